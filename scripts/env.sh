@@ -1,0 +1,16 @@
+# Shared settings of the build scripts (sourced).
+TW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# ccache hits across checkouts in other folders: paths relative to the source root, and the
+# working folder left out of the hash. The cache stays in the default per-user folder.
+export CCACHE_BASEDIR="$TW_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# tw_configure <build-dir> <cmake args...>: configures once; later runs only rebuild.
+tw_configure() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$TW_ROOT" -B "$dir" -G Ninja "$@"
+  fi
+}

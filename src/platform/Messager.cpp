@@ -1,0 +1,92 @@
+#include "Messager.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+TMessager::TAnswerHook GHook;
+
+const char *const DefaultCaptions[] = {"&Yes",  "&No",      "OK",        "Cancel",     "&Abort", "&Retry",
+                                       "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
+const char *const Titles[] = {"Warning", "Error", "Information", "Confirm", ""};
+
+bool HasScreen() {
+  const QString Platform = QGuiApplication::platformName();
+  return qobject_cast<QApplication *>(QCoreApplication::instance()) && Platform != u"offscreen" &&
+         Platform != u"minimal";
+}
+
+// The button Enter answers: OK, else Yes, else the first of the set.
+TMsgDlgBtn DefaultButton(TMsgDlgButtons Buttons) {
+  if (Buttons & (1u << mbOK))
+    return mbOK;
+  if (Buttons & (1u << mbYes))
+    return mbYes;
+  for (int B = mbYes; B <= mbHelp; ++B)
+    if (Buttons & (1u << B))
+      return static_cast<TMsgDlgBtn>(B);
+  return mbOK;
+}
+
+int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int ButtonWidth,
+            const QString *Captions) {
+  if (GHook)
+    return GHook(Msg, DlgType, Buttons);
+  if (Buttons == 0)
+    Buttons = mbOKOnly;
+  if (!HasScreen()) {
+    std::fprintf(stderr, "%s: %s\n", Titles[DlgType], qPrintable(Msg));
+    return ModalResultOf(DefaultButton(Buttons));
+  }
+  QMessageBox Box(QApplication::activeWindow());
+  static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                            QMessageBox::Question, QMessageBox::NoIcon};
+  Box.setIcon(Icons[DlgType]);
+  Box.setWindowTitle(QString::fromLatin1(Titles[DlgType]));
+  Box.setText(Msg);
+  QPushButton *ByButton[mbHelp + 1] = {};
+  for (int B = mbYes; B <= mbHelp; ++B) {
+    if (!(Buttons & (1u << B)))
+      continue;
+    const QString Caption = Captions && !Captions[B].isEmpty() ? Captions[B] : QString::fromLatin1(DefaultCaptions[B]);
+    ByButton[B] = Box.addButton(Caption, QMessageBox::ActionRole);
+    ByButton[B]->setMinimumWidth(ButtonWidth);
+  }
+  Box.setDefaultButton(ByButton[DefaultButton(Buttons)]);
+  if (Buttons & (1u << mbCancel))
+    Box.setEscapeButton(ByButton[mbCancel]);
+  Box.exec();
+  for (int B = mbYes; B <= mbHelp; ++B)
+    if (ByButton[B] && Box.clickedButton() == ByButton[B])
+      return ModalResultOf(static_cast<TMsgDlgBtn>(B));
+  return mrCancel;
+}
+
+} // namespace
+
+int ModalResultOf(TMsgDlgBtn Button) {
+  static const int Results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+  return Results[Button];
+}
+
+TMessager::TMessager(QObject *AOwner) : TComponent(AOwner) {}
+
+int TMessager::MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+  return ShowBox(Msg, DlgType, Buttons, ButtonWidth, FCaptions);
+}
+
+void TMessager::SetButtonCaption(TMsgDlgBtn Button, const QString &Caption) { FCaptions[Button] = Caption; }
+
+QString TMessager::ButtonCaption(TMsgDlgBtn Button) const {
+  return FCaptions[Button].isEmpty() ? QString::fromLatin1(DefaultCaptions[Button]) : FCaptions[Button];
+}
+
+void TMessager::SetAnswerHook(TAnswerHook Hook) { GHook = std::move(Hook); }
+
+int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+  return ShowBox(Msg, DlgType, Buttons, 75, nullptr);
+}

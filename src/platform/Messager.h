@@ -1,0 +1,61 @@
+#pragma once
+// The program's message box: a text, a dialog type and a set of buttons; the result is the pressed
+// button's modal result. An answer hook (tests) replaces the dialog; without a hook and without a
+// screen (offscreen platform) the default button is answered, so nothing blocks.
+
+#include <cstdint>
+#include <functional>
+
+#include <QString>
+
+#include "platform/base/Component.h"
+
+class QWidget;
+
+enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+enum TMsgDlgBtn {
+  mbYes = 0, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp
+};
+// A set of TMsgDlgBtn as bits (1 << button): 4 = OK only, 3 = Yes and No, 11 = Yes, No, Cancel.
+using TMsgDlgButtons = uint32_t;
+constexpr TMsgDlgButtons MsgButtons(std::initializer_list<TMsgDlgBtn> L) {
+  TMsgDlgButtons R = 0;
+  for (TMsgDlgBtn B : L)
+    R |= 1u << B;
+  return R;
+}
+constexpr TMsgDlgButtons mbOKOnly = 1u << mbOK;
+constexpr TMsgDlgButtons mbOKCancel = (1u << mbOK) | (1u << mbCancel);
+constexpr TMsgDlgButtons mbYesNo = (1u << mbYes) | (1u << mbNo);
+constexpr TMsgDlgButtons mbYesNoCancel = (1u << mbYes) | (1u << mbNo) | (1u << mbCancel);
+
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+              mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+
+// The modal result a button gives.
+int ModalResultOf(TMsgDlgBtn Button);
+
+class TMessager : public TComponent {
+  Q_OBJECT
+
+public:
+  using TAnswerHook = std::function<int(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)>;
+
+  explicit TMessager(QObject *AOwner = nullptr);
+
+  // Shows the box modally over the active window and returns the pressed button's modal result.
+  int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
+  // Button width in pixels and translated captions (empty: the built-in English caption).
+  int ButtonWidth = 75;
+  void SetButtonCaption(TMsgDlgBtn Button, const QString &Caption);
+  QString ButtonCaption(TMsgDlgBtn Button) const;
+
+  // Replaces every message box of the process (nullptr restores the dialogs).
+  static void SetAnswerHook(TAnswerHook Hook);
+
+private:
+  QString FCaptions[mbHelp + 1];
+};
+
+// The platform's standard message dialog, with the same hook and results.
+int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);

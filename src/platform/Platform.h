@@ -1,0 +1,5 @@
+#pragma once
+// Start of the platform layer: call once after the application object exists (main and tests).
+
+// Installs the system-colour resolver over the application palette.
+void InitPlatform();

@@ -1,0 +1,21 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "BuildPaths.h"
+
+QString ExeFolder() {
+  QString Dir = QCoreApplication::applicationDirPath();
+  if (!Dir.endsWith(u'/'))
+    Dir += u'/';
+  return Dir;
+}
+
+QString DataFolder() {
+  const QString Installed = QDir::cleanPath(ExeFolder() + QStringLiteral("../share/tallowick"));
+  if (QFileInfo(Installed).isDir())
+    return Installed + u'/';
+  return QStringLiteral(TW_SOURCE_DATA_DIR "/");
+}

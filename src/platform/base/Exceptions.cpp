@@ -1,0 +1,3 @@
+#include "Exceptions.h"
+
+void OutOfMemoryError() { throw EOutOfMemory(QStringLiteral("Out of memory")); }
