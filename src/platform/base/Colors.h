@@ -1,5 +1,5 @@
 #pragma once
-// TColor: 0x00BBGGRR, or a system colour (0xFF000000 | index) resolved by ColorToRGB.
+// TColor: 0x00BBGGRR, or a system colour (0x80000000 | index) resolved by ColorToRGB.
 // A meta-type of its own (not an int alias), so that streams can tell colours from integers.
 
 #include <cstdint>
@@ -14,7 +14,7 @@ struct TColor {
 };
 Q_DECLARE_METATYPE(TColor)
 
-constexpr int32_t clSystemColor = static_cast<int32_t>(0xFF000000u);
+constexpr int32_t clSystemColor = static_cast<int32_t>(0x80000000u);
 
 constexpr TColor clScrollBar = clSystemColor | 0;
 constexpr TColor clBackground = clSystemColor | 1;
