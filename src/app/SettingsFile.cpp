@@ -52,7 +52,8 @@ QString SelectSettingsFolder(const QString &ExeFolder, int OSClass, const QStrin
     return ExeFolder;
   if (OSClass >= 0 && OSClass <= 4)
     return ExeFolder;
-  if (AppDataFolder.isEmpty() || !QFileInfo(AppDataFolder).isDir())
+  // A missing configuration folder is created with the rest, as the XDG rules ask.
+  if (AppDataFolder.isEmpty())
     return ExeFolder;
   QString Folder = AppDataFolder;
   if (!Folder.endsWith(u'/'))

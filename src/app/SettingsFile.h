@@ -15,8 +15,8 @@
 class TAssociationBackend;
 
 // ExeFolder when "Portable.db" is a file there or for operating-system classes 0..4; else
-// AppDataFolder + "Tallowick/TWPX/", created with its parents; ExeFolder when that fails or
-// AppDataFolder is empty or missing.
+// AppDataFolder + "Tallowick/TWPX/", created with its parents (AppDataFolder too); ExeFolder when
+// that fails or AppDataFolder is empty.
 QString SelectSettingsFolder(const QString &ExeFolder, int OSClass, const QString &AppDataFolder);
 
 struct TSettingsFolders {

@@ -45,6 +45,7 @@ public:
   }
 
   std::unique_ptr<TComponent> ReadObject(int Depth) {
+    NextProperty = 0;
     if (Depth > MaxStreamNesting)
       RaiseInvalidStream();
     const QString ClassName = In.ReadShortStr();
@@ -59,6 +60,7 @@ public:
     In.ReadByte();
     while (!In.EndOfList()) {
       std::unique_ptr<TComponent> Child = ReadObject(Depth + 1);
+      NextProperty = 0;
       Child.release()->setParent(Obj.get());
     }
     In.ReadByte();
@@ -69,10 +71,15 @@ private:
   void ReadProperty(TComponent *Obj) {
     const QString PropName = In.ReadShortStr();
     try {
+      // Records usually follow declaration order: search from the one after the last match.
       const QMetaObject *M = Obj->metaObject();
-      for (int I = FirstStreamedProperty(); I < M->propertyCount(); ++I) {
+      const int First = FirstStreamedProperty();
+      const int Count = M->propertyCount() - First;
+      for (int K = 0; K < Count; ++K) {
+        const int I = First + (NextProperty + K) % Count;
         const QMetaProperty P = M->property(I);
-        if (SameIdent(QString::fromLatin1(P.name()), PropName)) {
+        if (SameIdent(QLatin1StringView(P.name()), PropName)) {
+          NextProperty = I - First + 1;
           ReadValueInto(Obj, P);
           return;
         }
@@ -182,6 +189,7 @@ private:
   }
 
   TStreamIn In;
+  int NextProperty = 0;
 };
 
 } // namespace

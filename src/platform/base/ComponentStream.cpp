@@ -46,7 +46,7 @@ void RegisterStreamClass(const QMetaObject *Meta, TComponentCreator Create) {
 const QMetaObject *FindStreamClass(const QString &ClassName) {
   std::lock_guard Lock(GRegistryLock);
   for (const TRegisteredClass &C : Registry())
-    if (SameIdent(QString::fromLatin1(C.Meta->className()), ClassName))
+    if (SameIdent(QLatin1StringView(C.Meta->className()), ClassName))
       return C.Meta;
   return nullptr;
 }
@@ -57,7 +57,7 @@ TComponent *CreateStreamClass(const QString &ClassName) {
   {
     std::lock_guard Lock(GRegistryLock);
     for (const TRegisteredClass &C : Registry())
-      if (SameIdent(QString::fromLatin1(C.Meta->className()), ClassName))
+      if (SameIdent(QLatin1StringView(C.Meta->className()), ClassName))
         Create = C.Create;
   }
   return Create ? Create() : nullptr;
@@ -79,18 +79,25 @@ QString DecodeText8(const QByteArray &Bytes) {
   return S;
 }
 
-bool SameIdent(const QString &A, const QString &B) {
+namespace {
+char16_t UpperAZ(char16_t C) { return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - 32) : C; }
+} // namespace
+
+bool SameIdent(QStringView A, QStringView B) {
   if (A.size() != B.size())
     return false;
-  for (qsizetype I = 0; I < A.size(); ++I) {
-    char16_t X = A[I].unicode(), Y = B[I].unicode();
-    if (X >= u'a' && X <= u'z')
-      X = static_cast<char16_t>(X - 32);
-    if (Y >= u'a' && Y <= u'z')
-      Y = static_cast<char16_t>(Y - 32);
-    if (X != Y)
+  for (qsizetype I = 0; I < A.size(); ++I)
+    if (UpperAZ(A[I].unicode()) != UpperAZ(B[I].unicode()))
       return false;
-  }
+  return true;
+}
+
+bool SameIdent(QLatin1StringView A, QStringView B) {
+  if (A.size() != B.size())
+    return false;
+  for (qsizetype I = 0; I < A.size(); ++I)
+    if (UpperAZ(static_cast<uint8_t>(A[I].toLatin1())) != UpperAZ(B[I].unicode()))
+      return false;
   return true;
 }
 
@@ -339,7 +346,7 @@ bool ColorToIdent(int32_t Color, QString &Ident) {
 
 bool IdentToColor(const QString &Ident, int32_t &Color) {
   for (const TColorName &C : ColorNames)
-    if (SameIdent(QString::fromLatin1(C.Name), Ident)) {
+    if (SameIdent(QLatin1StringView(C.Name), Ident)) {
       Color = C.Value;
       return true;
     }

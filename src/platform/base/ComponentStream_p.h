@@ -44,7 +44,8 @@ constexpr char FilerSignature[4] = {'T', 'P', 'F', '0'};
 // UTF-8 when the bytes are valid UTF-8, else Latin-1 (8-bit texts may come from elsewhere).
 QString DecodeText8(const QByteArray &Bytes);
 // A-Z case ignored; other characters compare exactly.
-bool SameIdent(const QString &A, const QString &B);
+bool SameIdent(QStringView A, QStringView B);
+bool SameIdent(QLatin1StringView A, QStringView B);
 
 // Checked reads: a length is compared with the bytes that remain before anything is allocated.
 class TStreamIn {
