@@ -16,18 +16,37 @@ TAssociationBackend *GBackend = &GNullBackend;
 
 const std::array<TAssociationType, AssociationTypeCount> &AssociationTypes() {
   static const std::array<TAssociationType, AssociationTypeCount> Types = {{
-      {"JPG", {"jpg", "jpe", "jpeg"}}, {"BMP", {"bmp"}}, {"GIF", {"gif"}}, {"TIF", {"tif", "tiff"}},
-      {"PNG", {"png"}},                {"PCX", {"pcx"}}, {"PSD", {"psd"}}, {"WMF", {"wmf"}},
-      {"TGA", {"tga"}},                {"CRW", {"crw"}}, {"CR2", {"cr2"}}, {"NEF", {"nef"}},
-      {"ORF", {"orf"}},                {"RAF", {"raf"}}, {"DNG", {"dng"}}, {"MRW", {"mrw"}},
-      {"PEF", {"pef"}},                {"SRF", {"srf"}}, {"ARW", {"arw"}}, {"RW2", {"rw2"}},
+      {"JPG", {"jpg", "jpe", "jpeg"}},
+      {"BMP", {"bmp"}},
+      {"GIF", {"gif"}},
+      {"TIF", {"tif", "tiff"}},
+      {"PNG", {"png"}},
+      {"PCX", {"pcx"}},
+      {"PSD", {"psd"}},
+      {"WMF", {"wmf"}},
+      {"TGA", {"tga"}},
+      {"CRW", {"crw"}},
+      {"CR2", {"cr2"}},
+      {"NEF", {"nef"}},
+      {"ORF", {"orf"}},
+      {"RAF", {"raf"}},
+      {"DNG", {"dng"}},
+      {"MRW", {"mrw"}},
+      {"PEF", {"pef"}},
+      {"SRF", {"srf"}},
+      {"ARW", {"arw"}},
+      {"RW2", {"rw2"}},
   }};
   return Types;
 }
 
-TAssociationBackend *AssociationBackend() { return GBackend; }
+TAssociationBackend *AssociationBackend() {
+  return GBackend;
+}
 
-void SetAssociationBackend(TAssociationBackend *Backend) { GBackend = Backend ? Backend : &GNullBackend; }
+void SetAssociationBackend(TAssociationBackend *Backend) {
+  GBackend = Backend ? Backend : &GNullBackend;
+}
 
 TAssociationState ReadAssociationState(TAssociationBackend *Backend) {
   TAssociationState State{};

@@ -22,7 +22,8 @@ QString AppDataFolder() {
 
 } // namespace
 
-TMainWin::TMainWin(QWidget *Parent) : QMainWindow(Parent), FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
+TMainWin::TMainWin(QWidget *Parent)
+    : QMainWindow(Parent), FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
   MainWin = this;
   setWindowTitle(QStringLiteral("Tallowick"));
   resize(1130, 760);
@@ -33,7 +34,9 @@ TMainWin::~TMainWin() {
     MainWin = nullptr;
 }
 
-void TMainWin::ChooseSettingsFolder() { FConfigFolder = SelectSettingsFolder(FExeFolder, FOSClass, AppDataFolder()); }
+void TMainWin::ChooseSettingsFolder() {
+  FConfigFolder = SelectSettingsFolder(FExeFolder, FOSClass, AppDataFolder());
+}
 
 void TMainWin::LoadSettings() {
   TLoadedSettings L =
@@ -44,10 +47,14 @@ void TMainWin::LoadSettings() {
   FMusicFiles = std::move(L.MusicFiles);
 }
 
-bool TMainWin::SaveSettings() { return FProgramSettings && SaveSettingsFile(FConfigFolder, *FProgramSettings); }
+bool TMainWin::SaveSettings() {
+  return FProgramSettings && SaveSettingsFile(FConfigFolder, *FProgramSettings);
+}
 
 void TMainWin::ImportAutoAssociations(const QString &FileName) {
   ApplyAutoAssociateFile(FileName, AssociationBackend());
 }
 
-QString TMainWin::GetDefaultPaperSizes() const { return DefaultPaperSizes(); }
+QString TMainWin::GetDefaultPaperSizes() const {
+  return DefaultPaperSizes();
+}

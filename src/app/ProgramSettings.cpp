@@ -46,13 +46,15 @@ TProgramSettings::TProgramSettings(QObject *AOwner) : TComponent(AOwner) {
   SmoothView2 = SkinNewNo != 5;
 }
 
-void TProgramSettings::SetDefaultScreenWidth(int Width) { GScreenWidthOverride = Width; }
+void TProgramSettings::SetDefaultScreenWidth(int Width) {
+  GScreenWidthOverride = Width;
+}
 
 QString DefaultPaperSizes() {
   static const char *const Sizes[] = {
-      "3:2 ratio",  "4:3 ratio",  "16:9 ratio", "640x480 pixel", "800x600 pixel", "5x3 inch",   "5x3.5 inch",
-      "5x4 inch",   "6x3.5 inch", "6x4 inch",   "7x4 inch",      "7x5 inch",      "10x4 inch",  "10x8 inch",
-      "14x11 inch", "13x9 cm",    "15x10 cm",   "18x13 cm",      "19x13 cm",      "20x15 cm",   "27x18 cm",
+      "3:2 ratio",  "4:3 ratio",  "16:9 ratio", "640x480 pixel", "800x600 pixel", "5x3 inch",  "5x3.5 inch",
+      "5x4 inch",   "6x3.5 inch", "6x4 inch",   "7x4 inch",      "7x5 inch",      "10x4 inch", "10x8 inch",
+      "14x11 inch", "13x9 cm",    "15x10 cm",   "18x13 cm",      "19x13 cm",      "20x15 cm",  "27x18 cm",
       "30x20 cm",   "45x30 cm",   "60x40 cm",   "75x50 cm"};
   QString Text;
   for (const char *S : Sizes)
@@ -79,10 +81,10 @@ int LanguageNoForLocale(const QLocale &Locale) {
   static const struct {
     const char *Word;
     int No;
-  } Languages[] = {{"DANISH", 4},     {"DUTCH", 5},      {"FRENCH", 6},     {"GERMAN", 7},  {"ITALIAN", 8},
-                   {"NORWEGIAN", 9},  {"POLISH", 10},    {"RUSSIAN", 11},   {"SPANISH", 12}, {"HUNGARIAN", 13},
-                   {"PORTUGUESE", 14}, {"KOREAN", 15},   {"CZECH", 16},     {"SWEDISH", 17}, {"FINNISH", 18},
-                   {"UKRAINIAN", 19}};
+  } Languages[] = {{"DANISH", 4},   {"DUTCH", 5},      {"FRENCH", 6},      {"GERMAN", 7},
+                   {"ITALIAN", 8},  {"NORWEGIAN", 9},  {"POLISH", 10},     {"RUSSIAN", 11},
+                   {"SPANISH", 12}, {"HUNGARIAN", 13}, {"PORTUGUESE", 14}, {"KOREAN", 15},
+                   {"CZECH", 16},   {"SWEDISH", 17},   {"FINNISH", 18},    {"UKRAINIAN", 19}};
   for (const auto &L : Languages)
     if (Name.contains(QLatin1String(L.Word)))
       return L.No;

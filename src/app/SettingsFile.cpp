@@ -13,7 +13,9 @@ namespace {
 
 const QString SettingsName = QStringLiteral("TWSettings.db");
 
-bool IsFile(const QString &Path) { return QFileInfo(Path).isFile(); }
+bool IsFile(const QString &Path) {
+  return QFileInfo(Path).isFile();
+}
 
 std::unique_ptr<TProgramSettings> ReadSettings(const QString &FileName, QString &Error) {
   try {
@@ -31,9 +33,11 @@ std::unique_ptr<TProgramSettings> ReadSettings(const QString &FileName, QString 
 
 // Moves the file aside under a name that no file has yet; empty on failure.
 QString MoveAside(const QString &FileName) {
-  const QString Base = FileName + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+  const QString Base =
+      FileName + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
   for (int N = 1; N < 100; ++N) {
-    const QString Target = Base + (N == 1 ? QString() : QStringLiteral("-%1").arg(N)) + QStringLiteral(".bak");
+    const QString Target =
+        Base + (N == 1 ? QString() : QStringLiteral("-%1").arg(N)) + QStringLiteral(".bak");
     if (QFileInfo::exists(Target))
       continue;
     // QFile::rename never replaces an existing file.

@@ -14,7 +14,9 @@ using namespace twtest;
 
 namespace {
 
-std::string HexOf(const QByteArray &B) { return B.toHex(' ').toStdString(); }
+std::string HexOf(const QByteArray &B) {
+  return B.toHex(' ').toStdString();
+}
 
 QStringList Lines(const AnsiString &Text) {
   QStringList L = Text.str().split(QStringLiteral("\r\n"));
@@ -45,9 +47,13 @@ TEST(OptionObjects, DefaultOptionsInfoStreamsToTheKnownBytes) {
       {"CropW", QByteArray::fromHex("038002")},
       {"colorDepthIndex", QByteArray::fromHex("03a700")},
       {"RotateIndex", QByteArray::fromHex("025a")},
-      {"TextBackgroundColor", QByteArray("\x07\x05" "clRed")},
-      {"F2C", QByteArray("\x07\x07" "clBlack")},
-      {"TextStyle", QByteArray("\x0b\x06" "fsBold\x00", 9)},
+      {"TextBackgroundColor", QByteArray("\x07\x05"
+                                         "clRed")},
+      {"F2C", QByteArray("\x07\x07"
+                         "clBlack")},
+      {"TextStyle", QByteArray("\x0b\x06"
+                               "fsBold\x00",
+                               9)},
       {"CropRW", QByteArray::fromHex("060134")},
   };
   for (const auto &C : Cases)
@@ -64,8 +70,8 @@ TEST(OptionObjects, TextForms) {
   const QStringList IOText = Lines(ComponentToText(&IO));
   EXPECT_EQ(IOText.first(), "object TIOParas");
   EXPECT_EQ(IOText.last(), "end");
-  for (const char *Line : {"  JPEGQuality = 90", "  GIFTransColor = clWhite", "  JPEGKeepEXIF = True",
-                           "  JPEGSubSampling = 2"})
+  for (const char *Line :
+       {"  JPEGQuality = 90", "  GIFTransColor = clWhite", "  JPEGKeepEXIF = True", "  JPEGSubSampling = 2"})
     EXPECT_TRUE(IOText.contains(QLatin1String(Line))) << Line;
   EXPECT_EQ(IOText.size(), 24 + 2);
 
@@ -80,7 +86,8 @@ TEST(OptionObjects, TextForms) {
 
   const TOptionsInfo O;
   const QStringList OText = Lines(ComponentToText(&O));
-  for (const char *Line : {"  gamma = 1", "  TextStyle = [fsBold]", "  TextFont = 'Verdana'", "  Text = '($H1)'"})
+  for (const char *Line :
+       {"  gamma = 1", "  TextStyle = [fsBold]", "  TextFont = 'Verdana'", "  Text = '($H1)'"})
     EXPECT_TRUE(OText.contains(QLatin1String(Line))) << Line;
 }
 
@@ -97,8 +104,8 @@ TEST(OptionObjects, TextRoundTripsAndFailures) {
   }
 
   TOptionsInfo Changed;
-  Changed.gamma = 0;      // not written: reads back as the default
-  Changed.Text = "";      // likewise
+  Changed.gamma = 0; // not written: reads back as the default
+  Changed.Text = ""; // likewise
   Changed.CropPW = "8.5";
   Changed.TextFont = QString::fromUtf8("Noto \xe6\x98\x8e\xe6\x9c\x9d"); // CJK in a UTF-16 text
   Changed.ImageFilename = QString::fromUtf8("/pics/\xc3\xa9t\xc3\xa9\xf0\x9f\x93\xb7.png");

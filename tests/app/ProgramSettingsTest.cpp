@@ -8,8 +8,12 @@
 using namespace twtest;
 
 namespace {
-QByteArray Hex(const char *H) { return QByteArray::fromHex(H); }
-std::string HexOf(const QByteArray &B) { return B.toHex(' ').toStdString(); }
+QByteArray Hex(const char *H) {
+  return QByteArray::fromHex(H);
+}
+std::string HexOf(const QByteArray &B) {
+  return B.toHex(' ').toStdString();
+}
 } // namespace
 
 TEST(ProgramSettings, DefaultObjectStreamsToTheKnownBytes) {
@@ -18,7 +22,8 @@ TEST(ProgramSettings, DefaultObjectStreamsToTheKnownBytes) {
   TProgramSettings::SetDefaultScreenWidth(0);
   const QByteArray B = StreamBytes(S);
   EXPECT_EQ(B.size(), 4167);
-  EXPECT_TRUE(B.startsWith(QByteArray("TPF0\x10TProgramSettings\x00\x0aLanguageNo\x02\x00", 35))) << HexOf(B.left(40));
+  EXPECT_TRUE(B.startsWith(QByteArray("TPF0\x10TProgramSettings\x00\x0aLanguageNo\x02\x00", 35)))
+      << HexOf(B.left(40));
   EXPECT_TRUE(B.endsWith(QByteArray("\x0aRotateCrop\x09\x00\x00", 14)));
   const struct {
     const char *Name;
@@ -26,9 +31,12 @@ TEST(ProgramSettings, DefaultObjectStreamsToTheKnownBytes) {
   } Cases[] = {
       {"JPEGQuality", Hex("025a")},
       {"FolderTreeBKColor", Hex("04f4f3ea00")},
-      {"FullBKColor", QByteArray("\x07\x07" "clBlack")},
-      {"DropShadowBC", QByteArray("\x07\x07" "clWhite")},
-      {"MagnifierBKColor", QByteArray("\x07\x06" "clGray")},
+      {"FullBKColor", QByteArray("\x07\x07"
+                                 "clBlack")},
+      {"DropShadowBC", QByteArray("\x07\x07"
+                                  "clWhite")},
+      {"MagnifierBKColor", QByteArray("\x07\x06"
+                                      "clGray")},
       {"ProWX", Hex("0386b8")},
       {"StartUpFolder", Hex("060131")},
       {"SS_EffectList", Hex("0603310d0a")},
@@ -38,7 +46,8 @@ TEST(ProgramSettings, DefaultObjectStreamsToTheKnownBytes) {
   };
   for (const auto &C : Cases)
     EXPECT_EQ(HexOf(ValueAfter(B, C.Name, static_cast<int>(C.Value.size()))), HexOf(C.Value)) << C.Name;
-  for (const char *Absent : {"ImageViewerPath", "ResizerSettings1", "FavoritesStringText", "PaperSizeList", "Tag"})
+  for (const char *Absent :
+       {"ImageViewerPath", "ResizerSettings1", "FavoritesStringText", "PaperSizeList", "Tag"})
     EXPECT_LT(B.indexOf(char(qstrlen(Absent)) + QByteArray(Absent)), 0) << Absent;
 }
 
@@ -48,9 +57,10 @@ TEST(ProgramSettings, PropertiesKeepTheStoredNames) {
   EXPECT_EQ(M.propertyCount() - First, 267);
   EXPECT_STREQ(M.property(First).name(), "LanguageNo");
   EXPECT_STREQ(M.property(M.propertyCount() - 1).name(), "RotateCrop");
-  for (const char *Name : {"Print_Bottem", "EmailShadowe", "MCLoation", "DestionFolderPath", "ScreenCaptureDestionation",
-                           "ResizeAspctRationPreserve", "CanvasAspctRationPreserve", "ChangeFileStampe",
-                           "SSB_RunAfterCreat", "UseTWNavigator", "JPEGSubsampling", "lastX"})
+  for (const char *Name :
+       {"Print_Bottem", "EmailShadowe", "MCLoation", "DestionFolderPath", "ScreenCaptureDestionation",
+        "ResizeAspctRationPreserve", "CanvasAspctRationPreserve", "ChangeFileStampe", "SSB_RunAfterCreat",
+        "UseTWNavigator", "JPEGSubsampling", "lastX"})
     EXPECT_GE(M.indexOfProperty(Name), First) << Name;
 }
 
@@ -76,28 +86,57 @@ TEST(ProgramSettings, CorrectionsAfterLoading) {
     void (*Set)(TProgramSettings &);
     bool (*Check)(const TProgramSettings &);
   } Cases[] = {
-      {"JPEGQuality 5", [](TProgramSettings &S) { S.JPEGQuality = 5; }, [](const TProgramSettings &S) { return S.JPEGQuality == 90; }},
-      {"JPEGQuality 101", [](TProgramSettings &S) { S.JPEGQuality = 101; }, [](const TProgramSettings &S) { return S.JPEGQuality == 90; }},
-      {"JPEGQuality 10", [](TProgramSettings &S) { S.JPEGQuality = 10; }, [](const TProgramSettings &S) { return S.JPEGQuality == 10; }},
-      {"JPEGQuality 100", [](TProgramSettings &S) { S.JPEGQuality = 100; }, [](const TProgramSettings &S) { return S.JPEGQuality == 100; }},
-      {"RawBrightness 50", [](TProgramSettings &S) { S.RawBrightness = 50; }, [](const TProgramSettings &S) { return S.RawBrightness == 850; }},
-      {"RawGamma 50", [](TProgramSettings &S) { S.RawGamma = 50; }, [](const TProgramSettings &S) { return S.RawGamma == 600; }},
-      {"RawRed/RawBlue", [](TProgramSettings &S) { S.RawRed = 10001; S.RawBlue = 99; },
+      {"JPEGQuality 5", [](TProgramSettings &S) { S.JPEGQuality = 5; },
+       [](const TProgramSettings &S) { return S.JPEGQuality == 90; }},
+      {"JPEGQuality 101", [](TProgramSettings &S) { S.JPEGQuality = 101; },
+       [](const TProgramSettings &S) { return S.JPEGQuality == 90; }},
+      {"JPEGQuality 10", [](TProgramSettings &S) { S.JPEGQuality = 10; },
+       [](const TProgramSettings &S) { return S.JPEGQuality == 10; }},
+      {"JPEGQuality 100", [](TProgramSettings &S) { S.JPEGQuality = 100; },
+       [](const TProgramSettings &S) { return S.JPEGQuality == 100; }},
+      {"RawBrightness 50", [](TProgramSettings &S) { S.RawBrightness = 50; },
+       [](const TProgramSettings &S) { return S.RawBrightness == 850; }},
+      {"RawGamma 50", [](TProgramSettings &S) { S.RawGamma = 50; },
+       [](const TProgramSettings &S) { return S.RawGamma == 600; }},
+      {"RawRed/RawBlue",
+       [](TProgramSettings &S) {
+         S.RawRed = 10001;
+         S.RawBlue = 99;
+       },
        [](const TProgramSettings &S) { return S.RawRed == 1000 && S.RawBlue == 1000; }},
-      {"ViewerZoomFilter -3", [](TProgramSettings &S) { S.ViewerZoomFilter = -3; }, [](const TProgramSettings &S) { return S.ViewerZoomFilter == -3; }},
-      {"ViewerZoomFilter 7", [](TProgramSettings &S) { S.ViewerZoomFilter = 7; }, [](const TProgramSettings &S) { return S.ViewerZoomFilter == 1; }},
-      {"BrowserContent 1", [](TProgramSettings &S) { S.BrowserContent = 1; }, [](const TProgramSettings &S) { return S.BrowserContent == 2; }},
-      {"BrowserContent 0", [](TProgramSettings &S) { S.BrowserContent = 0; }, [](const TProgramSettings &S) { return S.BrowserContent == 0; }},
-      {"MagnifierShape 3", [](TProgramSettings &S) { S.MagnifierShape = 3; }, [](const TProgramSettings &S) { return S.MagnifierShape == 0; }},
-      {"BestFitWhenOpen 6", [](TProgramSettings &S) { S.BestFitWhenOpen = 6; }, [](const TProgramSettings &S) { return S.BestFitWhenOpen == 1; }},
-      {"SS_TransitionalTime -3", [](TProgramSettings &S) { S.SS_TransitionalTime = -3; }, [](const TProgramSettings &S) { return S.SS_TransitionalTime == 0; }},
-      {"MagnifierPMLimit 16", [](TProgramSettings &S) { S.MagnifierPMLimit = 16; }, [](const TProgramSettings &S) { return S.MagnifierPMLimit == 5; }},
-      {"SmoothBeforeShown", [](TProgramSettings &S) { S.SmoothBeforeShown = false; }, [](const TProgramSettings &S) { return S.SmoothBeforeShown; }},
-      {"SkinNo", [](TProgramSettings &S) { S.SkinNo = 2; S.SkinNewNo = 4; }, [](const TProgramSettings &S) { return S.SkinNo == 4; }},
+      {"ViewerZoomFilter -3", [](TProgramSettings &S) { S.ViewerZoomFilter = -3; },
+       [](const TProgramSettings &S) { return S.ViewerZoomFilter == -3; }},
+      {"ViewerZoomFilter 7", [](TProgramSettings &S) { S.ViewerZoomFilter = 7; },
+       [](const TProgramSettings &S) { return S.ViewerZoomFilter == 1; }},
+      {"BrowserContent 1", [](TProgramSettings &S) { S.BrowserContent = 1; },
+       [](const TProgramSettings &S) { return S.BrowserContent == 2; }},
+      {"BrowserContent 0", [](TProgramSettings &S) { S.BrowserContent = 0; },
+       [](const TProgramSettings &S) { return S.BrowserContent == 0; }},
+      {"MagnifierShape 3", [](TProgramSettings &S) { S.MagnifierShape = 3; },
+       [](const TProgramSettings &S) { return S.MagnifierShape == 0; }},
+      {"BestFitWhenOpen 6", [](TProgramSettings &S) { S.BestFitWhenOpen = 6; },
+       [](const TProgramSettings &S) { return S.BestFitWhenOpen == 1; }},
+      {"SS_TransitionalTime -3", [](TProgramSettings &S) { S.SS_TransitionalTime = -3; },
+       [](const TProgramSettings &S) { return S.SS_TransitionalTime == 0; }},
+      {"MagnifierPMLimit 16", [](TProgramSettings &S) { S.MagnifierPMLimit = 16; },
+       [](const TProgramSettings &S) { return S.MagnifierPMLimit == 5; }},
+      {"SmoothBeforeShown", [](TProgramSettings &S) { S.SmoothBeforeShown = false; },
+       [](const TProgramSettings &S) { return S.SmoothBeforeShown; }},
+      {"SkinNo",
+       [](TProgramSettings &S) {
+         S.SkinNo = 2;
+         S.SkinNewNo = 4;
+       },
+       [](const TProgramSettings &S) { return S.SkinNo == 4; }},
       {"PaperSizeList", [](TProgramSettings &) {},
-       [](const TProgramSettings &S) { return S.PaperSizeList.str().count(QStringLiteral("\r\n")) == 25 && S.PaperSizeList.str().startsWith("3:2 ratio\r\n4:3 ratio\r\n"); }},
-      {"stored language kept", [](TProgramSettings &S) { S.LanguageNo = 12; }, [](const TProgramSettings &S) { return S.LanguageNo == 12; }},
-      {"language chosen", [](TProgramSettings &S) { S.LanguageNo = -4; }, [](const TProgramSettings &S) { return S.LanguageNo == 7; }},
+       [](const TProgramSettings &S) {
+         return S.PaperSizeList.str().count(QStringLiteral("\r\n")) == 25 &&
+                S.PaperSizeList.str().startsWith("3:2 ratio\r\n4:3 ratio\r\n");
+       }},
+      {"stored language kept", [](TProgramSettings &S) { S.LanguageNo = 12; },
+       [](const TProgramSettings &S) { return S.LanguageNo == 12; }},
+      {"language chosen", [](TProgramSettings &S) { S.LanguageNo = -4; },
+       [](const TProgramSettings &S) { return S.LanguageNo == 7; }},
   };
   for (const auto &C : Cases) {
     TProgramSettings S;
@@ -129,9 +168,9 @@ TEST(ProgramSettings, DialogCorrections) {
 
 TEST(ProgramSettings, LanguageFromTheLocale) {
   const std::pair<const char *, int> Cases[] = {
-      {"de_DE", 7}, {"de_CH", 7},  {"zh_TW", 3},  {"zh_HK", 3},  {"zh_MO", 3},  {"zh_CN", 2}, {"zh_SG", 2},
-      {"nb_NO", 9}, {"nn_NO", 9},  {"da_DK", 4},  {"nl_NL", 5},  {"fr_FR", 6},  {"pl_PL", 10}, {"pt_BR", 14},
-      {"ko_KR", 15}, {"uk_UA", 19}, {"en_US", 1}, {"ja_JP", 1},
+      {"de_DE", 7},  {"de_CH", 7},  {"zh_TW", 3},  {"zh_HK", 3},  {"zh_MO", 3}, {"zh_CN", 2},
+      {"zh_SG", 2},  {"nb_NO", 9},  {"nn_NO", 9},  {"da_DK", 4},  {"nl_NL", 5}, {"fr_FR", 6},
+      {"pl_PL", 10}, {"pt_BR", 14}, {"ko_KR", 15}, {"uk_UA", 19}, {"en_US", 1}, {"ja_JP", 1},
   };
   for (auto [Name, No] : Cases)
     EXPECT_EQ(LanguageNoForLocale(QLocale(QString::fromLatin1(Name))), No) << Name;

@@ -83,7 +83,8 @@ TEST(SettingsFile, SavesAndLoadsWithCorrectionsAndLists) {
   S.EmailMask = "";
   S.SS_Text = "";
   S.ThumbnailSize = 4;
-  S.FavoritesStringText = "Photos:Program_LocationIs:/home/me/Pics\r\n:Program_LocationIs:/nameless\rBad line\n";
+  S.FavoritesStringText =
+      "Photos:Program_LocationIs:/home/me/Pics\r\n:Program_LocationIs:/nameless\rBad line\n";
   S.ExProgramsStringText = "Gimp:Program_LocationIs:/usr/bin/gimp:Program_ParametersIs:-n\r\n";
   S.SlideShowMP3StringText = "Song:Program_LocationIs:/music/a.mp3";
   ASSERT_TRUE(SaveSettingsFile(F.ConfigFolder, S));
@@ -112,11 +113,14 @@ TEST(SettingsFile, DamagedFileIsKeptAsBackupAndDefaultsAreUsed) {
   TempDir D;
   TSettingsFolders F{Dir(D, "config"), Dir(D, "exe"), Dir(D, "data")};
   TFakeAssociations Assoc;
-  ASSERT_TRUE(WriteFile(F.DataFolder + "TWSettings.db", SettingsBytes([](TProgramSettings &S) { S.ThumbnailSize = 0; })));
+  ASSERT_TRUE(WriteFile(F.DataFolder + "TWSettings.db",
+                        SettingsBytes([](TProgramSettings &S) { S.ThumbnailSize = 0; })));
   ASSERT_TRUE(WriteFile(F.DataFolder + "AutoAssociateFiles.ini", "jpg png"));
   // A settings file from a build with a property this one lacks.
   QByteArray Damaged = SettingsBytes([](TProgramSettings &S) { S.ThumbnailSize = 3; });
-  Damaged.insert(Damaged.size() - 2, QByteArray("\x07" "Unknown\x02\x01", 10));
+  Damaged.insert(Damaged.size() - 2, QByteArray("\x07"
+                                                "Unknown\x02\x01",
+                                                10));
   ASSERT_TRUE(WriteFile(F.ConfigFolder + "TWSettings.db", Damaged));
 
   const TLoadedSettings L = LoadSettingsFile(F, German, &Assoc);
@@ -139,7 +143,8 @@ TEST(SettingsFile, DamagedFileIsKeptAsBackupAndDefaultsAreUsed) {
 TEST(SettingsFile, FallbackCopyAppliesTheAssociationList) {
   TempDir D;
   TSettingsFolders F{Dir(D, "config"), Dir(D, "exe"), Dir(D, "data")};
-  ASSERT_TRUE(WriteFile(F.DataFolder + "TWSettings.db", SettingsBytes([](TProgramSettings &S) { S.ThumbnailSize = 0; })));
+  ASSERT_TRUE(WriteFile(F.DataFolder + "TWSettings.db",
+                        SettingsBytes([](TProgramSettings &S) { S.ThumbnailSize = 0; })));
   ASSERT_TRUE(WriteFile(F.DataFolder + "AutoAssociateFiles.ini", "jpg\r\npng\r\n"));
   TFakeAssociations Assoc;
   Assoc.State[1] = true; // BMP belonged to the program
@@ -208,12 +213,14 @@ TEST(SettingsFile, UserListLines) {
                        "P:Program_LocationIs:/p:Program_ParametersIs:-x -y\r\n"
                        "Q:Program_LocationIs::Program_ParametersIs:-z\r\n"
                        "R:Program_ParametersIs:-r:Program_LocationIs:/r\r\n"
-                       "L:Program_LocationIs:" + QString(600, u'l');
+                       "L:Program_LocationIs:" +
+                       QString(600, u'l');
   const std::vector<TExProgram> Programs = ParseExProgramList(Text, true);
   ASSERT_EQ(Programs.size(), 7u);
   const struct {
     const char *Name, *Location, *Parameters;
-  } Want[] = {{"A", "/a", ""}, {"B", "/b", ""}, {"C", "/c", ""}, {"P", "/p", "-x -y"}, {"Q", "", ""}, {"R:Program_ParametersIs:-r", "", ""}};
+  } Want[] = {{"A", "/a", ""},      {"B", "/b", ""}, {"C", "/c", ""},
+              {"P", "/p", "-x -y"}, {"Q", "", ""},   {"R:Program_ParametersIs:-r", "", ""}};
   for (size_t I = 0; I < std::size(Want); ++I) {
     EXPECT_EQ(Programs[I].DisplayName.toStdString(), Want[I].Name) << I;
     EXPECT_EQ(Programs[I].Location.toStdString(), Want[I].Location) << I;
@@ -231,7 +238,8 @@ TEST(SettingsFile, UserListLines) {
   const std::vector<TExProgram> Again = ParseExProgramList(Written, true);
   ASSERT_EQ(Again.size(), Programs.size());
   EXPECT_EQ(Again[3].Parameters, "-x -y");
-  const std::vector<TSlideShowMP3> Music = ParseMusicList("M:Program_LocationIs:/m.mp3\nN:Program_LocationIs:/n.mp3");
+  const std::vector<TSlideShowMP3> Music =
+      ParseMusicList("M:Program_LocationIs:/m.mp3\nN:Program_LocationIs:/n.mp3");
   EXPECT_EQ(UserListText(Music), "M:Program_LocationIs:/m.mp3\r\nN:Program_LocationIs:/n.mp3\r\n");
 }
 

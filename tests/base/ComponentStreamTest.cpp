@@ -15,7 +15,9 @@ using namespace twtest;
 
 namespace {
 
-QByteArray Hex(const char *H) { return QByteArray::fromHex(H); }
+QByteArray Hex(const char *H) {
+  return QByteArray::fromHex(H);
+}
 
 // The bytes of one property record as written for a probe with that single change.
 template <class F> QByteArray Record(const char *Name, F Change) {
@@ -27,7 +29,8 @@ template <class F> QByteArray Record(const char *Name, F Change) {
   if (At < 0)
     return {};
   // up to the next property name of the probe, or the two end bytes
-  static const char *const Names[] = {"Count", "Flag", "Ratio", "Wide", "Narrow", "Colour", "Style", "Mode", "Link"};
+  static const char *const Names[] = {"Count",  "Flag",  "Ratio", "Wide", "Narrow",
+                                      "Colour", "Style", "Mode",  "Link"};
   qsizetype End = All.size() - 2;
   for (const char *N : Names) {
     const qsizetype Next = All.indexOf(Short(N), At + Key.size());
@@ -52,14 +55,16 @@ TEST(Extended, ConvertsBothWays) {
   };
   for (const Case &C : Cases) {
     const TExtended80 E = DoubleToExtended(C.Value);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(E.data()), 10).toHex().toStdString(), C.Bytes) << C.Value;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(E.data()), 10).toHex().toStdString(), C.Bytes)
+        << C.Value;
     EXPECT_EQ(ExtendedToDouble(E), C.Value);
   }
   for (double D : {0.1, -1e300, 3.141592653589793, 2.2250738585072014e-308, 1e-310})
     EXPECT_EQ(ExtendedToDouble(DoubleToExtended(D)), D);
   EXPECT_TRUE(std::isnan(ExtendedToDouble(DoubleToExtended(std::nan("")))));
   // Beyond double's range: infinity and zero; 64 mantissa bits round to nearest.
-  EXPECT_EQ(ExtendedToDouble({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFE, 0x7F}), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ExtendedToDouble({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFE, 0x7F}),
+            std::numeric_limits<double>::infinity());
   EXPECT_EQ(ExtendedToDouble({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00}), 0.0);
   EXPECT_EQ(ExtendedToDouble({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3F}), 2.0);
 }
@@ -79,18 +84,24 @@ TEST(ComponentStream, ValueKindsFollowTheCppType) {
       {"ascii wide", Record("Wide", [](TStreamProbe &) {}), Hex("060477696465")},
       {"wide + e acute", Record("Wide", [](TStreamProbe &P) { P.Wide = QString::fromUtf8("abc\xc3\xa9"); }),
        Hex("1405000000616263c3a9")},
-      {"two CJK", Record("Wide", [](TStreamProbe &P) { P.Wide = QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"); }),
+      {"two CJK",
+       Record("Wide", [](TStreamProbe &P) { P.Wide = QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"); }),
        Hex("12020000002d4e8765")},
-      {"300 ascii", Record("Wide", [](TStreamProbe &P) { P.Wide = QString(300, u'x'); }).left(5), Hex("0c2c010000")},
+      {"300 ascii", Record("Wide", [](TStreamProbe &P) { P.Wide = QString(300, u'x'); }).left(5),
+       Hex("0c2c010000")},
       {"8-bit non-ascii",
        Record("Narrow", [](TStreamProbe &P) { P.Narrow = QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"); }),
        Hex("1406000000e4b8ade69687")},
-      {"named colour", Record("Colour", [](TStreamProbe &P) { P.Colour = clBtnFace; }), "\x07\x09" "clBtnFace"},
+      {"named colour", Record("Colour", [](TStreamProbe &P) { P.Colour = clBtnFace; }),
+       "\x07\x09"
+       "clBtnFace"},
       {"plain colour", Record("Colour", [](TStreamProbe &P) { P.Colour = RGB(1, 2, 3); }), Hex("0401020300")},
       {"set", Record("Style", [](TStreamProbe &P) { P.Style = fsStrikeOut | fsBold; }),
        Hex("0b") + Short("fsBold") + Short("fsStrikeOut") + Hex("00")},
       {"empty set", Record("Style", [](TStreamProbe &P) { P.Style = {}; }), Hex("0b00")},
-      {"enum", Record("Mode", [](TStreamProbe &) {}), "\x07\x08" "mdSecond"},
+      {"enum", Record("Mode", [](TStreamProbe &) {}),
+       "\x07\x08"
+       "mdSecond"},
   };
   for (const Case &C : Cases)
     EXPECT_EQ(C.Got.toHex().toStdString(), C.Want.toHex().toStdString()) << C.What;
@@ -105,13 +116,17 @@ TEST(ComponentStream, LeavesOutEmptyTextsZeroFloatsZeroTagAndUnnamedReferences) 
   QByteArray B = WriteBytes(P);
   for (const char *Name : {"Wide", "Narrow", "Ratio", "Tag", "Link"})
     EXPECT_LT(B.indexOf(Short(Name)), 0) << Name;
-  EXPECT_TRUE(B.startsWith(QByteArray("TPF0\x0cTStreamProbe\x00\x05" "Count", 24)));
+  EXPECT_TRUE(B.startsWith(QByteArray("TPF0\x0cTStreamProbe\x00\x05"
+                                      "Count",
+                                      24)));
   EXPECT_TRUE(B.endsWith(QByteArray("\x00\x00", 2)));
   P.SetTag(-1);
   Other.SetName("Other");
   B = WriteBytes(P);
   EXPECT_GE(B.indexOf(Short("Tag") + Hex("02ff")), 0);
-  EXPECT_GE(B.indexOf(Short("Link") + "\x07\x05" "Other"), 0);
+  EXPECT_GE(B.indexOf(Short("Link") + "\x07\x05"
+                                      "Other"),
+            0);
 }
 
 TEST(ComponentStream, RoundTripsEveryKindAndIgnoresLetterCase) {
@@ -135,9 +150,15 @@ TEST(ComponentStream, RoundTripsEveryKindAndIgnoresLetterCase) {
   // Class, property, enum, set and colour names match with A-Z case ignored; missing ones keep
   // their defaults.
   const QByteArray Lower = ObjectBytes("tstreamprobe", Short("COUNT") + Hex("0205") + Short("colour") +
-                                                           "\x07\x07" "CLWHITE" + Short("mode") +
-                                                           "\x07\x07" "MDFIRST" + Short("style") + Hex("0b") + Short("FSITALIC") + Hex("00") +
-                                                           Short("flag") + "\x07\x05" "FALSE");
+                                                           "\x07\x07"
+                                                           "CLWHITE" +
+                                                           Short("mode") +
+                                                           "\x07\x07"
+                                                           "MDFIRST" +
+                                                           Short("style") + Hex("0b") + Short("FSITALIC") +
+                                                           Hex("00") + Short("flag") +
+                                                           "\x07\x05"
+                                                           "FALSE");
   auto L = ReadBytes(QByteArray(Lower));
   auto *LP = qobject_cast<TStreamProbe *>(L.get());
   ASSERT_TRUE(LP);
@@ -165,7 +186,8 @@ TEST(ComponentStream, ReadsForeign8BitTextAsUtf8OrLatin1) {
     auto R = ReadBytes(ObjectBytes("TStreamProbe", C.Record));
     auto *P = qobject_cast<TStreamProbe *>(R.get());
     ASSERT_TRUE(P);
-    EXPECT_EQ(C.Record.startsWith(Short("Wide")) ? P->Wide : P->Narrow.str(), C.Want) << C.Record.toHex().constData();
+    EXPECT_EQ(C.Record.startsWith(Short("Wide")) ? P->Wide : P->Narrow.str(), C.Want)
+        << C.Record.toHex().constData();
   }
 }
 
@@ -190,9 +212,12 @@ TEST(ComponentStream, ReadFailures) {
        "Error reading TStreamProbe.Count: Invalid property value"},
       {"int64 beyond the property", ObjectBytes("TStreamProbe", Short("Count") + Hex("130000000001000000")),
        "Error reading TStreamProbe.Count: Invalid property value"},
-      {"unknown colour", ObjectBytes("TStreamProbe", Short("Colour") + "\x07\x07" "clPinky"),
+      {"unknown colour",
+       ObjectBytes("TStreamProbe", Short("Colour") + "\x07\x07"
+                                                     "clPinky"),
        "Error reading TStreamProbe.Colour: Invalid property value"},
-      {"unknown set member", ObjectBytes("TStreamProbe", Short("Style") + Hex("0b") + Short("fsBoldX") + Hex("00")),
+      {"unknown set member",
+       ObjectBytes("TStreamProbe", Short("Style") + Hex("0b") + Short("fsBoldX") + Hex("00")),
        "Error reading TStreamProbe.Style: Invalid property value"},
       {"tag above 20", ObjectBytes("TStreamProbe", Short("Count") + Hex("15")),
        "Error reading TStreamProbe.Count: Invalid property value"},
@@ -200,7 +225,8 @@ TEST(ComponentStream, ReadFailures) {
        "Error reading TStreamProbe.Wide: Stream read error"},
       {"negative length", ObjectBytes("TStreamProbe", Short("Wide") + Hex("14feffffff") + "abc"),
        "Error reading TStreamProbe.Wide: Stream read error"},
-      {"UTF-16 count of half the bytes", ObjectBytes("TStreamProbe", Short("Wide") + Hex("1204000000") + "abcd"),
+      {"UTF-16 count of half the bytes",
+       ObjectBytes("TStreamProbe", Short("Wide") + Hex("1204000000") + "abcd"),
        "Error reading TStreamProbe.Wide: Stream read error"},
       {"deep nesting", Deep, "Invalid stream format"},
   };

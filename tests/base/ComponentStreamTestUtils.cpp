@@ -8,7 +8,9 @@
 
 namespace twtest {
 
-void RegisterProbe() { RegisterClass<TStreamProbe>(); }
+void RegisterProbe() {
+  RegisterClass<TStreamProbe>();
+}
 
 QByteArray WriteBytes(const TComponent &C) {
   TMemoryStream M;
@@ -32,7 +34,9 @@ QString ReadError(const QByteArray &Data) {
   return {};
 }
 
-QByteArray Short(const QByteArray &S) { return char(S.size()) + S; }
+QByteArray Short(const QByteArray &S) {
+  return char(S.size()) + S;
+}
 
 QByteArray ObjectBytes(const QByteArray &ClassName, const QByteArray &Records) {
   return QByteArray("TPF0") + Short(ClassName) + QByteArray(1, '\0') + Records + QByteArray(2, '\0');
@@ -48,8 +52,12 @@ QByteArray Convert(const QByteArray &In, void (*Fn)(TStream *, TStream *)) {
 }
 } // namespace
 
-QByteArray ToText(const QByteArray &Binary) { return Convert(Binary, ObjectBinaryToText); }
-QByteArray ToBinary(const QByteArray &Text) { return Convert(Text, ObjectTextToBinary); }
+QByteArray ToText(const QByteArray &Binary) {
+  return Convert(Binary, ObjectBinaryToText);
+}
+QByteArray ToBinary(const QByteArray &Text) {
+  return Convert(Text, ObjectTextToBinary);
+}
 
 bool SameProperties(const QObject &A, const QObject &B) {
   const QMetaObject *M = A.metaObject();

@@ -42,28 +42,36 @@ TEST(ComponentText, WritesEveryKind) {
     P.Style = fsBold | fsUnderline;
     P.Narrow = "it's\r\n";
   }));
-  const QList<QByteArray> Want = {"object TStreamProbe",  "Tag = -3",
-                                  "Count = 7",            "Flag = True",
-                                  "Ratio = 1.5E-5",       "Wide = 'wide'",
-                                  "Narrow = 'it'#39's'#13#10", "Colour = 197121",
-                                  "Style = [fsBold, fsUnderline]", "Mode = mdSecond",
+  const QList<QByteArray> Want = {"object TStreamProbe",
+                                  "Tag = -3",
+                                  "Count = 7",
+                                  "Flag = True",
+                                  "Ratio = 1.5E-5",
+                                  "Wide = 'wide'",
+                                  "Narrow = 'it'#39's'#13#10",
+                                  "Colour = 197121",
+                                  "Style = [fsBold, fsUnderline]",
+                                  "Mode = mdSecond",
                                   "end"};
   EXPECT_EQ(L, Want);
   EXPECT_EQ(ProbeLines([](TStreamProbe &) {})[1].toStdString(), "  Count = 7");
   EXPECT_TRUE(ProbeLines([](TStreamProbe &P) { P.Ratio = 1; }).contains("  Ratio = 1"));
   EXPECT_TRUE(ProbeLines([](TStreamProbe &P) { P.Ratio = 1e20; }).contains("  Ratio = 1E20"));
-  EXPECT_TRUE(ProbeLines([](TStreamProbe &P) { P.Wide = QString::fromUtf8("\xc3\xa9\xf0\x9f\x98\x80"); })
-                  .contains("  Wide = #233#55357#56832"));
+  EXPECT_TRUE(ProbeLines([](TStreamProbe &P) {
+                P.Wide = QString::fromUtf8("\xc3\xa9\xf0\x9f\x98\x80");
+              }).contains("  Wide = #233#55357#56832"));
 }
 
 TEST(ComponentText, LongTextsSplitEvery64Characters) {
-  const QList<QByteArray> L = ProbeLines([](TStreamProbe &P) { P.Wide = QString(64, u'a') + QString(36, u'b'); });
+  const QList<QByteArray> L =
+      ProbeLines([](TStreamProbe &P) { P.Wide = QString(64, u'a') + QString(36, u'b'); });
   const qsizetype I = L.indexOf("  Wide = ");
   ASSERT_GE(I, 0);
   EXPECT_EQ(L[I + 1], "    '" + QByteArray(64, 'a') + "' +");
   EXPECT_EQ(L[I + 2], "    '" + QByteArray(36, 'b') + "'");
   // A code piece also counts toward the 64 characters.
-  const QList<QByteArray> M = ProbeLines([](TStreamProbe &P) { P.Wide = QString(63, u'a') + "\t" + QString(2, u'b'); });
+  const QList<QByteArray> M =
+      ProbeLines([](TStreamProbe &P) { P.Wide = QString(63, u'a') + "\t" + QString(2, u'b'); });
   const qsizetype J = M.indexOf("  Wide = ");
   EXPECT_EQ(M[J + 1], "    '" + QByteArray(63, 'a') + "'#9 +");
   EXPECT_EQ(M[J + 2], "    'bb'");
@@ -88,21 +96,28 @@ TEST(ComponentText, RoundTripsThroughText) {
   EXPECT_EQ(R->Name(), "Named");
   // ASCII text comes back as a short text, a number without a point as an integer.
   EXPECT_EQ(ToBinary("object TStreamProbe\r\n Wide = 'ab'\r\n Ratio = 2\r\nend\r\n").toHex().toStdString(),
-            ObjectBytes("TStreamProbe", Short("Wide") + "\x06\x02" "ab" + Short("Ratio") + "\x02\x02").toHex().toStdString());
+            ObjectBytes("TStreamProbe", Short("Wide") +
+                                            "\x06\x02"
+                                            "ab" +
+                                            Short("Ratio") + "\x02\x02")
+                .toHex()
+                .toStdString());
 }
 
 TEST(ComponentText, ConvertsListsCollectionsBinaryAndChildren) {
-  const QByteArray Text = "object A: TStreamProbe\r\n"
-                          "  Items = (\r\n    1\r\n    'two'\r\n    (\r\n      3.5))\r\n"
-                          "  Coll = <\r\n    item [2]\r\n      X = nil\r\n    end\r\n    item\r\n      Y = Null\r\n    end>\r\n"
-                          "  Data = {\r\n    00FF}\r\n"
-                          "  S = 1.5s\r\n  C = 2.25c\r\n  D = 3d\r\n  Big = 9000000000\r\n"
-                          "  object B: TStreamProbe\r\n  end\r\n"
-                          "end\r\n";
+  const QByteArray Text =
+      "object A: TStreamProbe\r\n"
+      "  Items = (\r\n    1\r\n    'two'\r\n    (\r\n      3.5))\r\n"
+      "  Coll = <\r\n    item [2]\r\n      X = nil\r\n    end\r\n    item\r\n      Y = Null\r\n    end>\r\n"
+      "  Data = {\r\n    00FF}\r\n"
+      "  S = 1.5s\r\n  C = 2.25c\r\n  D = 3d\r\n  Big = 9000000000\r\n"
+      "  object B: TStreamProbe\r\n  end\r\n"
+      "end\r\n";
   const QByteArray Binary = ToBinary(Text);
   EXPECT_EQ(ToText(Binary), Text);
   // Names are matched case-insensitively by the parser too.
-  EXPECT_EQ(ToText(ToBinary("OBJECT TStreamProbe Flag = TRUE END")), "object TStreamProbe\r\n  Flag = True\r\nend\r\n");
+  EXPECT_EQ(ToText(ToBinary("OBJECT TStreamProbe Flag = TRUE END")),
+            "object TStreamProbe\r\n  Flag = True\r\nend\r\n");
 }
 
 TEST(ComponentText, ParseErrors) {

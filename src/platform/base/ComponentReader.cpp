@@ -86,10 +86,10 @@ private:
       }
       throw EReadError(QStringLiteral("Property %1 does not exist").arg(PropName));
     } catch (const Exception &E) {
-      const QString Owner = Obj->Name().isEmpty() ? QString::fromLatin1(Obj->metaObject()->className())
-                                                  : Obj->Name();
-      throw EReadError(QStringLiteral("Error reading %1%2%3: %4").arg(Owner, QStringLiteral("."), PropName,
-                                                                     E.Message()));
+      const QString Owner =
+          Obj->Name().isEmpty() ? QString::fromLatin1(Obj->metaObject()->className()) : Obj->Name();
+      throw EReadError(
+          QStringLiteral("Error reading %1%2%3: %4").arg(Owner, QStringLiteral("."), PropName, E.Message()));
     }
   }
 
@@ -181,8 +181,7 @@ private:
       else if (Tag != vaNil)
         RaiseInvalidPropertyValue();
       return;
-    case TPropKind::Unsupported:
-      RaiseInvalidPropertyValue();
+    case TPropKind::Unsupported: RaiseInvalidPropertyValue();
     }
     if (!P.isWritable() || !P.write(Obj, V))
       RaiseInvalidPropertyValue();
@@ -194,4 +193,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TComponent> ReadComponent(TStream *Stream) { return TComponentReader(Stream).ReadRoot(); }
+std::unique_ptr<TComponent> ReadComponent(TStream *Stream) {
+  return TComponentReader(Stream).ReadRoot();
+}

@@ -65,14 +65,22 @@ TComponent *CreateStreamClass(const QString &ClassName) {
 
 // ---- errors and texts
 
-void RaiseInvalidStream() { throw EReadError(QStringLiteral("Invalid stream format")); }
-void RaiseInvalidPropertyValue() { throw EReadError(QStringLiteral("Invalid property value")); }
-void RaiseReadError() { throw EReadError(QStringLiteral("Stream read error")); }
-void RaiseWrongStreamClass() { RaiseInvalidStream(); }
+void RaiseInvalidStream() {
+  throw EReadError(QStringLiteral("Invalid stream format"));
+}
+void RaiseInvalidPropertyValue() {
+  throw EReadError(QStringLiteral("Invalid property value"));
+}
+void RaiseReadError() {
+  throw EReadError(QStringLiteral("Stream read error"));
+}
+void RaiseWrongStreamClass() {
+  RaiseInvalidStream();
+}
 
 QString DecodeText8(const QByteArray &Bytes) {
-  QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                     QStringConverter::Flag::Stateless);
+  QStringDecoder Decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
   QString S = Decoder.decode(Bytes);
   if (Decoder.hasError())
     return QString::fromLatin1(Bytes);
@@ -80,7 +88,9 @@ QString DecodeText8(const QByteArray &Bytes) {
 }
 
 namespace {
-char16_t UpperAZ(char16_t C) { return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - 32) : C; }
+char16_t UpperAZ(char16_t C) {
+  return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - 32) : C;
+}
 } // namespace
 
 bool SameIdent(QStringView A, QStringView B) {
@@ -160,7 +170,9 @@ int32_t TStreamIn::ReadLength(int Unit) {
   return N;
 }
 
-QByteArray TStreamIn::ReadShortBytes() { return ReadBytes(ReadByte()); }
+QByteArray TStreamIn::ReadShortBytes() {
+  return ReadBytes(ReadByte());
+}
 
 void TStreamIn::ReadSignature() {
   if (Remaining() < 4 || ReadBytes(4) != QByteArray(FilerSignature, 4))
@@ -218,7 +230,9 @@ double TStreamIn::ReadExtendedData() {
 
 // ---- output
 
-void TStreamOut::WriteBytes(const void *Data, int64_t Count) { FStream->WriteBuffer(Data, Count); }
+void TStreamOut::WriteBytes(const void *Data, int64_t Count) {
+  FStream->WriteBuffer(Data, Count);
+}
 
 void TStreamOut::WriteInt16(int16_t V) {
   const uint8_t B[2] = {uint8_t(V), uint8_t(uint16_t(V) >> 8)};
@@ -241,7 +255,8 @@ void TStreamOut::WriteInt64(int64_t V) {
 
 void TStreamOut::WriteShortBytes(const QByteArray &Bytes) {
   if (Bytes.size() > 255)
-    throw EWriteError(QStringLiteral("Name too long for a component stream: %1").arg(QString::fromUtf8(Bytes)));
+    throw EWriteError(
+        QStringLiteral("Name too long for a component stream: %1").arg(QString::fromUtf8(Bytes)));
   WriteByte(static_cast<uint8_t>(Bytes.size()));
   WriteBytes(Bytes);
 }
@@ -311,26 +326,62 @@ struct TColorName {
   int32_t Value;
   const char *Name;
 };
-constexpr int32_t Sys(int Index) { return static_cast<int32_t>(0x80000000u | unsigned(Index)); }
+constexpr int32_t Sys(int Index) {
+  return static_cast<int32_t>(0x80000000u | unsigned(Index));
+}
 constexpr TColorName ColorNames[] = {
-    {0x000000, "clBlack"},        {0x000080, "clMaroon"},       {0x008000, "clGreen"},
-    {0x008080, "clOlive"},        {0x800000, "clNavy"},         {0x800080, "clPurple"},
-    {0x808000, "clTeal"},         {0x808080, "clGray"},         {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},          {0x00FF00, "clLime"},         {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},         {0xFF00FF, "clFuchsia"},      {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"},        {0xC0DCC0, "clMoneyGreen"},   {0xF0CAA6, "clSkyBlue"},
-    {0xF0FBFF, "clCream"},        {0xA4A0A0, "clMedGray"},      {Sys(10), "clActiveBorder"},
-    {Sys(2), "clActiveCaption"},  {Sys(12), "clAppWorkSpace"},  {Sys(1), "clBackground"},
-    {Sys(15), "clBtnFace"},       {Sys(20), "clBtnHighlight"},  {Sys(16), "clBtnShadow"},
-    {Sys(18), "clBtnText"},       {Sys(9), "clCaptionText"},    {0x20000000, "clDefault"},
-    {Sys(27), "clGradientActiveCaption"},                       {Sys(28), "clGradientInactiveCaption"},
-    {Sys(17), "clGrayText"},      {Sys(13), "clHighlight"},     {Sys(14), "clHighlightText"},
-    {Sys(26), "clHotLight"},      {Sys(11), "clInactiveBorder"}, {Sys(3), "clInactiveCaption"},
-    {Sys(19), "clInactiveCaptionText"},                         {Sys(24), "clInfoBk"},
-    {Sys(23), "clInfoText"},      {Sys(4), "clMenu"},           {Sys(30), "clMenuBar"},
-    {Sys(29), "clMenuHighlight"}, {Sys(7), "clMenuText"},       {0x1FFFFFFF, "clNone"},
-    {Sys(0), "clScrollBar"},      {Sys(21), "cl3DDkShadow"},    {Sys(22), "cl3DLight"},
-    {Sys(5), "clWindow"},         {Sys(6), "clWindowFrame"},    {Sys(8), "clWindowText"},
+    {0x000000, "clBlack"},
+    {0x000080, "clMaroon"},
+    {0x008000, "clGreen"},
+    {0x008080, "clOlive"},
+    {0x800000, "clNavy"},
+    {0x800080, "clPurple"},
+    {0x808000, "clTeal"},
+    {0x808080, "clGray"},
+    {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},
+    {0x00FF00, "clLime"},
+    {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},
+    {0xFF00FF, "clFuchsia"},
+    {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"},
+    {0xC0DCC0, "clMoneyGreen"},
+    {0xF0CAA6, "clSkyBlue"},
+    {0xF0FBFF, "clCream"},
+    {0xA4A0A0, "clMedGray"},
+    {Sys(10), "clActiveBorder"},
+    {Sys(2), "clActiveCaption"},
+    {Sys(12), "clAppWorkSpace"},
+    {Sys(1), "clBackground"},
+    {Sys(15), "clBtnFace"},
+    {Sys(20), "clBtnHighlight"},
+    {Sys(16), "clBtnShadow"},
+    {Sys(18), "clBtnText"},
+    {Sys(9), "clCaptionText"},
+    {0x20000000, "clDefault"},
+    {Sys(27), "clGradientActiveCaption"},
+    {Sys(28), "clGradientInactiveCaption"},
+    {Sys(17), "clGrayText"},
+    {Sys(13), "clHighlight"},
+    {Sys(14), "clHighlightText"},
+    {Sys(26), "clHotLight"},
+    {Sys(11), "clInactiveBorder"},
+    {Sys(3), "clInactiveCaption"},
+    {Sys(19), "clInactiveCaptionText"},
+    {Sys(24), "clInfoBk"},
+    {Sys(23), "clInfoText"},
+    {Sys(4), "clMenu"},
+    {Sys(30), "clMenuBar"},
+    {Sys(29), "clMenuHighlight"},
+    {Sys(7), "clMenuText"},
+    {0x1FFFFFFF, "clNone"},
+    {Sys(0), "clScrollBar"},
+    {Sys(21), "cl3DDkShadow"},
+    {Sys(22), "cl3DLight"},
+    {Sys(5), "clWindow"},
+    {Sys(6), "clWindowFrame"},
+    {Sys(8), "clWindowText"},
 };
 static_assert(std::size(ColorNames) == 52);
 } // namespace
@@ -408,7 +459,9 @@ bool FindEnum(const QMetaProperty &P, QMetaEnum &E) {
 
 } // namespace
 
-int FirstStreamedProperty() { return QObject::staticMetaObject.propertyCount(); }
+int FirstStreamedProperty() {
+  return QObject::staticMetaObject.propertyCount();
+}
 
 TPropKind PropertyKind(const QMetaProperty &Prop, QMetaEnum &Enum) {
   const QMetaType T = Prop.metaType();

@@ -18,8 +18,12 @@ namespace {
 
 enum TToken { tkEOF, tkSymbol, tkString, tkInteger, tkFloat, tkChar };
 
-[[noreturn]] void BadValue() { throw EParserError(QStringLiteral("Invalid property value")); }
-[[noreturn]] void BadFormat() { throw EParserError(QStringLiteral("Invalid stream format")); }
+[[noreturn]] void BadValue() {
+  throw EParserError(QStringLiteral("Invalid property value"));
+}
+[[noreturn]] void BadFormat() {
+  throw EParserError(QStringLiteral("Invalid stream format"));
+}
 
 class TTextToBinary {
 public:
