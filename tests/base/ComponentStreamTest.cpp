@@ -127,6 +127,10 @@ TEST(ComponentStream, LeavesOutEmptyTextsZeroFloatsZeroTagAndUnnamedReferences) 
   EXPECT_GE(B.indexOf(Short("Link") + "\x07\x05"
                                       "Other"),
             0);
+  // References are not restored: the holder attaches its objects itself.
+  RegisterProbe();
+  auto R = ReadBytes(B);
+  EXPECT_EQ(qobject_cast<TStreamProbe *>(R.get())->Link, nullptr);
 }
 
 TEST(ComponentStream, RoundTripsEveryKindAndIgnoresLetterCase) {
