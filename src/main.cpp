@@ -33,6 +33,10 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
   TMainWin Win;
+  Win.ChooseSettingsFolder();
+  Win.LoadSettings();
   Win.show();
-  return App.exec();
+  const int Result = App.exec();
+  Win.SaveSettings();
+  return Result;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TColor: 0x00BBGGRR, or a system colour (0xFF000000 | index) resolved by ColorToRGB.
+// TColor: 0x00BBGGRR, or a system colour (0x80000000 | index) resolved by ColorToRGB.
 // A meta-type of its own (not an int alias), so that streams can tell colours from integers.
 
 #include <cstdint>
@@ -14,7 +14,7 @@ struct TColor {
 };
 Q_DECLARE_METATYPE(TColor)
 
-constexpr int32_t clSystemColor = static_cast<int32_t>(0xFF000000u);
+constexpr int32_t clSystemColor = static_cast<int32_t>(0x80000000u);
 
 constexpr TColor clScrollBar = clSystemColor | 0;
 constexpr TColor clBackground = clSystemColor | 1;
@@ -75,9 +75,15 @@ constexpr TColor clDefault = 0x20000000;
 constexpr TColor RGB(uint8_t R, uint8_t G, uint8_t B) {
   return static_cast<int32_t>(R | (G << 8) | (B << 16));
 }
-constexpr uint8_t GetRValue(int32_t C) { return static_cast<uint8_t>(C & 0xFF); }
-constexpr uint8_t GetGValue(int32_t C) { return static_cast<uint8_t>((C >> 8) & 0xFF); }
-constexpr uint8_t GetBValue(int32_t C) { return static_cast<uint8_t>((C >> 16) & 0xFF); }
+constexpr uint8_t GetRValue(int32_t C) {
+  return static_cast<uint8_t>(C & 0xFF);
+}
+constexpr uint8_t GetGValue(int32_t C) {
+  return static_cast<uint8_t>((C >> 8) & 0xFF);
+}
+constexpr uint8_t GetBValue(int32_t C) {
+  return static_cast<uint8_t>((C >> 16) & 0xFF);
+}
 
 // The RGB value of a colour; system colours go through the installed resolver.
 int32_t ColorToRGB(TColor Color);

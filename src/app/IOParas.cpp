@@ -1,0 +1,3 @@
+#include "IOParas.h"
+
+TIOParas::TIOParas(QObject *AOwner) : TComponent(AOwner) {}

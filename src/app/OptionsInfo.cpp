@@ -1,0 +1,3 @@
+#include "OptionsInfo.h"
+
+TOptionsInfo::TOptionsInfo(QObject *AOwner) : TComponent(AOwner) {}
