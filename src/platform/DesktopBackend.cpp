@@ -62,7 +62,8 @@ public:
   bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch) override {
     if (FileName.isEmpty())
       return Set(QStringLiteral("picture-options"), Quoted(QStringLiteral("none")));
-    const QString Picture = FPictureIsUri ? QUrl::fromLocalFile(FileName).toString(QUrl::FullyEncoded) : FileName;
+    const QString Picture =
+        FPictureIsUri ? QUrl::fromLocalFile(FileName).toString(QUrl::FullyEncoded) : FileName;
     const QString Key = FPictureIsUri ? QStringLiteral("picture-uri") : QStringLiteral("picture-filename");
     if (!Set(Key, Quoted(Picture)))
       return false;
@@ -106,13 +107,17 @@ public:
   using TRunningBackend::TRunningBackend;
 
   bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch) override {
-    const QString Style = FileName.isEmpty() ? QStringLiteral("0") : Tile ? QStringLiteral("2") : Stretch ? QStringLiteral("3") : QStringLiteral("1");
+    const QString Style = FileName.isEmpty() ? QStringLiteral("0")
+                          : Tile             ? QStringLiteral("2")
+                          : Stretch          ? QStringLiteral("3")
+                                             : QStringLiteral("1");
     bool Any = false;
     for (const QString &P : Properties(QStringLiteral("/last-image"))) {
       const QString Base = P.left(P.size() - 11);
       if (!FileName.isEmpty() && !SetProperty(P, {QStringLiteral("-s"), FileName}))
         return false;
-      SetProperty(Base + QStringLiteral("/image-style"), {QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), Style});
+      SetProperty(Base + QStringLiteral("/image-style"),
+                  {QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), Style});
       Any = true;
     }
     return Any;
@@ -122,11 +127,13 @@ public:
     const int32_t C = ColorToRGB(Color);
     QStringList Value;
     for (const double Part : {(C & 0xFF) / 255.0, (C >> 8 & 0xFF) / 255.0, (C >> 16 & 0xFF) / 255.0, 1.0})
-      Value << QStringLiteral("-t") << QStringLiteral("double") << QStringLiteral("-s") << QString::number(Part, 'f', 6);
+      Value << QStringLiteral("-t") << QStringLiteral("double") << QStringLiteral("-s")
+            << QString::number(Part, 'f', 6);
     bool Any = false;
     for (const QString &P : Properties(QStringLiteral("/rgba1"))) {
       const QString Base = P.left(P.size() - 6);
-      SetProperty(Base + QStringLiteral("/color-style"), {QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QStringLiteral("0")});
+      SetProperty(Base + QStringLiteral("/color-style"),
+                  {QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QStringLiteral("0")});
       Any = SetProperty(P, Value) || Any;
     }
     return Any;
@@ -135,7 +142,8 @@ public:
 private:
   QStringList Properties(const QString &Suffix) {
     QByteArray Out;
-    if (!Run(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")}, &Out))
+    if (!Run(QStringLiteral("xfconf-query"),
+             {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")}, &Out))
       return {};
     QStringList R;
     for (const QByteArray &Line : Out.split('\n')) {
@@ -161,23 +169,36 @@ std::unique_ptr<TDesktopBackend> &Current() {
 
 } // namespace
 
-bool TDesktopBackend::OpenUrl(const QUrl &Url) { return QDesktopServices::openUrl(Url); }
+bool TDesktopBackend::OpenUrl(const QUrl &Url) {
+  return QDesktopServices::openUrl(Url);
+}
 
-QString TDesktopBackend::DefaultApplication(const QString &MimeType) { return DefaultDesktopEntry(MimeType); }
+QString TDesktopBackend::DefaultApplication(const QString &MimeType) {
+  return DefaultDesktopEntry(MimeType);
+}
 
-bool TDesktopBackend::SetWallpaper(const QString &, bool, bool) { return false; }
+bool TDesktopBackend::SetWallpaper(const QString &, bool, bool) {
+  return false;
+}
 
-bool TDesktopBackend::SetDesktopColor(TColor) { return false; }
+bool TDesktopBackend::SetDesktopColor(TColor) {
+  return false;
+}
 
-std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop, TDesktopBackend::TRunner Runner) {
+std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop,
+                                                      TDesktopBackend::TRunner Runner) {
   for (const QString &Name : CurrentDesktop.split(u':', Qt::SkipEmptyParts)) {
     const QString D = Name.toUpper();
-    if (D == u"GNOME" || D == u"UNITY" || D == u"BUDGIE" || D == u"PANTHEON" || D == u"GNOME-CLASSIC" || D == u"GNOME-FLASHBACK")
-      return std::make_unique<TGSettingsBackend>(std::move(Runner), QStringLiteral("org.gnome.desktop.background"), true);
+    if (D == u"GNOME" || D == u"UNITY" || D == u"BUDGIE" || D == u"PANTHEON" || D == u"GNOME-CLASSIC" ||
+        D == u"GNOME-FLASHBACK")
+      return std::make_unique<TGSettingsBackend>(std::move(Runner),
+                                                 QStringLiteral("org.gnome.desktop.background"), true);
     if (D == u"X-CINNAMON" || D == u"CINNAMON")
-      return std::make_unique<TGSettingsBackend>(std::move(Runner), QStringLiteral("org.cinnamon.desktop.background"), true);
+      return std::make_unique<TGSettingsBackend>(std::move(Runner),
+                                                 QStringLiteral("org.cinnamon.desktop.background"), true);
     if (D == u"MATE")
-      return std::make_unique<TGSettingsBackend>(std::move(Runner), QStringLiteral("org.mate.background"), false);
+      return std::make_unique<TGSettingsBackend>(std::move(Runner), QStringLiteral("org.mate.background"),
+                                                 false);
     if (D == u"KDE")
       return std::make_unique<TKdeBackend>(std::move(Runner));
     if (D == u"XFCE")
@@ -192,4 +213,6 @@ TDesktopBackend &DesktopBackend() {
   return *Current();
 }
 
-void SetDesktopBackend(std::unique_ptr<TDesktopBackend> Backend) { Current() = std::move(Backend); }
+void SetDesktopBackend(std::unique_ptr<TDesktopBackend> Backend) {
+  Current() = std::move(Backend);
+}

@@ -41,4 +41,5 @@ TDesktopBackend &DesktopBackend();
 void SetDesktopBackend(std::unique_ptr<TDesktopBackend> Backend);
 // The back end for a desktop name list as in $XDG_CURRENT_DESKTOP ("ubuntu:GNOME"); Runner
 // defaults to running the program and waiting for it.
-std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop, TDesktopBackend::TRunner Runner = {});
+std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop,
+                                                      TDesktopBackend::TRunner Runner = {});

@@ -103,13 +103,16 @@ QString DefaultDesktopEntry(const QString &MimeType) {
     return {};
   };
   for (const QString &F : Files)
-    if (const QString Id = FirstInstalled(IniList(F, QStringLiteral("Default Applications"), MimeType)); !Id.isEmpty())
+    if (const QString Id = FirstInstalled(IniList(F, QStringLiteral("Default Applications"), MimeType));
+        !Id.isEmpty())
       return Id;
   for (const QString &F : Files)
-    if (const QString Id = FirstInstalled(IniList(F, QStringLiteral("Added Associations"), MimeType)); !Id.isEmpty())
+    if (const QString Id = FirstInstalled(IniList(F, QStringLiteral("Added Associations"), MimeType));
+        !Id.isEmpty())
       return Id;
   for (const QString &Folder : ApplicationFolders())
-    if (const QString Id = FirstInstalled(IniList(Folder + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), MimeType));
+    if (const QString Id = FirstInstalled(
+            IniList(Folder + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), MimeType));
         !Id.isEmpty())
       return Id;
   return {};

@@ -23,9 +23,13 @@ bool EntryExists(const QString &P) {
   return FI.exists() || FI.isSymLink();
 }
 
-bool IsRealDir(const QFileInfo &FI) { return FI.isDir() && !FI.isSymLink(); }
+bool IsRealDir(const QFileInfo &FI) {
+  return FI.isDir() && !FI.isSymLink();
+}
 
-QString NameOf(const QString &P) { return QFileInfo(P).fileName(); }
+QString NameOf(const QString &P) {
+  return QFileInfo(P).fileName();
+}
 
 // Renames without ever replacing an existing entry; errno tells why it failed.
 bool RenameNoReplace(const QString &From, const QString &To) {
@@ -113,8 +117,9 @@ public:
     if (!(FFlags & FOF_NOCONFIRMATION)) {
       const QString One = Trash ? QStringLiteral("Are you sure you want to move \"%1\" to the trash?")
                                 : QStringLiteral("Are you sure you want to permanently delete \"%1\"?");
-      const QString Many = Trash ? QStringLiteral("Are you sure you want to move these %1 items to the trash?")
-                                 : QStringLiteral("Are you sure you want to permanently delete these %1 items?");
+      const QString Many =
+          Trash ? QStringLiteral("Are you sure you want to move these %1 items to the trash?")
+                : QStringLiteral("Are you sure you want to permanently delete these %1 items?");
       const QString Text = Paths.size() == 1 ? One.arg(NameOf(Paths[0])) : Many.arg(Paths.size());
       if (MessageDlg(Text, mtConfirmation, mbYesNo) != mrYes)
         return Abort();
@@ -125,10 +130,11 @@ public:
         return false;
       if (Trash && QFile::moveToTrash(P))
         continue;
-      if (Trash && MessageDlg(QStringLiteral("\"%1\" cannot be moved to the trash.\n\nDo you want to delete it "
-                                             "permanently?")
-                                  .arg(NameOf(P)),
-                              mtConfirmation, mbYesNo) != mrYes)
+      if (Trash &&
+          MessageDlg(QStringLiteral("\"%1\" cannot be moved to the trash.\n\nDo you want to delete it "
+                                    "permanently?")
+                         .arg(NameOf(P)),
+                     mtConfirmation, mbYesNo) != mrYes)
         return Abort();
       if (!RemoveEntry(P))
         return Fail(QStringLiteral("Cannot delete \"%1\".").arg(P));
@@ -178,8 +184,9 @@ private:
     if (QFileInfo(Folder).isDir())
       return true;
     if (!(FFlags & (FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION)) &&
-        MessageDlg(QStringLiteral("The folder \"%1\" does not exist.\n\nDo you want to create it?").arg(Folder),
-                   mtConfirmation, mbYesNo) != mrYes)
+        MessageDlg(
+            QStringLiteral("The folder \"%1\" does not exist.\n\nDo you want to create it?").arg(Folder),
+            mtConfirmation, mbYesNo) != mrYes)
       return Abort();
     return QDir().mkpath(Folder) || Fail(QStringLiteral("Cannot create the folder \"%1\".").arg(Folder));
   }
@@ -191,7 +198,8 @@ private:
     if (FNoToAll)
       return mrNo;
     const int R = MessageDlg(
-        QStringLiteral("The destination already contains a file named \"%1\".\n\nDo you want to replace it?").arg(NameOf(Dst)),
+        QStringLiteral("The destination already contains a file named \"%1\".\n\nDo you want to replace it?")
+            .arg(NameOf(Dst)),
         mtConfirmation, MsgButtons({mbYes, mbNo, mbYesToAll, mbNoToAll, mbCancel}));
     FYesToAll = R == mrYesToAll;
     FNoToAll = R == mrNoToAll;
@@ -214,7 +222,8 @@ private:
       if (SrcIsDir && DstIsDir)
         return MergeFolder(Src, Dst, Move);
       if (SrcIsDir != DstIsDir)
-        return Fail(QStringLiteral("Cannot replace \"%1\": a folder and a file cannot replace each other.").arg(Dst));
+        return Fail(
+            QStringLiteral("Cannot replace \"%1\": a folder and a file cannot replace each other.").arg(Dst));
       switch (AskReplace(Dst)) {
       case mrYes: return ReplaceFile(Src, Dst, Move);
       case mrNo: return true;
@@ -225,8 +234,8 @@ private:
   }
 
   bool MergeFolder(const QString &Src, const QString &Dst, bool Move) {
-    const QStringList Children =
-        QDir(Src).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList Children = QDir(Src).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &C : Children)
       if (!Transfer(Src + u'/' + C, Dst + u'/' + C, Move))
         return false;
@@ -241,7 +250,8 @@ private:
         return true;
       if (errno != EXDEV)
         return Fail(QStringLiteral("Cannot move \"%1\" to \"%2\".").arg(Src, Dst));
-      return CopyFileWhole(Src, Dst, true) && (QFile::remove(Src) || Fail(QStringLiteral("Cannot delete \"%1\".").arg(Src)));
+      return CopyFileWhole(Src, Dst, true) &&
+             (QFile::remove(Src) || Fail(QStringLiteral("Cannot delete \"%1\".").arg(Src)));
     }
     return CopyFileWhole(Src, Dst, true);
   }
@@ -253,7 +263,8 @@ private:
       if (errno != EXDEV)
         return Fail(QStringLiteral("Cannot move \"%1\" to \"%2\".").arg(Src, Dst));
       // Another file system: copy everything first, remove the source only after success.
-      return CopyTree(Src, Dst) && (RemoveEntry(Src) || Fail(QStringLiteral("Cannot delete \"%1\".").arg(Src)));
+      return CopyTree(Src, Dst) &&
+             (RemoveEntry(Src) || Fail(QStringLiteral("Cannot delete \"%1\".").arg(Src)));
     }
     return CopyTree(Src, Dst);
   }
@@ -264,7 +275,8 @@ private:
       char Buf[4096];
       const ssize_t N = ::readlink(QFile::encodeName(Src).constData(), Buf, sizeof(Buf));
       if (N < 0 || N >= static_cast<ssize_t>(sizeof(Buf)) ||
-          ::symlink(QByteArray(Buf, static_cast<int>(N)).constData(), QFile::encodeName(Dst).constData()) != 0)
+          ::symlink(QByteArray(Buf, static_cast<int>(N)).constData(), QFile::encodeName(Dst).constData()) !=
+              0)
         return Fail(QStringLiteral("Cannot copy \"%1\".").arg(Src));
       return true;
     }
@@ -272,8 +284,8 @@ private:
       if (!QDir().mkdir(Dst))
         return Fail(QStringLiteral("Cannot create the folder \"%1\".").arg(Dst));
       QFile::setPermissions(Dst, FI.permissions());
-      const QStringList Children =
-          QDir(Src).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+      const QStringList Children = QDir(Src).entryList(
+          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
       for (const QString &C : Children)
         if (!CopyTree(Src + u'/' + C, Dst + u'/' + C))
           return false;
@@ -308,7 +320,8 @@ private:
     Tmp.setPermissions(In.permissions());
     Tmp.setFileTime(QFileInfo(Src).lastModified(), QFileDevice::FileModificationTime);
     Tmp.close();
-    const bool Ok = Replace ? ::rename(QFile::encodeName(Tmp.fileName()).constData(), QFile::encodeName(Dst).constData()) == 0
+    const bool Ok = Replace ? ::rename(QFile::encodeName(Tmp.fileName()).constData(),
+                                       QFile::encodeName(Dst).constData()) == 0
                             : RenameNoReplace(Tmp.fileName(), Dst);
     if (!Ok)
       return Fail(QStringLiteral("Cannot write \"%1\".").arg(Dst));
@@ -366,15 +379,19 @@ bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool Shift
   if (!EntryExists(Path))
     return true;
   bool Aborted = false;
-  const bool Ok = ShellFileOperation(Window, {Path}, {}, Aborted, DeleteFlagsForMode(Mode, ShiftHeld), FO_DELETE);
+  const bool Ok =
+      ShellFileOperation(Window, {Path}, {}, Aborted, DeleteFlagsForMode(Mode, ShiftHeld), FO_DELETE);
   return (Ok && !Aborted) || !EntryExists(Path);
 }
 
-bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths) { return ShellDeleteFiles(Window, Paths, IsShiftDown()); }
+bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths) {
+  return ShellDeleteFiles(Window, Paths, IsShiftDown());
+}
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths, bool ShiftHeld) {
   if (Paths.isEmpty())
     return false;
   bool Aborted = false;
-  return ShellFileOperation(Window, Paths, {}, Aborted, FOF_SILENT | (ShiftHeld ? 0 : FOF_ALLOWUNDO), FO_DELETE);
+  return ShellFileOperation(Window, Paths, {}, Aborted, FOF_SILENT | (ShiftHeld ? 0 : FOF_ALLOWUNDO),
+                            FO_DELETE);
 }

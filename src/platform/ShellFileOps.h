@@ -15,13 +15,13 @@ constexpr int FO_COPY = 2;
 constexpr int FO_DELETE = 3;
 constexpr int FO_RENAME = 4;
 
-constexpr uint32_t FOF_MULTIDESTFILES = 0x0001;   // To holds one target per source
-constexpr uint32_t FOF_SILENT = 0x0004;           // no progress window
+constexpr uint32_t FOF_MULTIDESTFILES = 0x0001;    // To holds one target per source
+constexpr uint32_t FOF_SILENT = 0x0004;            // no progress window
 constexpr uint32_t FOF_RENAMEONCOLLISION = 0x0008; // "name (2).ext" instead of replacing
-constexpr uint32_t FOF_NOCONFIRMATION = 0x0010;   // answer every question with Yes (to all)
-constexpr uint32_t FOF_ALLOWUNDO = 0x0040;        // delete to the trash
-constexpr uint32_t FOF_NOCONFIRMMKDIR = 0x0200;   // create a missing target folder unasked
-constexpr uint32_t FOF_NOERRORUI = 0x0400;        // no error boxes
+constexpr uint32_t FOF_NOCONFIRMATION = 0x0010;    // answer every question with Yes (to all)
+constexpr uint32_t FOF_ALLOWUNDO = 0x0040;         // delete to the trash
+constexpr uint32_t FOF_NOCONFIRMMKDIR = 0x0200;    // create a missing target folder unasked
+constexpr uint32_t FOF_NOERRORUI = 0x0400;         // no error boxes
 
 // Runs one operation on the paths From. To: the target folder, or the target path for a
 // single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path

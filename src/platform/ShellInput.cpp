@@ -19,7 +19,8 @@
 namespace {
 
 qint64 MonotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -121,8 +122,9 @@ TInputFilter *Filter() {
 }
 
 Qt::KeyboardModifiers Modifiers() {
-  return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::queryKeyboardModifiers()
-                                                                       : Qt::NoModifier;
+  return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+             ? QGuiApplication::queryKeyboardModifiers()
+             : Qt::NoModifier;
 }
 
 void SendClick(QWidget *W, const QPoint &Global, QEvent::Type Type) {
@@ -134,7 +136,9 @@ void SendClick(QWidget *W, const QPoint &Global, QEvent::Type Type) {
 
 } // namespace
 
-void InstallInputFilter() { Filter(); }
+void InstallInputFilter() {
+  Filter();
+}
 
 bool ForceForegroundWindow(QWidget *Window) {
   if (!Window)
@@ -166,10 +170,17 @@ TShiftState CurrentShiftState() {
 
 bool IsKeyDown(int VirtualKey) {
   switch (VirtualKey) {
-  case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return Modifiers() & Qt::ShiftModifier;
-  case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return Modifiers() & Qt::ControlModifier;
-  case VK_MENU: case VK_LMENU: case VK_RMENU: return Modifiers() & Qt::AltModifier;
-  case VK_LWIN: case VK_RWIN: return Modifiers() & Qt::MetaModifier;
+  case VK_SHIFT:
+  case VK_LSHIFT:
+  case VK_RSHIFT: return Modifiers() & Qt::ShiftModifier;
+  case VK_CONTROL:
+  case VK_LCONTROL:
+  case VK_RCONTROL: return Modifiers() & Qt::ControlModifier;
+  case VK_MENU:
+  case VK_LMENU:
+  case VK_RMENU: return Modifiers() & Qt::AltModifier;
+  case VK_LWIN:
+  case VK_RWIN: return Modifiers() & Qt::MetaModifier;
   case VK_LBUTTON: return QGuiApplication::mouseButtons() & Qt::LeftButton;
   case VK_RBUTTON: return QGuiApplication::mouseButtons() & Qt::RightButton;
   case VK_MBUTTON: return QGuiApplication::mouseButtons() & Qt::MiddleButton;
@@ -177,10 +188,18 @@ bool IsKeyDown(int VirtualKey) {
   }
 }
 
-bool IsModifierDown() { return Modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); }
-bool IsCtrlDown() { return Modifiers() & Qt::ControlModifier; }
-bool IsShiftDown() { return Modifiers() & Qt::ShiftModifier; }
-bool IsAltDown() { return Modifiers() & Qt::AltModifier; }
+bool IsModifierDown() {
+  return Modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+bool IsCtrlDown() {
+  return Modifiers() & Qt::ControlModifier;
+}
+bool IsShiftDown() {
+  return Modifiers() & Qt::ShiftModifier;
+}
+bool IsAltDown() {
+  return Modifiers() & Qt::AltModifier;
+}
 
 void FlushMouseMessages() {
   if (TInputFilter *F = Filter())
@@ -214,8 +233,9 @@ void ClickToActivateForm(QWidget *Form, bool AtOrigin) {
     return;
   QPointer<QWidget> F = Form;
   QGuiApplication::setOverrideCursor(Qt::BlankCursor);
-  const QRect G = Form->frameGeometry();
-  const QPoint Point = AtOrigin ? QPoint(0, 0) : QPoint(G.left() + G.width() - 1, G.top() + G.height() - 1);
+  // The frame belongs to the window manager here, so the last pixel of the client area.
+  const QPoint Point =
+      AtOrigin ? QPoint(0, 0) : Form->mapToGlobal(QPoint(Form->width() - 1, Form->height() - 1));
   QThread::msleep(100);
   bool Found = false;
   QElapsedTimer Clock;

@@ -41,7 +41,9 @@ bool SetDesktopColor(TColor Color) {
   return B.CanSetDesktopColor() && B.SetDesktopColor(Color);
 }
 
-void ActivateDesktop() { DesktopBackend().ShowDesktop(); }
+void ActivateDesktop() {
+  DesktopBackend().ShowDesktop();
+}
 
 bool TaskbarRectOf(const QRect &Screen, const QRect &Available, TRect &Rect) {
   if (!Screen.isValid() || !Available.isValid() || Available == Screen)
@@ -64,4 +66,6 @@ bool GetTaskbarRect(TRect &Rect) {
   return S && TaskbarRectOf(S->geometry(), S->availableGeometry(), Rect);
 }
 
-bool AdjustAeroWindowRect(QWidget *, TRect &) { return false; }
+bool AdjustAeroWindowRect(QWidget *, TRect &) {
+  return false;
+}

@@ -54,8 +54,9 @@ void FlushKeyboardMessages();
 void KeepMessageQueueAlive();
 // A left button press and release on this program's widget under the cursor.
 void SimulateLeftClick();
-// Activates a newly shown form by clicking its bottom-right pixel (or the screen origin when
-// AtOrigin) once the form lies under that point, waiting at most about a second.
+// Activates a newly shown form by clicking the last pixel of its client area (or the screen
+// origin when AtOrigin) once the form lies under that point, waiting at most about a second;
+// then asks the window manager to activate it, which a synthetic click does not do here.
 void ClickToActivateForm(QWidget *Form, bool AtOrigin);
 // Frame widening for captures of Vista-era frames: never needed here, always false.
 bool AdjustAeroWindowRect(QWidget *Window, TRect &Rect);

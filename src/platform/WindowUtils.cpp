@@ -34,7 +34,8 @@ void SetLabelColor(QLabel *L, const QColor &C) {
 // share it.
 class TMenuClick : public QObject {
 public:
-  TMenuClick(QAction *Item, TNotifyEvent Handler, QObject *Owner) : QObject(Item), OnClick(std::move(Handler)) {
+  TMenuClick(QAction *Item, TNotifyEvent Handler, QObject *Owner)
+      : QObject(Item), OnClick(std::move(Handler)) {
     QObject::connect(Item, &QAction::triggered, Owner ? Owner : Item, [this, Item] {
       if (OnClick)
         OnClick(Item);
@@ -87,9 +88,10 @@ void SetControlCursor(QWidget *Control, const QCursor &Cursor) {
   if (!Control)
     return;
   const QCursor Current = Control->cursor();
-  const bool Same = Current.shape() == Cursor.shape() &&
-                    (Cursor.shape() != Qt::BitmapCursor ||
-                     (Current.pixmap().cacheKey() == Cursor.pixmap().cacheKey() && Current.hotSpot() == Cursor.hotSpot()));
+  const bool Same =
+      Current.shape() == Cursor.shape() &&
+      (Cursor.shape() != Qt::BitmapCursor ||
+       (Current.pixmap().cacheKey() == Cursor.pixmap().cacheKey() && Current.hotSpot() == Cursor.hotSpot()));
   if (!Same)
     Control->setCursor(Cursor);
 }
@@ -128,7 +130,8 @@ bool IsCursorOutsidePanel(QWidget *Panel, int Height) {
 void GetNormalWindowRect(QWidget *Window, TRect &Rect) {
   if (!Window)
     return;
-  const bool Restored = !(Window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  const bool Restored =
+      !(Window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
   const QRect G = Restored ? Window->geometry() : Window->normalGeometry();
   if (G.isValid())
     Rect = Bounds(G.x(), G.y(), G.width(), G.height());
@@ -137,7 +140,8 @@ void GetNormalWindowRect(QWidget *Window, TRect &Rect) {
 void SetNormalWindowRect(QWidget *Window, int Left, int Top, int Width, int Height) {
   if (!Window)
     return;
-  Window->setWindowState(Window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  Window->setWindowState(Window->windowState() &
+                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
   Window->setGeometry(Left, Top, std::max(Width, 0), std::max(Height, 0));
 }
 
@@ -165,7 +169,8 @@ void SetListViewIconSpacing(QListView *ListView, int Horizontal, int Vertical) {
 }
 
 void SetFontAntialiased(QFont &Font) {
-  Font.setStyleStrategy(QFont::StyleStrategy((Font.styleStrategy() & ~QFont::NoAntialias) | QFont::PreferAntialias));
+  Font.setStyleStrategy(
+      QFont::StyleStrategy((Font.styleStrategy() & ~QFont::NoAntialias) | QFont::PreferAntialias));
 }
 
 void SetCanvasFontSmoothing(QPainter *Canvas, bool On) {
@@ -186,7 +191,8 @@ void GetAverageCharWidth(QPainter *Canvas, TSize &Size) {
   Size.cy = FM.height();
 }
 
-QAction *AddMenuItem(QMenu *Parent, const QString &Caption, bool WithHandler, TNotifyEvent OnClick, QObject *Owner) {
+QAction *AddMenuItem(QMenu *Parent, const QString &Caption, bool WithHandler, TNotifyEvent OnClick,
+                     QObject *Owner) {
   if (!Parent)
     return nullptr;
   QAction *A = NewMenuItem(Parent, Caption, WithHandler, std::move(OnClick), Owner);
@@ -194,7 +200,8 @@ QAction *AddMenuItem(QMenu *Parent, const QString &Caption, bool WithHandler, TN
   return A;
 }
 
-QAction *AddMenuItem(QAction *Parent, const QString &Caption, bool WithHandler, TNotifyEvent OnClick, QObject *Owner) {
+QAction *AddMenuItem(QAction *Parent, const QString &Caption, bool WithHandler, TNotifyEvent OnClick,
+                     QObject *Owner) {
   if (!Parent)
     return nullptr;
   QMenu *Sub = Parent->menu();

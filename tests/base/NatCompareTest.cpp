@@ -16,9 +16,9 @@ TEST(NatCompare, Pairs) {
       {"a1b", "a01c", -1}, // equal numbers, then b before c
       {"x01", "x1", 0},
       {"x00", "x0", 0},
-      {"a0", "a", 1},   // any ordinal is above the end of text
-      {"a_", "a0", -1}, // underscore 2E before digit 35
-      {"a b", "a!", -1}, // the blank sorts first
+      {"a0", "a", 1},     // any ordinal is above the end of text
+      {"a_", "a0", -1},   // underscore 2E before digit 35
+      {"a b", "a!", -1},  // the blank sorts first
       {"a9b", "a-b", -1}, // hyphen 40 is above the digits
       {"a'b", "a-b", -1},
       {"a=b", "a0b", -1},
@@ -28,7 +28,7 @@ TEST(NatCompare, Pairs) {
       {"*", "@", 0}, // the at sign maps to the asterisk's own code
       {"\"", "$", 0},
       {"ABC", "abc", -1}, // case-sensitive as written
-      {"Z", "[", 1},     // letters come after the punctuation
+      {"Z", "[", 1},      // letters come after the punctuation
       {"img007b", "img7a", 1},
       {"img12", "img13", -1},
       {"img123", "img99", 1},
@@ -57,12 +57,30 @@ TEST(NatCompare, RightRuns) {
 
 TEST(NatCompare, ConsistentOrderOnMixedList) {
   const std::vector<QString> Names = {
-      "img2.jpg",  "img10.jpg", "IMG2.JPG", "img02.jpg", "img002a",  "img2a",   "img",      "img_1",
-      "img-1",     "img 1",     "img.1",    "img'1",     "0",        "00",      "000a",     "a0",
-      "a00b",      "a0b",       "a",        "",          "x9y",      "x10y",    "x9-y",     "x9_y",
-      "10",        "9",         "1.5",      "1.05",      "1.50",     "v1.2.10", "v1.2.9",   "v1.10.0",
-      "~tilde",    "(paren)",   "[br]",     "!bang",     "#hash",    "Zeta",    "zeta",     "\xC3\xA9t\xC3\xA9",
-      "a1b2c3",    "a01b02c03", "a1b2c4",   "a1b10",     "photo 1 (2)", "photo 1 (10)", "photo 1",
+      "img2.jpg",    "img10.jpg",
+      "IMG2.JPG",    "img02.jpg",
+      "img002a",     "img2a",
+      "img",         "img_1",
+      "img-1",       "img 1",
+      "img.1",       "img'1",
+      "0",           "00",
+      "000a",        "a0",
+      "a00b",        "a0b",
+      "a",           "",
+      "x9y",         "x10y",
+      "x9-y",        "x9_y",
+      "10",          "9",
+      "1.5",         "1.05",
+      "1.50",        "v1.2.10",
+      "v1.2.9",      "v1.10.0",
+      "~tilde",      "(paren)",
+      "[br]",        "!bang",
+      "#hash",       "Zeta",
+      "zeta",        "\xC3\xA9t\xC3\xA9",
+      "a1b2c3",      "a01b02c03",
+      "a1b2c4",      "a1b10",
+      "photo 1 (2)", "photo 1 (10)",
+      "photo 1",
   };
   const size_t N = Names.size();
   std::vector<std::vector<int>> R(N, std::vector<int>(N));
@@ -75,8 +93,8 @@ TEST(NatCompare, ConsistentOrderOnMixedList) {
       ASSERT_EQ(R[I][J], -R[J][I]) << Names[I].toStdString() << " | " << Names[J].toStdString();
       for (size_t K = 0; K < N; ++K) {
         if (R[I][J] <= 0 && R[J][K] <= 0) {
-          ASSERT_LE(R[I][K], 0) << Names[I].toStdString() << " <= " << Names[J].toStdString() << " <= "
-                                << Names[K].toStdString();
+          ASSERT_LE(R[I][K], 0) << Names[I].toStdString() << " <= " << Names[J].toStdString()
+                                << " <= " << Names[K].toStdString();
         }
         if (R[I][J] == 0 && R[J][K] == 0) {
           ASSERT_EQ(R[I][K], 0);
@@ -87,12 +105,15 @@ TEST(NatCompare, ConsistentOrderOnMixedList) {
 }
 
 TEST(NatCompare, ListComparators) {
-  std::vector<TFileSortItem> Items = {
-      {"/p.a/img10.JPG", 300, 3.0}, {"/p.a/img2.png", 100, 2.0}, {"/p.a/IMG1.jpg", 300, 1.0}, {"/p.a/readme", 100, 2.0}};
+  std::vector<TFileSortItem> Items = {{"/p.a/img10.JPG", 300, 3.0},
+                                      {"/p.a/img2.png", 100, 2.0},
+                                      {"/p.a/IMG1.jpg", 300, 1.0},
+                                      {"/p.a/readme", 100, 2.0}};
   auto Sorted = [&](int Choice) {
     auto Cmp = FileSortCompareOf(Choice);
     std::vector<TFileSortItem> V = Items;
-    std::stable_sort(V.begin(), V.end(), [&](const TFileSortItem &A, const TFileSortItem &B) { return Cmp(A, B) < 0; });
+    std::stable_sort(V.begin(), V.end(),
+                     [&](const TFileSortItem &A, const TFileSortItem &B) { return Cmp(A, B) < 0; });
     QStringList Names;
     for (const auto &I : V)
       Names << I.Name.mid(I.Name.lastIndexOf('/') + 1);

@@ -145,7 +145,10 @@ TEST(FileRoutines, SizeAndTimeSentinels) {
     bool IsFile, IsFolder;
     int64_t Size;
   };
-  const Case Cases[] = {{File, true, false, 1000}, {D.path(), false, true, 0}, {Missing, false, false, -1}, {"", false, false, -1}};
+  const Case Cases[] = {{File, true, false, 1000},
+                        {D.path(), false, true, 0},
+                        {Missing, false, false, -1},
+                        {"", false, false, -1}};
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Path.toStdString());
     EXPECT_EQ(FileExistsNotDir(C.Path), C.IsFile);
@@ -260,7 +263,8 @@ TEST(StringRoutines, NulCharsPaddingAndStreams) {
   WriteInt32ToStream(-2, &S);
   ASSERT_EQ(S.Size(), 8);
   const auto *B = static_cast<const uint8_t *>(S.Memory());
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(B), 8), QByteArray("\x04\x03\x02\x01\xFE\xFF\xFF\xFF", 8));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(B), 8),
+            QByteArray("\x04\x03\x02\x01\xFE\xFF\xFF\xFF", 8));
   WriteInt32ToStream(1, nullptr);
 }
 

@@ -22,16 +22,19 @@
 
 namespace {
 
-TDateTime LocalDateTimeOf(const QDateTime &DT) { return QDateTimeToDateTime(DT.toLocalTime()); }
+TDateTime LocalDateTimeOf(const QDateTime &DT) {
+  return QDateTimeToDateTime(DT.toLocalTime());
+}
 
 // Folders compare by their normalized text with a trailing "/".
-QString FolderKey(const QString &Path) { return AddTrailingBackslash(ShellNormalizedPath(Path)); }
+QString FolderKey(const QString &Path) {
+  return AddTrailingBackslash(ShellNormalizedPath(Path));
+}
 
 bool IsNetworkOrOpticalFileSystem(const QByteArray &Type) {
-  static const char *const Types[] = {"nfs",   "nfs4",   "cifs",   "smb3",       "smbfs",   "ncpfs",
-                                      "afs",   "coda",   "9p",     "ceph",       "glusterfs", "lustre",
-                                      "davfs", "davfs2", "sshfs",  "gvfsd-fuse", "rclone",  "iso9660",
-                                      "udf"};
+  static const char *const Types[] = {
+      "nfs",       "nfs4",   "cifs",  "smb3",   "smbfs", "ncpfs",      "afs",    "coda",    "9p", "ceph",
+      "glusterfs", "lustre", "davfs", "davfs2", "sshfs", "gvfsd-fuse", "rclone", "iso9660", "udf"};
   QByteArray T = Type.toLower();
   if (T.startsWith("fuse."))
     T = T.mid(5);
@@ -52,7 +55,9 @@ bool FileExistsNotDir(const QString &Path) {
   return FI.exists() && !FI.isDir();
 }
 
-bool FolderExistsQuiet(const QString &Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
+bool FolderExistsQuiet(const QString &Path) {
+  return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
 
 int64_t GetFileSize64(const QString &Path) {
   if (Path.isEmpty())
@@ -215,13 +220,21 @@ QString GetSpecialFolderPath(int Csidl) {
   return RemoveTrailingBackslash(QStandardPaths::writableLocation(L));
 }
 
-QString GetAppDataFolder() { return AddTrailingBackslash(GetSpecialFolderPath(CSIDL_APPDATA)); }
+QString GetAppDataFolder() {
+  return AddTrailingBackslash(GetSpecialFolderPath(CSIDL_APPDATA));
+}
 
-QString GetDesktopFolderPath() { return GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY); }
+QString GetDesktopFolderPath() {
+  return GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
+}
 
-QString GetTempFolder() { return AddTrailingBackslash(QDir::tempPath()); }
+QString GetTempFolder() {
+  return AddTrailingBackslash(QDir::tempPath());
+}
 
-QString GetProgramFilesFolder() { return QStringLiteral("/usr/bin"); }
+QString GetProgramFilesFolder() {
+  return QStringLiteral("/usr/bin");
+}
 
 QString ShellNormalizedPath(const QString &Path) {
   if (Path.isEmpty() || !QDir::isAbsolutePath(Path))
@@ -287,7 +300,9 @@ QString FileNameWithoutExt(const QString &Path) {
   return Dot > 0 ? Name.left(Dot) : Name;
 }
 
-int LastCharPos(const QString &Text, QChar C) { return static_cast<int>(Text.lastIndexOf(C)) + 1; }
+int LastCharPos(const QString &Text, QChar C) {
+  return static_cast<int>(Text.lastIndexOf(C)) + 1;
+}
 
 // ---- Strings and streams
 
@@ -350,17 +365,34 @@ int RunAndWait(const QString &Program, const QStringList &Arguments) {
   return P.exitCode();
 }
 
-int GetOSClass() { return 7; }
+int GetOSClass() {
+  return 7;
+}
 
-bool IsWin2000OrLater(int OSClass) { return OSClass < 0 || OSClass > 4; }
-bool IsXPOrLater(int OSClass) { return OSClass > 5; }
-bool IsVistaOrLater(int OSClass) { return OSClass > 6; }
+bool IsWin2000OrLater(int OSClass) {
+  return OSClass < 0 || OSClass > 4;
+}
+bool IsXPOrLater(int OSClass) {
+  return OSClass > 5;
+}
+bool IsVistaOrLater(int OSClass) {
+  return OSClass > 6;
+}
 
 int CharsetFromLangID(int LangID) {
   switch (LangID & 0x1FF) {
   case 1: return 178;
-  case 2: case 25: case 34: case 35: return 204;
-  case 5: case 14: case 21: case 24: case 26: case 27: case 36: return 238;
+  case 2:
+  case 25:
+  case 34:
+  case 35: return 204;
+  case 5:
+  case 14:
+  case 21:
+  case 24:
+  case 26:
+  case 27:
+  case 36: return 238;
   case 13: return 177;
   case 17: return 128;
   case 30: return 222;

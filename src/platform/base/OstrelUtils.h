@@ -120,9 +120,13 @@ void WriteInt32ToStream(int32_t Value, TStream *Stream);
 // ---- Small value routines
 
 // True when the rectangle's width or height is below 1.
-constexpr bool RectIsEmpty(const TRect &R) { return R.Width() < 1 || R.Height() < 1; }
+constexpr bool RectIsEmpty(const TRect &R) {
+  return R.Width() < 1 || R.Height() < 1;
+}
 // True for the virtual keys End, Home, Left, Up, Right and Down (35..40).
-constexpr bool IsNavigationKey(int Key) { return Key >= 35 && Key <= 40; }
+constexpr bool IsNavigationKey(int Key) {
+  return Key >= 35 && Key <= 40;
+}
 inline void SwapIntegers(int &A, int &B) {
   const int T = A;
   A = B;
@@ -145,6 +149,8 @@ bool IsXPOrLater(int OSClass = GetOSClass());
 bool IsVistaOrLater(int OSClass = GetOSClass());
 
 // Language identifier: primary language in the low 10 bits, sub-language above.
-constexpr int MakeLangID(int Primary, int Sub) { return (Sub << 10) | Primary; }
+constexpr int MakeLangID(int Primary, int Sub) {
+  return (Sub << 10) | Primary;
+}
 // The font character set for a language identifier (1, the default set, when none applies).
 int CharsetFromLangID(int LangID);

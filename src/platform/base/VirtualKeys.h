@@ -88,15 +88,15 @@ constexpr int VK_MEDIA_PREV_TRACK = 0xB1;
 constexpr int VK_MEDIA_STOP = 0xB2;
 constexpr int VK_MEDIA_PLAY_PAUSE = 0xB3;
 // Punctuation keys by their place on a US keyboard.
-constexpr int VK_OEM_1 = 0xBA; // ; :
+constexpr int VK_OEM_1 = 0xBA;    // ; :
 constexpr int VK_OEM_PLUS = 0xBB; // = +
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_MINUS = 0xBD;
 constexpr int VK_OEM_PERIOD = 0xBE;
-constexpr int VK_OEM_2 = 0xBF; // / ?
-constexpr int VK_OEM_3 = 0xC0; // ` ~
-constexpr int VK_OEM_4 = 0xDB; // [ {
-constexpr int VK_OEM_5 = 0xDC; // \ |
-constexpr int VK_OEM_6 = 0xDD; // ] }
-constexpr int VK_OEM_7 = 0xDE; // ' "
+constexpr int VK_OEM_2 = 0xBF;   // / ?
+constexpr int VK_OEM_3 = 0xC0;   // ` ~
+constexpr int VK_OEM_4 = 0xDB;   // [ {
+constexpr int VK_OEM_5 = 0xDC;   // \ |
+constexpr int VK_OEM_6 = 0xDD;   // ] }
+constexpr int VK_OEM_7 = 0xDE;   // ' "
 constexpr int VK_OEM_102 = 0xE2; // < > of the extra key of European keyboards

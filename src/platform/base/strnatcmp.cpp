@@ -36,12 +36,18 @@ char16_t Ordinal(char16_t C) {
   }
 }
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsDigit(char16_t C) {
+  return C >= u'0' && C <= u'9';
+}
 
 // The character at I, or 0 past the end.
-char16_t At(QStringView S, qsizetype I) { return I < S.size() ? S[I].unicode() : 0; }
+char16_t At(QStringView S, qsizetype I) {
+  return I < S.size() ? S[I].unicode() : 0;
+}
 
-QString UpperName(const TFileSortItem &I) { return I.Name.toUpper(); }
+QString UpperName(const TFileSortItem &I) {
+  return I.Name.toUpper();
+}
 
 QString UpperExt(const TFileSortItem &I) {
   const qsizetype Slash = I.Name.lastIndexOf(u'/');
@@ -113,10 +119,18 @@ int CompareItemsByType(const TFileSortItem &A, const TFileSortItem &B) {
   return R != 0 ? R : CompareItemsByName(A, B);
 }
 
-int CompareItemsByNameDesc(const TFileSortItem &A, const TFileSortItem &B) { return CompareItemsByName(B, A); }
-int CompareItemsBySizeDesc(const TFileSortItem &A, const TFileSortItem &B) { return CompareItemsBySize(B, A); }
-int CompareItemsByDateDesc(const TFileSortItem &A, const TFileSortItem &B) { return CompareItemsByDate(B, A); }
-int CompareItemsByTypeDesc(const TFileSortItem &A, const TFileSortItem &B) { return CompareItemsByType(B, A); }
+int CompareItemsByNameDesc(const TFileSortItem &A, const TFileSortItem &B) {
+  return CompareItemsByName(B, A);
+}
+int CompareItemsBySizeDesc(const TFileSortItem &A, const TFileSortItem &B) {
+  return CompareItemsBySize(B, A);
+}
+int CompareItemsByDateDesc(const TFileSortItem &A, const TFileSortItem &B) {
+  return CompareItemsByDate(B, A);
+}
+int CompareItemsByTypeDesc(const TFileSortItem &A, const TFileSortItem &B) {
+  return CompareItemsByType(B, A);
+}
 
 TFileSortCompare FileSortCompareOf(int SortChoice) {
   static const TFileSortCompare Table[] = {nullptr,
