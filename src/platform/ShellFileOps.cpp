@@ -65,6 +65,29 @@ QString UniqueName(const QString &Path) {
   }
 }
 
+// QFile::moveToTrash; false when the file did not land in a trash. Qt (6.4) reports success
+// and moves the file into "files/" under the current folder when it cannot set up the trash:
+// such a move is undone.
+bool MoveToTrash(const QString &P) {
+  QString InTrash;
+  if (!QFile::moveToTrash(P, &InTrash))
+    return false;
+  const QDir Files = QFileInfo(InTrash).dir();
+  QDir Trash = Files;
+  const bool InATrash = QDir::isAbsolutePath(InTrash) && Files.dirName() == u"files" && Trash.cdUp() &&
+                        (Trash.dirName() == u"Trash" || Trash.dirName().startsWith(u".Trash"));
+  if (InATrash)
+    return true;
+  const QFileInfo Stray(InTrash);
+  if (RenameNoReplace(Stray.absoluteFilePath(), P)) {
+    const QString Base = QFileInfo(Stray.absolutePath()).path();
+    QFile::remove(Base + QStringLiteral("/info/") + Stray.fileName() + QStringLiteral(".trashinfo"));
+    QDir().rmdir(Stray.absolutePath());
+    QDir().rmdir(Base + QStringLiteral("/info"));
+  }
+  return false;
+}
+
 bool RemoveEntry(const QString &P) {
   const QFileInfo FI(P);
   return IsRealDir(FI) ? QDir(P).removeRecursively() : QFile::remove(P);
@@ -128,7 +151,7 @@ public:
       const QString &P = Paths[I];
       if (!Step(I, P))
         return false;
-      if (Trash && QFile::moveToTrash(P))
+      if (Trash && MoveToTrash(P))
         continue;
       if (Trash &&
           MessageDlg(QStringLiteral("\"%1\" cannot be moved to the trash.\n\nDo you want to delete it "

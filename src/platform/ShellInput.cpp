@@ -44,11 +44,14 @@ public:
     qint64 ArmedAt = 0;
   };
 
+  // Before any timed input event was seen the event clock is unknown: nothing is dropped.
   void Flush(TFlush &F) {
+    if (!FHaveOffset)
+      return;
     const qint64 Now = MonotonicMs();
     F.Armed = true;
     F.ArmedAt = Now;
-    F.Stamp = static_cast<quint64>(std::max<qint64>(0, Now - (FHaveOffset ? FMinOffset : 0)));
+    F.Stamp = static_cast<quint64>(std::max<qint64>(0, Now - FMinOffset));
   }
 
   bool IsDown(int VirtualKey) const { return FDown.count(VirtualKey) > 0; }

@@ -223,3 +223,28 @@ TEST(ShellFileOps, SeveralSourcesIntoNewFolder) {
                                  FO_COPY));
   EXPECT_EQ(ReadFile(D.file("q.jpg")), "y");
 }
+
+TEST(ShellFileOps, UnavailableTrashAsksBeforeDeletingForGood) {
+  TempDir D;
+  const QString File = D.file("keep.jpg");
+  ASSERT_TRUE(WriteFile(File, "x"));
+  ASSERT_TRUE(WriteFile(D.file("plain-file"), "not a folder"));
+  const QByteArray Saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(D.file("plain-file/share"))); // no trash can live there
+  {
+    TAnswers A({mrNo});
+    EXPECT_FALSE(DeleteFileByMode(nullptr, File, 1, false));
+    EXPECT_TRUE(QFile::exists(File));
+    ASSERT_EQ(A.Asked.size(), 1);
+    EXPECT_TRUE(A.Asked[0].contains("cannot be moved to the trash")) << A.Asked[0].toStdString();
+  }
+  {
+    TAnswers A({mrYes});
+    EXPECT_TRUE(DeleteFileByMode(nullptr, File, 1, false));
+    EXPECT_FALSE(QFile::exists(File));
+  }
+  qputenv("XDG_DATA_HOME", Saved);
+  // Nothing is left where a failed trash may have put it.
+  EXPECT_FALSE(QFileInfo::exists("files"));
+  EXPECT_FALSE(QFileInfo::exists("info"));
+}
