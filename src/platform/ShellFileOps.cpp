@@ -384,11 +384,13 @@ bool ShellCopyOrMoveFile(QWidget *Window, bool Move, const QString &From, const 
 uint32_t DeleteFlagsForMode(int Mode, bool ShiftHeld) {
   if (Mode < 0 || Mode > 3)
     Mode = 0;
-  // Permanent deletes never carry FOF_NOCONFIRMATION: they always ask.
+  // Shift turns a trash mode into a permanent delete, which then always asks; mode 3 is the
+  // user's own choice of permanent deletes without a question.
   switch (Mode) {
   case 0: return FOF_SILENT | (ShiftHeld ? 0 : FOF_ALLOWUNDO);
   case 1: return FOF_SILENT | (ShiftHeld ? 0 : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
-  default: return FOF_SILENT;
+  case 2: return FOF_SILENT;
+  default: return FOF_SILENT | FOF_NOCONFIRMATION;
   }
 }
 

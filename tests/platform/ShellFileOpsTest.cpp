@@ -80,7 +80,8 @@ TEST(ShellFileOps, DeleteFileByModeAgainstTrash) {
       {0, false, mrYes, TrashQ, true, true, true},      {0, false, mrNo, TrashQ, false, false, false},
       {1, false, mrNo, None, true, true, true},         {1, true, mrNo, PermanentQ, false, false, false},
       {1, true, mrYes, PermanentQ, false, true, true},  {0, true, mrYes, PermanentQ, false, true, true},
-      {2, false, mrYes, PermanentQ, false, true, true}, {3, false, mrNo, PermanentQ, false, false, false},
+      {2, false, mrYes, PermanentQ, false, true, true}, {3, false, mrNo, None, false, true, true},
+      {3, true, mrNo, None, false, true, true},
       {9, false, mrYes, TrashQ, true, true, true},
   };
   TempDir D;
