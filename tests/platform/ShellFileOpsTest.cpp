@@ -57,8 +57,8 @@ TEST(ShellFileOps, DeleteFlagsByModeAndShift) {
   const Case Cases[] = {
       {0, false, S | U},  {0, true, S},      {1, false, S | U | N},
       {1, true, S}, // Shift never turns "no confirmation" into a silent permanent delete
-      {2, false, S},      {2, true, S},      {3, false, S},
-      {3, true, S}, // a permanent delete always asks
+      {2, false, S},      {2, true, S},      {3, false, S | N},
+      {3, true, S | N}, // the user chose permanent deletes without a question
       {-1, false, S | U}, {4, false, S | U}, {4, true, S},
   };
   for (const Case &C : Cases) {
