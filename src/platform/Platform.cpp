@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "ShellUtils.h"
 #include "platform/base/Colors.h"
 
 namespace {
@@ -34,4 +35,7 @@ int32_t PaletteSysColor(int Index) {
 
 } // namespace
 
-void InitPlatform() { SetSysColorResolver(&PaletteSysColor); }
+void InitPlatform() {
+  SetSysColorResolver(&PaletteSysColor);
+  InstallInputFilter();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// TMyStringCollection10: the texts S01 to S10 a window shows in message boxes and changing
+// captions, kept on the window so that its language file translates them. A plain holder.
+
+#include "platform/base/Component.h"
+
+#include "app/StringCollection_p.h"
+
+class TMyStringCollection10 : public TComponent {
+  Q_OBJECT
+  TW_STRING_ITEM(01)
+  TW_STRING_ITEM(02)
+  TW_STRING_ITEM(03)
+  TW_STRING_ITEM(04)
+  TW_STRING_ITEM(05)
+  TW_STRING_ITEM(06)
+  TW_STRING_ITEM(07)
+  TW_STRING_ITEM(08)
+  TW_STRING_ITEM(09)
+  TW_STRING_ITEM(10)
+
+public:
+  explicit TMyStringCollection10(QObject *AOwner = nullptr);
+};

@@ -1,0 +1,3 @@
+#include "StringCollection30.h"
+
+TMyStringCollection30::TMyStringCollection30(QObject *AOwner) : TComponent(AOwner) {}

@@ -1,0 +1,218 @@
+#include "DesktopBackend.h"
+
+#include <QByteArray>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include "MimeApps.h"
+
+namespace {
+
+int RunProgram(const QString &Program, const QStringList &Args, QByteArray *Output) {
+  QProcess P;
+  P.setProgram(Program);
+  P.setArguments(Args);
+  P.setStandardInputFile(QProcess::nullDevice());
+  P.setStandardErrorFile(QProcess::nullDevice());
+  if (!Output)
+    P.setStandardOutputFile(QProcess::nullDevice());
+  P.start();
+  if (!P.waitForStarted(-1))
+    return -1;
+  // Desktop settings tools answer at once; a hung one must not hang the program.
+  if (!P.waitForFinished(30000)) {
+    P.kill();
+    P.waitForFinished(1000);
+    return -1;
+  }
+  if (Output)
+    *Output = P.readAllStandardOutput();
+  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+}
+
+QString HexColor(TColor Color) {
+  const int32_t C = ColorToRGB(Color);
+  return QStringLiteral("#%1%2%3")
+      .arg(C & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg(C >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg(C >> 16 & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+class TRunningBackend : public TDesktopBackend {
+public:
+  explicit TRunningBackend(TRunner Runner) : FRun(Runner ? std::move(Runner) : TRunner(&RunProgram)) {}
+
+protected:
+  bool Run(const QString &Program, const QStringList &Args, QByteArray *Output = nullptr) {
+    return FRun(Program, Args, Output) == 0;
+  }
+
+private:
+  TRunner FRun;
+};
+
+// GNOME and its relatives: one gsettings schema holding the picture and the colours.
+class TGSettingsBackend : public TRunningBackend {
+public:
+  TGSettingsBackend(TRunner Runner, QString Schema, bool PictureIsUri)
+      : TRunningBackend(std::move(Runner)), FSchema(std::move(Schema)), FPictureIsUri(PictureIsUri) {}
+
+  bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch) override {
+    if (FileName.isEmpty())
+      return Set(QStringLiteral("picture-options"), Quoted(QStringLiteral("none")));
+    const QString Picture =
+        FPictureIsUri ? QUrl::fromLocalFile(FileName).toString(QUrl::FullyEncoded) : FileName;
+    const QString Key = FPictureIsUri ? QStringLiteral("picture-uri") : QStringLiteral("picture-filename");
+    if (!Set(Key, Quoted(Picture)))
+      return false;
+    if (FPictureIsUri)
+      Set(QStringLiteral("picture-uri-dark"), Quoted(Picture)); // absent before GNOME 42
+    const char *Option = Tile ? "wallpaper" : Stretch ? "stretched" : "centered";
+    return Set(QStringLiteral("picture-options"), Quoted(QString::fromLatin1(Option)));
+  }
+  bool CanSetDesktopColor() const override { return true; }
+  bool SetDesktopColor(TColor Color) override {
+    Set(QStringLiteral("color-shading-type"), Quoted(QStringLiteral("solid")));
+    return Set(QStringLiteral("primary-color"), Quoted(HexColor(Color)));
+  }
+
+private:
+  bool Set(const QString &Key, const QString &Value) {
+    return Run(QStringLiteral("gsettings"), {QStringLiteral("set"), FSchema, Key, Value});
+  }
+  // A GVariant string literal, so that quotes in a path stay text.
+  static QString Quoted(QString S) {
+    S.replace(u'\\', QStringLiteral("\\\\"));
+    S.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + S + u'\'';
+  }
+
+  QString FSchema;
+  bool FPictureIsUri;
+};
+
+class TKdeBackend : public TRunningBackend {
+public:
+  using TRunningBackend::TRunningBackend;
+  bool SetWallpaper(const QString &FileName, bool, bool) override {
+    return !FileName.isEmpty() && Run(QStringLiteral("plasma-apply-wallpaperimage"), {FileName});
+  }
+};
+
+// XFCE keeps one picture and style per monitor and workspace in xfconf.
+class TXfceBackend : public TRunningBackend {
+public:
+  using TRunningBackend::TRunningBackend;
+
+  bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch) override {
+    const QString Style = FileName.isEmpty() ? QStringLiteral("0")
+                          : Tile             ? QStringLiteral("2")
+                          : Stretch          ? QStringLiteral("3")
+                                             : QStringLiteral("1");
+    bool Any = false;
+    for (const QString &P : Properties(QStringLiteral("/last-image"))) {
+      const QString Base = P.left(P.size() - 11);
+      if (!FileName.isEmpty() && !SetProperty(P, {QStringLiteral("-s"), FileName}))
+        return false;
+      SetProperty(Base + QStringLiteral("/image-style"),
+                  {QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), Style});
+      Any = true;
+    }
+    return Any;
+  }
+  bool CanSetDesktopColor() const override { return true; }
+  bool SetDesktopColor(TColor Color) override {
+    const int32_t C = ColorToRGB(Color);
+    QStringList Value;
+    for (const double Part : {(C & 0xFF) / 255.0, (C >> 8 & 0xFF) / 255.0, (C >> 16 & 0xFF) / 255.0, 1.0})
+      Value << QStringLiteral("-t") << QStringLiteral("double") << QStringLiteral("-s")
+            << QString::number(Part, 'f', 6);
+    bool Any = false;
+    for (const QString &P : Properties(QStringLiteral("/rgba1"))) {
+      const QString Base = P.left(P.size() - 6);
+      SetProperty(Base + QStringLiteral("/color-style"),
+                  {QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QStringLiteral("0")});
+      Any = SetProperty(P, Value) || Any;
+    }
+    return Any;
+  }
+
+private:
+  QStringList Properties(const QString &Suffix) {
+    QByteArray Out;
+    if (!Run(QStringLiteral("xfconf-query"),
+             {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")}, &Out))
+      return {};
+    QStringList R;
+    for (const QByteArray &Line : Out.split('\n')) {
+      const QString P = QString::fromUtf8(Line.trimmed());
+      if (P.startsWith(QStringLiteral("/backdrop/")) && P.endsWith(Suffix))
+        R << P;
+    }
+    return R;
+  }
+  // A typed value ("-t" given) also creates a property that is missing.
+  bool SetProperty(const QString &Property, const QStringList &Value) {
+    QStringList Args{QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"), Property};
+    if (Value.contains(QStringLiteral("-t")))
+      Args << QStringLiteral("--create");
+    return Run(QStringLiteral("xfconf-query"), Args + Value);
+  }
+};
+
+std::unique_ptr<TDesktopBackend> &Current() {
+  static std::unique_ptr<TDesktopBackend> B;
+  return B;
+}
+
+} // namespace
+
+bool TDesktopBackend::OpenUrl(const QUrl &Url) {
+  return QDesktopServices::openUrl(Url);
+}
+
+QString TDesktopBackend::DefaultApplication(const QString &MimeType) {
+  return DefaultDesktopEntry(MimeType);
+}
+
+bool TDesktopBackend::SetWallpaper(const QString &, bool, bool) {
+  return false;
+}
+
+bool TDesktopBackend::SetDesktopColor(TColor) {
+  return false;
+}
+
+std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop,
+                                                      TDesktopBackend::TRunner Runner) {
+  for (const QString &Name : CurrentDesktop.split(u':', Qt::SkipEmptyParts)) {
+    const QString D = Name.toUpper();
+    if (D == u"GNOME" || D == u"UNITY" || D == u"BUDGIE" || D == u"PANTHEON" || D == u"GNOME-CLASSIC" ||
+        D == u"GNOME-FLASHBACK")
+      return std::make_unique<TGSettingsBackend>(std::move(Runner),
+                                                 QStringLiteral("org.gnome.desktop.background"), true);
+    if (D == u"X-CINNAMON" || D == u"CINNAMON")
+      return std::make_unique<TGSettingsBackend>(std::move(Runner),
+                                                 QStringLiteral("org.cinnamon.desktop.background"), true);
+    if (D == u"MATE")
+      return std::make_unique<TGSettingsBackend>(std::move(Runner), QStringLiteral("org.mate.background"),
+                                                 false);
+    if (D == u"KDE")
+      return std::make_unique<TKdeBackend>(std::move(Runner));
+    if (D == u"XFCE")
+      return std::make_unique<TXfceBackend>(std::move(Runner));
+  }
+  return std::make_unique<TDesktopBackend>();
+}
+
+TDesktopBackend &DesktopBackend() {
+  if (!Current())
+    Current() = CreateDesktopBackend(QString::fromUtf8(qgetenv("XDG_CURRENT_DESKTOP")));
+  return *Current();
+}
+
+void SetDesktopBackend(std::unique_ptr<TDesktopBackend> Backend) {
+  Current() = std::move(Backend);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The desktop behind the shell routines: opening files, default applications, wallpaper and
+// background colour. One back end per desktop family (GNOME-like through gsettings, KDE,
+// XFCE), chosen from $XDG_CURRENT_DESKTOP; elsewhere wallpaper and colour are not supported.
+// Tests install a fake with SetDesktopBackend. GUI thread only.
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/base/Colors.h"
+
+class QByteArray;
+class QUrl;
+
+class TDesktopBackend {
+public:
+  // Runs a program with an argument list; the exit code, -1 when it cannot run. Output, when
+  // given, receives its standard output.
+  using TRunner = std::function<int(const QString &Program, const QStringList &Args, QByteArray *Output)>;
+
+  virtual ~TDesktopBackend() = default;
+  // Opens a file or address with the desktop's handler (QDesktopServices).
+  virtual bool OpenUrl(const QUrl &Url);
+  // The desktop entry id ("org.gnome.eog.desktop") that opens files of the MIME type, empty
+  // when none is installed (the freedesktop mimeapps.list chain and mimeinfo.cache).
+  virtual QString DefaultApplication(const QString &MimeType);
+  // An empty FileName removes the wallpaper. False when not supported or the desktop refused.
+  virtual bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch);
+  virtual bool CanSetDesktopColor() const { return false; }
+  virtual bool SetDesktopColor(TColor Color);
+  // Brings the desktop itself to the front; false when not supported.
+  virtual bool ShowDesktop() { return false; }
+};
+
+// The back end in use (created from the environment on first use).
+TDesktopBackend &DesktopBackend();
+// Replaces the back end; nullptr returns to the one the environment selects.
+void SetDesktopBackend(std::unique_ptr<TDesktopBackend> Backend);
+// The back end for a desktop name list as in $XDG_CURRENT_DESKTOP ("ubuntu:GNOME"); Runner
+// defaults to running the program and waiting for it.
+std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop,
+                                                      TDesktopBackend::TRunner Runner = {});

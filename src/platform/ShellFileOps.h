@@ -1,0 +1,47 @@
+#pragma once
+// File operations as the desktop's file manager does them: copy and move with questions on
+// conflicts, delete to the freedesktop trash or for good, rename. Questions and errors go
+// through Messager. Runs on the GUI thread; a progress window (unless FOF_SILENT) lets the user
+// cancel between items.
+
+#include <cstdint>
+
+#include <QStringList>
+
+class QWidget;
+
+constexpr int FO_MOVE = 1;
+constexpr int FO_COPY = 2;
+constexpr int FO_DELETE = 3;
+constexpr int FO_RENAME = 4;
+
+constexpr uint32_t FOF_MULTIDESTFILES = 0x0001;    // To holds one target per source
+constexpr uint32_t FOF_SILENT = 0x0004;            // no progress window
+constexpr uint32_t FOF_RENAMEONCOLLISION = 0x0008; // "name (2).ext" instead of replacing
+constexpr uint32_t FOF_NOCONFIRMATION = 0x0010;    // answer every question with Yes (to all)
+constexpr uint32_t FOF_ALLOWUNDO = 0x0040;         // delete to the trash
+constexpr uint32_t FOF_NOCONFIRMMKDIR = 0x0200;    // create a missing target folder unasked
+constexpr uint32_t FOF_NOERRORUI = 0x0400;         // no error boxes
+
+// Runs one operation on the paths From. To: the target folder, or the target path for a
+// single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path
+// or name; unused for FO_DELETE. True when every item succeeded (items the user chose to skip
+// count as done); Aborted tells whether the user cancelled. Never replaces a file unless the
+// user agreed (or FOF_NOCONFIRMATION); a replaced file is swapped in whole.
+bool ShellFileOperation(QWidget *Window, const QStringList &From, const QStringList &To, bool &Aborted,
+                        uint32_t Flags, int Operation);
+// Copies or moves one file or folder without a progress window.
+bool ShellCopyOrMoveFile(QWidget *Window, bool Move, const QString &From, const QString &To);
+
+// Single-file deletion settings: 0 trash with confirmation, 1 trash without confirmation,
+// 2 permanent with confirmation, 3 permanent (others count as 0). Shift held makes a trash
+// mode permanent. A permanent delete always asks first.
+uint32_t DeleteFlagsForMode(int Mode, bool ShiftHeld);
+// Deletes one file by the setting, Shift read from the keyboard. True when the deletion
+// succeeded and was not cancelled, or when the file no longer exists afterwards.
+bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode);
+bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool ShiftHeld);
+// Deletes all paths in one operation: to the trash with a question, or (Shift held) for good
+// with a question. False for an empty list.
+bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths);
+bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths, bool ShiftHeld);
