@@ -1,26 +1,14 @@
 #include "MainWin.h"
 
 #include <QLocale>
-#include <QStandardPaths>
 
 #include "app/AssociationBackend.h"
 #include "app/ProgramSettings.h"
 #include "app/SettingsFile.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/OstrelUtils.h"
 
 TMainWin *MainWin = nullptr;
-
-namespace {
-
-// The user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) with a trailing "/".
-QString AppDataFolder() {
-  QString Folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  if (!Folder.isEmpty() && !Folder.endsWith(u'/'))
-    Folder += u'/';
-  return Folder;
-}
-
-} // namespace
 
 TMainWin::TMainWin(QWidget *Parent)
     : QMainWindow(Parent), FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
@@ -35,7 +23,7 @@ TMainWin::~TMainWin() {
 }
 
 void TMainWin::ChooseSettingsFolder() {
-  FConfigFolder = SelectSettingsFolder(FExeFolder, FOSClass, AppDataFolder());
+  FConfigFolder = SelectSettingsFolder(FExeFolder, FOSClass, GetAppDataFolder());
 }
 
 void TMainWin::LoadSettings() {

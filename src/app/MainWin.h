@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "app/UserLists.h"
+#include "platform/base/OstrelUtils.h"
 
 class TProgramSettings;
 
@@ -41,7 +42,7 @@ public:
 private:
   QString FExeFolder;
   QString FConfigFolder;
-  int FOSClass = 7;
+  int FOSClass = GetOSClass();
   std::unique_ptr<TProgramSettings> FProgramSettings;
   std::vector<TExProgram> FFavorites;
   std::vector<TExProgram> FExPrograms;

@@ -5,10 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
+#include "platform/base/OstrelUtils.h"
 
-// The operating-system class: the newest branch everywhere on this platform.
-constexpr int ThisOSClass = 7;
+namespace {
 
 int GScreenWidthOverride = 0;
 
@@ -41,7 +40,7 @@ int DefaultSkinForOSClass(int OSClass) {
 TProgramSettings::TProgramSettings(QObject *AOwner) : TComponent(AOwner) {
   const int Width = PrimaryScreenWidth();
   Maximized = Width > 0 && Width < 1024;
-  SkinNewNo = DefaultSkinForOSClass(ThisOSClass);
+  SkinNewNo = DefaultSkinForOSClass(GetOSClass());
   SkinNo = SkinNewNo;
   SmoothView2 = SkinNewNo != 5;
 }

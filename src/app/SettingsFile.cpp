@@ -7,15 +7,12 @@
 
 #include "app/AssociationBackend.h"
 #include "platform/base/ComponentStream.h"
+#include "platform/base/OstrelUtils.h"
 #include "platform/base/StringList.h"
 
 namespace {
 
 const QString SettingsName = QStringLiteral("TWSettings.db");
-
-bool IsFile(const QString &Path) {
-  return QFileInfo(Path).isFile();
-}
 
 std::unique_ptr<TProgramSettings> ReadSettings(const QString &FileName, QString &Error) {
   try {
@@ -52,7 +49,7 @@ QString MoveAside(const QString &FileName) {
 } // namespace
 
 QString SelectSettingsFolder(const QString &ExeFolder, int OSClass, const QString &AppDataFolder) {
-  if (IsFile(ExeFolder + QStringLiteral("Portable.db")))
+  if (FileExistsNotDir(ExeFolder + QStringLiteral("Portable.db")))
     return ExeFolder;
   if (OSClass >= 0 && OSClass <= 4)
     return ExeFolder;
@@ -74,7 +71,7 @@ TLoadedSettings LoadSettingsFile(const TSettingsFolders &Folders, const QLocale 
   const QString Own = Folders.ConfigFolder + SettingsName;
   const QString Fallback = Folders.DataFolder + SettingsName;
   QString Error;
-  if (IsFile(Own)) {
+  if (FileExistsNotDir(Own)) {
     R.Settings = ReadSettings(Own, Error);
     if (!R.Settings) {
       R.BackupFile = MoveAside(Own);
@@ -83,12 +80,12 @@ TLoadedSettings LoadSettingsFile(const TSettingsFolders &Folders, const QLocale 
                R.BackupFile.isEmpty() ? "could not be moved aside"
                                       : qUtf8Printable(QStringLiteral("is kept as ") + R.BackupFile));
     }
-  } else if (IsFile(Fallback)) {
+  } else if (FileExistsNotDir(Fallback)) {
     R.Settings = ReadSettings(Fallback, Error);
     if (!R.Settings)
       R.Settings = std::make_unique<TProgramSettings>();
     const QString AutoFile = Folders.DataFolder + QStringLiteral("AutoAssociateFiles.ini");
-    if (Folders.ConfigFolder != Folders.ExeFolder && IsFile(AutoFile))
+    if (Folders.ConfigFolder != Folders.ExeFolder && FileExistsNotDir(AutoFile))
       ApplyAutoAssociateFile(AutoFile, Associations);
   }
   if (!R.Settings)
