@@ -8,7 +8,9 @@
 class TBitmap;
 class TPxBitmap;
 
-inline bool IsBitSet(const uint8_t *Row, int64_t N) { return (Row[N >> 3] & (0x80 >> (N & 7))) != 0; }
+inline bool IsBitSet(const uint8_t *Row, int64_t N) {
+  return (Row[N >> 3] & (0x80 >> (N & 7))) != 0;
+}
 inline void WriteBit(uint8_t *Row, int64_t N, bool Value) {
   const uint8_t M = static_cast<uint8_t>(0x80 >> (N & 7));
   Row[N >> 3] = static_cast<uint8_t>(Value ? (Row[N >> 3] | M) : (Row[N >> 3] & ~M));

@@ -40,7 +40,9 @@ std::unique_ptr<TPxBitmap> TPxBitmap::CreateAsAlpha(int Width, int Height, TPxSt
   return A;
 }
 
-TPxBitmap::~TPxBitmap() { FreeImage(true); }
+TPxBitmap::~TPxBitmap() {
+  FreeImage(true);
+}
 
 void TPxBitmap::FreeImage(bool FreeAlpha) {
   if (FreeAlpha)
@@ -76,9 +78,13 @@ bool TPxBitmap::IsEmpty() {
 }
 
 void TPxBitmap::CheckTBitmapFormat(TPxPixelFormatId Format) const {
-  const char *Name = Format == px32f ? "px32f" : Format == pxCMYK ? "pxCMYK" : Format == pxRGB48 ? "pxRGB48" : nullptr;
+  const char *Name = Format == px32f     ? "px32f"
+                     : Format == pxCMYK  ? "pxCMYK"
+                     : Format == pxRGB48 ? "pxRGB48"
+                                         : nullptr;
   if (Name)
-    throw EInvalidOperation(QStringLiteral("%1 pixel format not allowed when Location=pxTBitmap").arg(QLatin1String(Name)));
+    throw EInvalidOperation(
+        QStringLiteral("%1 pixel format not allowed when Location=pxTBitmap").arg(QLatin1String(Name)));
 }
 
 void TPxBitmap::Allocate(int Width, int Height, TPxPixelFormatId PixelFormat) {
@@ -270,10 +276,13 @@ void TPxBitmap::SetPaletteColor(int Index, const TPxPixelBGR24 &Color) {
   UpdateTBitmapPalette();
 }
 
-int TPxBitmap::GetPaletteCount() { return FPaletteCount; }
+int TPxBitmap::GetPaletteCount() {
+  return FPaletteCount;
+}
 
 void TPxBitmap::UpdateTBitmapPalette() {
-  if (FLocation != pxTBitmap || !FTBitmap || FPaletteCount <= 0 || !FPalette || FTBitmap->PixelFormat() != pf8bit)
+  if (FLocation != pxTBitmap || !FTBitmap || FPaletteCount <= 0 || !FPalette ||
+      FTBitmap->PixelFormat() != pf8bit)
     return;
   QList<QRgb> Table(256);
   for (int I = 0; I < 256; ++I)
@@ -291,4 +300,6 @@ TPxBitmap *TPxBitmap::GetAlphaChannel() {
   return FAlphaChannel.get();
 }
 
-void TPxBitmap::RemoveAlphaChannel() { FAlphaChannel.reset(); }
+void TPxBitmap::RemoveAlphaChannel() {
+  FAlphaChannel.reset();
+}

@@ -83,7 +83,8 @@ void TPxBitmap::CopyRectTo(TPxBitmap *Dest, int SrcX, int SrcY, int DstX, int Ds
   }
 }
 
-void TPxBitmap::MaxAlphaRectTo(TPxBitmap *Dest, int SrcX, int SrcY, int DstX, int DstY, int Width, int Height) {
+void TPxBitmap::MaxAlphaRectTo(TPxBitmap *Dest, int SrcX, int SrcY, int DstX, int DstY, int Width,
+                               int Height) {
   if (!Dest)
     return;
   TPxBitmap *A = GetAlphaChannel();

@@ -12,7 +12,9 @@
 #include "platform/Bitmap.h"
 #include "platform/base/Exceptions.h"
 
-void TPxBitmap::Assign(TBitmap *Source) { CopyFromTBitmap(Source); }
+void TPxBitmap::Assign(TBitmap *Source) {
+  CopyFromTBitmap(Source);
+}
 
 void TPxBitmap::CopyFromTBitmap(TBitmap *Bitmap) {
   if (!Bitmap)
@@ -74,15 +76,17 @@ void TPxBitmap::CopyFromTBitmap(TBitmap *Bitmap) {
     case pf15bit:
       for (int X = 0; X < W; ++X) {
         const uint16_t V = PxLoad<uint16_t>(S + 2 * X);
-        PxStore(D + 3 * X, PxBGR(static_cast<uint8_t>(((V >> 10) & 31) << 3),
-                                 static_cast<uint8_t>(((V >> 5) & 31) << 3), static_cast<uint8_t>((V & 31) << 3)));
+        PxStore(D + 3 * X,
+                PxBGR(static_cast<uint8_t>(((V >> 10) & 31) << 3), static_cast<uint8_t>(((V >> 5) & 31) << 3),
+                      static_cast<uint8_t>((V & 31) << 3)));
       }
       break;
     case pf16bit:
       for (int X = 0; X < W; ++X) {
         const uint16_t V = PxLoad<uint16_t>(S + 2 * X);
-        PxStore(D + 3 * X, PxBGR(static_cast<uint8_t>((V >> 11) << 3), static_cast<uint8_t>(((V >> 5) & 63) << 2),
-                                 static_cast<uint8_t>((V & 31) << 3)));
+        PxStore(D + 3 * X,
+                PxBGR(static_cast<uint8_t>((V >> 11) << 3), static_cast<uint8_t>(((V >> 5) & 63) << 2),
+                      static_cast<uint8_t>((V & 31) << 3)));
       }
       break;
     case pf32bit:

@@ -100,7 +100,9 @@ TBitmap *TPxBitmap::GetVclBitmap() {
   return FTBitmap;
 }
 
-TCanvas *TPxBitmap::GetCanvas() { return GetVclBitmap()->Canvas(); }
+TCanvas *TPxBitmap::GetCanvas() {
+  return GetVclBitmap()->Canvas();
+}
 
 void TPxBitmap::EncapsulateTBitmap(TBitmap *Bitmap, bool FreeOld) {
   if (Bitmap && Bitmap == FTBitmap) {
@@ -199,9 +201,10 @@ void TPxBitmap::SyncWithTBitmap() {
   if (FLocation != pxTBitmap || !FTBitmap)
     return;
   const TPixelFormat PF = FTBitmap->PixelFormat();
-  const TPxPixelFormatId F = PF == pf1bit   ? px1Bit
-                             : PF == pf8bit ? (FIsAlphaChannel || FPixelFormat == px8Gray ? px8Gray : px8Palette)
-                                            : pxRGB24;
+  const TPxPixelFormatId F = PF == pf1bit ? px1Bit
+                             : PF == pf8bit
+                                 ? (FIsAlphaChannel || FPixelFormat == px8Gray ? px8Gray : px8Palette)
+                                 : pxRGB24;
   if (PF == pf1bit || PF == pf8bit || PF == pf24bit) {
     if (FTBitmap->Width() == FWidth && FTBitmap->Height() == FHeight && F == FPixelFormat) {
       const QImage &Img = std::as_const(*FTBitmap).Image();

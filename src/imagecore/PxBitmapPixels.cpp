@@ -19,7 +19,9 @@ TPxPixelBGR24 ColorValue(int32_t V) {
   return PxBGR(GetRValue(C), GetGValue(C), GetBValue(C));
 }
 
-bool IsWhite(const TPxPixelBGR24 &P) { return P.r == 255 && P.g == 255 && P.b == 255; }
+bool IsWhite(const TPxPixelBGR24 &P) {
+  return P.r == 255 && P.g == 255 && P.b == 255;
+}
 
 // Writes one pixel of a fill value into a row at pixel X (byte formats).
 void PutFillPixel(uint8_t *Row, int X, TPxPixelFormatId Format, int32_t V, float F) {
@@ -42,7 +44,9 @@ void PutFillPixel(uint8_t *Row, int X, TPxPixelFormatId Format, int32_t V, float
 
 } // namespace
 
-bool TPxBitmap::GetPixel1Bit(int X, int Y) { return IsBitSet(GetScanline(Y), X); }
+bool TPxBitmap::GetPixel1Bit(int X, int Y) {
+  return IsBitSet(GetScanline(Y), X);
+}
 
 void TPxBitmap::SetPixel1Bit(int X, int Y, bool Value) {
   WriteBit(GetScanline(Y), X, Value);
@@ -50,7 +54,9 @@ void TPxBitmap::SetPixel1Bit(int X, int Y, bool Value) {
     FFull = false;
 }
 
-uint8_t TPxBitmap::GetPixel8(int X, int Y) { return GetScanline(Y)[X]; }
+uint8_t TPxBitmap::GetPixel8(int X, int Y) {
+  return GetScanline(Y)[X];
+}
 
 void TPxBitmap::SetPixel8(int X, int Y, uint8_t Value) {
   GetScanline(Y)[X] = Value;
@@ -58,7 +64,9 @@ void TPxBitmap::SetPixel8(int X, int Y, uint8_t Value) {
     FFull = false;
 }
 
-uint16_t TPxBitmap::GetPixel16(int X, int Y) { return PxLoad<uint16_t>(GetScanline(Y) + 2 * X); }
+uint16_t TPxBitmap::GetPixel16(int X, int Y) {
+  return PxLoad<uint16_t>(GetScanline(Y) + 2 * X);
+}
 
 void TPxBitmap::SetPixel16(int X, int Y, uint16_t Value) {
   PxStore(GetScanline(Y) + 2 * X, Value);
@@ -66,7 +74,9 @@ void TPxBitmap::SetPixel16(int X, int Y, uint16_t Value) {
     FFull = false;
 }
 
-float TPxBitmap::GetPixelFloat(int X, int Y) { return PxLoad<float>(GetScanline(Y) + 4 * X); }
+float TPxBitmap::GetPixelFloat(int X, int Y) {
+  return PxLoad<float>(GetScanline(Y) + 4 * X);
+}
 
 void TPxBitmap::SetPixelFloat(int X, int Y, float Value) {
   PxStore(GetScanline(Y) + 4 * X, Value);
@@ -74,17 +84,25 @@ void TPxBitmap::SetPixelFloat(int X, int Y, float Value) {
     FFull = false;
 }
 
-uint32_t TPxBitmap::GetPixelCMYK(int X, int Y) { return PxLoad<uint32_t>(GetScanline(Y) + 4 * X); }
+uint32_t TPxBitmap::GetPixelCMYK(int X, int Y) {
+  return PxLoad<uint32_t>(GetScanline(Y) + 4 * X);
+}
 
-void TPxBitmap::SetPixelCMYK(int X, int Y, uint32_t Value) { PxStore(GetScanline(Y) + 4 * X, Value); }
+void TPxBitmap::SetPixelCMYK(int X, int Y, uint32_t Value) {
+  PxStore(GetScanline(Y) + 4 * X, Value);
+}
 
-TPxPixelBGR24 TPxBitmap::GetPixelRGB24(int X, int Y) { return PxLoad<TPxPixelBGR24>(GetScanline(Y) + 3 * X); }
+TPxPixelBGR24 TPxBitmap::GetPixelRGB24(int X, int Y) {
+  return PxLoad<TPxPixelBGR24>(GetScanline(Y) + 3 * X);
+}
 
 TPxPixelBGR24 *TPxBitmap::GetPixelRGB24Address(int X, int Y) {
   return reinterpret_cast<TPxPixelBGR24 *>(GetScanline(Y) + 3 * X);
 }
 
-TPxPixelRGB48 TPxBitmap::GetPixelRGB48(int X, int Y) { return PxLoad<TPxPixelRGB48>(GetScanline(Y) + 6 * X); }
+TPxPixelRGB48 TPxBitmap::GetPixelRGB48(int X, int Y) {
+  return PxLoad<TPxPixelRGB48>(GetScanline(Y) + 6 * X);
+}
 
 void TPxBitmap::SetPixelRGB48(int X, int Y, const TPxPixelRGB48 &Value) {
   PxStore(GetScanline(Y) + 6 * X, Value);
@@ -115,7 +133,8 @@ TPxPixelBGR24 TPxBitmap::GetPixelAsRGB(int X, int Y) {
   case pxCMYK: return CMYKToBGR(GetPixelCMYK(X, Y));
   case pxRGB48: {
     const TPxPixelRGB48 P = GetPixelRGB48(X, Y);
-    return PxBGR(static_cast<uint8_t>(P.r >> 8), static_cast<uint8_t>(P.g >> 8), static_cast<uint8_t>(P.b >> 8));
+    return PxBGR(static_cast<uint8_t>(P.r >> 8), static_cast<uint8_t>(P.g >> 8),
+                 static_cast<uint8_t>(P.b >> 8));
   }
   default: return TPxPixelBGR24{};
   }

@@ -27,5 +27,6 @@ template <typename T> inline T PxLoad(const uint8_t *P) {
   std::memcpy(&V, P, sizeof(T));
   return V;
 }
-template <typename T> inline void PxStore(uint8_t *P, const T &V) { std::memcpy(P, &V, sizeof(T)); }
-
+template <typename T> inline void PxStore(uint8_t *P, const T &V) {
+  std::memcpy(P, &V, sizeof(T));
+}

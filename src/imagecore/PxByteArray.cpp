@@ -7,10 +7,13 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Stream.h"
 
-TPxByteArray::TPxByteArray() { Reallocate(FGrowBy, 0); }
+TPxByteArray::TPxByteArray() {
+  Reallocate(FGrowBy, 0);
+}
 
 void TPxByteArray::Reallocate(int64_t NewCapacity, int64_t Keep) {
-  std::unique_ptr<uint8_t[]> New(new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(NewCapacity, 1))]);
+  std::unique_ptr<uint8_t[]> New(new (std::nothrow)
+                                     uint8_t[static_cast<size_t>(std::max<int64_t>(NewCapacity, 1))]);
   if (!New)
     OutOfMemoryError();
   if (Keep > 0)

@@ -27,7 +27,9 @@ double Linear(uint8_t V) {
   return C * 100.0;
 }
 
-double LabF(double T) { return T > 0.008856 ? std::cbrt(T) : 7.787 * T + 16.0 / 116.0; }
+double LabF(double T) {
+  return T > 0.008856 ? std::cbrt(T) : 7.787 * T + 16.0 / 116.0;
+}
 
 int8_t ClampAB(double V) {
   if (V < -128)

@@ -13,7 +13,9 @@ TPxPixelBGR24 CMYKToBGR(uint32_t CMYK);
 // channels (1 when 0), bytes red * 255 / k, green * 255 / k, blue * 255 / k and k.
 uint32_t BGRToCMYK(int32_t RGB);
 // The same for a BGR pixel.
-inline uint32_t PixelToCMYK(const TPxPixelBGR24 &P) { return BGRToCMYK((P.r << 16) | (P.g << 8) | P.b); }
+inline uint32_t PixelToCMYK(const TPxPixelBGR24 &P) {
+  return BGRToCMYK((P.r << 16) | (P.g << 8) | P.b);
+}
 
 struct TPxLab {
   uint8_t L = 0;

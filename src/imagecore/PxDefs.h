@@ -53,11 +53,25 @@ struct TPxPixelRGB48 {
 #pragma pack(pop)
 static_assert(sizeof(TPxPixelBGR24) == 3 && sizeof(TPxPixelRGB48) == 6);
 
-constexpr TPxPixelBGR24 PxBGR(uint8_t R, uint8_t G, uint8_t B) { return TPxPixelBGR24{B, G, R}; }
+constexpr TPxPixelBGR24 PxBGR(uint8_t R, uint8_t G, uint8_t B) {
+  return TPxPixelBGR24{B, G, R};
+}
 
 enum TResampleFilter : uint8_t {
-  rfNone, rfTriangle, rfHermite, rfBell, rfBSpline, rfLanczos3, rfMitchell, rfNearest,
-  rfLinear, rfFastLinear, rfBilinear, rfBicubic, rfProjectBW, rfProjectWB
+  rfNone,
+  rfTriangle,
+  rfHermite,
+  rfBell,
+  rfBSpline,
+  rfLanczos3,
+  rfMitchell,
+  rfNearest,
+  rfLinear,
+  rfFastLinear,
+  rfBilinear,
+  rfBicubic,
+  rfProjectBW,
+  rfProjectWB
 };
 
 // Progress of the engines (percent done); fired only when assigned.
@@ -75,7 +89,9 @@ extern int GrayRedWeight;
 extern int GrayGreenWeight;
 extern int GrayBlueWeight;
 
-constexpr int PxGray8(int R, int G, int B) { return (R * 21 + G * 71 + B * 8) / 100; }
+constexpr int PxGray8(int R, int G, int B) {
+  return (R * 21 + G * 71 + B * 8) / 100;
+}
 
 // The GUID record (identifiers of acquisition devices and formats).
 struct TGUID {

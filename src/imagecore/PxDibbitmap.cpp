@@ -8,7 +8,9 @@
 
 TPxDibbitmap::TPxDibbitmap() = default;
 
-TPxDibbitmap::~TPxDibbitmap() { FreeBits(); }
+TPxDibbitmap::~TPxDibbitmap() {
+  FreeBits();
+}
 
 uint8_t *TPxDibbitmap::GetScanline(int Row) {
   if (FCanvas)

@@ -25,7 +25,8 @@ void DrawShadowFrame(TCanvas *Canvas, int Left, int Top, int Right, int Bottom, 
 }
 
 void DrawTextBox(TCanvas *Canvas, int &X, int &Y, const QString &Text, const TFont &Font, const TBrush &Brush,
-                 TBitmap *SaveBitmap, int MaxWidth, int MaxHeight, TColor TopLeftColor, TColor BottomRightColor) {
+                 TBitmap *SaveBitmap, int MaxWidth, int MaxHeight, TColor TopLeftColor,
+                 TColor BottomRightColor) {
   if (!Canvas)
     return;
   Canvas->Font() = Font;

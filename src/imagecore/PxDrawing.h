@@ -18,7 +18,8 @@ void DrawShadowFrame(TCanvas *Canvas, int Left, int Top, int Right, int Bottom, 
 // receive the position used. SaveBitmap receives the covered area first (24 bits) so the caller
 // can restore it.
 void DrawTextBox(TCanvas *Canvas, int &X, int &Y, const QString &Text, const TFont &Font, const TBrush &Brush,
-                 TBitmap *SaveBitmap, int MaxWidth, int MaxHeight, TColor TopLeftColor, TColor BottomRightColor);
+                 TBitmap *SaveBitmap, int MaxWidth, int MaxHeight, TColor TopLeftColor,
+                 TColor BottomRightColor);
 // One pixel through a one-pixel pen line from (X, Y) to (X + 1, Y).
 void DrawDotPixel(TCanvas *Canvas, int X, int Y, TColor Colour);
 // The view's drop shadow along its bottom (H) or right (V) edge in Rect. Kind 1 fills with the

@@ -134,9 +134,13 @@ void Base64EncodeStream(TStream *Stream, TStream *TextFile, int LineLength) {
   Out.Flush();
 }
 
-void StreamWriteLineCRLF(TStream *Stream, const QByteArray &Text) { StreamWriteText(Stream, Text + "\r\n"); }
+void StreamWriteLineCRLF(TStream *Stream, const QByteArray &Text) {
+  StreamWriteText(Stream, Text + "\r\n");
+}
 
-void StreamWriteLineLF(TStream *Stream, const QByteArray &Text) { StreamWriteText(Stream, Text + "\n"); }
+void StreamWriteLineLF(TStream *Stream, const QByteArray &Text) {
+  StreamWriteText(Stream, Text + "\n");
+}
 
 void StreamWriteText(TStream *Stream, const QByteArray &Text) {
   Stream->WriteBuffer(Text.constData(), Text.size());

@@ -72,8 +72,8 @@ void TPxFileBuffer::GiveBlock(uint8_t *Block, int64_t Size) {
 void TPxFileBuffer::ReadRange(uint8_t *Dest, int64_t Size, int64_t Position) {
   int64_t Done = 0;
   while (Done < Size) {
-    const ssize_t N = ::pread(FHandle, Dest + Done, static_cast<size_t>(Size - Done),
-                              static_cast<off_t>(Position + Done));
+    const ssize_t N =
+        ::pread(FHandle, Dest + Done, static_cast<size_t>(Size - Done), static_cast<off_t>(Position + Done));
     if (N < 0 && errno == EINTR)
       continue;
     if (N < 0)
@@ -181,7 +181,8 @@ void TPxFileBuffer::CopyTo(TPxFileBuffer *Dest, int64_t Size, int64_t Position) 
   int64_t Done = 0;
   off_t In = static_cast<off_t>(Position), Out = static_cast<off_t>(Position);
   while (Done < Size) {
-    const ssize_t N = ::copy_file_range(FHandle, &In, Dest->FHandle, &Out, static_cast<size_t>(Size - Done), 0);
+    const ssize_t N =
+        ::copy_file_range(FHandle, &In, Dest->FHandle, &Out, static_cast<size_t>(Size - Done), 0);
     if (N < 0 && errno == EINTR)
       continue;
     if (N <= 0)

@@ -31,7 +31,9 @@ void ExtendBounds(TRect &R, int X, int Y) {
   R.Bottom = std::max(R.Bottom, Y);
 }
 
-double ArcCosine(double X) { return std::atan2(std::sqrt(1.0 - X * X), X); }
+double ArcCosine(double X) {
+  return std::atan2(std::sqrt(1.0 - X * X), X);
+}
 
 double AngleBetweenSegments(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   const double UX = double(X2) - X1, UY = double(Y2) - Y1, VX = double(X3) - X2, VY = double(Y3) - Y2;

@@ -38,14 +38,16 @@ void TPxList::Assign(const TPxList *Source) {
 
 int TPxList::IndexOf(const void *Item) const {
   for (int I = 0; I < FCount; ++I)
-    if (std::memcmp(FData.data() + static_cast<size_t>(I) * FItemSize, Item, static_cast<size_t>(FItemSize)) == 0)
+    if (std::memcmp(FData.data() + static_cast<size_t>(I) * FItemSize, Item,
+                    static_cast<size_t>(FItemSize)) == 0)
       return I;
   return -1;
 }
 
 int TPxList::Add(const void *Item) {
   SetCount(FCount + 1);
-  std::memcpy(FData.data() + static_cast<size_t>(FCount - 1) * FItemSize, Item, static_cast<size_t>(FItemSize));
+  std::memcpy(FData.data() + static_cast<size_t>(FCount - 1) * FItemSize, Item,
+              static_cast<size_t>(FItemSize));
   FChanged |= pxlItemsChanged;
   return FCount - 1;
 }

@@ -228,8 +228,8 @@ void TPxMask::Resize(int NewWidth, int NewHeight) {
   }
 }
 
-void TPxMask::CopyBitmapMasked(TPxBitmap *Destination, TPxBitmap *Source, bool WithAlpha, bool SourceIsCropped,
-                               bool DestinationIsCropped) {
+void TPxMask::CopyBitmapMasked(TPxBitmap *Destination, TPxBitmap *Source, bool WithAlpha,
+                               bool SourceIsCropped, bool DestinationIsCropped) {
   if (IsEmpty() || !Destination || !Source || Destination == Source || FBits.empty())
     return;
   const TPxPixelFormatId Format = Source->GetPixelFormat();
@@ -257,7 +257,8 @@ void TPxMask::CopyBitmapMasked(TPxBitmap *Destination, TPxBitmap *Source, bool W
         if (Format == px1Bit) {
           WriteBit(D, DX, IsBitSet(S, SX));
         } else if (FBitsPerPixel == 1) {
-          std::memcpy(D + static_cast<int64_t>(DX) * BPP, S + static_cast<int64_t>(SX) * BPP, static_cast<size_t>(BPP));
+          std::memcpy(D + static_cast<int64_t>(DX) * BPP, S + static_cast<int64_t>(SX) * BPP,
+                      static_cast<size_t>(BPP));
         } else if (Format == pxRGB24) {
           for (int C = 0; C < 3; ++C) {
             uint8_t &DC = D[DX * 3 + C];

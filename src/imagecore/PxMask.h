@@ -43,7 +43,9 @@ public:
   int Height() const { return FHeight; }
   int BitsPerPixel() const { return FBitsPerPixel; }
   int RowLength() const { return FRowLength; }
-  uint8_t *GetScanline(int Row) { return FBits.data() + static_cast<int64_t>(FHeight - Row - 1) * FRowLength; }
+  uint8_t *GetScanline(int Row) {
+    return FBits.data() + static_cast<int64_t>(FHeight - Row - 1) * FRowLength;
+  }
 
   // 8-bit: the byte; 1-bit: the pixel's bit within its byte (128 .. 1); 0 outside.
   int GetPixel(int X, int Y);
@@ -84,7 +86,8 @@ public:
   // blends by strength), then the alpha with WithAlpha. A cropped bitmap holds only the box.
   void CopyBitmapMasked(TPxBitmap *Destination, TPxBitmap *Source, bool WithAlpha, bool SourceIsCropped,
                         bool DestinationIsCropped);
-  void CopyAlphaMasked(TPxBitmap *Destination, TPxBitmap *Source, bool SourceIsCropped, bool DestinationIsCropped);
+  void CopyAlphaMasked(TPxBitmap *Destination, TPxBitmap *Source, bool SourceIsCropped,
+                       bool DestinationIsCropped);
 
   // XOR-draws a 1-bit mask's Source rectangle stretched to Dest.
   void DrawInverted(TCanvas *Canvas, const TRect &Dest, const TRect &Source);

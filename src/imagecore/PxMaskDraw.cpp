@@ -79,7 +79,8 @@ void TPxMask::DrawInverted(TCanvas *Canvas, const TRect &Dest, const TRect &Sour
   P->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void TPxMask::DrawOutline(TCanvas *Canvas, const TPxMaskView &View, TColor Colour1, TColor Colour2, int Phase) {
+void TPxMask::DrawOutline(TCanvas *Canvas, const TPxMaskView &View, TColor Colour1, TColor Colour2,
+                          int Phase) {
   if (!Canvas || View.DW < 1 || View.DH < 1 || IsEmpty())
     return;
   FillOutlineCache(View);

@@ -22,7 +22,9 @@ int VclPixelFormatBits(int Format) {
   return F >= 1 && F <= 7 ? Bits[F] : 0;
 }
 
-int64_t VclRowLen(int64_t Width, int Format) { return CalcRowLen(Width, VclPixelFormatBits(Format), 32); }
+int64_t VclRowLen(int64_t Width, int Format) {
+  return CalcRowLen(Width, VclPixelFormatBits(Format), 32);
+}
 
 int MaskBitWidth(uint32_t Mask) {
   if (Mask == 0)
@@ -48,7 +50,9 @@ int MaskTopBit(uint32_t Mask) {
 
 void ReverseBitsInByte(uint8_t &B) {
   static const auto Table = [] {
-    struct T { uint8_t V[256]; } R{};
+    struct T {
+      uint8_t V[256];
+    } R{};
     for (int I = 0; I < 256; ++I) {
       uint8_t X = 0;
       for (int Bit = 0; Bit < 8; ++Bit)
@@ -117,7 +121,9 @@ int32_t TruncToInt32(double Value) {
   return static_cast<int32_t>(T);
 }
 
-QString FloatToDotText(double X) { return QLocale::c().toString(X, 'g', 15); }
+QString FloatToDotText(double X) {
+  return QLocale::c().toString(X, 'g', 15);
+}
 
 namespace {
 

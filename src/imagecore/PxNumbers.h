@@ -21,12 +21,18 @@ int MaskTopBit(uint32_t Mask);
 
 void ReverseBitsInByte(uint8_t &B);
 void ReverseBits32(uint32_t &V);
-constexpr uint16_t SwapWord(uint16_t V) { return static_cast<uint16_t>((V >> 8) | (V << 8)); }
+constexpr uint16_t SwapWord(uint16_t V) {
+  return static_cast<uint16_t>((V >> 8) | (V << 8));
+}
 constexpr uint32_t SwapDWord(uint32_t V) {
   return (V >> 24) | ((V >> 8) & 0xFF00u) | ((V << 8) & 0xFF0000u) | (V << 24);
 }
-constexpr uint16_t SwapWordIf(uint16_t V, bool Swap) { return Swap ? SwapWord(V) : V; }
-constexpr uint32_t SwapDWordIf(uint32_t V, bool Swap) { return Swap ? SwapDWord(V) : V; }
+constexpr uint16_t SwapWordIf(uint16_t V, bool Swap) {
+  return Swap ? SwapWord(V) : V;
+}
+constexpr uint32_t SwapDWordIf(uint32_t V, bool Swap) {
+  return Swap ? SwapDWord(V) : V;
+}
 
 // Base to an integer power by repeated squaring; negative exponents give the reciprocal.
 double IntPower(double Base, int Exponent);
@@ -36,7 +42,9 @@ double RaisePower(double Base, double Exponent);
 // The largest integer not above X (saturated to the 32-bit range).
 int FloorInt(double X);
 
-template <typename T> constexpr T IIf(bool Flag, const T &A, const T &B) { return Flag ? A : B; }
+template <typename T> constexpr T IIf(bool Flag, const T &A, const T &B) {
+  return Flag ? A : B;
+}
 
 // X with 15 significant digits and "." as the decimal point, whatever the locale.
 QString FloatToDotText(double X);

@@ -72,8 +72,7 @@ int CreateTempFileExclusive(const QString &Prefix, const QString &Folder, QStrin
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
     const quint32 R = QRandomGenerator::global()->bounded(2147483647u);
     const QString File = JoinFolder(
-        Folder, Prefix + QLatin1Char('-') +
-                    QStringLiteral("%1").arg(R, 8, 16, QLatin1Char('0')).toUpper() +
+        Folder, Prefix + QLatin1Char('-') + QStringLiteral("%1").arg(R, 8, 16, QLatin1Char('0')).toUpper() +
                     QStringLiteral(".tmp"));
     const QByteArray Path = QFile::encodeName(File);
     const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -107,7 +106,9 @@ int64_t GetFileSizeByName(const QString &FileName) {
   return Ok ? static_cast<int64_t>(St.st_size) : -1;
 }
 
-bool DirectoryExists(const QString &Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
+bool DirectoryExists(const QString &Path) {
+  return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
 
 void CreateDirectoryPath(const QString &Path) {
   if (Path.isEmpty())

@@ -11,7 +11,9 @@ TPxWorkBitmap::TPxWorkBitmap(int Width, int Height, int BitsPerPixel) {
     Allocate(Width, Height, BitsPerPixel);
 }
 
-TPxWorkBitmap::~TPxWorkBitmap() { Free(); }
+TPxWorkBitmap::~TPxWorkBitmap() {
+  Free();
+}
 
 void TPxWorkBitmap::Allocate(int Width, int Height, int BitsPerPixel) {
   if (Width == FWidth && Height == FHeight && BitsPerPixel == FBitsPerPixel)

@@ -24,7 +24,9 @@ public:
   int RowLen() const { return FRowLen; }
   uint8_t *GetScanline(int Row) { return FBits + static_cast<int64_t>(FHeight - 1 - Row) * FRowLen; }
   uint8_t *GetByteAddress(int Row, int X) { return GetScanline(Row) + X; }
-  float *GetFloatAddress(int Row, int X) { return reinterpret_cast<float *>(GetScanline(Row) + 4 * static_cast<int64_t>(X)); }
+  float *GetFloatAddress(int Row, int X) {
+    return reinterpret_cast<float *>(GetScanline(Row) + 4 * static_cast<int64_t>(X));
+  }
 
 private:
   int FWidth = 0;

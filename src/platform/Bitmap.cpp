@@ -37,7 +37,9 @@ void NormalizeMono(QImage &Img) {
 
 } // namespace
 
-QList<QRgb> MonoColorTable() { return {qRgb(0, 0, 0), qRgb(255, 255, 255)}; }
+QList<QRgb> MonoColorTable() {
+  return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+}
 
 QImage::Format QImageFormatOf(TPixelFormat Format) {
   switch (Format) {
@@ -59,7 +61,9 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
   SetSize(Width, Height);
 }
 
-TBitmap::~TBitmap() { FCanvas.reset(); }
+TBitmap::~TBitmap() {
+  FCanvas.reset();
+}
 
 TPixelFormat TBitmap::PixelFormat() const {
   switch (FImage.isNull() ? FEmptyFormat : FImage.format()) {
@@ -85,7 +89,7 @@ void TBitmap::Recreate(int AWidth, int AHeight, QImage::Format Format, const QLi
     OutOfMemoryError();
   New.fill(0);
   if (Format == QImage::Format_Mono || Format == QImage::Format_Indexed8)
-    New.setColorTable(!Table.isEmpty() ? Table
+    New.setColorTable(!Table.isEmpty()                ? Table
                       : Format == QImage::Format_Mono ? MonoColorTable()
                                                       : GrayRamp());
   if (!FImage.isNull() && FImage.format() == Format) {
@@ -170,7 +174,9 @@ void TBitmap::EndPaint() {
     FCanvas->EndPaint();
 }
 
-bool TBitmap::Painting() const { return FCanvas && FCanvas->Painting(); }
+bool TBitmap::Painting() const {
+  return FCanvas && FCanvas->Painting();
+}
 
 void TBitmap::Assign(const TBitmap *Source) {
   if (!Source || Source == this)

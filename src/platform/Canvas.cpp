@@ -16,7 +16,9 @@ namespace {
 constexpr int DashOn = 18;
 constexpr int DashPeriod = 24;
 
-QRect ToQRect(const TRect &R) { return QRect(R.Left, R.Top, R.Width(), R.Height()); }
+QRect ToQRect(const TRect &R) {
+  return QRect(R.Left, R.Top, R.Width(), R.Height());
+}
 
 // The colour-table index nearest to Rgb (palette images).
 int NearestIndex(const QImage &Img, QRgb Rgb) {
@@ -39,9 +41,13 @@ int NearestIndex(const QImage &Img, QRgb Rgb) {
 
 TCanvas::TCanvas(QImage *Target) : FTarget(Target) {}
 
-TCanvas::~TCanvas() { EndPaint(); }
+TCanvas::~TCanvas() {
+  EndPaint();
+}
 
-bool TCanvas::Painting() const { return FPainter && FPainter->isActive(); }
+bool TCanvas::Painting() const {
+  return FPainter && FPainter->isActive();
+}
 
 void TCanvas::EndPaint() {
   if (FPainter) {
@@ -87,7 +93,9 @@ void TCanvas::FillRect(const TRect &R) {
   P->fillRect(ToQRect(R), ToQColor(FBrush.Color));
 }
 
-void TCanvas::MoveTo(int X, int Y) { FPenPos = TPoint(X, Y); }
+void TCanvas::MoveTo(int X, int Y) {
+  FPenPos = TPoint(X, Y);
+}
 
 void TCanvas::LineTo(int X, int Y) {
   if (FPen.Width <= 1) {

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QGuiApplication>
 
-int TFont::PixelSize() const { return std::max(1, static_cast<int>(std::lround(Size * 96.0 / 72.0))); }
+int TFont::PixelSize() const {
+  return std::max(1, static_cast<int>(std::lround(Size * 96.0 / 72.0)));
+}
 
 QFont TFont::ToQFont() const {
   QFont F;

@@ -31,7 +31,7 @@ struct TBrush {
 
 // Size is in points at 96 pixels per inch, as the program's layouts expect.
 struct TFont {
-  QString Name;  // empty: the application's default family
+  QString Name; // empty: the application's default family
   int Size = 8;
   TColor Color = clWindowText;
   TFontStyles Style = 0;

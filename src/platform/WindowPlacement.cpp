@@ -11,7 +11,9 @@ TMainFormHook &MainFormHook() {
 }
 } // namespace
 
-void SetMainFormHook(TMainFormHook Hook) { MainFormHook() = std::move(Hook); }
+void SetMainFormHook(TMainFormHook Hook) {
+  MainFormHook() = std::move(Hook);
+}
 
 void CenterWindowOnMainMonitor(QWidget *Window) {
   if (!Window)

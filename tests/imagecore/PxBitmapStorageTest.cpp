@@ -21,9 +21,8 @@ TEST(PxBitmapStorage, LocationFollowsTheThreshold) {
     TPxStorageLocation Expected;
   };
   const Case Cases[] = {
-      {false, 321, pxInMemory}, {false, 320, pxTempFile}, {false, 319, pxTempFile},
-      {true, 321, pxInMemory},  {true, 320, pxInMemory},  {true, 319, pxTempFile},
-      {true, 0, pxTempFile},    {false, 0, pxTempFile},
+      {false, 321, pxInMemory}, {false, 320, pxTempFile}, {false, 319, pxTempFile}, {true, 321, pxInMemory},
+      {true, 320, pxInMemory},  {true, 319, pxTempFile},  {true, 0, pxTempFile},    {false, 0, pxTempFile},
   };
   for (const Case &C : Cases) {
     TPxBitmap B;

@@ -20,10 +20,10 @@ TEST(PxDrawing, ShadowFrameAndDots) {
   auto B = Filled(10, 10, clWhite);
   TCanvas *C = B->Canvas();
   DrawShadowFrame(C, 1, 1, 6, 6, clRed, clBlue);
-  EXPECT_EQ(C->GetPixel(1, 3), TColor(clRed));  // left
-  EXPECT_EQ(C->GetPixel(4, 1), TColor(clRed));  // top
-  EXPECT_EQ(C->GetPixel(1, 6), TColor(clBlue)); // the bottom line starts at the corner
-  EXPECT_EQ(C->GetPixel(6, 4), TColor(clBlue)); // right
+  EXPECT_EQ(C->GetPixel(1, 3), TColor(clRed));   // left
+  EXPECT_EQ(C->GetPixel(4, 1), TColor(clRed));   // top
+  EXPECT_EQ(C->GetPixel(1, 6), TColor(clBlue));  // the bottom line starts at the corner
+  EXPECT_EQ(C->GetPixel(6, 4), TColor(clBlue));  // right
   EXPECT_EQ(C->GetPixel(6, 1), TColor(clWhite)); // both lines stop short of the far corner
   DrawDotPixel(C, 8, 8, clLime);
   EXPECT_EQ(C->GetPixel(8, 8), TColor(clLime));
@@ -47,10 +47,10 @@ TEST(PxDrawing, TextBoxClampsAndSavesTheBackground) {
   EXPECT_EQ(Save.Width(), W + 12);
   EXPECT_EQ(Save.PixelFormat(), pf24bit);
   EXPECT_EQ(Save.Canvas()->GetPixel(0, 0), TColor(clGreen));
-  EXPECT_EQ(C->GetPixel(X + 6, Y + 6), TColor(clWhite));            // frame corner
-  EXPECT_EQ(C->GetPixel(X + 8, Y + 8), TColor(clYellow));           // box inside
-  EXPECT_EQ(C->GetPixel(X + W + 11, Y + H + 11), TColor(clGray));   // far frame
-  EXPECT_EQ(C->GetPixel(X + 5, Y + 5), TColor(clGreen));            // margin untouched
+  EXPECT_EQ(C->GetPixel(X + 6, Y + 6), TColor(clWhite));          // frame corner
+  EXPECT_EQ(C->GetPixel(X + 8, Y + 8), TColor(clYellow));         // box inside
+  EXPECT_EQ(C->GetPixel(X + W + 11, Y + H + 11), TColor(clGray)); // far frame
+  EXPECT_EQ(C->GetPixel(X + 5, Y + 5), TColor(clGreen));          // margin untouched
 }
 
 TEST(PxDrawing, DropShadows) {

@@ -14,7 +14,6 @@
 #include "imagecore/PxSystem.h"
 #include "platform/base/Exceptions.h"
 
-
 TEST(PxFileBuffer, FileLivesFromAllocationToClose) {
   TempFolderScope Tmp;
   TPxFileBuffer B;

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::vector<TPoint> Quad(int L, int T, int R, int B) { return {{L, T}, {R, T}, {R, B}, {L, B}}; }
+std::vector<TPoint> Quad(int L, int T, int R, int B) {
+  return {{L, T}, {R, T}, {R, B}, {L, B}};
+}
 
 int SetCount(TPxMask &M) {
   int N = 0;
@@ -21,7 +23,9 @@ int SetCount(TPxMask &M) {
   return N;
 }
 
-TRect Box(const TPxMask &M) { return TRect(M.X1(), M.Y1(), M.X2(), M.Y2()); }
+TRect Box(const TPxMask &M) {
+  return TRect(M.X1(), M.Y1(), M.X2(), M.Y2());
+}
 
 } // namespace
 
@@ -72,7 +76,7 @@ TEST(PxMask, PolygonFill) {
   // Two triangles split by the separator point both fill.
   TPxMask T;
   T.Allocate(40, 40, 8);
-  const std::vector<TPoint> Two = {{0, 0}, {10, 0}, {0, 10}, {PxPolygonSeparator, 0},
+  const std::vector<TPoint> Two = {{0, 0},   {10, 0},  {0, 10}, {PxPolygonSeparator, 0},
                                    {30, 30}, {39, 30}, {39, 39}};
   T.AddPolygons(200, Two.data(), static_cast<int>(Two.size()));
   EXPECT_EQ(T.GetPixel(1, 1), 200);

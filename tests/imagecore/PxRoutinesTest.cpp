@@ -36,7 +36,7 @@ TEST(PxRoutines, RowLengthsAndBitFieldMasks) {
   EXPECT_EQ(CalcRowLen(3, 24, 32), 12);
   EXPECT_EQ(CalcRowLen(10, 8, 8), 10);
   EXPECT_EQ(CalcRowLen(2000000000, 48), 12000000000LL); // 64-bit, no wrap
-  EXPECT_EQ(VclRowLen(5, 6 | 0x80), 16);                 // 24 bits, high bit ignored
+  EXPECT_EQ(VclRowLen(5, 6 | 0x80), 16);                // 24 bits, high bit ignored
   EXPECT_EQ(MaskTopBit(0xF800), 16);
   EXPECT_EQ(MaskBitWidth(0xF800), 5);
   EXPECT_EQ(MaskTopBit(1u << 10), 10);
@@ -63,7 +63,8 @@ TEST(PxRoutines, ASCII85AndRunLengthGoldens) {
   for (const Case &C : Cases) {
     TMemoryStream M;
     int64_t Written = 0;
-    const int64_t N = ASCII85EncodeBlock(reinterpret_cast<const uint8_t *>(C.In.constData()), C.In.size(), &M, Written);
+    const int64_t N =
+        ASCII85EncodeBlock(reinterpret_cast<const uint8_t *>(C.In.constData()), C.In.size(), &M, Written);
     EXPECT_EQ(StreamBytes(M), C.Out);
     EXPECT_EQ(N, C.Out.size());
     EXPECT_EQ(Written, C.Chars);
@@ -79,13 +80,22 @@ TEST(PxRoutines, ASCII85AndRunLengthGoldens) {
   const struct {
     QByteArray In, Out;
   } Rle[] = {
-      {QByteArray(3, 'b'), QByteArray("\xFE" "b" "\x80", 3)},
+      {QByteArray(3, 'b'), QByteArray("\xFE"
+                                      "b"
+                                      "\x80",
+                                      3)},
       {QByteArray(), QByteArray("\x80", 1)},
-      {QByteArray("abcc"), QByteArray("\x02" "abc" "\x00" "c" "\x80", 7)}, // a literal takes the pair's first byte
+      {QByteArray("abcc"), QByteArray("\x02"
+                                      "abc"
+                                      "\x00"
+                                      "c"
+                                      "\x80",
+                                      7)}, // a literal takes the pair's first byte
   };
   for (const auto &C : Rle) {
     TMemoryStream M;
-    EXPECT_EQ(RunLengthEncode(reinterpret_cast<const uint8_t *>(C.In.constData()), C.In.size(), &M), C.Out.size());
+    EXPECT_EQ(RunLengthEncode(reinterpret_cast<const uint8_t *>(C.In.constData()), C.In.size(), &M),
+              C.Out.size());
     EXPECT_EQ(StreamBytes(M), C.Out);
   }
   TMemoryStream Big; // 200 equal bytes: runs of 128 and 72
@@ -176,8 +186,8 @@ TEST(PxRoutines, CMYKAndLabFormulas) {
     uint32_t CMYK;
   };
   const Case Cases[] = {
-      {PxBGR(0, 0, 0), 0x01000000u},         // bytes 0, 0, 0, 1
-      {PxBGR(255, 0, 0), 0xFF0000FFu},       // bytes 255, 0, 0, 255
+      {PxBGR(0, 0, 0), 0x01000000u},   // bytes 0, 0, 0, 1
+      {PxBGR(255, 0, 0), 0xFF0000FFu}, // bytes 255, 0, 0, 255
       {PxBGR(255, 255, 255), 0xFFFFFFFFu},
   };
   for (const Case &C : Cases) {
@@ -186,7 +196,7 @@ TEST(PxRoutines, CMYKAndLabFormulas) {
   }
   EXPECT_EQ(CMYKToBGR(0x80FF7F00u), PxBGR(0, 63, 128)); // c 0, m 127, y 255, k 128
   EXPECT_EQ(RGBToLab(PxBGR(0, 0, 0)).L, 0);
-  EXPECT_EQ(RGBToLab(PxBGR(255, 255, 255)).L, 242); // Y is not divided by a white point
+  EXPECT_EQ(RGBToLab(PxBGR(255, 255, 255)).L, 242);              // Y is not divided by a white point
   EXPECT_EQ(LabToRGB(RGBToLab(PxBGR(0, 0, 0))), PxBGR(0, 2, 4)); // not exact inverses
 }
 
@@ -223,7 +233,8 @@ TEST(PxRoutines, TempNamesAreCreatedExclusively) {
   ASSERT_FALSE(A.isEmpty());
   EXPECT_NE(A, B);
   EXPECT_TRUE(QFile::exists(A)); // reserved: another creator cannot take it
-  EXPECT_TRUE(QFileInfo(A).fileName().contains(QRegularExpression("^IMG-[0-9A-F]{8}\\.tmp$"))) << A.toStdString();
+  EXPECT_TRUE(QFileInfo(A).fileName().contains(QRegularExpression("^IMG-[0-9A-F]{8}\\.tmp$")))
+      << A.toStdString();
   struct stat St {};
   ASSERT_EQ(::stat(QFile::encodeName(A).constData(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0600u);

@@ -15,9 +15,9 @@ TEST(Bitmap, PixelFormatsMapToQImageFormats) {
     QImage::Format Format;
     int Bytes; // per row of 5 pixels
   } Cases[] = {
-      {pf1bit, pf1bit, QImage::Format_Mono, 4},         {pf8bit, pf8bit, QImage::Format_Indexed8, 8},
-      {pf15bit, pf15bit, QImage::Format_RGB555, 12},    {pf16bit, pf16bit, QImage::Format_RGB16, 12},
-      {pf24bit, pf24bit, QImage::Format_BGR888, 16},    {pf32bit, pf32bit, QImage::Format_RGB32, 20},
+      {pf1bit, pf1bit, QImage::Format_Mono, 4},      {pf8bit, pf8bit, QImage::Format_Indexed8, 8},
+      {pf15bit, pf15bit, QImage::Format_RGB555, 12}, {pf16bit, pf16bit, QImage::Format_RGB16, 12},
+      {pf24bit, pf24bit, QImage::Format_BGR888, 16}, {pf32bit, pf32bit, QImage::Format_RGB32, 20},
       {pfDevice, pf32bit, QImage::Format_RGB32, 20},
   };
   for (const auto &C : Cases) {
