@@ -1,0 +1,14 @@
+#pragma once
+// Alpha routines of the format writers: formats without alpha test for transparency and then
+// flatten the image over their background colour.
+
+#include "platform/base/Colors.h"
+
+class TPxBitmap;
+
+// True when a pxRGB24 bitmap has an alpha channel with a value other than 255 (every row is
+// scanned).
+bool AlphaHasTransparency(TPxBitmap *Bitmap);
+// Blends a pxRGB24 image over Colour by its alpha (c = k + ((c - k) * alpha * 1024 shr 18)),
+// then removes the alpha channel (any format). Nothing without an alpha channel.
+void FlattenAlphaOnColor(TPxBitmap *Bitmap, TColor Colour);

@@ -1,0 +1,138 @@
+#include "PxSystem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "platform/base/Exceptions.h"
+#include "platform/base/Stream.h"
+
+namespace {
+
+std::mutex GTempFolderLock;
+QString GTempFolder;
+
+QString JoinFolder(const QString &Folder, const QString &Name) {
+  if (Folder.isEmpty())
+    return Name;
+  return Folder.endsWith(QLatin1Char('/')) ? Folder + Name : Folder + QLatin1Char('/') + Name;
+}
+
+} // namespace
+
+int64_t AvailablePhysicalMemory() {
+  QFile F(QStringLiteral("/proc/meminfo"));
+  if (!F.open(QIODevice::ReadOnly))
+    return 0;
+  // /proc files report size 0: read until the end instead of testing atEnd.
+  const QList<QByteArray> Lines = F.readAll().split('\n');
+  for (const QByteArray &Line : Lines) {
+    if (!Line.startsWith("MemAvailable:"))
+      continue;
+    const QList<QByteArray> Parts = Line.mid(13).simplified().split(' ');
+    bool Ok = false;
+    const qint64 KB = Parts.value(0).toLongLong(&Ok);
+    if (!Ok || KB < 0)
+      return 0;
+    return std::min<int64_t>(KB * 1024, 2000000000);
+  }
+  return 0;
+}
+
+void *AllocVirtual(int64_t Size) {
+  if (Size <= 0 || static_cast<uint64_t>(Size) > SIZE_MAX / 2)
+    return nullptr;
+  return std::calloc(static_cast<size_t>(Size), 1);
+}
+
+void FreeVirtual(void *&Address) {
+  std::free(Address);
+  Address = nullptr;
+}
+
+QString PxTempFolder() {
+  std::lock_guard<std::mutex> Lock(GTempFolderLock);
+  return GTempFolder.isEmpty() ? QDir::tempPath() : GTempFolder;
+}
+
+void SetPxTempFolder(const QString &Folder) {
+  std::lock_guard<std::mutex> Lock(GTempFolderLock);
+  GTempFolder = Folder;
+}
+
+int CreateTempFileExclusive(const QString &Prefix, const QString &Folder, QString &Name) {
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const quint32 R = QRandomGenerator::global()->bounded(2147483647u);
+    const QString File = JoinFolder(
+        Folder, Prefix + QLatin1Char('-') + QStringLiteral("%1").arg(R, 8, 16, QLatin1Char('0')).toUpper() +
+                    QStringLiteral(".tmp"));
+    const QByteArray Path = QFile::encodeName(File);
+    const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (Fd >= 0) {
+      Name = File;
+      return Fd;
+    }
+    if (errno != EEXIST)
+      return -1;
+  }
+  return -1;
+}
+
+QString MakeTempFileName(const QString &Prefix, const QString &Folder) {
+  QString Name;
+  const int Fd = CreateTempFileExclusive(Prefix, Folder, Name);
+  if (Fd < 0)
+    return QString();
+  ::close(Fd);
+  return Name;
+}
+
+int64_t GetFileSizeByName(const QString &FileName) {
+  const QByteArray Path = QFile::encodeName(FileName);
+  const int Fd = ::open(Path.constData(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0)
+    return -1;
+  struct stat St {};
+  const bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+  ::close(Fd);
+  return Ok ? static_cast<int64_t>(St.st_size) : -1;
+}
+
+bool DirectoryExists(const QString &Path) {
+  return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
+
+void CreateDirectoryPath(const QString &Path) {
+  if (Path.isEmpty())
+    throw EInvalidArgument(QStringLiteral("Cannot Create Directory"));
+  QString P = Path;
+  while (P.size() > 1 && P.endsWith(QLatin1Char('/')))
+    P.chop(1);
+  if (P.size() <= 1 || DirectoryExists(P))
+    return;
+  const QString Parent = QFileInfo(P).path();
+  if (Parent != P && !Parent.isEmpty() && Parent != QLatin1String("."))
+    CreateDirectoryPath(Parent);
+  QDir().mkdir(P);
+}
+
+void SafeStreamWrite(TStream *Stream, bool &Aborted, const void *Data, int64_t Count) {
+  if (Count <= 0)
+    return;
+  int64_t Written = 0;
+  try {
+    Written = Stream->Write(Data, Count);
+  } catch (const EStreamError &) {
+    Written = 0;
+  }
+  if (Written < Count)
+    Aborted = true;
+}
