@@ -62,8 +62,9 @@ int ColorRunPixelBytes(int Code) {
 void ConvertColorRun(const void *Source, int SourceCode, void *Dest, TPxICC *InputProfile,
                      TPxICC *OutputProfile, int Count, int DestCode) {
   if (!KnownPair(SourceCode, DestCode))
-    throw EConvertError(
-        QStringLiteral("Unsupported colour conversion from layout %1 to layout %2").arg(SourceCode).arg(DestCode));
+    throw EConvertError(QStringLiteral("Unsupported colour conversion from layout %1 to layout %2")
+                            .arg(SourceCode)
+                            .arg(DestCode));
   if (Count <= 0 || !Source || !Dest)
     return;
   if (EnableColorManagement && InputProfile && OutputProfile && InputProfile->IsValid() &&

@@ -127,7 +127,8 @@ void TPxBitmap::ConvertPixelsFrom(TPxBitmap *Source) {
         const uint8_t *S = Source->GetScanline(Y);
         uint8_t *D = GetScanline(Y);
         for (int X = 0; X < W; ++X)
-          D[X] = static_cast<uint8_t>(std::clamp(Quantizer.RGBIndex(PxLoad<TPxPixelBGR24>(S + 3 * X)), 0, 255));
+          D[X] =
+              static_cast<uint8_t>(std::clamp(Quantizer.RGBIndex(PxLoad<TPxPixelBGR24>(S + 3 * X)), 0, 255));
         std::memset(D + W, 0, static_cast<size_t>(FRowLen - W));
       }
     } else {

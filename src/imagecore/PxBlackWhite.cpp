@@ -11,10 +11,10 @@
 namespace {
 
 // The ordered-dither matrix; the first index is x mod 8.
-constexpr uint8_t DitherMatrix[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr uint8_t DitherMatrix[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 void Report(const TPxProgressEvent &Progress, QObject *Sender, int Done, int Rows) {
   if (Progress)
@@ -74,8 +74,7 @@ int MaxEntropyThreshold(TPxBitmap *Bitmap) {
     HBelow -= PLnP[T - 1];
     if (CountBelow > 0 && CountBelow < static_cast<int64_t>(Total)) {
       const double Below = CountBelow / Total;
-      const double Score =
-          std::log(Below * (1 - Below)) + HBelow / Below + (HTotal - HBelow) / (1 - Below);
+      const double Score = std::log(Below * (1 - Below)) + HBelow / Below + (HTotal - HBelow) / (1 - Below);
       if (Score > Best) {
         Best = Score;
         Threshold = T;

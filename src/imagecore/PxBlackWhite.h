@@ -17,8 +17,8 @@ constexpr int BWThresholdMaxEntropy = -2; // chosen by maximum entropy
 
 // Dest becomes a px1Bit image of Source's size (allocated anew unless it is one already): black
 // where the grey level is below Threshold, white elsewhere. A px1Bit Source is copied.
-void ConvertToBlackWhite(TPxBitmap *Source, TPxBitmap *Dest, int Threshold, const TPxProgressEvent &Progress = {},
-                         QObject *Sender = nullptr);
+void ConvertToBlackWhite(TPxBitmap *Source, TPxBitmap *Dest, int Threshold,
+                         const TPxProgressEvent &Progress = {}, QObject *Sender = nullptr);
 // The threshold ConvertToBlackWhite uses: Threshold itself, the mean grey (-1), or the maximum
 // entropy choice (-2; stays -2, every pixel white, when no level scores above 0).
 int BlackWhiteThreshold(TPxBitmap *Source, int Threshold);

@@ -112,7 +112,8 @@ void ExpandBitsToRGB24(const uint8_t *Source, uint8_t *Destination, int Count) {
   for (int I = 0; I < Whole; ++I)
     std::memcpy(Destination + 24 * I, ExpansionTable[Source[I]].data(), 24);
   if (Count % 8)
-    std::memcpy(Destination + 24 * Whole, ExpansionTable[Source[Whole]].data(), static_cast<size_t>(3 * (Count % 8)));
+    std::memcpy(Destination + 24 * Whole, ExpansionTable[Source[Whole]].data(),
+                static_cast<size_t>(3 * (Count % 8)));
 }
 
 void ExpandMonoBitmap(TPxBitmap *Source, TPxBitmap *Target) {

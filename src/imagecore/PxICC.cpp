@@ -99,7 +99,8 @@ bool TPxICC::Transform(TPxICC *Destination, uint32_t InputFormat, uint32_t Outpu
   if (!FTransform)
     return false;
   if (Count > 0 && Input && Output) {
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(FTransform), Input, Output, static_cast<cmsUInt32Number>(Count));
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(FTransform), Input, Output,
+                   static_cast<cmsUInt32Number>(Count));
     FApplied = true;
   }
   return true;

@@ -71,7 +71,9 @@ template <> struct TPxRead<px8Palette> {
 template <> struct TPxRead<px8Gray> {
   static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *) { return R[X]; }
   static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *) { return PxWide(R[X]); }
-  static float Float(const uint8_t *R, int X, const TPxPixelBGR24 *) { return static_cast<float>(R[X] / 255.0); }
+  static float Float(const uint8_t *R, int X, const TPxPixelBGR24 *) {
+    return static_cast<float>(R[X] / 255.0);
+  }
   static TPxPixelBGR24 BGR(const uint8_t *R, int X, const TPxPixelBGR24 *) { return PxBGR(R[X], R[X], R[X]); }
   static TPxPixelRGB48 RGB48(const uint8_t *R, int X, const TPxPixelBGR24 *) {
     const uint16_t V = PxWide(R[X]);
@@ -81,9 +83,13 @@ template <> struct TPxRead<px8Gray> {
 
 template <> struct TPxRead<px16Gray> {
   static uint16_t W(const uint8_t *R, int X) { return PxLoad<uint16_t>(R + 2 * X); }
-  static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *) { return static_cast<uint8_t>(W(R, X) >> 8); }
+  static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *) {
+    return static_cast<uint8_t>(W(R, X) >> 8);
+  }
   static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *) { return W(R, X); }
-  static float Float(const uint8_t *R, int X, const TPxPixelBGR24 *) { return static_cast<float>(W(R, X) / 65535.0); }
+  static float Float(const uint8_t *R, int X, const TPxPixelBGR24 *) {
+    return static_cast<float>(W(R, X) / 65535.0);
+  }
   static TPxPixelBGR24 BGR(const uint8_t *R, int X, const TPxPixelBGR24 *P) {
     const uint8_t V = Gray8(R, X, P);
     return PxBGR(V, V, V);
@@ -95,9 +101,13 @@ template <> struct TPxRead<px16Gray> {
 };
 
 template <> struct TPxRead<pxRGB24> {
-  static TPxPixelBGR24 BGR(const uint8_t *R, int X, const TPxPixelBGR24 *) { return PxLoad<TPxPixelBGR24>(R + 3 * X); }
+  static TPxPixelBGR24 BGR(const uint8_t *R, int X, const TPxPixelBGR24 *) {
+    return PxLoad<TPxPixelBGR24>(R + 3 * X);
+  }
   static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *P) { return PxGray8Of(BGR(R, X, P)); }
-  static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *P) { return PxGray16Of8(BGR(R, X, P)); }
+  static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *P) {
+    return PxGray16Of8(BGR(R, X, P));
+  }
   static float Float(const uint8_t *R, int X, const TPxPixelBGR24 *P) { return PxFloatOf8(BGR(R, X, P)); }
   static TPxPixelRGB48 RGB48(const uint8_t *R, int X, const TPxPixelBGR24 *P) {
     const TPxPixelBGR24 C = BGR(R, X, P);
@@ -107,7 +117,9 @@ template <> struct TPxRead<pxRGB24> {
 
 template <> struct TPxRead<px32f> {
   static float F(const uint8_t *R, int X) { return PxLoad<float>(R + 4 * X); }
-  static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *) { return static_cast<uint8_t>(PxFloatTo(F(R, X), 255)); }
+  static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *) {
+    return static_cast<uint8_t>(PxFloatTo(F(R, X), 255));
+  }
   static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *) {
     return static_cast<uint16_t>(PxFloatTo(F(R, X), 65535));
   }
@@ -135,16 +147,19 @@ template <> struct TPxRead<pxRGB48> {
   }
   static TPxPixelBGR24 BGR(const uint8_t *R, int X, const TPxPixelBGR24 *P) {
     const TPxPixelRGB48 C = RGB48(R, X, P);
-    return PxBGR(static_cast<uint8_t>(C.r >> 8), static_cast<uint8_t>(C.g >> 8), static_cast<uint8_t>(C.b >> 8));
+    return PxBGR(static_cast<uint8_t>(C.r >> 8), static_cast<uint8_t>(C.g >> 8),
+                 static_cast<uint8_t>(C.b >> 8));
   }
   static uint8_t Gray8(const uint8_t *R, int X, const TPxPixelBGR24 *P) { return PxGray8Of(BGR(R, X, P)); }
-  static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *P) { return PxGray16Of16(RGB48(R, X, P)); }
+  static uint16_t Gray16(const uint8_t *R, int X, const TPxPixelBGR24 *P) {
+    return PxGray16Of16(RGB48(R, X, P));
+  }
   static float Float(const uint8_t *R, int X, const TPxPixelBGR24 *P) { return PxFloatOf16(RGB48(R, X, P)); }
 };
 
 // Count pixels of a row of any format as blue-green-red.
 inline void PxRowToBGR(TPxPixelFormatId Format, const uint8_t *Row, int Count, const TPxPixelBGR24 *Pal,
-                     TPxPixelBGR24 *Out) {
+                       TPxPixelBGR24 *Out) {
   auto Run = [&](auto Reader) {
     for (int X = 0; X < Count; ++X)
       Out[X] = decltype(Reader)::BGR(Row, X, Pal);

@@ -54,8 +54,14 @@ TEST(ColorConvert, EveryFormulaPair) {
       {ccRGB48BE, {1, 2, 3, 4, 5, 6}, ccRGB48BE, {1, 2, 3, 4, 5, 6}},
       {ccRGB24, {10, 20, 30}, ccBGR24, {30, 20, 10}},
       // BGR to the complemented CMYK and back: white, black, pure red.
-      {ccBGR24, {255, 255, 255, 0, 0, 0, 0, 0, 255}, ccCMYK, {255, 255, 255, 255, 0, 0, 0, 1, 255, 0, 0, 255}},
-      {ccCMYK, {255, 255, 255, 255, 0, 0, 0, 1, 255, 0, 0, 255}, ccBGR24, {255, 255, 255, 0, 0, 0, 0, 0, 255}},
+      {ccBGR24,
+       {255, 255, 255, 0, 0, 0, 0, 0, 255},
+       ccCMYK,
+       {255, 255, 255, 255, 0, 0, 0, 1, 255, 0, 0, 255}},
+      {ccCMYK,
+       {255, 255, 255, 255, 0, 0, 0, 1, 255, 0, 0, 255},
+       ccBGR24,
+       {255, 255, 255, 0, 0, 0, 0, 0, 255}},
       // Lab by the shared formulas: white and black to Lab; Lab black back.
       {ccBGR24, {255, 255, 255, 0, 0, 0}, ccLab, {242, uint8_t(-24), uint8_t(-6), 0, 0, 0}},
       {ccLab, {0, 0, 0}, ccBGR24, {4, 2, 0}},
@@ -71,7 +77,8 @@ TEST(ColorConvert, EveryFormulaPair) {
 
 TEST(ColorConvert, UnknownPairRaisesAndWritesNothing) {
   const Bytes Src = {1, 2, 3};
-  const std::pair<int, int> Pairs[] = {{ccBGR24, ccRGB24}, {ccGray8, ccBGR24}, {ccLab, ccCMYK}, {9, 9}, {1, 5}};
+  const std::pair<int, int> Pairs[] = {
+      {ccBGR24, ccRGB24}, {ccGray8, ccBGR24}, {ccLab, ccCMYK}, {9, 9}, {1, 5}};
   for (const auto &[From, To] : Pairs) {
     Bytes Dst(16, 0xEE);
     EXPECT_THROW(ConvertColorRun(Src.data(), From, Dst.data(), nullptr, nullptr, 1, To), EConvertError)

@@ -42,12 +42,12 @@ TEST(PxBlackWhite, OrderedDitherCounts) {
     int White; // per aligned 8 x 8 block
   };
   const Case Cases[] = {
-      {px8Gray, 128, 32},           // level 32: the matrix entries 0..31
-      {px32f, 0.5, 31},             // Trunc(127.5) shr 2 = 31
-      {px8Gray, 255, 64},           // white stays white
-      {px16Gray, 251 * 256, 64},    // 251 and up counts as white
-      {pxRGB24, 0xFBFBFB, 64},      // (251, 251, 251)
-      {pxRGB24, 0xFFFFFA, 63},      // (250, 255, 255): grey 253, level 63, dithered
+      {px8Gray, 128, 32},        // level 32: the matrix entries 0..31
+      {px32f, 0.5, 31},          // Trunc(127.5) shr 2 = 31
+      {px8Gray, 255, 64},        // white stays white
+      {px16Gray, 251 * 256, 64}, // 251 and up counts as white
+      {pxRGB24, 0xFBFBFB, 64},   // (251, 251, 251)
+      {pxRGB24, 0xFFFFFA, 63},   // (250, 255, 255): grey 253, level 63, dithered
       {pxRGB24, 0x000000, 0},
   };
   for (const Case &C : Cases) {
@@ -144,8 +144,8 @@ TEST(PxBlackWhite, HistogramAndMeanColor) {
     double Fill;
     int Level;
   };
-  const Case Cases[] = {{px8Gray, 77, 77},       {px16Gray, 0x4DFF, 0x4D},  {px32f, 0.999, 254},
-                        {pxRGB24, 0x1E140A, 18}, {pxCMYK, 0x0000FF, 53}, {pxRGB48, 0x1E140A, 18},
+  const Case Cases[] = {{px8Gray, 77, 77},       {px16Gray, 0x4DFF, 0x4D}, {px32f, 0.999, 254},
+                        {pxRGB24, 0x1E140A, 18}, {pxCMYK, 0x0000FF, 53},   {pxRGB48, 0x1E140A, 18},
                         {px1Bit, 1, 255}};
   for (const Case &C : Cases) {
     TPxBitmap B;

@@ -75,7 +75,8 @@ struct TCell {
 };
 
 const char *Name(TPxPixelFormatId F) {
-  static const char *Names[] = {"none", "1bit", "palette", "gray8", "gray16", "rgb24", "float", "cmyk", "rgb48"};
+  static const char *Names[] = {"none",  "1bit",  "palette", "gray8", "gray16",
+                                "rgb24", "float", "cmyk",    "rgb48"};
   return Names[F];
 }
 

@@ -137,7 +137,8 @@ TEST(PxQuantizer, AtMost256BoxesForLargerRequests) {
   MakeBitmap(B, 50, 40, pxRGB24);
   for (int Y = 0; Y < 40; ++Y)
     for (int X = 0; X < 50; ++X)
-      Put(B, X, Y, static_cast<uint8_t>(X * 5), static_cast<uint8_t>(Y * 6), static_cast<uint8_t>((X * Y) & 255));
+      Put(B, X, Y, static_cast<uint8_t>(X * 5), static_cast<uint8_t>(Y * 6),
+          static_cast<uint8_t>((X * Y) & 255));
   auto Pal = Palette(1024);
   TPxQuantizer Q(&B, 1024, Pal.data());
   for (int I = 256; I < 1024; ++I)
