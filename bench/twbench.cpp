@@ -65,7 +65,9 @@ int Info(TImgIO &IO, const QString &File) {
   T.start();
   const int Type = FindFileFormat(File, false);
   const TPxFileFormatEntry *E = FindFormatEntryByType(Type);
-  Out(QStringLiteral("DETECTED=%1%2").arg(Type).arg(E ? QStringLiteral(" (") + E->FullName + QLatin1Char(')') : QString()));
+  Out(QStringLiteral("DETECTED=%1%2")
+          .arg(Type)
+          .arg(E ? QStringLiteral(" (") + E->FullName + QLatin1Char(')') : QString()));
   IO.ParamsFromFile(File);
   Timing("params", T);
   TIOParamsVals &P = *IO.IOParams();
@@ -113,12 +115,13 @@ int Decode(TImgIO &IO, const QString &In, const QString &OutFile) {
   QElapsedTimer T;
   T.start();
   TPxSaveStream S(OutFile);
-  const QByteArray Header = QStringLiteral("P7\nWIDTH %1\nHEIGHT %2\nDEPTH %3\nMAXVAL 255\nTUPLTYPE %4\nENDHDR\n")
-                                .arg(W)
-                                .arg(H)
-                                .arg(Alpha ? 4 : 3)
-                                .arg(Alpha ? QStringLiteral("RGB_ALPHA") : QStringLiteral("RGB"))
-                                .toLatin1();
+  const QByteArray Header =
+      QStringLiteral("P7\nWIDTH %1\nHEIGHT %2\nDEPTH %3\nMAXVAL 255\nTUPLTYPE %4\nENDHDR\n")
+          .arg(W)
+          .arg(H)
+          .arg(Alpha ? 4 : 3)
+          .arg(Alpha ? QStringLiteral("RGB_ALPHA") : QStringLiteral("RGB"))
+          .toLatin1();
   S.WriteBuffer(Header.constData(), Header.size());
   QByteArray Row(W * (Alpha ? 4 : 3), Qt::Uninitialized);
   TPxBitmap *A = Alpha ? B->GetAlphaChannel() : nullptr;

@@ -22,7 +22,9 @@ namespace {
 int Detect(TStream *Stream, int64_t P) {
   const int64_t S = Stream->Size();
   const QByteArray H = PeekStream(Stream, 16);
-  auto Starts = [&](const char *Text, int Length) { return H.size() >= Length && H.startsWith(QByteArray(Text, Length)); };
+  auto Starts = [&](const char *Text, int Length) {
+    return H.size() >= Length && H.startsWith(QByteArray(Text, Length));
+  };
   if (S > 12 && Starts("JFIF\0", 5))
     return ioJPEG;
   if (S > 13 && Starts("GIF", 3))
@@ -124,7 +126,8 @@ int FindFileFormat(const QString &FileName, bool VerifySuffix) {
   if (VerifySuffix && Result != ioUnknown) {
     if (!Record)
       return ioUnknown;
-    const bool IconPair = (Result == ioICO || Result == ioCUR) && (Record->FileType == ioICO || Record->FileType == ioCUR);
+    const bool IconPair =
+        (Result == ioICO || Result == ioCUR) && (Record->FileType == ioICO || Record->FileType == ioCUR);
     if (IconPair)
       return Record->FileType;
     if (Result != Record->FileType)

@@ -17,8 +17,8 @@ struct TIOProgressState;
 
 using TPxReadRoutine = std::function<void(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params,
                                           bool ParamsOnly, TIOProgressState &Progress)>;
-using TPxWriteRoutine =
-    std::function<void(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress)>;
+using TPxWriteRoutine = std::function<void(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                                           TIOProgressState &Progress)>;
 using TPxTestRoutine = std::function<bool(TStream *Stream, int FileType)>;
 
 // Pages of the format-options dialog.
@@ -34,8 +34,8 @@ constexpr uint16_t ppJ2000 = 512;
 
 struct TPxFileFormatEntry {
   int32_t FileType = 0;
-  QString FullName;  // at most 80 characters
-  QString Suffixes;  // upper case, without dots, ";"-separated; at most 80 characters
+  QString FullName;      // at most 80 characters
+  QString Suffixes;      // upper case, without dots, ";"-separated; at most 80 characters
   bool Internal = false; // built in: the engine's own per-format methods serve it
   uint16_t DialogPage = 0;
   // For built-in records these only mark the capability (set: readable / writable).

@@ -117,15 +117,24 @@ void SetDate(P &p, const QString &V) {
     p.TGA_DATE = T;
 }
 
-#define TW_INT(K, Fb) {#K, GetInt<&P::K>, SetInt<&P::K, Fb>}
-#define TW_INT_R(K) {#K, GetInt<&P::K>, nullptr}
-#define TW_INT_L(K, Fb, S) {#K, GetInt<&P::K>, SetLinked<&P::S, Fb>}
-#define TW_FLAG01(K) {#K, GetFlag<&P::K>, SetFlag01<&P::K>}
-#define TW_FLAGW(K) {#K, GetFlag<&P::K>, SetFlagWord<&P::K>}
-#define TW_THUMB(K) {#K, GetFlag<&P::K>, SetThumbnailWord}
-#define TW_COLOR(K) {#K, GetColor<&P::K>, SetColor<&P::K>}
-#define TW_REAL(K) {#K, GetReal<&P::K>, SetReal<&P::K>}
-#define TW_TEXT(K) {#K, GetText<&P::K>, SetText<&P::K>}
+#define TW_INT(K, Fb)                                                                                        \
+  { #K, GetInt < &P::K>, SetInt < &P::K, Fb> }
+#define TW_INT_R(K)                                                                                          \
+  { #K, GetInt < &P::K>, nullptr }
+#define TW_INT_L(K, Fb, S)                                                                                   \
+  { #K, GetInt < &P::K>, SetLinked < &P::S, Fb> }
+#define TW_FLAG01(K)                                                                                         \
+  { #K, GetFlag < &P::K>, SetFlag01 < &P::K> }
+#define TW_FLAGW(K)                                                                                          \
+  { #K, GetFlag < &P::K>, SetFlagWord < &P::K> }
+#define TW_THUMB(K)                                                                                          \
+  { #K, GetFlag < &P::K>, SetThumbnailWord }
+#define TW_COLOR(K)                                                                                          \
+  { #K, GetColor < &P::K>, SetColor < &P::K> }
+#define TW_REAL(K)                                                                                           \
+  { #K, GetReal < &P::K>, SetReal < &P::K> }
+#define TW_TEXT(K)                                                                                           \
+  { #K, GetText < &P::K>, SetText < &P::K> }
 
 const TKey Keys[] = {
     {"FILENAME", GetText<&P::FILENAME>, nullptr},
@@ -358,8 +367,9 @@ QString TIOParamsVals::GetFileTypeStr() const {
   }
   switch (FILETYPE) {
   case ioTIFF: {
-    static const char *const T[] = {" Uncompressed", " Huffman", " Group 3 Fax", " Group 3 Fax 2D", " Group 4 Fax",
-                                    " LZW",          " Jpeg v.5", " Jpeg",        " PackBits RLE"};
+    static const char *const T[] = {" Uncompressed",   " Huffman",     " Group 3 Fax",
+                                    " Group 3 Fax 2D", " Group 4 Fax", " LZW",
+                                    " Jpeg v.5",       " Jpeg",        " PackBits RLE"};
     if (TIFF_COMPRESSION <= 8)
       S += QLatin1String(T[TIFF_COMPRESSION]);
     break;
@@ -388,9 +398,7 @@ QString TIOParamsVals::GetFileTypeStr() const {
     if (PNG_INTERLACED)
       S += QLatin1String(" Interlaced");
     break;
-  case ioTGA:
-    S += TGA_COMPRESSED ? QLatin1String(" Compressed") : QLatin1String(" Uncompressed");
-    break;
+  case ioTGA: S += TGA_COMPRESSED ? QLatin1String(" Compressed") : QLatin1String(" Uncompressed"); break;
   case ioJP2:
   case ioJ2K: {
     static const char *const T[] = {" Gray level", " RGB", " YCbCr"};
@@ -398,11 +406,8 @@ QString TIOParamsVals::GetFileTypeStr() const {
       S += QLatin1String(T[J2000_COLORSPACE]);
     break;
   }
-  case ioRAW:
-    S += QStringLiteral(" (") + RAW_CAMERA + QLatin1Char(')');
-    break;
-  default:
-    break;
+  case ioRAW: S += QStringLiteral(" (") + RAW_CAMERA + QLatin1Char(')'); break;
+  default: break;
   }
   return S;
 }

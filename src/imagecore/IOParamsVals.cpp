@@ -384,6 +384,6 @@ void ConvertColorRun(const void *Source, int SourceCode, void *Dest, TIOParamsVa
                      int DestCode) {
   TPxICC *Input = Params ? Params->InputICCProfile() : nullptr;
   const bool Managed = EnableColorManagement && Input && Input->IsValid();
-  ColorConvertProc(Source, SourceCode, Dest, Managed ? Input : nullptr, Managed ? Params->GetOutputICCProfile() : nullptr,
-                   Count, DestCode);
+  ColorConvertProc(Source, SourceCode, Dest, Managed ? Input : nullptr,
+                   Managed ? Params->GetOutputICCProfile() : nullptr, Count, DestCode);
 }

@@ -21,9 +21,9 @@ class TStream;
 struct TIOProgressState;
 
 struct TIOReadRequest {
-  bool ParamsOnly = false;  // headers only (the probes)
-  bool IgnoreAlpha = false; // no transparency wanted (the probes)
-  int64_t DataLength = 0;   // BMP and PCX: bytes of the image from the position (0: to the end)
+  bool ParamsOnly = false;       // headers only (the probes)
+  bool IgnoreAlpha = false;      // no transparency wanted (the probes)
+  int64_t DataLength = 0;        // BMP and PCX: bytes of the image from the position (0: to the end)
   std::unique_ptr<TPxMask> Mask; // out: transparency of formats that have it (255 opaque)
 };
 // Reads one image at the stream's position into Bitmap and Params; reports failure through

@@ -19,13 +19,13 @@ int SaveTypeOfSuffix(const QString &S) {
   static const struct {
     const char *Suffix;
     int Type;
-  } Table[] = {{"jpg", ioJPEG},  {"jpeg", ioJPEG}, {"jpe", ioJPEG},  {"jp2", ioJP2},   {"j2k", ioJ2K},
-               {"jpc", ioJ2K},   {"j2c", ioJ2K},   {"pcx", ioPCX},   {"dcx", ioDCX},   {"gif", ioGIF},
-               {"tif", ioTIFF},  {"tiff", ioTIFF}, {"fax", ioTIFF},  {"g3f", ioTIFF},  {"g3n", ioTIFF},
-               {"png", ioPNG},   {"bmp", ioBMP},   {"dib", ioBMP},   {"rle", ioBMP},   {"tga", ioTGA},
-               {"targa", ioTGA}, {"vda", ioTGA},   {"icb", ioTGA},   {"vst", ioTGA},   {"win", ioTGA},
-               {"pxm", ioPXM},   {"pbm", ioPXM},   {"pgm", ioPXM},   {"ppm", ioPXM},   {"ico", ioICO},
-               {"wbmp", ioWBMP}, {"ps", ioPS},     {"eps", ioPS},    {"pdf", ioPDF}};
+  } Table[] = {{"jpg", ioJPEG},  {"jpeg", ioJPEG}, {"jpe", ioJPEG}, {"jp2", ioJP2},  {"j2k", ioJ2K},
+               {"jpc", ioJ2K},   {"j2c", ioJ2K},   {"pcx", ioPCX},  {"dcx", ioDCX},  {"gif", ioGIF},
+               {"tif", ioTIFF},  {"tiff", ioTIFF}, {"fax", ioTIFF}, {"g3f", ioTIFF}, {"g3n", ioTIFF},
+               {"png", ioPNG},   {"bmp", ioBMP},   {"dib", ioBMP},  {"rle", ioBMP},  {"tga", ioTGA},
+               {"targa", ioTGA}, {"vda", ioTGA},   {"icb", ioTGA},  {"vst", ioTGA},  {"win", ioTGA},
+               {"pxm", ioPXM},   {"pbm", ioPXM},   {"pgm", ioPXM},  {"ppm", ioPXM},  {"ico", ioICO},
+               {"wbmp", ioWBMP}, {"ps", ioPS},     {"eps", ioPS},   {"pdf", ioPDF}};
   for (const auto &E : Table)
     if (S == QLatin1String(E.Suffix))
       return E.Type;

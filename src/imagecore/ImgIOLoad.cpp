@@ -67,8 +67,8 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
   Request.DataLength = DataLength;
   const int Result = Codec.Read(Stream, FWorkBitmap, *FParams, Progress, Request);
   ApplyDefaultDPI();
-  if (F.Alpha && Request.Mask && !FWorkBitmap->IsEmpty() && Request.Mask->Width() == FWorkBitmap->GetWidth() &&
-      Request.Mask->Height() == FWorkBitmap->GetHeight())
+  if (F.Alpha && Request.Mask && !FWorkBitmap->IsEmpty() &&
+      Request.Mask->Width() == FWorkBitmap->GetWidth() && Request.Mask->Height() == FWorkBitmap->GetHeight())
     FWorkBitmap->GetAlphaChannel()->CopyFromMask(Request.Mask.get());
   if (FAutoAdjustDPI && F.AdjustDpi)
     EqualizeDpi();
@@ -108,7 +108,8 @@ int TImgIO::LoadFromStreamTIFF(TStream *Stream) {
   }
   TStreamBlock B;
   const int64_t P = Stream->Position();
-  if (!ReadBlock(Stream, B) || !B.Is("TIFF\0") || B.Length() < 0 || B.Length() > Stream->Size() - P - BlockSize) {
+  if (!ReadBlock(Stream, B) || !B.Is("TIFF\0") || B.Length() < 0 ||
+      B.Length() > Stream->Size() - P - BlockSize) {
     NotAvailable();
     return 0;
   }

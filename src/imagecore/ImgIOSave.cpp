@@ -45,7 +45,8 @@ void WriteBlock(TStream *Stream, const char *Signature, int64_t Length) {
 // The first APP1 that holds EXIF ("Exif" and two zero bytes), -1 when none.
 int IndexOfExifApp1(const TPxMarkerList &M) {
   for (int I = 0; I < M.GetCount(); ++I)
-    if (M.GetMarkerType(I) == 0xE1 && M.GetMarkerLength(I) >= 6 && std::memcmp(M.GetMarkerData(I), "Exif\0\0", 6) == 0)
+    if (M.GetMarkerType(I) == 0xE1 && M.GetMarkerLength(I) >= 6 &&
+        std::memcmp(M.GetMarkerData(I), "Exif\0\0", 6) == 0)
       return I;
   return -1;
 }

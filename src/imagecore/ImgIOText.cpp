@@ -56,7 +56,9 @@ void WriteTextArt(TStream &Out, TPxBitmap *B) {
     const uint8_t *Row = B->GetScanline(Y);
     QByteArray Line(B->GetWidth(), ' ');
     for (int X = 0; X < B->GetWidth(); ++X) {
-      const int Grey = (Row[3 * X + 2] * GrayRedWeight + Row[3 * X + 1] * GrayGreenWeight + Row[3 * X] * GrayBlueWeight) / 100;
+      const int Grey =
+          (Row[3 * X + 2] * GrayRedWeight + Row[3 * X + 1] * GrayGreenWeight + Row[3 * X] * GrayBlueWeight) /
+          100;
       const int Index = std::min(8, int(std::nearbyint(Grey * 9.0 / 255)));
       Line[X] = TextArt[Index];
     }

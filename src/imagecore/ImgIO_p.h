@@ -27,10 +27,10 @@ struct TIOSaveFormat {
   int Type;
   int FileRule;
   int StreamRule;
-  bool NormalizeExif;     // file saves put the EXIF fields in order first
-  bool Markers;           // the JPEG marker update
-  const char *Signature;  // stream block written when StreamHeaders is on, or nullptr
-  bool PatchWhenAborted;  // the block's length is written even after an aborted write
+  bool NormalizeExif;    // file saves put the EXIF fields in order first
+  bool Markers;          // the JPEG marker update
+  const char *Signature; // stream block written when StreamHeaders is on, or nullptr
+  bool PatchWhenAborted; // the block's length is written even after an aborted write
 };
 
 // Runs AbortFlag := true and DoFinishWork when an exception leaves the scope.

@@ -35,8 +35,8 @@ inline uint16_t PeekLE16(const QByteArray &B, int At) {
   return uint16_t(uint8_t(B[At]) | (uint8_t(B[At + 1]) << 8));
 }
 inline uint32_t PeekLE32(const QByteArray &B, int At) {
-  return uint32_t(uint8_t(B[At])) | (uint32_t(uint8_t(B[At + 1])) << 8) | (uint32_t(uint8_t(B[At + 2])) << 16) |
-         (uint32_t(uint8_t(B[At + 3])) << 24);
+  return uint32_t(uint8_t(B[At])) | (uint32_t(uint8_t(B[At + 1])) << 8) |
+         (uint32_t(uint8_t(B[At + 2])) << 16) | (uint32_t(uint8_t(B[At + 3])) << 24);
 }
 inline uint32_t PeekBE32(const QByteArray &B, int At) {
   return (uint32_t(uint8_t(B[At])) << 24) | (uint32_t(uint8_t(B[At + 1])) << 16) |

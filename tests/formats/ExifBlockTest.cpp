@@ -177,18 +177,18 @@ TEST(ExifBlock, HeaderChecks) {
   EXPECT_TRUE(ReadExifFromApp1(App1.constData(), App1.size(), D));
   EXPECT_EQ(D.EXIF_MAKE, "Make");
   TIOParamsVals E;
-  for (const QByteArray &Bad : {QByteArray("JFIF\0\0II*\0\x08\0\0\0", 14), QByteArray("Exif\0", 5), QByteArray(),
-                                QByteArray("Exif\0\0XX*\0\x08\0\0\0", 14)})
+  for (const QByteArray &Bad : {QByteArray("JFIF\0\0II*\0\x08\0\0\0", 14), QByteArray("Exif\0", 5),
+                                QByteArray(), QByteArray("Exif\0\0XX*\0\x08\0\0\0", 14)})
     EXPECT_FALSE(ReadExifFromApp1(Bad.constData(), Bad.size(), E)) << Bad.toHex().constData();
   EXPECT_FALSE(E.EXIF_HASEXIF);
 }
 
 TEST(ExifBlock, BigEndianCameraBlock) {
   TBuilder B(false);
-  QByteArray Tiff = B.Build({{B.Ascii(271, "Canon"), B.Short(274, {8}), B.Rational(282, {{72, 1}}),
-                              B.Rational(283, {{72, 1}}), B.Short(296, {2}),
-                              B.SubIfd(34665, {B.Rational(33434, {{1, 60}}), B.Short(34855, {1600}),
-                                               B.Bytes(36864, 7, "0221")})}});
+  QByteArray Tiff = B.Build(
+      {{B.Ascii(271, "Canon"), B.Short(274, {8}), B.Rational(282, {{72, 1}}), B.Rational(283, {{72, 1}}),
+        B.Short(296, {2}),
+        B.SubIfd(34665, {B.Rational(33434, {{1, 60}}), B.Short(34855, {1600}), B.Bytes(36864, 7, "0221")})}});
   const QByteArray App1 = QByteArray("Exif\0\0", 6) + Tiff;
   TIOParamsVals P;
   ASSERT_TRUE(ReadExifFromApp1(App1.constData(), App1.size(), P));

@@ -46,7 +46,8 @@ public:
       E.Data += U32(X);
     return E;
   }
-  TEntry Rational(uint16_t Tag, std::initializer_list<std::pair<uint32_t, uint32_t>> V, uint16_t Type = 5) const {
+  TEntry Rational(uint16_t Tag, std::initializer_list<std::pair<uint32_t, uint32_t>> V,
+                  uint16_t Type = 5) const {
     TEntry E{Tag, Type, uint32_t(V.size()), {}, {}, {}};
     for (auto [N, D] : V)
       E.Data += U32(N) + U32(D);
@@ -100,7 +101,8 @@ private:
     for (const TEntry &E : Entries) {
       FOut += U16(E.Tag) + U16(E.Type) + U32(E.Count);
       ValueFields.push_back(FOut.size());
-      FOut += E.Data.size() <= 4 && E.Sub.empty() && E.Blob.isEmpty() ? E.Data.leftJustified(4, '\0') : U32(0);
+      FOut +=
+          E.Data.size() <= 4 && E.Sub.empty() && E.Blob.isEmpty() ? E.Data.leftJustified(4, '\0') : U32(0);
     }
     const int Next = FOut.size();
     FOut += U32(0);
@@ -132,11 +134,15 @@ private:
 
 // A little-endian page of W x H pixels, 8-bit chunky, uncompressed, with Photometric and
 // SamplesPerPixel as given, the pixels in one strip, plus Extra entries.
-inline std::vector<TEntry> SimplePage(TBuilder &B, int W, int H, int Photometric, int Samples, const QByteArray &Pixels,
-                                      std::vector<TEntry> Extra = {}) {
-  std::vector<TEntry> E = {B.Long(256, {uint32_t(W)}), B.Long(257, {uint32_t(H)}), B.Short(258, {8}),
-                           B.Short(259, {1}),          B.Short(262, {uint32_t(Photometric)}),
-                           B.Short(277, {uint32_t(Samples)}), B.Long(278, {uint32_t(H)})};
+inline std::vector<TEntry> SimplePage(TBuilder &B, int W, int H, int Photometric, int Samples,
+                                      const QByteArray &Pixels, std::vector<TEntry> Extra = {}) {
+  std::vector<TEntry> E = {B.Long(256, {uint32_t(W)}),
+                           B.Long(257, {uint32_t(H)}),
+                           B.Short(258, {8}),
+                           B.Short(259, {1}),
+                           B.Short(262, {uint32_t(Photometric)}),
+                           B.Short(277, {uint32_t(Samples)}),
+                           B.Long(278, {uint32_t(H)})};
   for (TEntry &S : B.Strip(Pixels))
     E.push_back(S);
   for (TEntry &X : Extra)

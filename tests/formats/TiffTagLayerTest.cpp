@@ -24,8 +24,8 @@ struct TProgress {
 };
 
 // Reads the page of Params' TIFF_IMAGEINDEX; returns the page count.
-int Read(const QByteArray &File, TIOParamsVals &P, bool &Aborted, TPxBitmap *Bitmap = nullptr, bool Thumbnail = false,
-         std::unique_ptr<TPxMask> *Mask = nullptr, bool IgnoreAlpha = true) {
+int Read(const QByteArray &File, TIOParamsVals &P, bool &Aborted, TPxBitmap *Bitmap = nullptr,
+         bool Thumbnail = false, std::unique_ptr<TPxMask> *Mask = nullptr, bool IgnoreAlpha = true) {
   TPxMemStream S(File.constData(), File.size());
   TProgress Pr;
   int Count = -1;
@@ -77,7 +77,10 @@ QByteArray RichFile(bool LE) {
                               B.Rational(318, {{3127, 10000}, {329, 1000}}),
                               B.Short(531, {2}),
                               B.Ascii(33432, "(c)"),
-                              B.Bytes(33723, 7, QByteArray("\x1C\x02\x78\x00\x03" "abc", 8)),
+                              B.Bytes(33723, 7,
+                                      QByteArray("\x1C\x02\x78\x00\x03"
+                                                 "abc",
+                                                 8)),
                               B.Bytes(700, 1, "<x:xmpmeta/>"),
                               B.Bytes(32932, 1, "annot"),
                               B.Bytes(40091, 1, Ucs2(QStringLiteral("Tïtle"))),
@@ -152,23 +155,24 @@ TEST(TiffTags, ResolutionInCentimetres) {
   TIOParamsVals P;
   bool Aborted;
   Read(F, P, Aborted);
-  EXPECT_EQ(P.DPIX, 299);              // Trunc(118.11 * 2.54)
-  EXPECT_EQ(P.DPIY, DefaultDPIY);      // no resolution
-  EXPECT_EQ(P.EXIF_XRESOLUTION, 118);  // the tag's value, rounded
+  EXPECT_EQ(P.DPIX, 299);             // Trunc(118.11 * 2.54)
+  EXPECT_EQ(P.DPIY, DefaultDPIY);     // no resolution
+  EXPECT_EQ(P.EXIF_XRESOLUTION, 118); // the tag's value, rounded
   EXPECT_EQ(P.EXIF_RESOLUTIONUNIT, 3);
-  EXPECT_EQ(P.TIFF_XPOS, 5);           // Trunc(2 * 2.54)
+  EXPECT_EQ(P.TIFF_XPOS, 5); // Trunc(2 * 2.54)
 }
 
 TEST(TiffTags, CompressionAndPhotometricCodes) {
   struct {
     uint32_t Compression, T4, Photometric, Bits;
     int Expected, ExpectedPhotometric;
-  } Cases[] = {{1, 0, 2, 8, 0, 2}, {2, 0, 2, 1, 1, 0}, {3, 0, 1, 1, 2, 1}, {3, 1, 1, 1, 3, 1}, {4, 0, 0, 1, 4, 0},
-               {7, 0, 6, 8, 7, 6}, {32773, 0, 8, 8, 8, 7}, {8, 0, 5, 8, 9, 5}};
+  } Cases[] = {{1, 0, 2, 8, 0, 2}, {2, 0, 2, 1, 1, 0}, {3, 0, 1, 1, 2, 1},     {3, 1, 1, 1, 3, 1},
+               {4, 0, 0, 1, 4, 0}, {7, 0, 6, 8, 7, 6}, {32773, 0, 8, 8, 8, 7}, {8, 0, 5, 8, 9, 5}};
   for (const auto &C : Cases) {
     TBuilder B;
-    QByteArray F = B.Build({{B.Long(256, {1}), B.Long(257, {1}), B.Short(258, {C.Bits}), B.Short(259, {C.Compression}),
-                             B.Short(262, {C.Photometric}), B.Long(292, {C.T4})}});
+    QByteArray F =
+        B.Build({{B.Long(256, {1}), B.Long(257, {1}), B.Short(258, {C.Bits}), B.Short(259, {C.Compression}),
+                  B.Short(262, {C.Photometric}), B.Long(292, {C.T4})}});
     TIOParamsVals P;
     bool Aborted;
     Read(F, P, Aborted);
@@ -188,8 +192,8 @@ TEST(TiffTags, UnequalBitsPerSampleFail) {
 TEST(TiffTags, ColorMapShiftsSixteenBitCurves) {
   TBuilder B;
   std::initializer_list<uint32_t> Curves = {0, 65535, 256, 0, 512, 0};
-  QByteArray F = B.Build({{B.Long(256, {1}), B.Long(257, {1}), B.Short(258, {1}), B.Short(262, {3}),
-                           B.Short(320, Curves)}});
+  QByteArray F = B.Build(
+      {{B.Long(256, {1}), B.Long(257, {1}), B.Short(258, {1}), B.Short(262, {3}), B.Short(320, Curves)}});
   TIOParamsVals P;
   bool Aborted;
   Read(F, P, Aborted);
@@ -245,8 +249,8 @@ TEST(TiffChain, BadHeaders) {
 
 TEST_P(TiffByteOrder, IntegerTagAccessors) {
   TBuilder B(GetParam());
-  QByteArray F = B.Build({{B.Short(300, {7}), B.Short(301, {8, 9}), B.Short(302, {1, 2, 3}), B.Long(303, {70000}),
-                           B.Long(304, {4, 5}), B.Ascii(305, "abc")}});
+  QByteArray F = B.Build({{B.Short(300, {7}), B.Short(301, {8, 9}), B.Short(302, {1, 2, 3}),
+                           B.Long(303, {70000}), B.Long(304, {4, 5}), B.Ascii(305, "abc")}});
   TPxMemStream S(F.constData(), F.size());
   TIFFIfdContext C;
   C.LittleEndian = GetParam();
@@ -282,9 +286,9 @@ TEST_P(TiffByteOrder, MakerNoteBecomesALittleEndianIfd) {
   // First build the file without the note to learn where the note will start, then patch.
   auto Build = [&](uint32_t NoteAt) {
     QByteArray N = Note.U16(3);
-    N += Note.U16(1) + Note.U16(3) + Note.U32(1) + Note.U16(42) + Note.U16(0);          // SHORT inline
-    N += Note.U16(2) + Note.U16(3) + Note.U32(3) + Note.U32(NoteAt + 2 + 36);           // SHORT[3] after
-    N += Note.U16(3) + Note.U16(2) + Note.U32(100) + Note.U32(0x7FFFFF00);              // outside: dropped
+    N += Note.U16(1) + Note.U16(3) + Note.U32(1) + Note.U16(42) + Note.U16(0); // SHORT inline
+    N += Note.U16(2) + Note.U16(3) + Note.U32(3) + Note.U32(NoteAt + 2 + 36);  // SHORT[3] after
+    N += Note.U16(3) + Note.U16(2) + Note.U32(100) + Note.U32(0x7FFFFF00);     // outside: dropped
     N += Longs;
     return B.Build({{B.Long(256, {1}), B.SubIfd(34665, {B.Bytes(37500, 7, N)})}});
   };
@@ -323,14 +327,17 @@ TEST(TiffDecode, EightBitLayouts) {
     TPxPixelFormatId Format;
     QByteArray Row0; // the bitmap's first row bytes
   } Cases[] = {
-      {2, 3, QByteArray("\x01\x02\x03\x04\x05\x06", 6), false, pxRGB24, QByteArray("\x03\x02\x01\x06\x05\x04", 6)},
-      {2, 4, QByteArray("\x01\x02\x03\xFF\x04\x05\x06\xFF", 8), false, pxRGB24, QByteArray("\x03\x02\x01\x06\x05\x04", 6)},
+      {2, 3, QByteArray("\x01\x02\x03\x04\x05\x06", 6), false, pxRGB24,
+       QByteArray("\x03\x02\x01\x06\x05\x04", 6)},
+      {2, 4, QByteArray("\x01\x02\x03\xFF\x04\x05\x06\xFF", 8), false, pxRGB24,
+       QByteArray("\x03\x02\x01\x06\x05\x04", 6)},
       {1, 1, QByteArray("\x10\x20", 2), false, pxRGB24, QByteArray("\x10\x10\x10\x20\x20\x20", 6)},
       {1, 1, QByteArray("\x10\x20", 2), true, px8Gray, QByteArray("\x10\x20", 2)},
       {0, 1, QByteArray("\x10\x20", 2), false, pxRGB24, QByteArray("\xEF\xEF\xEF\xDF\xDF\xDF", 6)},
       {5, 4, QByteArray("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8), true, pxCMYK,
        QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\xFF", 8)},
-      {5, 4, QByteArray("\x00\x00\x00\x00\x00\x00\x00\xFF", 8), false, pxRGB24, QByteArray("\xFF\xFF\xFF\x00\x00\x00", 6)},
+      {5, 4, QByteArray("\x00\x00\x00\x00\x00\x00\x00\xFF", 8), false, pxRGB24,
+       QByteArray("\xFF\xFF\xFF\x00\x00\x00", 6)},
   };
   for (const auto &C : Cases) {
     TBuilder B;
@@ -342,7 +349,8 @@ TEST(TiffDecode, EightBitLayouts) {
     Read(F, P, Aborted, &Bmp);
     ASSERT_FALSE(Aborted) << C.Photometric << "/" << C.Samples;
     ASSERT_EQ(Bmp.GetPixelFormat(), C.Format);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(Bmp.GetScanline(0)), C.Row0.size()).toHex(), C.Row0.toHex())
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(Bmp.GetScanline(0)), C.Row0.size()).toHex(),
+              C.Row0.toHex())
         << C.Photometric << "/" << C.Samples;
   }
 }
@@ -370,8 +378,8 @@ TEST(TiffDecode, PaletteAndAlpha) {
 
   // RGBA: the fourth sample becomes the mask; a probe that ignores alpha gets no mask.
   TBuilder B3;
-  QByteArray A = B3.Build({SimplePage(B3, 2, 1, 2, 4, QByteArray("\x01\x02\x03\x40\x04\x05\x06\xFF", 8),
-                                      {B3.Short(338, {2})})});
+  QByteArray A = B3.Build(
+      {SimplePage(B3, 2, 1, 2, 4, QByteArray("\x01\x02\x03\x40\x04\x05\x06\xFF", 8), {B3.Short(338, {2})})});
   std::unique_ptr<TPxMask> Mask;
   Read(A, P, Aborted, &Bmp, false, &Mask, false);
   ASSERT_TRUE(Mask);
@@ -435,8 +443,9 @@ TEST(TiffDecode, OldStyleJpegGoesToTheJpegCodec) {
   const TIOBuiltinCodec Saved = BuiltinCodec(ioJPEG);
   SetBuiltinCodec(ioJPEG, Jpeg);
   TBuilder B;
-  QByteArray F = B.Build({{B.Long(256, {3}), B.Long(257, {2}), B.Short(259, {6}),
-                           B.BlobOffset(513, QByteArray("\xFF\xD8\xFF\xE0xyz\xFF\xD9", 9)), B.Long(514, {9})}});
+  QByteArray F =
+      B.Build({{B.Long(256, {3}), B.Long(257, {2}), B.Short(259, {6}),
+                B.BlobOffset(513, QByteArray("\xFF\xD8\xFF\xE0xyz\xFF\xD9", 9)), B.Long(514, {9})}});
   TIOParamsVals P;
   TPxBitmap Bmp;
   bool Aborted;

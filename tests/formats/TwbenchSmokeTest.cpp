@@ -68,6 +68,7 @@ TEST(Twbench, Commands) {
   R = RunTwbench({"info", Dir.file("missing.jpg")});
   EXPECT_EQ(R.Code, 1);
 
-  for (const QStringList &Bad : {QStringList{}, QStringList{"info"}, QStringList{"decode", "x"}, QStringList{"what", "a"}})
+  for (const QStringList &Bad :
+       {QStringList{}, QStringList{"info"}, QStringList{"decode", "x"}, QStringList{"what", "a"}})
     EXPECT_EQ(RunTwbench(Bad).Code, 2);
 }

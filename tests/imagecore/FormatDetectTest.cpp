@@ -25,8 +25,8 @@ QByteArray LE32(uint32_t V) {
 
 QByteArray Icon(int Type) {
   // Directory of one entry, image data (size 40) right after it.
-  return Pad(Hex("0000") + QByteArray(1, char(Type)) + Hex("00") + Hex("0100") + Hex("10100000") + Hex("01002000") +
-                 LE32(40) + LE32(22),
+  return Pad(Hex("0000") + QByteArray(1, char(Type)) + Hex("00") + Hex("0100") + Hex("10100000") +
+                 Hex("01002000") + LE32(40) + LE32(22),
              62);
 }
 
@@ -104,7 +104,9 @@ TEST(FormatDetect, NearMisses) {
       {"JPEG at offset 100", NoJpeg},
       {"DCX page past the end", Hex("B168DE3A") + LE32(9999) + LE32(0)},
       {"EMF of 43 bytes", Pad(LE32(1), 43)},
-      {"DNG", Pad(QByteArray("II*\0", 4) + LE32(8) + Hex("0100") + Hex("12C6") + Hex("0100") + LE32(4) + LE32(0), 40)},
+      {"DNG",
+       Pad(QByteArray("II*\0", 4) + LE32(8) + Hex("0100") + Hex("12C6") + Hex("0100") + LE32(4) + LE32(0),
+           40)},
   };
   for (const auto &C : Cases)
     EXPECT_EQ(Detect(C.Data), 0) << C.Name;
@@ -143,10 +145,17 @@ TEST(FormatDetect, FilesByName) {
     bool Verify;
     int Type;
   } Cases[] = {
-      {"missing.TIFF", true, ioTIFF}, {"missing.Tif", false, ioTIFF}, {"missing.png", false, 0},
-      {"png.jpg", true, 0},           {"png.jpg", false, ioPNG},      {"icon.cur", true, ioCUR},
-      {"cursor.ico", true, ioICO},    {"icon.cur", false, ioICO},     {"shot.NEF", false, ioRAW},
-      {"noext", false, ioPNG},        {"noext", true, 0},
+      {"missing.TIFF", true, ioTIFF},
+      {"missing.Tif", false, ioTIFF},
+      {"missing.png", false, 0},
+      {"png.jpg", true, 0},
+      {"png.jpg", false, ioPNG},
+      {"icon.cur", true, ioCUR},
+      {"cursor.ico", true, ioICO},
+      {"icon.cur", false, ioICO},
+      {"shot.NEF", false, ioRAW},
+      {"noext", false, ioPNG},
+      {"noext", true, 0},
   };
   for (const auto &C : Cases)
     EXPECT_EQ(FindFileFormat(Dir.file(C.Name), C.Verify), C.Type) << C.Name << " " << C.Verify;

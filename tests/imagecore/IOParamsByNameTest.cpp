@@ -12,30 +12,81 @@
 
 namespace {
 
-const std::set<QString> ReadOnly = {"FILENAME", "FILETYPESTR", "FILETYPE", "COLORMAPCOUNT", "TIFF_IMAGECOUNT",
-                                    "GIF_IMAGECOUNT"};
-const std::set<QString> Colours = {"GIF_TRANSPCOLOR", "GIF_BACKGROUND", "ICO_BACKGROUND", "CUR_BACKGROUND",
-                                   "PNG_BACKGROUND", "TGA_BACKGROUND"};
-const std::set<QString> Reals = {"TGA_ASPECTRATIO", "TGA_GAMMA", "J2000_RATE", "EXIF_EXPOSURETIME", "EXIF_FNUMBER",
-                                 "EXIF_COMPRESSEDBITSPERPIXEL", "EXIF_SHUTTERSPEEDVALUE", "EXIF_APERTUREVALUE",
-                                 "EXIF_BRIGHTNESSVALUE", "EXIF_EXPOSUREBIASVALUE", "EXIF_MAXAPERTUREVALUE",
-                                 "EXIF_SUBJECTDISTANCE", "EXIF_FOCALLENGTH", "EXIF_FOCALPLANEXRESOLUTION",
-                                 "EXIF_FOCALPLANEYRESOLUTION", "EXIF_EXPOSUREINDEX", "RAW_GAMMA", "RAW_BRIGHT",
-                                 "RAW_REDSCALE", "RAW_BLUESCALE"};
+const std::set<QString> ReadOnly = {"FILENAME",      "FILETYPESTR",     "FILETYPE",
+                                    "COLORMAPCOUNT", "TIFF_IMAGECOUNT", "GIF_IMAGECOUNT"};
+const std::set<QString> Colours = {"GIF_TRANSPCOLOR", "GIF_BACKGROUND", "ICO_BACKGROUND",
+                                   "CUR_BACKGROUND",  "PNG_BACKGROUND", "TGA_BACKGROUND"};
+const std::set<QString> Reals = {"TGA_ASPECTRATIO",
+                                 "TGA_GAMMA",
+                                 "J2000_RATE",
+                                 "EXIF_EXPOSURETIME",
+                                 "EXIF_FNUMBER",
+                                 "EXIF_COMPRESSEDBITSPERPIXEL",
+                                 "EXIF_SHUTTERSPEEDVALUE",
+                                 "EXIF_APERTUREVALUE",
+                                 "EXIF_BRIGHTNESSVALUE",
+                                 "EXIF_EXPOSUREBIASVALUE",
+                                 "EXIF_MAXAPERTUREVALUE",
+                                 "EXIF_SUBJECTDISTANCE",
+                                 "EXIF_FOCALLENGTH",
+                                 "EXIF_FOCALPLANEXRESOLUTION",
+                                 "EXIF_FOCALPLANEYRESOLUTION",
+                                 "EXIF_EXPOSUREINDEX",
+                                 "RAW_GAMMA",
+                                 "RAW_BRIGHT",
+                                 "RAW_REDSCALE",
+                                 "RAW_BLUESCALE"};
 const std::set<QString> RoundedReals = {"EXIF_XRESOLUTION", "EXIF_YRESOLUTION"};
-const std::set<QString> Flags = {"GIF_TRANSPARENT", "GIF_INTERLACED", "JPEG_OPTIMALHUFFMAN", "JPEG_PROGRESSIVE",
-                                 "JPEG_ENABLEADJUSTORIENTATION", "JPEG_GETEXIFTHUMBNAIL", "PNG_INTERLACED",
-                                 "TGA_COMPRESSED", "TGA_GRAYLEVEL", "EXIF_HASEXIF", "RAW_HALFSIZE",
-                                 "RAW_QUICKINTERPOLATE", "RAW_USEAUTOWB", "RAW_USECAMERAWB", "RAW_FOURCOLORRGB",
-                                 "RAW_GETEXIFTHUMBNAIL", "RAW_AUTOADJUSTCOLORS", "GETTHUMBNAIL"};
-const std::set<QString> Texts = {"TIFF_DOCUMENTNAME", "TIFF_IMAGEDESCRIPTION", "TIFF_PAGENAME", "GIF_VERSION",
-                                 "TGA_DESCRIPTOR", "TGA_AUTHOR", "TGA_IMAGENAME", "PS_TITLE", "PDF_TITLE",
-                                 "PDF_AUTHOR", "PDF_SUBJECT", "PDF_KEYWORDS", "PDF_CREATOR", "PDF_PRODUCER",
-                                 "EXIF_IMAGEDESCRIPTION", "EXIF_MAKE", "EXIF_MODEL", "EXIF_SOFTWARE",
-                                 "EXIF_DATETIME", "EXIF_COPYRIGHT", "EXIF_EXIFVERSION", "EXIF_DATETIMEORIGINAL",
-                                 "EXIF_DATETIMEDIGITIZED", "EXIF_SUBSECTIME", "EXIF_SUBSECTIMEORIGINAL",
-                                 "EXIF_SUBSECTIMEDIGITIZED", "EXIF_FLASHPIXVERSION", "EXIF_RELATEDSOUNDFILE",
-                                 "EXIF_USERCOMMENT", "EXIF_USERCOMMENTCODE", "RAW_CAMERA", "XMP_INFO"};
+const std::set<QString> Flags = {"GIF_TRANSPARENT",
+                                 "GIF_INTERLACED",
+                                 "JPEG_OPTIMALHUFFMAN",
+                                 "JPEG_PROGRESSIVE",
+                                 "JPEG_ENABLEADJUSTORIENTATION",
+                                 "JPEG_GETEXIFTHUMBNAIL",
+                                 "PNG_INTERLACED",
+                                 "TGA_COMPRESSED",
+                                 "TGA_GRAYLEVEL",
+                                 "EXIF_HASEXIF",
+                                 "RAW_HALFSIZE",
+                                 "RAW_QUICKINTERPOLATE",
+                                 "RAW_USEAUTOWB",
+                                 "RAW_USECAMERAWB",
+                                 "RAW_FOURCOLORRGB",
+                                 "RAW_GETEXIFTHUMBNAIL",
+                                 "RAW_AUTOADJUSTCOLORS",
+                                 "GETTHUMBNAIL"};
+const std::set<QString> Texts = {"TIFF_DOCUMENTNAME",
+                                 "TIFF_IMAGEDESCRIPTION",
+                                 "TIFF_PAGENAME",
+                                 "GIF_VERSION",
+                                 "TGA_DESCRIPTOR",
+                                 "TGA_AUTHOR",
+                                 "TGA_IMAGENAME",
+                                 "PS_TITLE",
+                                 "PDF_TITLE",
+                                 "PDF_AUTHOR",
+                                 "PDF_SUBJECT",
+                                 "PDF_KEYWORDS",
+                                 "PDF_CREATOR",
+                                 "PDF_PRODUCER",
+                                 "EXIF_IMAGEDESCRIPTION",
+                                 "EXIF_MAKE",
+                                 "EXIF_MODEL",
+                                 "EXIF_SOFTWARE",
+                                 "EXIF_DATETIME",
+                                 "EXIF_COPYRIGHT",
+                                 "EXIF_EXIFVERSION",
+                                 "EXIF_DATETIMEORIGINAL",
+                                 "EXIF_DATETIMEDIGITIZED",
+                                 "EXIF_SUBSECTIME",
+                                 "EXIF_SUBSECTIMEORIGINAL",
+                                 "EXIF_SUBSECTIMEDIGITIZED",
+                                 "EXIF_FLASHPIXVERSION",
+                                 "EXIF_RELATEDSOUNDFILE",
+                                 "EXIF_USERCOMMENT",
+                                 "EXIF_USERCOMMENTCODE",
+                                 "RAW_CAMERA",
+                                 "XMP_INFO"};
 
 // Switches the default locale for one test.
 class TLocaleScope {
@@ -85,11 +136,20 @@ TEST(ParamsByName, EveryKeyRoundTrips) {
 TEST(ParamsByName, FallbacksForTextThatIsNoNumber) {
   struct {
     const char *Key, *Value, *Expected;
-  } Cases[] = {{"SAMPLESPERPIXEL", "x", "8"},     {"BITSPERSAMPLE", "", "8"},      {"WIDTH", "", "1"},
-               {"HEIGHT", "1.5", "1"},             {"DPIX", "many", "1"},           {"PNG_COMPRESSION", "x", "1"},
-               {"JPEG_CROMASUBSAMPLING", "?", "1"}, {"TIFF_FILLORDER", "", "1"},     {"PS_PAPERWIDTH", "", "595"},
-               {"PDF_PAPERHEIGHT", "A4", "842"},   {"JPEG_QUALITY", "9999999999", "0"}, {"JPEG_SCALE", "300", "44"},
-               {"GIF_XPOS", " -7 ", "-7"},          {"TGA_GAMMA", "abc", "0"}};
+  } Cases[] = {{"SAMPLESPERPIXEL", "x", "8"},
+               {"BITSPERSAMPLE", "", "8"},
+               {"WIDTH", "", "1"},
+               {"HEIGHT", "1.5", "1"},
+               {"DPIX", "many", "1"},
+               {"PNG_COMPRESSION", "x", "1"},
+               {"JPEG_CROMASUBSAMPLING", "?", "1"},
+               {"TIFF_FILLORDER", "", "1"},
+               {"PS_PAPERWIDTH", "", "595"},
+               {"PDF_PAPERHEIGHT", "A4", "842"},
+               {"JPEG_QUALITY", "9999999999", "0"},
+               {"JPEG_SCALE", "300", "44"},
+               {"GIF_XPOS", " -7 ", "-7"},
+               {"TGA_GAMMA", "abc", "0"}};
   for (const auto &C : Cases) {
     TIOParamsVals P;
     P.SetProperty(C.Key, C.Value);
@@ -102,11 +162,11 @@ TEST(ParamsByName, FlagRules) {
   struct {
     const char *Key, *Value;
     bool Start, Expected;
-  } Cases[] = {{"GIF_INTERLACED", "1", false, true},  {"GIF_INTERLACED", "0", true, false},
-               {"GIF_INTERLACED", "2", true, true},   {"GIF_INTERLACED", "2", false, false},
+  } Cases[] = {{"GIF_INTERLACED", "1", false, true},    {"GIF_INTERLACED", "0", true, false},
+               {"GIF_INTERLACED", "2", true, true},     {"GIF_INTERLACED", "2", false, false},
                {"GIF_INTERLACED", "TRUE", true, false}, {"RAW_HALFSIZE", "true", false, true},
-               {"RAW_HALFSIZE", "t", false, true},    {"RAW_HALFSIZE", "yes", true, false},
-               {"RAW_HALFSIZE", "2", true, false},    {"EXIF_HASEXIF", "1", false, true}};
+               {"RAW_HALFSIZE", "t", false, true},      {"RAW_HALFSIZE", "yes", true, false},
+               {"RAW_HALFSIZE", "2", true, false},      {"EXIF_HASEXIF", "1", false, true}};
   for (const auto &C : Cases) {
     P.SetProperty(C.Key, C.Start ? "1" : "0");
     P.SetProperty(C.Key, C.Value);
@@ -137,7 +197,11 @@ TEST(ParamsByName, ColoursAndReals) {
   TIOParamsVals P;
   struct {
     const char *Value, *Expected;
-  } Colours[] = {{" 10 , 20 ", "10,20,0"}, {"300,0,0", "44,0,0"}, {"a,b,c", "0,0,0"}, {"1,2,3,4", "1,2,3"}, {"", "0,0,0"}};
+  } Colours[] = {{" 10 , 20 ", "10,20,0"},
+                 {"300,0,0", "44,0,0"},
+                 {"a,b,c", "0,0,0"},
+                 {"1,2,3,4", "1,2,3"},
+                 {"", "0,0,0"}};
   for (const auto &C : Colours) {
     P.SetProperty("GIF_BACKGROUND", C.Value);
     EXPECT_EQ(P.GetProperty("GIF_BACKGROUND"), C.Expected) << C.Value;

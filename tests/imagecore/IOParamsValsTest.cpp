@@ -120,7 +120,8 @@ TEST(IOParamsVals, WhatDefaultsAndResetsKeep) {
 TEST(IOParamsVals, LinkedSetters) {
   TIOParamsVals P;
   P.SetImageIndex(3);
-  for (int V : {P.IMAGEINDEX, P.TIFF_IMAGEINDEX, P.DCX_IMAGEINDEX, P.GIF_IMAGEINDEX, P.ICO_IMAGEINDEX, P.CUR_IMAGEINDEX})
+  for (int V : {P.IMAGEINDEX, P.TIFF_IMAGEINDEX, P.DCX_IMAGEINDEX, P.GIF_IMAGEINDEX, P.ICO_IMAGEINDEX,
+                P.CUR_IMAGEINDEX})
     EXPECT_EQ(V, 3);
   P.SetImageCount(4);
   for (int V : {P.IMAGECOUNT, P.TIFF_IMAGECOUNT, P.AVI_FRAMECOUNT, P.GIF_IMAGECOUNT, P.MEDIAFILE_FRAMECOUNT})
@@ -179,7 +180,8 @@ TEST(IOParamsVals, AssignCopiesAndItsRules) {
   EXPECT_EQ(D.FILETYPE, ioJPEG);
   EXPECT_EQ(D.DPIX, 150);
   EXPECT_DOUBLE_EQ(D.EXIF_XRESOLUTION, 150.5);
-  for (int V : {D.IMAGEINDEX, D.TIFF_IMAGEINDEX, D.DCX_IMAGEINDEX, D.GIF_IMAGEINDEX, D.ICO_IMAGEINDEX, D.CUR_IMAGEINDEX})
+  for (int V : {D.IMAGEINDEX, D.TIFF_IMAGEINDEX, D.DCX_IMAGEINDEX, D.GIF_IMAGEINDEX, D.ICO_IMAGEINDEX,
+                D.CUR_IMAGEINDEX})
     EXPECT_EQ(V, 0);
   EXPECT_EQ(D.EXIF_ORIENTATION, 3); // from the TIFF orientation
   EXPECT_EQ(D.JPEG_QUALITY, 42);
@@ -196,10 +198,10 @@ TEST(IOParamsVals, AssignCopiesAndItsRules) {
   EXPECT_EQ(D.EXIF_TAGS.Stream().Size(), 2);
   EXPECT_EQ(D.RAW_CAMERA, "cam");
   EXPECT_EQ(D.XMP_INFO, "xmp");
-  EXPECT_EQ(D.ImagingAnnot(), nullptr);       // Source had none
-  ASSERT_NE(D.ExifThumbnail(), nullptr);      // kept: Source had none
+  EXPECT_EQ(D.ImagingAnnot(), nullptr);  // Source had none
+  ASSERT_NE(D.ExifThumbnail(), nullptr); // kept: Source had none
   EXPECT_EQ(D.ExifThumbnail()->GetWidth(), 2);
-  EXPECT_EQ(D.JPEG_WARNINGCOUNT, 0);          // not copied
+  EXPECT_EQ(D.JPEG_WARNINGCOUNT, 0); // not copied
   EXPECT_EQ(D.MEDIAFILE_FRAMECOUNT, 0);
   EXPECT_FALSE(D.JPEG_SKIPMETADATA);
   EXPECT_FALSE(D.NativePixelFormat);

@@ -23,7 +23,8 @@ protected:
     E.FileType = TestType;
     E.FullName = "Test Format";
     E.Suffixes = "TST;TS2";
-    E.ReadFunction = [this](TStream *S, TPxBitmap *B, TIOParamsVals &P, bool ParamsOnly, TIOProgressState &Pr) {
+    E.ReadFunction = [this](TStream *S, TPxBitmap *B, TIOParamsVals &P, bool ParamsOnly,
+                            TIOProgressState &Pr) {
       Reads.push_back(ParamsOnly);
       if (ThrowOnRead)
         throw EReadError("broken");
@@ -93,8 +94,7 @@ TEST_F(ImgIODispatch, LoadFailures) {
     bool Finishes; // the finish event fired
   } Cases[] = {
       {Dir.file("x.zzz"), false, false}, // no record: nothing at all
-      {Dir.file("noext"), false, false},
-      {"", true, true},
+      {Dir.file("noext"), false, false},        {"", true, true},
       {"HTTP://example.org/a.jpg", true, true}, // the web: not built
       {Dir.file("clip.AVI"), true, true},       // video frames: not built
       {Dir.file("doc.ps"), true, true},         // a record without a read routine
@@ -226,7 +226,8 @@ TEST_F(ImgIODispatch, SaveFailures) {
   struct {
     QString Name;
     bool Finishes;
-  } Cases[] = {{"", false}, {Dir.file("x.zzz"), false}, {Dir.file("x.cur"), false}, {Dir.file("x.png"), true}};
+  } Cases[] = {
+      {"", false}, {Dir.file("x.zzz"), false}, {Dir.file("x.cur"), false}, {Dir.file("x.png"), true}};
   for (const auto &C : Cases) {
     Events.clear();
     IO.SetAbortFlag(false);
@@ -251,12 +252,13 @@ TEST_F(ImgIODispatch, SaveTableReachesEverySaver) {
   struct {
     const char *Suffix;
     int Type;
-  } Table[] = {{"jpg", ioJPEG}, {"JPEG", ioJPEG}, {"jpe", ioJPEG}, {"jp2", ioJP2},   {"j2k", ioJ2K}, {"jpc", ioJ2K},
-               {"j2c", ioJ2K},  {"pcx", ioPCX},   {"dcx", ioDCX},  {"gif", ioGIF},   {"tif", ioTIFF}, {"tiff", ioTIFF},
-               {"fax", ioTIFF}, {"g3f", ioTIFF},  {"g3n", ioTIFF}, {"png", ioPNG},   {"bmp", ioBMP}, {"dib", ioBMP},
-               {"rle", ioBMP},  {"tga", ioTGA},   {"targa", ioTGA}, {"vda", ioTGA},  {"icb", ioTGA}, {"vst", ioTGA},
-               {"win", ioTGA},  {"pix", ioTGA},   {"pxm", ioPXM},  {"pbm", ioPXM},   {"pgm", ioPXM}, {"ppm", ioPXM},
-               {"ico", ioICO},  {"wbmp", ioWBMP}, {"ps", ioPS},    {"eps", ioPS},    {"pdf", ioPDF}};
+  } Table[] = {{"jpg", ioJPEG},  {"JPEG", ioJPEG}, {"jpe", ioJPEG}, {"jp2", ioJP2},  {"j2k", ioJ2K},
+               {"jpc", ioJ2K},   {"j2c", ioJ2K},   {"pcx", ioPCX},  {"dcx", ioDCX},  {"gif", ioGIF},
+               {"tif", ioTIFF},  {"tiff", ioTIFF}, {"fax", ioTIFF}, {"g3f", ioTIFF}, {"g3n", ioTIFF},
+               {"png", ioPNG},   {"bmp", ioBMP},   {"dib", ioBMP},  {"rle", ioBMP},  {"tga", ioTGA},
+               {"targa", ioTGA}, {"vda", ioTGA},   {"icb", ioTGA},  {"vst", ioTGA},  {"win", ioTGA},
+               {"pix", ioTGA},   {"pxm", ioPXM},   {"pbm", ioPXM},  {"pgm", ioPXM},  {"ppm", ioPXM},
+               {"ico", ioICO},   {"wbmp", ioWBMP}, {"ps", ioPS},    {"eps", ioPS},   {"pdf", ioPDF}};
   for (const auto &T : Table) {
     Log.Writes.clear();
     const QString Name = Dir.file(QStringLiteral("out.") + T.Suffix);
@@ -266,8 +268,8 @@ TEST_F(ImgIODispatch, SaveTableReachesEverySaver) {
     EXPECT_EQ(twtest::ReadFile(Name), "image-bytes") << T.Suffix;
   }
   // The same types by number on streams.
-  for (int Type : {ioTIFF, ioGIF, ioJPEG, ioPCX, ioBMP, ioICO, ioPNG, ioTGA, ioPXM, ioJP2, ioJ2K, ioWBMP, ioPS, ioPDF,
-                   ioDCX}) {
+  for (int Type : {ioTIFF, ioGIF, ioJPEG, ioPCX, ioBMP, ioICO, ioPNG, ioTGA, ioPXM, ioJP2, ioJ2K, ioWBMP,
+                   ioPS, ioPDF, ioDCX}) {
     Log.Writes.clear();
     TMemoryStream S;
     IO.SaveToStreamFormat(&S, Type);

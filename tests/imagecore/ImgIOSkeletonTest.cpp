@@ -22,9 +22,7 @@ protected:
     IO.OnFinishWork = [this](QObject *) { ++Finishes; };
   }
   QStringList Files() const { return QDir(Dir.path()).entryList(QDir::Files); }
-  void Gray(int W = 4, int H = 3) {
-    IO.WorkBitmap()->Allocate(W, H, px8Gray);
-  }
+  void Gray(int W = 4, int H = 3) { IO.WorkBitmap()->Allocate(W, H, px8Gray); }
 
   TCodecScope Scope;
   TCodecLog Log;
@@ -90,7 +88,7 @@ TEST_F(ImgIOSkeleton, MissingFilesAndThrowingReaders) {
   // Both kinds of file loader: the open failure passes after AbortFlag and the finish.
   const std::vector<std::function<void(const QString &)>> Loaders = {
       [&](const QString &N) { IO.LoadFromFileTIFF(N); }, [&](const QString &N) { IO.LoadFromFileGIF(N); },
-      [&](const QString &N) { IO.LoadFromFileBMP(N); },  [&](const QString &N) { IO.LoadFromFileJpeg(N); },
+      [&](const QString &N) { IO.LoadFromFileBMP(N); }, [&](const QString &N) { IO.LoadFromFileJpeg(N); },
       [&](const QString &N) { IO.LoadFromFilePNG(N); }};
   for (const auto &Load : Loaders) {
     IO.SetAbortFlag(false);
@@ -123,13 +121,13 @@ TEST_F(ImgIOSkeleton, PixelFormatRulePerSaver) {
     void (TImgIO::*Save)(TStream *);
     TPxPixelFormatId From, After;
   } Cases[] = {
-      {&TImgIO::SaveToStreamJpeg, px8Gray, pxRGB24}, {&TImgIO::SaveToStreamPCX, px8Palette, pxRGB24},
-      {&TImgIO::SaveToStreamTGA, px8Gray, pxRGB24},  {&TImgIO::SaveToStreamICO, px8Gray, pxRGB24},
-      {&TImgIO::SaveToStreamJP2, px8Gray, pxRGB24},  {&TImgIO::SaveToStreamJ2K, px8Gray, pxRGB24},
-      {&TImgIO::SaveToStreamWBMP, px8Gray, pxRGB24}, {&TImgIO::SaveToStreamPS, px8Gray, pxRGB24},
-      {&TImgIO::SaveToStreamPDF, px8Gray, pxRGB24},  {&TImgIO::SaveToStreamPXM, pxRGB48, pxRGB24},
-      {&TImgIO::SaveToStreamJpeg, px1Bit, px1Bit},   {&TImgIO::SaveToStreamTIFF, px8Palette, px8Palette},
-      {&TImgIO::SaveToStreamGIF, px8Gray, px8Gray},  {&TImgIO::SaveToStreamBMP, px8Gray, px8Gray},
+      {&TImgIO::SaveToStreamJpeg, px8Gray, pxRGB24},  {&TImgIO::SaveToStreamPCX, px8Palette, pxRGB24},
+      {&TImgIO::SaveToStreamTGA, px8Gray, pxRGB24},   {&TImgIO::SaveToStreamICO, px8Gray, pxRGB24},
+      {&TImgIO::SaveToStreamJP2, px8Gray, pxRGB24},   {&TImgIO::SaveToStreamJ2K, px8Gray, pxRGB24},
+      {&TImgIO::SaveToStreamWBMP, px8Gray, pxRGB24},  {&TImgIO::SaveToStreamPS, px8Gray, pxRGB24},
+      {&TImgIO::SaveToStreamPDF, px8Gray, pxRGB24},   {&TImgIO::SaveToStreamPXM, pxRGB48, pxRGB24},
+      {&TImgIO::SaveToStreamJpeg, px1Bit, px1Bit},    {&TImgIO::SaveToStreamTIFF, px8Palette, px8Palette},
+      {&TImgIO::SaveToStreamGIF, px8Gray, px8Gray},   {&TImgIO::SaveToStreamBMP, px8Gray, px8Gray},
       {&TImgIO::SaveToStreamPNG, px16Gray, px16Gray}, {&TImgIO::SaveToStreamDCX, px8Gray, px8Gray},
   };
   for (const auto &C : Cases) {
@@ -151,8 +149,9 @@ TEST_F(ImgIOSkeleton, PixelFormatRulePerSaver) {
 TEST_F(ImgIOSkeleton, StreamHeaderBlocks) {
   IO.SetStreamHeaders(true);
   Gray();
-  for (auto [Save, Sig] : {std::pair{&TImgIO::SaveToStreamJpeg, "JFIF"}, std::pair{&TImgIO::SaveToStreamTIFF, "TIFF"},
-                           std::pair{&TImgIO::SaveToStreamPCX, "PCX2"}}) {
+  for (auto [Save, Sig] :
+       {std::pair{&TImgIO::SaveToStreamJpeg, "JFIF"}, std::pair{&TImgIO::SaveToStreamTIFF, "TIFF"},
+        std::pair{&TImgIO::SaveToStreamPCX, "PCX2"}}) {
     TMemoryStream S;
     S.WriteBuffer("pre", 3);
     (IO.*Save)(&S);
@@ -161,7 +160,8 @@ TEST_F(ImgIOSkeleton, StreamHeaderBlocks) {
   }
   // An aborted write: JPEG and TIFF patch the block anyway, PCX leaves the placeholder.
   TIOBuiltinCodec Aborting = FakeCodec(ioPCX, Log);
-  Aborting.Write = [](TStream *S, TPxBitmap *, TIOParamsVals &, TIOProgressState &Pr, const TIOWriteRequest &) {
+  Aborting.Write = [](TStream *S, TPxBitmap *, TIOParamsVals &, TIOProgressState &Pr,
+                      const TIOWriteRequest &) {
     S->WriteBuffer("abc", 3);
     Pr.Abort();
   };
@@ -243,8 +243,11 @@ TEST_F(ImgIOSkeleton, ExifNormalisationOnFileSaves) {
     const char *Version;
     bool HasExif;
     const char *Expected;
-  } Versions[] = {{"021", true, "0210"}, {"0220", true, "0220"}, {"0009", true, "0210"},
-                  {"abcd", true, "0210"}, {"021", false, "021"}};
+  } Versions[] = {{"021", true, "0210"},
+                  {"0220", true, "0220"},
+                  {"0009", true, "0210"},
+                  {"abcd", true, "0210"},
+                  {"021", false, "021"}};
   for (const auto &V : Versions) {
     P.EXIF_HASEXIF = V.HasExif;
     P.EXIF_EXIFVERSION = V.Version;
@@ -356,9 +359,9 @@ TEST_F(ImgIOSkeleton, FailedSavesLeaveTheTargetWhole) {
   IO.SaveToFile(Target);
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_EQ(twtest::ReadFile(Target), "image-bytes");
-  EXPECT_EQ(QFile::permissions(Target),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadUser |
-                QFileDevice::WriteUser);
+  EXPECT_EQ(QFile::permissions(Target), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser);
   // A folder that takes no files: the save fails before any byte is written.
   EXPECT_THROW(IO.SaveToFileBMP(Dir.file("no/such/dir/x.bmp")), EFCreateError);
   EXPECT_TRUE(IO.AbortFlag());
@@ -438,7 +441,8 @@ TEST_F(ImgIOSkeleton, SaveToTextKinds) {
 
 TEST_F(ImgIOSkeleton, Counters) {
   // A TIFF of two pages, a DCX of two, an icon directory of three.
-  const QByteArray Tiff = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\0\0\x0E\0\0\0", 6) + QByteArray("\0\0\0\0\0\0", 6);
+  const QByteArray Tiff =
+      QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\0\0\x0E\0\0\0", 6) + QByteArray("\0\0\0\0\0\0", 6);
   twtest::WriteFile(Dir.file("a.tif"), Tiff);
   EXPECT_EQ(TIFFPageCountOfFile(Dir.file("a.tif")), 2);
   twtest::WriteFile(Dir.file("a.dcx"), QByteArray("\xB1\x68\xDE\x3A\x10\0\0\0\x10\0\0\0\0\0\0\0", 16));

@@ -17,10 +17,12 @@ TEST(IPTCList, BareAndPhotoshopForms) {
   TPxIPTCInfoList L;
   EXPECT_TRUE(L.SaveToBuffer(false).isEmpty());
   EXPECT_TRUE(L.SaveToBuffer(true).isEmpty());
-  L.AddItem(2, 0, 2, "\x00\x04"); // record version: left out
+  L.AddItem(2, 0, 2, "\x00\x04");                            // record version: left out
   EXPECT_EQ(L.SaveToBuffer(false), Hex("1C02000002000200")); // header, padded
   QByteArray PS = L.SaveToBuffer(true);
-  EXPECT_EQ(PS, QByteArray("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\0\0", 26));
+  EXPECT_EQ(PS, QByteArray("Photoshop 3.0\0"
+                           "8BIM\x04\x04\0\0\0\0\0\0",
+                           26));
 
   L.AddItem(2, 25, 3, "abc");
   L.AddItem(2, 120, 0, ""); // empty: left out
@@ -52,13 +54,13 @@ TEST(IPTCList, LoadingDamagedData) {
     QByteArray Data;
     int Count;
   } Cases[] = {
-      {Hex("FFFF1C02190003") + "abc", 1},                      // junk before the first 0x1C is skipped
-      {Hex("1C02190003") + "abc" + Hex("1C02780005") + "ab", 1}, // the second runs past the end
-      {Hex("1C02190003") + "abc" + Hex("1C0278000A"), 1},      // a zero... header ends at the end
-      {Hex("1C02780000"), 0},                                  // empty data set ending the stream
-      {Hex("1C0278800400"), 0},                                // extended length cut off
-      {Hex("1C027880047FFFFFFF") + "x", 0},                    // extended length past the end
-      {Hex("1C02788004FFFFFFFE") + "xy", 1},                   // negative: its magnitude
+      {Hex("FFFF1C02190003") + "abc", 1},                         // junk before the first 0x1C is skipped
+      {Hex("1C02190003") + "abc" + Hex("1C02780005") + "ab", 1},  // the second runs past the end
+      {Hex("1C02190003") + "abc" + Hex("1C0278000A"), 1},         // a zero... header ends at the end
+      {Hex("1C02780000"), 0},                                     // empty data set ending the stream
+      {Hex("1C0278800400"), 0},                                   // extended length cut off
+      {Hex("1C027880047FFFFFFF") + "x", 0},                       // extended length past the end
+      {Hex("1C02788004FFFFFFFE") + "xy", 1},                      // negative: its magnitude
       {Hex("1C02190003") + "abc" + Hex("AA1C02190001") + "z", 1}, // stops at a byte that starts nothing
       {QByteArray(), 0},
   };
@@ -75,7 +77,8 @@ TEST(IPTCList, PhotoshopBlockReadsOnlyItsIPTCResource) {
   // A thumbnail resource (0x0409, name "ab") whose bytes hold 0x1C comes before the IPTC one.
   const QByteArray Thumb = Hex("1C02050003") + "bad" + Hex("00");
   QByteArray B = QByteArray("Photoshop 3.0\0", 14);
-  B += QByteArray("8BIM") + Hex("0409") + Hex("026162") + Hex("00") + Hex("00000009") + Thumb.left(9) + Hex("00");
+  B += QByteArray("8BIM") + Hex("0409") + Hex("026162") + Hex("00") + Hex("00000009") + Thumb.left(9) +
+       Hex("00");
   const QByteArray Iptc = Hex("1C02690004") + "good";
   B += QByteArray("8BIM") + Hex("0404") + Hex("0000") + Hex("00000009") + Iptc + Hex("00");
   TPxIPTCInfoList L;

@@ -188,7 +188,9 @@ std::vector<int64_t> TIFFTagInts(TIFFIfdContext &Context, int Tag) {
   R.reserve(E->Count);
   for (int64_t I = 0; I < E->Count; ++I) {
     const uint8_t *V = P + I * Step;
-    R.push_back(Step == 1 ? V[0] : Step == 2 ? TIFFU16(V, Context.LittleEndian) : TIFFU32(V, Context.LittleEndian));
+    R.push_back(Step == 1   ? V[0]
+                : Step == 2 ? TIFFU16(V, Context.LittleEndian)
+                            : TIFFU32(V, Context.LittleEndian));
   }
   return R;
 }

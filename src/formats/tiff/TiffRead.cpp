@@ -19,7 +19,8 @@ namespace {
 constexpr int ThumbnailLimit = 400;
 
 // The page's JPEG stream (old-style JPEG) decoded by the JPEG codec into Bitmap.
-void ReadOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *Bitmap, TIOProgressState &Progress) {
+void ReadOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *Bitmap,
+                 TIOProgressState &Progress) {
   int64_t Start = V.JPEGInterchangeFormat;
   if (Start == 0 && !V.StripOffsets.empty())
     Start = V.StripOffsets[0];
@@ -44,8 +45,8 @@ void ReadOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *B
 
 // Which pages the strip decoder handles: uncompressed 8-bit chunky strips of these layouts.
 bool CanDecode(const TTIFFVars &V) {
-  if (V.Compression != 1 || V.PlanarConfig != 1 || V.BitsPerSample != 8 || V.TileWidth > 0 || V.TileLength > 0 ||
-      V.StripOffsets.empty())
+  if (V.Compression != 1 || V.PlanarConfig != 1 || V.BitsPerSample != 8 || V.TileWidth > 0 ||
+      V.TileLength > 0 || V.StripOffsets.empty())
     return false;
   const int S = V.SamplesPerPixel;
   switch (V.Photometric) {
@@ -130,9 +131,7 @@ void ConvertRow(const TTIFFVars &V, const uint8_t *Src, int Width, TPxPixelForma
     else
       ConvertColorRun(Work.data(), ccCMYK, Dst, Params, Width, ccBGR24);
     break;
-  case 8:
-    ConvertColorRun(Src, ccLab, Dst, Params, Width, ccBGR24);
-    break;
+  case 8: ConvertColorRun(Src, ccLab, Dst, Params, Width, ccBGR24); break;
   default: break;
   }
 }

@@ -77,7 +77,8 @@ void ReadMakerNote(TIFFIfdContext &Exif, TIOParamsVals &Params) {
       Item.Data = TIFFTagData(Exif, T);
       if (Item.Data.isEmpty())
         continue; // data outside the stream
-      ToLittleEndian(reinterpret_cast<uint8_t *>(Item.Data.data()), Item.Data.size(), T.Type, Exif.LittleEndian);
+      ToLittleEndian(reinterpret_cast<uint8_t *>(Item.Data.data()), Item.Data.size(), T.Type,
+                     Exif.LittleEndian);
     } else {
       std::memcpy(Item.Entry + 8, T.Raw, 4);
       ToLittleEndian(Item.Entry + 8, T.DataSize(), T.Type, Exif.LittleEndian);

@@ -27,7 +27,8 @@ QByteArray LE32(uint32_t V) {
 // position) and the entry points at it. Offsets count from Base.
 class TTagWriter {
 public:
-  TTagWriter(TStream &Stream, int64_t Base, bool &Aborted) : FStream(Stream), FBase(Base), FAborted(Aborted) {}
+  TTagWriter(TStream &Stream, int64_t Base, bool &Aborted)
+      : FStream(Stream), FBase(Base), FAborted(Aborted) {}
 
   void Add(uint16_t Tag, uint16_t Type, uint32_t Count, const QByteArray &Data) {
     TEntry E{Tag, Type, Count, {}};
@@ -101,7 +102,8 @@ public:
   }
   // Writes the IFD (entries sorted by tag, next offset 0); returns its offset from Base.
   int64_t WriteIfd() {
-    std::stable_sort(FEntries.begin(), FEntries.end(), [](const TEntry &A, const TEntry &B) { return A.Tag < B.Tag; });
+    std::stable_sort(FEntries.begin(), FEntries.end(),
+                     [](const TEntry &A, const TEntry &B) { return A.Tag < B.Tag; });
     QByteArray D = LE16(uint16_t(FEntries.size()));
     for (const TEntry &E : FEntries)
       D += LE16(E.Tag) + LE16(E.Type) + LE32(E.Count) + E.Field;
@@ -202,7 +204,8 @@ void WriteExifIfd(TTagWriter &W, TIOParamsVals &P, TStream &Stream, int64_t Base
 
 } // namespace
 
-int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVals &P, TIOProgressState &Progress) {
+int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVals &P,
+                    TIOProgressState &Progress) {
   if (Insert || Bitmap) {
     Progress.Abort();
     return 0;

@@ -18,8 +18,9 @@ inline uint16_t TIFFU16(const uint8_t *P, bool LittleEndian) {
   return LittleEndian ? uint16_t(P[0] | (P[1] << 8)) : uint16_t((P[0] << 8) | P[1]);
 }
 inline uint32_t TIFFU32(const uint8_t *P, bool LittleEndian) {
-  return LittleEndian ? uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24)
-                      : (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | uint32_t(P[3]);
+  return LittleEndian
+             ? uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24)
+             : (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | uint32_t(P[3]);
 }
 
 // Reads exactly Count bytes at absolute Pos; false (nothing read) when they are not all inside.
