@@ -17,10 +17,10 @@
 #include "Field.h"
 #include "FieldDefs.h"
 #include "platform/base/Component.h"
+#include "platform/base/Stream.h"
 
 class TDataSet;
 class TDataSource;
-class TStream;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet *DataSet)>;
 using TDataSetErrorEvent = std::function<void(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)>;
