@@ -10,6 +10,11 @@
 #include "TestUtils.h"
 #include "thumbdb/engine/MiniDB.h"
 
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &S, std::ostream *Os) { *Os << '"' << S.toStdString() << '"'; }
+
 namespace dbtest {
 
 inline int32_t I32At(const QByteArray &B, qsizetype Pos) {
