@@ -65,10 +65,11 @@ void TMiniTable::CheckTableWritable() {
 
 void TMiniTable::InternalOpen() {
   TMiniDatabase *Db = Database();
-  FTableIO = Db ? Db->TableIO(FTableName) : nullptr;
-  if (!FTableIO)
+  TMiniTableIO *Table = Db ? Db->TableIO(FTableName) : nullptr;
+  if (!Table)
     DatabaseErrorFmt(STableNotFound, {FTableName});
-  FTableIO->OpenTable();
+  Table->OpenTable();
+  FTableIO = Table;
   try {
     FVisible.clear();
     FPosition = -1;
