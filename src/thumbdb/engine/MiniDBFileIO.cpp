@@ -169,6 +169,8 @@ void TMiniDBFileIO::ApplyExtHeader() {
 }
 
 void TMiniDBFileIO::Close() {
+  FNameCache.clear();
+  FCachedLength = -1;
   FStream = nullptr;
   FDiskStream = nullptr;
   FOwnedStream.reset();
@@ -189,6 +191,8 @@ QString TMiniDBFileIO::EncryptAlgoName() const { return GetNameField(FExtHeader 
 // --- locking
 
 void TMiniDBFileIO::Lock() {
+  if (FLockDepth == 0)
+    FCachedLength = -1;
   if (!FDiskStream || FLockDepth++ > 0)
     return;
   int RetryCount = 20;
@@ -225,8 +229,12 @@ void TMiniDBFileIO::Unlock() {
 int64_t TMiniDBFileIO::FileLength() {
   if (!FStream)
     return 0;
-  const int64_t Size = FStream->Size();
-  return Size < FStartOffset ? 0 : Size - FStartOffset;
+  // Other processes only grow the file under the lock, whose taking forgets the cached length.
+  if (FCachedLength < 0) {
+    const int64_t Size = FStream->Size();
+    FCachedLength = Size < FStartOffset ? 0 : Size - FStartOffset;
+  }
+  return FCachedLength;
 }
 
 void TMiniDBFileIO::InvalidFile() const { DatabaseErrorFmt(SInvalidDatabase, {FFileName}); }
@@ -236,6 +244,11 @@ void TMiniDBFileIO::ReadAt(int64_t Pos, void *Buffer, int64_t Count) {
     DatabaseError(SDatabaseClosed);
   if (Pos < 0 || Count < 0 || Pos + Count > FileLength())
     InvalidFile();
+  if (FDiskStream) {
+    if (FDiskStream->ReadAt(FStartOffset + Pos, Buffer, Count) != Count)
+      InvalidFile();
+    return;
+  }
   if (FStream->Seek(FStartOffset + Pos, soBeginning) != FStartOffset + Pos || FStream->Read(Buffer, Count) != Count)
     InvalidFile();
 }
@@ -245,9 +258,17 @@ void TMiniDBFileIO::WriteAt(int64_t Pos, const void *Buffer, int64_t Count) {
     DatabaseError(SDatabaseClosed);
   if (Pos < 0 || Pos + Count > MaxFileLength)
     DatabaseErrorFmt(SDatabaseTooLarge, {FFileName});
-  if (FStream->Seek(FStartOffset + Pos, soBeginning) != FStartOffset + Pos)
-    throw EWriteError(QStringLiteral("Stream write error"));
-  FStream->WriteBuffer(Buffer, Count);
+  const int64_t Known = FCachedLength;
+  FCachedLength = -1; // a failed write may have grown the file in part
+  if (FDiskStream) {
+    if (FDiskStream->WriteAt(FStartOffset + Pos, Buffer, Count) != Count)
+      throw EWriteError(QStringLiteral("Stream write error"));
+  } else {
+    if (FStream->Seek(FStartOffset + Pos, soBeginning) != FStartOffset + Pos)
+      throw EWriteError(QStringLiteral("Stream write error"));
+    FStream->WriteBuffer(Buffer, Count);
+  }
+  FCachedLength = Known >= 0 ? std::max(Known, Pos + Count) : -1;
 }
 
 void TMiniDBFileIO::CheckGrowth(int64_t Bytes) {
@@ -314,11 +335,17 @@ int TMiniDBFileIO::TableIndexOf(const QString &Name) const {
 QStringList TMiniDBFileIO::GetTableNames() const { return FTableNames; }
 
 void TMiniDBFileIO::ReadTableNames() {
+  // Table headers never move and names never change, so a name read once stays valid.
   FTableNames.clear();
   uint8_t Name[NameFieldSize];
   for (int I = 0; I < TableCount(); ++I) {
-    ReadAt(TableOffset(I), Name, NameFieldSize);
-    FTableNames << GetNameField(Name, NameFieldSize);
+    const int32_t Off = TableOffset(I);
+    auto It = FNameCache.find(Off);
+    if (It == FNameCache.end()) {
+      ReadAt(Off, Name, NameFieldSize);
+      It = FNameCache.insert(Off, GetNameField(Name, NameFieldSize));
+    }
+    FTableNames << It.value();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -136,11 +137,13 @@ private:
   bool FReadOnly = false;
   bool FFileIsReadOnly = false;
   int FLockDepth = 0;
+  int64_t FCachedLength = -1;
   std::unique_ptr<TCompressMgr> FCompressMgr;
   std::unique_ptr<TEncryptMgr> FEncryptMgr;
   uint8_t FExtHeader[minidb::ExtHeaderSize] = {};
   uint8_t FDirectory[minidb::DirectorySize] = {};
   QStringList FTableNames;
+  QHash<int32_t, QString> FNameCache;
   std::recursive_mutex FProcessMutex;
 };
 

@@ -129,6 +129,7 @@ void TMiniDBFileIO::CreateTable(const QString &Name, const TMiniFieldItems &Item
     throw;
   }
   FTableNames << GetNameField(H + ThName, NameFieldSize);
+  FNameCache.insert(static_cast<int32_t>(Offset), FTableNames.last());
 }
 
 void TMiniDBFileIO::DeleteTable(const QString &Name) {

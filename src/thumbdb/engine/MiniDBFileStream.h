@@ -11,6 +11,10 @@ public:
   TMiniDBFileStream(const QString &FileName, bool Writable, bool Exclusive);
 
   int64_t Write(const void *Buffer, int64_t Count) override;
+  int64_t Size() override;
+  // Positioned transfers that leave the stream position alone; they return the count moved.
+  int64_t ReadAt(int64_t Pos, void *Buffer, int64_t Count);
+  int64_t WriteAt(int64_t Pos, const void *Buffer, int64_t Count);
   bool Writable() const { return FWritable; }
   bool Flushed() const { return FFlushed; }
   // fsync; raises EWriteError when the system reports a failure.
