@@ -1,11 +1,17 @@
 // Database and session objects: connecting, property rules, temporary databases, compaction.
 
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "MiniDBTestUtils.h"
+#include "thumbdb/engine/MiniDBFileIO.h"
 
 using namespace dbtest;
 
@@ -227,4 +233,72 @@ TEST(Database, FailedCompactLeavesTheFileWholeAndOpen) {
   EXPECT_TRUE(Db.Connected());
   T.AppendRecord({QVariant(), "after"});
   EXPECT_EQ(T.RecordCount(), 20);
+}
+
+namespace {
+
+QStringList CapturedWarnings;
+void CaptureWarnings(QtMsgType Type, const QMessageLogContext &, const QString &Message) {
+  if (Type != QtDebugMsg && Type != QtInfoMsg)
+    CapturedWarnings << Message;
+}
+
+} // namespace
+
+TEST(Database, AnotherThreadTakesItsTurn) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("th.db");
+  MakeDatabase(P, "T", Fields());
+  TMiniDatabase Db;
+  Db.SetDatabaseName(P);
+  Db.SetKeepConnection(true);
+  TMiniTable T;
+  T.SetDatabaseName(P);
+  T.SetTableName("T");
+  T.Open();
+  T.AppendRecord({QVariant(), "main"});
+  CapturedWarnings.clear();
+  const QtMessageHandler Old = qInstallMessageHandler(CaptureWarnings);
+  std::thread Worker([&] {
+    // The worker uses the main thread's objects and makes a temporary database of its own.
+    for (int I = 0; I < 20; ++I)
+      T.AppendRecord({QVariant(), QStringLiteral("w%1").arg(I), QByteArray(100, 'w')});
+    T.SetFilter("name = 'w1*'");
+    T.SetFiltered(true);
+    const QString Copy = Dir.file("copy.db");
+    QFile::copy(P, Copy);
+    TMiniTable Own;
+    Own.SetDatabaseName(Copy);
+    Own.SetTableName("T");
+    Own.Open();
+    Own.Close();
+    Db.FlushFile();
+  });
+  Worker.join();
+  qInstallMessageHandler(Old);
+  EXPECT_EQ(CapturedWarnings, QStringList());
+  EXPECT_EQ(T.RecordCount(), 11); // w1 and w10..w19
+  T.SetFiltered(false);
+  EXPECT_EQ(T.RecordCount(), 21);
+}
+
+TEST(Database, AutoFlushTimerFlushesWrites) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("af.db");
+  MakeDatabase(P, "T", Fields());
+  TMiniDatabase Db;
+  Db.SetDatabaseName(P);
+  Db.SetKeepConnection(true);
+  Db.SetAutoFlushInterval(5);
+  Db.SetAutoFlush(true);
+  TMiniTable T;
+  T.SetDatabaseName(P);
+  T.SetTableName("T");
+  T.Open();
+  T.AppendRecord({QVariant(), "x"});
+  EXPECT_FALSE(Db.FileIO()->IsFlushed());
+  QDeadlineTimer Deadline(10000);
+  while (!Db.FileIO()->IsFlushed() && !Deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_TRUE(Db.FileIO()->IsFlushed());
 }

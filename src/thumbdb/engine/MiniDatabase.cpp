@@ -17,10 +17,6 @@ TMiniDatabase::TMiniDatabase(QObject *AOwner) : TComponent(AOwner) {
   FSession = S ? S : DefaultSession();
   FSessionName = FSession->SessionName();
   FSession->AddDatabase(this);
-  FAutoFlushTimer = new TTimer(this);
-  FAutoFlushTimer->SetEnabled(false);
-  FAutoFlushTimer->SetInterval(FAutoFlushInterval);
-  FAutoFlushTimer->OnTimer = [this](QObject *) { AutoFlushTick(); };
 }
 
 TMiniDatabase::~TMiniDatabase() {
@@ -102,13 +98,22 @@ void TMiniDatabase::SetSessionName(const QString &Value) {
 
 void TMiniDatabase::SetAutoFlush(bool Value) {
   FAutoFlush = Value;
-  FAutoFlushTimer->SetInterval(FAutoFlushInterval);
-  FAutoFlushTimer->SetEnabled(Value);
+  // Made on first use: the timer is the one part that belongs to the thread that starts it.
+  if (Value && !FAutoFlushTimer) {
+    FAutoFlushTimer = new TTimer(this);
+    FAutoFlushTimer->SetEnabled(false);
+    FAutoFlushTimer->OnTimer = [this](QObject *) { AutoFlushTick(); };
+  }
+  if (FAutoFlushTimer) {
+    FAutoFlushTimer->SetInterval(FAutoFlushInterval);
+    FAutoFlushTimer->SetEnabled(Value);
+  }
 }
 
 void TMiniDatabase::SetAutoFlushInterval(int Value) {
   FAutoFlushInterval = Value;
-  FAutoFlushTimer->SetInterval(Value);
+  if (FAutoFlushTimer)
+    FAutoFlushTimer->SetInterval(Value);
 }
 
 void TMiniDatabase::AutoFlushTick() {
