@@ -5,6 +5,7 @@
 #include "MiniDBTestUtils.h"
 #include "thumbdb/engine/Hash.h"
 #include "thumbdb/engine/MiniDBRoutines.h"
+#include "thumbdb/engine/MiniDefs.h"
 
 TEST(Digest, HashesAndTexts) {
   struct Case {
@@ -120,4 +121,19 @@ TEST(Routines, DateAndTimeConstants) {
     }
   }
   SetCurrentYearForTesting(0);
+}
+
+TEST(Routines, UnnamedDefinitionsAreNamedAfterTheirClass) {
+  TMiniFieldDefs Fields;
+  Fields.Add(std::make_unique<TMiniFieldDef>());
+  auto Named = std::make_unique<TMiniFieldDef>();
+  Named->Name = "given";
+  Fields.Add(std::move(Named));
+  Fields.Add(std::make_unique<TMiniFieldDef>());
+  EXPECT_EQ(Fields.Items(0)->Name, "MiniF1");
+  EXPECT_EQ(Fields.Items(2)->Name, "MiniF3");
+  EXPECT_EQ(Fields.IndexOf("GIVEN"), 1);
+  TMiniIndexDefs Indexes;
+  Indexes.Add(std::make_unique<TMiniIndexDef>());
+  EXPECT_EQ(Indexes.Items(0)->Name, "MiniI1");
 }
