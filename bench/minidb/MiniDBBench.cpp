@@ -14,11 +14,11 @@ namespace {
 constexpr int Rows = 10000;
 
 TMiniFieldItems CacheTableFields() {
-  return {MakeFieldItem("ItemNO", ftInteger, 0, 0), MakeFieldItem("fileName", ftString, 280, 0),
+  return {MakeFieldItem("ItemNO", ftInteger, 0, 0),   MakeFieldItem("fileName", ftString, 280, 0),
           MakeFieldItem("isFolder", ftBoolean, 0, 0), MakeFieldItem("isTag", ftBoolean, 0, 0),
           MakeFieldItem("fileTime", ftInteger, 0, 0), MakeFieldItem("fileSize", ftInteger, 0, 0),
-          MakeFieldItem("width", ftInteger, 0, 0), MakeFieldItem("height", ftInteger, 0, 0),
-          MakeFieldItem("pages", ftInteger, 0, 0), MakeFieldItem("imageType", ftInteger, 0, 0),
+          MakeFieldItem("width", ftInteger, 0, 0),    MakeFieldItem("height", ftInteger, 0, 0),
+          MakeFieldItem("pages", ftInteger, 0, 0),    MakeFieldItem("imageType", ftInteger, 0, 0),
           MakeFieldItem("RawData", ftBlob, 0, 0)};
 }
 
@@ -83,8 +83,9 @@ void BM_CreateCacheShapedFile(benchmark::State &State) {
     Db.SetDatabaseName(Path);
     Db.SetKeepConnection(true);
     Db.CreateDatabase(Path);
-    Db.CreateTable("Folders", {MakeFieldItem("ID", ftAutoInc, 0, 0), MakeFieldItem("folderName", ftString, 300, 0),
-                               MakeFieldItem("lastAccessTime", ftDateTime, 0, 0)});
+    Db.CreateTable("Folders",
+                   {MakeFieldItem("ID", ftAutoInc, 0, 0), MakeFieldItem("folderName", ftString, 300, 0),
+                    MakeFieldItem("lastAccessTime", ftDateTime, 0, 0)});
     Db.CreateIndex("Folders", "PK_folderName", {"folderName"}, tiCaseInsensitive);
     Db.CreateIndex("Folders", "PK_lastAccessTime", {"lastAccessTime"}, {});
     {

@@ -14,8 +14,8 @@ using namespace dbtest;
 
 namespace {
 
-const int H = 10837;              // the table header
-const int IdSlot = H + 4181;      // index "ID"
+const int H = 10837;                // the table header
+const int IdSlot = H + 4181;        // index "ID"
 const int NameSlot = H + 4181 + 78; // index "byName"
 
 void MakeFixture(const QString &Path, const QStringList &Names) {
@@ -94,9 +94,14 @@ TEST(Corruption, DamagedStructuresAreRefused) {
       {"index head", Put(NameSlot + 70, 77)},
       {"index block", Put(NameSlot + 66, 12)},
       {"index item number", Put(NameBlock + 4, 3)},
-      {"index cycle", [&](QByteArray &B) { PutI32At(B, NameBlock + 4 + 8 * I32At(Image, NameSlot + 70) + 4, I32At(Image, NameSlot + 70)); }},
-      {"index chain cut", [&](QByteArray &B) { PutI32At(B, NameBlock + 4 + 8 * I32At(Image, NameSlot + 70) + 4, -1); }},
-      {"index next out of range", [&](QByteArray &B) { PutI32At(B, NameBlock + 4 + 8 * I32At(Image, NameSlot + 70) + 4, -7); }},
+      {"index cycle",
+       [&](QByteArray &B) {
+         PutI32At(B, NameBlock + 4 + 8 * I32At(Image, NameSlot + 70) + 4, I32At(Image, NameSlot + 70));
+       }},
+      {"index chain cut",
+       [&](QByteArray &B) { PutI32At(B, NameBlock + 4 + 8 * I32At(Image, NameSlot + 70) + 4, -1); }},
+      {"index next out of range",
+       [&](QByteArray &B) { PutI32At(B, NameBlock + 4 + 8 * I32At(Image, NameSlot + 70) + 4, -7); }},
       {"blob offset", Put(Area0 + 25, Image.size() + 100)},
       {"blob size", Put(Area0 + 25 + 4, -1)},
       {"blob beyond end", Put(Area0 + 25 + 4, 100000)},
@@ -109,7 +114,8 @@ TEST(Corruption, DamagedStructuresAreRefused) {
     ASSERT_TRUE(twtest::WriteFile(P, B));
     EXPECT_EQ(ReadAll(P), "Database file '" + P + "' is a invalid MiniDB") << C.What;
   }
-  for (const int Cut : {20, 2400, 10836, H + 40, H + 4821 + 10, Block + 100, Area0 + 30, static_cast<int>(Image.size()) - 20}) {
+  for (const int Cut : {20, 2400, 10836, H + 40, H + 4821 + 10, Block + 100, Area0 + 30,
+                        static_cast<int>(Image.size()) - 20}) {
     const QString P = Dir.file(QStringLiteral("cut%1.db").arg(Cut));
     ASSERT_TRUE(twtest::WriteFile(P, Image.left(Cut)));
     EXPECT_EQ(ReadAll(P), "Database file '" + P + "' is a invalid MiniDB") << Cut;

@@ -16,7 +16,9 @@ namespace {
 // A toy cipher: bytes xor a key derived from the password.
 class TXorCipher : public TEncryptAlgo {
 public:
-  void SetPassword(const QString &Password) override { FKey = Password.toUtf8().isEmpty() ? QByteArray("k") : Password.toUtf8(); }
+  void SetPassword(const QString &Password) override {
+    FKey = Password.toUtf8().isEmpty() ? QByteArray("k") : Password.toUtf8();
+  }
   void EncodeBuffer(const void *Source, void *Dest, int64_t Length) override { Xor(Source, Dest, Length); }
   void DecodeBuffer(const void *Source, void *Dest, int64_t Length) override { Xor(Source, Dest, Length); }
 

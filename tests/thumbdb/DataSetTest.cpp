@@ -95,12 +95,13 @@ TEST_F(DataSetTest, OrdersAndNavigation) {
 }
 
 TEST_F(DataSetTest, FieldKindsAndNewRows) {
-  ASSERT_TRUE(Db.CreateTable("K", {MakeFieldItem("s", ftString, 5, 0), MakeFieldItem("si", ftSmallint, 0, 0),
-                                   MakeFieldItem("w", ftWord, 0, 0), MakeFieldItem("b", ftBoolean, 0, 0),
-                                   MakeFieldItem("f", ftFloat, 0, 0), MakeFieldItem("c", ftCurrency, 0, 0),
-                                   MakeFieldItem("d", ftDate, 0, 0), MakeFieldItem("t", ftTime, 0, 0),
-                                   MakeFieldItem("dt", ftDateTime, 0, 0), MakeFieldItem("l", ftLargeint, 0, 0),
-                                   MakeFieldItem("fc", ftFixedChar, 3, 0), MakeFieldItem("m", ftMemo, 0, 0)}));
+  ASSERT_TRUE(
+      Db.CreateTable("K", {MakeFieldItem("s", ftString, 5, 0), MakeFieldItem("si", ftSmallint, 0, 0),
+                           MakeFieldItem("w", ftWord, 0, 0), MakeFieldItem("b", ftBoolean, 0, 0),
+                           MakeFieldItem("f", ftFloat, 0, 0), MakeFieldItem("c", ftCurrency, 0, 0),
+                           MakeFieldItem("d", ftDate, 0, 0), MakeFieldItem("t", ftTime, 0, 0),
+                           MakeFieldItem("dt", ftDateTime, 0, 0), MakeFieldItem("l", ftLargeint, 0, 0),
+                           MakeFieldItem("fc", ftFixedChar, 3, 0), MakeFieldItem("m", ftMemo, 0, 0)}));
   TMiniTable K;
   Open(K, "K");
   EXPECT_TRUE(K.IsEmpty());
@@ -173,7 +174,7 @@ TEST_F(DataSetTest, LocateLookupAndBookmarks) {
     TLocateOptions Options;
     const char *Found;
   } Cases[] = {
-      {"", "bravo", {}, "bravo"},               // scan
+      {"", "bravo", {}, "bravo"}, // scan
       {"", "BRAVO", {}, nullptr},
       {"", "BRAVO", loCaseInsensitive, "bravo"}, // the case-insensitive index
       {"", "cha", loCaseInsensitive | loPartialKey, "Charlie"},
@@ -236,8 +237,9 @@ TEST_F(DataSetTest, CalculatedFields) {
 }
 
 TEST_F(DataSetTest, MasterDetailRangesAndKeys) {
-  ASSERT_TRUE(Db.CreateTable("D", {MakeFieldItem("ID", ftAutoInc, 0, 0), MakeFieldItem("masterID", ftInteger, 0, 0),
-                                   MakeFieldItem("item", ftString, 10, 0)}));
+  ASSERT_TRUE(
+      Db.CreateTable("D", {MakeFieldItem("ID", ftAutoInc, 0, 0), MakeFieldItem("masterID", ftInteger, 0, 0),
+                           MakeFieldItem("item", ftString, 10, 0)}));
   ASSERT_TRUE(Db.CreateIndex("D", "byMaster", {"masterID", "item"}, {}));
   TMiniTable D;
   Open(D, "D", "byMaster");
@@ -306,7 +308,8 @@ TEST_F(DataSetTest, EmptyTableOpenAndClosed) {
 }
 
 TEST_F(DataSetTest, ThumbnailCacheRoad) {
-  ASSERT_TRUE(Db.CreateTable("Folders", {MakeFieldItem("ID", ftAutoInc, 0, 0), MakeFieldItem("folderName", ftString, 300, 0),
+  ASSERT_TRUE(Db.CreateTable("Folders", {MakeFieldItem("ID", ftAutoInc, 0, 0),
+                                         MakeFieldItem("folderName", ftString, 300, 0),
                                          MakeFieldItem("lastAccessTime", ftDateTime, 0, 0)}));
   ASSERT_TRUE(Db.CreateIndex("Folders", "PK_folderName", {"folderName"}, tiCaseInsensitive));
   ASSERT_TRUE(Db.CreateIndex("Folders", "PK_lastAccessTime", {"lastAccessTime"}, {}));
@@ -359,8 +362,9 @@ TEST_F(DataSetTest, ThumbnailCacheRoad) {
   EXPECT_EQ(F.FieldByName("lastAccessTime")->AsDateTime(), 101);
 
   // A cache table: the folder rows by filter, the files by their list position.
-  ASSERT_TRUE(Db.CreateTable("Cache1", {MakeFieldItem("ItemNO", ftInteger, 0, 0), MakeFieldItem("fileName", ftString, 280, 0),
-                                        MakeFieldItem("isFolder", ftBoolean, 0, 0), MakeFieldItem("RawData", ftBlob, 0, 0)}));
+  ASSERT_TRUE(Db.CreateTable(
+      "Cache1", {MakeFieldItem("ItemNO", ftInteger, 0, 0), MakeFieldItem("fileName", ftString, 280, 0),
+                 MakeFieldItem("isFolder", ftBoolean, 0, 0), MakeFieldItem("RawData", ftBlob, 0, 0)}));
   ASSERT_TRUE(Db.CreateIndex("Cache1", "IDX_isFolder", {"isFolder"}, {}));
   ASSERT_TRUE(Db.CreateIndex("Cache1", "IDX_ItemNO", {"ItemNO"}, {}));
   TMiniTable C;

@@ -41,7 +41,8 @@ TEST(Database, ConnectingAndPropertyRules) {
   EXPECT_FALSE(Db.Encrypted());
   for (const auto &Change : std::initializer_list<std::function<void()>>{
            [&] { Db.SetDatabaseName("other"); }, [&] { Db.SetFileName("x"); }, [&] { Db.SetReadOnly(true); },
-           [&] { Db.SetExclusive(true); }, [&] { Db.SetMediumType(mtMemory); }, [&] { Db.SetSessionName("X"); }})
+           [&] { Db.SetExclusive(true); }, [&] { Db.SetMediumType(mtMemory); },
+           [&] { Db.SetSessionName("X"); }})
     EXPECT_EQ(ErrorOf(Change), "Cannot perform this operation on an open database");
   // CreateDatabase over the open file's name replaces the file, and the database stays as it was.
   Db.Close();
@@ -51,7 +52,8 @@ TEST(Database, ConnectingAndPropertyRules) {
   EXPECT_FALSE(Db.TableExists("T"));
 
   TMiniDatabase Twin;
-  EXPECT_EQ(ErrorOf([&] { Twin.SetDatabaseName(P.toUpper()); }), "Duplicate database name '" + P.toUpper() + "'");
+  EXPECT_EQ(ErrorOf([&] { Twin.SetDatabaseName(P.toUpper()); }),
+            "Duplicate database name '" + P.toUpper() + "'");
   Db.Close();
   EXPECT_EQ(ErrorOf([&] { Twin.SetSessionName("NoSuch"); }), "Invalid session name NoSuch");
 
@@ -75,8 +77,9 @@ TEST(Database, SessionsAndTemporaryDatabases) {
     ASSERT_TRUE(Db.CreateDatabase(P));
     Db.SetDatabaseName(P);
     Db.Open();
-    ASSERT_TRUE(Db.CreateTable("Images", {MakeFieldItem("FileName", 1, 255, 0), MakeFieldItem("Index", 3, 0, 0),
-                                          MakeFieldItem("Time", 11, 0, 0), MakeFieldItem("Data", 15, 0, 0)}));
+    ASSERT_TRUE(
+        Db.CreateTable("Images", {MakeFieldItem("FileName", 1, 255, 0), MakeFieldItem("Index", 3, 0, 0),
+                                  MakeFieldItem("Time", 11, 0, 0), MakeFieldItem("Data", 15, 0, 0)}));
     Db.Close();
   }
   const int Before = DefaultSession()->DatabaseCount();
@@ -114,7 +117,8 @@ TEST(Database, SessionsAndTemporaryDatabases) {
   EXPECT_EQ(Sessions()->FindSession("MINE"), &S);
   EXPECT_EQ(Sessions()->FindSession(""), DefaultSession());
   S.SetActive(true);
-  EXPECT_EQ(ErrorOf([&] { S.SetSessionName("Other"); }), "Cannot perform this operation on an active session");
+  EXPECT_EQ(ErrorOf([&] { S.SetSessionName("Other"); }),
+            "Cannot perform this operation on an active session");
   {
     TMiniTable T;
     T.SetSessionName("Mine");
@@ -137,11 +141,13 @@ TEST(Database, SessionsAndTemporaryDatabases) {
   A->SetAutoSessionName(true);
   EXPECT_EQ(A->SessionName(), "Sess_1");
   EXPECT_EQ(Db->SessionName(), "Sess_1");
-  EXPECT_EQ(ErrorOf([&] { A->SetSessionName("X"); }), "Cannot modify SessionName while AutoSessionName is enabled");
+  EXPECT_EQ(ErrorOf([&] { A->SetSessionName("X"); }),
+            "Cannot modify SessionName while AutoSessionName is enabled");
   A->SetName("Renamed");
   EXPECT_EQ(A->SessionName(), "Renamed_1");
   EXPECT_EQ(ErrorOf([&] { new TMiniSession(&Form); }),
-            "Cannot add a session to the form or data-module while session 'Renamed_1' has AutoSessionName enabled");
+            "Cannot add a session to the form or data-module while session 'Renamed_1' has AutoSessionName "
+            "enabled");
   A->SetAutoSessionName(false);
   auto *B = new TMiniSession(&Form);
   B->SetSessionName("B");
@@ -165,7 +171,8 @@ TEST(Database, CompactKeepsEverythingButDeadSpace) {
   T.SetIndexName("byName");
   T.Open();
   for (int I = 0; I < 40; ++I)
-    T.AppendRecord({QVariant(), QStringLiteral("n%1").arg(I, 2, 10, QLatin1Char('0')), QByteArray(2000, 'd')});
+    T.AppendRecord(
+        {QVariant(), QStringLiteral("n%1").arg(I, 2, 10, QLatin1Char('0')), QByteArray(2000, 'd')});
   for (int I = 0; I < 30; ++I)
     T.Delete();
   // A row in edit that moves its blob leaves dead space too.

@@ -56,8 +56,12 @@ TEST(FileAccess, OpenMessages) {
     B.replace(Pos, Bytes.size(), Bytes);
     return B;
   };
-  QByteArray Cipher = WithBytes(2352, QByteArray("\x01\x00" "Blowfish", 10));
-  QByteArray Packer = WithBytes(2317, QByteArray("\x01\x06" "LZMA", 6));
+  QByteArray Cipher = WithBytes(2352, QByteArray("\x01\x00"
+                                                 "Blowfish",
+                                                 10));
+  QByteArray Packer = WithBytes(2317, QByteArray("\x01\x06"
+                                                 "LZMA",
+                                                 6));
   const struct {
     QByteArray Bytes;
     const char *Message;
@@ -71,7 +75,8 @@ TEST(FileAccess, OpenMessages) {
       {WithBytes(7, QByteArray("1.5\0", 4)), ""},
       {Cipher, "Encryption algorithm module 'Blowfish' not found"},
       {Packer, "Compression algorithm module 'LZMA' not found"},
-      {WithBytes(2789, QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8)), "Database file '%1' is a invalid MiniDB"},
+      {WithBytes(2789, QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8)),
+       "Database file '%1' is a invalid MiniDB"},
   };
   int N = 0;
   for (const auto &C : Cases) {
@@ -110,7 +115,8 @@ TEST(FileAccess, ReadOnlyFileAndStartOffset) {
     EXPECT_FALSE(T.CanModify());
     EXPECT_EQ(ErrorOf([&] { T.Edit(); }), "Cannot modify a read-only dataset");
     EXPECT_EQ(ErrorOf([&] { T.EmptyTable(); }), "Cannot modify a read-only database");
-    EXPECT_EQ(ErrorOf([&] { T.Database()->CreateTable("U", SmallTable()); }), "Cannot modify a read-only database");
+    EXPECT_EQ(ErrorOf([&] { T.Database()->CreateTable("U", SmallTable()); }),
+              "Cannot modify a read-only database");
     EXPECT_EQ(ErrorOf([&] { T.Database()->Compact(); }), "Cannot modify a read-only database");
   }
   QFile::setPermissions(P, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -127,7 +133,8 @@ TEST(FileAccess, ReadOnlyFileAndStartOffset) {
   T.Last();
   EXPECT_EQ(static_cast<TBlobField *>(T.FieldByName("data"))->AsBytes(), QByteArray(302, 'c'));
   EXPECT_EQ(ErrorOf([&] { T.Append(); }), "Cannot modify a read-only dataset");
-  EXPECT_EQ(ErrorOf([&] { T.Database()->CreateIndex("T", "i", {"name"}, {}); }), "Cannot modify a read-only database");
+  EXPECT_EQ(ErrorOf([&] { T.Database()->CreateIndex("T", "i", {"name"}, {}); }),
+            "Cannot modify a read-only database");
   // The lock still covers byte 1 of the host file: a writer lock there blocks nothing of ours.
   T.Close();
   EXPECT_EQ(twtest::ReadFile(H).mid(100, Image.size()), Image);
@@ -280,5 +287,6 @@ TEST(FileAccess, AppendsThatWouldPassTwoGigabytesAreRefused) {
   static_cast<TBlobField *>(T.FieldByName("data"))->SetAsBytes("tiny");
   T.Post();
   EXPECT_EQ(QFileInfo(P).size(), Big);
-  EXPECT_EQ(ErrorOf([&] { T.Database()->CreateTable("U", SmallTable()); }), "Database file '" + P + "' is too large");
+  EXPECT_EQ(ErrorOf([&] { T.Database()->CreateTable("U", SmallTable()); }),
+            "Database file '" + P + "' is too large");
 }

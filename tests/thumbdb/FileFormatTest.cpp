@@ -20,11 +20,11 @@ TEST(FileFormat, EmptyDatabaseIsByteExact) {
   ASSERT_EQ(G.size(), 10837);
   EXPECT_EQ(F.left(7), QByteArray("MiniDB\0", 7));
   EXPECT_EQ(F.mid(7, 4), QByteArray("2.0\0", 4));
-  EXPECT_EQ(F[2317], 0);  // no compression
-  EXPECT_EQ(F[2318], 1);  // level 1
-  EXPECT_EQ(F[2352], 0);  // no encryption
-  EXPECT_EQ(F[2353], 0);  // mode 0
-  EXPECT_EQ(F[2387], 0);  // no record check
+  EXPECT_EQ(F[2317], 0); // no compression
+  EXPECT_EQ(F[2318], 1); // level 1
+  EXPECT_EQ(F[2352], 0); // no encryption
+  EXPECT_EQ(F[2353], 0); // mode 0
+  EXPECT_EQ(F[2387], 0); // no record check
   for (int I = 2388; I < 2644; ++I) {
     EXPECT_GE(F[I], 20) << I;
     EXPECT_LE(F[I], 122) << I;
@@ -76,10 +76,10 @@ TEST(FileFormat, OneTableWithOneRow) {
   EXPECT_EQ(I32At(F, 2793), 10837);
   const int H = 10837;
   EXPECT_EQ(F.mid(H, 2), QByteArray("T\0", 2));
-  EXPECT_EQ(I32At(F, H + 33), 15658);  // record block
-  EXPECT_EQ(I32At(F, H + 37), 1);      // slots
-  EXPECT_EQ(I32At(F, H + 41), 1);      // last auto-increment
-  EXPECT_EQ(I32At(F, H + 45), 2);      // fields
+  EXPECT_EQ(I32At(F, H + 33), 15658); // record block
+  EXPECT_EQ(I32At(F, H + 37), 1);     // slots
+  EXPECT_EQ(I32At(F, H + 41), 1);     // last auto-increment
+  EXPECT_EQ(I32At(F, H + 45), 2);     // fields
   EXPECT_EQ(F.mid(H + 49, 3), QByteArray("ID\0", 3));
   EXPECT_EQ(F[H + 49 + 33], ftAutoInc);
   EXPECT_EQ(F[H + 92 + 33], ftInteger);

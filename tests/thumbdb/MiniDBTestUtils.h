@@ -13,7 +13,9 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &S, std::ostream *Os) { *Os << '"' << S.toStdString() << '"'; }
+inline void PrintTo(const QString &S, std::ostream *Os) {
+  *Os << '"' << S.toStdString() << '"';
+}
 
 namespace dbtest {
 
@@ -23,7 +25,9 @@ inline int32_t I32At(const QByteArray &B, qsizetype Pos) {
   return V;
 }
 
-inline void PutI32At(QByteArray &B, qsizetype Pos, int32_t V) { std::memcpy(B.data() + Pos, &V, 4); }
+inline void PutI32At(QByteArray &B, qsizetype Pos, int32_t V) {
+  std::memcpy(B.data() + Pos, &V, 4);
+}
 
 // The message of the EDatabaseError Fn raises, or "" when it raises none.
 template <typename F> QString ErrorOf(F &&Fn) {
@@ -36,7 +40,8 @@ template <typename F> QString ErrorOf(F &&Fn) {
 }
 
 // A new empty database file with one table of the given fields, left disconnected.
-inline void MakeDatabase(const QString &Path, const QString &Table = QString(), const TMiniFieldItems &Fields = {}) {
+inline void MakeDatabase(const QString &Path, const QString &Table = QString(),
+                         const TMiniFieldItems &Fields = {}) {
   TMiniDatabase Db;
   Db.SetDatabaseName(Path);
   if (!Db.CreateDatabase(Path))

@@ -20,7 +20,9 @@ struct TRow {
   QString Note;
 };
 
-TDateTime DayValue(int Day) { return EncodeDate(2000, 1, 1) + Day; }
+TDateTime DayValue(int Day) {
+  return EncodeDate(2000, 1, 1) + Day;
+}
 
 class Model {
 public:

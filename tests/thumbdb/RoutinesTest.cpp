@@ -21,7 +21,8 @@ TEST(Digest, HashesAndTexts) {
       {"abc", &Sha, "0164B8A914CD2A5E74C4F7FF082C4D97F1EDF880"},
       {"abc", &Md4, "A448017AAF21D8525FC10AE87AA6729D"},
       {"abc", &Ripe, "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC"},
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", &Sha, "D2516EE1ACFA5BAF33DFC1C471E438449EF134C8"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", &Sha,
+       "D2516EE1ACFA5BAF33DFC1C471E438449EF134C8"},
   };
   for (const Case &C : Cases) {
     HashDigestText(*C.Hash, QByteArray(C.Text));
@@ -58,14 +59,15 @@ TEST(Routines, LikePatterns) {
     const char *Text, *Pattern;
     bool CaseSensitive, Match;
   } Cases[] = {
-      {"abc", "a_c", true, true},   {"ac", "a_c", true, false},    {"", "%", true, true},
-      {"anything", "%", true, true}, {"abc", "abc%", true, true},  {"abc", "abc%%", true, false},
-      {"abcd", "abc%%", true, true}, {"ABC", "abc", true, false},  {"ABC", "abc", false, true},
-      {"xaby", "%ab%", true, true},  {"", "", true, true},         {"a", "", true, false},
-      {"ab", "a_", true, true},      {"a", "a_", true, false},     {"aaab", "%a%b", true, true},
+      {"abc", "a_c", true, true},    {"ac", "a_c", true, false},  {"", "%", true, true},
+      {"anything", "%", true, true}, {"abc", "abc%", true, true}, {"abc", "abc%%", true, false},
+      {"abcd", "abc%%", true, true}, {"ABC", "abc", true, false}, {"ABC", "abc", false, true},
+      {"xaby", "%ab%", true, true},  {"", "", true, true},        {"a", "", true, false},
+      {"ab", "a_", true, true},      {"a", "a_", true, false},    {"aaab", "%a%b", true, true},
   };
   for (const auto &C : Cases)
-    EXPECT_EQ(MatchLikePattern(C.Text, C.Pattern, C.CaseSensitive), C.Match) << C.Text << " LIKE " << C.Pattern;
+    EXPECT_EQ(MatchLikePattern(C.Text, C.Pattern, C.CaseSensitive), C.Match)
+        << C.Text << " LIKE " << C.Pattern;
   // A long text with many "%" stays fast and within the stack.
   EXPECT_FALSE(MatchLikePattern(QString(20000, 'a'), "%a%a%a%a%a%b", true));
 }
@@ -114,7 +116,9 @@ TEST(Routines, DateAndTimeConstants) {
   };
   for (const auto &C : Cases) {
     TDateTime V = -1;
-    const bool Ok = C.Kind == 0 ? TryParseDate(C.Text, V) : C.Kind == 1 ? TryParseTime(C.Text, V) : TryParseDateTime(C.Text, V);
+    const bool Ok = C.Kind == 0   ? TryParseDate(C.Text, V)
+                    : C.Kind == 1 ? TryParseTime(C.Text, V)
+                                  : TryParseDateTime(C.Text, V);
     EXPECT_EQ(Ok, C.Ok) << C.Text;
     if (Ok && C.Ok) {
       EXPECT_NEAR(V, C.Value, 1e-9) << C.Text;

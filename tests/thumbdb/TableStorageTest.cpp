@@ -86,7 +86,8 @@ TEST_F(StorageTest, TableAndIndexMessages) {
       {"T", "i", {"zz"}, {}, "Field 'zz' not found"},
   };
   for (const auto &C : Indexes)
-    EXPECT_EQ(ErrorOf([&] { Db.CreateIndex(C.Table, C.Index, C.Fields, C.Options); }), QString::fromUtf8(C.Message))
+    EXPECT_EQ(ErrorOf([&] { Db.CreateIndex(C.Table, C.Index, C.Fields, C.Options); }),
+              QString::fromUtf8(C.Message))
         << C.Message;
 
   for (int I = 1; I < 8; ++I)
@@ -193,11 +194,11 @@ TEST_F(StorageTest, BlobPlacement) {
     int Size;
     int64_t Offset, Reserved, Length;
   } Steps[] = {
-      {10, 25627, 128, End},             // shrinks in place
-      {200, End, 256, End + 256},        // grows past its space: moves to the end
-      {250, End, 256, End + 256},        // fits again
-      {300, End, 320, End + 320},        // the last thing in the file grows where it is
-      {0, End, 320, End + 320},          // empty in place
+      {10, 25627, 128, End},      // shrinks in place
+      {200, End, 256, End + 256}, // grows past its space: moves to the end
+      {250, End, 256, End + 256}, // fits again
+      {300, End, 320, End + 320}, // the last thing in the file grows where it is
+      {0, End, 320, End + 320},   // empty in place
   };
   for (const auto &S : Steps) {
     T.Edit();

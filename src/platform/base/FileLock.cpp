@@ -33,15 +33,21 @@ bool TryLockFileRange(int Handle, int64_t Start, int64_t Length, bool Exclusive)
     return true;
   if (errno == EAGAIN || errno == EACCES)
     return false;
-  throw EStreamError(QStringLiteral("Cannot lock file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  throw EStreamError(
+      QStringLiteral("Cannot lock file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-void UnlockFileRange(int Handle, int64_t Start, int64_t Length) { SetLock(Handle, F_UNLCK, Start, Length); }
+void UnlockFileRange(int Handle, int64_t Start, int64_t Length) {
+  SetLock(Handle, F_UNLCK, Start, Length);
+}
 
 TFileRangeLock::TFileRangeLock(int Handle, int64_t Start, int64_t Length, bool Exclusive)
-    : FHandle(Handle), FStart(Start), FLength(Length), FLocked(TryLockFileRange(Handle, Start, Length, Exclusive)) {}
+    : FHandle(Handle), FStart(Start), FLength(Length),
+      FLocked(TryLockFileRange(Handle, Start, Length, Exclusive)) {}
 
-TFileRangeLock::~TFileRangeLock() { Release(); }
+TFileRangeLock::~TFileRangeLock() {
+  Release();
+}
 
 void TFileRangeLock::Release() {
   if (FLocked)

@@ -4,7 +4,8 @@
 
 using namespace minidb;
 
-void TOptimBlobStream::SetSource(TMiniDBFileIO *FileIO, int64_t ReferencePosition, bool Enciphered, bool Compressed) {
+void TOptimBlobStream::SetSource(TMiniDBFileIO *FileIO, int64_t ReferencePosition, bool Enciphered,
+                                 bool Compressed) {
   TMemoryStream::Clear();
   FFileIO = FileIO;
   FReferencePosition = ReferencePosition;
@@ -13,7 +14,9 @@ void TOptimBlobStream::SetSource(TMiniDBFileIO *FileIO, int64_t ReferencePositio
   FLoaded = ReferencePosition == 0 || !FileIO;
 }
 
-void TOptimBlobStream::Reset() { SetSource(nullptr, 0, false, false); }
+void TOptimBlobStream::Reset() {
+  SetSource(nullptr, 0, false, false);
+}
 
 void TOptimBlobStream::EnsureLoaded() {
   if (FLoaded)
@@ -68,7 +71,8 @@ void TOptimBlobStream::SetSize(int64_t NewSize) {
   TMemoryStream::SetSize(NewSize);
 }
 
-TMiniBlobStream::TMiniBlobStream(TOptimBlobStream *Blob, TBlobStreamMode Mode, std::function<void()> OnModified)
+TMiniBlobStream::TMiniBlobStream(TOptimBlobStream *Blob, TBlobStreamMode Mode,
+                                 std::function<void()> OnModified)
     : FBlob(Blob), FMode(Mode), FOnModified(std::move(OnModified)) {
   if (Mode == bmWrite) {
     FBlob->SetSize(0);

@@ -17,9 +17,7 @@ namespace {
 // A blob inflates to at most this many bytes; more means the stored data is damaged.
 constexpr int64_t MaxDecompressedSize = int64_t(1) << 31;
 
-template <class C> struct TRegistry {
-  std::vector<std::pair<QString, const C *>> Items;
-};
+template <class C> struct TRegistry { std::vector<std::pair<QString, const C *>> Items; };
 
 std::mutex RegistryMutex;
 TRegistry<TCompressAlgoClass> *CompressRegistry = nullptr;
@@ -83,9 +81,13 @@ void TEncryptAlgo::ProcessStream(TStream *Source, TStream *Dest, int64_t Size, b
   Encode ? EncodeProgress(0) : DecodeProgress(0);
 }
 
-void TEncryptAlgo::EncodeStream(TStream *Source, TStream *Dest, int64_t Size) { ProcessStream(Source, Dest, Size, true); }
+void TEncryptAlgo::EncodeStream(TStream *Source, TStream *Dest, int64_t Size) {
+  ProcessStream(Source, Dest, Size, true);
+}
 
-void TEncryptAlgo::DecodeStream(TStream *Source, TStream *Dest, int64_t Size) { ProcessStream(Source, Dest, Size, false); }
+void TEncryptAlgo::DecodeStream(TStream *Source, TStream *Dest, int64_t Size) {
+  ProcessStream(Source, Dest, Size, false);
+}
 
 // --- zlib
 
@@ -230,13 +232,21 @@ TEncryptAlgo *TEncryptMgr::Checked() const {
   return FAlgo.get();
 }
 
-void TEncryptMgr::SetMode(int Mode) { Checked()->SetMode(Mode); }
+void TEncryptMgr::SetMode(int Mode) {
+  Checked()->SetMode(Mode);
+}
 
-void TEncryptMgr::SetPassword(const QString &Password) { Checked()->SetPassword(Password); }
+void TEncryptMgr::SetPassword(const QString &Password) {
+  Checked()->SetPassword(Password);
+}
 
-void TEncryptMgr::Encode(TStream *Source, TStream *Dest, int64_t Size) { Checked()->EncodeStream(Source, Dest, Size); }
+void TEncryptMgr::Encode(TStream *Source, TStream *Dest, int64_t Size) {
+  Checked()->EncodeStream(Source, Dest, Size);
+}
 
-void TEncryptMgr::Decode(TStream *Source, TStream *Dest, int64_t Size) { Checked()->DecodeStream(Source, Dest, Size); }
+void TEncryptMgr::Decode(TStream *Source, TStream *Dest, int64_t Size) {
+  Checked()->DecodeStream(Source, Dest, Size);
+}
 
 void TEncryptMgr::EncodeBuffer(const void *Source, void *Dest, int64_t Length) {
   TEncryptAlgo *A = Checked();
@@ -252,15 +262,25 @@ void TEncryptMgr::DecodeBuffer(const void *Source, void *Dest, int64_t Length) {
 
 // --- registries
 
-void RegisterCompressAlgo(const TCompressAlgoClass *Class, const QString &Name) { Register(CompressRegistry, Class, Name); }
+void RegisterCompressAlgo(const TCompressAlgoClass *Class, const QString &Name) {
+  Register(CompressRegistry, Class, Name);
+}
 
-void RegisterEncryptAlgo(const TEncryptAlgoClass *Class, const QString &Name) { Register(EncryptRegistry, Class, Name); }
+void RegisterEncryptAlgo(const TEncryptAlgoClass *Class, const QString &Name) {
+  Register(EncryptRegistry, Class, Name);
+}
 
-const TCompressAlgoClass *FindCompressAlgo(const QString &Name) { return Find(CompressRegistry, Name); }
+const TCompressAlgoClass *FindCompressAlgo(const QString &Name) {
+  return Find(CompressRegistry, Name);
+}
 
-const TEncryptAlgoClass *FindEncryptAlgo(const QString &Name) { return Find(EncryptRegistry, Name); }
+const TEncryptAlgoClass *FindEncryptAlgo(const QString &Name) {
+  return Find(EncryptRegistry, Name);
+}
 
-void InitAlgoRegistries() { RegisterCompressAlgo(CompressAlgoClassOf<TZlibCompressAlgo>(), QStringLiteral("ZLIB")); }
+void InitAlgoRegistries() {
+  RegisterCompressAlgo(CompressAlgoClassOf<TZlibCompressAlgo>(), QStringLiteral("ZLIB"));
+}
 
 void DoneAlgoRegistries() {
   std::lock_guard<std::mutex> G(RegistryMutex);
@@ -270,7 +290,8 @@ void DoneAlgoRegistries() {
   EncryptRegistry = nullptr;
 }
 
-void EncipherBuffer(void *Buffer, int64_t Length, const QString &AlgoName, const QString &Password, int Mode) {
+void EncipherBuffer(void *Buffer, int64_t Length, const QString &AlgoName, const QString &Password,
+                    int Mode) {
   TEncryptMgr M;
   M.SetAlgoName(AlgoName);
   M.SetMode(Mode);
@@ -278,7 +299,8 @@ void EncipherBuffer(void *Buffer, int64_t Length, const QString &AlgoName, const
   M.EncodeBuffer(Buffer, Buffer, Length);
 }
 
-void DecipherBuffer(void *Buffer, int64_t Length, const QString &AlgoName, const QString &Password, int Mode) {
+void DecipherBuffer(void *Buffer, int64_t Length, const QString &AlgoName, const QString &Password,
+                    int Mode) {
   TEncryptMgr M;
   M.SetAlgoName(AlgoName);
   M.SetMode(Mode);

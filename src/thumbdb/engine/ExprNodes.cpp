@@ -65,19 +65,26 @@ QString AsciiCase(const QString &S, bool Upper) {
 } // namespace
 
 TExprFunction FilterFunctionCode(const QString &Name) {
-  static const char *const Names[] = {"UPPER", "LOWER",  "SUBSTRING", "TRIM",   "TRIMLEFT", "TRIMRIGHT", "YEAR",
-                                      "MONTH", "DAY",    "HOUR",      "MINUTE", "SECOND",   "GETDATE"};
+  static const char *const Names[] = {"UPPER",     "LOWER",  "SUBSTRING", "TRIM", "TRIMLEFT",
+                                      "TRIMRIGHT", "YEAR",   "MONTH",     "DAY",  "HOUR",
+                                      "MINUTE",    "SECOND", "GETDATE"};
   for (int I = 0; I < 13; ++I)
     if (Name.compare(QLatin1String(Names[I]), Qt::CaseInsensitive) == 0)
       return static_cast<TExprFunction>(I + 1);
   return fnNone;
 }
 
-bool TExprNode::IsText() const { return IsTextFieldType(DataType); }
+bool TExprNode::IsText() const {
+  return IsTextFieldType(DataType);
+}
 
-int64_t TExprNode::AsInt64() const { return StoredAsInt64(DataType, Data()); }
+int64_t TExprNode::AsInt64() const {
+  return StoredAsInt64(DataType, Data());
+}
 
-double TExprNode::AsDouble() const { return StoredAsDouble(DataType, Data()); }
+double TExprNode::AsDouble() const {
+  return StoredAsDouble(DataType, Data());
+}
 
 void TExprNode::SetInt64(int64_t V) {
   std::memset(Value, 0, sizeof Value);
@@ -154,7 +161,8 @@ void TExprNode::EvaluateFunction() {
     if (Start < 1 || Start > S.size() || Len <= 0)
       Text.clear();
     else
-      Text = S.mid(static_cast<qsizetype>(Start - 1), static_cast<qsizetype>(std::min<int64_t>(Len, S.size())));
+      Text =
+          S.mid(static_cast<qsizetype>(Start - 1), static_cast<qsizetype>(std::min<int64_t>(Len, S.size())));
     break;
   }
   case fnYear:
@@ -188,7 +196,9 @@ int TExprNode::Compare(TExprNode *L, TExprNode *R, int Options) {
   return CompareStoredValues(A, B, CaseInsensitive, Partial);
 }
 
-bool TExprNode::Equal(TExprNode *L, TExprNode *R, int Options) { return Compare(L, R, Options) == 0; }
+bool TExprNode::Equal(TExprNode *L, TExprNode *R, int Options) {
+  return Compare(L, R, Options) == 0;
+}
 
 void TExprNode::EvaluateOperator(int Options) {
   switch (Operator) {

@@ -19,13 +19,39 @@ class TExprNodes;
 enum TExprNodeKind : uint8_t { enField = 0, enConst = 1, enFunc = 2, enOperator = 3 };
 
 enum TExprOperator : uint8_t {
-  toNone = 0, toEQ = 3, toNE = 4, toGT = 5, toLT = 6, toGE = 7, toLE = 8, toNOT = 9, toAND = 10, toOR = 11,
-  toADD = 12, toSUB = 13, toMUL = 14, toDIV = 15, toLIKE = 17, toIN = 18
+  toNone = 0,
+  toEQ = 3,
+  toNE = 4,
+  toGT = 5,
+  toLT = 6,
+  toGE = 7,
+  toLE = 8,
+  toNOT = 9,
+  toAND = 10,
+  toOR = 11,
+  toADD = 12,
+  toSUB = 13,
+  toMUL = 14,
+  toDIV = 15,
+  toLIKE = 17,
+  toIN = 18
 };
 
 enum TExprFunction : uint8_t {
-  fnNone = 0, fnUpper = 1, fnLower = 2, fnSubstring = 3, fnTrim = 4, fnTrimLeft = 5, fnTrimRight = 6,
-  fnYear = 7, fnMonth = 8, fnDay = 9, fnHour = 10, fnMinute = 11, fnSecond = 12, fnGetDate = 13
+  fnNone = 0,
+  fnUpper = 1,
+  fnLower = 2,
+  fnSubstring = 3,
+  fnTrim = 4,
+  fnTrimLeft = 5,
+  fnTrimRight = 6,
+  fnYear = 7,
+  fnMonth = 8,
+  fnDay = 9,
+  fnHour = 10,
+  fnMinute = 11,
+  fnSecond = 12,
+  fnGetDate = 13
 };
 
 // The function code of a name (case ignored), fnNone for any other name.
@@ -82,8 +108,8 @@ public:
   TExprNodes(const TExprNodes &) = delete;
   TExprNodes &operator=(const TExprNodes &) = delete;
 
-  TExprNode *NewNode(TExprNodeKind Kind, TFieldType DataType, TExprNode *Right = nullptr, TExprNode *Left = nullptr,
-                     TExprOperator Operator = toNone);
+  TExprNode *NewNode(TExprNodeKind Kind, TFieldType DataType, TExprNode *Right = nullptr,
+                     TExprNode *Left = nullptr, TExprOperator Operator = toNone);
   void Clear();
   TExprNode *Root = nullptr;
   TFieldDataLocator Locator;

@@ -9,13 +9,17 @@
 #include "platform/base/Stream.h"
 #include "platform/base/data/Field.h"
 
-TFieldBuffers::~TFieldBuffers() { Clear(); }
+TFieldBuffers::~TFieldBuffers() {
+  Clear();
+}
 
 void TFieldBuffers::Add(void *Data, TFieldType FieldType, int DataSize) {
   FItems.push_back(TFieldBufferItem{Data, FieldType, DataSize, true});
 }
 
-void TFieldBuffers::AddSkipped() { FItems.push_back(TFieldBufferItem{nullptr, ftUnknown, 0, false}); }
+void TFieldBuffers::AddSkipped() {
+  FItems.push_back(TFieldBufferItem{nullptr, ftUnknown, 0, false});
+}
 
 TFieldBufferItem &TFieldBuffers::AddOwned(TFieldType FieldType, int DataSize) {
   void *Data;

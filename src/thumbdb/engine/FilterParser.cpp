@@ -27,7 +27,9 @@ bool IsNameChar(QChar C) {
   return IsNameStart(C) || (U >= u'0' && U <= u'9') || U == u'.' || U == u'[' || U == u']';
 }
 
-bool IsDigit(QChar C) { return C.unicode() >= u'0' && C.unicode() <= u'9'; }
+bool IsDigit(QChar C) {
+  return C.unicode() >= u'0' && C.unicode() <= u'9';
+}
 
 // The program's own text forms, for texts the month/day/year parse does not take.
 bool ParseIsoDateTime(const QString &S, TDateTime &V) {
@@ -78,7 +80,8 @@ int TSyntaxParserBase::SkipBlanks(int Pos) {
   if (Pos + 1 < N && FText[Pos] == u'/' && FText[Pos + 1] == u'*') {
     const int Star = static_cast<int>(FText.indexOf(u'*', Pos + 2));
     if (Star < 0 || Star + 1 >= N || FText[Star + 1] != u'/')
-      DatabaseErrorFmt(SInvalidFilterChar, {Star >= 0 && Star + 1 < N ? QString(FText[Star + 1]) : QString()});
+      DatabaseErrorFmt(SInvalidFilterChar,
+                       {Star >= 0 && Star + 1 < N ? QString(FText[Star + 1]) : QString()});
     Pos = Star + 2;
     while (Pos < N && FText[Pos].unicode() < 33)
       ++Pos;
@@ -160,8 +163,8 @@ void TFilterParser::ReadToken() {
     return;
   default: break;
   }
-  const bool MinusIsOperator = FPrevToken == etName || FPrevToken == etBracketName || FPrevToken == etNumber ||
-                               FPrevToken == etText || FPrevToken == etRParen;
+  const bool MinusIsOperator = FPrevToken == etName || FPrevToken == etBracketName ||
+                               FPrevToken == etNumber || FPrevToken == etText || FPrevToken == etRParen;
   if (C == u'-' && MinusIsOperator) {
     Punct(etMinus, 1);
     return;
@@ -199,4 +202,6 @@ void TFilterParser::ReadToken() {
   DatabaseErrorFmt(SInvalidFilterChar, {QString(C)});
 }
 
-TField *TFilterParser::GetField(const QString &Name) { return FDataSet->FieldByName(Name); }
+TField *TFilterParser::GetField(const QString &Name) {
+  return FDataSet->FieldByName(Name);
+}

@@ -17,8 +17,26 @@
 class TDataSet;
 
 enum TExprToken {
-  etEnd, etName, etBracketName, etNumber, etText, etLParen, etRParen, etComma, etPlus, etMinus, etMul, etDiv,
-  etEQ, etNE, etGT, etGE, etLT, etLE, etLike, etIn
+  etEnd,
+  etName,
+  etBracketName,
+  etNumber,
+  etText,
+  etLParen,
+  etRParen,
+  etComma,
+  etPlus,
+  etMinus,
+  etMul,
+  etDiv,
+  etEQ,
+  etNE,
+  etGT,
+  etGE,
+  etLT,
+  etLE,
+  etLike,
+  etIn
 };
 
 class TSyntaxParserBase {

@@ -23,10 +23,10 @@ bool DecodeName(const QString &Name, uint64_t &Key) {
     return false;
   Key = 0;
   for (qsizetype I = 1; I < Name.size(); ++I) {
-    const int D = QChar(Name[I]).isDigit() ? Name[I].unicode() - u'0'
+    const int D = QChar(Name[I]).isDigit()               ? Name[I].unicode() - u'0'
                   : (Name[I] >= u'a' && Name[I] <= u'f') ? Name[I].unicode() - u'a' + 10
                   : (Name[I] >= u'A' && Name[I] <= u'F') ? Name[I].unicode() - u'A' + 10
-                                                           : -1;
+                                                         : -1;
     if (D < 0 || Name[I].unicode() > 127)
       return false;
     Key = Key << 4 | static_cast<uint64_t>(D);
@@ -85,7 +85,9 @@ int64_t TIODeviceStream::Seek(int64_t Offset, int Origin) {
   return Target;
 }
 
-int64_t TIODeviceStream::Size() { return FDevice->size(); }
+int64_t TIODeviceStream::Size() {
+  return FDevice->size();
+}
 
 void TIODeviceStream::SetSize(int64_t NewSize) {
   if (auto *B = qobject_cast<QBuffer *>(FDevice)) {

@@ -49,12 +49,13 @@ inline const QString SAccessDenied = QStringLiteral("Access denied");
 inline const QString SReadOnlyDatabase = QStringLiteral("Cannot modify a read-only database");
 inline const QString SSessionNameMissing = QStringLiteral("Session name missing");
 inline const QString SSessionActive = QStringLiteral("Cannot perform this operation on an active session");
-inline const QString SAutoSessionActive = QStringLiteral("Cannot modify SessionName while AutoSessionName is enabled");
+inline const QString SAutoSessionActive =
+    QStringLiteral("Cannot modify SessionName while AutoSessionName is enabled");
 inline const QString SDuplicateSessionName = QStringLiteral("Duplicate session name '%s'");
-inline const QString SAutoSessionExclusive =
-    QStringLiteral("Cannot enable AutoSessionName property with more than one session on a form or data-module");
-inline const QString SAutoSessionExists =
-    QStringLiteral("Cannot add a session to the form or data-module while session '%s' has AutoSessionName enabled");
+inline const QString SAutoSessionExclusive = QStringLiteral(
+    "Cannot enable AutoSessionName property with more than one session on a form or data-module");
+inline const QString SAutoSessionExists = QStringLiteral(
+    "Cannot add a session to the form or data-module while session '%s' has AutoSessionName enabled");
 inline const QString SInvalidSessionName = QStringLiteral("Invalid session name %s");
 
 inline const QString SFilterTerminated = QStringLiteral("Filter expression incorrectly terminated");

@@ -41,9 +41,10 @@ void PutNameField(uint8_t *Field, int Size, const QString &Text) {
 QString MakeTempDatabaseFile(const QString &Target) {
   const QString Dir = QFileInfo(Target).absolutePath();
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const QString Name = Dir + QStringLiteral("/TDB") +
-                         QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36).toUpper() +
-                         QStringLiteral(".tmp");
+    const QString Name =
+        Dir + QStringLiteral("/TDB") +
+        QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36).toUpper() +
+        QStringLiteral(".tmp");
     const int Fd = ::open(QFile::encodeName(Name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Fd >= 0) {
       ::close(Fd);
@@ -66,7 +67,9 @@ TMiniDBFileIO::TMiniDBFileIO(TMiniDatabase *Owner, TMiniDBMediumType Medium, boo
   }
 }
 
-TMiniDBFileIO::~TMiniDBFileIO() { Close(); }
+TMiniDBFileIO::~TMiniDBFileIO() {
+  Close();
+}
 
 // --- opening
 
@@ -101,8 +104,8 @@ bool IsReadOnlyFile(const QString &FileName) {
 
 } // namespace
 
-void TMiniDBFileIO::Open(const QString &FileName, TMiniDBMediumType Medium, int32_t StartOffset, bool ReadOnly,
-                         bool Exclusive) {
+void TMiniDBFileIO::Open(const QString &FileName, TMiniDBMediumType Medium, int32_t StartOffset,
+                         bool ReadOnly, bool Exclusive) {
   if (IsOpen())
     return;
   FMedium = Medium;
@@ -177,16 +180,22 @@ void TMiniDBFileIO::Close() {
   FLockDepth = 0;
 }
 
-bool TMiniDBFileIO::IsFlushed() const { return !FDiskStream || FDiskStream->Flushed(); }
+bool TMiniDBFileIO::IsFlushed() const {
+  return !FDiskStream || FDiskStream->Flushed();
+}
 
 void TMiniDBFileIO::Flush() {
   if (FDiskStream)
     FDiskStream->Flush();
 }
 
-QString TMiniDBFileIO::CompressAlgoName() const { return GetNameField(FExtHeader + ExtCompressName, NameFieldSize); }
+QString TMiniDBFileIO::CompressAlgoName() const {
+  return GetNameField(FExtHeader + ExtCompressName, NameFieldSize);
+}
 
-QString TMiniDBFileIO::EncryptAlgoName() const { return GetNameField(FExtHeader + ExtEncryptName, NameFieldSize); }
+QString TMiniDBFileIO::EncryptAlgoName() const {
+  return GetNameField(FExtHeader + ExtEncryptName, NameFieldSize);
+}
 
 // --- locking
 
@@ -237,7 +246,9 @@ int64_t TMiniDBFileIO::FileLength() {
   return FCachedLength;
 }
 
-void TMiniDBFileIO::InvalidFile() const { DatabaseErrorFmt(SInvalidDatabase, {FFileName}); }
+void TMiniDBFileIO::InvalidFile() const {
+  DatabaseErrorFmt(SInvalidDatabase, {FFileName});
+}
 
 void TMiniDBFileIO::ReadAt(int64_t Pos, void *Buffer, int64_t Count) {
   if (!FStream)
@@ -249,7 +260,8 @@ void TMiniDBFileIO::ReadAt(int64_t Pos, void *Buffer, int64_t Count) {
       InvalidFile();
     return;
   }
-  if (FStream->Seek(FStartOffset + Pos, soBeginning) != FStartOffset + Pos || FStream->Read(Buffer, Count) != Count)
+  if (FStream->Seek(FStartOffset + Pos, soBeginning) != FStartOffset + Pos ||
+      FStream->Read(Buffer, Count) != Count)
     InvalidFile();
 }
 
@@ -276,7 +288,9 @@ void TMiniDBFileIO::CheckGrowth(int64_t Bytes) {
     DatabaseErrorFmt(SDatabaseTooLarge, {FFileName});
 }
 
-void TMiniDBFileIO::ReadExtHeader() { ReadAt(ExtHeaderOffset, FExtHeader, ExtHeaderSize); }
+void TMiniDBFileIO::ReadExtHeader() {
+  ReadAt(ExtHeaderOffset, FExtHeader, ExtHeaderSize);
+}
 
 void TMiniDBFileIO::ReadTableDirectory() {
   ReadAt(DirectoryOffset, FDirectory, DirectorySize);
@@ -296,7 +310,9 @@ void TMiniDBFileIO::CheckDirectory() {
   }
 }
 
-void TMiniDBFileIO::WriteTableDirectory() { WriteAt(DirectoryOffset, FDirectory, DirectorySize); }
+void TMiniDBFileIO::WriteTableDirectory() {
+  WriteAt(DirectoryOffset, FDirectory, DirectorySize);
+}
 
 void TMiniDBFileIO::ReadTableHeader(int TableIdx, uint8_t *Header) {
   if (TableIdx < 0 || TableIdx >= TableCount())
@@ -332,7 +348,9 @@ int TMiniDBFileIO::TableIndexOf(const QString &Name) const {
   return -1;
 }
 
-QStringList TMiniDBFileIO::GetTableNames() const { return FTableNames; }
+QStringList TMiniDBFileIO::GetTableNames() const {
+  return FTableNames;
+}
 
 void TMiniDBFileIO::ReadTableNames() {
   // Table headers never move and names never change, so a name read once stays valid.

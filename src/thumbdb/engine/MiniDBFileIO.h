@@ -35,7 +35,8 @@ public:
   TMiniDBFileIO &operator=(const TMiniDBFileIO &) = delete;
 
   // Nothing when already open. A failure leaves the object closed.
-  void Open(const QString &FileName, TMiniDBMediumType Medium, int32_t StartOffset, bool ReadOnly, bool Exclusive);
+  void Open(const QString &FileName, TMiniDBMediumType Medium, int32_t StartOffset, bool ReadOnly,
+            bool Exclusive);
   void Close();
   bool IsOpen() const { return FStream != nullptr; }
   bool IsFlushed() const;
@@ -47,8 +48,9 @@ public:
 
   // Writes an empty database through a temporary file renamed over FileName (memory medium: into
   // the named device). False when writing fails; an unregistered cipher name raises.
-  bool CreateNewDatabase(const QString &FileName, bool CompressBlob, int CompressLevel, const QString &CompressAlgoName,
-                         bool Encrypt, const QString &EncryptAlgoName, const QString &Password, bool CRC32);
+  bool CreateNewDatabase(const QString &FileName, bool CompressBlob, int CompressLevel,
+                         const QString &CompressAlgoName, bool Encrypt, const QString &EncryptAlgoName,
+                         const QString &Password, bool CRC32);
 
   void ReadExtHeader();
   void ReadTableDirectory();

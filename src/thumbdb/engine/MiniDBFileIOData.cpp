@@ -38,7 +38,9 @@ QByteArray TMiniDBFileIO::ReadCommentBlock() {
   return B;
 }
 
-void TMiniDBFileIO::WriteCommentBlock(const QByteArray &Block) { WriteAt(CommentBlockOffset, Block.constData(), CommentBlockSize); }
+void TMiniDBFileIO::WriteCommentBlock(const QByteArray &Block) {
+  WriteAt(CommentBlockOffset, Block.constData(), CommentBlockSize);
+}
 
 void TMiniDBFileIO::CodeComment(QByteArray &Block, bool Encode) {
   if (!Encrypted())
@@ -165,8 +167,8 @@ void TMiniDBFileIO::DecodeBuffer(const void *Source, void *Dest, bool Encrypt, i
 // --- creating
 
 bool TMiniDBFileIO::CreateNewDatabase(const QString &FileName, bool CompressBlob, int CompressLevel,
-                                      const QString &CompressAlgoName, bool Encrypt, const QString &EncryptAlgoName,
-                                      const QString &Password, bool CRC32) {
+                                      const QString &CompressAlgoName, bool Encrypt,
+                                      const QString &EncryptAlgoName, const QString &Password, bool CRC32) {
   QByteArray Image(DataStart, '\0');
   auto *P = reinterpret_cast<uint8_t *>(Image.data());
   std::memcpy(P, minidb::Magic, sizeof minidb::Magic);

@@ -11,8 +11,12 @@ using namespace minidb;
 
 namespace {
 
-const uint8_t *FieldSlot(const uint8_t *H, int I) { return H + ThFieldSlots + I * FieldSlotSize; }
-const uint8_t *IndexSlot(const uint8_t *H, int I) { return H + ThIndexSlots + I * IndexSlotSize; }
+const uint8_t *FieldSlot(const uint8_t *H, int I) {
+  return H + ThFieldSlots + I * FieldSlotSize;
+}
+const uint8_t *IndexSlot(const uint8_t *H, int I) {
+  return H + ThIndexSlots + I * IndexSlotSize;
+}
 
 int HeaderIndexCount(const uint8_t *H) {
   const int N = GetI32(H + ThIndexCount);
@@ -141,15 +145,16 @@ void TMiniDBFileIO::DeleteTable(const QString &Name) {
   if (Idx < 0)
     DatabaseErrorFmt(STableNotFound, {Name});
   const int Count = TableCount();
-  std::memmove(FDirectory + 4 + 4 * Idx, FDirectory + 8 + 4 * Idx, static_cast<size_t>(4 * (Count - Idx - 1)));
+  std::memmove(FDirectory + 4 + 4 * Idx, FDirectory + 8 + 4 * Idx,
+               static_cast<size_t>(4 * (Count - Idx - 1)));
   PutI32(FDirectory + 4 + 4 * (Count - 1), 0);
   PutI32(FDirectory, Count - 1);
   WriteTableDirectory();
   FTableNames.removeAt(Idx);
 }
 
-void TMiniDBFileIO::CreateIndex(const QString &TableName, const QString &IndexName, const QStringList &FieldNames,
-                                TTDIndexOptions Options) {
+void TMiniDBFileIO::CreateIndex(const QString &TableName, const QString &IndexName,
+                                const QStringList &FieldNames, TTDIndexOptions Options) {
   TMiniDBLock L(this);
   if (!IsValidObjectName(TableName))
     DatabaseErrorFmt(SInvalidTableName, {TableName});

@@ -8,7 +8,8 @@
 #include "platform/base/FileLock.h"
 
 TMiniDBFileStream::TMiniDBFileStream(const QString &FileName, bool Writable, bool Exclusive)
-    : TFileStream(FileName, (Writable ? fmOpenReadWrite : fmOpenRead) | (Exclusive ? fmShareExclusive : fmShareDenyNone)),
+    : TFileStream(FileName, (Writable ? fmOpenReadWrite : fmOpenRead) |
+                                (Exclusive ? fmShareExclusive : fmShareDenyNone)),
       FWritable(Writable) {
   if (!TryLockWholeFile(Handle(), Exclusive))
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". The file is in use").arg(FileName));
@@ -34,7 +35,8 @@ int64_t TMiniDBFileStream::ReadAt(int64_t Pos, void *Buffer, int64_t Count) {
   int64_t Done = 0;
   auto *P = static_cast<char *>(Buffer);
   while (Done < Count) {
-    const ssize_t N = ::pread(Handle(), P + Done, static_cast<size_t>(Count - Done), static_cast<off_t>(Pos + Done));
+    const ssize_t N =
+        ::pread(Handle(), P + Done, static_cast<size_t>(Count - Done), static_cast<off_t>(Pos + Done));
     if (N < 0 && errno == EINTR)
       continue;
     if (N <= 0)
@@ -49,7 +51,8 @@ int64_t TMiniDBFileStream::WriteAt(int64_t Pos, const void *Buffer, int64_t Coun
   int64_t Done = 0;
   const auto *P = static_cast<const char *>(Buffer);
   while (Done < Count) {
-    const ssize_t N = ::pwrite(Handle(), P + Done, static_cast<size_t>(Count - Done), static_cast<off_t>(Pos + Done));
+    const ssize_t N =
+        ::pwrite(Handle(), P + Done, static_cast<size_t>(Count - Done), static_cast<off_t>(Pos + Done));
     if (N < 0 && errno == EINTR)
       continue;
     if (N <= 0)

@@ -136,10 +136,13 @@ constexpr int MaxTextSize = 8192;
 constexpr int64_t MaxFileLength = int64_t(1) << 31;
 
 // Space a blob of Size stored bytes takes: its data plus 64 - (Size % 64) padding.
-constexpr int64_t BlobReserve(int64_t Size) { return Size - Size % BlobAlign + BlobAlign; }
+constexpr int64_t BlobReserve(int64_t Size) {
+  return Size - Size % BlobAlign + BlobAlign;
+}
 
 inline int32_t GetI32(const uint8_t *P) {
-  return static_cast<int32_t>(uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24);
+  return static_cast<int32_t>(uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 |
+                              uint32_t(P[3]) << 24);
 }
 inline void PutI32(uint8_t *P, int32_t V) {
   const auto U = static_cast<uint32_t>(V);

@@ -54,30 +54,33 @@ void CopyTableDefinition(TMiniTableIO &Old, TMiniDatabase &NewDb) {
 } // namespace
 
 bool TMiniDBFileIO::Compact(const QString &Password) {
-  return RebuildDatabase(CompressBlobs(), CompressLevel(), CompressAlgoName(), Encrypted(), EncryptAlgoName(), Password,
-                         Password, CRC32Check());
+  return RebuildDatabase(CompressBlobs(), CompressLevel(), CompressAlgoName(), Encrypted(), EncryptAlgoName(),
+                         Password, Password, CRC32Check());
 }
 
-bool TMiniDBFileIO::RebuildDatabase(bool CompressBlob, int CompressLevel, const QString &CompressAlgoName, bool Encrypt,
-                                    const QString &EncryptAlgoName, const QString &OldPassword,
+bool TMiniDBFileIO::RebuildDatabase(bool CompressBlob, int CompressLevel, const QString &CompressAlgoName,
+                                    bool Encrypt, const QString &EncryptAlgoName, const QString &OldPassword,
                                     const QString &NewPassword, bool CRC32) {
   if (!IsOpen() || !FOwner || !Writable())
     return false;
   const bool Keep = FOwner->KeepConnection();
   FOwner->SetKeepConnection(true);
-  const QString Temp = MakeTempDatabaseFile(FMedium == mtDisk ? FFileName : QDir::tempPath() + QStringLiteral("/x"));
+  const QString Temp =
+      MakeTempDatabaseFile(FMedium == mtDisk ? FFileName : QDir::tempPath() + QStringLiteral("/x"));
   if (Temp.isEmpty()) {
     FOwner->SetKeepConnection(Keep);
     return false;
   }
   bool Ok = false;
   try {
-    const QString Cipher = Encrypt && !FindEncryptAlgo(EncryptAlgoName) ? QStringLiteral("Blowfish") : EncryptAlgoName;
+    const QString Cipher =
+        Encrypt && !FindEncryptAlgo(EncryptAlgoName) ? QStringLiteral("Blowfish") : EncryptAlgoName;
     {
       TMiniDatabase NewDb;
       NewDb.SetDatabaseName(Temp);
       NewDb.SetKeepConnection(true);
-      if (!NewDb.CreateDatabase(Temp, CompressBlob, CompressLevel, CompressAlgoName, Encrypt, Cipher, NewPassword, CRC32))
+      if (!NewDb.CreateDatabase(Temp, CompressBlob, CompressLevel, CompressAlgoName, Encrypt, Cipher,
+                                NewPassword, CRC32))
         DatabaseError(SGeneralError);
       NewDb.Open();
       NewDb.SetPassword(NewPassword);
@@ -86,7 +89,8 @@ bool TMiniDBFileIO::RebuildDatabase(bool CompressBlob, int CompressLevel, const 
         CheckPassword(OldPassword);
       QString Comment;
       QByteArray User;
-      if (!GetComments(Comment) || !GetUserData(User) || !NewDb.SetComments(Comment) || !NewDb.SetUserData(User))
+      if (!GetComments(Comment) || !GetUserData(User) || !NewDb.SetComments(Comment) ||
+          !NewDb.SetUserData(User))
         DatabaseError(SGeneralError);
 
       const QStringList Names = GetTableNames();
@@ -106,7 +110,8 @@ bool TMiniDBFileIO::RebuildDatabase(bool CompressBlob, int CompressLevel, const 
           TFieldBuffers B;
           for (int F = 0; F < Old->FieldCount(); ++F) {
             const TMiniFieldDef *D = Old->FieldDefs().Items(F);
-            B.AddOwned(D->FieldType, IsBlobType(D->FieldType) ? 0 : FieldTypeWidth(D->FieldType, D->DataSize));
+            B.AddOwned(D->FieldType,
+                       IsBlobType(D->FieldType) ? 0 : FieldTypeWidth(D->FieldType, D->DataSize));
           }
           Old->ReadRecord(B, Rows[R]);
           New->AppendRecord(B, false, nullptr);

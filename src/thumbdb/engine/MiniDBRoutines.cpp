@@ -112,7 +112,8 @@ bool IsValidObjectName(const QString &Text) {
   return true;
 }
 
-int CompareLocaleText(const QString &Left, const QString &Right, bool Partial, bool CaseInsensitive, int Length) {
+int CompareLocaleText(const QString &Left, const QString &Right, bool Partial, bool CaseInsensitive,
+                      int Length) {
   const Qt::CaseSensitivity Cs = CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
   int R;
   if (Partial)
@@ -209,4 +210,6 @@ int CurrentYear() {
   return Y != 0 ? Y : QDate::currentDate().year();
 }
 
-void SetCurrentYearForTesting(int Year) { YearOverride.store(Year); }
+void SetCurrentYearForTesting(int Year) {
+  YearOverride.store(Year);
+}

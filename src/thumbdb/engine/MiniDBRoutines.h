@@ -14,7 +14,8 @@
 bool IsValidObjectName(const QString &Text);
 
 // -1, 0 or 1; with Partial only the first Length characters of each text take part.
-int CompareLocaleText(const QString &Left, const QString &Right, bool Partial, bool CaseInsensitive, int Length);
+int CompareLocaleText(const QString &Left, const QString &Right, bool Partial, bool CaseInsensitive,
+                      int Length);
 
 // "%" any run (also none), "_" exactly one character; once Text is used up only a single
 // trailing "%" still matches (so "abc%" matches "abc", "abc%%" does not).

@@ -14,10 +14,13 @@ TMiniFieldItem MakeFieldItem(const QString &FieldName, int FieldType, int DataSi
   return R;
 }
 
-bool IsBlobType(int FieldType) { return (FieldType >= 15 && FieldType <= 21) || FieldType == 30 || FieldType == 31; }
+bool IsBlobType(int FieldType) {
+  return (FieldType >= 15 && FieldType <= 21) || FieldType == 30 || FieldType == 31;
+}
 
 bool IsSizedTextType(int FieldType) {
-  return FieldType == ftString || FieldType == ftFixedChar || FieldType == ftWideString || FieldType == ftGuid;
+  return FieldType == ftString || FieldType == ftFixedChar || FieldType == ftWideString ||
+         FieldType == ftGuid;
 }
 
 bool IsCreatableType(int FieldType) {

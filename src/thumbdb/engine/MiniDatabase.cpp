@@ -261,11 +261,11 @@ bool TMiniDatabase::CreateDatabase(const QString &FileName) {
 }
 
 bool TMiniDatabase::CreateDatabase(const QString &FileName, bool CompressBlob, int CompressLevel,
-                                   const QString &CompressAlgoName, bool Encrypt, const QString &EncryptAlgoName,
-                                   const QString &Password, bool CRC32) {
+                                   const QString &CompressAlgoName, bool Encrypt,
+                                   const QString &EncryptAlgoName, const QString &Password, bool CRC32) {
   TMiniDBFileIO F(this, FMediumType, false);
-  return F.CreateNewDatabase(FileName, CompressBlob, CompressLevel, CompressAlgoName, Encrypt, EncryptAlgoName,
-                             Password, CRC32);
+  return F.CreateNewDatabase(FileName, CompressBlob, CompressLevel, CompressAlgoName, Encrypt,
+                             EncryptAlgoName, Password, CRC32);
 }
 
 bool TMiniDatabase::CreateTable(const QString &TableName, const TMiniFieldItems &FieldItems) {
@@ -291,8 +291,8 @@ bool TMiniDatabase::CreateTable(const QString &TableName, const TMiniFieldItems 
   return Ok;
 }
 
-bool TMiniDatabase::CreateIndex(const QString &TableName, const QString &IndexName, const QStringList &FieldNames,
-                                TTDIndexOptions Options) {
+bool TMiniDatabase::CreateIndex(const QString &TableName, const QString &IndexName,
+                                const QStringList &FieldNames, TTDIndexOptions Options) {
   EnsureConnected();
   CheckAccess();
   CheckWritable();
@@ -300,9 +300,13 @@ bool TMiniDatabase::CreateIndex(const QString &TableName, const QString &IndexNa
   return true;
 }
 
-bool TMiniDatabase::TableExists(const QString &TableName) const { return FTableDefs.IndexOf(TableName) >= 0; }
+bool TMiniDatabase::TableExists(const QString &TableName) const {
+  return FTableDefs.IndexOf(TableName) >= 0;
+}
 
-QStringList TMiniDatabase::GetTableNames() const { return FFileIO ? FFileIO->GetTableNames() : QStringList(); }
+QStringList TMiniDatabase::GetTableNames() const {
+  return FFileIO ? FFileIO->GetTableNames() : QStringList();
+}
 
 TMiniTableIO *TMiniDatabase::TableIO(const QString &TableName) const {
   for (const auto &T : FTables)

@@ -75,8 +75,9 @@ public:
   // An empty database with no compression, no encryption, empty password and no record check;
   // the database stays as it was (not connected to the new file).
   bool CreateDatabase(const QString &FileName);
-  bool CreateDatabase(const QString &FileName, bool CompressBlob, int CompressLevel, const QString &CompressAlgoName,
-                      bool Encrypt, const QString &EncryptAlgoName, const QString &Password, bool CRC32);
+  bool CreateDatabase(const QString &FileName, bool CompressBlob, int CompressLevel,
+                      const QString &CompressAlgoName, bool Encrypt, const QString &EncryptAlgoName,
+                      const QString &Password, bool CRC32);
   // Connect when needed, check access and writability. A table with an auto-increment field
   // gets a primary index named like that field.
   bool CreateTable(const QString &TableName, const TMiniFieldItems &FieldItems);

@@ -25,8 +25,12 @@ struct TSessionGuard {
 
 } // namespace
 
-void LockSessions() { SessionMutex().lock(); }
-void UnlockSessions() { SessionMutex().unlock(); }
+void LockSessions() {
+  SessionMutex().lock();
+}
+void UnlockSessions() {
+  SessionMutex().unlock();
+}
 
 TMiniSessionList *Sessions() {
   if (!SessionList)
@@ -34,7 +38,9 @@ TMiniSessionList *Sessions() {
   return SessionList;
 }
 
-TMiniSession *DefaultSession() { return Sessions()->DefaultSession(); }
+TMiniSession *DefaultSession() {
+  return Sessions()->DefaultSession();
+}
 
 // Called by InitMiniDB / DoneMiniDB.
 void CreateSessionList() {
@@ -300,7 +306,8 @@ void TMiniSession::CloseDatabase(TMiniDatabase *Database) {
   TSessionGuard G;
   if (Database->FUserCount > 0)
     --Database->FUserCount;
-  if (Database->FUserCount > 0 || Database->KeepConnection() || Database->Disconnecting() || Database->Destroying())
+  if (Database->FUserCount > 0 || Database->KeepConnection() || Database->Disconnecting() ||
+      Database->Destroying())
     return;
   if (Database->Temporary())
     delete Database;

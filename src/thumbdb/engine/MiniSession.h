@@ -47,7 +47,8 @@ public:
 
   // The database named DatabaseName (case ignored), made as a temporary one for DataSet when
   // none exists, connected; CountUser counts one user.
-  TMiniDatabase *OpenDatabase(const QString &DatabaseName, QObject *Owner, bool CountUser, TTDBDataSet *DataSet);
+  TMiniDatabase *OpenDatabase(const QString &DatabaseName, QObject *Owner, bool CountUser,
+                              TTDBDataSet *DataSet);
   // One user less; with none left and no KeepConnection a temporary database is freed, any
   // other disconnected.
   void CloseDatabase(TMiniDatabase *Database);

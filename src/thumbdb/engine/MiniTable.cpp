@@ -43,7 +43,9 @@ void TMiniTable::SetReadOnly(bool Value) {
   FReadOnly = Value;
 }
 
-void TMiniTable::SetMasterFields(const QString &Value) { FMasterLink.SetFieldNames(Value); }
+void TMiniTable::SetMasterFields(const QString &Value) {
+  FMasterLink.SetFieldNames(Value);
+}
 
 void TMiniTable::SetMasterSource(TDataSource *Value) {
   if (Value && IsLinkedTo(Value))
@@ -184,7 +186,9 @@ void TMiniTable::InternalGotoBookmark(const TBookmark &Bookmark) {
   DatabaseError(SBookmarkNotFound);
 }
 
-bool TMiniTable::BookmarkValid(const TBookmark &) { return Active(); }
+bool TMiniTable::BookmarkValid(const TBookmark &) {
+  return Active();
+}
 
 // --- writing
 
@@ -218,7 +222,8 @@ void TMiniTable::OnStorageChange(int ListNo, int OldPos, int NewPos, const TMini
     } else {
       Cur = OldPos;
     }
-    if (Cur < 0 || Cur >= static_cast<int>(FVisible.size()) || FVisible[static_cast<size_t>(Cur)].RecNo != Entry.RecNo) {
+    if (Cur < 0 || Cur >= static_cast<int>(FVisible.size()) ||
+        FVisible[static_cast<size_t>(Cur)].RecNo != Entry.RecNo) {
       Cur = -1;
       for (size_t I = 0; I < FVisible.size(); ++I)
         if (FVisible[I].RecNo == Entry.RecNo)

@@ -13,13 +13,18 @@
 
 using namespace minidb;
 
-TMiniTableIO::TMiniTableIO(TMiniDatabase *Owner, const QString &TableName) : FOwner(Owner), FTableName(TableName) {}
+TMiniTableIO::TMiniTableIO(TMiniDatabase *Owner, const QString &TableName)
+    : FOwner(Owner), FTableName(TableName) {}
 
 TMiniTableIO::~TMiniTableIO() = default;
 
-int32_t TMiniTableIO::SlotCount() const { return GetI32(FHeader + ThSlotCount); }
+int32_t TMiniTableIO::SlotCount() const {
+  return GetI32(FHeader + ThSlotCount);
+}
 
-int32_t TMiniTableIO::LastAutoInc() const { return GetI32(FHeader + ThLastAutoInc); }
+int32_t TMiniTableIO::LastAutoInc() const {
+  return GetI32(FHeader + ThLastAutoInc);
+}
 
 void TMiniTableIO::OpenTable() {
   if (!FLoaded)
@@ -297,7 +302,8 @@ void TMiniTableIO::ReadFieldValue(TMemoryStream &Stream, int RecNo, int FieldNo)
   Stream.Clear();
   if (IsBlobType(D->FieldType)) {
     TOptimBlobStream Loader;
-    Loader.SetSource(FFileIO, E.Offset + FieldOffset(FieldNo), FieldEncrypted(FieldNo), FieldCompressed(FieldNo));
+    Loader.SetSource(FFileIO, E.Offset + FieldOffset(FieldNo), FieldEncrypted(FieldNo),
+                     FieldCompressed(FieldNo));
     Loader.EnsureLoaded();
     Stream.LoadFromStream(&Loader);
   } else {
@@ -312,11 +318,13 @@ void TMiniTableIO::ReadFieldValue(TMemoryStream &Stream, int RecNo, int FieldNo)
 
 // --- comparing and searching
 
-QString TMiniTableIO::StoredText(const TMiniRecordEntry &Entry, const std::vector<uint8_t> &Fixed, int FieldNo) {
+QString TMiniTableIO::StoredText(const TMiniRecordEntry &Entry, const std::vector<uint8_t> &Fixed,
+                                 int FieldNo) {
   const TMiniFieldDef *D = FFieldDefs.Items(FieldNo);
   if (IsBlobType(D->FieldType)) {
     TOptimBlobStream Loader;
-    Loader.SetSource(FFileIO, Entry.Offset + FieldOffset(FieldNo), FieldEncrypted(FieldNo), FieldCompressed(FieldNo));
+    Loader.SetSource(FFileIO, Entry.Offset + FieldOffset(FieldNo), FieldEncrypted(FieldNo),
+                     FieldCompressed(FieldNo));
     Loader.EnsureLoaded();
     const auto *P = static_cast<const char *>(Loader.Memory());
     const qsizetype N = static_cast<qsizetype>(Loader.Size());
@@ -326,7 +334,8 @@ QString TMiniTableIO::StoredText(const TMiniRecordEntry &Entry, const std::vecto
   const int Width = D->DataSize + 1;
   std::vector<char> Raw(static_cast<size_t>(Width));
   FFileIO->DecodeBuffer(Fixed.data() + FieldOffset(FieldNo), Raw.data(), FieldEncrypted(FieldNo), Width);
-  return QString::fromUtf8(Raw.data(), static_cast<qsizetype>(qstrnlen(Raw.data(), static_cast<uint>(Width))));
+  return QString::fromUtf8(Raw.data(),
+                           static_cast<qsizetype>(qstrnlen(Raw.data(), static_cast<uint>(Width))));
 }
 
 QString TMiniTableIO::KeyText(TFieldBuffers &Key, int FieldNo) {
@@ -421,7 +430,8 @@ int TMiniTableIO::SearchIndex(TFieldBuffers &Key, int IndexNo, bool Partial, int
   Outcome = -2;
   while (Lo <= Hi) {
     Mid = (Lo + Hi) / 2;
-    const int C = CompareKey(Key, IndexNo, List[static_cast<size_t>(Mid)], Partial, KeyFieldCount, CaseInsensitive);
+    const int C =
+        CompareKey(Key, IndexNo, List[static_cast<size_t>(Mid)], Partial, KeyFieldCount, CaseInsensitive);
     if (C == 0) {
       Outcome = 0;
       break;
@@ -437,8 +447,8 @@ int TMiniTableIO::SearchIndex(TFieldBuffers &Key, int IndexNo, bool Partial, int
   return Mid;
 }
 
-int TMiniTableIO::SearchIndexBound(TFieldBuffers &Key, int IndexNo, bool Partial, int KeyFieldCount, int &Outcome,
-                                   bool First, bool CaseInsensitive) {
+int TMiniTableIO::SearchIndexBound(TFieldBuffers &Key, int IndexNo, bool Partial, int KeyFieldCount,
+                                   int &Outcome, bool First, bool CaseInsensitive) {
   CheckLoaded();
   const TMiniRecordList &List = FLists.at(static_cast<size_t>(IndexNo + 1));
   int Lo = 0, Hi = static_cast<int>(List.size()) - 1, Mid = -1, Result = -1;
@@ -446,7 +456,8 @@ int TMiniTableIO::SearchIndexBound(TFieldBuffers &Key, int IndexNo, bool Partial
   Outcome = -2;
   while (Lo <= Hi) {
     Mid = (Lo + Hi) / 2;
-    const int C = CompareKey(Key, IndexNo, List[static_cast<size_t>(Mid)], Partial, KeyFieldCount, CaseInsensitive);
+    const int C =
+        CompareKey(Key, IndexNo, List[static_cast<size_t>(Mid)], Partial, KeyFieldCount, CaseInsensitive);
     if (C == 0) {
       Found = true;
       Result = Mid;

@@ -31,7 +31,8 @@ using TMiniRecordList = std::vector<TMiniRecordEntry>;
 // Told of every list a change touches, after the list changed: an append gives OldPos -1 and
 // the new entry's position; an update gives the old and new position of a record whose place
 // in an index changed.
-using TMiniListNotify = std::function<void(int ListNo, int OldPos, int NewPos, const TMiniRecordEntry &Entry)>;
+using TMiniListNotify =
+    std::function<void(int ListNo, int OldPos, int NewPos, const TMiniRecordEntry &Entry)>;
 
 class TMiniTableIO {
 public:
@@ -63,7 +64,8 @@ public:
   // Appends the record; the auto-increment field of Buffers receives its value.
   void AppendRecord(TFieldBuffers &Buffers, bool FlushAfter, const TMiniListNotify &Notify);
   // Rewrites the record at a position of list 0 (items that take part only).
-  void UpdateRecord(TFieldBuffers &Buffers, int RecordPosition, const TMiniListNotify &Notify, bool FlushAfter);
+  void UpdateRecord(TFieldBuffers &Buffers, int RecordPosition, const TMiniListNotify &Notify,
+                    bool FlushAfter);
   void DeleteRecord(int RecordPosition, bool FlushAfter);
   void EmptyTable();
   // Raises the stored last auto-increment value (rebuilding keeps numbers of deleted rows used).
@@ -78,15 +80,16 @@ public:
   int SearchIndex(TFieldBuffers &Key, int IndexNo, bool Partial, int KeyFieldCount, int &Outcome,
                   bool CaseInsensitive = false);
   // The first (First) or last entry equal to Key, or the last probed position.
-  int SearchIndexBound(TFieldBuffers &Key, int IndexNo, bool Partial, int KeyFieldCount, int &Outcome, bool First,
-                       bool CaseInsensitive = false);
+  int SearchIndexBound(TFieldBuffers &Key, int IndexNo, bool Partial, int KeyFieldCount, int &Outcome,
+                       bool First, bool CaseInsensitive = false);
   // Key against the record of Entry, along the index's key fields.
-  int CompareKey(TFieldBuffers &Key, int IndexNo, const TMiniRecordEntry &Entry, bool Partial, int KeyFieldCount,
-                 bool CaseInsensitive);
+  int CompareKey(TFieldBuffers &Key, int IndexNo, const TMiniRecordEntry &Entry, bool Partial,
+                 int KeyFieldCount, bool CaseInsensitive);
   // Where a new key goes in an index list: after the equal entry the search meets.
   int InsertPosition(TFieldBuffers &Key, int IndexNo);
   // Field FieldNo of Key against the record of Entry (the scan of Locate).
-  int CompareField(TFieldBuffers &Key, int FieldNo, const TMiniRecordEntry &Entry, bool Partial, bool CaseInsensitive);
+  int CompareField(TFieldBuffers &Key, int FieldNo, const TMiniRecordEntry &Entry, bool Partial,
+                   bool CaseInsensitive);
 
   // Position of a record number in list 0 (binary search) or any list (scan); -1 when absent.
   int PhysicalPosition(int32_t RecNo) const;
@@ -114,7 +117,8 @@ private:
   void WriteIndexItem(int IndexNo, int32_t RecNo, int32_t Next);
   void ApplyRepairs();
   void EncodeBlob(TFieldBuffers &Buffers, int FieldNo, TMemoryStream &Stored);
-  void WriteBlobVerified(int64_t Offset, TMemoryStream &Stored, int64_t Reserved, TStream *Plain, int FieldNo);
+  void WriteBlobVerified(int64_t Offset, TMemoryStream &Stored, int64_t Reserved, TStream *Plain,
+                         int FieldNo);
 
   TMiniDatabase *FOwner;
   TMiniDBFileIO *FFileIO = nullptr;

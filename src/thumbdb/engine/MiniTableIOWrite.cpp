@@ -106,7 +106,8 @@ void TMiniTableIO::CheckUnique(TFieldBuffers &Buffers, int32_t Self) {
       continue;
     int Outcome = 0;
     const int Pos = SearchIndex(Buffers, I, false, 0, Outcome);
-    if (Outcome != 0 || (Self >= 0 && FLists[static_cast<size_t>(I + 1)][static_cast<size_t>(Pos)].RecNo == Self))
+    if (Outcome != 0 ||
+        (Self >= 0 && FLists[static_cast<size_t>(I + 1)][static_cast<size_t>(Pos)].RecNo == Self))
       continue;
     QStringList Values;
     for (const int32_t F : X->FieldNumbers)
@@ -250,7 +251,8 @@ void TMiniTableIO::AppendRecord(TFieldBuffers &Buffers, bool FlushAfter, const T
       for (auto &B : Blobs) {
         uint8_t *Ref = Image.data() + FieldOffset(B.first);
         TFieldBufferItem &Item = Buffers.Items(B.first);
-        WriteBlobVerified(GetI32(Ref), *B.second, GetI32(Ref + 8), Item.TakesPart ? Item.Stream() : nullptr, B.first);
+        WriteBlobVerified(GetI32(Ref), *B.second, GetI32(Ref + 8), Item.TakesPart ? Item.Stream() : nullptr,
+                          B.first);
       }
     if (!NewBlock) {
       uint8_t Item[RecordItemSize];

@@ -98,7 +98,8 @@ bool TMiniTable::Locate(const QString &KeyFields, const QVariant &KeyValues, TLo
   return true;
 }
 
-QVariant TMiniTable::Lookup(const QString &KeyFields, const QVariant &KeyValues, const QString &ResultFields) {
+QVariant TMiniTable::Lookup(const QString &KeyFields, const QVariant &KeyValues,
+                            const QString &ResultFields) {
   const int Row = FindRow(KeyFields, KeyValues, {});
   if (Row < 0)
     return {};
@@ -202,7 +203,9 @@ void TMiniTable::ApplyRangeKeys(int KeyFieldCount) {
 
 void TMiniTable::ApplyRange() {
   CheckBrowseMode();
-  const int Keys = FIndexNumber >= 0 ? static_cast<int>(FTableIO->IndexDefs().Items(FIndexNumber)->FieldNumbers.size()) : 0;
+  const int Keys = FIndexNumber >= 0
+                       ? static_cast<int>(FTableIO->IndexDefs().Items(FIndexNumber)->FieldNumbers.size())
+                       : 0;
   ApplyRangeKeys(Keys);
   First();
 }

@@ -13,7 +13,9 @@ TTDBDataSet::TTDBDataSet(QObject *AOwner) : TDataSet(AOwner) {
   }
 }
 
-TTDBDataSet::~TTDBDataSet() { ReleaseDatabase(); }
+TTDBDataSet::~TTDBDataSet() {
+  ReleaseDatabase();
+}
 
 void TTDBDataSet::SetDatabaseName(const QString &Value) {
   if (FDatabase)

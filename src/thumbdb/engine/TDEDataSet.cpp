@@ -34,8 +34,9 @@ void TTDEDataSet::SetMediumType(TMiniDBMediumType Value) {
 }
 
 int TTDEDataSet::FieldOffset(int FieldNo) const {
-  return FieldNo >= 1 && FieldNo <= static_cast<int>(FFieldOffsets.size()) ? FFieldOffsets[static_cast<size_t>(FieldNo - 1)]
-                                                                           : -1;
+  return FieldNo >= 1 && FieldNo <= static_cast<int>(FFieldOffsets.size())
+             ? FFieldOffsets[static_cast<size_t>(FieldNo - 1)]
+             : -1;
 }
 
 void TTDEDataSet::LayoutBuffers(int TableFieldCount) {

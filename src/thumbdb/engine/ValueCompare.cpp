@@ -13,7 +13,9 @@ template <typename T> T Load(const void *P) {
   return V;
 }
 
-template <typename T> int Sign(T A, T B) { return A < B ? -1 : B < A ? 1 : 0; }
+template <typename T> int Sign(T A, T B) {
+  return A < B ? -1 : B < A ? 1 : 0;
+}
 
 } // namespace
 
@@ -21,11 +23,17 @@ bool IsTextFieldType(int T) {
   return T == ftString || T == ftFixedChar || T == ftWideString || T == ftGuid || IsBlobType(T);
 }
 
-bool IsIntegerFieldType(int T) { return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc; }
+bool IsIntegerFieldType(int T) {
+  return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc;
+}
 
-bool IsNumericFieldType(int T) { return IsIntegerFieldType(T) || T == ftLargeint || T == ftFloat || T == ftCurrency; }
+bool IsNumericFieldType(int T) {
+  return IsIntegerFieldType(T) || T == ftLargeint || T == ftFloat || T == ftCurrency;
+}
 
-bool IsDateFieldType(int T) { return T == ftDate || T == ftTime || T == ftDateTime; }
+bool IsDateFieldType(int T) {
+  return T == ftDate || T == ftTime || T == ftDateTime;
+}
 
 int64_t StoredAsInt64(TFieldType Type, const void *Data) {
   switch (Type) {
@@ -53,7 +61,8 @@ double StoredAsDouble(TFieldType Type, const void *Data) {
   }
 }
 
-int CompareStoredValues(const TStoredValue &L, const TStoredValue &R, bool CaseInsensitive, int PartialLength) {
+int CompareStoredValues(const TStoredValue &L, const TStoredValue &R, bool CaseInsensitive,
+                        int PartialLength) {
   if (IsTextFieldType(L.Type) || IsTextFieldType(R.Type)) {
     static const QString Empty;
     const QString &A = L.Text ? *L.Text : Empty;
@@ -71,8 +80,8 @@ int CompareStoredValues(const TStoredValue &L, const TStoredValue &R, bool CaseI
                                   : Sign(Load<int32_t>(L.Data), Load<int32_t>(R.Data));
     return Sign(Ms(L), Ms(R));
   }
-  const bool Floats = L.Type == ftFloat || L.Type == ftCurrency || L.Type == ftDateTime || R.Type == ftFloat ||
-                      R.Type == ftCurrency || R.Type == ftDateTime;
+  const bool Floats = L.Type == ftFloat || L.Type == ftCurrency || L.Type == ftDateTime ||
+                      R.Type == ftFloat || R.Type == ftCurrency || R.Type == ftDateTime;
   if (Floats)
     return Sign(StoredAsDouble(L.Type, L.Data), StoredAsDouble(R.Type, R.Data));
   return Sign(StoredAsInt64(L.Type, L.Data), StoredAsInt64(R.Type, R.Data));

@@ -27,4 +27,5 @@ int64_t StoredAsInt64(TFieldType Type, const void *Data);
 double StoredAsDouble(TFieldType Type, const void *Data);
 
 // -1, 0 or 1. PartialLength < 0 compares whole texts.
-int CompareStoredValues(const TStoredValue &L, const TStoredValue &R, bool CaseInsensitive, int PartialLength);
+int CompareStoredValues(const TStoredValue &L, const TStoredValue &R, bool CaseInsensitive,
+                        int PartialLength);

@@ -25,7 +25,9 @@ QString FormatText(const QString &Format, std::initializer_list<QString> Args) {
   return R;
 }
 
-void DatabaseError(const QString &Message) { throw EDatabaseError(Message); }
+void DatabaseError(const QString &Message) {
+  throw EDatabaseError(Message);
+}
 
 void DatabaseErrorFmt(const QString &Format, std::initializer_list<QString> Args) {
   throw EDatabaseError(FormatText(Format, Args));

@@ -61,9 +61,13 @@ void TDataSet::SetActive(bool Value) {
   }
 }
 
-void TDataSet::OpenCursor() { InternalOpen(); }
+void TDataSet::OpenCursor() {
+  InternalOpen();
+}
 
-void TDataSet::CloseCursor() { InternalClose(); }
+void TDataSet::CloseCursor() {
+  InternalClose();
+}
 
 void TDataSet::FreeBuffers() {
   if (FActiveBuf)
@@ -130,8 +134,8 @@ void TDataSet::BindFields(bool Binding) {
     const TFieldDef *D = FFieldDefs.Find(F->FieldName());
     if (!D)
       DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {F->FieldName()});
-    const bool SameKind = D->DataType() == F->DataType() ||
-                          (F->IsBlob() && CreateFieldOfType(D->DataType(), 0)->IsBlob());
+    const bool SameKind =
+        D->DataType() == F->DataType() || (F->IsBlob() && CreateFieldOfType(D->DataType(), 0)->IsBlob());
     if (!SameKind)
       DatabaseErrorFmt(QStringLiteral("Type mismatch for field '%s', expecting: %s actual: %s"),
                        {F->FieldName(), FieldTypeName(F->DataType()), FieldTypeName(D->DataType())});
@@ -163,7 +167,9 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
   return Old;
 }
 
-void TDataSet::RestoreState(TDataSetState Value) { FState = Value; }
+void TDataSet::RestoreState(TDataSetState Value) {
+  FState = Value;
+}
 
 void TDataSet::CheckActive() const {
   if (FState == dsInactive)
@@ -212,7 +218,9 @@ void TDataSet::DataEvent(TDataEvent Event, TField *Field) {
     S->DataEvent(Event, Field);
 }
 
-void TDataSet::DisableControls() { ++FDisableCount; }
+void TDataSet::DisableControls() {
+  ++FDisableCount;
+}
 
 void TDataSet::EnableControls() {
   if (FDisableCount == 0)

@@ -359,11 +359,17 @@ void TDataSet::GotoBookmark(const TBookmark &Value) {
   DoAfterScroll();
 }
 
-bool TDataSet::BookmarkValid(const TBookmark &) { return false; }
+bool TDataSet::BookmarkValid(const TBookmark &) {
+  return false;
+}
 
-bool TDataSet::Locate(const QString &, const QVariant &, TLocateOptions) { return false; }
+bool TDataSet::Locate(const QString &, const QVariant &, TLocateOptions) {
+  return false;
+}
 
-QVariant TDataSet::Lookup(const QString &, const QVariant &, const QString &) { return {}; }
+QVariant TDataSet::Lookup(const QString &, const QVariant &, const QString &) {
+  return {};
+}
 
 bool TDataSet::FindRecord(bool, bool) {
   FFound = false;
@@ -371,5 +377,6 @@ bool TDataSet::FindRecord(bool, bool) {
 }
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField *Field, TBlobStreamMode) {
-  DatabaseErrorFmt(QStringLiteral("Field '%s' is not a blob field"), {Field ? Field->FieldName() : QString()});
+  DatabaseErrorFmt(QStringLiteral("Field '%s' is not a blob field"),
+                   {Field ? Field->FieldName() : QString()});
 }

@@ -43,7 +43,9 @@ void TDataSource::SetEnabled(bool Value) {
   UpdateLinks();
 }
 
-TDataSetState TDataSource::State() const { return FDataSet && FEnabled ? FDataSet->State() : dsInactive; }
+TDataSetState TDataSource::State() const {
+  return FDataSet && FEnabled ? FDataSet->State() : dsInactive;
+}
 
 void TDataSource::UpdateLinks() {
   const auto Links = FDataLinks;
@@ -63,7 +65,9 @@ void TDataSource::DataEvent(TDataEvent Event, TField *Field) {
     L->DataEvent(Event, Field);
 }
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+TDataLink::~TDataLink() {
+  SetDataSource(nullptr);
+}
 
 void TDataLink::SetDataSource(TDataSource *Value) {
   if (Value == FDataSource)
@@ -78,7 +82,9 @@ void TDataLink::SetDataSource(TDataSource *Value) {
   UpdateActive();
 }
 
-TDataSet *TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+TDataSet *TDataLink::DataSet() const {
+  return FDataSource ? FDataSource->DataSet() : nullptr;
+}
 
 void TDataLink::UpdateActive() {
   const bool Now = FDataSource && FDataSource->State() != dsInactive;

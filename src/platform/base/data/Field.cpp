@@ -16,7 +16,9 @@ constexpr double MSecsPerDayI = 86400000.0;
 
 } // namespace
 
-int32_t DateTimeToDayNumber(TDateTime Value) { return static_cast<int32_t>(std::trunc(Value)) + DateDelta; }
+int32_t DateTimeToDayNumber(TDateTime Value) {
+  return static_cast<int32_t>(std::trunc(Value)) + DateDelta;
+}
 
 int32_t DateTimeToMSecsOfDay(TDateTime Value) {
   const double Ms = std::round(std::fabs(Value - std::trunc(Value)) * MSecsPerDayI);
@@ -85,9 +87,13 @@ int TField::DataSize() const {
   }
 }
 
-bool TField::IsNull() { return !GetData(nullptr); }
+bool TField::IsNull() {
+  return !GetData(nullptr);
+}
 
-void TField::Clear() { SetData(nullptr); }
+void TField::Clear() {
+  SetData(nullptr);
+}
 
 bool TField::GetData(void *Buffer) {
   if (!FDataSet)
@@ -106,24 +112,48 @@ void TField::AccessError(const char *TypeName) {
                    {FFieldName, QString::fromLatin1(TypeName)});
 }
 
-QString TField::GetAsString() { AccessError("String"); }
-void TField::SetAsStringValue(const QString &) { AccessError("String"); }
-int32_t TField::GetAsInteger() { AccessError("Integer"); }
-void TField::SetAsIntegerValue(int32_t) { AccessError("Integer"); }
+QString TField::GetAsString() {
+  AccessError("String");
+}
+void TField::SetAsStringValue(const QString &) {
+  AccessError("String");
+}
+int32_t TField::GetAsInteger() {
+  AccessError("Integer");
+}
+void TField::SetAsIntegerValue(int32_t) {
+  AccessError("Integer");
+}
 void TField::SetAsLargeIntValue(int64_t Value) {
   if (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
     AccessError("Largeint");
   SetAsIntegerValue(static_cast<int32_t>(Value));
 }
-bool TField::GetAsBoolean() { AccessError("Boolean"); }
-void TField::SetAsBooleanValue(bool) { AccessError("Boolean"); }
-double TField::GetAsFloat() { AccessError("Float"); }
-void TField::SetAsFloatValue(double) { AccessError("Float"); }
-TDateTime TField::GetAsDateTime() { AccessError("DateTime"); }
-void TField::SetAsDateTimeValue(TDateTime) { AccessError("DateTime"); }
-QVariant TField::GetAsVariant() { AccessError("Variant"); }
+bool TField::GetAsBoolean() {
+  AccessError("Boolean");
+}
+void TField::SetAsBooleanValue(bool) {
+  AccessError("Boolean");
+}
+double TField::GetAsFloat() {
+  AccessError("Float");
+}
+void TField::SetAsFloatValue(double) {
+  AccessError("Float");
+}
+TDateTime TField::GetAsDateTime() {
+  AccessError("DateTime");
+}
+void TField::SetAsDateTimeValue(TDateTime) {
+  AccessError("DateTime");
+}
+QVariant TField::GetAsVariant() {
+  AccessError("Variant");
+}
 
-QVariant TField::AsVariant() { return IsNull() ? QVariant() : GetAsVariant(); }
+QVariant TField::AsVariant() {
+  return IsNull() ? QVariant() : GetAsVariant();
+}
 
 void TField::SetAsVariant(const QVariant &Value) {
   if (!Value.isValid() || Value.isNull())

@@ -50,7 +50,8 @@ QString TStringField::GetAsString() {
   QByteArray Buf(DataSize(), '\0');
   if (!GetData(Buf.data()))
     return {};
-  return QString::fromUtf8(Buf.constData(), static_cast<qsizetype>(qstrnlen(Buf.constData(), static_cast<uint>(Buf.size()))));
+  return QString::fromUtf8(Buf.constData(),
+                           static_cast<qsizetype>(qstrnlen(Buf.constData(), static_cast<uint>(Buf.size()))));
 }
 
 void TStringField::SetAsStringValue(const QString &Value) {
@@ -73,13 +74,21 @@ bool TStringField::GetAsBoolean() {
   return !S.isEmpty() && QStringLiteral("YyTt1").contains(S[0]);
 }
 
-void TStringField::SetAsBooleanValue(bool Value) { SetAsString(Value ? QStringLiteral("T") : QStringLiteral("F")); }
+void TStringField::SetAsBooleanValue(bool Value) {
+  SetAsString(Value ? QStringLiteral("T") : QStringLiteral("F"));
+}
 
-double TStringField::GetAsFloat() { return TextToFloat(GetAsString()); }
+double TStringField::GetAsFloat() {
+  return TextToFloat(GetAsString());
+}
 
-void TStringField::SetAsFloatValue(double Value) { SetAsString(QLocale::c().toString(Value, 'g', 15)); }
+void TStringField::SetAsFloatValue(double Value) {
+  SetAsString(QLocale::c().toString(Value, 'g', 15));
+}
 
-QVariant TStringField::GetAsVariant() { return GetAsString(); }
+QVariant TStringField::GetAsVariant() {
+  return GetAsString();
+}
 
 // --- TIntegerField
 
@@ -95,8 +104,9 @@ int32_t TIntegerField::GetAsInteger() {
 void TIntegerField::SetAsIntegerValue(int32_t Value) {
   auto RangeCheck = [&](int32_t Lo, int32_t Hi) {
     if (Value < Lo || Value > Hi)
-      DatabaseErrorFmt(QStringLiteral("%d is not a valid value for field '%s'. The allowed range is %d to %d"),
-                       {QString::number(Value), FieldName(), QString::number(Lo), QString::number(Hi)});
+      DatabaseErrorFmt(
+          QStringLiteral("%d is not a valid value for field '%s'. The allowed range is %d to %d"),
+          {QString::number(Value), FieldName(), QString::number(Lo), QString::number(Hi)});
   };
   switch (DataType()) {
   case ftSmallint: {
@@ -118,12 +128,15 @@ void TIntegerField::SetAsIntegerValue(int32_t Value) {
 void TIntegerField::SetAsLargeIntValue(int64_t Value) {
   if (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
     DatabaseErrorFmt(QStringLiteral("%d is not a valid value for field '%s'. The allowed range is %d to %d"),
-                     {QString::number(Value), FieldName(), QString::number(std::numeric_limits<int32_t>::min()),
+                     {QString::number(Value), FieldName(),
+                      QString::number(std::numeric_limits<int32_t>::min()),
                       QString::number(std::numeric_limits<int32_t>::max())});
   SetAsIntegerValue(static_cast<int32_t>(Value));
 }
 
-QString TIntegerField::GetAsString() { return IsNull() ? QString() : QString::number(GetAsInteger()); }
+QString TIntegerField::GetAsString() {
+  return IsNull() ? QString() : QString::number(GetAsInteger());
+}
 
 void TIntegerField::SetAsStringValue(const QString &Value) {
   if (Value.trimmed().isEmpty())
@@ -138,7 +151,9 @@ void TIntegerField::SetAsFloatValue(double Value) {
   SetAsLargeIntValue(std::llround(Value));
 }
 
-QVariant TIntegerField::GetAsVariant() { return GetAsInteger(); }
+QVariant TIntegerField::GetAsVariant() {
+  return GetAsInteger();
+}
 
 // --- TLargeintField
 
@@ -147,7 +162,9 @@ int64_t TLargeintField::GetAsLargeInt() {
   return ReadAs<int64_t>(this, Null);
 }
 
-void TLargeintField::SetAsLargeIntValue(int64_t Value) { SetData(&Value); }
+void TLargeintField::SetAsLargeIntValue(int64_t Value) {
+  SetData(&Value);
+}
 
 int32_t TLargeintField::GetAsInteger() {
   const int64_t V = GetAsLargeInt();
@@ -169,7 +186,9 @@ void TLargeintField::SetAsFloatValue(double Value) {
   SetAsLargeIntValue(std::llround(Value));
 }
 
-QVariant TLargeintField::GetAsVariant() { return static_cast<qlonglong>(GetAsLargeInt()); }
+QVariant TLargeintField::GetAsVariant() {
+  return static_cast<qlonglong>(GetAsLargeInt());
+}
 
 // --- TBooleanField
 
@@ -201,7 +220,9 @@ void TBooleanField::SetAsStringValue(const QString &Value) {
     ConvertError("'%s' is not a valid boolean value", Value);
 }
 
-QVariant TBooleanField::GetAsVariant() { return GetAsBoolean(); }
+QVariant TBooleanField::GetAsVariant() {
+  return GetAsBoolean();
+}
 
 // --- TFloatField
 
@@ -210,7 +231,9 @@ double TFloatField::GetAsFloat() {
   return ReadAs<double>(this, Null);
 }
 
-void TFloatField::SetAsFloatValue(double Value) { SetData(&Value); }
+void TFloatField::SetAsFloatValue(double Value) {
+  SetData(&Value);
+}
 
 int32_t TFloatField::GetAsInteger() {
   const double V = std::round(GetAsFloat());
@@ -219,7 +242,9 @@ int32_t TFloatField::GetAsInteger() {
   return static_cast<int32_t>(V);
 }
 
-QString TFloatField::GetAsString() { return IsNull() ? QString() : QLocale::c().toString(GetAsFloat(), 'g', 15); }
+QString TFloatField::GetAsString() {
+  return IsNull() ? QString() : QLocale::c().toString(GetAsFloat(), 'g', 15);
+}
 
 void TFloatField::SetAsStringValue(const QString &Value) {
   if (Value.trimmed().isEmpty())
@@ -228,7 +253,9 @@ void TFloatField::SetAsStringValue(const QString &Value) {
     SetAsFloat(TextToFloat(Value));
 }
 
-QVariant TFloatField::GetAsVariant() { return GetAsFloat(); }
+QVariant TFloatField::GetAsVariant() {
+  return GetAsFloat();
+}
 
 // --- TDateTimeField
 
@@ -395,11 +422,13 @@ std::unique_ptr<TField> CreateFieldOfType(TFieldType DataType, int Size) {
 
 QString FieldTypeName(TFieldType DataType) {
   static const char *const Names[] = {
-      "Unknown", "String",    "Smallint",  "Integer",    "Word",     "Boolean",   "Float",      "Currency",
-      "BCD",     "Date",      "Time",      "DateTime",   "Bytes",    "VarBytes",  "AutoInc",    "Blob",
-      "Memo",    "Graphic",   "FmtMemo",   "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",   "FixedChar",
-      "WideString", "Largeint", "ADT",     "Array",      "Reference", "DataSet",  "OraBlob",    "OraClob",
-      "Variant", "Interface", "IDispatch", "Guid"};
+      "Unknown",    "String",     "Smallint", "Integer",     "Word",      "Boolean",
+      "Float",      "Currency",   "BCD",      "Date",        "Time",      "DateTime",
+      "Bytes",      "VarBytes",   "AutoInc",  "Blob",        "Memo",      "Graphic",
+      "FmtMemo",    "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",    "FixedChar",
+      "WideString", "Largeint",   "ADT",      "Array",       "Reference", "DataSet",
+      "OraBlob",    "OraClob",    "Variant",  "Interface",   "IDispatch", "Guid"};
   const int I = static_cast<int>(DataType);
-  return I >= 0 && I < static_cast<int>(std::size(Names)) ? QString::fromLatin1(Names[I]) : QStringLiteral("Unknown");
+  return I >= 0 && I < static_cast<int>(std::size(Names)) ? QString::fromLatin1(Names[I])
+                                                          : QStringLiteral("Unknown");
 }
