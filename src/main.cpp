@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/MainWin.h"
+#include "imagecore/ImageCoreInit.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -32,6 +33,7 @@ int main(int argc, char **argv) {
   QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
+  InitImageCore();
   TMainWin Win;
   Win.ChooseSettingsFolder();
   Win.LoadSettings();

@@ -150,6 +150,19 @@ public:
   void ResizeCanvas(int NewWidth, int NewHeight, double Background, uint8_t AlphaBackground, int HorzAlign,
                     int VertAlign);
 
+  // Format conversion. ConvertPixelsFrom fills this bitmap (already of its target format and of
+  // Source's size, not in pxTBitmap; else nothing happens) from Source and moves Source's alpha
+  // channel here; pairs through pxRGB24 (from or to pxCMYK, pxRGB48 to px8Palette) first convert
+  // Source in place. To px1Bit: BlackWhiteConversion 0 dithers, 1 thresholds at the mean grey.
+  // To px8Palette from pxRGB24: a palette of QuantizeColors (at most 256) colours.
+  void ConvertPixelsFrom(TPxBitmap *Source);
+  // Changes the format in place, keeping the alpha channel; the same format changes nothing. In
+  // pxTBitmap px16Gray becomes px8Gray and px32f, pxCMYK and pxRGB48 raise before anything
+  // changes. An invalid format raises EInvalidArgument.
+  void ConvertTo(TPxPixelFormatId Format);
+  // ConvertTo when Format differs from the current one.
+  void SetPixelFormat(TPxPixelFormatId Format);
+
   // Exchange with platform bitmaps, DIB bitmaps and masks.
   void CopyFromTBitmap(TBitmap *Bitmap);
   // Raises EInvalidOperation "CMYK to TBitmap not supported" / "RGB48 to TBitmap not supported"
@@ -195,6 +208,7 @@ private:
   void ResizeTBitmapSide(int NewWidth, int NewHeight);
   void SetSide(int NewWidth, int NewHeight);
   void CopyRowsFrom(TPxBitmap *Source, bool Narrow16Gray);
+  void ConvertTBitmapTo(TPxPixelFormatId Format);
   void AssignPixels(TPxBitmap *Src);
 
   std::unique_ptr<TPxFileBuffer> FFileBuffer;

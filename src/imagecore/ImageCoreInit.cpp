@@ -1,0 +1,8 @@
+#include "ImageCoreInit.h"
+
+#include "imagecore/ColorConvert.h"
+
+void InitImageCore() {
+  ColorConvertProc = &ConvertColorRun;
+  EnableColorManagement = false;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Start of the image core: called once from main (and the test main) on the user-interface
+// thread, before any image is loaded, converted or saved. Sets the process-wide converters and
+// switches to their start values.
+
+void InitImageCore();
