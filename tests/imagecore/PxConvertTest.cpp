@@ -269,12 +269,25 @@ TEST(PxConvert, PaletteSizeFollowsQuantizeColors) {
   const Values Colors[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 0}};
   for (int X = 0; X < 4; ++X)
     SetPixel(B, X, 0, Colors[X]);
-  B.SetQuantizeColors(1024); // more than a palette holds: 256 at most are asked for
+  B.SetQuantizeColors(3);
   B.ConvertTo(px8Palette);
   EXPECT_EQ(B.GetPixel8(0, 0), 0);
   EXPECT_EQ(B.GetPixel8(2, 0), 2);
   EXPECT_EQ(B.GetPixel8(3, 0), 0);
   EXPECT_EQ(B.GetPaletteColor(1), PxBGR(0, 255, 0));
+
+  // 300 colours and a wish for 1024: the 256-entry palette gets the nearest of 256 colours.
+  TPxBitmap M;
+  MakeBitmap(M, 300, 1, pxRGB24);
+  for (int X = 0; X < 300; ++X)
+    SetPixel(M, X, 0, {double(X % 20 * 13), double(X / 20 * 17), 90});
+  M.SetQuantizeColors(1024);
+  M.ConvertTo(px8Palette);
+  for (int X = 0; X < 300; ++X) {
+    const TPxPixelBGR24 C = M.GetPixelAsRGB(X, 0);
+    EXPECT_NEAR(C.r, X % 20 * 13, 12) << X;
+    EXPECT_NEAR(C.g, X / 20 * 17, 12) << X;
+  }
 }
 
 TEST(PxConvert, PlatformBitmapPairs) {

@@ -1,0 +1,381 @@
+#include "MiniDatabase.h"
+
+#include <algorithm>
+
+#include "MiniDBConsts_p.h"
+#include "MiniDBFileIO.h"
+#include "MiniSession.h"
+#include "MiniTableIO.h"
+#include "TDBDataSet.h"
+#include "platform/base/Timer.h"
+#include "platform/base/data/DBError.h"
+
+using namespace minidb;
+
+TMiniDatabase::TMiniDatabase(QObject *AOwner) : TComponent(AOwner) {
+  auto *S = qobject_cast<TMiniSession *>(AOwner);
+  FSession = S ? S : DefaultSession();
+  FSessionName = FSession->SessionName();
+  FSession->AddDatabase(this);
+}
+
+TMiniDatabase::~TMiniDatabase() {
+  FDestroying = true;
+  try {
+    SetConnected(false);
+  } catch (...) {
+  }
+  if (FSession)
+    FSession->RemoveDatabase(this);
+}
+
+void TMiniDatabase::CheckDisconnected() const {
+  if (Connected())
+    DatabaseError(SDatabaseOpen);
+}
+
+void TMiniDatabase::SetFileName(const QString &Value) {
+  CheckDisconnected();
+  FFileName = Value;
+}
+
+void TMiniDatabase::SetDatabaseName(const QString &Value) {
+  if (Value == FDatabaseName)
+    return;
+  CheckDisconnected();
+  if (FSession && !Value.isEmpty()) {
+    LockSessions();
+    TMiniDatabase *Other = FSession->FindDatabase(Value);
+    if (Other && Other != this) {
+      if (!Other->Temporary() || Other->UserCount() > 0) {
+        UnlockSessions();
+        DatabaseErrorFmt(SDuplicateDatabaseName, {Value});
+      }
+      delete Other;
+    }
+    UnlockSessions();
+  }
+  FDatabaseName = Value;
+}
+
+void TMiniDatabase::SetMediumType(TMiniDBMediumType Value) {
+  CheckDisconnected();
+  FMediumType = Value;
+}
+
+void TMiniDatabase::SetExclusive(bool Value) {
+  CheckDisconnected();
+  FExclusive = Value;
+}
+
+void TMiniDatabase::SetReadOnly(bool Value) {
+  CheckDisconnected();
+  FReadOnly = Value;
+}
+
+void TMiniDatabase::SetStartOffset(int32_t Value) {
+  CheckDisconnected();
+  FStartOffset = Value < 0 ? 0 : Value;
+}
+
+void TMiniDatabase::SetKeepConnection(bool Value) {
+  FKeepConnection = Value;
+  if (!Value && FDataSets.empty() && FUserCount == 0 && Connected())
+    SetConnected(false);
+}
+
+void TMiniDatabase::SetSessionName(const QString &Value) {
+  CheckDisconnected();
+  TMiniSession *S = Sessions()->GetSession(Value);
+  if (S != FSession) {
+    if (FSession)
+      FSession->RemoveDatabase(this);
+    FSession = S;
+    FSession->AddDatabase(this);
+  }
+  FSessionName = Value;
+}
+
+void TMiniDatabase::SetAutoFlush(bool Value) {
+  FAutoFlush = Value;
+  // Made on first use: the timer is the one part that belongs to the thread that starts it.
+  if (Value && !FAutoFlushTimer) {
+    FAutoFlushTimer = new TTimer(this);
+    FAutoFlushTimer->SetEnabled(false);
+    FAutoFlushTimer->OnTimer = [this](QObject *) { AutoFlushTick(); };
+  }
+  if (FAutoFlushTimer) {
+    FAutoFlushTimer->SetInterval(FAutoFlushInterval);
+    FAutoFlushTimer->SetEnabled(Value);
+  }
+}
+
+void TMiniDatabase::SetAutoFlushInterval(int Value) {
+  FAutoFlushInterval = Value;
+  if (FAutoFlushTimer)
+    FAutoFlushTimer->SetInterval(Value);
+}
+
+void TMiniDatabase::AutoFlushTick() {
+  try {
+    if (Connected() && !FFileIO->IsFlushed())
+      FFileIO->Flush();
+  } catch (...) {
+  }
+}
+
+// --- connecting
+
+void TMiniDatabase::SetConnected(bool Value) {
+  if (Value == Connected())
+    return;
+  if (Value) {
+    if (BeforeConnect)
+      BeforeConnect(this);
+    DoConnect();
+    if (AfterConnect)
+      AfterConnect(this);
+  } else {
+    if (BeforeDisconnect)
+      BeforeDisconnect(this);
+    DoDisconnect();
+    if (AfterDisconnect)
+      AfterDisconnect(this);
+  }
+}
+
+void TMiniDatabase::DoConnect() {
+  if (FDatabaseName.isEmpty() && !FTemporary)
+    DatabaseError(SDatabaseNameMissing);
+  TMiniSession *S = Sessions()->GetSession(FSessionName);
+  if (S != FSession) {
+    if (FSession)
+      FSession->RemoveDatabase(this);
+    FSession = S;
+    FSession->AddDatabase(this);
+  }
+  FSession->SetActive(true);
+  auto F = std::make_unique<TMiniDBFileIO>(this, FMediumType, FExclusive);
+  F->Open(FFileName.isEmpty() ? FDatabaseName : FFileName, FMediumType, FStartOffset, FReadOnly, FExclusive);
+  FFileIO = std::move(F);
+  FPasswordAccepted = !FFileIO->Encrypted() || (FPasswordGiven && FFileIO->CheckPassword(FPassword));
+  FillTableDefs();
+}
+
+void TMiniDatabase::DoDisconnect() {
+  FDisconnecting = true;
+  const auto DataSets = FDataSets;
+  for (TTDBDataSet *D : DataSets) {
+    try {
+      D->Close();
+    } catch (...) {
+    }
+  }
+  FDataSets.clear();
+  FUserCount = 0;
+  FTables.clear();
+  FTableDefs.Clear();
+  FFileIO.reset();
+  FPassword.clear();
+  FPasswordGiven = false;
+  FPasswordAccepted = false;
+  FDisconnecting = false;
+}
+
+void TMiniDatabase::FillTableDefs() {
+  FTableDefs.Clear();
+  std::vector<std::unique_ptr<TMiniTableIO>> Tables;
+  const QStringList Names = FFileIO ? FFileIO->GetTableNames() : QStringList();
+  for (int I = 0; I < Names.size(); ++I) {
+    auto D = std::make_unique<TMiniTableDef>();
+    D->Name = Names[I];
+    D->TableNo = I;
+    FTableDefs.Add(std::move(D));
+    // Keep the table objects datasets already use.
+    auto It = std::find_if(FTables.begin(), FTables.end(), [&](const std::unique_ptr<TMiniTableIO> &T) {
+      return T && T->TableName().compare(Names[I], Qt::CaseInsensitive) == 0;
+    });
+    if (It != FTables.end())
+      Tables.push_back(std::move(*It));
+    else
+      Tables.push_back(std::make_unique<TMiniTableIO>(this, Names[I]));
+  }
+  FTables = std::move(Tables);
+}
+
+void TMiniDatabase::EnsureConnected() {
+  if (!Connected())
+    SetConnected(true);
+}
+
+void TMiniDatabase::FlushFile() {
+  if (Connected())
+    FFileIO->Flush();
+}
+
+// --- access
+
+void TMiniDatabase::SetPassword(const QString &Password) {
+  FPassword = Password;
+  FPasswordGiven = true;
+  if (Connected())
+    FPasswordAccepted = FFileIO->CheckPassword(Password);
+}
+
+void TMiniDatabase::CheckAccess() {
+  if (FPasswordAccepted)
+    return;
+  if (Connected() && FPasswordGiven && FFileIO->CheckPassword(FPassword))
+    FPasswordAccepted = true;
+  else
+    DatabaseError(SAccessDenied);
+}
+
+void TMiniDatabase::CheckWritable() {
+  if (FReadOnly || (FFileIO && !FFileIO->Writable()))
+    DatabaseError(SReadOnlyDatabase);
+}
+
+bool TMiniDatabase::Encrypted() const {
+  if (!Connected())
+    DatabaseError(SDatabaseClosed);
+  return FFileIO->Encrypted();
+}
+
+bool TMiniDatabase::CompressBlobs() const {
+  if (!Connected())
+    DatabaseError(SDatabaseClosed);
+  return FFileIO->CompressBlobs();
+}
+
+bool TMiniDatabase::CRC32Check() const {
+  if (!Connected())
+    DatabaseError(SDatabaseClosed);
+  return FFileIO->CRC32Check();
+}
+
+// --- structure
+
+bool TMiniDatabase::CreateDatabase(const QString &FileName) {
+  return CreateDatabase(FileName, false, 1, QString(), false, QString(), QString(), false);
+}
+
+bool TMiniDatabase::CreateDatabase(const QString &FileName, bool CompressBlob, int CompressLevel,
+                                   const QString &CompressAlgoName, bool Encrypt,
+                                   const QString &EncryptAlgoName, const QString &Password, bool CRC32) {
+  TMiniDBFileIO F(this, FMediumType, false);
+  return F.CreateNewDatabase(FileName, CompressBlob, CompressLevel, CompressAlgoName, Encrypt,
+                             EncryptAlgoName, Password, CRC32);
+}
+
+bool TMiniDatabase::CreateTable(const QString &TableName, const TMiniFieldItems &FieldItems) {
+  EnsureConnected();
+  CheckAccess();
+  CheckWritable();
+  FFileIO->CreateTable(TableName, FieldItems);
+  const auto AutoInc = std::find_if(FieldItems.begin(), FieldItems.end(),
+                                    [](const TMiniFieldItem &F) { return F.FieldType == ftAutoInc; });
+  bool Ok = true;
+  if (AutoInc != FieldItems.end()) {
+    try {
+      FFileIO->CreateIndex(TableName, AutoInc->FieldName, {AutoInc->FieldName}, tiPrimary);
+    } catch (...) {
+      Ok = false;
+      try {
+        FFileIO->DeleteTable(TableName);
+      } catch (...) {
+      }
+    }
+  }
+  FillTableDefs();
+  return Ok;
+}
+
+bool TMiniDatabase::CreateIndex(const QString &TableName, const QString &IndexName,
+                                const QStringList &FieldNames, TTDIndexOptions Options) {
+  EnsureConnected();
+  CheckAccess();
+  CheckWritable();
+  FFileIO->CreateIndex(TableName, IndexName, FieldNames, Options);
+  return true;
+}
+
+bool TMiniDatabase::TableExists(const QString &TableName) const {
+  return FTableDefs.IndexOf(TableName) >= 0;
+}
+
+QStringList TMiniDatabase::GetTableNames() const {
+  return FFileIO ? FFileIO->GetTableNames() : QStringList();
+}
+
+TMiniTableIO *TMiniDatabase::TableIO(const QString &TableName) const {
+  for (const auto &T : FTables)
+    if (T->TableName().compare(TableName, Qt::CaseInsensitive) == 0)
+      return T.get();
+  return nullptr;
+}
+
+bool TMiniDatabase::Compact() {
+  EnsureConnected();
+  CheckAccess();
+  CheckWritable();
+  if (!FFileIO->Compact(FPassword))
+    return false;
+  for (const auto &T : FTables)
+    T->ReloadTable();
+  const auto DataSets = FDataSets;
+  for (TTDBDataSet *D : DataSets)
+    if (D->Active())
+      D->Refresh();
+  return true;
+}
+
+bool TMiniDatabase::GetComments(QString &Text) {
+  try {
+    EnsureConnected();
+    CheckAccess();
+  } catch (...) {
+    return false;
+  }
+  return FFileIO->GetComments(Text);
+}
+
+bool TMiniDatabase::SetComments(const QString &Text) {
+  try {
+    EnsureConnected();
+    CheckAccess();
+    CheckWritable();
+  } catch (...) {
+    return false;
+  }
+  return FFileIO->SetComments(Text);
+}
+
+bool TMiniDatabase::GetUserData(QByteArray &Data) {
+  try {
+    EnsureConnected();
+  } catch (...) {
+    return false;
+  }
+  return FFileIO->GetUserData(Data);
+}
+
+bool TMiniDatabase::SetUserData(const QByteArray &Data) {
+  try {
+    EnsureConnected();
+    CheckAccess();
+    CheckWritable();
+  } catch (...) {
+    return false;
+  }
+  return FFileIO->SetUserData(Data.constData(), static_cast<int>(Data.size()));
+}
+
+void TMiniDatabase::AddDataSet(TTDBDataSet *DataSet) {
+  if (std::find(FDataSets.begin(), FDataSets.end(), DataSet) == FDataSets.end())
+    FDataSets.push_back(DataSet);
+}
+
+void TMiniDatabase::RemoveDataSet(TTDBDataSet *DataSet) {
+  FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), DataSet), FDataSets.end());
+}
