@@ -1,9 +1,9 @@
 // twbench on generated files: its output, its exit codes and clean failures where no codec
 // exists yet.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,9 @@ struct TRun {
   QByteArray Out, Err;
 };
 
+// Beside the test executables' folder: <build>/bin/twbench.
 QString Twbench() {
-  return qEnvironmentVariable("TW_BINARY_DIR") + QStringLiteral("/bin/twbench");
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/twbench");
 }
 
 TRun RunTwbench(const QStringList &Args) {
