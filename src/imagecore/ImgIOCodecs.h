@@ -7,6 +7,23 @@
 // touched. The engine does the common work around an entry (progress record, reset, alpha,
 // DPI, stream headers, EXIF and markers, temporary files); the entry only reads or writes.
 // Slots are set from the user-interface thread before images are loaded or saved.
+//
+// A format unit registers like this (the TIFF unit's RegisterTIFFCodec is one), and its
+// registration routine is added to InitImgIOUnit:
+//   void RegisterPNGCodec() {
+//     TIOBuiltinCodec C;
+//     C.Read = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, TIOReadRequest &R) {
+//       TPxMask *Mask = nullptr;
+//       ReadPNGStream(S, B, P, Pr, R.ParamsOnly, Mask, R.IgnoreAlpha);
+//       R.Mask.reset(Mask);
+//       return 0;
+//     };
+//     C.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest
+//     &W) {
+//       WritePNGStream(S, B, P, Pr, W.AlphaMask);
+//     };
+//     SetBuiltinCodec(ioPNG, C);
+//   }
 
 #include <cstdint>
 #include <functional>
