@@ -69,5 +69,7 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n", qPrintable(Instance.ErrorString()));
   }
   Win.show();
-  return App.exec();
+  const int Result = App.exec();
+  Instance.StopListening();
+  return Result;
 }

@@ -1,7 +1,5 @@
 #include "InputBox.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>

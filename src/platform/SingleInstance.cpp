@@ -143,6 +143,8 @@ TSingleInstance::TLockResult TSingleInstance::TryLock() {
 
 bool TSingleInstance::IsListening() const { return FServer && FServer->isListening(); }
 
+void TSingleInstance::StopListening() { FServer.reset(); }
+
 bool TSingleInstance::Listen() {
   if (FLockFd < 0) {
     FError = QStringLiteral("the instance lock is not held");

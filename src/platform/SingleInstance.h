@@ -63,6 +63,8 @@ public:
   // ErrorString on failure.
   bool Listen();
   bool IsListening() const;
+  // Closes the socket (before the application object goes).
+  void StopListening();
 
   // Called for every well-formed Activate or CopyData frame; the result is sent back as the
   // Answer frame.

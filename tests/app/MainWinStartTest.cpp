@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -274,6 +277,20 @@ TEST(MainWinStart, RunsOnceWhateverActivatesIt) {
   EXPECT_TRUE(Noted().isEmpty());
   // The keypad's plus and minus zoom once the frame is there.
   EXPECT_EQ(Win->ZoomIn1->shortcut(), QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)));
+}
+
+TEST(MainWinStart, EscapeEndsTheProgramOnlyOnceStarted) {
+  auto Win = CreateMainWin({}, [](TProgramSettings &S) { S.StartUpFolder = "0"; });
+  Win->show();
+  QKeyEvent Esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(Win.get(), &Esc);
+  EXPECT_TRUE(Win->isVisible()); // still starting: keys do nothing
+  Win->LoadingTimerTimer(Win->LoadingTimer);
+  QFile::remove(Win->ConfigFolder() + "TWSettings.db");
+  QCoreApplication::sendEvent(Win.get(), &Esc);
+  EXPECT_FALSE(Win->isVisible());
+  EXPECT_FALSE(Win->FReady);
+  EXPECT_TRUE(QFileInfo::exists(Win->ConfigFolder() + "TWSettings.db")); // closing saved the settings
 }
 
 TEST(MainWinStart, StringCollectionsHoldTheirTexts) {
