@@ -227,7 +227,9 @@ bool SendInstanceFrames(const QString &SocketPath, const QList<TInstanceFrame> &
     const int Left = std::max<int>(1, Timeouts.ConnectMs - static_cast<int>(Clock.elapsed()));
     if (Socket.waitForConnected(Left))
       break;
-    const QString Why = Socket.errorString();
+    const QString Why = Socket.error() == QLocalSocket::ServerNotFoundError        ? QStringLiteral("no socket")
+                        : Socket.error() == QLocalSocket::ConnectionRefusedError ? QStringLiteral("nobody listens")
+                                                                                 : Socket.errorString();
     Socket.abort();
     if (Clock.elapsed() >= Timeouts.ConnectMs)
       return Fail(QStringLiteral("the running instance cannot be reached at %1 (%2)").arg(SocketPath, Why));

@@ -85,6 +85,11 @@ TEST(HandOver, TextForTheArgumentsOfASecondStart) {
   EXPECT_FALSE(SplitHandOverText("/x").HasSeparator);
 }
 
+TEST(HandOver, SecondStartWithoutAnAnsweringInstanceEndsWithOne) {
+  TempDir D;
+  EXPECT_EQ(RunSecondStart(D.file("none.sock"), {}, D.path(), {200, 200}), 1);
+}
+
 TEST(HandOver, NothingHappensBeforeTheFrameExistsButTheAnswerIsOne) {
   TempDir D;
   ASSERT_TRUE(WriteFile(D.file("a.jpg"), "x"));
