@@ -66,7 +66,8 @@ int main(int argc, char **argv) {
   if (Lock == TSingleInstance::lrFirst) {
     ServeHandOver(Instance, &Win);
     if (!Instance.Listen())
-      std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n", qPrintable(Instance.ErrorString()));
+      std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n",
+                   qPrintable(Instance.ErrorString()));
   }
   Win.show();
   const int Result = App.exec();

@@ -26,7 +26,7 @@ QString HandOverText(const QStringList &Args, const QString &CurrentFolder) {
   return Args.size() == 2 ? Args[0] + HandOverSeparator + Full : Full;
 }
 
-THandOverParts SplitHandOverText(const QString &Text) {
+THandOverFields SplitHandOverText(const QString &Text) {
   const qsizetype K = Text.indexOf(HandOverSeparator);
   if (K < 0)
     return {false, QString(), Text};

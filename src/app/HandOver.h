@@ -27,12 +27,12 @@ QString ExpandStartArgument(const QString &Arg, const QString &CurrentFolder);
 // and the path.
 QString HandOverText(const QStringList &Args, const QString &CurrentFolder);
 
-struct THandOverParts {
+struct THandOverFields {
   bool HasSeparator = false;
   QString Switch; // the part before the separator, upper-cased
   QString Path;   // the rest, whole (the whole text without a separator)
 };
-THandOverParts SplitHandOverText(const QString &Text);
+THandOverFields SplitHandOverText(const QString &Text);
 
 // The second start: activates the running instance, then hands the text over. 0 once the
 // instance has answered "1"; otherwise a message on stderr and 1.

@@ -27,7 +27,9 @@ QString StandardText(bool Ok) {
 
 } // namespace
 
-void SetInputBoxHook(TInputBoxHook H) { Hook() = std::move(H); }
+void SetInputBoxHook(TInputBoxHook H) {
+  Hook() = std::move(H);
+}
 
 bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value) {
   if (Hook())

@@ -153,7 +153,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
     }
     if (!FileArg.isEmpty() && FileExistsNotDir(ExpandStartArgument(FileArg, Here)))
       FHasFileArgument = true;
-    // The quick full-screen launch comes with its own part; the deferred start below covers it.
+    // The quick full-screen launch is not built yet; the deferred start below covers it.
 
     const QString Builtin = Language1->text();
     ApplyLanguage(this);
@@ -169,7 +169,9 @@ void TMainWin::FormCreate(const QStringList &Args) {
   }
 }
 
-QString TMainWin::CurrentFolder() const { return QDir::currentPath(); }
+QString TMainWin::CurrentFolder() const {
+  return QDir::currentPath();
+}
 
 QString TMainWin::LanguageItemCaption(const QString &Builtin, const QString &Translated, int LanguageNo) {
   if (LanguageNo != 1 && Translated.toUpper() != Builtin.toUpper())

@@ -32,6 +32,7 @@ class TProgramSettings;
 class TTimer;
 struct TMessage;
 
+// clang-format off
 // Every menu command's handler, named after its item (groups share one: Lang1Click,
 // SkinMenuClick, Rectangle1Click, ActualSize1Click, PopupMenuToViewerClick, N256Colors8bit1Click).
 #define TW_MAINWIN_MENU_HANDLERS(X)                                                                \
@@ -66,6 +67,8 @@ struct TMessage;
   X(humbnailDatabaseManager1Click) X(Settings1Click) X(Help3Click) X(DownloadTutorial1Click)        \
   X(LicenseAgreement1Click) X(Donate1Click) X(HomePage1Click) X(About1Click) X(CompanyLinkClick)    \
   X(EditWith1Click)
+#define TW_DECLARE_MENU_HANDLER(N) void N(QObject *Sender);
+// clang-format on
 
 // Where the window goes at start (RestoreWindowGeometry): the stored bounds when they fit the
 // desktop, else the default client size centred on the screen.
@@ -133,9 +136,7 @@ public:
   // The submenu opened by that item; nullptr when the item has none.
   QMenu *SubMenu(const QString &Name) const;
 
-#define TW_DECLARE_HANDLER(N) void N(QObject *Sender);
-  TW_MAINWIN_MENU_HANDLERS(TW_DECLARE_HANDLER)
-#undef TW_DECLARE_HANDLER
+  TW_MAINWIN_MENU_HANDLERS(TW_DECLARE_MENU_HANDLER)
 
   // ---- Routines that come with the language, skin and window issues (inert here)
   void ApplyLanguage(QWidget *Form);
@@ -171,10 +172,9 @@ public:
   QAction *Paste1 = nullptr, *Copy1 = nullptr, *Histogram1 = nullptr, *ImageProperties1 = nullptr;
   QAction *DragMode1 = nullptr, *SelectRectangle1 = nullptr, *SelectCircleMode1 = nullptr,
           *SelectFreehand1 = nullptr;
-  QAction *All1 = nullptr, *None1 = nullptr, *InvertSelection1 = nullptr, *Copy2 = nullptr,
-          *Cut1 = nullptr, *Paste2 = nullptr, *Crop1 = nullptr, *Delete1 = nullptr,
-          *SavetoFile1 = nullptr, *ZoomtoWindow1 = nullptr,
-          *SaveSelectionusingJPEGLosslessCrop1 = nullptr;
+  QAction *All1 = nullptr, *None1 = nullptr, *InvertSelection1 = nullptr, *Copy2 = nullptr, *Cut1 = nullptr,
+          *Paste2 = nullptr, *Crop1 = nullptr, *Delete1 = nullptr, *SavetoFile1 = nullptr,
+          *ZoomtoWindow1 = nullptr, *SaveSelectionusingJPEGLosslessCrop1 = nullptr;
   QAction *MenuPreview = nullptr, *BrowserView1 = nullptr, *Folder_IconView = nullptr,
           *Folder_ReportView = nullptr, *Folder_ThumbnailView = nullptr;
   QAction *BatchConvertSelectedImages1 = nullptr, *BatchRenameSelectedImages1 = nullptr,
@@ -185,7 +185,8 @@ public:
   QAction *FullScreen1 = nullptr, *ShowFolderBrowserMenu = nullptr;
   QAction *AllowImageTagging1 = nullptr, *TagUntag1 = nullptr, *TagNone1 = nullptr, *SelectTagged1 = nullptr,
           *SelectUntagged1 = nullptr;
-  QAction *N27 = nullptr, *SetDPI1 = nullptr, *CountColors1 = nullptr, *ZoomIn1 = nullptr, *ZoomOut1 = nullptr;
+  QAction *N27 = nullptr, *SetDPI1 = nullptr, *CountColors1 = nullptr, *ZoomIn1 = nullptr,
+          *ZoomOut1 = nullptr;
   QAction *Language1 = nullptr, *SkinWinBorder = nullptr, *d1 = nullptr;
   QMenu *Favorites1 = nullptr, *EditWith1 = nullptr;
 
@@ -209,8 +210,8 @@ public:
   QWidget *FQuickLaunchForm = nullptr;
   QWidget *FQuickLaunchView = nullptr;
   int FNextDrawObjectId = 1;
-  QStringList FArgs;            // the command line, without the program name
-  QString FActivationToken;     // the last second start's activation token
+  QStringList FArgs;        // the command line, without the program name
+  QString FActivationToken; // the last second start's activation token
 
 protected:
   bool event(QEvent *Event) override;

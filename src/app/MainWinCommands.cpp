@@ -23,7 +23,9 @@ TW_FRAME_COMMAND(CaptureFreeHandMenuClick, CaptureFreeHandMenuClick())
 TW_FRAME_COMMAND(CapturetheEntireScreenMenuClick, CapturetheEntireScreenMenuClick())
 TW_FRAME_ITEM_COMMAND(PopupMenuToViewerClick, PopupMenuToViewerClick)
 
-void TMainWin::d1Click(QObject *) { close(); }
+void TMainWin::d1Click(QObject *) {
+  close();
+}
 
 // ---- Edit
 

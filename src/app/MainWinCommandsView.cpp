@@ -99,7 +99,9 @@ void TMainWin::BatchRenameSelectedImages1Click(QObject *) {
     ShowBatchConvertWindow(2);
 }
 
-void TMainWin::MassiveImageConverterRename1Click(QObject *) { ShowBatchConvertWindow(0); }
+void TMainWin::MassiveImageConverterRename1Click(QObject *) {
+  ShowBatchConvertWindow(0);
+}
 
 TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
 TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
@@ -110,17 +112,19 @@ TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, OpenWallpaperAnywhere())
 TW_FRAME_COMMAND(Clear1Click, Context_ClearClick())
 TW_FRAME_COMMAND(humbnailDatabaseManager1Click, BntOptimizeDBClick())
 
-#define TW_LOSSLESS_COMMAND(Handler, Operation)                                                    \
-  void TMainWin::Handler(QObject *) {                                                              \
-    if (HasSelectedFiles())                                                                        \
-      FMainFrame->LosslessTransformSelected(QStringLiteral(Operation), 0);                         \
+#define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
+  void TMainWin::Handler(QObject *) {                                                                        \
+    if (HasSelectedFiles())                                                                                  \
+      FMainFrame->LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
   }
 TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
 TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")
 TW_LOSSLESS_COMMAND(FlipHorizontally1Click, "H")
 TW_LOSSLESS_COMMAND(FlipVertically1Click, "V")
 
-bool TMainWin::HasSelectedFiles() const { return FMainFrame && FMainFrame->SelectedCount() > 0; }
+bool TMainWin::HasSelectedFiles() const {
+  return FMainFrame && FMainFrame->SelectedCount() > 0;
+}
 
 // ---- Settings
 
@@ -146,12 +150,22 @@ void OpenBundledPage(const QUrl &Url) {
 }
 } // namespace
 
-void TMainWin::Help3Click(QObject *) { OpenBundledPage(HelpPageUrl()); }
+void TMainWin::Help3Click(QObject *) {
+  OpenBundledPage(HelpPageUrl());
+}
 
-void TMainWin::LicenseAgreement1Click(QObject *) { OpenBundledPage(HelpPageUrl()); }
+void TMainWin::LicenseAgreement1Click(QObject *) {
+  OpenBundledPage(HelpPageUrl());
+}
 
-void TMainWin::DownloadTutorial1Click(QObject *) { OpenBundledPage(TutorialUrl()); }
+void TMainWin::DownloadTutorial1Click(QObject *) {
+  OpenBundledPage(TutorialUrl());
+}
 
-void TMainWin::HomePage1Click(QObject *) { OpenBundledPage(HomePageUrl()); }
+void TMainWin::HomePage1Click(QObject *) {
+  OpenBundledPage(HomePageUrl());
+}
 
-void TMainWin::CompanyLinkClick(QObject *Sender) { About1Click(Sender); }
+void TMainWin::CompanyLinkClick(QObject *Sender) {
+  About1Click(Sender);
+}

@@ -35,7 +35,9 @@ int DefaultClientHeight(int ScreenHeight) {
 }
 
 // Halves round to even, as the placement rule is written.
-int HalfOf(int Value) { return static_cast<int>(std::nearbyint(Value / 2.0)); }
+int HalfOf(int Value) {
+  return static_cast<int>(std::nearbyint(Value / 2.0));
+}
 
 } // namespace
 
@@ -64,7 +66,8 @@ void TMainWin::RestoreWindowGeometry() {
     const QScreen *Scr = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!Scr || !FProgramSettings)
       return;
-    const TWindowGeometry G = ComputeWindowGeometry(Scr->geometry(), Scr->virtualGeometry(), *FProgramSettings);
+    const TWindowGeometry G =
+        ComputeWindowGeometry(Scr->geometry(), Scr->virtualGeometry(), *FProgramSettings);
     FDefaultClientWidth = G.DefaultClient.width();
     FDefaultClientHeight = G.DefaultClient.height();
     if (G.UseStored) {

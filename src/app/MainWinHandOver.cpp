@@ -80,11 +80,11 @@ void TMainWin::WMCopyData(TMessage &Message) {
     return;
   try {
     TMainFrame *Fr = FMainFrame;
-    const THandOverParts Parts = SplitHandOverText(QString::fromUtf8(Message.Data));
-    if (Parts.HasSeparator) {
+    const THandOverFields Fields = SplitHandOverText(QString::fromUtf8(Message.Data));
+    if (Fields.HasSeparator) {
       try {
-        if (Parts.Switch.startsWith(u"-TW="))
-          ParseScreenRectSwitch(Parts.Switch);
+        if (Fields.Switch.startsWith(u"-TW="))
+          ParseScreenRectSwitch(Fields.Switch);
         if (Fr->IsFullScreen() && Fr->FFullScreenWindow && FScreenRect.width() >= 30)
           Fr->FFullScreenWindow->FitToMonitor();
       } catch (...) {
@@ -92,7 +92,7 @@ void TMainWin::WMCopyData(TMessage &Message) {
     }
     // The second start sends full paths; anything else would be taken against this process's
     // folder and name another file.
-    QString Path = Parts.Path;
+    QString Path = Fields.Path;
     if (!QDir::isAbsolutePath(Path))
       return;
     if (FileExistsNotDir(Path)) {

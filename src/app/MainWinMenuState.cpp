@@ -99,14 +99,16 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
     } else {
       All1->setEnabled(true);
       if (Fr->SelectKind >= 1 && Fr->SelectKind <= 3)
-        (Fr->SelectKind == 1 ? SelectRectangle1 : Fr->SelectKind == 2 ? SelectCircleMode1 : SelectFreehand1)
+        (Fr->SelectKind == 1   ? SelectRectangle1
+         : Fr->SelectKind == 2 ? SelectCircleMode1
+                               : SelectFreehand1)
             ->setChecked(true);
       const bool Sel = Fr->Img.HasSelection;
       for (QAction *A : {None1, InvertSelection1, Cut1, Copy2, Crop1, Delete1, SavetoFile1, ZoomtoWindow1})
         A->setEnabled(Sel);
       Paste2->setEnabled(B);
-      SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.UndoCount == 0 && Fr->InfoFileType == 3 &&
-                                                       !Fr->CurrentFile.isEmpty());
+      SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.UndoCount == 0 &&
+                                                      Fr->InfoFileType == 3 && !Fr->CurrentFile.isEmpty());
     }
   }
   SetHeldShortCuts(!Fr->PanMode && Fr->Img.HasSelection, !Fr->PanMode);
@@ -125,8 +127,8 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
     Folder_ThumbnailView->setChecked(Fr->ViewStyle == vsIcon);
   }
   const bool Selected = Fr->SelectedCount() > 0;
-  for (QAction *A : {BatchConvertSelectedImages1, BatchRenameSelectedImages1, ChangeTimestamp1, RemoveJPEGMetadata1,
-                     JPEGLosslessRotate1, CompareSelectedImages1, SetasWallpaper1})
+  for (QAction *A : {BatchConvertSelectedImages1, BatchRenameSelectedImages1, ChangeTimestamp1,
+                     RemoveJPEGMetadata1, JPEGLosslessRotate1, CompareSelectedImages1, SetasWallpaper1})
     A->setEnabled(Selected);
   ShowTaggedFilesOnly1->setChecked(Fr->FShowTaggedOnly);
   PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
@@ -242,7 +244,8 @@ void TMainWin::AddFolderToFavorites(const QString &Folder) {
     if (Display.isEmpty() || !FitsListLine(Display) || !FitsListLine(F))
       return;
     FFavorites.push_back(TExProgram{Display, F, -1, AnsiString()});
-    QStringList Lines = FProgramSettings->FavoritesStringText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList Lines =
+        FProgramSettings->FavoritesStringText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!Lines.isEmpty() && Lines.last().isEmpty())
       Lines.removeLast();
     Lines << UserListLine(Display, F);

@@ -338,6 +338,7 @@ void TMainWin::BuildMenus() {
 
 void TMainWin::BindMenuItems() {
 #define TW_BIND(N) N = FMenuItems.value(QStringLiteral(#N));
+  // clang-format off
   TW_BIND(Edit1) TW_BIND(View1) TW_BIND(SaveAs1) TW_BIND(Reload1) TW_BIND(Paste1) TW_BIND(Copy1)
   TW_BIND(Histogram1) TW_BIND(ImageProperties1) TW_BIND(DragMode1) TW_BIND(SelectRectangle1)
   TW_BIND(SelectCircleMode1) TW_BIND(SelectFreehand1) TW_BIND(All1) TW_BIND(None1)
@@ -351,8 +352,10 @@ void TMainWin::BindMenuItems() {
   TW_BIND(ShowFolderBrowserMenu) TW_BIND(AllowImageTagging1) TW_BIND(TagUntag1) TW_BIND(TagNone1)
   TW_BIND(SelectTagged1) TW_BIND(SelectUntagged1) TW_BIND(N27) TW_BIND(SetDPI1) TW_BIND(CountColors1)
   TW_BIND(ZoomIn1) TW_BIND(ZoomOut1) TW_BIND(Language1) TW_BIND(SkinWinBorder) TW_BIND(d1)
+  // clang-format on
 #undef TW_BIND
-  Favorites1 = FSubMenus.value(QStringLiteral("Favorites1"));
+                                                          Favorites1 =
+                                                              FSubMenus.value(QStringLiteral("Favorites1"));
   EditWith1 = FSubMenus.value(QStringLiteral("EditWith1"));
   // Escape is shown, but the key goes through the window's key handler.
   d1->setText(d1->text() + QStringLiteral("\tEsc"));
@@ -368,6 +371,10 @@ void TMainWin::SetHeldShortCuts(bool CopyToSelection, bool PasteToSelection) {
   Paste2->setShortcut(PasteToSelection ? PasteKey : QKeySequence());
 }
 
-QAction *TMainWin::MenuItem(const QString &Name) const { return FMenuItems.value(Name); }
+QAction *TMainWin::MenuItem(const QString &Name) const {
+  return FMenuItems.value(Name);
+}
 
-QMenu *TMainWin::SubMenu(const QString &Name) const { return FSubMenus.value(Name); }
+QMenu *TMainWin::SubMenu(const QString &Name) const {
+  return FSubMenus.value(Name);
+}

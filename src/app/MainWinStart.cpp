@@ -117,8 +117,7 @@ void TMainWin::RunStartFile() {
     Fr->FOpenedFromBrowser = false;
     Fr->FTreeReady = true;
     return;
-  default:
-    break;
+  default: break;
   }
   const QString Folder = AddTrailingBackslash(QFileInfo(F).path());
   Fr->update();

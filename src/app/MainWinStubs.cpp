@@ -1,15 +1,21 @@
-// The main window's routines whose behaviour comes with the language, skin, settings-window,
-// batch and small-window parts of the program. Until then they note their calls.
+// The main window's routines whose behaviour comes with the language and skin support, the
+// settings and batch windows and the small shared windows. Until then they note their calls.
 
 #include "MainWin.h"
 
 #include "app/StubLog.h"
 
-void TMainWin::ApplyLanguage(QWidget *) { NoteStub("TMainWin::ApplyLanguage"); }
+void TMainWin::ApplyLanguage(QWidget *) {
+  NoteStub("TMainWin::ApplyLanguage");
+}
 
-void TMainWin::ApplySkin(int SkinNo) { NoteStub("TMainWin::ApplySkin", QString::number(SkinNo)); }
+void TMainWin::ApplySkin(int SkinNo) {
+  NoteStub("TMainWin::ApplySkin", QString::number(SkinNo));
+}
 
-void TMainWin::CopySavePreviewTexts() { NoteStub("TMainWin::CopySavePreviewTexts"); }
+void TMainWin::CopySavePreviewTexts() {
+  NoteStub("TMainWin::CopySavePreviewTexts");
+}
 
 void TMainWin::SelectLanguage(int LanguageNo) {
   if (FMainFrame)
@@ -21,14 +27,26 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     NoteStub("TMainWin::ShowBatchConvertWindow", QString::number(Mode));
 }
 
-void TMainWin::Settings1Click(QObject *) { NoteStub("TMainWin::Settings1Click"); }
+void TMainWin::Settings1Click(QObject *) {
+  NoteStub("TMainWin::Settings1Click");
+}
 
-void TMainWin::OrganizeFavorites1Click(QObject *) { NoteStub("TMainWin::OrganizeFavorites1Click"); }
+void TMainWin::OrganizeFavorites1Click(QObject *) {
+  NoteStub("TMainWin::OrganizeFavorites1Click");
+}
 
-void TMainWin::SkinMenuClick(QObject *) { NoteStub("TMainWin::SkinMenuClick"); }
+void TMainWin::SkinMenuClick(QObject *) {
+  NoteStub("TMainWin::SkinMenuClick");
+}
 
-void TMainWin::SkinWinBorderClick(QObject *) { NoteStub("TMainWin::SkinWinBorderClick"); }
+void TMainWin::SkinWinBorderClick(QObject *) {
+  NoteStub("TMainWin::SkinWinBorderClick");
+}
 
-void TMainWin::About1Click(QObject *) { NoteStub("TMainWin::About1Click"); }
+void TMainWin::About1Click(QObject *) {
+  NoteStub("TMainWin::About1Click");
+}
 
-void TMainWin::Donate1Click(QObject *) { NoteStub("TMainWin::Donate1Click"); }
+void TMainWin::Donate1Click(QObject *) {
+  NoteStub("TMainWin::Donate1Click");
+}

@@ -11,7 +11,9 @@ void NoteStub(const char *Routine, const QString &Detail) {
   Calls().append({QString::fromLatin1(Routine), Detail});
 }
 
-const QList<TStubCall> &StubCalls() { return Calls(); }
+const QList<TStubCall> &StubCalls() {
+  return Calls();
+}
 
 QStringList StubRoutines() {
   QStringList R;
@@ -20,4 +22,6 @@ QStringList StubRoutines() {
   return R;
 }
 
-void ClearStubCalls() { Calls().clear(); }
+void ClearStubCalls() {
+  Calls().clear();
+}

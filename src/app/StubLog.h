@@ -1,5 +1,5 @@
 #pragma once
-// Routines whose behaviour comes with a later part of the program note their calls here, so that
+// Routines whose behaviour is not built yet note their calls here, so that
 // the callers can be tested before it exists. GUI thread only.
 
 #include <QString>

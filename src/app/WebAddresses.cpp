@@ -3,13 +3,23 @@
 #include "platform/base/AppPaths.h"
 
 namespace {
-QUrl BundledHelp() { return QUrl::fromLocalFile(DataFolder() + QStringLiteral("help/index.html")); }
+QUrl BundledHelp() {
+  return QUrl::fromLocalFile(DataFolder() + QStringLiteral("help/index.html"));
+}
 } // namespace
 
-QUrl HomePageUrl() { return BundledHelp(); }
+QUrl HomePageUrl() {
+  return BundledHelp();
+}
 
-QUrl TutorialUrl() { return BundledHelp(); }
+QUrl TutorialUrl() {
+  return BundledHelp();
+}
 
-QUrl HelpPageUrl() { return BundledHelp(); }
+QUrl HelpPageUrl() {
+  return BundledHelp();
+}
 
-QString CompanyLinkText() { return QStringLiteral("Tallowick Image Viewer"); }
+QString CompanyLinkText() {
+  return QStringLiteral("Tallowick Image Viewer");
+}

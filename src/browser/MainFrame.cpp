@@ -66,7 +66,8 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
 
   QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
   if (DBPath.open(QIODevice::ReadOnly))
-    FDBPathLines = QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    FDBPathLines =
+        QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   BuildMenus();
   ShowState();
 }
@@ -99,9 +100,9 @@ void TMainFrame::BuildMenus() {
 
 void TMainFrame::ShowState() {
   const QString None = QStringLiteral("(none)");
-  FStateText->setText(QStringLiteral("Folder: %1\nFile: %2")
-                          .arg(FCurrentFolder.isEmpty() ? None : FCurrentFolder,
-                               CurrentFile.isEmpty() ? None : CurrentFile));
+  FStateText->setText(
+      QStringLiteral("Folder: %1\nFile: %2")
+          .arg(FCurrentFolder.isEmpty() ? None : FCurrentFolder, CurrentFile.isEmpty() ? None : CurrentFile));
 }
 
 QString TMainFrame::GetThumbDBFileName() const {
@@ -142,8 +143,14 @@ void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
     FOwner->ProgramSettings()->ScreenCaptureDestionation = Item->property("Tag").toInt() - 1;
 }
 
-bool TMainFrame::IsBrowserView() const { return !IsFullScreen() && BntTree->isChecked(); }
+bool TMainFrame::IsBrowserView() const {
+  return !IsFullScreen() && BntTree->isChecked();
+}
 
-bool TMainFrame::IsWindowedViewer() const { return !IsFullScreen() && !BntTree->isChecked(); }
+bool TMainFrame::IsWindowedViewer() const {
+  return !IsFullScreen() && !BntTree->isChecked();
+}
 
-int TMainFrame::SelectedCount() const { return static_cast<int>(ListView->selectedItems().size()); }
+int TMainFrame::SelectedCount() const {
+  return static_cast<int>(ListView->selectedItems().size());
+}

@@ -7,7 +7,7 @@
 // routines (thumbnail database name, modal forms, mouse mode, capture destination) and one stub
 // per routine the main window calls. A stub notes its call (StubLog.h) and keeps the least state
 // it implies: ShowImageFile sets CurrentFile, the folder routines set FCurrentFolder. The stubs
-// are grouped by the part of the program that replaces them (MainFrame*Stubs.cpp).
+// are grouped by the area that replaces them: browser, viewer, editing, tools (MainFrame*Stubs.cpp).
 
 #include <cstdint>
 #include <memory>

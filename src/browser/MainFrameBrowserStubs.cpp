@@ -11,14 +11,20 @@
 #include "app/StubLog.h"
 #include "platform/base/OstrelUtils.h"
 
-#define TW_BROWSER_STUB(Name)                                                                      \
-  void TMainFrame::Name() { NoteStub("TMainFrame::" #Name); }
+#define TW_BROWSER_STUB(Name)                                                                                \
+  void TMainFrame::Name() {                                                                                  \
+    NoteStub("TMainFrame::" #Name);                                                                          \
+  }
 
 namespace {
-QString TagOf(QObject *Item) { return Item ? Item->property("Tag").toString() : QString(); }
+QString TagOf(QObject *Item) {
+  return Item ? Item->property("Tag").toString() : QString();
+}
 } // namespace
 
-void TDirTreeStub::ClearNodes() { NoteStub("TDirTree::ClearNodes"); }
+void TDirTreeStub::ClearNodes() {
+  NoteStub("TDirTree::ClearNodes");
+}
 
 void TDirTreeStub::RootAtDesktop() {
   RootedAtDesktop = true;
@@ -60,9 +66,13 @@ TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
 TW_BROWSER_STUB(BntOptimizeDBClick)
 
-void TMainFrame::SetupThumbnailCells(QListWidget *) { NoteStub("TMainFrame::SetupThumbnailCells"); }
+void TMainFrame::SetupThumbnailCells(QListWidget *) {
+  NoteStub("TMainFrame::SetupThumbnailCells");
+}
 
-void TMainFrame::ShowRetrievingMessage(bool) { NoteStub("TMainFrame::ShowRetrievingMessage"); }
+void TMainFrame::ShowRetrievingMessage(bool) {
+  NoteStub("TMainFrame::ShowRetrievingMessage");
+}
 
 void TMainFrame::GoToStartFolder(const QString &Folder) {
   NoteStub("TMainFrame::GoToStartFolder", Folder);
@@ -110,19 +120,25 @@ void TMainFrame::ToggleFullScreen() {
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
 }
 
-void TMainFrame::OpenPhotoDownload(const QString &Folder) { NoteStub("TMainFrame::OpenPhotoDownload", Folder); }
+void TMainFrame::OpenPhotoDownload(const QString &Folder) {
+  NoteStub("TMainFrame::OpenPhotoDownload", Folder);
+}
 
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
 }
 
-void TMainFrame::MagnifierMenuClick(QObject *Item) { NoteStub("TMainFrame::MagnifierMenuClick", TagOf(Item)); }
+void TMainFrame::MagnifierMenuClick(QObject *Item) {
+  NoteStub("TMainFrame::MagnifierMenuClick", TagOf(Item));
+}
 
 void TMainFrame::SelectTagged(bool Tagged) {
   NoteStub("TMainFrame::SelectTagged", Tagged ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TMainFrame::BntTagClick(QObject *) { NoteStub("TMainFrame::BntTagClick"); }
+void TMainFrame::BntTagClick(QObject *) {
+  NoteStub("TMainFrame::BntTagClick");
+}
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {
   NoteStub("TMainFrame::OpenMultipageBuilder", QString::number(Mode));
@@ -132,11 +148,17 @@ void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
   NoteStub("TMainFrame::LosslessTransformSelected", Operation);
 }
 
-void TMainFrame::SetWallpaper1Click(QObject *) { NoteStub("TMainFrame::SetWallpaper1Click"); }
+void TMainFrame::SetWallpaper1Click(QObject *) {
+  NoteStub("TMainFrame::SetWallpaper1Click");
+}
 
-void TMainFrame::EXProgramMenuClick2(QObject *Item) { NoteStub("TMainFrame::EXProgramMenuClick2", TagOf(Item)); }
+void TMainFrame::EXProgramMenuClick2(QObject *Item) {
+  NoteStub("TMainFrame::EXProgramMenuClick2", TagOf(Item));
+}
 
-void TMainFrame::EXProgramMenuClick3(QObject *Item) { NoteStub("TMainFrame::EXProgramMenuClick3", TagOf(Item)); }
+void TMainFrame::EXProgramMenuClick3(QObject *Item) {
+  NoteStub("TMainFrame::EXProgramMenuClick3", TagOf(Item));
+}
 
 void TMainFrame::FavoriteMenuItemClick(QObject *Item) {
   NoteStub("TMainFrame::FavoriteMenuItemClick", TagOf(Item));

@@ -5,8 +5,10 @@
 
 #include "app/StubLog.h"
 
-#define TW_EDITING_STUB(Name)                                                                      \
-  void TMainFrame::Name() { NoteStub("TMainFrame::" #Name); }
+#define TW_EDITING_STUB(Name)                                                                                \
+  void TMainFrame::Name() {                                                                                  \
+    NoteStub("TMainFrame::" #Name);                                                                          \
+  }
 
 TW_EDITING_STUB(BntSaveAsClick)
 TW_EDITING_STUB(Print1Click)
@@ -50,4 +52,6 @@ TW_EDITING_STUB(Delete1Click)
 TW_EDITING_STUB(SaveSelectiontoFile1Click)
 TW_EDITING_STUB(JPEGLosslessCrop1Click)
 
-void TMainFrame::ReduceColors(int Count) { NoteStub("TMainFrame::ReduceColors", QString::number(Count)); }
+void TMainFrame::ReduceColors(int Count) {
+  NoteStub("TMainFrame::ReduceColors", QString::number(Count));
+}

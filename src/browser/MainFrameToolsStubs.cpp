@@ -5,8 +5,10 @@
 
 #include "app/StubLog.h"
 
-#define TW_TOOLS_STUB(Name)                                                                        \
-  void TMainFrame::Name() { NoteStub("TMainFrame::" #Name); }
+#define TW_TOOLS_STUB(Name)                                                                                  \
+  void TMainFrame::Name() {                                                                                  \
+    NoteStub("TMainFrame::" #Name);                                                                          \
+  }
 
 TW_TOOLS_STUB(CaptureForegroundWIndowMenuClick)
 TW_TOOLS_STUB(CaptureAwindowOrObjectMenuClick)

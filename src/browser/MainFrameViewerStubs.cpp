@@ -4,17 +4,33 @@
 
 #include "app/StubLog.h"
 
-#define TW_VIEWER_STUB(Name)                                                                       \
-  void TMainFrame::Name() { NoteStub("TMainFrame::" #Name); }
+#define TW_VIEWER_STUB(Name)                                                                                 \
+  void TMainFrame::Name() {                                                                                  \
+    NoteStub("TMainFrame::" #Name);                                                                          \
+  }
 
-void TImgViewStub::SelectAll() { NoteStub("TImgView::SelectAll"); }
-void TImgViewStub::InvertSelection() { NoteStub("TImgView::InvertSelection"); }
-void TImgViewStub::ZoomSelection() { NoteStub("TImgView::ZoomSelection"); }
-void TImgViewStub::LockUpdate() { NoteStub("TImgView::LockUpdate"); }
-void TImgViewStub::UnlockUpdate() { NoteStub("TImgView::UnlockUpdate"); }
-void TImgViewStub::Update() { NoteStub("TImgView::Update"); }
+void TImgViewStub::SelectAll() {
+  NoteStub("TImgView::SelectAll");
+}
+void TImgViewStub::InvertSelection() {
+  NoteStub("TImgView::InvertSelection");
+}
+void TImgViewStub::ZoomSelection() {
+  NoteStub("TImgView::ZoomSelection");
+}
+void TImgViewStub::LockUpdate() {
+  NoteStub("TImgView::LockUpdate");
+}
+void TImgViewStub::UnlockUpdate() {
+  NoteStub("TImgView::UnlockUpdate");
+}
+void TImgViewStub::Update() {
+  NoteStub("TImgView::Update");
+}
 
-void TFullScreenWindow::FitToMonitor() { NoteStub("TFullScreenWindow::FitToMonitor"); }
+void TFullScreenWindow::FitToMonitor() {
+  NoteStub("TFullScreenWindow::FitToMonitor");
+}
 
 void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &Folder) {
   NoteStub("TFullScreenWindow::HistroyListNavigateUrl", Folder);
@@ -23,7 +39,9 @@ void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &F
   }
 }
 
-void TFullScreenWindow::BringToFront() { NoteStub("TFullScreenWindow::BringToFront"); }
+void TFullScreenWindow::BringToFront() {
+  NoteStub("TFullScreenWindow::BringToFront");
+}
 
 TW_VIEWER_STUB(UpdateImageCaption)
 TW_VIEWER_STUB(BntOpenClick)
@@ -57,7 +75,8 @@ bool TMainFrame::SelectAndShowFile(const QString &FileName) {
 }
 
 void TMainFrame::PrepareNewImage(int Width, int Height, uint32_t Color) {
-  NoteStub("TMainFrame::PrepareNewImage", QStringLiteral("%1,%2,%3").arg(Width).arg(Height).arg(Color, 6, 16, QLatin1Char('0')));
+  NoteStub("TMainFrame::PrepareNewImage",
+           QStringLiteral("%1,%2,%3").arg(Width).arg(Height).arg(Color, 6, 16, QLatin1Char('0')));
 }
 
 void TMainFrame::Zoom_MenuClick(QObject *Item) {

@@ -30,7 +30,9 @@ bool IsKnownKind(uint8_t Kind) {
          Kind <= static_cast<uint8_t>(TInstanceFrameKind::Answer);
 }
 
-QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString ErrnoText() {
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // Only processes of this user may hand anything over.
 bool PeerIsThisUser(QLocalSocket *Socket) {
@@ -92,7 +94,7 @@ QString InstanceFolder(QString *Error) {
   const QByteArray Native = QFile::encodeName(Folder);
   if (mkdir(Native.constData(), 0700) != 0 && errno != EEXIST)
     return Fail(Folder + QStringLiteral(": ") + ErrnoText());
-  struct stat St{};
+  struct stat St {};
   if (lstat(Native.constData(), &St) != 0)
     return Fail(Folder + QStringLiteral(": ") + ErrnoText());
   if (!S_ISDIR(St.st_mode) || St.st_uid != getuid())
@@ -111,9 +113,13 @@ TSingleInstance::~TSingleInstance() {
     ::close(FLockFd); // frees the lock
 }
 
-QString TSingleInstance::LockPath() const { return FFolder + u'/' + FName + QStringLiteral(".lock"); }
+QString TSingleInstance::LockPath() const {
+  return FFolder + u'/' + FName + QStringLiteral(".lock");
+}
 
-QString TSingleInstance::SocketPath() const { return FFolder + u'/' + FName + QStringLiteral(".sock"); }
+QString TSingleInstance::SocketPath() const {
+  return FFolder + u'/' + FName + QStringLiteral(".sock");
+}
 
 TSingleInstance::TLockResult TSingleInstance::TryLock() {
   if (FLockFd >= 0)
@@ -141,9 +147,13 @@ TSingleInstance::TLockResult TSingleInstance::TryLock() {
   return lrFailed;
 }
 
-bool TSingleInstance::IsListening() const { return FServer && FServer->isListening(); }
+bool TSingleInstance::IsListening() const {
+  return FServer && FServer->isListening();
+}
 
-void TSingleInstance::StopListening() { FServer.reset(); }
+void TSingleInstance::StopListening() {
+  FServer.reset();
+}
 
 bool TSingleInstance::Listen() {
   if (FLockFd < 0) {
@@ -227,9 +237,10 @@ bool SendInstanceFrames(const QString &SocketPath, const QList<TInstanceFrame> &
     const int Left = std::max<int>(1, Timeouts.ConnectMs - static_cast<int>(Clock.elapsed()));
     if (Socket.waitForConnected(Left))
       break;
-    const QString Why = Socket.error() == QLocalSocket::ServerNotFoundError        ? QStringLiteral("no socket")
-                        : Socket.error() == QLocalSocket::ConnectionRefusedError ? QStringLiteral("nobody listens")
-                                                                                 : Socket.errorString();
+    const QString Why = Socket.error() == QLocalSocket::ServerNotFoundError ? QStringLiteral("no socket")
+                        : Socket.error() == QLocalSocket::ConnectionRefusedError
+                            ? QStringLiteral("nobody listens")
+                            : Socket.errorString();
     Socket.abort();
     if (Clock.elapsed() >= Timeouts.ConnectMs)
       return Fail(QStringLiteral("the running instance cannot be reached at %1 (%2)").arg(SocketPath, Why));
@@ -244,7 +255,8 @@ bool SendInstanceFrames(const QString &SocketPath, const QList<TInstanceFrame> &
     while (Socket.bytesToWrite() > 0) {
       const int Left = Timeouts.AnswerMs - static_cast<int>(Clock.elapsed());
       if (Left <= 0 || !Socket.waitForBytesWritten(Left))
-        return Fail(QStringLiteral("the running instance does not take the request (%1)").arg(Socket.errorString()));
+        return Fail(
+            QStringLiteral("the running instance does not take the request (%1)").arg(Socket.errorString()));
     }
     QByteArray Buffer;
     TInstanceFrame Answer;
@@ -256,7 +268,8 @@ bool SendInstanceFrames(const QString &SocketPath, const QList<TInstanceFrame> &
         break;
       const int Left = Timeouts.AnswerMs - static_cast<int>(Clock.elapsed());
       if (Left <= 0 || !Socket.waitForReadyRead(Left))
-        return Fail(QStringLiteral("the running instance did not answer within %1 ms").arg(Timeouts.AnswerMs));
+        return Fail(
+            QStringLiteral("the running instance did not answer within %1 ms").arg(Timeouts.AnswerMs));
       Buffer.append(Socket.readAll());
     }
     if (Answer.Kind != TInstanceFrameKind::Answer || Answer.Text != u"1")

@@ -53,7 +53,8 @@ public:
   enum TLockResult { lrFirst, lrRunning, lrFailed };
 
   // Name: the lock's and the socket's base name.
-  explicit TSingleInstance(const QString &Name = QStringLiteral("Tallowick_Viewer"), QObject *Parent = nullptr);
+  explicit TSingleInstance(const QString &Name = QStringLiteral("Tallowick_Viewer"),
+                           QObject *Parent = nullptr);
   ~TSingleInstance() override;
 
   // lrFirst: this process holds the lock until it ends. lrRunning: another process holds it.

@@ -78,10 +78,10 @@ TEST(HandOver, TextForTheArgumentsOfASecondStart) {
   for (const auto &C : Cases)
     EXPECT_EQ(HandOverText(C.Args, Cwd), C.Expected) << qPrintable(C.Args.join(' '));
 
-  const THandOverParts Parts = SplitHandOverText("-tw=1,2,3,4" + Sep + "/x" + Sep + "y");
-  EXPECT_TRUE(Parts.HasSeparator);
-  EXPECT_EQ(Parts.Switch, "-TW=1,2,3,4");
-  EXPECT_EQ(Parts.Path, "/x" + Sep + "y");
+  const THandOverFields Fields = SplitHandOverText("-tw=1,2,3,4" + Sep + "/x" + Sep + "y");
+  EXPECT_TRUE(Fields.HasSeparator);
+  EXPECT_EQ(Fields.Switch, "-TW=1,2,3,4");
+  EXPECT_EQ(Fields.Path, "/x" + Sep + "y");
   EXPECT_FALSE(SplitHandOverText("/x").HasSeparator);
 }
 
@@ -208,7 +208,8 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
       EXPECT_EQ(Fr->GoFullScreenTimer->Interval(), 30);
     }
     // In full screen a valid switch re-fits the full-screen window.
-    EXPECT_EQ(Noted().contains("TFullScreenWindow::FitToMonitor"), C.Layout == FullScreen && C.Text.startsWith(Tw));
+    EXPECT_EQ(Noted().contains("TFullScreenWindow::FitToMonitor"),
+              C.Layout == FullScreen && C.Text.startsWith(Tw));
   }
 }
 
@@ -225,6 +226,6 @@ TEST(HandOver, ActivationKeepsTheStartsToken) {
   auto Win = StartMainWin({}, [](TProgramSettings &S) { S.LaunchMode = 0; });
   SendMessage(Win.get(), WM_ACTIVATEINSTANCE, 0, 0, "startup-42");
   EXPECT_EQ(Win->FActivationToken, "startup-42");
-  EXPECT_TRUE(Win->isVisible()); // brought forward
+  EXPECT_TRUE(Win->isVisible());                                 // brought forward
   EXPECT_FALSE(qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID")); // not left for child processes
 }

@@ -36,7 +36,8 @@ TEST(MainFrame, ThumbnailDatabaseFileName) {
       ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "DBPath.db", C.DBPath->toUtf8()));
     }
     TMainFrame Frame(Win.get());
-    EXPECT_EQ(Frame.GetThumbDBFileName(), C.Expected.isEmpty() ? Win->ConfigFolder() + "RERovida.db" : C.Expected)
+    EXPECT_EQ(Frame.GetThumbDBFileName(),
+              C.Expected.isEmpty() ? Win->ConfigFolder() + "RERovida.db" : C.Expected)
         << C.What;
   }
 }

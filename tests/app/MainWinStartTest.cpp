@@ -21,7 +21,9 @@ using namespace twtest;
 
 namespace {
 
-const QString Home() { return QDir::homePath() + '/'; }
+const QString Home() {
+  return QDir::homePath() + '/';
+}
 
 } // namespace
 
@@ -37,17 +39,160 @@ TEST(MainWinStart, WindowGeometry) {
   };
   const QRect S1280(0, 0, 1280, 1024);
   const TCase Cases[] = {
-      {"1280x1024, nothing stored", S1280, S1280, 0, 0, 0, 0, 0, 0, false, {75, 132, 1130, 760}, {1130, 760}, false, false},
-      {"1600x1200", {0, 0, 1600, 1200}, {0, 0, 1600, 1200}, 0, 0, 0, 0, 0, 0, false, {165, 150, 1270, 900}, {1270, 900}, false, false},
-      {"1024x768", {0, 0, 1024, 768}, {0, 0, 1024, 768}, 0, 0, 0, 0, 0, 0, false, {77, 99, 870, 570}, {870, 570}, false, false},
-      {"800x600 maximises", {0, 0, 800, 600}, {0, 0, 800, 600}, 0, 0, 0, 0, 0, 0, false, {35, 60, 730, 480}, {730, 480}, false, true},
-      {"second screen", {1280, 0, 1280, 1024}, {0, 0, 2560, 1024}, 0, 0, 0, 0, 0, 0, false, {1355, 132, 1130, 760}, {1130, 760}, false, false},
-      {"stored on this desktop", S1280, S1280, 10, 20, 900, 700, 1280, 1024, false, {10, 20, 900, 700}, {1130, 760}, true, false},
-      {"stored on another desktop", S1280, S1280, 10, 20, 900, 700, 1600, 1200, true, {75, 132, 1130, 760}, {1130, 760}, false, true},
-      {"left edge far right", S1280, S1280, 5000, 20, 900, 700, 1280, 1024, false, {1180, 20, 900, 700}, {1130, 760}, true, false},
-      {"left edge far left", S1280, S1280, -5000, -9, 900, 700, 1280, 1024, true, {0, 0, 900, 700}, {1130, 760}, true, true},
-      {"too small", S1280, S1280, 10, 20, 100, 700, 1280, 1024, false, {75, 132, 1130, 760}, {1130, 760}, false, false},
-      {"too wide", S1280, S1280, 10, 20, 1281, 700, 1280, 1024, false, {75, 132, 1130, 760}, {1130, 760}, false, false},
+      {"1280x1024, nothing stored",
+       S1280,
+       S1280,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       {75, 132, 1130, 760},
+       {1130, 760},
+       false,
+       false},
+      {"1600x1200",
+       {0, 0, 1600, 1200},
+       {0, 0, 1600, 1200},
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       {165, 150, 1270, 900},
+       {1270, 900},
+       false,
+       false},
+      {"1024x768",
+       {0, 0, 1024, 768},
+       {0, 0, 1024, 768},
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       {77, 99, 870, 570},
+       {870, 570},
+       false,
+       false},
+      {"800x600 maximises",
+       {0, 0, 800, 600},
+       {0, 0, 800, 600},
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       {35, 60, 730, 480},
+       {730, 480},
+       false,
+       true},
+      {"second screen",
+       {1280, 0, 1280, 1024},
+       {0, 0, 2560, 1024},
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       {1355, 132, 1130, 760},
+       {1130, 760},
+       false,
+       false},
+      {"stored on this desktop",
+       S1280,
+       S1280,
+       10,
+       20,
+       900,
+       700,
+       1280,
+       1024,
+       false,
+       {10, 20, 900, 700},
+       {1130, 760},
+       true,
+       false},
+      {"stored on another desktop",
+       S1280,
+       S1280,
+       10,
+       20,
+       900,
+       700,
+       1600,
+       1200,
+       true,
+       {75, 132, 1130, 760},
+       {1130, 760},
+       false,
+       true},
+      {"left edge far right",
+       S1280,
+       S1280,
+       5000,
+       20,
+       900,
+       700,
+       1280,
+       1024,
+       false,
+       {1180, 20, 900, 700},
+       {1130, 760},
+       true,
+       false},
+      {"left edge far left",
+       S1280,
+       S1280,
+       -5000,
+       -9,
+       900,
+       700,
+       1280,
+       1024,
+       true,
+       {0, 0, 900, 700},
+       {1130, 760},
+       true,
+       true},
+      {"too small",
+       S1280,
+       S1280,
+       10,
+       20,
+       100,
+       700,
+       1280,
+       1024,
+       false,
+       {75, 132, 1130, 760},
+       {1130, 760},
+       false,
+       false},
+      {"too wide",
+       S1280,
+       S1280,
+       10,
+       20,
+       1281,
+       700,
+       1280,
+       1024,
+       false,
+       {75, 132, 1130, 760},
+       {1130, 760},
+       false,
+       false},
   };
   for (const TCase &C : Cases) {
     TProgramSettings S;
@@ -153,7 +298,8 @@ TEST(MainWinStart, TreeRoot) {
     });
     EXPECT_EQ(Win->MainFrame()->DirTree.RootFolder, C.ExpectedRoot) << C.What;
     EXPECT_EQ(Win->MainFrame()->FCurrentFolder, C.ExpectedFolder) << C.What;
-    EXPECT_EQ(Win->ProgramSettings()->LastFolderRoot.str(), C.ExpectedRoot) << C.What; // a gone root is cleared
+    EXPECT_EQ(Win->ProgramSettings()->LastFolderRoot.str(), C.ExpectedRoot)
+        << C.What; // a gone root is cleared
   }
 }
 
@@ -220,7 +366,8 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     for (const TStubCall &C : StubCalls())
       if (C.Routine == "TMainFrame::ShowImageFile")
         Shows << C.Detail;
-    EXPECT_EQ(Shows, QStringList({File + "|Force ApplyOpenZoom LockView", File + "|Force ApplyOpenZoom LockView ForViewer"}));
+    EXPECT_EQ(Shows, QStringList({File + "|Force ApplyOpenZoom LockView",
+                                  File + "|Force ApplyOpenZoom LockView ForViewer"}));
     EXPECT_EQ(LastDetail("TMainFrame::SelectAndShowFile"), File);
   }
   // Windowed viewer: the frame opens the file and loads the history itself.
@@ -298,7 +445,8 @@ TEST(MainWinStart, StringCollectionsHoldTheirTexts) {
   const QString S22 = Win.ImgMsgs->S22();
   EXPECT_EQ(S22, "Overlay (Right on Left)\r\rThis helps to indentify the difference\r"
                  "between \"Before Saving\" and \"After Saving\".");
-  EXPECT_EQ(QString(Win.ImgMsgs->S23()), "Tips:\r\r1) Scroll mouse wheel to zoom.\r\r2) Press 1 for 100%, 2 for 200% ...");
+  EXPECT_EQ(QString(Win.ImgMsgs->S23()),
+            "Tips:\r\r1) Scroll mouse wheel to zoom.\r\r2) Press 1 for 100%, 2 for 200% ...");
   EXPECT_EQ(QString(Win.ImgMsgs->S24()), "Click for File Format Options");
   EXPECT_TRUE(Win.ImgMsgs->S25().isEmpty());
   EXPECT_EQ(QString(Win.ImgOptions->S24()), "High (Smaller File Size)");

@@ -1,5 +1,7 @@
 #include "MainWinTestUtils.h"
 
+#include <QAction>
+
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "platform/base/Timer.h"
@@ -35,7 +37,9 @@ std::unique_ptr<TMainWin> StartMainWin(const QStringList &Args,
   return Win;
 }
 
-QStringList Noted() { return StubRoutines(); }
+QStringList Noted() {
+  return StubRoutines();
+}
 
 QString LastDetail(const QString &Routine) {
   const QList<TStubCall> &Calls = StubCalls();
@@ -43,6 +47,13 @@ QString LastDetail(const QString &Routine) {
     if (It->Routine == Routine)
       return It->Detail;
   return {};
+}
+
+QString Keys(const QAction *A) {
+  QStringList L;
+  for (const QKeySequence &K : A->shortcuts())
+    L << K.toString(QKeySequence::PortableText);
+  return L.join(", ");
 }
 
 } // namespace twtest

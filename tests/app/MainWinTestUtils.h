@@ -12,18 +12,21 @@
 
 #include "app/MainWin.h"
 
+class QAction;
 class TProgramSettings;
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &S, std::ostream *Os) { *Os << '"' << S.toStdString() << '"'; }
+inline void PrintTo(const QString &S, std::ostream *Os) {
+  *Os << '"' << S.toStdString() << '"';
+}
 
 namespace twtest {
 
 // The settings folder of the test profile.
 QString ConfigFolder();
 
-// A main window after FormCreate(Args), its settings folder emptied first; Adjust changes the settings before anything else runs
-// (the deferred start included).
+// A main window after FormCreate(Args), its settings folder emptied first; Adjust changes the settings before
+// anything else runs (the deferred start included).
 std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args = {},
                                         const std::function<void(TProgramSettings &)> &Adjust = {});
 // The same, then the deferred start, so that the main frame exists.
@@ -44,5 +47,8 @@ private:
 // of Routine (empty when none).
 QStringList Noted();
 QString LastDetail(const QString &Routine);
+
+// The item's short-cuts in portable text, joined by ", ".
+QString Keys(const QAction *A);
 
 } // namespace twtest

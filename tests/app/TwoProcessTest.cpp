@@ -56,7 +56,8 @@ TRun RunProgram(const QStringList &Args, const QString &Cwd, const QProcessEnvir
     P.waitForFinished();
     return {};
   }
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, QString::fromLocal8Bit(P.readAllStandardError())};
+  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
+          QString::fromLocal8Bit(P.readAllStandardError())};
 }
 
 QProcessEnvironment ChildEnv() {
@@ -147,11 +148,15 @@ TEST(TwoProcessesKilled, StartAfterAKilledInstanceBecomesTheFirst) {
     P.setProcessEnvironment(Env);
     P.setWorkingDirectory(Run.path());
     P.start(ProgramPath(), {});
-    return P.waitForStarted(5000) && SpinUntil([&] {
-             QLocalSocket Probe;
-             Probe.connectToServer(Folder + "Tallowick_Viewer.sock");
-             return Probe.waitForConnected(100) || P.state() == QProcess::NotRunning;
-           }, 10000) && P.state() == QProcess::Running;
+    return P.waitForStarted(5000) &&
+           SpinUntil(
+               [&] {
+                 QLocalSocket Probe;
+                 Probe.connectToServer(Folder + "Tallowick_Viewer.sock");
+                 return Probe.waitForConnected(100) || P.state() == QProcess::NotRunning;
+               },
+               10000) &&
+           P.state() == QProcess::Running;
   };
   // Serving: a second start with no argument is answered.
   auto Serves = [&] { return RunProgram({}, Run.path(), Env).ExitCode == 0; };

@@ -107,7 +107,7 @@ TEST(SingleInstance, PrivateFolderIsTheUsersAndClosed) {
   QString Error;
   const QString Folder = InstanceFolder(&Error);
   ASSERT_EQ(Folder, D.path() + "/tallowick") << qPrintable(Error);
-  struct stat St{};
+  struct stat St {};
   ASSERT_EQ(stat(QFile::encodeName(Folder).constData(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0700u);
 
@@ -214,13 +214,15 @@ TEST(SingleInstance, SecondStartGivesUpOnAMissingOrHungInstance) {
   QString Error;
   QElapsedTimer T;
   T.start();
-  EXPECT_FALSE(SendInstanceFrames(D.file("none.sock"), {{TInstanceFrameKind::Activate, QString()}}, Short, &Error));
+  EXPECT_FALSE(
+      SendInstanceFrames(D.file("none.sock"), {{TInstanceFrameKind::Activate, QString()}}, Short, &Error));
   EXPECT_GE(T.elapsed(), 300); // it retried until the time was up
   EXPECT_TRUE(Error.contains("cannot be reached")) << qPrintable(Error);
 
   // A server that accepts but never answers (this thread does not serve it).
   QLocalServer Hung;
   ASSERT_TRUE(Hung.listen(D.file("hung.sock")));
-  EXPECT_FALSE(SendInstanceFrames(D.file("hung.sock"), {{TInstanceFrameKind::Activate, QString()}}, Short, &Error));
+  EXPECT_FALSE(
+      SendInstanceFrames(D.file("hung.sock"), {{TInstanceFrameKind::Activate, QString()}}, Short, &Error));
   EXPECT_TRUE(Error.contains("did not answer")) << qPrintable(Error);
 }
