@@ -1,13 +1,19 @@
-// Program entry.
+// Program entry: the uninstall switch, a second start handing over to the running instance, or
+// the running instance itself with its main window.
 
 #include <cstdio>
 #include <cstdlib>
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 
+#include "app/Application.h"
+#include "app/HandOver.h"
 #include "app/MainWin.h"
+#include "app/Uninstall.h"
 #include "imagecore/ImageCoreInit.h"
 #include "platform/Platform.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -25,21 +31,49 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char **argv) {
+  QStringList Args;
+  for (int I = 1; I < argc; ++I)
+    Args << QString::fromLocal8Bit(argv[I]);
+
+  if (!Args.isEmpty() && Args[0] == u"-Unstall") {
+    try {
+      RunUninstallCleanup();
+    } catch (...) {
+    }
+    return 0;
+  }
+
+  TSingleInstance Instance;
+  const TSingleInstance::TLockResult Lock = Instance.TryLock();
+  if (Lock == TSingleInstance::lrRunning) {
+    QCoreApplication App(argc, argv);
+    return RunSecondStart(Instance.SocketPath(), Args, QDir::currentPath());
+  }
+  if (Lock == TSingleInstance::lrFailed)
+    std::fprintf(stderr, "Tallowick: no single-instance lock (%s); running on its own.\n",
+                 qPrintable(Instance.ErrorString()));
+
   if (!HasDisplay()) {
     std::fprintf(stderr, "Tallowick needs a display (X11 or Wayland). Without one, run it under a "
                          "virtual display: xvfb-run -a scripts/run [FILE-OR-FOLDER]\n");
     return 1;
   }
-  QApplication App(argc, argv);
+  TApplication App(argc, argv);
+  App.OnException = IgnoreException;
   QApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
   InitImageCore();
   TMainWin Win;
-  Win.ChooseSettingsFolder();
-  Win.LoadSettings();
+  Win.FormCreate(Args);
+  if (Lock == TSingleInstance::lrFirst) {
+    ServeHandOver(Instance, &Win);
+    if (!Instance.Listen())
+      std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n",
+                   qPrintable(Instance.ErrorString()));
+  }
   Win.show();
   const int Result = App.exec();
-  Win.SaveSettings();
+  Instance.StopListening();
   FinalizeImageCore();
   return Result;
 }

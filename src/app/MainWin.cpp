@@ -1,25 +1,187 @@
 #include "MainWin.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "app/AssociationBackend.h"
+#include "app/HandOver.h"
 #include "app/ProgramSettings.h"
 #include "app/SettingsFile.h"
+#include "app/StringCollection10.h"
+#include "app/StringCollection30.h"
+#include "app/WebAddresses.h"
+#include "browser/MainFrame.h"
+#include "platform/WindowPlacement.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/Messages.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/Timer.h"
 
 TMainWin *MainWin = nullptr;
+
+namespace {
+
+const char ProductTitle[] = "Tallowick Image Viewer 4.1 Beta";
+
+// A label that reports clicks, for the status bar's link panel.
+class TLinkLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  std::function<void()> OnClick;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent *E) override {
+    QLabel::mouseReleaseEvent(E);
+    if (OnClick)
+      OnClick();
+  }
+};
+
+} // namespace
 
 TMainWin::TMainWin(QWidget *Parent)
     : QMainWindow(Parent), FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
   MainWin = this;
+  SetMainFormHook([] { return static_cast<QWidget *>(MainWin); });
+  setObjectName(QStringLiteral("MainWin"));
   setWindowTitle(QStringLiteral("Tallowick"));
+  BuildStringCollections();
+  BuildForm();
+  BuildMenus();
+  BindMenuItems();
   resize(1130, 760);
 }
 
 TMainWin::~TMainWin() {
+  delete FMainFrame; // before the menus it refers to
+  FMainFrame = nullptr;
   if (MainWin == this)
     MainWin = nullptr;
+}
+
+void TMainWin::BuildForm() {
+  QFont F(QStringLiteral("Arial"));
+  F.setPointSize(font().pointSize());
+  setFont(F);
+
+  MenuPanel = new QWidget(this);
+  MenuPanel->setObjectName(QStringLiteral("MenuPanel"));
+  auto *MenuLayout = new QVBoxLayout(MenuPanel);
+  MenuLayout->setContentsMargins(0, 0, 0, 0);
+  skSkinMainMenuBar1 = new QMenuBar(MenuPanel);
+  skSkinMainMenuBar1->setObjectName(QStringLiteral("skSkinMainMenuBar1"));
+  skSkinMainMenuBar1->setNativeMenuBar(false);
+  skSkinMainMenuBar1->installEventFilter(this);
+  MenuLayout->addWidget(skSkinMainMenuBar1);
+  setMenuWidget(MenuPanel);
+
+  MainPanel = new QWidget(this);
+  MainPanel->setObjectName(QStringLiteral("MainPanel"));
+  auto *PanelLayout = new QVBoxLayout(MainPanel);
+  PanelLayout->setContentsMargins(0, 0, 0, 0);
+  setCentralWidget(MainPanel);
+  TabSheetLoading = new QProgressBar(MainPanel);
+  TabSheetLoading->setObjectName(QStringLiteral("TabSheetLoading"));
+  TabSheetLoading->setFormat(QStringLiteral("Loading, please wait ..."));
+  TabSheetLoading->setTextVisible(true);
+  TabSheetLoading->setFixedSize(400, 22);
+  TabSheetLoading->hide();
+
+  skSkinStatusBar1 = new QStatusBar(this);
+  skSkinStatusBar1->setObjectName(QStringLiteral("skSkinStatusBar1"));
+  setStatusBar(skSkinStatusBar1);
+  FileplayingText = new QLabel(skSkinStatusBar1);
+  FileplayingText->setObjectName(QStringLiteral("FileplayingText"));
+  skSkinStatusBar1->addWidget(FileplayingText, 1);
+  auto *Link = new TLinkLabel(CompanyLinkText(), skSkinStatusBar1);
+  Link->setObjectName(QStringLiteral("CompanyLink"));
+  Link->setCursor(Qt::PointingHandCursor);
+  Link->OnClick = [this] { CompanyLinkClick(CompanyLink); };
+  CompanyLink = Link;
+  skSkinStatusBar1->addPermanentWidget(CompanyLink);
+
+  LoadingTimer = new TTimer(this);
+  LoadingTimer->setObjectName(QStringLiteral("LoadingTimer"));
+  LoadingTimer->SetEnabled(false);
+  LoadingTimer->SetInterval(0);
+  LoadingTimer->OnTimer = [this](QObject *Sender) { LoadingTimerTimer(Sender); };
+}
+
+void TMainWin::FormCreate(const QStringList &Args) {
+  try {
+    FArgs = Args;
+    // Steps 1 and 3: floating-point and error modes need nothing here.
+    FFirstActivation = true;
+    FSavedErrorMode = 18298;
+    FOSClass = GetOSClass();
+    if (FOSClass == 7)
+      setWindowOpacity(0.0); // shown once the deferred start runs
+    FRestartText = MyStringCollection->S09();
+    FNextDrawObjectId = 1;
+    FQuickLaunchForm = FQuickLaunchView = nullptr;
+    FMainFrame = nullptr;
+    FReturnFromFullScreen = true;
+    FReady = false;
+    FStartFileForBrowser.clear();
+    FFavorites.clear();
+    FExPrograms.clear();
+    FMusicFiles.clear();
+    FExeFolder = ::ExeFolder();
+    ChooseSettingsFolder();
+    LoadSettings();
+    ApplySkin(FProgramSettings->SkinNewNo);
+    if (FProgramSettings->BrowserType < 0 || FProgramSettings->BrowserType > 2)
+      FProgramSettings->BrowserType = 2;
+    RestoreWindowGeometry();
+
+    FHasFileArgument = false;
+    const QString Here = CurrentFolder();
+    QString FileArg;
+    if (Args.size() == 1) {
+      FileArg = Args[0];
+    } else if (Args.size() == 2) {
+      if (Args[0].toUpper().startsWith(u"-TW="))
+        ParseScreenRectSwitch(Args[0].toUpper());
+      FileArg = Args[1];
+    }
+    if (!FileArg.isEmpty() && FileExistsNotDir(ExpandStartArgument(FileArg, Here)))
+      FHasFileArgument = true;
+    // The quick full-screen launch is not built yet; the deferred start below covers it.
+
+    const QString Builtin = Language1->text();
+    ApplyLanguage(this);
+    Language1->setText(LanguageItemCaption(Builtin, Language1->text(), FProgramSettings->LanguageNo));
+    Language1Click();
+    CopySavePreviewTexts();
+    FBatchMode = 1;
+    FConfigWindow = FCopyMoveFolder = FBatchConvert = nullptr;
+    SetMainCaption();
+    if (FHasFileArgument && FProgramSettings->LaunchMode == 1)
+      LoadingTimerTimer(LoadingTimer);
+  } catch (...) {
+  }
+}
+
+QString TMainWin::CurrentFolder() const {
+  return QDir::currentPath();
+}
+
+QString TMainWin::LanguageItemCaption(const QString &Builtin, const QString &Translated, int LanguageNo) {
+  if (LanguageNo != 1 && Translated.toUpper() != Builtin.toUpper())
+    return Translated + QStringLiteral(" (") + Builtin + u')';
+  return Translated;
+}
+
+void TMainWin::SetMainCaption() {
+  FProductTitle = ProductTitle;
+  setWindowTitle(FProductTitle);
 }
 
 void TMainWin::ChooseSettingsFolder() {
@@ -45,4 +207,38 @@ void TMainWin::ImportAutoAssociations(const QString &FileName) {
 
 QString TMainWin::GetDefaultPaperSizes() const {
   return DefaultPaperSizes();
+}
+
+bool TMainWin::event(QEvent *Event) {
+  if (TMessage *M = TMessageEvent::From(Event)) {
+    if (M->Msg == WM_ACTIVATEINSTANCE)
+      WMActivateInstance(*M);
+    else if (M->Msg == WM_COPYDATA)
+      WMCopyData(*M);
+    return true;
+  }
+  // The deferred start is armed by the first activation, or by the first show where no window
+  // manager activates the window.
+  if (Event->type() == QEvent::WindowActivate || Event->type() == QEvent::Show)
+    FormActivate();
+  return QMainWindow::event(Event);
+}
+
+void TMainWin::keyPressEvent(QKeyEvent *Event) {
+  // Escape ends the program until the keyboard handler with its own Escape rules exists.
+  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier && FReady) {
+    d1Click(d1);
+    return;
+  }
+  QMainWindow::keyPressEvent(Event);
+}
+
+void TMainWin::closeEvent(QCloseEvent *Event) {
+  // Until the shutdown sequence exists, closing saves the settings once and quits.
+  FReady = false;
+  if (!FSettingsSaved) {
+    FSettingsSaved = true;
+    SaveSettings();
+  }
+  Event->accept();
 }

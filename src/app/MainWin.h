@@ -1,17 +1,85 @@
 #pragma once
-// The program's main window. It owns the settings object and the user lists; every window
-// reaches them through MainWin.
+// The program's main window. It owns the settings object, the user lists and the main frame;
+// every window reaches them through MainWin. Built in code: the menu bar in MenuPanel, the
+// client area MainPanel (parent of the main frame once the deferred start has built it) and the
+// status bar. GUI thread only.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include <QHash>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "app/UserLists.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/Types.h"
 
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QStatusBar;
+class TMainFrame;
+class TMyStringCollection10;
+class TMyStringCollection30;
 class TProgramSettings;
+class TTimer;
+struct TMessage;
+
+// clang-format off
+// Every menu command's handler, named after its item (groups share one: Lang1Click,
+// SkinMenuClick, Rectangle1Click, ActualSize1Click, PopupMenuToViewerClick, N256Colors8bit1Click).
+#define TW_MAINWIN_MENU_HANDLERS(X)                                                                \
+  X(NewFile1Click) X(OpenFile1Click) X(SaveAs1Click) X(Reload1Click) X(Email1Click) X(Print1Click)  \
+  X(DownloadfrmMemoryCard1Click) X(Acquire1Click) X(CaptureForegroundWIndowMenuClick)               \
+  X(CaptureAwindowOrObjectMenuClick) X(CaptureRectangleMenuClick) X(CaptureFreeHandMenuClick)       \
+  X(CapturetheEntireScreenMenuClick) X(PopupMenuToViewerClick) X(d1Click)                           \
+  X(Undo1Click) X(Redo1Click) X(AddRemovePrograms1Click) X(Copy1Click) X(Paste1Click)               \
+  X(RotateLeft1Click) X(RotateRight1Click) X(FlipHorizontal1Click) X(FlipVertical1Click)            \
+  X(Rotate1Click) X(ResizeResample1Click) X(CanvasSize1Click) X(CropSelectingBoard1Click)           \
+  X(TextBoard1Click) X(SetDPI1Click) X(EnhanceColor1Click) X(SharpenBlur1Click)                     \
+  X(N256Colors8bit1Click) X(CountColors1Click) X(GrayScale1Click) X(Sepia1Click) X(Negative1Click)  \
+  X(BorderEffects1Click) X(SoftShadow1Click) X(Frame1Click) X(ObscureBlur1Click) X(BumpMap1Click)   \
+  X(EdgeDetect1Click) X(Lens1Click) X(Morph1Click) X(RedEyeRemoval1Click) X(JPEGComment1Click)      \
+  X(DragMode1Click) X(SelectRectangle1Click) X(SelectCircleMode1Click) X(SelectFreehand1Click)      \
+  X(All1Click) X(None1Click) X(InvertSelection1Click) X(ZoomtoWindow1Click) X(Copy2Click)           \
+  X(Cut1Click) X(Paste2Click) X(Crop1Click) X(Delete1Click) X(SavetoFile1Click)                     \
+  X(SaveSelectionusingJPEGLosslessCrop1Click) X(FullScreen1Click) X(ShowFolderBrowserMenuClick)     \
+  X(OpenWindowsExplorer1Click) X(Slideshow1Click) X(Histogram1Click) X(ImageProperties1Click)       \
+  X(FileProperties1Click) X(Folder_IconViewClick) X(Folder_ReportViewClick)                         \
+  X(Folder_ThumbnailViewClick) X(MenuPreviewClick) X(MagnifierSettings1Click) X(Rectangle1Click)    \
+  X(ActualSize1Click) X(Refresh1Click) X(ShuffleImages1Click) X(AllowImageTagging1Click)            \
+  X(TagUntag1Click) X(TagNone1Click) X(SelectTagged1Click) X(SelectUntagged1Click)                  \
+  X(ShowTaggedFilesOnly1Click) X(AddCurrentFoldert1Click) X(OrganizeFavorites1Click)                \
+  X(SlideShowBuilder1Click) X(ContactSheet1Click) X(MultiPageFileBuilder1Click)                     \
+  X(SplitMultiPageTIFFFile1Click) X(PanoramaImageBuilder1Click) X(BatchConvertSelectedImages1Click) \
+  X(BatchRenameSelectedImages1Click) X(MassiveImageConverterRename1Click) X(ChangeTimestamp1Click)  \
+  X(LosslessRotateLeft1Click) X(LosslessRotateRight1Click) X(FlipHorizontally1Click)                \
+  X(FlipVertically1Click) X(RotateSelectedImagesbasedonEXIFOrientation1Click)                       \
+  X(RemoveJPEGMetadata1Click) X(CompareSelectedImages1Click) X(SetWallpaper1Click)                  \
+  X(SetWallpaperAnywhere1Click) X(Clear1Click) X(Lang1Click) X(SkinWinBorderClick) X(SkinMenuClick) \
+  X(humbnailDatabaseManager1Click) X(Settings1Click) X(Help3Click) X(DownloadTutorial1Click)        \
+  X(LicenseAgreement1Click) X(Donate1Click) X(HomePage1Click) X(About1Click) X(CompanyLinkClick)    \
+  X(EditWith1Click)
+#define TW_DECLARE_MENU_HANDLER(N) void N(QObject *Sender);
+// clang-format on
+
+// Where the window goes at start (RestoreWindowGeometry): the stored bounds when they fit the
+// desktop, else the default client size centred on the screen.
+struct TWindowGeometry {
+  QSize DefaultClient;
+  bool UseStored = false;
+  QRect Bounds; // stored bounds (clamped) or the centred default
+  bool Maximize = false;
+  bool ResetFullScreenPosition = false; // ProWX := -18298
+};
+TWindowGeometry ComputeWindowGeometry(const QRect &Screen, const QRect &Desktop, const TProgramSettings &S);
 
 class TMainWin : public QMainWindow {
   Q_OBJECT
@@ -20,6 +88,10 @@ public:
   explicit TMainWin(QWidget *Parent = nullptr);
   ~TMainWin() override;
 
+  // ---- Creation
+  // The start-up work before the window is first shown, with the command-line arguments
+  // (without the program name).
+  void FormCreate(const QStringList &Args);
   // Sets the settings folder: the program's folder in portable mode, else
   // $XDG_CONFIG_HOME/Tallowick/TWPX/.
   void ChooseSettingsFolder();
@@ -30,6 +102,47 @@ public:
   // Applies a first-run association list through the installed association back end.
   void ImportAutoAssociations(const QString &FileName);
   QString GetDefaultPaperSizes() const;
+  void RestoreWindowGeometry();
+  void SetMainCaption();
+  // The caption of the Language item after translation: Translated, or Translated followed by
+  // the built-in word in brackets when another language is in use and the words differ.
+  static QString LanguageItemCaption(const QString &Builtin, const QString &Translated, int LanguageNo);
+  void Language1Click();
+
+  // ---- Hand-over (window messages 1124 and WM_COPYDATA)
+  // T: an upper-cased argument beginning with "-TW="; a valid left,top,width,height sets
+  // FScreenRect, anything else leaves it.
+  void ParseScreenRectSwitch(const QString &T);
+  void WMActivateInstance(TMessage &Message);
+  void WMCopyData(TMessage &Message);
+  void ActivateMainWindow();
+
+  // ---- Deferred start
+  void FormActivate();
+  void LoadingTimerTimer(QObject *Sender = nullptr);
+
+  // ---- Menus
+  // Recomputes the menu state (nothing before the frame exists).
+  void skSkinMainMenuBar1MouseEnter();
+  // The state from the frame, the settings, whether the clipboard holds an image and the height
+  // of the window's monitor.
+  void ApplyMenuState(bool ClipboardHasImage, int MonitorHeight);
+  void RebuildFavoritesMenus();
+  void AddFolderToFavorites(const QString &Folder);
+  bool HasSelectedFiles() const;
+  void ShowBatchConvertWindow(int Mode);
+  // The menu item (action) of that name; nullptr when there is none.
+  QAction *MenuItem(const QString &Name) const;
+  // The submenu opened by that item; nullptr when the item has none.
+  QMenu *SubMenu(const QString &Name) const;
+
+  TW_MAINWIN_MENU_HANDLERS(TW_DECLARE_MENU_HANDLER)
+
+  // ---- Routines that come with the language, skin and window issues (inert here)
+  void ApplyLanguage(QWidget *Form);
+  void ApplySkin(int SkinNo);
+  void CopySavePreviewTexts();
+  void SelectLanguage(int LanguageNo);
 
   TProgramSettings *ProgramSettings() const { return FProgramSettings.get(); }
   const QString &ExeFolder() const { return FExeFolder; }
@@ -38,8 +151,84 @@ public:
   std::vector<TExProgram> &Favorites() { return FFavorites; }
   std::vector<TExProgram> &ExPrograms() { return FExPrograms; }
   std::vector<TSlideShowMP3> &MusicFiles() { return FMusicFiles; }
+  TMainFrame *MainFrame() const { return FMainFrame; }
+
+  // ---- Components
+  QWidget *MenuPanel = nullptr;
+  QMenuBar *skSkinMainMenuBar1 = nullptr;
+  QWidget *MainPanel = nullptr;
+  QProgressBar *TabSheetLoading = nullptr;
+  QStatusBar *skSkinStatusBar1 = nullptr;
+  QLabel *FileplayingText = nullptr;
+  QLabel *CompanyLink = nullptr;
+  TTimer *LoadingTimer = nullptr;
+  TMyStringCollection10 *MyStringCollection = nullptr;
+  TMyStringCollection30 *ImgMsgs = nullptr;
+  TMyStringCollection30 *ImgOptions = nullptr;
+  TMyStringCollection10 *StandardMsgs = nullptr;
+
+  // Menu items the window's routines use.
+  QAction *Edit1 = nullptr, *View1 = nullptr, *SaveAs1 = nullptr, *Reload1 = nullptr;
+  QAction *Paste1 = nullptr, *Copy1 = nullptr, *Histogram1 = nullptr, *ImageProperties1 = nullptr;
+  QAction *DragMode1 = nullptr, *SelectRectangle1 = nullptr, *SelectCircleMode1 = nullptr,
+          *SelectFreehand1 = nullptr;
+  QAction *All1 = nullptr, *None1 = nullptr, *InvertSelection1 = nullptr, *Copy2 = nullptr, *Cut1 = nullptr,
+          *Paste2 = nullptr, *Crop1 = nullptr, *Delete1 = nullptr, *SavetoFile1 = nullptr,
+          *ZoomtoWindow1 = nullptr, *SaveSelectionusingJPEGLosslessCrop1 = nullptr;
+  QAction *MenuPreview = nullptr, *BrowserView1 = nullptr, *Folder_IconView = nullptr,
+          *Folder_ReportView = nullptr, *Folder_ThumbnailView = nullptr;
+  QAction *BatchConvertSelectedImages1 = nullptr, *BatchRenameSelectedImages1 = nullptr,
+          *ChangeTimestamp1 = nullptr, *RemoveJPEGMetadata1 = nullptr, *JPEGLosslessRotate1 = nullptr,
+          *CompareSelectedImages1 = nullptr, *SetasWallpaper1 = nullptr;
+  QAction *ShowTaggedFilesOnly1 = nullptr, *PopupMenuToViewer = nullptr, *PopupMenuToClipboard = nullptr,
+          *PopupMenuToFile = nullptr;
+  QAction *FullScreen1 = nullptr, *ShowFolderBrowserMenu = nullptr;
+  QAction *AllowImageTagging1 = nullptr, *TagUntag1 = nullptr, *TagNone1 = nullptr, *SelectTagged1 = nullptr,
+          *SelectUntagged1 = nullptr;
+  QAction *N27 = nullptr, *SetDPI1 = nullptr, *CountColors1 = nullptr, *ZoomIn1 = nullptr,
+          *ZoomOut1 = nullptr;
+  QAction *Language1 = nullptr, *SkinWinBorder = nullptr, *d1 = nullptr;
+  QMenu *Favorites1 = nullptr, *EditWith1 = nullptr;
+
+  // ---- State (read and written by the other windows)
+  AnsiString FProductTitle;
+  bool FFirstActivation = true;
+  AnsiString FRestartText;
+  uint16_t FSavedErrorMode = 18298;
+  QRect FScreenRect; // left, top, width, height from "-TW="; empty until one is valid
+  QObject *FCopyMoveFolder = nullptr;
+  int FDefaultClientWidth = 0;
+  int FDefaultClientHeight = 0;
+  bool FHasFileArgument = false;
+  uint16_t FSystemLangID = 0;
+  QObject *FBatchConvert = nullptr;
+  QObject *FConfigWindow = nullptr;
+  bool FReturnFromFullScreen = true;
+  bool FReady = false;
+  int FBatchMode = 1;
+  QString FStartFileForBrowser;
+  QWidget *FQuickLaunchForm = nullptr;
+  QWidget *FQuickLaunchView = nullptr;
+  int FNextDrawObjectId = 1;
+  QStringList FArgs;        // the command line, without the program name
+  QString FActivationToken; // the last second start's activation token
+
+protected:
+  bool event(QEvent *Event) override;
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+  void keyPressEvent(QKeyEvent *Event) override;
+  void closeEvent(QCloseEvent *Event) override;
 
 private:
+  void BuildForm();
+  void BuildStringCollections();
+  void BuildMenus();
+  void BindMenuItems();
+  void RunStartFile();
+  void RunStartFolder();
+  QString CurrentFolder() const;
+  void SetHeldShortCuts(bool CopyToSelection, bool PasteToSelection);
+
   QString FExeFolder;
   QString FConfigFolder;
   int FOSClass = GetOSClass();
@@ -47,6 +236,10 @@ private:
   std::vector<TExProgram> FFavorites;
   std::vector<TExProgram> FExPrograms;
   std::vector<TSlideShowMP3> FMusicFiles;
+  TMainFrame *FMainFrame = nullptr;
+  QHash<QString, QAction *> FMenuItems;
+  QHash<QString, QMenu *> FSubMenus;
+  bool FSettingsSaved = false;
 };
 
 // The one main window, alive from its creation to the end of the program.

@@ -1,0 +1,72 @@
+#include "InputBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/MainWin.h"
+#include "app/StringCollection10.h"
+
+namespace {
+
+TInputBoxHook &Hook() {
+  static TInputBoxHook H;
+  return H;
+}
+
+QString StandardText(bool Ok) {
+  QString T;
+  if (MainWin && MainWin->StandardMsgs)
+    T = Ok ? MainWin->StandardMsgs->S01() : MainWin->StandardMsgs->S02();
+  return !T.isEmpty() ? T : Ok ? QStringLiteral("OK") : QStringLiteral("Cancel");
+}
+
+} // namespace
+
+void SetInputBoxHook(TInputBoxHook H) {
+  Hook() = std::move(H);
+}
+
+bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value) {
+  if (Hook())
+    return Hook()(Caption, Prompt, Value);
+  const QString Platform = QGuiApplication::platformName();
+  if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || Platform == u"offscreen" ||
+      Platform == u"minimal")
+    return false;
+
+  QDialog Form(QApplication::activeWindow());
+  Form.setWindowTitle(Caption);
+  QFont F(QStringLiteral("Tahoma"));
+  F.setPointSize(Form.font().pointSize());
+  Form.setFont(F);
+  auto *Label = new QLabel(Prompt, &Form);
+  Label->setWordWrap(true);
+  Label->setMaximumWidth(170);
+  Label->move(10, 12);
+  Label->adjustSize();
+  auto *Edit = new QLineEdit(&Form);
+  Edit->setMaxLength(255);
+  Edit->setText(Value);
+  Edit->selectAll();
+  Edit->setGeometry(Label->x(), Label->geometry().bottom() + 1 + 8, 200, Edit->sizeHint().height());
+  const int ButtonTop = Edit->geometry().bottom() + 1 + 12;
+  auto *Ok = new QPushButton(StandardText(true), &Form);
+  Ok->setGeometry(15, ButtonTop, 85, 25);
+  Ok->setDefault(true);
+  auto *Cancel = new QPushButton(StandardText(false), &Form);
+  Cancel->setGeometry(120, ButtonTop, 85, 25);
+  QObject::connect(Ok, &QPushButton::clicked, &Form, &QDialog::accept);
+  QObject::connect(Cancel, &QPushButton::clicked, &Form, &QDialog::reject);
+  Form.setFixedSize(220, ButtonTop + 25 + 13);
+  if (const QScreen *S = Form.screen())
+    Form.move(S->geometry().center() - QPoint(Form.width() / 2, Form.height() / 2));
+  if (Form.exec() != QDialog::Accepted)
+    return false;
+  Value = Edit->text();
+  return true;
+}

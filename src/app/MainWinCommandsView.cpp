@@ -1,0 +1,171 @@
+// The View, Tag, Favorites, Create, Tools, Settings and Help menu commands. Every handler runs
+// inside the menu's guard, which drops an escaping error.
+
+#include "MainWin.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+
+#include "app/MainWinCommands_p.h"
+#include "app/ProgramSettings.h"
+#include "app/WebAddresses.h"
+#include "browser/MainFrame.h"
+#include "platform/DesktopBackend.h"
+
+// ---- View
+
+TW_FRAME_COMMAND(FullScreen1Click, ToggleFullScreen())
+TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
+TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
+TW_FRAME_COMMAND(Slideshow1Click, Slideshow1Click())
+TW_FRAME_COMMAND(Histogram1Click, Histogram1Click())
+TW_FRAME_COMMAND(ImageProperties1Click, Properties1Click())
+TW_FRAME_COMMAND(Folder_IconViewClick, IconListButtonClick())
+TW_FRAME_COMMAND(Folder_ReportViewClick, DetailsButtonClick())
+TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
+TW_FRAME_COMMAND(MagnifierSettings1Click, Magnifier1Click())
+TW_FRAME_ITEM_COMMAND(Rectangle1Click, MagnifierMenuClick)
+TW_FRAME_ITEM_COMMAND(ActualSize1Click, Zoom_MenuClick)
+TW_FRAME_COMMAND(Refresh1Click, BntRefreshFolderClick())
+TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())
+
+void TMainWin::FileProperties1Click(QObject *) {
+  if (!FMainFrame)
+    return;
+  if (FMainFrame->SelectedCount() > 0)
+    FMainFrame->Context_FileProperityClick();
+  else if (!FMainFrame->CurrentFile.isEmpty())
+    FMainFrame->FileProperties1Click();
+}
+
+void TMainWin::MenuPreviewClick(QObject *) {
+  if (FMainFrame)
+    FMainFrame->PreviewSwitch.Rolled = !FMainFrame->PreviewSwitch.Rolled;
+}
+
+// ---- Tag
+
+void TMainWin::AllowImageTagging1Click(QObject *) {
+  if (!FMainFrame)
+    return;
+  TProgramSettings &S = *FProgramSettings;
+  S.EnableImageTagging = !S.EnableImageTagging;
+  AllowImageTagging1->setChecked(S.EnableImageTagging);
+  FMainFrame->ApplyTaggingLayout();
+  FMainFrame->ListView->update();
+  FMainFrame->Img.Update();
+}
+
+void TMainWin::TagUntag1Click(QObject *) {
+  if (!FMainFrame)
+    return;
+  if (FMainFrame->IsBrowserView())
+    FMainFrame->TagUntagSelected();
+  else
+    FMainFrame->ToggleTagOfShownImage();
+}
+
+TW_FRAME_COMMAND(TagNone1Click, UntagAll())
+TW_FRAME_COMMAND(SelectTagged1Click, SelectTagged(true))
+TW_FRAME_COMMAND(SelectUntagged1Click, SelectTagged(false))
+TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, BntTagClick(nullptr))
+
+// ---- Favorites
+
+void TMainWin::AddCurrentFoldert1Click(QObject *) {
+  if (FMainFrame)
+    AddFolderToFavorites(FMainFrame->FCurrentFolder);
+}
+
+// ---- Create
+
+TW_FRAME_COMMAND(SlideShowBuilder1Click, OpenSlideshowBuilder())
+TW_FRAME_COMMAND(ContactSheet1Click, OpenContactSheet())
+TW_FRAME_COMMAND(MultiPageFileBuilder1Click, OpenMultipageBuilder(0))
+TW_FRAME_COMMAND(SplitMultiPageTIFFFile1Click, SplitMultipageFile())
+TW_FRAME_COMMAND(PanoramaImageBuilder1Click, OpenMultipageBuilder(1))
+
+// ---- Tools
+
+void TMainWin::BatchConvertSelectedImages1Click(QObject *) {
+  if (HasSelectedFiles())
+    ShowBatchConvertWindow(1);
+}
+
+void TMainWin::BatchRenameSelectedImages1Click(QObject *) {
+  if (HasSelectedFiles())
+    ShowBatchConvertWindow(2);
+}
+
+void TMainWin::MassiveImageConverterRename1Click(QObject *) {
+  ShowBatchConvertWindow(0);
+}
+
+TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
+TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
+TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, RemoveMetadataDialog())
+TW_FRAME_COMMAND(CompareSelectedImages1Click, BntCompareImageClick())
+TW_FRAME_COMMAND(SetWallpaper1Click, SetWallpaper1Click(nullptr))
+TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, OpenWallpaperAnywhere())
+TW_FRAME_COMMAND(Clear1Click, Context_ClearClick())
+TW_FRAME_COMMAND(humbnailDatabaseManager1Click, BntOptimizeDBClick())
+
+#define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
+  void TMainWin::Handler(QObject *) {                                                                        \
+    if (HasSelectedFiles())                                                                                  \
+      FMainFrame->LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
+  }
+TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
+TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")
+TW_LOSSLESS_COMMAND(FlipHorizontally1Click, "H")
+TW_LOSSLESS_COMMAND(FlipVertically1Click, "V")
+
+bool TMainWin::HasSelectedFiles() const {
+  return FMainFrame && FMainFrame->SelectedCount() > 0;
+}
+
+// ---- Settings
+
+void TMainWin::Lang1Click(QObject *Sender) {
+  if (Sender)
+    SelectLanguage(Sender->property("Tag").toInt());
+}
+
+void TMainWin::Language1Click() {
+  const int N = FProgramSettings && FProgramSettings->LanguageNo >= 2 ? FProgramSettings->LanguageNo : 1;
+  if (QMenu *M = SubMenu(QStringLiteral("Language1")))
+    for (QAction *A : M->actions())
+      A->setChecked(A->property("Tag").toInt() == N);
+}
+
+// ---- Help
+
+namespace {
+void OpenBundledPage(const QUrl &Url) {
+  // A page that does not ship with this build opens nothing.
+  if (!Url.isLocalFile() || QFileInfo::exists(Url.toLocalFile()))
+    DesktopBackend().OpenUrl(Url);
+}
+} // namespace
+
+void TMainWin::Help3Click(QObject *) {
+  OpenBundledPage(HelpPageUrl());
+}
+
+void TMainWin::LicenseAgreement1Click(QObject *) {
+  OpenBundledPage(HelpPageUrl());
+}
+
+void TMainWin::DownloadTutorial1Click(QObject *) {
+  OpenBundledPage(TutorialUrl());
+}
+
+void TMainWin::HomePage1Click(QObject *) {
+  OpenBundledPage(HomePageUrl());
+}
+
+void TMainWin::CompanyLinkClick(QObject *Sender) {
+  About1Click(Sender);
+}

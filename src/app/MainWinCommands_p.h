@@ -1,0 +1,14 @@
+#pragma once
+// Menu commands that hand their work to the main frame do nothing before it exists.
+
+#define TW_FRAME_COMMAND(Handler, Call)                                                                      \
+  void TMainWin::Handler(QObject *) {                                                                        \
+    if (FMainFrame)                                                                                          \
+      FMainFrame->Call;                                                                                      \
+  }
+
+#define TW_FRAME_ITEM_COMMAND(Handler, Routine)                                                              \
+  void TMainWin::Handler(QObject *Sender) {                                                                  \
+    if (FMainFrame)                                                                                          \
+      FMainFrame->Routine(Sender);                                                                           \
+  }

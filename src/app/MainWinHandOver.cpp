@@ -1,0 +1,138 @@
+// The running instance's side of the hand-over: activation, the handed-over path and the
+// screen-rectangle switch.
+
+#include "MainWin.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include "app/HandOver.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/Messages.h"
+#include "platform/base/Timer.h"
+
+namespace {
+
+int IntOrMinus1(const QString &Text) {
+  bool Ok = false;
+  const int V = Text.toInt(&Ok);
+  return Ok ? V : -1;
+}
+
+// The integer before the next comma of R (-1 when there is none or it is no integer); R then
+// holds at most 30 characters after that comma.
+int TakeValue(QString &R) {
+  const qsizetype P = R.indexOf(u',') + 1;
+  if (P <= 1)
+    return -1;
+  const int V = IntOrMinus1(R.left(P - 1));
+  R = R.mid(P, 30);
+  return V;
+}
+
+} // namespace
+
+void TMainWin::ParseScreenRectSwitch(const QString &T) {
+  QString R = T.mid(4, 30);
+  int L = -1, Top = -1, W = -1, H = -1;
+  L = TakeValue(R);
+  if (L >= 0)
+    Top = TakeValue(R);
+  if (Top >= 0)
+    W = TakeValue(R);
+  if (W > 0)
+    H = IntOrMinus1(R);
+  if (H > 0)
+    FScreenRect = QRect(L, Top, W, H);
+}
+
+void TMainWin::WMActivateInstance(TMessage &Message) {
+  FActivationToken = QString::fromUtf8(Message.Data);
+  if (FReady && FMainFrame)
+    ActivateMainWindow();
+}
+
+void TMainWin::ActivateMainWindow() {
+  if (windowState() & Qt::WindowMinimized)
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  if (!isVisible())
+    show();
+  raise();
+  if ((FMainFrame && FMainFrame->IsFullScreen()) || isActiveWindow())
+    return;
+  // The platform plug-ins take the second start's token from the environment while they ask
+  // the compositor or window manager for the focus.
+  if (!FActivationToken.isEmpty()) {
+    qputenv("XDG_ACTIVATION_TOKEN", FActivationToken.toUtf8());
+    qputenv("DESKTOP_STARTUP_ID", FActivationToken.toUtf8());
+  }
+  ForceForegroundWindow(this);
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  qunsetenv("DESKTOP_STARTUP_ID");
+}
+
+void TMainWin::WMCopyData(TMessage &Message) {
+  Message.Result = 1;
+  if (!FReady || !FMainFrame)
+    return;
+  try {
+    TMainFrame *Fr = FMainFrame;
+    const THandOverFields Fields = SplitHandOverText(QString::fromUtf8(Message.Data));
+    if (Fields.HasSeparator) {
+      try {
+        if (Fields.Switch.startsWith(u"-TW="))
+          ParseScreenRectSwitch(Fields.Switch);
+        if (Fr->IsFullScreen() && Fr->FFullScreenWindow && FScreenRect.width() >= 30)
+          Fr->FFullScreenWindow->FitToMonitor();
+      } catch (...) {
+      }
+    }
+    // The second start sends full paths; anything else would be taken against this process's
+    // folder and name another file.
+    QString Path = Fields.Path;
+    if (!QDir::isAbsolutePath(Path))
+      return;
+    if (FileExistsNotDir(Path)) {
+      Path = ShellNormalizedPath(Path);
+      const QString Folder = AddTrailingBackslash(QFileInfo(Path).path());
+      auto OutsideTree = [Fr, &Folder] {
+        return !Fr->DirTree.RootedAtDesktop && !IsInFolder(Folder, Fr->DirTree.RootFolder);
+      };
+      if (OutsideTree()) {
+        Fr->DirTree.ClearNodes();
+        Fr->DirTree.RootAtDesktop();
+      }
+      if (!FolderExistsQuiet(Folder))
+        return;
+      Fr->FFocusFileAfterFill = Path;
+      Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
+      if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
+        if (OutsideTree())
+          Fr->DirTree.RootAtDesktop();
+        Fr->GoToFolderDeferred(Folder);
+      }
+      Fr->SelectAndShowFile(Path);
+      const int Mode = FProgramSettings->LaunchMode;
+      if (Mode == 1 && !Fr->IsFullScreen()) {
+        Fr->GoFullScreenTimer->SetInterval(30);
+        Fr->GoFullScreenTimer->SetEnabled(true);
+      } else if (Mode == 2 && !Fr->IsWindowedViewer()) {
+        Fr->BntTreeClick(Fr->BntTree);
+      } else if (Mode == 0 && !Fr->IsBrowserView()) {
+        Fr->BntTreeClick(Fr->BntTree);
+      } else if (Fr->IsFullScreen() && Fr->FFullScreenWindow) {
+        Fr->FFullScreenWindow->BringToFront();
+      }
+    } else if (FolderExistsQuiet(Path)) {
+      Path = ShellNormalizedPath(Path);
+      if (Fr->IsFullScreen() && Fr->FFullScreenWindow)
+        Fr->FFullScreenWindow->HistroyListNavigateUrl(this, Path);
+      else
+        Fr->HistroyListNavigateUrl(this, Path);
+    }
+  } catch (...) {
+  }
+}

@@ -1,0 +1,256 @@
+// The menu state, computed whenever the menu bar is entered or a menu opens, and the menus built
+// from the user's lists: external programs and favourite folders.
+
+#include "MainWin.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QClipboard>
+#include <QEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolButton>
+
+#include "app/InputBox.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "browser/MainFrame.h"
+
+namespace {
+
+constexpr int Ctrl = 0x04000000, Alt = 0x08000000;
+const QString LocationMarker = QStringLiteral(":Program_LocationIs:");
+
+QKeySequence ProgramShortCut(int Index) {
+  if (Index == 0)
+    return QKeySequence(Qt::Key_E);
+  if (Index >= 1 && Index <= 8)
+    return QKeySequence(Alt | (Qt::Key_1 + Index));
+  return {}; // the tenth and later programs have none
+}
+
+QKeySequence FavoriteShortCut(int Index) {
+  return Index >= 0 && Index <= 8 ? QKeySequence(Ctrl | Alt | (Qt::Key_1 + Index)) : QKeySequence();
+}
+
+bool AnyStale(const std::vector<TExProgram> &List) {
+  return std::any_of(List.begin(), List.end(), [](const TExProgram &P) { return P.ImageIndex < 1; });
+}
+
+void DeleteItemsFrom(QMenu *Menu, int First) {
+  if (!Menu)
+    return;
+  const QList<QAction *> Items = Menu->actions();
+  for (int I = static_cast<int>(Items.size()) - 1; I >= First; --I)
+    delete Items[I];
+}
+
+// A favourite's name or folder must not break the stored line form.
+bool FitsListLine(const QString &Text) {
+  return !Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(LocationMarker);
+}
+
+} // namespace
+
+bool TMainWin::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == skSkinMainMenuBar1 && Event->type() == QEvent::Enter)
+    skSkinMainMenuBar1MouseEnter();
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TMainWin::skSkinMainMenuBar1MouseEnter() {
+  if (!FReady || !FMainFrame)
+    return;
+  try {
+    const QMimeData *Data = QGuiApplication::clipboard()->mimeData();
+    const QScreen *Scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    ApplyMenuState(Data && Data->hasImage(), Scr ? Scr->geometry().height() : 0);
+  } catch (...) {
+  }
+}
+
+void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
+  if (!FReady || !FMainFrame)
+    return;
+  TMainFrame *Fr = FMainFrame;
+  const TProgramSettings &S = *FProgramSettings;
+  const bool B = ClipboardHasImage;
+  const bool EditOn = Edit1->isEnabled();
+  if (EditOn)
+    Paste1->setEnabled(B);
+  Histogram1->setEnabled(EditOn);
+  ImageProperties1->setEnabled(EditOn);
+  ImageProperties1->setChecked(Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible());
+  if (EditOn) {
+    for (QAction *A : {DragMode1, SelectRectangle1, SelectCircleMode1, SelectFreehand1})
+      A->setChecked(false);
+    if (Fr->PanMode) {
+      DragMode1->setChecked(true);
+      for (QAction *A : {All1, None1, InvertSelection1, Copy2, Cut1, Paste2, Crop1, Delete1, SavetoFile1,
+                         ZoomtoWindow1, SaveSelectionusingJPEGLosslessCrop1})
+        A->setEnabled(false);
+    } else {
+      All1->setEnabled(true);
+      if (Fr->SelectKind >= 1 && Fr->SelectKind <= 3)
+        (Fr->SelectKind == 1   ? SelectRectangle1
+         : Fr->SelectKind == 2 ? SelectCircleMode1
+                               : SelectFreehand1)
+            ->setChecked(true);
+      const bool Sel = Fr->Img.HasSelection;
+      for (QAction *A : {None1, InvertSelection1, Cut1, Copy2, Crop1, Delete1, SavetoFile1, ZoomtoWindow1})
+        A->setEnabled(Sel);
+      Paste2->setEnabled(B);
+      SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.UndoCount == 0 &&
+                                                      Fr->InfoFileType == 3 && !Fr->CurrentFile.isEmpty());
+    }
+  }
+  SetHeldShortCuts(!Fr->PanMode && Fr->Img.HasSelection, !Fr->PanMode);
+
+  const bool BrowserOn = Fr->BntTree->isChecked();
+  if (View1->isEnabled()) {
+    MenuPreview->setChecked(Fr->PreviewSwitch.Rolled);
+    MenuPreview->setText(Fr->PreviewSwitch.Hint);
+    MenuPreview->setEnabled(BrowserOn);
+  }
+  Reload1->setEnabled(!Fr->CurrentFile.isEmpty());
+  BrowserView1->setEnabled(BrowserOn);
+  if (BrowserOn) {
+    Folder_IconView->setChecked(Fr->ViewStyle == vsList);
+    Folder_ReportView->setChecked(Fr->ViewStyle == vsReport);
+    Folder_ThumbnailView->setChecked(Fr->ViewStyle == vsIcon);
+  }
+  const bool Selected = Fr->SelectedCount() > 0;
+  for (QAction *A : {BatchConvertSelectedImages1, BatchRenameSelectedImages1, ChangeTimestamp1,
+                     RemoveJPEGMetadata1, JPEGLosslessRotate1, CompareSelectedImages1, SetasWallpaper1})
+    A->setEnabled(Selected);
+  ShowTaggedFilesOnly1->setChecked(Fr->FShowTaggedOnly);
+  PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
+  PopupMenuToClipboard->setChecked(S.ScreenCaptureDestionation == 1);
+  PopupMenuToFile->setChecked(S.ScreenCaptureDestionation == 2);
+
+  const QKeySequence F(Qt::Key_F);
+  if (S.LaunchMode == 2 && FullScreen1->shortcut() != F) {
+    FullScreen1->setShortcut(F);
+    ShowFolderBrowserMenu->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  } else if (S.LaunchMode != 2 && FullScreen1->shortcut() != QKeySequence(Qt::Key_Return)) {
+    FullScreen1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    ShowFolderBrowserMenu->setShortcuts(
+        {QKeySequence(Ctrl | Qt::Key_Return), QKeySequence(Ctrl | Qt::Key_Enter)});
+  }
+
+  AllowImageTagging1->setChecked(S.EnableImageTagging);
+  if (AllowImageTagging1->isChecked() != TagUntag1->isEnabled())
+    for (QAction *A : {TagUntag1, TagNone1, ShowTaggedFilesOnly1, SelectTagged1, SelectUntagged1})
+      A->setEnabled(AllowImageTagging1->isChecked());
+  N27->setVisible(Favorites1->actions().size() > 3);
+  SetDPI1->setVisible(MonitorHeight > 600);
+  CountColors1->setVisible(MonitorHeight > 600);
+}
+
+void TMainWin::EditWith1Click(QObject *Sender) {
+  auto *Z = qobject_cast<QMenu *>(Sender);
+  if (!Z)
+    return;
+  const int N = static_cast<int>(FExPrograms.size());
+  const bool Stale = AnyStale(FExPrograms);
+  if (Z->actions().size() == N + 2 && !Stale)
+    return;
+  const QList<QAction *> Old = Z->actions();
+  if (Old.size() >= 3) // keep the two fixed items at the end
+    for (qsizetype I = 0; I < Old.size() - 2; ++I)
+      delete Old[I];
+  const bool ForFrame = FMainFrame && Z == FMainFrame->EditWith1;
+  for (int I = N - 1; I >= 0; --I) {
+    try {
+      TExProgram &P = FExPrograms[static_cast<size_t>(I)];
+      auto *A = new QAction(P.DisplayName, Z);
+      A->setProperty("Tag", I);
+      A->setShortcut(ProgramShortCut(I));
+      if (FMainFrame && P.ImageIndex < 0 && IsLocalDrivePath(P.Location) && FileExistsNotDir(P.Location)) {
+        FMainFrame->MenuImageList.append(QFileIconProvider().icon(QFileInfo(P.Location)));
+        P.ImageIndex = static_cast<qint32>(FMainFrame->MenuImageList.size() - 1);
+      }
+      A->setProperty("ImageIndex", P.ImageIndex);
+      if (FMainFrame && P.ImageIndex >= 0)
+        A->setIcon(FMainFrame->MenuImageList.value(P.ImageIndex));
+      connect(A, &QAction::triggered, this, [this, A, ForFrame] {
+        if (!FMainFrame)
+          return;
+        if (ForFrame)
+          FMainFrame->EXProgramMenuClick2(A);
+        else
+          FMainFrame->EXProgramMenuClick3(A);
+      });
+      Z->insertAction(Z->actions().value(0), A);
+    } catch (...) {
+    }
+  }
+}
+
+void TMainWin::RebuildFavoritesMenus() {
+  try {
+    const int N = static_cast<int>(FFavorites.size());
+    if (Favorites1->actions().size() == N + 3 && !AnyStale(FFavorites))
+      return;
+    QMenu *Popup = FMainFrame ? FMainFrame->FavoritePopupMenu : nullptr;
+    DeleteItemsFrom(Favorites1, 3);
+    DeleteItemsFrom(Popup, 3);
+    const QIcon FolderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    for (int I = 0; I < N; ++I) {
+      try {
+        TExProgram &P = FFavorites[static_cast<size_t>(I)];
+        if (P.ImageIndex < 0)
+          P.ImageIndex = TMainFrame::FolderIconIndex;
+        for (QMenu *Target : {Favorites1, Popup}) {
+          if (!Target)
+            continue;
+          auto *A = Target->addAction(P.DisplayName);
+          A->setProperty("Tag", I);
+          A->setProperty("ImageIndex", P.ImageIndex);
+          A->setIcon(FMainFrame ? FMainFrame->MenuImageList.value(P.ImageIndex, FolderIcon) : FolderIcon);
+          A->setShortcut(FavoriteShortCut(I));
+          connect(A, &QAction::triggered, this, [this, A] {
+            if (FMainFrame)
+              FMainFrame->FavoriteMenuItemClick(A);
+          });
+        }
+      } catch (...) {
+      }
+    }
+  } catch (...) {
+  }
+}
+
+void TMainWin::AddFolderToFavorites(const QString &Folder) {
+  if (!FMainFrame)
+    return;
+  try {
+    const QString F = RemoveTrailingBackslash(Folder);
+    if (!FolderExistsQuiet(F))
+      return;
+    QString Name = FolderNameOfPath(F);
+    if (Name.isEmpty())
+      Name = F;
+    if (!ShowInputBox(MyStringCollection->S05(), MyStringCollection->S06(), Name))
+      return;
+    const QString Display = Name.trimmed();
+    if (Display.isEmpty() || !FitsListLine(Display) || !FitsListLine(F))
+      return;
+    FFavorites.push_back(TExProgram{Display, F, -1, AnsiString()});
+    QStringList Lines =
+        FProgramSettings->FavoritesStringText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!Lines.isEmpty() && Lines.last().isEmpty())
+      Lines.removeLast();
+    Lines << UserListLine(Display, F);
+    FProgramSettings->FavoritesStringText = Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    RebuildFavoritesMenus();
+  } catch (...) {
+  }
+}

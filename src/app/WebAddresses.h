@@ -1,0 +1,15 @@
+#pragma once
+// The program's addresses, kept in one place so that a web site can replace them. The program
+// has no web site: every address is the bundled help's index page.
+
+#include <QString>
+#include <QUrl>
+
+// The product page ("Home Page" in the Help menu).
+QUrl HomePageUrl();
+// The tutorial page ("Download Tutorial").
+QUrl TutorialUrl();
+// The help page that F1 and "License Agreement" open.
+QUrl HelpPageUrl();
+// What the status bar's link panel shows.
+QString CompanyLinkText();

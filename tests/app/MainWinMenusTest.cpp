@@ -1,0 +1,582 @@
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "MainWinTestUtils.h"
+#include "TestUtils.h"
+#include "app/InputBox.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "browser/MainFrame.h"
+#include "platform/DesktopBackend.h"
+#include "platform/base/Timer.h"
+
+using namespace twtest;
+
+namespace {
+
+std::unique_ptr<TMainWin> StartedWin() {
+  return StartMainWin({}, [](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.StartUpFolder = "0";
+  });
+}
+
+void SelectOneFile(TMainFrame &Fr) {
+  Fr.ListView->addItem(QStringLiteral("a.jpg"));
+  Fr.ListView->item(0)->setSelected(true);
+}
+
+class TRecordingDesktop : public TDesktopBackend {
+public:
+  explicit TRecordingDesktop(QList<QUrl> *Urls) : FUrls(Urls) {}
+  bool OpenUrl(const QUrl &Url) override {
+    FUrls->append(Url);
+    return true;
+  }
+
+private:
+  QList<QUrl> *FUrls;
+};
+
+} // namespace
+
+TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
+  struct TRow {
+    const char *Item, *Routine, *Detail;
+    bool NeedsFrame;
+  };
+  // clang-format off
+  const TRow Rows[] = {
+    {"NewFile1", "TMainFrame::PrepareNewImage", "0,0,ffffff", true},
+    {"OpenFile1", "TMainFrame::BntOpenClick", "", true},
+    {"SaveAs1", "TMainFrame::BntSaveAsClick", "", true},
+    {"Reload1", "TMainFrame::Reload1Click", "", true},
+    {"Email1", "TMainFrame::EmailImages1Click", "", true},
+    {"Print1", "TMainFrame::Print1Click", "", true},
+    {"DownloadfrmMemoryCard1", "TMainFrame::OpenPhotoDownload", "", true},
+    {"Acquire1", "TMainFrame::Acquire1Click", "", true},
+    {"CaptureForegroundWIndowMenu", "TMainFrame::CaptureForegroundWIndowMenuClick", "", true},
+    {"CaptureAwindowOrObjectMenu", "TMainFrame::CaptureAwindowOrObjectMenuClick", "", true},
+    {"CaptureRectangleMenu", "TMainFrame::CaptureRectangleMenuClick", "", true},
+    {"CaptureFreeHandMenu", "TMainFrame::CaptureFreeHandMenuClick", "", true},
+    {"CapturetheEntireScreenMenu", "TMainFrame::CapturetheEntireScreenMenuClick", "", true},
+    {"Undo1", "TMainFrame::ImageUndoClick", "", true},
+    {"Redo1", "TMainFrame::ImageRedoClick", "", true},
+    {"AddRemovePrograms1", "TMainFrame::Context_AddRemoveProgramsClick", "", true},
+    {"Copy1", "TMainFrame::CopyBitmap1Click", "", true},
+    {"Paste1", "TMainFrame::Paste2Click", "", true},
+    {"RotateLeft1", "TMainFrame::RotateLeft1Click", "", true},
+    {"RotateRight1", "TMainFrame::RotateRight1Click", "", true},
+    {"FlipHorizontal1", "TMainFrame::FlipHorizontal1Click", "", true},
+    {"FlipVertical1", "TMainFrame::FlipVertical1Click", "", true},
+    {"Rotate1", "TMainFrame::ImageRotate1Click", "", true},
+    {"ResizeResample1", "TMainFrame::ImageResize1Click", "", true},
+    {"CanvasSize1", "TMainFrame::ImageCanvasSizeClick", "", true},
+    {"CropSelectingBoard1", "TMainFrame::CropSelecting2Click", "", true},
+    {"TextBoard1", "TMainFrame::OpenDrawBoard", "", true},
+    {"SetDPI1", "TMainFrame::SetDPI1Click", "", true},
+    {"EnhanceColor1", "TMainFrame::EnhanceColors1Click", "", true},
+    {"SharpenBlur1", "TMainFrame::SharpenBlur1Click", "", true},
+    {"N256Colors8bit1", "TMainFrame::ReduceColors", "256", true},
+    {"N16Colors4bit1", "TMainFrame::ReduceColors", "16", true},
+    {"N2Color21bit1", "TMainFrame::ReduceColors", "2", true},
+    {"CountColors1", "TMainFrame::CountColors1Click", "", true},
+    {"GrayScale1", "TMainFrame::GrayScale1Click", "", true},
+    {"Sepia1", "TMainFrame::Sepia1Click", "", true},
+    {"Negative1", "TMainFrame::Nagetive1Click", "", true},
+    {"BorderEffects1", "TMainFrame::BorderEffects1Click", "", true},
+    {"SoftShadow1", "TMainFrame::SoftShadow1Click", "", true},
+    {"Frame1", "TMainFrame::Frame1Click", "", true},
+    {"ObscureBlur1", "TMainFrame::ObscureBlur1Click", "", true},
+    {"BumpMap1", "TMainFrame::BumpMap2Click", "", true},
+    {"EdgeDetect1", "TMainFrame::EdgeDetect1Click", "", true},
+    {"Lens1", "TMainFrame::Lens2Click", "", true},
+    {"Morph1", "TMainFrame::Morph2Click", "", true},
+    {"RedEyeRemoval1", "TMainFrame::RedEyeRemoval2Click", "", true},
+    {"JPEGComment1", "TMainFrame::Comment1Click", "", true},
+    {"All1", "TImgView::SelectAll", "", true},
+    {"None1", "TMainFrame::ClearSelection1Click", "", true},
+    {"InvertSelection1", "TImgView::InvertSelection", "", true},
+    {"ZoomtoWindow1", "TImgView::ZoomSelection", "", true},
+    {"Copy2", "TMainFrame::CopytoClip1Click", "", true},
+    {"Cut1", "TMainFrame::CuttoClipboard1Click", "", true},
+    {"Paste2", "TMainFrame::Paste1Click", "", true},
+    {"Crop1", "TMainFrame::Crop1Click", "", true},
+    {"Delete1", "TMainFrame::Delete1Click", "", true},
+    {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
+    {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
+    {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
+    {"Slideshow1", "TMainFrame::Slideshow1Click", "", true},
+    {"Histogram1", "TMainFrame::Histogram1Click", "", true},
+    {"ImageProperties1", "TMainFrame::Properties1Click", "", true},
+    {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
+    {"Folder_IconView", "TMainFrame::IconListButtonClick", "", true},
+    {"Folder_ReportView", "TMainFrame::DetailsButtonClick", "", true},
+    {"Folder_ThumbnailView", "TMainFrame::TumbnailsButtonClick", "", true},
+    {"Rectangle1", "TMainFrame::MagnifierMenuClick", "1", true},
+    {"Full1", "TMainFrame::MagnifierMenuClick", "18", true},
+    {"ActualSize1", "TMainFrame::Zoom_MenuClick", "11", true},
+    {"N5001", "TMainFrame::Zoom_MenuClick", "5", true},
+    {"N10001", "TMainFrame::Zoom_MenuClick", "12", true},
+    {"ZoomOut1", "TMainFrame::Zoom_MenuClick", "14", true},
+    {"Refresh1", "TMainFrame::BntRefreshFolderClick", "", true},
+    {"ShuffleImages1", "TMainFrame::Shuffletheorder1Click", "", true},
+    {"AllowImageTagging1", "TMainFrame::ApplyTaggingLayout", "", true},
+    {"TagUntag1", "TMainFrame::TagUntagSelected", "", true},
+    {"TagNone1", "TMainFrame::UntagAll", "", true},
+    {"SelectTagged1", "TMainFrame::SelectTagged", "1", true},
+    {"SelectUntagged1", "TMainFrame::SelectTagged", "0", true},
+    {"ShowTaggedFilesOnly1", "TMainFrame::BntTagClick", "", true},
+    {"SlideShowBuilder1", "TMainFrame::OpenSlideshowBuilder", "", true},
+    {"ContactSheet1", "TMainFrame::OpenContactSheet", "", true},
+    {"MultiPageFileBuilder1", "TMainFrame::OpenMultipageBuilder", "0", true},
+    {"SplitMultiPageTIFFFile1", "TMainFrame::SplitMultipageFile", "", true},
+    {"PanoramaImageBuilder1", "TMainFrame::OpenMultipageBuilder", "1", true},
+    {"BatchConvertSelectedImages1", "TMainWin::ShowBatchConvertWindow", "1", true},
+    {"BatchRenameSelectedImages1", "TMainWin::ShowBatchConvertWindow", "2", true},
+    {"MassiveImageConverterRename1", "TMainWin::ShowBatchConvertWindow", "0", true},
+    {"ChangeTimestamp1", "TMainFrame::ChangeTimestamp1Click", "", true},
+    {"LosslessRotateLeft1", "TMainFrame::LosslessTransformSelected", "L", true},
+    {"LosslessRotateRight1", "TMainFrame::LosslessTransformSelected", "R", true},
+    {"FlipHorizontally1", "TMainFrame::LosslessTransformSelected", "H", true},
+    {"FlipVertically1", "TMainFrame::LosslessTransformSelected", "V", true},
+    {"RotateSelectedImagesbasedonEXIFOrientation1", "TMainFrame::RotatebasedonEXIFOrientation1Click", "", true},
+    {"RemoveJPEGMetadata1", "TMainFrame::RemoveMetadataDialog", "", true},
+    {"CompareSelectedImages1", "TMainFrame::BntCompareImageClick", "", true},
+    {"SetWallpaper1", "TMainFrame::SetWallpaper1Click", "", true},
+    {"SetWallpaperAnywhere1", "TMainFrame::OpenWallpaperAnywhere", "", true},
+    {"Clear1", "TMainFrame::Context_ClearClick", "", true},
+    {"Lang7", "TMainWin::SelectLanguage", "7", true},
+    {"humbnailDatabaseManager1", "TMainFrame::BntOptimizeDBClick", "", true},
+    // Last: these two leave the browser layout.
+    {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
+    {"ShowFolderBrowserMenu", "TMainFrame::BntTreeClick", "", true},
+    // The main window's own windows open without the frame.
+    {"OrganizeFavorites1", "TMainWin::OrganizeFavorites1Click", "", false},
+    {"Settings1", "TMainWin::Settings1Click", "", false},
+    {"SkinMenu3", "TMainWin::SkinMenuClick", "", false},
+    {"SkinWinBorder", "TMainWin::SkinWinBorderClick", "", false},
+    {"Donate1", "TMainWin::Donate1Click", "", false},
+    {"About1", "TMainWin::About1Click", "", false},
+  };
+  // clang-format on
+  auto Win = CreateMainWin({}, [](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.StartUpFolder = "0";
+  });
+  for (bool WithFrame : {false, true}) {
+    if (WithFrame) {
+      Win->LoadingTimerTimer(Win->LoadingTimer);
+      SelectOneFile(*Win->MainFrame());
+      Win->MainFrame()->Img.HasSelection = true;
+    }
+    for (const TRow &R : Rows) {
+      QAction *A = Win->MenuItem(R.Item);
+      ASSERT_TRUE(A) << R.Item;
+      A->setEnabled(true);
+      ClearStubCalls();
+      A->trigger();
+      if (!WithFrame && R.NeedsFrame) {
+        EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
+        continue;
+      }
+      EXPECT_TRUE(Noted().contains(R.Routine)) << R.Item << " noted " << Noted().join(' ').toStdString();
+      EXPECT_EQ(LastDetail(R.Routine), R.Detail) << R.Item;
+    }
+  }
+
+  // Routines that keep their state in the frame or the settings.
+  TMainFrame *Fr = Win->MainFrame();
+  Win->MenuItem("SelectCircleMode1")->trigger();
+  EXPECT_FALSE(Fr->PanMode);
+  EXPECT_EQ(Fr->SelectKind, 2);
+  Win->MenuItem("DragMode1")->trigger();
+  EXPECT_TRUE(Fr->PanMode);
+  Win->MenuItem("PopupMenuToFile")->trigger();
+  EXPECT_EQ(Win->ProgramSettings()->ScreenCaptureDestionation, 2);
+  const bool Rolled = Fr->PreviewSwitch.Rolled;
+  Win->MenuItem("MenuPreview")->trigger();
+  EXPECT_NE(Fr->PreviewSwitch.Rolled, Rolled);
+  const bool Tagging = Win->ProgramSettings()->EnableImageTagging;
+  Win->MenuItem("AllowImageTagging1")->trigger();
+  EXPECT_NE(Win->ProgramSettings()->EnableImageTagging, Tagging);
+  EXPECT_EQ(Win->MenuItem("AllowImageTagging1")->isChecked(), !Tagging);
+
+  // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
+  Fr->ListView->clearSelection();
+  Fr->Img.HasSelection = false;
+  Fr->CurrentFile = QStringLiteral("/x.jpg");
+  Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
+  ClearStubCalls();
+  for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
+                           "InvertSelection1", "ZoomtoWindow1", "TagUntag1"})
+    Win->MenuItem(Item)->trigger();
+  EXPECT_EQ(Noted(), QStringList({"TMainFrame::FileProperties1Click", "TMainFrame::ToggleTagOfShownImage"}));
+
+  // Opening the magnifier submenu ticks its items through the frame.
+  ClearStubCalls();
+  emit Win->SubMenu("MagnifierSettings1")->aboutToShow();
+  EXPECT_TRUE(Noted().contains("TMainFrame::Magnifier1Click"));
+}
+
+TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
+  struct TCase {
+    const char *What;
+    std::function<void(TMainWin &, TMainFrame &)> Setup;
+    bool Clipboard;
+    int Monitor;
+    std::vector<std::tuple<const char *, const char *, QString>> Expect; // item, property, value
+  };
+  const QString On = "1", Off = "0";
+  const TCase Cases[] = {
+      {"pan mode",
+       [](TMainWin &, TMainFrame &F) { F.PanMode = true; },
+       false,
+       1024,
+       {{"DragMode1", "checked", On},
+        {"SelectRectangle1", "checked", Off},
+        {"All1", "enabled", Off},
+        {"Copy2", "enabled", Off},
+        {"Copy1", "keys", "Ctrl+C"},
+        {"Copy2", "keys", ""},
+        {"Paste1", "keys", "Ctrl+V"},
+        {"Paste2", "keys", ""},
+        {"Paste1", "enabled", Off}}},
+      {"rectangle select, no selection, image on the clipboard",
+       [](TMainWin &, TMainFrame &F) {
+         F.PanMode = false;
+         F.SelectKind = 1;
+       },
+       true,
+       1024,
+       {{"DragMode1", "checked", Off},
+        {"SelectRectangle1", "checked", On},
+        {"All1", "enabled", On},
+        {"None1", "enabled", Off},
+        {"Crop1", "enabled", Off},
+        {"Paste2", "enabled", On},
+        {"Paste1", "enabled", On},
+        {"Copy1", "keys", "Ctrl+C"},
+        {"Paste2", "keys", "Ctrl+V"},
+        {"Paste1", "keys", ""}}},
+      {"circle select with a selection in an unchanged JPEG",
+       [](TMainWin &, TMainFrame &F) {
+         F.PanMode = false;
+         F.SelectKind = 2;
+         F.Img.HasSelection = true;
+         F.InfoFileType = 3;
+         F.CurrentFile = "/a.jpg";
+       },
+       false,
+       1024,
+       {{"SelectCircleMode1", "checked", On},
+        {"None1", "enabled", On},
+        {"Copy2", "enabled", On},
+        {"SaveSelectionusingJPEGLosslessCrop1", "enabled", On},
+        {"Paste2", "enabled", Off},
+        {"Copy2", "keys", "Ctrl+C"},
+        {"Copy1", "keys", ""}}},
+      {"freehand select in a changed JPEG",
+       [](TMainWin &, TMainFrame &F) {
+         F.PanMode = false;
+         F.SelectKind = 3;
+         F.Img.HasSelection = true;
+         F.Img.UndoCount = 1;
+         F.InfoFileType = 3;
+         F.CurrentFile = "/a.jpg";
+       },
+       false,
+       1024,
+       {{"SelectFreehand1", "checked", On}, {"SaveSelectionusingJPEGLosslessCrop1", "enabled", Off}}},
+      {"no image: the selection items are left as they are",
+       [](TMainWin &W, TMainFrame &F) {
+         W.Edit1->setEnabled(false);
+         W.All1->setEnabled(true);
+         F.PanMode = true;
+       },
+       true,
+       1024,
+       {{"All1", "enabled", On},
+        {"Paste1", "enabled", Off},
+        {"Histogram1", "enabled", Off},
+        {"ImageProperties1", "enabled", Off},
+        {"DragMode1", "checked", Off}}},
+      {"a shown file, files selected, browser layout",
+       [](TMainWin &, TMainFrame &F) {
+         F.CurrentFile = "/a.jpg";
+         SelectOneFile(F);
+         F.ViewStyle = vsReport;
+       },
+       false,
+       1024,
+       {{"Reload1", "enabled", On},
+        {"BatchConvertSelectedImages1", "enabled", On},
+        {"JPEGLosslessRotate1", "enabled", On},
+        {"SetasWallpaper1", "enabled", On},
+        {"BrowserView1", "enabled", On},
+        {"Folder_ReportView", "checked", On},
+        {"Folder_ThumbnailView", "checked", Off},
+        {"MenuPreview", "enabled", On}}},
+      {"windowed viewer, nothing selected",
+       [](TMainWin &, TMainFrame &F) { F.BntTree->setChecked(false); },
+       false,
+       1024,
+       {{"Reload1", "enabled", Off},
+        {"BatchConvertSelectedImages1", "enabled", Off},
+        {"CompareSelectedImages1", "enabled", Off},
+        {"BrowserView1", "enabled", Off},
+        {"MenuPreview", "enabled", Off}}},
+      {"windowed launch mode swaps the layout keys",
+       [](TMainWin &W, TMainFrame &) { W.ProgramSettings()->LaunchMode = 2; },
+       false,
+       1024,
+       {{"FullScreen1", "keys", "F"}, {"ShowFolderBrowserMenu", "keys", "Return, Enter"}}},
+      {"tagging on, capture to the clipboard, tagged files only",
+       [](TMainWin &W, TMainFrame &F) {
+         W.ProgramSettings()->EnableImageTagging = true;
+         W.ProgramSettings()->ScreenCaptureDestionation = 1;
+         F.FShowTaggedOnly = true;
+       },
+       false,
+       1024,
+       {{"AllowImageTagging1", "checked", On},
+        {"TagUntag1", "enabled", On},
+        {"SelectUntagged1", "enabled", On},
+        {"ShowTaggedFilesOnly1", "checked", On},
+        {"PopupMenuToClipboard", "checked", On},
+        {"PopupMenuToViewer", "checked", Off}}},
+      {"a 600-pixel monitor, no favourites",
+       [](TMainWin &, TMainFrame &) {},
+       false,
+       600,
+       {{"SetDPI1", "visible", Off},
+        {"CountColors1", "visible", Off},
+        {"N27", "visible", Off},
+        {"TagUntag1", "enabled", Off},
+        {"PopupMenuToViewer", "checked", On}}},
+      {"a 601-pixel monitor, one favourite",
+       [](TMainWin &W, TMainFrame &) {
+         W.Favorites().push_back({"Pics", "/", -1, {}});
+         W.RebuildFavoritesMenus();
+       },
+       false,
+       601,
+       {{"SetDPI1", "visible", On}, {"CountColors1", "visible", On}, {"N27", "visible", On}}},
+  };
+  for (const TCase &C : Cases) {
+    auto Win = StartedWin();
+    TMainFrame &Fr = *Win->MainFrame();
+    C.Setup(*Win, Fr);
+    Win->ApplyMenuState(C.Clipboard, C.Monitor);
+    for (const auto &[Item, Property, Value] : C.Expect) {
+      QAction *A = Win->MenuItem(Item);
+      const QString P = QString::fromLatin1(Property);
+      const QString Got = P == "keys"      ? Keys(A)
+                          : P == "enabled" ? QString::number(A->isEnabled())
+                          : P == "checked" ? QString::number(A->isChecked())
+                                           : QString::number(A->isVisible());
+      EXPECT_EQ(Got, Value) << C.What << ": " << Item << ' ' << Property;
+    }
+  }
+
+  // The swap goes back with the launch mode; nothing changes before the frame exists.
+  auto Win = StartedWin();
+  Win->ProgramSettings()->LaunchMode = 2;
+  Win->ApplyMenuState(false, 1024);
+  Win->ProgramSettings()->LaunchMode = 0;
+  Win->ApplyMenuState(false, 1024);
+  EXPECT_EQ(Keys(Win->MenuItem("FullScreen1")), "Return, Enter");
+  EXPECT_EQ(Keys(Win->MenuItem("ShowFolderBrowserMenu")), "Ctrl+Return, Ctrl+Enter");
+  auto Early = CreateMainWin();
+  Early->ApplyMenuState(true, 1024);
+  EXPECT_FALSE(Early->MenuItem("Paste1")->isEnabled());
+}
+
+TEST(MainWinMenus, ExternalProgramsSubmenu) {
+  TempDir D;
+  auto Win = StartedWin();
+  std::vector<TExProgram> &Programs = Win->ExPrograms();
+  for (int I = 0; I < 11; ++I) {
+    const QString Path = D.file(QStringLiteral("prog%1").arg(I));
+    ASSERT_TRUE(WriteFile(Path, "#!/bin/sh\n"));
+    Programs.push_back({QStringLiteral("Program %1").arg(I), Path, -1, {}});
+  }
+  QMenu *Menu = Win->EditWith1;
+  emit Menu->aboutToShow();
+  QList<QAction *> Items = Menu->actions();
+  ASSERT_EQ(Items.size(), 13);
+  const QStringList ExpectedKeys = {"E",     "Alt+2", "Alt+3", "Alt+4", "Alt+5", "Alt+6",
+                                    "Alt+7", "Alt+8", "Alt+9", "",      ""};
+  for (int I = 0; I < 11; ++I) {
+    EXPECT_EQ(Items[I]->text(), QStringLiteral("Program %1").arg(I));
+    EXPECT_EQ(Keys(Items[I]), ExpectedKeys[I]) << I;
+    EXPECT_EQ(Items[I]->property("Tag").toInt(), I);
+    EXPECT_GT(Programs[static_cast<size_t>(I)].ImageIndex, TMainFrame::FolderIconIndex);
+    EXPECT_FALSE(Items[I]->icon().isNull());
+  }
+  EXPECT_EQ(Items[11]->objectName(), "N2");
+  EXPECT_EQ(Items[12]->objectName(), "AddRemovePrograms1");
+
+  // Every icon found: opening again rebuilds nothing.
+  emit Menu->aboutToShow();
+  EXPECT_EQ(Menu->actions(), Items);
+
+  // The main menu runs a program on the selection, the frame's own menu on the shown file.
+  ClearStubCalls();
+  Items[3]->trigger();
+  EXPECT_EQ(LastDetail("TMainFrame::EXProgramMenuClick3"), "3");
+  QMenu *FrameMenu = Win->MainFrame()->EditWith1;
+  emit FrameMenu->aboutToShow();
+  ASSERT_EQ(FrameMenu->actions().size(), 13);
+  FrameMenu->actions()[2]->trigger();
+  EXPECT_EQ(LastDetail("TMainFrame::EXProgramMenuClick2"), "2");
+
+  // A program whose file is missing keeps no icon and the submenu is rebuilt on every opening.
+  Programs.resize(2);
+  Programs.push_back({"Gone", D.file("missing"), -1, {}});
+  emit Menu->aboutToShow();
+  Items = Menu->actions();
+  ASSERT_EQ(Items.size(), 5);
+  EXPECT_EQ(Items[2]->text(), "Gone");
+  EXPECT_EQ(Programs[2].ImageIndex, -1);
+  emit Menu->aboutToShow();
+  EXPECT_NE(Menu->actions().first(), Items.first());
+  EXPECT_EQ(Menu->actions().size(), 5);
+}
+
+TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
+  TempDir D;
+  auto Win = StartedWin();
+  for (int I = 0; I < 10; ++I)
+    Win->Favorites().push_back({QStringLiteral("Fav %1").arg(I), D.file(QString::number(I)), -1, {}});
+  Win->RebuildFavoritesMenus();
+  QMenu *Popup = Win->MainFrame()->FavoritePopupMenu;
+  const QList<QAction *> Main = Win->Favorites1->actions(), Pop = Popup->actions();
+  ASSERT_EQ(Main.size(), 13);
+  ASSERT_EQ(Pop.size(), 13);
+  EXPECT_EQ(Pop[0]->objectName(), "AddtoFavorites1");
+  EXPECT_TRUE(Pop[2]->isSeparator());
+  for (int I = 0; I < 10; ++I) {
+    const QString Key = I < 9 ? QStringLiteral("Ctrl+Alt+%1").arg(I + 1) : QString();
+    for (QAction *A : {Main[I + 3], Pop[I + 3]}) {
+      EXPECT_EQ(A->text(), QStringLiteral("Fav %1").arg(I));
+      EXPECT_EQ(Keys(A), Key) << I;
+      EXPECT_EQ(A->property("Tag").toInt(), I);
+      EXPECT_EQ(A->property("ImageIndex").toInt(), TMainFrame::FolderIconIndex);
+    }
+  }
+  // Up to date: nothing is rebuilt.
+  Win->RebuildFavoritesMenus();
+  EXPECT_EQ(Win->Favorites1->actions(), Main);
+
+  ClearStubCalls();
+  Main[5]->trigger();
+  EXPECT_EQ(LastDetail("TMainFrame::FavoriteMenuItemClick"), "2");
+  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
+}
+
+TEST(MainWinMenus, AddingAFolderToTheFavourites) {
+  TempDir D;
+  ASSERT_TRUE(QDir().mkpath(D.file("pics")));
+  const QString Broken = D.file("line\nbreak");
+  ASSERT_TRUE(QDir().mkpath(Broken));
+  struct {
+    const char *What;
+    QString Folder;
+    std::optional<QString> Answer; // none: Cancel
+    QString Proposed;              // empty: not asked
+    QString Added;                 // the line added to FavoritesStringText; empty: none
+  } const Cases[] = {
+      {"the root", "/", "Root", "/", "Root:Program_LocationIs:/"},
+      {"a folder", D.file("pics") + '/', "  My pics ", "pics",
+       "My pics:Program_LocationIs:" + D.file("pics")},
+      {"blanks", D.file("pics"), "   ", "pics", ""},
+      {"cancel", D.file("pics"), std::nullopt, "pics", ""},
+      {"a line break in the name", D.file("pics"), "a\nb", "pics", ""},
+      {"the marker in the name", D.file("pics"), "x:Program_LocationIs:y", "pics", ""},
+      {"a line break in the folder", Broken, "ok", "line\nbreak", ""},
+      {"a missing folder", D.file("gone"), "x", "", ""},
+  };
+  for (const auto &C : Cases) {
+    auto Win = StartedWin();
+    Win->ProgramSettings()->FavoritesStringText = "Old:Program_LocationIs:/old\r\n";
+    QString Proposed;
+    SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
+      EXPECT_EQ(Caption, "Add Folder to Favorites");
+      EXPECT_EQ(Prompt, "Display Name:");
+      Proposed = Value;
+      if (C.Answer)
+        Value = *C.Answer;
+      return C.Answer.has_value();
+    });
+    const size_t Before = Win->Favorites().size();
+    Win->AddFolderToFavorites(C.Folder);
+    SetInputBoxHook(nullptr);
+    EXPECT_EQ(Proposed, C.Proposed) << C.What;
+    if (C.Added.isEmpty()) {
+      EXPECT_EQ(Win->Favorites().size(), Before) << C.What;
+      EXPECT_EQ(Win->ProgramSettings()->FavoritesStringText, "Old:Program_LocationIs:/old\r\n") << C.What;
+    } else {
+      ASSERT_EQ(Win->Favorites().size(), Before + 1) << C.What;
+      EXPECT_EQ(Win->ProgramSettings()->FavoritesStringText,
+                "Old:Program_LocationIs:/old\r\n" + C.Added + "\r\n");
+      EXPECT_EQ(Win->Favorites1->actions().last()->text(), Win->Favorites().back().DisplayName);
+    }
+  }
+
+  // "Add Folder to Favorites" takes the browser's folder.
+  auto Win = StartedWin();
+  Win->MainFrame()->FCurrentFolder = D.file("pics") + '/';
+  QString Proposed;
+  SetInputBoxHook([&](const QString &, const QString &, QString &Value) {
+    Proposed = Value;
+    return false;
+  });
+  Win->MenuItem("AddCurrentFoldert1")->trigger();
+  SetInputBoxHook(nullptr);
+  EXPECT_EQ(Proposed, "pics");
+}
+
+TEST(MainWinMenus, HelpAndWebItemsOpenTheBundledHelp) {
+  QList<QUrl> Urls;
+  SetDesktopBackend(std::make_unique<TRecordingDesktop>(&Urls));
+  TMainWin Win;
+  for (const char *Item : {"Help3", "HomePage1", "DownloadTutorial1", "LicenseAgreement1"})
+    Win.MenuItem(Item)->trigger();
+  SetDesktopBackend(nullptr);
+  ASSERT_EQ(Urls.size(), 4);
+  for (const QUrl &U : Urls) {
+    EXPECT_TRUE(U.isLocalFile());
+    EXPECT_TRUE(U.toLocalFile().endsWith("/help/index.html"));
+    EXPECT_TRUE(QFileInfo::exists(U.toLocalFile()));
+  }
+  // The status bar's link opens the About window, as About does.
+  ClearStubCalls();
+  Win.CompanyLinkClick(nullptr);
+  EXPECT_EQ(Noted(), QStringList({"TMainWin::About1Click"}));
+}
+
+TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {
+  auto Win = CreateMainWin({}, [](TProgramSettings &S) { S.LanguageNo = 7; });
+  EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
+  EXPECT_FALSE(Win->MenuItem("Lang1")->isChecked());
+  Win->ProgramSettings()->LanguageNo = 0;
+  Win->Language1Click();
+  EXPECT_TRUE(Win->MenuItem("Lang1")->isChecked());
+  // A translated Language item keeps the English word beside its own.
+  EXPECT_EQ(TMainWin::LanguageItemCaption("Language", "Sprache", 7), "Sprache (Language)");
+  EXPECT_EQ(TMainWin::LanguageItemCaption("Language", "LANGUAGE", 7), "LANGUAGE");
+  EXPECT_EQ(TMainWin::LanguageItemCaption("Language", "Sprache", 1), "Sprache");
+  // Clicking an item does not tick it: the tick follows the language in use.
+  Win->MenuItem("Lang12")->trigger();
+  EXPECT_FALSE(Win->MenuItem("Lang12")->isChecked());
+}

@@ -1,0 +1,59 @@
+#include "MainWinTestUtils.h"
+
+#include <QAction>
+
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "platform/base/Timer.h"
+
+namespace twtest {
+
+QString ConfigFolder() {
+  TMainWin W;
+  W.ChooseSettingsFolder();
+  return W.ConfigFolder();
+}
+
+std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args,
+                                        const std::function<void(TProgramSettings &)> &Adjust) {
+  // FormCreate reads the settings file: start from defaults, changed by Adjust.
+  QDir(ConfigFolder()).removeRecursively();
+  if (Adjust) {
+    TMainWin Loader;
+    Loader.ChooseSettingsFolder();
+    Loader.LoadSettings();
+    Adjust(*Loader.ProgramSettings());
+    Loader.SaveSettings();
+  }
+  auto Win = std::make_unique<TMainWin>();
+  Win->FormCreate(Args);
+  return Win;
+}
+
+std::unique_ptr<TMainWin> StartMainWin(const QStringList &Args,
+                                       const std::function<void(TProgramSettings &)> &Adjust) {
+  auto Win = CreateMainWin(Args, Adjust);
+  Win->LoadingTimerTimer(Win->LoadingTimer);
+  return Win;
+}
+
+QStringList Noted() {
+  return StubRoutines();
+}
+
+QString LastDetail(const QString &Routine) {
+  const QList<TStubCall> &Calls = StubCalls();
+  for (auto It = Calls.rbegin(); It != Calls.rend(); ++It)
+    if (It->Routine == Routine)
+      return It->Detail;
+  return {};
+}
+
+QString Keys(const QAction *A) {
+  QStringList L;
+  for (const QKeySequence &K : A->shortcuts())
+    L << K.toString(QKeySequence::PortableText);
+  return L.join(", ");
+}
+
+} // namespace twtest

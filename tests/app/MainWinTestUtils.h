@@ -1,0 +1,54 @@
+#pragma once
+// Main windows for the tests: created offscreen with their settings from the test profile, and
+// the deferred start run on demand.
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include "app/MainWin.h"
+
+class QAction;
+class TProgramSettings;
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &S, std::ostream *Os) {
+  *Os << '"' << S.toStdString() << '"';
+}
+
+namespace twtest {
+
+// The settings folder of the test profile.
+QString ConfigFolder();
+
+// A main window after FormCreate(Args), its settings folder emptied first; Adjust changes the settings before
+// anything else runs (the deferred start included).
+std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args = {},
+                                        const std::function<void(TProgramSettings &)> &Adjust = {});
+// The same, then the deferred start, so that the main frame exists.
+std::unique_ptr<TMainWin> StartMainWin(const QStringList &Args = {},
+                                       const std::function<void(TProgramSettings &)> &Adjust = {});
+
+// The process's current folder for the lifetime of the object.
+class TCurrentFolder {
+public:
+  explicit TCurrentFolder(const QString &Folder) : FOld(QDir::currentPath()) { QDir::setCurrent(Folder); }
+  ~TCurrentFolder() { QDir::setCurrent(FOld); }
+
+private:
+  QString FOld;
+};
+
+// Names of the routines noted since the last ClearStubCalls(), and the detail of the last call
+// of Routine (empty when none).
+QStringList Noted();
+QString LastDetail(const QString &Routine);
+
+// The item's short-cuts in portable text, joined by ", ".
+QString Keys(const QAction *A);
+
+} // namespace twtest
