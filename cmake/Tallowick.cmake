@@ -38,5 +38,5 @@ function(tw_test_suite area)
   # Paths reach the tests through the environment, not the command line, so that ccache hits
   # across checkouts in other folders.
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${area}
-    ENVIRONMENT "TW_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data;TW_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "TW_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data")
 endfunction()

@@ -40,5 +40,6 @@ int main(int argc, char **argv) {
   Win.show();
   const int Result = App.exec();
   Win.SaveSettings();
+  FinalizeImageCore();
   return Result;
 }

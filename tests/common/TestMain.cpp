@@ -32,6 +32,10 @@ void SetEnv(const char *name, const std::string &value) { setenv(name, value.c_s
 
 } // namespace
 
+// A suite whose library has a start and an end (the image core's) defines these.
+void TwSuiteStart() __attribute__((weak));
+void TwSuiteEnd() __attribute__((weak));
+
 int main(int argc, char **argv) {
   const std::string root = MakeTestRoot();
   const std::string home = root + "/home";
@@ -55,7 +59,11 @@ int main(int argc, char **argv) {
 #else
   QCoreApplication app(argc, argv);
 #endif
+  if (TwSuiteStart)
+    TwSuiteStart();
   const int rc = RUN_ALL_TESTS();
+  if (TwSuiteEnd)
+    TwSuiteEnd();
   QDir(QString::fromStdString(root)).removeRecursively();
   return rc;
 }

@@ -1,0 +1,5 @@
+#include "formats/raw/pxraw.h"
+
+bool IsCameraRawStream(TStream *) {
+  return false;
+}

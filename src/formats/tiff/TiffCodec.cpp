@@ -1,0 +1,17 @@
+// The TIFF unit's entries behind TImgIO's TIFF methods.
+
+#include "formats/tiff/tiffilt.h"
+#include "imagecore/ImgIOCodecs.h"
+#include "imagecore/ImgIODefs.h"
+
+void RegisterTIFFCodec() {
+  TIOBuiltinCodec C;
+  C.Read = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
+              TIOReadRequest &Request) {
+    int Pages = 0;
+    ReadTIFFStream(Bitmap, Stream, Pages, &Params, Progress, Request.ParamsOnly, &Request.Mask, true,
+                   Request.IgnoreAlpha, false);
+    return Pages;
+  };
+  SetBuiltinCodec(ioTIFF, C);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// TIFF structure: header and IFD chain in both byte orders, IFD contexts and their accessors,
+// the reader's tag rules (TIFF, EXIF, maker note, IPTC, XMP, ICC, annotations, colour map) and
+// the writer's tag-only form that EXIF blocks are made of.
+//
+// Layout: "II" (little-endian) or "MM" (big-endian), 2 bytes ignored, the 32-bit offset of the
+// first IFD. IFD: 16-bit entry count, 12-byte entries (tag, type, count, value or offset), the
+// 32-bit offset of the next IFD. Offsets count from the header (the base). Every count and
+// offset is checked against the stream before use; a chain that loops ends where it loops.
+// Failures set the progress record's abort flag; stream errors propagate.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TIOParamsVals;
+class TPxBitmap;
+class TPxMask;
+class TStream;
+struct TIOProgressState;
+
+// TIFF field types 1..12.
+enum TTIFFType : uint16_t {
+  ttByte = 1,
+  ttAscii = 2,
+  ttShort = 3,
+  ttLong = 4,
+  ttRational = 5,
+  ttSByte = 6,
+  ttUndefined = 7,
+  ttSShort = 8,
+  ttSLong = 9,
+  ttSRational = 10,
+  ttFloat = 11,
+  ttDouble = 12
+};
+// Bytes of one value of a type (1 for types outside 1..12).
+int TIFFTypeSize(int Type);
+
+// One IFD entry with its value field as a 32-bit number in the file's byte order, and the four
+// bytes of that field as they lie in the file.
+struct TTIFFTagEntry {
+  uint16_t Tag = 0;
+  uint16_t Type = 0;
+  uint32_t Count = 0;
+  uint32_t Value = 0;
+  uint8_t Raw[4] = {};
+  // Bytes of the entry's data (64-bit: Count * type size).
+  int64_t DataSize() const { return int64_t(Count) * TIFFTypeSize(Type); }
+};
+
+// A loaded IFD: byte order, stream, entries and base.
+struct TIFFIfdContext {
+  bool LittleEndian = true;
+  TStream *Stream = nullptr;
+  std::vector<TTIFFTagEntry> Entries;
+  int64_t Base = 0;
+  int EntryCount() const { return static_cast<int>(Entries.size()); }
+};
+
+// Index of Tag's entry, -1 when absent.
+int FindTIFFTag(int Tag, const TIFFIfdContext &Context);
+// The count field of Tag's entry, 0 when absent.
+int64_t TIFFTagCount(const TIFFIfdContext &Context, int Tag);
+// Value number Index of a SHORT or LONG tag (inline or at its offset, in the file's byte order);
+// 0 when absent, of another type, or Index outside the count.
+int64_t ReadTIFFIntegerTag(TIFFIfdContext &Context, int Tag, int Index);
+
+// Content tests; the position is restored.
+bool IsTIFFStream(TStream *Stream);
+bool IsDNGStream(TStream *Stream);
+// Number of IFDs in the chain from the stream's position.
+int TIFFPageCountOfStream(TStream *Stream);
+
+// Reads page TIFF_IMAGEINDEX of Params (0 without Params): its parameters, and unless
+// ParamsOnly its pixels. Decodes uncompressed 8-bit chunky strips and old-style JPEG pages (the
+// JPEG codec's reader); pages it cannot decode set the abort flag. ImageCount receives the
+// number of IFDs. With ThumbnailMode the bitmap is cleared first and pages above 400 pixels
+// fail. AlphaMask (may be null) receives transparency unless IgnoreAlpha.
+void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOParamsVals *Params,
+                    TIOProgressState &Progress, bool ParamsOnly, std::unique_ptr<TPxMask> *AlphaMask,
+                    bool RelativeOffsets, bool IgnoreAlpha, bool ThumbnailMode);
+
+// Without a bitmap: writes a little-endian TIFF structure of Params' EXIF (or resolution) tags
+// at the stream's position, offsets counting from there, and returns 1. Pages with pixels and
+// insertion are not written here yet: the abort flag is set and 0 returned.
+int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                    TIOProgressState &Progress);
+
+// Installs the TIFF reader behind TImgIO's TIFF methods (no writer yet).
+void RegisterTIFFCodec();

@@ -1,0 +1,99 @@
+#pragma once
+// Internals of the TIFF unit: byte-order helpers, checked reads, the IFD chain walk, tag values
+// and the decoding state of one page.
+
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "formats/tiff/tiffilt.h"
+#include "imagecore/PxDefs.h"
+
+class TStream;
+class TIOParamsVals;
+
+inline uint16_t TIFFU16(const uint8_t *P, bool LittleEndian) {
+  return LittleEndian ? uint16_t(P[0] | (P[1] << 8)) : uint16_t((P[0] << 8) | P[1]);
+}
+inline uint32_t TIFFU32(const uint8_t *P, bool LittleEndian) {
+  return LittleEndian
+             ? uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24)
+             : (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | uint32_t(P[3]);
+}
+
+// Reads exactly Count bytes at absolute Pos; false (nothing read) when they are not all inside.
+bool TIFFReadAt(TStream *Stream, int64_t Pos, void *Buffer, int64_t Count);
+
+// Loads the IFD at absolute Pos into Context's entries; false when the count or the entries do
+// not fit in the stream.
+bool LoadTIFFIfd(TIFFIfdContext &Context, int64_t Pos);
+
+struct TTIFFChain {
+  bool HeaderOk = false;
+  bool LittleEndian = true;
+  int Count = 0;
+  bool Found = false;
+};
+// Walks the IFD chain of the header at Base; the entries of IFD Wanted go into Page.
+TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page);
+
+// Tag values (the entry's data inline or at Base + offset; data outside the stream is empty).
+const TTIFFTagEntry *TIFFEntry(const TIFFIfdContext &Context, int Tag);
+QByteArray TIFFTagData(TIFFIfdContext &Context, const TTIFFTagEntry &Entry);
+// First value of a SHORT or LONG tag; false when absent or of another type.
+bool TIFFTagInt(TIFFIfdContext &Context, int Tag, int64_t &Value);
+int64_t TIFFTagIntDef(TIFFIfdContext &Context, int Tag, int64_t Default);
+// Every value of a BYTE, SHORT or LONG tag (empty when its data is outside the stream).
+std::vector<int64_t> TIFFTagInts(TIFFIfdContext &Context, int Tag);
+// Value N of a RATIONAL (or SRATIONAL) tag; a zero denominator counts as 1; Default when absent.
+double TIFFTagRational(TIFFIfdContext &Context, int Tag, int N, double Default = 0);
+// ASCII text, trailing zero bytes dropped (UTF-8 when valid, else Latin-1).
+QString TIFFTagAscii(TIFFIfdContext &Context, int Tag);
+// UCS-2 text of a Windows XP tag.
+QString TIFFTagUCS2(TIFFIfdContext &Context, int Tag);
+QString TIFFBytesToText(QByteArray Bytes);
+
+// The decoding state of one page.
+struct TTIFFVars {
+  int64_t ImageWidth = 0;
+  int64_t ImageLength = 0;
+  int SamplesPerPixel = 1;
+  int BitsPerSample = 1;
+  int64_t RowsPerStrip = 0;
+  int64_t TileWidth = -1;
+  int64_t TileLength = -1;
+  int Photometric = 2;
+  int PlanarConfig = 1;
+  int Orientation = 1;
+  int Compression = 1;
+  std::vector<int64_t> StripOffsets;
+  std::vector<int64_t> StripByteCounts;
+  std::vector<int64_t> TileOffsets;
+  std::vector<int64_t> TileByteCounts;
+  std::vector<TPxPixelBGR24> ColorMap;
+  int ResolutionUnit = 2;
+  double XResolution = 0;
+  double YResolution = 0;
+  int Predictor = 1;
+  int64_t T4Options = 0;
+  int FillOrder = 1;
+  double XPosition = 0;
+  double YPosition = 0;
+  QString DocumentName;
+  QString ImageDescription;
+  QString PageName;
+  QString Software;
+  QString Artist;
+  int PageNumber[2] = {0, 0};
+  int64_t JPEGProc = 0;
+  int64_t JPEGInterchangeFormat = 0;
+  int64_t JPEGInterchangeFormatLength = 0;
+  int ExtraSamples = 0;
+};
+
+// Reads the page's tags into Vars; false when BitsPerSample values differ.
+bool ReadTIFFVars(TIFFIfdContext &Page, TTIFFVars &Vars);
+// Fills Params from the page (and its EXIF IFD, maker note, metadata tags and colour map).
+void FillTIFFParams(TIFFIfdContext &Page, TTIFFVars &Vars, TIOParamsVals &Params);

@@ -1,0 +1,284 @@
+#pragma once
+// TImgIO: the component through which images are loaded and saved. It holds a pixel container
+// (WorkBitmap, its own or borrowed from an attached view, picture holder or TPxBitmap) and a
+// parameter record (IOParams), finds a file's or stream's format through the format registry
+// and content detection, and ends every load and save in one per-format method (the built-in
+// codecs, ImgIOCodecs.h) or in a registry record's routines (plug-ins).
+//
+// Failure: AbortFlag, which callers test after each call. The dispatch operations and the
+// probes swallow exceptions (and then set AbortFlag); the per-format methods let exceptions from
+// opening a file or from a codec pass, after setting AbortFlag and running DoFinishWork. Every
+// load and save ends with DoFinishWork (progress 100, then OnFinishWork). Saves to files write a
+// temporary file in the target's folder and rename it over the target only on success.
+// Threads: one thread at a time; the attached view is touched on the calling thread only.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+#include "imagecore/ImgIODefs.h"
+#include "platform/Graphics.h"
+#include "platform/base/Component.h"
+#include "platform/base/Events.h"
+
+class TBitmap;
+class TImage;
+class TIOAttachedView;
+class TIOParamsVals;
+class TPxBitmap;
+class TStream;
+struct TIOLoadFormat;
+struct TIOSaveFormat;
+
+using TPxAcquireBitmapEvent = std::function<void(QObject *Sender, TPxBitmap *ABitmap, bool &Handled)>;
+using TPxIOPreviewEvent = std::function<void(QObject *Sender, QObject *PreviewForm)>;
+using TPxDoPreviewsEvent = std::function<void(QObject *Sender, bool &Handled)>;
+
+// Preview options of the format-options dialog.
+constexpr uint8_t ioppDefaultLockPreview = 1;
+constexpr uint8_t ioppApplyButton = 2;
+
+class TImgIO : public TComponent {
+  Q_OBJECT
+  Q_PROPERTY(TColor Background READ Background WRITE SetBackground)
+  Q_PROPERTY(bool StreamHeaders MEMBER FStreamHeaders)
+  Q_PROPERTY(TPxDialogsMeasureUnit DialogsMeasureUnit MEMBER FDialogsMeasureUnit)
+  Q_PROPERTY(bool AutoAdjustDPI MEMBER FAutoAdjustDPI)
+  Q_PROPERTY(bool FilteredAdjustDPI MEMBER FFilteredAdjustDPI)
+  Q_PROPERTY(bool SimplifiedParamsDialogs MEMBER FSimplifiedParamsDialogs)
+  Q_PROPERTY(bool NativePixelFormat READ NativePixelFormat WRITE SetNativePixelFormat)
+
+public:
+  enum TPxDialogsMeasureUnit { pxduInches, pxduCm, pxduSelectableDefInches, pxduSelectableDefCm };
+  Q_ENUM(TPxDialogsMeasureUnit)
+
+  explicit TImgIO(QObject *AOwner = nullptr);
+  ~TImgIO() override;
+
+  // Attachment. A view or picture holder must outlive the attachment or be destroyed (the
+  // engine then forgets it); a TPxBitmap given to SetAttachedPxBitmap must outlive its use.
+  TIOAttachedView *AttachedImg() const { return FAttachedImg; }
+  void SetAttachedImg(TIOAttachedView *View);
+  TImage *AttachedTImage() const { return FAttachedTImage; }
+  void SetAttachedTImage(TImage *Image);
+  void SetAttachedPxBitmap(TPxBitmap *Bitmap);
+  TPxBitmap *WorkBitmap() const { return FWorkBitmap; }
+  bool OwnsBitmap() const { return FOwnsBitmap; }
+  TBitmap *AttachedBitmap() const { return FAttachedBitmap; }
+  // The platform bitmap behind WorkBitmap when it is stored in one, else AttachedBitmap.
+  virtual TBitmap *GetTBitmap();
+
+  TIOParamsVals *IOParams() const { return FParams.get(); }
+  // Copies every parameter of another engine or record.
+  void AssignParams(TImgIO *Source);
+  void AssignParams(const TIOParamsVals *Source);
+
+  bool AbortFlag() const { return FAbortFlag; }
+  void SetAbortFlag(bool Value) { FAbortFlag = Value; }
+  // The attached view's background, else the component's own. Assignments reach a view only
+  // with ApplyBackgroundToView (never a multi-image view).
+  TColor Background() const;
+  void SetBackground(TColor Value);
+  bool ApplyBackgroundToView() const { return FApplyBackgroundToView; }
+  void SetApplyBackgroundToView(bool Value) { FApplyBackgroundToView = Value; }
+  bool StreamHeaders() const { return FStreamHeaders; }
+  void SetStreamHeaders(bool Value) { FStreamHeaders = Value; }
+  bool AutoAdjustDPI() const { return FAutoAdjustDPI; }
+  void SetAutoAdjustDPI(bool Value) { FAutoAdjustDPI = Value; }
+  bool FilteredAdjustDPI() const { return FFilteredAdjustDPI; }
+  void SetFilteredAdjustDPI(bool Value) { FFilteredAdjustDPI = Value; }
+  bool SimplifiedParamsDialogs() const { return FSimplifiedParamsDialogs; }
+  TPxDialogsMeasureUnit DialogsMeasureUnit() const { return FDialogsMeasureUnit; }
+  // Kept in IOParams: readers keep the file's own pixel format.
+  bool NativePixelFormat() const;
+  void SetNativePixelFormat(bool Value);
+  // Loads and saves on I/O threads; until they exist every queued call fails (AbortFlag).
+  bool Asynchronous() const { return FAsynchronous; }
+  void SetAsynchronous(bool Value) { FAsynchronous = Value; }
+  TMsgLanguage MsgLanguage() const { return FMsgLanguage; }
+  uint8_t PreviewsParams() const { return FPreviewsParams; }
+  void SetPreviewsParams(uint8_t Value) { FPreviewsParams = Value; }
+  const TFont &PreviewFont() const { return FPreviewFont; }
+  void SetPreviewFont(const TFont &Value) { FPreviewFont = Value; }
+  TResampleFilter PrintFilter() const { return FPrintFilter; }
+  void SetPrintFilter(TResampleFilter Value) { FPrintFilter = Value; }
+  uint8_t BWConversionMode() const { return FBWConversionMode; }
+  void SetBWConversionMode(uint8_t Value) { FBWConversionMode = Value; }
+  QString HttpProxy, HttpUser, HttpPassword;
+
+  TPxProgressEvent OnProgress;
+  TNotifyEvent OnFinishWork;
+  TPxAcquireBitmapEvent OnAcquireBitmap;
+  TPxIOPreviewEvent OnIOPreview;
+  TPxDoPreviewsEvent OnDoPreviews;
+
+  // Dispatch (ImgIODispatch.cpp).
+  void LoadFromFile(const QString &FileName);
+  void LoadFromFileAuto(const QString &FileName);
+  void LoadFromFileFormat(const QString &FileName, int FileType);
+  void LoadFromStream(TStream *Stream);
+  void LoadFromStreamFormat(TStream *Stream, int FileType);
+  // FileType 0 detects the content.
+  void LoadFromBuffer(const void *Buffer, int64_t BufferSize, int FileType);
+  void SaveToFile(const QString &FileName);
+  void SaveToStreamFormat(TStream *Stream, int FileType);
+  // Parameters only (ImgIOProbe.cpp); FILETYPE 0 and AbortFlag when they cannot be read.
+  void ParamsFromFile(const QString &FileName);
+  void ParamsFromFileFormat(const QString &FileName, int FileType);
+  void ParamsFromStream(TStream *Stream);
+  void ParamsFromStreamFormat(TStream *Stream, int FileType);
+
+  // Progress 100, then OnFinishWork.
+  virtual void DoFinishWork();
+  // False without a WorkBitmap; re-wraps AttachedBitmap; with formats, true only for those.
+  bool MakeConsistentBitmap(std::initializer_list<TPxPixelFormatId> Formats = {});
+  // After the pixels changed: drops the alpha a platform bitmap cannot hold, tells the view
+  // (update and image-changed notice) or marks the picture holder modified.
+  void UpdateAttached();
+  // DPIX or DPIY below 2 becomes DefaultDPIX / DefaultDPIY.
+  void ApplyDefaultDPI();
+  // I/O threads do not exist yet: nothing to wait for.
+  void WaitThreads(bool Abort);
+  int ThreadsCount() const { return 0; }
+
+  // Per-format loaders (ImgIOLoad.cpp). TIFF and GIF return the page or frame count.
+  int LoadFromFileTIFF(const QString &FileName);
+  int LoadFromStreamTIFF(TStream *Stream);
+  int LoadFromFileGIF(const QString &FileName);
+  int LoadFromStreamGIF(TStream *Stream);
+  void LoadFromFileJpeg(const QString &FileName);
+  void LoadFromStreamJpeg(TStream *Stream);
+  void LoadFromFilePCX(const QString &FileName);
+  void LoadFromStreamPCX(TStream *Stream);
+  void LoadFromFileBMP(const QString &FileName);
+  void LoadFromStreamBMP(TStream *Stream);
+  void LoadFromFileICO(const QString &FileName);
+  void LoadFromStreamICO(TStream *Stream);
+  void LoadFromFileCUR(const QString &FileName);
+  void LoadFromStreamCUR(TStream *Stream);
+  void LoadFromFilePNG(const QString &FileName);
+  void LoadFromStreamPNG(TStream *Stream);
+  void LoadFromFileTGA(const QString &FileName);
+  void LoadFromStreamTGA(TStream *Stream);
+  void LoadFromFilePXM(const QString &FileName);
+  void LoadFromStreamPXM(TStream *Stream);
+  void LoadFromFileJP2(const QString &FileName);
+  void LoadFromStreamJP2(TStream *Stream);
+  void LoadFromFileJ2K(const QString &FileName);
+  void LoadFromStreamJ2K(TStream *Stream);
+  void LoadFromFileWBMP(const QString &FileName);
+  void LoadFromStreamWBMP(TStream *Stream);
+  void LoadFromFileDCX(const QString &FileName);
+  void LoadFromStreamDCX(TStream *Stream);
+
+  // Per-format savers (ImgIOSave.cpp).
+  void SaveToFileTIFF(const QString &FileName);
+  void SaveToStreamTIFF(TStream *Stream);
+  void SaveToFileGIF(const QString &FileName);
+  void SaveToStreamGIF(TStream *Stream);
+  void SaveToFileJpeg(const QString &FileName);
+  void SaveToStreamJpeg(TStream *Stream);
+  void SaveToFilePCX(const QString &FileName);
+  void SaveToStreamPCX(TStream *Stream);
+  void SaveToFileDCX(const QString &FileName);
+  void SaveToStreamDCX(TStream *Stream);
+  void SaveToFileBMP(const QString &FileName);
+  void SaveToStreamBMP(TStream *Stream);
+  void SaveToFileICO(const QString &FileName);
+  void SaveToStreamICO(TStream *Stream);
+  void SaveToFilePNG(const QString &FileName);
+  void SaveToStreamPNG(TStream *Stream);
+  void SaveToFileTGA(const QString &FileName);
+  void SaveToStreamTGA(TStream *Stream);
+  void SaveToFilePXM(const QString &FileName);
+  void SaveToStreamPXM(TStream *Stream);
+  void SaveToFileJP2(const QString &FileName);
+  void SaveToStreamJP2(TStream *Stream);
+  void SaveToFileJ2K(const QString &FileName);
+  void SaveToStreamJ2K(TStream *Stream);
+  void SaveToFileWBMP(const QString &FileName);
+  void SaveToStreamWBMP(TStream *Stream);
+  void SaveToFilePS(const QString &FileName);
+  void SaveToStreamPS(TStream *Stream);
+  void SaveToFilePDF(const QString &FileName);
+  void SaveToStreamPDF(TStream *Stream);
+
+  // The image as text (ImgIOText.cpp): kinds 0 Pascal array, 1 C bytes, 2 Base64 of the image
+  // saved as ImageType; 3 text art of a pxRGB24 image.
+  void SaveToText(const QString &FileName, int ImageType, int TextKind);
+
+protected:
+  void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+  friend class TIOFinishGuard;
+
+  TIOProgressState NewProgress();
+  // AbortFlag and DoFinishWork: the call cannot run (no codec, no I/O threads, a branch that
+  // is not built yet).
+  void NotAvailable();
+  void CreateOwnBitmap();
+  void DropWorkBitmap();
+  void DetachView();
+  void ViewChanged(bool Detaching);
+  void ViewDestroyed();
+  void SetViewDpi();
+  // DPI equalisation after a load (AutoAdjustDPI).
+  void EqualizeDpi();
+  void ConvertWorkBitmapTo24();
+
+  int StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLength, const QString &FileName);
+  int FileLoad(const TIOLoadFormat &F, const QString &FileName);
+  int HeaderedStreamLoad(const TIOLoadFormat &F, TStream *Stream);
+  void StreamSave(const TIOSaveFormat &F, TStream *Stream);
+  void FileSave(const TIOSaveFormat &F, const QString &FileName);
+  void WriteWithCodec(const TIOSaveFormat &F, TStream *Stream);
+  void ApplyPixelRule(int Rule);
+  void NormalizeExif();
+  bool UpdateJpegMarkers();
+  // Routes a save to the per-format saver of a built-in type; false for other types.
+  bool SaveBuiltinFile(int FileType, const QString &FileName);
+  bool SaveBuiltinStream(int FileType, TStream *Stream);
+  void LoadBuiltinFile(int FileType, const QString &FileName);
+  bool LoadBuiltinStream(int FileType, TStream *Stream);
+  void LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int FileType);
+  void ParamsFromStreamOfType(TStream *Stream, int FileType);
+
+  std::unique_ptr<TIOParamsVals> FParams;
+  TPxBitmap *FWorkBitmap = nullptr;
+  bool FOwnsBitmap = true;
+  TBitmap *FAttachedBitmap = nullptr;
+  TIOAttachedView *FAttachedImg = nullptr;
+  int FViewCallback = -1;
+  QMetaObject::Connection FViewDestroyed;
+  TImage *FAttachedTImage = nullptr;
+  bool FAbortFlag = false;
+  TColor FBackground = 0;
+  bool FApplyBackgroundToView = false;
+  bool FStreamHeaders = false;
+  TPxDialogsMeasureUnit FDialogsMeasureUnit = pxduInches;
+  bool FAutoAdjustDPI = false;
+  bool FFilteredAdjustDPI = false;
+  bool FSimplifiedParamsDialogs = true;
+  bool FAsynchronous = false;
+  TMsgLanguage FMsgLanguage = msSystem;
+  uint8_t FPreviewsParams = 0;
+  TFont FPreviewFont;
+  TResampleFilter FPrintFilter = rfFastLinear;
+  uint8_t FBWConversionMode = 1;
+};
+
+// Counters of files and streams (ImgIOText.cpp). GIFFrameCountOfFile answers 0 for a file it
+// cannot read; the others let exceptions pass. The GIF and JPEG ones need their codec (0
+// without it).
+int GIFFrameCountOfFile(const QString &FileName);
+int TIFFPageCountOfFile(const QString &FileName);
+int DCXPageCountOfFile(const QString &FileName);
+int ICOImageCountOfFile(const QString &FileName);
+int JpegQualityOfFile(const QString &FileName);
+int JpegQualityOfStream(TStream *Stream);

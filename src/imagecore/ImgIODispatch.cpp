@@ -1,0 +1,321 @@
+// TImgIO's dispatch: loads by suffix, by content and by type, and saves by suffix and by type,
+// ending in a per-format method or in a registry record's routines.
+
+#include <exception>
+
+#include "imagecore/FormatDetect.h"
+#include "imagecore/FormatRegistry.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO_p.h"
+#include "imagecore/PxBitmap.h"
+#include "imagecore/PxMemStream.h"
+#include "imagecore/PxSaveStream.h"
+#include "platform/base/FileStream.h"
+
+namespace {
+
+// The save table: suffixes of the built-in savers.
+int SaveTypeOfSuffix(const QString &S) {
+  static const struct {
+    const char *Suffix;
+    int Type;
+  } Table[] = {{"jpg", ioJPEG},  {"jpeg", ioJPEG}, {"jpe", ioJPEG}, {"jp2", ioJP2},  {"j2k", ioJ2K},
+               {"jpc", ioJ2K},   {"j2c", ioJ2K},   {"pcx", ioPCX},  {"dcx", ioDCX},  {"gif", ioGIF},
+               {"tif", ioTIFF},  {"tiff", ioTIFF}, {"fax", ioTIFF}, {"g3f", ioTIFF}, {"g3n", ioTIFF},
+               {"png", ioPNG},   {"bmp", ioBMP},   {"dib", ioBMP},  {"rle", ioBMP},  {"tga", ioTGA},
+               {"targa", ioTGA}, {"vda", ioTGA},   {"icb", ioTGA},  {"vst", ioTGA},  {"win", ioTGA},
+               {"pxm", ioPXM},   {"pbm", ioPXM},   {"pgm", ioPXM},  {"ppm", ioPXM},  {"ico", ioICO},
+               {"wbmp", ioWBMP}, {"ps", ioPS},     {"eps", ioPS},   {"pdf", ioPDF}};
+  for (const auto &E : Table)
+    if (S == QLatin1String(E.Suffix))
+      return E.Type;
+  return ioUnknown;
+}
+
+} // namespace
+
+void TImgIO::LoadBuiltinFile(int FileType, const QString &FileName) {
+  switch (FileType) {
+  case ioTIFF: LoadFromFileTIFF(FileName); break;
+  case ioGIF: LoadFromFileGIF(FileName); break;
+  case ioJPEG: LoadFromFileJpeg(FileName); break;
+  case ioPCX: LoadFromFilePCX(FileName); break;
+  case ioBMP: LoadFromFileBMP(FileName); break;
+  case ioICO: LoadFromFileICO(FileName); break;
+  case ioCUR: LoadFromFileCUR(FileName); break;
+  case ioPNG: LoadFromFilePNG(FileName); break;
+  case ioTGA: LoadFromFileTGA(FileName); break;
+  case ioPXM: LoadFromFilePXM(FileName); break;
+  case ioJP2: LoadFromFileJP2(FileName); break;
+  case ioJ2K: LoadFromFileJ2K(FileName); break;
+  case ioWBMP: LoadFromFileWBMP(FileName); break;
+  case ioDCX: LoadFromFileDCX(FileName); break;
+  case ioWMF:
+  case ioEMF: // metafile import
+  case ioRAW: // the format plug-ins
+    NotAvailable();
+    break;
+  default: break;
+  }
+}
+
+bool TImgIO::LoadBuiltinStream(int FileType, TStream *Stream) {
+  switch (FileType) {
+  case ioTIFF: LoadFromStreamTIFF(Stream); break;
+  case ioGIF: LoadFromStreamGIF(Stream); break;
+  case ioJPEG: LoadFromStreamJpeg(Stream); break;
+  case ioPCX: LoadFromStreamPCX(Stream); break;
+  case ioBMP: LoadFromStreamBMP(Stream); break;
+  case ioICO: LoadFromStreamICO(Stream); break;
+  case ioCUR: LoadFromStreamCUR(Stream); break;
+  case ioPNG: LoadFromStreamPNG(Stream); break;
+  case ioTGA: LoadFromStreamTGA(Stream); break;
+  case ioPXM: LoadFromStreamPXM(Stream); break;
+  case ioJP2: LoadFromStreamJP2(Stream); break;
+  case ioJ2K: LoadFromStreamJ2K(Stream); break;
+  case ioDCX: LoadFromStreamDCX(Stream); break;
+  case ioRAW: NotAvailable(); break;
+  default: return false;
+  }
+  return true;
+}
+
+// A registry record's read routine on a file (FileName) or a stream.
+void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int FileType) {
+  const TPxFileFormatEntry *E = FindFormatEntryByType(FileType);
+  FParams->FILENAME.clear();
+  FParams->FILETYPE = 0;
+  FParams->ResetInfo();
+  if (!E || !E->ReadFunction || FAsynchronous) {
+    NotAvailable();
+    return;
+  }
+  const TPxReadRoutine Read = E->ReadFunction;
+  FAbortFlag = true;
+  if (!MakeConsistentBitmap()) {
+    if (Stream)
+      DoFinishWork();
+    return;
+  }
+  TIOFinishGuard Guard(this);
+  std::unique_ptr<TFileStream> File;
+  if (!Stream) {
+    File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    Stream = File.get();
+  }
+  FAbortFlag = false;
+  FParams->FILENAME = FileName;
+  FParams->FILETYPE = FileType;
+  TIOProgressState Progress = NewProgress();
+  try {
+    Read(Stream, FWorkBitmap, *FParams, false, Progress);
+  } catch (const std::exception &) {
+    if (!File)
+      throw; // stream loads let the routine's exception pass
+    FAbortFlag = true;
+  }
+  if (!FAbortFlag) {
+    if (FAutoAdjustDPI)
+      EqualizeDpi();
+    SetViewDpi();
+  }
+  UpdateAttached();
+  DoFinishWork();
+}
+
+void TImgIO::LoadFromFile(const QString &FileName) {
+  try {
+    if (!FWorkBitmap)
+      return;
+    if (FileName.isEmpty() || FileName.left(7).toLower() == QLatin1String("http://")) {
+      // Empty names fail; loading from the web is not built yet.
+      NotAvailable();
+      return;
+    }
+    const QString Suffix = FileSuffix(FileName);
+    if (Suffix == QLatin1String("avi")) {
+      NotAvailable(); // video frames are not built yet
+      return;
+    }
+    const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
+    if (!E)
+      return;
+    if (E->Internal && E->FileType != ioPS && E->FileType != ioPDF)
+      LoadBuiltinFile(E->FileType, FileName);
+    else
+      LoadWithRecordRoutine(FileName, nullptr, E->FileType);
+  } catch (const std::exception &) {
+    FAbortFlag = true;
+  }
+}
+
+void TImgIO::LoadFromFileFormat(const QString &FileName, int FileType) {
+  try {
+    const TPxFileFormatEntry *E = FindFormatEntryByType(FileType);
+    if (!E)
+      return;
+    if (E->Internal)
+      LoadBuiltinFile(FileType, FileName);
+    else
+      LoadWithRecordRoutine(FileName, nullptr, FileType);
+  } catch (const std::exception &) {
+    FAbortFlag = true;
+  }
+}
+
+void TImgIO::LoadFromFileAuto(const QString &FileName) {
+  try {
+    const int Type = FindFileFormat(FileName, false);
+    if (Type != ioUnknown)
+      LoadFromFileFormat(FileName, Type);
+    else
+      LoadFromFile(FileName);
+  } catch (const std::exception &) {
+    FAbortFlag = true;
+  }
+}
+
+void TImgIO::LoadFromStream(TStream *Stream) {
+  const int64_t P = Stream->Position();
+  const int Type = FindStreamFormat(Stream);
+  const TPxFileFormatEntry *E = FindFormatEntryByType(Type);
+  if (!E)
+    return;
+  Stream->SetPosition(P);
+  if (E->Internal)
+    LoadBuiltinStream(Type, Stream);
+  else
+    LoadWithRecordRoutine(QString(), Stream, Type);
+}
+
+void TImgIO::LoadFromStreamFormat(TStream *Stream, int FileType) {
+  const TPxFileFormatEntry *E = FindFormatEntryByType(FileType);
+  if (!E)
+    return;
+  if (!E->Internal)
+    LoadWithRecordRoutine(QString(), Stream, FileType);
+  else if (FileType == ioWBMP)
+    LoadFromStreamWBMP(Stream);
+  else
+    LoadBuiltinStream(FileType, Stream);
+}
+
+void TImgIO::LoadFromBuffer(const void *Buffer, int64_t BufferSize, int FileType) {
+  TPxMemStream S(Buffer, BufferSize);
+  if (FileType == ioUnknown)
+    LoadFromStream(&S);
+  else
+    LoadFromStreamFormat(&S, FileType);
+}
+
+bool TImgIO::SaveBuiltinFile(int FileType, const QString &FileName) {
+  switch (FileType) {
+  case ioTIFF: SaveToFileTIFF(FileName); break;
+  case ioGIF: SaveToFileGIF(FileName); break;
+  case ioJPEG: SaveToFileJpeg(FileName); break;
+  case ioPCX: SaveToFilePCX(FileName); break;
+  case ioBMP: SaveToFileBMP(FileName); break;
+  case ioICO: SaveToFileICO(FileName); break;
+  case ioPNG: SaveToFilePNG(FileName); break;
+  case ioTGA: SaveToFileTGA(FileName); break;
+  case ioPXM: SaveToFilePXM(FileName); break;
+  case ioJP2: SaveToFileJP2(FileName); break;
+  case ioJ2K: SaveToFileJ2K(FileName); break;
+  case ioWBMP: SaveToFileWBMP(FileName); break;
+  case ioPS: SaveToFilePS(FileName); break;
+  case ioPDF: SaveToFilePDF(FileName); break;
+  case ioDCX: SaveToFileDCX(FileName); break;
+  default: return false;
+  }
+  return true;
+}
+
+bool TImgIO::SaveBuiltinStream(int FileType, TStream *Stream) {
+  switch (FileType) {
+  case ioTIFF: SaveToStreamTIFF(Stream); break;
+  case ioGIF: SaveToStreamGIF(Stream); break;
+  case ioJPEG: SaveToStreamJpeg(Stream); break;
+  case ioPCX: SaveToStreamPCX(Stream); break;
+  case ioBMP: SaveToStreamBMP(Stream); break;
+  case ioICO: SaveToStreamICO(Stream); break;
+  case ioPNG: SaveToStreamPNG(Stream); break;
+  case ioTGA: SaveToStreamTGA(Stream); break;
+  case ioPXM: SaveToStreamPXM(Stream); break;
+  case ioJP2: SaveToStreamJP2(Stream); break;
+  case ioJ2K: SaveToStreamJ2K(Stream); break;
+  case ioWBMP: SaveToStreamWBMP(Stream); break;
+  case ioPS: SaveToStreamPS(Stream); break;
+  case ioPDF: SaveToStreamPDF(Stream); break;
+  case ioDCX: SaveToStreamDCX(Stream); break;
+  default: return false;
+  }
+  return true;
+}
+
+void TImgIO::SaveToFile(const QString &FileName) {
+  if (FileName.isEmpty()) {
+    FAbortFlag = true;
+    return;
+  }
+  const QString Suffix = FileSuffix(FileName);
+  if (SaveBuiltinFile(SaveTypeOfSuffix(Suffix), FileName))
+    return;
+  const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
+  if (!E || !E->WriteFunction) {
+    FAbortFlag = true;
+    return;
+  }
+  // Every suffix of a built-in writable record reaches its format's saver.
+  if (E->Internal) {
+    if (!SaveBuiltinFile(E->FileType, FileName))
+      FAbortFlag = true;
+    return;
+  }
+  if (FAsynchronous) {
+    NotAvailable();
+    return;
+  }
+  const TPxWriteRoutine Write = E->WriteFunction;
+  const int Type = E->FileType;
+  FAbortFlag = true;
+  if (!MakeConsistentBitmap()) {
+    DoFinishWork();
+    return;
+  }
+  TIOFinishGuard Guard(this);
+  ApplyPixelRule(pr24Bit);
+  TPxSaveStream Out(FileName);
+  FAbortFlag = false;
+  FParams->FILENAME = FileName;
+  FParams->FILETYPE = Type;
+  TIOProgressState Progress = NewProgress();
+  Write(&Out, FWorkBitmap, *FParams, Progress);
+  if (!FAbortFlag && !Out.Commit())
+    FAbortFlag = true;
+  DoFinishWork();
+}
+
+void TImgIO::SaveToStreamFormat(TStream *Stream, int FileType) {
+  if (SaveBuiltinStream(FileType, Stream))
+    return;
+  const TPxFileFormatEntry *E = FindFormatEntryByType(FileType);
+  if (!E || !E->WriteFunction || E->Internal) {
+    FAbortFlag = true;
+    return;
+  }
+  if (FAsynchronous) {
+    NotAvailable();
+    return;
+  }
+  const TPxWriteRoutine Write = E->WriteFunction;
+  FAbortFlag = false;
+  if (!MakeConsistentBitmap()) {
+    DoFinishWork();
+    return;
+  }
+  TIOFinishGuard Guard(this);
+  ApplyPixelRule(pr24Bit);
+  TIOProgressState Progress = NewProgress();
+  Write(Stream, FWorkBitmap, *FParams, Progress);
+  DoFinishWork();
+}

@@ -1,0 +1,24 @@
+#include "imagecore/ImgIOUnit.h"
+
+#include "formats/tiff/tiffilt.h"
+#include "imagecore/FormatRegistry.h"
+#include "imagecore/ImgIOCodecs.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/PxSystem.h"
+
+void InitImgIOUnit() {
+  // No LZW coder exists yet; GIF is then neither readable nor writable.
+  GIFLZWDecompressor = nullptr;
+  GIFLZWCompressor = nullptr;
+  TIFFLZWDecompressor = nullptr;
+  TIFFLZWCompressor = nullptr;
+  SetPxTempFolder(QString());
+  ClearBuiltinCodecs();
+  RegisterTIFFCodec();
+  RegisterBuiltinFormats();
+}
+
+void FinalizeImgIOUnit() {
+  FreeFormatRegistry();
+  ClearBuiltinCodecs();
+}

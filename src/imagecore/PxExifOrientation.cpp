@@ -1,0 +1,3 @@
+#include "imagecore/PxExifOrientation.h"
+
+void ApplyExifOrientation(TPxBitmap *, int) {}

@@ -1,0 +1,50 @@
+#include "imagecore/PxSaveStream.h"
+
+#include <QSaveFile>
+
+#include "platform/base/Exceptions.h"
+
+TPxSaveStream::TPxSaveStream(const QString &FileName) : FFile(std::make_unique<QSaveFile>(FileName)) {
+  if (!FFile->open(QIODevice::WriteOnly))
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile->errorString()));
+}
+
+TPxSaveStream::~TPxSaveStream() {
+  if (FFile->isOpen())
+    FFile->cancelWriting();
+}
+
+int64_t TPxSaveStream::Read(void *, int64_t) {
+  return 0;
+}
+
+int64_t TPxSaveStream::Write(const void *Buffer, int64_t Count) {
+  if (Count <= 0)
+    return 0;
+  const qint64 N = FFile->write(static_cast<const char *>(Buffer), Count);
+  return N < 0 ? 0 : N;
+}
+
+int64_t TPxSaveStream::Seek(int64_t Offset, int Origin) {
+  int64_t Base = 0;
+  if (Origin == soCurrent)
+    Base = FFile->pos();
+  else if (Origin == soEnd)
+    Base = FFile->size();
+  const int64_t Target = Base + Offset;
+  if (Target >= 0)
+    FFile->seek(Target);
+  return FFile->pos();
+}
+
+int64_t TPxSaveStream::Size() {
+  return FFile->size();
+}
+
+void TPxSaveStream::SetSize(int64_t NewSize) {
+  FFile->resize(NewSize);
+}
+
+bool TPxSaveStream::Commit() {
+  return FFile->isOpen() && FFile->commit();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// TPxSaveStream: a write-only stream onto a new file in the target's folder (created
+// exclusively, with the permissions of the file it replaces) that takes the target's name only
+// on Commit. Destroyed without Commit, it leaves no file behind and the target untouched.
+
+#include <memory>
+
+#include <QString>
+
+#include "platform/base/Stream.h"
+
+class QSaveFile;
+
+class TPxSaveStream : public TStream {
+public:
+  // Raises EFCreateError when the temporary file cannot be created.
+  explicit TPxSaveStream(const QString &FileName);
+  ~TPxSaveStream() override;
+  TPxSaveStream(const TPxSaveStream &) = delete;
+  TPxSaveStream &operator=(const TPxSaveStream &) = delete;
+
+  int64_t Read(void *Buffer, int64_t Count) override;
+  int64_t Write(const void *Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, int Origin) override;
+  int64_t Size() override;
+  void SetSize(int64_t NewSize) override;
+
+  // Renames the written file over the target; false (nothing changed) when that fails.
+  bool Commit();
+
+private:
+  std::unique_ptr<QSaveFile> FFile;
+};

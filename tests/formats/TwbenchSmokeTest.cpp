@@ -1,0 +1,75 @@
+// twbench on generated files: its output, its exit codes and clean failures where no codec
+// exists yet.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "TestUtils.h"
+#include "TiffFixture.h"
+
+namespace {
+
+struct TRun {
+  int Code = -1;
+  QByteArray Out, Err;
+};
+
+// Beside the test executables' folder: <build>/bin/twbench.
+QString Twbench() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/twbench");
+}
+
+TRun RunTwbench(const QStringList &Args) {
+  QProcess P;
+  P.start(Twbench(), Args);
+  P.waitForFinished(60000);
+  return TRun{P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
+              P.readAllStandardError()};
+}
+
+} // namespace
+
+TEST(Twbench, Commands) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  tifffix::TBuilder B;
+  const QByteArray Pixels("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12", 18);
+  twtest::WriteFile(Dir.file("photo.tif"),
+                    B.Build({tifffix::SimplePage(B, 3, 2, 2, 3, Pixels, {B.Ascii(271, "Line\nBreak")})}));
+
+  TRun R = RunTwbench({"info", Dir.file("photo.tif")});
+  EXPECT_EQ(R.Code, 0) << R.Err.constData();
+  const QList<QByteArray> Lines = R.Out.split('\n');
+  EXPECT_EQ(Lines.value(0), "DETECTED=1 (TIFF Bitmap)");
+  EXPECT_TRUE(Lines.contains("WIDTH=3"));
+  EXPECT_TRUE(Lines.contains("HEIGHT=2"));
+  EXPECT_TRUE(Lines.contains("FILETYPESTR=TIFF Bitmap (TIF) Uncompressed"));
+  EXPECT_TRUE(Lines.contains("EXIF_MAKE=Line\\nBreak"));
+  EXPECT_TRUE(R.Err.contains("params:"));
+
+  R = RunTwbench({"decode", Dir.file("photo.tif"), Dir.file("out.pam")});
+  EXPECT_EQ(R.Code, 0) << R.Err.constData();
+  EXPECT_EQ(twtest::ReadFile(Dir.file("out.pam")),
+            QByteArray("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n") + Pixels);
+
+  // No PNG codec yet: loading and saving PNG fail cleanly.
+  twtest::WriteFile(Dir.file("a.png"), QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(20, '\0'));
+  R = RunTwbench({"decode", Dir.file("a.png"), Dir.file("a.pam")});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_TRUE(R.Err.contains("cannot load"));
+  EXPECT_FALSE(QFile::exists(Dir.file("a.pam")));
+  R = RunTwbench({"convert", Dir.file("photo.tif"), Dir.file("b.png")});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_TRUE(R.Err.contains("cannot save"));
+  EXPECT_FALSE(QFile::exists(Dir.file("b.png")));
+  R = RunTwbench({"info", Dir.file("missing.jpg")});
+  EXPECT_EQ(R.Code, 1);
+
+  for (const QStringList &Bad :
+       {QStringList{}, QStringList{"info"}, QStringList{"decode", "x"}, QStringList{"what", "a"}})
+    EXPECT_EQ(RunTwbench(Bad).Code, 2);
+}
