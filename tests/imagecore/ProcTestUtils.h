@@ -57,3 +57,54 @@ inline void MakePhoto(TPxBitmap &B, int W, int H, int64_t Threshold = 1 << 30) {
     }
   }
 }
+
+// An image view with a selection, for the processing engine: a mask as large as the image, the
+// selected flag and an outline. The selection stream holds the flag, the points and the mask.
+#include <QObject>
+
+#include "IOTestUtils.h"
+#include "imagecore/PxMask.h"
+#include "platform/base/Stream.h"
+#include "platform/base/Types.h"
+
+class TSelView : public TStubView {
+public:
+  TPxMask Mask;
+  bool IsSelected = false;
+  std::vector<TPoint> Outline;
+
+  bool IsImageView() override { return true; }
+  TPxMask *SelectionMask() override { return Mask.Width() ? &Mask : nullptr; }
+  bool Selected() override { return IsSelected; }
+  const TPoint *SelectionPoints(int &Count) override {
+    Count = static_cast<int>(Outline.size());
+    return Outline.data();
+  }
+  void SaveSelectionToStream(TStream *S) override {
+    const int32_t Head[4] = {IsSelected, static_cast<int32_t>(Outline.size()), Mask.Width(), Mask.Height()};
+    S->WriteBuffer(Head, sizeof Head);
+    if (!Outline.empty())
+      S->WriteBuffer(Outline.data(), static_cast<int64_t>(Outline.size() * sizeof(TPoint)));
+    for (int Y = 0; Y < Mask.Height(); ++Y)
+      S->WriteBuffer(Mask.GetScanline(Y), Mask.RowLength());
+  }
+  void LoadSelectionFromStream(TStream *S) override {
+    int32_t Head[4];
+    S->ReadBuffer(Head, sizeof Head);
+    IsSelected = Head[0] != 0;
+    Outline.resize(static_cast<size_t>(Head[1]));
+    if (!Outline.empty())
+      S->ReadBuffer(Outline.data(), static_cast<int64_t>(Outline.size() * sizeof(TPoint)));
+    Mask.Allocate(Head[2], Head[3], 1);
+    for (int Y = 0; Y < Mask.Height(); ++Y)
+      S->ReadBuffer(Mask.GetScanline(Y), Mask.RowLength());
+    Mask.UpdateBounds();
+  }
+  // Selects the listed pixels (a 1-bit mask of W x H).
+  void Select(int W, int H, const std::vector<TPoint> &Pixels) {
+    Mask.Allocate(W, H, 1);
+    for (const TPoint &P : Pixels)
+      Mask.SetPixel(P.X, P.Y, 1);
+    IsSelected = true;
+  }
+};
