@@ -115,6 +115,76 @@ double CubicInterpolate4(double P0, double P1, double P2, double P3, double T) {
   return std::clamp(V, 0.0, 255.0);
 }
 
+namespace {
+
+struct TAreaRow {
+  const TRowWindow &Window;
+  const TSegments &XS;
+  int SW;
+  double *Acc;
+};
+
+double Px(const uint8_t *Row, int SW, int C, int Ch) {
+  return double(Row[std::clamp(C, 0, SW - 1) * 3 + Ch]);
+}
+
+double CubicX(const uint8_t *Row, int SW, int C, int Ch, double T) {
+  return CubicInterpolate4(Px(Row, SW, C - 1, Ch), Px(Row, SW, C, Ch), Px(Row, SW, C + 1, Ch),
+                           Px(Row, SW, C + 2, Ch), T);
+}
+
+// One source-row segment of height H (far end MY) added to the accumulators; the sampling rule
+// is chosen once per call (Mode 0 enlarges both ways, 1 only x, 2 only y, 3 neither).
+template <int Mode, bool Cubic> void AccumulateRow(const TAreaRow &R, double H, double MY) {
+  const uint8_t *R0 = R.Window.Row(0);
+  const uint8_t *R1 = R.Window.Row(1);
+  const int SW = R.SW;
+  const int Count = static_cast<int>(R.XS.Src.size());
+  for (int XI = 0; XI < Count; ++XI) {
+    const int C = R.XS.Src[XI];
+    const double Area = R.XS.Width[XI] * H, MX = R.XS.Frac[XI];
+    double *A = R.Acc + static_cast<size_t>(R.XS.Dst[XI]) * 3;
+    for (int Ch = 0; Ch < 3; ++Ch) {
+      double V;
+      if constexpr (Mode == 3) {
+        V = R0[C * 3 + Ch];
+      } else if constexpr (!Cubic) {
+        if constexpr (Mode == 0)
+          V = Lerp(Lerp(Px(R0, SW, C, Ch), Px(R0, SW, C + 1, Ch), MX),
+                   Lerp(Px(R1, SW, C, Ch), Px(R1, SW, C + 1, Ch), MX), MY);
+        else if constexpr (Mode == 1)
+          V = Lerp(Px(R0, SW, C, Ch), Px(R0, SW, C + 1, Ch), MX);
+        else
+          V = Lerp(Px(R0, SW, C, Ch), Px(R1, SW, C, Ch), MY);
+      } else if constexpr (Mode == 0) {
+        double T[4];
+        for (int K = 0; K < 4; ++K)
+          T[K] = TruncNear(CubicX(R.Window.Row(K - 1), SW, C, Ch, MX));
+        V = CubicInterpolate4(T[0], T[1], T[2], T[3], MY);
+      } else if constexpr (Mode == 1) {
+        V = CubicX(R0, SW, C, Ch, MX);
+      } else {
+        V = CubicInterpolate4(Px(R.Window.Row(-1), SW, C, Ch), Px(R0, SW, C, Ch), Px(R1, SW, C, Ch),
+                              Px(R.Window.Row(2), SW, C, Ch), MY);
+      }
+      A[Ch] += Area * V;
+    }
+  }
+}
+
+using TAccumulate = void (*)(const TAreaRow &, double, double);
+
+TAccumulate AccumulatorOf(int Mode, bool Cubic) {
+  switch (Mode) {
+  case 0: return Cubic ? AccumulateRow<0, true> : AccumulateRow<0, false>;
+  case 1: return Cubic ? AccumulateRow<1, true> : AccumulateRow<1, false>;
+  case 2: return Cubic ? AccumulateRow<2, true> : AccumulateRow<2, false>;
+  default: return AccumulateRow<3, false>;
+  }
+}
+
+} // namespace
+
 void AreaResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool Cubic, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
   if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != pxRGB24 ||
@@ -131,51 +201,16 @@ void AreaResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool Cubic, QObject *
   const double Norm = 1.0 / (GX * GY);
   std::vector<double> Acc(static_cast<size_t>(DW) * 3);
   const int DestLen = Dest->GetRowLen();
-  const int XCount = static_cast<int>(XS.Src.size());
   TRowWindow Window(Source);
   TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-
-  auto Px = [SW](const uint8_t *Row, int C, int Ch) { return double(Row[std::clamp(C, 0, SW - 1) * 3 + Ch]); };
-  auto CubicX = [&](const uint8_t *Row, int C, int Ch, double T) {
-    return CubicInterpolate4(Px(Row, C - 1, Ch), Px(Row, C, Ch), Px(Row, C + 1, Ch), Px(Row, C + 2, Ch), T);
-  };
+  const TAreaRow Row{Window, XS, SW, Acc.data()};
+  const TAccumulate Accumulate = AccumulatorOf(Mode, Cubic);
 
   int RowsDone = 0;
   const int YCount = static_cast<int>(YS.Src.size());
   for (int YI = 0; YI < YCount; ++YI) {
     Window.MoveTo(YS.Src[YI]);
-    const double H = YS.Width[YI], MY = YS.Frac[YI];
-    const uint8_t *R0 = Window.Row(0);
-    const uint8_t *R1 = Window.Row(1);
-    for (int XI = 0; XI < XCount; ++XI) {
-      const int C = XS.Src[XI];
-      const double Area = XS.Width[XI] * H, MX = XS.Frac[XI];
-      double *A = &Acc[static_cast<size_t>(XS.Dst[XI]) * 3];
-      for (int Ch = 0; Ch < 3; ++Ch) {
-        double V;
-        if (Mode == 3) {
-          V = Px(R0, C, Ch);
-        } else if (!Cubic) {
-          if (Mode == 0)
-            V = Lerp(Lerp(Px(R0, C, Ch), Px(R0, C + 1, Ch), MX), Lerp(Px(R1, C, Ch), Px(R1, C + 1, Ch), MX), MY);
-          else if (Mode == 1)
-            V = Lerp(Px(R0, C, Ch), Px(R0, C + 1, Ch), MX);
-          else
-            V = Lerp(Px(R0, C, Ch), Px(R1, C, Ch), MY);
-        } else if (Mode == 0) {
-          double T[4];
-          for (int K = 0; K < 4; ++K)
-            T[K] = TruncNear(CubicX(Window.Row(K - 1), C, Ch, MX));
-          V = CubicInterpolate4(T[0], T[1], T[2], T[3], MY);
-        } else if (Mode == 1) {
-          V = CubicX(R0, C, Ch, MX);
-        } else {
-          V = CubicInterpolate4(Px(Window.Row(-1), C, Ch), Px(R0, C, Ch), Px(R1, C, Ch), Px(Window.Row(2), C, Ch),
-                                MY);
-        }
-        A[Ch] += Area * V;
-      }
-    }
+    Accumulate(Row, YS.Width[YI], YS.Frac[YI]);
     const bool RowEnds = YI + 1 == YCount || YS.Dst[YI + 1] != YS.Dst[YI];
     if (!RowEnds)
       continue;
