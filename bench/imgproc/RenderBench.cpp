@@ -35,18 +35,20 @@ void Render(benchmark::State &State, int Zoom, TResampleFilter Filter, bool Alph
   TPxBitmap Buffer;
   Buffer.SetFileThreshold(int64_t(1) << 40);
   Buffer.Allocate(BufferWidth, BufferHeight, pxRGB24);
-  const double Z = Zoom == 0 ? std::min(double(BufferWidth) / SourceWidth, double(BufferHeight) / SourceHeight)
-                             : Zoom / 100.0;
+  const double Z = Zoom == 0
+                       ? std::min(double(BufferWidth) / SourceWidth, double(BufferHeight) / SourceHeight)
+                       : Zoom / 100.0;
   const int DXSrc = std::min(SourceWidth, static_cast<int>(std::ceil(BufferWidth / Z)));
   const int DYSrc = std::min(SourceHeight, static_cast<int>(std::ceil(BufferHeight / Z)));
   const int XSrc = (SourceWidth - DXSrc) / 2, YSrc = (SourceHeight - DYSrc) / 2;
-  const int DXDst = static_cast<int>(std::lround(DXSrc * Z)), DYDst = static_cast<int>(std::lround(DYSrc * Z));
+  const int DXDst = static_cast<int>(std::lround(DXSrc * Z)),
+            DYDst = static_cast<int>(std::lround(DYSrc * Z));
   const int XDst = (BufferWidth - DXDst) / 2, YDst = (BufferHeight - DYDst) / 2;
   for (auto _ : State) {
     TPxRowTable Rows;
     TPxLookup XL, YL;
-    S.RenderToTPxBitmap(&Buffer, Rows, XL, YL, nullptr, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc, Alpha,
-                        true, 255, Filter, true, 0);
+    S.RenderToTPxBitmap(&Buffer, Rows, XL, YL, nullptr, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc,
+                        Alpha, true, 255, Filter, true, 0);
     benchmark::DoNotOptimize(Buffer.GetScanline(BufferHeight / 2)[0]);
   }
   const double Drawn = double(std::min(DXDst, BufferWidth)) * std::min(DYDst, BufferHeight);
@@ -59,8 +61,9 @@ const bool Registered = [] {
   for (int Zoom : {0, 25, 50, 100, 200, 400})
     for (const auto &[Filter, FilterName] : Filters)
       for (bool Alpha : {false, true}) {
-        const std::string Name = std::string("Render/") + (Zoom ? std::to_string(Zoom) + "%" : std::string("fit")) +
-                                 "/" + FilterName + (Alpha ? "/alpha" : "/opaque");
+        const std::string Name = std::string("Render/") +
+                                 (Zoom ? std::to_string(Zoom) + "%" : std::string("fit")) + "/" + FilterName +
+                                 (Alpha ? "/alpha" : "/opaque");
         benchmark::RegisterBenchmark(Name.c_str(), Render, Zoom, Filter, Alpha)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

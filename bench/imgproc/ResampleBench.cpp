@@ -40,12 +40,13 @@ void Resample(benchmark::State &State, TResampleFilter Filter, int W, int H) {
 }
 
 const bool Registered = [] {
-  const char *Names[] = {"StretchNearest", "Triangle", "Hermite",    "Bell",     "BSpline",
-                         "Lanczos3",       "Mitchell", "Nearest",    "Linear",   "FastLinear",
+  const char *Names[] = {"StretchNearest", "Triangle", "Hermite",   "Bell",     "BSpline",
+                         "Lanczos3",       "Mitchell", "Nearest",   "Linear",   "FastLinear",
                          "Bilinear",       "Bicubic",  "ProjectBW", "ProjectWB"};
   for (int F = rfNone; F <= rfProjectWB; ++F)
     for (const auto &[W, H] : {std::pair{1920, 1280}, std::pair{256, 170}}) {
-      const std::string Name = std::string("Resample/") + Names[F] + "/" + std::to_string(W) + "x" + std::to_string(H);
+      const std::string Name =
+          std::string("Resample/") + Names[F] + "/" + std::to_string(W) + "x" + std::to_string(H);
       benchmark::RegisterBenchmark(Name.c_str(), Resample, static_cast<TResampleFilter>(F), W, H)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();

@@ -175,8 +175,8 @@ bool LoadInput(TImgIO &IO, const QString &In) {
 }
 
 bool ParseFilter(const QString &Name, TResampleFilter &Filter) {
-  static const char *const Names[] = {"none",   "triangle", "hermite", "bell",       "bspline",
-                                      "lanczos3", "mitchell", "nearest", "linear",     "fastlinear",
+  static const char *const Names[] = {"none",     "triangle", "hermite",   "bell",     "bspline",
+                                      "lanczos3", "mitchell", "nearest",   "linear",   "fastlinear",
                                       "bilinear", "bicubic",  "projectbw", "projectwb"};
   for (int I = 0; I <= rfProjectWB; ++I)
     if (Name.compare(QLatin1String(Names[I]), Qt::CaseInsensitive) == 0) {
@@ -211,9 +211,10 @@ int Resample(TImgIO &IO, const QStringList &Args) {
     S->SetPixelFormat(pxRGB24);
   TPxBitmap D;
   const bool Mono = S->GetPixelFormat() == px1Bit;
-  D.Allocate(W, H, Filter == rfNone ? S->GetPixelFormat()
-                   : Mono && (Filter == rfProjectBW || Filter == rfProjectWB) ? px1Bit
-                                                                                : pxRGB24);
+  D.Allocate(W, H,
+             Filter == rfNone                                           ? S->GetPixelFormat()
+             : Mono && (Filter == rfProjectBW || Filter == rfProjectWB) ? px1Bit
+                                                                        : pxRGB24);
   QElapsedTimer T;
   T.start();
   if (Filter == rfNone)
@@ -256,8 +257,8 @@ int Render(TImgIO &IO, const QStringList &Args) {
   T.start();
   TPxRowTable Rows;
   TPxLookup XL, YL;
-  S->RenderToTPxBitmap(&Buffer, Rows, XL, YL, nullptr, (W - DXDst) / 2, (H - DYDst) / 2, DXDst, DYDst, XSrc, YSrc,
-                       DXSrc, DYSrc, true, true, 255, Filter, true, 0);
+  S->RenderToTPxBitmap(&Buffer, Rows, XL, YL, nullptr, (W - DXDst) / 2, (H - DYDst) / 2, DXDst, DYDst, XSrc,
+                       YSrc, DXSrc, DYSrc, true, true, 255, Filter, true, 0);
   Timing("render", T);
   return WritePam(&Buffer, Args[6]);
 }

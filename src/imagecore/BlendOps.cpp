@@ -40,7 +40,8 @@ int Channel(int Op, int S, int D) {
   case 15: return S >= 128 ? 255 - (((255 - D) * (255 - S)) >> 7) : (S * D) >> 7;
   case 16: {
     const double C = S / 255.0, E = D / 255.0;
-    const double R = C >= 0.5 ? std::sqrt(E) * (2 * C - 1) + 2 * E * (1 - C) : E * E * (1 - 2 * C) + 2 * C * E;
+    const double R =
+        C >= 0.5 ? std::sqrt(E) * (2 * C - 1) + 2 * E * (1 - C) : E * E * (1 - 2 * C) + 2 * C * E;
     return static_cast<int>(R * 255);
   }
   case 17: {

@@ -46,8 +46,9 @@ QByteArray BitmapToDIB(TPxBitmap *Bitmap, int X1, int Y1, int Y2, int X2, int Sc
   Hd.biHeight = Ht;
   Hd.biBitCount = static_cast<uint16_t>(Bits);
   Hd.biSizeImage = Bits == 24 ? static_cast<uint32_t>(RowSize * Ht) : 0;
-  const int32_t PelsPerMeter =
-      ScreenPixelsPerInch >= 1 && ScreenPixelsPerInch <= 999 ? static_cast<int32_t>(std::nearbyint(ScreenPixelsPerInch * 39.37)) : 0;
+  const int32_t PelsPerMeter = ScreenPixelsPerInch >= 1 && ScreenPixelsPerInch <= 999
+                                   ? static_cast<int32_t>(std::nearbyint(ScreenPixelsPerInch * 39.37))
+                                   : 0;
   Hd.biXPelsPerMeter = Hd.biYPelsPerMeter = PelsPerMeter;
   std::memcpy(P, &Hd, sizeof Hd);
 
@@ -56,7 +57,7 @@ QByteArray BitmapToDIB(TPxBitmap *Bitmap, int X1, int Y1, int Y2, int X2, int Sc
     std::memset(T + 4, 0xFF, 4);
   } else if (Bits == 8) {
     for (int I = 0; I < 256; ++I) {
-      const TPxPixelBGR24 C = F == px8Gray ? PxBGR(uint8_t(I), uint8_t(I), uint8_t(I))
+      const TPxPixelBGR24 C = F == px8Gray               ? PxBGR(uint8_t(I), uint8_t(I), uint8_t(I))
                               : I < B->GetPaletteCount() ? B->GetPaletteColor(I)
                                                          : TPxPixelBGR24{};
       T[4 * I] = C.b;
@@ -86,7 +87,11 @@ QByteArray DIBToBMPFile(const QByteArray &Block) {
   std::memcpy(&BitCount, Block.constData() + 14, 2);
   std::memcpy(&Compression, Block.constData() + 16, 4);
   std::memcpy(&ClrUsed, Block.constData() + 32, 4);
-  const int64_t Entries = ClrUsed ? ClrUsed : BitCount == 1 ? 2 : BitCount == 4 ? 16 : BitCount == 8 ? 256 : 0;
+  const int64_t Entries = ClrUsed         ? ClrUsed
+                          : BitCount == 1 ? 2
+                          : BitCount == 4 ? 16
+                          : BitCount == 8 ? 256
+                                          : 0;
   const int64_t Masks = Compression == 3 && BiSize < 52 ? 12 : 0;
   const int64_t Offset = std::min<int64_t>(BitmapFileHeaderSize + int64_t(BiSize) + Masks + 4 * Entries,
                                            BitmapFileHeaderSize + int64_t(Block.size()));

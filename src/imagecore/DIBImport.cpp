@@ -32,8 +32,8 @@ struct TLayout {
 };
 
 // biBitCount of the header (0 when there is none); Ok when the layout is decoded and fits.
-int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, int64_t PixelLength, TLayout &L,
-                bool &Ok) {
+int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, int64_t PixelLength,
+                TLayout &L, bool &Ok) {
   Ok = false;
   if (!Block || Length < 40)
     return 0;
@@ -67,7 +67,11 @@ int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, 
     return L.Bits;
   if (L.Bits == 24 && L.Compression != 0)
     return L.Bits;
-  const int64_t Entries = ClrUsed ? int64_t(ClrUsed) : L.Bits == 1 ? 2 : L.Bits == 4 ? 16 : L.Bits == 8 ? 256 : 0;
+  const int64_t Entries = ClrUsed       ? int64_t(ClrUsed)
+                          : L.Bits == 1 ? 2
+                          : L.Bits == 4 ? 16
+                          : L.Bits == 8 ? 256
+                                        : 0;
   if (Entries > (Length - BiSize) / 4)
     return L.Bits;
   L.Table = Block + BiSize;
@@ -120,11 +124,10 @@ void DecodeRows(const TLayout &L, TPxBitmap *B) {
   const int RowLen = B->GetRowLen();
   const int NR = MaskBitWidth(L.Masks[0]), NG = MaskBitWidth(L.Masks[1]), NB = MaskBitWidth(L.Masks[2]);
   // A 1-bit table whose first entry is the lighter one means set bits are dark.
-  const bool InvertBits =
-      L.Bits == 1 && L.TableEntries >= 2 && [&] {
-        const TPxPixelBGR24 A = TableColor(L, 0), C = TableColor(L, 1);
-        return PxGray8(A.r, A.g, A.b) > PxGray8(C.r, C.g, C.b);
-      }();
+  const bool InvertBits = L.Bits == 1 && L.TableEntries >= 2 && [&] {
+    const TPxPixelBGR24 A = TableColor(L, 0), C = TableColor(L, 1);
+    return PxGray8(A.r, A.g, A.b) > PxGray8(C.r, C.g, C.b);
+  }();
   TPxAccessScope Scope(B, pxaWrite);
   for (int R = 0; R < L.H; ++R) {
     const uint8_t *S = L.Data + RowSize * R;
@@ -168,8 +171,8 @@ void DecodeRows(const TLayout &L, TPxBitmap *B) {
 
 } // namespace
 
-int DIBToBitmap(const uint8_t *Block, int64_t Length, TPxBitmap *Bitmap, bool *Decoded, const uint8_t *PixelData,
-                int64_t PixelLength) {
+int DIBToBitmap(const uint8_t *Block, int64_t Length, TPxBitmap *Bitmap, bool *Decoded,
+                const uint8_t *PixelData, int64_t PixelLength) {
   TLayout L;
   bool Ok = false;
   const int Bits = ParseHeader(Block, Length, PixelData, PixelLength, L, Ok);
@@ -216,6 +219,7 @@ bool BMPFileToBitmap(const QByteArray &File, TPxBitmap *Bitmap) {
   if (OffBits < BitmapFileHeaderSize + int64_t(BiSize) || OffBits >= Size)
     return false;
   bool Ok = false;
-  DIBToBitmap(P + BitmapFileHeaderSize, OffBits - BitmapFileHeaderSize, Bitmap, &Ok, P + OffBits, Size - OffBits);
+  DIBToBitmap(P + BitmapFileHeaderSize, OffBits - BitmapFileHeaderSize, Bitmap, &Ok, P + OffBits,
+              Size - OffBits);
   return Ok;
 }

@@ -45,7 +45,8 @@ const TPacked *FindPacked(uint32_t Code) {
 
 // Chroma subsampling of the planar codes (0 for packed ones).
 int PlanarStep(uint32_t Code) {
-  if (Code == FourCC('I', '4', '2', '0') || Code == FourCC('I', 'Y', 'U', 'V') || Code == FourCC('Y', 'V', '1', '2'))
+  if (Code == FourCC('I', '4', '2', '0') || Code == FourCC('I', 'Y', 'U', 'V') ||
+      Code == FourCC('Y', 'V', '1', '2'))
     return 2;
   if (Code == FourCC('Y', 'V', 'U', '9'))
     return 4;

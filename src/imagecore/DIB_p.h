@@ -6,7 +6,8 @@
 class TPxBitmap;
 
 constexpr uint32_t FourCC(char A, char B, char C, char D) {
-  return uint32_t(uint8_t(A)) | uint32_t(uint8_t(B)) << 8 | uint32_t(uint8_t(C)) << 16 | uint32_t(uint8_t(D)) << 24;
+  return uint32_t(uint8_t(A)) | uint32_t(uint8_t(B)) << 8 | uint32_t(uint8_t(C)) << 16 |
+         uint32_t(uint8_t(D)) << 24;
 }
 
 // Bytes a W x H image of the code takes; -1 for an unknown code or a size the layout cannot hold

@@ -213,8 +213,8 @@ public:
   // column/row from XDst/YDst). UpdateRect (inclusive right and bottom, nullptr for none) limits
   // the pixels written. RowRepeat copies a destination row whose source row repeats.
   void RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLookup &XLookup, TPxLookup &YLookup,
-                         const QRect *UpdateRect, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
-                         int DXSrc, int DYSrc, bool EnableAlpha, bool RowRepeat, int Transparency,
+                         const QRect *UpdateRect, int XDst, int YDst, int DXDst, int DYDst, int XSrc,
+                         int YSrc, int DXSrc, int DYSrc, bool EnableAlpha, bool RowRepeat, int Transparency,
                          TResampleFilter Filter, bool FreeOutput, int Operation);
   // The same into a platform bitmap, wrapped (not copied).
   void RenderToTBitmap(TBitmap *Bitmap, TPxRowTable &RowTable, TPxLookup &XLookup, TPxLookup &YLookup,

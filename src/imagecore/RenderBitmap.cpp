@@ -57,10 +57,11 @@ void BuildLookup(TPxLookup &L, int Count, double Zoom, int Origin, int Size) {
 
 } // namespace
 
-void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLookup &XLookup, TPxLookup &YLookup,
-                                  const QRect *UpdateRect, int XDst, int YDst, int DXDst, int DYDst, int XSrc,
-                                  int YSrc, int DXSrc, int DYSrc, bool EnableAlpha, bool RowRepeat,
-                                  int Transparency, TResampleFilter Filter, bool FreeOutput, int Operation) {
+void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLookup &XLookup,
+                                  TPxLookup &YLookup, const QRect *UpdateRect, int XDst, int YDst, int DXDst,
+                                  int DYDst, int XSrc, int YSrc, int DXSrc, int DYSrc, bool EnableAlpha,
+                                  bool RowRepeat, int Transparency, TResampleFilter Filter, bool FreeOutput,
+                                  int Operation) {
   if (!Dest || Dest == this)
     return;
   try {
@@ -132,15 +133,17 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
           ResampleGray8(Part.GetAlphaChannel(), Sized.GetAlphaChannel(), Filter);
           Sized.GetAlphaChannel()->SetFull(Part.GetAlphaChannel()->Full());
         }
-        Sized.SetChannelOffsets(FRedOffset, FGreenOffset, FBlueOffset, FDisplayContrast, FChannelOffsetEnabled);
+        Sized.SetChannelOffsets(FRedOffset, FGreenOffset, FBlueOffset, FDisplayContrast,
+                                FChannelOffsetEnabled);
       } else {
         Sized.Allocate(DXDst, DYDst, pxRGB24);
         BoxReduce1Bit(this, XSrc, YSrc, XSrc + DXSrc - 1, YSrc + DYSrc - 1, &Sized);
       }
       TPxRowTable Rows;
       TPxLookup XL, YL;
-      Sized.RenderToTPxBitmap(Dest, Rows, XL, YL, UpdateRect, XDst, YDst, DXDst, DYDst, 0, 0, Sized.GetWidth(),
-                              Sized.GetHeight(), EnableAlpha, RowRepeat, Transparency, rfNone, true, Operation);
+      Sized.RenderToTPxBitmap(Dest, Rows, XL, YL, UpdateRect, XDst, YDst, DXDst, DYDst, 0, 0,
+                              Sized.GetWidth(), Sized.GetHeight(), EnableAlpha, RowRepeat, Transparency,
+                              rfNone, true, Operation);
       return;
     }
 
@@ -166,9 +169,11 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
     const int64_t Right = UpdateRect ? UpdateRect->right() : NoBound;
     const int64_t Bottom = UpdateRect ? UpdateRect->bottom() : NoBound;
     R.X0 = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(Left, XDst), 0, DW - 1));
-    R.X1 = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>({Right, XDst + DXDst - 1, DW - 1}), 0, DW - 1));
+    R.X1 = static_cast<int>(
+        std::clamp<int64_t>(std::min<int64_t>({Right, XDst + DXDst - 1, DW - 1}), 0, DW - 1));
     R.Y0 = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(Top, YDst), 0, DH - 1));
-    R.Y1 = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>({Bottom, YDst + DYDst - 1, DH - 1}), 0, DH - 1));
+    R.Y1 = static_cast<int>(
+        std::clamp<int64_t>(std::min<int64_t>({Bottom, YDst + DYDst - 1, DH - 1}), 0, DH - 1));
     R.XDst = XDst;
     R.YDst = YDst;
     R.XSrc = XSrc;
@@ -193,8 +198,9 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
     R.UseAlpha = EnableAlpha && Alpha && !Alpha->Full();
     R.AlphaRow = AlphaRow.empty() ? nullptr : AlphaRow.data();
     R.Transparency = Transparency;
-    const bool NeedLookups = !(F == pxRGB24 && R.ZoomX == 16384 && R.ZoomY == 16384 && Transparency == 255 &&
-                               !R.UseAlpha && !FChannelOffsetEnabled && FDisplayContrast == 0 && Operation == 0);
+    const bool NeedLookups =
+        !(F == pxRGB24 && R.ZoomX == 16384 && R.ZoomY == 16384 && Transparency == 255 && !R.UseAlpha &&
+          !FChannelOffsetEnabled && FDisplayContrast == 0 && Operation == 0);
     try {
       if (NeedLookups && XLookup.empty()) {
         BuildLookup(XLookup, DXDst, ZX, XSrc, SW);
@@ -224,34 +230,36 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
   }
 }
 
-void TPxBitmap::RenderToTBitmap(TBitmap *Bitmap, TPxRowTable &RowTable, TPxLookup &XLookup, TPxLookup &YLookup,
-                                const QRect *UpdateRect, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
-                                int DXSrc, int DYSrc, bool EnableAlpha, bool RowRepeat, int Transparency,
-                                TResampleFilter Filter, bool FreeOutput, int Operation) {
+void TPxBitmap::RenderToTBitmap(TBitmap *Bitmap, TPxRowTable &RowTable, TPxLookup &XLookup,
+                                TPxLookup &YLookup, const QRect *UpdateRect, int XDst, int YDst, int DXDst,
+                                int DYDst, int XSrc, int YSrc, int DXSrc, int DYSrc, bool EnableAlpha,
+                                bool RowRepeat, int Transparency, TResampleFilter Filter, bool FreeOutput,
+                                int Operation) {
   if (!Bitmap)
     return;
   try {
     TPxBitmap Wrapper;
     Wrapper.EncapsulateTBitmap(Bitmap, false);
-    RenderToTPxBitmap(&Wrapper, RowTable, XLookup, YLookup, UpdateRect, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc,
-                      DYSrc, EnableAlpha, RowRepeat, Transparency, Filter, FreeOutput, Operation);
+    RenderToTPxBitmap(&Wrapper, RowTable, XLookup, YLookup, UpdateRect, XDst, YDst, DXDst, DYDst, XSrc, YSrc,
+                      DXSrc, DYSrc, EnableAlpha, RowRepeat, Transparency, Filter, FreeOutput, Operation);
   } catch (const std::exception &) {
   }
 }
 
-void TPxBitmap::StretchRectToTBitmap(TBitmap *Bitmap, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
-                                     int DXSrc, int DYSrc, int Transparency, TResampleFilter Filter, int Operation) {
+void TPxBitmap::StretchRectToTBitmap(TBitmap *Bitmap, int XDst, int YDst, int DXDst, int DYDst, int XSrc,
+                                     int YSrc, int DXSrc, int DYSrc, int Transparency, TResampleFilter Filter,
+                                     int Operation) {
   TPxRowTable Rows;
   TPxLookup XL, YL;
-  RenderToTBitmap(Bitmap, Rows, XL, YL, nullptr, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc, true, false,
-                  Transparency, Filter, true, Operation);
+  RenderToTBitmap(Bitmap, Rows, XL, YL, nullptr, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc, true,
+                  false, Transparency, Filter, true, Operation);
 }
 
 void TPxBitmap::StretchRectToTPxBitmap(TPxBitmap *Dest, int XDst, int YDst, int DXDst, int DYDst, int XSrc,
-                                       int YSrc, int DXSrc, int DYSrc, int Transparency, TResampleFilter Filter,
-                                       int Operation) {
+                                       int YSrc, int DXSrc, int DYSrc, int Transparency,
+                                       TResampleFilter Filter, int Operation) {
   TPxRowTable Rows;
   TPxLookup XL, YL;
-  RenderToTPxBitmap(Dest, Rows, XL, YL, nullptr, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc, true, false,
-                    Transparency, Filter, true, Operation);
+  RenderToTPxBitmap(Dest, Rows, XL, YL, nullptr, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc, true,
+                    false, Transparency, Filter, true, Operation);
 }

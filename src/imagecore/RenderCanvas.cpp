@@ -22,7 +22,7 @@ namespace {
 // Indexed8 or BGR888, as the clipboard block would hold them).
 QImage RowsToImage(TPxBitmap *B, int First, int Count) {
   const TPxPixelFormatId F = B->GetPixelFormat();
-  const QImage::Format QF = F == px1Bit ? QImage::Format_Mono
+  const QImage::Format QF = F == px1Bit    ? QImage::Format_Mono
                             : F == pxRGB24 ? QImage::Format_BGR888
                                            : QImage::Format_Indexed8;
   QImage Img(B->GetWidth(), Count, QF);
@@ -72,8 +72,8 @@ void DrawNearest(TCanvas *Canvas, const QRect &Target, const QImage &Img) {
 
 } // namespace
 
-void TPxBitmap::StretchDrawToCanvas(TCanvas *Canvas, int X, int Y, int Width, int Height, TResampleFilter Filter,
-                                    double Gamma) {
+void TPxBitmap::StretchDrawToCanvas(TCanvas *Canvas, int X, int Y, int Width, int Height,
+                                    TResampleFilter Filter, double Gamma) {
   if (!Canvas || IsEmpty() || Width <= 0 || Height <= 0)
     return;
   const TPxPixelFormatId F = GetPixelFormat();

@@ -99,11 +99,13 @@ void RGB24(const TPxRenderRows &R, bool Alpha) {
       return;
     for (int Y = R.Y0; Y <= LastRow; ++Y) {
       const uint8_t *Src = S->GetScanline(Y + R.YSrc - R.YDst);
-      std::memcpy(R.Rows[Y] + 3 * R.X0, Src + 3 * static_cast<int64_t>(FirstCol), static_cast<size_t>(Count) * 3);
+      std::memcpy(R.Rows[Y] + 3 * R.X0, Src + 3 * static_cast<int64_t>(FirstCol),
+                  static_cast<size_t>(Count) * 3);
     }
     return;
   }
-  Walk(R, Alpha, true, NoOperation, [](const uint8_t *Row, int X) { return PxLoad<TPxPixelBGR24>(Row + 3 * X); });
+  Walk(R, Alpha, true, NoOperation,
+       [](const uint8_t *Row, int X) { return PxLoad<TPxPixelBGR24>(Row + 3 * X); });
 }
 
 void RGB48(const TPxRenderRows &R, bool Alpha) {
@@ -112,7 +114,8 @@ void RGB48(const TPxRenderRows &R, bool Alpha) {
   if (!Adjust) {
     Walk(R, Alpha, true, NoOperation, [](const uint8_t *Row, int X) {
       const auto P = PxLoad<TPxPixelRGB48>(Row + 6 * X);
-      return PxBGR(static_cast<uint8_t>(P.r >> 8), static_cast<uint8_t>(P.g >> 8), static_cast<uint8_t>(P.b >> 8));
+      return PxBGR(static_cast<uint8_t>(P.r >> 8), static_cast<uint8_t>(P.g >> 8),
+                   static_cast<uint8_t>(P.b >> 8));
     });
     return;
   }
@@ -129,7 +132,8 @@ void RGB48(const TPxRenderRows &R, bool Alpha) {
 }
 
 void Mono(const TPxRenderRows &R, bool Alpha) {
-  Walk(R, Alpha, true, NoOperation, [](const uint8_t *Row, int X) { return Grey(IsBitSet(Row, X) ? 255 : 0); });
+  Walk(R, Alpha, true, NoOperation,
+       [](const uint8_t *Row, int X) { return Grey(IsBitSet(Row, X) ? 255 : 0); });
 }
 
 void Gray8(const TPxRenderRows &R, bool Alpha) {
@@ -185,7 +189,8 @@ void Float(const TPxRenderRows &R, bool Alpha) {
 }
 
 void CMYK(const TPxRenderRows &R, bool Alpha) {
-  Walk(R, Alpha, false, NoOperation, [](const uint8_t *Row, int X) { return CMYKToBGR(PxLoad<uint32_t>(Row + 4 * X)); });
+  Walk(R, Alpha, false, NoOperation,
+       [](const uint8_t *Row, int X) { return CMYKToBGR(PxLoad<uint32_t>(Row + 4 * X)); });
 }
 
 } // namespace

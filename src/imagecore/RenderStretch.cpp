@@ -73,7 +73,8 @@ void TPxBitmap::StretchRectTo(TPxBitmap *Dest, int XDst, int YDst, int DXDst, in
     // Source column of each destination column X0..X1 and row of each row Y0..Y1, kept inside.
     std::vector<int> XL(static_cast<size_t>(X1 - X0 + 1));
     for (int X = X0; X <= X1; ++X)
-      XL[X - X0] = static_cast<int>(std::clamp<int64_t>(XSrc + (((X - int64_t(XDst)) * ZoomX) >> 14), 0, SW - 1));
+      XL[X - X0] =
+          static_cast<int>(std::clamp<int64_t>(XSrc + (((X - int64_t(XDst)) * ZoomX) >> 14), 0, SW - 1));
     auto RowOf = [&](int Y) {
       return static_cast<int>(std::clamp<int64_t>(YSrc + (((Y - int64_t(YDst)) * ZoomY) >> 14), 0, SH - 1));
     };

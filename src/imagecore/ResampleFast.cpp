@@ -134,7 +134,8 @@ bool SameSize(TPxBitmap *Source, TPxBitmap *Dest) {
 
 } // namespace
 
-void FastResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender, const TPxProgressEvent &OnProgress) {
+void FastResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
+                       const TPxProgressEvent &OnProgress) {
   if (!Sized(Source, Dest) || Source->GetPixelFormat() != px8Gray)
     return;
   if (SameSize(Source, Dest)) {
@@ -146,7 +147,8 @@ void FastResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender, cons
   FastLinear<1>(Source, Dest, false, false, false, Sender, OnProgress);
 }
 
-void FastResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender, const TPxProgressEvent &OnProgress) {
+void FastResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
+                       const TPxProgressEvent &OnProgress) {
   if (!Sized(Source, Dest) || Source->GetPixelFormat() != pxRGB24)
     return;
   if (SameSize(Source, Dest)) {
@@ -158,7 +160,8 @@ void FastResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender, cons
   FastLinear<3>(Source, Dest, false, false, false, Sender, OnProgress);
 }
 
-void FastResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender, const TPxProgressEvent &OnProgress) {
+void FastResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
+                      const TPxProgressEvent &OnProgress) {
   if (!Sized(Source, Dest) || Source->GetPixelFormat() != px1Bit)
     return;
   if (SameSize(Source, Dest)) {

@@ -21,8 +21,8 @@ void Hits1Bit(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) {
 void HitsRGB24(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) {
   for (int X = 0; X < Width; ++X) {
     const uint8_t *P = Row + 3 * X;
-    const bool Hit = WhiteOnBlack ? (P[0] > 128 && P[1] > 128 && P[2] > 128)
-                                  : (P[0] < 128 && P[1] < 128 && P[2] < 128);
+    const bool Hit =
+        WhiteOnBlack ? (P[0] > 128 && P[1] > 128 && P[2] > 128) : (P[0] < 128 && P[1] < 128 && P[2] < 128);
     Hits[X] |= Hit ? 1 : 0;
   }
 }

@@ -7,7 +7,8 @@
 #include "imagecore/PxBitmap_p.h"
 #include "imagecore/Resample_p.h"
 
-void StretchNearest(TPxBitmap *Source, TPxBitmap *Target, QObject *Sender, const TPxProgressEvent &OnProgress) {
+void StretchNearest(TPxBitmap *Source, TPxBitmap *Target, QObject *Sender,
+                    const TPxProgressEvent &OnProgress) {
   if (!Source || !Target || Source == Target)
     return;
   const TPxPixelFormatId F = Source->GetPixelFormat();

@@ -7,7 +7,8 @@
 namespace {
 
 QClipboard *System() {
-  return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+  return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                       : nullptr;
 }
 
 const QMimeData *Offered() {

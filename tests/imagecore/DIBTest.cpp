@@ -56,8 +56,8 @@ TEST(DIBWrite, HeaderAndTables) {
     TPxPixelFormatId Format;
     int W, H, Bits, Table, RowSize;
   } Cases[] = {
-      {px1Bit, 9, 2, 1, 8, 4},        {px8Gray, 5, 3, 8, 1024, 8},   {px8Palette, 5, 3, 8, 1024, 8},
-      {pxRGB24, 1, 1, 24, 0, 4},      {pxRGB24, 3, 2, 24, 0, 12},    {px16Gray, 2, 2, 24, 0, 8},
+      {px1Bit, 9, 2, 1, 8, 4},   {px8Gray, 5, 3, 8, 1024, 8}, {px8Palette, 5, 3, 8, 1024, 8},
+      {pxRGB24, 1, 1, 24, 0, 4}, {pxRGB24, 3, 2, 24, 0, 12},  {px16Gray, 2, 2, 24, 0, 8},
       {pxRGB48, 2, 1, 24, 0, 8},
   };
   for (const Case &C : Cases) {
@@ -97,11 +97,12 @@ TEST(DIBWrite, HeaderAndTables) {
 
 TEST(DIBWrite, RowsBottomUpFromTheRectangle) {
   TPxBitmap G;
-  MakeFrom(G, 4, 3, px16Gray, {0, 0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0, 0x50, 0, 0x60, 0, 0x70, 0, 0x80,
-                                0, 0x90, 0, 0xA0, 0, 0xB0, 0, 0xC0});
+  MakeFrom(G, 4, 3, px16Gray, {0, 0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0, 0x50, 0, 0x60,
+                               0, 0x70, 0, 0x80, 0, 0x90, 0, 0xA0, 0, 0xB0, 0, 0xC0});
   // Columns 1..2 of rows 0..1 of a 16-bit grey image: 24-bit rows, the lower row first.
   const QByteArray D = BitmapToDIB(&G, 1, 0, 2, 3, 96);
-  EXPECT_EQ(D.mid(40, 16), QByteArray::fromHex("6060607070700000" "2020203030300000"));
+  EXPECT_EQ(D.mid(40, 16), QByteArray::fromHex("6060607070700000"
+                                               "2020203030300000"));
   // 1-bit: pixel X1 becomes the top bit of the first byte; bits past the width stay zero.
   TPxBitmap M;
   MakeFrom(M, 12, 1, px1Bit, {0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1});
@@ -120,8 +121,8 @@ TEST(DIBRead, Depths) {
   ASSERT_TRUE(Decode(Block(5, 1, 4, 0, Rest), Out));
   EXPECT_EQ(PixelBytes(Out), (std::vector<int>{10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0, 50, 0, 0}));
   // 16 bits with 5-6-5 bit fields, and the 5-5-5 default.
-  ASSERT_TRUE(Decode(Block(2, 1, 16, 3, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00}),
-                     Out));
+  ASSERT_TRUE(Decode(
+      Block(2, 1, 16, 3, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00}), Out));
   EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 0, 248, 248, 0, 0}));
   ASSERT_TRUE(Decode(Block(1, 1, 16, 0, {0xE0, 0x03, 0, 0}), Out));
   EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 248, 0}));
@@ -130,7 +131,8 @@ TEST(DIBRead, Depths) {
   for (int I = 0; I < 24; ++I)
     Rows24.push_back(uint8_t(I));
   ASSERT_TRUE(Decode(Block(3, 2, 24, 0, Rows24), Out));
-  EXPECT_EQ(PixelBytes(Out), (std::vector<int>{12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(PixelBytes(Out),
+            (std::vector<int>{12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
   // Top-down rows (negative height).
   ASSERT_TRUE(Decode(Block(3, -2, 24, 0, Rows24), Out));
   EXPECT_EQ(PixelBytes(Out)[0], 0);
@@ -152,7 +154,8 @@ TEST(DIBRead, Depths) {
 TEST(DIBRead, YUVCodes) {
   TPxBitmap Out;
   // IYU2 takes 3 x W bytes a row: row 1 starts at byte 9.
-  std::vector<uint8_t> IYU2 = {128, 16, 128, 128, 16, 128, 128, 16, 128, 128, 235, 128, 128, 235, 128, 128, 235, 128};
+  std::vector<uint8_t> IYU2 = {128, 16,  128, 128, 16,  128, 128, 16,  128,
+                               128, 235, 128, 128, 235, 128, 128, 235, 128};
   ASSERT_TRUE(Decode(Block(3, 2, 0, FourCC('I', 'Y', 'U', '2'), IYU2), Out));
   EXPECT_EQ(Out.GetPixelRGB24(2, 0), PxBGR(0, 0, 0));
   EXPECT_EQ(Out.GetPixelRGB24(2, 1), PxBGR(255, 255, 255));
@@ -277,8 +280,15 @@ TEST(DIBRead, BlocksThatDoNotFitPasteNothing) {
   }
   // Random headers and bytes (run under ASan): whatever decodes stays inside the block.
   std::mt19937 Rng(1234);
-  const uint32_t Codes[] = {0, 3, 1, FourCC('I', '4', '2', '0'), FourCC('Y', 'V', 'U', '9'), FourCC('Y', 'U', 'Y', '2'),
-                            FourCC('I', 'Y', 'U', '1'), FourCC('Y', '4', '1', 'P'), FourCC('C', 'L', 'J', 'R')};
+  const uint32_t Codes[] = {0,
+                            3,
+                            1,
+                            FourCC('I', '4', '2', '0'),
+                            FourCC('Y', 'V', 'U', '9'),
+                            FourCC('Y', 'U', 'Y', '2'),
+                            FourCC('I', 'Y', 'U', '1'),
+                            FourCC('Y', '4', '1', 'P'),
+                            FourCC('C', 'L', 'J', 'R')};
   const uint16_t Depths[] = {0, 1, 4, 8, 16, 24, 32, 7};
   for (int I = 0; I < 3000; ++I) {
     std::vector<uint8_t> Rest(Rng() % 300);

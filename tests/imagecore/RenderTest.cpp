@@ -23,9 +23,9 @@ void MakeBuffer(TPxBitmap &B, int W, int H, uint8_t Value = 0) {
 }
 
 // Renders Source into Dest with fresh tables.
-void Render(TPxBitmap &Source, TPxBitmap &Dest, int XDst, int YDst, int DXDst, int DYDst, bool EnableAlpha = true,
-            int Transparency = 255, TResampleFilter Filter = rfNone, int Operation = 0,
-            const QRect *Update = nullptr, bool RowRepeat = false) {
+void Render(TPxBitmap &Source, TPxBitmap &Dest, int XDst, int YDst, int DXDst, int DYDst,
+            bool EnableAlpha = true, int Transparency = 255, TResampleFilter Filter = rfNone,
+            int Operation = 0, const QRect *Update = nullptr, bool RowRepeat = false) {
   TPxRowTable Rows;
   TPxLookup XL, YL;
   Source.RenderToTPxBitmap(&Dest, Rows, XL, YL, Update, XDst, YDst, DXDst, DYDst, 0, 0, Source.GetWidth(),
@@ -197,26 +197,28 @@ TEST(Render, ReusedTablesGiveTheSameBytes) {
   TPxLookup XL, YL;
   TPxBitmap First, Second;
   MakeBuffer(First, 16, 12, 50);
-  S.RenderToTPxBitmap(&First, Table, XL, YL, nullptr, 1, -2, 17, 13, 0, 0, 7, 5, true, false, 200, rfNone, false, 0);
+  S.RenderToTPxBitmap(&First, Table, XL, YL, nullptr, 1, -2, 17, 13, 0, 0, 7, 5, true, false, 200, rfNone,
+                      false, 0);
   ASSERT_FALSE(XL.empty());
   ASSERT_EQ(Table.size(), 12u);
   MakeBuffer(Second, 16, 12, 50);
   TPxRowTable Rows2;
   const QRect Update(4, 3, 6, 6);
-  S.RenderToTPxBitmap(&Second, Rows2, XL, YL, &Update, 1, -2, 17, 13, 0, 0, 7, 5, true, false, 200, rfNone, false,
-                      0);
+  S.RenderToTPxBitmap(&Second, Rows2, XL, YL, &Update, 1, -2, 17, 13, 0, 0, 7, 5, true, false, 200, rfNone,
+                      false, 0);
   EXPECT_EQ(Rows(First), Rows(Fresh));
   for (int Y = 0; Y < 12; ++Y)
     for (int X = 0; X < 16; ++X)
-      ASSERT_EQ(Second.GetPixelRGB24(X, Y), Update.contains(X, Y) ? Fresh.GetPixelRGB24(X, Y) : PxBGR(50, 50, 50))
+      ASSERT_EQ(Second.GetPixelRGB24(X, Y),
+                Update.contains(X, Y) ? Fresh.GetPixelRGB24(X, Y) : PxBGR(50, 50, 50))
           << X << "," << Y;
   // A lookup that does not fit the geometry is rebuilt, not read past its end.
   TPxLookup Short = {0, 1}, ShortY = {0};
   TPxRowTable NoRows;
   TPxBitmap Third;
   MakeBuffer(Third, 16, 12, 50);
-  S.RenderToTPxBitmap(&Third, NoRows, Short, ShortY, nullptr, 1, -2, 17, 13, 0, 0, 7, 5, true, false, 200, rfNone,
-                      true, 0);
+  S.RenderToTPxBitmap(&Third, NoRows, Short, ShortY, nullptr, 1, -2, 17, 13, 0, 0, 7, 5, true, false, 200,
+                      rfNone, true, 0);
   EXPECT_EQ(Rows(Third), Rows(Fresh));
 }
 
@@ -282,12 +284,37 @@ TEST(Render, FilteredPaths) {
   EXPECT_EQ(PixelBytes(D), PixelBytes(Box));
 }
 
+TEST(Render, FileStoredSourcesDrawTheSame) {
+  TempFolderScope Tmp;
+  for (TPxPixelFormatId F : {px1Bit, px8Gray, pxRGB24, pxRGB48})
+    for (const auto &[DW, DH] : {std::pair{9, 7}, std::pair{23, 16}, std::pair{4, 3}})
+      for (bool Alpha : {false, true}) {
+        TPxBitmap Mem, File, A, B;
+        MakeBitmap(Mem, 9, 7, F);
+        MakeBitmap(File, 9, 7, F, 0);
+        ASSERT_EQ(File.Location(), pxTempFile);
+        for (TPxBitmap *S : {&Mem, &File}) {
+          FillPattern(*S);
+          if (Alpha) {
+            FillPattern(*S->GetAlphaChannel(), 5);
+            S->GetAlphaChannel()->SetFull(false);
+          }
+        }
+        MakeBuffer(A, 24, 18, 40);
+        MakeBuffer(B, 24, 18, 40);
+        Render(Mem, A, 1, 2, DW, DH, true, 255, rfNone, 0, nullptr, true);
+        Render(File, B, 1, 2, DW, DH, true, 255, rfNone, 0, nullptr, true);
+        EXPECT_EQ(Rows(A), Rows(B)) << int(F) << " " << DW << " " << Alpha;
+      }
+}
+
 TEST(StretchRectTo, CopiesPixelsAndTransparency) {
   TPxBitmap S, D;
   MakeFrom(S, 2, 1, pxRGB24, {1, 2, 3, 4, 5, 6});
   MakeBitmap(D, 4, 2, pxRGB24);
   S.StretchRectTo(&D, 0, 0, 4, 2, 0, 0, 2, 1, rfNone, 200);
-  EXPECT_EQ(PixelBytes(D), (std::vector<int>{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6, 1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}));
+  EXPECT_EQ(PixelBytes(D),
+            (std::vector<int>{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6, 1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}));
   EXPECT_EQ(PixelBytes(*D.GetAlphaChannel()), std::vector<int>(8, 200));
   // The source's alpha, capped by the transparency.
   S.GetAlphaChannel()->SetPixel8(0, 0, 90);

@@ -10,10 +10,10 @@
 
 namespace {
 
-const TResampleFilter KernelFilters[] = {rfTriangle, rfHermite, rfBell,    rfBSpline,
+const TResampleFilter KernelFilters[] = {rfTriangle, rfHermite,  rfBell,    rfBSpline,
                                          rfLanczos3, rfMitchell, rfNearest, rfLinear};
-const TResampleFilter AllFilters[] = {rfTriangle, rfHermite,  rfBell,      rfBSpline,   rfLanczos3,
-                                      rfMitchell, rfNearest,  rfLinear,    rfFastLinear, rfBilinear,
+const TResampleFilter AllFilters[] = {rfTriangle, rfHermite,   rfBell,     rfBSpline,    rfLanczos3,
+                                      rfMitchell, rfNearest,   rfLinear,   rfFastLinear, rfBilinear,
                                       rfBicubic,  rfProjectBW, rfProjectWB};
 
 std::vector<int> Gray(const std::vector<int> &Source, int SW, int SH, int DW, int DH, TResampleFilter F) {
@@ -38,7 +38,8 @@ TEST(Resample, SameSizeTriangleIsIdentity) {
   MakeFrom(M, 3, 2, px1Bit, {1, 0, 1, 0, 0, 1});
   MakeBitmap(G, 3, 2, pxRGB24);
   Resample1Bit(&M, &G, rfTriangle);
-  EXPECT_EQ(PixelBytes(G), (std::vector<int>{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255}));
+  EXPECT_EQ(PixelBytes(G),
+            (std::vector<int>{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255}));
 }
 
 TEST(Resample, SinglePixelSourceLeavesDestination) {
@@ -136,7 +137,8 @@ TEST(FastResample, AxesOfScaleOneAreCopied) {
   MakeFrom(S, 4, 2, px8Gray, {10, 50, 90, 130, 10, 50, 90, 130});
   MakeBitmap(D, 4, 4, px8Gray);
   ResampleGray8(&S, &D, rfFastLinear);
-  EXPECT_EQ(PixelBytes(D), (std::vector<int>{10, 50, 90, 130, 10, 50, 90, 130, 10, 50, 90, 130, 10, 50, 90, 130}));
+  EXPECT_EQ(PixelBytes(D),
+            (std::vector<int>{10, 50, 90, 130, 10, 50, 90, 130, 10, 50, 90, 130, 10, 50, 90, 130}));
   // Same size: an exact copy.
   TPxBitmap P, Q;
   MakePhoto(P, 5, 3);
@@ -167,9 +169,9 @@ TEST(FastResample, BoxReduce1Bit) {
   MakeBitmap(G, 2, 2, pxRGB24);
   BoxReduce1Bit(&M, 0, 0, 3, 3, &G);
   const std::vector<int> Out = PixelBytes(G);
-  EXPECT_EQ(Out[0], 127);                  // 2 of 4
-  EXPECT_EQ(Out[3], 0);                    // columns 1..3
-  EXPECT_EQ(Out[6], 255 * 3 / 6);          // rows 1..3, columns 0..1
+  EXPECT_EQ(Out[0], 127);         // 2 of 4
+  EXPECT_EQ(Out[3], 0);           // columns 1..3
+  EXPECT_EQ(Out[6], 255 * 3 / 6); // rows 1..3, columns 0..1
   EXPECT_EQ(Out[9], 0);
 }
 
@@ -231,8 +233,8 @@ TEST(AreaResample, IntegerRatiosAverageBlocks) {
     std::vector<int> Sum(4 * 3, 0);
     for (int Y = 0; Y < W; ++Y)
       for (int X = 0; X < W; ++X) {
-        const TPxPixelBGR24 P = PxBGR(static_cast<uint8_t>(X * 37 + Y * 11), static_cast<uint8_t>(X * Y * 5 + 1),
-                                      static_cast<uint8_t>(255 - X * 9));
+        const TPxPixelBGR24 P = PxBGR(static_cast<uint8_t>(X * 37 + Y * 11),
+                                      static_cast<uint8_t>(X * Y * 5 + 1), static_cast<uint8_t>(255 - X * 9));
         *S.GetPixelRGB24Address(X, Y) = P;
         const int K = (Y / Ratio) * 2 + X / Ratio;
         Sum[K * 3] += P.b;
@@ -258,7 +260,8 @@ TEST(AreaResample, ConstantStaysConstant) {
       ResampleRGB24(&S, &D, F);
       for (int Y = 0; Y < DH; ++Y)
         for (int X = 0; X < DW; ++X)
-          ASSERT_EQ(D.GetPixelRGB24(X, Y), PxBGR(50, 100, 200)) << int(F) << " " << DW << " " << X << "," << Y;
+          ASSERT_EQ(D.GetPixelRGB24(X, Y), PxBGR(50, 100, 200))
+              << int(F) << " " << DW << " " << X << "," << Y;
     }
 }
 
