@@ -4,10 +4,20 @@
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
 //   twbench convert IN OUT     load by content (suffix as fallback), save by OUT's suffix
 //   twbench decode IN OUT.pam  load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255)
+//   twbench resample IN W H FILTER OUT.pam
+//                              resample to W x H (-1 keeps the ratio) and write as decode does
+//   twbench render IN W H ZOOM FILTER OUT.pam
+//                              draw IN centred into a black W x H buffer at ZOOM percent (or
+//                              "fit"), blending its alpha, and write the buffer as decode does
+// IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
+// FILTER: none, triangle, hermite, bell, bspline, lanczos3, mitchell, nearest, linear,
+// fastlinear, bilinear, bicubic, projectbw, projectwb (none: nearest pixels).
 //
 // Exit status: 0 done, 1 the engine failed (reason on stderr), 2 bad usage. Timings go to
 // stderr. In values, a backslash, CR and LF are written as \\, \r and \n.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,7 +33,10 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxSaveStream.h"
+#include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
+
+#include "PhotoImage.h"
 
 namespace {
 
@@ -45,7 +58,9 @@ int Fail(const QString &Reason) {
 int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
                      "       twbench convert IN OUT\n"
-                     "       twbench decode IN OUT.pam"));
+                     "       twbench decode IN OUT.pam\n"
+                     "       twbench resample IN W H FILTER OUT.pam\n"
+                     "       twbench render IN W H ZOOM FILTER OUT.pam"));
   return 2;
 }
 
@@ -98,10 +113,8 @@ int Convert(TImgIO &IO, const QString &In, const QString &OutFile) {
   return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
 }
 
-int Decode(TImgIO &IO, const QString &In, const QString &OutFile) {
-  if (!Load(IO, In))
-    return Fail(QStringLiteral("cannot load %1").arg(In));
-  TPxBitmap *B = IO.WorkBitmap();
+// Writes a bitmap as PAM (any format is written as 24 bits).
+int WritePam(TPxBitmap *B, const QString &OutFile) {
   std::unique_ptr<TPxBitmap> Copy;
   if (B->GetPixelFormat() != pxRGB24) {
     Copy = std::make_unique<TPxBitmap>();
@@ -143,6 +156,113 @@ int Decode(TImgIO &IO, const QString &In, const QString &OutFile) {
   return 0;
 }
 
+int Decode(TImgIO &IO, const QString &In, const QString &OutFile) {
+  if (!Load(IO, In))
+    return Fail(QStringLiteral("cannot load %1").arg(In));
+  return WritePam(IO.WorkBitmap(), OutFile);
+}
+
+// IN: a file through the engine, or the generated image.
+bool LoadInput(TImgIO &IO, const QString &In) {
+  if (In == QLatin1String("generated") || In == QLatin1String("generated-alpha")) {
+    QElapsedTimer T;
+    T.start();
+    MakePhotoImage(*IO.WorkBitmap(), 6000, 4000, In.endsWith(QLatin1String("alpha")));
+    Timing("generate", T);
+    return true;
+  }
+  return Load(IO, In);
+}
+
+bool ParseFilter(const QString &Name, TResampleFilter &Filter) {
+  static const char *const Names[] = {"none",     "triangle", "hermite",   "bell",     "bspline",
+                                      "lanczos3", "mitchell", "nearest",   "linear",   "fastlinear",
+                                      "bilinear", "bicubic",  "projectbw", "projectwb"};
+  for (int I = 0; I <= rfProjectWB; ++I)
+    if (Name.compare(QLatin1String(Names[I]), Qt::CaseInsensitive) == 0) {
+      Filter = static_cast<TResampleFilter>(I);
+      return true;
+    }
+  return false;
+}
+
+bool ParseInt(const QString &Text, int &Value) {
+  bool Ok = false;
+  Value = Text.toInt(&Ok);
+  return Ok;
+}
+
+int Resample(TImgIO &IO, const QStringList &Args) {
+  int W = 0, H = 0;
+  TResampleFilter Filter = rfNone;
+  if (!ParseInt(Args[2], W) || !ParseInt(Args[3], H) || !ParseFilter(Args[4], Filter) || W == 0 || H == 0 ||
+      W < -1 || H < -1 || (W == -1 && H == -1))
+    return Usage();
+  if (!LoadInput(IO, Args[1]))
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  TPxBitmap *S = IO.WorkBitmap();
+  const int SW = S->GetWidth(), SH = S->GetHeight();
+  if (W == -1)
+    W = std::max(1, static_cast<int>(int64_t(H) * SW / SH));
+  if (H == -1)
+    H = std::max(1, static_cast<int>(int64_t(W) * SH / SW));
+  // The kernel and fast filters read 1-bit or 24-bit images; others are drawn as 24 bits.
+  if (Filter != rfNone && S->GetPixelFormat() != px1Bit && S->GetPixelFormat() != pxRGB24)
+    S->SetPixelFormat(pxRGB24);
+  TPxBitmap D;
+  const bool Mono = S->GetPixelFormat() == px1Bit;
+  D.Allocate(W, H,
+             Filter == rfNone                                           ? S->GetPixelFormat()
+             : Mono && (Filter == rfProjectBW || Filter == rfProjectWB) ? px1Bit
+                                                                        : pxRGB24);
+  QElapsedTimer T;
+  T.start();
+  if (Filter == rfNone)
+    StretchNearest(S, &D);
+  else if (Mono)
+    Resample1Bit(S, &D, Filter);
+  else
+    ResampleRGB24(S, &D, Filter);
+  if (S->HasAlphaChannel()) {
+    if (Filter == rfNone)
+      StretchNearest(S->GetAlphaChannel(), D.GetAlphaChannel());
+    else
+      ResampleGray8(S->GetAlphaChannel(), D.GetAlphaChannel(), Filter);
+  }
+  Timing("resample", T);
+  return WritePam(&D, Args[5]);
+}
+
+int Render(TImgIO &IO, const QStringList &Args) {
+  int W = 0, H = 0, Zoom = 0;
+  TResampleFilter Filter = rfNone;
+  const bool Fit = Args[4].compare(QLatin1String("fit"), Qt::CaseInsensitive) == 0;
+  if (!ParseInt(Args[2], W) || !ParseInt(Args[3], H) || (!Fit && !ParseInt(Args[4], Zoom)) ||
+      !ParseFilter(Args[5], Filter) || W < 1 || H < 1 || (!Fit && Zoom < 1))
+    return Usage();
+  if (!LoadInput(IO, Args[1]))
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  TPxBitmap *S = IO.WorkBitmap();
+  const int SW = S->GetWidth(), SH = S->GetHeight();
+  const double Z = Fit ? std::min(double(W) / SW, double(H) / SH) : Zoom / 100.0;
+  // Only the visible part of the image, centred, as a view paints it.
+  const int DXSrc = std::min(SW, std::max(1, static_cast<int>(std::ceil(W / Z))));
+  const int DYSrc = std::min(SH, std::max(1, static_cast<int>(std::ceil(H / Z))));
+  const int XSrc = (SW - DXSrc) / 2, YSrc = (SH - DYSrc) / 2;
+  const int DXDst = std::max(1, static_cast<int>(std::lround(DXSrc * Z)));
+  const int DYDst = std::max(1, static_cast<int>(std::lround(DYSrc * Z)));
+  TPxBitmap Buffer;
+  Buffer.Allocate(W, H, pxRGB24);
+  QElapsedTimer T;
+  T.start();
+  TPxRowTable Rows;
+  TPxLookup XL, YL;
+  S->RenderToTPxBitmap(&Buffer, Rows, XL, YL, nullptr, (W - DXDst) / 2, (H - DYDst) / 2, DXDst, DYDst, XSrc,
+                       YSrc, DXSrc, DYSrc, true, true, 255, Filter, true, 0);
+  Timing("render", T);
+  return WritePam(&Buffer, Args[6]);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -150,7 +270,9 @@ int main(int argc, char **argv) {
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
   if (!((Command == QLatin1String("info") && Args.size() == 2) ||
-        ((Command == QLatin1String("convert") || Command == QLatin1String("decode")) && Args.size() == 3)))
+        ((Command == QLatin1String("convert") || Command == QLatin1String("decode")) && Args.size() == 3) ||
+        (Command == QLatin1String("resample") && Args.size() == 6) ||
+        (Command == QLatin1String("render") && Args.size() == 7)))
     return Usage();
   InitImageCore();
   int Result = 1;
@@ -160,6 +282,10 @@ int main(int argc, char **argv) {
       Result = Info(IO, Args[1]);
     else if (Command == QLatin1String("convert"))
       Result = Convert(IO, Args[1], Args[2]);
+    else if (Command == QLatin1String("resample"))
+      Result = Resample(IO, Args);
+    else if (Command == QLatin1String("render"))
+      Result = Render(IO, Args);
     else
       Result = Decode(IO, Args[1], Args[2]);
   } catch (const Exception &E) {

@@ -11,6 +11,9 @@
 class QObject;
 class TBitmap;
 class TPxBitmap;
+class TPxMask;
+class TStream;
+struct TPoint;
 
 // Posted to the view by work on an I/O thread instead of updating it there.
 constexpr unsigned IOM_VIEWUPDATE = 8024;
@@ -42,4 +45,19 @@ public:
   // Returns a handle for RemoveChangeCallback.
   virtual int RegisterChangeCallback(TChangeCallback Callback) = 0;
   virtual void RemoveChangeCallback(int Handle) = 0;
+
+  // The selection, which only an image view (IsImageView) has; the processing engine reads it.
+  // The mask is as large as the image (nullptr while there is none); Selected is true while a
+  // selection exists; the outline is Count points.
+  virtual bool IsImageView() { return false; }
+  virtual TPxMask *SelectionMask() { return nullptr; }
+  virtual bool Selected() { return false; }
+  virtual const TPoint *SelectionPoints(int &Count) {
+    Count = 0;
+    return nullptr;
+  }
+  // Writes the selection (outline, mask, selected flag) in the view's own layout, and reads it
+  // back in place of the current one (the undo entries of selections).
+  virtual void SaveSelectionToStream(TStream *) {}
+  virtual void LoadSelectionFromStream(TStream *) {}
 };

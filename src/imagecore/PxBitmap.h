@@ -24,11 +24,17 @@
 
 #include "imagecore/PxBaseBitmap.h"
 
+class QRect;
 class TBitmap;
 class TCanvas;
 class TPxDibbitmap;
 class TPxFileBuffer;
 class TPxMask;
+
+// Row addresses of a render destination, and source columns/rows of its columns/rows, kept by
+// views that paint the same geometry again (RenderToTPxBitmap).
+using TPxRowTable = std::vector<uint8_t *>;
+using TPxLookup = std::vector<int32_t>;
 
 // Memory/file threshold of new bitmaps in bytes; -1 (the start value) means half the available
 // physical memory (32 MB when that reads 0).
@@ -197,6 +203,40 @@ public:
     FDisplayContrast = Contrast;
     FChannelOffsetEnabled = Enabled;
   }
+
+  // Rendering (Render*.cpp). Never raise; degenerate rectangles draw nothing.
+  // Draws the source rectangle zoomed into the destination rectangle of Dest, which must be
+  // pxRGB24 in memory or in a platform bitmap (anything else draws nothing): alpha channel
+  // (EnableAlpha), Transparency 0..255 capping every alpha, display window, channel offsets,
+  // contrast and blend Operation (BlendOps.h). RowTable, XLookup, YLookup: empty to build them
+  // here, handed back filled unless FreeOutput (the lookups hold one entry per destination
+  // column/row from XDst/YDst). UpdateRect (inclusive right and bottom, nullptr for none) limits
+  // the pixels written. RowRepeat copies a destination row whose source row repeats.
+  void RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLookup &XLookup, TPxLookup &YLookup,
+                         const QRect *UpdateRect, int XDst, int YDst, int DXDst, int DYDst, int XSrc,
+                         int YSrc, int DXSrc, int DYSrc, bool EnableAlpha, bool RowRepeat, int Transparency,
+                         TResampleFilter Filter, bool FreeOutput, int Operation);
+  // The same into a platform bitmap, wrapped (not copied).
+  void RenderToTBitmap(TBitmap *Bitmap, TPxRowTable &RowTable, TPxLookup &XLookup, TPxLookup &YLookup,
+                       const QRect *UpdateRect, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
+                       int DXSrc, int DYSrc, bool EnableAlpha, bool RowRepeat, int Transparency,
+                       TResampleFilter Filter, bool FreeOutput, int Operation);
+  // Render*, with alpha, without RowRepeat and UpdateRect, with fresh tables.
+  void StretchRectToTBitmap(TBitmap *Bitmap, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
+                            int DXSrc, int DYSrc, int Transparency, TResampleFilter Filter, int Operation);
+  void StretchRectToTPxBitmap(TPxBitmap *Dest, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
+                              int DXSrc, int DYSrc, int Transparency, TResampleFilter Filter, int Operation);
+  // Copies the stretched rectangle (px1Bit or pxRGB24 sources) into a pxRGB24 Dest and the
+  // transparency into Dest's alpha channel (the source alpha capped by Transparency, or
+  // Transparency itself).
+  void StretchRectTo(TPxBitmap *Dest, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc, int DXSrc,
+                     int DYSrc, TResampleFilter Filter, int Transparency);
+  // Draws the whole image into (X, Y, Width, Height) of Canvas: nearest pixels without filter and
+  // gamma, else through a resampled copy (Gamma > 0 and not 1 maps 24-bit channels) drawn in
+  // bands of at most FileThreshold bytes.
+  void StretchDrawToCanvas(TCanvas *Canvas, int X, int Y, int Width, int Height, TResampleFilter Filter,
+                           double Gamma);
+  void DrawToCanvas(TCanvas *Canvas, int X, int Y);
 
 private:
   void AllocateStorage();

@@ -1,0 +1,275 @@
+// Kernel resampling: contribution lists per destination column and row, a horizontal pass into
+// an intermediate of DW x SH, then a vertical pass into the destination.
+#include "imagecore/Resample.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "imagecore/PxBitmap.h"
+#include "imagecore/PxWorkBitmap.h"
+#include "imagecore/Resample_p.h"
+
+namespace {
+
+double Sinc(double X) {
+  if (X == 0)
+    return 1;
+  const double P = X * std::numbers::pi;
+  return std::sin(P) / P;
+}
+
+// Weighted source indices of every destination position, flattened; weights are 8-bit fixed
+// point (256 = 1.0) and never 0.
+struct TContribTable {
+  std::vector<int32_t> Start; // Count + 1 entries into Index/Weight
+  std::vector<int32_t> Index;
+  std::vector<int32_t> Weight;
+  std::vector<int32_t> WeightSum;
+};
+
+int RoundWeight(double V) {
+  return static_cast<int>(std::nearbyint(V));
+}
+
+TContribTable BuildContribs(int SrcSize, int DstSize, double Scale, TResampleFilter Filter) {
+  TContribTable T;
+  T.Start.reserve(static_cast<size_t>(DstSize) + 1);
+  T.WeightSum.reserve(static_cast<size_t>(DstSize));
+  const double Support = ResampleFilterSupport(Filter);
+  const bool Enlarge = Scale >= 1;
+  const double W = Enlarge ? Support : Support / Scale;
+  const double F = Enlarge ? 1.0 : 1.0 / Scale;
+  auto Reflect = [SrcSize](int64_t J) {
+    if (J < 0)
+      J = -J;
+    if (J >= SrcSize)
+      J = 2 * static_cast<int64_t>(SrcSize) - 1 - J;
+    return static_cast<int32_t>(std::clamp<int64_t>(J, 0, SrcSize - 1));
+  };
+  for (int I = 0; I < DstSize; ++I) {
+    T.Start.push_back(static_cast<int32_t>(T.Index.size()));
+    const double Center = I / Scale;
+    const auto Left = static_cast<int64_t>(std::floor(Center - W));
+    const auto Right = static_cast<int64_t>(std::ceil(Center + W));
+    int32_t Sum = 0;
+    for (int64_t J = Left; J <= Right; ++J) {
+      const int Weight = Enlarge ? RoundWeight(ResampleFilterKernel(Filter, Center - J) * 256)
+                                 : RoundWeight(ResampleFilterKernel(Filter, (Center - J) / F) * 256 / F);
+      if (Weight == 0)
+        continue;
+      T.Index.push_back(Reflect(J));
+      T.Weight.push_back(Weight);
+      Sum += Weight;
+    }
+    if (static_cast<int32_t>(T.Index.size()) == T.Start.back()) {
+      // Far reductions round every weight to 0: take the pixel nearest the centre instead of
+      // leaving the result black.
+      T.Index.push_back(Reflect(static_cast<int64_t>(std::ceil(Center - 0.5))));
+      T.Weight.push_back(256);
+      Sum = 256;
+    }
+    T.WeightSum.push_back(Sum);
+  }
+  T.Start.push_back(static_cast<int32_t>(T.Index.size()));
+  return T;
+}
+
+inline uint8_t Finish(int32_t Sum, int32_t WeightSum) {
+  if (WeightSum == 0)
+    return static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(Sum) >> 8, 255));
+  return ClampByte(Sum / WeightSum);
+}
+
+// One row of C-byte pixels through the horizontal lists.
+template <int C> void HorizontalRow(const uint8_t *Src, uint8_t *Dst, const TContribTable &T, int Count) {
+  for (int I = 0; I < Count; ++I) {
+    int32_t Sum[C] = {};
+    for (int32_t K = T.Start[I]; K < T.Start[I + 1]; ++K) {
+      const uint8_t *P = Src + static_cast<int64_t>(T.Index[K]) * C;
+      const int32_t W = T.Weight[K];
+      for (int Ch = 0; Ch < C; ++Ch)
+        Sum[Ch] += P[Ch] * W;
+    }
+    for (int Ch = 0; Ch < C; ++Ch)
+      Dst[I * C + Ch] = Finish(Sum[Ch], T.WeightSum[I]);
+  }
+}
+
+// Source rows (bytes per pixel C; a 1-bit source expanded to bytes) through the horizontal lists
+// into the intermediate, then the destination rows from the intermediate's rows. The vertical
+// pass runs row by row; the per-column progress values are reported in their order as the rows
+// complete.
+template <int C> struct TKernelPass {
+  TPxBitmap *Source;
+  TPxBitmap *Dest;
+  TResampleFilter Filter;
+  bool OneBitSource;
+  bool GreyToRGB; // one channel written as B = G = R
+  QObject *Sender;
+  const TPxProgressEvent *OnProgress;
+
+  void Run() {
+    const int SW = Source->GetWidth(), SH = Source->GetHeight();
+    const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
+    if (SW == 0 || SH == 0 || DW <= 0 || DH <= 0)
+      return;
+    if (SW < 2 && SH < 2)
+      return;
+    const double XScale = (SW == 1 || DW == 1) ? double(DW) / SW : double(DW - 1) / (SW - 1);
+    const double YScale = (SH == 1 || DH == 1) ? double(DH) / SH : double(DH - 1) / (SH - 1);
+    const double T = 100.0 / (SH + DW + 0.5);
+    TPxWorkBitmap Work(DW, SH, 8 * C);
+    {
+      const TContribTable H = BuildContribs(SW, DW, XScale, Filter);
+      std::vector<uint8_t> Expanded(OneBitSource ? static_cast<size_t>(SW) : 0);
+      TPxAccessScope Scope(Source, pxaRead);
+      for (int Y = 0; Y < SH; ++Y) {
+        const uint8_t *Row = Source->GetScanline(Y);
+        if (OneBitSource) {
+          ExpandBitsToBytes(Row, Expanded.data(), SW);
+          Row = Expanded.data();
+        }
+        HorizontalRow<C>(Row, Work.GetScanline(Y), H, DW);
+        if (*OnProgress)
+          (*OnProgress)(Sender, static_cast<int>((Y + 1) * T));
+      }
+    }
+    const TContribTable V = BuildContribs(SH, DH, YScale, Filter);
+    const int Bytes = DW * C;
+    std::vector<int32_t> Acc(static_cast<size_t>(Bytes));
+    const int DestLen = Dest->GetRowLen();
+    int NextColumn = 0;
+    TPxAccessScope Scope(Dest, pxaWrite);
+    for (int R = 0; R < DH; ++R) {
+      std::fill(Acc.begin(), Acc.end(), 0);
+      for (int32_t K = V.Start[R]; K < V.Start[R + 1]; ++K) {
+        const uint8_t *Row = Work.GetScanline(V.Index[K]);
+        const int32_t W = V.Weight[K];
+        for (int X = 0; X < Bytes; ++X)
+          Acc[X] += Row[X] * W;
+      }
+      uint8_t *D = Dest->GetScanline(R);
+      const int32_t WS = V.WeightSum[R];
+      if (GreyToRGB) {
+        for (int X = 0; X < DW; ++X)
+          std::memset(D + 3 * X, Finish(Acc[X], WS), 3);
+        std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
+      } else {
+        for (int X = 0; X < Bytes; ++X)
+          D[X] = Finish(Acc[X], WS);
+        std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
+      }
+      if (*OnProgress) {
+        const int Done = R + 1 == DH ? DW : static_cast<int>(static_cast<int64_t>(R + 1) * DW / DH);
+        for (; NextColumn < Done; ++NextColumn)
+          (*OnProgress)(Sender, static_cast<int>((SH + NextColumn + 1) * T));
+      }
+    }
+  }
+};
+
+bool IsFastFilter(TResampleFilter F) {
+  return F >= rfFastLinear && F <= rfProjectWB;
+}
+
+bool IsKernelFilter(TResampleFilter F) {
+  return F >= rfTriangle && F <= rfLinear;
+}
+
+const TPxProgressEvent NoProgress;
+
+} // namespace
+
+double ResampleFilterSupport(TResampleFilter Filter) {
+  switch (Filter) {
+  case rfBell: return 1.5;
+  case rfBSpline:
+  case rfMitchell: return 2.0;
+  case rfLanczos3: return 3.0;
+  default: return 1.0;
+  }
+}
+
+double ResampleFilterKernel(TResampleFilter Filter, double X) {
+  const double A = std::fabs(X);
+  switch (Filter) {
+  case rfTriangle: return A < 1 ? 1 - A : 0;
+  case rfHermite: return A < 1 ? (2 * A - 3) * A * A + 1 : 0;
+  case rfBell:
+    if (A < 0.5)
+      return 0.75 - A * A;
+    if (A < 1.5)
+      return 0.5 * (A - 1.5) * (A - 1.5);
+    return 0;
+  case rfBSpline:
+    if (A < 1)
+      return 0.5 * A * A * A - A * A + 2.0 / 3.0;
+    if (A < 2)
+      return (2 - A) * (2 - A) * (2 - A) / 6;
+    return 0;
+  case rfLanczos3: return A < 3 ? Sinc(X) * Sinc(X / 3) : 0;
+  case rfMitchell:
+    if (A < 1)
+      return (7 * A * A * A - 12 * A * A + 16.0 / 3.0) / 6;
+    if (A < 2)
+      return (-7.0 / 3.0 * A * A * A + 12 * A * A - 20 * A + 32.0 / 3.0) / 6;
+    return 0;
+  case rfNearest: return X > -0.5 && X <= 0.5 ? 1 : 0;
+  case rfLinear:
+    if (X < -1)
+      return 0;
+    if (X < 0)
+      return 1 + X;
+    if (X < 1)
+      return 1 - X;
+    return 0;
+  default: return 0;
+  }
+}
+
+void ResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter, QObject *Sender,
+                   const TPxProgressEvent &OnProgress) {
+  if (!Source || !Dest || Source == Dest)
+    return;
+  if (IsFastFilter(Filter)) {
+    switch (Filter) {
+    case rfFastLinear: FastResampleRGB24(Source, Dest, Sender, OnProgress); break;
+    case rfBilinear: AreaResampleRGB24(Source, Dest, false, Sender, OnProgress); break;
+    case rfBicubic: AreaResampleRGB24(Source, Dest, true, Sender, OnProgress); break;
+    default: ProjectResampleRGB24(Source, Dest, Filter == rfProjectWB, Sender, OnProgress); break;
+    }
+    return;
+  }
+  if (!IsKernelFilter(Filter) || Source->GetPixelFormat() != pxRGB24 || Dest->GetPixelFormat() != pxRGB24)
+    return;
+  TKernelPass<3>{Source, Dest, Filter, false, false, Sender, &OnProgress}.Run();
+}
+
+void Resample1Bit(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter) {
+  if (!Source || !Dest || Source == Dest)
+    return;
+  switch (Filter) {
+  case rfFastLinear:
+  case rfBilinear:
+  case rfBicubic: FastResample1Bit(Source, Dest); return;
+  case rfProjectBW: ProjectResample1Bit(Source, Dest, false); return;
+  case rfProjectWB: ProjectResample1Bit(Source, Dest, true); return;
+  default: break;
+  }
+  if (!IsKernelFilter(Filter) || Source->GetPixelFormat() != px1Bit || Dest->GetPixelFormat() != pxRGB24)
+    return;
+  TKernelPass<1>{Source, Dest, Filter, true, true, nullptr, &NoProgress}.Run();
+}
+
+void ResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter) {
+  if (!Source || !Dest || Source == Dest)
+    return;
+  if (IsFastFilter(Filter)) {
+    FastResampleGray8(Source, Dest);
+    return;
+  }
+  if (!IsKernelFilter(Filter) || Source->GetPixelFormat() != px8Gray || Dest->GetPixelFormat() != px8Gray)
+    return;
+  TKernelPass<1>{Source, Dest, Filter, false, false, nullptr, &NoProgress}.Run();
+}

@@ -1,0 +1,80 @@
+// Projection reductions: a destination pixel takes the kept colour when any source pixel of its
+// block has it, so thin black (or white) lines survive a reduction.
+#include "imagecore/Resample.h"
+
+#include <cmath>
+#include <vector>
+
+#include "imagecore/PxBitmap.h"
+#include "imagecore/Resample_p.h"
+
+namespace {
+
+// Hit test of one source row: 1 where the pixel has the kept colour.
+using THitRow = void (*)(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits);
+
+void Hits1Bit(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) {
+  for (int X = 0; X < Width; ++X)
+    Hits[X] |= IsBitSet(Row, X) == WhiteOnBlack ? 1 : 0;
+}
+
+void HitsRGB24(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) {
+  for (int X = 0; X < Width; ++X) {
+    const uint8_t *P = Row + 3 * X;
+    const bool Hit =
+        WhiteOnBlack ? (P[0] > 128 && P[1] > 128 && P[2] > 128) : (P[0] < 128 && P[1] < 128 && P[2] < 128);
+    Hits[X] |= Hit ? 1 : 0;
+  }
+}
+
+void Project(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitRow, QObject *Sender,
+             const TPxProgressEvent &OnProgress) {
+  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+  if (Dest->GetPixelFormat() != px1Bit)
+    Dest->Allocate(Dest->GetWidth(), Dest->GetHeight(), px1Bit);
+  const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
+  if (SW <= 0 || SH <= 0 || DW <= 0 || DH <= 0)
+    return;
+  // Columns of destination pixel k: Start[k - 1] .. Start[k] (0 .. 0 for k = 0).
+  std::vector<int> Start(static_cast<size_t>(DW));
+  for (int K = 0; K < DW; ++K)
+    Start[K] = std::min(static_cast<int>(double(SW) / DW * K), SW - 1);
+  const double L = double(SH) / DH;
+  std::vector<uint8_t> Hits(static_cast<size_t>(SW));
+  std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
+  const int DestLen = Dest->GetRowLen();
+  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
+  for (int J = 0; J < DH; ++J) {
+    const int R0 = J == 0 ? 0 : std::min(static_cast<int>(L * (J - 1)), SH - 1);
+    const int R1 = J == 0 ? 0 : std::min(static_cast<int>(L * J), SH - 1);
+    std::fill(Hits.begin(), Hits.end(), 0);
+    for (int R = R0; R <= R1; ++R)
+      HitRow(Source->GetScanline(R), SW, WhiteOnBlack, Hits.data());
+    for (int X = 0; X < SW; ++X)
+      Prefix[X + 1] = Prefix[X] + Hits[X];
+    uint8_t *D = Dest->GetScanline(J);
+    std::memset(D, WhiteOnBlack ? 0x00 : 0xFF, static_cast<size_t>(DestLen));
+    for (int K = 0; K < DW; ++K) {
+      const int A = K == 0 ? 0 : Start[K - 1], B = K == 0 ? 0 : Start[K];
+      if (Prefix[B + 1] - Prefix[A] > 0)
+        WriteBit(D, K, WhiteOnBlack);
+    }
+    ReportProgress(OnProgress, Sender, static_cast<int>(J * 100 / (DH + 0.5)));
+  }
+}
+
+} // namespace
+
+void ProjectResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
+                         const TPxProgressEvent &OnProgress) {
+  if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != px1Bit)
+    return;
+  Project(Source, Dest, WhiteOnBlack, Hits1Bit, Sender, OnProgress);
+}
+
+void ProjectResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
+                          const TPxProgressEvent &OnProgress) {
+  if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != pxRGB24)
+    return;
+  Project(Source, Dest, WhiteOnBlack, HitsRGB24, Sender, OnProgress);
+}
