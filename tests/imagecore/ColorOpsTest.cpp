@@ -218,8 +218,8 @@ TEST(ColorOps, TransparentColors) {
 
 TEST(ColorOps, Sharpen) {
   TPxBitmap B;
-  MakeFrom(B, 3, 3, pxRGB24, {10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40, 50, 50, 50,
-                              60, 60, 60, 70, 70, 70, 80, 80, 80, 90, 90, 90});
+  MakeFrom(B, 3, 3, pxRGB24, {10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40, 50, 50,
+                              50, 60, 60, 60, 70, 70, 70, 80, 80, 80, 90, 90, 90});
   TImgProc P;
   P.SetAttachedBitmap(&B);
   P.Sharpen(10, 3);
@@ -315,7 +315,8 @@ TEST(CurveCorners, CornersGoTransparent) {
   MakeSolid(B, 100, 100, PxBGR(1, 2, 3));
   CurveCorners(&B, 10, 10);
   TPxBitmap *A = B.GetAlphaChannel();
-  for (auto [X, Y] : {std::pair{0, 0}, std::pair{99, 0}, std::pair{0, 99}, std::pair{99, 99}, std::pair{1, 2}})
+  for (auto [X, Y] :
+       {std::pair{0, 0}, std::pair{99, 0}, std::pair{0, 99}, std::pair{99, 99}, std::pair{1, 2}})
     EXPECT_EQ(A->GetPixel8(X, Y), 0) << X << "," << Y;
   for (auto [X, Y] : {std::pair{10, 10}, std::pair{89, 89}, std::pair{50, 0}, std::pair{0, 50}})
     EXPECT_EQ(A->GetPixel8(X, Y), 255) << X << "," << Y;
