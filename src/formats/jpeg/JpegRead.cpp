@@ -1,6 +1,8 @@
 // The JPEG reader: header and parameters, reduced-scale decoding, the row conversions and the
 // metadata (markers, ICC, IPTC, EXIF and its thumbnail).
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -200,6 +202,14 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
       P.WIDTH = int32_t(C.output_width);
       P.HEIGHT = int32_t(C.output_height);
     }
+    return;
+  }
+  // The container counts pixels in 32 bits: larger frames are refused before the codec
+  // allocates anything for them.
+  if (!JpegCalcOutput(&C, &S.Err))
+    return;
+  if (int64_t(C.output_width) * C.output_height > INT32_MAX) {
+    Progress.Abort();
     return;
   }
   if (!JpegStartDecompress(&C, &S.Err))

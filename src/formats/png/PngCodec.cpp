@@ -33,7 +33,9 @@ void ReadData(png_structp Png, png_bytep Data, size_t Length) {
   if (Failed)
     Error(Png, "stream");
   if (Got != int64_t(Length)) {
-    // A short read ends the read quietly; what was decoded stays.
+    // A short read after the header ends the read quietly; what was decoded stays.
+    if (!C->HeaderRead)
+      Error(Png, "short header");
     C->Quiet = true;
     png_longjmp(Png, 1);
   }

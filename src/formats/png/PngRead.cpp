@@ -2,6 +2,8 @@
 // type to one of the container's formats, and the rows with their transparency.
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -99,6 +101,7 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
   };
   if (!PngReadInfo(&C))
     return Rethrow();
+  C.HeaderRead = true;
   png_uint_32 W = 0, H = 0;
   int Depth = 0, ColorType = 0, Interlace = 0;
   png_get_IHDR(C.Png, C.Info, &W, &H, &Depth, &ColorType, &Interlace, nullptr, nullptr);
@@ -175,6 +178,11 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
   const TPxPixelFormatId Format = Mono     ? px1Bit
                                   : Native ? (ColorType == PNG_COLOR_TYPE_PALETTE ? px8Palette : px8Gray)
                                            : pxRGB24;
+  // The container counts pixels in 32 bits: larger frames are refused before anything is made.
+  if (int64_t(W) * H > INT32_MAX) {
+    Progress.Abort();
+    return;
+  }
   try {
     Bitmap->Allocate(int(W), int(H), Format);
   } catch (const EOutOfMemory &) {

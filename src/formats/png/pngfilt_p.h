@@ -17,6 +17,7 @@ struct TPngContext {
   TStream *Stream = nullptr;
   bool *Aborting = nullptr;
   bool Quiet = false;          // the jump ends a short read: no abort flag
+  bool HeaderRead = false;     // before it, a short read is a failure like any other
   std::exception_ptr Pending; // a stream exception caught in a callback
 };
 
