@@ -26,7 +26,8 @@ int PixelToGray(uint32_t Colour) {
   return (R * GrayRedWeight + G * GrayGreenWeight + B * GrayBlueWeight) / 100;
 }
 
-std::unique_ptr<TPxBitmap> TwoColorBitmapToMono(TPxBitmap *Bitmap, TPxPixelBGR24 &Colour1, TPxPixelBGR24 &Colour2) {
+std::unique_ptr<TPxBitmap> TwoColorBitmapToMono(TPxBitmap *Bitmap, TPxPixelBGR24 &Colour1,
+                                                TPxPixelBGR24 &Colour2) {
   const int W = Bitmap->GetWidth();
   const int H = Bitmap->GetHeight();
   if (W <= 0 || H <= 0)

@@ -15,4 +15,5 @@ int PixelToGray(uint32_t Colour);
 // A px1Bit copy of an image that holds exactly two colours, bit 0 for the darker one (Colour1)
 // and bit 1 for the other (Colour2); equal greys keep the order of appearance. None for images
 // of one colour or of more than two. Any pixel format.
-std::unique_ptr<TPxBitmap> TwoColorBitmapToMono(TPxBitmap *Bitmap, TPxPixelBGR24 &Colour1, TPxPixelBGR24 &Colour2);
+std::unique_ptr<TPxBitmap> TwoColorBitmapToMono(TPxBitmap *Bitmap, TPxPixelBGR24 &Colour1,
+                                                TPxPixelBGR24 &Colour2);

@@ -403,7 +403,8 @@ inline bool DecodePngC(const QByteArray &Data, TPngRead *Out) {
   png_get_text(P, I, &T, &NTx);
   for (int K = 0; K < NTx; ++K) {
     const bool Intl = T[K].compression >= PNG_ITXT_COMPRESSION_NONE;
-    Out->Texts.push_back({QByteArray(T[K].key), QByteArray(T[K].text, int(Intl ? T[K].itxt_length : T[K].text_length))});
+    Out->Texts.push_back(
+        {QByteArray(T[K].key), QByteArray(T[K].text, int(Intl ? T[K].itxt_length : T[K].text_length))});
     Out->TextCompression.push_back(T[K].compression);
   }
   const int Passes = png_set_interlace_handling(P);

@@ -110,7 +110,8 @@ TEST(ExifCameras, DamagedBlocksReadSafely) {
   T += B.U16(0x0131) + B.U16(0) + B.U32(4) + B.U32(0);
   T += B.U16(0x8769) + B.U16(4) + B.U32(1) + B.U32(14);
   T += B.U32(0);
-  const QByteArray Jpeg = Splice(EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3)), Segment(0xE1, QByteArray("Exif\0\0", 6) + T));
+  const QByteArray Jpeg =
+      Splice(EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3)), Segment(0xE1, QByteArray("Exif\0\0", 6) + T));
   twtest::TempDir Dir;
   TimgData D;
   ASSERT_TRUE(D.ReadFromFile(Saved(Dir, QStringLiteral("d.jpg"), Jpeg)));
@@ -174,9 +175,9 @@ TEST(TimgDataRead, SectionsAndTheFirstFourRule) {
   EXPECT_FALSE(D.ReadFromFile(Saved(Dir, QStringLiteral("late.jpg"), Late)));
   // XMP first: dropped, the EXIF behind it read; the last comment wins.
   const QByteArray Xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<x/>";
-  const QByteArray J = Splice(Image, Segment(0xE1, Xmp) + Segment(0xE1, ExifApp1(S)) + Segment(0xFE, "one") +
-                                         Segment(0xFE, "two"),
-                              true);
+  const QByteArray J = Splice(
+      Image, Segment(0xE1, Xmp) + Segment(0xE1, ExifApp1(S)) + Segment(0xFE, "one") + Segment(0xFE, "two"),
+      true);
   ASSERT_TRUE(D.ReadFromFile(Saved(Dir, QStringLiteral("x.jpg"), J)));
   EXPECT_EQ(D.ExifObj()->GetTagText("Make"), "Canon");
   EXPECT_EQ(D.CommentSection()->Data.mid(2), "two");
@@ -253,13 +254,15 @@ TEST(TimgDataWrite, HeadersOfTheWriters) {
   twtest::TempDir Dir;
   const QByteArray Image = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
   // Neither EXIF nor JFIF: the default JFIF header, 300 x 300 dpi.
-  const QString F = Saved(Dir, QStringLiteral("c.jpg"), Splice(WithoutJfif(Image), Segment(0xFE, "only a comment")));
+  const QString F =
+      Saved(Dir, QStringLiteral("c.jpg"), Splice(WithoutJfif(Image), Segment(0xFE, "only a comment")));
   TimgData D;
   ASSERT_TRUE(D.ReadFromFile(F));
   TMemoryStream H;
   D.WriteMetadataHeader(&H);
   const QByteArray Head(static_cast<const char *>(H.Memory()), int(H.Size()));
-  EXPECT_EQ(Head.left(20), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 20));
+  EXPECT_EQ(Head.left(20),
+            QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 20));
   EXPECT_TRUE(Head.endsWith(Segment(0xFE, "only a comment")));
 
   // Merge into a stream, from a JPEG image holder, from a stream to a file.
@@ -348,7 +351,8 @@ TEST(TimgDataWrite, ShiftExifDates) {
     TimgData R;
     ASSERT_TRUE(R.ReadFromFile(F));
     if (Moves) {
-      EXPECT_EQ(R.ExifObj()->GetDateTimeOriginal(), TImageInfo::ExifTextToDateTime(QString::fromLatin1(C.Want)));
+      EXPECT_EQ(R.ExifObj()->GetDateTimeOriginal(),
+                TImageInfo::ExifTextToDateTime(QString::fromLatin1(C.Want)));
     }
   }
   // A file changed since it was read stays as it is.

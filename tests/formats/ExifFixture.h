@@ -96,7 +96,8 @@ inline QByteArray ExifTiff(const TExifSpec &S) {
     Pages.push_back({B.Short(0x0103, {6}), B.BlobOffset(0x0201, T), B.Long(0x0202, {uint32_t(T.size())})});
   } else if (S.Thumb == thRaw) {
     const codecfix::Bytes Px = codecfix::Pattern(4, 3, 3, 4);
-    Pages.push_back(tifffix::SimplePage(B, 4, 3, 2, 3, QByteArray(reinterpret_cast<const char *>(Px.data()), 36)));
+    Pages.push_back(
+        tifffix::SimplePage(B, 4, 3, 2, 3, QByteArray(reinterpret_cast<const char *>(Px.data()), 36)));
   }
   return B.Build(Pages);
 }

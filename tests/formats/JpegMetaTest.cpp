@@ -9,6 +9,7 @@
 #include "CodecFixtures.h"
 #include "TiffFixture.h"
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/tiff/tiffilt.h"
 #include "imagecore/ColorConvert.h"
 #include "imagecore/ExifBlock.h"
 #include "imagecore/ImgIODefs.h"
@@ -72,8 +73,9 @@ QByteArray SRGBProfile() {
 
 TEST(JpegMeta, MarkersKeptAndWrittenBack) {
   const QByteArray Adobe("Adobe\0\x64\0\0\0\0\x01", 12);
-  const QByteArray Jpeg = Splice(Small(), Segment(0xE0, "SECOND") + Segment(0xEE, Adobe) + Segment(0xE5, "app5") +
-                                              Segment(0xFE, QByteArray("note\0\xFF", 6)),
+  const QByteArray Jpeg = Splice(Small(),
+                                 Segment(0xE0, "SECOND") + Segment(0xEE, Adobe) + Segment(0xE5, "app5") +
+                                     Segment(0xFE, QByteArray("note\0\xFF", 6)),
                                  true);
   TEngine E;
   E.Load(Jpeg, ioJPEG);
@@ -142,8 +144,8 @@ TEST(JpegMeta, ResolutionFromJfifAndExif) {
       {"unit 1", Segment(0xE0, Jfif(1, 96, 120)), true, 96, 120},
       {"unit 2", Segment(0xE0, Jfif(2, 100, 40)), true, 39, 15},
       {"EXIF per cm without JFIF", Segment(0xE1, ExifApp1({}, 2835, 100, 3)), true, 72, 72},
-      {"EXIF behind a 1x1 density", Segment(0xE0, Jfif(0, 1, 1)) + Segment(0xE1, ExifApp1({}, 300, 1, 2)), true,
-       300, 300},
+      {"EXIF behind a 1x1 density", Segment(0xE0, Jfif(0, 1, 1)) + Segment(0xE1, ExifApp1({}, 300, 1, 2)),
+       true, 300, 300},
       {"JFIF density wins over EXIF", Segment(0xE0, Jfif(1, 96, 96)) + Segment(0xE1, ExifApp1({}, 300, 1, 2)),
        true, 96, 96},
   };
@@ -171,7 +173,8 @@ TEST(JpegMeta, IccChunksJoinAndBadChunksAreRefused) {
   const std::vector<TCase> Cases = {
       {"in order", IccChunk(1, 3, A) + IccChunk(2, 3, B) + IccChunk(3, 3, C), true},
       {"out of order", IccChunk(3, 3, C) + IccChunk(1, 3, A) + IccChunk(2, 3, B), true},
-      {"duplicate ignored", IccChunk(1, 3, A) + IccChunk(1, 3, "XX") + IccChunk(2, 3, B) + IccChunk(3, 3, C), true},
+      {"duplicate ignored", IccChunk(1, 3, A) + IccChunk(1, 3, "XX") + IccChunk(2, 3, B) + IccChunk(3, 3, C),
+       true},
       {"missing chunk", IccChunk(1, 3, A) + IccChunk(3, 3, C), false},
       {"sequence 0", IccChunk(0, 3, A) + IccChunk(2, 3, B) + IccChunk(3, 3, C), false},
       {"sequence past the count",
@@ -199,7 +202,8 @@ TEST(JpegMeta, IccChunksJoinAndBadChunksAreRefused) {
 TEST(JpegMeta, AppliedProfileDropsItsMarkers) {
   const QByteArray Icc = SRGBProfile();
   const int Half = Icc.size() / 2;
-  const QByteArray Jpeg = Splice(Small(), IccChunk(1, 2, Icc.left(Half)) + IccChunk(2, 2, Icc.mid(Half)), true);
+  const QByteArray Jpeg =
+      Splice(Small(), IccChunk(1, 2, Icc.left(Half)) + IccChunk(2, 2, Icc.mid(Half)), true);
   EnableColorManagement = true;
   TEngine E;
   E.Load(Jpeg, ioJPEG);
@@ -283,7 +287,8 @@ TEST(JpegMeta, QualityEstimates) {
   S.AllOneTables = true;
   EXPECT_EQ(Qualities(EncodeJpeg(S, Pattern(16, 16, 3))), std::vector<int>{100});
   // A segment shorter than its table gives nothing and reads nothing past it.
-  EXPECT_TRUE(Qualities(QByteArray("\xFF\xD8", 2) + Segment(0xDB, Tables.left(30)) + Segment(0xFE, Tables)).empty());
+  EXPECT_TRUE(
+      Qualities(QByteArray("\xFF\xD8", 2) + Segment(0xDB, Tables.left(30)) + Segment(0xFE, Tables)).empty());
   EXPECT_TRUE(Qualities(QByteArray("\xFF\xD8\xFF\xDB\x00\x01", 6)).empty());
   EXPECT_EQ(Qualities(QByteArray()), std::vector<int>{});
 
@@ -334,7 +339,10 @@ TEST(JpegWrite, FileAsPlainLibjpegSeesIt) {
     E.P().JPEG_MARKERS.AddMarker(0xEE, "Adobe-old", 9);
     const QByteArray Out = E.Save(ioJPEG);
     ASSERT_FALSE(E.IO.AbortFlag());
-    const TDecoded D = DecodeJpeg(Out, 1, C.File == JCS_GRAYSCALE ? JCS_GRAYSCALE : C.File >= JCS_CMYK ? JCS_CMYK : JCS_RGB);
+    const TDecoded D = DecodeJpeg(Out, 1,
+                                  C.File == JCS_GRAYSCALE ? JCS_GRAYSCALE
+                                  : C.File >= JCS_CMYK    ? JCS_CMYK
+                                                          : JCS_RGB);
     EXPECT_EQ(D.W, 21);
     EXPECT_EQ(D.H, 13);
     EXPECT_EQ(D.FileSpace, C.File);
@@ -415,4 +423,25 @@ TEST(JpegWrite, FailuresOfTheWriter) {
   WriteJpegStream(&Out, &B, P, Progress);
   Out.SetPosition(0);
   EXPECT_EQ(JpegQualityOfStream(&Out), 60);
+}
+
+TEST(JpegMeta, TiffOldStyleJpegWithoutItsLength) {
+  // The embedded stream is followed by other data; its length comes from the marker walk.
+  const QByteArray Jpeg = Small(12, 10);
+  tifffix::TBuilder B;
+  const QByteArray Tiff = B.Build({{B.Long(256, {12}), B.Long(257, {10}), B.Short(259, {6}),
+                                    B.BlobOffset(513, Jpeg + QByteArray(64, '\x5A'))}});
+  TMemoryStream S;
+  S.WriteBuffer(Tiff.constData(), Tiff.size());
+  S.SetPosition(0);
+  TPxBitmap Bmp;
+  TIOParamsVals P;
+  bool Aborted = false;
+  TIOProgressState Progress;
+  Progress.Aborting = &Aborted;
+  int Pages = 0;
+  ReadTIFFStream(&Bmp, &S, Pages, &P, Progress, false, nullptr, true, true, false);
+  EXPECT_FALSE(Aborted);
+  EXPECT_EQ(Bmp.GetWidth(), 12);
+  EXPECT_EQ(RGBOf(Bmp), DecodeJpeg(Jpeg, 1, JCS_RGB).Px);
 }

@@ -17,7 +17,8 @@ using namespace codecfix;
 namespace {
 
 // Runs the reader directly on Data; Aborted receives the flag.
-void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted, bool ParamsOnly = false) {
+void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted,
+                bool ParamsOnly = false) {
   Aborted = false;
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
@@ -150,8 +151,9 @@ TEST(JpegRead, AutomaticScaleFromTheWantedSize) {
   struct TCase {
     int WantW, WantH, W, H, Denominator;
   };
-  for (const TCase &C : {TCase{100, 100, 200, 150, 8}, TCase{300, 300, 400, 300, 4}, TCase{0, 0, 1600, 1200, 1},
-                         TCase{1600, 1200, 1600, 1200, 1}, TCase{1601, 10, 1600, 1200, 1}}) {
+  for (const TCase &C :
+       {TCase{100, 100, 200, 150, 8}, TCase{300, 300, 400, 300, 4}, TCase{0, 0, 1600, 1200, 1},
+        TCase{1600, 1200, 1600, 1200, 1}, TCase{1601, 10, 1600, 1200, 1}}) {
     TPxBitmap B;
     TIOParamsVals P;
     P.JPEG_SCALE = 0;

@@ -106,7 +106,8 @@ std::vector<TRGBA> PixelsOf(TPxBitmap &B) {
   for (int Y = 0; Y < B.GetHeight(); ++Y)
     for (int X = 0; X < B.GetWidth(); ++X) {
       const TPxPixelBGR24 P = B.GetPixelAsRGB(X, Y);
-      Out.push_back(TRGBA{P.r, P.g, P.b, B.HasAlphaChannel() ? B.GetAlphaChannel()->GetPixel8(X, Y) : uint8_t(255)});
+      Out.push_back(
+          TRGBA{P.r, P.g, P.b, B.HasAlphaChannel() ? B.GetAlphaChannel()->GetPixel8(X, Y) : uint8_t(255)});
     }
   return Out;
 }
@@ -184,12 +185,13 @@ TEST(PngRead, EveryColourTypeAndDepth) {
         EXPECT_EQ(E.P().PNG_INTERLACED, Interlace);
         const bool Mono = Depth == 1 && T.ColorType == PNG_COLOR_TYPE_GRAY;
         EXPECT_EQ(E.B().GetPixelFormat(), Mono ? px1Bit : pxRGB24);
-        EXPECT_EQ(E.B().HasAlphaChannel(), (T.ColorType & PNG_COLOR_MASK_ALPHA) != 0 &&
-                                               std::any_of(I.Want.begin(), I.Want.end(),
-                                                           [](const TRGBA &P) { return P.A != 255; }));
+        EXPECT_EQ(E.B().HasAlphaChannel(),
+                  (T.ColorType & PNG_COLOR_MASK_ALPHA) != 0 &&
+                      std::any_of(I.Want.begin(), I.Want.end(), [](const TRGBA &P) { return P.A != 255; }));
         if (T.ColorType == PNG_COLOR_TYPE_PALETTE) {
           ASSERT_EQ(E.P().COLORMAPCOUNT, 1 << Depth);
-          EXPECT_EQ(E.P().ColorMap()[0], PxBGR(I.Spec.Palette[0].red, I.Spec.Palette[0].green, I.Spec.Palette[0].blue));
+          EXPECT_EQ(E.P().ColorMap()[0],
+                    PxBGR(I.Spec.Palette[0].red, I.Spec.Palette[0].green, I.Spec.Palette[0].blue));
         }
       }
 }
@@ -204,12 +206,14 @@ TEST(PngRead, EveryTransparencyBecomesAlpha) {
       {"grey 16", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 16, S.TrnsColor = true; }},
       {"grey 2", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 2, S.TrnsColor = true; }},
       {"grey 1", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 1, S.TrnsColor = true; }},
-      {"RGB 8",
-       [](TPngSpec &S) { S.TrnsColor = true, S.Trns.red = 1, S.Trns.green = 2, S.Trns.blue = 3; }},
+      {"RGB 8", [](TPngSpec &S) { S.TrnsColor = true, S.Trns.red = 1, S.Trns.green = 2, S.Trns.blue = 3; }},
       {"RGB 16", [](TPngSpec &S) { S.Depth = 16, S.TrnsColor = true; }},
       {"palette, several entries",
-       [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 2, S.TrnsAlpha = {0, 128, 255, 10}; }},
-      {"palette 1 bit", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 1, S.TrnsAlpha = {0}; }},
+       [](TPngSpec &S) {
+         S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 2, S.TrnsAlpha = {0, 128, 255, 10};
+       }},
+      {"palette 1 bit",
+       [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 1, S.TrnsAlpha = {0}; }},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -250,6 +254,15 @@ TEST(PngRead, NativeFormatsAndIgnoredAlpha) {
   const TPngImage GI = Make(G, 4);
   N.Load(EncodePng(GI.Spec, GI.Rows), ioPNG);
   EXPECT_EQ(N.B().GetPixelFormat(), px8Gray);
+
+  // A black-and-white palette of one bit stays bits, whichever entry is white.
+  TPngSpec BW;
+  BW.W = 9, BW.H = 2, BW.ColorType = PNG_COLOR_TYPE_PALETTE, BW.Depth = 1;
+  BW.Palette = {png_color{255, 255, 255}, png_color{0, 0, 0}};
+  const TPngImage BI = Make(BW, 8);
+  N.Load(EncodePng(BI.Spec, BI.Rows), ioPNG);
+  EXPECT_EQ(N.B().GetPixelFormat(), px1Bit);
+  EXPECT_EQ(PixelsOf(N.B()), BI.Want);
 
   // IgnoreAlpha composites over the file's background.
   TPngSpec A;
@@ -500,14 +513,16 @@ TEST(PngWrite, FilterAndLevel) {
     QByteArray Z;
     int P = 8;
     while (P + 8 <= Png.size()) {
-      const int L = (uint8_t(Png[P]) << 24) | (uint8_t(Png[P + 1]) << 16) | (uint8_t(Png[P + 2]) << 8) | uint8_t(Png[P + 3]);
+      const int L = (uint8_t(Png[P]) << 24) | (uint8_t(Png[P + 1]) << 16) | (uint8_t(Png[P + 2]) << 8) |
+                    uint8_t(Png[P + 3]);
       if (Png.mid(P + 4, 4) == "IDAT")
         Z += Png.mid(P + 8, L);
       P += 12 + L;
     }
     QByteArray Raw(1 << 16, '\0');
     uLongf N = uLongf(Raw.size());
-    uncompress(reinterpret_cast<Bytef *>(Raw.data()), &N, reinterpret_cast<const Bytef *>(Z.constData()), uLong(Z.size()));
+    uncompress(reinterpret_cast<Bytef *>(Raw.data()), &N, reinterpret_cast<const Bytef *>(Z.constData()),
+               uLong(Z.size()));
     Raw.truncate(int(N));
     return std::make_pair(Raw, Z.size());
   };

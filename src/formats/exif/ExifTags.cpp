@@ -90,8 +90,8 @@ QString FormatGpsCoordinate(const QString &, const QByteArray &Raw, bool BigEndi
     S = (M - std::trunc(M)) * 60;
     M = std::trunc(M);
   }
-  return Fixed(D, 0) + QLatin1Char(' ') + Fixed(M, 0).rightJustified(2, QLatin1Char('0')) + QStringLiteral("' ") +
-         Fixed(S, 11) + QLatin1Char('"');
+  return Fixed(D, 0) + QLatin1Char(' ') + Fixed(M, 0).rightJustified(2, QLatin1Char('0')) +
+         QStringLiteral("' ") + Fixed(S, 11) + QLatin1Char('"');
 }
 
 // clang-format off
@@ -441,7 +441,8 @@ QString ApplyPattern(const QString &Pattern, const QString &Text, double Number)
   }
   if (I >= Pattern.size() || Pattern[I] != QLatin1Char('f'))
     return Pattern;
-  return Pattern.left(P) + Fixed(Number, Precision).rightJustified(Width, QLatin1Char(' ')) + Pattern.mid(I + 1);
+  return Pattern.left(P) + Fixed(Number, Precision).rightJustified(Width, QLatin1Char(' ')) +
+         Pattern.mid(I + 1);
 }
 
 double RationalTextToFloat(const QString &Text) {

@@ -11,7 +11,7 @@ namespace {
 
 TW_DECLARE_EXCEPTION(EExifRange, Exception)
 
-constexpr int MaxDepth = 32;     // nested directories followed at most
+constexpr int MaxDepth = 32; // nested directories followed at most
 constexpr int MaxShownValues = 128;
 
 double FloatOf(const QByteArray &Raw, int Type, int Index, bool BigEndian) {
@@ -184,7 +184,8 @@ void TImageInfo::ProcessEntry(int64_t E, int64_t Base, int Kind, int64_t Limit, 
 
 // Maker notes are recognised by the camera maker only; nothing in them is decoded.
 void TImageInfo::ReadMakerNote() {
-  static const char *const Makers[] = {"NIKON", "OLYMP", "CASIO", "FUJIF", "CANON", "SEIKO", "SANYO", "MINOL"};
+  static const char *const Makers[] = {"NIKON", "OLYMP", "CASIO", "FUJIF",
+                                       "CANON", "SEIKO", "SANYO", "MINOL"};
   const QString Make = CameraMake.toUpper().left(5);
   MakerNoteMaker.clear();
   for (const char *M : Makers)
@@ -277,7 +278,8 @@ TDateTime TImageInfo::ExifTextToDateTime(const QString &Text) {
     return Ok && Text.size() >= From - 1 + Length;
   };
   int Y, Mo, D, H, Mi, S;
-  if (!Part(1, 4, Y) || !Part(6, 2, Mo) || !Part(9, 2, D) || !Part(12, 2, H) || !Part(15, 2, Mi) || !Part(18, 2, S))
+  if (!Part(1, 4, Y) || !Part(6, 2, Mo) || !Part(9, 2, D) || !Part(12, 2, H) || !Part(15, 2, Mi) ||
+      !Part(18, 2, S))
     return 0;
   TDateTime Date = 0, Time = 0;
   if (!TryEncodeDate(Y, Mo, D, Date) || !TryEncodeTime(H, Mi, S, 0, Time))

@@ -74,7 +74,8 @@ public:
 
   // The directory walk from Start (see the header comment); Kind 0 main, 1 GPS.
   void ProcessDirectory(int64_t Start, int64_t Base, int Kind, int64_t Limit, int Depth = 0);
-  QString FormatValue(const QByteArray &Raw, int Type, const QString &ValueTexts, const QString &Pattern) const;
+  QString FormatValue(const QByteArray &Raw, int Type, const QString &ValueTexts,
+                      const QString &Pattern) const;
   double NumericValue(const QByteArray &Raw, int Type) const;
 
   int ReadLevel() const { return FReadLevel; }

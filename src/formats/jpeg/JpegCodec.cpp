@@ -163,7 +163,8 @@ void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream,
   Cinfo->src = &Src->Pub;
 }
 
-void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, bool *Aborting, TJpegErrorMgr *Err) {
+void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, bool *Aborting,
+                    TJpegErrorMgr *Err) {
   Dst->Pub.init_destination = InitDest;
   Dst->Pub.empty_output_buffer = EmptyOutput;
   Dst->Pub.term_destination = TermDest;
@@ -260,7 +261,8 @@ bool JpegSetupCompress(j_compress_ptr Cinfo, TJpegErrorMgr *Err, const TJpegComp
   return true;
 }
 
-bool JpegWriteMarker(j_compress_ptr Cinfo, TJpegErrorMgr *Err, int Marker, const JOCTET *Data, unsigned Length) {
+bool JpegWriteMarker(j_compress_ptr Cinfo, TJpegErrorMgr *Err, int Marker, const JOCTET *Data,
+                     unsigned Length) {
   if (setjmp(Err->Jump))
     return false;
   jpeg_write_marker(Cinfo, Marker, Data, Length);

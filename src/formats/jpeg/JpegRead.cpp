@@ -35,7 +35,8 @@ private:
 };
 
 bool IsExifApp1(const TPxMarkerList &M, int I) {
-  return M.GetMarkerType(I) == 0xE1 && M.GetMarkerLength(I) >= 6 && std::memcmp(M.GetMarkerData(I), "Exif\0", 5) == 0;
+  return M.GetMarkerType(I) == 0xE1 && M.GetMarkerLength(I) >= 6 &&
+         std::memcmp(M.GetMarkerData(I), "Exif\0", 5) == 0;
 }
 
 // The resolution rationals of IFD 0 of an APP1 body, unrounded (the parameter record keeps them
@@ -169,8 +170,8 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
   if (!JpegReadHeader(&C, &S.Err, true, !P.JPEG_SKIPMETADATA))
     return;
 
-  const J_COLOR_SPACE Out = MapColorSpace(C, P, RawYCbCr && (C.jpeg_color_space == JCS_YCbCr ||
-                                                             C.jpeg_color_space == JCS_RGB));
+  const J_COLOR_SPACE Out =
+      MapColorSpace(C, P, RawYCbCr && (C.jpeg_color_space == JCS_YCbCr || C.jpeg_color_space == JCS_RGB));
   C.out_color_space = Out;
   if (P.JPEG_DCTMETHOD <= 2)
     C.dct_method = J_DCT_METHOD(P.JPEG_DCTMETHOD);
@@ -331,7 +332,8 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
       T->FreeImage(true);
     {
       TThumbnailSwitchOff Off(Params);
-      ReadJpegStream(Stream, TablesStream, Bitmap, Params, Progress, true, RawYCbCr, true, InvertCMYK, ApplyICC);
+      ReadJpegStream(Stream, TablesStream, Bitmap, Params, Progress, true, RawYCbCr, true, InvertCMYK,
+                     ApplyICC);
     }
     Stream->SetPosition(Start);
     TPxBitmap *T = Params.ExifThumbnail();

@@ -107,7 +107,8 @@ void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, 
   for (int I = 0; I < M.GetCount(); ++I) {
     if (M.GetMarkerType(I) == 0xEE)
       continue; // the codec writes its own Adobe marker
-    if (!JpegWriteMarker(&S.Cinfo, &S.Err, M.GetMarkerType(I), M.GetMarkerData(I), unsigned(M.GetMarkerLength(I))))
+    if (!JpegWriteMarker(&S.Cinfo, &S.Err, M.GetMarkerType(I), M.GetMarkerData(I),
+                         unsigned(M.GetMarkerLength(I))))
       RaiseCodecError(S);
   }
 

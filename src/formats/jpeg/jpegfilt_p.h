@@ -46,7 +46,8 @@ jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, bool *Aborting);
 // Attaches a stream source (reset to an empty buffer) or destination to the codec object.
 void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, bool *Aborting,
                       TJpegErrorMgr *Err);
-void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, bool *Aborting, TJpegErrorMgr *Err);
+void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, bool *Aborting,
+                    TJpegErrorMgr *Err);
 
 // Guarded calls: true when the library returned normally.
 bool JpegCreateDecompress(j_decompress_ptr Cinfo, TJpegErrorMgr *Err);
@@ -72,6 +73,7 @@ struct TJpegCompressSetup {
   bool Progressive = false;
 };
 bool JpegSetupCompress(j_compress_ptr Cinfo, TJpegErrorMgr *Err, const TJpegCompressSetup *Setup);
-bool JpegWriteMarker(j_compress_ptr Cinfo, TJpegErrorMgr *Err, int Marker, const JOCTET *Data, unsigned Length);
+bool JpegWriteMarker(j_compress_ptr Cinfo, TJpegErrorMgr *Err, int Marker, const JOCTET *Data,
+                     unsigned Length);
 bool JpegWriteScanline(j_compress_ptr Cinfo, TJpegErrorMgr *Err, JSAMPROW Row);
 bool JpegFinishCompress(j_compress_ptr Cinfo, TJpegErrorMgr *Err);

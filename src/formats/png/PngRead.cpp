@@ -30,9 +30,11 @@ int TakeTexts(TPngContext &C, TIOParamsVals &P, int From) {
   for (int I = From; I < Count; ++I) {
     const png_text &T = Texts[I];
     P.PNG_TEXTKEYS.Add(QString::fromLatin1(T.key));
-    const bool International = T.compression == PNG_ITXT_COMPRESSION_NONE || T.compression == PNG_ITXT_COMPRESSION_zTXt;
+    const bool International =
+        T.compression == PNG_ITXT_COMPRESSION_NONE || T.compression == PNG_ITXT_COMPRESSION_zTXt;
     const int Length = int(International ? T.itxt_length : T.text_length);
-    P.PNG_TEXTVALUES.Add(International ? QString::fromUtf8(T.text, Length) : QString::fromLatin1(T.text, Length));
+    P.PNG_TEXTVALUES.Add(International ? QString::fromUtf8(T.text, Length)
+                                       : QString::fromLatin1(T.text, Length));
   }
   return std::max(Count, From);
 }

@@ -237,7 +237,8 @@ void WritePNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
         break;
       case rkGrayQuantized:
         for (int X = 0; X < W; ++X)
-          Out[X] = uint8_t(std::clamp(Quantizer->RGBIndex(reinterpret_cast<const TPxPixelBGR24 *>(Row)[X]), 0, 255));
+          Out[X] = uint8_t(
+              std::clamp(Quantizer->RGBIndex(reinterpret_cast<const TPxPixelBGR24 *>(Row)[X]), 0, 255));
         break;
       case rkRGBA:
         for (int X = 0; X < W; ++X) {

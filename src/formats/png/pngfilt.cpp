@@ -20,6 +20,8 @@ void RegisterPNGCodec() {
     return 0;
   };
   C.Write = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
-               const TIOWriteRequest &Request) { WritePNGStream(Stream, Bitmap, Params, Progress, Request.AlphaMask); };
+               const TIOWriteRequest &Request) {
+    WritePNGStream(Stream, Bitmap, Params, Progress, Request.AlphaMask);
+  };
   SetBuiltinCodec(ioPNG, C);
 }

@@ -16,8 +16,8 @@ struct TPngContext {
   png_infop Info = nullptr;
   TStream *Stream = nullptr;
   bool *Aborting = nullptr;
-  bool Quiet = false;          // the jump ends a short read: no abort flag
-  bool HeaderRead = false;     // before it, a short read is a failure like any other
+  bool Quiet = false;         // the jump ends a short read: no abort flag
+  bool HeaderRead = false;    // before it, a short read is a failure like any other
   std::exception_ptr Pending; // a stream exception caught in a callback
 };
 
@@ -32,8 +32,8 @@ void PngDestroyWrite(TPngContext *C);
 bool PngReadInfo(TPngContext *C);
 // What the reader asks of the library before the rows.
 struct TPngReadSetup {
-  bool Expand = false;   // palette and low-bit grey to 8 bits, tRNS to alpha
-  bool Strip16 = false;  // 16-bit samples by their high byte
+  bool Expand = false;  // palette and low-bit grey to 8 bits, tRNS to alpha
+  bool Strip16 = false; // 16-bit samples by their high byte
   bool GrayToRgb = false;
   bool Bgr = false;
   bool InvertMono = false;
