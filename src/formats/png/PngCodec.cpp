@@ -117,8 +117,6 @@ bool PngSetupRead(TPngContext *C, const TPngReadSetup *S, int *Passes) {
     png_set_expand(C->Png);
   if (S->Strip16)
     png_set_strip_16(C->Png);
-  if (S->InvertMono)
-    png_set_invert_mono(C->Png);
   if (S->GrayToRgb)
     png_set_gray_to_rgb(C->Png);
   if (S->Background == 1) {

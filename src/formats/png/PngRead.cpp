@@ -122,9 +122,8 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
   const bool Native = !Mono && Params.NativePixelFormat && Depth == 8 &&
                       (ColorType == PNG_COLOR_TYPE_PALETTE || ColorType == PNG_COLOR_TYPE_GRAY);
   TPngReadSetup Setup;
-  if (Mono) {
-    Setup.InvertMono = ColorType == PNG_COLOR_TYPE_PALETTE && WhiteFirst;
-  } else if (!Native) {
+  const bool InvertBits = Mono && ColorType == PNG_COLOR_TYPE_PALETTE && WhiteFirst;
+  if (!Mono && !Native) {
     Setup.Expand = true;
     Setup.Strip16 = true;
     Setup.GrayToRgb = true;
@@ -236,6 +235,15 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
         Ended = true;
         break;
       }
+    }
+  }
+  if (InvertBits) {
+    // Palette entry 0 is white: the container's bit 1 is white.
+    TPxAccessScope Both(Bitmap, pxaReadWrite);
+    for (png_uint_32 Y = 0; Y < H; ++Y) {
+      uint8_t *Row = Bitmap->GetScanline(int(Y));
+      for (png_uint_32 I = 0; I < (W + 7) / 8; ++I)
+        Row[I] = uint8_t(~Row[I]);
     }
   }
   if (!Ended && PngReadEnd(&C))

@@ -36,7 +36,6 @@ struct TPngReadSetup {
   bool Strip16 = false; // 16-bit samples by their high byte
   bool GrayToRgb = false;
   bool Bgr = false;
-  bool InvertMono = false;
   int Background = 0; // 0 none; 1 the file's bKGD (file gamma); 2 Colour (screen gamma 1.0)
   png_color_16 Colour{};
 };
