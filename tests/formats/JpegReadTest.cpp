@@ -210,6 +210,20 @@ TEST(JpegRead, TruncatedAndEmpty) {
   EXPECT_TRUE(E.IO.AbortFlag());
 }
 
+TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
+  QByteArray Jpeg = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  const int Sof = Jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(Sof, 0);
+  Jpeg.replace(Sof + 5, 4, QByteArray("\xFF\x00\xFF\x00", 4)); // 65280 x 65280
+  TPxBitmap B;
+  TIOParamsVals P;
+  bool Aborted;
+  ReadDirect(Jpeg, B, P, Aborted);
+  EXPECT_TRUE(Aborted);
+  EXPECT_TRUE(B.IsEmpty());
+  EXPECT_EQ(P.WIDTH, 65280); // the probe still tells the size
+}
+
 TEST(JpegRead, EveryTruncationReadsSafely) {
   TJpegSpec S;
   S.W = 24, S.H = 16, S.Progressive = true;

@@ -209,6 +209,8 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
   // allocates anything for them.
   if (!JpegCalcOutput(&C, &S.Err))
     return;
+  P.WIDTH = int32_t(C.output_width);
+  P.HEIGHT = int32_t(C.output_height);
   if (int64_t(C.output_width) * C.output_height > INT32_MAX) {
     Progress.Abort();
     return;
