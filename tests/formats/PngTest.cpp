@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CodecFixtures.h"
+#include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxColorRoutines.h"
@@ -574,4 +575,41 @@ TEST(PngProbe, Signature) {
   EXPECT_FALSE(IsPNGStream(&S));
   S.SetPosition(5);
   EXPECT_FALSE(IsPNGStream(&S));
+}
+
+TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
+  // Rows of a file-stored bitmap are mapped one at a time: interlaced passes must accumulate.
+  TPngSpec S;
+  S.W = 21, S.H = 13, S.ColorType = PNG_COLOR_TYPE_RGB_ALPHA, S.Interlace = true;
+  const TPngImage I = Make(S, 12);
+  for (int Type : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_RGB}) {
+    TPngSpec T = S;
+    T.ColorType = Type;
+    const TPngImage J = Type == S.ColorType ? I : Make(T, 13);
+    TPxBitmap B;
+    B.SetFileThreshold(0);
+    TIOParamsVals P;
+    bool Aborted;
+    std::unique_ptr<TPxMask> Mask;
+    ReadDirect(EncodePng(J.Spec, J.Rows), B, P, Aborted, Mask);
+    ASSERT_EQ(B.Location(), pxTempFile);
+    if (Mask)
+      B.GetAlphaChannel()->CopyFromMask(Mask.get());
+    EXPECT_EQ(PixelsOf(B), J.Want);
+  }
+  TJpegSpec JS;
+  JS.W = 30, JS.H = 20;
+  const QByteArray Jpeg = EncodeJpeg(JS, Pattern(30, 20, 3));
+  TPxBitmap B;
+  B.SetFileThreshold(0);
+  TIOParamsVals P;
+  bool Aborted = false;
+  TIOProgressState Progress;
+  Progress.Aborting = &Aborted;
+  TMemoryStream M;
+  M.WriteBuffer(Jpeg.constData(), Jpeg.size());
+  M.SetPosition(0);
+  ReadJpegStream(&M, nullptr, &B, P, Progress, false, false, true, false, true);
+  ASSERT_EQ(B.Location(), pxTempFile);
+  EXPECT_EQ(RGBOf(B), DecodeJpeg(Jpeg, 1, JCS_RGB).Px);
 }
