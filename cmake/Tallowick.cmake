@@ -24,6 +24,7 @@ function(tw_test_suite area)
   cmake_parse_arguments(S "GUI" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/libfuzzer/")
   if(NOT srcs)
     return()
   endif()

@@ -1,5 +1,7 @@
 #include "imagecore/ImgIOUnit.h"
 
+#include "formats/jpeg/jpegfilt.h"
+#include "formats/png/pngfilt.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
@@ -15,6 +17,8 @@ void InitImgIOUnit() {
   SetPxTempFolder(QString());
   ClearBuiltinCodecs();
   RegisterTIFFCodec();
+  RegisterJPEGCodec();
+  RegisterPNGCodec();
   RegisterBuiltinFormats();
 }
 

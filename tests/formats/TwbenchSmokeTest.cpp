@@ -1,5 +1,5 @@
 // twbench on generated files: its output, its exit codes and clean failures where no codec
-// exists yet.
+// exists yet; JPEG and PNG decode to the pixels libjpeg and libpng see.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CodecFixtures.h"
 #include "TestUtils.h"
 #include "TiffFixture.h"
 
@@ -56,20 +57,52 @@ TEST(Twbench, Commands) {
   EXPECT_EQ(twtest::ReadFile(Dir.file("out.pam")),
             QByteArray("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n") + Pixels);
 
-  // No PNG codec yet: loading and saving PNG fail cleanly.
+  // A broken PNG does not load; a format without a writer is not saved.
   twtest::WriteFile(Dir.file("a.png"), QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(20, '\0'));
   R = RunTwbench({"decode", Dir.file("a.png"), Dir.file("a.pam")});
   EXPECT_EQ(R.Code, 1);
   EXPECT_TRUE(R.Err.contains("cannot load"));
   EXPECT_FALSE(QFile::exists(Dir.file("a.pam")));
-  R = RunTwbench({"convert", Dir.file("photo.tif"), Dir.file("b.png")});
+  R = RunTwbench({"convert", Dir.file("photo.tif"), Dir.file("b.gif")});
   EXPECT_EQ(R.Code, 1);
   EXPECT_TRUE(R.Err.contains("cannot save"));
-  EXPECT_FALSE(QFile::exists(Dir.file("b.png")));
+  EXPECT_FALSE(QFile::exists(Dir.file("b.gif")));
   R = RunTwbench({"info", Dir.file("missing.jpg")});
   EXPECT_EQ(R.Code, 1);
 
   for (const QStringList &Bad :
        {QStringList{}, QStringList{"info"}, QStringList{"decode", "x"}, QStringList{"what", "a"}})
     EXPECT_EQ(RunTwbench(Bad).Code, 2);
+}
+
+TEST(Twbench, JpegAndPngDecodeToTheReferencePixels) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  const QByteArray Header("P7\nWIDTH 23\nHEIGHT 17\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n");
+  codecfix::TJpegSpec J;
+  J.W = 23, J.H = 17;
+  const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(23, 17, 3));
+  const codecfix::Bytes Ref = codecfix::DecodeJpeg(Jpeg, 1, JCS_RGB).Px;
+  const QByteArray RefBytes(reinterpret_cast<const char *>(Ref.data()), int(Ref.size()));
+  twtest::WriteFile(Dir.file("photo.jpg"), Jpeg);
+  TRun R = RunTwbench({"decode", Dir.file("photo.jpg"), Dir.file("j.pam")});
+  EXPECT_EQ(R.Code, 0) << R.Err.constData();
+  EXPECT_EQ(twtest::ReadFile(Dir.file("j.pam")), Header + RefBytes);
+
+  codecfix::TPngSpec P;
+  P.W = 23, P.H = 17;
+  const codecfix::Bytes Rows = codecfix::Pattern(23, 17, 3, 5);
+  twtest::WriteFile(Dir.file("art.png"), codecfix::EncodePng(P, Rows));
+  R = RunTwbench({"decode", Dir.file("art.png"), Dir.file("p.pam")});
+  EXPECT_EQ(R.Code, 0) << R.Err.constData();
+  EXPECT_EQ(twtest::ReadFile(Dir.file("p.pam")),
+            Header + QByteArray(reinterpret_cast<const char *>(Rows.data()), int(Rows.size())));
+
+  // JPEG to PNG keeps the decoded pixels exactly.
+  R = RunTwbench({"convert", Dir.file("photo.jpg"), Dir.file("out.png")});
+  EXPECT_EQ(R.Code, 0) << R.Err.constData();
+  const codecfix::TPngRead Out = codecfix::DecodePng(twtest::ReadFile(Dir.file("out.png")));
+  EXPECT_EQ(Out.ColorType, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(Out.Rows, Ref);
 }

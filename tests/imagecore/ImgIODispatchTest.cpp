@@ -222,6 +222,9 @@ TEST_F(ImgIODispatch, SaveThroughTheRecord) {
 }
 
 TEST_F(ImgIODispatch, SaveFailures) {
+  // PNG stands for a registered format whose codec is missing.
+  TCodecScope NoPng;
+  SetBuiltinCodec(ioPNG, TIOBuiltinCodec());
   IO.WorkBitmap()->Allocate(3, 3, pxRGB24);
   struct {
     QString Name;
@@ -278,9 +281,11 @@ TEST_F(ImgIODispatch, SaveTableReachesEverySaver) {
 }
 
 TEST_F(ImgIODispatch, CodecsNotLandedTouchNoFile) {
+  TCodecScope Missing;
+  SetBuiltinCodec(ioJPEG, TIOBuiltinCodec());
+  SetBuiltinCodec(ioPNG, TIOBuiltinCodec());
   IO.WorkBitmap()->Allocate(2, 2, px8Gray);
-  const QString Missing = Dir.file("no/such/folder/a.jpg");
-  IO.LoadFromFileJpeg(Missing); // no exception: the file is never opened
+  IO.LoadFromFileJpeg(Dir.file("no/such/folder/a.jpg")); // no exception: the file is never opened
   EXPECT_TRUE(IO.AbortFlag());
   IO.SaveToFilePNG(Dir.file("b.png"));
   EXPECT_TRUE(IO.AbortFlag());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/jpeg/jpegfilt.h"
 #include "formats/tiff/tiffilt_p.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIOCodecs.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int ThumbnailLimit = 400;
 
-// The page's JPEG stream (old-style JPEG) decoded by the JPEG codec into Bitmap.
+// The page's JPEG stream (old-style JPEG) decoded by the JPEG codec into Bitmap; without a
+// stored length the stream runs to its EOI.
 void ReadOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *Bitmap,
                  TIOProgressState &Progress) {
   int64_t Start = V.JPEGInterchangeFormat;
@@ -32,8 +34,10 @@ void ReadOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *B
     return;
   }
   int64_t Length = V.JPEGInterchangeFormatLength;
-  if (Length <= 0 || Length > Size - Start)
-    Length = Size - Start;
+  if (Length <= 0 || Length > Size - Start) {
+    Stream->SetPosition(Start);
+    Length = JpegStreamLength(Stream);
+  }
   TMemoryStream Data;
   Stream->SetPosition(Start);
   Data.CopyFrom(Stream, Length);

@@ -35,6 +35,8 @@ TW_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 TW_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 TW_DECLARE_EXCEPTION(EReadError, EStreamError)
 TW_DECLARE_EXCEPTION(EWriteError, EStreamError)
+// A picture that cannot be read or written in its format.
+TW_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 
 // Raises EOutOfMemory with the class library's text.
 [[noreturn]] void OutOfMemoryError();

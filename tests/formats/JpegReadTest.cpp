@@ -1,0 +1,319 @@
+// The JPEG reader against plain libjpeg decodes of the same bytes, its scale choice, damaged
+// and foreign input, and the codec's message texts.
+
+#include <functional>
+
+#include <jerror.h>
+
+#include <gtest/gtest.h>
+
+#include "CodecFixtures.h"
+#include "formats/jpeg/jpegfilt.h"
+#include "imagecore/ColorConvert.h"
+#include "imagecore/ImgIODefs.h"
+
+using namespace codecfix;
+
+namespace {
+
+// Runs the reader directly on Data; Aborted receives the flag.
+void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted,
+                bool ParamsOnly = false) {
+  Aborted = false;
+  TIOProgressState Progress;
+  Progress.Aborting = &Aborted;
+  TMemoryStream S;
+  S.WriteBuffer(Data.constData(), Data.size());
+  S.SetPosition(0);
+  ReadJpegStream(&S, nullptr, &B, P, Progress, ParamsOnly, false, true, false, true);
+}
+
+// CMYK in the container's layout (the complements an Adobe file stores) as B, G, R.
+Bytes CmykToRGB(const Bytes &Cmyk) {
+  const int N = int(Cmyk.size() / 4);
+  Bytes Bgr(size_t(N) * 3), Rgb;
+  ConvertColorRun(Cmyk.data(), ccCMYK, Bgr.data(), nullptr, nullptr, N, ccBGR24);
+  for (int I = 0; I < N; ++I)
+    Rgb.insert(Rgb.end(), {Bgr[3 * I + 2], Bgr[3 * I + 1], Bgr[3 * I]});
+  return Rgb;
+}
+
+struct TVariant {
+  const char *Name;
+  std::function<void(TJpegSpec &)> Setup;
+};
+
+} // namespace
+
+TEST(JpegRead, DecodeEqualsLibjpeg) {
+  const std::vector<TVariant> Variants = {
+      {"4:4:4", [](TJpegSpec &S) { S.HSamp = S.VSamp = 1; }},
+      {"4:2:2", [](TJpegSpec &S) { S.HSamp = 2, S.VSamp = 1; }},
+      {"4:2:0", [](TJpegSpec &) {}},
+      {"grey",
+       [](TJpegSpec &S) {
+         S.Components = 1;
+         S.In = JCS_GRAYSCALE;
+         S.File = JCS_GRAYSCALE;
+       }},
+      {"progressive", [](TJpegSpec &S) { S.Progressive = true; }},
+      {"restart intervals", [](TJpegSpec &S) { S.Restart = 1; }},
+      {"1x1", [](TJpegSpec &S) { S.W = S.H = 1; }},
+      {"17x9", [](TJpegSpec &S) { S.W = 17, S.H = 9; }},
+      {"RGB colour space",
+       [](TJpegSpec &S) {
+         S.File = JCS_RGB;
+         S.Jfif = false;
+       }},
+  };
+  for (const TVariant &V : Variants) {
+    for (int Dct : {0, 1}) {
+      SCOPED_TRACE(std::string(V.Name) + " dct " + std::to_string(Dct));
+      TJpegSpec S;
+      S.W = 40, S.H = 24;
+      V.Setup(S);
+      const QByteArray Jpeg = EncodeJpeg(S, Pattern(S.W, S.H, S.Components));
+      TEngine E;
+      E.P().JPEG_DCTMETHOD = uint8_t(Dct);
+      E.Load(Jpeg, ioJPEG);
+      ASSERT_FALSE(E.IO.AbortFlag());
+      ASSERT_EQ(E.B().GetPixelFormat(), pxRGB24);
+      const TDecoded Ref = DecodeJpeg(Jpeg, 1, JCS_RGB, Dct);
+      EXPECT_EQ(E.B().GetWidth(), Ref.W);
+      EXPECT_EQ(E.B().GetHeight(), Ref.H);
+      EXPECT_EQ(RGBOf(E.B()), Ref.Px);
+      EXPECT_EQ(E.P().JPEG_PROGRESSIVE, S.Progressive);
+      EXPECT_EQ(E.P().JPEG_COLORSPACE, S.File == JCS_GRAYSCALE ? 1 : S.File == JCS_RGB ? 0 : 2);
+      EXPECT_EQ(E.P().SAMPLESPERPIXEL, S.Components);
+      EXPECT_EQ(E.P().BITSPERSAMPLE, 8);
+      if (S.File == JCS_GRAYSCALE) {
+        // Kept native, grey stays one byte a pixel.
+        TEngine N;
+        N.IO.SetNativePixelFormat(true);
+        N.Load(Jpeg, ioJPEG);
+        ASSERT_EQ(N.B().GetPixelFormat(), px8Gray);
+        EXPECT_EQ(N.B().GetPixel8(S.W - 1, S.H - 1), Ref.Px.back());
+      }
+    }
+  }
+}
+
+TEST(JpegRead, CmykAndYcckThroughTheCmykConversion) {
+  for (J_COLOR_SPACE File : {JCS_CMYK, JCS_YCCK}) {
+    SCOPED_TRACE(File == JCS_CMYK ? "CMYK" : "YCCK");
+    TJpegSpec S;
+    S.W = 19, S.H = 11, S.Components = 4, S.In = JCS_CMYK, S.File = File, S.Jfif = false;
+    const QByteArray Jpeg = EncodeJpeg(S, Pattern(S.W, S.H, 4));
+    const TDecoded Ref = DecodeJpeg(Jpeg, 1, JCS_CMYK);
+    ASSERT_TRUE(Ref.Adobe);
+    TEngine E;
+    E.Load(Jpeg, ioJPEG);
+    ASSERT_FALSE(E.IO.AbortFlag());
+    EXPECT_EQ(E.P().JPEG_COLORSPACE, File == JCS_CMYK ? 3 : 4);
+    EXPECT_EQ(E.P().SAMPLESPERPIXEL, 4);
+    EXPECT_EQ(RGBOf(E.B()), CmykToRGB(Ref.Px));
+
+    TEngine N;
+    N.IO.SetNativePixelFormat(true);
+    N.Load(Jpeg, ioJPEG);
+    ASSERT_EQ(N.B().GetPixelFormat(), pxCMYK);
+    Bytes Native;
+    for (int Y = 0; Y < S.H; ++Y) {
+      const uint8_t *R = N.B().GetScanline(Y);
+      Native.insert(Native.end(), R, R + 4 * S.W);
+    }
+    EXPECT_EQ(Native, Ref.Px);
+  }
+}
+
+TEST(JpegRead, RgbColourSpaceKeepsRedAndBlueWithColourManagement) {
+  TJpegSpec S;
+  S.W = S.H = 8, S.File = JCS_RGB, S.Jfif = false;
+  Bytes Red;
+  for (int I = 0; I < 64; ++I)
+    Red.insert(Red.end(), {250, 10, 20});
+  const QByteArray Jpeg = EncodeJpeg(S, Red);
+  for (bool Managed : {false, true}) {
+    EnableColorManagement = Managed;
+    TEngine E;
+    E.Load(Jpeg, ioJPEG);
+    EnableColorManagement = false;
+    const TPxPixelBGR24 P = E.B().GetPixelRGB24(3, 3);
+    EXPECT_GT(P.r, 230) << Managed;
+    EXPECT_LT(P.b, 40) << Managed;
+  }
+}
+
+TEST(JpegRead, AutomaticScaleFromTheWantedSize) {
+  TJpegSpec S;
+  S.W = 1600, S.H = 1200, S.Components = 1, S.In = JCS_GRAYSCALE, S.File = JCS_GRAYSCALE, S.Quality = 30;
+  const QByteArray Jpeg = EncodeJpeg(S, Bytes(size_t(S.W) * S.H, 128));
+  struct TCase {
+    int WantW, WantH, W, H, Denominator;
+  };
+  for (const TCase &C :
+       {TCase{100, 100, 200, 150, 8}, TCase{300, 300, 400, 300, 4}, TCase{0, 0, 1600, 1200, 1},
+        TCase{1600, 1200, 1600, 1200, 1}, TCase{1601, 10, 1600, 1200, 1}}) {
+    TPxBitmap B;
+    TIOParamsVals P;
+    P.JPEG_SCALE = 0;
+    P.WIDTH = C.WantW;
+    P.HEIGHT = C.WantH;
+    bool Aborted;
+    ReadDirect(Jpeg, B, P, Aborted);
+    EXPECT_FALSE(Aborted);
+    EXPECT_EQ(B.GetWidth(), C.W) << C.WantW;
+    EXPECT_EQ(B.GetHeight(), C.H);
+    EXPECT_EQ(P.WIDTH, C.W);
+    EXPECT_EQ(P.JPEG_SCALEUSED, C.Denominator);
+    EXPECT_EQ(P.JPEG_FILEWIDTH, 1600);
+    EXPECT_EQ(P.JPEG_FILEHEIGHT, 1200);
+  }
+  // Fixed scales, and the probe's size without decoding.
+  for (int Scale : {2, 3, 4}) {
+    TPxBitmap B;
+    TIOParamsVals P;
+    P.JPEG_SCALE = uint8_t(Scale);
+    bool Aborted;
+    ReadDirect(Jpeg, B, P, Aborted, true);
+    EXPECT_EQ(P.WIDTH, 1600 >> (Scale - 1));
+    EXPECT_TRUE(B.IsEmpty());
+  }
+}
+
+TEST(JpegRead, JunkBeforeTheSignature) {
+  TJpegSpec S;
+  const QByteArray Jpeg = EncodeJpeg(S, Pattern(16, 16, 3));
+  TEngine E;
+  E.Load(QByteArray(60, 'x') + Jpeg, ioJPEG);
+  EXPECT_FALSE(E.IO.AbortFlag());
+  EXPECT_EQ(E.B().GetWidth(), 16);
+  E.Load(QByteArray(100, 'x') + Jpeg, ioJPEG);
+  EXPECT_TRUE(E.IO.AbortFlag());
+}
+
+TEST(JpegRead, TruncatedAndEmpty) {
+  TJpegSpec S;
+  S.W = 64, S.H = 64;
+  const QByteArray Jpeg = EncodeJpeg(S, Pattern(64, 64, 3));
+  TEngine E;
+  E.Load(Jpeg.left(Jpeg.size() / 2), ioJPEG);
+  EXPECT_FALSE(E.IO.AbortFlag());
+  EXPECT_EQ(E.B().GetWidth(), 64);
+  EXPECT_EQ(E.B().GetHeight(), 64);
+  EXPECT_GT(E.P().JPEG_WARNINGCOUNT, 0);
+  EXPECT_NE(E.P().JPEG_WARNINGCODE, 0);
+  E.Load(QByteArray(), ioJPEG);
+  EXPECT_TRUE(E.IO.AbortFlag());
+  // Only the signature: the header cannot be read.
+  E.Load(QByteArray("\xFF\xD8\xFF", 3), ioJPEG);
+  EXPECT_TRUE(E.IO.AbortFlag());
+}
+
+TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
+  QByteArray Jpeg = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  const int Sof = Jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(Sof, 0);
+  Jpeg.replace(Sof + 5, 4, QByteArray("\xFF\x00\xFF\x00", 4)); // 65280 x 65280
+  TPxBitmap B;
+  TIOParamsVals P;
+  bool Aborted;
+  ReadDirect(Jpeg, B, P, Aborted);
+  EXPECT_TRUE(Aborted);
+  EXPECT_TRUE(B.IsEmpty());
+  EXPECT_EQ(P.WIDTH, 65280); // the probe still tells the size
+}
+
+TEST(JpegRead, EveryTruncationReadsSafely) {
+  TJpegSpec S;
+  S.W = 24, S.H = 16, S.Progressive = true;
+  const QByteArray Jpeg = EncodeJpeg(S, Pattern(S.W, S.H, 3));
+  for (int N = 0; N < Jpeg.size(); N += 3) {
+    TPxBitmap B;
+    TIOParamsVals P;
+    bool Aborted;
+    ReadDirect(Jpeg.left(N), B, P, Aborted);
+    if (!Aborted) {
+      EXPECT_EQ(B.GetWidth(), 24) << N;
+    }
+  }
+}
+
+TEST(JpegRead, MessageTexts) {
+  EXPECT_EQ(JpegMessageText(JERR_NO_SOI), "Not a JPEG file: starts with 0x? 0x?");
+  EXPECT_EQ(JpegMessageText(JWRN_JPEG_EOF), "Premature end of JPEG file");
+  EXPECT_EQ(JpegMessageText(JERR_IMAGE_TOO_BIG), "Maximum supported image dimension is ? pixels");
+  EXPECT_EQ(JpegMessageText(JMSG_VERSION), "");
+  EXPECT_EQ(JpegMessageText(JMSG_COPYRIGHT), "");
+  EXPECT_EQ(JpegMessageText(JMSG_LASTMSGCODE + 5), "Corrupted");
+  EXPECT_EQ(JpegMessageText(-1), "Corrupted");
+  // No template keeps a printf conversion.
+  for (int Code = 0; Code < JMSG_LASTMSGCODE; ++Code)
+    EXPECT_FALSE(JpegMessageText(Code).contains(QLatin1Char('%'))) << Code;
+}
+
+TEST(JpegRead, TablesStreamDefinesTheTables) {
+  // An abbreviated image and a tables-only stream, as a TIFF's JPEG pages hold them.
+  TJpegSpec S;
+  const Bytes Px = Pattern(16, 16, 3);
+  const QByteArray Full = EncodeJpeg(S, Px);
+  const auto Segs = ListSegments(Full);
+  QByteArray Tables("\xFF\xD8", 2), Image("\xFF\xD8", 2);
+  for (const auto &[M, D] : Segs) {
+    if (M == 0xDB || M == 0xC4)
+      Tables += Segment(M, D);
+  }
+  Tables += QByteArray("\xFF\xD9", 2);
+  // The image without its DQT and DHT segments.
+  int P = 2;
+  while (P + 4 <= Full.size()) {
+    const int M = uint8_t(Full[P + 1]);
+    const int L = (uint8_t(Full[P + 2]) << 8) | uint8_t(Full[P + 3]);
+    if (M == 0xDA) {
+      Image += Full.mid(P);
+      break;
+    }
+    if (M != 0xDB && M != 0xC4)
+      Image += Full.mid(P, 2 + L);
+    P += 2 + L;
+  }
+  TMemoryStream T, I;
+  T.WriteBuffer(Tables.constData(), Tables.size());
+  I.WriteBuffer(Image.constData(), Image.size());
+  T.SetPosition(0);
+  I.SetPosition(0);
+  TPxBitmap B;
+  TIOParamsVals Params;
+  bool Aborted = false;
+  TIOProgressState Progress;
+  Progress.Aborting = &Aborted;
+  ReadJpegStream(&I, &T, &B, Params, Progress, false, false, false, false, false);
+  EXPECT_FALSE(Aborted);
+  EXPECT_EQ(RGBOf(B), DecodeJpeg(Full, 1, JCS_RGB).Px);
+  // Without the tables the image cannot be decoded.
+  I.SetPosition(0);
+  ReadJpegStream(&I, nullptr, &B, Params, Progress, false, false, false, false, false);
+  EXPECT_TRUE(Aborted);
+}
+
+TEST(JpegRead, StreamErrorsPassThrough) {
+  class TFailing : public TMemoryStream {
+  public:
+    int64_t Read(void *Buffer, int64_t Count) override {
+      if (Position() > 40)
+        throw EReadError(QStringLiteral("disk gone"));
+      return TMemoryStream::Read(Buffer, std::min<int64_t>(Count, 8));
+    }
+  };
+  TJpegSpec S;
+  const QByteArray Jpeg = EncodeJpeg(S, Pattern(16, 16, 3));
+  TFailing F;
+  F.WriteBuffer(Jpeg.constData(), Jpeg.size());
+  F.SetPosition(0);
+  TPxBitmap B;
+  TIOParamsVals P;
+  bool Aborted = false;
+  TIOProgressState Progress;
+  Progress.Aborting = &Aborted;
+  EXPECT_THROW(ReadJpegStream(&F, nullptr, &B, P, Progress, false, false, true, false, true), EReadError);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// One entry point over every reader: the bytes go through content detection, the parameter
+// probe, the full load and the metadata reader. Used by the replay suite and the libFuzzer build.
+
+#include <cstddef>
+#include <cstdint>
+
+void TwFuzzOneInput(const uint8_t *Data, size_t Size);
