@@ -6,7 +6,7 @@
 
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxColorUtils.h"
+#include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxMask.h"
 #include "platform/base/Colors.h"
 

@@ -7,7 +7,7 @@
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBlur.h"
-#include "imagecore/PxColorUtils.h"
+#include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxConvertRows.h"
 #include "imagecore/PxEdgeDetect.h"
 #include "imagecore/PxEffects.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxColorUtils.h"
+#include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxFlip.h"
 #include "imagecore/PxNumbers.h"
 #include "imagecore/PxRotateInterpolated.h"

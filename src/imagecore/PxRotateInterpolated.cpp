@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxColorUtils.h"
+#include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxRows_p.h"
 
 namespace {

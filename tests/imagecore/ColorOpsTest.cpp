@@ -10,7 +10,7 @@
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxColorSpace.h"
-#include "imagecore/PxColorUtils.h"
+#include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxConvolve.h"
 #include "imagecore/PxPixelOps.h"
 
