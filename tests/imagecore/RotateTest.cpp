@@ -194,3 +194,23 @@ TEST(RotateAndCrop, CropsCentredInOneEntry) {
   P.RotateAndCrop(40, false, 0, -1);
   EXPECT_GT(B.GetWidth(), 200);
 }
+
+TEST(RotateInterpolated, BicubicOvershootBelowZeroTurnsPositive) {
+  // A white column on black: where the bilinear 2 x 2 window sees only black, the bicubic window
+  // can reach the column only through its negative outer weights; their sum shows as its
+  // absolute value, not as 0.
+  TPxBitmap Bilinear, Bicubic;
+  for (TPxBitmap *B : {&Bilinear, &Bicubic}) {
+    MakeSolid(*B, 20, 20, PxBGR(0, 0, 0));
+    for (int Y = 0; Y < 20; ++Y)
+      *B->GetPixelRGB24Address(10, Y) = PxBGR(255, 255, 255);
+  }
+  RotateInterpolated24(&Bilinear, 0, 1, nullptr, {}, 5);
+  RotateInterpolated24(&Bicubic, 0, 2, nullptr, {}, 5);
+  ASSERT_EQ(Bilinear.GetWidth(), Bicubic.GetWidth());
+  int Halo = 0;
+  for (int Y = 0; Y < Bicubic.GetHeight(); ++Y)
+    for (int X = 0; X < Bicubic.GetWidth(); ++X)
+      Halo += Bilinear.GetPixelRGB24(X, Y).g == 0 && Bicubic.GetPixelRGB24(X, Y).g > 0;
+  EXPECT_GT(Halo, 10);
+}
