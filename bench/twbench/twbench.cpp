@@ -1,5 +1,5 @@
-// twbench: a developer and benchmark driver over the program's own I/O engine, so that other
-// tools can check what it reads and how fast.
+// twbench: a developer and benchmark driver over the program's own I/O and processing engines,
+// so that other tools can check what they read and make, and how fast.
 //
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
 //   twbench convert IN OUT     load by content (suffix as fallback), save by OUT's suffix
@@ -9,6 +9,15 @@
 //   twbench render IN W H ZOOM FILTER OUT.pam
 //                              draw IN centred into a black W x H buffer at ZOOM percent (or
 //                              "fit"), blending its alpha, and write the buffer as decode does
+//   twbench blur IN OUT.pam SIGMA
+//                              Gaussian blur of the whole image, SIGMA in pixels
+//   twbench rotate IN OUT.pam ANGLE QUALITY
+//                              rotate by ANGLE degrees (counter-clockwise) with antialiasing:
+//                              QUALITY 0 the shear rotator, 1 bilinear, 2 bicubic; black corners
+//   twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS
+//                              hue in degrees, saturation and lightness in percent
+// The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
+// images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
 // FILTER: none, triangle, hermite, bell, bspline, lanczos3, mitchell, nearest, linear,
 // fastlinear, bilinear, bicubic, projectbw, projectwb (none: nearest pixels).
@@ -20,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 
 #include <QCoreApplication>
@@ -31,7 +41,9 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxBlur.h"
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
@@ -60,7 +72,10 @@ int Usage() {
                      "       twbench convert IN OUT\n"
                      "       twbench decode IN OUT.pam\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
-                     "       twbench render IN W H ZOOM FILTER OUT.pam"));
+                     "       twbench render IN W H ZOOM FILTER OUT.pam\n"
+                     "       twbench blur IN OUT.pam SIGMA\n"
+                     "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
+                     "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS"));
   return 2;
 }
 
@@ -263,6 +278,56 @@ int Render(TImgIO &IO, const QStringList &Args) {
   return WritePam(&Buffer, Args[6]);
 }
 
+bool ParseReal(const QString &Text, double &Value) {
+  bool Ok = false;
+  Value = Text.toDouble(&Ok); // "." as the decimal point whatever the locale
+  return Ok && std::isfinite(Value);
+}
+
+// Loads IN for an image operation: formats outside Keep become 24-bit colour.
+TPxBitmap *LoadForOperation(TImgIO &IO, const QString &In, std::initializer_list<TPxPixelFormatId> Keep) {
+  if (!LoadInput(IO, In))
+    return nullptr;
+  TPxBitmap *B = IO.WorkBitmap();
+  if (std::find(Keep.begin(), Keep.end(), B->GetPixelFormat()) == Keep.end())
+    B->SetPixelFormat(pxRGB24);
+  return B;
+}
+
+// blur IN OUT SIGMA, rotate IN OUT ANGLE QUALITY, hsl IN OUT HUE SATURATION LIGHTNESS.
+int Operation(TImgIO &IO, const QStringList &Args) {
+  const QString &Command = Args[0];
+  double Real = 0;
+  int Ints[3] = {};
+  if (Command == QLatin1String("blur")) {
+    if (!ParseReal(Args[3], Real) || Real <= 0)
+      return Usage();
+  } else if (Command == QLatin1String("rotate")) {
+    if (!ParseReal(Args[3], Real) || !ParseInt(Args[4], Ints[0]) || Ints[0] < 0 || Ints[0] > 2)
+      return Usage();
+  } else if (!ParseInt(Args[3], Ints[0]) || !ParseInt(Args[4], Ints[1]) || !ParseInt(Args[5], Ints[2])) {
+    return Usage();
+  }
+  TPxBitmap *B = Command == QLatin1String("blur")     ? LoadForOperation(IO, Args[1], {px8Gray, pxRGB24})
+                 : Command == QLatin1String("rotate") ? LoadForOperation(IO, Args[1], {px1Bit, pxRGB24})
+                                                      : LoadForOperation(IO, Args[1], {pxRGB24});
+  if (!B)
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  TImgProc Proc;
+  Proc.SetAutoUndo(false);
+  Proc.SetAttachedBitmap(B);
+  QElapsedTimer T;
+  T.start();
+  if (Command == QLatin1String("blur"))
+    BlurBitmap(B, nullptr, {}, Real);
+  else if (Command == QLatin1String("rotate"))
+    Proc.Rotate(Real, true, Ints[0], -1);
+  else
+    Proc.HSLvar(Ints[0], Ints[1], Ints[2]);
+  Timing(Command.toLatin1().constData(), T);
+  return WritePam(B, Args[2]);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -272,7 +337,10 @@ int main(int argc, char **argv) {
   if (!((Command == QLatin1String("info") && Args.size() == 2) ||
         ((Command == QLatin1String("convert") || Command == QLatin1String("decode")) && Args.size() == 3) ||
         (Command == QLatin1String("resample") && Args.size() == 6) ||
-        (Command == QLatin1String("render") && Args.size() == 7)))
+        (Command == QLatin1String("render") && Args.size() == 7) ||
+        (Command == QLatin1String("blur") && Args.size() == 4) ||
+        (Command == QLatin1String("rotate") && Args.size() == 5) ||
+        (Command == QLatin1String("hsl") && Args.size() == 6)))
     return Usage();
   InitImageCore();
   int Result = 1;
@@ -286,6 +354,9 @@ int main(int argc, char **argv) {
       Result = Resample(IO, Args);
     else if (Command == QLatin1String("render"))
       Result = Render(IO, Args);
+    else if (Command == QLatin1String("blur") || Command == QLatin1String("rotate") ||
+             Command == QLatin1String("hsl"))
+      Result = Operation(IO, Args);
     else
       Result = Decode(IO, Args[1], Args[2]);
   } catch (const Exception &E) {

@@ -3,14 +3,17 @@
 #include "imagecore/BlendOps.h"
 #include "imagecore/ColorConvert.h"
 #include "imagecore/ImgIOUnit.h"
+#include "imagecore/PxConvolve.h"
 
 void InitImageCore() {
   ColorConvertProc = &ConvertColorRun;
   EnableColorManagement = false;
   BuildBlendTable();
+  InitConvolutionPresets();
   InitImgIOUnit();
 }
 
 void FinalizeImageCore() {
   FinalizeImgIOUnit();
+  FreeConvolutionPresets();
 }

@@ -12,6 +12,7 @@
 // Progress: OnProgress(engine, percent) after each row when assigned; operations never cancel.
 // Threads: one thread at a time; the attached view is touched on the calling thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -37,6 +38,12 @@ using TPxPreviewEvent = std::function<void(QObject *Sender, QObject *PreviewForm
 
 // Preview options (stored only).
 constexpr uint8_t prppDefaultLockPreview = 1;
+
+// One histogram entry: counts of a level in red, green, blue and grey.
+struct TPxHistogramItem {
+  uint32_t R = 0, G = 0, B = 0, Gray = 0;
+};
+using TPxHistogram = std::array<TPxHistogramItem, 256>;
 
 // The selection as operations see it; the rectangle's right and bottom are exclusive.
 struct TImgProcSelection {
@@ -159,6 +166,66 @@ public:
   // index, a colour) for TPxBitmap::Fill and FillRect.
   double BackgroundFillValue();
 
+  // Geometry (ImgProcGeometry.cpp): the whole image, selection ignored, own undo entry.
+  // Canvas size, content placed by HorizAlign/VertAlign (0 left/top, 1 centre, 2 right/bottom),
+  // new area Background (alpha 255); nothing for a size of 0 or below.
+  void ImageResize(int NewWidth, int NewHeight, int HorizAlign, int VertAlign);
+  // Direction 0 mirrors left to right, 1 top to bottom; any format, alpha along.
+  void Flip(int Direction);
+  // A size of -1 follows the other by the aspect ratio, 0 keeps it, others count by their
+  // absolute value; both negative: nothing (ResampleTo still records its entry). Alpha along.
+  void Resample(int NewWidth, int NewHeight, TResampleFilter Filter);
+  // The same into Target; the image stays (its transparent pxRGB24 pixels turn grey).
+  void ResampleTo(TPxBitmap *Target, int NewWidth, int NewHeight, TResampleFilter Filter);
+  // Degrees, positive counter-clockwise. Multiples of 90 are lossless quarter turns in any
+  // format; other angles turn pxRGB24 (Quality 1 bilinear, 2 bicubic with AntiAlias, else the
+  // shear rotator) and px1Bit only. BackgroundColor -1 means Background. Alpha along.
+  void Rotate(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor);
+  // Rotate, then the largest centred axis-parallel rectangle, in one undo entry.
+  void RotateAndCrop(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor);
+  // Inclusive corners, clipped to the image; nothing when nothing is left.
+  void Crop(int X1, int Y1, int X2, int Y2);
+
+  // Colour (ImgProcColor.cpp): inside the selection bracket unless noted.
+  void ConvertToGray();
+  // Contrast against the whole image's mean colour (also with a selection).
+  void Contrast(int Amount);
+  void IntensityRGBall(int R, int G, int B);
+  void HSLvar(int Hue, int Saturation, int Luminosity);
+  void Negative();
+  // pxRGB24; Channels: GammaRed | GammaGreen | GammaBlue (PxPixelOps.h).
+  void GammaCorrect(double Gamma, int Channels);
+  void SetTransparentColors(const TPxPixelBGR24 &MinColor, const TPxPixelBGR24 &MaxColor, int Alpha);
+  void Sharpen(int Intensity, int Neighbourhood);
+  void RemoveRedEyes();
+  // Colour depth (whole image, own entry): below 3 colours black and white (threshold at the
+  // mean grey, or dithered), up to 1024 a palette of NColors, above nothing.
+  void ConvertTo(int NColors, bool ThresholdBW);
+  void ConvertToBWThreshold(int Threshold);
+  // px1Bit to pxRGB24 black and white (the alpha channel goes).
+  void ConvertTo24Bit();
+  // pxRGB24 only, over the selection (zeros otherwise).
+  void GetHistogram(TPxHistogram &Histogram);
+  // 2 for px1Bit, the distinct colours of the selection's box for pxRGB24, else 0.
+  int CountColors();
+
+  // Effects (ImgProcEffects.cpp).
+  // px8Gray and pxRGB24, in the selection; Gaussian sigma Radius (nothing for 0 or below).
+  void Blur(double Radius);
+  // The whole image; Intensity in percent lightens the colour towards white below 100.
+  void AddSoftShadow(double Radius, int OffsetX, int OffsetY, bool Enlarge, TColor ShadowColor, int Intensity,
+                     bool ShadowOnly);
+  // pxRGB24 to a px1Bit black-on-white edge map of the whole image.
+  void EdgeDetect(int WindowSize, int ThinFactor, double Ratio, double Smoothing, bool Hysteresis);
+  // Degrees the page (px1Bit or pxRGB24, the selection's box) is turned; 0 for other formats.
+  // Nothing changes and nothing is recorded.
+  double DetectSkewAngle(int ResizeWidth, int AngleRange, double Precision, bool EdgeDetect);
+  void BumpMapping(int LightX, int LightY, int Width, int Height, int Opacity,
+                   const TPxPixelBGR24 &LightColour);
+  void Lens(int X, int Y, int Width, int Height, double Refraction);
+  // px1Bit and pxRGB24 change; other formats record the entry only.
+  void Closing(int Size);
+
   TPxProgressEvent OnProgress;
   TPxPreviewEvent OnPreview; // stored only
 
@@ -185,6 +252,9 @@ private:
   QByteArray SelectionDIB(const TImgProcSelection &S);
   void PutOnClipboard(const QByteArray &Block);
   void FillUnderMask(TPxMask *Mask);
+  // Rotate and ImageResize without check, entry or notice.
+  void RotateImage(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor);
+  void ResizeImageCanvas(int NewWidth, int NewHeight, int HorizAlign, int VertAlign);
 
   bool FAutoUndo = true;
   TIOAttachedView *FAttachedImg = nullptr;

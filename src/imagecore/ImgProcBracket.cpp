@@ -3,10 +3,10 @@
 #include "imagecore/ImgProc.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxMask.h"
 #include "platform/base/Colors.h"
 
@@ -64,18 +64,9 @@ double TImgProc::BackgroundFillValue() {
   case px8Gray: return Grey;
   case px16Gray: return Grey * 257;
   case px32f: return Grey / 255.0;
-  case px8Palette: {
-    int Best = 0, BestDist = -1;
-    for (int I = 0; I < FWorkBitmap->GetPaletteCount(); ++I) {
-      const TPxPixelBGR24 P = FWorkBitmap->GetPaletteColor(I);
-      const int D = std::abs(P.r - R) + std::abs(P.g - G) + std::abs(P.b - B);
-      if (BestDist < 0 || D < BestDist) {
-        Best = I;
-        BestDist = D;
-      }
-    }
-    return Best;
-  }
+  case px8Palette:
+    return NearestPaletteIndex(FWorkBitmap->Palette(), FWorkBitmap->GetPaletteCount(),
+                               PxBGR(uint8_t(R), uint8_t(G), uint8_t(B)));
   default: return RGB;
   }
 }

@@ -12,3 +12,7 @@ bool AlphaHasTransparency(TPxBitmap *Bitmap);
 // Blends a pxRGB24 image over Colour by its alpha (c = k + ((c - k) * alpha * 1024 shr 18)),
 // then removes the alpha channel (any format). Nothing without an alpha channel.
 void FlattenAlphaOnColor(TPxBitmap *Bitmap, TColor Colour);
+// Makes the four corners transparent outside quarter curves (cubic Bezier curves of RadiusX +
+// RadiusY points) of the given radii, then recomputes the alpha's Full flag. Nothing when the
+// bitmap is empty or a radius is 0 or below. Any pixel format.
+void CurveCorners(TPxBitmap *Bitmap, int RadiusX, int RadiusY);

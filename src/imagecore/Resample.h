@@ -57,3 +57,16 @@ double CubicInterpolate4(double P0, double P1, double P2, double P3, double T);
 // Trunc(j * 100 / (H' + 0.5)) per target row.
 void StretchNearest(TPxBitmap *Source, TPxBitmap *Target, QObject *Sender = nullptr,
                     const TPxProgressEvent &OnProgress = {});
+
+// Every pixel of alpha 0 of a pxRGB24 bitmap with an alpha channel gets the colour 128, 128, 128
+// (others: nothing).
+void FillTransparentPixels(TPxBitmap *Bitmap);
+// Source into Target, which the caller allocated at the wanted size in Source's format, alpha
+// channel along (Target's alpha created when missing, taking Source's Full flag). rfNone:
+// StretchNearest. Filtered: px1Bit through Resample1Bit (Target becomes px1Bit for the
+// projections, else pxRGB24), px8Gray through ResampleGray8, pxRGB24 through ResampleRGB24; the
+// other formats through a pxRGB24 copy converted back to their format, except px8Palette, whose
+// Target stays pxRGB24 (filtering makes new colours). A pxRGB24 Source with alpha first gets
+// FillTransparentPixels (Source changes).
+void ResampleBitmap(TPxBitmap *Source, TPxBitmap *Target, TResampleFilter Filter, QObject *Sender = nullptr,
+                    const TPxProgressEvent &OnProgress = {});

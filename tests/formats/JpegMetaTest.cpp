@@ -233,8 +233,9 @@ TEST(JpegMeta, ExifThumbnailStandsForTheImage) {
   S.SetPosition(4);
   E.IO.LoadFromStreamJpeg(&S);
   ASSERT_FALSE(E.IO.AbortFlag());
-  EXPECT_EQ(E.B().GetWidth(), 8);
-  EXPECT_EQ(E.B().GetHeight(), 6);
+  // The 8 x 6 thumbnail, turned upright by the EXIF orientation (6).
+  EXPECT_EQ(E.B().GetWidth(), 6);
+  EXPECT_EQ(E.B().GetHeight(), 8);
   EXPECT_EQ(E.P().WIDTH, 40);
   EXPECT_EQ(E.P().HEIGHT, 30);
   EXPECT_EQ(S.Position(), All.size());

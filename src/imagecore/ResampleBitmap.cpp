@@ -1,0 +1,84 @@
+// Resampling of a whole image in any pixel format, its alpha channel along.
+#include "imagecore/Resample.h"
+
+#include <vector>
+
+#include "imagecore/PxBitmap.h"
+#include "imagecore/PxPixelRead_p.h"
+#include "imagecore/PxRows_p.h"
+
+namespace {
+
+// A pxRGB24 copy of Source's pixels (no alpha).
+std::unique_ptr<TPxBitmap> ColourCopy(TPxBitmap *Source) {
+  const int W = Source->GetWidth(), H = Source->GetHeight();
+  auto C = NewBitmapLike(Source, W, H, pxRGB24);
+  std::vector<TPxPixelBGR24> Row(static_cast<size_t>(W));
+  TPxAccessScope SS(Source, pxaRead), SC(C.get(), pxaWrite);
+  for (int Y = 0; Y < H; ++Y) {
+    PxRowToBGR(Source->GetPixelFormat(), Source->GetScanline(Y), W, Source->Palette(), Row.data());
+    std::memcpy(C->GetScanline(Y), Row.data(), static_cast<size_t>(W) * 3);
+  }
+  return C;
+}
+
+} // namespace
+
+void FillTransparentPixels(TPxBitmap *Bitmap) {
+  if (!Bitmap || Bitmap->GetPixelFormat() != pxRGB24 || !Bitmap->HasAlphaChannel())
+    return;
+  TPxBitmap *A = Bitmap->GetAlphaChannel();
+  const int W = std::min(Bitmap->GetWidth(), A->GetWidth()),
+            H = std::min(Bitmap->GetHeight(), A->GetHeight());
+  std::vector<uint8_t> Alpha(static_cast<size_t>(W));
+  TPxAccessScope SA(A, pxaRead), SB(Bitmap, pxaReadWrite);
+  for (int Y = 0; Y < H; ++Y) {
+    std::memcpy(Alpha.data(), A->GetScanline(Y), Alpha.size());
+    uint8_t *P = Bitmap->GetScanline(Y);
+    for (int X = 0; X < W; ++X)
+      if (Alpha[X] == 0)
+        P[3 * X] = P[3 * X + 1] = P[3 * X + 2] = 128;
+  }
+}
+
+void ResampleBitmap(TPxBitmap *Source, TPxBitmap *Target, TResampleFilter Filter, QObject *Sender,
+                    const TPxProgressEvent &OnProgress) {
+  if (!Source || !Target || Source == Target || Source->IsEmpty() || Target->IsEmpty())
+    return;
+  FillTransparentPixels(Source);
+  const TPxPixelFormatId F = Source->GetPixelFormat();
+  const int TW = Target->GetWidth(), TH = Target->GetHeight();
+  auto Prepare = [&](TPxPixelFormatId Format) {
+    if (Target->GetPixelFormat() != Format)
+      Target->Allocate(TW, TH, Format);
+  };
+  if (Filter == rfNone) {
+    Prepare(F);
+    StretchNearest(Source, Target, Sender, OnProgress);
+  } else if (F == px1Bit) {
+    Prepare(Filter == rfProjectBW || Filter == rfProjectWB ? px1Bit : pxRGB24);
+    Resample1Bit(Source, Target, Filter);
+  } else if (F == pxRGB24) {
+    Prepare(pxRGB24);
+    ResampleRGB24(Source, Target, Filter, Sender, OnProgress);
+  } else if (F == px8Gray) {
+    Prepare(px8Gray);
+    ResampleGray8(Source, Target, Filter);
+  } else {
+    auto Colour = ColourCopy(Source);
+    auto Out = NewBitmapLike(Target, TW, TH, pxRGB24);
+    ResampleRGB24(Colour.get(), Out.get(), Filter, Sender, OnProgress);
+    if (F != px8Palette)
+      Out->ConvertTo(F);
+    TakeImage(Target, Out.get());
+  }
+  if (Source->HasAlphaChannel()) {
+    TPxBitmap *SA = Source->GetAlphaChannel();
+    TPxBitmap *TA = Target->GetAlphaChannel();
+    if (Filter == rfNone)
+      StretchNearest(SA, TA);
+    else
+      ResampleGray8(SA, TA, Filter);
+    TA->SetFull(SA->Full());
+  }
+}
