@@ -256,7 +256,7 @@ inline Bytes RGBOf(TPxBitmap &B) {
 
 // ---- PNG ----
 
-struct TPngSpec {
+struct TPngLayout {
   int W = 8, H = 8;
   int ColorType = PNG_COLOR_TYPE_RGB;
   int Depth = 8;
@@ -283,7 +283,7 @@ inline void PngWriteMem(png_structp P, png_bytep D, size_t N) {
   static_cast<QByteArray *>(png_get_io_ptr(P))->append(reinterpret_cast<const char *>(D), int(N));
 }
 
-inline bool EncodePngC(const TPngSpec &S, const Bytes &Rows, QByteArray *Out) {
+inline bool EncodePngC(const TPngLayout &S, const Bytes &Rows, QByteArray *Out) {
   png_structp P = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop I = png_create_info_struct(P);
   if (setjmp(png_jmpbuf(P))) {
@@ -338,7 +338,7 @@ inline bool EncodePngC(const TPngSpec &S, const Bytes &Rows, QByteArray *Out) {
 }
 
 // Rows are in the file's packed sample layout (png_get_rowbytes per row).
-inline QByteArray EncodePng(const TPngSpec &S, const Bytes &Rows) {
+inline QByteArray EncodePng(const TPngLayout &S, const Bytes &Rows) {
   QByteArray Out;
   if (!EncodePngC(S, Rows, &Out))
     throw std::runtime_error("fixture: libpng could not encode");

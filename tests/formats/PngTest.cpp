@@ -24,7 +24,7 @@ struct TRGBA {
 // Samples of every pixel (channel values at the file's depth) packed into PNG rows, and the
 // pixels a reader should give.
 struct TPngImage {
-  TPngSpec Spec;
+  TPngLayout Layout;
   Bytes Rows;
   std::vector<TRGBA> Want;
   int First[4] = {}; // the samples of pixel (0, 0)
@@ -43,7 +43,7 @@ uint8_t To8(int V, int Depth) {
   return Depth == 16 ? uint8_t(V >> 8) : Depth == 8 ? uint8_t(V) : uint8_t(V * 255 / ((1 << Depth) - 1));
 }
 
-TPngImage Make(TPngSpec S, int Seed) {
+TPngImage Make(TPngLayout S, int Seed) {
   TPngImage I;
   const int C = Channels(S.ColorType);
   const int Max = (1 << S.Depth) - 1;
@@ -98,7 +98,7 @@ TPngImage Make(TPngSpec S, int Seed) {
       }
       I.Want.push_back(P);
     }
-  I.Spec = S;
+  I.Layout = S;
   return I;
 }
 
@@ -165,7 +165,7 @@ TEST(PngRead, EveryColourTypeAndDepth) {
     for (int Depth : T.Depths)
       for (bool Interlace : {false, true}) {
         ++Case;
-        TPngSpec S;
+        TPngLayout S;
         S.ColorType = T.ColorType;
         S.Depth = Depth;
         S.Interlace = Interlace;
@@ -178,7 +178,7 @@ TEST(PngRead, EveryColourTypeAndDepth) {
         SCOPED_TRACE(testing::Message() << "type " << T.ColorType << " depth " << Depth << " interlace "
                                         << Interlace << " " << S.W << "x" << S.H);
         TEngine E;
-        E.Load(EncodePng(I.Spec, I.Rows), ioPNG);
+        E.Load(EncodePng(I.Layout, I.Rows), ioPNG);
         ASSERT_FALSE(E.IO.AbortFlag());
         EXPECT_EQ(PixelsOf(E.B()), I.Want);
         EXPECT_EQ(E.P().BITSPERSAMPLE, Depth);
@@ -192,7 +192,7 @@ TEST(PngRead, EveryColourTypeAndDepth) {
         if (T.ColorType == PNG_COLOR_TYPE_PALETTE) {
           ASSERT_EQ(E.P().COLORMAPCOUNT, 1 << Depth);
           EXPECT_EQ(E.P().ColorMap()[0],
-                    PxBGR(I.Spec.Palette[0].red, I.Spec.Palette[0].green, I.Spec.Palette[0].blue));
+                    PxBGR(I.Layout.Palette[0].red, I.Layout.Palette[0].green, I.Layout.Palette[0].blue));
         }
       }
 }
@@ -200,25 +200,25 @@ TEST(PngRead, EveryColourTypeAndDepth) {
 TEST(PngRead, EveryTransparencyBecomesAlpha) {
   struct TCase {
     const char *Name;
-    std::function<void(TPngSpec &)> Setup;
+    std::function<void(TPngLayout &)> Setup;
   };
   const std::vector<TCase> Cases = {
-      {"grey 8", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.TrnsColor = true, S.Trns.gray = 7; }},
-      {"grey 16", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 16, S.TrnsColor = true; }},
-      {"grey 2", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 2, S.TrnsColor = true; }},
-      {"grey 1", [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 1, S.TrnsColor = true; }},
-      {"RGB 8", [](TPngSpec &S) { S.TrnsColor = true, S.Trns.red = 1, S.Trns.green = 2, S.Trns.blue = 3; }},
-      {"RGB 16", [](TPngSpec &S) { S.Depth = 16, S.TrnsColor = true; }},
+      {"grey 8", [](TPngLayout &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.TrnsColor = true, S.Trns.gray = 7; }},
+      {"grey 16", [](TPngLayout &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 16, S.TrnsColor = true; }},
+      {"grey 2", [](TPngLayout &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 2, S.TrnsColor = true; }},
+      {"grey 1", [](TPngLayout &S) { S.ColorType = PNG_COLOR_TYPE_GRAY, S.Depth = 1, S.TrnsColor = true; }},
+      {"RGB 8", [](TPngLayout &S) { S.TrnsColor = true, S.Trns.red = 1, S.Trns.green = 2, S.Trns.blue = 3; }},
+      {"RGB 16", [](TPngLayout &S) { S.Depth = 16, S.TrnsColor = true; }},
       {"palette, several entries",
-       [](TPngSpec &S) {
+       [](TPngLayout &S) {
          S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 2, S.TrnsAlpha = {0, 128, 255, 10};
        }},
       {"palette 1 bit",
-       [](TPngSpec &S) { S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 1, S.TrnsAlpha = {0}; }},
+       [](TPngLayout &S) { S.ColorType = PNG_COLOR_TYPE_PALETTE, S.Depth = 1, S.TrnsAlpha = {0}; }},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
-    TPngSpec S;
+    TPngLayout S;
     S.W = 13, S.H = 9;
     C.Setup(S);
     // The transparent colour is the one of pixel (0, 0), so that it occurs.
@@ -230,7 +230,7 @@ TEST(PngRead, EveryTransparencyBecomesAlpha) {
     const TPngImage I = Make(S, 3);
     ASSERT_EQ(I.Want[0].A, S.TrnsColor || !S.TrnsAlpha.empty() ? I.Want[0].A : 255);
     TEngine E;
-    E.Load(EncodePng(I.Spec, I.Rows), ioPNG);
+    E.Load(EncodePng(I.Layout, I.Rows), ioPNG);
     ASSERT_FALSE(E.IO.AbortFlag());
     EXPECT_EQ(E.B().GetPixelFormat(), pxRGB24);
     ASSERT_TRUE(E.B().HasAlphaChannel());
@@ -239,10 +239,10 @@ TEST(PngRead, EveryTransparencyBecomesAlpha) {
 }
 
 TEST(PngRead, NativeFormatsAndIgnoredAlpha) {
-  TPngSpec S;
+  TPngLayout S;
   S.W = 5, S.H = 4, S.ColorType = PNG_COLOR_TYPE_PALETTE, S.TrnsAlpha = {0, 0, 0};
   const TPngImage I = Make(S, 9);
-  const QByteArray Png = EncodePng(I.Spec, I.Rows);
+  const QByteArray Png = EncodePng(I.Layout, I.Rows);
   TEngine N;
   N.IO.SetNativePixelFormat(true);
   N.Load(Png, ioPNG);
@@ -250,23 +250,23 @@ TEST(PngRead, NativeFormatsAndIgnoredAlpha) {
   EXPECT_FALSE(N.B().HasAlphaChannel());
   EXPECT_EQ(N.B().GetPixelAsRGB(2, 1), PxBGR(I.Want[7].R, I.Want[7].G, I.Want[7].B));
 
-  TPngSpec G;
+  TPngLayout G;
   G.ColorType = PNG_COLOR_TYPE_GRAY;
   const TPngImage GI = Make(G, 4);
-  N.Load(EncodePng(GI.Spec, GI.Rows), ioPNG);
+  N.Load(EncodePng(GI.Layout, GI.Rows), ioPNG);
   EXPECT_EQ(N.B().GetPixelFormat(), px8Gray);
 
   // A black-and-white palette of one bit stays bits, whichever entry is white.
-  TPngSpec BW;
+  TPngLayout BW;
   BW.W = 9, BW.H = 2, BW.ColorType = PNG_COLOR_TYPE_PALETTE, BW.Depth = 1;
   BW.Palette = {png_color{255, 255, 255}, png_color{0, 0, 0}};
   const TPngImage BI = Make(BW, 8);
-  N.Load(EncodePng(BI.Spec, BI.Rows), ioPNG);
+  N.Load(EncodePng(BI.Layout, BI.Rows), ioPNG);
   EXPECT_EQ(N.B().GetPixelFormat(), px1Bit);
   EXPECT_EQ(PixelsOf(N.B()), BI.Want);
 
   // IgnoreAlpha composites over the file's background.
-  TPngSpec A;
+  TPngLayout A;
   A.W = 2, A.H = 1, A.ColorType = PNG_COLOR_TYPE_RGB_ALPHA, A.Bkgd = true;
   A.Background.red = 0, A.Background.green = 0, A.Background.blue = 255;
   const Bytes Rows = {255, 0, 0, 0, 255, 0, 0, 255};
@@ -288,7 +288,7 @@ TEST(PngRead, NativeFormatsAndIgnoredAlpha) {
 }
 
 TEST(PngRead, ChunksTextsAndResolution) {
-  TPngSpec S;
+  TPngLayout S;
   S.Gamma = 0.45455;
   S.Phys = true, S.PpmX = 2835, S.PpmY = 3937;
   S.Bkgd = true;
@@ -297,7 +297,7 @@ TEST(PngRead, ChunksTextsAndResolution) {
   S.ITexts = {{"Author", "\xC3\x9Cn\xC3\xAF \xE2\x9C\x93"}};
   const TPngImage I = Make(S, 5);
   TEngine E;
-  E.Load(EncodePng(I.Spec, I.Rows), ioPNG);
+  E.Load(EncodePng(I.Layout, I.Rows), ioPNG);
   EXPECT_EQ(PixelsOf(E.B()), I.Want);
   EXPECT_EQ(E.P().DPIX, 72);
   EXPECT_EQ(E.P().DPIY, 100);
@@ -317,7 +317,7 @@ TEST(PngRead, ChunksTextsAndResolution) {
 }
 
 TEST(PngRead, InterlacedProgressReachesOneHundred) {
-  TPngSpec S;
+  TPngLayout S;
   S.W = 9, S.H = 10, S.ColorType = PNG_COLOR_TYPE_RGB_ALPHA, S.Interlace = true;
   const TPngImage I = Make(S, 2);
   int Calls = 0, Last = -1;
@@ -339,7 +339,7 @@ TEST(PngRead, InterlacedProgressReachesOneHundred) {
 }
 
 TEST(PngRead, BrokenFiles) {
-  TPngSpec S;
+  TPngLayout S;
   S.W = 12, S.H = 12;
   const TPngImage I = Make(S, 6);
   const QByteArray Good = EncodePng(S, I.Rows);
@@ -579,11 +579,11 @@ TEST(PngProbe, Signature) {
 
 TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
   // Rows of a file-stored bitmap are mapped one at a time: interlaced passes must accumulate.
-  TPngSpec S;
+  TPngLayout S;
   S.W = 21, S.H = 13, S.ColorType = PNG_COLOR_TYPE_RGB_ALPHA, S.Interlace = true;
   const TPngImage I = Make(S, 12);
   for (int Type : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_RGB}) {
-    TPngSpec T = S;
+    TPngLayout T = S;
     T.ColorType = Type;
     const TPngImage J = Type == S.ColorType ? I : Make(T, 13);
     TPxBitmap B;
@@ -591,7 +591,7 @@ TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
     TIOParamsVals P;
     bool Aborted;
     std::unique_ptr<TPxMask> Mask;
-    ReadDirect(EncodePng(J.Spec, J.Rows), B, P, Aborted, Mask);
+    ReadDirect(EncodePng(J.Layout, J.Rows), B, P, Aborted, Mask);
     ASSERT_EQ(B.Location(), pxTempFile);
     if (Mask)
       B.GetAlphaChannel()->CopyFromMask(Mask.get());

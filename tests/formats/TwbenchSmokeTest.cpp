@@ -90,7 +90,7 @@ TEST(Twbench, JpegAndPngDecodeToTheReferencePixels) {
   EXPECT_EQ(R.Code, 0) << R.Err.constData();
   EXPECT_EQ(twtest::ReadFile(Dir.file("j.pam")), Header + RefBytes);
 
-  codecfix::TPngSpec P;
+  codecfix::TPngLayout P;
   P.W = 23, P.H = 17;
   const codecfix::Bytes Rows = codecfix::Pattern(23, 17, 3, 5);
   twtest::WriteFile(Dir.file("art.png"), codecfix::EncodePng(P, Rows));

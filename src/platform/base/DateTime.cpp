@@ -95,11 +95,11 @@ int DayOfWeek(TDateTime DT) {
   return QDate::fromJulianDay(Days + JulianDayOfZero).dayOfWeek() % 7 + 1;
 }
 
-QDateTime DateTimeToQDateTime(TDateTime DT, Qt::TimeSpec Spec) {
+QDateTime DateTimeToQDateTime(TDateTime DT, Qt::TimeSpec Zone) {
   qint64 Days = 0, MSecs = 0;
   SplitDateTime(DT, Days, MSecs);
   return QDateTime(QDate::fromJulianDay(Days + JulianDayOfZero),
-                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(MSecs)), Spec);
+                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(MSecs)), Zone);
 }
 
 TDateTime QDateTimeToDateTime(const QDateTime &DT) {

@@ -31,7 +31,7 @@ int DaysInMonth(int Year, int Month);
 TDateTime Now();
 TDateTime Date();
 
-QDateTime DateTimeToQDateTime(TDateTime DT, Qt::TimeSpec Spec = Qt::LocalTime);
+QDateTime DateTimeToQDateTime(TDateTime DT, Qt::TimeSpec Zone = Qt::LocalTime);
 TDateTime QDateTimeToDateTime(const QDateTime &DT);
 
 // The program's fixed formats: short date "yyyy-mm-dd", long time "hh:mm:ss".
