@@ -22,6 +22,15 @@ TMiniFieldItems Fields() {
           MakeFieldItem("data", ftBlob, 0, 0)};
 }
 
+// A new database at Path with table T of Fields(); Db keeps its connection, T names the table.
+void MakeKeptTable(const QString &Path, TMiniDatabase &Db, TMiniTable &T) {
+  MakeDatabase(Path, "T", Fields());
+  Db.SetDatabaseName(Path);
+  Db.SetKeepConnection(true);
+  T.SetDatabaseName(Path);
+  T.SetTableName("T");
+}
+
 } // namespace
 
 TEST(Database, ConnectingAndPropertyRules) {
@@ -158,16 +167,12 @@ TEST(Database, SessionsAndTemporaryDatabases) {
 TEST(Database, CompactKeepsEverythingButDeadSpace) {
   twtest::TempDir Dir;
   const QString P = Dir.file("c.db");
-  MakeDatabase(P, "T", Fields());
   TMiniDatabase Db;
-  Db.SetDatabaseName(P);
-  Db.SetKeepConnection(true);
+  TMiniTable T;
+  MakeKeptTable(P, Db, T);
   ASSERT_TRUE(Db.CreateIndex("T", "byName", {"name"}, tiDescending));
   ASSERT_TRUE(Db.SetComments("kept"));
   ASSERT_TRUE(Db.SetUserData("settings"));
-  TMiniTable T;
-  T.SetDatabaseName(P);
-  T.SetTableName("T");
   T.SetIndexName("byName");
   T.Open();
   for (int I = 0; I < 40; ++I)
@@ -215,13 +220,9 @@ TEST(Database, CompactKeepsEverythingButDeadSpace) {
 TEST(Database, FailedCompactLeavesTheFileWholeAndOpen) {
   twtest::TempDir Dir;
   const QString P = Dir.file("f.db");
-  MakeDatabase(P, "T", Fields());
   TMiniDatabase Db;
-  Db.SetDatabaseName(P);
-  Db.SetKeepConnection(true);
   TMiniTable T;
-  T.SetDatabaseName(P);
-  T.SetTableName("T");
+  MakeKeptTable(P, Db, T);
   T.Open();
   for (int I = 0; I < 20; ++I)
     T.AppendRecord({QVariant(), QStringLiteral("r%1").arg(I), QByteArray(100, 'x')});
@@ -255,13 +256,9 @@ void CaptureWarnings(QtMsgType Type, const QMessageLogContext &, const QString &
 TEST(Database, AnotherThreadTakesItsTurn) {
   twtest::TempDir Dir;
   const QString P = Dir.file("th.db");
-  MakeDatabase(P, "T", Fields());
   TMiniDatabase Db;
-  Db.SetDatabaseName(P);
-  Db.SetKeepConnection(true);
   TMiniTable T;
-  T.SetDatabaseName(P);
-  T.SetTableName("T");
+  MakeKeptTable(P, Db, T);
   T.Open();
   T.AppendRecord({QVariant(), "main"});
   CapturedWarnings.clear();
@@ -292,15 +289,11 @@ TEST(Database, AnotherThreadTakesItsTurn) {
 TEST(Database, AutoFlushTimerFlushesWrites) {
   twtest::TempDir Dir;
   const QString P = Dir.file("af.db");
-  MakeDatabase(P, "T", Fields());
   TMiniDatabase Db;
-  Db.SetDatabaseName(P);
-  Db.SetKeepConnection(true);
+  TMiniTable T;
+  MakeKeptTable(P, Db, T);
   Db.SetAutoFlushInterval(5);
   Db.SetAutoFlush(true);
-  TMiniTable T;
-  T.SetDatabaseName(P);
-  T.SetTableName("T");
   T.Open();
   T.AppendRecord({QVariant(), "x"});
   EXPECT_FALSE(Db.FileIO()->IsFlushed());

@@ -10,6 +10,54 @@
 
 #include "Exceptions.h"
 
+namespace {
+
+// Calls Step(Done) until Count bytes are moved; Step returns what one system call returned.
+template <typename TStep> int64_t TransferFully(int64_t Count, TStep Step) {
+  int64_t Done = 0;
+  while (Done < Count) {
+    const ssize_t N = Step(Done);
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N <= 0)
+      break;
+    Done += N;
+  }
+  return Done;
+}
+
+} // namespace
+
+int64_t ReadFully(int Handle, void *Buffer, int64_t Count) {
+  auto *P = static_cast<char *>(Buffer);
+  return TransferFully(Count, [&](int64_t Done) {
+    return ::read(Handle, P + Done, static_cast<size_t>(Count - Done));
+  });
+}
+
+int64_t WriteFully(int Handle, const void *Buffer, int64_t Count) {
+  const auto *P = static_cast<const char *>(Buffer);
+  return TransferFully(Count, [&](int64_t Done) {
+    return ::write(Handle, P + Done, static_cast<size_t>(Count - Done));
+  });
+}
+
+int64_t ReadFullyAt(int Handle, int64_t Pos, void *Buffer, int64_t Count) {
+  auto *P = static_cast<char *>(Buffer);
+  return TransferFully(Count, [&](int64_t Done) {
+    return ::pread(Handle, P + Done, static_cast<size_t>(Count - Done),
+                   static_cast<off_t>(Pos + Done));
+  });
+}
+
+int64_t WriteFullyAt(int Handle, int64_t Pos, const void *Buffer, int64_t Count) {
+  const auto *P = static_cast<const char *>(Buffer);
+  return TransferFully(Count, [&](int64_t Done) {
+    return ::pwrite(Handle, P + Done, static_cast<size_t>(Count - Done),
+                    static_cast<off_t>(Pos + Done));
+  });
+}
+
 TFileStream::TFileStream(const QString &FileName, uint32_t Mode) : FFileName(FileName) {
   const QByteArray Path = QFile::encodeName(FileName);
   if (Mode == fmCreate || (Mode & 0xFF00) == fmCreate) {
@@ -41,32 +89,10 @@ TFileStream::~TFileStream() {
     ::close(FHandle);
 }
 
-int64_t TFileStream::Read(void *Buffer, int64_t Count) {
-  int64_t Done = 0;
-  auto *P = static_cast<char *>(Buffer);
-  while (Done < Count) {
-    const ssize_t N = ::read(FHandle, P + Done, static_cast<size_t>(Count - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      break;
-    Done += N;
-  }
-  return Done;
-}
+int64_t TFileStream::Read(void *Buffer, int64_t Count) { return ReadFully(FHandle, Buffer, Count); }
 
 int64_t TFileStream::Write(const void *Buffer, int64_t Count) {
-  int64_t Done = 0;
-  auto *P = static_cast<const char *>(Buffer);
-  while (Done < Count) {
-    const ssize_t N = ::write(FHandle, P + Done, static_cast<size_t>(Count - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      break;
-    Done += N;
-  }
-  return Done;
+  return WriteFully(FHandle, Buffer, Count);
 }
 
 int64_t TFileStream::Seek(int64_t Offset, int Origin) {

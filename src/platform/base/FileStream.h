@@ -13,6 +13,14 @@ constexpr uint32_t fmShareDenyWrite = 0x0020;
 constexpr uint32_t fmShareDenyRead = 0x0030;
 constexpr uint32_t fmShareDenyNone = 0x0040;
 
+// Full transfers over a descriptor: they go on after EINTR and short counts and stop at end of
+// file or on an error, returning the count moved. The plain forms use and move the file position;
+// the At forms transfer at Pos and leave it alone.
+int64_t ReadFully(int Handle, void *Buffer, int64_t Count);
+int64_t WriteFully(int Handle, const void *Buffer, int64_t Count);
+int64_t ReadFullyAt(int Handle, int64_t Pos, void *Buffer, int64_t Count);
+int64_t WriteFullyAt(int Handle, int64_t Pos, const void *Buffer, int64_t Count);
+
 class TFileStream : public TStream {
 public:
   // fmCreate creates or truncates the file (EFCreateError on failure); the open modes raise

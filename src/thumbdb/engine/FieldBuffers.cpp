@@ -9,6 +9,21 @@
 #include "platform/base/Stream.h"
 #include "platform/base/data/Field.h"
 
+QString TFieldBufferItem::CharText() const {
+  const auto *C = static_cast<const char *>(Data);
+  return QString::fromUtf8(C, static_cast<qsizetype>(qstrnlen(C, static_cast<uint>(DataSize))));
+}
+
+QString TFieldBufferItem::BlobText() const {
+  TStream *S = Stream();
+  S->SetPosition(0);
+  QByteArray B(static_cast<qsizetype>(S->Size()), '\0');
+  if (!B.isEmpty())
+    S->ReadBuffer(B.data(), B.size());
+  const qsizetype Nul = B.indexOf('\0');
+  return QString::fromUtf8(Nul < 0 ? B : B.left(Nul));
+}
+
 TFieldBuffers::~TFieldBuffers() {
   Clear();
 }
@@ -53,10 +68,7 @@ QString FieldBufferText(TFieldBufferItem &Item) {
     case ftString:
     case ftFixedChar:
     case ftWideString:
-    case ftGuid: {
-      const auto *C = reinterpret_cast<const char *>(P);
-      return QString::fromUtf8(C, static_cast<qsizetype>(qstrnlen(C, static_cast<uint>(Item.DataSize))));
-    }
+    case ftGuid: return Item.CharText();
     case ftSmallint: return QString::number(Get(int16_t()));
     case ftWord: return QString::number(Get(uint16_t()));
     case ftInteger:
@@ -77,16 +89,7 @@ QString FieldBufferText(TFieldBufferItem &Item) {
       return DateTimeToStr(D);
     }
     default:
-      if (IsBlobType(Item.FieldType)) {
-        TStream *S = Item.Stream();
-        S->SetPosition(0);
-        QByteArray B(static_cast<qsizetype>(S->Size()), '\0');
-        if (!B.isEmpty())
-          S->ReadBuffer(B.data(), B.size());
-        const qsizetype Nul = B.indexOf('\0');
-        return QString::fromUtf8(Nul < 0 ? B : B.left(Nul));
-      }
-      return {};
+      return IsBlobType(Item.FieldType) ? Item.BlobText() : QString();
     }
   } catch (...) {
     return {};

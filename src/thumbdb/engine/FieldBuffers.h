@@ -18,6 +18,9 @@ struct TFieldBufferItem {
   int DataSize = 0;
   bool TakesPart = true;
   TStream *Stream() const { return static_cast<TStream *>(Data); }
+  // Text up to the first NUL: of the DataSize bytes at Data, or of the whole stream of a blob.
+  QString CharText() const;
+  QString BlobText() const;
 };
 
 class TFieldBuffers {

@@ -1,8 +1,6 @@
 #include "MiniDBFileStream.h"
 
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileLock.h"
@@ -32,32 +30,10 @@ int64_t TMiniDBFileStream::Size() {
 }
 
 int64_t TMiniDBFileStream::ReadAt(int64_t Pos, void *Buffer, int64_t Count) {
-  int64_t Done = 0;
-  auto *P = static_cast<char *>(Buffer);
-  while (Done < Count) {
-    const ssize_t N =
-        ::pread(Handle(), P + Done, static_cast<size_t>(Count - Done), static_cast<off_t>(Pos + Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      break;
-    Done += N;
-  }
-  return Done;
+  return ReadFullyAt(Handle(), Pos, Buffer, Count);
 }
 
 int64_t TMiniDBFileStream::WriteAt(int64_t Pos, const void *Buffer, int64_t Count) {
   FFlushed = false;
-  int64_t Done = 0;
-  const auto *P = static_cast<const char *>(Buffer);
-  while (Done < Count) {
-    const ssize_t N =
-        ::pwrite(Handle(), P + Done, static_cast<size_t>(Count - Done), static_cast<off_t>(Pos + Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      break;
-    Done += N;
-  }
-  return Done;
+  return WriteFullyAt(Handle(), Pos, Buffer, Count);
 }

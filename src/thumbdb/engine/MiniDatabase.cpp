@@ -84,15 +84,18 @@ void TMiniDatabase::SetKeepConnection(bool Value) {
     SetConnected(false);
 }
 
-void TMiniDatabase::SetSessionName(const QString &Value) {
-  CheckDisconnected();
-  TMiniSession *S = Sessions()->GetSession(Value);
+void TMiniDatabase::MoveToSession(TMiniSession *S) {
   if (S != FSession) {
     if (FSession)
       FSession->RemoveDatabase(this);
     FSession = S;
     FSession->AddDatabase(this);
   }
+}
+
+void TMiniDatabase::SetSessionName(const QString &Value) {
+  CheckDisconnected();
+  MoveToSession(Sessions()->GetSession(Value));
   FSessionName = Value;
 }
 
@@ -147,13 +150,7 @@ void TMiniDatabase::SetConnected(bool Value) {
 void TMiniDatabase::DoConnect() {
   if (FDatabaseName.isEmpty() && !FTemporary)
     DatabaseError(SDatabaseNameMissing);
-  TMiniSession *S = Sessions()->GetSession(FSessionName);
-  if (S != FSession) {
-    if (FSession)
-      FSession->RemoveDatabase(this);
-    FSession = S;
-    FSession->AddDatabase(this);
-  }
+  MoveToSession(Sessions()->GetSession(FSessionName));
   FSession->SetActive(true);
   auto F = std::make_unique<TMiniDBFileIO>(this, FMediumType, FExclusive);
   F->Open(FFileName.isEmpty() ? FDatabaseName : FFileName, FMediumType, FStartOffset, FReadOnly, FExclusive);
@@ -208,6 +205,25 @@ void TMiniDatabase::EnsureConnected() {
     SetConnected(true);
 }
 
+void TMiniDatabase::PrepareChange() {
+  EnsureConnected();
+  CheckAccess();
+  CheckWritable();
+}
+
+bool TMiniDatabase::TryPrepare(bool NeedAccess, bool NeedWritable) {
+  try {
+    EnsureConnected();
+    if (NeedAccess)
+      CheckAccess();
+    if (NeedWritable)
+      CheckWritable();
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
 void TMiniDatabase::FlushFile() {
   if (Connected())
     FFileIO->Flush();
@@ -236,23 +252,17 @@ void TMiniDatabase::CheckWritable() {
     DatabaseError(SReadOnlyDatabase);
 }
 
-bool TMiniDatabase::Encrypted() const {
+const TMiniDBFileIO &TMiniDatabase::ConnectedFileIO() const {
   if (!Connected())
     DatabaseError(SDatabaseClosed);
-  return FFileIO->Encrypted();
+  return *FFileIO;
 }
 
-bool TMiniDatabase::CompressBlobs() const {
-  if (!Connected())
-    DatabaseError(SDatabaseClosed);
-  return FFileIO->CompressBlobs();
-}
+bool TMiniDatabase::Encrypted() const { return ConnectedFileIO().Encrypted(); }
 
-bool TMiniDatabase::CRC32Check() const {
-  if (!Connected())
-    DatabaseError(SDatabaseClosed);
-  return FFileIO->CRC32Check();
-}
+bool TMiniDatabase::CompressBlobs() const { return ConnectedFileIO().CompressBlobs(); }
+
+bool TMiniDatabase::CRC32Check() const { return ConnectedFileIO().CRC32Check(); }
 
 // --- structure
 
@@ -269,9 +279,7 @@ bool TMiniDatabase::CreateDatabase(const QString &FileName, bool CompressBlob, i
 }
 
 bool TMiniDatabase::CreateTable(const QString &TableName, const TMiniFieldItems &FieldItems) {
-  EnsureConnected();
-  CheckAccess();
-  CheckWritable();
+  PrepareChange();
   FFileIO->CreateTable(TableName, FieldItems);
   const auto AutoInc = std::find_if(FieldItems.begin(), FieldItems.end(),
                                     [](const TMiniFieldItem &F) { return F.FieldType == ftAutoInc; });
@@ -293,9 +301,7 @@ bool TMiniDatabase::CreateTable(const QString &TableName, const TMiniFieldItems 
 
 bool TMiniDatabase::CreateIndex(const QString &TableName, const QString &IndexName,
                                 const QStringList &FieldNames, TTDIndexOptions Options) {
-  EnsureConnected();
-  CheckAccess();
-  CheckWritable();
+  PrepareChange();
   FFileIO->CreateIndex(TableName, IndexName, FieldNames, Options);
   return true;
 }
@@ -316,9 +322,7 @@ TMiniTableIO *TMiniDatabase::TableIO(const QString &TableName) const {
 }
 
 bool TMiniDatabase::Compact() {
-  EnsureConnected();
-  CheckAccess();
-  CheckWritable();
+  PrepareChange();
   if (!FFileIO->Compact(FPassword))
     return false;
   for (const auto &T : FTables)
@@ -331,44 +335,20 @@ bool TMiniDatabase::Compact() {
 }
 
 bool TMiniDatabase::GetComments(QString &Text) {
-  try {
-    EnsureConnected();
-    CheckAccess();
-  } catch (...) {
-    return false;
-  }
-  return FFileIO->GetComments(Text);
+  return TryPrepare(true, false) && FFileIO->GetComments(Text);
 }
 
 bool TMiniDatabase::SetComments(const QString &Text) {
-  try {
-    EnsureConnected();
-    CheckAccess();
-    CheckWritable();
-  } catch (...) {
-    return false;
-  }
-  return FFileIO->SetComments(Text);
+  return TryPrepare(true, true) && FFileIO->SetComments(Text);
 }
 
 bool TMiniDatabase::GetUserData(QByteArray &Data) {
-  try {
-    EnsureConnected();
-  } catch (...) {
-    return false;
-  }
-  return FFileIO->GetUserData(Data);
+  return TryPrepare(false, false) && FFileIO->GetUserData(Data);
 }
 
 bool TMiniDatabase::SetUserData(const QByteArray &Data) {
-  try {
-    EnsureConnected();
-    CheckAccess();
-    CheckWritable();
-  } catch (...) {
-    return false;
-  }
-  return FFileIO->SetUserData(Data.constData(), static_cast<int>(Data.size()));
+  return TryPrepare(true, true) &&
+         FFileIO->SetUserData(Data.constData(), static_cast<int>(Data.size()));
 }
 
 void TMiniDatabase::AddDataSet(TTDBDataSet *DataSet) {

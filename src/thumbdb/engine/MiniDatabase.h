@@ -140,6 +140,13 @@ private:
   void CheckDisconnected() const;
   void FillTableDefs();
   void EnsureConnected();
+  // Connects when needed and checks access and writability (raising EDatabaseError).
+  void PrepareChange();
+  // Connects when needed and makes the checks asked for; false where any of them fails.
+  bool TryPrepare(bool NeedAccess, bool NeedWritable);
+  // The file of a connected database; "closed database" error otherwise.
+  const TMiniDBFileIO &ConnectedFileIO() const;
+  void MoveToSession(TMiniSession *S);
   void AutoFlushTick();
 
   QString FFileName;

@@ -344,17 +344,7 @@ QString TMiniTableIO::KeyText(TFieldBuffers &Key, int FieldNo) {
   TFieldBufferItem &Item = Key.Items(FieldNo);
   if (!Item.TakesPart || !Item.Data)
     return {};
-  if (IsBlobType(Item.FieldType)) {
-    TStream *S = Item.Stream();
-    S->SetPosition(0);
-    QByteArray B(static_cast<qsizetype>(S->Size()), '\0');
-    if (!B.isEmpty())
-      S->ReadBuffer(B.data(), B.size());
-    const qsizetype Nul = B.indexOf('\0');
-    return QString::fromUtf8(Nul < 0 ? B : B.left(Nul));
-  }
-  const auto *C = static_cast<const char *>(Item.Data);
-  return QString::fromUtf8(C, static_cast<qsizetype>(qstrnlen(C, static_cast<uint>(Item.DataSize))));
+  return IsBlobType(Item.FieldType) ? Item.BlobText() : Item.CharText();
 }
 
 namespace {

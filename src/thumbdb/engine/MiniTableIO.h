@@ -100,6 +100,10 @@ private:
   void Load();
   void Unload();
   void CheckLoaded() const;
+  // CheckLoaded, then the read-only error unless the file is writable.
+  void CheckChangeable() const;
+  // "Record not found" unless RecordPosition is a position in the physical list.
+  void CheckRecordPosition(int RecordPosition) const;
   void LoadDefinitions();
   void LoadRecordTable();
   void LoadIndex(int IndexNo);

@@ -170,10 +170,19 @@ void PutValue(const TMiniFieldDef *D, const TFieldBufferItem &Item, uint8_t *Des
 
 } // namespace
 
-void TMiniTableIO::AppendRecord(TFieldBuffers &Buffers, bool FlushAfter, const TMiniListNotify &Notify) {
+void TMiniTableIO::CheckChangeable() const {
   CheckLoaded();
   if (!FFileIO->Writable())
     DatabaseError(SReadOnlyDatabase);
+}
+
+void TMiniTableIO::CheckRecordPosition(int RecordPosition) const {
+  if (RecordPosition < 0 || RecordPosition >= static_cast<int>(FLists[0].size()))
+    DatabaseError(SRecordNotFound);
+}
+
+void TMiniTableIO::AppendRecord(TFieldBuffers &Buffers, bool FlushAfter, const TMiniListNotify &Notify) {
+  CheckChangeable();
   TMiniDBLock L(FFileIO);
   ApplyRepairs();
   CheckUnique(Buffers, -1);
@@ -338,11 +347,8 @@ void TMiniTableIO::AppendRecord(TFieldBuffers &Buffers, bool FlushAfter, const T
 
 void TMiniTableIO::UpdateRecord(TFieldBuffers &Buffers, int RecordPosition, const TMiniListNotify &Notify,
                                 bool FlushAfter) {
-  CheckLoaded();
-  if (!FFileIO->Writable())
-    DatabaseError(SReadOnlyDatabase);
-  if (RecordPosition < 0 || RecordPosition >= static_cast<int>(FLists[0].size()))
-    DatabaseError(SRecordNotFound);
+  CheckChangeable();
+  CheckRecordPosition(RecordPosition);
   TMiniDBLock L(FFileIO);
   ApplyRepairs();
   const TMiniRecordEntry Entry = FLists[0][static_cast<size_t>(RecordPosition)];
@@ -446,11 +452,8 @@ void TMiniTableIO::UpdateRecord(TFieldBuffers &Buffers, int RecordPosition, cons
 }
 
 void TMiniTableIO::DeleteRecord(int RecordPosition, bool FlushAfter) {
-  CheckLoaded();
-  if (!FFileIO->Writable())
-    DatabaseError(SReadOnlyDatabase);
-  if (RecordPosition < 0 || RecordPosition >= static_cast<int>(FLists[0].size()))
-    DatabaseError(SRecordNotFound);
+  CheckChangeable();
+  CheckRecordPosition(RecordPosition);
   TMiniDBLock L(FFileIO);
   ApplyRepairs();
   const int32_t RecNo = FLists[0][static_cast<size_t>(RecordPosition)].RecNo;
@@ -467,9 +470,7 @@ void TMiniTableIO::DeleteRecord(int RecordPosition, bool FlushAfter) {
 }
 
 void TMiniTableIO::EmptyTable() {
-  CheckLoaded();
-  if (!FFileIO->Writable())
-    DatabaseError(SReadOnlyDatabase);
+  CheckChangeable();
   TMiniDBLock L(FFileIO);
   uint8_t H[TableHeaderSize];
   std::memcpy(H, FHeader, TableHeaderSize);

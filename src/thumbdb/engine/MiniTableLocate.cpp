@@ -32,22 +32,13 @@ int TMiniTable::FindRow(const QString &KeyFields, const QVariant &KeyValues, TLo
   // The key values go into a scratch record through the fields, in filter state.
   TRecordBuffer Key = FKeyBuffers[kiSave];
   InitKeyBuffer(Key);
-  TRecordBuffer OldFilter = FFilterBuffer;
-  FFilterBuffer = Key;
-  const TDataSetState Old = SetTempState(dsFilter);
-  try {
+  InTempState(dsFilter, FFilterBuffer, Key, [&] {
     for (size_t I = 0; I < Keys.size(); ++I) {
       if (Keys[I]->Calculated() || Keys[I]->FieldNo() <= 0)
         DatabaseErrorFmt(SFieldNotFound, {Keys[I]->FieldName()});
       Keys[I]->SetAsVariant(Values[static_cast<qsizetype>(I)]);
     }
-  } catch (...) {
-    RestoreState(Old);
-    FFilterBuffer = OldFilter;
-    throw;
-  }
-  RestoreState(Old);
-  FFilterBuffer = OldFilter;
+  });
 
   TFieldBuffers B;
   BuildFieldBuffers(Key, B);
@@ -106,20 +97,11 @@ QVariant TMiniTable::Lookup(const QString &KeyFields, const QVariant &KeyValues,
   TRecordBuffer Buf = FKeyBuffers[kiSave];
   ReadRecordData(Buf, FVisible[static_cast<size_t>(Row)]);
   GetCalcFields(Buf);
-  TRecordBuffer OldFilter = FFilterBuffer;
-  FFilterBuffer = Buf;
-  const TDataSetState Old = SetTempState(dsFilter);
   QVariantList Result;
-  try {
+  InTempState(dsFilter, FFilterBuffer, Buf, [&] {
     for (const QString &N : SplitFieldNames(ResultFields))
       Result << FieldByName(N)->AsVariant();
-  } catch (...) {
-    RestoreState(Old);
-    FFilterBuffer = OldFilter;
-    throw;
-  }
-  RestoreState(Old);
-  FFilterBuffer = OldFilter;
+  });
   return Result.size() == 1 ? Result[0] : QVariant(Result);
 }
 

@@ -165,6 +165,10 @@ protected:
   virtual void ClearCalcFields(TRecordBuffer) {}
   virtual void CalculateFields(TRecordBuffer Buffer);
   void GetCalcFields(TRecordBuffer Buffer);
+  // Runs Do in the temporary State with Slot (the buffer that state reads) set to Buffer, then
+  // restores both, also when Do raises.
+  void InTempState(TDataSetState State, TRecordBuffer &Slot, TRecordBuffer Buffer,
+                   const std::function<void()> &Do);
   virtual void DataEvent(TDataEvent Event, TField *Field = nullptr);
 
   void SetState(TDataSetState Value);
@@ -214,7 +218,11 @@ private:
   void BeginInsertAppend();
   void EndInsertAppend();
   void InitRecord(TRecordBuffer Buffer, TBookmarkFlag Flag);
-  void SetFields(const QVariantList &Values);
+  // Sets the fields from the valid values in order and posts; cancels when either fails.
+  void SetFieldsAndPost(const QVariantList &Values);
+  void MoveToEnd(bool ToLast);
+  // "Cannot modify a read-only dataset" unless CanModify.
+  void CheckCanModify();
   // Reads with GetRecord into the scratch buffer and, on success, makes it active.
   bool Fetch(TGetMode Mode);
   void SyncCursor();

@@ -8,21 +8,26 @@
 
 // --- calculated fields
 
-void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
-  if (FCalcFieldsSize <= 0 || !Buffer)
-    return;
-  TRecordBuffer OldCalc = FCalcBuf;
-  FCalcBuf = Buffer;
-  const TDataSetState Old = SetTempState(dsCalcFields);
+void TDataSet::InTempState(TDataSetState State, TRecordBuffer &Slot, TRecordBuffer Buffer,
+                           const std::function<void()> &Do) {
+  TRecordBuffer OldBuffer = Slot;
+  Slot = Buffer;
+  const TDataSetState Old = SetTempState(State);
   try {
-    CalculateFields(Buffer);
+    Do();
   } catch (...) {
     RestoreState(Old);
-    FCalcBuf = OldCalc;
+    Slot = OldBuffer;
     throw;
   }
   RestoreState(Old);
-  FCalcBuf = OldCalc;
+  Slot = OldBuffer;
+}
+
+void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
+  if (FCalcFieldsSize <= 0 || !Buffer)
+    return;
+  InTempState(dsCalcFields, FCalcBuf, Buffer, [&] { CalculateFields(Buffer); });
 }
 
 void TDataSet::CalculateFields(TRecordBuffer Buffer) {
@@ -54,26 +59,28 @@ void TDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
   InternalGotoBookmark(B);
 }
 
-void TDataSet::First() {
+void TDataSet::MoveToEnd(bool ToLast) {
   CheckBrowseMode();
   DoBeforeScroll();
-  InternalFirst();
+  if (ToLast)
+    InternalLast();
+  else
+    InternalFirst();
   FHasRecord = false;
-  FEof = !Fetch(gmNext);
-  FBof = true;
+  // Reading inwards from the end reached; none found means the dataset is empty.
+  const bool Empty = !Fetch(ToLast ? gmPrior : gmNext);
+  FBof = ToLast ? Empty : true;
+  FEof = ToLast ? true : Empty;
   DoAfterScroll();
   DataEvent(deDataSetChange);
 }
 
+void TDataSet::First() {
+  MoveToEnd(false);
+}
+
 void TDataSet::Last() {
-  CheckBrowseMode();
-  DoBeforeScroll();
-  InternalLast();
-  FHasRecord = false;
-  FBof = !Fetch(gmPrior);
-  FEof = true;
-  DoAfterScroll();
-  DataEvent(deDataSetChange);
+  MoveToEnd(true);
 }
 
 int TDataSet::MoveBy(int Distance) {
@@ -160,10 +167,14 @@ void TDataSet::InitRecord(TRecordBuffer Buffer, TBookmarkFlag Flag) {
   SetBookmarkFlag(Buffer, Flag);
 }
 
-void TDataSet::BeginInsertAppend() {
-  CheckBrowseMode();
+void TDataSet::CheckCanModify() {
   if (!CanModify())
     DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::BeginInsertAppend() {
+  CheckBrowseMode();
+  CheckCanModify();
   Fire(BeforeInsert);
   DoBeforeScroll();
 }
@@ -207,8 +218,7 @@ void TDataSet::Edit() {
   if (FState == dsEdit || FState == dsInsert)
     return;
   CheckActive();
-  if (!CanModify())
-    DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+  CheckCanModify();
   if (!FHasRecord) {
     Append();
     return;
@@ -311,32 +321,26 @@ void TDataSet::CheckBrowseMode() {
   }
 }
 
-void TDataSet::SetFields(const QVariantList &Values) {
-  for (int I = 0; I < Values.size() && I < FieldCount(); ++I)
-    if (Values[I].isValid())
-      Fields(I)->SetAsVariant(Values[I]);
+void TDataSet::SetFieldsAndPost(const QVariantList &Values) {
+  try {
+    for (int I = 0; I < Values.size() && I < FieldCount(); ++I)
+      if (Values[I].isValid())
+        Fields(I)->SetAsVariant(Values[I]);
+    Post();
+  } catch (...) {
+    Cancel();
+    throw;
+  }
 }
 
 void TDataSet::AppendRecord(const QVariantList &Values) {
   Append();
-  try {
-    SetFields(Values);
-    Post();
-  } catch (...) {
-    Cancel();
-    throw;
-  }
+  SetFieldsAndPost(Values);
 }
 
 void TDataSet::InsertRecord(const QVariantList &Values) {
   Insert();
-  try {
-    SetFields(Values);
-    Post();
-  } catch (...) {
-    Cancel();
-    throw;
-  }
+  SetFieldsAndPost(Values);
 }
 
 // --- bookmarks and searching
