@@ -29,6 +29,7 @@ class TIOParamsVals;
 class TPxBitmap;
 class TStream;
 struct TIOLoadFormat;
+struct TPxFileFormatEntry;
 struct TIOSaveFormat;
 
 using TPxAcquireBitmapEvent = std::function<void(QObject *Sender, TPxBitmap *ABitmap, bool &Handled)>;
@@ -241,6 +242,7 @@ private:
   void LoadBuiltinFile(int FileType, const QString &FileName);
   bool LoadBuiltinStream(int FileType, TStream *Stream);
   void LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int FileType);
+  void SaveWithRecordRoutine(const QString &FileName, TStream *Stream, const TPxFileFormatEntry &E);
   void ParamsFromStreamOfType(TStream *Stream, int FileType);
 
   std::unique_ptr<TIOParamsVals> FParams;
