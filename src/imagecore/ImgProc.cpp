@@ -100,23 +100,23 @@ void TImgProc::SaveRedo(int Source) {
   PushEntry(FRedo, Source);
 }
 
-void TImgProc::SaveUndoWithCaption(const QString &Caption, int Source) {
+// Save (SaveUndo or SaveRedo, which descendants may override) pushes onto Stack.
+void TImgProc::SaveWithCaption(TStack &Stack, void (TImgProc::*Save)(int), const QString &Caption, int Source) {
   if (!CheckPixelFormat() || FWorkBitmap->GetWidth() < 2 || FWorkBitmap->GetHeight() < 2)
     return;
   // Only an entry this call pushed takes the caption, never an older one.
   const uint64_t Pushes = FPushes;
-  SaveUndo(Source);
-  if (FPushes != Pushes && !FUndo.empty())
-    FUndo.back().Caption = Caption;
+  (this->*Save)(Source);
+  if (FPushes != Pushes && !Stack.empty())
+    Stack.back().Caption = Caption;
+}
+
+void TImgProc::SaveUndoWithCaption(const QString &Caption, int Source) {
+  SaveWithCaption(FUndo, &TImgProc::SaveUndo, Caption, Source);
 }
 
 void TImgProc::SaveRedoWithCaption(const QString &Caption, int Source) {
-  if (!CheckPixelFormat() || FWorkBitmap->GetWidth() < 2 || FWorkBitmap->GetHeight() < 2)
-    return;
-  const uint64_t Pushes = FPushes;
-  SaveRedo(Source);
-  if (FPushes != Pushes && !FRedo.empty())
-    FRedo.back().Caption = Caption;
+  SaveWithCaption(FRedo, &TImgProc::SaveRedo, Caption, Source);
 }
 
 void TImgProc::Undo() {
@@ -169,16 +169,18 @@ void TImgProc::ClearRedo() {
   FRedo.clear();
 }
 
-QString TImgProc::GetUndoCaption(int Index) const {
-  if (Index < 0 || Index >= UndoCount())
+QString TImgProc::CaptionAt(const TStack &Stack, int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Stack.size()))
     return {};
-  return FUndo[FUndo.size() - 1 - static_cast<size_t>(Index)].Caption;
+  return Stack[Stack.size() - 1 - static_cast<size_t>(Index)].Caption;
+}
+
+QString TImgProc::GetUndoCaption(int Index) const {
+  return CaptionAt(FUndo, Index);
 }
 
 QString TImgProc::GetRedoCaption(int Index) const {
-  if (Index < 0 || Index >= RedoCount())
-    return {};
-  return FRedo[FRedo.size() - 1 - static_cast<size_t>(Index)].Caption;
+  return CaptionAt(FRedo, Index);
 }
 
 void TImgProc::SetUndoCaption(int Index, const QString &Caption) {

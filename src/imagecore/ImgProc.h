@@ -245,6 +245,8 @@ private:
   bool PushEntry(TStack &Stack, int Source);
   void RestoreEntry(TStack &Stack, int Index);
   static TEntry *EntryAt(TStack &Stack, int Index);
+  static QString CaptionAt(const TStack &Stack, int Index);
+  void SaveWithCaption(TStack &Stack, void (TImgProc::*Save)(int), const QString &Caption, int Source);
   // A copy of the selection's box (mask pixels from the image, the rest Background), or the
   // rectangle's block; the clipboard block of it.
   QByteArray SelectionDIB(const TImgProcSelection &S);
