@@ -13,25 +13,13 @@
 
 namespace {
 
-constexpr int SourceWidth = 6000;
-constexpr int SourceHeight = 4000;
-
-TPxBitmap &Source() {
-  static TPxBitmap *B = [] {
-    auto *P = new TPxBitmap;
-    MakePhotoImage(*P, SourceWidth, SourceHeight, false);
-    return P;
-  }();
-  return *B;
-}
-
 // Times Op on a fresh copy of the image in every iteration.
 template <typename OpFn> void OnCopy(benchmark::State &State, OpFn Op) {
   for (auto _ : State) {
     State.PauseTiming();
     auto Copy = std::make_unique<TPxBitmap>();
     Copy->SetFileThreshold(int64_t(1) << 40);
-    Copy->Assign(&Source());
+    Copy->Assign(&PhotoSource());
     State.ResumeTiming();
     Op(Copy.get());
     benchmark::DoNotOptimize(Copy->GetScanline(0)[0]);
@@ -39,7 +27,7 @@ template <typename OpFn> void OnCopy(benchmark::State &State, OpFn Op) {
     Copy.reset();
     State.ResumeTiming();
   }
-  State.counters["MP/s"] = benchmark::Counter(double(SourceWidth) * SourceHeight / 1e6,
+  State.counters["MP/s"] = benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A generated photo-like pxRGB24 image (smooth light, texture, hard edges and a little noise)
-// for the resampling and rendering benchmarks and twbench, the same for every run.
+// for the image benchmarks and twbench, the same for every run; the benchmarks' shared source.
 
 #include <cmath>
 #include <cstdint>
@@ -48,4 +48,20 @@ inline void MakePhotoImage(TPxBitmap &B, int Width, int Height, bool WithAlpha) 
     }
   }
   A->SetFull(false);
+}
+
+// The benchmarks' source: a PhotoWidth x PhotoHeight image (with the vignette when WithAlpha),
+// made on first use and kept for the run.
+constexpr int PhotoWidth = 6000;
+constexpr int PhotoHeight = 4000;
+
+inline TPxBitmap &PhotoSource(bool WithAlpha = false) {
+  static TPxBitmap *Plain = nullptr;
+  static TPxBitmap *Alpha = nullptr;
+  TPxBitmap *&B = WithAlpha ? Alpha : Plain;
+  if (!B) {
+    B = new TPxBitmap;
+    MakePhotoImage(*B, PhotoWidth, PhotoHeight, WithAlpha);
+  }
+  return *B;
 }

@@ -13,34 +13,21 @@
 
 namespace {
 
-constexpr int SourceWidth = 6000;
-constexpr int SourceHeight = 4000;
 constexpr int BufferWidth = 1920;
 constexpr int BufferHeight = 1080;
 
-TPxBitmap &Source(bool Alpha) {
-  static TPxBitmap *Plain = nullptr;
-  static TPxBitmap *WithAlpha = nullptr;
-  TPxBitmap *&B = Alpha ? WithAlpha : Plain;
-  if (!B) {
-    B = new TPxBitmap;
-    MakePhotoImage(*B, SourceWidth, SourceHeight, Alpha);
-  }
-  return *B;
-}
-
 // Zoom in percent; 0 fits the image into the buffer.
 void Render(benchmark::State &State, int Zoom, TResampleFilter Filter, bool Alpha) {
-  TPxBitmap &S = Source(Alpha);
+  TPxBitmap &S = PhotoSource(Alpha);
   TPxBitmap Buffer;
   Buffer.SetFileThreshold(int64_t(1) << 40);
   Buffer.Allocate(BufferWidth, BufferHeight, pxRGB24);
   const double Z = Zoom == 0
-                       ? std::min(double(BufferWidth) / SourceWidth, double(BufferHeight) / SourceHeight)
+                       ? std::min(double(BufferWidth) / PhotoWidth, double(BufferHeight) / PhotoHeight)
                        : Zoom / 100.0;
-  const int DXSrc = std::min(SourceWidth, static_cast<int>(std::ceil(BufferWidth / Z)));
-  const int DYSrc = std::min(SourceHeight, static_cast<int>(std::ceil(BufferHeight / Z)));
-  const int XSrc = (SourceWidth - DXSrc) / 2, YSrc = (SourceHeight - DYSrc) / 2;
+  const int DXSrc = std::min(PhotoWidth, static_cast<int>(std::ceil(BufferWidth / Z)));
+  const int DYSrc = std::min(PhotoHeight, static_cast<int>(std::ceil(BufferHeight / Z)));
+  const int XSrc = (PhotoWidth - DXSrc) / 2, YSrc = (PhotoHeight - DYSrc) / 2;
   const int DXDst = static_cast<int>(std::lround(DXSrc * Z)),
             DYDst = static_cast<int>(std::lround(DYSrc * Z));
   const int XDst = (BufferWidth - DXDst) / 2, YDst = (BufferHeight - DYDst) / 2;

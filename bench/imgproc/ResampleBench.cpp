@@ -10,21 +10,9 @@
 
 namespace {
 
-constexpr int SourceWidth = 6000;
-constexpr int SourceHeight = 4000;
-
-TPxBitmap &Source() {
-  static TPxBitmap *B = [] {
-    auto *P = new TPxBitmap;
-    MakePhotoImage(*P, SourceWidth, SourceHeight, false);
-    return P;
-  }();
-  return *B;
-}
-
 // rfNone stands for StretchNearest.
 void Resample(benchmark::State &State, TResampleFilter Filter, int W, int H) {
-  TPxBitmap &S = Source();
+  TPxBitmap &S = PhotoSource();
   for (auto _ : State) {
     TPxBitmap D;
     D.SetFileThreshold(int64_t(1) << 40);
@@ -35,7 +23,7 @@ void Resample(benchmark::State &State, TResampleFilter Filter, int W, int H) {
       ResampleRGB24(&S, &D, Filter);
     benchmark::DoNotOptimize(D.GetScanline(0)[0]);
   }
-  State.counters["MP/s"] = benchmark::Counter(double(SourceWidth) * SourceHeight / 1e6,
+  State.counters["MP/s"] = benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 

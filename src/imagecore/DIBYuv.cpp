@@ -6,18 +6,15 @@
 #include <cstring>
 
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxNumbers.h"
 
 namespace {
 
-uint8_t Channel(double V) {
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(V), 0.0, 255.0));
-}
-
 void PutYUV(uint8_t *P, int Y, int U, int V) {
   const double L = 1.164 * (Y - 16);
-  P[0] = Channel(L + 2.018 * (U - 128));
-  P[1] = Channel(L - 0.813 * (V - 128) - 0.391 * (U - 128));
-  P[2] = Channel(L + 1.596 * (V - 128));
+  P[0] = RoundByte(L + 2.018 * (U - 128));
+  P[1] = RoundByte(L - 0.813 * (V - 128) - 0.391 * (U - 128));
+  P[2] = RoundByte(L + 1.596 * (V - 128));
 }
 
 // Packed codes: P pixels in G bytes per group.

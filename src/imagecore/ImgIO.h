@@ -14,25 +14,22 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QString>
 
 #include "imagecore/ImgIODefs.h"
+#include "imagecore/PxAttachment.h"
 #include "platform/Graphics.h"
 #include "platform/base/Component.h"
 #include "platform/base/Events.h"
 
 class TBitmap;
-class TImage;
-class TIOAttachedView;
 class TIOParamsVals;
 class TPxBitmap;
 class TStream;
 struct TIOLoadFormat;
+struct TPxFileFormatEntry;
 struct TIOSaveFormat;
 
 using TPxAcquireBitmapEvent = std::function<void(QObject *Sender, TPxBitmap *ABitmap, bool &Handled)>;
@@ -43,7 +40,7 @@ using TPxDoPreviewsEvent = std::function<void(QObject *Sender, bool &Handled)>;
 constexpr uint8_t ioppDefaultLockPreview = 1;
 constexpr uint8_t ioppApplyButton = 2;
 
-class TImgIO : public TComponent {
+class TImgIO : public TComponent, protected TPxAttachment {
   Q_OBJECT
   Q_PROPERTY(TColor Background READ Background WRITE SetBackground)
   Q_PROPERTY(bool StreamHeaders MEMBER FStreamHeaders)
@@ -60,16 +57,18 @@ public:
   explicit TImgIO(QObject *AOwner = nullptr);
   ~TImgIO() override;
 
-  // Attachment. A view or picture holder must outlive the attachment or be destroyed (the
-  // engine then forgets it); a TPxBitmap given to SetAttachedPxBitmap must outlive its use.
-  TIOAttachedView *AttachedImg() const { return FAttachedImg; }
-  void SetAttachedImg(TIOAttachedView *View);
-  TImage *AttachedTImage() const { return FAttachedTImage; }
-  void SetAttachedTImage(TImage *Image);
-  void SetAttachedPxBitmap(TPxBitmap *Bitmap);
-  TPxBitmap *WorkBitmap() const { return FWorkBitmap; }
-  bool OwnsBitmap() const { return FOwnsBitmap; }
-  TBitmap *AttachedBitmap() const { return FAttachedBitmap; }
+  // Attachment (PxAttachment.h). A view or picture holder must outlive the attachment or be
+  // destroyed (the engine then forgets it); a TPxBitmap given to SetAttachedPxBitmap must
+  // outlive its use. SetAttachedPxBitmap(nullptr) lets go of a view; a view going away leaves
+  // an own empty bitmap; view changes copy the view's DPI into IOParams.
+  using TPxAttachment::AttachedImg;
+  using TPxAttachment::SetAttachedImg;
+  using TPxAttachment::AttachedTImage;
+  using TPxAttachment::SetAttachedTImage;
+  using TPxAttachment::SetAttachedPxBitmap;
+  using TPxAttachment::WorkBitmap;
+  using TPxAttachment::OwnsBitmap;
+  using TPxAttachment::AttachedBitmap;
   // The platform bitmap behind WorkBitmap when it is stored in one, else AttachedBitmap.
   virtual TBitmap *GetTBitmap();
 
@@ -136,10 +135,10 @@ public:
   // Progress 100, then OnFinishWork.
   virtual void DoFinishWork();
   // False without a WorkBitmap; re-wraps AttachedBitmap; with formats, true only for those.
-  bool MakeConsistentBitmap(std::initializer_list<TPxPixelFormatId> Formats = {});
+  using TPxAttachment::MakeConsistentBitmap;
   // After the pixels changed: drops the alpha a platform bitmap cannot hold, tells the view
   // (update and image-changed notice) or marks the picture holder modified.
-  void UpdateAttached();
+  using TPxAttachment::UpdateAttached;
   // DPIX or DPIY below 2 becomes DefaultDPIX / DefaultDPIY.
   void ApplyDefaultDPI();
   // I/O threads do not exist yet: nothing to wait for.
@@ -214,6 +213,7 @@ public:
 
 protected:
   void Notification(TComponent *AComponent, TOperation Operation) override;
+  void ViewPixelsChanged() override;
 
 private:
   friend class TIOFinishGuard;
@@ -222,11 +222,6 @@ private:
   // AbortFlag and DoFinishWork: the call cannot run (no codec, no I/O threads, a branch that
   // is not built yet).
   void NotAvailable();
-  void CreateOwnBitmap();
-  void DropWorkBitmap();
-  void DetachView();
-  void ViewChanged(bool Detaching);
-  void ViewDestroyed();
   void SetViewDpi();
   // DPI equalisation after a load (AutoAdjustDPI).
   void EqualizeDpi();
@@ -247,16 +242,10 @@ private:
   void LoadBuiltinFile(int FileType, const QString &FileName);
   bool LoadBuiltinStream(int FileType, TStream *Stream);
   void LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int FileType);
+  void SaveWithRecordRoutine(const QString &FileName, TStream *Stream, const TPxFileFormatEntry &E);
   void ParamsFromStreamOfType(TStream *Stream, int FileType);
 
   std::unique_ptr<TIOParamsVals> FParams;
-  TPxBitmap *FWorkBitmap = nullptr;
-  bool FOwnsBitmap = true;
-  TBitmap *FAttachedBitmap = nullptr;
-  TIOAttachedView *FAttachedImg = nullptr;
-  int FViewCallback = -1;
-  QMetaObject::Connection FViewDestroyed;
-  TImage *FAttachedTImage = nullptr;
   bool FAbortFlag = false;
   TColor FBackground = 0;
   bool FApplyBackgroundToView = false;

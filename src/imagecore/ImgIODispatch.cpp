@@ -32,6 +32,36 @@ int SaveTypeOfSuffix(const QString &S) {
   return ioUnknown;
 }
 
+// The built-in savers of a type.
+struct TBuiltinSaver {
+  int Type;
+  void (TImgIO::*File)(const QString &);
+  void (TImgIO::*Stream)(TStream *);
+};
+
+const TBuiltinSaver *BuiltinSaver(int Type) {
+  static const TBuiltinSaver Table[] = {
+      {ioTIFF, &TImgIO::SaveToFileTIFF, &TImgIO::SaveToStreamTIFF},
+      {ioGIF, &TImgIO::SaveToFileGIF, &TImgIO::SaveToStreamGIF},
+      {ioJPEG, &TImgIO::SaveToFileJpeg, &TImgIO::SaveToStreamJpeg},
+      {ioPCX, &TImgIO::SaveToFilePCX, &TImgIO::SaveToStreamPCX},
+      {ioBMP, &TImgIO::SaveToFileBMP, &TImgIO::SaveToStreamBMP},
+      {ioICO, &TImgIO::SaveToFileICO, &TImgIO::SaveToStreamICO},
+      {ioPNG, &TImgIO::SaveToFilePNG, &TImgIO::SaveToStreamPNG},
+      {ioTGA, &TImgIO::SaveToFileTGA, &TImgIO::SaveToStreamTGA},
+      {ioPXM, &TImgIO::SaveToFilePXM, &TImgIO::SaveToStreamPXM},
+      {ioJP2, &TImgIO::SaveToFileJP2, &TImgIO::SaveToStreamJP2},
+      {ioJ2K, &TImgIO::SaveToFileJ2K, &TImgIO::SaveToStreamJ2K},
+      {ioWBMP, &TImgIO::SaveToFileWBMP, &TImgIO::SaveToStreamWBMP},
+      {ioPS, &TImgIO::SaveToFilePS, &TImgIO::SaveToStreamPS},
+      {ioPDF, &TImgIO::SaveToFilePDF, &TImgIO::SaveToStreamPDF},
+      {ioDCX, &TImgIO::SaveToFileDCX, &TImgIO::SaveToStreamDCX}};
+  for (const TBuiltinSaver &S : Table)
+    if (S.Type == Type)
+      return &S;
+  return nullptr;
+}
+
 } // namespace
 
 void TImgIO::LoadBuiltinFile(int FileType, const QString &FileName) {
@@ -209,47 +239,50 @@ void TImgIO::LoadFromBuffer(const void *Buffer, int64_t BufferSize, int FileType
 }
 
 bool TImgIO::SaveBuiltinFile(int FileType, const QString &FileName) {
-  switch (FileType) {
-  case ioTIFF: SaveToFileTIFF(FileName); break;
-  case ioGIF: SaveToFileGIF(FileName); break;
-  case ioJPEG: SaveToFileJpeg(FileName); break;
-  case ioPCX: SaveToFilePCX(FileName); break;
-  case ioBMP: SaveToFileBMP(FileName); break;
-  case ioICO: SaveToFileICO(FileName); break;
-  case ioPNG: SaveToFilePNG(FileName); break;
-  case ioTGA: SaveToFileTGA(FileName); break;
-  case ioPXM: SaveToFilePXM(FileName); break;
-  case ioJP2: SaveToFileJP2(FileName); break;
-  case ioJ2K: SaveToFileJ2K(FileName); break;
-  case ioWBMP: SaveToFileWBMP(FileName); break;
-  case ioPS: SaveToFilePS(FileName); break;
-  case ioPDF: SaveToFilePDF(FileName); break;
-  case ioDCX: SaveToFileDCX(FileName); break;
-  default: return false;
-  }
+  const TBuiltinSaver *S = BuiltinSaver(FileType);
+  if (!S)
+    return false;
+  (this->*S->File)(FileName);
   return true;
 }
 
 bool TImgIO::SaveBuiltinStream(int FileType, TStream *Stream) {
-  switch (FileType) {
-  case ioTIFF: SaveToStreamTIFF(Stream); break;
-  case ioGIF: SaveToStreamGIF(Stream); break;
-  case ioJPEG: SaveToStreamJpeg(Stream); break;
-  case ioPCX: SaveToStreamPCX(Stream); break;
-  case ioBMP: SaveToStreamBMP(Stream); break;
-  case ioICO: SaveToStreamICO(Stream); break;
-  case ioPNG: SaveToStreamPNG(Stream); break;
-  case ioTGA: SaveToStreamTGA(Stream); break;
-  case ioPXM: SaveToStreamPXM(Stream); break;
-  case ioJP2: SaveToStreamJP2(Stream); break;
-  case ioJ2K: SaveToStreamJ2K(Stream); break;
-  case ioWBMP: SaveToStreamWBMP(Stream); break;
-  case ioPS: SaveToStreamPS(Stream); break;
-  case ioPDF: SaveToStreamPDF(Stream); break;
-  case ioDCX: SaveToStreamDCX(Stream); break;
-  default: return false;
-  }
+  const TBuiltinSaver *S = BuiltinSaver(FileType);
+  if (!S)
+    return false;
+  (this->*S->Stream)(Stream);
   return true;
+}
+
+// A registry record's write routine to a file (FileName, through a temporary file renamed over
+// it on success) or to a stream.
+void TImgIO::SaveWithRecordRoutine(const QString &FileName, TStream *Stream, const TPxFileFormatEntry &E) {
+  if (FAsynchronous) {
+    NotAvailable();
+    return;
+  }
+  const TPxWriteRoutine Write = E.WriteFunction;
+  // Without a bitmap a file save fails; a stream save only finishes.
+  FAbortFlag = !Stream;
+  if (!MakeConsistentBitmap()) {
+    DoFinishWork();
+    return;
+  }
+  TIOFinishGuard Guard(this);
+  ApplyPixelRule(pr24Bit);
+  std::unique_ptr<TPxSaveStream> File;
+  if (!Stream) {
+    File = std::make_unique<TPxSaveStream>(FileName);
+    Stream = File.get();
+    FAbortFlag = false;
+    FParams->FILENAME = FileName;
+    FParams->FILETYPE = E.FileType;
+  }
+  TIOProgressState Progress = NewProgress();
+  Write(Stream, FWorkBitmap, *FParams, Progress);
+  if (File && !FAbortFlag && !File->Commit())
+    FAbortFlag = true;
+  DoFinishWork();
 }
 
 void TImgIO::SaveToFile(const QString &FileName) {
@@ -271,28 +304,7 @@ void TImgIO::SaveToFile(const QString &FileName) {
       FAbortFlag = true;
     return;
   }
-  if (FAsynchronous) {
-    NotAvailable();
-    return;
-  }
-  const TPxWriteRoutine Write = E->WriteFunction;
-  const int Type = E->FileType;
-  FAbortFlag = true;
-  if (!MakeConsistentBitmap()) {
-    DoFinishWork();
-    return;
-  }
-  TIOFinishGuard Guard(this);
-  ApplyPixelRule(pr24Bit);
-  TPxSaveStream Out(FileName);
-  FAbortFlag = false;
-  FParams->FILENAME = FileName;
-  FParams->FILETYPE = Type;
-  TIOProgressState Progress = NewProgress();
-  Write(&Out, FWorkBitmap, *FParams, Progress);
-  if (!FAbortFlag && !Out.Commit())
-    FAbortFlag = true;
-  DoFinishWork();
+  SaveWithRecordRoutine(FileName, nullptr, *E);
 }
 
 void TImgIO::SaveToStreamFormat(TStream *Stream, int FileType) {
@@ -303,19 +315,5 @@ void TImgIO::SaveToStreamFormat(TStream *Stream, int FileType) {
     FAbortFlag = true;
     return;
   }
-  if (FAsynchronous) {
-    NotAvailable();
-    return;
-  }
-  const TPxWriteRoutine Write = E->WriteFunction;
-  FAbortFlag = false;
-  if (!MakeConsistentBitmap()) {
-    DoFinishWork();
-    return;
-  }
-  TIOFinishGuard Guard(this);
-  ApplyPixelRule(pr24Bit);
-  TIOProgressState Progress = NewProgress();
-  Write(Stream, FWorkBitmap, *FParams, Progress);
-  DoFinishWork();
+  SaveWithRecordRoutine(QString(), Stream, *E);
 }

@@ -6,142 +6,27 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
 #include "platform/Bitmap.h"
-#include "platform/Image.h"
 #include "platform/base/Stream.h"
 
-TImgProc::TImgProc(QObject *AOwner) : TComponent(AOwner) {
-  CreateOwnBitmap();
-}
+namespace {
+
+// A view change re-wraps a platform bitmap afresh; a borrowed bitmap is let go when the view
+// goes; a null bitmap is ignored while a view is attached.
+constexpr TPxAttachment::TPolicy ProcAttachment{/*RewrapFreesOld*/ true, /*ChangeKeepsViewTBitmap*/ false,
+                                                /*OwnBitmapWhenViewGoes*/ false, /*NullKeepsView*/ true};
+
+} // namespace
+
+TImgProc::TImgProc(QObject *AOwner) : TComponent(AOwner), TPxAttachment(this, ProcAttachment) {}
 
 TImgProc::~TImgProc() {
-  DetachView();
-  if (FAttachedTImage)
-    FAttachedTImage->RemoveFreeNotification(this);
   ClearUndo();
   ClearRedo();
-  DropWorkBitmap();
-}
-
-void TImgProc::CreateOwnBitmap() {
-  DropWorkBitmap();
-  FWorkBitmap = new TPxBitmap();
-  FOwnsBitmap = true;
-}
-
-void TImgProc::DropWorkBitmap() {
-  if (FOwnsBitmap)
-    delete FWorkBitmap;
-  FWorkBitmap = nullptr;
-  FOwnsBitmap = false;
-}
-
-void TImgProc::DetachView() {
-  if (!FAttachedImg)
-    return;
-  QObject::disconnect(FViewDestroyed);
-  if (FViewCallback >= 0)
-    FAttachedImg->RemoveChangeCallback(FViewCallback);
-  FViewCallback = -1;
-  FAttachedImg = nullptr;
-}
-
-void TImgProc::SetAttachedImg(TIOAttachedView *View) {
-  DetachView();
-  DropWorkBitmap();
-  FAttachedBitmap = nullptr;
-  if (!View) {
-    CreateOwnBitmap();
-    return;
-  }
-  FAttachedImg = View;
-  if (TPxBitmap *B = View->ViewPxBitmap()) {
-    FWorkBitmap = B;
-  } else {
-    // A view that keeps only a platform bitmap: an own pixel container wraps it.
-    CreateOwnBitmap();
-    FAttachedBitmap = View->ViewTBitmap();
-    if (FAttachedBitmap)
-      FWorkBitmap->EncapsulateTBitmap(FAttachedBitmap, true);
-  }
-  if (FAttachedTImage) {
-    FAttachedTImage->RemoveFreeNotification(this);
-    FAttachedTImage = nullptr;
-  }
-  if (QObject *O = View->ViewObject())
-    FViewDestroyed = QObject::connect(O, &QObject::destroyed, this, [this] { ForgetView(); });
-  FViewCallback = View->RegisterChangeCallback([this](bool Destroying) { ViewBitmapChanged(Destroying); });
-}
-
-void TImgProc::ViewBitmapChanged(bool Destroying) {
-  if (!FAttachedImg)
-    return;
-  if (Destroying) {
-    ForgetView();
-    return;
-  }
-  TBitmap *T = FAttachedImg->ViewTBitmap();
-  if (FOwnsBitmap) {
-    FAttachedBitmap = T;
-    if (T)
-      FWorkBitmap->EncapsulateTBitmap(T, true);
-  } else if (TPxBitmap *B = FAttachedImg->ViewPxBitmap()) {
-    FWorkBitmap = B;
-    FAttachedBitmap = nullptr;
-  }
-}
-
-// The view is gone: its pixels must not be touched; operations find no bitmap until the next
-// attachment.
-void TImgProc::ForgetView() {
-  QObject::disconnect(FViewDestroyed);
-  FAttachedImg = nullptr;
-  FViewCallback = -1;
-  FAttachedBitmap = nullptr;
-  if (FOwnsBitmap)
-    FWorkBitmap->FreeImage(true);
-  else
-    FWorkBitmap = nullptr;
-}
-
-void TImgProc::SetAttachedTImage(TImage *Image) {
-  DetachView();
-  if (FAttachedTImage)
-    FAttachedTImage->RemoveFreeNotification(this);
-  FAttachedTImage = Image;
-  if (!FOwnsBitmap || !FWorkBitmap)
-    CreateOwnBitmap();
-  if (Image) {
-    FAttachedBitmap = Image->Bitmap();
-    FWorkBitmap->EncapsulateTBitmap(FAttachedBitmap, true);
-    Image->FreeNotification(this);
-  } else {
-    FAttachedBitmap = nullptr;
-    FWorkBitmap->FreeImage(true);
-  }
-}
-
-void TImgProc::SetAttachedBitmap(TPxBitmap *Bitmap) {
-  if (!Bitmap && (FAttachedImg || FAttachedTImage))
-    return;
-  DetachView();
-  FAttachedBitmap = nullptr;
-  DropWorkBitmap();
-  FWorkBitmap = Bitmap;
-  if (Bitmap && FAttachedTImage) {
-    FAttachedTImage->RemoveFreeNotification(this);
-    FAttachedTImage = nullptr;
-  }
 }
 
 void TImgProc::Notification(TComponent *AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FAttachedTImage) {
-    // The holder's bitmap goes with it.
-    FAttachedTImage = nullptr;
-    FAttachedBitmap = nullptr;
-    if (FOwnsBitmap && FWorkBitmap)
-      FWorkBitmap->FreeImage(true);
-  }
+  AttachmentNotification(AComponent, Operation);
 }
 
 TColor TImgProc::Background() const {
@@ -153,31 +38,6 @@ void TImgProc::SetBackground(TColor Value) {
     FAttachedImg->SetBackground(Value);
   else
     FBackground = Value;
-}
-
-bool TImgProc::CheckPixelFormat(std::initializer_list<TPxPixelFormatId> Formats) {
-  if (!FWorkBitmap)
-    return false;
-  if (FAttachedBitmap && FOwnsBitmap)
-    FWorkBitmap->EncapsulateTBitmap(FAttachedBitmap, false);
-  if (Formats.size() == 0)
-    return true;
-  const TPxPixelFormatId F = FWorkBitmap->GetPixelFormat();
-  for (TPxPixelFormatId X : Formats)
-    if (X == F)
-      return true;
-  return false;
-}
-
-void TImgProc::NotifyImageChanged() {
-  if (FAttachedBitmap && FWorkBitmap)
-    FWorkBitmap->RemoveAlphaChannel();
-  if (FAttachedImg) {
-    FAttachedImg->Update();
-    FAttachedImg->ImageChange();
-  } else if (FAttachedBitmap && FAttachedTImage) {
-    FAttachedTImage->Modified();
-  }
 }
 
 void TImgProc::DoProgress(int Percent) {
@@ -240,23 +100,23 @@ void TImgProc::SaveRedo(int Source) {
   PushEntry(FRedo, Source);
 }
 
-void TImgProc::SaveUndoWithCaption(const QString &Caption, int Source) {
+// Save (SaveUndo or SaveRedo, which descendants may override) pushes onto Stack.
+void TImgProc::SaveWithCaption(TStack &Stack, void (TImgProc::*Save)(int), const QString &Caption, int Source) {
   if (!CheckPixelFormat() || FWorkBitmap->GetWidth() < 2 || FWorkBitmap->GetHeight() < 2)
     return;
   // Only an entry this call pushed takes the caption, never an older one.
   const uint64_t Pushes = FPushes;
-  SaveUndo(Source);
-  if (FPushes != Pushes && !FUndo.empty())
-    FUndo.back().Caption = Caption;
+  (this->*Save)(Source);
+  if (FPushes != Pushes && !Stack.empty())
+    Stack.back().Caption = Caption;
+}
+
+void TImgProc::SaveUndoWithCaption(const QString &Caption, int Source) {
+  SaveWithCaption(FUndo, &TImgProc::SaveUndo, Caption, Source);
 }
 
 void TImgProc::SaveRedoWithCaption(const QString &Caption, int Source) {
-  if (!CheckPixelFormat() || FWorkBitmap->GetWidth() < 2 || FWorkBitmap->GetHeight() < 2)
-    return;
-  const uint64_t Pushes = FPushes;
-  SaveRedo(Source);
-  if (FPushes != Pushes && !FRedo.empty())
-    FRedo.back().Caption = Caption;
+  SaveWithCaption(FRedo, &TImgProc::SaveRedo, Caption, Source);
 }
 
 void TImgProc::Undo() {
@@ -309,16 +169,18 @@ void TImgProc::ClearRedo() {
   FRedo.clear();
 }
 
-QString TImgProc::GetUndoCaption(int Index) const {
-  if (Index < 0 || Index >= UndoCount())
+QString TImgProc::CaptionAt(const TStack &Stack, int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Stack.size()))
     return {};
-  return FUndo[FUndo.size() - 1 - static_cast<size_t>(Index)].Caption;
+  return Stack[Stack.size() - 1 - static_cast<size_t>(Index)].Caption;
+}
+
+QString TImgProc::GetUndoCaption(int Index) const {
+  return CaptionAt(FUndo, Index);
 }
 
 QString TImgProc::GetRedoCaption(int Index) const {
-  if (Index < 0 || Index >= RedoCount())
-    return {};
-  return FRedo[FRedo.size() - 1 - static_cast<size_t>(Index)].Caption;
+  return CaptionAt(FRedo, Index);
 }
 
 void TImgProc::SetUndoCaption(int Index, const QString &Caption) {

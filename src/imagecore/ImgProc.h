@@ -19,16 +19,15 @@
 #include <memory>
 #include <vector>
 
-#include <QMetaObject>
 #include <QString>
 
+#include "imagecore/PxAttachment.h"
 #include "imagecore/PxDefs.h"
 #include "platform/Graphics.h"
 #include "platform/base/Component.h"
 
 class TBitmap;
 class TIOAttachedView;
-class TImage;
 class TMemoryStream;
 class TPxBitmap;
 class TPxMask;
@@ -62,7 +61,7 @@ struct TImgProcWork {
   std::unique_ptr<TPxBitmap> Copy;
 };
 
-class TImgProc : public TComponent {
+class TImgProc : public TComponent, protected TPxAttachment {
   Q_OBJECT
   Q_PROPERTY(bool AutoUndo READ AutoUndo WRITE SetAutoUndo)
   Q_PROPERTY(TColor Background READ Background WRITE SetBackground)
@@ -72,17 +71,18 @@ public:
   explicit TImgProc(QObject *AOwner = nullptr);
   ~TImgProc() override;
 
-  // Attachment. A view or picture holder must outlive the attachment or be destroyed (the
-  // engine then forgets it); a bitmap given to SetAttachedBitmap must outlive its use.
-  TIOAttachedView *AttachedImg() const { return FAttachedImg; }
-  void SetAttachedImg(TIOAttachedView *View);
-  TImage *AttachedTImage() const { return FAttachedTImage; }
-  void SetAttachedTImage(TImage *Image);
+  // Attachment (PxAttachment.h). A view or picture holder must outlive the attachment or be
+  // destroyed (the engine then forgets it); a bitmap given to SetAttachedBitmap must outlive
+  // its use. A view going away leaves no bitmap until the next attachment.
+  using TPxAttachment::AttachedImg;
+  using TPxAttachment::SetAttachedImg;
+  using TPxAttachment::AttachedTImage;
+  using TPxAttachment::SetAttachedTImage;
   // Nothing when Bitmap is nullptr while a view or picture holder is attached.
-  void SetAttachedBitmap(TPxBitmap *Bitmap);
-  TPxBitmap *WorkBitmap() const { return FWorkBitmap; }
+  void SetAttachedBitmap(TPxBitmap *Bitmap) { SetAttachedPxBitmap(Bitmap); }
+  using TPxAttachment::WorkBitmap;
   // Called by the view: its bitmap object changed (false) or it lets go of its users (true).
-  void ViewBitmapChanged(bool Destroying);
+  void ViewBitmapChanged(bool Destroying) { ViewChanged(Destroying); }
 
   bool AutoUndo() const { return FAutoUndo; }
   void SetAutoUndo(bool Value) { FAutoUndo = Value; }
@@ -132,10 +132,12 @@ public:
 
   // False without a work bitmap; re-wraps a wrapped platform bitmap; with formats, true only for
   // those.
-  bool CheckPixelFormat(std::initializer_list<TPxPixelFormatId> Formats = {});
+  bool CheckPixelFormat(std::initializer_list<TPxPixelFormatId> Formats = {}) {
+    return MakeConsistentBitmap(Formats);
+  }
   // After every change: drops the alpha a platform bitmap cannot hold, then tells the view
   // (update and image-changed notice) or marks the picture holder modified.
-  void NotifyImageChanged();
+  void NotifyImageChanged() { UpdateAttached(); }
   // Fires OnProgress when assigned.
   void DoProgress(int Percent);
 
@@ -243,10 +245,8 @@ private:
   bool PushEntry(TStack &Stack, int Source);
   void RestoreEntry(TStack &Stack, int Index);
   static TEntry *EntryAt(TStack &Stack, int Index);
-  void CreateOwnBitmap();
-  void DropWorkBitmap();
-  void DetachView();
-  void ForgetView();
+  static QString CaptionAt(const TStack &Stack, int Index);
+  void SaveWithCaption(TStack &Stack, void (TImgProc::*Save)(int), const QString &Caption, int Source);
   // A copy of the selection's box (mask pixels from the image, the rest Background), or the
   // rectangle's block; the clipboard block of it.
   QByteArray SelectionDIB(const TImgProcSelection &S);
@@ -257,20 +257,13 @@ private:
   void ResizeImageCanvas(int NewWidth, int NewHeight, int HorizAlign, int VertAlign);
 
   bool FAutoUndo = true;
-  TIOAttachedView *FAttachedImg = nullptr;
-  int FViewCallback = -1;
-  QMetaObject::Connection FViewDestroyed;
   TColor FBackground = 0;
   TMsgLanguage FMsgLanguage = msSystem;
   uint8_t FPreviewsParams = 0;
   TFont FPreviewFont;
-  TImage *FAttachedTImage = nullptr;
-  TPxBitmap *FWorkBitmap = nullptr;
-  bool FOwnsBitmap = false;
   TStack FUndo;
   TStack FRedo;
   uint64_t FPushes = 0; // entries pushed so far, so a caption goes to the entry just pushed
   TPxStorageLocation FUndoLocation = pxTempFile;
   int FUndoLimit = 1;
-  TBitmap *FAttachedBitmap = nullptr;
 };

@@ -248,6 +248,9 @@ private:
   void ResizeTBitmapSide(int NewWidth, int NewHeight);
   void SetSide(int NewWidth, int NewHeight);
   void CopyRowsFrom(TPxBitmap *Source, bool Narrow16Gray);
+  // Allocates Width x Height in Tmp's format where the bitmap is stored now and takes Tmp's
+  // rows, palette and alpha channel; on failure Tmp's content comes back.
+  void RefillFrom(TPxBitmap &Tmp, int Width, int Height);
   void ConvertTBitmapTo(TPxPixelFormatId Format);
   void AssignPixels(TPxBitmap *Src);
 

@@ -140,20 +140,7 @@ void TPxBitmap::SetSide(int NewWidth, int NewHeight) {
   }
   TPxBitmap Tmp;
   MoveContentTo(&Tmp);
-  try {
-    Allocate(NewWidth, NewHeight, Tmp.FPixelFormat);
-    if (!IsEmpty()) {
-      CopyRowsFrom(&Tmp, false);
-      for (int I = 0; I < std::min(FPaletteCount, Tmp.FPaletteCount); ++I)
-        FPalette[I] = Tmp.FPalette[I];
-    }
-  } catch (...) {
-    Tmp.MoveContentTo(this);
-    throw;
-  }
-  FIsAlphaChannel = Tmp.FIsAlphaChannel;
-  FAlphaChannel = std::move(Tmp.FAlphaChannel);
-  FFull = false;
+  RefillFrom(Tmp, NewWidth, NewHeight);
 }
 
 void TPxBitmap::ResizeTBitmapSide(int NewWidth, int NewHeight) {

@@ -64,18 +64,11 @@ void TPxBitmap::CopyRowsFrom(TPxBitmap *Source, bool Narrow16Gray) {
   }
 }
 
-void TPxBitmap::SetLocation(TPxStorageLocation NewLocation) {
-  if (NewLocation == FLocation)
-    return;
-  if (NewLocation == pxTBitmap)
-    CheckTBitmapFormat(FPixelFormat);
-  SyncWithTBitmap();
-  TPxBitmap Tmp;
-  MoveContentTo(&Tmp);
-  FLocation = NewLocation;
+void TPxBitmap::RefillFrom(TPxBitmap &Tmp, int Width, int Height) {
   try {
-    Allocate(Tmp.FWidth, Tmp.FHeight, Tmp.FPixelFormat);
+    Allocate(Width, Height, Tmp.FPixelFormat);
     if (!IsEmpty()) {
+      // Only a platform bitmap turns px16Gray into px8Gray.
       CopyRowsFrom(&Tmp, Tmp.FPixelFormat == px16Gray && FPixelFormat == px8Gray);
       for (int I = 0; I < std::min(FPaletteCount, Tmp.FPaletteCount); ++I)
         FPalette[I] = Tmp.FPalette[I];
@@ -89,6 +82,18 @@ void TPxBitmap::SetLocation(TPxStorageLocation NewLocation) {
   FIsAlphaChannel = Tmp.FIsAlphaChannel;
   FAlphaChannel = std::move(Tmp.FAlphaChannel);
   FFull = false;
+}
+
+void TPxBitmap::SetLocation(TPxStorageLocation NewLocation) {
+  if (NewLocation == FLocation)
+    return;
+  if (NewLocation == pxTBitmap)
+    CheckTBitmapFormat(FPixelFormat);
+  SyncWithTBitmap();
+  TPxBitmap Tmp;
+  MoveContentTo(&Tmp);
+  FLocation = NewLocation;
+  RefillFrom(Tmp, Tmp.FWidth, Tmp.FHeight);
 }
 
 TBitmap *TPxBitmap::GetVclBitmap() {

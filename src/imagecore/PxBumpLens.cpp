@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxNumbers.h"
 #include "imagecore/PxRows_p.h"
 
 namespace {
@@ -35,10 +36,6 @@ int TruncClamped(double V, int Low, int High) {
   return static_cast<int>(std::clamp(std::trunc(V), double(Low), double(High)));
 }
 
-uint8_t RoundByte(double V) {
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(V), 0.0, 255.0));
-}
-
 } // namespace
 
 void BumpMapRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int LightX, int LightY, int Width,
@@ -47,11 +44,7 @@ void BumpMapRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int LightX, 
   if (!Bitmap || Bitmap->GetPixelFormat() != pxRGB24 || Bitmap->IsEmpty() || Width == 0 || Height == 0)
     return;
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, W);
-  Y2 = std::min(Y2, H);
-  if (X1 >= X2 || Y1 >= Y2)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2))
     return;
   // Grey map of the rectangle (0 elsewhere).
   std::vector<uint8_t> G(static_cast<size_t>(W) * H, 0);

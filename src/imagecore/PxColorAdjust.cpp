@@ -7,20 +7,10 @@
 #include "imagecore/PxBitmap_p.h"
 #include "imagecore/PxColorHSL.h"
 #include "imagecore/PxColorSpace.h"
+#include "imagecore/PxNumbers.h"
 #include "imagecore/PxRows_p.h"
 
 namespace {
-
-// Clips the rectangle to the bitmap; false when nothing is left.
-bool Clip(TPxBitmap *B, int &X1, int &Y1, int &X2, int &Y2) {
-  if (!B || B->IsEmpty())
-    return false;
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, B->GetWidth());
-  Y2 = std::min(Y2, B->GetHeight());
-  return X1 < X2 && Y1 < Y2;
-}
 
 // Calls Fn(row, first pixel's address) for each row of the rectangle, then reports progress.
 template <typename RowFn>
@@ -43,15 +33,11 @@ void ForPixels24(TPxBitmap *B, int X1, int Y1, int X2, int Y2, const TPxProgress
   });
 }
 
-uint8_t RoundClamp(double V) {
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(V), 0.0, 255.0));
-}
-
 } // namespace
 
 void ConvertToGrayRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress,
                        QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   ForPixels24(Bitmap, X1, Y1, X2, Y2, Progress, Sender, [](uint8_t *P) {
     const uint8_t G = static_cast<uint8_t>(PxGray8(P[2], P[1], P[0]));
@@ -61,7 +47,7 @@ void ConvertToGrayRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const 
 
 void ContrastRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Amount, const TPxPixelBGR24 &Mean,
                   const TPxProgressEvent &Progress, QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   const double Factor = Amount < 0 ? 1 - std::sqrt(-static_cast<double>(Amount)) / 30 : Amount / 60.0 + 1;
   // 64-bit, so any Amount keeps the product exact.
@@ -80,7 +66,7 @@ void ContrastRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Amount,
 
 void IntensityRGBRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int R, int G, int B,
                       const TPxProgressEvent &Progress, QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   uint8_t Table[3][256];
   const int64_t Offset[3] = {B, G, R};
@@ -96,7 +82,7 @@ void IntensityRGBRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int R, 
 
 void HSLVarRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Hue, int Saturation, int Luminosity,
                 const TPxProgressEvent &Progress, QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   const double F = (Saturation + 100.0) / 100;
   const double DH = Hue / 360.0, DL = Luminosity / 100.0;
@@ -105,9 +91,9 @@ void HSLVarRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Hue, int 
     if (Saturation != 0) {
       const double R = P[2], G = P[1], B = P[0];
       const double Y = 0.3 * R + 0.59 * G + 0.11 * B;
-      P[2] = RoundClamp(Y + F * (0.7 * R - 0.59 * G - 0.11 * B));
-      P[1] = RoundClamp(Y + F * (-0.3 * R + 0.41 * G - 0.11 * B));
-      P[0] = RoundClamp(Y + F * (-0.3 * R - 0.59 * G + 0.89 * B));
+      P[2] = RoundByte(Y + F * (0.7 * R - 0.59 * G - 0.11 * B));
+      P[1] = RoundByte(Y + F * (-0.3 * R + 0.41 * G - 0.11 * B));
+      P[0] = RoundByte(Y + F * (-0.3 * R - 0.59 * G + 0.89 * B));
     }
     if (Shift) {
       double H, S, L;
@@ -119,7 +105,7 @@ void HSLVarRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Hue, int 
 
 void NegativeRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress,
                   QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2))
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2))
     return;
   const TPxPixelFormatId F = Bitmap->GetPixelFormat();
   if (F == px8Palette) {

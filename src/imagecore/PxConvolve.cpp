@@ -52,11 +52,7 @@ void Convolve3x3Gray(TPxBitmap *Bitmap, const TPxConvolution3x3 &Kernel, int X1,
   if (!Bitmap || Bitmap->GetPixelFormat() != px8Gray || Bitmap->IsEmpty())
     return;
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, W);
-  Y2 = std::min(Y2, H);
-  if (X1 >= X2 || Y1 >= Y2)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2))
     return;
   // Products weight x value, one table of 256 per weight.
   std::vector<int32_t> Table(9 * 256);

@@ -82,11 +82,7 @@ void MorphologyRGB24(TPxBitmap *Bitmap, int Radius, int Mode, int X1, int Y1, in
   if (!Bitmap || Bitmap->GetPixelFormat() != pxRGB24 || Bitmap->IsEmpty() || Radius < 0 ||
       Mode < MorphDilate || Mode > MorphClose)
     return;
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, Bitmap->GetWidth());
-  Y2 = std::min(Y2, Bitmap->GetHeight());
-  if (X1 >= X2 || Y1 >= Y2)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2))
     return;
   const int W = X2 - X1, H = Y2 - Y1;
   Radius = std::min(Radius, std::max(W, H)); // a larger window reaches no further

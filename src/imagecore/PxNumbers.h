@@ -2,6 +2,8 @@
 // Bits, bytes and numbers of the image core: row lengths, bit-field masks, byte order, powers
 // and locale-proof number texts.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include <QString>
@@ -39,6 +41,12 @@ double IntPower(double Base, int Exponent);
 // 1 for exponent 0, 0 for base 0 with a positive exponent, IntPower for integral exponents,
 // else e^(Exponent * ln Base).
 double RaisePower(double Base, double Exponent);
+// V rounded to the nearest integer and clamped to 0..255 (0 for NaN): a channel value.
+inline uint8_t RoundByte(double V) {
+  if (std::isnan(V))
+    return 0;
+  return static_cast<uint8_t>(std::clamp(std::nearbyint(V), 0.0, 255.0));
+}
 // The largest integer not above X (saturated to the 32-bit range).
 int FloorInt(double X);
 

@@ -7,31 +7,12 @@
 
 #include "imagecore/PxBitRows.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxNumbers.h"
 #include "imagecore/PxRows_p.h"
-
-namespace {
-
-bool Clip(TPxBitmap *B, int &X1, int &Y1, int &X2, int &Y2) {
-  if (!B || B->IsEmpty())
-    return false;
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, B->GetWidth());
-  Y2 = std::min(Y2, B->GetHeight());
-  return X1 < X2 && Y1 < Y2;
-}
-
-uint8_t RoundByte(double V) {
-  if (std::isnan(V))
-    return 0;
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(V), 0.0, 255.0));
-}
-
-} // namespace
 
 void GammaCorrectRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, double Gamma, int Channels,
                       const TPxProgressEvent &Progress, QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   uint8_t Lut[256];
   for (int I = 0; I < 256; ++I)
@@ -57,7 +38,7 @@ void GammaCorrectRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, double 
 void SetTransparentColorsOnBitmap(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2,
                                   const TPxPixelBGR24 &MinColor, const TPxPixelBGR24 &MaxColor, int Alpha,
                                   const TPxProgressEvent &Progress, QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2))
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2))
     return;
   const TPxPixelFormatId F = Bitmap->GetPixelFormat();
   if (F != pxRGB24 && F != px1Bit)
@@ -91,7 +72,7 @@ void SetTransparentColorsOnBitmap(TPxBitmap *Bitmap, int X1, int Y1, int X2, int
 
 void RemoveRedEyesRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress,
                        QObject *Sender) {
-  if (!Clip(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   TPxAccessScope Scope(Bitmap, pxaReadWrite);
   for (int Y = Y1; Y < Y2; ++Y) {

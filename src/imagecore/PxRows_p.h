@@ -2,6 +2,7 @@
 // Helpers of the processing workers: every row of a bitmap at once, new bitmaps like an existing
 // one, and handing a finished image back to the bitmap the caller holds.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -54,6 +55,18 @@ private:
   std::vector<uint8_t *> FRows;
   std::vector<uint8_t> FCopy;
 };
+
+// Clips the rectangle X1..X2 - 1, Y1..Y2 - 1 to Bitmap; false when nothing is left (or there is
+// no bitmap or image).
+inline bool ClipRect(TPxBitmap *Bitmap, int &X1, int &Y1, int &X2, int &Y2) {
+  if (!Bitmap || Bitmap->IsEmpty())
+    return false;
+  X1 = std::max(X1, 0);
+  Y1 = std::max(Y1, 0);
+  X2 = std::min(X2, Bitmap->GetWidth());
+  Y2 = std::min(Y2, Bitmap->GetHeight());
+  return X1 < X2 && Y1 < Y2;
+}
 
 // A new W x H bitmap of Format that stores itself as Like does (threshold, row alignment), with
 // Like's palette when both have one.

@@ -13,11 +13,7 @@ void SharpenRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Intensit
   if (!Bitmap || Bitmap->GetPixelFormat() != pxRGB24 || Bitmap->IsEmpty())
     return;
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, W);
-  Y2 = std::min(Y2, H);
-  if (X1 >= X2 || Y1 >= Y2)
+  if (!ClipRect(Bitmap, X1, Y1, X2, Y2))
     return;
   // A negative neighbourhood has no window: mean 0, as for 1.
   const int Half = std::max(Neighbourhood / 2, 0);

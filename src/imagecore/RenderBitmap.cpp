@@ -15,10 +15,6 @@ namespace {
 
 constexpr int NoBound = 2147483646;
 
-bool IsProjection(TResampleFilter F) {
-  return F == rfProjectBW || F == rfProjectWB;
-}
-
 using TRowRenderer = void (*)(const TPxRenderRows &);
 
 TRowRenderer RendererOf(TPxPixelFormatId Format, bool Alpha) {
@@ -114,25 +110,8 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
       // Resample the rectangle to the target size, then draw that 1:1.
       const bool WithAlpha = EnableAlpha && HasAlphaChannel();
       TPxBitmap Sized;
-      if (DXSrc < DXDst || F == pxRGB24 || WithAlpha || IsProjection(Filter)) {
-        TPxBitmap Part(DXSrc, DYSrc, F);
-        CopyRectTo(&Part, XSrc, YSrc, 0, 0, DXSrc, DYSrc);
-        if (WithAlpha) {
-          TPxBitmap *A = GetAlphaChannel();
-          A->CopyRectTo(Part.GetAlphaChannel(), XSrc, YSrc, 0, 0, DXSrc, DYSrc);
-          Part.GetAlphaChannel()->SetFull(A->Full());
-        }
-        if (F == px1Bit) {
-          Sized.Allocate(DXDst, DYDst, IsProjection(Filter) ? px1Bit : pxRGB24);
-          Resample1Bit(&Part, &Sized, Filter);
-        } else {
-          Sized.Allocate(DXDst, DYDst, pxRGB24);
-          ResampleRGB24(&Part, &Sized, Filter);
-        }
-        if (WithAlpha) {
-          ResampleGray8(Part.GetAlphaChannel(), Sized.GetAlphaChannel(), Filter);
-          Sized.GetAlphaChannel()->SetFull(Part.GetAlphaChannel()->Full());
-        }
+      if (DXSrc < DXDst || F == pxRGB24 || WithAlpha || IsProjectionFilter(Filter)) {
+        ResampleRect(this, XSrc, YSrc, DXSrc, DYSrc, &Sized, DXDst, DYDst, Filter, WithAlpha);
         Sized.SetChannelOffsets(FRedOffset, FGreenOffset, FBlueOffset, FDisplayContrast,
                                 FChannelOffsetEnabled);
       } else {

@@ -54,10 +54,6 @@ bool Drawable(TPxPixelFormatId F) {
   return F == px1Bit || F == px8Gray || F == px8Palette || F == pxRGB24;
 }
 
-bool IsProjection(TResampleFilter F) {
-  return F == rfProjectBW || F == rfProjectWB;
-}
-
 // Draws Img into Target of the canvas: nearest pixels, replacing what is there.
 void DrawNearest(TCanvas *Canvas, const QRect &Target, const QImage &Img) {
   QPainter *P = Canvas->Painter();
@@ -90,7 +86,7 @@ void TPxBitmap::StretchDrawToCanvas(TCanvas *Canvas, int X, int Y, int Width, in
   }
   TPxBitmap Temp;
   if (Filter != rfNone && F == px1Bit) {
-    Temp.Allocate(Width, Height, IsProjection(Filter) ? px1Bit : pxRGB24);
+    Temp.Allocate(Width, Height, IsProjectionFilter(Filter) ? px1Bit : pxRGB24);
     Resample1Bit(this, &Temp, Filter);
   } else if (Filter != rfNone && F == pxRGB24) {
     Temp.Allocate(Width, Height, pxRGB24);

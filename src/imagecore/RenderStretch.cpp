@@ -10,14 +10,6 @@
 #include "imagecore/PxBitmap_p.h"
 #include "imagecore/Resample.h"
 
-namespace {
-
-bool IsProjection(TResampleFilter F) {
-  return F == rfProjectBW || F == rfProjectWB;
-}
-
-} // namespace
-
 void TPxBitmap::StretchRectTo(TPxBitmap *Dest, int XDst, int YDst, int DXDst, int DYDst, int XSrc, int YSrc,
                               int DXSrc, int DYSrc, TResampleFilter Filter, int Transparency) {
   if (!Dest || Dest == this)
@@ -36,24 +28,7 @@ void TPxBitmap::StretchRectTo(TPxBitmap *Dest, int XDst, int YDst, int DXDst, in
     if (Filter != rfNone && (DXDst != DXSrc || DYDst != DYSrc)) {
       TPxBitmap Sized;
       if (DXSrc < DXDst || F != px1Bit || SourceAlpha) {
-        TPxBitmap Part(DXSrc, DYSrc, F);
-        CopyRectTo(&Part, XSrc, YSrc, 0, 0, DXSrc, DYSrc);
-        if (SourceAlpha) {
-          TPxBitmap *A = GetAlphaChannel();
-          A->CopyRectTo(Part.GetAlphaChannel(), XSrc, YSrc, 0, 0, DXSrc, DYSrc);
-          Part.GetAlphaChannel()->SetFull(A->Full());
-        }
-        if (F == px1Bit) {
-          Sized.Allocate(DXDst, DYDst, IsProjection(Filter) ? px1Bit : pxRGB24);
-          Resample1Bit(&Part, &Sized, Filter);
-        } else {
-          Sized.Allocate(DXDst, DYDst, pxRGB24);
-          ResampleRGB24(&Part, &Sized, Filter);
-        }
-        if (SourceAlpha) {
-          ResampleGray8(Part.GetAlphaChannel(), Sized.GetAlphaChannel(), Filter);
-          Sized.GetAlphaChannel()->SetFull(Part.GetAlphaChannel()->Full());
-        }
+        ResampleRect(this, XSrc, YSrc, DXSrc, DYSrc, &Sized, DXDst, DYDst, Filter, SourceAlpha);
       } else {
         Sized.Allocate(DXDst, DYDst, pxRGB24);
         BoxReduce1Bit(this, XSrc, YSrc, XSrc + DXSrc - 1, YSrc + DYSrc - 1, &Sized);

@@ -58,6 +58,16 @@ double CubicInterpolate4(double P0, double P1, double P2, double P3, double T);
 void StretchNearest(TPxBitmap *Source, TPxBitmap *Target, QObject *Sender = nullptr,
                     const TPxProgressEvent &OnProgress = {});
 
+// The projection filters, whose px1Bit results stay px1Bit.
+inline bool IsProjectionFilter(TResampleFilter Filter) {
+  return Filter == rfProjectBW || Filter == rfProjectWB;
+}
+// The rectangle XSrc, YSrc, DXSrc x DYSrc of a px1Bit or pxRGB24 Source resampled with Filter into
+// Sized, allocated at DXDst x DYDst: pxRGB24, or px1Bit for a px1Bit source and a projection
+// filter. WithAlpha takes Source's alpha channel (and its Full flag) along.
+void ResampleRect(TPxBitmap *Source, int XSrc, int YSrc, int DXSrc, int DYSrc, TPxBitmap *Sized, int DXDst,
+                  int DYDst, TResampleFilter Filter, bool WithAlpha);
+
 // Every pixel of alpha 0 of a pxRGB24 bitmap with an alpha channel gets the colour 128, 128, 128
 // (others: nothing).
 void FillTransparentPixels(TPxBitmap *Bitmap);

@@ -56,7 +56,7 @@ void ResampleBitmap(TPxBitmap *Source, TPxBitmap *Target, TResampleFilter Filter
     Prepare(F);
     StretchNearest(Source, Target, Sender, OnProgress);
   } else if (F == px1Bit) {
-    Prepare(Filter == rfProjectBW || Filter == rfProjectWB ? px1Bit : pxRGB24);
+    Prepare(IsProjectionFilter(Filter) ? px1Bit : pxRGB24);
     Resample1Bit(Source, Target, Filter);
   } else if (F == pxRGB24) {
     Prepare(pxRGB24);
@@ -80,5 +80,28 @@ void ResampleBitmap(TPxBitmap *Source, TPxBitmap *Target, TResampleFilter Filter
     else
       ResampleGray8(SA, TA, Filter);
     TA->SetFull(SA->Full());
+  }
+}
+
+void ResampleRect(TPxBitmap *Source, int XSrc, int YSrc, int DXSrc, int DYSrc, TPxBitmap *Sized, int DXDst,
+                  int DYDst, TResampleFilter Filter, bool WithAlpha) {
+  const TPxPixelFormatId F = Source->GetPixelFormat();
+  TPxBitmap Part(DXSrc, DYSrc, F);
+  Source->CopyRectTo(&Part, XSrc, YSrc, 0, 0, DXSrc, DYSrc);
+  if (WithAlpha) {
+    TPxBitmap *A = Source->GetAlphaChannel();
+    A->CopyRectTo(Part.GetAlphaChannel(), XSrc, YSrc, 0, 0, DXSrc, DYSrc);
+    Part.GetAlphaChannel()->SetFull(A->Full());
+  }
+  if (F == px1Bit) {
+    Sized->Allocate(DXDst, DYDst, IsProjectionFilter(Filter) ? px1Bit : pxRGB24);
+    Resample1Bit(&Part, Sized, Filter);
+  } else {
+    Sized->Allocate(DXDst, DYDst, pxRGB24);
+    ResampleRGB24(&Part, Sized, Filter);
+  }
+  if (WithAlpha) {
+    ResampleGray8(Part.GetAlphaChannel(), Sized->GetAlphaChannel(), Filter);
+    Sized->GetAlphaChannel()->SetFull(Part.GetAlphaChannel()->Full());
   }
 }

@@ -128,47 +128,38 @@ bool Sized(TPxBitmap *Source, TPxBitmap *Dest) {
          Dest->GetWidth() > 0 && Dest->GetHeight() > 0;
 }
 
-bool SameSize(TPxBitmap *Source, TPxBitmap *Dest) {
-  return Source->GetWidth() == Dest->GetWidth() && Source->GetHeight() == Dest->GetHeight();
+// The checks every fast resampler makes: true when Source (of SourceFormat) is to be resampled
+// into Dest (of DestFormat). Equal sizes assign Source to Dest instead (whatever Dest's format).
+bool ReadyToResample(TPxBitmap *Source, TPxBitmap *Dest, TPxPixelFormatId SourceFormat,
+                     TPxPixelFormatId DestFormat) {
+  if (!Sized(Source, Dest) || Source->GetPixelFormat() != SourceFormat)
+    return false;
+  if (Source->GetWidth() == Dest->GetWidth() && Source->GetHeight() == Dest->GetHeight()) {
+    Dest->Assign(Source);
+    return false;
+  }
+  return Dest->GetPixelFormat() == DestFormat;
 }
 
 } // namespace
 
 void FastResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != px8Gray)
-    return;
-  if (SameSize(Source, Dest)) {
-    Dest->Assign(Source);
-    return;
-  }
-  if (Dest->GetPixelFormat() != px8Gray)
+  if (!ReadyToResample(Source, Dest, px8Gray, px8Gray))
     return;
   FastLinear<1>(Source, Dest, false, false, false, Sender, OnProgress);
 }
 
 void FastResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != pxRGB24)
-    return;
-  if (SameSize(Source, Dest)) {
-    Dest->Assign(Source);
-    return;
-  }
-  if (Dest->GetPixelFormat() != pxRGB24)
+  if (!ReadyToResample(Source, Dest, pxRGB24, pxRGB24))
     return;
   FastLinear<3>(Source, Dest, false, false, false, Sender, OnProgress);
 }
 
 void FastResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                       const TPxProgressEvent &OnProgress) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != px1Bit)
-    return;
-  if (SameSize(Source, Dest)) {
-    Dest->Assign(Source);
-    return;
-  }
-  if (Dest->GetPixelFormat() != pxRGB24)
+  if (!ReadyToResample(Source, Dest, px1Bit, pxRGB24))
     return;
   const int SW = Source->GetWidth(), SH = Source->GetHeight();
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();

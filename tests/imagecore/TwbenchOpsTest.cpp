@@ -11,14 +11,10 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBlur.h"
 
-TEST(TwbenchOps, BlurRotateHsl) {
-  if (!QFile::exists(Twbench()))
-    GTEST_SKIP() << "twbench is built with the benchmarks";
-  twtest::TempDir Dir;
-  TPxBitmap S;
-  MakePhoto(S, 9, 6);
-  twtest::WriteFile(Dir.file("in.tif"), Tiff(S));
-  const auto Expected = [&S](const std::function<void(TImgProc &, TPxBitmap &)> &Op) {
+using TwbenchOps = TTwbenchTest;
+
+TEST_F(TwbenchOps, BlurRotateHsl) {
+  const auto Expected = [this](const std::function<void(TImgProc &, TPxBitmap &)> &Op) {
     TPxBitmap B;
     B.Assign(&S);
     TImgProc P;

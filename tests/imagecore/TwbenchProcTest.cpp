@@ -10,14 +10,9 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/Resample.h"
 
-TEST(TwbenchProc, ResampleAndRender) {
-  if (!QFile::exists(Twbench()))
-    GTEST_SKIP() << "twbench is built with the benchmarks";
-  twtest::TempDir Dir;
-  TPxBitmap S;
-  MakePhoto(S, 9, 6);
-  twtest::WriteFile(Dir.file("in.tif"), Tiff(S));
+using TwbenchProc = TTwbenchTest;
 
+TEST_F(TwbenchProc, ResampleAndRender) {
   TPxBitmap R;
   MakeBitmap(R, 4, 3, pxRGB24);
   ResampleRGB24(&S, &R, rfLanczos3);

@@ -1,12 +1,17 @@
 #pragma once
 // Running twbench from the tests, and the files it reads and writes: PAM bytes as decode writes
-// them and a small uncompressed TIFF as input.
+// them and a small uncompressed TIFF as input; the fixture of the twbench tests.
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include "ProcTestUtils.h"
+#include "TestUtils.h"
 #include "imagecore/PxBitmap.h"
 
 inline QString Twbench() {
@@ -81,3 +86,17 @@ inline QByteArray Tiff(TPxBitmap &B) {
   U16(8);
   return T + Pixels;
 }
+
+// A 9 x 6 photo-like image S, written as Dir's in.tif; skipped when twbench is not built.
+class TTwbenchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!QFile::exists(Twbench()))
+      GTEST_SKIP() << "twbench is built with the benchmarks";
+    MakePhoto(S, 9, 6);
+    twtest::WriteFile(Dir.file("in.tif"), Tiff(S));
+  }
+
+  twtest::TempDir Dir;
+  TPxBitmap S;
+};

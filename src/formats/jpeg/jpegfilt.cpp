@@ -77,6 +77,23 @@ bool Standalone(int M) {
   return M <= 0xBF || (M >= 0xD0 && M <= 0xD8) || M == 0xFF;
 }
 
+// The next marker that opens a segment with a length (standalone markers passed over); -1 at the
+// end of the data or at the end-of-image marker.
+int NextSegmentMarker(TByteWalker &W) {
+  for (;;) {
+    int B = W.Get();
+    if (B < 0)
+      return -1;
+    if (B != 0xFF)
+      continue;
+    B = W.Get();
+    if (B < 0 || B == 0xD9)
+      return -1;
+    if (!Standalone(B))
+      return B;
+  }
+}
+
 // Annex K.1 example tables, in the zig-zag order DQT stores them.
 constexpr int StdLuminance[64] = {16, 11, 12,  14,  12,  10, 16, 14,  13,  14,  18,  17,  16, 19,  24,  40,
                                   26, 24, 22,  22,  24,  49, 35, 37,  29,  40,  58,  51,  61, 60,  57,  51,
@@ -135,16 +152,9 @@ int EstimateJpegQualities(TStream *Stream, std::vector<int> &Qualities) {
   Qualities.clear();
   TByteWalker W(Stream);
   for (;;) {
-    int B = W.Get();
+    const int B = NextSegmentMarker(W);
     if (B < 0)
       break;
-    if (B != 0xFF)
-      continue;
-    B = W.Get();
-    if (B < 0 || B == 0xD9)
-      break;
-    if (Standalone(B))
-      continue;
     if (B == 0xDB) {
       AnalyseDqt(W, Qualities);
       break; // only the first DQT segment counts
@@ -189,16 +199,9 @@ bool ReadJpegICCProfile(TStream *Stream, TIOParamsVals &Params) {
   std::vector<QByteArray> Chunks;
   int Total = 0, Collected = 0;
   for (;;) {
-    int B = W.Get();
+    const int B = NextSegmentMarker(W);
     if (B < 0)
       break;
-    if (B != 0xFF)
-      continue;
-    B = W.Get();
-    if (B < 0 || B == 0xD9)
-      break;
-    if (Standalone(B))
-      continue;
     const int Length = W.GetWord();
     if (Length < 2)
       break;
