@@ -215,3 +215,71 @@ TEST(Corruption, FailedWritesLeaveAConsistentDatabase) {
   T.Close();
   UnregisterMemoryMedium(Name);
 }
+
+TEST(Corruption, FailedUpdatesLeaveAConsistentDatabase) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("src.db");
+  MakeFixture(P, {"b", "d", "f"});
+  const QByteArray Image = twtest::ReadFile(P);
+  // Each row moves within "byName": the last to the front and the first to the back.
+  const struct {
+    const char *From, *To;
+    QStringList After;
+  } Moves[] = {{"f", "a", {"a", "b", "d"}}, {"b", "g", {"d", "f", "g"}}};
+  for (const auto &M : Moves) {
+    int WritesPerUpdate = 0;
+    for (int Fail = 0; Fail == 0 || Fail <= WritesPerUpdate; ++Fail) {
+      TFailingBuffer Buf;
+      Buf.setData(Image);
+      Buf.open(QIODevice::ReadWrite);
+      const QString Name = RegisterMemoryMedium(&Buf);
+      auto Order = [&](TMiniTable &T) {
+        QStringList L;
+        for (T.First(); !T.Eof(); T.Next())
+          L << T.FieldByName("name")->AsString();
+        return L;
+      };
+      {
+        TMiniTable T;
+        T.SetMediumType(mtMemory);
+        T.SetDatabaseName(Name);
+        T.SetTableName("T");
+        T.SetIndexName("byName");
+        T.Open();
+        ASSERT_TRUE(T.Locate("name", M.From, {}));
+        T.Edit();
+        T.FieldByName("name")->SetAsString(M.To);
+        Buf.Writes = 0;
+        Buf.FailFrom = Fail == 0 ? 1000000 : Fail;
+        const QString Error = ErrorOf([&] { T.Post(); });
+        Buf.FailFrom = -1;
+        if (Fail == 0) {
+          ASSERT_EQ(Error, "");
+          WritesPerUpdate = Buf.Writes;
+          ASSERT_GT(WritesPerUpdate, 2);
+          continue;
+        }
+        EXPECT_NE(Error, "") << M.From << Fail;
+        T.Cancel();
+        // The same change again once writing works.
+        EXPECT_EQ(Order(T), (QStringList{"b", "d", "f"})) << M.From << Fail;
+        ASSERT_TRUE(T.Locate("name", M.From, {}));
+        T.Edit();
+        T.FieldByName("name")->SetAsString(M.To);
+        T.Post();
+        EXPECT_EQ(Order(T), M.After) << M.From << Fail;
+      }
+      TMiniTable T;
+      T.SetMediumType(mtMemory);
+      T.SetDatabaseName(Name);
+      T.SetTableName("T");
+      T.SetIndexName("byName");
+      EXPECT_EQ(ErrorOf([&] { T.Open(); }), "") << M.From << Fail;
+      if (T.Active()) {
+        EXPECT_EQ(Order(T), M.After) << M.From << Fail;
+      }
+      T.Close();
+      UnregisterMemoryMedium(Name);
+    }
+  }
+}
