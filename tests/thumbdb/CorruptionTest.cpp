@@ -159,13 +159,15 @@ TEST(Corruption, AppendCutShortBeforeTheHeaderIsSkippedAndRepaired) {
 
 namespace {
 
-// A buffer whose writes fail from a given write on.
+// A buffer whose writes fail from a given write on, and whose reads fail while FailReads is set.
 class TFailingBuffer : public QBuffer {
 public:
   int Writes = 0;
   int FailFrom = -1;
+  bool FailReads = false;
 
 protected:
+  qint64 readData(char *Data, qint64 Len) override { return FailReads ? -1 : QBuffer::readData(Data, Len); }
   qint64 writeData(const char *Data, qint64 Len) override {
     if (FailFrom >= 0 && ++Writes >= FailFrom)
       return -1;
@@ -282,4 +284,31 @@ TEST(Corruption, FailedUpdatesLeaveAConsistentDatabase) {
       UnregisterMemoryMedium(Name);
     }
   }
+}
+
+TEST(Corruption, FailedBlobReadLeavesTheStoredBlob) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("src.db");
+  MakeFixture(P, {"b"});
+  TFailingBuffer Buf;
+  Buf.setData(twtest::ReadFile(P));
+  Buf.open(QIODevice::ReadWrite);
+  const QString Name = RegisterMemoryMedium(&Buf);
+  {
+    TMiniTable T;
+    T.SetMediumType(mtMemory);
+    T.SetDatabaseName(Name);
+    T.SetTableName("T");
+    T.Open();
+    auto *Data = static_cast<TBlobField *>(T.FieldByName("data"));
+    Buf.FailReads = true;
+    EXPECT_NE(ErrorOf([&] { Data->AsBytes(); }), "");
+    Buf.FailReads = false;
+    // Posting another field's change must not store the blob as it was never read.
+    T.Edit();
+    T.FieldByName("name")->SetAsString("c");
+    T.Post();
+    EXPECT_EQ(Data->AsBytes(), QByteArray("b").repeated(50));
+  }
+  UnregisterMemoryMedium(Name);
 }
