@@ -159,13 +159,15 @@ TEST(Corruption, AppendCutShortBeforeTheHeaderIsSkippedAndRepaired) {
 
 namespace {
 
-// A buffer whose writes fail from a given write on.
+// A buffer whose writes fail from a given write on, and whose reads fail while FailReads is set.
 class TFailingBuffer : public QBuffer {
 public:
   int Writes = 0;
   int FailFrom = -1;
+  bool FailReads = false;
 
 protected:
+  qint64 readData(char *Data, qint64 Len) override { return FailReads ? -1 : QBuffer::readData(Data, Len); }
   qint64 writeData(const char *Data, qint64 Len) override {
     if (FailFrom >= 0 && ++Writes >= FailFrom)
       return -1;
@@ -213,5 +215,100 @@ TEST(Corruption, FailedWritesLeaveAConsistentDatabase) {
     Order << T.FieldByName("name")->AsString();
   EXPECT_EQ(Order, (QStringList{"a", "b", "d", "e", "f"}));
   T.Close();
+  UnregisterMemoryMedium(Name);
+}
+
+TEST(Corruption, FailedUpdatesLeaveAConsistentDatabase) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("src.db");
+  MakeFixture(P, {"b", "d", "f"});
+  const QByteArray Image = twtest::ReadFile(P);
+  // Each row moves within "byName": the last to the front and the first to the back.
+  const struct {
+    const char *From, *To;
+    QStringList After;
+  } Moves[] = {{"f", "a", {"a", "b", "d"}}, {"b", "g", {"d", "f", "g"}}};
+  for (const auto &M : Moves) {
+    int WritesPerUpdate = 0;
+    for (int Fail = 0; Fail == 0 || Fail <= WritesPerUpdate; ++Fail) {
+      TFailingBuffer Buf;
+      Buf.setData(Image);
+      Buf.open(QIODevice::ReadWrite);
+      const QString Name = RegisterMemoryMedium(&Buf);
+      auto Order = [&](TMiniTable &T) {
+        QStringList L;
+        for (T.First(); !T.Eof(); T.Next())
+          L << T.FieldByName("name")->AsString();
+        return L;
+      };
+      {
+        TMiniTable T;
+        T.SetMediumType(mtMemory);
+        T.SetDatabaseName(Name);
+        T.SetTableName("T");
+        T.SetIndexName("byName");
+        T.Open();
+        ASSERT_TRUE(T.Locate("name", M.From, {}));
+        T.Edit();
+        T.FieldByName("name")->SetAsString(M.To);
+        Buf.Writes = 0;
+        Buf.FailFrom = Fail == 0 ? 1000000 : Fail;
+        const QString Error = ErrorOf([&] { T.Post(); });
+        Buf.FailFrom = -1;
+        if (Fail == 0) {
+          ASSERT_EQ(Error, "");
+          WritesPerUpdate = Buf.Writes;
+          ASSERT_GT(WritesPerUpdate, 2);
+          continue;
+        }
+        EXPECT_NE(Error, "") << M.From << Fail;
+        T.Cancel();
+        // The same change again once writing works.
+        EXPECT_EQ(Order(T), (QStringList{"b", "d", "f"})) << M.From << Fail;
+        ASSERT_TRUE(T.Locate("name", M.From, {}));
+        T.Edit();
+        T.FieldByName("name")->SetAsString(M.To);
+        T.Post();
+        EXPECT_EQ(Order(T), M.After) << M.From << Fail;
+      }
+      TMiniTable T;
+      T.SetMediumType(mtMemory);
+      T.SetDatabaseName(Name);
+      T.SetTableName("T");
+      T.SetIndexName("byName");
+      EXPECT_EQ(ErrorOf([&] { T.Open(); }), "") << M.From << Fail;
+      if (T.Active()) {
+        EXPECT_EQ(Order(T), M.After) << M.From << Fail;
+      }
+      T.Close();
+      UnregisterMemoryMedium(Name);
+    }
+  }
+}
+
+TEST(Corruption, FailedBlobReadLeavesTheStoredBlob) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("src.db");
+  MakeFixture(P, {"b"});
+  TFailingBuffer Buf;
+  Buf.setData(twtest::ReadFile(P));
+  Buf.open(QIODevice::ReadWrite);
+  const QString Name = RegisterMemoryMedium(&Buf);
+  {
+    TMiniTable T;
+    T.SetMediumType(mtMemory);
+    T.SetDatabaseName(Name);
+    T.SetTableName("T");
+    T.Open();
+    auto *Data = static_cast<TBlobField *>(T.FieldByName("data"));
+    Buf.FailReads = true;
+    EXPECT_NE(ErrorOf([&] { Data->AsBytes(); }), "");
+    Buf.FailReads = false;
+    // Posting another field's change must not store the blob as it was never read.
+    T.Edit();
+    T.FieldByName("name")->SetAsString("c");
+    T.Post();
+    EXPECT_EQ(Data->AsBytes(), QByteArray("b").repeated(50));
+  }
   UnregisterMemoryMedium(Name);
 }

@@ -21,7 +21,19 @@ void TOptimBlobStream::Reset() {
 void TOptimBlobStream::EnsureLoaded() {
   if (FLoaded)
     return;
+  // Marked first, since decoding writes into this stream; a failure leaves it unloaded again, so
+  // nothing mistakes the empty stream for the blob.
   FLoaded = true;
+  try {
+    Load();
+  } catch (...) {
+    TMemoryStream::Clear();
+    FLoaded = false;
+    throw;
+  }
+}
+
+void TOptimBlobStream::Load() {
   uint8_t Ref[BlobRefSize];
   FFileIO->ReadAt(FReferencePosition, Ref, BlobRefSize);
   const int64_t Offset = GetI32(Ref);

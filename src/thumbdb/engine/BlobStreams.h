@@ -21,7 +21,8 @@ public:
   void Reset();
   bool Loaded() const { return FLoaded; }
   int64_t ReferencePosition() const { return FReferencePosition; }
-  // Loads now; raises the invalid-file error for a reference outside the file.
+  // Loads now; raises the invalid-file error for a reference outside the file. After a failure
+  // the stream stays unloaded.
   void EnsureLoaded();
 
   int64_t Read(void *Buffer, int64_t Count) override;
@@ -31,6 +32,8 @@ public:
   void SetSize(int64_t NewSize) override;
 
 private:
+  void Load();
+
   TMiniDBFileIO *FFileIO = nullptr;
   int64_t FReferencePosition = 0;
   bool FEnciphered = false;

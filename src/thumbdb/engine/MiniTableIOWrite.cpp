@@ -400,53 +400,94 @@ void TMiniTableIO::UpdateRecord(TFieldBuffers &Buffers, int RecordPosition, cons
     PutValue(D, Item, Dest, Width);
     FFileIO->EncodeBuffer(Dest, Dest, FieldEncrypted(F), Width);
   }
-  FFileIO->WriteAt(Entry.Offset, Fixed.data(), FRecordSize);
+  // The chains and the header first, the record's values last: a failure undoes what was
+  // written, so the record keeps its old value and place.
+  uint8_t H[TableHeaderSize];
+  std::memcpy(H, FHeader, TableHeaderSize);
   bool HeaderChanged = NewLast != LastAutoInc();
-  PutI32(FHeader + ThLastAutoInc, NewLast);
-
-  for (int I = 0; I < FIndexDefs.Count(); ++I) {
-    TMiniRecordList &List = FLists[static_cast<size_t>(I + 1)];
-    const int Old = PositionInList(I + 1, Entry.RecNo);
-    if (Old < 0)
-      FFileIO->InvalidFile();
-    const int32_t OldPred = Old > 0 ? List[static_cast<size_t>(Old - 1)].RecNo : -1;
-    List.erase(List.begin() + Old);
-    int P;
-    try {
-      P = InsertPosition(Buffers, I);
-    } catch (...) {
-      List.insert(List.begin() + Old, Entry);
-      throw;
+  PutI32(H + ThLastAutoInc, NewLast);
+  struct TMove {
+    int ListNo, Old, New;
+  };
+  std::vector<TMove> Moves;
+  std::vector<TRepair> Undo; // item links as they were before this update
+  bool HeaderWritten = false;
+  // Sets the next of RecNo in the chain of IndexNo, remembering the old one.
+  auto Link = [&](int IndexNo, int32_t RecNo, int32_t Next) {
+    uint8_t Old[IndexItemSize];
+    FFileIO->ReadAt(IndexItemPos(IndexNo, RecNo), Old, IndexItemSize);
+    Undo.push_back(TRepair{IndexNo, RecNo, GetI32(Old + 4)});
+    WriteIndexItem(IndexNo, RecNo, Next);
+  };
+  try {
+    for (int I = 0; I < FIndexDefs.Count(); ++I) {
+      TMiniRecordList &List = FLists[static_cast<size_t>(I + 1)];
+      const int Old = PositionInList(I + 1, Entry.RecNo);
+      if (Old < 0)
+        FFileIO->InvalidFile();
+      const int32_t OldPred = Old > 0 ? List[static_cast<size_t>(Old - 1)].RecNo : -1;
+      List.erase(List.begin() + Old);
+      Moves.push_back(TMove{I + 1, Old, -1});
+      const int P = InsertPosition(Buffers, I);
+      List.insert(List.begin() + P, Entry);
+      Moves.back().New = P;
+      if (P == Old)
+        continue;
+      uint8_t *Slot = H + ThIndexSlots + I * IndexSlotSize;
+      // Out of the chain at the old place: the old predecessor (or the head) takes its next.
+      const int32_t Next = ChainNext(I, Entry.RecNo);
+      if (Old > 0) {
+        Link(I, OldPred, Next);
+      } else {
+        PutI32(Slot + IsHead, Next);
+        HeaderChanged = true;
+      }
+      // Into the chain at the new place.
+      if (P > 0) {
+        const int32_t Pred = List[static_cast<size_t>(P - 1)].RecNo;
+        Link(I, Entry.RecNo, ChainNext(I, Pred));
+        Link(I, Pred, Entry.RecNo);
+      } else {
+        Link(I, Entry.RecNo, GetI32(Slot + IsHead));
+        PutI32(Slot + IsHead, Entry.RecNo);
+        HeaderChanged = true;
+      }
     }
-    List.insert(List.begin() + P, Entry);
-    if (P == Old)
-      continue;
-    if (Notify)
-      Notify(I + 1, Old, P, Entry);
-    uint8_t *Slot = FHeader + ThIndexSlots + I * IndexSlotSize;
-    // Out of the chain at the old place: the old predecessor (or the head) takes its next.
-    const int32_t Next = ChainNext(I, Entry.RecNo);
-    if (Old > 0) {
-      uint8_t Link[4];
-      PutI32(Link, Next);
-      FFileIO->WriteAt(IndexItemPos(I, OldPred) + 4, Link, 4);
-    } else {
-      PutI32(Slot + IsHead, Next);
-      HeaderChanged = true;
+    if (HeaderChanged) {
+      HeaderWritten = true;
+      FFileIO->WriteTableHeader(FTableNumber, H);
     }
-    // Into the chain at the new place.
-    if (P > 0) {
-      const int32_t Pred = List[static_cast<size_t>(P - 1)].RecNo;
-      WriteIndexItem(I, Entry.RecNo, ChainNext(I, Pred));
-      WriteIndexItem(I, Pred, Entry.RecNo);
-    } else {
-      WriteIndexItem(I, Entry.RecNo, GetI32(Slot + IsHead));
-      PutI32(Slot + IsHead, Entry.RecNo);
-      HeaderChanged = true;
+    FFileIO->WriteAt(Entry.Offset, Fixed.data(), FRecordSize);
+  } catch (...) {
+    // What cannot be written back now is repaired by the next change.
+    for (auto It = Undo.rbegin(); It != Undo.rend(); ++It) {
+      try {
+        WriteIndexItem(It->IndexNo, It->RecNo, It->Next);
+      } catch (...) {
+        FRepairs.push_back(*It);
+      }
     }
+    if (HeaderWritten) {
+      try {
+        FFileIO->WriteTableHeader(FTableNumber, FHeader);
+      } catch (...) {
+        for (int I = 0; I < FIndexDefs.Count(); ++I)
+          FRepairs.push_back(TRepair{I, -1, GetI32(FHeader + ThIndexSlots + I * IndexSlotSize + IsHead)});
+      }
+    }
+    for (auto It = Moves.rbegin(); It != Moves.rend(); ++It) {
+      TMiniRecordList &List = FLists[static_cast<size_t>(It->ListNo)];
+      if (It->New >= 0)
+        List.erase(List.begin() + It->New);
+      List.insert(List.begin() + It->Old, Entry);
+    }
+    throw;
   }
-  if (HeaderChanged)
-    FFileIO->WriteTableHeader(FTableNumber, FHeader);
+  std::memcpy(FHeader, H, TableHeaderSize);
+  if (Notify)
+    for (const TMove &M : Moves)
+      if (M.New != M.Old)
+        Notify(M.ListNo, M.Old, M.New, Entry);
   if (FlushAfter)
     FFileIO->Flush();
 }
