@@ -6,6 +6,10 @@
 #include "thumbdb/engine/Hash.h"
 #include "thumbdb/engine/MiniDBRoutines.h"
 #include "thumbdb/engine/MiniDefs.h"
+#include "thumbdb/engine/ValueCompare.h"
+
+#include <cmath>
+#include <limits>
 
 TEST(Digest, HashesAndTexts) {
   struct Case {
@@ -83,6 +87,22 @@ TEST(Routines, NamesNumbersAndCompare) {
   EXPECT_EQ(CompareLocaleText("abc", "ABD", false, true, 0), -1);
   EXPECT_EQ(CompareLocaleText("abcX", "abcY", true, false, 3), 0);
   EXPECT_EQ(CompareLocaleText("b", "a", false, false, 0), 1);
+}
+
+// A float read from the file may be NaN or out of any integer's range.
+TEST(Routines, StoredFloatsAsWholeNumbers) {
+  const struct {
+    double Stored;
+    int64_t Whole;
+  } Cases[] = {{-2.9, -2},
+               {1e300, std::numeric_limits<int64_t>::max()},
+               {-1e300, std::numeric_limits<int64_t>::min()},
+               {std::nan(""), 0}};
+  for (const auto &C : Cases)
+    EXPECT_EQ(StoredAsInt64(ftFloat, &C.Stored), C.Whole) << C.Stored;
+  const double Huge = 1e300;
+  const uint8_t True = 1;
+  EXPECT_EQ(CompareStoredValues({ftBoolean, &True, nullptr}, {ftFloat, &Huge, nullptr}, false, -1), -1);
 }
 
 TEST(Routines, DateAndTimeConstants) {

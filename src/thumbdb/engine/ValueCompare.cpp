@@ -1,6 +1,8 @@
 #include "ValueCompare.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "MiniDBRoutines.h"
 #include "MiniDBTypes.h"
@@ -15,6 +17,17 @@ template <typename T> T Load(const void *P) {
 
 template <typename T> int Sign(T A, T B) {
   return A < B ? -1 : B < A ? 1 : 0;
+}
+
+// A stored double as a whole number: NaN gives 0, values past the range stop at its ends.
+int64_t TruncToInt64(double V) {
+  if (std::isnan(V))
+    return 0;
+  if (V >= 0x1p63)
+    return std::numeric_limits<int64_t>::max();
+  if (V < -0x1p63)
+    return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(V);
 }
 
 } // namespace
@@ -47,7 +60,7 @@ int64_t StoredAsInt64(TFieldType Type, const void *Data) {
   case ftBoolean: return Load<uint8_t>(Data) != 0 ? 1 : 0;
   case ftFloat:
   case ftCurrency:
-  case ftDateTime: return static_cast<int64_t>(Load<double>(Data));
+  case ftDateTime: return TruncToInt64(Load<double>(Data));
   default: return 0;
   }
 }
