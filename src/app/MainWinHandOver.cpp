@@ -98,19 +98,13 @@ void TMainWin::WMCopyData(TMessage &Message) {
     if (FileExistsNotDir(Path)) {
       Path = ShellNormalizedPath(Path);
       const QString Folder = AddTrailingBackslash(QFileInfo(Path).path());
-      auto OutsideTree = [Fr, &Folder] {
-        return !Fr->DirTree.RootedAtDesktop && !IsInFolder(Folder, Fr->DirTree.RootFolder);
-      };
-      if (OutsideTree()) {
-        Fr->DirTree.ClearNodes();
-        Fr->DirTree.RootAtDesktop();
-      }
+      Fr->DirTree.RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
       Fr->FFocusFileAfterFill = Path;
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
       if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
-        if (OutsideTree())
+        if (!Fr->DirTree.Holds(Folder))
           Fr->DirTree.RootAtDesktop();
         Fr->GoToFolderDeferred(Folder);
       }
