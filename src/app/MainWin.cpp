@@ -147,8 +147,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
     if (Args.size() == 1) {
       FileArg = Args[0];
     } else if (Args.size() == 2) {
-      if (Args[0].toUpper().startsWith(u"-TW="))
-        ParseScreenRectSwitch(Args[0].toUpper());
+      ParseScreenRectSwitch(Args[0]);
       FileArg = Args[1];
     }
     if (!FileArg.isEmpty() && FileExistsNotDir(ExpandStartArgument(FileArg, Here)))

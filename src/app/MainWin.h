@@ -110,9 +110,9 @@ public:
   void Language1Click();
 
   // ---- Hand-over (window messages 1124 and WM_COPYDATA)
-  // T: an upper-cased argument beginning with "-TW="; a valid left,top,width,height sets
-  // FScreenRect, anything else leaves it.
-  void ParseScreenRectSwitch(const QString &T);
+  // An argument "-TW=left,top,width,height" (any case) with valid values sets FScreenRect;
+  // anything else leaves it.
+  void ParseScreenRectSwitch(const QString &Arg);
   void WMActivateInstance(TMessage &Message);
   void WMCopyData(TMessage &Message);
   void ActivateMainWindow();

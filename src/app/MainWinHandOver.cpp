@@ -3,6 +3,8 @@
 
 #include "MainWin.h"
 
+#include <climits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QToolButton>
@@ -35,7 +37,10 @@ int TakeValue(QString &R) {
 
 } // namespace
 
-void TMainWin::ParseScreenRectSwitch(const QString &T) {
+void TMainWin::ParseScreenRectSwitch(const QString &Arg) {
+  const QString T = Arg.toUpper();
+  if (!T.startsWith(u"-TW="))
+    return;
   QString R = T.mid(4, 30);
   int L = -1, Top = -1, W = -1, H = -1;
   L = TakeValue(R);
@@ -45,7 +50,8 @@ void TMainWin::ParseScreenRectSwitch(const QString &T) {
     W = TakeValue(R);
   if (W > 0)
     H = IntOrMinus1(R);
-  if (H > 0)
+  // The far edges must stay within the coordinate range.
+  if (H > 0 && W <= INT_MAX - L && H <= INT_MAX - Top)
     FScreenRect = QRect(L, Top, W, H);
 }
 
@@ -83,8 +89,7 @@ void TMainWin::WMCopyData(TMessage &Message) {
     const THandOverFields Fields = SplitHandOverText(QString::fromUtf8(Message.Data));
     if (Fields.HasSeparator) {
       try {
-        if (Fields.Switch.startsWith(u"-TW="))
-          ParseScreenRectSwitch(Fields.Switch);
+        ParseScreenRectSwitch(Fields.Switch);
         if (Fr->IsFullScreen() && Fr->FFullScreenWindow && FScreenRect.width() >= 30)
           Fr->FFullScreenWindow->FitToMonitor();
       } catch (...) {
@@ -98,19 +103,13 @@ void TMainWin::WMCopyData(TMessage &Message) {
     if (FileExistsNotDir(Path)) {
       Path = ShellNormalizedPath(Path);
       const QString Folder = AddTrailingBackslash(QFileInfo(Path).path());
-      auto OutsideTree = [Fr, &Folder] {
-        return !Fr->DirTree.RootedAtDesktop && !IsInFolder(Folder, Fr->DirTree.RootFolder);
-      };
-      if (OutsideTree()) {
-        Fr->DirTree.ClearNodes();
-        Fr->DirTree.RootAtDesktop();
-      }
+      Fr->DirTree.RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
       Fr->FFocusFileAfterFill = Path;
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
       if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
-        if (OutsideTree())
+        if (!Fr->DirTree.Holds(Folder))
           Fr->DirTree.RootAtDesktop();
         Fr->GoToFolderDeferred(Folder);
       }

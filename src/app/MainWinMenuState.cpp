@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 
@@ -26,7 +25,6 @@
 namespace {
 
 constexpr int Ctrl = 0x04000000, Alt = 0x08000000;
-const QString LocationMarker = QStringLiteral(":Program_LocationIs:");
 
 QKeySequence ProgramShortCut(int Index) {
   if (Index == 0)
@@ -50,11 +48,6 @@ void DeleteItemsFrom(QMenu *Menu, int First) {
   const QList<QAction *> Items = Menu->actions();
   for (int I = static_cast<int>(Items.size()) - 1; I >= First; --I)
     delete Items[I];
-}
-
-// A favourite's name or folder must not break the stored line form.
-bool FitsListLine(const QString &Text) {
-  return !Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(LocationMarker);
 }
 
 } // namespace
@@ -241,15 +234,11 @@ void TMainWin::AddFolderToFavorites(const QString &Folder) {
     if (!ShowInputBox(MyStringCollection->S05(), MyStringCollection->S06(), Name))
       return;
     const QString Display = Name.trimmed();
-    if (Display.isEmpty() || !FitsListLine(Display) || !FitsListLine(F))
+    if (Display.isEmpty() || !FitsUserListLine(Display) || !FitsUserListLine(F))
       return;
     FFavorites.push_back(TExProgram{Display, F, -1, AnsiString()});
-    QStringList Lines =
-        FProgramSettings->FavoritesStringText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!Lines.isEmpty() && Lines.last().isEmpty())
-      Lines.removeLast();
-    Lines << UserListLine(Display, F);
-    FProgramSettings->FavoritesStringText = Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    FProgramSettings->FavoritesStringText =
+        AddUserListLine(FProgramSettings->FavoritesStringText, UserListLine(Display, F));
     RebuildFavoritesMenus();
   } catch (...) {
   }

@@ -130,10 +130,7 @@ void TMainWin::RunStartFile() {
     // The blank marks the file as not yet matched to a list item while its folder opens.
     Fr->CurrentFile = F + u' ';
     if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
-      if (!Fr->DirTree.RootedAtDesktop && !IsInFolder(Folder, Fr->DirTree.RootFolder)) {
-        Fr->DirTree.ClearNodes();
-        Fr->DirTree.RootAtDesktop();
-      }
+      Fr->DirTree.RootAtDesktopUnlessHeld(Folder);
       Fr->GoToStartFolder(Folder);
     }
     Fr->CurrentFile = F; // exactly: a name may end in blanks
@@ -173,8 +170,7 @@ void TMainWin::RunStartFolder() {
 
   Fr->FImmediateDisplay = true;
   try {
-    if (Fr->DirTree.RootedAtDesktop ||
-        (!T.isEmpty() && !Fr->DirTree.RootFolder.isEmpty() && IsInFolder(T, Fr->DirTree.RootFolder)))
+    if (Fr->DirTree.Holds(T))
       Fr->GoToStartFolder(T);
     else
       Fr->GoToStartFolder(Fr->DirTree.SelectedFolder());

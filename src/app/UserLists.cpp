@@ -1,34 +1,20 @@
 #include "UserLists.h"
 
-#include <QStringList>
+#include "platform/base/StringList.h"
 
 namespace {
 
 const QString LocationMarker = QStringLiteral(":Program_LocationIs:");
 const QString ParametersMarker = QStringLiteral(":Program_ParametersIs:");
 
-QStringList SplitLines(const QString &Text) {
-  QStringList Lines;
-  qsizetype Start = 0;
-  for (qsizetype I = 0; I < Text.size(); ++I) {
-    const QChar C = Text[I];
-    if (C != u'\r' && C != u'\n')
-      continue;
-    Lines.append(Text.mid(Start, I - Start));
-    if (C == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n')
-      ++I;
-    Start = I + 1;
-  }
-  if (Start < Text.size())
-    Lines.append(Text.mid(Start));
-  return Lines;
-}
-
 } // namespace
 
 std::vector<TExProgram> ParseExProgramList(const QString &Text, bool WithParameters) {
   std::vector<TExProgram> List;
-  for (const QString &Line : SplitLines(Text)) {
+  TStringList Lines;
+  Lines.SetText(Text);
+  for (int I = 0; I < Lines.Count(); ++I) {
+    const QString &Line = Lines[I];
     const qsizetype P = Line.indexOf(LocationMarker);
     if (P <= 0)
       continue;
@@ -59,6 +45,17 @@ QString UserListLine(const QString &DisplayName, const QString &Location, const 
   if (!Parameters.isEmpty())
     Line += ParametersMarker + Parameters;
   return Line;
+}
+
+bool FitsUserListLine(const QString &Text) {
+  return !Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(LocationMarker);
+}
+
+QString AddUserListLine(const QString &Text, const QString &Line) {
+  TStringList Lines;
+  Lines.SetText(Text);
+  Lines.Add(Line);
+  return Lines.Text();
 }
 
 QString UserListText(const std::vector<TExProgram> &List) {

@@ -32,6 +32,10 @@ std::vector<TSlideShowMP3> ParseMusicList(const QString &Text);
 
 // The line form of one entry, without the line end.
 QString UserListLine(const QString &DisplayName, const QString &Location, const QString &Parameters = {});
+// Whether a display name or location keeps the line form whole: no line end, no location marker.
+bool FitsUserListLine(const QString &Text);
+// Text with Line added at the end; every line then ends in CR LF, the lines already there kept.
+QString AddUserListLine(const QString &Text, const QString &Line);
 // The whole text of a list, each line followed by CR LF.
 QString UserListText(const std::vector<TExProgram> &List);
 QString UserListText(const std::vector<TSlideShowMP3> &List);

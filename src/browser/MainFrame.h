@@ -54,6 +54,10 @@ public:
   void RootAtDesktop();
   void RootAt(const QString &Folder);
   QString SelectedFolder() const;
+  // Whether the tree shows Folder: always when rooted at the desktop.
+  bool Holds(const QString &Folder) const;
+  // Clears the nodes and roots the tree at the desktop unless it shows Folder already.
+  void RootAtDesktopUnlessHeld(const QString &Folder);
 };
 
 // The preview's roll-out switch: rolled out (preview shown) or in.

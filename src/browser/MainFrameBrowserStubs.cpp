@@ -40,6 +40,17 @@ QString TDirTreeStub::SelectedFolder() const {
   return RootedAtDesktop ? AddTrailingBackslash(QDir::homePath()) : RootFolder;
 }
 
+bool TDirTreeStub::Holds(const QString &Folder) const {
+  return RootedAtDesktop || IsInFolder(Folder, RootFolder);
+}
+
+void TDirTreeStub::RootAtDesktopUnlessHeld(const QString &Folder) {
+  if (Holds(Folder))
+    return;
+  ClearNodes();
+  RootAtDesktop();
+}
+
 TW_BROWSER_STUB(Initialize)
 TW_BROWSER_STUB(RestorePanelSizes)
 TW_BROWSER_STUB(RegisterDropTarget)

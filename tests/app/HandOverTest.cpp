@@ -38,6 +38,10 @@ TEST(HandOver, ScreenRectSwitch) {
       {"-TW=,0,640,480", QRect(1, 1, 1, 1)},      // empty left
       {"-TW=1,2,3,X", QRect(1, 1, 1, 1)},         // not a number
       {"-TW=1,2,3,4,5", QRect(1, 1, 1, 1)},       // a fifth value spoils the height
+      // Edges beyond the coordinate range
+      {"-TW=2000000000,0,2000000000,480", QRect(1, 1, 1, 1)},
+      {"-TW=0,2000000000,640,2000000000", QRect(1, 1, 1, 1)},
+      {"-TW=0,0,2147483647,2147483647", QRect(0, 0, 2147483647, 2147483647)},
   };
   for (const auto &C : Cases) {
     Win.FScreenRect = QRect(1, 1, 1, 1);
