@@ -148,6 +148,9 @@ TEST(JpegMeta, ResolutionFromJfifAndExif) {
        true, 300, 300},
       {"JFIF density wins over EXIF", Segment(0xE0, Jfif(1, 96, 96)) + Segment(0xE1, ExifApp1({}, 300, 1, 2)),
        true, 96, 96},
+      {"EXIF resolution past 32 bits is held there",
+       Segment(0xE0, Jfif(0, 1, 1)) + Segment(0xE1, ExifApp1({}, 4294967295u, 1, 3)), true, INT32_MAX,
+       INT32_MAX},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);

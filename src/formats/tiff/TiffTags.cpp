@@ -321,13 +321,17 @@ void FillTIFFParams(TIFFIfdContext &Page, TTIFFVars &V, TIOParamsVals &P) {
     std::copy(V.ColorMap.begin(), V.ColorMap.end(), Map);
   }
 
-  const double F = V.ResolutionUnit == 3 ? 2.54 : 1;
-  P.DPIX = Clamp32(int64_t(std::trunc(std::clamp(V.XResolution * F, -1e10, 1e10))));
-  P.DPIY = Clamp32(int64_t(std::trunc(std::clamp(V.YResolution * F, -1e10, 1e10))));
+  P.DPIX = TIFFUnitValueToInt(V.XResolution, V.ResolutionUnit);
+  P.DPIY = TIFFUnitValueToInt(V.YResolution, V.ResolutionUnit);
   if (P.DPIX == 0)
     P.DPIX = DefaultDPIX;
   if (P.DPIY == 0)
     P.DPIY = DefaultDPIY;
-  P.TIFF_XPOS = Clamp32(int64_t(std::trunc(std::clamp(V.XPosition * F, -1e10, 1e10))));
-  P.TIFF_YPOS = Clamp32(int64_t(std::trunc(std::clamp(V.YPosition * F, -1e10, 1e10))));
+  P.TIFF_XPOS = TIFFUnitValueToInt(V.XPosition, V.ResolutionUnit);
+  P.TIFF_YPOS = TIFFUnitValueToInt(V.YPosition, V.ResolutionUnit);
+}
+
+int TIFFUnitValueToInt(double Value, int Unit) {
+  const double F = Unit == 3 ? 2.54 : 1;
+  return Clamp32(int64_t(std::trunc(std::clamp(Value * F, -1e10, 1e10))));
 }

@@ -51,6 +51,8 @@ std::vector<int64_t> TIFFTagInts(TIFFIfdContext &Context, int Tag);
 double TIFFTagRational(TIFFIfdContext &Context, int Tag, int N, double Default = 0);
 // ASCII text, trailing zero bytes dropped (UTF-8 when valid, else Latin-1).
 QString TIFFTagAscii(TIFFIfdContext &Context, int Tag);
+// Value times 2.54 when Unit is 3 (centimetres), truncated and held inside 32 bits.
+int TIFFUnitValueToInt(double Value, int Unit);
 // UCS-2 text of a Windows XP tag.
 QString TIFFTagUCS2(TIFFIfdContext &Context, int Tag);
 QString TIFFBytesToText(QByteArray Bytes);
