@@ -57,13 +57,7 @@ void ReadMakerNote(TIFFIfdContext &Exif, TIOParamsVals &Params) {
   };
   std::vector<TItem> Items;
   for (int I = 0; I < Count; ++I) {
-    const uint8_t *Src = P + 2 + I * 12;
-    TTIFFTagEntry T;
-    T.Tag = TIFFU16(Src, Exif.LittleEndian);
-    T.Type = TIFFU16(Src + 2, Exif.LittleEndian);
-    T.Count = TIFFU32(Src + 4, Exif.LittleEndian);
-    std::memcpy(T.Raw, Src + 8, 4);
-    T.Value = TIFFU32(Src + 8, Exif.LittleEndian);
+    const TTIFFTagEntry T = DecodeTIFFEntry(P + 2 + I * 12, Exif.LittleEndian);
     if (T.Type > 12)
       break;
     TItem Item;

@@ -26,9 +26,8 @@ inline uint32_t TIFFU32(const uint8_t *P, bool LittleEndian) {
 // Reads exactly Count bytes at absolute Pos; false (nothing read) when they are not all inside.
 bool TIFFReadAt(TStream *Stream, int64_t Pos, void *Buffer, int64_t Count);
 
-// Loads the IFD at absolute Pos into Context's entries; false when the count or the entries do
-// not fit in the stream.
-bool LoadTIFFIfd(TIFFIfdContext &Context, int64_t Pos);
+// The 12 bytes of an IFD entry.
+TTIFFTagEntry DecodeTIFFEntry(const uint8_t *E, bool LittleEndian);
 
 struct TTIFFChain {
   bool HeaderOk = false;
