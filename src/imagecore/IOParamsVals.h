@@ -56,6 +56,9 @@ public:
   void Assign(const TIOParamsVals *Source);
   // Only the saving options of Source.
   void AssignCompressionInfo(const TIOParamsVals *Source);
+  // The EXIF fields Source holds as plain values: all but EXIF_HASEXIF, the thumbnail, the
+  // description, the orientation and the resolutions.
+  void AssignExifValues(const TIOParamsVals *Source);
 
   void SetDpi(int Value);
   // DPIX and EXIF_XRESOLUTION := Value, and the attached view's resolution.

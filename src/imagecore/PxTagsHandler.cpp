@@ -1,6 +1,6 @@
 #include "imagecore/PxTagsHandler.h"
 
-#include <cstring>
+#include "imagecore/PxStreamHead.h"
 
 TPxTagsHandler::TPxTagsHandler() {
   FContext.LittleEndian = true;
@@ -9,24 +9,8 @@ TPxTagsHandler::TPxTagsHandler() {
 }
 
 void TPxTagsHandler::ReadTags() {
-  FContext.Entries.clear();
-  const int64_t Size = FStream.Size();
-  if (Size < 2)
-    return;
-  const auto *P = static_cast<const uint8_t *>(FStream.Memory());
-  const int Count = P[0] | (P[1] << 8);
-  if (int64_t(Count) * 12 > Size - 2)
-    return;
-  for (int I = 0; I < Count; ++I) {
-    const uint8_t *E = P + 2 + I * 12;
-    TTIFFTagEntry T;
-    T.Tag = static_cast<uint16_t>(E[0] | (E[1] << 8));
-    T.Type = static_cast<uint16_t>(E[2] | (E[3] << 8));
-    T.Count = uint32_t(E[4]) | (uint32_t(E[5]) << 8) | (uint32_t(E[6]) << 16) | (uint32_t(E[7]) << 24);
-    std::memcpy(T.Raw, E + 8, 4);
-    T.Value = uint32_t(E[8]) | (uint32_t(E[9]) << 8) | (uint32_t(E[10]) << 16) | (uint32_t(E[11]) << 24);
-    FContext.Entries.push_back(T);
-  }
+  TStreamPositionGuard Keep(&FStream);
+  LoadTIFFIfd(FContext, 0);
 }
 
 void TPxTagsHandler::Clear() {

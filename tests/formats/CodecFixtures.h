@@ -16,7 +16,9 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "formats/jpeg/jpegfilt.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Stream.h"
@@ -221,6 +223,27 @@ inline std::vector<std::pair<int, QByteArray>> ListSegments(const QByteArray &Jp
     P += 2 + L;
   }
   return Out;
+}
+
+// A progress record whose abort flag the test reads.
+struct TProgress {
+  bool Aborted = false;
+  TIOProgressState State;
+  TProgress() { State.Aborting = &Aborted; }
+  TProgress(const TProgress &) = delete;
+  TProgress &operator=(const TProgress &) = delete;
+};
+
+// Runs the JPEG reader directly on Data (metadata read, profile applied); Aborted receives
+// the flag.
+inline void ReadJpegData(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted,
+                         bool ParamsOnly = false) {
+  TProgress Progress;
+  TMemoryStream S;
+  S.WriteBuffer(Data.constData(), Data.size());
+  S.SetPosition(0);
+  ReadJpegStream(&S, nullptr, &B, P, Progress.State, ParamsOnly, false, true, false, true);
+  Aborted = Progress.Aborted;
 }
 
 // A TImgIO on its own bitmap.

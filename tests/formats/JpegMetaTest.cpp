@@ -45,16 +45,6 @@ QByteArray Jfif(int Unit, int X, int Y) {
   return D + QByteArray(2, '\0');
 }
 
-void Read(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted) {
-  Aborted = false;
-  TIOProgressState Progress;
-  Progress.Aborting = &Aborted;
-  TMemoryStream S;
-  S.WriteBuffer(Data.constData(), Data.size());
-  S.SetPosition(0);
-  ReadJpegStream(&S, nullptr, &B, P, Progress, false, false, true, false, true);
-}
-
 QByteArray IccChunk(int Seq, int Total, const QByteArray &Part) {
   return Segment(0xE2, QByteArray("ICC_PROFILE\0", 12) + char(Seq) + char(Total) + Part);
 }
@@ -148,6 +138,9 @@ TEST(JpegMeta, ResolutionFromJfifAndExif) {
        true, 300, 300},
       {"JFIF density wins over EXIF", Segment(0xE0, Jfif(1, 96, 96)) + Segment(0xE1, ExifApp1({}, 300, 1, 2)),
        true, 96, 96},
+      {"EXIF resolution past 32 bits is held there",
+       Segment(0xE0, Jfif(0, 1, 1)) + Segment(0xE1, ExifApp1({}, 4294967295u, 1, 3)), true, INT32_MAX,
+       INT32_MAX},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -155,7 +148,7 @@ TEST(JpegMeta, ResolutionFromJfifAndExif) {
     TPxBitmap B;
     TIOParamsVals P;
     bool Aborted;
-    Read(Splice(Base, C.Segments), B, P, Aborted);
+    ReadJpegData(Splice(Base, C.Segments), B, P, Aborted);
     EXPECT_FALSE(Aborted);
     EXPECT_EQ(P.DPIX, C.X);
     EXPECT_EQ(P.DPIY, C.Y);
@@ -437,12 +430,10 @@ TEST(JpegMeta, TiffOldStyleJpegWithoutItsLength) {
   S.SetPosition(0);
   TPxBitmap Bmp;
   TIOParamsVals P;
-  bool Aborted = false;
-  TIOProgressState Progress;
-  Progress.Aborting = &Aborted;
+  TProgress Progress;
   int Pages = 0;
-  ReadTIFFStream(&Bmp, &S, Pages, &P, Progress, false, nullptr, true, true, false);
-  EXPECT_FALSE(Aborted);
+  ReadTIFFStream(&Bmp, &S, Pages, &P, Progress.State, false, nullptr, true, true, false);
+  EXPECT_FALSE(Progress.Aborted);
   EXPECT_EQ(Bmp.GetWidth(), 12);
   EXPECT_EQ(RGBOf(Bmp), DecodeJpeg(Jpeg, 1, JCS_RGB).Px);
 }

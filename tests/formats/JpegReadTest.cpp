@@ -16,18 +16,6 @@ using namespace codecfix;
 
 namespace {
 
-// Runs the reader directly on Data; Aborted receives the flag.
-void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted,
-                bool ParamsOnly = false) {
-  Aborted = false;
-  TIOProgressState Progress;
-  Progress.Aborting = &Aborted;
-  TMemoryStream S;
-  S.WriteBuffer(Data.constData(), Data.size());
-  S.SetPosition(0);
-  ReadJpegStream(&S, nullptr, &B, P, Progress, ParamsOnly, false, true, false, true);
-}
-
 // CMYK in the container's layout (the complements an Adobe file stores) as B, G, R.
 Bytes CmykToRGB(const Bytes &Cmyk) {
   const int N = int(Cmyk.size() / 4);
@@ -160,7 +148,7 @@ TEST(JpegRead, AutomaticScaleFromTheWantedSize) {
     P.WIDTH = C.WantW;
     P.HEIGHT = C.WantH;
     bool Aborted;
-    ReadDirect(Jpeg, B, P, Aborted);
+    ReadJpegData(Jpeg, B, P, Aborted);
     EXPECT_FALSE(Aborted);
     EXPECT_EQ(B.GetWidth(), C.W) << C.WantW;
     EXPECT_EQ(B.GetHeight(), C.H);
@@ -175,7 +163,7 @@ TEST(JpegRead, AutomaticScaleFromTheWantedSize) {
     TIOParamsVals P;
     P.JPEG_SCALE = uint8_t(Scale);
     bool Aborted;
-    ReadDirect(Jpeg, B, P, Aborted, true);
+    ReadJpegData(Jpeg, B, P, Aborted, true);
     EXPECT_EQ(P.WIDTH, 1600 >> (Scale - 1));
     EXPECT_TRUE(B.IsEmpty());
   }
@@ -218,7 +206,7 @@ TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
   TPxBitmap B;
   TIOParamsVals P;
   bool Aborted;
-  ReadDirect(Jpeg, B, P, Aborted);
+  ReadJpegData(Jpeg, B, P, Aborted);
   EXPECT_TRUE(Aborted);
   EXPECT_TRUE(B.IsEmpty());
   EXPECT_EQ(P.WIDTH, 65280); // the probe still tells the size
@@ -232,7 +220,7 @@ TEST(JpegRead, EveryTruncationReadsSafely) {
     TPxBitmap B;
     TIOParamsVals P;
     bool Aborted;
-    ReadDirect(Jpeg.left(N), B, P, Aborted);
+    ReadJpegData(Jpeg.left(N), B, P, Aborted);
     if (!Aborted) {
       EXPECT_EQ(B.GetWidth(), 24) << N;
     }
@@ -284,16 +272,14 @@ TEST(JpegRead, TablesStreamDefinesTheTables) {
   I.SetPosition(0);
   TPxBitmap B;
   TIOParamsVals Params;
-  bool Aborted = false;
-  TIOProgressState Progress;
-  Progress.Aborting = &Aborted;
-  ReadJpegStream(&I, &T, &B, Params, Progress, false, false, false, false, false);
-  EXPECT_FALSE(Aborted);
+  TProgress Progress;
+  ReadJpegStream(&I, &T, &B, Params, Progress.State, false, false, false, false, false);
+  EXPECT_FALSE(Progress.Aborted);
   EXPECT_EQ(RGBOf(B), DecodeJpeg(Full, 1, JCS_RGB).Px);
   // Without the tables the image cannot be decoded.
   I.SetPosition(0);
-  ReadJpegStream(&I, nullptr, &B, Params, Progress, false, false, false, false, false);
-  EXPECT_TRUE(Aborted);
+  ReadJpegStream(&I, nullptr, &B, Params, Progress.State, false, false, false, false, false);
+  EXPECT_TRUE(Progress.Aborted);
 }
 
 TEST(JpegRead, StreamErrorsPassThrough) {
@@ -312,8 +298,7 @@ TEST(JpegRead, StreamErrorsPassThrough) {
   F.SetPosition(0);
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted = false;
-  TIOProgressState Progress;
-  Progress.Aborting = &Aborted;
-  EXPECT_THROW(ReadJpegStream(&F, nullptr, &B, P, Progress, false, false, true, false, true), EReadError);
+  TProgress Progress;
+  EXPECT_THROW(ReadJpegStream(&F, nullptr, &B, P, Progress.State, false, false, true, false, true),
+               EReadError);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CodecFixtures.h"
 #include "TiffFixture.h"
 #include "formats/tiff/tiffilt.h"
 #include "formats/tiff/tiffilt_p.h"
@@ -13,15 +14,10 @@
 #include "imagecore/PxMask.h"
 #include "imagecore/PxMemStream.h"
 
+using codecfix::TProgress;
 using namespace tifffix;
 
 namespace {
-
-struct TProgress {
-  bool Aborted = false;
-  TIOProgressState State;
-  TProgress() { State.Aborting = &Aborted; }
-};
 
 // Reads the page of Params' TIFF_IMAGEINDEX; returns the page count.
 int Read(const QByteArray &File, TIOParamsVals &P, bool &Aborted, TPxBitmap *Bitmap = nullptr,

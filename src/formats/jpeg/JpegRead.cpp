@@ -308,9 +308,8 @@ void Finish(TReadState &S, TPxBitmap *Bitmap, TIOParamsVals &P, TIOProgressState
       double X = 0, Y = 0;
       int Unit = 2;
       if (DpiX == 1 && DpiY == 1 && ExifResolution(M.GetMarkerData(I), M.GetMarkerLength(I), X, Y, Unit)) {
-        const double F = Unit == 3 ? 2.54 : 1;
-        P.DPIX = int32_t(std::trunc(X * F));
-        P.DPIY = int32_t(std::trunc(Y * F));
+        P.DPIX = TIFFUnitValueToInt(X, Unit);
+        P.DPIY = TIFFUnitValueToInt(Y, Unit);
       } else {
         P.DPIX = DpiX;
         P.DPIY = DpiY;

@@ -53,17 +53,19 @@ bool LoadTIFFIfd(TIFFIfdContext &Context, int64_t Pos) {
   if (Count > 0 && Context.Stream->Read(Raw.data(), int64_t(Raw.size())) != int64_t(Raw.size()))
     return false;
   Context.Entries.reserve(Count);
-  for (int I = 0; I < Count; ++I) {
-    const uint8_t *E = Raw.data() + I * 12;
-    TTIFFTagEntry T;
-    T.Tag = TIFFU16(E, Context.LittleEndian);
-    T.Type = TIFFU16(E + 2, Context.LittleEndian);
-    T.Count = TIFFU32(E + 4, Context.LittleEndian);
-    std::memcpy(T.Raw, E + 8, 4);
-    T.Value = TIFFU32(E + 8, Context.LittleEndian);
-    Context.Entries.push_back(T);
-  }
+  for (int I = 0; I < Count; ++I)
+    Context.Entries.push_back(DecodeTIFFEntry(Raw.data() + I * 12, Context.LittleEndian));
   return true;
+}
+
+TTIFFTagEntry DecodeTIFFEntry(const uint8_t *E, bool LittleEndian) {
+  TTIFFTagEntry T;
+  T.Tag = TIFFU16(E, LittleEndian);
+  T.Type = TIFFU16(E + 2, LittleEndian);
+  T.Count = TIFFU32(E + 4, LittleEndian);
+  std::memcpy(T.Raw, E + 8, 4);
+  T.Value = TIFFU32(E + 8, LittleEndian);
+  return T;
 }
 
 TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page) {

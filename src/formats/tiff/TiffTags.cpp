@@ -57,13 +57,7 @@ void ReadMakerNote(TIFFIfdContext &Exif, TIOParamsVals &Params) {
   };
   std::vector<TItem> Items;
   for (int I = 0; I < Count; ++I) {
-    const uint8_t *Src = P + 2 + I * 12;
-    TTIFFTagEntry T;
-    T.Tag = TIFFU16(Src, Exif.LittleEndian);
-    T.Type = TIFFU16(Src + 2, Exif.LittleEndian);
-    T.Count = TIFFU32(Src + 4, Exif.LittleEndian);
-    std::memcpy(T.Raw, Src + 8, 4);
-    T.Value = TIFFU32(Src + 8, Exif.LittleEndian);
+    const TTIFFTagEntry T = DecodeTIFFEntry(P + 2 + I * 12, Exif.LittleEndian);
     if (T.Type > 12)
       break;
     TItem Item;
@@ -321,13 +315,17 @@ void FillTIFFParams(TIFFIfdContext &Page, TTIFFVars &V, TIOParamsVals &P) {
     std::copy(V.ColorMap.begin(), V.ColorMap.end(), Map);
   }
 
-  const double F = V.ResolutionUnit == 3 ? 2.54 : 1;
-  P.DPIX = Clamp32(int64_t(std::trunc(std::clamp(V.XResolution * F, -1e10, 1e10))));
-  P.DPIY = Clamp32(int64_t(std::trunc(std::clamp(V.YResolution * F, -1e10, 1e10))));
+  P.DPIX = TIFFUnitValueToInt(V.XResolution, V.ResolutionUnit);
+  P.DPIY = TIFFUnitValueToInt(V.YResolution, V.ResolutionUnit);
   if (P.DPIX == 0)
     P.DPIX = DefaultDPIX;
   if (P.DPIY == 0)
     P.DPIY = DefaultDPIY;
-  P.TIFF_XPOS = Clamp32(int64_t(std::trunc(std::clamp(V.XPosition * F, -1e10, 1e10))));
-  P.TIFF_YPOS = Clamp32(int64_t(std::trunc(std::clamp(V.YPosition * F, -1e10, 1e10))));
+  P.TIFF_XPOS = TIFFUnitValueToInt(V.XPosition, V.ResolutionUnit);
+  P.TIFF_YPOS = TIFFUnitValueToInt(V.YPosition, V.ResolutionUnit);
+}
+
+int TIFFUnitValueToInt(double Value, int Unit) {
+  const double F = Unit == 3 ? 2.54 : 1;
+  return Clamp32(int64_t(std::trunc(std::clamp(Value * F, -1e10, 1e10))));
 }

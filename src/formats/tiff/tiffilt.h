@@ -58,6 +58,9 @@ struct TIFFIfdContext {
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
 
+// Loads the IFD at absolute Pos into Context's entries; false when the count or the entries do
+// not fit in the stream.
+bool LoadTIFFIfd(TIFFIfdContext &Context, int64_t Pos);
 // Index of Tag's entry, -1 when absent.
 int FindTIFFTag(int Tag, const TIFFIfdContext &Context);
 // The count field of Tag's entry, 0 when absent.

@@ -26,9 +26,8 @@ inline uint32_t TIFFU32(const uint8_t *P, bool LittleEndian) {
 // Reads exactly Count bytes at absolute Pos; false (nothing read) when they are not all inside.
 bool TIFFReadAt(TStream *Stream, int64_t Pos, void *Buffer, int64_t Count);
 
-// Loads the IFD at absolute Pos into Context's entries; false when the count or the entries do
-// not fit in the stream.
-bool LoadTIFFIfd(TIFFIfdContext &Context, int64_t Pos);
+// The 12 bytes of an IFD entry.
+TTIFFTagEntry DecodeTIFFEntry(const uint8_t *E, bool LittleEndian);
 
 struct TTIFFChain {
   bool HeaderOk = false;
@@ -51,6 +50,8 @@ std::vector<int64_t> TIFFTagInts(TIFFIfdContext &Context, int Tag);
 double TIFFTagRational(TIFFIfdContext &Context, int Tag, int N, double Default = 0);
 // ASCII text, trailing zero bytes dropped (UTF-8 when valid, else Latin-1).
 QString TIFFTagAscii(TIFFIfdContext &Context, int Tag);
+// Value times 2.54 when Unit is 3 (centimetres), truncated and held inside 32 bits.
+int TIFFUnitValueToInt(double Value, int Unit);
 // UCS-2 text of a Windows XP tag.
 QString TIFFTagUCS2(TIFFIfdContext &Context, int Tag);
 QString TIFFBytesToText(QByteArray Bytes);
