@@ -8,6 +8,7 @@
 
 #include "ExifFixture.h"
 #include "TestUtils.h"
+#include "formats/exif/ImageInfo.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/ImgIODefs.h"
 #include "platform/JPEGImage.h"
@@ -152,6 +153,33 @@ TEST(ExifCameras, DamagedBlocksReadSafely) {
     TimgData T2;
     T2.ReadJpegSections(&M);
   }
+}
+
+// A full directory of ExifOffset entries, each pointing a byte further into the directory
+// itself: every entry opens another misaligned directory with thousands of entries.
+TEST(ExifCameras, DirectoriesPointingIntoEachOtherEndTheWalk) {
+  const int Count = 65535;
+  QByteArray D(2 + 12 * Count, '\0');
+  auto Put16 = [&D](int At, int V) {
+    D[At] = char(V & 0xFF);
+    D[At + 1] = char(V >> 8);
+  };
+  Put16(0, Count);
+  for (int I = 0; I < Count; ++I) {
+    const int E = 2 + 12 * I;
+    Put16(E, 0x8769);
+    Put16(E + 2, 4);
+    Put16(E + 4, 1);
+    Put16(E + 8, (I + 2) & 0xFFFF);
+    Put16(E + 10, (I + 2) >> 16);
+  }
+  TImageInfo Info(nullptr, 4);
+  Info.Data = D;
+  Info.ProcessDirectory(1, 0, 0, D.size());
+  EXPECT_LE(Info.VisitedDirectories().size(), 256);
+  EXPECT_LE(Info.TagCount(), 65536);
+  ASSERT_GT(Info.TagCount(), 0);
+  EXPECT_EQ(Info.Tags()[0].TagName, "ExifOffset");
 }
 
 TEST(ExifCameras, OrientationWithoutText) {

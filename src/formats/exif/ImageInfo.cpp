@@ -12,6 +12,10 @@ namespace {
 TW_DECLARE_EXCEPTION(EExifRange, Exception)
 
 constexpr int MaxDepth = 32; // nested directories followed at most
+// Directories and entries read per walk at most: a camera writes a handful of directories and a
+// few hundred entries; crafted ones that point into each other could otherwise multiply them.
+constexpr int MaxDirectories = 256;
+constexpr int64_t MaxEntries = 65536;
 constexpr int MaxShownValues = 128;
 
 double FloatOf(const QByteArray &Raw, int Type, int Index, bool BigEndian) {
@@ -54,6 +58,8 @@ TImageInfo::TImageInfo(TimgData *Owner, int ReadLevel) : FOwner(Owner), FReadLev
 }
 
 void TImageInfo::ProcessDirectory(int64_t Start, int64_t Base, int Kind, int64_t Limit, int Depth) {
+  if (FVisited.size() >= MaxDirectories)
+    return;
   FVisited.append(QStringLiteral("[%1:%2]").arg(Base).arg(Start));
   try {
     const int64_t Count = ReadWord(Start);
@@ -64,7 +70,8 @@ void TImageInfo::ProcessDirectory(int64_t Start, int64_t Base, int Kind, int64_t
         FOwner->SetErrorText(QStringLiteral("Illegally sized directory"));
       return;
     }
-    for (int64_t I = 0; I < Count; ++I) {
+    for (int64_t I = 0; I < Count && FEntriesRead < MaxEntries; ++I) {
+      ++FEntriesRead;
       try {
         ProcessEntry(Start + 2 + 12 * I, Base, Kind, Limit, Depth);
       } catch (const Exception &) {

@@ -104,4 +104,5 @@ private:
   int FReadLevel;
   std::vector<TTagEntry> FTags;
   QStringList FVisited;
+  int64_t FEntriesRead = 0;
 };
