@@ -1,6 +1,10 @@
 // EXIF from many cameras through the I/O engine and TimgData, damaged blocks, and TimgData's
 // patches, writers and date shift.
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -394,6 +398,23 @@ TEST(TimgDataWrite, ShiftExifDates) {
   twtest::WriteFile(F, Changed);
   EXPECT_TRUE(D.ShiftExifDates(F, 1, 0, 0));
   EXPECT_EQ(twtest::ReadFile(F), Changed);
+  // A write the system refuses (here: past the file-size limit) is a failure.
+  {
+    const QString G = Saved(Dir, QStringLiteral("limited.jpg"), Jpeg);
+    TimgData L;
+    ASSERT_TRUE(L.ReadFromFile(G));
+    rlimit Old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const auto OldSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Old;
+    Small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    const bool Shifted = L.ShiftExifDates(G, 1, 0, 0);
+    setrlimit(RLIMIT_FSIZE, &Old);
+    signal(SIGXFSZ, OldSignal);
+    EXPECT_FALSE(Shifted);
+    EXPECT_EQ(twtest::ReadFile(G), Jpeg);
+  }
   // Nothing read: nothing done.
   TimgData Empty;
   EXPECT_FALSE(Empty.ShiftExifDates(F, 1, 0, 0));

@@ -155,6 +155,7 @@ bool TimgData::ShiftExifDates(const QString &FileName, int Hours, int Minutes, T
   QFile F(FileName);
   if (!F.open(QIODevice::ReadWrite))
     return false;
+  bool Written = true;
   for (int64_t P : Dates) {
     const int64_t Offset = FFirstApp1Pos + P - 3;
     // Only where the file still holds the date that was read.
@@ -169,8 +170,7 @@ bool TimgData::ShiftExifDates(const QString &FileName, int Hours, int Minutes, T
     else
       New = Old + (Hours + Minutes / 60.0) / 24.0;
     I.WriteDateAt(P, New);
-    if (F.seek(Offset))
-      F.write(I.Data.mid(int(P - 1), 19));
+    Written = F.seek(Offset) && F.write(I.Data.mid(int(P - 1), 19)) == 19 && Written;
   }
-  return true;
+  return F.flush() && Written;
 }
