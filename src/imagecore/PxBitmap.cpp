@@ -141,15 +141,12 @@ void TPxBitmap::AllocateStorage() {
     const auto Address = reinterpret_cast<uintptr_t>(FMemory);
     FBits = static_cast<uint8_t *>(FMemory) + ((32 - Address % 32) % 32);
   } else if (FLocation == pxTBitmap) {
-    if (!FTBitmap) {
-      FTBitmap = new TBitmap;
-      FTBitmapBorrowed = false;
-    }
+    EnsureTBitmap();
     if (FPixelFormat == px16Gray) {
       FPixelFormat = px8Gray;
       FBitCount = 8;
     }
-    const TPixelFormat PF = FPixelFormat == px1Bit ? pf1bit : FBitCount == 8 ? pf8bit : pf24bit;
+    const TPixelFormat PF = TBitmapFormatOf(FPixelFormat);
     try {
       FTBitmap->SetSize(0, 0);
       FTBitmap->SetPixelFormat(PF);

@@ -244,6 +244,11 @@ private:
   void BuildScanlineCache();
   void FreeScanlineCache() { FRowCache.clear(); }
   void CheckTBitmapFormat(TPxPixelFormatId Format) const;
+  // The platform bitmap, created (owned) when missing.
+  TBitmap *EnsureTBitmap();
+  // The platform bitmap emptied, given Format's depth and sized; the palette is dropped and size
+  // and format are taken back from it.
+  void ReshapeTBitmap(int Width, int Height, TPxPixelFormatId Format);
   void TakeTBitmapFormat();
   void ResizeTBitmapSide(int NewWidth, int NewHeight);
   void SetSide(int NewWidth, int NewHeight);

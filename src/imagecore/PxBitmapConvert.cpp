@@ -191,13 +191,9 @@ void TPxBitmap::ConvertTBitmapTo(TPxPixelFormatId Format) {
   const TPxPixelFormatId Target = Format == px16Gray ? px8Gray : Format;
   if (Target == FPixelFormat && FTBitmap)
     return;
-  if (!FTBitmap) {
-    FTBitmap = new TBitmap;
-    FTBitmapBorrowed = false;
-  }
-  FTBitmap->EndPaint();
+  EnsureTBitmap()->EndPaint();
   if (FTBitmap->Empty()) {
-    FTBitmap->SetPixelFormat(Target == px1Bit ? pf1bit : Target == pxRGB24 ? pf24bit : pf8bit);
+    FTBitmap->SetPixelFormat(TBitmapFormatOf(Target));
   } else if (FPixelFormat == px1Bit && Target == pxRGB24) {
     const std::unique_ptr<TBitmap> Copy = CopyTBitmap(FTBitmap);
     ExpandMonoTBitmap(Copy.get(), FTBitmap);

@@ -144,11 +144,8 @@ void TPxBitmap::SetSide(int NewWidth, int NewHeight) {
 }
 
 void TPxBitmap::ResizeTBitmapSide(int NewWidth, int NewHeight) {
-  if (!FTBitmap) {
-    FTBitmap = new TBitmap;
-    FTBitmapBorrowed = false;
-    FTBitmap->SetPixelFormat(FPixelFormat == px1Bit ? pf1bit : FBitCount == 8 ? pf8bit : pf24bit);
-  }
+  if (!FTBitmap)
+    EnsureTBitmap()->SetPixelFormat(FPixelFormat == px1Bit ? pf1bit : FBitCount == 8 ? pf8bit : pf24bit);
   FTBitmap->SetSize(NewWidth, NewHeight);
   TakeTBitmapFormat();
 }
@@ -198,18 +195,7 @@ void TPxBitmap::AssignPixels(TPxBitmap *Src) {
   const TPxPixelFormatId F = Src->GetPixelFormat();
   if (FLocation == pxTBitmap) {
     CheckTBitmapFormat(F);
-    const TPxPixelFormatId Target = F == px16Gray ? px8Gray : F;
-    if (!FTBitmap) {
-      FTBitmap = new TBitmap;
-      FTBitmapBorrowed = false;
-    }
-    FTBitmap->SetSize(0, 0);
-    FTBitmap->SetPixelFormat(Target == px1Bit ? pf1bit : Target == pxRGB24 ? pf24bit : pf8bit);
-    FTBitmap->SetSize(Src->GetWidth(), Src->GetHeight());
-    FPixelFormat = Target;
-    FPalette.reset();
-    FPaletteCount = 0;
-    TakeTBitmapFormat();
+    ReshapeTBitmap(Src->GetWidth(), Src->GetHeight(), F == px16Gray ? px8Gray : F);
     FRowAlignment = Src->FRowAlignment;
     CopyRowsFrom(Src, F == px16Gray);
     FFull = Src->FFull;

@@ -20,11 +20,7 @@ void TPxBitmap::CopyFromTBitmap(TBitmap *Bitmap) {
   if (!Bitmap)
     return;
   if (FLocation == pxTBitmap) {
-    if (!FTBitmap) {
-      FTBitmap = new TBitmap;
-      FTBitmapBorrowed = false;
-    }
-    if (Bitmap != FTBitmap)
+    if (Bitmap != EnsureTBitmap())
       CopyBitmapScanlines(Bitmap, FTBitmap);
     FPalette.reset();
     FPaletteCount = 0;
@@ -163,16 +159,7 @@ void TPxBitmap::CopyFromDibBitmap(TPxDibbitmap *Dib) {
     return;
   const int W = Dib->GetWidth(), H = Dib->GetHeight(), Bits = Dib->GetBitCount();
   if (FLocation == pxTBitmap) {
-    if (!FTBitmap) {
-      FTBitmap = new TBitmap;
-      FTBitmapBorrowed = false;
-    }
-    FTBitmap->SetSize(0, 0);
-    FTBitmap->SetPixelFormat(Bits == 1 ? pf1bit : pf24bit);
-    FTBitmap->SetSize(W, H);
-    FPalette.reset();
-    FPaletteCount = 0;
-    TakeTBitmapFormat();
+    ReshapeTBitmap(W, H, Bits == 1 ? px1Bit : pxRGB24);
   } else {
     Allocate(W, H, Bits == 1 ? px1Bit : Bits == 8 ? px8Gray : pxRGB24);
   }

@@ -96,13 +96,32 @@ void TPxBitmap::SetLocation(TPxStorageLocation NewLocation) {
   RefillFrom(Tmp, Tmp.FWidth, Tmp.FHeight);
 }
 
-TBitmap *TPxBitmap::GetVclBitmap() {
-  SetLocation(pxTBitmap);
+TPixelFormat TBitmapFormatOf(TPxPixelFormatId Format) {
+  return Format == px1Bit ? pf1bit : Format == pxRGB24 ? pf24bit : pf8bit;
+}
+
+TBitmap *TPxBitmap::EnsureTBitmap() {
   if (!FTBitmap) {
     FTBitmap = new TBitmap;
     FTBitmapBorrowed = false;
   }
   return FTBitmap;
+}
+
+void TPxBitmap::ReshapeTBitmap(int Width, int Height, TPxPixelFormatId Format) {
+  EnsureTBitmap();
+  FTBitmap->SetSize(0, 0);
+  FTBitmap->SetPixelFormat(TBitmapFormatOf(Format));
+  FTBitmap->SetSize(Width, Height);
+  FPixelFormat = Format;
+  FPalette.reset();
+  FPaletteCount = 0;
+  TakeTBitmapFormat();
+}
+
+TBitmap *TPxBitmap::GetVclBitmap() {
+  SetLocation(pxTBitmap);
+  return EnsureTBitmap();
 }
 
 TCanvas *TPxBitmap::GetCanvas() {

@@ -21,6 +21,10 @@ constexpr int PxBytesPerPixel(TPxPixelFormatId Format) {
   }
 }
 
+enum TPixelFormat : uint8_t;
+// Depth of a platform bitmap holding px1Bit, px8Palette, px8Gray or pxRGB24 pixels.
+TPixelFormat TBitmapFormatOf(TPxPixelFormatId Format);
+
 // Unaligned loads and stores of pixel values inside rows.
 template <typename T> inline T PxLoad(const uint8_t *P) {
   T V;

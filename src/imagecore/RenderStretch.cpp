@@ -37,12 +37,13 @@ void TPxBitmap::StretchRectTo(TPxBitmap *Dest, int XDst, int YDst, int DXDst, in
       return;
     }
 
-    const int X0 = std::clamp(XDst, 0, DW - 1);
-    const int X1 = static_cast<int>(std::clamp<int64_t>(int64_t(XDst) + DXDst - 1, 0, DW - 1));
-    const int Y0 = std::clamp(YDst, 0, DH - 1);
-    const int Y1 = static_cast<int>(std::clamp<int64_t>(int64_t(YDst) + DYDst - 1, 0, DH - 1));
-    if (X0 > X1 || Y0 > Y1)
+    // A rectangle wholly beside the destination draws nothing (clamping it would draw an edge).
+    if (XDst >= DW || YDst >= DH || int64_t(XDst) + DXDst <= 0 || int64_t(YDst) + DYDst <= 0)
       return;
+    const int X0 = std::max(XDst, 0);
+    const int X1 = static_cast<int>(std::min<int64_t>(int64_t(XDst) + DXDst - 1, DW - 1));
+    const int Y0 = std::max(YDst, 0);
+    const int Y1 = static_cast<int>(std::min<int64_t>(int64_t(YDst) + DYDst - 1, DH - 1));
     const int64_t ZoomX = static_cast<int64_t>(double(DXSrc) / DXDst * 16384);
     const int64_t ZoomY = static_cast<int64_t>(double(DYSrc) / DYDst * 16384);
     // Source column of each destination column X0..X1 and row of each row Y0..Y1, kept inside.

@@ -330,6 +330,22 @@ TEST(StretchRectTo, CopiesPixelsAndTransparency) {
   EXPECT_TRUE(BitmapIsAllZero(&E));
 }
 
+// A destination rectangle wholly beside the destination touches none of its pixels.
+TEST(StretchRectTo, RectangleBesideTheDestinationDrawsNothing) {
+  TPxBitmap S;
+  MakeFrom(S, 2, 1, pxRGB24, {1, 2, 3, 4, 5, 6});
+  const struct { int X, Y; } Cases[] = {{4, 0}, {9, 1}, {0, 2}, {-2, 0}, {-7, 0}, {0, -1}};
+  for (const auto &C : Cases) {
+    TPxBitmap D;
+    MakeBitmap(D, 4, 2, pxRGB24);
+    S.StretchRectTo(&D, C.X, C.Y, 2, 1, 0, 0, 2, 1, rfNone, 200);
+    EXPECT_TRUE(BitmapIsAllZero(&D)) << C.X << " " << C.Y;
+    if (D.HasAlphaChannel()) {
+      EXPECT_EQ(PixelBytes(*D.GetAlphaChannel()), std::vector<int>(8, 255)) << C.X << " " << C.Y;
+    }
+  }
+}
+
 TEST(StretchDrawToCanvas, NearestGammaAndBands) {
   TPxBitmap S;
   MakeFrom(S, 2, 2, pxRGB24, {64, 64, 64, 0, 0, 0, 255, 255, 255, 10, 20, 30});
