@@ -100,7 +100,8 @@ public:
 
   // Undo and redo. Index 0 is the newest entry. Source 1 is a copy of the image (nothing for an
   // image under 2 x 2 pixels), 2 the attached image view's selection; others do nothing. A push
-  // drops the oldest entries beyond UndoLimit. Restoring never pops: the caller discards.
+  // drops the oldest entries beyond UndoLimit. Restoring never pops: the caller discards. A
+  // restore that fails (an unreadable temporary file) raises and leaves the image as it was.
   virtual void SaveUndo(int Source);
   virtual void Undo();
   virtual void UndoAt(int Index);
