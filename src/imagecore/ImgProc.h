@@ -251,6 +251,10 @@ private:
   // A copy of the selection's box (mask pixels from the image, the rest Background), or the
   // rectangle's block; the clipboard block of it.
   QByteArray SelectionDIB(const TImgProcSelection &S);
+  // A bitmap of the mask's box in the work bitmap's format (palette too); the same filled with
+  // the background.
+  std::unique_ptr<TPxBitmap> MaskBox(TPxMask *Mask);
+  std::unique_ptr<TPxBitmap> BackgroundBox(TPxMask *Mask);
   void PutOnClipboard(const QByteArray &Block);
   void FillUnderMask(TPxMask *Mask);
   // Rotate and ImageResize without check, entry or notice.
