@@ -257,6 +257,8 @@ private:
   std::unique_ptr<TPxBitmap> BackgroundBox(TPxMask *Mask);
   void PutOnClipboard(const QByteArray &Block);
   void FillUnderMask(TPxMask *Mask);
+  // The angle and the work bitmap's format allow Rotate and RotateAndCrop.
+  bool CanRotate(double Angle);
   // Rotate and ImageResize without check, entry or notice.
   void RotateImage(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor);
   void ResizeImageCanvas(int NewWidth, int NewHeight, int HorizAlign, int VertAlign);
