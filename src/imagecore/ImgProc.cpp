@@ -5,6 +5,7 @@
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
+#include "imagecore/PxRows_p.h"
 #include "platform/Bitmap.h"
 #include "platform/base/Stream.h"
 
@@ -14,6 +15,16 @@ namespace {
 // goes; a null bitmap is ignored while a view is attached.
 constexpr TPxAttachment::TPolicy ProcAttachment{/*RewrapFreesOld*/ true, /*ChangeKeepsViewTBitmap*/ false,
                                                 /*OwnBitmapWhenViewGoes*/ false, /*NullKeepsView*/ true};
+
+// Target takes the entry's image, as Target->Assign(Entry) would. The entry is read into a copy
+// first, so a read that fails (an unreadable temporary file) leaves Target as it was.
+void RestoreImage(TPxBitmap *Target, TPxBitmap *Entry) {
+  TPxBitmap Copy;
+  Copy.SetFileThreshold(Target->FileThreshold());
+  Copy.Assign(Entry);
+  TakeImage(Target, &Copy);
+  Target->SetBlackWhiteConversion(Entry->BlackWhiteConversion());
+}
 
 } // namespace
 
@@ -84,7 +95,7 @@ void TImgProc::RestoreEntry(TStack &Stack, int Index) {
   if (!E)
     return;
   if (E->Image) {
-    FWorkBitmap->Assign(E->Image.get());
+    RestoreImage(FWorkBitmap, E->Image.get());
     NotifyImageChanged();
   } else if (E->Selection && FAttachedImg && FAttachedImg->IsImageView()) {
     E->Selection->SetPosition(0);
@@ -101,7 +112,8 @@ void TImgProc::SaveRedo(int Source) {
 }
 
 // Save (SaveUndo or SaveRedo, which descendants may override) pushes onto Stack.
-void TImgProc::SaveWithCaption(TStack &Stack, void (TImgProc::*Save)(int), const QString &Caption, int Source) {
+void TImgProc::SaveWithCaption(TStack &Stack, void (TImgProc::*Save)(int), const QString &Caption,
+                               int Source) {
   if (!CheckPixelFormat() || FWorkBitmap->GetWidth() < 2 || FWorkBitmap->GetHeight() < 2)
     return;
   // Only an entry this call pushed takes the caption, never an older one.
@@ -141,9 +153,12 @@ void TImgProc::UndoAtIntoView(int Index, TIOAttachedView *View) {
     return;
   if (E->Image) {
     if (TPxBitmap *B = View->ViewPxBitmap())
-      B->Assign(E->Image.get());
-    else if (TBitmap *T = View->ViewTBitmap())
-      E->Image->CopyToTBitmap(T);
+      RestoreImage(B, E->Image.get());
+    else if (TBitmap *T = View->ViewTBitmap()) {
+      TPxBitmap Copy; // read in full before the view's bitmap changes
+      Copy.Assign(E->Image.get());
+      Copy.CopyToTBitmap(T);
+    }
     View->Update();
   } else if (E->Selection && View->IsImageView()) {
     E->Selection->SetPosition(0);

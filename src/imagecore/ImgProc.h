@@ -100,7 +100,8 @@ public:
 
   // Undo and redo. Index 0 is the newest entry. Source 1 is a copy of the image (nothing for an
   // image under 2 x 2 pixels), 2 the attached image view's selection; others do nothing. A push
-  // drops the oldest entries beyond UndoLimit. Restoring never pops: the caller discards.
+  // drops the oldest entries beyond UndoLimit. Restoring never pops: the caller discards. A
+  // restore that fails (an unreadable temporary file) raises and leaves the image as it was.
   virtual void SaveUndo(int Source);
   virtual void Undo();
   virtual void UndoAt(int Index);
@@ -250,8 +251,14 @@ private:
   // A copy of the selection's box (mask pixels from the image, the rest Background), or the
   // rectangle's block; the clipboard block of it.
   QByteArray SelectionDIB(const TImgProcSelection &S);
+  // A bitmap of the mask's box in the work bitmap's format (palette too); the same filled with
+  // the background.
+  std::unique_ptr<TPxBitmap> MaskBox(TPxMask *Mask);
+  std::unique_ptr<TPxBitmap> BackgroundBox(TPxMask *Mask);
   void PutOnClipboard(const QByteArray &Block);
   void FillUnderMask(TPxMask *Mask);
+  // The angle and the work bitmap's format allow Rotate and RotateAndCrop.
+  bool CanRotate(double Angle);
   // Rotate and ImageResize without check, entry or notice.
   void RotateImage(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor);
   void ResizeImageCanvas(int NewWidth, int NewHeight, int HorizAlign, int VertAlign);

@@ -43,16 +43,21 @@ void MergeAlphaThroughMask(TPxMask *Mask, TPxBitmap *Copy, TPxBitmap *Image) {
   DA->SetFull(false);
 }
 
-// A bitmap of the mask's box in Image's format (palette too).
-std::unique_ptr<TPxBitmap> BoxBitmap(TPxMask *Mask, TPxBitmap *Image) {
+} // namespace
+
+std::unique_ptr<TPxBitmap> TImgProc::MaskBox(TPxMask *Mask) {
   auto B = std::make_unique<TPxBitmap>(Mask->X2() - Mask->X1() + 1, Mask->Y2() - Mask->Y1() + 1,
-                                       Image->GetPixelFormat());
-  for (int I = 0; I < std::min(Image->GetPaletteCount(), B->GetPaletteCount()); ++I)
-    B->SetPaletteColor(I, Image->GetPaletteColor(I));
+                                       FWorkBitmap->GetPixelFormat());
+  for (int I = 0; I < std::min(FWorkBitmap->GetPaletteCount(), B->GetPaletteCount()); ++I)
+    B->SetPaletteColor(I, FWorkBitmap->GetPaletteColor(I));
   return B;
 }
 
-} // namespace
+std::unique_ptr<TPxBitmap> TImgProc::BackgroundBox(TPxMask *Mask) {
+  std::unique_ptr<TPxBitmap> B = MaskBox(Mask);
+  B->Fill(BackgroundFillValue());
+  return B;
+}
 
 double TImgProc::BackgroundFillValue() {
   const TColor C = Background();
@@ -72,8 +77,7 @@ double TImgProc::BackgroundFillValue() {
 }
 
 bool TImgProc::GetSelectionInfo(TImgProcSelection &Selection) {
-  if (FAttachedBitmap && FOwnsBitmap && FWorkBitmap)
-    FWorkBitmap->EncapsulateTBitmap(FAttachedBitmap, false);
+  MakeConsistentBitmap();
   Selection = TImgProcSelection();
   if (FWorkBitmap) {
     Selection.X2 = FWorkBitmap->GetWidth();
@@ -109,7 +113,7 @@ bool TImgProc::BeginImageAnalysis(std::initializer_list<TPxPixelFormatId> Format
     Work.Y2 = S.Y2;
     return true;
   }
-  Work.Copy = BoxBitmap(S.Mask, FWorkBitmap);
+  Work.Copy = MaskBox(S.Mask);
   FWorkBitmap->CopyRectTo(Work.Copy.get(), S.Mask->X1(), S.Mask->Y1(), 0, 0, Work.Copy->GetWidth(),
                           Work.Copy->GetHeight());
   Work.Bitmap = Work.Copy.get();
@@ -143,9 +147,7 @@ void TImgProc::EndImageAnalysis(TImgProcWork &Work) {
 }
 
 void TImgProc::FillUnderMask(TPxMask *Mask) {
-  std::unique_ptr<TPxBitmap> Box = BoxBitmap(Mask, FWorkBitmap);
-  Box->Fill(BackgroundFillValue());
-  Mask->CopyBitmapMasked(FWorkBitmap, Box.get(), false, true, false);
+  Mask->CopyBitmapMasked(FWorkBitmap, BackgroundBox(Mask).get(), false, true, false);
 }
 
 void TImgProc::Clear() {
@@ -175,8 +177,7 @@ void TImgProc::CropSel() {
     SaveUndoWithCaption(QStringLiteral("CropSel"), 1);
   TImgProcSelection S;
   if (GetSelectionInfo(S) && S.Mask && !S.Mask->IsEmpty()) {
-    std::unique_ptr<TPxBitmap> Box = BoxBitmap(S.Mask, FWorkBitmap);
-    Box->Fill(BackgroundFillValue());
+    std::unique_ptr<TPxBitmap> Box = BackgroundBox(S.Mask);
     // Unselected pixels of the box come out transparent; a rectangle keeps no alpha at all.
     S.Mask->CopyBitmapMasked(Box.get(), FWorkBitmap, true, false, true);
     if (Box->HasAlphaChannel()) {

@@ -72,11 +72,7 @@ QByteArray TImgProc::SelectionDIB(const TImgProcSelection &S) {
   if (!S.Mask || S.Mask->IsEmpty())
     return BitmapToDIB(FWorkBitmap, S.X1, S.Y1, S.Y2, S.X2, Dpi);
   // The box with the unselected pixels in the background colour.
-  auto Box = std::make_unique<TPxBitmap>(S.Mask->X2() - S.Mask->X1() + 1, S.Mask->Y2() - S.Mask->Y1() + 1,
-                                         FWorkBitmap->GetPixelFormat());
-  for (int I = 0; I < std::min(FWorkBitmap->GetPaletteCount(), Box->GetPaletteCount()); ++I)
-    Box->SetPaletteColor(I, FWorkBitmap->GetPaletteColor(I));
-  Box->Fill(BackgroundFillValue());
+  std::unique_ptr<TPxBitmap> Box = BackgroundBox(S.Mask);
   S.Mask->CopyBitmapMasked(Box.get(), FWorkBitmap, false, false, true);
   return BitmapToDIB(Box.get(), 0, 0, 0, 0, Dpi);
 }

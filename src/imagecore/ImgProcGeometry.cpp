@@ -121,11 +121,15 @@ void TImgProc::RotateImage(double Angle, bool AntiAlias, int Quality, TColor Bac
     FWorkBitmap->GetAlphaChannel()->Assign(Alpha.get());
 }
 
-void TImgProc::Rotate(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor) {
+bool TImgProc::CanRotate(double Angle) {
   if (Angle == 0 || !std::isfinite(Angle) || !CheckPixelFormat() || FWorkBitmap->IsEmpty())
-    return;
+    return false;
   // Other formats turn by quarter turns only.
-  if (!IsMultipleOf90(Angle) && !CheckPixelFormat({pxRGB24, px1Bit}))
+  return IsMultipleOf90(Angle) || CheckPixelFormat({pxRGB24, px1Bit});
+}
+
+void TImgProc::Rotate(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor) {
+  if (!CanRotate(Angle))
     return;
   if (FAutoUndo)
     SaveUndoWithCaption(QStringLiteral("Rotate ") + FloatToDotText(Angle), 1);
@@ -134,9 +138,7 @@ void TImgProc::Rotate(double Angle, bool AntiAlias, int Quality, TColor Backgrou
 }
 
 void TImgProc::RotateAndCrop(double Angle, bool AntiAlias, int Quality, TColor BackgroundColor) {
-  if (Angle == 0 || !std::isfinite(Angle) || !CheckPixelFormat() || FWorkBitmap->IsEmpty())
-    return;
-  if (!IsMultipleOf90(Angle) && !CheckPixelFormat({pxRGB24, px1Bit}))
+  if (!CanRotate(Angle))
     return;
   if (FAutoUndo)
     SaveUndoWithCaption(QStringLiteral("RotateAndCrop"), 1);

@@ -33,6 +33,16 @@ void ForPixels24(TPxBitmap *B, int X1, int Y1, int X2, int Y2, const TPxProgress
   });
 }
 
+// Each channel of a pxRGB24 rectangle through its table (blue, green, red).
+void MapChannels24(TPxBitmap *B, int X1, int Y1, int X2, int Y2, const uint8_t (&Table)[3][256],
+                   const TPxProgressEvent &Progress, QObject *Sender) {
+  ForPixels24(B, X1, Y1, X2, Y2, Progress, Sender, [&Table](uint8_t *P) {
+    P[0] = Table[0][P[0]];
+    P[1] = Table[1][P[1]];
+    P[2] = Table[2][P[2]];
+  });
+}
+
 } // namespace
 
 void ConvertToGrayRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress,
@@ -57,11 +67,7 @@ void ContrastRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Amount,
   for (int C = 0; C < 3; ++C)
     for (int V = 0; V < 256; ++V)
       Table[C][V] = static_cast<uint8_t>(std::clamp<int64_t>(M[C] + K * (V - M[C]) / 65536, 0, 255));
-  ForPixels24(Bitmap, X1, Y1, X2, Y2, Progress, Sender, [&Table](uint8_t *P) {
-    P[0] = Table[0][P[0]];
-    P[1] = Table[1][P[1]];
-    P[2] = Table[2][P[2]];
-  });
+  MapChannels24(Bitmap, X1, Y1, X2, Y2, Table, Progress, Sender);
 }
 
 void IntensityRGBRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int R, int G, int B,
@@ -73,11 +79,7 @@ void IntensityRGBRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int R, 
   for (int C = 0; C < 3; ++C)
     for (int V = 0; V < 256; ++V)
       Table[C][V] = static_cast<uint8_t>(std::clamp<int64_t>(V + Offset[C], 0, 255));
-  ForPixels24(Bitmap, X1, Y1, X2, Y2, Progress, Sender, [&Table](uint8_t *P) {
-    P[0] = Table[0][P[0]];
-    P[1] = Table[1][P[1]];
-    P[2] = Table[2][P[2]];
-  });
+  MapChannels24(Bitmap, X1, Y1, X2, Y2, Table, Progress, Sender);
 }
 
 void HSLVarRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Hue, int Saturation, int Luminosity,

@@ -122,9 +122,9 @@ void TransposeBitmap(TPxBitmap *Bitmap) {
   if (!Bitmap || Bitmap->IsEmpty())
     return;
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
-  ReplaceByCopy(Bitmap, H, W, [](TPxBitmap *S, TPxBitmap *D) {
-    PrepareDest(S, D, S->GetHeight(), S->GetWidth());
-    GatherRows(S, D, S->GetHeight(), S->GetWidth(), [](int J, int I, int &X, int &Y) {
+  ReplaceByCopy(Bitmap, H, W, [W, H](TPxBitmap *S, TPxBitmap *D) {
+    PrepareDest(S, D, H, W);
+    GatherRows(S, D, H, W, [](int J, int I, int &X, int &Y) {
       X = J;
       Y = I;
     });

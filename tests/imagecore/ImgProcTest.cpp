@@ -2,6 +2,12 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include "ProcTestUtils.h"
@@ -9,6 +15,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Bitmap.h"
 #include "platform/Image.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 
@@ -20,6 +27,21 @@ void Grey(TPxBitmap &B, int V, int W = 3, int H = 2) {
 
 int Pixel(TImgProc &P) {
   return P.WorkBitmap()->GetPixel8(0, 0);
+}
+
+// Makes every read of the open file Path fail from now on (its descriptor becomes write-only).
+void BreakReads(const QString &Path) {
+  const QString Want = QFileInfo(Path).canonicalFilePath();
+  for (const QString &Fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+    if (QFileInfo(QStringLiteral("/proc/self/fd/") + Fd).symLinkTarget() != Want)
+      continue;
+    const int Null = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(Null, 0);
+    ASSERT_GE(::dup2(Null, Fd.toInt()), 0);
+    ::close(Null);
+    return;
+  }
+  FAIL() << "no open descriptor for " << Path.toStdString();
 }
 
 } // namespace
@@ -143,6 +165,28 @@ TEST(ImgProc, RestoreBringsBackFormatSizeAndAlpha) {
     ASSERT_TRUE(B.HasAlphaChannel());
     EXPECT_EQ(B.GetAlphaChannel()->GetPixel8(1, 1), 7);
   }
+}
+
+TEST(ImgProc, FailedRestoreKeepsTheImage) {
+  TempFolderScope Tmp;
+  TPxBitmap B;
+  Grey(B, 10, 40, 30);
+  TImgProc P;
+  P.SetAttachedBitmap(&B);
+  P.SaveUndo(1);
+  ASSERT_EQ(Tmp.Files().size(), 1);
+  B.Fill(20);
+  BreakReads(Tmp.Dir().file(Tmp.Files()[0]));
+  EXPECT_THROW(P.Undo(), EReadError);
+  ASSERT_EQ(B.GetWidth(), 40);
+  ASSERT_EQ(B.GetHeight(), 30);
+  EXPECT_EQ(PixelBytes(B), std::vector<int>(40 * 30, 20));
+  // The same for a restore into another view.
+  TStubView V;
+  V.Px = std::make_unique<TPxBitmap>();
+  Grey(*V.Px, 30, 5, 4);
+  EXPECT_THROW(P.UndoAtIntoView(0, &V), EReadError);
+  EXPECT_EQ(PixelBytes(*V.Px), std::vector<int>(5 * 4, 30));
 }
 
 TEST(ImgProc, SelectionEntries) {
