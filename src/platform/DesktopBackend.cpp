@@ -3,33 +3,16 @@
 #include <QByteArray>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 #include "MimeApps.h"
+#include "platform/base/OstrelUtils.h"
 
 namespace {
 
+// Desktop settings tools answer at once; a hung one must not hang the program.
 int RunProgram(const QString &Program, const QStringList &Args, QByteArray *Output) {
-  QProcess P;
-  P.setProgram(Program);
-  P.setArguments(Args);
-  P.setStandardInputFile(QProcess::nullDevice());
-  P.setStandardErrorFile(QProcess::nullDevice());
-  if (!Output)
-    P.setStandardOutputFile(QProcess::nullDevice());
-  P.start();
-  if (!P.waitForStarted(-1))
-    return -1;
-  // Desktop settings tools answer at once; a hung one must not hang the program.
-  if (!P.waitForFinished(30000)) {
-    P.kill();
-    P.waitForFinished(1000);
-    return -1;
-  }
-  if (Output)
-    *Output = P.readAllStandardOutput();
-  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  return RunAndWait(Program, Args, 30000, Output);
 }
 
 QString HexColor(TColor Color) {

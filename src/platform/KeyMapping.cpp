@@ -117,17 +117,21 @@ int MainKey(int Key) {
 
 } // namespace
 
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers) {
+  TShiftState S;
+  if (Modifiers & Qt::ShiftModifier)
+    S |= ssShift;
+  if (Modifiers & Qt::ControlModifier)
+    S |= ssCtrl;
+  if (Modifiers & Qt::AltModifier)
+    S |= ssAlt;
+  return S;
+}
+
 int KeyEventToVirtualKey(const QKeyEvent &Event, TShiftState &Shift) {
-  const Qt::KeyboardModifiers M = Event.modifiers();
-  Shift = {};
-  if (M & Qt::ShiftModifier)
-    Shift |= ssShift;
-  if (M & Qt::ControlModifier)
-    Shift |= ssCtrl;
-  if (M & Qt::AltModifier)
-    Shift |= ssAlt;
+  Shift = ShiftStateOf(Event.modifiers());
   const int Key = Event.key();
-  if (M & Qt::KeypadModifier)
+  if (Event.modifiers() & Qt::KeypadModifier)
     if (const int K = KeypadKey(Key))
       return K;
   return MainKey(Key);

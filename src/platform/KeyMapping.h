@@ -2,9 +2,14 @@
 // The one place where Qt's key events become the program's key codes (VirtualKeys.h) and
 // modifier set.
 
+#include <qnamespace.h>
+
 #include "platform/base/Events.h"
 
 class QKeyEvent;
+
+// The held Shift, Ctrl and Alt of a modifier set.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
 
 // The virtual key of the event (0 when the key has none) and, in Shift, the held Shift, Ctrl
 // and Alt. Keypad keys give the keypad codes; shifted punctuation gives its key's code by the

@@ -3,22 +3,29 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "Graphics.h"
 #include "ShellUtils.h"
 #include "platform/base/Colors.h"
 
 namespace {
 
-int32_t ToTColor(const QColor &C) { return RGB(static_cast<uint8_t>(C.red()), static_cast<uint8_t>(C.green()), static_cast<uint8_t>(C.blue())); }
+int32_t ToTColor(const QColor &C) {
+  return FromQRgb(C.rgb());
+}
 
 int32_t PaletteSysColor(int Index) {
   if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     return DefaultSysColor(Index);
   const QPalette P = QGuiApplication::palette();
   switch (Index) {
-  case 4: case 15: case 30: return ToTColor(P.color(QPalette::Button));
+  case 4:
+  case 15:
+  case 30: return ToTColor(P.color(QPalette::Button));
   case 5: return ToTColor(P.color(QPalette::Base));
-  case 7: case 8: return ToTColor(P.color(QPalette::WindowText));
-  case 13: case 29: return ToTColor(P.color(QPalette::Highlight));
+  case 7:
+  case 8: return ToTColor(P.color(QPalette::WindowText));
+  case 13:
+  case 29: return ToTColor(P.color(QPalette::Highlight));
   case 14: return ToTColor(P.color(QPalette::HighlightedText));
   case 16: return ToTColor(P.color(QPalette::Mid));
   case 17: return ToTColor(P.color(QPalette::Disabled, QPalette::Text));

@@ -160,15 +160,7 @@ bool ForceForegroundWindow(QWidget *Window) {
 }
 
 TShiftState CurrentShiftState() {
-  const Qt::KeyboardModifiers M = Modifiers();
-  TShiftState S;
-  if (M & Qt::ShiftModifier)
-    S |= ssShift;
-  if (M & Qt::AltModifier)
-    S |= ssAlt;
-  if (M & Qt::ControlModifier)
-    S |= ssCtrl;
-  return S;
+  return ShiftStateOf(Modifiers());
 }
 
 bool IsKeyDown(int VirtualKey) {

@@ -15,14 +15,11 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include "platform/Graphics.h"
+
 namespace {
 
 constexpr int LabelColorTag = 18298;
-
-QColor ToQColor(TColor C) {
-  const int32_t V = ColorToRGB(C);
-  return QColor(V & 0xFF, V >> 8 & 0xFF, V >> 16 & 0xFF);
-}
 
 void SetLabelColor(QLabel *L, const QColor &C) {
   QPalette P = L->palette();

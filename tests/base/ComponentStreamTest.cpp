@@ -151,6 +151,12 @@ TEST(ComponentStream, RoundTripsEveryKindAndIgnoresLetterCase) {
   EXPECT_EQ(R->Name(), "Probe1");
   EXPECT_TRUE(SameProperties(P, *R));
 
+  // An enum value without a name is written as a number and must read back.
+  P.Mode = static_cast<TStreamProbe::TMode>(3); // no name, within the enum's range
+  R = ReadBytes(WriteBytes(P));
+  ASSERT_TRUE(R);
+  EXPECT_EQ(qobject_cast<TStreamProbe *>(R.get())->Mode, 3);
+
   // Class, property, enum, set and colour names match with A-Z case ignored; missing ones keep
   // their defaults.
   const QByteArray Lower = ObjectBytes("tstreamprobe", Short("COUNT") + Hex("0205") + Short("colour") +

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/DateTime.h"
@@ -45,4 +47,21 @@ TEST(DateTime, FileDateRoundTripAndClamp) {
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", FileDateToDateTime(F)), "2010-06-07 13:14:14");
   EXPECT_EQ(FileDateToDateTime(DateTimeToFileDate(EncodeDate(1975, 5, 5))), EncodeDate(1980, 1, 1));
   EXPECT_THROW(FileDateToDateTime(0), EConvertError);
+}
+
+TEST(DateTime, ValuesThatNameNoDayDecodeAsZero) {
+  // Such values come from damaged files; they must neither crash nor index past the names.
+  const TDateTime Zero = 0;
+  for (const TDateTime T : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), 1e15, -1e300}) {
+    SCOPED_TRACE(T);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn mmmm dddd", T),
+              FormatDateTime("yyyy-mm-dd hh:nn mmmm dddd", Zero));
+    EXPECT_EQ(DayOfWeek(T), DayOfWeek(Zero));
+    EXPECT_EQ(DateTimeToQDateTime(T), DateTimeToQDateTime(Zero));
+  }
+  // The far end of the calendar still decodes.
+  int Y, M, D;
+  DecodeDate(EncodeDate(9999, 12, 31) * 1000, Y, M, D);
+  EXPECT_GT(Y, 9999);
 }

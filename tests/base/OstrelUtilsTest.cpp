@@ -291,6 +291,12 @@ TEST(SystemRoutines, RunAndWaitExitCodes) {
   // Long argument lists are passed whole, not cut at a buffer size.
   const QString Long(5000, u'x');
   EXPECT_EQ(RunAndWait("sh", {"-c", "test ${#1} = 5000", "sh", Long}), 0);
+
+  // With a time limit and the output handed back.
+  QByteArray Out;
+  EXPECT_EQ(RunAndWait("sh", {"-c", "echo out; echo err >&2; exit 3"}, 5000, &Out), 3);
+  EXPECT_EQ(Out, "out\n");
+  EXPECT_EQ(RunAndWait("sleep", {"10"}, 100, &Out), -1); // killed
 }
 
 TEST(SystemRoutines, OSClassAndCharsets) {

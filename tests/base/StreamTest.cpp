@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,24 @@ TEST(MemoryStream, WriteSeekReadAndGapsAreZero) {
   EXPECT_THROW(M.ReadBuffer(Buf, 1), EReadError);
   M.SetSize(2);
   EXPECT_EQ(M.Position(), 2);
+}
+
+TEST(MemoryStream, PositionsOutsideTheDataMoveNothing) {
+  // Offsets taken from a damaged file can put the position anywhere.
+  TMemoryStream M;
+  M.WriteBuffer("abcd", 4);
+  char Buf[8] = {};
+  EXPECT_EQ(M.Seek(-2, soBeginning), -2);
+  EXPECT_EQ(M.Read(Buf, 4), 0);
+  EXPECT_EQ(M.Write("x", 1), 0);
+  EXPECT_EQ(M.Seek(INT64_MAX, soBeginning), INT64_MAX);
+  EXPECT_EQ(M.Write("xy", 2), 0); // its end cannot be represented
+  EXPECT_EQ(M.Seek(1, soCurrent), -1);
+  EXPECT_EQ(M.Position(), INT64_MAX); // a failed seek keeps the position
+  EXPECT_EQ(M.Seek(INT64_MIN, soEnd), INT64_MIN + 4);
+  EXPECT_EQ(M.Read(Buf, 1), 0);
+  EXPECT_EQ(M.Size(), 4);
+  EXPECT_EQ(std::memcmp(M.Memory(), "abcd", 4), 0);
 }
 
 TEST(MemoryStream, CopyFromWholeSourceAndFileRoundTrip) {

@@ -170,9 +170,13 @@ private:
       break;
     }
     case TPropKind::Enum:
-      if (Tag != vaIdent)
+      // The writer gives a value without a name as a number.
+      if (Tag == vaIdent)
+        V = EnumVariant(P, FindKey(E, In.ReadShortStr()));
+      else if (IsInteger(Tag))
+        V = EnumVariant(P, ReadInteger(Tag, INT32_MIN, INT32_MAX));
+      else
         RaiseInvalidPropertyValue();
-      V = EnumVariant(P, FindKey(E, In.ReadShortStr()));
       break;
     case TPropKind::Reference:
       // References are not restored from streams: the holder attaches its objects itself.

@@ -30,6 +30,15 @@ std::vector<TRegisteredClass> &Registry() {
   return R;
 }
 
+// The class registered under that name (A-Z case ignored) as it is now; Meta is nullptr when none.
+TRegisteredClass Registered(const QString &ClassName) {
+  std::lock_guard Lock(GRegistryLock);
+  for (const TRegisteredClass &C : Registry())
+    if (SameIdent(QLatin1StringView(C.Meta->className()), ClassName))
+      return C;
+  return {nullptr, nullptr};
+}
+
 } // namespace
 
 void RegisterStreamClass(const QMetaObject *Meta, TComponentCreator Create) {
@@ -43,22 +52,12 @@ void RegisterStreamClass(const QMetaObject *Meta, TComponentCreator Create) {
 }
 
 const QMetaObject *FindStreamClass(const QString &ClassName) {
-  std::lock_guard Lock(GRegistryLock);
-  for (const TRegisteredClass &C : Registry())
-    if (SameIdent(QLatin1StringView(C.Meta->className()), ClassName))
-      return C.Meta;
-  return nullptr;
+  return Registered(ClassName).Meta;
 }
 
 // Used by the reader: a new object of a registered class, or nullptr.
 TComponent *CreateStreamClass(const QString &ClassName) {
-  TComponentCreator Create = nullptr;
-  {
-    std::lock_guard Lock(GRegistryLock);
-    for (const TRegisteredClass &C : Registry())
-      if (SameIdent(QLatin1StringView(C.Meta->className()), ClassName))
-        Create = C.Create;
-  }
+  const TComponentCreator Create = Registered(ClassName).Create;
   return Create ? Create() : nullptr;
 }
 

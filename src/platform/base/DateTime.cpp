@@ -10,10 +10,16 @@ constexpr qint64 JulianDayOfZero = 2415019; // 1899-12-30
 
 const char *const LongMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
-const char *const LongDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char *const LongDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
 
-// Splits into whole days and milliseconds of the day (the time fraction taken positive).
+// Splits into whole days and milliseconds of the day (the time fraction taken positive). A value
+// that names no day of the calendar (NaN, infinite, beyond QDate's range of about 2^31 years)
+// counts as 0.
 void SplitDateTime(TDateTime DT, qint64 &Days, qint64 &MSecs) {
+  constexpr double DayLimit = 7.8e11;
+  if (!(std::fabs(DT) < DayLimit))
+    DT = 0;
   Days = static_cast<qint64>(std::trunc(DT));
   MSecs = std::llround(std::fabs(DT - std::trunc(DT)) * MSecsPerDay);
   if (MSecs >= static_cast<qint64>(MSecsPerDay)) {
@@ -22,14 +28,18 @@ void SplitDateTime(TDateTime DT, qint64 &Days, qint64 &MSecs) {
   }
 }
 
-QString Pad(int V, int Width) { return QString::number(V).rightJustified(Width, u'0'); }
+QString Pad(int V, int Width) {
+  return QString::number(V).rightJustified(Width, u'0');
+}
 
 } // namespace
 
 const QString ShortDateFormat = QStringLiteral("yyyy-mm-dd");
 const QString LongTimeFormat = QStringLiteral("hh:mm:ss");
 
-bool IsLeapYear(int Year) { return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0)); }
+bool IsLeapYear(int Year) {
+  return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0));
+}
 
 int DaysInMonth(int Year, int Month) {
   static const int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -108,9 +118,13 @@ TDateTime QDateTimeToDateTime(const QDateTime &DT) {
   return Days >= 0 ? Days + Frac : Days - Frac;
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+  return QDateTimeToDateTime(QDateTime::currentDateTime());
+}
 
-TDateTime Date() { return std::trunc(Now()); }
+TDateTime Date() {
+  return std::trunc(Now());
+}
 
 QString FormatDateTime(const QString &Format, TDateTime DT) {
   int Y, Mo, D, H, Mi, S, Ms;
@@ -161,9 +175,7 @@ QString FormatDateTime(const QString &Format, TDateTime DT) {
       continue;
     }
     switch (L.unicode()) {
-    case u'y':
-      R += Run <= 2 ? Pad(Y % 100, 2) : Pad(Y, 4);
-      break;
+    case u'y': R += Run <= 2 ? Pad(Y % 100, 2) : Pad(Y, 4); break;
     case u'm':
       if (LastWasHour && Run <= 2) {
         R += Run == 1 ? QString::number(Mi) : Pad(Mi, 2);
@@ -197,29 +209,17 @@ QString FormatDateTime(const QString &Format, TDateTime DT) {
       R += Run == 1 ? QString::number(Hour) : Pad(Hour, 2);
       break;
     }
-    case u'n':
-      R += Run == 1 ? QString::number(Mi) : Pad(Mi, 2);
-      break;
-    case u's':
-      R += Run == 1 ? QString::number(S) : Pad(S, 2);
-      break;
-    case u'z':
-      R += Run >= 3 ? Pad(Ms, 3) : QString::number(Ms);
-      break;
-    case u't':
-      R += FormatDateTime(Run == 1 ? QStringLiteral("hh:nn") : LongTimeFormat, DT);
-      break;
+    case u'n': R += Run == 1 ? QString::number(Mi) : Pad(Mi, 2); break;
+    case u's': R += Run == 1 ? QString::number(S) : Pad(S, 2); break;
+    case u'z': R += Run >= 3 ? Pad(Ms, 3) : QString::number(Ms); break;
+    case u't': R += FormatDateTime(Run == 1 ? QStringLiteral("hh:nn") : LongTimeFormat, DT); break;
     case u'c':
       R += FormatDateTime(ShortDateFormat, DT);
       if (H || Mi || S || Ms)
         R += u' ' + FormatDateTime(LongTimeFormat, DT);
       break;
-    case u'/':
-      R += QString(Run, u'-');
-      break;
-    default:
-      R += QString(Run, C);
-      break;
+    case u'/': R += QString(Run, u'-'); break;
+    default: R += QString(Run, C); break;
     }
     if (L == u'h')
       LastWasHour = true;
@@ -230,9 +230,15 @@ QString FormatDateTime(const QString &Format, TDateTime DT) {
   return R;
 }
 
-QString DateToStr(TDateTime DT) { return FormatDateTime(ShortDateFormat, DT); }
-QString TimeToStr(TDateTime DT) { return FormatDateTime(LongTimeFormat, DT); }
-QString DateTimeToStr(TDateTime DT) { return FormatDateTime(QStringLiteral("c"), DT); }
+QString DateToStr(TDateTime DT) {
+  return FormatDateTime(ShortDateFormat, DT);
+}
+QString TimeToStr(TDateTime DT) {
+  return FormatDateTime(LongTimeFormat, DT);
+}
+QString DateTimeToStr(TDateTime DT) {
+  return FormatDateTime(QStringLiteral("c"), DT);
+}
 
 int32_t DateTimeToFileDate(TDateTime DT) {
   int Y, Mo, D, H, Mi, S, Ms;

@@ -1,6 +1,7 @@
 #pragma once
 // TDateTime: days since 1899-12-30 in a double, the fraction being the time of day. Negative
 // values count days backwards with a positive time fraction. Local time unless said otherwise.
+// A value that names no day (NaN, infinite, beyond about 2^31 years) decodes as 0.
 
 #include <cstdint>
 
@@ -21,8 +22,7 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime &Result);
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime &Result);
 void DecodeDate(TDateTime DT, int &Year, int &Month, int &Day);
 void DecodeTime(TDateTime DT, int &Hour, int &Min, int &Sec, int &MSec);
-void DecodeDateTime(TDateTime DT, int &Year, int &Month, int &Day, int &Hour, int &Min, int &Sec,
-                    int &MSec);
+void DecodeDateTime(TDateTime DT, int &Year, int &Month, int &Day, int &Hour, int &Min, int &Sec, int &MSec);
 // 1 Sunday .. 7 Saturday
 int DayOfWeek(TDateTime DT);
 bool IsLeapYear(int Year);

@@ -348,21 +348,30 @@ void WriteInt32ToStream(int32_t Value, TStream *Stream) {
 // ---- Processes and the system
 
 int RunAndWait(const QString &Program, const QStringList &Arguments) {
+  return RunAndWait(Program, Arguments, -1, nullptr);
+}
+
+int RunAndWait(const QString &Program, const QStringList &Arguments, int TimeoutMs, QByteArray *Output) {
   if (Program.isEmpty())
     return -1;
   QProcess P;
   P.setProgram(Program);
   P.setArguments(Arguments);
   P.setStandardInputFile(QProcess::nullDevice());
-  P.setStandardOutputFile(QProcess::nullDevice());
   P.setStandardErrorFile(QProcess::nullDevice());
+  if (!Output)
+    P.setStandardOutputFile(QProcess::nullDevice());
   P.start();
   if (!P.waitForStarted(-1))
     return -1;
-  P.waitForFinished(-1);
-  if (P.exitStatus() != QProcess::NormalExit)
+  if (!P.waitForFinished(TimeoutMs) && P.state() != QProcess::NotRunning) {
+    P.kill();
+    P.waitForFinished(1000);
     return -1;
-  return P.exitCode();
+  }
+  if (Output)
+    *Output = P.readAllStandardOutput();
+  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
 }
 
 int GetOSClass() {

@@ -140,6 +140,9 @@ inline void SwapIntegers(int &A, int &B) {
 // Returns the exit code; -1 when the program cannot be started or crashes. A program name
 // without "/" is looked up in PATH. Blocks the caller.
 int RunAndWait(const QString &Program, const QStringList &Arguments);
+// The same, giving up after TimeoutMs (below 0: never) by killing the program and returning -1;
+// Output, when given, receives its standard output.
+int RunAndWait(const QString &Program, const QStringList &Arguments, int TimeoutMs, QByteArray *Output);
 
 // The Windows version class the program's branches test: always 7 (the newest branch) here.
 int GetOSClass();

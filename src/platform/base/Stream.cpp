@@ -17,7 +17,9 @@ int64_t TStream::Size() {
   return Result;
 }
 
-void TStream::SetSize(int64_t) { throw EStreamError(QStringLiteral("Stream cannot change its size")); }
+void TStream::SetSize(int64_t) {
+  throw EStreamError(QStringLiteral("Stream cannot change its size"));
+}
 
 void TStream::ReadBuffer(void *Buffer, int64_t Count) {
   if (Count != 0 && Read(Buffer, Count) != Count)
@@ -45,10 +47,12 @@ int64_t TStream::CopyFrom(TStream *Source, int64_t Count) {
   return Result;
 }
 
-TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+TMemoryStream::~TMemoryStream() {
+  std::free(FMemory);
+}
 
 int64_t TMemoryStream::Read(void *Buffer, int64_t Count) {
-  if (Count <= 0 || FPosition >= FSize)
+  if (Count <= 0 || FPosition < 0 || FPosition >= FSize)
     return 0;
   const int64_t N = std::min(Count, FSize - FPosition);
   std::memcpy(Buffer, FMemory + FPosition, static_cast<size_t>(N));
@@ -57,7 +61,7 @@ int64_t TMemoryStream::Read(void *Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Write(const void *Buffer, int64_t Count) {
-  if (Count <= 0 || FPosition < 0)
+  if (Count <= 0 || FPosition < 0 || Count > INT64_MAX - FPosition)
     return 0;
   const int64_t End = FPosition + Count;
   if (End > FSize) {
@@ -73,12 +77,13 @@ int64_t TMemoryStream::Write(const void *Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, int Origin) {
-  switch (Origin) {
-  case soBeginning: FPosition = Offset; break;
-  case soCurrent: FPosition += Offset; break;
-  case soEnd: FPosition = FSize + Offset; break;
-  default: break;
-  }
+  if (Origin != soBeginning && Origin != soCurrent && Origin != soEnd)
+    return FPosition;
+  const int64_t Base = Origin == soCurrent ? FPosition : Origin == soEnd ? FSize : 0;
+  int64_t Pos = 0;
+  if (__builtin_add_overflow(Base, Offset, &Pos))
+    return -1; // no such position: it stays where it was
+  FPosition = Pos;
   return FPosition;
 }
 
