@@ -42,8 +42,13 @@ bool RenameNoReplace(const QString &From, const QString &To) {
   if (!IsRealDir(QFileInfo(From))) {
     if (::link(F.constData(), T.constData()) != 0)
       return false;
-    ::unlink(F.constData());
-    return true;
+    if (::unlink(F.constData()) == 0)
+      return true;
+    // The source stays: take the new name back so nothing reports a move that did not happen.
+    const int Error = errno;
+    ::unlink(T.constData());
+    errno = Error;
+    return false;
   }
   if (EntryExists(To)) {
     errno = EEXIST;
