@@ -116,8 +116,8 @@ void DrawShadowV(TCanvas *Canvas, const TRect &Rect, TColor Colour, int Kind) {
 
 TFontStyles LogFontToStyles(const TLogFont *LogFont) {
   if (!LogFont)
-    return 0;
-  TFontStyles S = 0;
+    return {};
+  TFontStyles S;
   if (LogFont->lfWeight >= 700)
     S |= fsBold;
   if (LogFont->lfItalic)

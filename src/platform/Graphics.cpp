@@ -14,10 +14,10 @@ QFont TFont::ToQFont() const {
   if (!Name.isEmpty())
     F.setFamily(Name);
   F.setPixelSize(PixelSize());
-  F.setBold((Style & fsBold) != 0);
-  F.setItalic((Style & fsItalic) != 0);
-  F.setUnderline((Style & fsUnderline) != 0);
-  F.setStrikeOut((Style & fsStrikeOut) != 0);
+  F.setBold(Style.testFlag(fsBold));
+  F.setItalic(Style.testFlag(fsItalic));
+  F.setUnderline(Style.testFlag(fsUnderline));
+  F.setStrikeOut(Style.testFlag(fsStrikeOut));
   // Exact pixels: the drawing routines measure text and place frames around it.
   F.setStyleStrategy(QFont::NoAntialias);
   return F;

@@ -8,14 +8,12 @@
 #include <QString>
 
 #include "platform/base/Colors.h"
+#include "platform/base/FontStyles.h"
 
 enum TPenStyle : uint8_t { psSolid, psDash };
 // pmCopy draws the pen colour, pmNot inverts the destination, pmXor XORs the pen colour into it.
 enum TPenMode : uint8_t { pmCopy, pmNot, pmXor };
 enum TBrushStyle : uint8_t { bsSolid, bsClear };
-
-enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = uint8_t; // set of TFontStyle bits
 
 struct TPen {
   TColor Color = clBlack;
@@ -34,7 +32,7 @@ struct TFont {
   QString Name; // empty: the application's default family
   int Size = 8;
   TColor Color = clWindowText;
-  TFontStyles Style = 0;
+  TFontStyles Style;
 
   int PixelSize() const;
   QFont ToQFont() const;
