@@ -113,7 +113,7 @@ std::vector<TRGBA> PixelsOf(TPxBitmap &B) {
   return Out;
 }
 
-void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted,
+void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, std::atomic<bool> &Aborted,
                 std::unique_ptr<TPxMask> &Mask, bool IgnoreAlpha = false, TIOProgressState *Pr = nullptr) {
   Aborted = false;
   TIOProgressState Own;
@@ -272,7 +272,7 @@ TEST(PngRead, NativeFormatsAndIgnoredAlpha) {
   const Bytes Rows = {255, 0, 0, 0, 255, 0, 0, 255};
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(EncodePng(A, Rows), B, P, Aborted, Mask, true);
   EXPECT_FALSE(Mask);
@@ -310,7 +310,7 @@ TEST(PngRead, ChunksTextsAndResolution) {
   S.PhysUnit = PNG_RESOLUTION_UNKNOWN;
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(EncodePng(S, I.Rows), B, P, Aborted, Mask);
   EXPECT_EQ(P.DPIX, DefaultDPIX);
@@ -328,7 +328,7 @@ TEST(PngRead, InterlacedProgressReachesOneHundred) {
   };
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(EncodePng(S, I.Rows), B, P, Aborted, Mask, false, &Progress);
   EXPECT_EQ(Calls, 7 * 10);
@@ -366,7 +366,7 @@ TEST(PngRead, BrokenFiles) {
     SCOPED_TRACE(C.Name);
     TPxBitmap B;
     TIOParamsVals P;
-    bool Aborted;
+    std::atomic<bool> Aborted;
     std::unique_ptr<TPxMask> Mask;
     ReadDirect(C.Data, B, P, Aborted, Mask);
     EXPECT_EQ(Aborted, C.Aborts);
@@ -378,7 +378,7 @@ TEST(PngRead, BrokenFiles) {
   for (int N = 0; N < Good.size(); N += 5) {
     TPxBitmap B;
     TIOParamsVals P;
-    bool Aborted;
+    std::atomic<bool> Aborted;
     std::unique_ptr<TPxMask> Mask;
     ReadDirect(Good.left(N), B, P, Aborted, Mask);
     if (N > IdatAt + 8) {
@@ -557,7 +557,7 @@ TEST(PngWrite, ShortWriteSetsTheFlag) {
   TPxBitmap B(20, 20, pxRGB24);
   TIOParamsVals P;
   P.SAMPLESPERPIXEL = 3;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
   TFull S;
@@ -589,7 +589,7 @@ TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
     TPxBitmap B;
     B.SetFileThreshold(0);
     TIOParamsVals P;
-    bool Aborted;
+    std::atomic<bool> Aborted;
     std::unique_ptr<TPxMask> Mask;
     ReadDirect(EncodePng(J.Layout, J.Rows), B, P, Aborted, Mask);
     ASSERT_EQ(B.Location(), pxTempFile);
@@ -603,7 +603,7 @@ TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
   TPxBitmap B;
   B.SetFileThreshold(0);
   TIOParamsVals P;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
   TMemoryStream M;
