@@ -5,12 +5,14 @@
 
 #include <QCursor>
 #include <QHash>
+#include <QPixmap>
 #include <QTimer>
 
 #include "controls/ImgView_p.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/AppPaths.h"
 #include "platform/base/Messages.h"
 
 int BitmapWidth(TPxBitmap *B) {
@@ -187,7 +189,13 @@ QHash<int, QCursor> &CursorTable() {
   return Table;
 }
 
+// The program's own cursors ship as data/cursors/<number>.png, hot spot at the lens centre.
 QCursor StandardCursor(int Number) {
+  if (Number == 1226 || Number == 1228) {
+    const QPixmap P(DataFolder() + QStringLiteral("/cursors/%1.png").arg(Number));
+    if (!P.isNull())
+      return QCursor(P, 12, 12);
+  }
   switch (Number) {
   case -1: return QCursor(Qt::BlankCursor);
   case -11: return QCursor(Qt::WaitCursor);
@@ -206,8 +214,10 @@ void TImgView::RegisterCursor(int Number, const QCursor &Cursor) {
 
 void TImgView::SetCursorNumber(int Number) {
   FCursorNumber = Number;
-  const auto It = CursorTable().constFind(Number);
-  viewport()->setCursor(It != CursorTable().constEnd() ? *It : StandardCursor(Number));
+  auto It = CursorTable().constFind(Number);
+  if (It == CursorTable().constEnd())
+    It = CursorTable().insert(Number, StandardCursor(Number));
+  viewport()->setCursor(*It);
 }
 
 void TImgView::SetMouseInteract(TPxMouseInteract Value) {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr double ZoomStep = 1.5;
 constexpr int WheelPixels = 60;
+constexpr int AutoScrollStep = 30;
 
 TMouseButton ButtonOf(Qt::MouseButton B) {
   return B == Qt::RightButton ? mbRight : B == Qt::MiddleButton ? mbMiddle : mbLeft;
@@ -101,6 +102,15 @@ void TImgView::mouseMoveEvent(QMouseEvent *E) {
   if (!FDrag || !(E->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))) {
     UpdateMouseCursor(X, Y);
     return;
+  }
+  if (SelectionOptions.testFlag(pxsoCanScroll) && FDrag->Kind != TDrag::dkPan && FDrag->Kind != TDrag::dkNavigator &&
+      FDrag->Kind != TDrag::dkNone) {
+    // A selection dragged past the client edge scrolls the view by the overshoot.
+    const int DX = X < 0 ? X : X >= ClientWidth() ? X - ClientWidth() + 1 : 0;
+    const int DY = Y < 0 ? Y : Y >= ClientHeight() ? Y - ClientHeight() + 1 : 0;
+    if (DX || DY)
+      SetViewXY(FViewX + std::clamp(DX, -AutoScrollStep, AutoScrollStep),
+                FViewY + std::clamp(DY, -AutoScrollStep, AutoScrollStep));
   }
   const int BX = ScrToBmpX(X), BY = ScrToBmpY(Y);
   switch (FDrag->Kind) {

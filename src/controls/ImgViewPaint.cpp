@@ -8,6 +8,7 @@
 
 #include "controls/ImgView.h"
 #include "controls/ImgView_p.h"
+#include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Canvas.h"
 
@@ -132,7 +133,11 @@ void TImgView::Compose() {
     FRenderDirty = QRegion();
   }
   FBackBuffer.EndPaint();
-  FBackBuffer.SetImage(FRender.Image().copy());
+  if (FBackBuffer.Width() == FRender.Width() && FBackBuffer.Height() == FRender.Height() &&
+      FBackBuffer.BytesPerLine() == FRender.BytesPerLine())
+    std::memcpy(FBackBuffer.ScanLine(0), FRender.ConstScanLine(0), size_t(FRender.BytesPerLine()) * FRender.Height());
+  else
+    FBackBuffer.SetImage(FRender.Image().copy());
   // Layers will be drawn here, between the image and the selection.
   DrawSelection();
   if (FNavigatorOf)
@@ -145,7 +150,8 @@ void TImgView::Compose() {
 
 void TImgView::paintEvent(QPaintEvent *E) {
   const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight();
-  if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty()))
+  // While the own engine reads into the bitmap on an I/O thread, the last frame stays.
+  if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty()) && FIO->ThreadsCount() == 0)
     Compose();
   QPainter P(viewport());
   const QImage &B = FBackBuffer.Image();

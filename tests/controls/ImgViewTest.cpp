@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "ImgViewTestUtils.h"
 #include "TestUtils.h"
@@ -360,6 +362,69 @@ TEST(ImgViewSharing, TwoViewsShowOneBitmapEachWithItsZoom) {
   B.View.SetSharedBitmap(nullptr);
   EXPECT_TRUE(B.View.IsEmpty());
   EXPECT_EQ(B.View.Proc()->WorkBitmap(), B.View.PxBitmap());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImgViewLook, AlphaShowsTheBackgroundOnlyWhileEnabled) {
+  twtest::TShownView S(20, 20);
+  TPxBitmap &B = *S.View.PxBitmap();
+  B.Allocate(20, 20, pxRGB24);
+  B.Fill(0x0000FF);
+  B.GetAlphaChannel()->Fill(0);
+  B.GetAlphaChannel()->SetFull(false);
+  S.View.SetBackground(RGB(0, 255, 0));
+  S.View.Update();
+  EXPECT_EQ(S.Grab().pixel(10, 10), qRgb(0, 255, 0));
+  S.View.SetEnableAlphaChannel(false);
+  EXPECT_EQ(S.Grab().pixel(10, 10), qRgb(255, 0, 0));
+}
+
+TEST(ImgViewInput, WheelHandledByTheOwnerDoesNotScroll) {
+  twtest::TShownView S(100, 100);
+  twtest::FillPattern(*S.View.PxBitmap(), 300, 300);
+  S.View.Update();
+  S.View.SetViewY(100);
+  bool Handle = true;
+  int Ups = 0;
+  S.View.OnMouseWheelUp = [&](QObject *, TShiftState, TPoint, bool &Handled) {
+    ++Ups;
+    Handled = Handle;
+  };
+  QWheelEvent Up(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(S.View.viewport(), &Up);
+  EXPECT_EQ(S.View.ViewY(), 100);
+  Handle = false;
+  QApplication::sendEvent(S.View.viewport(), &Up);
+  EXPECT_EQ(S.View.ViewY(), 40);
+  EXPECT_EQ(Ups, 2);
+}
+
+TEST(ImgViewInput, KeysReachTheOwnerAsVirtualKeys) {
+  twtest::TShownView S(50, 50);
+  int Got = 0;
+  TShiftState Shift;
+  S.View.OnKeyDown = [&](QObject *, int &Key, TShiftState St) {
+    Got = Key;
+    Shift = St;
+  };
+  QKeyEvent E(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier);
+  QApplication::sendEvent(&S.View, &E);
+  EXPECT_EQ(Got, 0x22); // VK_NEXT
+  EXPECT_TRUE(Shift.testFlag(ssCtrl));
+}
+
+TEST(ImgViewInput, ASelectionDraggedPastTheEdgeScrolls) {
+  twtest::TShownView S(100, 100);
+  twtest::FillPattern(*S.View.PxBitmap(), 400, 400);
+  S.View.Update();
+  S.View.SetMouseInteract(miSelect);
+  twtest::Drag(S.View.viewport(), 50, 50, 120, 60);
+  EXPECT_GT(S.View.ViewX(), 0);
+  EXPECT_EQ(S.View.ViewY(), 0);
 }
 
 } // namespace
