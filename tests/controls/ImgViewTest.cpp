@@ -82,11 +82,15 @@ TEST(ImgViewZoom, PositionIsClamped) {
   struct {
     int X, Y, WantX, WantY;
   } Cases[] = {{-5, -5, 0, 0}, {50, 40, 50, 40}, {0, 1000000, 0, 150}, {1000000, 0, 200, 0}};
+  int Scrolls = 0;
+  S.View.OnViewChange = [&](QObject *, int Change) { Scrolls += Change == ivcScroll; };
   for (const auto &C : Cases) {
     S.View.SetViewXY(C.X, C.Y);
     EXPECT_EQ(S.View.ViewX(), C.WantX);
     EXPECT_EQ(S.View.ViewY(), C.WantY);
   }
+  EXPECT_EQ(Scrolls, 3); // the first case was no move
+  S.View.OnViewChange = nullptr;
   S.View.SetZoomDirect(25); // the image fits: no scrolling at all
   S.View.SetViewY(1000000);
   EXPECT_EQ(S.View.ViewX(), 0);
@@ -268,6 +272,14 @@ TEST_F(ImgViewSelection, MouseDragsSelectAndFireChangingThenChanged) {
   EXPECT_EQ(S.View.SelectionKind(), ivskPolygon);
   EXPECT_TRUE(S.View.SelectionMask()->IsPixelSet(185, 160));
   EXPECT_FALSE(S.View.SelectionMask()->IsPixelSet(155, 185));
+}
+
+TEST_F(ImgViewSelection, SelectZoomZoomsToTheDraggedRectangleAndLeavesNoSelection) {
+  S.View.SetMouseInteract(miSelectZoom);
+  Drag(S.View.viewport(), 20, 20, 70, 45);
+  EXPECT_DOUBLE_EQ(S.View.Zoom(), 400);
+  EXPECT_FALSE(S.View.Selected());
+  EXPECT_EQ(S.View.ScrToBmpX(100), 45);
 }
 
 TEST_F(ImgViewSelection, MarkOuterDarkensWhatLiesOutside) {
