@@ -133,9 +133,10 @@ void TImgView::LockUpdate() {
   ++FLockCount;
 }
 
+// What changed while locked is marked already: one paint shows it all.
 void TImgView::UnlockUpdate() {
   if (FLockCount > 0 && --FLockCount == 0)
-    Update();
+    Invalidate();
 }
 
 void TImgView::UnlockUpdateQuiet() {

@@ -95,7 +95,8 @@ public:
 
   // ---- Painting. Update: the pixels changed (renders and repaints unless locked);
   // UpdateNoPaint: the same without a paint request; Invalidate: paint again (overlays).
-  // LockUpdate/UnlockUpdate nest; the last unlock updates once, UnlockUpdateQuiet never.
+  // LockUpdate/UnlockUpdate nest; while locked nothing is composed or rendered, the last
+  // unlock paints once what changed meanwhile, UnlockUpdateQuiet never paints.
   void Update() override;
   void UpdateNoPaint();
   void Invalidate();
@@ -204,6 +205,7 @@ public:
   // ---- Events.
   TImgViewMouseEvent OnMouseDown, OnMouseUp;
   TImgViewMouseMoveEvent OnMouseMove;
+  // A double click fires OnDblClick, then OnMouseDown with ssDouble.
   TNotifyEvent OnDblClick, OnMouseEnter, OnMouseLeave;
   TImgViewWheelEvent OnMouseWheelUp, OnMouseWheelDown;
   TImgViewKeyEvent OnKeyDown, OnKeyUp;
@@ -318,6 +320,7 @@ private:
   int FCursorNumber = 0;
   QPointer<QMenu> FPopupMenu;
   std::unique_ptr<TDrag> FDrag;
+  bool FDoubleClick = false; // the press that belongs to a double click
 
   QPointer<TImgView> FNavigator;     // the navigator of this view
   QPointer<TImgView> FNavigatorOf;   // the view this one navigates

@@ -42,8 +42,12 @@ void TImgView::mousePressEvent(QMouseEvent *E) {
   const TMouseButton B = ButtonOf(E->button());
   if (!hasFocus())
     setFocus(Qt::MouseFocusReason);
-  if (OnMouseDown)
-    OnMouseDown(this, B, ShiftOf(E), X, Y);
+  if (OnMouseDown) {
+    TShiftState Shift = ShiftOf(E);
+    if (FDoubleClick)
+      Shift |= ssDouble;
+    OnMouseDown(this, B, Shift, X, Y);
+  }
   FDrag = std::make_unique<TDrag>();
   FDrag->Button = B;
   FDrag->StartX = X;
@@ -194,7 +198,9 @@ void TImgView::UpdateMouseCursor(int X, int Y) {
 void TImgView::mouseDoubleClickEvent(QMouseEvent *E) {
   if (OnDblClick)
     OnDblClick(this);
-  QAbstractScrollArea::mouseDoubleClickEvent(E);
+  FDoubleClick = true;
+  mousePressEvent(E);
+  FDoubleClick = false;
 }
 
 void TImgView::wheelEvent(QWheelEvent *E) {

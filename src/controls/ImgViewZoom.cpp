@@ -73,6 +73,10 @@ void TImgView::SetZoomDirect(double Value) {
 
 void TImgView::ApplyZoom(double Value, bool Delayed) {
   Value = std::clamp(Value, MinZoom, MaxZoom);
+  if (Value == FZoom) {
+    Invalidate();
+    return;
+  }
   if (Delayed && FDelayZoomFilter && FZoomFilter != rfNone) {
     FDelayPending = true;
     FDelayTimer->start(DelayTime);
@@ -80,10 +84,6 @@ void TImgView::ApplyZoom(double Value, bool Delayed) {
     FDelayPending = false;
     FDelayTimer->stop();
     InvalidateRender();
-  }
-  if (Value == FZoom) {
-    Invalidate();
-    return;
   }
   // The bitmap point at the top-left corner stays there.
   const double Ratio = Value / FZoom;

@@ -440,3 +440,20 @@ TEST(ImgViewInput, ASelectionDraggedPastTheEdgeScrolls) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImgViewInput, ADoubleClickFiresDblClickThenAPressMarkedDouble) {
+  twtest::TShownView S(50, 50);
+  QString Log;
+  S.View.OnDblClick = [&](QObject *) { Log += "dbl "; };
+  S.View.OnMouseDown = [&](QObject *, TMouseButton, TShiftState Shift, int, int) {
+    Log += Shift.testFlag(ssDouble) ? "down2 " : "down ";
+  };
+  twtest::SendMouse(S.View.viewport(), QEvent::MouseButtonPress, 5, 5, Qt::LeftButton, Qt::LeftButton);
+  twtest::SendMouse(S.View.viewport(), QEvent::MouseButtonRelease, 5, 5, Qt::LeftButton, Qt::NoButton);
+  twtest::SendMouse(S.View.viewport(), QEvent::MouseButtonDblClick, 5, 5, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(Log, "down dbl down2 ");
+}
+
+} // namespace

@@ -16,23 +16,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A PCX slot whose reader runs the test's body; the slot is given back afterwards.
+// A codec slot (PCX unless said) whose reader runs the test's body and answers 7 pages; the slot
+// is given back afterwards.
 class TScriptedCodec {
 public:
   using TBody = std::function<void(TPxBitmap *, TIOProgressState &)>;
-  explicit TScriptedCodec(TBody Body) : FSaved(BuiltinCodec(ioPCX)) {
+  explicit TScriptedCodec(TBody Body, int Type = ioPCX) : FType(Type), FSaved(BuiltinCodec(Type)) {
     TIOBuiltinCodec C;
     C.Read = [Body](TStream *, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, TIOReadRequest &) {
       P.WIDTH = 2;
       B->Allocate(2, 2, pxRGB24);
       Body(B, Pr);
-      return 1;
+      return 7;
     };
-    SetBuiltinCodec(ioPCX, C);
+    SetBuiltinCodec(Type, C);
   }
-  ~TScriptedCodec() { SetBuiltinCodec(ioPCX, FSaved); }
+  ~TScriptedCodec() { SetBuiltinCodec(FType, FSaved); }
 
 private:
+  int FType;
   TIOBuiltinCodec FSaved;
 };
 
@@ -78,6 +80,16 @@ TEST_F(TAsyncFixture, BorrowedBitmapLoadsOnAThreadAndWaitCollectsIt) {
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_EQ(Borrowed.GetWidth(), 2);
   EXPECT_EQ(IO.IOParams()->FILETYPE, ioPCX);
+}
+
+TEST_F(TAsyncFixture, AQueuedCountingLoaderAnswersMinusOne) {
+  TScriptedCodec C([](TPxBitmap *, TIOProgressState &) { std::this_thread::sleep_for(20ms); }, ioTIFF);
+  IO.SetAttachedPxBitmap(&Borrowed);
+  EXPECT_EQ(IO.LoadFromFileTIFF(File), -1);
+  IO.WaitThreads(false);
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioTIFF); // known once the thread ended
+  IO.SetAsynchronous(false);
+  EXPECT_EQ(IO.LoadFromFileTIFF(File), 7);
 }
 
 TEST_F(TAsyncFixture, AbortStopsTheReadAtItsNextProgressCheck) {
