@@ -177,7 +177,9 @@ public:
   bool Selected() override { return FSelected; }
   TRect SelectionRect() const;
   TImgViewSelectionKind SelectionKind() const { return FSelected ? FSelKind : ivskNone; }
-  TPxMask *SelectionMask() override { return FSelected || FMask.Width() ? &FMask : nullptr; }
+  // Always the same mask (empty and 0 x 0 without a selection): its OuterDarkness may be set
+  // before anything is selected.
+  TPxMask *SelectionMask() override { return &FMask; }
   const TPoint *SelectionPoints(int &Count) override;
   TPxSelectionOptions SelectionOptions = pxsoAnimated | pxsoSizeable | pxsoCanScroll;
   double SelectionAspectRatio() const { return FAspect; }
@@ -262,6 +264,7 @@ private:
   // A rectangle or ellipse in R (corners in any order), clipped to the image.
   void SetShape(TImgViewSelectionKind Kind, TRect R, bool Notify);
   void RebuildMask();
+  void ReleaseMask();
   void DrawSelection();
   void SelectionChanged();
   int GripAt(int X, int Y) const;

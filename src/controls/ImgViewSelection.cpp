@@ -50,11 +50,17 @@ void TImgView::SetSelectionPoints(std::vector<TPoint> Points, TImgViewSelectionK
     SelectionChanged();
 }
 
+// Frees the mask's pixels; its box is emptied too, so no engine takes it for a selection.
+void TImgView::ReleaseMask() {
+  FMask.FreeBits();
+  FMask.Clear();
+}
+
 void TImgView::RebuildMask() {
   const int W = BitmapWidth(FBitmap), H = BitmapHeight(FBitmap);
   FSelected = false;
   if (!W || !H || FSelPoints.size() < 3) {
-    FMask.FreeBits();
+    ReleaseMask();
     FSelPoints.clear();
     return;
   }
@@ -77,7 +83,7 @@ void TImgView::RebuildMask() {
   }
   FSelected = !FMask.IsEmpty();
   if (!FSelected) {
-    FMask.FreeBits();
+    ReleaseMask();
     FSelPoints.clear();
   }
 }
@@ -101,7 +107,7 @@ void TImgView::SetShape(TImgViewSelectionKind Kind, TRect R, bool Notify) {
     } else {
       FSelPoints.clear();
       FSelected = false;
-      FMask.FreeBits();
+      ReleaseMask();
       Invalidate();
     }
     return;
@@ -136,7 +142,7 @@ void TImgView::DeSelect() {
   FSelKind = ivskNone;
   FInverted = false;
   FSelPoints.clear();
-  FMask.FreeBits();
+  ReleaseMask();
   FAnimTimer->stop();
   if (Had) {
     Invalidate();

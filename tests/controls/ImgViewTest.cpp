@@ -284,10 +284,9 @@ TEST_F(ImgViewSelection, SelectZoomZoomsToTheDraggedRectangleAndLeavesNoSelectio
 
 TEST_F(ImgViewSelection, MarkOuterDarkensWhatLiesOutside) {
   S.View.SelectionOptions = pxsoMarkOuter;
-  S.View.SelectionMask(); // none yet
+  S.View.SelectionMask()->SetOuterDarkness(50); // before anything is selected
+  EXPECT_TRUE(S.View.SelectionMask()->IsEmpty());
   S.View.Select(50, 50, 150, 150);
-  S.View.SelectionMask()->SetOuterDarkness(50);
-  S.View.Invalidate();
   const QImage G = S.Grab();
   const uint32_t C = twtest::PatternColor(20, 20);
   EXPECT_NEAR(qRed(G.pixel(20, 20)), std::lround((C >> 16 & 0xFF) * 0.5), 1);
@@ -342,6 +341,13 @@ TEST(ImgViewEngines, IOLoadsIntoTheViewAndProcWorksInTheSelection) {
   S.View.InvertSelection();
   EXPECT_TRUE(S.View.Selected());
   EXPECT_EQ(S.View.SelectionRect(), TRect(0, 0, 9, 9));
+  // Without a selection the engine sees an empty mask: the whole image.
+  S.View.DeSelect();
+  const TPxPixelBGR24 Before = S.View.PxBitmap()->GetPixelRGB24(30, 30);
+  S.View.Proc()->ClearSel();
+  EXPECT_EQ(S.View.PxBitmap()->GetPixelRGB24(30, 30).r, Before.r);
+  S.View.Proc()->Negative();
+  EXPECT_EQ(S.View.PxBitmap()->GetPixelRGB24(30, 30).r, 255 - Before.r);
 }
 
 TEST(ImgViewEngines, AnAsynchronousLoadUpdatesTheViewOnItsOwnThread) {
