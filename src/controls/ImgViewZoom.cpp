@@ -72,6 +72,8 @@ void TImgView::SetZoomDirect(double Value) {
 }
 
 void TImgView::ApplyZoom(double Value, bool Delayed) {
+  if (!std::isfinite(Value))
+    return;
   Value = std::clamp(Value, MinZoom, MaxZoom);
   if (Value == FZoom) {
     Invalidate();
@@ -99,6 +101,8 @@ void TImgView::ApplyZoom(double Value, bool Delayed) {
 }
 
 void TImgView::ZoomAt(int X, int Y, double Value) {
+  if (!std::isfinite(Value))
+    return;
   Value = std::clamp(Value, MinZoom, MaxZoom);
   const double BX = (X - OffsetX()) * 100.0 / FZoom;
   const double BY = (Y - OffsetY()) * 100.0 / FZoom;

@@ -91,6 +91,11 @@ TEST(ImgViewZoom, PositionIsClamped) {
   }
   EXPECT_EQ(Scrolls, 3); // the first case was no move
   S.View.OnViewChange = nullptr;
+  for (double Bad : {std::nan(""), -1.0, 0.0}) { // refused or raised to the least zoom
+    S.View.SetZoom(Bad);
+    EXPECT_TRUE(S.View.Zoom() == 100 || S.View.Zoom() == 0.01) << Bad;
+    S.View.SetZoomDirect(100);
+  }
   S.View.SetZoomDirect(25); // the image fits: no scrolling at all
   S.View.SetViewY(1000000);
   EXPECT_EQ(S.View.ViewX(), 0);
