@@ -100,7 +100,7 @@ void THistogramBox::Draw(QPainter &P, const QRect &Area) {
     QColor Full = QColorOf(FChannels == THistogramChannels(hcRed)     ? RedColor
                            : FChannels == THistogramChannels(hcGreen) ? GreenColor
                            : FChannels == THistogramChannels(hcBlue)  ? BlueColor
-                                                                       : clWhite);
+                                                                      : clWhite);
     QLinearGradient G(Graph.left(), 0, Graph.right(), 0);
     G.setColorAt(0, Qt::black);
     G.setColorAt(1, Full);

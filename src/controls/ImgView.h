@@ -46,12 +46,12 @@ Q_DECLARE_FLAGS(TPxMouseInteract, TPxMouseInteractItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPxMouseInteract)
 
 enum TPxSelectionOption {
-  pxsoAnimated = 0x01,  // the outline's dashes move
-  pxsoSizeable = 0x02,  // a rectangle has grips to resize it
-  pxsoMoveable = 0x04,  // a drag inside the selection moves it
-  pxsoCanScroll = 0x08, // a drag past the client edge scrolls the view
+  pxsoAnimated = 0x01,   // the outline's dashes move
+  pxsoSizeable = 0x02,   // a rectangle has grips to resize it
+  pxsoMoveable = 0x04,   // a drag inside the selection moves it
+  pxsoCanScroll = 0x08,  // a drag past the client edge scrolls the view
   pxsoScrollable = 0x10, // a navigator: a drag moves the main view's frame
-  pxsoMarkOuter = 0x20  // what lies outside is darkened (TPxMask::OuterDarkness)
+  pxsoMarkOuter = 0x20   // what lies outside is darkened (TPxMask::OuterDarkness)
 };
 Q_DECLARE_FLAGS(TPxSelectionOptions, TPxSelectionOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPxSelectionOptions)
@@ -67,7 +67,8 @@ enum TImgViewSelectionKind { ivskNone, ivskRectangle, ivskEllipse, ivskPolygon }
 using TImgViewMouseEvent =
     std::function<void(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TImgViewMouseMoveEvent = std::function<void(QObject *Sender, TShiftState Shift, int X, int Y)>;
-using TImgViewWheelEvent = std::function<void(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)>;
+using TImgViewWheelEvent =
+    std::function<void(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)>;
 using TImgViewKeyEvent = std::function<void(QObject *Sender, int &Key, TShiftState Shift)>;
 using TImgViewChangeEvent = std::function<void(QObject *Sender, int Change)>;
 
@@ -325,6 +326,6 @@ private:
   std::unique_ptr<TDrag> FDrag;
   bool FDoubleClick = false; // the press that belongs to a double click
 
-  QPointer<TImgView> FNavigator;     // the navigator of this view
-  QPointer<TImgView> FNavigatorOf;   // the view this one navigates
+  QPointer<TImgView> FNavigator;   // the navigator of this view
+  QPointer<TImgView> FNavigatorOf; // the view this one navigates
 };

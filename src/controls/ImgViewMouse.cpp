@@ -107,8 +107,8 @@ void TImgView::mouseMoveEvent(QMouseEvent *E) {
     UpdateMouseCursor(X, Y);
     return;
   }
-  if (SelectionOptions.testFlag(pxsoCanScroll) && FDrag->Kind != TDrag::dkPan && FDrag->Kind != TDrag::dkNavigator &&
-      FDrag->Kind != TDrag::dkNone) {
+  if (SelectionOptions.testFlag(pxsoCanScroll) && FDrag->Kind != TDrag::dkPan &&
+      FDrag->Kind != TDrag::dkNavigator && FDrag->Kind != TDrag::dkNone) {
     // A selection dragged past the client edge scrolls the view by the overshoot.
     const int DX = X < 0 ? X : X >= ClientWidth() ? X - ClientWidth() + 1 : 0;
     const int DY = Y < 0 ? Y : Y >= ClientHeight() ? Y - ClientHeight() + 1 : 0;
@@ -118,7 +118,9 @@ void TImgView::mouseMoveEvent(QMouseEvent *E) {
   }
   const int BX = ScrToBmpX(X), BY = ScrToBmpY(Y);
   switch (FDrag->Kind) {
-  case TDrag::dkPan: SetViewXY(FDrag->StartViewX - (X - FDrag->StartX), FDrag->StartViewY - (Y - FDrag->StartY)); break;
+  case TDrag::dkPan:
+    SetViewXY(FDrag->StartViewX - (X - FDrag->StartX), FDrag->StartViewY - (Y - FDrag->StartY));
+    break;
   case TDrag::dkNavigator: NavigatorDrag(X, Y); break;
   case TDrag::dkSelect:
   case TDrag::dkSelectZoom:
@@ -187,8 +189,8 @@ void TImgView::UpdateMouseCursor(int X, int Y) {
   case 8: viewport()->setCursor(Qt::SizeHorCursor); return;
   default: break;
   }
-  if ((FMouseInteract & (miSelect | miSelectCircle | miSelectPolygon)) && SelectionOptions.testFlag(pxsoMoveable) &&
-      InSelection(X, Y)) {
+  if ((FMouseInteract & (miSelect | miSelectCircle | miSelectPolygon)) &&
+      SelectionOptions.testFlag(pxsoMoveable) && InSelection(X, Y)) {
     viewport()->setCursor(Qt::SizeAllCursor);
     return;
   }

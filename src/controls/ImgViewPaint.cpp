@@ -102,7 +102,8 @@ void TImgView::RenderRegion(const QRegion &Region) {
   const double Step = 100.0 / FZoom;
   const int ZoomKey = static_cast<int>(std::lround(FZoom * 1000));
   const int Key[6] = {OX, OY, XDst, YDst, ZoomKey, W ^ (H << 16)};
-  if (!std::equal(Key, Key + 6, FLookupKey) || int(FXLookup.size()) != DXDst || int(FYLookup.size()) != DYDst) {
+  if (!std::equal(Key, Key + 6, FLookupKey) || int(FXLookup.size()) != DXDst ||
+      int(FYLookup.size()) != DYDst) {
     FXLookup.resize(size_t(DXDst));
     for (int I = 0; I < DXDst; ++I)
       FXLookup[I] = std::clamp(static_cast<int>(std::floor((XDst + I - OX) * Step + Eps)), 0, W - 1);
@@ -135,7 +136,8 @@ void TImgView::Compose() {
   FBackBuffer.EndPaint();
   if (FBackBuffer.Width() == FRender.Width() && FBackBuffer.Height() == FRender.Height() &&
       FBackBuffer.BytesPerLine() == FRender.BytesPerLine())
-    std::memcpy(FBackBuffer.ScanLine(0), FRender.ConstScanLine(0), size_t(FRender.BytesPerLine()) * FRender.Height());
+    std::memcpy(FBackBuffer.ScanLine(0), FRender.ConstScanLine(0),
+                size_t(FRender.BytesPerLine()) * FRender.Height());
   else
     FBackBuffer.SetImage(FRender.Image().copy());
   // Layers will be drawn here, between the image and the selection.

@@ -28,7 +28,8 @@ std::vector<TPoint> EllipsePoints(int X1, int Y1, int X2, int Y2) {
   P.reserve(size_t(N));
   for (int I = 0; I < N; ++I) {
     const double A = 2 * std::numbers::pi * I / N;
-    P.push_back({static_cast<int>(std::lround(CX + RX * std::cos(A))), static_cast<int>(std::lround(CY + RY * std::sin(A)))});
+    P.push_back({static_cast<int>(std::lround(CX + RX * std::cos(A))),
+                 static_cast<int>(std::lround(CY + RY * std::sin(A)))});
   }
   return P;
 }
@@ -99,7 +100,8 @@ void TImgView::SetShape(TImgViewSelectionKind Kind, TRect R, bool Notify) {
     std::swap(R.Left, R.Right);
   if (R.Top > R.Bottom)
     std::swap(R.Top, R.Bottom);
-  R = TRect(std::clamp(R.Left, 0, W), std::clamp(R.Top, 0, H), std::clamp(R.Right, 0, W), std::clamp(R.Bottom, 0, H));
+  R = TRect(std::clamp(R.Left, 0, W), std::clamp(R.Top, 0, H), std::clamp(R.Right, 0, W),
+            std::clamp(R.Bottom, 0, H));
   const int Least = Kind == ivskEllipse ? 2 : 1;
   if (R.Right - R.Left < Least || R.Bottom - R.Top < Least) {
     if (Notify) {
@@ -159,8 +161,8 @@ void TImgView::InvertSelection() {
   if (FInverted) { // inverted twice: the area left out before
     const auto Sep = std::find_if(FSelPoints.begin(), FSelPoints.end(),
                                   [](const TPoint &Q) { return Q.X == PxPolygonSeparator; });
-    SetSelectionPoints(std::vector<TPoint>(Sep == FSelPoints.end() ? Sep : Sep + 1, FSelPoints.end()), ivskPolygon,
-                       true);
+    SetSelectionPoints(std::vector<TPoint>(Sep == FSelPoints.end() ? Sep : Sep + 1, FSelPoints.end()),
+                       ivskPolygon, true);
   } else {
     P.insert(P.end(), FSelPoints.begin(), FSelPoints.end());
     SetSelectionPoints(std::move(P), ivskPolygon, true, true);
@@ -250,9 +252,13 @@ void TImgView::DrawSelection() {
 }
 
 void TImgView::SaveSelectionToStream(TStream *Stream) {
-  const int32_t Head[7] = {SelectionStreamTag, FSelected ? int32_t(FSelKind) | (FInverted ? 0x100 : 0) : 0,
+  const int32_t Head[7] = {SelectionStreamTag,
+                           FSelected ? int32_t(FSelKind) | (FInverted ? 0x100 : 0) : 0,
                            int32_t(FSelPoints.size()),
-                           FSelBox.Left, FSelBox.Top, FSelBox.Right, FSelBox.Bottom};
+                           FSelBox.Left,
+                           FSelBox.Top,
+                           FSelBox.Right,
+                           FSelBox.Bottom};
   Stream->WriteBuffer(Head, sizeof(Head));
   if (!FSelPoints.empty())
     Stream->WriteBuffer(FSelPoints.data(), int64_t(FSelPoints.size() * sizeof(TPoint)));

@@ -120,8 +120,9 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
     NotAvailable();
     return;
   }
-  if (QueueCall(Stream ? ioshStreamType : ioshFileType,
-                [this, FileName, Stream, FileType] { LoadWithRecordRoutine(FileName, Stream, FileType); }, !Stream))
+  if (QueueCall(
+          Stream ? ioshStreamType : ioshFileType,
+          [this, FileName, Stream, FileType] { LoadWithRecordRoutine(FileName, Stream, FileType); }, !Stream))
     return;
   const TPxReadRoutine Read = E->ReadFunction;
   FAbortFlag = true;

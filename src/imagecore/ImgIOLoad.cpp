@@ -94,7 +94,8 @@ int TImgIO::FileLoad(const TIOLoadFormat &F, const QString &FileName) {
     NotAvailable();
     return 0;
   }
-  if (QueueCall(CountsPages(F) ? ioshFileCount : ioshFile, [this, F, FileName] { FileLoad(F, FileName); }, true))
+  if (QueueCall(
+          CountsPages(F) ? ioshFileCount : ioshFile, [this, F, FileName] { FileLoad(F, FileName); }, true))
     return -1;
   FAbortFlag = true;
   std::unique_ptr<TFileStream> File;
@@ -217,7 +218,8 @@ void TImgIO::LoadFromStreamCUR(TStream *Stream) {
 }
 
 void TImgIO::LoadFromFilePNG(const QString &FileName) {
-  if (BuiltinCodec(ioPNG).Read && QueueCall(ioshFile, [this, FileName] { LoadFromFilePNG(FileName); }, true))
+  if (BuiltinCodec(ioPNG).Read && QueueCall(
+                                      ioshFile, [this, FileName] { LoadFromFilePNG(FileName); }, true))
     return;
   const TColor B = ColorToRGB(Background());
   FParams->PNG_BACKGROUND = PxBGR(uint8_t(B), uint8_t(B >> 8), uint8_t(B >> 16));

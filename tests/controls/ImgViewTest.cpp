@@ -234,7 +234,7 @@ TEST_F(ImgViewSelection, CommandsAndTheirEvents) {
   S.View.DeSelect();
   EXPECT_FALSE(S.View.Selected());
   EXPECT_EQ(Changed, 6);
-  S.View.DeSelect(); // nothing to remove: no event
+  S.View.DeSelect();             // nothing to remove: no event
   S.View.Select(30, 30, 30, 80); // empty
   EXPECT_FALSE(S.View.Selected());
   EXPECT_EQ(Changed, 6);
@@ -332,7 +332,8 @@ TEST(ImgViewEngines, IOLoadsIntoTheViewAndProcWorksInTheSelection) {
   EXPECT_EQ(S.View.PxBitmap()->GetWidth(), 60);
   EXPECT_GE(Changes, 2);
   S.View.Select(0, 0, 10, 10);
-  const TPxPixelBGR24 In = S.View.PxBitmap()->GetPixelRGB24(5, 5), Out = S.View.PxBitmap()->GetPixelRGB24(20, 20);
+  const TPxPixelBGR24 In = S.View.PxBitmap()->GetPixelRGB24(5, 5),
+                      Out = S.View.PxBitmap()->GetPixelRGB24(20, 20);
   S.View.Proc()->Negative();
   EXPECT_EQ(S.View.PxBitmap()->GetPixelRGB24(5, 5).r, 255 - In.r);
   EXPECT_EQ(S.View.PxBitmap()->GetPixelRGB24(20, 20).r, Out.r);

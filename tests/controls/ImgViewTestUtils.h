@@ -46,7 +46,8 @@ inline void SendMouse(QWidget *W, QEvent::Type T, int X, int Y, Qt::MouseButton 
 inline void Drag(QWidget *W, int X1, int Y1, int X2, int Y2) {
   SendMouse(W, QEvent::MouseButtonPress, X1, Y1, Qt::LeftButton, Qt::LeftButton);
   for (int I = 1; I <= 4; ++I)
-    SendMouse(W, QEvent::MouseMove, X1 + (X2 - X1) * I / 4, Y1 + (Y2 - Y1) * I / 4, Qt::NoButton, Qt::LeftButton);
+    SendMouse(W, QEvent::MouseMove, X1 + (X2 - X1) * I / 4, Y1 + (Y2 - Y1) * I / 4, Qt::NoButton,
+              Qt::LeftButton);
   SendMouse(W, QEvent::MouseButtonRelease, X2, Y2, Qt::LeftButton, Qt::NoButton);
 }
 

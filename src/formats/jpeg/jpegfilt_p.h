@@ -21,7 +21,7 @@ constexpr int JpegBufferSize = 65536;
 struct TJpegErrorMgr {
   jpeg_error_mgr Pub;
   std::jmp_buf Jump;
-  std::atomic<bool> *Aborting = nullptr;   // set by a fatal error when attached
+  std::atomic<bool> *Aborting = nullptr; // set by a fatal error when attached
   std::exception_ptr Pending; // a stream exception caught in a callback
 };
 
