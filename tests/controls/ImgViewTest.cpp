@@ -469,3 +469,27 @@ TEST(ImgViewInput, ADoubleClickFiresDblClickThenAPressMarkedDouble) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImgViewNavigator, EitherViewMayGoFirst) {
+  for (bool MainFirst : {true, false}) {
+    auto Main = std::make_unique<TShownView>(100, 100);
+    auto Nav = std::make_unique<TShownView>(50, 50);
+    FillPattern(*Main->View.PxBitmap(), 300, 200);
+    Main->View.Update();
+    Main->View.SetNavigator(&Nav->View);
+    if (MainFirst) {
+      Main.reset();
+      EXPECT_TRUE(Nav->View.IsEmpty()); // it let go of the shared image
+      Nav->Grab();
+    } else {
+      Nav.reset();
+      EXPECT_EQ(Main->View.Navigator(), nullptr);
+      Main->View.SetViewX(50);
+      Main->Grab();
+    }
+  }
+}
+
+} // namespace
