@@ -436,7 +436,7 @@ TEST(PngRead, ImageDataInOneLargeChunk) {
   ASSERT_GT(Stored.size(), PngAncillaryChunkMax);
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(Signature + Ihdr(W, H, 8, 2) + Chunk("IDAT", Stored) + Chunk("IEND", {}), B, P, Aborted, Mask);
   EXPECT_FALSE(Aborted);
