@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/strnatcmp.h"
@@ -132,6 +133,7 @@ void TShellFolderTree::RootAtDesktop() {
   C->setIcon(0, QFileIconProvider().icon(QFileIconProvider::Computer));
   QTreeWidgetItem *Root = NewNode(nullptr, QStringLiteral("/"), QStringLiteral("/"), SF_FILESYSTEMFOLDER);
   Root->setIcon(0, QFileIconProvider().icon(QFileIconProvider::Drive));
+  setCurrentItem(H);
 }
 
 void TShellFolderTree::RootAt(const QString &Folder) {
@@ -145,6 +147,7 @@ void TShellFolderTree::RootAt(const QString &Folder) {
   const QSignalBlocker Block(this);
   QTreeWidgetItem *Root = NewNode(nullptr, FolderNameOfPath(Path), Path, SF_FILESYSTEMFOLDER);
   Root->setExpanded(true);
+  setCurrentItem(Root);
 }
 
 bool TShellFolderTree::Holds(const QString &Folder) const {
@@ -226,7 +229,12 @@ bool TShellFolderTree::SelectPath(const QString &Folder) {
     Node = Child;
   }
   setCurrentItem(Node);
-  scrollToItem(Node);
+  scrollToItem(Node, QAbstractItemView::PositionAtCenter);
+  // A tree not laid out yet scrolls once it is.
+  QTimer::singleShot(0, this, [this] {
+    if (currentItem())
+      scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
+  });
   return Reached;
 }
 
