@@ -333,6 +333,9 @@ void TMainFrame::ApplyBrowserColors() {
     L->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid palette(mid); "
                                     "padding: 6px; }")
                          .arg(ToQColor(S.BrowserBKColor).name(), ToQColor(S.BrowserTextColor).name()));
+  QPalette ImagePal = ImagePanel->palette();
+  ImagePal.setColor(QPalette::Window, ToQColor(S.NormalBKColor));
+  ImagePanel->setPalette(ImagePal);
   ListView->ThumbDelegate()->SetSettings(CellSettings());
   if (isVisible())
     ListView->Repaint();

@@ -259,6 +259,10 @@ public:
   void TumbnailsButtonClick();
   void ShellControlResize();
   void ShellPanelResize();
+  // Every record with a picture is made stale (after a thumbnail size change).
+  void InvalidateListThumbnails();
+  // Appends the records of newly found files, keeping selection and focus.
+  void RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra);
   void SetItemTexts(int Row, bool SetCaption);
   void RefreshItemTexts(bool SetCaption, bool Force);
   void DeselectAllItems();

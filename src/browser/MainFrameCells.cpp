@@ -140,6 +140,29 @@ void TMainFrame::ShellPanelResize() {
     ListView->Repaint();
 }
 
+void TMainFrame::InvalidateListThumbnails() {
+  ListView->LockUpdate();
+  for (TMyMCThumbnail *R : ListView->Model()->Records())
+    if (R->Thumbnail) {
+      R->ThumbReady = false;
+      R->CellCaption.clear();
+      R->StripCaption.clear();
+    }
+  ListView->UnlockUpdate();
+}
+
+void TMainFrame::RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra) {
+  if (!MainWinReady())
+    return;
+  ++FRebuildCount;
+  std::vector<TFileListRow> Rows;
+  for (auto &R : Extra) {
+    const TItemTexts Texts = ListView->ViewStyle() == vsReport ? RecordItemTexts(*R) : ScanItemTexts(*R);
+    Rows.push_back({std::move(R), Texts});
+  }
+  ListView->Model()->AppendRows(std::move(Rows));
+}
+
 void TMainFrame::SetItemTexts(int Row, bool SetCaption) {
   const TMyMCThumbnail *R = ListView->Model()->Record(Row);
   if (!R)

@@ -231,7 +231,7 @@ void TMainFrame::ListVirtualFolder() {
   }
   // The natural order of the display names.
   std::sort(Rows.begin(), Rows.end(),
-            [](const TFileListRow &A, const TFileListRow &B) { return CompareNames(*A.Record, *B.Record) < 0; });
+            [](const TFileListRow &A, const TFileListRow &B) { return CompareShellItems(*A.Record, *B.Record) < 0; });
   FFolderCount = static_cast<int>(Rows.size());
   FFileCount = 0;
   FolderTotalBytes = 0;

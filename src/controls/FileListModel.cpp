@@ -90,6 +90,15 @@ void TFileListModel::SetRows(std::vector<TFileListRow> Rows) {
   endResetModel();
 }
 
+void TFileListModel::AppendRows(std::vector<TFileListRow> Rows) {
+  if (Rows.empty())
+    return;
+  beginInsertRows(QModelIndex(), Count(), Count() + static_cast<int>(Rows.size()) - 1);
+  for (TFileListRow &Row : Rows)
+    FRows.push_back(std::move(Row));
+  endInsertRows();
+}
+
 void TFileListModel::Clear() {
   SetRows({});
 }

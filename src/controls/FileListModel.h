@@ -46,6 +46,8 @@ public:
 
   // Replaces every row (a model reset); the old records are freed.
   void SetRows(std::vector<TFileListRow> Rows);
+  // Adds rows after the last; selection and current item stay.
+  void AppendRows(std::vector<TFileListRow> Rows);
   void Clear();
   // Reorders the rows in one layout change: NewOrder[i] is the row that moves to position i and
   // must name every row once (otherwise nothing changes and false comes back). Selection and

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,17 +24,31 @@ const char *const ImageExtensions[] = {".JPG", ".JPE", ".JPEG", ".BMP", ".GIF", 
                                        ".PEF", ".SRF", ".ARW", ".RW2", ".X3F"};
 const char *const VideoExtensions[] = {".AVI", ".MPEG", ".MPG", ".WMV", ".MOV"};
 
-// The upper-cased extension of a raw name; names are matched on it before anything is decoded.
-QString RawUpperExtension(const char *Name) {
-  const char *Dot = std::strrchr(Name, '.');
-  if (!Dot)
-    return {};
-  QString Ext = QString::fromLatin1(Dot);
-  for (QChar &C : Ext)
-    if (C >= u'a' && C <= u'z')
-      C = QChar(C.unicode() - 32);
-  return Ext;
-}
+// The extensions to keep as upper-case bytes, matched on the raw names before anything is decoded.
+class TRawExtensions {
+public:
+  explicit TRawExtensions(const QSet<QString> &Extensions) {
+    for (const QString &E : Extensions)
+      FSet.insert(E.toUpper().toStdString());
+  }
+  bool Contains(const char *Name) const {
+    const char *Dot = std::strrchr(Name, '.');
+    if (!Dot)
+      return false;
+    char Upper[16];
+    size_t N = 0;
+    for (; Dot[N]; ++N) {
+      if (N == sizeof Upper)
+        return false; // longer than any extension listed
+      const char C = Dot[N];
+      Upper[N] = C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
+    }
+    return FSet.count(std::string(Upper, N)) > 0;
+  }
+
+private:
+  std::unordered_set<std::string> FSet;
+};
 
 bool IsAscii(const char *S) {
   for (; *S; ++S)
@@ -72,11 +88,14 @@ std::unique_ptr<TMyMCThumbnail> NewRecord(const QString &FolderPath, const char 
   R->IsFolder = IsFolder;
   R->FileSize = IsFolder ? 0 : static_cast<int64_t>(St.st_size);
   R->FileTime = PackDosTime(St.st_mtim.tv_sec);
-  const QByteArray Raw(RawName);
-  const QString Name = QFile::decodeName(Raw);
-  R->SetName(Name);
-  if (!IsAscii(RawName) && QFile::encodeName(Name) != Raw)
-    R->NameUndecodable = true;
+  if (IsAscii(RawName)) {
+    R->SetName(QString::fromLatin1(RawName));
+  } else {
+    const QByteArray Raw(RawName);
+    const QString Name = QFile::decodeName(Raw);
+    R->SetName(Name);
+    R->NameUndecodable = QFile::encodeName(Name) != Raw;
+  }
   return R;
 }
 
@@ -108,6 +127,7 @@ TScanResult EnumerateFolder(const QString &Folder, const TScanOptions &O) {
   }
   const int Fd = ::dirfd(D);
   const bool WantFolders = O.ShowFolders != 2 && !O.TaggedOnly;
+  const TRawExtensions Extensions(O.Extensions);
   errno = 0;
   while (const dirent *E = ::readdir(D)) {
     const char *Name = E->d_name;
@@ -116,7 +136,8 @@ TScanResult EnumerateFolder(const QString &Folder, const TScanOptions &O) {
     // What readdir already tells spares a stat for entries that cannot be kept.
     if (E->d_type == DT_DIR && !WantFolders)
       continue;
-    if (E->d_type == DT_REG && !O.Extensions.contains(RawUpperExtension(Name)))
+    const bool Listed = Extensions.Contains(Name);
+    if (E->d_type == DT_REG && !Listed)
       continue;
     struct stat St {};
     if (::fstatat(Fd, Name, &St, 0) != 0)
@@ -124,7 +145,7 @@ TScanResult EnumerateFolder(const QString &Folder, const TScanOptions &O) {
     if (S_ISDIR(St.st_mode)) {
       if (WantFolders)
         Result.Folders.push_back(NewRecord(FolderPath, Name, true, St));
-    } else if (S_ISREG(St.st_mode) && O.Extensions.contains(RawUpperExtension(Name))) {
+    } else if (S_ISREG(St.st_mode) && Listed) {
       auto R = NewRecord(FolderPath, Name, false, St);
       if (!O.TaggedOnly || O.TaggedNames.contains(R->NameKey))
         Result.Files.push_back(std::move(R));

@@ -144,6 +144,10 @@ TRecordCompare ResortCompareOf(int Order) {
   return Order >= 0 && Order <= 9 ? Table[Order] : SortCompareName;
 }
 
+int CompareShellItems(const TMyMCThumbnail &A, const TMyMCThumbnail &B) {
+  return NameOrder(A, B);
+}
+
 void PrepareTypeKeys(const std::vector<TMyMCThumbnail *> &Records) {
   for (TMyMCThumbnail *R : Records)
     if (R->TypeKey.isEmpty())

@@ -43,6 +43,9 @@ int SortCompareCustom(const TMyMCThumbnail &A, const TMyMCThumbnail &B);
 // By LastSortOrder 0..9 (anything else: by name); 10 the custom order.
 TRecordCompare ResortCompareOf(int Order);
 
+// The order of the Computer folder's volumes: the natural order of their display names.
+int CompareShellItems(const TMyMCThumbnail &A, const TMyMCThumbnail &B);
+
 // Fills TypeKey where it is empty (sorts by type need it).
 void PrepareTypeKeys(const std::vector<TMyMCThumbnail *> &Records);
 

@@ -20,6 +20,7 @@
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
@@ -469,4 +470,30 @@ TEST(BrowserFrame, GPSTextToDegrees) {
   };
   for (const auto &C : Cases)
     EXPECT_NEAR(TMainFrame::GPSTextToDegrees(C.Text, C.Hemisphere), C.Degrees, 1e-9) << C.Text;
+}
+
+TEST(BrowserFrame, RebuildKeepsSelectionAndTheWaitingWindowSitsOverTheList) {
+  TempDir D;
+  MakeFolder(D);
+  auto Win = Browser();
+  Win->show();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  Fr->ListView->SetCurrentRow(3, true);
+  std::vector<std::unique_ptr<TMyMCThumbnail>> Extra;
+  Extra.push_back(std::make_unique<TMyMCThumbnail>());
+  Extra.back()->SetName("new.jpg");
+  Fr->RebuildListItems(std::move(Extra));
+  EXPECT_EQ(Fr->ListView->Count(), 6);
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({3}));
+  EXPECT_EQ(Fr->ListView->CurrentRow(), 3);
+  EXPECT_EQ(Fr->FRebuildCount, 1);
+
+  TWaitingMessageWindow Waiting(Win.get());
+  Waiting.Tag = 1;
+  Waiting.MessageLabel->setText("Sorting by size ...");
+  Waiting.show();
+  EXPECT_EQ(Waiting.size(), QSize(387, 55));
+  const QPoint ListCentre = Fr->ListView->mapToGlobal(Fr->ListView->rect().center());
+  EXPECT_LE((Waiting.geometry().center() - ListCentre).manhattanLength(), 2);
 }
