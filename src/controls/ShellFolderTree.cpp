@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -231,9 +232,11 @@ bool TShellFolderTree::SelectPath(const QString &Folder) {
   setCurrentItem(Node);
   scrollToItem(Node, QAbstractItemView::PositionAtCenter);
   // A tree not laid out yet scrolls once it is.
+  horizontalScrollBar()->setValue(0);
   QTimer::singleShot(0, this, [this] {
     if (currentItem())
       scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
+    horizontalScrollBar()->setValue(0); // the indentation stays in view
   });
   return Reached;
 }
