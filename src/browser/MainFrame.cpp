@@ -192,6 +192,7 @@ void TMainFrame::Initialize() {
     FolderTotalBytes = 0;
     const int Style = S.BrowserType;
     ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
+    CheckViewButtons();
     FHideFileNames = !S.ShowFileName;
     BuildExtensionFilter();
     // The cache does not exist yet: the size index comes from the setting.

@@ -258,6 +258,8 @@ public:
   void DetailsButtonClick();
   void TumbnailsButtonClick();
   void ShellControlResize();
+  // The three view buttons show the list's style.
+  void CheckViewButtons();
   void ShellPanelResize();
   // Every record with a picture is made stale (after a thumbnail size change).
   void InvalidateListThumbnails();

@@ -69,16 +69,12 @@ void TMainFrame::SelectFocusedIfNone() {
     ListView->SelectRow(Row, true);
 }
 
-namespace {
-
-void CheckStyleButtons(TMainFrame &F) {
-  const TViewStyle S = F.ListView->ViewStyle();
-  F.TumbnailsButton->setChecked(S == vsIcon);
-  F.DetailsButton->setChecked(S == vsReport);
-  F.IconListButton->setChecked(S == vsList);
+void TMainFrame::CheckViewButtons() {
+  const TViewStyle S = ListView->ViewStyle();
+  TumbnailsButton->setChecked(S == vsIcon);
+  DetailsButton->setChecked(S == vsReport);
+  IconListButton->setChecked(S == vsList);
 }
-
-} // namespace
 
 void TMainFrame::IconListButtonClick() {
   SelectFocusedIfNone();
@@ -92,7 +88,7 @@ void TMainFrame::IconListButtonClick() {
     if (!IsFullScreen())
       ListView->ActiveView()->setFocus();
   }
-  CheckStyleButtons(*this);
+  CheckViewButtons();
 }
 
 void TMainFrame::DetailsButtonClick() {
@@ -108,7 +104,7 @@ void TMainFrame::DetailsButtonClick() {
     if (!IsFullScreen())
       ListView->ActiveView()->setFocus();
   }
-  CheckStyleButtons(*this);
+  CheckViewButtons();
 }
 
 void TMainFrame::TumbnailsButtonClick() {
@@ -122,7 +118,7 @@ void TMainFrame::TumbnailsButtonClick() {
     ListView->Repaint();
     ScrollFocusedIntoView();
   }
-  CheckStyleButtons(*this);
+  CheckViewButtons();
 }
 
 void TMainFrame::ShellControlResize() {
@@ -240,5 +236,5 @@ void TMainFrame::BindHandlers() {
     BntTreeClick(BntTree);
   });
   PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
-  CheckStyleButtons(*this);
+  CheckViewButtons();
 }
