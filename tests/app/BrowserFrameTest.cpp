@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -33,10 +34,11 @@ using namespace twtest;
 
 namespace {
 
-void Settle(int Ms = 40) {
+// Runs events for Ms, or until Done (at most 5 s: a loaded machine is slow).
+void Settle(int Ms = 40, const std::function<bool()> &Done = {}) {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < Ms)
+  while (T.elapsed() < (Done ? 5000 : Ms) && !(Done && Done()))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -136,7 +138,7 @@ TEST(BrowserFrame, FocusAfterFill) {
   Fr->FTreeReady = true;
   ClearStubCalls();
   Fr->ParentButtonClick();
-  Settle();
+  Settle(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
   EXPECT_EQ(Fr->ListView->CurrentRow(), 1);
   EXPECT_TRUE(Fr->ListView->SelectedRows() == QList<int>({1}));
@@ -279,7 +281,7 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
   auto Win = Browser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
-  Settle(20);
+  Settle(50);
   const int Left = Fr->LeftPanel->width();
   Fr->BntTreeClick(Fr->BntTree);
   EXPECT_TRUE(Fr->IsWindowedViewer());
@@ -328,7 +330,8 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   Fr->DirTree->SelectPath(D.file("sub"));
   Fr->DirTree->SelectPath(D.file("Zeta"));
   EXPECT_EQ(Opens(), 0); // nothing before the timer
-  Settle();
+  Settle(0, [] { return Opens() > 0; });
+  Settle(100);
   EXPECT_EQ(Opens(), 1);
   EXPECT_EQ(Fr->FCurrentFolder, D.file("Zeta/"));
   // The open folder selected again opens nothing.
@@ -409,7 +412,7 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   Fr->DirTree->SetNodeFolder(Node, D.file("renamed"));
   Fr->SmartRefreshTimerTimer();
   EXPECT_EQ(Fr->ListViewFocusTimer->Interval(), 100);
-  Settle(200);
+  Settle(0, [&] { return Fr->FCurrentFolder == D.file("renamed/"); });
   EXPECT_EQ(Fr->FCurrentFolder, D.file("renamed/"));
 }
 

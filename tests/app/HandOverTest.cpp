@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -26,11 +28,11 @@ intptr_t HandOver(TMainWin &Win, const QString &Text) {
   return SendMessage(&Win, WM_COPYDATA, 0, 0, Text.toUtf8());
 }
 
-// Lets the deferred folder open (10 ms) run.
-void Settle() {
+// Lets the deferred folder open (10 ms) run: until Done, at most 5 s (a loaded machine is slow).
+void Settle(const std::function<bool()> &Done = {}) {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < 40)
+  while (T.elapsed() < (Done ? 5000 : 50) && !(Done && Done()))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -159,7 +161,10 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
     Fr->FFocusFileAfterFill.clear();
     Win->FScreenRect = QRect();
     EXPECT_EQ(HandOver(*Win, C.Text), 1) << C.What;
-    Settle();
+    if (C.Folder.isEmpty())
+      Settle();
+    else
+      Settle([&] { return Fr->FCurrentFolder == C.Folder; });
     EXPECT_EQ(Fr->CurrentFile, C.File) << C.What;
     EXPECT_EQ(Fr->FCurrentFolder, C.Folder) << C.What;
     EXPECT_EQ(Win->FScreenRect, C.Rect) << C.What;
@@ -178,7 +183,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
   int Requests = Fr->FPendingSerial;
   HandOver(*Win, File);
   EXPECT_EQ(Fr->FPendingSerial, Requests + 1);
-  Settle();
+  Settle([&] { return !Fr->FCurrentFolder.isEmpty(); });
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
   Requests = Fr->FPendingSerial;
   HandOver(*Win, File);
@@ -249,7 +254,7 @@ TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   Win->MainFrame()->ToggleFullScreen();
   HandOver(*Win, D.path());
   EXPECT_EQ(LastDetail("TFullScreenWindow::HistroyListNavigateUrl"), D.path());
-  Settle();
+  Settle([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path() + '/');
 }
 
