@@ -29,7 +29,10 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/Stream.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
 #include "platform/base/AppPaths.h"
@@ -54,6 +57,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   try {
     BuildStringCollections();
     BuildForm();
+    BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
     BindHandlers();
@@ -81,7 +85,9 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   }
 }
 
-TMainFrame::~TMainFrame() = default;
+TMainFrame::~TMainFrame() {
+  ShutDownViewer();
+}
 
 TProgramSettings &TMainFrame::Settings() const {
   return *FOwner->ProgramSettings();

@@ -282,6 +282,8 @@ bool TMainFrame::eventFilter(QObject *Watched, QEvent *Event) {
       ImageControlPanelResize();
     else if (Watched == ShellControl)
       ShellControlResize();
+  } else if (Event->type() == QEvent::MouseMove && Watched == DirTree->viewport()) {
+    LastActivityTick = TickCount(); // the second stage waits while the mouse moves
   }
   return QWidget::eventFilter(Watched, Event);
 }

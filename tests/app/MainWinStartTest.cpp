@@ -15,6 +15,7 @@
 #include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
 
@@ -234,13 +235,10 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_EQ(Win->ProgramSettings()->RunCounts, 7);
-    QStringList Shows;
-    for (const TStubCall &C : StubCalls())
-      if (C.Routine == "TMainFrame::ShowImageFile")
-        Shows << C.Detail;
-    EXPECT_EQ(Shows, QStringList({File + "|Force ApplyOpenZoom LockView",
-                                  File + "|Force ApplyOpenZoom LockView ForViewer"}));
-    EXPECT_EQ(LastDetail("TMainFrame::SelectAndShowFile"), File);
+    EXPECT_FALSE(Fr->StartFileUnmatched);
+    const TMyMCThumbnail *R = Fr->ListView->Model()->Record(Fr->ListView->CurrentRow());
+    ASSERT_TRUE(R);
+    EXPECT_EQ(R->FullPath(), File);
   }
   // Windowed viewer: the frame opens the file and loads the history itself.
   {
@@ -249,8 +247,9 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     ClearStubCalls();
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
-    EXPECT_EQ(LastDetail("TMainFrame::OpenStartFileWindowed"), File);
-    EXPECT_EQ(Fr->HistroyList->count(), 0);
+    EXPECT_TRUE(Fr->IsWindowedViewer());
+    EXPECT_EQ(Fr->CurrentFile, File);
+    EXPECT_EQ(Fr->HistroyList->count(), 1);
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_FALSE(Fr->FOpenedFromBrowser);
     EXPECT_FALSE(Noted().contains("TMainFrame::GoToStartFolder"));
@@ -260,8 +259,8 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     ClearStubCalls();
     auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
     ASSERT_TRUE(Win->MainFrame());
-    EXPECT_EQ(LastDetail("TMainFrame::OpenStartFileFullScreen"), File);
     EXPECT_EQ(Win->MainFrame()->CurrentFile, File);
+    EXPECT_EQ(Win->FStartFileForBrowser, File);
     Win->FormActivate();
     EXPECT_FALSE(Win->LoadingTimer->Enabled());
   }
