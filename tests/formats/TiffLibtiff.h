@@ -171,9 +171,17 @@ inline QByteArray Write(const std::vector<TPage> &Pages, bool BigEndian = false)
   return QByteArray(reinterpret_cast<const char *>(F.Data.data()), int(F.Data.size()));
 }
 
+// What libtiff says of a page.
+struct TInfo {
+  uint32_t W = 0, H = 0;
+  uint16_t Spp = 1, Bps = 1, Photometric = 0, Compression = 1, FillOrder = 1, Predictor = 1;
+  std::vector<uint16_t> ColorMap; // red, green, blue curves
+  std::vector<uint16_t> ExtraSamples;
+};
+
 // libtiff's decoded samples of a page as chunky rows of ceil(W * Spp * Bps / 8) bytes (JPEG
 // YCbCr pages as RGB); empty when libtiff cannot read it.
-inline std::vector<uint8_t> Decode(const QByteArray &File, int Page = 0) {
+inline std::vector<uint8_t> Decode(const QByteArray &File, int Page = 0, TInfo *Info = nullptr) {
   TMemFile F;
   F.Data.assign(File.begin(), File.end());
   TIFF *T = Open(F, "r");
@@ -195,6 +203,27 @@ inline std::vector<uint8_t> Decode(const QByteArray &File, int Page = 0) {
   TIFFGetFieldDefaulted(T, TIFFTAG_COMPRESSION, &Comp);
   if (Comp == COMPRESSION_JPEG && Photo == PHOTOMETRIC_YCBCR)
     TIFFSetField(T, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  if (Info) {
+    Info->W = W;
+    Info->H = H;
+    Info->Spp = Spp;
+    Info->Bps = Bps;
+    Info->Photometric = Photo;
+    Info->Compression = Comp;
+    TIFFGetFieldDefaulted(T, TIFFTAG_FILLORDER, &Info->FillOrder);
+    TIFFGetFieldDefaulted(T, TIFFTAG_PREDICTOR, &Info->Predictor);
+    uint16_t *R = nullptr, *G = nullptr, *B = nullptr;
+    if (Photo == PHOTOMETRIC_PALETTE && TIFFGetField(T, TIFFTAG_COLORMAP, &R, &G, &B)) {
+      const size_t N = size_t(1) << Bps;
+      Info->ColorMap.assign(R, R + N);
+      Info->ColorMap.insert(Info->ColorMap.end(), G, G + N);
+      Info->ColorMap.insert(Info->ColorMap.end(), B, B + N);
+    }
+    uint16_t Count = 0;
+    uint16_t *Extra = nullptr;
+    if (TIFFGetField(T, TIFFTAG_EXTRASAMPLES, &Count, &Extra))
+      Info->ExtraSamples.assign(Extra, Extra + Count);
+  }
   const int Planes = Planar == PLANARCONFIG_SEPARATE ? Spp : 1;
   const int ChunkSpp = Planes > 1 ? 1 : Spp;
   const int64_t RowBytes = (int64_t(W) * Spp * Bps + 7) / 8;

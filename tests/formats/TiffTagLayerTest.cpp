@@ -479,13 +479,3 @@ TEST(TiffDamage, EveryTruncationAndFlipReadsSafely) {
     }
   }
 }
-
-TEST(TiffWrite, PagesWithPixelsAreNotWrittenYet) {
-  TMemoryStream S;
-  TIOParamsVals P;
-  TPxBitmap Bmp(2, 2, pxRGB24);
-  TProgress Pr;
-  EXPECT_EQ(WriteTIFFStream(&S, false, &Bmp, P, Pr.State), 0);
-  EXPECT_TRUE(Pr.Aborted);
-  EXPECT_EQ(S.Size(), 0);
-}
