@@ -127,7 +127,7 @@ TEST_P(TiffByteOrder, PageTagsFillTheParameters) {
   EXPECT_FALSE(P.IPTC_DATASETS.UserChanged());
   EXPECT_EQ(P.XMP_INFO, "<x:xmpmeta/>");
   ASSERT_NE(P.ImagingAnnot(), nullptr);
-  EXPECT_EQ(P.ImagingAnnot()->SaveToTagData(), "annot");
+  EXPECT_TRUE(P.ImagingAnnot()->IsEmpty()); // too short to hold a mark
   // The EXIF IFD.
   EXPECT_TRUE(P.EXIF_HASEXIF);
   EXPECT_NEAR(P.EXIF_EXPOSURETIME, 0.004, 1e-12);
