@@ -25,7 +25,7 @@ using namespace tiffw;
 namespace {
 
 constexpr int64_t StripTarget = 524288;
-// Insertion walks at most this many pages.
+// Insertion walks at most this many pages (as the reader's chain walk).
 constexpr int MaxInsertPages = 65536;
 
 enum TOut { okBilevel, okGrey, okPalette, okRGB, okRGB16, okCMYK, okLab, okJPEG };
