@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include "formats/tiff/TiffDecode_p.h"
@@ -18,18 +19,35 @@
 
 namespace {
 
+// Buffers of one plane, kept from block to block.
+struct TPlaneWork {
+  std::vector<uint8_t> Data, Row, Ref, Inflated;
+  z_stream Z{};
+  bool ZReady = false;
+  libdeflate_decompressor *Fast = nullptr;
+  TPlaneWork() = default;
+  TPlaneWork(const TPlaneWork &) = delete;
+  TPlaneWork &operator=(const TPlaneWork &) = delete;
+  ~TPlaneWork() {
+    if (ZReady)
+      inflateEnd(&Z);
+    if (Fast)
+      libdeflate_free_decompressor(Fast);
+  }
+};
+
 // Rows of one block of one plane.
 class TRowSource {
 public:
-  TRowSource(const TTIFFVars &V, const TTIFFLayout &L, std::vector<uint8_t> Data, int Rows,
-             TTIFFLZWDecompressorProc LZW)
-      : FV(V), FL(L), FData(std::move(Data)), FRows(Rows), FLZW(LZW) {
+  TRowSource(const TTIFFVars &V, const TTIFFLayout &L, TPlaneWork &W, int Rows, TTIFFLZWDecompressorProc LZW)
+      : FV(V), FL(L), FW(W), FRows(Rows), FLZW(LZW) {
     if (L.ReverseBits)
-      for (uint8_t &B : FData)
+      for (uint8_t &B : FW.Data)
         ReverseBitsInByte(B);
-    FRow.resize(size_t(L.RowBytes) + 1);
+    if (FW.Row.size() < size_t(L.RowBytes) + 1)
+      FW.Row.resize(size_t(L.RowBytes) + 1);
     if (L.Compression >= 2 && L.Compression <= 4)
-      FRef.assign(size_t(L.RowBytes) + 1, 0xFF);
+      FW.Ref.assign(size_t(L.RowBytes) + 1, 0xFF);
     if (L.Compression == 8 || L.Compression == 32946)
       Inflate();
   }
@@ -45,54 +63,54 @@ public:
     if (FDone >= FRows)
       return nullptr;
     const int64_t RB = FL.RowBytes;
-    const int64_t Size = int64_t(FData.size());
+    uint8_t *Data = FW.Data.data();
+    const int64_t Size = int64_t(FW.Data.size());
+    uint8_t *Row = FW.Row.data();
     uint8_t *R = nullptr;
     switch (FL.Compression) {
     case 1:
       if (FPos + RB <= Size) {
-        R = FData.data() + FPos;
+        R = Data + FPos;
         FPos += RB;
       }
       break;
     case 2:
       if (FPos < Size) {
-        FPos += DecodeMHRow(FData.data() + FPos, Size - FPos, FRow.data(), FL.BlockWidth);
-        R = FRow.data();
+        FPos += DecodeMHRow(Data + FPos, Size - FPos, Row, FL.BlockWidth);
+        R = Row;
       }
       break;
     case 3:
       if (FBit < Size * 8) {
-        FBit = FV.T4Options & 1
-                   ? DecodeFaxRow2D(FData.data(), Size, FBit, FRow.data(), FRef.data(), FL.BlockWidth, true)
-                   : DecodeFaxRow1D(FData.data(), Size, FBit, FRow.data(), FL.BlockWidth);
-        R = FRow.data();
+        FBit = FV.T4Options & 1 ? DecodeFaxRow2D(Data, Size, FBit, Row, FW.Ref.data(), FL.BlockWidth, true)
+                                : DecodeFaxRow1D(Data, Size, FBit, Row, FL.BlockWidth);
+        R = Row;
       }
       break;
     case 4:
       if (FBit < Size * 8) {
-        FBit = DecodeFaxRow2D(FData.data(), Size, FBit, FRow.data(), FRef.data(), FL.BlockWidth,
-                              (FV.T4Options & 4) != 0);
-        R = FRow.data();
+        FBit = DecodeFaxRow2D(Data, Size, FBit, Row, FW.Ref.data(), FL.BlockWidth, (FV.T4Options & 4) != 0);
+        R = Row;
       }
       break;
     case 5:
-      R = FLZW(FData.data(), Size, int(RB), FState);
+      R = FLZW(Data, Size, int(RB), FState);
       if (!R)
         Failed = true;
       break;
     case 8:
     case 32946:
-      if ((FDone + 1) * RB <= int64_t(FInflated.size()))
-        R = FInflated.data() + FDone * RB;
+      if ((FDone + 1) * RB <= FInflated)
+        R = FW.Inflated.data() + FDone * RB;
       else
         Failed = true;
       break;
     case 32773:
       if (FPos < Size) {
         size_t Written = 0;
-        FPos += int64_t(PackBitsDecode(FData.data() + FPos, size_t(Size - FPos), FRow.data(), size_t(RB), &Written));
+        FPos += int64_t(PackBitsDecode(Data + FPos, size_t(Size - FPos), Row, size_t(RB), &Written));
         if (Written == size_t(RB))
-          R = FRow.data();
+          R = Row;
       }
       break;
     default: break;
@@ -109,26 +127,42 @@ private:
   void Inflate() {
     const size_t Want = size_t(FL.RowBytes) * size_t(FRows);
     // A block cannot inflate to more than deflate's largest ratio of its bytes.
-    FInflated.resize(std::min<size_t>(Want, FData.size() * 1032 + 64));
-    z_stream Z{};
-    if (inflateInit(&Z) != Z_OK)
+    const size_t Room = std::min<size_t>(Want, FW.Data.size() * 1032 + 64);
+    if (FW.Inflated.size() < Room)
+      FW.Inflated.resize(Room);
+    // libdeflate inflates a whole block fastest; blocks it refuses (cut short, or holding more
+    // than the rows) go through zlib, which keeps what it could inflate.
+    if (!FW.Fast)
+      FW.Fast = libdeflate_alloc_decompressor();
+    size_t Out = 0;
+    if (FW.Fast && libdeflate_zlib_decompress(FW.Fast, FW.Data.data(), FW.Data.size(), FW.Inflated.data(), Room,
+                                              &Out) == LIBDEFLATE_SUCCESS) {
+      FInflated = int64_t(Out);
       return;
-    Z.next_in = FData.data();
-    Z.avail_in = uInt(std::min<size_t>(FData.size(), UINT32_MAX));
-    Z.next_out = FInflated.data();
-    Z.avail_out = uInt(FInflated.size());
+    }
+    z_stream &Z = FW.Z;
+    if (!FW.ZReady) {
+      if (inflateInit(&Z) != Z_OK)
+        return;
+      FW.ZReady = true;
+    } else if (inflateReset(&Z) != Z_OK) {
+      return;
+    }
+    Z.next_in = FW.Data.data();
+    Z.avail_in = uInt(std::min<size_t>(FW.Data.size(), UINT32_MAX));
+    Z.next_out = FW.Inflated.data();
+    Z.avail_out = uInt(Room);
     inflate(&Z, Z_FINISH);
-    FInflated.resize(FInflated.size() - Z.avail_out);
-    inflateEnd(&Z);
+    FInflated = int64_t(Room - Z.avail_out);
   }
 
   const TTIFFVars &FV;
   const TTIFFLayout &FL;
-  std::vector<uint8_t> FData;
+  TPlaneWork &FW;
   int FRows;
   TTIFFLZWDecompressorProc FLZW;
   void *FState = nullptr;
-  std::vector<uint8_t> FRow, FRef, FInflated;
+  int64_t FInflated = 0;
   int64_t FPos = 0;
   int64_t FBit = 0;
   int FDone = 0;
@@ -143,14 +177,15 @@ int64_t BlockReadCap(const TTIFFLayout &L, int Rows) {
 
 } // namespace
 
-std::vector<uint8_t> ReadTIFFBlock(TStream *Stream, int64_t Base, const TTIFFLayout &L, int64_t I, int64_t Cap) {
-  std::vector<uint8_t> Data;
+bool ReadTIFFBlock(TStream *Stream, int64_t Base, const TTIFFLayout &L, int64_t I, int64_t Cap,
+                   std::vector<uint8_t> &Data) {
+  Data.clear();
   if (I >= int64_t(L.Offsets->size()))
-    return Data;
+    return false;
   const int64_t Size = Stream->Size();
   const int64_t Offset = Base + (*L.Offsets)[size_t(I)];
   if (Offset < 0 || Offset >= Size)
-    return Data;
+    return false;
   int64_t Length = I < int64_t(L.Counts->size()) ? (*L.Counts)[size_t(I)] : 0;
   if (Length <= 0 || Length > Size - Offset)
     Length = Size - Offset;
@@ -158,7 +193,7 @@ std::vector<uint8_t> ReadTIFFBlock(TStream *Stream, int64_t Base, const TTIFFLay
   Data.resize(size_t(Length));
   if (!TIFFReadAt(Stream, Offset, Data.data(), Length))
     Data.clear();
-  return Data;
+  return !Data.empty();
 }
 
 void DecodeTIFFBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, const TTIFFLayout &L,
@@ -175,6 +210,9 @@ void DecodeTIFFBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, const T
   Progress.Done = 0;
   Progress.PerUnit = 100.0 / (double(L.Height) * double(L.Across));
   std::vector<uint8_t *> Rows(size_t(L.Planes));
+  std::vector<std::unique_ptr<TPlaneWork>> Work;
+  for (int P = 0; P < L.Planes; ++P)
+    Work.push_back(std::make_unique<TPlaneWork>());
   for (int64_t B = 0; B < PerPlane && !Progress.Aborted(); ++B) {
     const int X0 = int((B % L.Across) * L.BlockWidth);
     const int Y0 = int((B / L.Across) * L.BlockHeight);
@@ -184,9 +222,9 @@ void DecodeTIFFBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, const T
     std::vector<std::unique_ptr<TRowSource>> Sources;
     bool Missing = false;
     for (int P = 0; P < L.Planes; ++P) {
-      std::vector<uint8_t> Data = ReadTIFFBlock(Stream, Base, L, int64_t(P) * PerPlane + B, BlockReadCap(L, Rows0));
-      Missing |= Data.empty();
-      Sources.push_back(std::make_unique<TRowSource>(V, L, std::move(Data), Rows0, LZW));
+      TPlaneWork &W = *Work[size_t(P)];
+      Missing |= !ReadTIFFBlock(Stream, Base, L, int64_t(P) * PerPlane + B, BlockReadCap(L, Rows0), W.Data);
+      Sources.push_back(std::make_unique<TRowSource>(V, L, W, Rows0, LZW));
     }
     if (Missing) {
       Progress.Advance(Visible);

@@ -84,5 +84,7 @@ void DecodeTIFFJpegBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, con
 void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *Bitmap,
                      TIOProgressState &Progress);
 
-// Bytes of block I of a page: at most Cap of its data, read whole; empty when outside the stream.
-std::vector<uint8_t> ReadTIFFBlock(TStream *Stream, int64_t Base, const TTIFFLayout &L, int64_t I, int64_t Cap);
+// Bytes of block I of a page into Data: at most Cap of its data, read whole; false (Data empty)
+// when outside the stream.
+bool ReadTIFFBlock(TStream *Stream, int64_t Base, const TTIFFLayout &L, int64_t I, int64_t Cap,
+                   std::vector<uint8_t> &Data);

@@ -48,10 +48,10 @@ void DecodeTIFFJpegBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, con
   Progress.Done = 0;
   Progress.PerUnit = 100.0 / double(Blocks);
   TPxAccessScope Scope(Bitmap, pxaReadWrite);
+  std::vector<uint8_t> Data;
   for (int64_t B = 0; B < Blocks && !Progress.Aborted(); ++B) {
     const int64_t Cap = L.RowBytes * L.BlockHeight * 16 + 65536;
-    const std::vector<uint8_t> Data = ReadTIFFBlock(Stream, Base, L, B, Cap);
-    if (Data.empty()) {
+    if (!ReadTIFFBlock(Stream, Base, L, B, Cap, Data)) {
       Progress.Advance();
       continue;
     }

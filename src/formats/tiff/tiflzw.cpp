@@ -17,115 +17,157 @@ constexpr int CodeFirst = 258;
 constexpr int TableSize = 4096;
 constexpr int MaxString = 4096;
 
+// The decoder keeps everything decoded since the last Clear in one buffer: a table entry is the
+// place and length of its string there (an entry's string is its prefix's string followed by
+// the byte after it), so a code is one copy. Rows are handed out from the same buffer.
 struct TLZWDecoder {
   const uint8_t *Data = nullptr;
   int64_t Length = 0;
-  int64_t Pos = 0;     // next byte to load into Bits
-  uint64_t Bits = 0;   // loaded bits, the next code in the highest ones
+  int64_t Pos = 0;   // next byte to load into Bits
+  uint64_t Bits = 0; // loaded bits, the next code in the highest ones
   int BitCount = 0;
   int Width = 9;
   int NextFree = CodeFirst;
   int OldCode = -1;
   bool Ended = false;
-  int Pending = 0;     // bytes of the last row handed out, dropped at the next call
-  int Filled = 0;      // bytes in Out
-  uint16_t Prefix[TableSize];
+  size_t RowStart = 0; // the row being filled
+  size_t Have = 0;     // bytes in Hist
+  int Pending = 0;     // length of the row handed out last, dropped at the next call
+  uint32_t Offset[TableSize];
   uint16_t StrLen[TableSize];
-  uint8_t Suffix[TableSize];
-  uint8_t First[TableSize];
-  std::vector<uint8_t> Out;
+  std::vector<uint8_t> Hist;
+  std::vector<uint8_t> Row;
 
   TLZWDecoder() {
     for (int I = 0; I < 256; ++I) {
-      Prefix[I] = 0;
+      Offset[I] = 0;
       StrLen[I] = 1;
-      Suffix[I] = uint8_t(I);
-      First[I] = uint8_t(I);
     }
   }
 
-  // The next code, or -1 when the data ends first.
-  int NextCode() {
-    if (BitCount < Width) {
-      while (BitCount <= 56 && Pos < Length) {
-        Bits |= uint64_t(Data[Pos++]) << (56 - BitCount);
-        BitCount += 8;
-      }
-      if (BitCount < Width)
-        return -1;
-    }
-    const int Code = int(Bits >> (64 - Width));
-    Bits <<= Width;
-    BitCount -= Width;
-    return Code;
-  }
-
-  // Writes the string of Code at Out[Filled].
-  void Emit(int Code) {
-    const int L = StrLen[Code];
-    uint8_t *P = Out.data() + Filled + L - 1;
-    while (Code >= CodeFirst) {
-      *P-- = Suffix[Code];
-      Code = Prefix[Code];
-    }
-    *P = uint8_t(Code);
-    Filled += L;
-  }
-
-  bool Add(int PrefixCode, uint8_t Byte) {
-    if (NextFree >= TableSize)
-      return false;
-    Prefix[NextFree] = uint16_t(PrefixCode);
-    Suffix[NextFree] = Byte;
-    First[NextFree] = First[PrefixCode];
-    StrLen[NextFree] = uint16_t(StrLen[PrefixCode] + 1);
-    ++NextFree;
-    if (NextFree >= 2047)
-      Width = 12;
-    else if (NextFree >= 1023)
-      Width = 11;
-    else if (NextFree >= 511)
-      Width = 10;
-    return true;
+  void Reset() {
+    Pos = 0;
+    Bits = 0;
+    BitCount = 0;
+    Width = 9;
+    NextFree = CodeFirst;
+    OldCode = -1;
+    Ended = false;
+    RowStart = Have = 0;
+    Pending = 0;
   }
 
   // Decodes until RowLength bytes are buffered; false on a corrupt code or the strip's end.
+  // The state lives in locals here: stores into the buffer may alias any member.
   bool Fill(int RowLength) {
-    while (Filled < RowLength) {
-      if (Ended)
-        return false;
-      int Code = NextCode();
+    const uint8_t *const In = Data;
+    const int64_t Len = Length;
+    int64_t P = Pos;
+    uint64_t B = Bits;
+    int Count = BitCount;
+    int W = Width;
+    int Free = NextFree;
+    int Old = OldCode;
+    size_t Start = RowStart;
+    size_t H = Have;
+    if (Hist.size() < Start + size_t(RowLength) + MaxString + 16)
+      Hist.resize(Start + size_t(RowLength) + MaxString + 16);
+    uint8_t *O = Hist.data();
+    uint32_t *const Off = Offset;
+    uint16_t *const SLen = StrLen;
+    bool Ok = true;
+    while (H - Start < size_t(RowLength)) {
+      if (Ended) {
+        Ok = false;
+        break;
+      }
+      if (Count < W) {
+        if (P + 8 <= Len) {
+          uint64_t V;
+          std::memcpy(&V, In + P, 8);
+          V = __builtin_bswap64(V);
+          const int Take = (64 - Count) >> 3;
+          B |= (V >> (64 - 8 * Take)) << (64 - Count - 8 * Take);
+          P += Take;
+          Count += 8 * Take;
+        } else {
+          while (Count <= 56 && P < Len) {
+            B |= uint64_t(In[P++]) << (56 - Count);
+            Count += 8;
+          }
+        }
+        if (Count < W) {
+          Ended = true;
+          Ok = false;
+          break;
+        }
+      }
+      const int Code = int(B >> (64 - W));
+      B <<= W;
+      Count -= W;
       if (Code == CodeClear) {
-        NextFree = CodeFirst;
-        Width = 9;
-        OldCode = -1;
+        // The table's strings die: keep only the row being filled.
+        if (Start > 0) {
+          std::memmove(O, O + Start, H - Start);
+          H -= Start;
+          Start = 0;
+        }
+        Free = CodeFirst;
+        W = 9;
+        Old = -1;
         continue;
       }
-      if (Code < 0 || Code == CodeEOI) {
+      if (Code == CodeEOI) {
         Ended = true;
-        return false;
+        Ok = false;
+        break;
       }
-      if (OldCode < 0) {
-        if (Code >= CodeFirst)
-          return false;
-        Out[Filled++] = uint8_t(Code);
-        OldCode = Code;
-        continue;
-      }
-      if (Code < NextFree) {
-        Emit(Code);
-        if (!Add(OldCode, First[Code]))
-          return false;
-      } else if (Code == NextFree) {
-        if (!Add(OldCode, First[OldCode]))
-          return false;
-        Emit(Code);
+      // A full table takes no more entries (12-bit codes cannot name them); Clear resets it.
+      if (Code < 256) {
+        if (Old >= 0 && Free < TableSize) {
+          Off[Free] = Off[Old];
+          SLen[Free] = uint16_t(SLen[Old] + 1);
+          ++Free;
+        }
+        Off[Code] = uint32_t(H);
+        O[H++] = uint8_t(Code);
+        Old = Code;
+      } else if (Old < 0 || Code > Free || Code >= TableSize) {
+        Ok = false;
+        break;
       } else {
-        return false;
+        // The new entry: the previous string and the first byte of this one, which follows
+        // it in the buffer.
+        const bool Repeat = Code == Free;
+        const uint32_t Src = Repeat ? Off[Old] : Off[Code];
+        const int L = Repeat ? SLen[Old] + 1 : SLen[Code];
+        if (Free < TableSize) {
+          Off[Free] = Off[Old];
+          SLen[Free] = uint16_t(SLen[Old] + 1);
+          ++Free;
+        }
+        if (Repeat) {
+          // The string overlaps its own end by one byte.
+          for (int I = 0; I < L; ++I)
+            O[H + size_t(I)] = O[Src + uint32_t(I)];
+        } else {
+          std::memcpy(O + H, O + Src, size_t(L));
+        }
+        Off[Code] = uint32_t(H);
+        H += size_t(L);
+        Old = Code;
       }
-      OldCode = Code;
+      W = Free >= 2047 ? 12 : Free >= 1023 ? 11 : Free >= 511 ? 10 : 9;
     }
-    return true;
+    Pos = P;
+    Bits = B;
+    BitCount = Count;
+    Width = W;
+    NextFree = Free;
+    OldCode = Old;
+    RowStart = Start;
+    Have = H;
+    return Ok;
   }
 };
 
@@ -237,33 +279,43 @@ struct TLZWEncoder {
 } // namespace
 
 uint8_t *TIFFLZWDecodeRow(const uint8_t *Data, int64_t DataLength, int RowLength, void *&State) {
+  // One freed decoder per thread is kept for the next strip: pages of many small strips would
+  // otherwise spend their time setting up tables.
+  thread_local std::unique_ptr<TLZWDecoder> Spare;
   auto *D = static_cast<TLZWDecoder *>(State);
   if (!Data) {
-    delete D;
+    if (D && !Spare)
+      Spare.reset(D);
+    else
+      delete D;
     State = nullptr;
     return nullptr;
   }
   if (RowLength <= 0)
     return nullptr;
   if (!D) {
-    D = new TLZWDecoder;
+    if (Spare) {
+      D = Spare.release();
+      D->Reset();
+    } else {
+      D = new TLZWDecoder;
+    }
     State = D;
     D->Data = Data;
     D->Length = DataLength < 0 ? 0 : DataLength;
   }
-  if (size_t(RowLength) + MaxString > D->Out.size())
-    D->Out.resize(size_t(RowLength) + MaxString);
-  if (D->Pending > 0) {
-    D->Filled -= D->Pending;
-    std::memmove(D->Out.data(), D->Out.data() + D->Pending, size_t(D->Filled));
-    D->Pending = 0;
-  }
+  D->RowStart += size_t(D->Pending);
+  D->Pending = 0;
   if (!D->Fill(RowLength)) {
     D->Ended = true;
     return nullptr;
   }
   D->Pending = RowLength;
-  return D->Out.data();
+  // A copy: callers may change the row (the predictor), and the buffer holds the strings.
+  if (D->Row.size() < size_t(RowLength))
+    D->Row.resize(size_t(RowLength));
+  std::memcpy(D->Row.data(), D->Hist.data() + D->RowStart, size_t(RowLength));
+  return D->Row.data();
 }
 
 void TIFFLZWEncodeRow(const uint8_t *Row, int Count, TStream *Stream, void *&State) {
