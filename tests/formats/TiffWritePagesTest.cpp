@@ -146,6 +146,23 @@ TEST(TiffWritePages, PageNumbersAndJpegSampling) {
   EXPECT_NEAR(R.Bitmap.GetPixelRGB24(10, 5).r, B->GetPixelRGB24(10, 5).r, 12);
 }
 
+TEST(TiffWritePages, JpegColourSpacesReadBack) {
+  auto B = Photo(32, 16, 3);
+  for (int Space : {0, 1, 2, 3}) {
+    TIOParamsVals P;
+    P.TIFF_COMPRESSION = 7;
+    P.TIFF_JPEGCOLORSPACE = uint8_t(Space);
+    P.TIFF_JPEGQUALITY = 95;
+    TRead R;
+    Read(WritePage(*B, P), R);
+    ASSERT_FALSE(R.Aborted) << Space;
+    const TPxPixelBGR24 G = R.Bitmap.GetPixelRGB24(10, 5), E = B->GetPixelRGB24(10, 5);
+    const int Grey = PxGray8(E.r, E.g, E.b);
+    EXPECT_NEAR(G.g, Space == 1 ? Grey : E.g, 12) << Space;
+    EXPECT_NEAR(G.b, Space == 1 ? Grey : E.b, 12) << Space;
+  }
+}
+
 TEST(TiffWritePages, InsertAtAnIndexOrAtTheEnd) {
   TIOParamsVals P;
   QByteArray Three = WritePage(*Photo(4, 4, 1), P);

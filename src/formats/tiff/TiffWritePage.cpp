@@ -312,7 +312,7 @@ struct TStrips {
   int64_t RowsPerStrip = 0;
 };
 
-// The image data in strips; false when the page cannot take it (past 4 GiB).
+// The image data in strips of about StripTarget bytes of bitmap rows, through the page's encoder.
 void WriteStrips(TStream &S, int64_t Base, TLayout &L, TIOParamsVals &P, TStrips &Strips, bool &Aborted,
                  TIOProgressState &Progress) {
   TPxBitmap *B = L.Src;
@@ -487,10 +487,11 @@ int tiffw::WriteTIFFPage(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOPar
   if (L.Predictor)
     Ifd.Short(317, {2});
   Ifd.Ascii(285, P.TIFF_PAGENAME);
-  if (P.TIFF_XPOS != 0)
-    Ifd.Fraction(286, uint32_t(std::max(P.TIFF_XPOS, 0)) * 10000u / 10000u, 1);
-  if (P.TIFF_YPOS != 0)
-    Ifd.Fraction(287, uint32_t(std::max(P.TIFF_YPOS, 0)) * 10000u / 10000u, 1);
+  // Positions as (value x 10000) / 10000, within 32 bits.
+  if (P.TIFF_XPOS > 0)
+    Ifd.Fraction(286, uint32_t(std::min<int64_t>(int64_t(P.TIFF_XPOS) * 10000, UINT32_MAX)), 10000);
+  if (P.TIFF_YPOS > 0)
+    Ifd.Fraction(287, uint32_t(std::min<int64_t>(int64_t(P.TIFF_YPOS) * 10000, UINT32_MAX)), 10000);
   Ifd.Long(292, L.TwoD && L.Compression == 3 ? 1 : 0);
   if (L.Compression == 3 || L.Compression == 4)
     Ifd.Long(293, 0);
