@@ -229,6 +229,8 @@ const TWCase WCases[] = {
     {"grey8_as_3_bits", sGrey8, 0, -1, 3},
     {"grey8_as_5_bits_lzw", sGrey8, 5, -1, 5},
     {"grey16_none", sGrey16, 0},
+    {"bilevel_as_grey_jpeg_request", sBilevel, 7, 1, 8, 1},
+    {"cmyk_as_palette_lzw", sCMYK, 5, 1, 8, 1, 1, 2, 8},
     {"grey16_lzw", sGrey16, 5},
     {"palette8_none", sPalette8, 0},
     {"palette8_lzw", sPalette8, 5},

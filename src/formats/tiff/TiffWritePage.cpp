@@ -82,7 +82,10 @@ void ChooseLayout(TPxBitmap *Bitmap, TIOParamsVals &P, TLayout &L) {
     L.Src = CopyOf(L, Bitmap, pxRGB24);
   }
   bool Grey = false;
-  if (P.TIFF_COMPRESSION != 7 && S == 1 && ((B >= 2 && B <= 8) || B == 16)) {
+  if (S == 1 && ((B >= 2 && B <= 8) || B == 16)) {
+    const TPxPixelFormatId F = L.Src->GetPixelFormat();
+    if (F != px8Gray && F != px16Gray && F != px8Palette && F != pxRGB24)
+      L.Src = CopyOf(L, L.Src, pxRGB24);
     const bool Own = L.Src->GetPixelFormat() == px8Palette;
     L.Palette.assign(B == 4 && !Own ? 16 : 256, TPxPixelBGR24());
     L.Quantizer = std::make_unique<TPxQuantizer>(L.Src, int(L.Palette.size()), L.Palette.data());
