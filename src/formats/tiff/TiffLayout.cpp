@@ -16,12 +16,12 @@ double PixelsPerByte(int Compression, int64_t BitsPerPixel) {
   const double Raw = 8.0 / double(BitsPerPixel);
   switch (Compression) {
   case 1: return Raw;
-  case 32773: return Raw * 64;   // 2 bytes give 128
-  case 5: return Raw * 1400;     // strings grow by one byte a code up to the table's end
+  case 32773: return Raw * PackBitsBytesPerByte;
+  case 5: return Raw * LzwBytesPerByte;
   case 8:
-  case 32946: return Raw * 1032; // deflate's largest ratio
-  case 7: return 256;            // a few bits per 8 x 8 block
-  default: return 0;             // CCITT: no bound
+  case 32946: return Raw * DeflateBytesPerByte;
+  case 7: return 64 * JpegHuffmanBlocksPerByte; // one component's 8 x 8 blocks
+  default: return 0;                             // CCITT: no bound
   }
 }
 
