@@ -1,5 +1,6 @@
 #include "imagecore/ImgIOUnit.h"
 
+#include "formats/bmp/bmpfilt.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
 #include "formats/tiff/tiffilt.h"
@@ -19,6 +20,7 @@ void InitImgIOUnit() {
   RegisterTIFFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
+  RegisterBMPCodec();
   RegisterBuiltinFormats();
 }
 
