@@ -1,6 +1,7 @@
 #include "imagecore/ImgIOUnit.h"
 
 #include "formats/bmp/bmpfilt.h"
+#include "formats/ico/icofilt.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
 #include "formats/tiff/tiffilt.h"
@@ -21,6 +22,7 @@ void InitImgIOUnit() {
   RegisterJPEGCodec();
   RegisterPNGCodec();
   RegisterBMPCodec();
+  RegisterICOCodec();
   RegisterBuiltinFormats();
 }
 
