@@ -4,6 +4,7 @@
 #include "formats/ico/icofilt.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
+#include "formats/pnm/pnmfilt.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
@@ -23,6 +24,7 @@ void InitImgIOUnit() {
   RegisterPNGCodec();
   RegisterBMPCodec();
   RegisterICOCodec();
+  RegisterPNMCodec();
   RegisterBuiltinFormats();
 }
 
