@@ -3,6 +3,7 @@
 #include "formats/bmp/bmpfilt.h"
 #include "formats/ico/icofilt.h"
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/pcx/pcxfilter.h"
 #include "formats/png/pngfilt.h"
 #include "formats/pnm/pnmfilt.h"
 #include "formats/tiff/tiffilt.h"
@@ -25,6 +26,7 @@ void InitImgIOUnit() {
   RegisterBMPCodec();
   RegisterICOCodec();
   RegisterPNMCodec();
+  RegisterPCXCodec();
   RegisterBuiltinFormats();
 }
 
