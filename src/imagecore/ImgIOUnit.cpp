@@ -6,6 +6,7 @@
 #include "formats/pcx/pcxfilter.h"
 #include "formats/png/pngfilt.h"
 #include "formats/pnm/pnmfilt.h"
+#include "formats/tga/pxtgafil.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
@@ -27,6 +28,7 @@ void InitImgIOUnit() {
   RegisterICOCodec();
   RegisterPNMCodec();
   RegisterPCXCodec();
+  RegisterTGACodec();
   RegisterBuiltinFormats();
 }
 
