@@ -2,6 +2,7 @@
 
 #include "formats/bmp/bmpfilt.h"
 #include "formats/ico/icofilt.h"
+#include "formats/j2000/pxj2000.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/pcx/pcxfilter.h"
 #include "formats/png/pngfilt.h"
@@ -29,6 +30,7 @@ void InitImgIOUnit() {
   RegisterPNMCodec();
   RegisterPCXCodec();
   RegisterTGACodec();
+  RegisterJ2000Codec();
   RegisterBuiltinFormats();
 }
 
