@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/psd/PackBits.h"
+#include "formats/psd/GraphicCompression.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxCodecIO.h"
@@ -185,9 +185,10 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
       Packed += Counts[size_t(I)];
     std::vector<uint8_t> Src(static_cast<size_t>(Packed));
     Stream->ReadBuffer(Src.data(), Packed);
+    TPackbitsRLEDecoder Decoder;
     int64_t At = 0;
     for (int R = 0; R < H * Used; ++R) {
-      PackBitsDecode(Src.data() + At, Counts[size_t(R)], Data.data() + R * RowBytes, size_t(RowBytes));
+      Decoder.Decode(Src.data() + At, Data.data() + R * RowBytes, Counts[size_t(R)], size_t(RowBytes));
       At += Counts[size_t(R)];
     }
   } else {

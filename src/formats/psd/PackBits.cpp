@@ -1,5 +1,7 @@
 #include "formats/psd/PackBits.h"
 
+#include "formats/psd/GraphicCompression.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,4 +23,8 @@ size_t PackBitsDecode(const uint8_t *src, size_t srcLen, uint8_t *dst, size_t ds
     }
   }
   return D;
+}
+
+void TPackbitsRLEDecoder::Decode(const uint8_t *Source, uint8_t *Target, size_t PackedSize, size_t UnpackedSize) {
+  PackBitsDecode(Source, PackedSize, Target, UnpackedSize);
 }
