@@ -127,6 +127,15 @@ TEST(Tga, WriterOptionsAndFooter) {
     EXPECT_FALSE(R.Mask);
   }
   EXPECT_TRUE(Src.HasAlphaChannel());
+  // The default gamma 2.2 is stored 22000 / 10000.
+  TPxBitmap Small(2, 2, pxRGB24);
+  TImgIO Defaults;
+  Defaults.SetAttachedPxBitmap(&Small);
+  Defaults.SaveToFile(Dir.file("gamma.tga"));
+  const QByteArray G = twtest::ReadFile(Dir.file("gamma.tga"));
+  const int Ext = uint8_t(G[G.size() - 26]) | uint8_t(G[G.size() - 25]) << 8;
+  EXPECT_EQ(uint8_t(G[Ext + 478]) | uint8_t(G[Ext + 479]) << 8, 22000);
+  EXPECT_EQ(uint8_t(G[Ext + 480]) | uint8_t(G[Ext + 481]) << 8, 10000);
   TPxBitmap White(1, 1, pxRGB24);
   White.SetAlpha(0, 0, 0);
   TImgIO IO;

@@ -114,6 +114,19 @@ void ComponentRow(const opj_image_t *Img, const opj_image_comp_t &C, int Y, int 
   }
 }
 
+// 1 grey, 2 RGB, 3 YCbCr; 0 for the colour spaces not read (CMYK, e-YCC). Bare code streams
+// say nothing: three components and more are RGB.
+int SpaceOf(const opj_image_t *Img) {
+  switch (Img->color_space) {
+  case OPJ_CLRSPC_SRGB: return 2;
+  case OPJ_CLRSPC_GRAY: return 1;
+  case OPJ_CLRSPC_SYCC: return 3;
+  case OPJ_CLRSPC_UNKNOWN:
+  case OPJ_CLRSPC_UNSPECIFIED: return Img->numcomps >= 3 ? 2 : 1;
+  default: return 0;
+  }
+}
+
 } // namespace
 
 void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
@@ -142,15 +155,7 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
   }
   opj_image_t *Img = O.Image;
   const int W = int(Img->x1 - Img->x0), H = int(Img->y1 - Img->y0);
-  int Space = 0; // 1 grey, 2 RGB, 3 YCbCr
-  switch (Img->color_space) {
-  case OPJ_CLRSPC_SRGB: Space = 2; break;
-  case OPJ_CLRSPC_GRAY: Space = 1; break;
-  case OPJ_CLRSPC_SYCC: Space = 3; break;
-  case OPJ_CLRSPC_UNKNOWN:
-  case OPJ_CLRSPC_UNSPECIFIED: Space = Img->numcomps >= 3 ? 2 : 1; break;
-  default: break;
-  }
+  int Space = SpaceOf(Img);
   if (Space == 0 || (Space > 1 && Img->numcomps < 3) || W <= 0 || H <= 0) {
     Progress.Abort();
     return;
@@ -170,6 +175,12 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
   }
   opj_codec_set_threads(O.Codec, std::max(1, QThread::idealThreadCount()));
   if (!opj_decode(O.Codec, O.Stream, Img) || !opj_end_decompress(O.Codec, O.Stream)) {
+    Progress.Abort();
+    return;
+  }
+  // A JP2 file's colour box reaches the image only with its pixels.
+  Space = SpaceOf(Img);
+  if (Space == 0 || (Space > 1 && Img->numcomps < 3)) {
     Progress.Abort();
     return;
   }
