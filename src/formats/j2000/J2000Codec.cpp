@@ -148,8 +148,14 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
   opj_set_error_handler(O.Codec, Quiet, nullptr);
   opj_set_warning_handler(O.Codec, Quiet, nullptr);
   opj_set_info_handler(O.Codec, Quiet, nullptr);
-  if (!opj_setup_decoder(O.Codec, &P) || !opj_read_header(O.Stream, O.Codec, &O.Image) || !O.Image ||
-      O.Image->numcomps == 0) {
+  if (!opj_setup_decoder(O.Codec, &P)) {
+    Progress.Abort();
+    return;
+  }
+  // Threads are given between the set-up and the header, or the library ignores them.
+  if (!ParamsOnly)
+    opj_codec_set_threads(O.Codec, std::max(1, QThread::idealThreadCount()));
+  if (!opj_read_header(O.Stream, O.Codec, &O.Image) || !O.Image || O.Image->numcomps == 0) {
     Progress.Abort();
     return;
   }
@@ -173,7 +179,6 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
     Progress.Abort();
     return;
   }
-  opj_codec_set_threads(O.Codec, std::max(1, QThread::idealThreadCount()));
   if (!opj_decode(O.Codec, O.Stream, Img) || !opj_end_decompress(O.Codec, O.Stream)) {
     Progress.Abort();
     return;
