@@ -223,6 +223,11 @@ public:
   void SaveToFilePDF(const QString &FileName);
   void SaveToStreamPDF(TStream *Stream);
 
+  // Pages of multi-page files (ImgIOInsertTIFF.cpp). Inserts WorkBitmap as page TIFF_IMAGEINDEX
+  // (or the last page) of an existing little-endian TIFF file; returns the new page count, 0 on
+  // failure (AbortFlag set, the file unchanged).
+  int InsertToFileTIFF(const QString &FileName);
+
   // The image as text (ImgIOText.cpp): kinds 0 Pascal array, 1 C bytes, 2 Base64 of the image
   // saved as ImageType; 3 text art of a pxRGB24 image.
   void SaveToText(const QString &FileName, int ImageType, int TextKind);
