@@ -38,8 +38,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   if (!FOwner->ProgramSettings())
     return;
   TProgramSettings &S = Settings();
-  // 1. The same file (compared exactly) shows nothing new.
-  if (!Force && !ForceReload && FileName == CurrentFile)
+  // 1. The same file (compared exactly) shows nothing new, unless it was only recorded.
+  if (!Force && !ForceReload && ImageDecoded && FileName == CurrentFile)
     return;
   // 2.
   ReducedFromWidth = ReducedFromHeight = 0;
@@ -137,12 +137,16 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     RawFullSize = true;
     const int ExtensionType = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
     try {
+      // A read that stopped short (truncated, corrupt) fails even where it left pixels behind.
+      bool ReadFailed = false;
       if (ExtensionType != 0) {
         // PSD, camera RAW and video files have no loader yet: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
-        if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName))
+        if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
           LoadImageFirstStage(FileName, Width, Height, KnownType, NextFile, ApplyOpenZoom, ForViewer);
+          ReadFailed = Img.IO()->AbortFlag();
+        }
       } else {
         if (!NextFile.isEmpty()) {
           PreloadedFile.clear();
@@ -156,12 +160,13 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
           Img.Clear();
           Img.IO()->LoadFromFileAuto(FileName);
         }
+        ReadFailed = Img.IO()->AbortFlag();
       }
       // A multi-page TIFF reached backwards opens on its last page (its type known or detected).
       if (ExtensionType == 0 && MovingBackward && P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT >= 2 && !Img.IsEmpty())
         ShowLastPage();
       LoadedType = P->FILETYPE;
-      Failed = Img.IsEmpty();
+      Failed = ReadFailed || Img.IsEmpty();
     } catch (...) {
       Img.Clear();
       Failed = true;

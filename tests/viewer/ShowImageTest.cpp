@@ -41,6 +41,51 @@ void PutU32BE(QByteArray &Data, qsizetype At, uint32_t V) {
     Data[At + I] = char(V >> (24 - 8 * I));
 }
 
+void PutU16LE(QByteArray &Data, qsizetype At, uint16_t V) {
+  Data[At] = char(V);
+  Data[At + 1] = char(V >> 8);
+}
+
+void PutU32LE(QByteArray &Data, qsizetype At, uint32_t V) {
+  for (int I = 0; I < 4; ++I)
+    Data[At + I] = char(V >> (8 * I));
+}
+
+// BGRA rows whose left half is half transparent.
+QByteArray BgraRows(int W, int H) {
+  QByteArray Rows;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X)
+      for (const int V : {X * 16, Y * 30, 200, X < W / 2 ? 128 : 255})
+        Rows += char(V);
+  return Rows;
+}
+
+// A 32-bit BMP (BI_RGB, the fourth byte alpha) and a 32-bit TGA with 8 alpha bits.
+QByteArray Bmp32(int W, int H) {
+  QByteArray D(54, '\0');
+  D[0] = 'B';
+  D[1] = 'M';
+  PutU32LE(D, 2, uint32_t(54 + W * H * 4));
+  PutU32LE(D, 10, 54);
+  PutU32LE(D, 14, 40);
+  PutU32LE(D, 18, uint32_t(W));
+  PutU32LE(D, 22, uint32_t(H));
+  PutU16LE(D, 26, 1);
+  PutU16LE(D, 28, 32);
+  return D + BgraRows(W, H);
+}
+
+QByteArray Tga32(int W, int H) {
+  QByteArray D(18, '\0');
+  D[2] = 2; // true colour
+  PutU16LE(D, 12, uint16_t(W));
+  PutU16LE(D, 14, uint16_t(H));
+  D[16] = 32;
+  D[17] = 8; // alpha bits
+  return D + BgraRows(W, H);
+}
+
 } // namespace
 
 TEST_F(ShowImageTest, BadFilesGiveTheFailedStateAndTheNextGoodFileShows) {
@@ -117,7 +162,10 @@ TEST_F(ShowImageTest, AlphaRulesByFileType) {
     bool OtherWindowKeeps; // LoadFileIntoView's rule
   } const Cases[] = {{"a.png", true, true}, {"a.bmp", false, false}, {"a.tga", false, false}, {"a.tif", true, true}};
   for (const TCase &C : Cases) {
-    MakeImage(Dir.file(C.File), 16, 8, true);
+    if (QString(C.File).endsWith(".png") || QString(C.File).endsWith(".tif"))
+      MakeImage(Dir.file(C.File), 16, 8, true);
+    else
+      ASSERT_TRUE(twtest::WriteFile(Dir.file(C.File), QString(C.File).endsWith(".bmp") ? Bmp32(16, 8) : Tga32(16, 8)));
     TImgView Probe;
     Probe.IO()->LoadFromFile(Dir.file(C.File));
     if (!Probe.PxBitmap()->HasAlphaChannel()) {

@@ -45,7 +45,7 @@ TEST_F(StagesTest, ReductionFollowsTheBoxAndTheOpenZoom) {
       // Ratios 1.0 and 0.93, and the monitor is narrower than half the image: a quarter.
       {"browser preview", false, 1, true, "100x75"},
       {"windowed, actual size", true, 0, true, "400x300"},
-      {"windowed, fit: half the image still passes the box", true, 1, true, "400x300"},
+      {"windowed, fit: half the image passes the monitor: half scale", true, 1, true, "200x150"},
       {"browser preview without smoothing", false, 1, false, "400x300"},
   };
   for (const TCase &C : Cases) {
