@@ -160,7 +160,11 @@ void TMainFrame::SelectItem(int Index, bool Select, bool Scroll) {
   DeselectAllItems();
   if (Select)
     CurrentIndex = Index;
+  // Selecting the item that already has the focus raises no change of its own.
+  const bool AlreadyFocused = List->CurrentRow() == Index;
   List->SetCurrentRow(Index, Select);
+  if (AlreadyFocused && List == ListView)
+    ListViewChange();
   if (Scroll)
     List->ScrollToRow(Index, false);
 }

@@ -370,18 +370,21 @@ void TMainFrame::ApplyShowFileNames() {
 
 void TMainFrame::LoadCursors() {
   // The view knows the hands, the cross, the magnifier (1226) and the zoom cursor (1228); the
-  // others are drawn in data/cursors (hot spot at the centre), the hourglass is the desktop's.
+  // frame's own are drawn in data/cursors, the hourglass is the desktop's.
   const QString Folder = DataFolder() + QStringLiteral("cursors/");
-  const std::pair<int, Qt::CursorShape> Drawn[] = {{1226, Qt::CrossCursor},       {1229, Qt::PointingHandCursor},
-                                                   {1231, Qt::CrossCursor},       {1232, Qt::ForbiddenCursor},
-                                                   {1233, Qt::CrossCursor}};
-  for (const auto &[Number, Fallback] : Drawn) {
-    const QPixmap P(Folder + QString::number(Number) + QStringLiteral(".png"));
-    const QCursor C = P.isNull() ? QCursor(Fallback) : QCursor(P, P.width() / 2, P.height() / 2);
-    if (Number != 1226)
-      TImgView::RegisterCursor(Number, C);
-    else
-      TImgView::RegisterCursor(1227, C); // the second magnifier number
+  struct TDrawn {
+    int Number;
+    int HotX, HotY;
+    Qt::CursorShape Fallback;
+  } const Drawn[] = {{1229, 16, 16, Qt::CrossCursor},
+                     {1231, 4, 28, Qt::CrossCursor},
+                     {1232, 3, 29, Qt::CrossCursor},
+                     {1233, 3, 29, Qt::CrossCursor}};
+  for (const TDrawn &D : Drawn) {
+    const QPixmap P(Folder + QString::number(D.Number) + QStringLiteral(".png"));
+    TImgView::RegisterCursor(D.Number, P.isNull() ? QCursor(D.Fallback) : QCursor(P, D.HotX, D.HotY));
   }
+  const QPixmap Lens(Folder + QStringLiteral("1226.png"));
+  TImgView::RegisterCursor(1227, Lens.isNull() ? QCursor(Qt::CrossCursor) : QCursor(Lens, 12, 12));
   TImgView::RegisterCursor(1230, QCursor(Qt::WaitCursor));
 }

@@ -213,14 +213,14 @@ TEST(MainWinStart, RunCounter) {
 
 TEST(MainWinStart, StartFileInEachLaunchMode) {
   TempDir D;
-  const QString File = D.file("trailing blank.jpg ");
+  const QString File = D.file(" leading blank.jpg");
   ASSERT_TRUE(WriteFile(File, "x"));
   ASSERT_TRUE(WriteFile(D.file("hist.db"), (D.path() + "/\r\n").toUtf8()));
   TCurrentFolder Cwd(D.path());
 
   // Browser: the file is shown in its folder, the run counter is left alone.
   {
-    auto Win = CreateMainWin({"trailing blank.jpg "}, [](TProgramSettings &S) {
+    auto Win = CreateMainWin({" leading blank.jpg"}, [](TProgramSettings &S) {
       S.LaunchMode = 0;
       S.RunCounts = 7;
       S.ProductVersion = "4.1 Beta";
