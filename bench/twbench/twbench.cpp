@@ -56,6 +56,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 
 #include "app/Application.h"
 #include "app/MainWin.h"
@@ -464,19 +465,24 @@ int ShowRounds(const QString &File, const QString &Work) {
   const int64_t Size = QFileInfo(File).size();
   const auto Paint = [Fr] { Fr->Img.viewport()->repaint(); };
 
-  std::vector<double> First, Final, Next;
+  std::vector<double> First, Final, Next, Paints[3];
   for (int Round = 0; Round < 5; ++Round) {
     Fr->ClearNextImageCache();
     Fr->ForceReload = true;
     QElapsedTimer T;
     T.start();
     Fr->ShowImageFile(File, Size, W, H, 0, Type, false, Second, W, H, true, true, false, false);
+    QElapsedTimer TP;
+    TP.start();
     Paint();
+    Paints[0].push_back(Ms(TP));
     First.push_back(Ms(T));
     const bool Reduced = Fr->ReducedFromWidth > 0;
     T.start();
     Fr->FlushDelayedImageUpdates(true);
+    TP.start();
     Paint();
+    Paints[1].push_back(Ms(TP));
     Final.push_back(Reduced ? Ms(T) : 0.0);
     // The preload starts (its 100 ms wait left out) and is read before the next step.
     Fr->CacheTimerTimer(Fr->CacheTimer);
@@ -484,7 +490,9 @@ int ShowRounds(const QString &File, const QString &Work) {
       QThread::msleep(1);
     T.start();
     Fr->ShowImageFile(Second, Size, W, H, 0, Type, false, QString(), 0, 0, true, true, false, false);
+    TP.start();
     Paint();
+    Paints[2].push_back(Ms(TP));
     Next.push_back(Ms(T));
     if (Round == 0)
       Out(QStringLiteral("shown %1 x %2, first stage %3 x %4%5")
@@ -494,9 +502,12 @@ int ShowRounds(const QString &File, const QString &Work) {
               .arg(Fr->FullHeight)
               .arg(Reduced ? QStringLiteral(" (reduced)") : QString()));
   }
-  Out(QStringLiteral("first frame: ") + BestAndMedian(First));
-  Out(QStringLiteral("final frame after FlushDelayedImageUpdates: ") + BestAndMedian(Final));
-  Out(QStringLiteral("next image after its preload: ") + BestAndMedian(Next));
+  Out(QStringLiteral("first frame: ") + BestAndMedian(First) + QStringLiteral("; its paint: ") +
+      BestAndMedian(Paints[0]));
+  Out(QStringLiteral("final frame after FlushDelayedImageUpdates: ") + BestAndMedian(Final) +
+      QStringLiteral("; its paint: ") + BestAndMedian(Paints[1]));
+  Out(QStringLiteral("next image after its preload: ") + BestAndMedian(Next) + QStringLiteral("; its paint: ") +
+      BestAndMedian(Paints[2]));
   return 0;
 }
 
