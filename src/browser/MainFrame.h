@@ -442,6 +442,7 @@ public:
   void UpdateImageControlsEnabled();
   void UnloadPreviewImage();
   void ZoomBestFit(bool Set = true);
+  void PlaceViewNow();
   void LoadCursors();
   void FocusImageView();
   TFileListView *GetActiveListView() const;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include <QAbstractSlider>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLayout>
 #include <QScrollBar>
@@ -205,14 +206,20 @@ double TMainFrame::GetPreviewFitZoom(TImgView *View) const {
   return std::max(0.0, std::min(double(CH) / IH, double(CW) / IW) * 100);
 }
 
+void TMainFrame::PlaceViewNow() {
+  // Splitters and layouts place their children on posted requests: run them, so that a fit
+  // is measured on the view's new size.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (layout())
+    layout()->activate();
+  for (QWidget *W : {ImageMainPanel1, ImagePanel})
+    if (W->layout())
+      W->layout()->activate();
+}
+
 void TMainFrame::ZoomBestFit(bool Set) {
   try {
-    // The layouts place the view first, so the fit is measured on its new size.
-    if (layout())
-      layout()->activate();
-    for (QWidget *W : {ImageMainPanel1, ImagePanel})
-      if (W->layout())
-        W->layout()->activate();
+    PlaceViewNow();
     const double Open = GetOpenZoom(&Img);
     if (Open <= 0 || Img.Zoom() == Open)
       return;

@@ -197,6 +197,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {
+      PlaceViewNow();
       const bool Preview = IsBrowserPreview();
       if (S.BestFitWhenOpen != 5 || Preview) {
         if (S.BestFitWhenOpen != 0 || Preview) {
