@@ -181,3 +181,16 @@ TEST_F(TextsAndZoomTest, EffectPreviewsFillBySelectionShape) {
     EXPECT_EQ(After.Proc()->UndoCount(), 1);
   }
 }
+
+TEST_F(TextsAndZoomTest, TheWindowedViewerFitsTheImageToItsNewSize) {
+  Start();
+  Win->resize(1200, 800);
+  Win->show();
+  MakeImage(Dir.file("a.png"), 1600, 1200);
+  Show(Dir.file("a.png"));
+  const double InPreview = Fr->Img.Zoom();
+  ASSERT_LT(InPreview, 100);
+  Fr->BntTreeClick(Fr->BntTree);
+  EXPECT_GT(Fr->Img.Zoom(), InPreview);
+  EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img));
+}
