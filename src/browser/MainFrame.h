@@ -415,7 +415,13 @@ public:
   // The steady tick count in ms (LastActivityTick's clock).
   static int64_t TickCount();
 
+  // A stopped timer of the frame, named (its interval is set when it is armed).
+  static TTimer *NewTimer(QObject *Owner, const char *Name);
   void BuildViewer();
+  // The shown file's information fields: empty, or those of FileName (size and time from disk
+  // where the list gave none).
+  void ClearFileInfo();
+  void RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime);
   void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                      int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
                      bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer);
@@ -586,6 +592,7 @@ private:
   bool CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, int &DeclaredHeight, int &Divisor);
   void ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, int NextWidth, int NextHeight);
   int FindListedFile(const QString &FileName) const;
+  bool SelectAndShowListedFile(const QString &FileName, bool Scroll);
   bool ShowPage(int Target, bool LockPaint);
   void ShutDownViewer();
   int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works

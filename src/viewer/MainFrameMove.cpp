@@ -211,22 +211,21 @@ bool TMainFrame::ShowListedFile(const QString &FileName) {
   return true;
 }
 
-bool TMainFrame::SelectAndShowFile(const QString &FileName) {
+bool TMainFrame::SelectAndShowListedFile(const QString &FileName, bool Scroll) {
   const int Row = FindListedFile(FileName);
   if (Row < 0)
     return false;
-  SelectItem(Row, true, true);
+  SelectItem(Row, true, Scroll);
   ShowRecord(ListView->Model()->Record(Row), QString(), 0, 0);
   return true;
 }
 
+bool TMainFrame::SelectAndShowFile(const QString &FileName) {
+  return SelectAndShowListedFile(FileName, true);
+}
+
 bool TMainFrame::SelectAndShowFileNoScroll(const QString &FileName) {
-  const int Row = FindListedFile(FileName);
-  if (Row < 0)
-    return false;
-  SelectItem(Row, true, false);
-  ShowRecord(ListView->Model()->Record(Row), QString(), 0, 0);
-  return true;
+  return SelectAndShowListedFile(FileName, false);
 }
 
 QString TMainFrame::GetNextFileName() {

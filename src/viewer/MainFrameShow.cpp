@@ -23,15 +23,6 @@
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
 
-namespace {
-
-// The file's folder with a trailing "/".
-QString FolderOf(const QString &FileName) {
-  return AddTrailingBackslash(QFileInfo(FileName).path());
-}
-
-} // namespace
-
 void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                                int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
                                bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) {
@@ -45,13 +36,9 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   ReducedFromWidth = ReducedFromHeight = 0;
   // 3. A minimised preview only records the file.
   if (!DecodeWhenMinimised && !ForViewer && PreviewIsMinimized()) {
-    CurrentFile = InfoFile = FileName;
+    CurrentFile = FileName;
     StartFileUnmatched = false;
-    InfoFolder = FolderOf(FileName);
-    InfoFileSize = FileSize > 0 ? FileSize : GetFileSize64(FileName);
-    InfoFileTime = FileTime > 0 ? FileTime : GetFileDateTime(FileName);
-    InfoDateText = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), InfoFileTime);
-    FShownFileTime = GetFileDateTime(FileName);
+    RecordFileInfo(FileName, FileSize, FileTime);
     ImageDecoded = false;
     UpdateImageControlsEnabled();
     ClearUndoRedo();
@@ -76,15 +63,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   if (!FileExistsNotDir(FileName)) {
     CurrentFile.clear();
     StartFileUnmatched = false;
-    InfoFile.clear();
-    InfoFolder.clear();
-    InfoDateText.clear();
-    InfoTypeText.clear();
-    InfoComment.clear();
-    InfoFileSize = 0;
-    InfoFileTime = 0;
-    FShownFileTime = 0;
-    InfoWidth = InfoHeight = InfoFileType = 0;
+    ClearFileInfo();
     FullWidth = FullHeight = 0;
     Img.Clear();
     UpdateFileInfoPanel();
@@ -220,12 +199,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       FullHeight = Img.PxBitmap()->IsEmpty() ? 0 : Img.PxBitmap()->GetHeight();
     }
     // 18. The information fields.
-    InfoFile = FileName;
-    InfoFolder = FolderOf(FileName);
-    InfoFileSize = FileSize > 0 ? FileSize : GetFileSize64(FileName);
-    InfoFileTime = FileTime > 0 ? FileTime : GetFileDateTime(FileName);
-    InfoDateText = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), InfoFileTime);
-    FShownFileTime = GetFileDateTime(FileName);
+    RecordFileInfo(FileName, FileSize, FileTime);
     InfoWidth = FullWidth;
     InfoHeight = FullHeight;
     InfoFileType = LoadedType;

@@ -31,6 +31,7 @@
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
@@ -58,18 +59,6 @@ int JpegScaleOfDivisor(int Divisor) {
   default: return 1;
   }
 }
-
-namespace {
-
-TTimer *NewViewerTimer(QObject *Owner, const char *Name) {
-  auto *T = new TTimer(Owner);
-  T->SetName(QString::fromLatin1(Name));
-  T->SetEnabled(false);
-  T->SetInterval(0);
-  return T;
-}
-
-} // namespace
 
 int64_t TMainFrame::TickCount() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -178,11 +167,11 @@ void TMainFrame::BuildViewer() {
   ImgCache2->SetAttachedPxBitmap(SecondStageBitmap.get());
   ImgCache2->SetAsynchronous(true);
 
-  DrawImageTimer = NewViewerTimer(this, "DrawImageTimer");
-  CacheTimer = NewViewerTimer(this, "CacheTimer");
-  JPEGLoadTimer = NewViewerTimer(this, "JPEGLoadTimer");
-  UpdateImageTimer = NewViewerTimer(this, "UpdateImageTimer");
-  UpdateEXIFTableTimer = NewViewerTimer(this, "UpdateEXIFTableTimer");
+  DrawImageTimer = NewTimer(this, "DrawImageTimer");
+  CacheTimer = NewTimer(this, "CacheTimer");
+  JPEGLoadTimer = NewTimer(this, "JPEGLoadTimer");
+  UpdateImageTimer = NewTimer(this, "UpdateImageTimer");
+  UpdateEXIFTableTimer = NewTimer(this, "UpdateEXIFTableTimer");
   DrawImageTimer->OnTimer = [this](QObject *Sender) { DrawImageTimerTimer(Sender); };
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
@@ -224,6 +213,27 @@ void TMainFrame::BuildViewer() {
   CurrentIndex = -1;
 }
 
+void TMainFrame::ClearFileInfo() {
+  InfoFile.clear();
+  InfoFolder.clear();
+  InfoDateText.clear();
+  InfoTypeText.clear();
+  InfoComment.clear();
+  InfoFileSize = 0;
+  InfoFileTime = 0;
+  FShownFileTime = 0;
+  InfoWidth = InfoHeight = InfoFileType = 0;
+}
+
+void TMainFrame::RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime) {
+  InfoFile = FileName;
+  InfoFolder = AddTrailingBackslash(QFileInfo(FileName).path());
+  InfoFileSize = FileSize > 0 ? FileSize : GetFileSize64(FileName);
+  InfoFileTime = FileTime > 0 ? FileTime : GetFileDateTime(FileName);
+  InfoDateText = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), InfoFileTime);
+  FShownFileTime = GetFileDateTime(FileName);
+}
+
 TFileListView *TMainFrame::GetActiveListView() const {
   // The full-screen window's strip comes with that window; until then the browser list serves.
   return ListView;
@@ -240,15 +250,7 @@ void TMainFrame::ClearViewer() {
   ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
-  InfoFileSize = 0;
-  InfoFileTime = 0;
-  FShownFileTime = 0;
-  InfoWidth = InfoHeight = 0;
-  InfoFileType = 0;
-  InfoFile.clear();
-  InfoDateText.clear();
-  InfoTypeText.clear();
-  InfoComment.clear();
+  ClearFileInfo();
   Loading = false;
   UpdateFileInfoPanel();
   UpdateExifGrid();
@@ -287,15 +289,7 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
-  InfoFileSize = 0;
-  InfoFileTime = 0;
-  FShownFileTime = 0;
-  InfoWidth = InfoHeight = InfoFileType = 0;
-  InfoFile.clear();
-  InfoFolder.clear();
-  InfoDateText.clear();
-  InfoTypeText.clear();
-  InfoComment.clear();
+  ClearFileInfo();
   CurrentIndex = -1;
   {
     const QSignalBlocker Block(ListView);
