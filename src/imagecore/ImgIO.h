@@ -207,6 +207,12 @@ public:
   void SaveToFilePDF(const QString &FileName);
   void SaveToStreamPDF(TStream *Stream);
 
+  // Inserts WorkBitmap as frame GIF_IMAGEINDEX of an existing GIF file (ImgIOSave.cpp), first
+  // widening GIF_WINWIDTH / GIF_WINHEIGHT to hold it at GIF_XPOS, GIF_YPOS, then sets the file's
+  // screen to that size and its loop to endless. Returns the frames counted in the new file;
+  // AbortFlag on failure, the file then unchanged.
+  int InsertToFileGIF(const QString &FileName);
+
   // The image as text (ImgIOText.cpp): kinds 0 Pascal array, 1 C bytes, 2 Base64 of the image
   // saved as ImageType; 3 text art of a pxRGB24 image.
   void SaveToText(const QString &FileName, int ImageType, int TextKind);

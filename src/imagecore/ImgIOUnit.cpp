@@ -1,5 +1,7 @@
 #include "imagecore/ImgIOUnit.h"
 
+#include "formats/gif/giffilter.h"
+#include "formats/gif/giflzw.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
 #include "formats/tiff/tiffilt.h"
@@ -9,14 +11,14 @@
 #include "imagecore/PxSystem.h"
 
 void InitImgIOUnit() {
-  // No LZW coder exists yet; GIF is then neither readable nor writable.
-  GIFLZWDecompressor = nullptr;
-  GIFLZWCompressor = nullptr;
+  GIFLZWDecompressor = GIFLZWDecode;
+  GIFLZWCompressor = GIFLZWEncode;
   TIFFLZWDecompressor = nullptr;
   TIFFLZWCompressor = nullptr;
   SetPxTempFolder(QString());
   ClearBuiltinCodecs();
   RegisterTIFFCodec();
+  RegisterGIFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
   RegisterBuiltinFormats();
