@@ -48,38 +48,6 @@ TPxPixelBGR24 Bgr(const TRgb &C) {
   return PxBGR(C.B, C.G, C.R);
 }
 
-// One frame per code size 2..8, global and local tables, interlaced and transparent frames,
-// disposals 0..3, a loop extension, comments, and a frame large enough for table-full clears.
-TGifSpec Animation() {
-  TGifSpec S;
-  S.W = 200;
-  S.H = 150;
-  S.Global = Colours(16, 1);
-  S.Background = 3;
-  auto Frame = [&](int L, int T, int W, int H, int Colours, bool Local, bool Interlace) {
-    TFrameSpec F;
-    F.Left = L, F.Top = T, F.W = W, F.H = H, F.Interlace = Interlace;
-    if (Local)
-      F.Local = giffix::Colours(Colours, W);
-    F.Pixels = Indexes(W, H, Colours, W * 7 + H);
-    return F;
-  };
-  TFrameSpec F0 = Frame(0, 0, 40, 30, 16, false, false);
-  F0.Gce = true, F0.Disposal = 1, F0.Delay = 5, F0.Transparent = 2;
-  F0.Loop = 0;
-  F0.Comments = {"first comment", "second"};
-  TFrameSpec F1 = Frame(5, 4, 10, 7, 4, true, true);
-  F1.Gce = true, F1.Disposal = 2, F1.Delay = 1;
-  TFrameSpec F2 = Frame(0, 0, 200, 150, 256, true, false);
-  TFrameSpec F3 = Frame(1, 1, 9, 9, 8, true, true);
-  F3.Gce = true, F3.Disposal = 3, F3.Transparent = 7;
-  TFrameSpec F4 = Frame(2, 0, 3, 2, 32, true, false);
-  F4.Gce = true, F4.Disposal = 0, F4.Delay = 500;
-  F4.Comments = {"third"};
-  S.Frames = {F0, F1, F2, F3, F4, Frame(0, 3, 6, 5, 64, true, false), Frame(3, 3, 7, 3, 128, true, true)};
-  return S;
-}
-
 } // namespace
 
 TEST(GifRead, EveryFrameEqualsGiflib) {
