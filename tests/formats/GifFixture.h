@@ -92,33 +92,38 @@ inline QByteArray EncodeGif(const TGifSpec &Spec) {
   GifFileType *G = EGifOpen(&Out, WriteToBytes, &Error);
   if (!G)
     throw std::runtime_error("fixture: EGifOpen");
-  G->SWidth = Spec.W;
-  G->SHeight = Spec.H;
-  G->SColorResolution = 8;
-  G->SBackGroundColor = Spec.Background;
-  G->SColorMap = MakeMap(Spec.Global);
-  for (size_t I = 0; I < Spec.Frames.size(); ++I) {
-    const TFrameSpec &F = Spec.Frames[I];
-    SavedImage *S = GifMakeSavedImage(G, nullptr);
-    S->ImageDesc = {F.Left, F.Top, F.W, F.H, F.Interlace, MakeMap(F.Local)};
-    S->RasterBits = static_cast<GifByteType *>(std::malloc(std::max<size_t>(1, F.Pixels.size())));
-    std::memcpy(S->RasterBits, F.Pixels.data(), F.Pixels.size());
+  EGifSetGifVersion(G, true);
+  ColorMapObject *Global = MakeMap(Spec.Global);
+  bool Ok = EGifPutScreenDesc(G, Spec.W, Spec.H, 8, Spec.Background, Global) == GIF_OK;
+  GifFreeMapObject(Global);
+  for (const TFrameSpec &F : Spec.Frames) {
     for (const QByteArray &C : F.Comments)
-      GifAddExtensionBlock(&S->ExtensionBlockCount, &S->ExtensionBlocks, COMMENT_EXT_FUNC_CODE,
-                           unsigned(C.size()), reinterpret_cast<unsigned char *>(const_cast<char *>(C.data())));
+      Ok = Ok && EGifPutComment(G, C.constData()) == GIF_OK;
     if (F.Loop >= 0) {
-      unsigned char Id[] = "NETSCAPE2.0";
-      unsigned char Loop[3] = {1, uint8_t(F.Loop), uint8_t(F.Loop >> 8)};
-      GifAddExtensionBlock(&S->ExtensionBlockCount, &S->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE, 11, Id);
-      GifAddExtensionBlock(&S->ExtensionBlockCount, &S->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE, 3, Loop);
+      const GifByteType Id[] = "NETSCAPE2.0";
+      const GifByteType Loop[3] = {1, GifByteType(F.Loop), GifByteType(F.Loop >> 8)};
+      Ok = Ok && EGifPutExtensionLeader(G, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(G, 11, Id) == GIF_OK && EGifPutExtensionBlock(G, 3, Loop) == GIF_OK &&
+           EGifPutExtensionTrailer(G) == GIF_OK;
     }
     if (F.Gce) {
       GraphicsControlBlock B{F.Disposal, false, F.Delay, F.Transparent};
-      EGifGCBToSavedExtension(&B, G, int(I));
+      GifByteType Ext[4];
+      EGifGCBToExtension(&B, Ext);
+      Ok = Ok && EGifPutExtension(G, GRAPHICS_EXT_FUNC_CODE, 4, Ext) == GIF_OK;
     }
+    ColorMapObject *Local = MakeMap(F.Local);
+    Ok = Ok && EGifPutImageDesc(G, F.Left, F.Top, F.W, F.H, F.Interlace, Local) == GIF_OK;
+    GifFreeMapObject(Local);
+    // Rows in the order of the data: the interlace passes when interlaced.
+    static constexpr int Start[4] = {0, 4, 2, 1}, Step[4] = {8, 8, 4, 2};
+    for (int Pass = 0; Pass < (F.Interlace ? 4 : 1); ++Pass)
+      for (int Y = F.Interlace ? Start[Pass] : 0; Y < F.H; Y += F.Interlace ? Step[Pass] : 1)
+        Ok = Ok && EGifPutLine(G, const_cast<GifByteType *>(F.Pixels.data()) + size_t(Y) * size_t(F.W), F.W) ==
+                       GIF_OK;
   }
-  if (EGifSpew(G) == GIF_ERROR)
-    throw std::runtime_error("fixture: EGifSpew");
+  if (EGifCloseFile(G, &Error) == GIF_ERROR || !Ok)
+    throw std::runtime_error("fixture: giflib could not write");
   return QByteArray(reinterpret_cast<const char *>(Out.data()), int(Out.size()));
 }
 
