@@ -117,7 +117,7 @@ void TGIFSubImage::DecodePixels(TStream *Stream) {
   const int Clear = 1 << M, End = Clear + 1;
   TGIFStringTable T;
   T.InitRoots(Clear);
-  TGIFCodeReader R(Blocks.Data.data(), Blocks.Data.size());
+  TGIFCodeReader R(Blocks.Data(), Blocks.Size());
   TGIFPixelCursor Out(Pixels->data(), W, H, Interlaced());
   int CodeWidth = M + 1, Limit = 1 << CodeWidth, Next = Clear + 2, Prev = -1;
   auto Short = [&] { Warning(gsWarning, QStringLiteral("GIF: LZW data ends before the frame is complete")); };

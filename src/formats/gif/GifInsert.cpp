@@ -200,7 +200,7 @@ int GIFFrameCountOfStream(TStream *S, int SkipIndex, TStream *Copy) {
         Out.push_back(0x21);
         if (HasLabel)
           Out.push_back(Label);
-        Append(Out, Blocks.Data.data(), Blocks.Data.size());
+        Append(Out, Blocks.Data(), Blocks.Size());
       }
     } else if (B == 0x2C) {
       uint8_t D[10] = {0x2C};
@@ -220,7 +220,7 @@ int GIFFrameCountOfStream(TStream *S, int SkipIndex, TStream *Copy) {
       if (Copy) {
         Append(Out, D, 10);
         Append(Out, Local.data(), Local.size());
-        Append(Out, Blocks.Data.data(), Blocks.Data.size());
+        Append(Out, Blocks.Data(), Blocks.Size());
       }
     } else if (B == 0x3B) {
       break;

@@ -1,48 +1,65 @@
 #include "formats/gif/GifLzwKernel_p.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/base/Stream.h"
 
+void TGIFSubBlocks::Reserve(size_t Keep, size_t Size) {
+  if (Keep + Size <= FCapacity)
+    return;
+  const size_t Capacity = std::max(Keep + Size, FCapacity * 2);
+  std::unique_ptr<uint8_t[]> Buffer(new uint8_t[Capacity]);
+  if (Keep > 0)
+    std::memcpy(Buffer.get(), FBuffer.get(), Keep);
+  FBuffer = std::move(Buffer);
+  FCapacity = Capacity;
+}
+
 void TGIFSubBlocks::Read(TStream *Stream, TMode Mode) {
-  Data.clear();
   Terminated = false;
   Truncated = false;
-  // Pieces grow from 4 KiB so that small frames read little past their end.
-  std::vector<uint8_t> Piece(4096);
-  int64_t Filled = 0, Pos = 0;
-  auto Refill = [&] {
-    if (Piece.size() < (1u << 18))
-      Piece.resize(Piece.size() * 2);
-    Filled = std::max<int64_t>(0, Stream->Read(Piece.data(), int64_t(Piece.size())));
-    Pos = 0;
-    return Filled > 0;
-  };
+  // The buffer holds the bytes kept so far [0, Out), then the piece read last, parsed up to In.
+  size_t Out = 0, In = 0, End = 0;
+  size_t Left = 0; // bytes of the current sub-block still to come; 0: a length byte is next
+  size_t Piece = 8192;
   for (;;) {
-    if (Pos >= Filled && !Refill())
-      return;
-    const int Length = Piece[size_t(Pos++)];
-    if (Mode == sbRaw)
-      Data.push_back(uint8_t(Length));
-    if (Length == 0) {
-      Terminated = true;
-      break;
-    }
-    int Left = Length;
-    while (Left > 0) {
-      if (Pos >= Filled && !Refill()) {
-        Truncated = true;
-        return;
+    if (In == End) {
+      In = End = Out;
+      Reserve(Out, Piece);
+      const int64_t Got = Stream->Read(FBuffer.get() + Out, int64_t(Piece));
+      End = Out + size_t(std::max<int64_t>(Got, 0));
+      // Pieces grow so that small frames read little past their end.
+      if (Piece < (size_t(1) << 18))
+        Piece *= 2;
+      if (End == Out) {
+        Truncated = Left > 0;
+        break;
       }
-      const int N = int(std::min<int64_t>(Left, Filled - Pos));
-      if (Mode != sbSkip)
-        Data.insert(Data.end(), Piece.begin() + Pos, Piece.begin() + Pos + N);
-      Pos += N;
-      Left -= N;
     }
+    if (Left == 0) {
+      const uint8_t Length = FBuffer[In++];
+      if (Mode == sbRaw)
+        FBuffer[Out++] = Length;
+      if (Length == 0) {
+        Terminated = true;
+        break;
+      }
+      Left = Length;
+      continue;
+    }
+    const size_t N = std::min(Left, End - In);
+    if (Mode != sbSkip) {
+      if (Out != In)
+        std::memmove(FBuffer.get() + Out, FBuffer.get() + In, N);
+      Out += N;
+    }
+    In += N;
+    Left -= N;
   }
-  if (Filled > Pos)
-    Stream->Seek(-(Filled - Pos), soCurrent);
+  if (End > In)
+    Stream->Seek(-int64_t(End - In), soCurrent);
+  FSize = Out;
 }
 
 TGIFPixelCursor::TGIFPixelCursor(uint8_t *Pixels, int Width, int Height, bool Interlaced)

@@ -5,6 +5,7 @@
 // and bad codes on top of these.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QList>
@@ -15,18 +16,28 @@ class TStream;
 constexpr int GIFMaxCodes = 4096;
 
 // Data sub-blocks (a length byte 1..255, then that many bytes) from the stream's position up to
-// and including the zero-length one, read in large pieces. The stream is left after the last byte
-// used: after the terminator, or at the end when the stream ends first.
-struct TGIFSubBlocks {
+// and including the zero-length one, read in large pieces straight into one buffer. The stream is
+// left after the last byte used: after the terminator, or at the end when the stream ends first.
+class TGIFSubBlocks {
+public:
   enum TMode {
     sbData, // the data bytes alone
     sbRaw,  // the bytes as they are, length bytes and terminator included
     sbSkip  // nothing kept
   };
-  std::vector<uint8_t> Data;
+  void Read(TStream *Stream, TMode Mode = sbData);
+  const uint8_t *Data() const { return FBuffer.get(); }
+  size_t Size() const { return FSize; }
   bool Terminated = false; // the zero-length sub-block was met
   bool Truncated = false;  // a sub-block ran past the end of the stream (the bytes there are kept)
-  void Read(TStream *Stream, TMode Mode = sbData);
+
+private:
+  // Room for Size more bytes after the first Keep ones (the others are dropped).
+  void Reserve(size_t Keep, size_t Size);
+
+  std::unique_ptr<uint8_t[]> FBuffer;
+  size_t FCapacity = 0;
+  size_t FSize = 0;
 };
 
 // Codes of a given width from a byte buffer, least significant bit first.

@@ -17,13 +17,13 @@ void GIFLZWDecode(TStream *Stream, int Height, int Width, uint8_t *Pixels, bool 
   }
   TGIFSubBlocks Blocks;
   Blocks.Read(Stream);
-  if (Blocks.Data.empty() || Width <= 0 || Height <= 0)
+  if (Blocks.Size() == 0 || Width <= 0 || Height <= 0)
     return;
 
   const int Clear = 1 << M, End = Clear + 1;
   TGIFStringTable T;
   T.InitRoots(Clear);
-  TGIFCodeReader R(Blocks.Data.data(), Blocks.Data.size());
+  TGIFCodeReader R(Blocks.Data(), Blocks.Size());
   TGIFPixelCursor Out(Pixels, Width, Height, Interlaced);
   // The state a clear code sets; data that does not begin with one starts from it too.
   int CodeWidth = M + 1, Limit = 1 << CodeWidth, Next = Clear + 2, Prev = -1;
