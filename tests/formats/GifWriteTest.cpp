@@ -146,6 +146,25 @@ TEST(GifWrite, TwoColourFiles) {
   *B.GetPixelRGB24Address(1, 0) = PxBGR(200, 0, 0);
   *B.GetPixelRGB24Address(2, 0) = PxBGR(0, 0, 200);
   EXPECT_EQ(DecodeGif(WriteGif(B, P)).Global, (TTable{{0, 0, 0}, {255, 255, 255}}));
+  // With transparency the two colours take a second bit, so that the reserved last entry is
+  // not the second colour.
+  TPxBitmap Alpha(9, 2, pxRGB24);
+  for (int X = 0; X < 9; ++X)
+    for (int Y = 0; Y < 2; ++Y)
+      *Alpha.GetPixelRGB24Address(X, Y) = (X + Y) % 2 ? PxBGR(255, 0, 0) : PxBGR(0, 0, 255);
+  Alpha.SetAlpha(4, 1, 0);
+  G = DecodeGif(WriteGif(Alpha, P));
+  ASSERT_EQ(G.Global.size(), 4u);
+  EXPECT_EQ(G.Frames[0].Gcb.TransparentColor, 3);
+  for (int Y = 0; Y < 2; ++Y)
+    for (int X = 0; X < 9; ++X) {
+      const uint8_t Index = G.Frames[0].Pixels[size_t(Y * 9 + X)];
+      if (X == 4 && Y == 1) {
+        EXPECT_EQ(Index, 3);
+      } else {
+        EXPECT_EQ(G.Global[Index], RgbOf(Alpha.GetPixelRGB24(X, Y)));
+      }
+    }
 }
 
 TEST(GifWrite, HeaderFieldsAndComments) {
@@ -177,6 +196,14 @@ TEST(GifWrite, HeaderFieldsAndComments) {
   EXPECT_EQ(uint8_t(File[C + 2]), 255);
   EXPECT_EQ(uint8_t(File[C + 3 + 255]), 45);
   EXPECT_EQ(File.mid(C + 3 + 255 + 1 + 45), QByteArray("\x05short\x00\x3B", 8));
+}
+
+TEST(GifWrite, SizesAFileCannotHoldFail) {
+  TPxBitmap Wide(70000, 1, pxRGB24);
+  TIOParamsVals P;
+  bool Aborted = false;
+  EXPECT_TRUE(WriteGif(Wide, P, &Aborted).isEmpty());
+  EXPECT_TRUE(Aborted);
 }
 
 TEST(GifWrite, FailedWritesLeaveTheFileWhole) {
