@@ -40,7 +40,8 @@ inline Bytes Indexes(int W, int H, int Count, int Seed = 1) {
   uint32_t S = uint32_t(Seed) * 2654435761u + 7;
   for (size_t I = 0; I < P.size(); ++I) {
     S = S * 1103515245u + 12345u;
-    P[I] = uint8_t(((S >> 24) & 3) == 0 ? (S >> 16) % uint32_t(Count) : (I / 7 + size_t(Seed)) % size_t(Count));
+    P[I] =
+        uint8_t(((S >> 24) & 3) == 0 ? (S >> 16) % uint32_t(Count) : (I / 7 + size_t(Seed)) % size_t(Count));
   }
   return P;
 }
@@ -119,8 +120,8 @@ inline QByteArray EncodeGif(const TGifSpec &Spec) {
     static constexpr int Start[4] = {0, 4, 2, 1}, Step[4] = {8, 8, 4, 2};
     for (int Pass = 0; Pass < (F.Interlace ? 4 : 1); ++Pass)
       for (int Y = F.Interlace ? Start[Pass] : 0; Y < F.H; Y += F.Interlace ? Step[Pass] : 1)
-        Ok = Ok && EGifPutLine(G, const_cast<GifByteType *>(F.Pixels.data()) + size_t(Y) * size_t(F.W), F.W) ==
-                       GIF_OK;
+        Ok = Ok && EGifPutLine(G, const_cast<GifByteType *>(F.Pixels.data()) + size_t(Y) * size_t(F.W),
+                               F.W) == GIF_OK;
   }
   if (EGifCloseFile(G, &Error) == GIF_ERROR || !Ok)
     throw std::runtime_error("fixture: giflib could not write");
@@ -342,7 +343,8 @@ private:
 inline Bytes ReferenceDecode(const Bytes &Lzw, int *LaterClears = nullptr) {
   Bytes Data;
   for (size_t P = 1; P < Lzw.size() && Lzw[P] != 0; P += Lzw[P] + 1)
-    Data.insert(Data.end(), Lzw.begin() + ptrdiff_t(P + 1), Lzw.begin() + ptrdiff_t(std::min(Lzw.size(), P + 1 + Lzw[P])));
+    Data.insert(Data.end(), Lzw.begin() + ptrdiff_t(P + 1),
+                Lzw.begin() + ptrdiff_t(std::min(Lzw.size(), P + 1 + Lzw[P])));
   const int M = Lzw[0], Clear = 1 << M, End = Clear + 1;
   std::vector<Bytes> Table;
   int Width = 0, Prev = -1, Clears = -1;
@@ -416,17 +418,30 @@ inline QByteArray StreamBytes(TMemoryStream &S) {
 
 // A GIF of one W x H frame made by hand around LZW data (code size byte and sub-blocks), with a
 // global table of 2 ^ TableBits grey entries (0: none).
-inline QByteArray HandMade(int W, int H, const Bytes &Lzw, int TableBits = 2, const char *Signature = "GIF89a",
-                           bool Interlace = false) {
+inline QByteArray HandMade(int W, int H, const Bytes &Lzw, int TableBits = 2,
+                           const char *Signature = "GIF89a", bool Interlace = false) {
   QByteArray F(Signature, 6);
-  const uint8_t Screen[7] = {uint8_t(W), uint8_t(W >> 8), uint8_t(H), uint8_t(H >> 8),
-                             uint8_t(TableBits ? 0x80 | (TableBits - 1) : 0), 0, 0};
+  const uint8_t Screen[7] = {uint8_t(W),
+                             uint8_t(W >> 8),
+                             uint8_t(H),
+                             uint8_t(H >> 8),
+                             uint8_t(TableBits ? 0x80 | (TableBits - 1) : 0),
+                             0,
+                             0};
   F.append(reinterpret_cast<const char *>(Screen), 7);
   for (int I = 0; TableBits && I < (1 << TableBits); ++I) {
     const char V = char(I * 255 / ((1 << TableBits) - 1));
     F.append(V).append(V).append(V);
   }
-  const uint8_t D[10] = {0x2C, 0, 0, 0, 0, uint8_t(W), uint8_t(W >> 8), uint8_t(H), uint8_t(H >> 8),
+  const uint8_t D[10] = {0x2C,
+                         0,
+                         0,
+                         0,
+                         0,
+                         uint8_t(W),
+                         uint8_t(W >> 8),
+                         uint8_t(H),
+                         uint8_t(H >> 8),
                          uint8_t(Interlace ? 0x40 : 0)};
   F.append(reinterpret_cast<const char *>(D), 10);
   F.append(ToQ(Lzw));

@@ -128,11 +128,18 @@ TEST(GifImage, StructureOfOddFiles) {
       {"unexpected byte between frames", Good.chopped(1) + "q" + Second + ";", false, 1, true},
       {"zero bytes between frames", Good.chopped(1) + QByteArray(3, '\0') + Second + ";", false, 2, false},
       {"extensions alone at the end", Good.chopped(1) + QByteArray("\x21\xFE\x01x\x00;", 6), false, 2, false},
-      {"unknown extension label", Good.chopped(1) + QByteArray("\x21\x02\x01x\x00", 5) + Second + ";", true, 1,
+      {"unknown extension label", Good.chopped(1) + QByteArray("\x21\x02\x01x\x00", 5) + Second + ";", true,
+       1, false},
+      {"short application block",
+       WithBefore(QByteArray("\x21\xFF\x05"
+                             "ABCDE"
+                             "\x00",
+                             9)),
+       true, 0, false},
+      {"short loop block", WithBefore(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x02\x01\x05\x00", 18)), true, 0,
        false},
-      {"short application block", WithBefore(QByteArray("\x21\xFF\x05" "ABCDE" "\x00", 9)), true, 0, false},
-      {"short loop block", WithBefore(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x02\x01\x05\x00", 18)), true, 0, false},
-      {"unknown application", WithBefore(QByteArray("\x21\xFF\x0BXMP DataXMP\x02zz\x00", 18)), false, 1, false},
+      {"unknown application", WithBefore(QByteArray("\x21\xFF\x0BXMP DataXMP\x02zz\x00", 18)), false, 1,
+       false},
       {"truncated data", Good.left(Good.size() - 4), false, 1, true},
   };
   for (const auto &C : Cases) {
@@ -181,7 +188,8 @@ TEST(GifImage, FrameDecoding) {
     QByteArray File;
     Bytes Want;
   } Cases[] = {
-      {"code size 1", HandMade(5, 2, ReferenceLzw({0, 1, 1, 0, 1, 1, 1, 0, 0, 1}, 1), 1),
+      {"code size 1",
+       HandMade(5, 2, ReferenceLzw({0, 1, 1, 0, 1, 1, 1, 0, 0, 1}, 1), 1),
        {0, 1, 1, 0, 1, 1, 1, 0, 0, 1}},
       {"deferred clear", HandMade(500, 400, ReferenceLzw(Pixels, 8, 300), 8), Pixels},
       {"code size 12", HandMade(2, 1, Bytes{12, 1, 0xFF, 0}), {0, 0}},

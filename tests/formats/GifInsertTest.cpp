@@ -70,7 +70,7 @@ void ExpectPicture(const TDecodedFrame &F, TPxBitmap &B) {
     }
 }
 
-const uint8_t Loop0[19] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+const uint8_t Loop0[19] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
 
 } // namespace

@@ -40,11 +40,12 @@ TEST(GifLzw, RoundTripsThroughOurDecoderAndGiflib) {
   struct {
     int W, H, Bits;
     bool Interlaced;
-  } Cases[] = {{1, 1, 1, false},   {5, 3, 1, true},    {7, 9, 2, true},     {16, 1, 3, false},
-               {1, 8, 4, true},    {33, 17, 5, false}, {64, 64, 6, false},  {301, 199, 8, true},
-               {640, 480, 7, false}};
+  } Cases[] = {{1, 1, 1, false},   {5, 3, 1, true},     {7, 9, 2, true},
+               {16, 1, 3, false},  {1, 8, 4, true},     {33, 17, 5, false},
+               {64, 64, 6, false}, {301, 199, 8, true}, {640, 480, 7, false}};
   for (const auto &C : Cases) {
-    SCOPED_TRACE(testing::Message() << C.W << "x" << C.H << " bits " << C.Bits << " interlaced " << C.Interlaced);
+    SCOPED_TRACE(testing::Message() << C.W << "x" << C.H << " bits " << C.Bits << " interlaced "
+                                    << C.Interlaced);
     const Bytes Pixels = Indexes(C.W, C.H, 1 << C.Bits, C.W + C.Bits);
     const Bytes Lzw = Encode(Pixels, C.W, C.H, C.Bits, C.Interlaced);
     EXPECT_EQ(Lzw[0], std::max(2, C.Bits)); // a 1-bit image is written with code size 2
@@ -95,15 +96,25 @@ TEST(GifLzw, DecoderRules) {
     Bytes Pixels; // when Ok
   } Cases[] = {
       {"plain", Codes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {5, 4}}).Data(), 5, true, {1, 2, 1, 2, 0xEE}},
-      {"several clears act as one", Codes({{4, 3}, {4, 3}, {4, 3}, {1, 3}, {2, 3}, {5, 3}}).Data(), 2, true, {1, 2}},
-      {"no end code keeps what was decoded", Codes({{4, 3}, {1, 3}, {2, 3}, {1, 3}, {2, 4}}).Data(), 5, true,
+      {"several clears act as one",
+       Codes({{4, 3}, {4, 3}, {4, 3}, {1, 3}, {2, 3}, {5, 3}}).Data(),
+       2,
+       true,
+       {1, 2}},
+      {"no end code keeps what was decoded",
+       Codes({{4, 3}, {1, 3}, {2, 3}, {1, 3}, {2, 4}}).Data(),
+       5,
+       true,
        {1, 2, 1, 2, 0xEE}},
       {"bytes after the end code", Codes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}).Byte(0).Data(), 2, false, {}},
       {"a code past the next free one", Codes({{4, 3}, {1, 3}, {7, 3}}).Data(), 3, false, {}},
       {"code size 1", ReferenceLzw({0, 1, 1, 0}, 1), 4, false, {}},
       {"code size 10", ReferenceLzw({0, 1, 1, 0}, 10), 4, false, {}},
       {"no data", Bytes{2, 0}, 2, true, {0xEE, 0xEE}},
-      {"pixels past the frame are dropped", Codes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {6, 4}, {5, 4}}).Data(), 3, true,
+      {"pixels past the frame are dropped",
+       Codes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {6, 4}, {5, 4}}).Data(),
+       3,
+       true,
        {1, 2, 1}},
       {"zero width", Codes({{4, 3}, {1, 3}, {5, 3}}).Data(), 0, true, {}},
   };

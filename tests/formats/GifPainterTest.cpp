@@ -89,7 +89,10 @@ QByteArray Build(int Width, const std::vector<TFrame> &Frames) {
     F.append(char(C.R)).append(char(C.G)).append(char(C.B));
   for (const TFrame &Fr : Frames) {
     if (Fr.Loop >= 0)
-      F.append(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16)).append(char(Fr.Loop)).append('\0').append('\0');
+      F.append(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16))
+          .append(char(Fr.Loop))
+          .append('\0')
+          .append('\0');
     if (Fr.Disposal >= 0 || Fr.Transparent >= 0)
       F.append("\x21\xF9\x04")
           .append(char((std::max(Fr.Disposal, 0) << 2) | (Fr.Transparent >= 0 ? 1 : 0)))
@@ -118,13 +121,14 @@ struct TPlay {
   QImage Target;
   TCanvas Canvas{&Target};
   std::shared_ptr<TFakeClock> Clock = std::make_shared<TFakeClock>();
-  std::vector<int> Frames;      // the frame shown, per after-frame event
-  std::vector<QString> Shots;   // the target then, one letter per pixel
+  std::vector<int> Frames;    // the frame shown, per after-frame event
+  std::vector<QString> Shots; // the target then, one letter per pixel
   std::function<void(TGIFPainter *)> Hook;
   int Starts = 0, Ends = 0;
   TGIFImage Image;
 
-  TPlay(const QByteArray &File, TGIFDrawOptions Options, int Width = 4) : Target(Width, 1, QImage::Format_RGB32) {
+  TPlay(const QByteArray &File, TGIFDrawOptions Options, int Width = 4)
+      : Target(Width, 1, QImage::Format_RGB32) {
     Target.fill(Panel);
     TMemoryStream S;
     S.WriteBuffer(File.constData(), File.size());
@@ -140,7 +144,11 @@ struct TPlay {
       QString Row;
       for (int X = 0; X < Target.width(); ++X) {
         const QRgb C = Target.pixel(X, 0);
-        Row += C == Panel ? 'P' : C == qRgb(255, 0, 0) ? 'R' : C == qRgb(0, 255, 0) ? 'G' : C == qRgb(0, 0, 255) ? 'B' : '?';
+        Row += C == Panel             ? 'P'
+               : C == qRgb(255, 0, 0) ? 'R'
+               : C == qRgb(0, 255, 0) ? 'G'
+               : C == qRgb(0, 0, 255) ? 'B'
+                                      : '?';
       }
       Shots.push_back(Row);
       if (Hook)
@@ -257,14 +265,18 @@ TEST(GifPainter, ComposesByDisposal) {
   } Cases[] = {
       {"keep", {Frame(0, 0, 1), Frame(1, 1, 1)}, {"RPPP", "RGPP"}},
       {"restore to background", {Frame(0, 0, 2), Frame(1, 1, 1)}, {"RPPP", "PGPP"}},
-      {"restore to previous after keep", {Frame(0, 0, 1), Frame(1, 1, 3), Frame(2, 2, 1)}, {"RPPP", "RGPP", "RPBP"}},
+      {"restore to previous after keep",
+       {Frame(0, 0, 1), Frame(1, 1, 3), Frame(2, 2, 1)},
+       {"RPPP", "RGPP", "RPBP"}},
       {"restore to previous after restore to background",
        {Frame(0, 0, 2), Frame(1, 1, 3), Frame(2, 2, 1)},
        {"RPPP", "PGPP", "PPBP"}},
-      {"restore to previous twice", {Frame(0, 0, 1), Frame(1, 1, 3), Frame(2, 2, 3), Frame(3, 0, 1)},
+      {"restore to previous twice",
+       {Frame(0, 0, 1), Frame(1, 1, 3), Frame(2, 2, 3), Frame(3, 0, 1)},
        {"RPPP", "RGPP", "RPBP", "RPPR"}},
       {"a transparent pixel shows the frame below", {Full, Holed}, {"RRRR", "GRGG"}},
-      {"a reserved disposal paints as none", {Frame(0, 0, 5), Frame(1, 1, 3), Frame(2, 2, 1)},
+      {"a reserved disposal paints as none",
+       {Frame(0, 0, 5), Frame(1, 1, 3), Frame(2, 2, 1)},
        {"RPPP", "RGPP", "RPBP"}},
   };
   for (const auto &C : Cases) {

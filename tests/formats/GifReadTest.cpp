@@ -146,7 +146,12 @@ TEST(GifRead, BlocksAndBrokenFiles) {
   const QByteArray Good = HandMade(3, 2, Lzw);
   // Comments: one line per non-empty sub-block, cut at a zero byte, over several extensions.
   QByteArray Commented = Good;
-  Commented.insert(13 + 12, QByteArray("\x21\xFE\x02" "ab" "\x03" "c\0d" "\x02\0x" "\x00"
+  Commented.insert(13 + 12, QByteArray("\x21\xFE\x02"
+                                       "ab"
+                                       "\x03"
+                                       "c\0d"
+                                       "\x02\0x"
+                                       "\x00"
                                        "\x21\xFE\x01z\x00",
                                        18));
   // A control extension with a transparent index but the flag clear.

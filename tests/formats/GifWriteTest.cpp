@@ -65,9 +65,12 @@ TEST(GifWrite, GiflibReadsEveryPixelFormat) {
     int Bits;
     bool Interlaced;
     int TableSize;
-  } Cases[] = {{"24-bit, 37 colours", pxRGB24, 8, false, 256}, {"24-bit interlaced", pxRGB24, 6, true, 64},
-               {"palette", px8Palette, 4, false, 16},         {"1-bit", px1Bit, 1, false, 2},
-               {"grey", px8Gray, 8, false, 256},              {"48-bit", pxRGB48, 8, false, 256},
+  } Cases[] = {{"24-bit, 37 colours", pxRGB24, 8, false, 256},
+               {"24-bit interlaced", pxRGB24, 6, true, 64},
+               {"palette", px8Palette, 4, false, 16},
+               {"1-bit", px1Bit, 1, false, 2},
+               {"grey", px8Gray, 8, false, 256},
+               {"48-bit", pxRGB48, 8, false, 256},
                {"bits per sample 16 is 8", pxRGB24, 16, false, 256}};
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -232,7 +235,9 @@ TEST(GifWrite, FailedWritesLeaveTheFileWhole) {
 
   TImgIO IO;
   IO.WorkBitmap()->Assign(&B);
-  IO.IOParams()->GIF_LZWENCODER = [](TStream *, int, int, int, uint8_t *, bool) { throw EWriteError("disk full"); };
+  IO.IOParams()->GIF_LZWENCODER = [](TStream *, int, int, int, uint8_t *, bool) {
+    throw EWriteError("disk full");
+  };
   EXPECT_THROW(IO.SaveToFileGIF(Name), EWriteError);
   EXPECT_TRUE(IO.AbortFlag());
   EXPECT_EQ(twtest::ReadFile(Name), Old);

@@ -27,7 +27,8 @@ struct TAppClass {
   const char *Identifier;
   TFactory Create;
 };
-constexpr TAppClass AppClasses[] = {{"NETSCAPE2.0", Make<TGIFAppExtNSLoop>}, {"ANIMEXTS1.0", Make<TGIFAppExtNSLoop>}};
+constexpr TAppClass AppClasses[] = {{"NETSCAPE2.0", Make<TGIFAppExtNSLoop>},
+                                    {"ANIMEXTS1.0", Make<TGIFAppExtNSLoop>}};
 
 // The more specific class of an application block, from its block size and identifier.
 TFactory ApplicationClass(TStream *Stream) {
@@ -50,7 +51,8 @@ TFactory ApplicationClass(TStream *Stream) {
 
 } // namespace
 
-TGIFExtension::TGIFExtension(TGIFSubImage *Frame) : TGIFItem(Frame ? Frame->Image() : nullptr), FFrame(Frame) {}
+TGIFExtension::TGIFExtension(TGIFSubImage *Frame)
+    : TGIFItem(Frame ? Frame->Image() : nullptr), FFrame(Frame) {}
 
 void TGIFExtension::LoadFromStream(TStream *Stream) {
   uint8_t Head[2];
@@ -195,7 +197,11 @@ void TGIFAppExtNSLoop::SaveData(TStream *Stream) const {
   Stream->WriteBuffer(&L, 1);
   Stream->WriteBuffer(Loop, 3);
   if (BufferSize != 0) {
-    const uint8_t Buffer[6] = {5, 2, uint8_t(BufferSize), uint8_t(BufferSize >> 8), uint8_t(BufferSize >> 16),
+    const uint8_t Buffer[6] = {5,
+                               2,
+                               uint8_t(BufferSize),
+                               uint8_t(BufferSize >> 8),
+                               uint8_t(BufferSize >> 16),
                                uint8_t(BufferSize >> 24)};
     Stream->WriteBuffer(Buffer, 6);
   }

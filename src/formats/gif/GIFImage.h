@@ -53,7 +53,8 @@ constexpr TGIFDrawOptions GIFDefaultDrawOptions = 1551;
 constexpr TGIFDrawOptions GIFPreviewDrawOptions = 223;
 
 using TGIFPainterEvent = std::function<void(TGIFPainter *Sender)>;
-using TGIFWarningEvent = std::function<void(const TGIFItem *Sender, TGIFSeverity Severity, const QString &Message)>;
+using TGIFWarningEvent =
+    std::function<void(const TGIFItem *Sender, TGIFSeverity Severity, const QString &Message)>;
 // Stage 0 start, 1 running, 2 end.
 using TGIFProgressEvent = std::function<void(TGIFImage *Sender, int Stage, int Percent)>;
 
@@ -112,7 +113,8 @@ public:
   void HaltAllPainters();
   // A painter for Canvas and Rect, stored in *Field and listed; nullptr without frames or for an
   // empty rectangle. Started with Launch.
-  TGIFPainter *StartPainterFor(TGIFPainter **Field, TCanvas *Canvas, TGIFDrawOptions Options, const TRect &Rect);
+  TGIFPainter *StartPainterFor(TGIFPainter **Field, TCanvas *Canvas, TGIFDrawOptions Options,
+                               const TRect &Rect);
   TGIFPainter *DrawPainter() const { return FDrawPainter; }
   int PainterCount();
 

@@ -22,7 +22,8 @@ constexpr int MinimumDelay = 3;
 class TSystemClock : public TGIFClock {
 public:
   int64_t NowMs() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
   bool WaitFor(TGIFWakeEvent &Event, int64_t Ms) override { return Event.Wait(Ms); }
@@ -268,7 +269,8 @@ void TGIFPainter::WaitBeforeFrame(int Delay) {
     FLastWait = Wait;
   }
   FLastTime = Now;
-  if (FEvent && (Wait > 0 || AnimationSpeed == 0) && FClock->WaitFor(*FEvent, AnimationSpeed == 0 ? -1 : Wait)) {
+  if (FEvent && (Wait > 0 || AnimationSpeed == 0) &&
+      FClock->WaitFor(*FEvent, AnimationSpeed == 0 ? -1 : Wait)) {
     FLastWait = 0;
     FLastTime = FClock->NowMs();
   }
@@ -368,7 +370,8 @@ void TGIFPainter::PaintFramePlain() {
 void TGIFPainter::ClearFrameArea(int Frame) {
   if (FComposeBuffer.isNull() || Frame < 0 || Frame >= FImage->Count())
     return;
-  const TRect R = FImage->Frame(Frame)->MapToTarget(TRect(0, 0, FComposeBuffer.width(), FComposeBuffer.height()));
+  const TRect R =
+      FImage->Frame(Frame)->MapToTarget(TRect(0, 0, FComposeBuffer.width(), FComposeBuffer.height()));
   const QRect Area = QRect(R.Left, R.Top, R.Width(), R.Height()) & FComposeBuffer.rect();
   if (Area.isEmpty())
     return;

@@ -28,7 +28,7 @@ class TGIFGraphicControlExtension;
 // the transparent index.
 struct TGIFFrameBitmap {
   QImage Image;
-  bool HasMask = false;                           // the frame has at least one transparent pixel
+  bool HasMask = false;                               // the frame has at least one transparent pixel
   std::shared_ptr<const std::vector<uint8_t>> Pixels; // the indexes Image shows
 };
 

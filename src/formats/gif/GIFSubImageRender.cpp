@@ -21,7 +21,8 @@ int64_t Scale(int64_t Value, int64_t Size, int64_t Screen) {
 }
 
 int32_t Clamp32(int64_t V) {
-  return int32_t(std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return int32_t(
+      std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace

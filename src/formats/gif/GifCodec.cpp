@@ -20,7 +20,8 @@ void RegisterGIFCodec() {
   C.Write = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
                const TIOWriteRequest &) { WriteGIFStream(Stream, Bitmap, Params, Progress); };
   C.Count = [](TStream *Stream) { return GIFFrameCountOfStream(Stream); };
-  C.Insert = [](const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress) {
+  C.Insert = [](const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                TIOProgressState &Progress) {
     const int Frames = InsertGIFFrameInFile(FileName, Bitmap, Params, Progress);
     if (!Progress.Aborted() && !SetGIFLoopAndScreen(FileName, 0, Params.GIF_WINWIDTH, Params.GIF_WINHEIGHT))
       Progress.Abort();

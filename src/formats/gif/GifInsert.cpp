@@ -20,7 +20,8 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-constexpr uint8_t LoopExtensionHead[14] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+constexpr uint8_t LoopExtensionHead[14] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S',
+                                           'C',  'A',  'P',  'E', '2', '.', '0'};
 
 bool IsGIFHeader(const uint8_t *H, int64_t Size) {
   return Size >= 13 && std::memcmp(H, "GIF", 3) == 0;

@@ -167,8 +167,8 @@ bool PrepareGIFFrame(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Insertion, T
 void WriteGIFImage(TStream *S, const TGIFFrameData &F, TIOParamsVals &P, bool LocalTable,
                    TIOProgressState &Pr) {
   if (P.GIF_TRANSPARENT || P.GIF_RATIO == ForceControlExtension) {
-    uint8_t G[8] = {0x21, 0xF9, 0x04, uint8_t(0x08 | (P.GIF_TRANSPARENT ? 1 : 0)), 0, 0,
-                    uint8_t(F.TransparentIndex), 0};
+    uint8_t G[8] = {
+        0x21, 0xF9, 0x04, uint8_t(0x08 | (P.GIF_TRANSPARENT ? 1 : 0)), 0, 0, uint8_t(F.TransparentIndex), 0};
     PutGIFWord(G + 4, P.GIF_DELAYTIME);
     Put(S, Pr, G, 8);
   }

@@ -33,13 +33,15 @@ void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoM
 // the transparent last entry of the table). The bitmap is not changed.
 void WriteGIFStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress);
 // The same into a new file that replaces FileName on success.
-void WriteGIFFile(const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress);
+void WriteGIFFile(const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                  TIOProgressState &Progress);
 
 // Inserts Bitmap as frame GIF_IMAGEINDEX of the GIF starting at the stream's position (0 puts
 // it first, the frame count appends it) and rewrites the stream from there. Returns the frames of
 // the new GIF; 0 when the stream holds no GIF. An index outside 0..count, a truncated image or a
 // failed encode raises the abort flag, leaves the stream unchanged and returns the old count.
-int InsertGIFFrameInStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress);
+int InsertGIFFrameInStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                           TIOProgressState &Progress);
 // The same on a file, replaced only when the insertion succeeds. Raises EFOpenError when the
 // file cannot be read.
 int InsertGIFFrameInFile(const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params,

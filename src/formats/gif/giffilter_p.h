@@ -23,10 +23,10 @@ struct TGIFFrameData {
   int Bits = 8; // bits per pixel, 1..8
   int Width = 0;
   int Height = 0;
-  std::vector<uint8_t> Indexes;   // Width x Height, top row first, each below 2 ^ Bits
-  std::vector<uint8_t> Table;     // 2 ^ Bits entries of R, G, B
-  int TransparentIndex = 0;       // for the graphic control extension
-  int BackgroundIndex = 0;        // for the screen descriptor
+  std::vector<uint8_t> Indexes; // Width x Height, top row first, each below 2 ^ Bits
+  std::vector<uint8_t> Table;   // 2 ^ Bits entries of R, G, B
+  int TransparentIndex = 0;     // for the graphic control extension
+  int BackgroundIndex = 0;      // for the screen descriptor
 };
 
 // Writer steps 2 to 4: bits per pixel, index buffer and colour table of Bitmap by Params

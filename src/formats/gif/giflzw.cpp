@@ -217,7 +217,8 @@ private:
 
 } // namespace
 
-void GIFLZWEncode(TStream *Stream, int Height, int Width, int BitsPerPixel, uint8_t *Pixels, bool Interlaced) {
+void GIFLZWEncode(TStream *Stream, int Height, int Width, int BitsPerPixel, uint8_t *Pixels,
+                  bool Interlaced) {
   const int InitBits = std::clamp(BitsPerPixel, 2, 8);
   const uint8_t M = uint8_t(InitBits);
   Stream->WriteBuffer(&M, 1);
