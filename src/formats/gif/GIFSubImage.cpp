@@ -11,13 +11,6 @@
 #include "imagecore/ImageLimits.h"
 #include "platform/base/Stream.h"
 
-namespace {
-
-// LZW at its densest: about 2730 pixels per data byte (12-bit codes of 4095-byte strings).
-constexpr double DensestPixelsPerByte = 3000;
-
-} // namespace
-
 TGIFSubImage::TGIFSubImage(TGIFImage *Image) : TGIFItem(Image), ColorMap(this) {}
 
 TGIFSubImage::~TGIFSubImage() = default;
@@ -93,7 +86,7 @@ void TGIFSubImage::DecodePixels(TStream *Stream) {
   const int W = Width(), H = Height();
   const int64_t Count = int64_t(W) * H;
   if (Count > 0 && (!ImageSizeAllowed(W, H) ||
-                    !DeclaredSizeFits(W, H, Stream->Size() - Stream->Position(), DensestPixelsPerByte) ||
+                    !DeclaredSizeFits(W, H, Stream->Size() - Stream->Position(), LzwBytesPerByte) ||
                     (FImage && !FImage->ReserveIndexBytes(Count))))
     throw TGIFLoadStop();
   const uint8_t Fill = uint8_t(FTransparent && FGCE ? FGCE->TransparentColorIndex() : 0);

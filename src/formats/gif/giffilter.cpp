@@ -18,9 +18,6 @@
 
 namespace {
 
-// LZW at its densest: about 2730 pixels per data byte (12-bit codes of 4095-byte strings).
-constexpr double DensestPixelsPerByte = 3000;
-
 using TTable = std::vector<TPxPixelBGR24>;
 
 // Count entries of R, G, B as B, G, R; entries past the end of the stream stay black.
@@ -102,7 +99,7 @@ void ReadFrame(TStream *S, TPxBitmap *Bitmap, bool NoMask, std::unique_ptr<TPxMa
     SkipSubBlocks(S);
   } else {
     const TGIFLZWDecompressorProc Decode = P.GIF_LZWDECODER ? P.GIF_LZWDECODER : GIFLZWDecompressor;
-    if (!Decode || !DeclaredSizeFits(W, H, S->Size() - DataStart, DensestPixelsPerByte)) {
+    if (!Decode || !DeclaredSizeFits(W, H, S->Size() - DataStart, LzwBytesPerByte)) {
       Progress.Abort();
       return;
     }
