@@ -138,10 +138,12 @@ void TImgIO::WriteWithCodec(const TIOSaveFormat &F, TStream *Stream) {
 }
 
 void TImgIO::StreamSave(const TIOSaveFormat &F, TStream *Stream) {
-  if (FAsynchronous || !BuiltinCodec(F.Type).Write) {
+  if (!BuiltinCodec(F.Type).Write) {
     NotAvailable();
     return;
   }
+  if (QueueCall(ioshStream, [this, F, Stream] { StreamSave(F, Stream); }))
+    return;
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
@@ -172,10 +174,12 @@ void TImgIO::StreamSave(const TIOSaveFormat &F, TStream *Stream) {
 }
 
 void TImgIO::FileSave(const TIOSaveFormat &F, const QString &FileName) {
-  if (FAsynchronous || !BuiltinCodec(F.Type).Write) {
+  if (!BuiltinCodec(F.Type).Write) {
     NotAvailable();
     return;
   }
+  if (QueueCall(ioshFile, [this, F, FileName] { FileSave(F, FileName); }))
+    return;
   if (F.NormalizeExif)
     NormalizeExif();
   FAbortFlag = F.Type != ioGIF;

@@ -5,6 +5,7 @@
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
 #include "formats/tiff/tiffilt.h"
+#include "formats/tiff/tiflzw.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/ImgIODefs.h"
@@ -13,8 +14,8 @@
 void InitImgIOUnit() {
   GIFLZWDecompressor = GIFLZWDecode;
   GIFLZWCompressor = GIFLZWEncode;
-  TIFFLZWDecompressor = nullptr;
-  TIFFLZWCompressor = nullptr;
+  TIFFLZWDecompressor = TIFFLZWDecodeRow;
+  TIFFLZWCompressor = TIFFLZWEncodeRow;
   SetPxTempFolder(QString());
   ClearBuiltinCodecs();
   RegisterTIFFCodec();
