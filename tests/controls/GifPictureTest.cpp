@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <thread>
 
@@ -28,7 +30,7 @@ const TPxPixelBGR24 FrameColours[3] = {PxBGR(0, 0, 255), PxBGR(0, 255, 0), PxBGR
 // transparent.
 TGIFImage *Animation(TGIFImage &Image, int Frames) {
   TMemoryStream S;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Pr;
   Pr.Aborting = &Aborted;
   for (int I = 0; I < Frames; ++I) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "GifFixture.h"
 #include "TestUtils.h"
 #include "formats/gif/giffilter.h"
@@ -53,9 +55,11 @@ TInsert Insert(const QByteArray &File, TPxBitmap &B, int Index, int Bits = 8) {
   P.BITSPERSAMPLE = Bits;
   P.GIF_XPOS = 4;
   TInsert R;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Pr;
-  Pr.Aborting = &R.Aborted;
+  Pr.Aborting = &Aborted;
   R.Result = InsertGIFFrameInStream(&S, &B, P, Pr);
+  R.Aborted = Aborted;
   R.File = StreamBytes(S);
   return R;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QFile>
 
 #include "GifFixture.h"
@@ -22,7 +24,7 @@ struct TRead {
   TIOParamsVals P;
   TPxBitmap B;
   std::unique_ptr<TPxMask> Mask;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   int Count = -1;
 };
 

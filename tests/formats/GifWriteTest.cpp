@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QDir>
 
 #include "GifFixture.h"
@@ -19,7 +21,7 @@ namespace {
 
 QByteArray WriteGif(TPxBitmap &B, TIOParamsVals &P, bool *Aborted = nullptr) {
   TMemoryStream S;
-  bool A = false;
+  std::atomic<bool> A{false};
   TIOProgressState Pr;
   Pr.Aborting = &A;
   WriteGIFStream(&S, &B, P, Pr);
@@ -217,7 +219,7 @@ TEST(GifWrite, FailedWritesLeaveTheFileWhole) {
   TPxBitmap B;
   Picture(B, 8, 8, 6);
   TIOParamsVals P;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Pr;
   Pr.Aborting = &Aborted;
   // An encoder whose stream fails, and no encoder at all.
