@@ -13,6 +13,8 @@
 #include "formats/tiff/tifccitt.h"
 #include "formats/tiff/tiflzw.h"
 #include "imagecore/PxImagingAnnot.h"
+#include "formats/psd/GraphicX.h"
+#include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
 #include "platform/Canvas.h"
 #include "platform/base/Stream.h"
@@ -106,6 +108,19 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
     // The dispatch swallows reader errors; anything else is still a clean failure here.
   }
   FuzzGif(Data, Size);
+  // WBMP has no content test, PSD no engine type: both are fed directly.
+  try {
+    TImgIO IO;
+    S.SetPosition(0);
+    IO.LoadFromStreamFormat(&S, ioWBMP);
+  } catch (...) {
+  }
+  try {
+    TPSDGraphic Psd;
+    S.SetPosition(0);
+    Psd.LoadFromStream(&S);
+  } catch (...) {
+  }
   try {
     TimgData Meta;
     S.SetPosition(0);
