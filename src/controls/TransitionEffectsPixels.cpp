@@ -1,0 +1,247 @@
+#include "TransitionEffectsPixels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+TRect ClipToImage(const TRect &R, const QImage &Image) {
+  return {std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, Image.width()),
+          std::min(R.Bottom, Image.height())};
+}
+
+uint32_t *Row(QImage &Image, int Y) {
+  return reinterpret_cast<uint32_t *>(Image.bits() + qsizetype(Y) * Image.bytesPerLine());
+}
+
+const uint32_t *Row(const QImage &Image, int Y) {
+  return reinterpret_cast<const uint32_t *>(Image.constBits() + qsizetype(Y) * Image.bytesPerLine());
+}
+
+// a + (b - a) x f / 256 per byte, f from 0 to 256.
+inline uint32_t Lerp(uint32_t A, uint32_t B, uint32_t F) {
+  const uint32_t G = 256 - F;
+  const uint32_t RB = (((A & 0x00FF00FF) * G + (B & 0x00FF00FF) * F) >> 8) & 0x00FF00FF;
+  const uint32_t AG = (((A >> 8) & 0x00FF00FF) * G + ((B >> 8) & 0x00FF00FF) * F) & 0xFF00FF00;
+  return RB | AG;
+}
+
+// Source sample of every destination pixel along one axis: the lower index and the weight
+// (0..256) of the next one. Positions follow pixel centres; edges repeat.
+struct TAxisMap {
+  std::vector<int> Index;
+  std::vector<uint16_t> Weight;
+  bool Unit = false; // one source pixel per destination pixel, no blending
+};
+
+// Destination pixels [From, To) of a span starting at DstStart and DstLen long, taken from the
+// source span [SrcStart, SrcStart + SrcLen), reversed when Mirror. Only [Lo, Hi) of the source
+// may be read.
+TAxisMap MapAxis(int DstStart, int DstLen, int From, int To, int SrcStart, int SrcLen, bool Mirror, int Lo,
+                 int Hi) {
+  TAxisMap M;
+  const int N = To - From;
+  M.Index.resize(N);
+  M.Weight.resize(N);
+  M.Unit = SrcLen == DstLen;
+  for (int I = 0; I < N; ++I) {
+    int D = From + I - DstStart;
+    if (Mirror)
+      D = DstLen - 1 - D;
+    int Idx;
+    int W = 0;
+    if (M.Unit) {
+      Idx = SrcStart + D;
+    } else {
+      // Source position in 1/256 pixel: (D + 0.5) x SrcLen / DstLen - 0.5.
+      const int64_t P = ((int64_t(2 * D + 1) * SrcLen * 256) / (2 * int64_t(DstLen))) - 128;
+      if (P < 0) {
+        Idx = SrcStart;
+      } else {
+        Idx = SrcStart + int(P >> 8);
+        W = int(P & 255);
+      }
+    }
+    if (Idx < Lo) {
+      Idx = Lo;
+      W = 0;
+    }
+    if (Idx >= Hi - 1) {
+      Idx = Hi - 1;
+      W = 0;
+    }
+    if (W != 0)
+      M.Unit = false;
+    M.Index[I] = Idx;
+    M.Weight[I] = uint16_t(W);
+  }
+  return M;
+}
+
+// Equal sizes, no mirror: plain row moves (Src may be Dst).
+void MoveRows(QImage &Dst, const TRect &D, const QImage &Src, int SrcX, int SrcY) {
+  const int W = D.Width();
+  const bool Up = &Src != &Dst || SrcY >= D.Top;
+  for (int I = 0; I < D.Height(); ++I) {
+    const int K = Up ? I : D.Height() - 1 - I;
+    std::memmove(Row(Dst, D.Top + K) + D.Left, Row(Src, SrcY + K) + SrcX, size_t(W) * 4);
+  }
+}
+
+} // namespace
+
+void CopyInPlace(QImage &Dst, const QImage &Src, const TRect &R) {
+  const TRect C = ClipToImage(ClipToImage(R, Dst), Src);
+  if (IsRectEmpty(C))
+    return;
+  for (int Y = C.Top; Y < C.Bottom; ++Y)
+    std::memcpy(Row(Dst, Y) + C.Left, Row(Src, Y) + C.Left, size_t(C.Width()) * 4);
+}
+
+void CopyRectsInPlace(QImage &Dst, const QImage &Src, const std::vector<TRect> &Rects) {
+  for (const TRect &R : Rects)
+    CopyInPlace(Dst, Src, R);
+}
+
+namespace {
+
+std::vector<uint8_t> RectsMask(const std::vector<TRect> &Rects, int W, int H) {
+  std::vector<uint8_t> Mask(size_t(W) * H, 0);
+  for (const TRect &R : Rects) {
+    const TRect C{std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, W), std::min(R.Bottom, H)};
+    if (IsRectEmpty(C))
+      continue;
+    for (int Y = C.Top; Y < C.Bottom; ++Y)
+      std::memset(Mask.data() + size_t(Y) * W + C.Left, 1, size_t(C.Width()));
+  }
+  return Mask;
+}
+
+} // namespace
+
+void CopyRectsIntersection(QImage &Dst, const QImage &Src, const std::vector<TRect> &A,
+                           const std::vector<TRect> &B) {
+  const int W = std::min(Dst.width(), Src.width());
+  const int H = std::min(Dst.height(), Src.height());
+  if (W <= 0 || H <= 0)
+    return;
+  const std::vector<uint8_t> MA = RectsMask(A, W, H);
+  const std::vector<uint8_t> MB = RectsMask(B, W, H);
+  for (int Y = 0; Y < H; ++Y) {
+    const uint8_t *PA = MA.data() + size_t(Y) * W;
+    const uint8_t *PB = MB.data() + size_t(Y) * W;
+    const uint32_t *S = Row(Src, Y);
+    uint32_t *D = Row(Dst, Y);
+    for (int X = 0; X < W; ++X)
+      if (PA[X] & PB[X])
+        D[X] = S[X];
+  }
+}
+
+void CopyThroughPath(QImage &Dst, const QImage &Src, const QPainterPath &Path) {
+  if (Path.isEmpty() || Dst.isNull())
+    return;
+  QPainter P(&Dst);
+  P.setRenderHint(QPainter::Antialiasing, false);
+  P.setCompositionMode(QPainter::CompositionMode_Source);
+  P.setClipPath(Path);
+  P.drawImage(0, 0, Src);
+}
+
+void StretchRect(QImage &Dst, const TRect &DstRect, const QImage &Src, const TRect &SrcRect, bool MirrorX,
+                 bool MirrorY) {
+  const int DW = DstRect.Width(), DH = DstRect.Height();
+  const int SW = SrcRect.Width(), SH = SrcRect.Height();
+  if (DW <= 0 || DH <= 0 || SW <= 0 || SH <= 0)
+    return;
+  const TRect D = ClipToImage(DstRect, Dst);
+  const TRect S = ClipToImage(SrcRect, Src);
+  if (IsRectEmpty(D) || IsRectEmpty(S))
+    return;
+  if (DW == SW && DH == SH && !MirrorX && !MirrorY && S == SrcRect) {
+    MoveRows(Dst, D, Src, SrcRect.Left + (D.Left - DstRect.Left), SrcRect.Top + (D.Top - DstRect.Top));
+    return;
+  }
+  // Reading and writing one image: work from a copy of the source part.
+  QImage Copy;
+  const QImage *From = &Src;
+  int OffX = 0, OffY = 0;
+  if (&Src == &Dst) {
+    Copy = Src.copy(S.Left, S.Top, S.Width(), S.Height());
+    From = &Copy;
+    OffX = S.Left;
+    OffY = S.Top;
+  }
+  const TAxisMap MX = MapAxis(DstRect.Left, DW, D.Left, D.Right, SrcRect.Left, SW, MirrorX, S.Left, S.Right);
+  const TAxisMap MY = MapAxis(DstRect.Top, DH, D.Top, D.Bottom, SrcRect.Top, SH, MirrorY, S.Top, S.Bottom);
+  const int N = D.Width();
+  // Source columns the row needs, blended vertically once per source row pair.
+  const int X0 = *std::min_element(MX.Index.begin(), MX.Index.end());
+  const int X1 = std::min(*std::max_element(MX.Index.begin(), MX.Index.end()) + 2, S.Right);
+  std::vector<uint32_t> Line(size_t(X1 - X0));
+  int LastY = -1, LastW = -1;
+  for (int I = 0; I < D.Height(); ++I) {
+    const int Y = MY.Index[I], WY = MY.Weight[I];
+    if (Y != LastY || WY != LastW) {
+      const uint32_t *R0 = Row(*From, Y - OffY) + (X0 - OffX);
+      if (WY == 0) {
+        std::memcpy(Line.data(), R0, Line.size() * 4);
+      } else {
+        const uint32_t *R1 = Row(*From, Y + 1 - OffY) + (X0 - OffX);
+        for (size_t X = 0; X < Line.size(); ++X)
+          Line[X] = Lerp(R0[X], R1[X], uint32_t(WY));
+      }
+      LastY = Y;
+      LastW = WY;
+    }
+    uint32_t *Out = Row(Dst, D.Top + I) + D.Left;
+    const uint32_t *L = Line.data();
+    if (MX.Unit) {
+      for (int X = 0; X < N; ++X)
+        Out[X] = L[MX.Index[X] - X0];
+    } else {
+      for (int X = 0; X < N; ++X) {
+        const int K = MX.Index[X] - X0;
+        const uint32_t WX = MX.Weight[X];
+        Out[X] = WX == 0 ? L[K] : Lerp(L[K], L[K + 1], WX);
+      }
+    }
+  }
+}
+
+void BlendImages(QImage &Dst, const QImage &A, const QImage &B, int P) {
+  const uint32_t Q = uint32_t(1024 - P), PP = uint32_t(P);
+  const int W = Dst.width() * 4;
+  for (int Y = 0; Y < Dst.height(); ++Y) {
+    const uint8_t *SA = A.constScanLine(Y);
+    const uint8_t *SB = B.constScanLine(Y);
+    uint8_t *D = Dst.scanLine(Y);
+    for (int X = 0; X < W; ++X)
+      D[X] = uint8_t((SA[X] * Q + SB[X] * PP) >> 10);
+  }
+}
+
+void BlendImageWithColor(QImage &Dst, const QImage &A, QRgb B, int P) {
+  const uint32_t Q = uint32_t(1024 - P);
+  // The colour's bytes in memory order, times P.
+  uint8_t Bytes[4];
+  std::memcpy(Bytes, &B, 4);
+  uint32_t C[4];
+  for (int K = 0; K < 4; ++K)
+    C[K] = Bytes[K] * uint32_t(P);
+  const int W = Dst.width();
+  for (int Y = 0; Y < Dst.height(); ++Y) {
+    const uint8_t *SA = A.constScanLine(Y);
+    uint8_t *D = Dst.scanLine(Y);
+    for (int X = 0; X < W; ++X, SA += 4, D += 4) {
+      D[0] = uint8_t((SA[0] * Q + C[0]) >> 10);
+      D[1] = uint8_t((SA[1] * Q + C[1]) >> 10);
+      D[2] = uint8_t((SA[2] * Q + C[2]) >> 10);
+      D[3] = uint8_t((SA[3] * Q + C[3]) >> 10);
+    }
+  }
+}
