@@ -56,6 +56,8 @@ void TPxTransitionEffects::PrepareTransition() {
     return;
   Prepare(W, H);
   FView.TransitionPaintAppearance(FStartBitmap);
+  // Until the first event draws, the stored frame is the old picture.
+  FFrameBitmap = FStartBitmap.copy();
 }
 
 void TPxTransitionEffects::RunTransition(TPxTransitionType AEffect, int ADuration) {

@@ -222,7 +222,9 @@ public:
 
   // ---- The view's entry points (TImgView forwards its own to these).
   // While the old picture is shown: sizes the bitmaps to the client and draws the view into
-  // StartBitmap; nothing when the client is empty. Stops a running transition.
+  // StartBitmap (FrameBitmap holds the same until the first frame is drawn, so a view painting
+  // FrameBitmap() before the first TransitionShowFrame shows the old picture); nothing when the
+  // client is empty. Stops a running transition.
   void PrepareTransition();
   // After the new picture went into the view: plays Effect over Duration ms (below 1 plays 1 ms)
   // from the prepared picture to the view's current appearance. Nothing when the client is

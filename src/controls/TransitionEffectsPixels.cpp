@@ -103,8 +103,58 @@ void CopyInPlace(QImage &Dst, const QImage &Src, const TRect &R) {
 }
 
 void CopyRectsInPlace(QImage &Dst, const QImage &Src, const std::vector<TRect> &Rects) {
-  for (const TRect &R : Rects)
-    CopyInPlace(Dst, Src, R);
+  const int W = std::min(Dst.width(), Src.width());
+  const int H = std::min(Dst.height(), Src.height());
+  std::vector<TRect> R;
+  R.reserve(Rects.size());
+  for (const TRect &Each : Rects) {
+    const TRect C{std::max(Each.Left, 0), std::max(Each.Top, 0), std::min(Each.Right, W),
+                  std::min(Each.Bottom, H)};
+    if (!IsRectEmpty(C))
+      R.push_back(C);
+  }
+  if (R.empty())
+    return;
+  // Sweep the rows in bands between the rectangles' top and bottom edges; inside a band the
+  // covered spans are the same on every row, merged so each pixel is copied once, row by row.
+  std::vector<int> Edges;
+  Edges.reserve(R.size() * 2);
+  for (const TRect &Each : R) {
+    Edges.push_back(Each.Top);
+    Edges.push_back(Each.Bottom);
+  }
+  std::sort(Edges.begin(), Edges.end());
+  Edges.erase(std::unique(Edges.begin(), Edges.end()), Edges.end());
+  std::sort(R.begin(), R.end(), [](const TRect &A, const TRect &B) { return A.Top < B.Top; });
+  std::vector<const TRect *> Active;
+  std::vector<std::pair<int, int>> Spans;
+  size_t Next = 0;
+  for (size_t B = 0; B + 1 < Edges.size(); ++B) {
+    const int Y0 = Edges[B], Y1 = Edges[B + 1];
+    while (Next < R.size() && R[Next].Top <= Y0)
+      Active.push_back(&R[Next++]);
+    std::erase_if(Active, [Y0](const TRect *A) { return A->Bottom <= Y0; });
+    if (Active.empty())
+      continue;
+    Spans.clear();
+    for (const TRect *A : Active)
+      Spans.emplace_back(A->Left, A->Right);
+    std::sort(Spans.begin(), Spans.end());
+    size_t Out = 0;
+    for (size_t I = 1; I < Spans.size(); ++I) {
+      if (Spans[I].first <= Spans[Out].second)
+        Spans[Out].second = std::max(Spans[Out].second, Spans[I].second);
+      else
+        Spans[++Out] = Spans[I];
+    }
+    Spans.resize(Out + 1);
+    for (int Y = Y0; Y < Y1; ++Y) {
+      uint32_t *D = Row(Dst, Y);
+      const uint32_t *S = Row(Src, Y);
+      for (const auto &[L, Rt] : Spans)
+        std::memcpy(D + L, S + L, size_t(Rt - L) * 4);
+    }
+  }
 }
 
 namespace {
@@ -148,8 +198,8 @@ void CopyThroughPath(QImage &Dst, const QImage &Src, const QPainterPath &Path) {
   QPainter P(&Dst);
   P.setRenderHint(QPainter::Antialiasing, false);
   P.setCompositionMode(QPainter::CompositionMode_Source);
-  P.setClipPath(Path);
-  P.drawImage(0, 0, Src);
+  // Filling with the picture as texture rasterizes the path once, with no clip mask.
+  P.fillPath(Path, QBrush(Src));
 }
 
 void StretchRect(QImage &Dst, const TRect &DstRect, const QImage &Src, const TRect &SrcRect, bool MirrorX,
@@ -179,37 +229,36 @@ void StretchRect(QImage &Dst, const TRect &DstRect, const QImage &Src, const TRe
   const TAxisMap MX = MapAxis(DstRect.Left, DW, D.Left, D.Right, SrcRect.Left, SW, MirrorX, S.Left, S.Right);
   const TAxisMap MY = MapAxis(DstRect.Top, DH, D.Top, D.Bottom, SrcRect.Top, SH, MirrorY, S.Top, S.Bottom);
   const int N = D.Width();
-  // Source columns the row needs, blended vertically once per source row pair.
-  const int X0 = *std::min_element(MX.Index.begin(), MX.Index.end());
-  const int X1 = std::min(*std::max_element(MX.Index.begin(), MX.Index.end()) + 2, S.Right);
-  std::vector<uint32_t> Line(size_t(X1 - X0));
-  int LastY = -1, LastW = -1;
+  // Source rows scaled across once each, then blended down per destination row. Rows Y and
+  // Y + 1 differ in parity, so the two cache slots never evict each other.
+  std::vector<uint32_t> Cache[2] = {std::vector<uint32_t>(size_t(N)), std::vector<uint32_t>(size_t(N))};
+  int Cached[2] = {-1, -1};
+  auto Scaled = [&](int Y) -> const uint32_t * {
+    const int K = Y & 1;
+    if (Cached[K] == Y)
+      return Cache[K].data();
+    const uint32_t *In = Row(*From, Y - OffY);
+    uint32_t *Out = Cache[K].data();
+    for (int X = 0; X < N; ++X) {
+      const int I = MX.Index[X] - OffX;
+      const uint32_t WX = MX.Weight[X];
+      Out[X] = WX == 0 ? In[I] : Lerp(In[I], In[I + 1], WX);
+    }
+    Cached[K] = Y;
+    return Out;
+  };
   for (int I = 0; I < D.Height(); ++I) {
-    const int Y = MY.Index[I], WY = MY.Weight[I];
-    if (Y != LastY || WY != LastW) {
-      const uint32_t *R0 = Row(*From, Y - OffY) + (X0 - OffX);
-      if (WY == 0) {
-        std::memcpy(Line.data(), R0, Line.size() * 4);
-      } else {
-        const uint32_t *R1 = Row(*From, Y + 1 - OffY) + (X0 - OffX);
-        for (size_t X = 0; X < Line.size(); ++X)
-          Line[X] = Lerp(R0[X], R1[X], uint32_t(WY));
-      }
-      LastY = Y;
-      LastW = WY;
-    }
+    const int Y = MY.Index[I];
+    const uint32_t WY = MY.Weight[I];
     uint32_t *Out = Row(Dst, D.Top + I) + D.Left;
-    const uint32_t *L = Line.data();
-    if (MX.Unit) {
-      for (int X = 0; X < N; ++X)
-        Out[X] = L[MX.Index[X] - X0];
-    } else {
-      for (int X = 0; X < N; ++X) {
-        const int K = MX.Index[X] - X0;
-        const uint32_t WX = MX.Weight[X];
-        Out[X] = WX == 0 ? L[K] : Lerp(L[K], L[K + 1], WX);
-      }
+    const uint32_t *A = Scaled(Y);
+    if (WY == 0) {
+      std::memcpy(Out, A, size_t(N) * 4);
+      continue;
     }
+    const uint32_t *B = Scaled(Y + 1);
+    for (int X = 0; X < N; ++X)
+      Out[X] = Lerp(A[X], B[X], WY);
   }
 }
 
