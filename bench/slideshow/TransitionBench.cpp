@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -41,6 +42,14 @@ struct TPhotos {
   QImage End = Start.mirrored(true, true).rgbSwapped();
 };
 
+// The processor time of the process (painting may use worker threads) in ms: beside the wall
+// time, for machines shared with other work.
+double ProcessMs() {
+  timespec T;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return T.tv_sec * 1e3 + T.tv_nsec / 1e6;
+}
+
 const TPhotos &Photos() {
   static const TPhotos P;
   return P;
@@ -51,13 +60,15 @@ void BM_TransitionEffect(benchmark::State &State) {
   const TPhotos &P = Photos();
   QImage Frame(FrameWidth, FrameHeight, QImage::Format_RGB32);
   TRandomGenerator Random(1);
-  std::vector<double> Times;
+  std::vector<double> Times, CpuTimes;
   for (auto _ : State) {
     int Drawn = 0;
     for (int K = 0; K < Frames; ++K) {
       const int Progress = K * 1024 / (Frames - 1);
       const auto T0 = std::chrono::steady_clock::now();
+      const double C0 = ProcessMs();
       DrawTransitionFrame(Effect, Progress, P.Start, P.End, Frame, clBlack, Random, Drawn);
+      CpuTimes.push_back(ProcessMs() - C0);
       Times.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count());
     }
@@ -66,6 +77,8 @@ void BM_TransitionEffect(benchmark::State &State) {
   std::sort(Times.begin(), Times.end());
   State.counters["median_ms"] = Times[Times.size() / 2];
   State.counters["worst_ms"] = Times.back();
+  std::sort(CpuTimes.begin(), CpuTimes.end());
+  State.counters["median_cpu_ms"] = CpuTimes[CpuTimes.size() / 2];
   if (const TEffect *Row = TransitionEffectEntry(int(Effect)))
     State.SetLabel(Row->Name);
 }

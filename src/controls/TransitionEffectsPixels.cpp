@@ -30,6 +30,32 @@ inline uint32_t Lerp(uint32_t A, uint32_t B, uint32_t F) {
   return RB | AG;
 }
 
+// Out = Lerp(A, B, F) over N pixels, four at a time in 16-bit lanes (the same bytes as Lerp).
+void LerpRow(const uint32_t *A, const uint32_t *B, uint32_t *Out, int N, uint32_t F) {
+  typedef uint8_t U8x16 __attribute__((vector_size(16)));
+  typedef uint8_t U8x8 __attribute__((vector_size(8)));
+  typedef uint16_t U16x8 __attribute__((vector_size(16)));
+  const U16x8 WB = U16x8{} + uint16_t(F), WA = U16x8{} + uint16_t(256 - F);
+  int X = 0;
+  for (; X + 4 <= N; X += 4) {
+    U8x16 VA, VB;
+    std::memcpy(&VA, A + X, 16);
+    std::memcpy(&VB, B + X, 16);
+    U8x8 AL, AH, BL, BH;
+    std::memcpy(&AL, &VA, 8);
+    std::memcpy(&AH, reinterpret_cast<const uint8_t *>(&VA) + 8, 8);
+    std::memcpy(&BL, &VB, 8);
+    std::memcpy(&BH, reinterpret_cast<const uint8_t *>(&VB) + 8, 8);
+    const U16x8 L = (__builtin_convertvector(AL, U16x8) * WA + __builtin_convertvector(BL, U16x8) * WB) >> 8;
+    const U16x8 H = (__builtin_convertvector(AH, U16x8) * WA + __builtin_convertvector(BH, U16x8) * WB) >> 8;
+    const U8x8 OL = __builtin_convertvector(L, U8x8), OH = __builtin_convertvector(H, U8x8);
+    std::memcpy(Out + X, &OL, 8);
+    std::memcpy(Out + X + 2, &OH, 8);
+  }
+  for (; X < N; ++X)
+    Out[X] = Lerp(A[X], B[X], F);
+}
+
 // Source sample of every destination pixel along one axis: the lower index and the weight
 // (0..256) of the next one. Positions follow pixel centres; edges repeat.
 struct TAxisMap {
@@ -256,9 +282,7 @@ void StretchRect(QImage &Dst, const TRect &DstRect, const QImage &Src, const TRe
       std::memcpy(Out, A, size_t(N) * 4);
       continue;
     }
-    const uint32_t *B = Scaled(Y + 1);
-    for (int X = 0; X < N; ++X)
-      Out[X] = Lerp(A[X], B[X], WY);
+    LerpRow(A, Scaled(Y + 1), Out, N, WY);
   }
 }
 

@@ -477,3 +477,25 @@ TEST(TransitionExtra, StretchMirrorsAndCopiesUnchanged) {
   for (int X = 1; X < 8; ++X)
     EXPECT_GE(qRed(Wide.pixel(X, 0)), qRed(Wide.pixel(X - 1, 0)));
 }
+
+TEST(TransitionExtra, StretchBlendsRowsChannelByChannel) {
+  // Six columns (four blended together, two alone) of rows with rising red and blue, falling green.
+  QImage Src(6, 4, QImage::Format_RGB32);
+  for (int Y = 0; Y < 4; ++Y)
+    for (int X = 0; X < 6; ++X)
+      Src.setPixel(X, Y, qRgb(Y * 60, 255 - Y * 60, Y * 30));
+  QImage Dst = Filled(6, 8, Old);
+  StretchRect(Dst, Rect(0, 0, 6, 8), Src, Rect(0, 0, 6, 4));
+  EXPECT_EQ(Dst.pixel(0, 0), Src.pixel(0, 0));
+  EXPECT_EQ(Dst.pixel(5, 7), Src.pixel(5, 3));
+  for (int Y = 0; Y < 8; ++Y) {
+    const QRgb P = Dst.pixel(0, Y);
+    for (int X = 1; X < 6; ++X)
+      EXPECT_EQ(Dst.pixel(X, Y), P) << X << "," << Y;
+    EXPECT_NEAR(qBlue(P) * 2, qRed(P), 2) << Y;
+    EXPECT_NEAR(qGreen(P), 255 - qRed(P), 1) << Y;
+    if (Y > 0) {
+      EXPECT_GE(qRed(P), qRed(Dst.pixel(0, Y - 1))) << Y;
+    }
+  }
+}
