@@ -38,6 +38,23 @@ TTransitionSizes CalcTransitionSizes(const TRect &R, int Step, int Percent) {
 
 namespace {
 
+// Collects the rectangles Build makes along the rows (Len W, Across H) and along the columns
+// (Len H, Across W, coordinates exchanged back).
+template <typename TBuild> std::vector<TRect> RowsAndColumns(const TRect &R, TBuild Build) {
+  std::vector<TRect> Rects;
+  Build(true, R.Width(), R.Height(), [&](int A1, int B1, int A2, int B2) {
+    Rects.push_back({A1, B1, A2, B2});
+  });
+  Build(false, R.Height(), R.Width(), [&](int A1, int B1, int A2, int B2) {
+    Rects.push_back({B1, A1, B2, A2});
+  });
+  return Rects;
+}
+
+} // namespace
+
+namespace {
+
 // Bars along one axis: Len is the axis the bars run along (W for rows), Across the other; Add
 // receives (start along, start across, end along, end across).
 template <typename TAdd> void Bars(int A, int Kind, int Snap, int Len, int Across, TAdd Add) {
@@ -74,15 +91,9 @@ template <typename TAdd> void Bars(int A, int Kind, int Snap, int Len, int Acros
 
 std::vector<TRect> CreateBarsRegion(int RowExtent, int ColExtent, int RowKind, int ColKind, int Snap,
                                     const TRect &R) {
-  const int W = R.Width(), H = R.Height();
-  std::vector<TRect> Rects;
-  Bars(RowExtent, RowKind, Snap, W, H, [&](int X1, int Y1, int X2, int Y2) {
-    Rects.push_back({X1, Y1, X2, Y2});
+  return RowsAndColumns(R, [&](bool Rows, int Len, int Across, auto Add) {
+    Bars(Rows ? RowExtent : ColExtent, Rows ? RowKind : ColKind, Snap, Len, Across, Add);
   });
-  Bars(ColExtent, ColKind, Snap, H, W, [&](int Y1, int X1, int Y2, int X2) {
-    Rects.push_back({X1, Y1, X2, Y2});
-  });
-  return Rects;
 }
 
 namespace {
@@ -149,28 +160,16 @@ void Speckles(int w, int Kind, int Len, int Across, TRandomGenerator &Random, TA
 
 std::vector<TRect> CreateShredRegion(int w, int h, int RowKind, int ColKind, const TRect &R,
                                      TRandomGenerator &Random) {
-  const int W = R.Width(), H = R.Height();
-  std::vector<TRect> Rects;
-  Shreds(w, RowKind, W, H, Random, [&](int X1, int Y1, int X2, int Y2) {
-    Rects.push_back({X1, Y1, X2, Y2});
+  return RowsAndColumns(R, [&](bool Rows, int Len, int Across, auto Add) {
+    Shreds(Rows ? w : h, Rows ? RowKind : ColKind, Len, Across, Random, Add);
   });
-  Shreds(h, ColKind, H, W, Random, [&](int Y1, int X1, int Y2, int X2) {
-    Rects.push_back({X1, Y1, X2, Y2});
-  });
-  return Rects;
 }
 
 std::vector<TRect> CreateSpeckleRegion(int w, int h, int RowKind, int ColKind, const TRect &R,
                                        TRandomGenerator &Random) {
-  const int W = R.Width(), H = R.Height();
-  std::vector<TRect> Rects;
-  Speckles(w, RowKind, W, H, Random, [&](int X1, int Y1, int X2, int Y2) {
-    Rects.push_back({X1, Y1, X2, Y2});
+  return RowsAndColumns(R, [&](bool Rows, int Len, int Across, auto Add) {
+    Speckles(Rows ? w : h, Rows ? RowKind : ColKind, Len, Across, Random, Add);
   });
-  Speckles(h, ColKind, H, W, Random, [&](int Y1, int X1, int Y2, int X2) {
-    Rects.push_back({X1, Y1, X2, Y2});
-  });
-  return Rects;
 }
 
 QPainterPath PolygonRegion(const std::vector<TPoint> &Points) {
