@@ -30,38 +30,62 @@ inline uint32_t Lerp(uint32_t A, uint32_t B, uint32_t F) {
   return RB | AG;
 }
 
-// Out = Lerp(A, B, F) over N pixels, four at a time in 16-bit lanes (the same bytes as Lerp).
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+typedef int16_t I16x8 __attribute__((vector_size(16)));
+
+// Lerp of two pixels at once: A and B hold two pixels each, WB the weight of B for each byte.
+inline void Lerp2(const uint32_t *A, const uint32_t *B, const U16x8 &WB, uint32_t *Out) {
+  U8x8 VA, VB;
+  std::memcpy(&VA, A, 8);
+  std::memcpy(&VB, B, 8);
+  const U16x8 R =
+      (__builtin_convertvector(VA, U16x8) * (256 - WB) + __builtin_convertvector(VB, U16x8) * WB) >> 8;
+  const U8x8 O = __builtin_convertvector(R, U8x8);
+  std::memcpy(Out, &O, 8);
+}
+
+// Out = Lerp(A, B, F) over N pixels, two at a time in 16-bit lanes (the same bytes as Lerp).
 void LerpRow(const uint32_t *A, const uint32_t *B, uint32_t *Out, int N, uint32_t F) {
-  typedef uint8_t U8x16 __attribute__((vector_size(16)));
-  typedef uint8_t U8x8 __attribute__((vector_size(8)));
-  typedef uint16_t U16x8 __attribute__((vector_size(16)));
-  const U16x8 WB = U16x8{} + uint16_t(F), WA = U16x8{} + uint16_t(256 - F);
+  const U16x8 WB = U16x8{} + uint16_t(F);
   int X = 0;
-  for (; X + 4 <= N; X += 4) {
-    U8x16 VA, VB;
-    std::memcpy(&VA, A + X, 16);
-    std::memcpy(&VB, B + X, 16);
-    U8x8 AL, AH, BL, BH;
-    std::memcpy(&AL, &VA, 8);
-    std::memcpy(&AH, reinterpret_cast<const uint8_t *>(&VA) + 8, 8);
-    std::memcpy(&BL, &VB, 8);
-    std::memcpy(&BH, reinterpret_cast<const uint8_t *>(&VB) + 8, 8);
-    const U16x8 L = (__builtin_convertvector(AL, U16x8) * WA + __builtin_convertvector(BL, U16x8) * WB) >> 8;
-    const U16x8 H = (__builtin_convertvector(AH, U16x8) * WA + __builtin_convertvector(BH, U16x8) * WB) >> 8;
-    const U8x8 OL = __builtin_convertvector(L, U8x8), OH = __builtin_convertvector(H, U8x8);
-    std::memcpy(Out + X, &OL, 8);
-    std::memcpy(Out + X + 2, &OH, 8);
-  }
+  for (; X + 2 <= N; X += 2)
+    Lerp2(A + X, B + X, WB, Out + X);
   for (; X < N; ++X)
     Out[X] = Lerp(A[X], B[X], F);
+}
+
+// (A x (1024 - P) + B x P) >> 10 per byte over N bytes, eight at a time: with P = 4a + b,
+// T = A (256 - a) + B a fits 16 bits and the sum is 4T + b (B - A), so the result is T >> 8
+// corrected by one where 4 (T & 255) + b (B - A) leaves 0 .. 1023. With Repeat, B holds 8 bytes
+// (two pixels of one colour) used all along.
+void BlendBytes(const uint8_t *A, const uint8_t *B, bool Repeat, uint8_t *Out, int N, int P) {
+  const U16x8 WA = U16x8{} + uint16_t(256 - (P >> 2)), WB = U16x8{} + uint16_t(P >> 2);
+  const I16x8 Low = I16x8{} + int16_t(P & 3);
+  int X = 0;
+  for (; X + 8 <= N; X += 8) {
+    U8x8 VA, VB;
+    std::memcpy(&VA, A + X, 8);
+    std::memcpy(&VB, Repeat ? B : B + X, 8);
+    const U16x8 UA = __builtin_convertvector(VA, U16x8), UB = __builtin_convertvector(VB, U16x8);
+    const U16x8 T = UA * WA + UB * WB;
+    const I16x8 V = I16x8(T & 255) * 4 + Low * (I16x8(UB) - I16x8(UA));
+    const I16x8 R = I16x8(T >> 8) - I16x8(V >= 1024) + I16x8(V < 0);
+    const U8x8 O = __builtin_convertvector(R, U8x8);
+    std::memcpy(Out + X, &O, 8);
+  }
+  const uint32_t Q = uint32_t(1024 - P), PP = uint32_t(P);
+  for (; X < N; ++X)
+    Out[X] = uint8_t((A[X] * Q + B[Repeat ? X % 8 : X] * PP) >> 10);
 }
 
 // Source sample of every destination pixel along one axis: the lower index and the weight
 // (0..256) of the next one. Positions follow pixel centres; edges repeat.
 struct TAxisMap {
   std::vector<int> Index;
-  std::vector<uint16_t> Weight;
-  bool Unit = false; // one source pixel per destination pixel, no blending
+  std::vector<int> Next;         // the pixel blended in (Index itself at weight 0)
+  std::vector<uint16_t> Weight;  // of Next, 0 to 255
+  std::vector<uint16_t> Weight4; // the same for each byte of the pixel
 };
 
 // Destination pixels [From, To) of a span starting at DstStart and DstLen long, taken from the
@@ -72,15 +96,17 @@ TAxisMap MapAxis(int DstStart, int DstLen, int From, int To, int SrcStart, int S
   TAxisMap M;
   const int N = To - From;
   M.Index.resize(N);
+  M.Next.resize(N);
   M.Weight.resize(N);
-  M.Unit = SrcLen == DstLen;
+  M.Weight4.resize(size_t(N) * 4);
+  const bool Unit = SrcLen == DstLen;
   for (int I = 0; I < N; ++I) {
     int D = From + I - DstStart;
     if (Mirror)
       D = DstLen - 1 - D;
     int Idx;
     int W = 0;
-    if (M.Unit) {
+    if (Unit) {
       Idx = SrcStart + D;
     } else {
       // Source position in 1/256 pixel: (D + 0.5) x SrcLen / DstLen - 0.5.
@@ -100,10 +126,11 @@ TAxisMap MapAxis(int DstStart, int DstLen, int From, int To, int SrcStart, int S
       Idx = Hi - 1;
       W = 0;
     }
-    if (W != 0)
-      M.Unit = false;
     M.Index[I] = Idx;
+    M.Next[I] = W != 0 ? Idx + 1 : Idx;
     M.Weight[I] = uint16_t(W);
+    for (int K = 0; K < 4; ++K)
+      M.Weight4[size_t(I) * 4 + K] = uint16_t(W);
   }
   return M;
 }
@@ -259,17 +286,26 @@ void StretchRect(QImage &Dst, const TRect &DstRect, const QImage &Src, const TRe
   // Y + 1 differ in parity, so the two cache slots never evict each other.
   std::vector<uint32_t> Cache[2] = {std::vector<uint32_t>(size_t(N)), std::vector<uint32_t>(size_t(N))};
   int Cached[2] = {-1, -1};
+  // Across at equal width the source row itself serves.
+  const bool Across = SW == DW && !MirrorX && S.Left == SrcRect.Left && S.Right == SrcRect.Right;
   auto Scaled = [&](int Y) -> const uint32_t * {
+    if (Across)
+      return Row(*From, Y - OffY) + (MX.Index[0] - OffX);
     const int K = Y & 1;
     if (Cached[K] == Y)
       return Cache[K].data();
     const uint32_t *In = Row(*From, Y - OffY);
     uint32_t *Out = Cache[K].data();
-    for (int X = 0; X < N; ++X) {
-      const int I = MX.Index[X] - OffX;
-      const uint32_t WX = MX.Weight[X];
-      Out[X] = WX == 0 ? In[I] : Lerp(In[I], In[I + 1], WX);
+    int X = 0;
+    for (; X + 2 <= N; X += 2) {
+      const uint32_t A[2] = {In[MX.Index[X] - OffX], In[MX.Index[X + 1] - OffX]};
+      const uint32_t B[2] = {In[MX.Next[X] - OffX], In[MX.Next[X + 1] - OffX]};
+      U16x8 WB;
+      std::memcpy(&WB, MX.Weight4.data() + size_t(X) * 4, 16);
+      Lerp2(A, B, WB, Out + X);
     }
+    for (; X < N; ++X)
+      Out[X] = Lerp(In[MX.Index[X] - OffX], In[MX.Next[X] - OffX], MX.Weight[X]);
     Cached[K] = Y;
     return Out;
   };
@@ -287,34 +323,16 @@ void StretchRect(QImage &Dst, const TRect &DstRect, const QImage &Src, const TRe
 }
 
 void BlendImages(QImage &Dst, const QImage &A, const QImage &B, int P) {
-  const uint32_t Q = uint32_t(1024 - P), PP = uint32_t(P);
-  const int W = Dst.width() * 4;
-  for (int Y = 0; Y < Dst.height(); ++Y) {
-    const uint8_t *SA = A.constScanLine(Y);
-    const uint8_t *SB = B.constScanLine(Y);
-    uint8_t *D = Dst.scanLine(Y);
-    for (int X = 0; X < W; ++X)
-      D[X] = uint8_t((SA[X] * Q + SB[X] * PP) >> 10);
-  }
+  const int N = Dst.width() * 4;
+  for (int Y = 0; Y < Dst.height(); ++Y)
+    BlendBytes(A.constScanLine(Y), B.constScanLine(Y), false, Dst.scanLine(Y), N, P);
 }
 
 void BlendImageWithColor(QImage &Dst, const QImage &A, QRgb B, int P) {
-  const uint32_t Q = uint32_t(1024 - P);
-  // The colour's bytes in memory order, times P.
-  uint8_t Bytes[4];
-  std::memcpy(Bytes, &B, 4);
-  uint32_t C[4];
-  for (int K = 0; K < 4; ++K)
-    C[K] = Bytes[K] * uint32_t(P);
-  const int W = Dst.width();
-  for (int Y = 0; Y < Dst.height(); ++Y) {
-    const uint8_t *SA = A.constScanLine(Y);
-    uint8_t *D = Dst.scanLine(Y);
-    for (int X = 0; X < W; ++X, SA += 4, D += 4) {
-      D[0] = uint8_t((SA[0] * Q + C[0]) >> 10);
-      D[1] = uint8_t((SA[1] * Q + C[1]) >> 10);
-      D[2] = uint8_t((SA[2] * Q + C[2]) >> 10);
-      D[3] = uint8_t((SA[3] * Q + C[3]) >> 10);
-    }
-  }
+  // Two pixels of the colour, in memory order.
+  const QRgb Pair[2] = {B, B};
+  uint8_t Bytes[8];
+  std::memcpy(Bytes, Pair, 8);
+  for (int Y = 0; Y < Dst.height(); ++Y)
+    BlendBytes(A.constScanLine(Y), Bytes, true, Dst.scanLine(Y), Dst.width() * 4, P);
 }

@@ -27,18 +27,28 @@ void RectangularShred(const TXtra &X) {
   X.Clip(Rects);
 }
 
+// The triangles all have their right angle at the top left, so each is drawn as its rows: the
+// pixels whose centres lie inside, as one-row rectangles (a path of 100 and more triangles is
+// slow to fill at full screen).
 void TriangularShred(const TXtra &X) {
   if (X.u <= 0)
     return;
   const int N = GridCount(X.u);
   const int WP = X.w / N, HP = X.h / N, CW = X.W / N, CH = X.H / N;
-  QPainterPath Path;
-  Path.setFillRule(Qt::WindingFill);
+  if (WP <= 0 || HP <= 0)
+    return;
+  std::vector<TRect> Rows;
   for (int Row = N; Row >= 0; --Row)
-    for (int Col = N; Col >= 0; --Col)
-      Path.addPath(CreateTriangleRegion({Col * CW - WP, Row * CH - HP}, {Col * CW + WP, Row * CH - HP},
-                                        {Col * CW - WP, Row * CH + HP}));
-  X.Clip(Path);
+    for (int Col = N; Col >= 0; --Col) {
+      const int X0 = Col * CW - WP, Y0 = Row * CH - HP;
+      for (int Y = std::max(Y0, 0); Y < std::min(Y0 + 2 * HP, X.H); ++Y) {
+        // Right end of the row at the pixel centre: the hypotenuse from (X0 + 2WP, Y0) down to
+        // (X0, Y0 + 2HP); pixels whose centres lie left of it.
+        const double Right = X0 + 2.0 * WP * (1 - (Y + 0.5 - Y0) / (2.0 * HP));
+        Rows.push_back(Rect(X0, Y, int(std::ceil(Right - 0.5)), Y + 1));
+      }
+    }
+  X.Clip(Rows);
 }
 
 void Triangles(const TXtra &X, std::initializer_list<std::array<TPoint, 3>> List) {

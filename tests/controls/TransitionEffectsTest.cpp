@@ -265,3 +265,20 @@ TEST(TransitionFrames, ExtraEffectsStartFromTheOldPictureAndNumbersWithoutDrawin
   P.At(pxttPanZoom, {700});
   EXPECT_EQ(P.Frame, P.Start);
 }
+
+TEST(TransitionFrames, CrossFadeIsExactForEveryBytePair) {
+  // Every pair of old and new byte values, at progress values of every remainder modulo 4.
+  QImage Start(128, 128, QImage::Format_RGB32), End(128, 128, QImage::Format_RGB32);
+  for (int I = 0; I < 65536; ++I) {
+    Start.bits()[I] = uint8_t(I & 255);
+    End.bits()[I] = uint8_t(I >> 8);
+  }
+  for (int P : {1, 2, 3, 5, 255, 511, 513, 1023}) {
+    TRun R(Start, End);
+    const QImage &F = R.At(pxttCrossDissolve, {P});
+    int Wrong = 0;
+    for (int I = 0; I < 65536; ++I)
+      Wrong += F.constBits()[I] != ((I & 255) * (1024 - P) + (I >> 8) * P) >> 10;
+    EXPECT_EQ(Wrong, 0) << P;
+  }
+}

@@ -295,6 +295,11 @@ TEST(TransitionExtra, ShapesSitWhereTheirDefinitionPutsThem) {
   F = DrawOnce(115, 20);
   EXPECT_EQ(F.pixel(45, 30), New);
   EXPECT_EQ(F.pixel(2, 2), Old);
+  // Triangular shred at 50 % (one cell): the bottom-right quarter whole, the top-left empty.
+  F = DrawOnce(110, 50);
+  EXPECT_EQ(F.pixel(80, 50), New);
+  EXPECT_EQ(F.pixel(46, 31), New);
+  EXPECT_EQ(F.pixel(10, 10), Old);
   // ... and the one to the centre closes in on it.
   F = DrawOnce(116, 50);
   EXPECT_EQ(F.pixel(45, 30), Old);
