@@ -185,6 +185,20 @@ TEST_F(EngineTest, NothingAnimatesWithoutEffectPrepareOrClient) {
   EXPECT_TRUE(View.Shown.empty());
 }
 
+TEST_F(EngineTest, AOneRowClientNeedsAPrepareForEveryRun) {
+  // After a stop the bitmaps are 1 x 1, as high as this client: only their whole size tells
+  // that nothing was prepared.
+  View.Width = 30;
+  View.Height = 1;
+  Start(pxttLeftRight1, 10);
+  EXPECT_TRUE(Engine.TransitionRunning());
+  StepAt(2000);
+  EXPECT_FALSE(Engine.TransitionRunning());
+  Engine.RunTransition(pxttLeftRight1, 100);
+  EXPECT_FALSE(Engine.TransitionRunning());
+  EXPECT_EQ(View.Lock, 0);
+}
+
 TEST_F(EngineTest, ARunKeepsTheSizeOfItsPrepare) {
   View.Showing = OldColor;
   Engine.PrepareTransition();
