@@ -127,8 +127,10 @@ bool Load(TImgIO &IO, const QString &File) {
   return !IO.AbortFlag() && !IO.WorkBitmap()->IsEmpty();
 }
 
+bool LoadInput(TImgIO &IO, const QString &In);
+
 int Convert(TImgIO &IO, const QString &In, const QString &OutFile) {
-  if (!Load(IO, In))
+  if (!LoadInput(IO, In))
     return Fail(QStringLiteral("cannot load %1").arg(In));
   QElapsedTimer T;
   T.start();
