@@ -1,7 +1,13 @@
 #include "imagecore/ImgIOUnit.h"
 
+#include "formats/bmp/bmpfilt.h"
+#include "formats/ico/icofilt.h"
+#include "formats/j2000/pxj2000.h"
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/pcx/pcxfilter.h"
 #include "formats/png/pngfilt.h"
+#include "formats/pnm/pnmfilt.h"
+#include "formats/tga/pxtgafil.h"
 #include "formats/tiff/tiffilt.h"
 #include "formats/tiff/tiflzw.h"
 #include "imagecore/FormatRegistry.h"
@@ -20,6 +26,12 @@ void InitImgIOUnit() {
   RegisterTIFFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
+  RegisterBMPCodec();
+  RegisterICOCodec();
+  RegisterPNMCodec();
+  RegisterPCXCodec();
+  RegisterTGACodec();
+  RegisterJ2000Codec();
   RegisterBuiltinFormats();
 }
 
