@@ -86,6 +86,7 @@ TTransitionalEffectsList::TTransitionalEffectsList(TProgramSettings &Settings, c
   EList = new QListWidget(this);
   EList->setObjectName(QStringLiteral("EList"));
   EList->setSelectionMode(QAbstractItemView::SingleSelection);
+  EList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const char *Name : EffectListNames) {
     auto *Item = new QListWidgetItem(QString::fromUtf8(Name), EList);
     Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -127,7 +128,7 @@ TTransitionalEffectsList::TTransitionalEffectsList(TProgramSettings &Settings, c
                                   "4. Click OK button to save the settings\n"),
                    this);
   TextTips->setWordWrap(true);
-  TextTips->setFixedWidth(190);
+  TextTips->setFixedWidth(180);
   TextTips->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   BntOK = Button(QStringLiteral("BntOK"), QStringLiteral("OK"), this);
   BntOK->setDefault(true);
@@ -163,8 +164,8 @@ TTransitionalEffectsList::TTransitionalEffectsList(TProgramSettings &Settings, c
   OkCancel->addWidget(BntCancel);
   Right->addLayout(OkCancel);
   auto *Main = new QHBoxLayout(this);
-  Main->setContentsMargins(12, 12, 12, 12);
-  Main->setSpacing(16);
+  Main->setContentsMargins(10, 10, 10, 10);
+  Main->setSpacing(12);
   Main->addLayout(Left, 1);
   Main->addLayout(Right, 0);
 
