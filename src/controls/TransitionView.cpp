@@ -15,6 +15,9 @@ TTransitionView::~TTransitionView() {
 }
 
 void TTransitionView::SetPicture(const QImage &Value) {
+  // Blanking the view ends a run; the empty view paints itself.
+  if (Value.isNull())
+    FTransition->Stop();
   FPicture = Value.isNull() ? QImage() : Value.convertToFormat(QImage::Format_RGB32);
   Update();
 }

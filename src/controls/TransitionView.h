@@ -19,7 +19,8 @@ public:
   ~TTransitionView() override;
 
   const QImage &Picture() const { return FPicture; }
-  // Takes the picture (converted to Format_RGB32); repaints unless painting is locked.
+  // Takes the picture (converted to Format_RGB32); repaints unless painting is locked. A null
+  // picture blanks the view and stops a running transition.
   void SetPicture(const QImage &Value);
   bool Stretch() const { return FStretch; }
   void SetStretch(bool Value);

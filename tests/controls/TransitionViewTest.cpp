@@ -45,7 +45,7 @@ TEST(TransitionView, PaintsTheStoredFrameWhileRunningAndItsPictureAfter) {
   EXPECT_EQ(CentreOf(View.grab().toImage()), qRgb(200, 100, 40));
 }
 
-TEST(TransitionView, ResizingStopsARunAndTheLockNeverGoesBelowZero) {
+TEST(TransitionView, ResizingAndBlankingStopARunAndTheLockNeverGoesBelowZero) {
   TTransitionView View;
   View.resize(40, 30);
   View.show();
@@ -57,6 +57,15 @@ TEST(TransitionView, ResizingStopsARunAndTheLockNeverGoesBelowZero) {
   View.resize(50, 30);
   EXPECT_FALSE(View.TransitionRunning());
   EXPECT_EQ(View.LockUpdateCount(), 0);
+  // Blanking: the run ends and the view paints its empty self at once.
+  View.PrepareTransition();
+  View.SetPicture(Plain(qRgb(7, 8, 9)));
+  View.RunTransition(pxttCrossDissolve, 1000);
+  ASSERT_TRUE(View.TransitionRunning());
+  View.SetPicture(QImage());
+  EXPECT_FALSE(View.TransitionRunning());
+  EXPECT_EQ(View.LockUpdateCount(), 0);
+  EXPECT_EQ(CentreOf(View.grab().toImage()), qRgb(0, 0, 0));
   View.UnlockUpdateQuiet();
   EXPECT_EQ(View.LockUpdateCount(), 0);
 }
