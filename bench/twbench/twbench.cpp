@@ -23,6 +23,14 @@
 //                              sorted as the browser sorts by ORDER (0..9, default 0): one line
 //                              per item, folders first: name, type, dimension, size and date,
 //                              separated by tabs
+//   twbench camera OUT.jpg     writes the viewer benchmark's input: a 4000 x 3000 photo-like
+//                              JPEG (quality 90, 4:2:0) made from the generated image
+//   twbench show FILE          the viewer as the program builds it (offscreen, a temporary
+//                              profile, windowed viewer, monitor 1920 x 1080, smoothing on):
+//                              ms to the first painted frame of FILE as a list selection shows
+//                              it, ms from FlushDelayedImageUpdates to the final full-quality
+//                              frame, ms to the painted frame of a copy of FILE after its
+//                              preload; best and median of 5 rounds
 // The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
 // images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
@@ -41,8 +49,19 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+#include "app/Application.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
 
 #include "controls/FolderScan.h"
 #include "controls/ListSort.h"
@@ -58,7 +77,9 @@
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
+#include "platform/Platform.h"
 #include "platform/base/FileStream.h"
+#include "platform/base/Timer.h"
 
 #include "PhotoImage.h"
 
@@ -89,7 +110,9 @@ int Usage() {
                      "       twbench blur IN OUT.pam SIGMA\n"
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
                      "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
-                     "       twbench scan FOLDER [ORDER]"));
+                     "       twbench scan FOLDER [ORDER]\n"
+                     "       twbench camera OUT.jpg\n"
+                     "       twbench show FILE"));
   return 2;
 }
 
@@ -380,9 +403,146 @@ int Scan(const QStringList &Args) {
   return 0;
 }
 
+// The viewer benchmark's input, 4000 x 3000 at quality 90, chroma 4:2:0.
+int Camera(const QString &OutFile) {
+  TImgIO IO;
+  MakePhotoImage(*IO.WorkBitmap(), 4000, 3000, false);
+  IO.IOParams()->JPEG_QUALITY = 90;
+  IO.IOParams()->JPEG_CROMASUBSAMPLING = 2;
+  IO.SaveToFileJpeg(OutFile);
+  return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
+}
+
+double Ms(const QElapsedTimer &T) {
+  return T.nsecsElapsed() / 1e6;
+}
+
+// Best and median of a round's figures.
+QString BestAndMedian(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return QStringLiteral("best %1 ms, median %2 ms")
+      .arg(QString::number(V.front(), 'f', 1), QString::number(V[V.size() / 2], 'f', 1));
+}
+
+// The viewer's three moments for FILE, measured in a main window built as the program does.
+int ShowRounds(const QString &File, const QString &Work) {
+  TMainWin Loader;
+  Loader.ChooseSettingsFolder();
+  Loader.LoadSettings();
+  TProgramSettings &S = *Loader.ProgramSettings();
+  S.LaunchMode = 0;
+  S.StartUpFolder = QStringLiteral("0");
+  S.SmoothView2 = true;
+  S.SmoothBeforeShown = true;
+  S.BestFitWhenOpen = 1;
+  S.UseCacheForNextImage = true;
+  S.PreviewMinimized = false;
+  Loader.SaveSettings();
+
+  TMainWin Win;
+  Win.FormCreate({});
+  Win.resize(1920, 1080);
+  Win.show();
+  Win.LoadingTimerTimer(Win.LoadingTimer);
+  TMainFrame *Fr = Win.MainFrame();
+  if (!Fr)
+    return Fail(QStringLiteral("the main frame was not built"));
+  Fr->MonitorSizeProvider = [] { return QSize(1920, 1080); };
+  Fr->BntTreeClick(Fr->BntTree); // the windowed viewer
+  QCoreApplication::processEvents();
+
+  // What the list knows of the files: size, time, type and dimensions.
+  const QString Second = Work + QStringLiteral("/second.jpg");
+  QFile::remove(Second);
+  if (!QFile::copy(File, Second))
+    return Fail(QStringLiteral("cannot copy %1").arg(File));
+  TImgIO Probe;
+  Probe.ParamsFromFile(File);
+  const TIOParamsVals &P = *Probe.IOParams();
+  if (Probe.AbortFlag() || P.WIDTH <= 0)
+    return Fail(QStringLiteral("cannot read %1").arg(File));
+  const int Type = P.FILETYPE, W = P.WIDTH, H = P.HEIGHT;
+  const int64_t Size = QFileInfo(File).size();
+  const auto Paint = [Fr] { Fr->Img.viewport()->repaint(); };
+
+  std::vector<double> First, Final, Next, Paints[3];
+  for (int Round = 0; Round < 5; ++Round) {
+    Fr->ClearNextImageCache();
+    Fr->ForceReload = true;
+    QElapsedTimer T;
+    T.start();
+    Fr->ShowImageFile(File, Size, W, H, 0, Type, false, Second, W, H, true, true, false, false);
+    QElapsedTimer TP;
+    TP.start();
+    Paint();
+    Paints[0].push_back(Ms(TP));
+    First.push_back(Ms(T));
+    const bool Reduced = Fr->ReducedFromWidth > 0;
+    T.start();
+    Fr->FlushDelayedImageUpdates(true);
+    TP.start();
+    Paint();
+    Paints[1].push_back(Ms(TP));
+    Final.push_back(Reduced ? Ms(T) : 0.0);
+    // The preload starts (its 100 ms wait left out) and is read before the next step.
+    Fr->CacheTimerTimer(Fr->CacheTimer);
+    while (Fr->ImgCacheNext->ThreadsCount() > 0)
+      QThread::msleep(1);
+    T.start();
+    Fr->ShowImageFile(Second, Size, W, H, 0, Type, false, QString(), 0, 0, true, true, false, false);
+    TP.start();
+    Paint();
+    Paints[2].push_back(Ms(TP));
+    Next.push_back(Ms(T));
+    if (Round == 0)
+      Out(QStringLiteral("shown %1 x %2, first stage %3 x %4%5")
+              .arg(W)
+              .arg(H)
+              .arg(Fr->FullWidth)
+              .arg(Fr->FullHeight)
+              .arg(Reduced ? QStringLiteral(" (reduced)") : QString()));
+  }
+  Out(QStringLiteral("first frame: ") + BestAndMedian(First) + QStringLiteral("; its paint: ") +
+      BestAndMedian(Paints[0]));
+  Out(QStringLiteral("final frame after FlushDelayedImageUpdates: ") + BestAndMedian(Final) +
+      QStringLiteral("; its paint: ") + BestAndMedian(Paints[1]));
+  Out(QStringLiteral("next image after its preload: ") + BestAndMedian(Next) + QStringLiteral("; its paint: ") +
+      BestAndMedian(Paints[2]));
+  return 0;
+}
+
+// A profile of its own in temporary XDG folders, an offscreen application, the image core.
+int Show(int argc, char **argv) {
+  QTemporaryDir Home;
+  if (!Home.isValid())
+    return Fail(QStringLiteral("no temporary folder"));
+  for (const char *Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    const QString Folder = Home.path() + u'/' + QLatin1String(Name);
+    QDir().mkpath(Folder);
+    qputenv(Name, QFile::encodeName(Folder));
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tallowick"));
+  InitPlatform();
+  InitImageCore();
+  int Result = 1;
+  try {
+    Result = ShowRounds(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), Home.path());
+  } catch (const Exception &E) {
+    Result = Fail(E.Message());
+  } catch (const std::exception &E) {
+    Result = Fail(QString::fromUtf8(E.what()));
+  }
+  FinalizeImageCore();
+  return Result;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
+    return argc == 3 ? Show(argc, argv) : Usage();
   QCoreApplication App(argc, argv);
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
@@ -393,7 +553,8 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("blur") && Args.size() == 4) ||
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
         (Command == QLatin1String("hsl") && Args.size() == 6) ||
-        (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3))))
+        (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3)) ||
+        (Command == QLatin1String("camera") && Args.size() == 2)))
     return Usage();
   if (Command == QLatin1String("scan"))
     return Scan(Args);
@@ -405,6 +566,8 @@ int main(int argc, char **argv) {
       Result = Info(IO, Args[1]);
     else if (Command == QLatin1String("load"))
       Result = Load(IO, Args[1]) ? 0 : Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+    else if (Command == QLatin1String("camera"))
+      Result = Camera(Args[1]);
     else if (Command == QLatin1String("convert"))
       Result = Convert(IO, Args[1], Args[2]);
     else if (Command == QLatin1String("resample"))
