@@ -7,6 +7,7 @@
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxWorkBitmap.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample_p.h"
 
 namespace {
@@ -34,8 +35,24 @@ TAxisTable BuildAxis(int SrcSize, int DstSize, double Scale, bool Nudge) {
   return A;
 }
 
+// The source rows destination row J reads.
+void RowsOfLine(const TAxisTable &Y, TAxisMode Mode, int J, int SH, int &Low, int &High) {
+  switch (Mode) {
+  case amCopy: Low = High = J; break;
+  case amInterpolate:
+    Low = Y.Q[J];
+    High = std::min(Y.Q[J] + 1, SH - 1);
+    break;
+  case amMean:
+    Low = Y.Q[J];
+    High = Y.R[J];
+    break;
+  }
+}
+
 // Source (1-bit rows expanded to bytes) into Dest; C bytes per work pixel. GreyToRGB writes one
-// channel as B = G = R. Force interpolates on both axes whatever their scale.
+// channel as B = G = R. Force interpolates on both axes whatever their scale. A band of
+// destination rows first runs the source rows it reads through the horizontal pass.
 template <int C>
 void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB, bool Force, QObject *Sender,
                 const TPxProgressEvent &OnProgress) {
@@ -47,17 +64,27 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
   const TAxisTable X = BuildAxis(SW, DW, XS, true);
   const TAxisTable Y = BuildAxis(SH, DH, YS, false);
   const double T = 100.0 / (SH + DH + 0.5);
-  TPxWorkBitmap Work(DW, SH, 8 * C);
-  {
+  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source), Dst(Dest);
+  const int DestLen = Dest->GetRowLen();
+  TProgressSteps Steps(Sender, OnProgress, SH + DH, [T](int I) { return static_cast<int>(I * T); });
+  auto Band = [&](int First, int End, TProgressSteps *Progress) {
+    int Low = SH, High = -1;
+    for (int J = First; J < End; ++J) {
+      int L, H;
+      RowsOfLine(Y, YMode, J, SH, L, H);
+      Low = std::min(Low, L);
+      High = std::max(High, H);
+    }
+    TPxWorkBitmap Work(DW, High - Low + 1, 8 * C);
     std::vector<uint8_t> Expanded(OneBit ? static_cast<size_t>(SW) : 0);
-    TPxAccessScope Scope(Source, pxaRead);
-    for (int Row = 0; Row < SH; ++Row) {
-      const uint8_t *S = Source->GetScanline(Row);
+    for (int Row = Low; Row <= High; ++Row) {
+      const uint8_t *S = Src.Row(Row);
       if (OneBit) {
         ExpandBitsToBytes(S, Expanded.data(), SW);
         S = Expanded.data();
       }
-      uint8_t *W = Work.GetScanline(Row);
+      uint8_t *W = Work.GetScanline(Row - Low);
       if (XMode == amCopy) {
         std::memcpy(W, S, static_cast<size_t>(DW) * C);
       } else {
@@ -78,49 +105,53 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
           }
         }
       }
-      ReportProgress(OnProgress, Sender, static_cast<int>(Row * T));
+      if (Progress)
+        Progress->Reach(Row + 1);
     }
-  }
-  const int Bytes = DW * C;
-  const int DestLen = Dest->GetRowLen();
-  std::vector<uint8_t> Out(static_cast<size_t>(Bytes));
-  std::vector<int> Sum(static_cast<size_t>(Bytes));
-  TPxAccessScope Scope(Dest, pxaWrite);
-  for (int J = 0; J < DH; ++J) {
-    if (YMode == amCopy) {
-      std::memcpy(Out.data(), Work.GetScanline(J), static_cast<size_t>(Bytes));
-    } else if (YMode == amInterpolate) {
-      const int H = Y.Q[J];
-      const uint8_t *A = Work.GetScanline(H);
-      if (H + 1 >= SH) {
-        std::memcpy(Out.data(), A, static_cast<size_t>(Bytes));
+    if (Progress)
+      Progress->Reach(SH);
+    const int Bytes = DW * C;
+    std::vector<uint8_t> Out(static_cast<size_t>(Bytes));
+    std::vector<int> Sum(static_cast<size_t>(Bytes));
+    for (int J = First; J < End; ++J) {
+      if (YMode == amCopy) {
+        std::memcpy(Out.data(), Work.GetScanline(J - Low), static_cast<size_t>(Bytes));
+      } else if (YMode == amInterpolate) {
+        const int H = Y.Q[J];
+        const uint8_t *A = Work.GetScanline(H - Low);
+        if (H + 1 >= SH) {
+          std::memcpy(Out.data(), A, static_cast<size_t>(Bytes));
+        } else {
+          const uint8_t *B = Work.GetScanline(H + 1 - Low);
+          for (int K = 0; K < Bytes; ++K)
+            Out[K] = static_cast<uint8_t>(Interpolate17(A[K], B[K], Y.F[J]));
+        }
       } else {
-        const uint8_t *B = Work.GetScanline(H + 1);
+        std::fill(Sum.begin(), Sum.end(), 0);
+        for (int R = Y.Q[J]; R <= Y.R[J]; ++R) {
+          const uint8_t *A = Work.GetScanline(R - Low);
+          for (int K = 0; K < Bytes; ++K)
+            Sum[K] += A[K];
+        }
+        const int N = Y.R[J] - Y.Q[J] + 1;
         for (int K = 0; K < Bytes; ++K)
-          Out[K] = static_cast<uint8_t>(Interpolate17(A[K], B[K], Y.F[J]));
+          Out[K] = static_cast<uint8_t>(Sum[K] / N);
       }
-    } else {
-      std::fill(Sum.begin(), Sum.end(), 0);
-      for (int R = Y.Q[J]; R <= Y.R[J]; ++R) {
-        const uint8_t *A = Work.GetScanline(R);
-        for (int K = 0; K < Bytes; ++K)
-          Sum[K] += A[K];
+      uint8_t *D = Dst.Row(J);
+      if (GreyToRGB) {
+        for (int I = 0; I < DW; ++I)
+          std::memset(D + 3 * I, Out[I], 3);
+        std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
+      } else {
+        std::memcpy(D, Out.data(), static_cast<size_t>(Bytes));
+        std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
       }
-      const int N = Y.R[J] - Y.Q[J] + 1;
-      for (int K = 0; K < Bytes; ++K)
-        Out[K] = static_cast<uint8_t>(Sum[K] / N);
+      if (Progress)
+        Progress->Reach(SH + J + 1);
     }
-    uint8_t *D = Dest->GetScanline(J);
-    if (GreyToRGB) {
-      for (int I = 0; I < DW; ++I)
-        std::memset(D + 3 * I, Out[I], 3);
-      std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-    } else {
-      std::memcpy(D, Out.data(), static_cast<size_t>(Bytes));
-      std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
-    }
-    ReportProgress(OnProgress, Sender, static_cast<int>((SH + J) * T));
-  }
+  };
+  RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(DW) * (SH + DH)), Band, &Steps);
+  Steps.Finish();
 }
 
 bool Sized(TPxBitmap *Source, TPxBitmap *Dest) {
@@ -182,27 +213,31 @@ void BoxReduce1Bit(TPxBitmap *Source, int X1, int Y1, int X2, int Y2, TPxBitmap 
     XA[J] = ClampX(X1 + std::trunc(J * EX - EX / 2));
     XB[J] = ClampX(X1 + std::trunc(J * EX + EX / 2));
   }
-  std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
-  std::vector<int64_t> Count(static_cast<size_t>(DW));
   const int DestLen = Dest->GetRowLen();
   TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  for (int I = 0; I < DH; ++I) {
-    const int YA = ClampY(Y1 + std::trunc(I * EY - EY / 2));
-    const int YB = ClampY(Y1 + std::trunc(I * EY + std::trunc(EY) / 2));
-    std::fill(Count.begin(), Count.end(), 0);
-    for (int Y = YA; Y <= YB; ++Y) {
-      const uint8_t *Row = Source->GetScanline(Y);
-      for (int X = 0; X < SW; ++X)
-        Prefix[X + 1] = Prefix[X] + (IsBitSet(Row, X) ? 1 : 0);
-      for (int J = 0; J < DW; ++J)
-        if (XB[J] >= XA[J])
-          Count[J] += Prefix[XB[J] + 1] - Prefix[XA[J]];
+  const TBandRows Src(Source), Dst(Dest);
+  auto Band = [&](int First, int End, TProgressSteps *) {
+    std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
+    std::vector<int64_t> Count(static_cast<size_t>(DW));
+    for (int I = First; I < End; ++I) {
+      const int YA = ClampY(Y1 + std::trunc(I * EY - EY / 2));
+      const int YB = ClampY(Y1 + std::trunc(I * EY + std::trunc(EY) / 2));
+      std::fill(Count.begin(), Count.end(), 0);
+      for (int Y = YA; Y <= YB; ++Y) {
+        const uint8_t *Row = Src.Row(Y);
+        for (int X = 0; X < SW; ++X)
+          Prefix[X + 1] = Prefix[X] + (IsBitSet(Row, X) ? 1 : 0);
+        for (int J = 0; J < DW; ++J)
+          if (XB[J] >= XA[J])
+            Count[J] += Prefix[XB[J] + 1] - Prefix[XA[J]];
+      }
+      uint8_t *D = Dst.Row(I);
+      for (int J = 0; J < DW; ++J) {
+        const int64_t Pixels = static_cast<int64_t>(YB - YA + 1) * (XB[J] - XA[J] + 1);
+        std::memset(D + 3 * J, Pixels > 0 ? static_cast<int>(255 * Count[J] / Pixels) : 0, 3);
+      }
+      std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
     }
-    uint8_t *D = Dest->GetScanline(I);
-    for (int J = 0; J < DW; ++J) {
-      const int64_t Pixels = static_cast<int64_t>(YB - YA + 1) * (XB[J] - XA[J] + 1);
-      std::memset(D + 3 * J, Pixels > 0 ? static_cast<int>(255 * Count[J] / Pixels) : 0, 3);
-    }
-    std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-  }
+  };
+  RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(std::max(SW, DW)) * std::max(SH, DH)), Band);
 }

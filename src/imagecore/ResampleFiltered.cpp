@@ -8,6 +8,7 @@
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxWorkBitmap.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample_p.h"
 
 namespace {
@@ -97,9 +98,10 @@ template <int C> void HorizontalRow(const uint8_t *Src, uint8_t *Dst, const TCon
 }
 
 // Source rows (bytes per pixel C; a 1-bit source expanded to bytes) through the horizontal lists
-// into the intermediate, then the destination rows from the intermediate's rows. The vertical
-// pass runs row by row; the per-column progress values are reported in their order as the rows
-// complete.
+// into an intermediate, then the destination rows from the intermediate's rows. A band of
+// destination rows makes the intermediate rows of the source rows it reads; one band of every
+// row reports the progress values as the single pass did (per source row, then per destination
+// column in their order as the rows complete).
 template <int C> struct TKernelPass {
   TPxBitmap *Source;
   TPxBitmap *Dest;
@@ -119,53 +121,59 @@ template <int C> struct TKernelPass {
     const double XScale = (SW == 1 || DW == 1) ? double(DW) / SW : double(DW - 1) / (SW - 1);
     const double YScale = (SH == 1 || DH == 1) ? double(DH) / SH : double(DH - 1) / (SH - 1);
     const double T = 100.0 / (SH + DW + 0.5);
-    TPxWorkBitmap Work(DW, SH, 8 * C);
-    {
-      const TContribTable H = BuildContribs(SW, DW, XScale, Filter);
+    const TContribTable H = BuildContribs(SW, DW, XScale, Filter);
+    const TContribTable V = BuildContribs(SH, DH, YScale, Filter);
+    TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
+    const TBandRows Src(Source), Dst(Dest);
+    const int DestLen = Dest->GetRowLen();
+    TProgressSteps Steps(Sender, *OnProgress, SH + DW, [T](int I) { return static_cast<int>((I + 1) * T); });
+    auto Band = [&](int First, int End, TProgressSteps *Progress) {
+      int Low = SH, High = -1;
+      for (int32_t K = V.Start[First]; K < V.Start[End]; ++K) {
+        Low = std::min(Low, V.Index[K]);
+        High = std::max(High, V.Index[K]);
+      }
+      TPxWorkBitmap Work(DW, High - Low + 1, 8 * C);
       std::vector<uint8_t> Expanded(OneBitSource ? static_cast<size_t>(SW) : 0);
-      TPxAccessScope Scope(Source, pxaRead);
-      for (int Y = 0; Y < SH; ++Y) {
-        const uint8_t *Row = Source->GetScanline(Y);
+      for (int Y = Low; Y <= High; ++Y) {
+        const uint8_t *Row = Src.Row(Y);
         if (OneBitSource) {
           ExpandBitsToBytes(Row, Expanded.data(), SW);
           Row = Expanded.data();
         }
-        HorizontalRow<C>(Row, Work.GetScanline(Y), H, DW);
-        if (*OnProgress)
-          (*OnProgress)(Sender, static_cast<int>((Y + 1) * T));
+        HorizontalRow<C>(Row, Work.GetScanline(Y - Low), H, DW);
+        if (Progress)
+          Progress->Reach(Y + 1);
       }
-    }
-    const TContribTable V = BuildContribs(SH, DH, YScale, Filter);
-    const int Bytes = DW * C;
-    std::vector<int32_t> Acc(static_cast<size_t>(Bytes));
-    const int DestLen = Dest->GetRowLen();
-    int NextColumn = 0;
-    TPxAccessScope Scope(Dest, pxaWrite);
-    for (int R = 0; R < DH; ++R) {
-      std::fill(Acc.begin(), Acc.end(), 0);
-      for (int32_t K = V.Start[R]; K < V.Start[R + 1]; ++K) {
-        const uint8_t *Row = Work.GetScanline(V.Index[K]);
-        const int32_t W = V.Weight[K];
-        for (int X = 0; X < Bytes; ++X)
-          Acc[X] += Row[X] * W;
+      if (Progress)
+        Progress->Reach(SH);
+      const int Bytes = DW * C;
+      std::vector<int32_t> Acc(static_cast<size_t>(Bytes));
+      for (int R = First; R < End; ++R) {
+        std::fill(Acc.begin(), Acc.end(), 0);
+        for (int32_t K = V.Start[R]; K < V.Start[R + 1]; ++K) {
+          const uint8_t *Row = Work.GetScanline(V.Index[K] - Low);
+          const int32_t W = V.Weight[K];
+          for (int X = 0; X < Bytes; ++X)
+            Acc[X] += Row[X] * W;
+        }
+        uint8_t *D = Dst.Row(R);
+        const int32_t WS = V.WeightSum[R];
+        if (GreyToRGB) {
+          for (int X = 0; X < DW; ++X)
+            std::memset(D + 3 * X, Finish(Acc[X], WS), 3);
+          std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
+        } else {
+          for (int X = 0; X < Bytes; ++X)
+            D[X] = Finish(Acc[X], WS);
+          std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
+        }
+        if (Progress)
+          Progress->Reach(SH + (R + 1 == DH ? DW : static_cast<int>(static_cast<int64_t>(R + 1) * DW / DH)));
       }
-      uint8_t *D = Dest->GetScanline(R);
-      const int32_t WS = V.WeightSum[R];
-      if (GreyToRGB) {
-        for (int X = 0; X < DW; ++X)
-          std::memset(D + 3 * X, Finish(Acc[X], WS), 3);
-        std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-      } else {
-        for (int X = 0; X < Bytes; ++X)
-          D[X] = Finish(Acc[X], WS);
-        std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
-      }
-      if (*OnProgress) {
-        const int Done = R + 1 == DH ? DW : static_cast<int>(static_cast<int64_t>(R + 1) * DW / DH);
-        for (; NextColumn < Done; ++NextColumn)
-          (*OnProgress)(Sender, static_cast<int>((SH + NextColumn + 1) * T));
-      }
-    }
+    };
+    RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(DW) * (SH + DH)), Band, &Steps);
+    Steps.Finish();
   }
 };
 

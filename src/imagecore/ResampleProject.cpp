@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagecore/PxBitmap.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample_p.h"
 
 namespace {
@@ -40,27 +41,36 @@ void Project(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitR
   for (int K = 0; K < DW; ++K)
     Start[K] = std::min(static_cast<int>(double(SW) / DW * K), SW - 1);
   const double L = double(SH) / DH;
-  std::vector<uint8_t> Hits(static_cast<size_t>(SW));
-  std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
   const int DestLen = Dest->GetRowLen();
   TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  for (int J = 0; J < DH; ++J) {
-    const int R0 = J == 0 ? 0 : std::min(static_cast<int>(L * (J - 1)), SH - 1);
-    const int R1 = J == 0 ? 0 : std::min(static_cast<int>(L * J), SH - 1);
-    std::fill(Hits.begin(), Hits.end(), 0);
-    for (int R = R0; R <= R1; ++R)
-      HitRow(Source->GetScanline(R), SW, WhiteOnBlack, Hits.data());
-    for (int X = 0; X < SW; ++X)
-      Prefix[X + 1] = Prefix[X] + Hits[X];
-    uint8_t *D = Dest->GetScanline(J);
-    std::memset(D, WhiteOnBlack ? 0x00 : 0xFF, static_cast<size_t>(DestLen));
-    for (int K = 0; K < DW; ++K) {
-      const int A = K == 0 ? 0 : Start[K - 1], B = K == 0 ? 0 : Start[K];
-      if (Prefix[B + 1] - Prefix[A] > 0)
-        WriteBit(D, K, WhiteOnBlack);
+  const TBandRows Src(Source), Dst(Dest);
+  TProgressSteps Steps(Sender, OnProgress, DH,
+                       [DH](int I) { return static_cast<int>(I * 100 / (DH + 0.5)); });
+  auto Band = [&](int First, int End, TProgressSteps *Progress) {
+    std::vector<uint8_t> Hits(static_cast<size_t>(SW));
+    std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
+    for (int J = First; J < End; ++J) {
+      const int R0 = J == 0 ? 0 : std::min(static_cast<int>(L * (J - 1)), SH - 1);
+      const int R1 = J == 0 ? 0 : std::min(static_cast<int>(L * J), SH - 1);
+      std::fill(Hits.begin(), Hits.end(), 0);
+      for (int R = R0; R <= R1; ++R)
+        HitRow(Src.Row(R), SW, WhiteOnBlack, Hits.data());
+      for (int X = 0; X < SW; ++X)
+        Prefix[X + 1] = Prefix[X] + Hits[X];
+      uint8_t *D = Dst.Row(J);
+      std::memset(D, WhiteOnBlack ? 0x00 : 0xFF, static_cast<size_t>(DestLen));
+      for (int K = 0; K < DW; ++K) {
+        const int A = K == 0 ? 0 : Start[K - 1], B = K == 0 ? 0 : Start[K];
+        if (Prefix[B + 1] - Prefix[A] > 0)
+          WriteBit(D, K, WhiteOnBlack);
+      }
+      if (Progress)
+        Progress->Reach(J + 1);
     }
-    ReportProgress(OnProgress, Sender, static_cast<int>(J * 100 / (DH + 0.5)));
-  }
+  };
+  RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(std::max(SW, DW)) * std::max(SH, DH)), Band,
+           &Steps);
+  Steps.Finish();
 }
 
 } // namespace
