@@ -76,25 +76,55 @@ TContribTable BuildContribs(int SrcSize, int DstSize, double Scale, TResampleFil
   return T;
 }
 
-inline uint8_t Finish(int32_t Sum, int32_t WeightSum) {
-  if (WeightSum == 0)
-    return static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(Sum) >> 8, 255));
-  return ClampByte(Sum / WeightSum);
+// A weighted sum back to a byte: divided by the weight sum, or for weights that cancel out
+// (sum 0) taken as 8-bit fixed point.
+class TFinish {
+public:
+  explicit TFinish(int32_t WeightSum) : FDivide(WeightSum == 0 ? 1 : WeightSum), FZero(WeightSum == 0) {}
+  uint8_t operator()(int32_t Sum) const {
+    if (FZero)
+      return static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(Sum) >> 8, 255));
+    return FDivide(Sum);
+  }
+
+private:
+  TByteDivider FDivide;
+  bool FZero;
+};
+
+// One row of C-byte pixels (C = 1 or 3) through the horizontal lists.
+template <int C>
+void HorizontalRow(const uint8_t *Src, uint8_t *Dst, const TContribTable &T,
+                   const std::vector<TFinish> &Finish, int Count) {
+  static_assert(C == 1 || C == 3);
+  const int32_t *Start = T.Start.data(), *Index = T.Index.data(), *Weight = T.Weight.data();
+  for (int I = 0; I < Count; ++I) {
+    int32_t S0 = 0, S1 = 0, S2 = 0;
+    for (int32_t K = Start[I]; K < Start[I + 1]; ++K) {
+      const uint8_t *P = Src + static_cast<int64_t>(Index[K]) * C;
+      const int32_t W = Weight[K];
+      S0 += P[0] * W;
+      if constexpr (C == 3) {
+        S1 += P[1] * W;
+        S2 += P[2] * W;
+      }
+    }
+    const TFinish &F = Finish[I];
+    Dst[I * C] = F(S0);
+    if constexpr (C == 3) {
+      Dst[I * C + 1] = F(S1);
+      Dst[I * C + 2] = F(S2);
+    }
+  }
 }
 
-// One row of C-byte pixels through the horizontal lists.
-template <int C> void HorizontalRow(const uint8_t *Src, uint8_t *Dst, const TContribTable &T, int Count) {
-  for (int I = 0; I < Count; ++I) {
-    int32_t Sum[C] = {};
-    for (int32_t K = T.Start[I]; K < T.Start[I + 1]; ++K) {
-      const uint8_t *P = Src + static_cast<int64_t>(T.Index[K]) * C;
-      const int32_t W = T.Weight[K];
-      for (int Ch = 0; Ch < C; ++Ch)
-        Sum[Ch] += P[Ch] * W;
-    }
-    for (int Ch = 0; Ch < C; ++Ch)
-      Dst[I * C + Ch] = Finish(Sum[Ch], T.WeightSum[I]);
-  }
+// The finishing rule of every position of a table.
+std::vector<TFinish> FinishersOf(const TContribTable &T) {
+  std::vector<TFinish> F;
+  F.reserve(T.WeightSum.size());
+  for (int32_t S : T.WeightSum)
+    F.emplace_back(S);
+  return F;
 }
 
 // Source rows (bytes per pixel C; a 1-bit source expanded to bytes) through the horizontal lists
@@ -123,6 +153,7 @@ template <int C> struct TKernelPass {
     const double T = 100.0 / (SH + DW + 0.5);
     const TContribTable H = BuildContribs(SW, DW, XScale, Filter);
     const TContribTable V = BuildContribs(SH, DH, YScale, Filter);
+    const std::vector<TFinish> HFinish = FinishersOf(H), VFinish = FinishersOf(V);
     TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
     const TBandRows Src(Source), Dst(Dest);
     const int DestLen = Dest->GetRowLen();
@@ -141,7 +172,7 @@ template <int C> struct TKernelPass {
           ExpandBitsToBytes(Row, Expanded.data(), SW);
           Row = Expanded.data();
         }
-        HorizontalRow<C>(Row, Work.GetScanline(Y - Low), H, DW);
+        HorizontalRow<C>(Row, Work.GetScanline(Y - Low), H, HFinish, DW);
         if (Progress)
           Progress->Reach(Y + 1);
       }
@@ -158,14 +189,14 @@ template <int C> struct TKernelPass {
             Acc[X] += Row[X] * W;
         }
         uint8_t *D = Dst.Row(R);
-        const int32_t WS = V.WeightSum[R];
+        const TFinish &Finish = VFinish[R];
         if (GreyToRGB) {
           for (int X = 0; X < DW; ++X)
-            std::memset(D + 3 * X, Finish(Acc[X], WS), 3);
+            std::memset(D + 3 * X, Finish(Acc[X]), 3);
           std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
         } else {
           for (int X = 0; X < Bytes; ++X)
-            D[X] = Finish(Acc[X], WS);
+            D[X] = Finish(Acc[X]);
           std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
         }
         if (Progress)
