@@ -188,10 +188,16 @@ TAccumulate AccumulatorOf(int Mode, bool Cubic) {
 
 void AreaResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool Cubic, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != pxRGB24 ||
+  if (Source)
+    AreaResamplePart(WholeImage(Source), Dest, Cubic, Sender, OnProgress);
+}
+
+void AreaResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool Cubic, QObject *Sender,
+                      const TPxProgressEvent &OnProgress) {
+  if (!Source.Bitmap || !Dest || Source.Bitmap == Dest || Source.Bitmap->GetPixelFormat() != pxRGB24 ||
       Dest->GetPixelFormat() != pxRGB24)
     return;
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+  const int SW = Source.W, SH = Source.H;
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
   if (SW <= 0 || SH <= 0 || DW <= 0 || DH <= 0)
     return;
@@ -206,8 +212,8 @@ void AreaResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool Cubic, QObject *
   for (int YI = YCount - 1; YI >= 0; --YI)
     RowStart[YS.Dst[YI]] = YI;
   const int DestLen = Dest->GetRowLen();
-  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  const TBandRows Src(Source), Dst(Dest);
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
   const TAccumulate Accumulate = AccumulatorOf(Mode, Cubic);
   TProgressSteps Steps(Sender, OnProgress, DH,
                        [DH](int I) { return static_cast<int>(double(I + 1) / DH * 100); });

@@ -130,15 +130,16 @@ void RunBands(int Rows, int Threads, const TBandFunction &Band, TProgressSteps *
     std::rethrow_exception(Job->Error);
 }
 
-TBandRows::TBandRows(TPxBitmap *Bitmap) : FBitmap(Bitmap), FShared(Bitmap->Location() != pxTempFile) {
+TBandRows::TBandRows(TPxBitmap *Bitmap, int X, int Y)
+    : FBitmap(Bitmap), FShared(Bitmap->Location() != pxTempFile), FY(Y) {
+  if (Bitmap->GetPixelFormat() == px1Bit)
+    FFirstBit = X;
+  else
+    FOffset = int64_t(X) * (Bitmap->GetBitCount() / 8);
   if (!FShared)
     return;
-  const int H = Bitmap->GetHeight();
+  const int H = Bitmap->GetHeight() - Y;
   FRows.resize(static_cast<size_t>(std::max(H, 0)));
-  for (int Y = 0; Y < H; ++Y)
-    FRows[Y] = Bitmap->GetScanline(Y);
-}
-
-uint8_t *TBandRows::Row(int Y) const {
-  return FShared ? FRows[Y] : FBitmap->GetScanline(Y);
+  for (int R = 0; R < H; ++R)
+    FRows[R] = Bitmap->GetScanline(Y + R);
 }

@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "imagecore/PxBitmap.h"
 #include "imagecore/PxDefs.h"
 
 class QObject;
-class TPxBitmap;
 
 // Threading of the band runner. Tests lower MinWork to thread tiny images, or set MaxThreads 1.
 struct TBandSettings {
@@ -53,19 +53,24 @@ private:
 using TBandFunction = std::function<void(int First, int End, TProgressSteps *Steps)>;
 void RunBands(int Rows, int Threads, const TBandFunction &Band, TProgressSteps *Steps = nullptr);
 
-// The rows of a bitmap as bands read and write them. Rows of a bitmap in memory or in a platform
-// bitmap are looked up once here, on the calling thread, so bands on other threads touch no
-// bitmap state; a file-stored bitmap maps one row per call (GetScanline) and keeps its job on
-// one thread.
+// The rows of a bitmap as bands read and write them, from (X, Y) on: Row(R) is row Y + R from
+// column X (a 1-bit row from its first byte, the column then being FirstBit()). Rows of a bitmap
+// in memory or in a platform bitmap are looked up once here, on the calling thread, so bands on
+// other threads touch no bitmap state; a file-stored bitmap maps one row per call
+// (GetScanline) and keeps its job on one thread.
 class TBandRows {
 public:
-  explicit TBandRows(TPxBitmap *Bitmap);
+  explicit TBandRows(TPxBitmap *Bitmap, int X = 0, int Y = 0);
   bool Shared() const { return FShared; }
-  uint8_t *Row(int Y) const;
+  uint8_t *Row(int R) const { return (FShared ? FRows[R] : FBitmap->GetScanline(FY + R)) + FOffset; }
+  int FirstBit() const { return FFirstBit; }
 
 private:
   TPxBitmap *FBitmap;
   bool FShared;
+  int FY;
+  int64_t FOffset = 0;
+  int FFirstBit = 0;
   std::vector<uint8_t *> FRows;
 };
 

@@ -54,9 +54,9 @@ void RowsOfLine(const TAxisTable &Y, TAxisMode Mode, int J, int SH, int &Low, in
 // channel as B = G = R. Force interpolates on both axes whatever their scale. A band of
 // destination rows first runs the source rows it reads through the horizontal pass.
 template <int C>
-void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB, bool Force, QObject *Sender,
-                const TPxProgressEvent &OnProgress) {
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+void FastLinear(const TSourcePart &Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB, bool Force,
+                QObject *Sender, const TPxProgressEvent &OnProgress) {
+  const int SW = Source.W, SH = Source.H;
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
   const double XS = double(DW) / SW, YS = double(DH) / SH;
   const TAxisMode XMode = Force || XS > 1 ? amInterpolate : XS == 1 ? amCopy : amMean;
@@ -64,8 +64,8 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
   const TAxisTable X = BuildAxis(SW, DW, XS, true);
   const TAxisTable Y = BuildAxis(SH, DH, YS, false);
   const double T = 100.0 / (SH + DH + 0.5);
-  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  const TBandRows Src(Source), Dst(Dest);
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
   const int DestLen = Dest->GetRowLen();
   TProgressSteps Steps(Sender, OnProgress, SH + DH, [T](int I) { return static_cast<int>(I * T); });
   auto Band = [&](int First, int End, TProgressSteps *Progress) {
@@ -81,7 +81,7 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
     for (int Row = Low; Row <= High; ++Row) {
       const uint8_t *S = Src.Row(Row);
       if (OneBit) {
-        ExpandBitsToBytes(S, Expanded.data(), SW);
+        ExpandBitsToBytes(S, Src.FirstBit(), Expanded.data(), SW);
         S = Expanded.data();
       }
       uint8_t *W = Work.GetScanline(Row - Low);
@@ -154,56 +154,78 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
   Steps.Finish();
 }
 
-bool Sized(TPxBitmap *Source, TPxBitmap *Dest) {
-  return Source && Dest && Source != Dest && Source->GetWidth() > 0 && Source->GetHeight() > 0 &&
+bool Sized(const TSourcePart &Source, TPxBitmap *Dest) {
+  return Source.Bitmap && Dest && Source.Bitmap != Dest && Source.W > 0 && Source.H > 0 &&
          Dest->GetWidth() > 0 && Dest->GetHeight() > 0;
 }
 
-// The checks every fast resampler makes: true when Source (of SourceFormat) is to be resampled
-// into Dest (of DestFormat). Equal sizes assign Source to Dest instead (whatever Dest's format).
-bool ReadyToResample(TPxBitmap *Source, TPxBitmap *Dest, TPxPixelFormatId SourceFormat,
-                     TPxPixelFormatId DestFormat) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != SourceFormat)
-    return false;
-  if (Source->GetWidth() == Dest->GetWidth() && Source->GetHeight() == Dest->GetHeight()) {
-    Dest->Assign(Source);
-    return false;
+// Dest becomes a copy of the part (its pixels, palette and alpha channel when it is the whole
+// image; the pixels alone otherwise).
+void AssignPart(const TSourcePart &Source, TPxBitmap *Dest) {
+  TPxBitmap *S = Source.Bitmap;
+  if (Source.X == 0 && Source.Y == 0 && Source.W == S->GetWidth() && Source.H == S->GetHeight()) {
+    Dest->Assign(S);
+    return;
   }
-  return Dest->GetPixelFormat() == DestFormat;
+  TPxBitmap Part(Source.W, Source.H, S->GetPixelFormat());
+  S->CopyRectTo(&Part, Source.X, Source.Y, 0, 0, Source.W, Source.H);
+  Dest->Assign(&Part);
 }
 
 } // namespace
 
+void FastResamplePart(const TSourcePart &Source, TPxBitmap *Dest, TPxPixelFormatId DestFormat,
+                      QObject *Sender, const TPxProgressEvent &OnProgress) {
+  if (!Sized(Source, Dest))
+    return;
+  const TPxPixelFormatId F = Source.Bitmap->GetPixelFormat();
+  if (F != px8Gray && F != pxRGB24 && F != px1Bit)
+    return;
+  const int SW = Source.W, SH = Source.H;
+  const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
+  if (SW == DW && SH == DH) {
+    AssignPart(Source, Dest);
+    return;
+  }
+  if (Dest->GetPixelFormat() != DestFormat)
+    return;
+  if (F == pxRGB24)
+    FastLinear<3>(Source, Dest, false, false, false, Sender, OnProgress);
+  else if (F == px8Gray)
+    FastLinear<1>(Source, Dest, false, false, false, Sender, OnProgress);
+  else if (double(DW) / SW >= 1 || double(DH) / SH >= 1)
+    FastLinear<1>(Source, Dest, true, true, true, Sender, OnProgress);
+  else
+    BoxReduce1BitPart(Source, 0, 0, SW - 1, SH - 1, Dest);
+}
+
 void FastResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!ReadyToResample(Source, Dest, px8Gray, px8Gray))
-    return;
-  FastLinear<1>(Source, Dest, false, false, false, Sender, OnProgress);
+  if (Source && Source->GetPixelFormat() == px8Gray)
+    FastResamplePart(WholeImage(Source), Dest, px8Gray, Sender, OnProgress);
 }
 
 void FastResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!ReadyToResample(Source, Dest, pxRGB24, pxRGB24))
-    return;
-  FastLinear<3>(Source, Dest, false, false, false, Sender, OnProgress);
+  if (Source && Source->GetPixelFormat() == pxRGB24)
+    FastResamplePart(WholeImage(Source), Dest, pxRGB24, Sender, OnProgress);
 }
 
 void FastResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                       const TPxProgressEvent &OnProgress) {
-  if (!ReadyToResample(Source, Dest, px1Bit, pxRGB24))
-    return;
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
-  const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
-  if (double(DW) / SW >= 1 || double(DH) / SH >= 1)
-    FastLinear<1>(Source, Dest, true, true, true, Sender, OnProgress);
-  else
-    BoxReduce1Bit(Source, 0, 0, SW - 1, SH - 1, Dest);
+  if (Source && Source->GetPixelFormat() == px1Bit)
+    FastResamplePart(WholeImage(Source), Dest, pxRGB24, Sender, OnProgress);
 }
 
 void BoxReduce1Bit(TPxBitmap *Source, int X1, int Y1, int X2, int Y2, TPxBitmap *Dest) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != px1Bit || Dest->GetPixelFormat() != pxRGB24)
+  if (Source)
+    BoxReduce1BitPart(WholeImage(Source), X1, Y1, X2, Y2, Dest);
+}
+
+void BoxReduce1BitPart(const TSourcePart &Source, int X1, int Y1, int X2, int Y2, TPxBitmap *Dest) {
+  if (!Sized(Source, Dest) || Source.Bitmap->GetPixelFormat() != px1Bit || Dest->GetPixelFormat() != pxRGB24)
     return;
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+  const int SW = Source.W, SH = Source.H;
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
   const double EX = (double(X2) - X1 + 1) / DW, EY = (double(Y2) - Y1 + 1) / DH;
   auto ClampX = [SW](double V) { return static_cast<int>(std::clamp(V, 0.0, double(SW - 1))); };
@@ -214,8 +236,9 @@ void BoxReduce1Bit(TPxBitmap *Source, int X1, int Y1, int X2, int Y2, TPxBitmap 
     XB[J] = ClampX(X1 + std::trunc(J * EX + EX / 2));
   }
   const int DestLen = Dest->GetRowLen();
-  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  const TBandRows Src(Source), Dst(Dest);
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
+  const int Bit = Src.FirstBit();
   auto Band = [&](int First, int End, TProgressSteps *) {
     std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
     std::vector<int64_t> Count(static_cast<size_t>(DW));
@@ -226,7 +249,7 @@ void BoxReduce1Bit(TPxBitmap *Source, int X1, int Y1, int X2, int Y2, TPxBitmap 
       for (int Y = YA; Y <= YB; ++Y) {
         const uint8_t *Row = Src.Row(Y);
         for (int X = 0; X < SW; ++X)
-          Prefix[X + 1] = Prefix[X] + (IsBitSet(Row, X) ? 1 : 0);
+          Prefix[X + 1] = Prefix[X] + (IsBitSet(Row, Bit + X) ? 1 : 0);
         for (int J = 0; J < DW; ++J)
           if (XB[J] >= XA[J])
             Count[J] += Prefix[XB[J] + 1] - Prefix[XA[J]];

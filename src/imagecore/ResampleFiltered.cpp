@@ -133,7 +133,7 @@ std::vector<TFinish> FinishersOf(const TContribTable &T) {
 // row reports the progress values as the single pass did (per source row, then per destination
 // column in their order as the rows complete).
 template <int C> struct TKernelPass {
-  TPxBitmap *Source;
+  TSourcePart Source;
   TPxBitmap *Dest;
   TResampleFilter Filter;
   bool OneBitSource;
@@ -142,7 +142,7 @@ template <int C> struct TKernelPass {
   const TPxProgressEvent *OnProgress;
 
   void Run() {
-    const int SW = Source->GetWidth(), SH = Source->GetHeight();
+    const int SW = Source.W, SH = Source.H;
     const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
     if (SW == 0 || SH == 0 || DW <= 0 || DH <= 0)
       return;
@@ -154,8 +154,8 @@ template <int C> struct TKernelPass {
     const TContribTable H = BuildContribs(SW, DW, XScale, Filter);
     const TContribTable V = BuildContribs(SH, DH, YScale, Filter);
     const std::vector<TFinish> HFinish = FinishersOf(H), VFinish = FinishersOf(V);
-    TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-    const TBandRows Src(Source), Dst(Dest);
+    TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+    const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
     const int DestLen = Dest->GetRowLen();
     TProgressSteps Steps(Sender, *OnProgress, SH + DW, [T](int I) { return static_cast<int>((I + 1) * T); });
     auto Band = [&](int First, int End, TProgressSteps *Progress) {
@@ -169,7 +169,7 @@ template <int C> struct TKernelPass {
       for (int Y = Low; Y <= High; ++Y) {
         const uint8_t *Row = Src.Row(Y);
         if (OneBitSource) {
-          ExpandBitsToBytes(Row, Expanded.data(), SW);
+          ExpandBitsToBytes(Row, Src.FirstBit(), Expanded.data(), SW);
           Row = Expanded.data();
         }
         HorizontalRow<C>(Row, Work.GetScanline(Y - Low), H, HFinish, DW);
@@ -267,48 +267,73 @@ double ResampleFilterKernel(TResampleFilter Filter, double X) {
   }
 }
 
-void ResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter, QObject *Sender,
-                   const TPxProgressEvent &OnProgress) {
-  if (!Source || !Dest || Source == Dest)
+TSourcePart WholeImage(TPxBitmap *Bitmap) {
+  return TSourcePart{Bitmap, 0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()};
+}
+
+void ResampleRGB24Part(const TSourcePart &Source, TPxBitmap *Dest, TResampleFilter Filter, QObject *Sender,
+                       const TPxProgressEvent &OnProgress) {
+  if (!Source.Bitmap || !Dest || Source.Bitmap == Dest)
     return;
   if (IsFastFilter(Filter)) {
+    if (Source.Bitmap->GetPixelFormat() != pxRGB24)
+      return;
     switch (Filter) {
-    case rfFastLinear: FastResampleRGB24(Source, Dest, Sender, OnProgress); break;
-    case rfBilinear: AreaResampleRGB24(Source, Dest, false, Sender, OnProgress); break;
-    case rfBicubic: AreaResampleRGB24(Source, Dest, true, Sender, OnProgress); break;
-    default: ProjectResampleRGB24(Source, Dest, Filter == rfProjectWB, Sender, OnProgress); break;
+    case rfFastLinear: FastResamplePart(Source, Dest, pxRGB24, Sender, OnProgress); break;
+    case rfBilinear: AreaResamplePart(Source, Dest, false, Sender, OnProgress); break;
+    case rfBicubic: AreaResamplePart(Source, Dest, true, Sender, OnProgress); break;
+    default: ProjectResamplePart(Source, Dest, Filter == rfProjectWB, Sender, OnProgress); break;
     }
     return;
   }
-  if (!IsKernelFilter(Filter) || Source->GetPixelFormat() != pxRGB24 || Dest->GetPixelFormat() != pxRGB24)
+  if (!IsKernelFilter(Filter) || Source.Bitmap->GetPixelFormat() != pxRGB24 ||
+      Dest->GetPixelFormat() != pxRGB24)
     return;
   TKernelPass<3>{Source, Dest, Filter, false, false, Sender, &OnProgress}.Run();
 }
 
-void Resample1Bit(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter) {
-  if (!Source || !Dest || Source == Dest)
+void Resample1BitPart(const TSourcePart &Source, TPxBitmap *Dest, TResampleFilter Filter) {
+  if (!Source.Bitmap || !Dest || Source.Bitmap == Dest)
     return;
-  switch (Filter) {
-  case rfFastLinear:
-  case rfBilinear:
-  case rfBicubic: FastResample1Bit(Source, Dest); return;
-  case rfProjectBW: ProjectResample1Bit(Source, Dest, false); return;
-  case rfProjectWB: ProjectResample1Bit(Source, Dest, true); return;
-  default: break;
+  if (IsFastFilter(Filter)) {
+    if (Source.Bitmap->GetPixelFormat() != px1Bit)
+      return;
+    if (IsProjectionFilter(Filter))
+      ProjectResamplePart(Source, Dest, Filter == rfProjectWB, nullptr, NoProgress);
+    else
+      FastResamplePart(Source, Dest, pxRGB24, nullptr, NoProgress);
+    return;
   }
-  if (!IsKernelFilter(Filter) || Source->GetPixelFormat() != px1Bit || Dest->GetPixelFormat() != pxRGB24)
+  if (!IsKernelFilter(Filter) || Source.Bitmap->GetPixelFormat() != px1Bit ||
+      Dest->GetPixelFormat() != pxRGB24)
     return;
   TKernelPass<1>{Source, Dest, Filter, true, true, nullptr, &NoProgress}.Run();
 }
 
-void ResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter) {
-  if (!Source || !Dest || Source == Dest)
+void ResampleGray8Part(const TSourcePart &Source, TPxBitmap *Dest, TResampleFilter Filter) {
+  if (!Source.Bitmap || !Dest || Source.Bitmap == Dest || Source.Bitmap->GetPixelFormat() != px8Gray)
     return;
   if (IsFastFilter(Filter)) {
-    FastResampleGray8(Source, Dest);
+    FastResamplePart(Source, Dest, px8Gray, nullptr, NoProgress);
     return;
   }
-  if (!IsKernelFilter(Filter) || Source->GetPixelFormat() != px8Gray || Dest->GetPixelFormat() != px8Gray)
+  if (!IsKernelFilter(Filter) || Dest->GetPixelFormat() != px8Gray)
     return;
   TKernelPass<1>{Source, Dest, Filter, false, false, nullptr, &NoProgress}.Run();
+}
+
+void ResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter, QObject *Sender,
+                   const TPxProgressEvent &OnProgress) {
+  if (Source && Dest && Source != Dest)
+    ResampleRGB24Part(WholeImage(Source), Dest, Filter, Sender, OnProgress);
+}
+
+void Resample1Bit(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter) {
+  if (Source && Dest && Source != Dest)
+    Resample1BitPart(WholeImage(Source), Dest, Filter);
+}
+
+void ResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, TResampleFilter Filter) {
+  if (Source && Dest && Source != Dest)
+    ResampleGray8Part(WholeImage(Source), Dest, Filter);
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-// Hit test of one source row: 1 where the pixel has the kept colour.
-using THitRow = void (*)(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits);
+// Hit test of one source row (a 1-bit row from bit First): 1 where the pixel has the kept colour.
+using THitRow = void (*)(const uint8_t *Row, int First, int Width, bool WhiteOnBlack, uint8_t *Hits);
 
-void Hits1Bit(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) {
+void Hits1Bit(const uint8_t *Row, int First, int Width, bool WhiteOnBlack, uint8_t *Hits) {
   for (int X = 0; X < Width; ++X)
-    Hits[X] |= IsBitSet(Row, X) == WhiteOnBlack ? 1 : 0;
+    Hits[X] |= IsBitSet(Row, First + X) == WhiteOnBlack ? 1 : 0;
 }
 
-void HitsRGB24(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) {
+void HitsRGB24(const uint8_t *Row, int, int Width, bool WhiteOnBlack, uint8_t *Hits) {
   for (int X = 0; X < Width; ++X) {
     const uint8_t *P = Row + 3 * X;
     const bool Hit =
@@ -28,9 +28,9 @@ void HitsRGB24(const uint8_t *Row, int Width, bool WhiteOnBlack, uint8_t *Hits) 
   }
 }
 
-void Project(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitRow, QObject *Sender,
+void Project(const TSourcePart &Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitRow, QObject *Sender,
              const TPxProgressEvent &OnProgress) {
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+  const int SW = Source.W, SH = Source.H;
   if (Dest->GetPixelFormat() != px1Bit)
     Dest->Allocate(Dest->GetWidth(), Dest->GetHeight(), px1Bit);
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
@@ -42,8 +42,8 @@ void Project(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitR
     Start[K] = std::min(static_cast<int>(double(SW) / DW * K), SW - 1);
   const double L = double(SH) / DH;
   const int DestLen = Dest->GetRowLen();
-  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  const TBandRows Src(Source), Dst(Dest);
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
   TProgressSteps Steps(Sender, OnProgress, DH,
                        [DH](int I) { return static_cast<int>(I * 100 / (DH + 0.5)); });
   auto Band = [&](int First, int End, TProgressSteps *Progress) {
@@ -54,7 +54,7 @@ void Project(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitR
       const int R1 = J == 0 ? 0 : std::min(static_cast<int>(L * J), SH - 1);
       std::fill(Hits.begin(), Hits.end(), 0);
       for (int R = R0; R <= R1; ++R)
-        HitRow(Src.Row(R), SW, WhiteOnBlack, Hits.data());
+        HitRow(Src.Row(R), Src.FirstBit(), SW, WhiteOnBlack, Hits.data());
       for (int X = 0; X < SW; ++X)
         Prefix[X + 1] = Prefix[X] + Hits[X];
       uint8_t *D = Dst.Row(J);
@@ -75,16 +75,23 @@ void Project(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, THitRow HitR
 
 } // namespace
 
+void ProjectResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
+                         const TPxProgressEvent &OnProgress) {
+  if (!Source.Bitmap || !Dest || Source.Bitmap == Dest)
+    return;
+  const TPxPixelFormatId F = Source.Bitmap->GetPixelFormat();
+  if (F == px1Bit || F == pxRGB24)
+    Project(Source, Dest, WhiteOnBlack, F == px1Bit ? Hits1Bit : HitsRGB24, Sender, OnProgress);
+}
+
 void ProjectResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
                          const TPxProgressEvent &OnProgress) {
-  if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != px1Bit)
-    return;
-  Project(Source, Dest, WhiteOnBlack, Hits1Bit, Sender, OnProgress);
+  if (Source && Source->GetPixelFormat() == px1Bit)
+    ProjectResamplePart(WholeImage(Source), Dest, WhiteOnBlack, Sender, OnProgress);
 }
 
 void ProjectResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
                           const TPxProgressEvent &OnProgress) {
-  if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != pxRGB24)
-    return;
-  Project(Source, Dest, WhiteOnBlack, HitsRGB24, Sender, OnProgress);
+  if (Source && Source->GetPixelFormat() == pxRGB24)
+    ProjectResamplePart(WholeImage(Source), Dest, WhiteOnBlack, Sender, OnProgress);
 }

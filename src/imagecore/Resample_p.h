@@ -9,6 +9,33 @@
 #include "imagecore/PxDefs.h"
 
 class QObject;
+class TPxBitmap;
+
+// The part of a source bitmap a resampler reads in place: columns X .. X + W - 1 of rows
+// Y .. Y + H - 1, resampled as a W x H image of its own (edges reflect and clamp inside it, as
+// for a copy of the part).
+struct TSourcePart {
+  TPxBitmap *Bitmap = nullptr;
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+TSourcePart WholeImage(TPxBitmap *Bitmap);
+
+// The resamplers on parts; source formats and filters as their whole-image forms (Resample.h).
+void ResampleRGB24Part(const TSourcePart &Source, TPxBitmap *Dest, TResampleFilter Filter, QObject *Sender,
+                       const TPxProgressEvent &OnProgress);
+void Resample1BitPart(const TSourcePart &Source, TPxBitmap *Dest, TResampleFilter Filter);
+void ResampleGray8Part(const TSourcePart &Source, TPxBitmap *Dest, TResampleFilter Filter);
+// The fast linear path of a px8Gray, pxRGB24 or px1Bit part into a Dest of DestFormat (1-bit
+// into grey pxRGB24, through BoxReduce1BitPart when reducing both ways); a part of Dest's size is
+// assigned to Dest instead, whatever its format.
+void FastResamplePart(const TSourcePart &Source, TPxBitmap *Dest, TPxPixelFormatId DestFormat,
+                      QObject *Sender, const TPxProgressEvent &OnProgress);
+void AreaResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool Cubic, QObject *Sender,
+                      const TPxProgressEvent &OnProgress);
+void ProjectResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
+                         const TPxProgressEvent &OnProgress);
+// X1..X2, Y1..Y2 inclusive, inside the part and clamped to it.
+void BoxReduce1BitPart(const TSourcePart &Source, int X1, int Y1, int X2, int Y2, TPxBitmap *Dest);
 
 inline uint8_t ClampByte(int V) {
   return static_cast<uint8_t>(std::clamp(V, 0, 255));
@@ -44,10 +71,10 @@ inline void ReportProgress(const TPxProgressEvent &OnProgress, QObject *Sender, 
     OnProgress(Sender, Percent);
 }
 
-// A 1-bit row as bytes 255 (set) and 0 (clear).
-inline void ExpandBitsToBytes(const uint8_t *Row, uint8_t *Out, int Count) {
+// Count bits of a 1-bit row from bit First as bytes 255 (set) and 0 (clear).
+inline void ExpandBitsToBytes(const uint8_t *Row, int First, uint8_t *Out, int Count) {
   for (int X = 0; X < Count; ++X)
-    Out[X] = IsBitSet(Row, X) ? 255 : 0;
+    Out[X] = IsBitSet(Row, First + X) ? 255 : 0;
 }
 
 // Fixed-point interpolation with a 17-bit fraction F: the value between A and B, always
