@@ -21,11 +21,11 @@ double Sinc(double X) {
 }
 
 // Weighted source indices of every destination position, flattened; weights are 8-bit fixed
-// point (256 = 1.0) and never 0.
+// point (256 = 1.0), never 0, and as no kernel passes 1 never beyond 256 either way.
 struct TContribTable {
   std::vector<int32_t> Start; // Count + 1 entries into Index/Weight
   std::vector<int32_t> Index;
-  std::vector<int32_t> Weight;
+  std::vector<int16_t> Weight;
   std::vector<int32_t> WeightSum;
 };
 
@@ -60,7 +60,7 @@ TContribTable BuildContribs(int SrcSize, int DstSize, double Scale, TResampleFil
       if (Weight == 0)
         continue;
       T.Index.push_back(Reflect(J));
-      T.Weight.push_back(Weight);
+      T.Weight.push_back(static_cast<int16_t>(Weight));
       Sum += Weight;
     }
     if (static_cast<int32_t>(T.Index.size()) == T.Start.back()) {
@@ -92,28 +92,78 @@ private:
   bool FZero;
 };
 
-// One row of C-byte pixels (C = 1 or 3) through the horizontal lists.
-template <int C>
-void HorizontalRow(const uint8_t *Src, uint8_t *Dst, const TContribTable &T,
-                   const std::vector<TFinish> &Finish, int Count) {
+// The horizontal pass of a group of source rows at once. Every row of a group takes the same
+// source columns and weights, so the group's rows are first interleaved per pixel (Lanes bytes:
+// channel c of group row r at c * Group + r, the lanes past C * Group 0) and each weight then
+// multiplies one run of Lanes values, which the compiler turns into vector code.
+template <int C> struct THorizontalGroup {
   static_assert(C == 1 || C == 3);
-  const int32_t *Start = T.Start.data(), *Index = T.Index.data(), *Weight = T.Weight.data();
-  for (int I = 0; I < Count; ++I) {
-    int32_t S0 = 0, S1 = 0, S2 = 0;
-    for (int32_t K = Start[I]; K < Start[I + 1]; ++K) {
-      const uint8_t *P = Src + static_cast<int64_t>(Index[K]) * C;
-      const int32_t W = Weight[K];
-      S0 += P[0] * W;
-      if constexpr (C == 3) {
-        S1 += P[1] * W;
-        S2 += P[2] * W;
+  static constexpr int Lanes = 32;
+  static constexpr int Group = C == 1 ? 32 : 8;
+
+  const TContribTable &T;
+  const std::vector<TFinish> &Finish;
+  int SW, DW;
+  std::vector<uint8_t> Tile; // SW pixels of Lanes bytes
+
+  THorizontalGroup(const TContribTable &Table, const std::vector<TFinish> &Finishers, int SourceWidth,
+                   int DestWidth)
+      : T(Table), Finish(Finishers), SW(SourceWidth), DW(DestWidth),
+        Tile(static_cast<size_t>(SourceWidth) * Lanes) {}
+
+  // Rows[0 .. N - 1] (N <= Group) into Out[0 .. N - 1].
+  void Run(const uint8_t *const *Rows, uint8_t *const *Out, int N) {
+    for (int R = 0; R < N; ++R) {
+      const uint8_t *S = Rows[R];
+      uint8_t *D = Tile.data() + R;
+      for (int X = 0; X < SW; ++X, S += C, D += Lanes)
+        for (int Ch = 0; Ch < C; ++Ch)
+          D[Ch * Group] = S[Ch];
+    }
+    const int32_t *Start = T.Start.data(), *Index = T.Index.data();
+    const int16_t *Weight = T.Weight.data();
+    const uint8_t *Pixels = Tile.data();
+    for (int I = 0; I < DW; ++I) {
+      int32_t A[Lanes] = {};
+      for (int32_t K = Start[I]; K < Start[I + 1]; ++K) {
+        const uint8_t *__restrict P = Pixels + static_cast<int64_t>(Index[K]) * Lanes;
+        const int16_t W = Weight[K];
+        for (int L = 0; L < Lanes; ++L)
+          A[L] += int16_t(P[L]) * W;
+      }
+      const TFinish &F = Finish[I];
+      for (int R = 0; R < N; ++R)
+        for (int Ch = 0; Ch < C; ++Ch)
+          Out[R][I * C + Ch] = F(A[Ch * Group + R]);
+    }
+  }
+};
+
+// One destination row from intermediate rows Rows[0 .. Taps - 1] with weights Weight: Count
+// values, each written once (GreyToRGB: as B = G = R). Blocks of columns sum in registers.
+void VerticalRow(const uint8_t *const *Rows, const int16_t *Weight, int Taps, int Count,
+                 const TFinish &Finish, bool GreyToRGB, uint8_t *D) {
+  constexpr int Block = 32;
+  for (int X0 = 0; X0 < Count; X0 += Block) {
+    const int N = std::min(Block, Count - X0);
+    int32_t A[Block] = {};
+    for (int K = 0; K < Taps; ++K) {
+      const uint8_t *__restrict Row = Rows[K] + X0;
+      const int16_t W = Weight[K];
+      if (N == Block) {
+        for (int I = 0; I < Block; ++I)
+          A[I] += int16_t(Row[I]) * W;
+      } else {
+        for (int I = 0; I < N; ++I)
+          A[I] += int16_t(Row[I]) * W;
       }
     }
-    const TFinish &F = Finish[I];
-    Dst[I * C] = F(S0);
-    if constexpr (C == 3) {
-      Dst[I * C + 1] = F(S1);
-      Dst[I * C + 2] = F(S2);
+    if (GreyToRGB) {
+      for (int I = 0; I < N; ++I)
+        std::memset(D + 3 * (X0 + I), Finish(A[I]), 3);
+    } else {
+      for (int I = 0; I < N; ++I)
+        D[X0 + I] = Finish(A[I]);
     }
   }
 }
@@ -133,6 +183,7 @@ std::vector<TFinish> FinishersOf(const TContribTable &T) {
 // row reports the progress values as the single pass did (per source row, then per destination
 // column in their order as the rows complete).
 template <int C> struct TKernelPass {
+  using THorizontal = THorizontalGroup<C>;
   TSourcePart Source;
   TPxBitmap *Dest;
   TResampleFilter Filter;
@@ -165,40 +216,44 @@ template <int C> struct TKernelPass {
         High = std::max(High, V.Index[K]);
       }
       TPxWorkBitmap Work(DW, High - Low + 1, 8 * C);
-      std::vector<uint8_t> Expanded(OneBitSource ? static_cast<size_t>(SW) : 0);
-      for (int Y = Low; Y <= High; ++Y) {
-        const uint8_t *Row = Src.Row(Y);
-        if (OneBitSource) {
-          ExpandBitsToBytes(Row, Src.FirstBit(), Expanded.data(), SW);
-          Row = Expanded.data();
+      // Rows of a 1-bit source are expanded to bytes and those of a file-stored one copied, as a
+      // file maps one row at a time.
+      const bool Hold = OneBitSource || !Src.Shared();
+      std::vector<uint8_t> Held(Hold ? static_cast<size_t>(SW) * C * THorizontal::Group : 0);
+      THorizontal Horizontal(H, HFinish, SW, DW);
+      const uint8_t *In[THorizontal::Group];
+      uint8_t *Out[THorizontal::Group];
+      for (int Y0 = Low; Y0 <= High; Y0 += THorizontal::Group) {
+        const int N = std::min(THorizontal::Group, High + 1 - Y0);
+        for (int R = 0; R < N; ++R) {
+          In[R] = Src.Row(Y0 + R);
+          if (Hold) {
+            uint8_t *E = Held.data() + static_cast<size_t>(R) * SW * C;
+            if (OneBitSource)
+              ExpandBitsToBytes(In[R], Src.FirstBit(), E, SW);
+            else
+              std::memcpy(E, In[R], static_cast<size_t>(SW) * C);
+            In[R] = E;
+          }
+          Out[R] = Work.GetScanline(Y0 + R - Low);
         }
-        HorizontalRow<C>(Row, Work.GetScanline(Y - Low), H, HFinish, DW);
+        Horizontal.Run(In, Out, N);
         if (Progress)
-          Progress->Reach(Y + 1);
+          Progress->Reach(Y0 + N);
       }
       if (Progress)
         Progress->Reach(SH);
       const int Bytes = DW * C;
-      std::vector<int32_t> Acc(static_cast<size_t>(Bytes));
+      std::vector<const uint8_t *> Rows;
       for (int R = First; R < End; ++R) {
-        std::fill(Acc.begin(), Acc.end(), 0);
-        for (int32_t K = V.Start[R]; K < V.Start[R + 1]; ++K) {
-          const uint8_t *Row = Work.GetScanline(V.Index[K] - Low);
-          const int32_t W = V.Weight[K];
-          for (int X = 0; X < Bytes; ++X)
-            Acc[X] += Row[X] * W;
-        }
+        Rows.clear();
+        for (int32_t K = V.Start[R]; K < V.Start[R + 1]; ++K)
+          Rows.push_back(Work.GetScanline(V.Index[K] - Low));
         uint8_t *D = Dst.Row(R);
-        const TFinish &Finish = VFinish[R];
-        if (GreyToRGB) {
-          for (int X = 0; X < DW; ++X)
-            std::memset(D + 3 * X, Finish(Acc[X]), 3);
-          std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-        } else {
-          for (int X = 0; X < Bytes; ++X)
-            D[X] = Finish(Acc[X]);
-          std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
-        }
+        VerticalRow(Rows.data(), V.Weight.data() + V.Start[R], static_cast<int>(Rows.size()), Bytes,
+                    VFinish[R], GreyToRGB, D);
+        const int Written = GreyToRGB ? 3 * DW : Bytes;
+        std::memset(D + Written, 0, static_cast<size_t>(DestLen - Written));
         if (Progress)
           Progress->Reach(SH + (R + 1 == DH ? DW : static_cast<int>(static_cast<int64_t>(R + 1) * DW / DH)));
       }
