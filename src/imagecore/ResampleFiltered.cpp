@@ -86,6 +86,14 @@ public:
       return static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(Sum) >> 8, 255));
     return FDivide(Sum);
   }
+  template <int Count> void Run(const int32_t *Sums, uint8_t *Out) const {
+    if (!FZero) {
+      FDivide.Run<Count>(Sums, Out);
+      return;
+    }
+    for (int I = 0; I < Count; ++I)
+      Out[I] = (*this)(Sums[I]);
+  }
 
 private:
   TByteDivider FDivide;
@@ -131,10 +139,11 @@ template <int C> struct THorizontalGroup {
         for (int L = 0; L < Lanes; ++L)
           A[L] += int16_t(P[L]) * W;
       }
-      const TFinish &F = Finish[I];
+      uint8_t Q[Lanes];
+      Finish[I].template Run<Lanes>(A, Q);
       for (int R = 0; R < N; ++R)
         for (int Ch = 0; Ch < C; ++Ch)
-          Out[R][I * C + Ch] = F(A[Ch * Group + R]);
+          Out[R][I * C + Ch] = Q[Ch * Group + R];
     }
   }
 };
@@ -158,12 +167,13 @@ void VerticalRow(const uint8_t *const *Rows, const int16_t *Weight, int Taps, in
           A[I] += int16_t(Row[I]) * W;
       }
     }
+    uint8_t Q[Block];
+    Finish.Run<Block>(A, Q);
     if (GreyToRGB) {
       for (int I = 0; I < N; ++I)
-        std::memset(D + 3 * (X0 + I), Finish(A[I]), 3);
+        std::memset(D + 3 * (X0 + I), Q[I], 3);
     } else {
-      for (int I = 0; I < N; ++I)
-        D[X0 + I] = Finish(A[I]);
+      std::memcpy(D + X0, Q, static_cast<size_t>(N));
     }
   }
 }

@@ -41,29 +41,48 @@ inline uint8_t ClampByte(int V) {
   return static_cast<uint8_t>(std::clamp(V, 0, 255));
 }
 
-// Sum / Divisor (C++ division, toward zero) clamped to 0..255, by a multiply and a shift where
-// the divisor allows: for 0 < Sum < 255 * Divisor, with Divisor below 2^16, the 40-bit
-// reciprocal rounded up gives the exact quotient (the error Sum * Divisor / 2^40 stays under one
-// step of 1 / Divisor). Other divisors divide.
+// Sum / Divisor (C++ division, toward zero) clamped to 0..255, without dividing where the
+// divisor allows (0 < Divisor < 2^16): the sum clamped to 0 .. 255 * Divisor is below 2^24, so it,
+// the divisor and every product of a quotient and the divisor are exact floats; the float
+// quotient is then off by at most one, and the exact remainder says which way. The loop over a
+// fixed number of sums becomes vector code. Other divisors divide.
 class TByteDivider {
 public:
   explicit TByteDivider(int32_t Divisor = 1)
-      : FDivisor(Divisor), FLimit(Divisor > 0 && Divisor < 65536 ? 255 * Divisor : 0),
-        FMagic(FLimit ? (uint64_t(1) << 40) / uint64_t(Divisor) + 1 : 0) {}
+      : FDivisor(Divisor), FLimit(Divisor > 0 && Divisor < 65536 ? 255 * Divisor : 0), FFloat(float(Divisor)),
+        FReciprocal(1.0f / float(Divisor)) {}
   uint8_t operator()(int32_t Sum) const {
     if (!FLimit)
       return static_cast<uint8_t>(std::clamp(Sum / FDivisor, 0, 255));
-    if (Sum <= 0)
-      return 0;
-    if (Sum >= FLimit)
-      return 255;
-    return static_cast<uint8_t>((uint64_t(Sum) * FMagic) >> 40);
+    return Quotient(Sum);
+  }
+  // Out[I] = (*this)(Sums[I]) for I < Count (a constant count gives vector code).
+  template <int Count> void Run(const int32_t *__restrict Sums, uint8_t *__restrict Out) const {
+    if (!FLimit) {
+      for (int I = 0; I < Count; ++I)
+        Out[I] = (*this)(Sums[I]);
+      return;
+    }
+    for (int I = 0; I < Count; ++I)
+      Out[I] = Quotient(Sums[I]);
   }
 
 private:
+  uint8_t Quotient(int32_t Sum) const {
+    int32_t V = Sum < 0 ? 0 : Sum;
+    V = V > FLimit ? FLimit : V;
+    const float F = float(V);
+    const float Q = float(int32_t(F * FReciprocal));
+    const float Rest = F - Q * FFloat;
+    const int32_t Up = Rest >= FFloat;
+    const int32_t Down = Rest < 0.0f;
+    return static_cast<uint8_t>(int32_t(Q) + Up - Down);
+  }
+
   int32_t FDivisor;
   int32_t FLimit;
-  uint64_t FMagic;
+  float FFloat;
+  float FReciprocal;
 };
 
 inline void ReportProgress(const TPxProgressEvent &OnProgress, QObject *Sender, int Percent) {

@@ -298,24 +298,30 @@ TEST(StretchNearest, RepeatsPixelsInEveryFormat) {
 }
 
 TEST(Resample, ByteDividerIsDivisionClampedToAByte) {
-  // The multiply-and-shift path must give every quotient division gives, at the ends of each
-  // quotient's run and at the clamp limits; other divisors divide.
+  // The path without division must give every quotient division gives, at the ends of each
+  // quotient's run and at the clamp limits, one sum at a time and in runs; other divisors divide.
   auto Expected = [](int64_t Sum, int32_t D) {
     return static_cast<int>(std::clamp<int64_t>(Sum / D, 0, 255));
   };
+  std::vector<int32_t> Sums;
   for (int32_t D = -300; D <= 70000; ++D) {
     if (D == 0)
       continue;
     const TByteDivider Div(D);
     const int64_t A = std::abs(int64_t(D));
-    for (int64_t Q : {0, 1, 2, 127, 254, 255, 256})
-      for (int64_t Sum : {Q * A - 1, Q * A, Q * A + 1, Q * A + A / 2, -Q * A - 1}) {
-        if (Sum < INT32_MIN || Sum > INT32_MAX)
-          continue;
-        ASSERT_EQ(Div(static_cast<int32_t>(Sum)), Expected(Sum, D)) << Sum << " / " << D;
-      }
-    ASSERT_EQ(Div(INT32_MAX), Expected(INT32_MAX, D)) << D;
-    ASSERT_EQ(Div(INT32_MIN + 1), Expected(INT32_MIN + 1, D)) << D;
+    Sums.assign({INT32_MAX, INT32_MIN + 1});
+    for (int64_t Q : {0, 1, 2, 3, 64, 127, 128, 200, 253, 254, 255, 256})
+      for (int64_t Sum : {Q * A - 1, Q * A, Q * A + 1, Q * A + A / 2, -Q * A - 1})
+        if (Sum >= INT32_MIN && Sum <= INT32_MAX)
+          Sums.push_back(static_cast<int32_t>(Sum));
+    Sums.resize((Sums.size() + 31) / 32 * 32, 0);
+    std::vector<uint8_t> Run(Sums.size());
+    for (size_t I = 0; I < Sums.size(); I += 32)
+      Div.Run<32>(Sums.data() + I, Run.data() + I);
+    for (size_t I = 0; I < Sums.size(); ++I) {
+      ASSERT_EQ(Div(Sums[I]), Expected(Sums[I], D)) << Sums[I] << " / " << D;
+      ASSERT_EQ(Run[I], Expected(Sums[I], D)) << Sums[I] << " / " << D << " in a run";
+    }
   }
 }
 
