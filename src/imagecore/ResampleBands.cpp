@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <QThread>
-#include <QThreadPool>
 
 #include "imagecore/PxBitmap.h"
 
@@ -21,15 +22,49 @@ int Cores() {
   return N;
 }
 
-QThreadPool &BandPool() {
-  static QThreadPool Pool;
-  static const bool Sized = [] {
-    Pool.setMaxThreadCount(std::max(1, Cores() - 1));
-    return true;
-  }();
-  (void)Sized;
-  return Pool;
-}
+// At most one worker fewer than the cores (the caller of a job is the other); workers start on
+// demand and wait for tasks for the rest of the process.
+class TBandPool {
+public:
+  static TBandPool &Instance() {
+    static TBandPool *Pool = new TBandPool; // never destroyed: no thread is joined at exit
+    return *Pool;
+  }
+
+  void Start(std::function<void()> Task) {
+    {
+      std::lock_guard<std::mutex> G(FLock);
+      FTasks.push_back(std::move(Task));
+      if (static_cast<int>(FTasks.size()) > FIdle && FWorkers < Cores() - 1) {
+        ++FWorkers;
+        std::thread([this] { Work(); }).detach();
+      }
+    }
+    FWake.notify_one();
+  }
+
+private:
+  void Work() {
+    for (;;) {
+      std::function<void()> Task;
+      {
+        std::unique_lock<std::mutex> G(FLock);
+        ++FIdle;
+        FWake.wait(G, [this] { return !FTasks.empty(); });
+        --FIdle;
+        Task = std::move(FTasks.front());
+        FTasks.pop_front();
+      }
+      Task();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::function<void()>> FTasks;
+  int FIdle = 0;
+  int FWorkers = 0;
+};
 
 // Shared by the caller and its helpers; a helper that starts after the last band was taken
 // finds nothing to do and touches nothing else (Band may be gone by then).
@@ -115,7 +150,7 @@ void RunBands(int Rows, int Threads, const TBandFunction &Band, TProgressSteps *
   Job->Count = Count;
   const int Helpers = std::min(Threads, Count) - 1;
   for (int I = 0; I < Helpers; ++I)
-    BandPool().start([Job] {
+    TBandPool::Instance().Start([Job] {
       while (Job->RunOne()) {
       }
     });
