@@ -2,7 +2,9 @@
 // so that other tools can check what they read and make, and how fast.
 //
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
-//   twbench convert IN OUT     load by content (suffix as fallback), save by OUT's suffix
+//   twbench load IN            load only (timing on stderr, nothing written)
+//   twbench convert IN OUT     load by content (suffix as fallback; ".psd" through the PSD
+//                              reader), save by OUT's suffix
 //   twbench decode IN OUT.pam [SCALE]
 //                              load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255);
 //                              SCALE 1, 2, 4 or 8 asks a JPEG for a decode reduced that much
@@ -22,6 +24,11 @@
 //                              QUALITY 0 the shear rotator, 1 bilinear, 2 bicubic; black corners
 //   twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS
 //                              hue in degrees, saturation and lightness in percent
+//   twbench scan FOLDER [ORDER]
+//                              the browser's scan of FOLDER (images, folders, no dot-names),
+//                              sorted as the browser sorts by ORDER (0..9, default 0): one line
+//                              per item, folders first: name, type, dimension, size and date,
+//                              separated by tabs
 // The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
 // images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
@@ -34,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -42,6 +50,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include "controls/FolderScan.h"
+#include "controls/ListSort.h"
+#include "formats/psd/GraphicX.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -53,6 +64,7 @@
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileStream.h"
 
 #include "PhotoImage.h"
 
@@ -75,6 +87,7 @@ int Fail(const QString &Reason) {
 
 int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
+                     "       twbench load IN\n"
                      "       twbench convert IN OUT\n"
                      "       twbench decode IN OUT.pam [SCALE]\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
@@ -82,7 +95,8 @@ int Usage() {
                      "       twbench render IN W H ZOOM FILTER OUT.pam\n"
                      "       twbench blur IN OUT.pam SIGMA\n"
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
-                     "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS"));
+                     "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
+                     "       twbench scan FOLDER [ORDER]"));
   return 2;
 }
 
@@ -120,13 +134,21 @@ int Info(TImgIO &IO, const QString &File) {
 bool Load(TImgIO &IO, const QString &File) {
   QElapsedTimer T;
   T.start();
-  IO.LoadFromFileAuto(File);
+  if (FileSuffix(File) == QLatin1String("psd")) {
+    TFileStream S(File, fmOpenRead | fmShareDenyWrite);
+    LoadPSDIntoPxBitmap(&S, IO.WorkBitmap());
+    IO.SetAbortFlag(false);
+  } else {
+    IO.LoadFromFileAuto(File);
+  }
   Timing("load", T);
   return !IO.AbortFlag() && !IO.WorkBitmap()->IsEmpty();
 }
 
+bool LoadInput(TImgIO &IO, const QString &In);
+
 int Convert(TImgIO &IO, const QString &In, const QString &OutFile) {
-  if (!Load(IO, In))
+  if (!LoadInput(IO, In))
     return Fail(QStringLiteral("cannot load %1").arg(In));
   QElapsedTimer T;
   T.start();
@@ -393,27 +415,63 @@ int Operation(TImgIO &IO, const QStringList &Args) {
   return WritePam(B, Args[2]);
 }
 
+// The browser's scan: records, name keys, sort, texts; timing on stderr.
+int Scan(const QStringList &Args) {
+  int Order = 0;
+  if (Args.size() == 3 && (!ParseInt(Args[2], Order) || Order < 0 || Order > 9))
+    return Usage();
+  QElapsedTimer T;
+  T.start();
+  TScanOptions O;
+  const QStringList Ext = ExtensionFilterFor(0);
+  O.Extensions = QSet<QString>(Ext.begin(), Ext.end());
+  TScanResult R = EnumerateFolder(Args[1], O);
+  if (R.Error != 0)
+    return Fail(
+        QStringLiteral("cannot read %1: %2").arg(Args[1], QString::fromLocal8Bit(std::strerror(R.Error))));
+  QString Text;
+  for (bool Folders : {true, false}) {
+    std::vector<TMyMCThumbnail *> L;
+    for (auto &P : Folders ? R.Folders : R.Files)
+      L.push_back(P.get());
+    if (TRecordCompare Compare = ScanCompareOf(Order, Folders, false))
+      SortRecordPointers(L, Compare);
+    for (const TMyMCThumbnail *P : L) {
+      const TItemTexts X = ScanItemTexts(*P);
+      Text += P->FileName + u'\t' + X.Type + u'\t' + X.Dimension + u'\t' + X.Size + u'\t' + X.Date + u'\n';
+    }
+  }
+  std::fputs(Text.toUtf8().constData(), stdout);
+  Timing("scan", T);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication App(argc, argv);
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
-  if (!((Command == QLatin1String("info") && Args.size() == 2) ||
+  if (!(((Command == QLatin1String("info") || Command == QLatin1String("load")) && Args.size() == 2) ||
         (Command == QLatin1String("convert") && Args.size() == 3) ||
         (Command == QLatin1String("decode") && (Args.size() == 3 || Args.size() == 4)) ||
         ((Command == QLatin1String("resample") || Command == QLatin1String("fit")) && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
         (Command == QLatin1String("blur") && Args.size() == 4) ||
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
-        (Command == QLatin1String("hsl") && Args.size() == 6)))
+        (Command == QLatin1String("hsl") && Args.size() == 6) ||
+        (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3))))
     return Usage();
+  if (Command == QLatin1String("scan"))
+    return Scan(Args);
   InitImageCore();
   int Result = 1;
   try {
     TImgIO IO;
     if (Command == QLatin1String("info"))
       Result = Info(IO, Args[1]);
+    else if (Command == QLatin1String("load"))
+      Result = Load(IO, Args[1]) ? 0 : Fail(QStringLiteral("cannot load %1").arg(Args[1]));
     else if (Command == QLatin1String("convert"))
       Result = Convert(IO, Args[1], Args[2]);
     else if (Command == QLatin1String("resample"))

@@ -23,7 +23,10 @@ TImgIO::TImgIO(QObject *AOwner) : TComponent(AOwner), TPxAttachment(this, IOAtta
   FParams = std::make_unique<TIOParamsVals>(this);
 }
 
-TImgIO::~TImgIO() = default;
+// No thread outlives its engine.
+TImgIO::~TImgIO() {
+  WaitThreads(false);
+}
 
 // The view's DPI follows it into the parameters.
 void TImgIO::ViewPixelsChanged() {
@@ -52,10 +55,15 @@ void TImgIO::AssignParams(const TIOParamsVals *Source) {
 }
 
 TColor TImgIO::Background() const {
-  return FAttachedImg ? FAttachedImg->Background() : FBackground;
+  return FAttachedImg && !IsInIOThread() ? FAttachedImg->Background() : FBackground;
 }
 
 void TImgIO::SetBackground(TColor Value) {
+  if (IsInIOThread()) {
+    if (!FAttachedImg)
+      FBackground = Value;
+    return;
+  }
   if (!FAttachedImg)
     FBackground = Value;
   else if (!FAttachedImg->IsMultiView() && FApplyBackgroundToView)
@@ -89,10 +97,8 @@ void TImgIO::ApplyDefaultDPI() {
     FParams->DPIY = DefaultDPIY;
 }
 
-void TImgIO::WaitThreads(bool) {}
-
 void TImgIO::SetViewDpi() {
-  if (FAttachedImg)
+  if (FAttachedImg && !IsInIOThread())
     FAttachedImg->SetDpi(FParams->DPIX, FParams->DPIY);
 }
 

@@ -1,24 +1,37 @@
 #include "imagecore/ImgIOUnit.h"
 
+#include "formats/bmp/bmpfilt.h"
+#include "formats/ico/icofilt.h"
+#include "formats/j2000/pxj2000.h"
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/pcx/pcxfilter.h"
 #include "formats/png/pngfilt.h"
+#include "formats/pnm/pnmfilt.h"
+#include "formats/tga/pxtgafil.h"
 #include "formats/tiff/tiffilt.h"
+#include "formats/tiff/tiflzw.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxSystem.h"
 
 void InitImgIOUnit() {
-  // No LZW coder exists yet; GIF is then neither readable nor writable.
+  // No GIF LZW coder exists yet; GIF is then neither readable nor writable.
   GIFLZWDecompressor = nullptr;
   GIFLZWCompressor = nullptr;
-  TIFFLZWDecompressor = nullptr;
-  TIFFLZWCompressor = nullptr;
+  TIFFLZWDecompressor = TIFFLZWDecodeRow;
+  TIFFLZWCompressor = TIFFLZWEncodeRow;
   SetPxTempFolder(QString());
   ClearBuiltinCodecs();
   RegisterTIFFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
+  RegisterBMPCodec();
+  RegisterICOCodec();
+  RegisterPNMCodec();
+  RegisterPCXCodec();
+  RegisterTGACodec();
+  RegisterJ2000Codec();
   RegisterBuiltinFormats();
 }
 

@@ -158,9 +158,11 @@ TEST_F(ImgIODispatch, LoadByContentTypeAndBuffer) {
   IO.LoadFromBuffer("zzzzzzzzzzzz", 12, 0);
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_TRUE(Events.isEmpty());
-  // A wireless bitmap cannot be detected; asked for by type it reaches its loader (not built).
+  // A wireless bitmap cannot be detected; asked for by type it reaches its loader.
   IO.LoadFromBuffer("\0\0\x02\x02\xC0\x80", 6, ioWBMP);
-  EXPECT_TRUE(IO.AbortFlag());
+  EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioWBMP);
+  EXPECT_EQ(IO.IOParams()->WIDTH, 2);
 }
 
 TEST_F(ImgIODispatch, Probes) {
@@ -298,14 +300,15 @@ TEST_F(ImgIODispatch, CodecsNotLandedTouchNoFile) {
   IO.LoadFromStream(&S);
   EXPECT_TRUE(IO.AbortFlag());
   EXPECT_EQ(S.Position(), 0);
-  // Asynchronous calls cannot be queued yet.
+  // An engine on its own bitmap is never queued: asynchronous mode saves at once.
   TCodecScope Scope;
   TCodecLog Log;
   InstallFakeCodecs(Log);
   IO.SetAsynchronous(true);
   IO.SaveToFileBMP(Dir.file("d.bmp"));
-  EXPECT_TRUE(IO.AbortFlag());
-  EXPECT_TRUE(Log.Writes.empty());
+  EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(Log.Writes.size(), 1u);
+  EXPECT_EQ(IO.ThreadsCount(), 0);
 }
 
 TEST_F(ImgIODispatch, Attachment) {
