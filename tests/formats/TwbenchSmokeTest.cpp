@@ -13,7 +13,6 @@
 #include "imagecore/PxBitmap.h"
 #include "TestUtils.h"
 #include "TiffFixture.h"
-#include "imagecore/PxBitmap.h"
 #include "imagecore/Resample.h"
 
 namespace {
