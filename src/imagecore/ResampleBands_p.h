@@ -13,7 +13,8 @@
 
 class QObject;
 
-// Threading of the band runner. Tests lower MinWork to thread tiny images, or set MaxThreads 1.
+// Threading of the band runner; only tests and benchmarks change it (MinWork 0 threads tiny
+// images, MaxThreads 1 keeps every job on its caller).
 struct TBandSettings {
   int MaxThreads = 0;                 // 0: one thread per core
   int64_t MinWork = int64_t(1) << 20; // less work than this (pixels written) stays on the caller
@@ -31,7 +32,6 @@ class TProgressSteps {
 public:
   TProgressSteps(QObject *Sender, const TPxProgressEvent &OnProgress, int Count,
                  std::function<int(int)> Value);
-  bool Active() const { return static_cast<bool>(FOnProgress); }
   // Reports every value before Index not yet reported.
   void Reach(int Index);
   void ReachFraction(double Fraction) { Reach(static_cast<int>(Fraction * FCount)); }
