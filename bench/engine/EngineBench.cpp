@@ -4,6 +4,7 @@
 //
 //   tw_bench_engine [--jpeg=FILE] [benchmark options]
 // Without --jpeg, a 4032 x 3024 photo-like JPEG is made with the program's writer.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ TMemoryStream &JpegFile() {
   MakePhotoImage(B, 4032, 3024, false);
   TIOParamsVals P;
   P.JPEG_QUALITY = 92;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
   WriteJpegStream(S.get(), &B, P, Progress);
@@ -60,7 +61,7 @@ void OursJpeg(benchmark::State &State, int Denominator) {
     B.SetFileThreshold(int64_t(1) << 40);
     TIOParamsVals P;
     P.JPEG_SCALE = uint8_t(ScaleIndex(Denominator));
-    bool Aborted = false;
+    std::atomic<bool> Aborted = false;
     TIOProgressState Progress;
     Progress.Aborting = &Aborted;
     S.SetPosition(0);
