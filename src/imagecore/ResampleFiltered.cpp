@@ -86,7 +86,7 @@ public:
       return static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(Sum) >> 8, 255));
     return FDivide(Sum);
   }
-  template <int Count> void Run(const int32_t *Sums, uint8_t *Out) const {
+  template <int Count> void Run(const int32_t *__restrict Sums, uint8_t *__restrict Out) const {
     if (!FZero) {
       FDivide.Run<Count>(Sums, Out);
       return;
@@ -148,6 +148,18 @@ template <int C> struct THorizontalGroup {
   }
 };
 
+// A[I] += the weighted sum of Rows[K][X0 + I] for I < Block; the sums are apart from the rows,
+// which with a constant Block makes the loop vector code.
+template <int Block>
+void SumBlock(const uint8_t *const *Rows, const int16_t *Weight, int Taps, int X0, int32_t *__restrict A) {
+  for (int K = 0; K < Taps; ++K) {
+    const uint8_t *__restrict Row = Rows[K] + X0;
+    const int16_t W = Weight[K];
+    for (int I = 0; I < Block; ++I)
+      A[I] += int16_t(Row[I]) * W;
+  }
+}
+
 // One destination row from intermediate rows Rows[0 .. Taps - 1] with weights Weight: Count
 // values, each written once (GreyToRGB: as B = G = R). Blocks of columns sum in registers.
 void VerticalRow(const uint8_t *const *Rows, const int16_t *Weight, int Taps, int Count,
@@ -156,13 +168,12 @@ void VerticalRow(const uint8_t *const *Rows, const int16_t *Weight, int Taps, in
   for (int X0 = 0; X0 < Count; X0 += Block) {
     const int N = std::min(Block, Count - X0);
     int32_t A[Block] = {};
-    for (int K = 0; K < Taps; ++K) {
-      const uint8_t *__restrict Row = Rows[K] + X0;
-      const int16_t W = Weight[K];
-      if (N == Block) {
-        for (int I = 0; I < Block; ++I)
-          A[I] += int16_t(Row[I]) * W;
-      } else {
+    if (N == Block) {
+      SumBlock<Block>(Rows, Weight, Taps, X0, A);
+    } else {
+      for (int K = 0; K < Taps; ++K) {
+        const uint8_t *Row = Rows[K] + X0;
+        const int16_t W = Weight[K];
         for (int I = 0; I < N; ++I)
           A[I] += int16_t(Row[I]) * W;
       }

@@ -63,21 +63,23 @@ public:
         Out[I] = (*this)(Sums[I]);
       return;
     }
+    // The members as locals: stores to Out could otherwise change them for all the compiler knows.
+    const int32_t Limit = FLimit;
+    const float Divisor = FFloat, Reciprocal = FReciprocal;
     for (int I = 0; I < Count; ++I)
-      Out[I] = Quotient(Sums[I]);
+      Out[I] = Quotient(Sums[I], Limit, Divisor, Reciprocal);
   }
 
 private:
-  uint8_t Quotient(int32_t Sum) const {
-    int32_t V = Sum < 0 ? 0 : Sum;
-    V = V > FLimit ? FLimit : V;
-    const float F = float(V);
-    const float Q = float(int32_t(F * FReciprocal));
-    const float Rest = F - Q * FFloat;
-    const int32_t Up = Rest >= FFloat;
-    const int32_t Down = Rest < 0.0f;
-    return static_cast<uint8_t>(int32_t(Q) + Up - Down);
+  static uint8_t Quotient(int32_t Sum, int32_t Limit, float Divisor, float Reciprocal) {
+    const float F = float(std::min(std::max(Sum, 0), Limit));
+    const int32_t Q = int32_t(F * Reciprocal);
+    const float Rest = F - float(Q) * Divisor;
+    const int32_t Up = Rest >= Divisor ? 1 : 0;
+    const int32_t Down = Rest < 0.0f ? 1 : 0;
+    return static_cast<uint8_t>(Q + Up - Down);
   }
+  uint8_t Quotient(int32_t Sum) const { return Quotient(Sum, FLimit, FFloat, FReciprocal); }
 
   int32_t FDivisor;
   int32_t FLimit;
