@@ -5,6 +5,7 @@
 //   tw_bench_engine [--jpeg=FILE] [benchmark options]
 // Without --jpeg, a 4032 x 3024 photo-like JPEG is made with the program's writer.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
 
 #include "PhotoImage.h"
 #include "formats/jpeg/jpegfilt.h"
@@ -109,9 +111,20 @@ private:
   TBandSettings FSaved;
 };
 
+// Processor time of every thread of the process, in seconds.
+double ProcessCpuSeconds() {
+  rusage U{};
+  getrusage(RUSAGE_SELF, &U);
+  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + (U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
+}
+
 void Resample(benchmark::State &State, TResampleFilter Filter, bool Threaded) {
   TPxBitmap &S = PhotoSource();
   const Threads T(Threaded);
+  // Cores the run had: processor time of all threads over wall time (a loaded machine gives a
+  // threaded run fewer than it asks for).
+  const double Cpu = ProcessCpuSeconds();
+  const auto Start = std::chrono::steady_clock::now();
   for (auto _ : State) {
     TPxBitmap D;
     D.SetFileThreshold(int64_t(1) << 40);
@@ -119,6 +132,8 @@ void Resample(benchmark::State &State, TResampleFilter Filter, bool Threaded) {
     ResampleRGB24(&S, &D, Filter);
     benchmark::DoNotOptimize(D.GetScanline(0)[0]);
   }
+  const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  State.counters["cores"] = Wall > 0 ? (ProcessCpuSeconds() - Cpu) / Wall : 0;
 }
 
 // The whole image fitted into a 1920 x 1080 back buffer, as a view paints it.

@@ -4,10 +4,11 @@ import json
 import sys
 
 
-def medians(path):
+def medians(path, field="real_time"):
     with open(path) as f:
         runs = json.load(f)["benchmarks"]
-    return {r["run_name"].removesuffix("/real_time"): r["real_time"] for r in runs if r.get("aggregate_name") == "median"}
+    return {r["run_name"].removesuffix("/real_time"): r[field] for r in runs
+            if r.get("aggregate_name") == "median" and field in r}
 
 
 def pipeline(path):
@@ -28,8 +29,11 @@ def main():
     print(f"{'median wall time, ms':<34} {'ours':>9} {'other':>9} {'ratio':>7}  target")
     for d in (1, 2, 4, 8):
         row(f"JPEG 1:{d} (reader / plain libjpeg)", b[f"Jpeg/ours/1:{d}"], b[f"Jpeg/libjpeg/1:{d}"], 1.1)
+    cores = medians(sys.argv[1], "cores")
     for f, target in (("Lanczos3", 0.3), ("Hermite", None), ("FastLinear", None), ("Bilinear", None)):
         row(f"resample {f} (threaded / single)", b[f"Resample/{f}/threaded"], b[f"Resample/{f}/single"], target)
+        print(f"{'':<34} cores used: threaded {cores[f'Resample/{f}/threaded']:.1f}, "
+              f"single {cores[f'Resample/{f}/single']:.1f}")
     for f in ("Hermite", "Lanczos3"):
         for a in ("opaque", "alpha"):
             row(f"fit render {f} {a} (thr / single)", b[f"RenderFit/{f}/{a}/threaded"],
