@@ -1,0 +1,53 @@
+#pragma once
+// Internals of TImgVect's drawing: where and how one object is drawn.
+
+#include <utility>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QPen>
+
+#include "controls/ImgVect.h"
+#include "imagecore/PxDefs.h"
+
+class QPainter;
+class TPxBitmap;
+
+struct TVectDrawContext {
+  TImgVect *View = nullptr;
+  QImage *Target = nullptr; // what P paints on: the target, a work bitmap or an alpha mask
+  bool OnView = false;      // bitmap to client mapping through the view
+  double Z = 1;             // zoom factor times F
+  int F = 1;                // supersampling
+  int OX = 0, OY = 0;       // origin of Target in output coordinates
+  bool AlphaPass = false;   // colours become the grey of the object's transparency
+  bool Plain = false;       // plain renderer: polylines mask, pictures blend onto Target
+  bool AntiAlias = false;
+  bool FirstOfTwo = false;
+  bool PaintTextBoxBack = true;
+  bool Dragging = false; // pictures stretch without a filter
+  TPxBitmap *Work = nullptr; // compositing: pictures stretch into it with their alpha
+  TBitmap *PlainTarget = nullptr; // plain renderer: pictures blend onto it
+
+  // Output coordinates of bitmap coordinates (on Target).
+  int X(int BX) const;
+  int Y(int BY) const;
+  QColor Col(const TVectObject &O, TColor C) const;
+  int PenWidth(const TVectObject &O) const;
+  QPen Pen(const TVectObject &O, int Width) const;
+};
+
+// Draws O by the per-kind rules; false when nothing was drawn.
+bool DrawVectObject(TVectDrawContext &C, QPainter &P, TVectObject &O, int Handle);
+// The output box O may touch (margins for pens, heads and texts), before clipping.
+QRect EstimateOutputBox(const TVectDrawContext &C, const TVectObject &O);
+Qt::PenStyle QtPenStyle(uint8_t Style);
+Qt::BrushStyle QtBrushStyle(uint8_t Style);
+// The Qt font of a logical font at zoom Z; a height of 0 takes BoxHeight.
+QFont QtFontOf(const TLogFont &F, double Z, int BoxHeight);
+TLogFont LogFontOf(const TFont &F);
+// A polyline's vertices mapped from its PointsBox onto its box (bitmap pixels).
+std::vector<TPoint> MappedPolylinePoints(const TVectObject &O);
+// The grips of O on the view: grip number (1, 2, 4..9; angles 3) and client point.
+std::vector<std::pair<int, QPoint>> VectGripPoints(const TImgVect *View, const TVectObject &O);
