@@ -1,5 +1,6 @@
 // BMP reader and writer against ImageMagick, the writer's golden bytes and the damaged files.
 
+#include <atomic>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ struct TRead {
   TPxBitmap B;
   TIOParamsVals P;
   std::unique_ptr<TPxMask> Mask;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
 };
 
 void ReadBytes(const QByteArray &File, TRead &R, bool NoMask = false) {
@@ -48,7 +49,7 @@ void ReadBytes(const QByteArray &File, TRead &R, bool NoMask = false) {
 
 QByteArray WriteBytes(TPxBitmap &B, TIOParamsVals &P, bool *Aborted = nullptr) {
   TMemoryStream S;
-  bool A = false;
+  std::atomic<bool> A = false;
   TIOProgressState Pr;
   Pr.Aborting = &A;
   WriteBMPStream(&S, &B, P, Pr);

@@ -1,5 +1,6 @@
 // Icon and cursor files against ImageMagick, the writer's defaults and the damaged entries.
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "OracleFixture.h"
@@ -81,7 +82,7 @@ TEST(Ico, DefaultIconAndOneBitBackground) {
   TIOParamsVals P;
   P.SetDefaultParams();
   TMemoryStream S;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
   TIOProgressState Pr;
   Pr.Aborting = &Aborted;
   int Count = 0;
@@ -142,7 +143,7 @@ TEST(Ico, CursorIndexPastItsColours) {
   TIOParamsVals P;
   P.SetDefaultParams();
   std::unique_ptr<TPxMask> Mask;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
   TIOProgressState Pr;
   Pr.Aborting = &Aborted;
   ReadCURStream(&In, &R, P, false, Mask, Pr, false);

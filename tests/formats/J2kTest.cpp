@@ -1,6 +1,7 @@
 // JPEG 2000 against OpenJPEG's own tools: lossless files both ways, the options text, and the
 // files the readers refuse.
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "OracleFixture.h"
@@ -78,7 +79,7 @@ TEST(J2k, RefusedStreams) {
     S.SetPosition(0);
     TPxBitmap B;
     TIOParamsVals P;
-    bool Aborted = false;
+    std::atomic<bool> Aborted = false;
     TIOProgressState Pr;
     Pr.Aborting = &Aborted;
     ReadJPEG2000Stream(&S, &B, P, Pr, false);

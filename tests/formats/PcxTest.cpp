@@ -1,6 +1,7 @@
 // PCX and DCX against ImageMagick and netpbm, the writer's line ends and DCX tables, and the
 // damaged headers and tables.
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "OracleFixture.h"
@@ -14,7 +15,7 @@ namespace {
 struct TRead {
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
 };
 
 void ReadPcx(const QByteArray &File, TRead &R, bool Dcx = false) {
@@ -91,7 +92,7 @@ TEST(Pcx, WriterDepthsReadBackEverywhere) {
   P.SetDefaultParams();
   P.BITSPERSAMPLE = 1;
   TMemoryStream S;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
   TIOProgressState Pr;
   Pr.Aborting = &Aborted;
   WritePCXStream(&S, &M, P, Pr);
@@ -110,7 +111,7 @@ TEST(Dcx, PagesTablesAndAppend) {
   TIOParamsVals P;
   P.SetDefaultParams();
   P.DCX_IMAGEINDEX = 3;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
   TIOProgressState Pr;
   Pr.Aborting = &Aborted;
   WriteDCXStream(&S, &A, P, Pr);

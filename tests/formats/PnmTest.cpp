@@ -1,5 +1,6 @@
 // PNM and WBMP against netpbm and ImageMagick, the writers' forms and the damaged headers.
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "OracleFixture.h"
@@ -22,7 +23,7 @@ void Filter(const QString &Program, QStringList Args, const QString &In, const Q
 struct TRead {
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
 };
 
 void ReadPnm(const QByteArray &File, TRead &R, bool Wbmp = false) {

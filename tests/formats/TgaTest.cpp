@@ -1,5 +1,6 @@
 // Targa against ImageMagick and netpbm, the writer's options, footer values and damaged files.
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "OracleFixture.h"
@@ -14,7 +15,7 @@ struct TRead {
   TPxBitmap B;
   TIOParamsVals P;
   std::unique_ptr<TPxMask> Mask;
-  bool Aborted = false;
+  std::atomic<bool> Aborted = false;
 };
 
 void ReadTga(const QByteArray &File, TRead &R) {
