@@ -285,7 +285,14 @@ QByteArray Stream(int Version, const QByteArray &Records, TPxBitmap *Pic, double
   W.I32(Pic ? 1 : 0);
   if (Pic) {
     W.I32(1);
-    W.B.append(Encoded(Pic, Version < 51));
+    if (Version < 51) { // BMP pictures carry no alpha
+      TPxBitmap Plain;
+      Plain.Assign(Pic);
+      Plain.RemoveAlphaChannel();
+      W.B.append(Encoded(&Plain, true));
+    } else {
+      W.B.append(Encoded(Pic, false));
+    }
     if (Version >= 55 && Version <= 60) {
       QByteArray Rows;
       for (int Y = Pic->GetHeight() - 1; Y >= 0; --Y)
@@ -347,8 +354,9 @@ void ExpectSameFields(const TVectObject &A, const TVectObject &B) {
   EXPECT_EQ(A.BitmapBorder, B.BitmapBorder);
   EXPECT_EQ(A.Text, B.Text);
   EXPECT_EQ(A.Font.has_value(), B.Font.has_value());
-  if (A.Font && B.Font)
+  if (A.Font && B.Font) {
     EXPECT_EQ(std::memcmp(&*A.Font, &*B.Font, sizeof(TLogFont)), 0);
+  }
   EXPECT_EQ(A.TextAlign, B.TextAlign);
   EXPECT_EQ(A.AutoSize, B.AutoSize);
   EXPECT_EQ(A.PathPoints, B.PathPoints);
@@ -484,18 +492,20 @@ TEST(PxvStream, OlderVersionsFillWhatTheyLack) {
       EXPECT_EQ(Box.SoftShadow, (TPxVSoftShadow{false, 3.0, 2, 2, 100}));
       EXPECT_EQ(Box.Transparency, 255);
     }
-    if (Version < 64)
+    if (Version < 64) {
       EXPECT_FALSE(C.Objects[okRuler - 1].StyleOption);
+    }
     const TVectObject &Ruler = C.Objects[okRuler - 1];
     if (Version < 65) {
       ASSERT_TRUE(Ruler.Font);
       EXPECT_EQ(Ruler.Font->lfHeight, 12);
       EXPECT_EQ(LogFontFace(*Ruler.Font), QStringLiteral("Arial"));
     }
-    if (Version < 56)
+    if (Version < 56) {
       EXPECT_TRUE(C.Objects[okPolyline - 1].Points.empty());
-    else if (Version < 59)
+    } else if (Version < 59) {
       EXPECT_FALSE(C.Objects[okPolyline - 1].Closed);
+    }
     const TVectObject &Text = C.Objects[okText - 1];
     if (Version < 63) {
       EXPECT_TRUE(Text.PathPoints.empty());
@@ -606,9 +616,16 @@ TEST(PxvStream, SeedsForTheFuzzCorpus) {
     GTEST_SKIP() << "set TW_WRITE_PXV_SEEDS to write the seeds";
   auto Pic = Picture(true);
   const auto Objects = OnePerKind();
-  for (int Version : {49, 58, 60, 66})
+  for (int Version : {49, 58, 60})
     ASSERT_TRUE(twtest::WriteFile(QDir(Dir).filePath(QStringLiteral("seed-v%1.pxv").arg(Version)),
                                   Stream(Version, RecordsOf(Version, Objects), Pic.get())));
+  std::vector<TVectBitmapSlot> Table(1);
+  Table[0].Bitmap = std::move(Pic);
+  Table[0].RefCount = 1;
+  TMemoryStream S;
+  WritePxvStream(&S, 1, Table, -1, Refs(Objects));
+  ASSERT_TRUE(twtest::WriteFile(QDir(Dir).filePath(QStringLiteral("seed-writer.pxv")),
+                                QByteArray(static_cast<const char *>(S.Memory()), qsizetype(S.Size()))));
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "formats/pxv/VectObject.h"
 
 class TStream;
-class TPxBitmap;
+#include "imagecore/PxBitmap.h"
 
 constexpr uint8_t PxvVersion = 66;
 constexpr uint8_t PxvOldestVersion = 49;
