@@ -16,7 +16,7 @@ bool TPxEdit::focusNextPrevChild(bool) {
 void TPxEdit::keyPressEvent(QKeyEvent *E) {
   TShiftState Shift;
   int Key = KeyEventToVirtualKey(*E, Shift);
-  if (OnKeyDown) {
+  if (OnKeyDown && Key) {
     OnKeyDown(this, Key, Shift);
     if (Key == 0) {
       E->accept();

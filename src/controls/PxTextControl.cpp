@@ -109,7 +109,7 @@ void TPxTextControl::keyPressEvent(QKeyEvent *E) {
   TShiftState Shift;
   int Key = KeyEventToVirtualKey(*E, Shift);
   E->accept();
-  if (OnKeyDown) {
+  if (OnKeyDown && Key) {
     OnKeyDown(this, Key, Shift);
     if (Key == 0)
       return;
