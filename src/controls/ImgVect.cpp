@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/ImgVect_p.h"
 #include "controls/PxEdit.h"
 #include "controls/PxTextControl.h"
 #include "formats/pxv/PxvStream.h"
@@ -102,7 +103,7 @@ TLogFont LogFontOf(const TFont &F) {
   return L;
 }
 
-TImgVect::TImgVect(QWidget *Parent) : TImgView(Parent) {
+TImgVect::TImgVect(QWidget *Parent) : TImgView(Parent), FRenderCache(std::make_unique<TVectRenderCache>()) {
   FLineEdit = new TPxEdit(viewport());
   FLineEdit->hide();
   FLineEdit->OnKeyDown = [this](QObject *S, int &Key, TShiftState Shift) { EditorKeyDown(S, Key, Shift); };
@@ -160,6 +161,7 @@ int TImgVect::AddBitmapRef(TPxBitmap *Bitmap) {
     Slot = FBitmaps.insert(FBitmaps.end(), TVectBitmapSlot());
   Slot->Bitmap = CopyBitmap(Bitmap);
   Slot->RefCount = 1;
+  ++FBitmapGeneration;
   return int(Slot - FBitmaps.begin());
 }
 

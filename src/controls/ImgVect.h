@@ -30,6 +30,7 @@ class TPxEdit;
 class TPxTextControl;
 class TStream;
 struct TVectDrawContext;
+struct TVectRenderCache;
 
 // Mouse modes (bits of a 16-bit set).
 enum TVectMouseModeFlag : uint16_t {
@@ -357,4 +358,7 @@ private:
   QString FEditOriginal;
 
   int FComposeCount = 0;
+  // Composited objects on the view, kept while nothing they depend on changed.
+  std::unique_ptr<TVectRenderCache> FRenderCache;
+  int FBitmapGeneration = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -54,7 +55,80 @@ void CopyScaled(const QImage &Src, const QRect &R, QImage &Dst, int F) {
   }
 }
 
+// The work bitmap blended at W x H onto black and onto white: the difference is the coverage,
+// the black result the premultiplied colour.
+QImage Premultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
+  TBitmap Black(W, H, pf24bit), White(W, H, pf24bit);
+  Black.Image().fill(Qt::black);
+  White.Image().fill(Qt::white);
+  Work.StretchRectToTBitmap(&Black, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
+  Work.StretchRectToTBitmap(&White, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
+  QImage Out(W, H, QImage::Format_ARGB32_Premultiplied);
+  const QImage &B = Black.Image(), &Wh = White.Image();
+  for (int Y = 0; Y < H; ++Y) {
+    const QRgb *Row = reinterpret_cast<QRgb *>(Out.scanLine(Y));
+    auto *D = const_cast<QRgb *>(Row);
+    for (int X = 0; X < W; ++X) {
+      const QRgb Bk = B.pixel(X, Y), Wt = Wh.pixel(X, Y);
+      const int A = std::clamp(255 - (qRed(Wt) - qRed(Bk) + qGreen(Wt) - qGreen(Bk) + qBlue(Wt) - qBlue(Bk) + 1) / 3, 0, 255);
+      D[X] = qRgba(std::min(qRed(Bk), A), std::min(qGreen(Bk), A), std::min(qBlue(Bk), A), A);
+    }
+  }
+  return Out;
+}
+
+// Src (premultiplied) over Dst at (X, Y): Dst = Src + Dst x (255 - alpha) / 255. 24-bit targets
+// are blended row by row; others through a painter.
+void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y) {
+  const QRect R = QRect(X, Y, Src.width(), Src.height()) & Dst.rect();
+  if (R.isEmpty())
+    return;
+  const bool Bgr = Dst.format() == QImage::Format_BGR888, Rgb = Dst.format() == QImage::Format_RGB888;
+  if (!Bgr && !Rgb) {
+    QPainter P(&Dst);
+    P.drawImage(X, Y, Src);
+    return;
+  }
+  for (int Row = R.top(); Row <= R.bottom(); ++Row) {
+    const QRgb *S = reinterpret_cast<const QRgb *>(Src.constScanLine(Row - Y)) + (R.left() - X);
+    uint8_t *D = Dst.scanLine(Row) + 3 * R.left();
+    for (int I = 0; I < R.width(); ++I, D += 3) {
+      const QRgb P = S[I];
+      const unsigned A = qAlpha(P);
+      if (A == 0)
+        continue;
+      const unsigned K = 255 - A;
+      const unsigned C0 = Bgr ? qBlue(P) : qRed(P), C2 = Bgr ? qRed(P) : qBlue(P);
+      D[0] = uint8_t(C0 + (D[0] * K + 127) / 255);
+      D[1] = uint8_t(qGreen(P) + (D[1] * K + 127) / 255);
+      D[2] = uint8_t(C2 + (D[2] * K + 127) / 255);
+    }
+  }
+}
+
 } // namespace
+
+bool SameDrawing(const TVectObject &A, const TVectObject &B) {
+  auto Fields = [](const TVectObject &O) {
+    return std::tie(O.Left, O.Top, O.Right, O.Bottom, O.Kind, O.Transparency, O.BeginStyle, O.EndStyle,
+                    O.LabelColor, O.LabelByte1, O.LabelByte2, O.PenColor, O.PenStyle, O.PenWidth, O.BrushColor,
+                    O.BrushStyle, O.StyleOption, O.ArcStart, O.ArcEnd, O.BitmapIndex, O.BitmapBorder, O.Text,
+                    O.TextAlign, O.AutoSize, O.FixedFormat, O.PathPoints, O.PathAngle, O.CharFormatIndex,
+                    O.LineSpacing, O.MemoBorderColor, O.MemoBorderStyle, O.TextBoxValue, O.Name, O.Options,
+                    O.RulerUnit, O.RulerType, O.Points, O.PointsBox, O.Closed, O.SoftShadow);
+  };
+  if (Fields(A) != Fields(B) || A.Font.has_value() != B.Font.has_value() ||
+      (A.Font && std::memcmp(&*A.Font, &*B.Font, sizeof(TLogFont)) != 0) ||
+      A.CharFormats.size() != B.CharFormats.size())
+    return false;
+  for (int I = 0; I < 3; ++I)
+    if (!(A.AnglePoints[I] == B.AnglePoints[I]))
+      return false;
+  for (size_t I = 0; I < A.CharFormats.size(); ++I)
+    if (!A.CharFormats[I].SameFormat(B.CharFormats[I]))
+      return false;
+  return true;
+}
 
 std::vector<std::pair<int, QPoint>> VectGripPoints(const TImgVect *V, const TVectObject &O) {
   std::vector<std::pair<int, QPoint>> G;
@@ -132,12 +206,15 @@ void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool Anti
     }
     return;
   }
+  ++FRenderCache->Generation;
   for (int H : FOrder) {
     TVectObject &O = *FObjects[size_t(H)];
     if (!(O.Options & voVisible) || (OnView && !OutputBoxVisible(O)))
       continue;
     DrawObjectComposited(C, O, H);
   }
+  if (OnView)
+    std::erase_if(FRenderCache->Entries, [&](const auto &E) { return E.second.Used != FRenderCache->Generation; });
 }
 
 void TImgVect::DrawObjectPlain(TVectDrawContext &C, TVectObject &O, int H) {
@@ -184,9 +261,58 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
   }
   if (Area.width() < F || Area.height() < F)
     return;
+  O.DrawnPenWidth = C.PenWidth(O);
+  O.DrawnBounds = TRect(Est.left() / F, Est.top() / F, Est.right() / F, Est.bottom() / F);
+
+  // An opaque highlighter without shadow or blur comes out as the plain AND on the target.
+  if (O.Kind == okBox && O.StyleOption && !Shadow && O.EndStyle != 2 && O.Transparency >= 255) {
+    TVectDrawContext D = Base;
+    QPainter P(Base.Target);
+    DrawVectObject(D, P, O, H);
+    return;
+  }
+  // On the view an object that copies nothing from under it is kept as a premultiplied image
+  // and blended again while nothing it depends on changed.
+  const bool Cached = Base.OnView && !O.StyleOption && !TwoPass && !(ClearTextBox && !Shadow);
+  TVectRenderCache::TEntry *Entry = nullptr;
+  QByteArray Key;
+  if (Cached) {
+    const QRect Rel = Area.translated(-C.X(O.Left), -C.Y(O.Top));
+    const TPxBitmap *Pic = GetObjectBitmap(H);
+    const double Params[] = {C.Z,
+                             double(F),
+                             double(Base.AntiAlias),
+                             double(FDragging),
+                             double(FZoomObjectsWidth),
+                             double(FBitmapResampleFilter),
+                             double(ZoomFilter()),
+                             double(Rel.left()),
+                             double(Rel.top()),
+                             double(Rel.width()),
+                             double(Rel.height()),
+                             double(reinterpret_cast<uintptr_t>(Pic)),
+                             double(FBitmapGeneration),
+                             double(H == FEditHandle),
+                             double(FFloatDigits),
+                             double(FFloatPrecision),
+                             double(DpiX()),
+                             double(DpiY()),
+                             FScale};
+    Key = QByteArray(reinterpret_cast<const char *>(Params), sizeof Params);
+    Entry = &FRenderCache->Entries[H];
+    Entry->Used = FRenderCache->Generation;
+    if (Entry->Params == Key && !Entry->Image.isNull() && SameDrawing(Entry->Record, O)) {
+      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F);
+      if (O.Kind == okPolyline) {
+        O.ScreenPoints.clear();
+        for (const TPoint &Pt : MappedPolylinePoints(O))
+          O.ScreenPoints.emplace_back(BmpToScrX(Pt.X), BmpToScrY(Pt.Y));
+      }
+      return;
+    }
+  }
   C.OX = Area.left();
   C.OY = Area.top();
-  O.DrawnPenWidth = C.PenWidth(O);
 
   for (int Pass = 1; Pass <= (TwoPass ? 2 : 1); ++Pass) {
     const bool CopyMode = Pass == 2 || (ClearTextBox && !Shadow);
@@ -241,14 +367,17 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
       else
         AddSoftShadowInRect(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey, TwoPass);
     }
-    if (F == 1)
-      Work.StretchRectToTBitmap(TargetBmp, Area.left(), Area.top(), Area.width(), Area.height(), 0, 0,
-                                Area.width(), Area.height(), 255, rfNone, 0);
-    else
-      Work.StretchRectToTBitmap(TargetBmp, Area.left() / 2, Area.top() / 2, Area.width() / 2,
-                                Area.height() / 2, 0, 0, Area.width(), Area.height(), 255, rfLanczos3, 0);
+    const TResampleFilter Filter = F == 1 ? rfNone : rfLanczos3;
+    if (Entry) {
+      Entry->Params = Key;
+      Entry->Record = O;
+      Entry->Image = Premultiplied(Work, Area.width() / F, Area.height() / F, Filter);
+      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F);
+      continue;
+    }
+    Work.StretchRectToTBitmap(TargetBmp, Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F, 0, 0,
+                              Area.width(), Area.height(), 255, Filter, 0);
   }
-  O.DrawnBounds = TRect(Est.left() / F, Est.top() / F, Est.right() / F, Est.bottom() / F);
 }
 
 void TImgVect::DrawGrips(QPainter &P) {

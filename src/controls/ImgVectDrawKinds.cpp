@@ -398,8 +398,10 @@ void DrawAngle(TVectDrawContext &C, QPainter &P, const TVectObject &O) {
   const int R = int(std::trunc(std::min(A1, A2) / 4));
   if (R > 0) {
     auto Dir = [&](const QPoint &Q) { return std::atan2(-double(Q.y() - V.y()), double(Q.x() - V.x())) * 180 / Pi; };
-    const double From = Dir(Pts[2]);
-    double Span = Dir(Pts[0]) - From;
+    // Between the two arms, on the side the written angle measures (bitmap rows run down, so
+    // the stream's counter-clockwise is clockwise on the screen).
+    const double From = Dir(Pts[0]);
+    double Span = Dir(Pts[2]) - From;
     while (Span < 0)
       Span += 360;
     P.drawArc(QRect(V.x() - R, V.y() - R, 2 * R, 2 * R), int(std::lround(From * 16)), int(std::lround(Span * 16)));

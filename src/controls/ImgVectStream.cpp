@@ -66,6 +66,7 @@ bool TImgVect::LoadObjectsFromStream(TStream *Stream) {
   FBitmaps.resize(Content.Bitmaps.size());
   for (size_t I = 0; I < Content.Bitmaps.size(); ++I)
     FBitmaps[I].Bitmap = std::move(Content.Bitmaps[I]);
+  ++FBitmapGeneration;
   FScale = Content.Scale;
   for (const TVectObject &O : Content.Objects) {
     const int H = AddRecord(O, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Internals of TImgVect's drawing: where and how one object is drawn.
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,22 @@ struct TVectDrawContext {
   int PenWidth(const TVectObject &O) const;
   QPen Pen(const TVectObject &O, int Width) const;
 };
+
+// An object's composited contribution on the view (premultiplied, at its place in the back
+// buffer), reused while its key (the record, the view's settings, the clipped area) holds.
+struct TVectRenderCache {
+  struct TEntry {
+    TVectObject Record;
+    QByteArray Params;
+    QImage Image;
+    int Used = 0;
+  };
+  std::unordered_map<int, TEntry> Entries;
+  int Generation = 0;
+};
+
+// Records that draw alike: every field but the drawing caches and the drag start.
+bool SameDrawing(const TVectObject &A, const TVectObject &B);
 
 // Draws O by the per-kind rules; false when nothing was drawn.
 bool DrawVectObject(TVectDrawContext &C, QPainter &P, TVectObject &O, int Handle);
