@@ -256,4 +256,33 @@ TEST(ImgVectDraw, GreyBitmapKeepsItsFormat) {
   EXPECT_EQ(G.GetPixelFormat(), px8Gray);
 }
 
+// The view keeps composited objects between paints: a change of the record or of the zoom
+// draws them anew.
+bool Near(QRgb A, QRgb B) {
+  return std::abs(qRed(A) - qRed(B)) <= 2 && std::abs(qGreen(A) - qGreen(B)) <= 2 && std::abs(qBlue(A) - qBlue(B)) <= 2;
+}
+
+TEST(ImgVectDraw, ViewFollowsChangedObjects) {
+  twtest::TShownVect S(120, 80, 120, 80);
+  S.View.SetAlphaRendering(true);
+  const int H = S.View.AddNewObject();
+  S.View.SetObjectKind(H, okBox);
+  TVectObject *O = S.View.Object(H);
+  O->Left = 10, O->Top = 10, O->Right = 40, O->Bottom = 40;
+  O->BrushStyle = 0;
+  O->BrushColor = clRed;
+  O->PenColor = clRed;
+  S.View.Invalidate();
+  EXPECT_TRUE(Near(S.Grab().pixel(25, 25), qRgb(255, 0, 0)));
+  S.View.SetObjectLeft(H, 60);
+  QImage I = S.Grab();
+  EXPECT_TRUE(Near(I.pixel(25, 25), qRgb(255, 255, 255)));
+  EXPECT_TRUE(Near(I.pixel(75, 25), qRgb(255, 0, 0)));
+  S.View.SetObjectBrushColor(H, clBlue);
+  EXPECT_TRUE(Near(S.Grab().pixel(75, 25), qRgb(0, 0, 255)));
+  S.View.SetZoomDirect(50);
+  I = S.Grab();
+  EXPECT_TRUE(Near(I.pixel(S.View.BmpToScrX(75), S.View.BmpToScrY(25)), qRgb(0, 0, 255)));
+}
+
 } // namespace
