@@ -30,6 +30,7 @@
 class QAbstractSlider;
 class QAction;
 class QCheckBox;
+class TGifPicture;
 class THistogramBox;
 class TImgIO;
 class TImgProc;
@@ -354,7 +355,7 @@ public:
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
   TImgView Img;    // the shown still image, its parameters and undo history
   TImgView NavImg; // the navigator's view (linked by the navigator panel)
-  QLabel *GifPic = nullptr; // the animated-GIF picture, hidden until GIFs play
+  TGifPicture *GifPic = nullptr; // plays animated GIFs in place of Img; its "Hint" names the file
   QWidget *ImageStatusBar = nullptr;
   QLabel *ImageStatusText = nullptr;
   QWidget *InnerProcessingPanel = nullptr;
@@ -466,6 +467,12 @@ public:
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
   void LoadGifAnimation(const QString &FileName);
+  void ReloadGifPicture();
+  void ClearGifPicture();
+  // A Photoshop file's merged image into IO (type 19); false, IO's bitmap empty, on any error.
+  // Touches no widget: the thumbnail thread calls it too.
+  bool LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height);
+  void LoadPSDIntoView(TImgView *View, const QString &Path);
   void ShowProcessingPanel(bool Show);
   bool RunSaveAs();
   void MarkQuietRescan();

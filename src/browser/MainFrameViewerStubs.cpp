@@ -1,5 +1,5 @@
-// Routines of the viewer's later parts (zoom text, information panel, EXIF grid, magnifier, GIF
-// animation, saving, undo state, image commands, slideshow) as the viewer and the main window
+// Routines of the viewer's later parts (zoom text, information panel, EXIF grid, magnifier,
+// saving, undo state, image commands, slideshow) as the viewer and the main window
 // call them, until those parts replace them.
 
 #include "MainFrame.h"
@@ -46,10 +46,6 @@ void TMainFrame::Zoom_MenuClick(QObject *Item) {
 
 void TMainFrame::UpdateMagnifierSource(bool) {
   NoteStub("TMainFrame::UpdateMagnifierSource");
-}
-
-void TMainFrame::LoadGifAnimation(const QString &FileName) {
-  NoteStub("TMainFrame::LoadGifAnimation", FileName);
 }
 
 // The busy notice centred over the image.

@@ -67,8 +67,10 @@ void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int P
     if (Page > 0)
       P->SetImageIndex(Page - 1);
     const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
-    if (Type != 0 && Type != 54)
-      View->Clear(); // PSD, camera RAW and video frames have no loader yet
+    if (Type == 19)
+      LoadPSDIntoView(View, FileName);
+    else if (Type != 0 && Type != 54)
+      View->Clear(); // camera RAW and video frames have no loader yet
     else
       LoadGeneral(View, FileName, Settings().AutoOrientation);
     View->Update();
@@ -84,7 +86,10 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
     P->WIDTH = MaxWidth;
     P->HEIGHT = MaxHeight;
     P->SetImageIndex(0);
-    if (ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName())) != 0)
+    const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
+    if (Type == 19)
+      LoadPSDIntoView(View, FileName);
+    else if (Type != 0)
       View->Clear();
     else
       LoadGeneral(View, FileName, Settings().AutoOrientation);

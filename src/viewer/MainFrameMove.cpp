@@ -12,6 +12,7 @@
 #include "app/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
+#include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"

@@ -10,6 +10,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
+#include "controls/GifPicture.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO.h"
@@ -87,6 +88,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   const bool Locked = !SlideshowActive && LockView;
   bool Failed = false;
   bool ImgWasHidden = false;
+  bool GifShown = false;
+  bool TypedByExtension = false;
   int LoadedType = 0;
   try {
     // 9. No scroll bars while loading a fitted image.
@@ -115,11 +118,16 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     // 12. The loader by extension.
     RawFullSize = true;
     const int ExtensionType = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
+    TypedByExtension = ExtensionType != 0;
     try {
       // A read that stopped short (truncated, corrupt) fails even where it left pixels behind.
       bool ReadFailed = false;
-      if (ExtensionType != 0) {
-        // PSD, camera RAW and video files have no loader yet: the failed-load state.
+      if (ExtensionType == 19) {
+        Img.Clear();
+        LoadPSDIntoView(&Img, FileName);
+        ReadFailed = Img.IO()->AbortFlag();
+      } else if (ExtensionType != 0) {
+        // Camera RAW and video files have no loader yet: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
         if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
@@ -150,14 +158,23 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       Img.Clear();
       Failed = true;
     }
-    // 13. Every image is still here (animated GIFs play in GifPic once it can).
-    EditableImageShown = true;
-    GifPic->clear();
-    GifPic->hide();
-    if (Img.isHidden()) {
-      Img.show();
-      Img.lower();
-      ImgWasHidden = true;
+    // 13. A GIF of two or more frames plays in GifPic; everything else is the still Img.
+    if (!Failed && LoadedType == ioGIF && P->GIF_IMAGECOUNT > 1) {
+      GifPic->show();
+      LoadGifAnimation(FileName);
+      EditableImageShown = false;
+      Img.hide();
+      GifPic->lower();
+      GifShown = true;
+    } else {
+      EditableImageShown = true;
+      ClearGifPicture();
+      GifPic->hide();
+      if (Img.isHidden()) {
+        Img.show();
+        Img.lower();
+        ImgWasHidden = true;
+      }
     }
     // 14.
     UpdateImageControlsEnabled();
@@ -204,7 +221,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     InfoHeight = FullHeight;
     InfoFileType = LoadedType;
     InfoComment.clear();
-    if (LoadedType >= 19 && LoadedType < FileTypeNames.size())
+    // The engine's own numbers from 19 on (DCX is 19) are not the viewer's PSD and RAW types.
+    if (TypedByExtension && LoadedType >= 19 && LoadedType < FileTypeNames.size())
       InfoTypeText = FileTypeNames[LoadedType];
     else if (LoadedType < 50)
       InfoTypeText = P->GetFileTypeStr();
@@ -236,7 +254,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       ApplySmoothZoomFilter();
     if (Locked)
       Img.UnlockUpdate();
-    Img.Update();
+    if (!GifShown)
+      Img.Update();
   } catch (...) {
     Failed = true;
     Loading = false;
@@ -265,8 +284,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   }
   if (ImgWasHidden)
     FocusImageView();
-  // 24. The next file is preloaded 100 ms later.
-  if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile) {
+  // 24. The next file is preloaded 100 ms later, unless an animation plays.
+  if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
     PreloadRequestFile = NextFile;
     PreloadRequestWidth = NextWidth;
     PreloadRequestHeight = NextHeight;

@@ -21,6 +21,7 @@
 #include "app/StringCollection99.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
+#include "controls/GifPicture.h"
 #include "controls/HistogramBox.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ImgIO.h"
@@ -93,7 +94,7 @@ void TMainFrame::BuildViewer() {
     MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(Text)));
 
-  // The image panel: Img fills it, GifPic lies behind, the busy notice is centred over it.
+  // The image panel: Img or GifPic fills it, the busy notice is centred over it.
   auto *PanelLayout = new QVBoxLayout(ImagePanel);
   PanelLayout->setContentsMargins(0, 0, 0, 0);
   Img.setParent(ImagePanel);
@@ -105,11 +106,11 @@ void TMainFrame::BuildViewer() {
   Img.SetEnableAlphaChannel(true);
   Img.SetBackground(FOwner->ProgramSettings() ? Settings().NormalBKColor : TColor(13158600));
   PanelLayout->addWidget(&Img);
-  GifPic = new QLabel(ImagePanel);
+  // Only one of Img and GifPic is visible at a time, so the layout gives it the whole panel.
+  GifPic = new TGifPicture(ImagePanel);
   GifPic->setObjectName(QStringLiteral("GifPic"));
-  GifPic->setAlignment(Qt::AlignCenter);
-  GifPic->setAttribute(Qt::WA_TranslucentBackground);
   GifPic->hide();
+  PanelLayout->addWidget(GifPic);
   InnerProcessingPanel = new QFrame(ImagePanel);
   InnerProcessingPanel->setObjectName(QStringLiteral("InnerProcessingPanel"));
   static_cast<QFrame *>(InnerProcessingPanel)->setFrameShape(QFrame::StyledPanel);
@@ -256,7 +257,7 @@ void TMainFrame::ClearViewer() {
   UpdateExifGrid();
   DrawHistogram();
   Img.SetCursorNumber(0);
-  GifPic->clear();
+  ClearGifPicture();
   GifPic->hide();
   Img.show();
   Img.lower();
