@@ -8,6 +8,7 @@
 #include "imagecore/ImgIO_p.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Bitmap.h"
+#include "platform/MediaReader.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ TImgIO::TImgIO(QObject *AOwner) : TComponent(AOwner), TPxAttachment(this, IOAtta
   FParams = std::make_unique<TIOParamsVals>(this);
 }
 
-TImgIO::~TImgIO() = default;
+TImgIO::~TImgIO() {
+  // An open PDF document is written; an open video released.
+  ClosePDFFile();
+  CloseAVIFile();
+}
 
 // The view's DPI follows it into the parameters.
 void TImgIO::ViewPixelsChanged() {
@@ -94,12 +99,6 @@ void TImgIO::WaitThreads(bool) {}
 void TImgIO::SetViewDpi() {
   if (FAttachedImg)
     FAttachedImg->SetDpi(FParams->DPIX, FParams->DPIY);
-}
-
-void TImgIO::EqualizeDpi() {
-  // Resampling to equal resolutions is not built yet: report the step as failed.
-  if (FParams->DPIX != FParams->DPIY)
-    FAbortFlag = true;
 }
 
 TIOProgressState TImgIO::NewProgress() {

@@ -81,7 +81,7 @@ void TImgIO::LoadBuiltinFile(int FileType, const QString &FileName) {
   case ioWBMP: LoadFromFileWBMP(FileName); break;
   case ioDCX: LoadFromFileDCX(FileName); break;
   case ioWMF:
-  case ioEMF: // metafile import
+  case ioEMF: ImportMetafile(FileName, -1, -1, true); break;
   case ioRAW: // the format plug-ins
     NotAvailable();
     break;
@@ -146,7 +146,7 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
   }
   if (!FAbortFlag) {
     if (FAutoAdjustDPI)
-      EqualizeDpi();
+      EqualizeDPI();
     SetViewDpi();
   }
   UpdateAttached();
@@ -164,7 +164,11 @@ void TImgIO::LoadFromFile(const QString &FileName) {
     }
     const QString Suffix = FileSuffix(FileName);
     if (Suffix == QLatin1String("avi")) {
-      NotAvailable(); // video frames are not built yet
+      if (OpenAVIFile(FileName) > 0)
+        LoadFromAVI(0);
+      else
+        DoFinishWork();
+      CloseAVIFile();
       return;
     }
     const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);

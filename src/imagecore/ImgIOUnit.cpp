@@ -1,7 +1,9 @@
 #include "imagecore/ImgIOUnit.h"
 
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/pdf/pxpdf.h"
 #include "formats/png/pngfilt.h"
+#include "formats/ps/pxps.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
@@ -19,6 +21,8 @@ void InitImgIOUnit() {
   RegisterTIFFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
+  RegisterPSCodec();
+  RegisterPDFCodec();
   RegisterBuiltinFormats();
 }
 
