@@ -2,7 +2,9 @@
 // so that other tools can check what they read and make, and how fast.
 //
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
-//   twbench convert IN OUT     load by content (suffix as fallback), save by OUT's suffix
+//   twbench convert [-set KEY=VALUE]... IN... OUT
+//                              load by content (suffix as fallback), set parameters by name,
+//                              save by OUT's suffix; several inputs make a PDF of one page each
 //   twbench decode IN OUT.pam  load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255)
 //   twbench resample IN W H FILTER OUT.pam
 //                              resample to W x H (-1 keeps the ratio) and write as decode does
@@ -69,7 +71,7 @@ int Fail(const QString &Reason) {
 
 int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
-                     "       twbench convert IN OUT\n"
+                     "       twbench convert [-set KEY=VALUE]... IN... OUT\n"
                      "       twbench decode IN OUT.pam\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
                      "       twbench render IN W H ZOOM FILTER OUT.pam\n"
@@ -118,13 +120,60 @@ bool Load(TImgIO &IO, const QString &File) {
   return !IO.AbortFlag() && !IO.WorkBitmap()->IsEmpty();
 }
 
-int Convert(TImgIO &IO, const QString &In, const QString &OutFile) {
-  if (!Load(IO, In))
-    return Fail(QStringLiteral("cannot load %1").arg(In));
+bool LoadInput(TImgIO &IO, const QString &In);
+
+// Arguments after "convert": "-set KEY=VALUE" pairs, the inputs ("generated" too), the output.
+int Convert(TImgIO &IO, const QStringList &Args) {
+  QStringList Sets, Inputs;
+  for (int I = 1; I < Args.size() - 1; ++I) {
+    if (Args[I] == QLatin1String("-set")) {
+      if (I + 1 >= Args.size() - 1 || !Args[I + 1].contains(QLatin1Char('=')))
+        return Usage();
+      Sets << Args[++I];
+    } else {
+      Inputs << Args[I];
+    }
+  }
+  const QString OutFile = Args.size() > 1 ? Args.last() : QString();
+  const bool Pdf = OutFile.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+  if (Inputs.isEmpty() || (Inputs.size() > 1 && !Pdf))
+    return Usage();
+  auto ApplySets = [&IO, &Sets] {
+    for (const QString &S : Sets)
+      IO.IOParams()->SetProperty(S.section(QLatin1Char('='), 0, 0), S.section(QLatin1Char('='), 1));
+  };
+  if (Inputs.size() == 1) {
+    if (!LoadInput(IO, Inputs[0]))
+      return Fail(QStringLiteral("cannot load %1").arg(Inputs[0]));
+    ApplySets();
+    QElapsedTimer T;
+    T.start();
+    IO.SaveToFile(OutFile);
+    Timing("save", T);
+    return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
+  }
+  IO.CreatePDFFile(OutFile);
+  if (IO.AbortFlag())
+    return Fail(QStringLiteral("cannot create %1").arg(OutFile));
+  for (const QString &In : Inputs) {
+    if (!LoadInput(IO, In)) {
+      IO.AbortPDFFile();
+      return Fail(QStringLiteral("cannot load %1").arg(In));
+    }
+    ApplySets();
+    QElapsedTimer T;
+    T.start();
+    IO.SaveToPDF();
+    Timing("page", T);
+    if (IO.AbortFlag()) {
+      IO.AbortPDFFile();
+      return Fail(QStringLiteral("cannot add %1 to %2").arg(In, OutFile));
+    }
+  }
   QElapsedTimer T;
   T.start();
-  IO.SaveToFile(OutFile);
-  Timing("save", T);
+  IO.ClosePDFFile();
+  Timing("write", T);
   return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
 }
 
@@ -335,7 +384,8 @@ int main(int argc, char **argv) {
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
   if (!((Command == QLatin1String("info") && Args.size() == 2) ||
-        ((Command == QLatin1String("convert") || Command == QLatin1String("decode")) && Args.size() == 3) ||
+        (Command == QLatin1String("convert") && Args.size() >= 3) ||
+        (Command == QLatin1String("decode") && Args.size() == 3) ||
         (Command == QLatin1String("resample") && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
         (Command == QLatin1String("blur") && Args.size() == 4) ||
@@ -349,7 +399,7 @@ int main(int argc, char **argv) {
     if (Command == QLatin1String("info"))
       Result = Info(IO, Args[1]);
     else if (Command == QLatin1String("convert"))
-      Result = Convert(IO, Args[1], Args[2]);
+      Result = Convert(IO, Args);
     else if (Command == QLatin1String("resample"))
       Result = Resample(IO, Args);
     else if (Command == QLatin1String("render"))

@@ -223,6 +223,8 @@ public:
   void CreatePDFFile(const QString &FileName);
   void SaveToPDF();
   void ClosePDFFile();
+  // Drops the open document without writing it (the target stays as it was).
+  void AbortPDFFile() { FPdf.reset(); }
   bool PDFFileOpen() const { return FPdf != nullptr; }
 
   // Video frames through the platform's media reader (ImgIOMedia.cpp). OpenAVIFile returns the
