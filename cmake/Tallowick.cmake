@@ -21,7 +21,7 @@ endfunction()
 # executable tw_test_<area> with the shared test main (QApplication when GUI, else
 # QCoreApplication); its tests are registered with ctest under the label <area>.
 function(tw_test_suite area)
-  cmake_parse_arguments(S "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(S "GUI" "" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/libfuzzer/")
@@ -39,5 +39,5 @@ function(tw_test_suite area)
   # Paths reach the tests through the environment, not the command line, so that ccache hits
   # across checkouts in other folders.
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${area}
-    ENVIRONMENT "TW_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    ENVIRONMENT "TW_TEST_DATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/data" ${S_PROPERTIES})
 endfunction()

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "imagecore/DIB_p.h"
+#include "imagecore/ImageLimits.h"
 #include "imagecore/PxBitRows.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxDibbitmap.h"
@@ -43,7 +45,7 @@ int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, 
   L.Bits = Read<uint16_t>(Block + 14);
   L.Compression = Read<uint32_t>(Block + 16);
   const uint32_t ClrUsed = Read<uint32_t>(Block + 32);
-  if (BiSize < 40 || BiSize > Length || BiWidth < 1 || BiHeight == 0 || BiHeight == INT_MIN)
+  if (BiSize < 40 || BiSize > Length || BiHeight == INT_MIN || !ImageSizeAllowed(BiWidth, std::abs(BiHeight)))
     return L.Bits;
   L.W = BiWidth;
   L.H = BiHeight < 0 ? -BiHeight : BiHeight;

@@ -58,6 +58,7 @@ struct TJpegSpec {
   int Quality = 90;
   int HSamp = 2, VSamp = 2; // luminance sampling (YCbCr)
   bool Progressive = false;
+  bool Arithmetic = false;
   int Restart = 0; // rows of MCUs
   bool AllOneTables = false;
   bool Jfif = true;
@@ -100,6 +101,7 @@ inline bool EncodeJpegC(const TJpegSpec &S, const uint8_t *Pixels, unsigned char
   C.Y_density = UINT16(S.DensityY);
   if (S.Progressive)
     jpeg_simple_progression(&C);
+  C.arith_code = S.Arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&C, TRUE);
   const int Stride = S.W * S.Components;
   while (C.next_scanline < C.image_height) {

@@ -212,6 +212,62 @@ TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
   EXPECT_EQ(P.WIDTH, 65280); // the probe still tells the size
 }
 
+namespace {
+
+// The frame header's size replaced: the data stays that of a small image.
+QByteArray WithFrameSize(const QByteArray &Jpeg, int W, int H) {
+  int P = 2;
+  while (P + 9 <= Jpeg.size()) {
+    const int M = uint8_t(Jpeg[P + 1]);
+    if (M >= 0xC0 && M <= 0xCF && M != 0xC4 && M != 0xC8 && M != 0xCC) {
+      const char Size[4] = {char(H >> 8), char(H), char(W >> 8), char(W)};
+      return Jpeg.left(P + 5) + QByteArray(Size, 4) + Jpeg.mid(P + 9);
+    }
+    P += 2 + ((uint8_t(Jpeg[P + 2]) << 8) | uint8_t(Jpeg[P + 3]));
+  }
+  return QByteArray();
+}
+
+} // namespace
+
+TEST(JpegRead, FramesTheDataCannotHoldAreRefusedBeforeDecoding) {
+  struct TCase {
+    const char *Name;
+    bool Progressive, Arithmetic;
+    int W, H;
+    bool Loads;
+  };
+  // About 1 KB of data: Huffman codes spend at least a bit on every block, so it holds at most
+  // some 8,000 blocks; arithmetic codes can hold any frame within the cap.
+  const TCase Cases[] = {
+      {"baseline 60000 x 60000", false, false, 60000, 60000, false},
+      {"baseline 4000 x 4000", false, false, 4000, 4000, false},
+      {"progressive 16000 x 16000", true, false, 16000, 16000, false},
+      {"progressive 300 x 300", true, false, 300, 300, true},
+      {"arithmetic 1500 x 1500", false, true, 1500, 1500, true},
+      {"arithmetic 20000 x 20000", false, true, 20000, 20000, false},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TJpegSpec S;
+    S.W = S.H = 32, S.Progressive = C.Progressive, S.Arithmetic = C.Arithmetic;
+    const QByteArray Jpeg = WithFrameSize(EncodeJpeg(S, Pattern(32, 32, 3)), C.W, C.H);
+    ASSERT_FALSE(Jpeg.isEmpty());
+    ASSERT_LT(Jpeg.size(), 1500);
+    TPxBitmap B;
+    TIOParamsVals P;
+    bool Aborted;
+    ReadJpegData(Jpeg, B, P, Aborted);
+    EXPECT_EQ(Aborted, !C.Loads);
+    EXPECT_EQ(B.IsEmpty(), !C.Loads);
+    EXPECT_EQ(P.JPEG_FILEWIDTH, C.W); // the header is still reported
+    if (C.Loads) {
+      EXPECT_EQ(B.GetWidth(), C.W);
+      EXPECT_EQ(B.GetHeight(), C.H);
+    }
+  }
+}
+
 TEST(JpegRead, EveryTruncationReadsSafely) {
   TJpegSpec S;
   S.W = 24, S.H = 16, S.Progressive = true;

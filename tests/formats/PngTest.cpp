@@ -8,6 +8,7 @@
 #include "CodecFixtures.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/png/pngfilt.h"
+#include "formats/png/pngfilt_p.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxMask.h"
@@ -347,10 +348,28 @@ TEST(PngRead, BrokenFiles) {
   const int IendAt = Good.indexOf("IEND") - 4;
   QByteArray BadCrc = Good;
   BadCrc[29] = char(BadCrc[29] ^ 1); // last byte of the IHDR CRC
+  // A chunk whose head declares 2 GiB, followed by a hundred bytes of it.
+  auto Declaring = [](const char *Type) {
+    QByteArray C = Chunk(Type, QByteArray(100, 'a'));
+    C.replace(0, 4, QByteArray("\x7F\xFF\xFF\xFF", 4));
+    return C;
+  };
+  auto Before = [&](const char *Type, const QByteArray &Data) {
+    return Good.left(IdatAt) + Chunk(Type, Data) + Good.mid(IdatAt);
+  };
+  const QByteArray Long(int(PngAncillaryChunkMax), 'x');
+  const QByteArray Key("Big\0", 4);
+  const QByteArray Zeros(int(PngAncillaryChunkMax) + 1, '\0');
+  QByteArray Deflated(int(compressBound(uLong(Zeros.size()))), '\0');
+  uLongf DeflatedSize = uLongf(Deflated.size());
+  compress2(reinterpret_cast<Bytef *>(Deflated.data()), &DeflatedSize,
+            reinterpret_cast<const Bytef *>(Zeros.constData()), uLong(Zeros.size()), 9);
+  Deflated.resize(int(DeflatedSize));
   struct TCase {
     const char *Name;
     QByteArray Data;
     bool Aborts;
+    int Texts = 0;
   };
   const std::vector<TCase> Cases = {
       {"bad signature", QByteArray("\x89PNX\r\n\x1A\n", 8) + Good.mid(8), true},
@@ -361,6 +380,20 @@ TEST(PngRead, BrokenFiles) {
       {"no IEND", Good.left(IendAt), false},
       {"huge IHDR", Signature + Ihdr(1000000, 1000000, 8, 2) + Chunk("IEND", {}), true},
       {"empty", QByteArray(), true},
+      // Before the rows the file cannot go on past a chunk longer than the rest of it.
+      {"tEXt of 2 GiB", Good.left(IdatAt) + Declaring("tEXt") + Good.mid(IdatAt), true},
+      {"iCCP of 2 GiB", Good.left(IdatAt) + Declaring("iCCP") + Good.mid(IdatAt), true},
+      {"unknown chunk of 2 GiB", Good.left(IdatAt) + Declaring("prVt") + Good.mid(IdatAt), true},
+      {"iTXt of 2 GiB after the rows", Good.left(IendAt) + Declaring("iTXt") + Good.mid(IendAt), false},
+      {"zTXt of 2 GiB after the rows", Good.left(IendAt) + Declaring("zTXt") + Good.mid(IendAt), false},
+      // Chunks the file holds: read up to the cap, passed over above it.
+      {"tEXt above the cap", Before("tEXt", Key + Long), false},
+      {"tEXt of 1 MiB", Before("tEXt", Key + Long.left(1 << 20)), false, 1},
+      {"zTXt inflating past the cap", Before("zTXt", QByteArray("Z\0\0", 3) + Deflated), false},
+      // Past the pixel cap, and more than the rest of the file holds at deflate's best.
+      {"100000 x 100000", Signature + Ihdr(100000, 100000, 8, 2) + Good.mid(IdatAt), true},
+      {"16000 x 16000", Signature + Ihdr(16000, 16000, 8, 2) + Good.mid(IdatAt), true},
+      {"16000 x 16000 of 1 bit", Signature + Ihdr(16000, 16000, 1, 0) + Good.mid(IdatAt), true},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -372,6 +405,7 @@ TEST(PngRead, BrokenFiles) {
     EXPECT_EQ(Aborted, C.Aborts);
     if (!C.Aborts) {
       EXPECT_EQ(PixelsOf(B), I.Want);
+      EXPECT_EQ(P.PNG_TEXTKEYS.Count(), C.Texts);
     }
   }
   // Cut short: quietly the rows decoded so far.
@@ -385,6 +419,32 @@ TEST(PngRead, BrokenFiles) {
       EXPECT_FALSE(Aborted) << N;
     }
   }
+}
+
+TEST(PngRead, ImageDataInOneLargeChunk) {
+  // A single IDAT larger than the ancillary cap: image data is never held to it.
+  const int W = 1800, H = 1800;
+  QByteArray Raw((3 * W + 1) * H, '\0');
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < 3 * W; ++X)
+      Raw[(3 * W + 1) * Y + 1 + X] = char((X * 7 + Y * 13) >> 2);
+  QByteArray Stored(int(compressBound(uLong(Raw.size()))), '\0');
+  uLongf Size = uLongf(Stored.size());
+  compress2(reinterpret_cast<Bytef *>(Stored.data()), &Size, reinterpret_cast<const Bytef *>(Raw.constData()),
+            uLong(Raw.size()), 0);
+  Stored.resize(int(Size));
+  ASSERT_GT(Stored.size(), PngAncillaryChunkMax);
+  TPxBitmap B;
+  TIOParamsVals P;
+  bool Aborted;
+  std::unique_ptr<TPxMask> Mask;
+  ReadDirect(Signature + Ihdr(W, H, 8, 2) + Chunk("IDAT", Stored) + Chunk("IEND", {}), B, P, Aborted, Mask);
+  EXPECT_FALSE(Aborted);
+  ASSERT_EQ(B.GetWidth(), W);
+  ASSERT_EQ(B.GetHeight(), H);
+  EXPECT_EQ(B.GetPixelAsRGB(W - 1, H - 1), PxBGR(uint8_t((3 * (W - 1) * 7 + (H - 1) * 13) >> 2),
+                                                  uint8_t(((3 * (W - 1) + 1) * 7 + (H - 1) * 13) >> 2),
+                                                  uint8_t(((3 * (W - 1) + 2) * 7 + (H - 1) * 13) >> 2)));
 }
 
 TEST(PngWrite, FilesAsPlainLibpngSeesThem) {

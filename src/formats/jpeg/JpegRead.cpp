@@ -2,7 +2,6 @@
 // metadata (markers, ICC, IPTC, EXIF and its thumbnail).
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "imagecore/ColorConvert.h"
 #include "imagecore/ExifBlock.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/ImageLimits.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxExifOrientation.h"
 #include "imagecore/PxICC.h"
@@ -155,6 +155,22 @@ bool DecodesInPlace(const TReadState &S, TPxPixelFormatId Format) {
   }
 }
 
+// Whether the frame may be decoded: its output within the pixel cap, the data that remains able
+// to hold every block of every component, and a frame whose coefficients are all kept (several
+// scans) itself within the cap. Checked before the codec allocates anything for the frame.
+bool FrameFits(jpeg_decompress_struct &C, const TJpegSource &Src, TStream *Stream) {
+  int64_t Blocks = 0;
+  for (int I = 0; I < C.num_components; ++I)
+    Blocks += int64_t(C.comp_info[I].width_in_blocks) * C.comp_info[I].height_in_blocks;
+  const bool MultiScan = C.progressive_mode || C.comps_in_scan < C.num_components;
+  if (Blocks <= 0 || (MultiScan && !ImageSizeAllowed(C.image_width, C.image_height)))
+    return false;
+  const int64_t Remaining = Stream->Size() - Stream->Position() + int64_t(Src.Pub.bytes_in_buffer);
+  const double BlocksPerByte = C.arith_code ? JpegArithmeticBlocksPerByte : JpegHuffmanBlocksPerByte;
+  return DeclaredSizeFits(C.output_width, C.output_height, Remaining,
+                          double(C.output_width) * C.output_height * BlocksPerByte / double(Blocks));
+}
+
 // Steps from the header to the last row; false when the codec failed (the flag is set).
 void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, TIOParamsVals &P,
             TIOProgressState &Progress, bool ParamsOnly, bool RawYCbCr, bool InvertCMYK) {
@@ -205,13 +221,11 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
     }
     return;
   }
-  // The container counts pixels in 32 bits: larger frames are refused before the codec
-  // allocates anything for them.
   if (!JpegCalcOutput(&C, &S.Err))
     return;
   P.WIDTH = int32_t(C.output_width);
   P.HEIGHT = int32_t(C.output_height);
-  if (int64_t(C.output_width) * C.output_height > INT32_MAX) {
+  if (!FrameFits(C, *S.Src, Stream)) {
     Progress.Abort();
     return;
   }

@@ -3,6 +3,10 @@
 
 #include "formats/png/pngfilt_p.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "imagecore/ImageLimits.h"
 #include "platform/base/Stream.h"
 
 namespace {
@@ -20,12 +24,59 @@ TPngContext *ContextOf(png_structp Png) {
 
 void Warning(png_structp, png_const_charp) {}
 
+uint32_t BigEndian32(const png_byte *B) {
+  return uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3];
+}
+
+// Reads the next chunk head the library may see into C.Head; false at the end of the stream.
+// An ancillary chunk that the stream cannot hold whole or that is too large is passed over.
+// Critical chunks pass as they are: IDAT is read piece by piece, the others are small to the
+// library, and one cut by the end of the file ends the read as any short read does.
+bool NextChunk(TPngContext &C) {
+  for (;;) {
+    if (C.Stream->Read(C.Head, 8) != 8)
+      return false;
+    const int64_t Length = BigEndian32(C.Head);
+    const int64_t Left = std::max<int64_t>(C.StreamEnd - C.Stream->Position(), 0);
+    const bool Ancillary = (C.Head[4] & 0x20) != 0;
+    if (!Ancillary || (Length + 4 <= Left && Length <= PngAncillaryChunkMax)) {
+      C.HeadLeft = 8;
+      C.BodyLeft = Length + 4;
+      return true;
+    }
+    C.Stream->SetPosition(C.Stream->Position() + std::min(Length + 4, Left));
+  }
+}
+
+// Serves up to Length bytes of the filtered chunk stream; the count served.
+int64_t Pull(TPngContext &C, png_bytep Data, int64_t Length) {
+  int64_t Done = 0;
+  while (Done < Length) {
+    int64_t Part = 0;
+    if (C.SignatureLeft > 0 || (C.HeadLeft == 0 && C.BodyLeft > 0)) {
+      int64_t &Left = C.SignatureLeft > 0 ? C.SignatureLeft : C.BodyLeft;
+      Part = C.Stream->Read(Data + Done, std::min(Length - Done, Left));
+      if (Part <= 0)
+        break;
+      Left -= Part;
+    } else {
+      if (C.HeadLeft == 0 && !NextChunk(C))
+        break;
+      Part = std::min<int64_t>(Length - Done, C.HeadLeft);
+      std::memcpy(Data + Done, C.Head + (8 - C.HeadLeft), size_t(Part));
+      C.HeadLeft -= int(Part);
+    }
+    Done += Part;
+  }
+  return Done;
+}
+
 void ReadData(png_structp Png, png_bytep Data, size_t Length) {
   TPngContext *C = ContextOf(Png);
   int64_t Got = 0;
   bool Failed = false;
   try {
-    Got = C->Stream->Read(Data, int64_t(Length));
+    Got = Pull(*C, Data, int64_t(Length));
   } catch (...) {
     C->Pending = std::current_exception();
     Failed = true;
@@ -71,6 +122,10 @@ bool PngCreateRead(TPngContext *C) {
     return false;
   }
   png_set_read_fn(C->Png, C, ReadData);
+  const auto Side = png_uint_32(std::min<int64_t>(MaxImagePixels, PNG_UINT_31_MAX));
+  png_set_user_limits(C->Png, Side, Side);
+  png_set_chunk_malloc_max(C->Png, png_alloc_size_t(PngAncillaryChunkMax));
+  png_set_chunk_cache_max(C->Png, png_uint_32(PngAncillaryChunkCount));
   return true;
 }
 

@@ -2,7 +2,6 @@
 // type to one of the container's formats, and the rows with their transparency.
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "formats/png/pngfilt.h"
 #include "formats/png/pngfilt_p.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/ImageLimits.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
 #include "platform/base/Exceptions.h"
@@ -92,6 +92,7 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
   TReadGuard G;
   TPngContext &C = G.C;
   C.Stream = Stream;
+  C.StreamEnd = Stream->Size();
   C.Aborting = Progress.Aborting;
   if (!PngCreateRead(&C)) {
     Progress.Abort();
@@ -142,10 +143,6 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
       Setup.Colour.gray = png_uint_16(B.g);
     }
   }
-  int Passes = 1;
-  if (!PngSetupRead(&C, &Setup, &Passes))
-    return Rethrow();
-
   Params.WIDTH = int32_t(W);
   Params.HEIGHT = int32_t(H);
   Params.BITSPERSAMPLE = Depth;
@@ -175,15 +172,22 @@ void ReadPNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TI
   Params.PNG_INTERLACED = Interlace != PNG_INTERLACE_NONE;
   if (ParamsOnly || !Bitmap)
     return;
+  // A size past the cap, or more than the rest of the file could hold at deflate's best ratio,
+  // is refused before the library or the container allocates rows for it.
+  const int64_t FileRowBytes = (int64_t(W) * png_get_channels(C.Png, C.Info) * Depth + 7) / 8;
+  const double RawBytes = double(H) * double(1 + FileRowBytes);
+  const int64_t Remaining = C.StreamEnd - Stream->Position();
+  if (!DeclaredSizeFits(W, H, Remaining, double(W) * H * DeflateBytesPerByte / RawBytes)) {
+    Progress.Abort();
+    return;
+  }
+  int Passes = 1;
+  if (!PngSetupRead(&C, &Setup, &Passes))
+    return Rethrow();
 
   const TPxPixelFormatId Format = Mono     ? px1Bit
                                   : Native ? (ColorType == PNG_COLOR_TYPE_PALETTE ? px8Palette : px8Gray)
                                            : pxRGB24;
-  // The container counts pixels in 32 bits: larger frames are refused before anything is made.
-  if (int64_t(W) * H > INT32_MAX) {
-    Progress.Abort();
-    return;
-  }
   try {
     Bitmap->Allocate(int(W), int(H), Format);
   } catch (const EOutOfMemory &) {

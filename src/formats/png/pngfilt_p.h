@@ -5,11 +5,17 @@
 // in them, and no C++ exception crosses the library's frames: a stream that raises inside a
 // callback is parked in Pending and rethrown by the caller after the jump.
 
+#include <cstdint>
 #include <exception>
 
 #include <png.h>
 
 class TStream;
+
+// Largest ancillary chunk (text, ICC profile, EXIF, unknown) read, and the most such chunks
+// kept; each also bounds what a compressed text or profile may inflate to.
+constexpr int64_t PngAncillaryChunkMax = 8 << 20;
+constexpr int PngAncillaryChunkCount = 256;
 
 struct TPngContext {
   png_structp Png = nullptr;
@@ -19,6 +25,13 @@ struct TPngContext {
   bool Quiet = false;         // the jump ends a short read: no abort flag
   bool HeaderRead = false;    // before it, a short read is a failure like any other
   std::exception_ptr Pending; // a stream exception caught in a callback
+  // The read callback walks the chunks as it serves them: an ancillary chunk that the stream
+  // cannot hold or that passes PngAncillaryChunkMax is passed over unseen.
+  int64_t StreamEnd = 0;
+  int64_t SignatureLeft = 8;
+  png_byte Head[8] = {};
+  int HeadLeft = 0;     // bytes of Head not yet served
+  int64_t BodyLeft = 0; // data and CRC of the current chunk not yet served
 };
 
 // Creates the read or write structure with the context's callbacks; false when either structure
@@ -28,7 +41,7 @@ bool PngCreateWrite(TPngContext *C);
 void PngDestroyRead(TPngContext *C);
 void PngDestroyWrite(TPngContext *C);
 
-// Reading.
+// Reading. PngCreateRead also sets the library's limits (image sides, chunk sizes and counts).
 bool PngReadInfo(TPngContext *C);
 // What the reader asks of the library before the rows.
 struct TPngReadSetup {

@@ -7,6 +7,7 @@
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/tiff/tiffilt_p.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/ColorConvert.h"
@@ -213,10 +214,9 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOPara
   if ((V.Compression == 6 || V.JPEGInterchangeFormat != 0) && V.JPEGProc <= 1) {
     ReadOldJpeg(Stream, Base, V, Bitmap, Progress);
   } else {
-    if (V.ImageWidth <= 0 || V.ImageLength <= 0 || V.ImageWidth > INT32_MAX || V.ImageLength > INT32_MAX ||
-        !CanDecode(V) ||
+    if (!CanDecode(V) ||
         // Uncompressed rows cannot take more bytes than the stream holds: a forged size.
-        V.ImageWidth * V.SamplesPerPixel > (Stream->Size() - Base) / V.ImageLength) {
+        !DeclaredSizeFits(V.ImageWidth, V.ImageLength, Stream->Size() - Base, 1.0 / V.SamplesPerPixel)) {
       Progress.Abort();
       return;
     }
