@@ -232,17 +232,24 @@ TEST_P(PdfOracle, RendersOurPixels) {
           else
             EXPECT_EQ(FirstDifference(Page.RGB, Want[size_t(K)]), -1) << "page " << K;
         }
-        // Poppler smooths images drawn at their own size (about 34 dB from the samples): its page
-        // 1 is a sanity check against swapped channels, inversion and misplacement.
+        // Poppler interpolates images enlarged less than four times (its own size too): page 1
+        // at four times the size, sampled at each pixel's centre, holds the samples.
         const QString Pop = Dir.file(QStringLiteral("pop"));
         RunTool(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"), File, Pop});
-        TPage Page;
-        ASSERT_TRUE(ReadPnm(twtest::ReadFile(Pop + QStringLiteral(".ppm")), Page));
-        ASSERT_EQ(Page.RGB.size(), Want[0].size());
-        if (!Bilevel) {
-          EXPECT_GE(Psnr(Page.RGB, Want[0]), 28.0);
-        }
+                {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-singlefile"), File, Pop});
+        TPage Big;
+        ASSERT_TRUE(ReadPnm(twtest::ReadFile(Pop + QStringLiteral(".ppm")), Big));
+        ASSERT_EQ(Big.W, 4 * 37);
+        ASSERT_EQ(Big.H, 4 * 23);
+        std::vector<uint8_t> Sampled;
+        for (int Y = 0; Y < 23; ++Y)
+          for (int X = 0; X < 37; ++X)
+            for (int K = 0; K < 3; ++K)
+              Sampled.push_back(Big.RGB[(size_t(4 * Y + 2) * Big.W + size_t(4 * X + 2)) * 3 + K]);
+        if (Lossy)
+          EXPECT_GE(Psnr(Sampled, Want[0]), 38.0);
+        else
+          EXPECT_EQ(FirstDifference(Sampled, Want[0]), -1) << "poppler";
       }
   }
 }
