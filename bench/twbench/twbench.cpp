@@ -18,6 +18,11 @@
 //                              QUALITY 0 the shear rotator, 1 bilinear, 2 bicubic; black corners
 //   twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS
 //                              hue in degrees, saturation and lightness in percent
+//   twbench scan FOLDER [ORDER]
+//                              the browser's scan of FOLDER (images, folders, no dot-names),
+//                              sorted as the browser sorts by ORDER (0..9, default 0): one line
+//                              per item, folders first: name, type, dimension, size and date,
+//                              separated by tabs
 // The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
 // images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -38,6 +44,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include "controls/FolderScan.h"
+#include "controls/ListSort.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -77,7 +85,8 @@ int Usage() {
                      "       twbench render IN W H ZOOM FILTER OUT.pam\n"
                      "       twbench blur IN OUT.pam SIGMA\n"
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
-                     "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS"));
+                     "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
+                     "       twbench scan FOLDER [ORDER]"));
   return 2;
 }
 
@@ -377,6 +386,36 @@ int Operation(TImgIO &IO, const QStringList &Args) {
   return WritePam(B, Args[2]);
 }
 
+// The browser's scan: records, name keys, sort, texts; timing on stderr.
+int Scan(const QStringList &Args) {
+  int Order = 0;
+  if (Args.size() == 3 && (!ParseInt(Args[2], Order) || Order < 0 || Order > 9))
+    return Usage();
+  QElapsedTimer T;
+  T.start();
+  TScanOptions O;
+  const QStringList Ext = ExtensionFilterFor(0);
+  O.Extensions = QSet<QString>(Ext.begin(), Ext.end());
+  TScanResult R = EnumerateFolder(Args[1], O);
+  if (R.Error != 0)
+    return Fail(QStringLiteral("cannot read %1: %2").arg(Args[1], QString::fromLocal8Bit(std::strerror(R.Error))));
+  QString Text;
+  for (bool Folders : {true, false}) {
+    std::vector<TMyMCThumbnail *> L;
+    for (auto &P : Folders ? R.Folders : R.Files)
+      L.push_back(P.get());
+    if (TRecordCompare Compare = ScanCompareOf(Order, Folders, false))
+      SortRecordPointers(L, Compare);
+    for (const TMyMCThumbnail *P : L) {
+      const TItemTexts X = ScanItemTexts(*P);
+      Text += P->FileName + u'\t' + X.Type + u'\t' + X.Dimension + u'\t' + X.Size + u'\t' + X.Date + u'\n';
+    }
+  }
+  std::fputs(Text.toUtf8().constData(), stdout);
+  Timing("scan", T);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -390,8 +429,11 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("render") && Args.size() == 7) ||
         (Command == QLatin1String("blur") && Args.size() == 4) ||
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
-        (Command == QLatin1String("hsl") && Args.size() == 6)))
+        (Command == QLatin1String("hsl") && Args.size() == 6) ||
+        (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3))))
     return Usage();
+  if (Command == QLatin1String("scan"))
+    return Scan(Args);
   InitImageCore();
   int Result = 1;
   try {

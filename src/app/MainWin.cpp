@@ -233,11 +233,14 @@ void TMainWin::keyPressEvent(QKeyEvent *Event) {
 }
 
 void TMainWin::closeEvent(QCloseEvent *Event) {
-  // Until the shutdown sequence exists, closing saves the settings once and quits.
-  FReady = false;
+  // Until the shutdown sequence exists, closing saves the frame's state and the settings once.
   if (!FSettingsSaved) {
     FSettingsSaved = true;
+    if (FMainFrame)
+      FMainFrame->SaveFrameSettings();
+    FReady = false;
     SaveSettings();
   }
+  FReady = false;
   Event->accept();
 }

@@ -5,7 +5,7 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QListWidget>
+#include "browser/PreviewSwitch.h"
 #include <QMenu>
 
 #include "app/MainWinCommands_p.h"
@@ -42,7 +42,7 @@ void TMainWin::FileProperties1Click(QObject *) {
 
 void TMainWin::MenuPreviewClick(QObject *) {
   if (FMainFrame)
-    FMainFrame->PreviewSwitch.Rolled = !FMainFrame->PreviewSwitch.Rolled;
+    FMainFrame->PreviewSwitch->SetRolled(!FMainFrame->PreviewSwitch->Rolled());
 }
 
 // ---- Tag

@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Timer.h"
@@ -103,14 +104,14 @@ void TMainWin::WMCopyData(TMessage &Message) {
     if (FileExistsNotDir(Path)) {
       Path = ShellNormalizedPath(Path);
       const QString Folder = AddTrailingBackslash(QFileInfo(Path).path());
-      Fr->DirTree.RootAtDesktopUnlessHeld(Folder);
+      Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
       Fr->FFocusFileAfterFill = Path;
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
       if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
-        if (!Fr->DirTree.Holds(Folder))
-          Fr->DirTree.RootAtDesktop();
+        if (!Fr->DirTree->Holds(Folder))
+          Fr->DirTree->RootAtDesktop();
         Fr->GoToFolderDeferred(Folder);
       }
       Fr->SelectAndShowFile(Path);

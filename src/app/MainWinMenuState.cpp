@@ -21,6 +21,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "browser/MainFrame.h"
+#include "browser/PreviewSwitch.h"
 
 namespace {
 
@@ -108,22 +109,22 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
 
   const bool BrowserOn = Fr->BntTree->isChecked();
   if (View1->isEnabled()) {
-    MenuPreview->setChecked(Fr->PreviewSwitch.Rolled);
-    MenuPreview->setText(Fr->PreviewSwitch.Hint);
+    MenuPreview->setChecked(Fr->PreviewSwitch->Rolled());
+    MenuPreview->setText(Fr->PreviewSwitch->Hint());
     MenuPreview->setEnabled(BrowserOn);
   }
   Reload1->setEnabled(!Fr->CurrentFile.isEmpty());
   BrowserView1->setEnabled(BrowserOn);
   if (BrowserOn) {
-    Folder_IconView->setChecked(Fr->ViewStyle == vsList);
-    Folder_ReportView->setChecked(Fr->ViewStyle == vsReport);
-    Folder_ThumbnailView->setChecked(Fr->ViewStyle == vsIcon);
+    Folder_IconView->setChecked(Fr->ListView->ViewStyle() == vsList);
+    Folder_ReportView->setChecked(Fr->ListView->ViewStyle() == vsReport);
+    Folder_ThumbnailView->setChecked(Fr->ListView->ViewStyle() == vsIcon);
   }
   const bool Selected = Fr->SelectedCount() > 0;
   for (QAction *A : {BatchConvertSelectedImages1, BatchRenameSelectedImages1, ChangeTimestamp1,
                      RemoveJPEGMetadata1, JPEGLosslessRotate1, CompareSelectedImages1, SetasWallpaper1})
     A->setEnabled(Selected);
-  ShowTaggedFilesOnly1->setChecked(Fr->FShowTaggedOnly);
+  ShowTaggedFilesOnly1->setChecked(Fr->FTaggedOnly);
   PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
   PopupMenuToClipboard->setChecked(S.ScreenCaptureDestionation == 1);
   PopupMenuToFile->setChecked(S.ScreenCaptureDestionation == 2);

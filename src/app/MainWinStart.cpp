@@ -6,7 +6,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
+#include "browser/PreviewSwitch.h"
+#include "controls/ShellFolderTree.h"
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -124,13 +125,13 @@ void TMainWin::RunStartFile() {
   if (FolderExistsQuiet(Folder)) {
     Fr->FFocusFileAfterFill = F;
     if (Fr->PreviewIsMinimized())
-      Fr->PreviewSwitch.Rolled = true;
+      Fr->PreviewSwitch->SetRolled(true);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     // The blank marks the file as not yet matched to a list item while its folder opens.
     Fr->CurrentFile = F + u' ';
     if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
-      Fr->DirTree.RootAtDesktopUnlessHeld(Folder);
+      Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       Fr->GoToStartFolder(Folder);
     }
     Fr->CurrentFile = F; // exactly: a name may end in blanks
@@ -164,16 +165,16 @@ void TMainWin::RunStartFolder() {
   if (!S.LastFolderRoot.isEmpty() && !FolderExistsQuiet(S.LastFolderRoot))
     S.LastFolderRoot = AnsiString();
   if (!S.LastFolderRoot.isEmpty()) {
-    Fr->DirTree.ClearNodes();
-    Fr->DirTree.RootAt(S.LastFolderRoot);
+    Fr->DirTree->ClearNodes();
+    Fr->DirTree->RootAt(S.LastFolderRoot);
   }
 
   Fr->FImmediateDisplay = true;
   try {
-    if (Fr->DirTree.Holds(T))
+    if (Fr->DirTree->Holds(T))
       Fr->GoToStartFolder(T);
     else
-      Fr->GoToStartFolder(Fr->DirTree.SelectedFolder());
+      Fr->GoToStartFolder(Fr->DirTree->SelectedFolder());
   } catch (...) {
   }
   Fr->FImmediateDisplay = false;

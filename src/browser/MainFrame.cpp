@@ -1,108 +1,150 @@
+// The frame's construction, set-up, colours and icons, and its shutdown.
+
 #include "MainFrame.h"
 
+#include <cmath>
+
 #include <QAction>
-#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileIconProvider>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QTreeView>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "app/StringCollection99.h"
+#include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/PreviewSwitch.h"
+#include "controls/FileListModel.h"
+#include "controls/ShellFolderTree.h"
+#include "controls/ThumbnailDelegate.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Graphics.h"
 #include "platform/Messager.h"
+#include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+
+namespace {
+
+// Sets SNN of a collection from the texts by number.
+void SetTexts(TMyStringCollection99 *C, std::initializer_list<std::pair<int, const char *>> Texts) {
+  for (const auto &[N, Text] : Texts)
+    C->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+                   QVariant::fromValue(AnsiString(Text)));
+}
+
+} // namespace
 
 TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
+  FolderEnumerator = EnumerateFolder;
+  try {
+    BuildStringCollections();
+    BuildForm();
+    BuildMenus();
+    BuildTreePopupMenu();
+    BindHandlers();
+    LoadToolbarIcons(false);
+    SetMessageButtons(85);
+    if (FOwner->ProgramSettings())
+      DirTree->SetShowHidden(Settings().ShowHiddenFiles);
+    ApplyBrowserColors();
 
-  auto *Layout = new QVBoxLayout(this);
-  auto *Top = new QHBoxLayout();
-  BntTree = new QToolButton(this);
-  BntTree->setObjectName(QStringLiteral("BntTree"));
-  BntTree->setText(QStringLiteral("Browser"));
-  BntTree->setCheckable(true);
-  BntTree->setChecked(true);
-  Top->addWidget(BntTree);
-  HistroyList = new TMyFolderListComboBox(this);
-  HistroyList->setObjectName(QStringLiteral("HistroyList"));
-  Top->addWidget(HistroyList, 1);
-  chkSmooth = new QCheckBox(QStringLiteral("Smooth"), this);
-  chkSmooth->setObjectName(QStringLiteral("chkSmooth"));
-  Top->addWidget(chkSmooth);
-  Layout->addLayout(Top);
-
-  FStateText = new QLabel(this);
-  FStateText->setObjectName(QStringLiteral("StateText"));
-  FStateText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FStateText->setWordWrap(true);
-  Layout->addWidget(FStateText);
-  ListView = new QListWidget(this);
-  ListView->setObjectName(QStringLiteral("ListView"));
-  ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Layout->addWidget(ListView, 1);
-
-  GoFullScreenTimer = new TTimer(this);
-  GoFullScreenTimer->setObjectName(QStringLiteral("GoFullScreenTimer"));
-  GoFullScreenTimer->SetEnabled(false);
-  GoFullScreenTimer->OnTimer = [this](QObject *) {
-    GoFullScreenTimer->SetEnabled(false);
-    ToggleFullScreen();
-  };
-  Messager = new TMessager(this);
-  Messager->SetName(QStringLiteral("Messager"));
-
-  for (int I = 0; I < FolderIconIndex; ++I)
-    MenuImageList.append(QIcon());
-  MenuImageList.append(QFileIconProvider().icon(QFileIconProvider::Folder));
-
-  QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
-  if (DBPath.open(QIODevice::ReadOnly))
-    FDBPathLines =
-        QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-  BuildMenus();
-  ShowState();
+    // The thumbnail database path file: "*" in front switches the database off.
+    QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
+    if (DBPath.open(QIODevice::ReadOnly)) {
+      FDBPathLines =
+          QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+      if (!FDBPathLines.isEmpty() && FDBPathLines.first().startsWith(u'*')) {
+        FDBPathLines.first().remove(0, 1);
+        ThumbDBEnabled = false;
+      }
+      if (FDBPathLines.isEmpty() || !FolderExistsQuiet(FDBPathLines.first()))
+        FDBPathLines.clear();
+    }
+    const QScreen *Screen = QGuiApplication::primaryScreen();
+    HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
+  } catch (...) {
+  }
 }
 
 TMainFrame::~TMainFrame() = default;
 
-void TMainFrame::BuildMenus() {
-  EditWith1 = new QMenu(QStringLiteral("Edit with External Program"), this);
-  EditWith1->setObjectName(QStringLiteral("EditWith1"));
-  EditWith1->menuAction()->setObjectName(QStringLiteral("EditWith1"));
-  EditWith1->addSeparator()->setObjectName(QStringLiteral("N2"));
-  QAction *AddRemove = EditWith1->addAction(QStringLiteral("Add/Remove Programs"));
-  AddRemove->setObjectName(QStringLiteral("AddRemovePrograms1"));
-  connect(AddRemove, &QAction::triggered, this, [this] { Context_AddRemoveProgramsClick(); });
-  connect(EditWith1, &QMenu::aboutToShow, this, [this] { FOwner->EditWith1Click(EditWith1); });
-
-  FavoritePopupMenu = new QMenu(this);
-  FavoritePopupMenu->setObjectName(QStringLiteral("FavoritePopupMenu"));
-  QAction *Add = FavoritePopupMenu->addAction(QStringLiteral("Add Folder to Favorites"));
-  Add->setObjectName(QStringLiteral("AddtoFavorites1"));
-  connect(Add, &QAction::triggered, this, [this] { FOwner->AddCurrentFoldert1Click(nullptr); });
-  QAction *Organize = FavoritePopupMenu->addAction(QStringLiteral("Organize Favorites"));
-  Organize->setObjectName(QStringLiteral("OrganizeFavorites1"));
-  connect(Organize, &QAction::triggered, this, [this] { FOwner->OrganizeFavorites1Click(nullptr); });
-  FavoritePopupMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
-
-  Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
-  Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
+TProgramSettings &TMainFrame::Settings() const {
+  return *FOwner->ProgramSettings();
 }
 
-void TMainFrame::ShowState() {
-  const QString None = QStringLiteral("(none)");
-  FStateText->setText(
-      QStringLiteral("Folder: %1\nFile: %2")
-          .arg(FCurrentFolder.isEmpty() ? None : FCurrentFolder, CurrentFile.isEmpty() ? None : CurrentFile));
+bool TMainFrame::MainWinReady() const {
+  return FOwner->FReady && FOwner->ProgramSettings();
+}
+
+QString TMainFrame::Msg(int Number) const {
+  return MyStringCollection->property(QStringLiteral("S%1").arg(Number, 2, 10, QLatin1Char('0')).toLatin1().constData())
+      .value<AnsiString>();
+}
+
+void TMainFrame::BuildStringCollections() {
+  MyStringCollection = new TMyStringCollection99(this);
+  MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
+  SetTexts(MyStringCollection,
+           {{7, "Database is turned off. To turn on database again, go to the \"Thumbnail\" tab in Settings "
+                "(Press F12)."},
+            {8, "Background thread is busy scanning the current folder, try it later!"},
+            {18, "Background thread is busy scanning the current folder, try it later!"},
+            {27, "Cannot create the specified folder: %1%"},
+            {48, "Custom Sort"},
+            {50, "Browser View"},
+            {51, "Switch to Browser View"},
+            {52, "Windowed View"},
+            {53, "Switch to Windowed View"},
+            {55, "Sorting by image type ..."},
+            {56, "Sorting by dimension ..."},
+            {57, "Sorting by size ..."},
+            {58, "Sorting by date ..."},
+            {59, "Sorting by filename ..."},
+            {60, "Shuffling the order of images ..."},
+            {67, "%1% Folders"},
+            {68, "%1% Files (%2%)"},
+            {71, "No supported files in the selected folder"},
+            {72, "No tagged files in the selected folder"},
+            {76, "Invalid folder name! No \"\\\" or \"/\" is allowed."},
+            {77, "Folder already exists."},
+            {79, "Create Folder"},
+            {80, "New folder name:"},
+            {84, "Navigator"},
+            {98, "The folder cannot be read: %1%"},
+            {99, "Cannot rename the folder: %1%"}});
+  MyStringCollection2 = new TMyStringCollection99(this);
+  MyStringCollection2->SetName(QStringLiteral("MyStringCollection2"));
+  SetTexts(MyStringCollection2,
+           {{38, "Make"},
+            {39, "Model"},
+            {40, "Software"},
+            {41, "Date/Time"},
+            {42, "Exposure Time"},
+            {43, "Exposure Program"},
+            {44, "Exposure Bias"},
+            {45, "F Number"},
+            {46, "Max Aperture"},
+            {47, "ISO Speed ratings"},
+            {48, "Flash"},
+            {49, "Focal Length"},
+            {50, "35mm Equivalent"},
+            {51, "Metering Mode"},
+            {53, "GPS"}});
 }
 
 QString TMainFrame::GetThumbDBFileName() const {
@@ -130,6 +172,225 @@ int TMainFrame::ShowModalForm(QWidget *Form) {
   return Result;
 }
 
+void TMainFrame::SetMessageButtons(int Width) {
+  Messager->ButtonWidth = Width;
+  if (FOwner->StandardMsgs) {
+    const TMsgDlgBtn Buttons[] = {mbOK, mbCancel, mbYes, mbNo, mbYesToAll, mbNoToAll};
+    for (int I = 0; I < 6; ++I)
+      Messager->SetButtonCaption(
+          Buttons[I], FOwner->StandardMsgs->property(QStringLiteral("S%1").arg(I + 1, 2, 10, QLatin1Char('0'))
+                                                         .toLatin1()
+                                                         .constData())
+                          .value<AnsiString>());
+  }
+}
+
+void TMainFrame::Initialize() {
+  try {
+    TProgramSettings &S = Settings();
+    FFolderCount = FFileCount = FTaggedCount = 0;
+    FolderTotalBytes = 0;
+    const int Style = S.BrowserType;
+    ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
+    CheckViewButtons();
+    FHideFileNames = !S.ShowFileName;
+    BuildExtensionFilter();
+    // The cache does not exist yet: the size index comes from the setting.
+    ThumbnailSizeIndex = S.ThumbnailSize >= 0 && S.ThumbnailSize <= 4 ? S.ThumbnailSize : 2;
+    const QSize Size = ThumbnailSizeOfIndex(ThumbnailSizeIndex);
+    ThumbnailWidth = Size.width();
+    ThumbnailHeight = Size.height();
+    FCurrentFolder.clear();
+    FCurrentFolderID = TFolderID();
+    FVirtualFolder = false;
+    FPendingFolderID = TFolderID();
+    FRescanPending = false;
+    FFocusFileAfterFill.clear();
+    FFocusIndexAfterFill = FPreviousFolderIndex = -1;
+    ThumbThreadDone = true;
+    LoadCursors();
+    static const int Zooms[] = {10, 15, 20, 25, 30};
+    if (std::find(std::begin(Zooms), std::end(Zooms), S.MagnifierZoom) == std::end(Zooms))
+      S.MagnifierZoom = 20;
+    FMagnifierZoom = S.MagnifierZoom / 10.0;
+    static const int Sizes[] = {0, 100, 150, 200, 300, 400, 500, 550, 600, 650};
+    if (std::find(std::begin(Sizes), std::end(Sizes), S.MagnifierSize) == std::end(Sizes))
+      S.MagnifierSize = 500;
+    FMagnifierSize = S.MagnifierSize;
+    if (S.ScreenCaptureDestionation < 0 || S.ScreenCaptureDestionation > 2)
+      S.ScreenCaptureDestionation = 0;
+    {
+      const QSignalBlocker Block(BrowserContentList);
+      BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
+    }
+    ListView->ThumbDelegate()->ShowTips = S.ShowFloatingHintBox;
+    if (!ThumbDBEnabled)
+      S.EnableImageTagging = false;
+    ApplyTaggingLayout();
+    if (S.LastSortOrder < 0 || S.LastSortOrder > 9)
+      S.LastSortOrder = 0;
+    SelectSortComboItem(S.LastSortOrder);
+    if (S.PanSelect < 0 || S.PanSelect > 3)
+      S.PanSelect = 0;
+    if (S.PanSelect > 0)
+      SetPanSelectMode(S.PanSelect);
+    DirTree->SetShowHidden(S.ShowHiddenFiles);
+    ApplyBrowserColors();
+    FInitialized = true;
+  } catch (...) {
+  }
+}
+
+void TMainFrame::RestorePanelSizes() {
+  try {
+    TProgramSettings &S = Settings();
+    PreviewSwitch->Tag = 1;
+    const int Left = std::min(FOwner->width() - ThumbnailWidth - 50, std::max(S.LeftPanelW, 1));
+    const int Total = std::max(VSpliter->width(), FOwner->width());
+    VSpliter->setSizes({Left, std::max(Total - Left, 1)});
+    const int Height = std::max(HSpliter->height(), FOwner->height() - 60);
+    if (S.PreviewMinimized) {
+      PreviewSwitch->SetRolled(false);
+      HSpliter->handle(1)->hide();
+      HSpliter->setSizes({Height, PreviewSwitch->sizeHint().height()});
+      ImageMainPanel1->hide();
+    } else {
+      const int Preview = std::min(FOwner->height() - 150, std::max(S.ImageMainPanelH, 5));
+      PreviewSwitch->SetRolled(true);
+      HSpliter->setSizes({std::max(Height - Preview, 1), Preview});
+    }
+    PreviewSwitch->Tag = 0;
+  } catch (...) {
+    PreviewSwitch->Tag = 0;
+  }
+}
+
+void TMainFrame::LoadToolbarIcons(bool Repaint) {
+  const QString File = DataFolder() + QStringLiteral("TWPXIcons.png");
+  QImage Strip;
+  if (!QFile::exists(File) || !Strip.load(File))
+    return; // the buttons keep their texts
+  FIconStrip = Strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  auto Cell = [this](int X0, int Y, int Size, int Index) {
+    return QPixmap::fromImage(FIconStrip.copy((Size + 1) * Index + X0, Y, Size, Size));
+  };
+  auto SetGlyph = [&](QToolButton *B, int Index) {
+    if (B)
+      B->setIcon(QIcon(Cell(6, 9, 20, Index)));
+  };
+  auto SetGlyphPair = [&](QToolButton *B, int X0, int Y, int Size, int Normal, int Disabled) {
+    if (!B)
+      return;
+    QIcon Icon;
+    Icon.addPixmap(Cell(X0, Y, Size, Normal), QIcon::Normal);
+    Icon.addPixmap(Cell(X0, Y, Size, Disabled), QIcon::Disabled);
+    B->setIcon(Icon);
+  };
+  const std::pair<QToolButton *, int> Big[] = {
+      {BntDownload, 0}, {BntOpen, 1},      {BntPlayPrev, 3},     {BntPlayNext, 4}, {BntResize, 7},
+      {BntCrop, 8},     {BntTextBoard, 9}, {Bnt_90, 10},         {Bnt90, 11},      {BntCompareImage, 12},
+      {BntSlideShow, 13}, {BntScreen, 14}, {BntEmail, 15},       {BntImagePrint, 16}, {BntSettings, 17},
+      {BntFullScreen2, 19}, {BntImageExit, 20}, {BntTree, 18}};
+  for (const auto &[B, I] : Big)
+    SetGlyph(B, I);
+  SetGlyphPair(BntSaveAs, 6, 9, 20, 2, 21);
+  SetGlyphPair(BntZoomIn, 6, 9, 20, 5, 22);
+  SetGlyphPair(BntZoomOut, 6, 9, 20, 6, 23);
+  SetGlyphPair(BntFolderPrev, 6, 38, 16, 0, 1);
+  SetGlyphPair(BntFolderNext, 6, 38, 16, 2, 3);
+  const std::pair<QToolButton *, int> Small[] = {
+      {ParentButton2, 4}, {BntRefreshFolder, 5}, {BntFavorite, 6}, {NewFolderButton, 7},
+      {BntCopyTo, 8},     {BntMoveTo, 9},        {BntDelete, 10},  {TumbnailsButton, 11},
+      {DetailsButton, 12}, {IconListButton, 13}, {BntClearHistory, 14}};
+  for (const auto &[B, I] : Small)
+    if (B)
+      B->setIcon(QIcon(Cell(6, 38, 16, I)));
+  for (QToolButton *B : findChildren<QToolButton *>())
+    if (!B->icon().isNull())
+      B->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  if (Repaint) {
+    ImageControlPanel->update();
+    ShellControl->update();
+  }
+}
+
+void TMainFrame::ApplyBrowserColors() {
+  if (!FOwner->ProgramSettings())
+    return;
+  const TProgramSettings &S = Settings();
+  QPalette TreePal = DirTree->palette();
+  TreePal.setColor(QPalette::Base, ToQColor(S.FolderTreeBKColor));
+  TreePal.setColor(QPalette::Text, ToQColor(S.FolderTreeTextColor));
+  DirTree->setPalette(TreePal);
+  DirTree->setMouseTracking(S.HotTrack);
+  for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(ListView->IconView()),
+                               static_cast<QAbstractItemView *>(ListView->ReportView())}) {
+    QPalette P = V->palette();
+    P.setColor(QPalette::Base, ToQColor(S.BrowserBKColor));
+    P.setColor(QPalette::Text, ToQColor(S.BrowserTextColor));
+    V->setPalette(P);
+  }
+  for (QLabel *L : {NoItemsMessage, RetrieveingInfoMessage})
+    L->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid palette(mid); "
+                                    "padding: 6px; }")
+                         .arg(ToQColor(S.BrowserBKColor).name(), ToQColor(S.BrowserTextColor).name()));
+  QPalette ImagePal = ImagePanel->palette();
+  ImagePal.setColor(QPalette::Window, ToQColor(S.NormalBKColor));
+  ImagePanel->setPalette(ImagePal);
+  ListView->ThumbDelegate()->SetSettings(CellSettings());
+  if (isVisible())
+    ListView->Repaint();
+}
+
+void TMainFrame::SaveFrameSettings() {
+  try {
+    TProgramSettings &S = Settings();
+    ReleaseResources();
+    S.ThumbnailSize = ThumbnailSizeIndex; // 0 .. 4, index 0 included
+    S.MagnifierSize = FMagnifierSize;
+    S.MagnifierZoom = static_cast<int>(std::lround(FMagnifierZoom * 10));
+    S.ImageViewerPath = DirTree->SelectedFolder();
+    if (BntTree->isChecked()) {
+      S.LeftPanelW = LeftPanel->width();
+      if (PreviewSwitch->Rolled())
+        S.ImageMainPanelH = ImageMainPanel->height();
+    } else {
+      if (FSavedLeftPanelWidth > 0 && FSavedLeftPanelWidth < width())
+        S.LeftPanelW = FSavedLeftPanelWidth;
+      if (PreviewSwitch->Rolled() && FSavedPreviewHeight > 0 && FSavedPreviewHeight < ImageMainPanel->height() - 10)
+        S.ImageMainPanelH = FSavedPreviewHeight;
+    }
+    // The 50 newest history entries, one folder a line.
+    QStringList Lines;
+    for (int I = 0; I < HistroyList->count() && I < 50; ++I)
+      Lines << HistroyList->itemText(I);
+    while (HistroyList->count() > 50)
+      HistroyList->removeItem(50);
+    QSaveFile F(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
+    if (F.open(QIODevice::WriteOnly)) {
+      F.write((Lines.join(QStringLiteral("\r\n")) + (Lines.isEmpty() ? "" : "\r\n")).toUtf8());
+      F.commit();
+    }
+  } catch (...) {
+  }
+}
+
+void TMainFrame::ReleaseResources() {
+  try {
+    WaitForThumbThread();
+  } catch (...) {
+  }
+  try {
+    ListView->Model()->Clear();
+  } catch (...) {
+  }
+  try {
+    StopFolderMonitor();
+  } catch (...) {
+  }
+  PlaceholderBitmaps.clear();
+}
+
 void TMainFrame::SetPanSelectMode(int Mode) {
   if (Mode < 0 || Mode > 3)
     return;
@@ -143,14 +404,48 @@ void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
     FOwner->ProgramSettings()->ScreenCaptureDestionation = Item->property("Tag").toInt() - 1;
 }
 
-bool TMainFrame::IsBrowserView() const {
-  return !IsFullScreen() && BntTree->isChecked();
+double TMainFrame::GPSTextToDegrees(const QString &Text, const QString &Hemisphere) {
+  const qsizetype Blank = Text.indexOf(u' '), Minute = Text.indexOf(u'\''), Second = Text.indexOf(u'"');
+  if (Blank <= 0 || Minute <= Blank || Second <= Minute)
+    return 0;
+  auto Number = [](QStringView S) {
+    bool Ok = false;
+    const double V = S.trimmed().toDouble(&Ok);
+    return Ok && std::isfinite(V) ? V : 0.0;
+  };
+  const QStringView V(Text);
+  const double Degrees = Number(V.left(Blank)) + Number(V.mid(Blank + 1, Minute - Blank - 1)) / 60 +
+                         Number(V.mid(Minute + 1, Second - Minute - 1)) / 3600;
+  const QString H = Hemisphere.trimmed().toUpper();
+  return H == u"S" || H == u"W" ? -Degrees : Degrees;
 }
 
-bool TMainFrame::IsWindowedViewer() const {
-  return !IsFullScreen() && !BntTree->isChecked();
-}
+void TMainFrame::BuildMenus() {
+  EditWith1 = new QMenu(QStringLiteral("Edit with External Program"), this);
+  EditWith1->setObjectName(QStringLiteral("EditWith1"));
+  EditWith1->menuAction()->setObjectName(QStringLiteral("EditWith1"));
+  EditWith1->addSeparator()->setObjectName(QStringLiteral("N2"));
+  QAction *AddRemove = EditWith1->addAction(QStringLiteral("Add/Remove Programs"));
+  AddRemove->setObjectName(QStringLiteral("AddRemovePrograms1"));
+  connect(AddRemove, &QAction::triggered, this, [this] { Context_AddRemoveProgramsClick(); });
+  connect(EditWith1, &QMenu::aboutToShow, this, [this] { FOwner->EditWith1Click(EditWith1); });
 
-int TMainFrame::SelectedCount() const {
-  return static_cast<int>(ListView->selectedItems().size());
+  FavoritePopupMenu = new QMenu(this);
+  FavoritePopupMenu->setObjectName(QStringLiteral("FavoritePopupMenu"));
+  QAction *Add = FavoritePopupMenu->addAction(QStringLiteral("Add Folder to Favorites"));
+  Add->setObjectName(QStringLiteral("AddtoFavorites1"));
+  connect(Add, &QAction::triggered, this, [this] { FOwner->AddCurrentFoldert1Click(nullptr); });
+  QAction *Organize = FavoritePopupMenu->addAction(QStringLiteral("Organize Favorites"));
+  Organize->setObjectName(QStringLiteral("OrganizeFavorites1"));
+  connect(Organize, &QAction::triggered, this, [this] { FOwner->OrganizeFavorites1Click(nullptr); });
+  FavoritePopupMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
+  BntFavorite->setMenu(FavoritePopupMenu);
+  BntFavorite->setPopupMode(QToolButton::InstantPopup);
+
+  Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
+  Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
+
+  for (int I = 0; I < FolderIconIndex; ++I)
+    MenuImageList.append(QIcon());
+  MenuImageList.append(QFileIconProvider().icon(QFileIconProvider::Folder));
 }

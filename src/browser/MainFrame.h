@@ -3,34 +3,48 @@
 // windows drive the browser, the viewer and the tools through it. Built by the main window's
 // deferred start, owned by the main window. GUI thread only.
 //
-// This is the frame's skeleton: the fields and components the main window uses, a few real
-// routines (thumbnail database name, modal forms, mouse mode, capture destination) and one stub
-// per routine the main window calls. A stub notes its call (StubLog.h) and keeps the least state
-// it implies: ShowImageFile sets CurrentFile, the folder routines set FCurrentFolder. The stubs
-// are grouped by the area that replaces them: browser, viewer, editing, tools (MainFrame*Stubs.cpp).
+// The browser is built: the folder tree, the file list over its records with sorting, cells and
+// styles, the layouts and the tree's navigation (MainFrame*.cpp by area). Routines of areas
+// built later are stubs that note their call (StubLog.h) and keep the least state they imply;
+// they are grouped by the area that replaces them (MainFrame*Stubs.cpp).
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include "controls/FileListView.h"
+#include "controls/FolderScan.h"
 #include "platform/base/DateTime.h"
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
+class QProgressBar;
+class QSplitter;
 class QToolButton;
+class QTreeWidgetItem;
 class TMainWin;
 class TMessager;
 class TMyFolderListComboBox;
+class TMyStringCollection99;
+class TPreviewSwitch;
+class TProgramSettings;
+class TPxBitmap;
+class TShellFolderTree;
 class TTimer;
+struct TThumbCellSettings;
 
 // The viewer's image view, as far as the main window uses it.
 class TImgViewStub {
@@ -45,27 +59,6 @@ public:
   void Update();
 };
 
-// The folder tree, as far as the main window uses it: where it is rooted.
-class TDirTreeStub {
-public:
-  bool RootedAtDesktop = true;
-  QString RootFolder; // when not rooted at the desktop
-  void ClearNodes();
-  void RootAtDesktop();
-  void RootAt(const QString &Folder);
-  QString SelectedFolder() const;
-  // Whether the tree shows Folder: always when rooted at the desktop.
-  bool Holds(const QString &Folder) const;
-  // Clears the nodes and roots the tree at the desktop unless it shows Folder already.
-  void RootAtDesktopUnlessHeld(const QString &Folder);
-};
-
-// The preview's roll-out switch: rolled out (preview shown) or in.
-struct TPreviewSwitchStub {
-  bool Rolled = true;
-  QString Hint = QStringLiteral("Minimize Preview");
-};
-
 // The full-screen window, as far as the hand-over uses it.
 class TFullScreenWindow : public QObject {
   Q_OBJECT
@@ -77,8 +70,12 @@ public:
   void BringToFront();
 };
 
-// The file list's view styles.
-enum TFileListStyle { vsList, vsReport, vsIcon };
+// The file list's view styles (thumbnails are vsIcon).
+using TFileListStyle = TViewStyle;
+
+// The folder scan the frame runs: EnumerateFolder, replaceable so that tests can make a folder
+// fail as the system would.
+using TFolderEnumerator = std::function<TScanResult(const QString &Folder, const TScanOptions &Options)>;
 
 class TMainFrame : public QWidget {
   Q_OBJECT
@@ -90,80 +87,247 @@ public:
 
   // ---- State the main window reads and writes
   QString CurrentFile;         // the shown file, exactly as given
-  QString FCurrentFolder;      // the browser's folder
+  QString FCurrentFolder;      // the open folder with "/", "*" for the Computer folder
+  TFolderID FCurrentFolderID;  // the open folder
+  bool FVirtualFolder = false; // the open folder has no path
+  QString FPreviousFolder;     // the folder open before, without "/"
   QString FFocusFileAfterFill; // the file to select once the list is filled (empty: none)
   bool FPlaced = false;
   bool FImmediateDisplay = false;
   bool FTreeReady = false;
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
-  bool FShowTaggedOnly = false;
+  bool FTaggedOnly = false; // the list shows tagged files only
   QString FLastLoadedName;
   bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
   int InfoFileType = 0;
-  TFileListStyle ViewStyle = vsIcon;
   QStringList FDBPathLines; // the lines of "DBPath.db", read at creation
+  bool ThumbDBEnabled = true;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
   QPointer<QWidget> FPropertiesWindow;
 
+  // ---- List state
+  int FFolderCount = 0, FFileCount = 0, FTaggedCount = 0;
+  int64_t FolderTotalBytes = 0;
+  bool FHideFileNames = false;
+  QString FStripCaption;
+  int ThumbnailSizeIndex = 2, ThumbnailWidth = 120, ThumbnailHeight = 90;
+  QStringList FExtensionFilter; // upper-case extensions with dot, in filter order
+  bool ThumbThreadDone = true;
+  bool FThumbThreadBusy = false;
+  bool FRescanPending = false;
+  bool FItemTextsStale = false;
+  int FRebuildCount = 0;
+  int FFocusIndexAfterFill = -1;
+  int FPreviousFolderIndex = -1;
+  QString FPreviousFolderName;
+  bool FReturnToParent = false;
+  bool FFocusRequested = false;
+  bool FFillFinished = true;
+  bool FSlideshowRunning = false;
+  bool FListMouseDown = false;
+  int64_t FLastActivityTick = 0;
+  bool FInitialized = false;
+  double FMagnifierZoom = 2.0; // MagnifierZoom / 10
+  int FMagnifierSize = 500;
+  int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
+  bool FLayoutSwitching = false;
+  bool FImageHeld = false;
+  TFolderEnumerator FolderEnumerator;
+
+  // ---- Navigation state
+  TFolderID FPendingFolderID;
+  int FPendingSerial = 0; // counts the requests put into FPendingFolderID
+  int FOpenedSerial = -1; // the request the last open served
+  TDateTime FShownFileTime = 0; // the shown file's modification time when shown, 0 none
+  QString FRequestedFolder;
+  bool FTreeChangeEnabled = false;
+  QString FTreeContextFolder;
+  QTreeWidgetItem *FTreeContextNode = nullptr;
+  bool FTreeEditAllowed = false;
+  bool FTreeRenamed = false;
+  QString FDeferredFolder;
+
   // ---- Components
-  TDirTreeStub DirTree;
-  QListWidget *ListView = nullptr;
+  TShellFolderTree *DirTree = nullptr;
+  TFileListView *ListView = nullptr;
   TMyFolderListComboBox *HistroyList = nullptr;
-  TTimer *GoFullScreenTimer = nullptr;
+  QSplitter *VSpliter = nullptr; // left panel | list panel
+  QSplitter *HSpliter = nullptr; // tree above the preview
+  QWidget *LeftPanel = nullptr, *ShellPanel = nullptr, *ImageMainPanel = nullptr, *ImageMainPanel1 = nullptr;
+  QWidget *ImagePanel = nullptr, *ImageControlPanel = nullptr, *ShellControl = nullptr;
+  QWidget *HistroyListPanel = nullptr, *StatusBar = nullptr;
+  TPreviewSwitch *PreviewSwitch = nullptr;
+  QLabel *NoItemsMessage = nullptr, *RetrieveingInfoMessage = nullptr;
+  QLabel *FileNumberPanel = nullptr, *SelectedNumberPanel = nullptr, *TaggedNumberPanel = nullptr,
+         *FolderNumberPanel = nullptr;
+  QProgressBar *ThumbPBar = nullptr;
+  QComboBox *SortByList = nullptr, *BrowserContentList = nullptr, *ZoomCombo = nullptr;
+  // Viewer tool bar.
   QToolButton *BntTree = nullptr; // down in the browser layout
-  TPreviewSwitchStub PreviewSwitch;
+  QToolButton *BntDownload = nullptr, *BntOpen = nullptr, *BntSaveAs = nullptr, *BntPlayPrev = nullptr,
+              *BntPlayNext = nullptr, *BntZoomIn = nullptr, *BntZoomOut = nullptr, *BntResize = nullptr,
+              *BntCrop = nullptr, *BntTextBoard = nullptr, *Bnt_90 = nullptr, *Bnt90 = nullptr,
+              *BntCompareImage = nullptr, *BntSlideShow = nullptr, *BntScreen = nullptr, *BntEmail = nullptr,
+              *BntImagePrint = nullptr, *BntSettings = nullptr, *BntFullScreen2 = nullptr,
+              *BntImageExit = nullptr;
+  // List tool panel.
+  QToolButton *BntTag = nullptr, *BntFolderPrev = nullptr, *BntFolderNext = nullptr, *ParentButton2 = nullptr,
+              *BntRefreshFolder = nullptr, *BntFavorite = nullptr, *NewFolderButton = nullptr,
+              *BntCopyTo = nullptr, *BntMoveTo = nullptr, *BntDelete = nullptr, *TumbnailsButton = nullptr,
+              *DetailsButton = nullptr, *IconListButton = nullptr, *BntDeleteCS = nullptr,
+              *BntClearHistory = nullptr;
   QCheckBox *chkSmooth = nullptr;
   QList<QIcon> MenuImageList; // the folder icon at 26
   QMenu *EditWith1 = nullptr;
   QMenu *FavoritePopupMenu = nullptr;
+  QMenu *TreePopupMenu = nullptr;
   QAction *Context_OpeninWindowsExplorer = nullptr;
+  QAction *TreeRefresh1 = nullptr, *RootHere1 = nullptr, *RootAtDesktop1 = nullptr, *NewSubFolder1 = nullptr,
+          *Rename1 = nullptr, *AddtoFavorites2 = nullptr, *OpeninWindowsExplorer2 = nullptr,
+          *Copytofolder2 = nullptr, *MovetoFolder2 = nullptr, *DownloadPhotosHere2 = nullptr,
+          *FolderTreeDelete = nullptr, *FolderProperties1 = nullptr, *FolderTreeCopy1 = nullptr,
+          *FolderTreeCut1 = nullptr, *FolderTreePaste1 = nullptr;
   TMessager *Messager = nullptr;
+  TMyStringCollection99 *MyStringCollection = nullptr;
+  TMyStringCollection99 *MyStringCollection2 = nullptr;
+  TTimer *GoFullScreenTimer = nullptr;
+  TTimer *FolderChangedTimer = nullptr, *DirTreeSynchronizeTimer = nullptr, *ListViewFocusTimer = nullptr,
+         *SmartRefreshTimer = nullptr;
   TImgViewStub Img;
+  QImage FIconStrip; // the tool-bar icon strip
 
   static constexpr int FolderIconIndex = 26;
 
-  // ---- Real routines
+  // ---- Construction and lifetime
   // The thumbnail database file: the folder of the first "DBPath.db" line (a leading "*"
   // dropped) when it exists, else the settings folder; then "RERovida.db".
   QString GetThumbDBFileName() const;
   // Shows Form modally with FModalShown set; its result, 2 (cancel) after an error.
   int ShowModalForm(QWidget *Form);
+  void Initialize();
+  void RestorePanelSizes();
+  void LoadToolbarIcons(bool Repaint);
+  void SetMessageButtons(int Width);
+  void ApplyBrowserColors();
+  // Frame state into the settings and the folder history into "HisFolderList.db".
+  void SaveFrameSettings();
+  void ReleaseResources();
+  void RegisterDropTarget();
+  // The message text SNN of the frame's first text collection.
+  QString Msg(int Number) const;
+  TProgramSettings &Settings() const;
+  bool MainWinReady() const;
+
+  // ---- Folder scan and list
+  void BuildExtensionFilter();
+  void OpenFolder(const TFolderID &FolderID);
+  void QueueFolderOpen(const TFolderID &FolderID);
+  void ScanFolder(const QString &Folder);
+  void ListVirtualFolder();
+  void UpdateCountTexts();
+  void ShowNoItemsMessage(bool Show);
+  void ShowRetrievingMessage(bool Show);
+  void RefreshCaptions(bool HideNames, TViewStyle Style);
+  void SetHideFileNames(bool Hide);
+  bool FocusedItemIsFolder() const;
+  void FinishListFill();
+  int ItemHalfListAway(int Index) const;
+  // The folder placeholder of the current thumbnail width into Bitmap (nothing for a width
+  // outside 60, 80, 120, 160, 200).
+  void AssignPlaceholderThumbnail(TPxBitmap &Bitmap);
+  QString NoItemsText;      // what NoItemsMessage shows
+  int FScanError = 0;       // errno of the last scan, 0 when it read the folder
+
+  // ---- Sorting
+  void SortList(int Order);
+  void SortByListClick();
+  void ListViewColumnClick(int Column);
+  void SelectSortComboItem(int Index);
+  void ShuffleFiles();
+  void Shuffletheorder1Click();
+
+  // ---- Cells, views and item texts
+  void SetupThumbnailCells(TFileListView *List);
+  TThumbCellSettings CellSettings() const;
+  int TopItemIndex() const;
+  void ScrollFocusedIntoView();
+  void SelectFocusedIfNone();
+  void IconListButtonClick();
+  void DetailsButtonClick();
+  void TumbnailsButtonClick();
+  void ShellControlResize();
+  // The three view buttons show the list's style.
+  void CheckViewButtons();
+  void ShellPanelResize();
+  // Every record with a picture is made stale (after a thumbnail size change).
+  void InvalidateListThumbnails();
+  // Appends the records of newly found files, keeping selection and focus.
+  void RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra);
+  void SetItemTexts(int Row, bool SetCaption);
+  void RefreshItemTexts(bool SetCaption, bool Force);
+  void DeselectAllItems();
+  QString ListViewInfoTip(int Row) const;
+  int SelectedCount() const;
+  void ListViewChange();
+
+  // ---- Layouts
+  bool IsFullScreen() const { return FFullScreenWindow != nullptr; }
+  bool IsBrowserView() const;
+  bool IsWindowedViewer() const;
+  bool PreviewIsMinimized() const;
+  void BntTreeClick(QObject *Sender);
+  void PreviewSwitchChangeRollState();
+  void ImageControlPanelResize();
+  void ReloadShownImage(bool ForceFull, bool LayoutChange);
+
+  // ---- Folder tree and navigation
+  void GoToStartFolder(const QString &Folder);
+  void GoToFolderDeferred(const QString &Folder);
+  void GoToFolder(const QString &Folder);
+  void OpenFolderKeepTree(const QString &Folder);
+  void DirTreeChange();
+  void FolderChangedTimerTimer();
+  void DirTreeSynchronizeTimerTimer();
+  void ListViewFocusTimerTimer();
+  void SmartRefreshTimerTimer();
+  void ParentButtonClick();
+  void ParentButton2Click();
+  void BntRefreshFolderClick();
+  bool ReloadShownFileIfChanged();
+  void CreateSubfolder(const QString &Folder, bool RefreshTreeNode);
+  void NewFolderButtonClick();
+  void TreePopupMenuPopup(const QPoint &Pos);
+  void Refresh1Click();
+  void RootHere1Click();
+  void RootAtDesktop1Click();
+  void NewSubFolder1Click();
+  void Rename1Click();
+  // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
+  QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);
+  void BrowserContentListClick();
+  void BntOptimizeDBClick();
+
+  // ---- Other routines
   // 0 pan, 1 rectangle, 2 circle, 3 freehand selection.
   void SetPanSelectMode(int Mode);
   // ScreenCaptureDestionation := the item's tag - 1.
   void PopupMenuToViewerClick(QObject *Item);
-  bool IsFullScreen() const { return FFullScreenWindow != nullptr; }
-  bool IsBrowserView() const;
-  bool IsWindowedViewer() const;
-  bool PreviewIsMinimized() const { return !PreviewSwitch.Rolled; }
-  int SelectedCount() const;
+  // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
+  static double GPSTextToDegrees(const QString &Text, const QString &Hemisphere);
 
-  // ---- Browser
-  void Initialize();
-  void RestorePanelSizes();
-  void SetupThumbnailCells(QListWidget *List);
-  void RegisterDropTarget();
-  void ShowRetrievingMessage(bool Show);
-  void GoToStartFolder(const QString &Folder);
-  void GoToFolderDeferred(const QString &Folder);
-  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
+  // ---- Routines of areas built later (stubs)
   void OpenStartFileFullScreen(const QString &FileName);
   void OpenStartFileWindowed(const QString &FileName);
-  void BntTreeClick(QObject *Sender);
+  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
   void EmailImages1Click();
   void OpenPhotoDownload(const QString &Folder);
   void Context_AddRemoveProgramsClick();
   void Folder_ExplorerClick(QObject *Sender);
   void Context_FileProperityClick();
-  void IconListButtonClick();
-  void DetailsButtonClick();
-  void TumbnailsButtonClick();
   void MagnifierMenuClick(QObject *Item);
-  void BntRefreshFolderClick();
-  void Shuffletheorder1Click();
   void ApplyTaggingLayout();
   void TagUntagSelected();
   void ToggleTagOfShownImage();
@@ -182,17 +346,28 @@ public:
   void SetWallpaper1Click(QObject *Sender);
   void OpenWallpaperAnywhere();
   void Context_ClearClick();
-  void BntOptimizeDBClick();
   void EXProgramMenuClick2(QObject *Item);
   void EXProgramMenuClick3(QObject *Item);
   void FavoriteMenuItemClick(QObject *Item);
   void GoToFavorite(int Index);
+  void WaitForThumbThread();
+  void StartThumbThread();
+  void LoadCachedThumbnails();
+  void OpenFolderCache();
+  void StopFolderMonitor();
+  void StartFolderMonitor(const QString &Folder);
+  void RestartFolderMonitor();
+  void RecordFolderVisit(const QString &Folder);
+  void AddToFolderHistory(const QString &Folder);
+  void RefreshCurrentFolder();
+  void ListViewDblClick(int Row);
 
   // ---- Viewer
   void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                      int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
                      bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer);
   bool SelectAndShowFile(const QString &FileName);
+  bool SelectAndShowFileNoScroll(const QString &FileName);
   void UpdateImageCaption();
   void BntOpenClick();
   void Reload1Click();
@@ -203,6 +378,12 @@ public:
   void Comment1Click();
   void Magnifier1Click();
   void Zoom_MenuClick(QObject *Item);
+  void ClearViewer();
+  bool HasUnsavedChanges() const;
+  void UpdateImageControlsEnabled();
+  void UnloadPreviewImage();
+  void ZoomBestFit();
+  void LoadCursors();
 
   // ---- Editing
   void BntSaveAsClick();
@@ -255,11 +436,21 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+  void BuildForm();
+  void BuildImageControlPanel();
+  void BuildShellPanel();
+  void BuildTreePopupMenu();
   void BuildMenus();
-  // The folder and the file, shown in place of the browser and the viewer.
-  void ShowState();
+  void BuildStringCollections();
+  void BindHandlers();
+  void GoToCommon(const QString &Folder, int Kind);
+  void ApplyRowOrder(const std::vector<int> &Order);
+  void PlaceMessagePanels();
 
   TMainWin *FOwner;
-  QLabel *FStateText = nullptr;
+  std::map<int, std::unique_ptr<TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
 };

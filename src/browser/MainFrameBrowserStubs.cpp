@@ -1,10 +1,9 @@
-// The folder browser's routines as the main window calls them, until the browser replaces them.
+// Browser routines of areas built later (thumbnail cache, folder monitor, history, tags, file
+// operations, list keys and full screen), as the frame and the main window call them.
 
 #include "MainFrame.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QToolButton>
 
 #include "app/MainWin.h"
@@ -22,46 +21,10 @@ QString TagOf(QObject *Item) {
 }
 } // namespace
 
-void TDirTreeStub::ClearNodes() {
-  NoteStub("TDirTree::ClearNodes");
-}
-
-void TDirTreeStub::RootAtDesktop() {
-  RootedAtDesktop = true;
-  RootFolder.clear();
-}
-
-void TDirTreeStub::RootAt(const QString &Folder) {
-  RootedAtDesktop = false;
-  RootFolder = Folder;
-}
-
-QString TDirTreeStub::SelectedFolder() const {
-  return RootedAtDesktop ? AddTrailingBackslash(QDir::homePath()) : RootFolder;
-}
-
-bool TDirTreeStub::Holds(const QString &Folder) const {
-  return RootedAtDesktop || IsInFolder(Folder, RootFolder);
-}
-
-void TDirTreeStub::RootAtDesktopUnlessHeld(const QString &Folder) {
-  if (Holds(Folder))
-    return;
-  ClearNodes();
-  RootAtDesktop();
-}
-
-TW_BROWSER_STUB(Initialize)
-TW_BROWSER_STUB(RestorePanelSizes)
 TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_AddRemoveProgramsClick)
 TW_BROWSER_STUB(Context_FileProperityClick)
-TW_BROWSER_STUB(IconListButtonClick)
-TW_BROWSER_STUB(DetailsButtonClick)
-TW_BROWSER_STUB(TumbnailsButtonClick)
-TW_BROWSER_STUB(BntRefreshFolderClick)
-TW_BROWSER_STUB(Shuffletheorder1Click)
 TW_BROWSER_STUB(ApplyTaggingLayout)
 TW_BROWSER_STUB(TagUntagSelected)
 TW_BROWSER_STUB(ToggleTagOfShownImage)
@@ -76,38 +39,44 @@ TW_BROWSER_STUB(BntCompareImageClick)
 TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
 TW_BROWSER_STUB(BntOptimizeDBClick)
+TW_BROWSER_STUB(WaitForThumbThread)
+TW_BROWSER_STUB(LoadCachedThumbnails)
+TW_BROWSER_STUB(OpenFolderCache)
+TW_BROWSER_STUB(StopFolderMonitor)
+TW_BROWSER_STUB(RestartFolderMonitor)
 
-void TMainFrame::SetupThumbnailCells(QListWidget *) {
-  NoteStub("TMainFrame::SetupThumbnailCells");
+// The thread finds nothing to do until the cache exists: the folder counts as done.
+void TMainFrame::StartThumbThread() {
+  NoteStub("TMainFrame::StartThumbThread");
+  FThumbThreadBusy = false;
+  ThumbThreadDone = true;
 }
 
-void TMainFrame::ShowRetrievingMessage(bool) {
-  NoteStub("TMainFrame::ShowRetrievingMessage");
+void TMainFrame::StartFolderMonitor(const QString &Folder) {
+  NoteStub("TMainFrame::StartFolderMonitor", Folder);
 }
 
-void TMainFrame::GoToStartFolder(const QString &Folder) {
-  NoteStub("TMainFrame::GoToStartFolder", Folder);
-  FCurrentFolder = Folder;
-  ShowState();
+void TMainFrame::RecordFolderVisit(const QString &Folder) {
+  NoteStub("TMainFrame::RecordFolderVisit", Folder);
 }
 
-void TMainFrame::GoToFolderDeferred(const QString &Folder) {
-  NoteStub("TMainFrame::GoToFolderDeferred", Folder);
-  FCurrentFolder = Folder;
-  ShowState();
+void TMainFrame::AddToFolderHistory(const QString &Folder) {
+  NoteStub("TMainFrame::AddToFolderHistory", Folder);
+}
+
+void TMainFrame::ListViewDblClick(int Row) {
+  NoteStub("TMainFrame::ListViewDblClick", QString::number(Row));
 }
 
 void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Folder) {
   NoteStub("TMainFrame::HistroyListNavigateUrl", Folder);
-  FCurrentFolder = Folder;
-  ShowState();
+  GoToFolderDeferred(Folder);
 }
 
 void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   NoteStub("TMainFrame::OpenStartFileFullScreen", FileName);
   CurrentFile = FileName;
   FCurrentFolder = AddTrailingBackslash(QFileInfo(FileName).path());
-  ShowState();
 }
 
 void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
@@ -115,12 +84,6 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
   BntTree->setChecked(false);
   CurrentFile = FileName;
   FCurrentFolder = AddTrailingBackslash(QFileInfo(FileName).path());
-  ShowState();
-}
-
-void TMainFrame::BntTreeClick(QObject *) {
-  NoteStub("TMainFrame::BntTreeClick");
-  BntTree->setChecked(!BntTree->isChecked());
 }
 
 void TMainFrame::ToggleFullScreen() {
@@ -182,6 +145,5 @@ void TMainFrame::GoToFavorite(int Index) {
   const std::vector<TExProgram> &List = FOwner->Favorites();
   if (Index < 0 || Index >= static_cast<int>(List.size()))
     return;
-  FCurrentFolder = AddTrailingBackslash(List[static_cast<size_t>(Index)].Location);
-  ShowState();
+  GoToFolder(List[static_cast<size_t>(Index)].Location);
 }

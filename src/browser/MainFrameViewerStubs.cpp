@@ -66,7 +66,6 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t, int, int, TDate
       Flags << QString::fromLatin1(Name);
   NoteStub("TMainFrame::ShowImageFile", FileName + u'|' + Flags.join(u' '));
   CurrentFile = FileName;
-  ShowState();
 }
 
 bool TMainFrame::SelectAndShowFile(const QString &FileName) {
@@ -81,4 +80,20 @@ void TMainFrame::PrepareNewImage(int Width, int Height, uint32_t Color) {
 
 void TMainFrame::Zoom_MenuClick(QObject *Item) {
   NoteStub("TMainFrame::Zoom_MenuClick", Item ? Item->property("Tag").toString() : QString());
+}
+
+bool TMainFrame::SelectAndShowFileNoScroll(const QString &FileName) {
+  NoteStub("TMainFrame::SelectAndShowFileNoScroll", FileName);
+  return false;
+}
+
+TW_VIEWER_STUB(ClearViewer)
+TW_VIEWER_STUB(UpdateImageControlsEnabled)
+TW_VIEWER_STUB(UnloadPreviewImage)
+TW_VIEWER_STUB(ZoomBestFit)
+TW_VIEWER_STUB(LoadCursors)
+TW_VIEWER_STUB(ListViewChange)
+
+bool TMainFrame::HasUnsavedChanges() const {
+  return Img.UndoCount > 0;
 }

@@ -31,7 +31,8 @@ QString NameOf(const QString &P) {
   return QFileInfo(P).fileName();
 }
 
-// Renames without ever replacing an existing entry; errno tells why it failed.
+} // namespace
+
 bool RenameNoReplace(const QString &From, const QString &To) {
   const QByteArray F = QFile::encodeName(From), T = QFile::encodeName(To);
   if (::renameat2(AT_FDCWD, F.constData(), AT_FDCWD, T.constData(), RENAME_NOREPLACE) == 0)
@@ -56,6 +57,8 @@ bool RenameNoReplace(const QString &From, const QString &To) {
   }
   return ::rename(F.constData(), T.constData()) == 0;
 }
+
+namespace {
 
 // "name (2).ext", "name (3).ext", ... : the first that does not exist.
 QString UniqueName(const QString &Path) {

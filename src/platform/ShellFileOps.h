@@ -23,6 +23,9 @@ constexpr uint32_t FOF_ALLOWUNDO = 0x0040;         // delete to the trash
 constexpr uint32_t FOF_NOCONFIRMMKDIR = 0x0200;    // create a missing target folder unasked
 constexpr uint32_t FOF_NOERRORUI = 0x0400;         // no error boxes
 
+// Renames From to To unless something exists at To (never replaced); errno tells why it failed.
+bool RenameNoReplace(const QString &From, const QString &To);
+
 // Runs one operation on the paths From. To: the target folder, or the target path for a
 // single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path
 // or name; unused for FO_DELETE. True when every item succeeded (items the user chose to skip

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <QDir>
 #include <QToolButton>
 
@@ -9,6 +14,8 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
+#include "controls/ShellFolderTree.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Timer.h"
 
@@ -19,6 +26,14 @@ namespace {
 intptr_t HandOver(TMainWin &Win, const QString &Text) {
   ClearStubCalls();
   return SendMessage(&Win, WM_COPYDATA, 0, 0, Text.toUtf8());
+}
+
+// Lets the deferred folder open (10 ms) run: until Done, at most 5 s (a loaded machine is slow).
+void Settle(const std::function<bool()> &Done = {}) {
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < (Done ? 5000 : 50) && !(Done && Done()))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 } // namespace
@@ -135,7 +150,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
       {"lower-case switch", "-tw=0,0,640,480" + Sep + File, File, D.path() + '/', QRect(0, 0, 640, 480)},
       {"unknown switch", "whatever" + Sep + File, File, D.path() + '/', {}},
       {"long path", Deep + "/long.jpg", Deep + "/long.jpg", Deep + '/', {}},
-      {"folder", D.file("sub"), "", D.file("sub"), {}},
+      {"folder", D.file("sub"), "", D.file("sub/"), {}},
       {"missing", D.file("missing.jpg"), "", "", {}},
       {"relative", "a b.jpg", "", "", {}},
       {"empty", "", "", "", {}},
@@ -146,27 +161,38 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
     Fr->FFocusFileAfterFill.clear();
     Win->FScreenRect = QRect();
     EXPECT_EQ(HandOver(*Win, C.Text), 1) << C.What;
+    if (C.Folder.isEmpty())
+      Settle();
+    else
+      Settle([&] { return Fr->FCurrentFolder == C.Folder; });
     EXPECT_EQ(Fr->CurrentFile, C.File) << C.What;
     EXPECT_EQ(Fr->FCurrentFolder, C.Folder) << C.What;
     EXPECT_EQ(Win->FScreenRect, C.Rect) << C.What;
     if (!C.File.isEmpty()) {
-      EXPECT_EQ(Fr->FFocusFileAfterFill, C.File) << C.What; // exact, not upper-cased
+      // The fill focuses the file, found by its exact path.
+      const TMyMCThumbnail *R = Fr->ListView->Model()->Record(Fr->ListView->CurrentRow());
+      ASSERT_TRUE(R) << C.What;
+      EXPECT_EQ(R->FullPath(), C.File) << C.What;
       EXPECT_EQ(LastDetail("TMainFrame::ShowImageFile"), C.File + "|Force ApplyOpenZoom LockView ForViewer");
       EXPECT_EQ(LastDetail("TMainFrame::SelectAndShowFile"), C.File);
     }
   }
 
   // The folder is opened only when it is not the current one.
+  Fr->FCurrentFolder.clear();
+  int Requests = Fr->FPendingSerial;
   HandOver(*Win, File);
-  EXPECT_TRUE(Noted().contains("TMainFrame::GoToFolderDeferred"));
+  EXPECT_EQ(Fr->FPendingSerial, Requests + 1);
+  Settle([&] { return !Fr->FCurrentFolder.isEmpty(); });
+  EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
+  Requests = Fr->FPendingSerial;
   HandOver(*Win, File);
-  EXPECT_FALSE(Noted().contains("TMainFrame::GoToFolderDeferred"));
+  EXPECT_EQ(Fr->FPendingSerial, Requests);
 
   // A tree rooted elsewhere is re-rooted at the desktop.
-  Fr->DirTree.RootAt(D.file("sub"));
+  Fr->DirTree->RootAt(D.file("sub"));
   HandOver(*Win, File);
-  EXPECT_TRUE(Fr->DirTree.RootedAtDesktop);
-  EXPECT_TRUE(Noted().contains("TDirTree::ClearNodes"));
+  EXPECT_TRUE(Fr->DirTree->IsRootedAtDesktop());
 }
 
 TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
@@ -203,10 +229,15 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
     Fr->BntTree->setChecked(C.Layout == Browser);
     if (C.Layout == FullScreen)
       Fr->ToggleFullScreen();
+    const bool Browser = Fr->BntTree->isChecked();
     HandOver(*Win, C.Text);
     QStringList After = Noted();
     After = After.mid(After.indexOf("TMainFrame::SelectAndShowFile") + 1);
-    EXPECT_EQ(After, C.Expected) << C.LaunchMode << ' ' << C.Layout;
+    EXPECT_EQ(After.contains("TFullScreenWindow::BringToFront"), C.Expected.contains("TFullScreenWindow::BringToFront"))
+        << C.LaunchMode << ' ' << C.Layout;
+    // The layout switch flips the tool-bar button.
+    EXPECT_EQ(Fr->BntTree->isChecked() != Browser, C.Expected.contains("TMainFrame::BntTreeClick"))
+        << C.LaunchMode << ' ' << C.Layout;
     EXPECT_EQ(Fr->GoFullScreenTimer->Enabled(), C.TimerArmed) << C.LaunchMode << ' ' << C.Layout;
     if (C.TimerArmed) {
       EXPECT_EQ(Fr->GoFullScreenTimer->Interval(), 30);
@@ -223,7 +254,8 @@ TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   Win->MainFrame()->ToggleFullScreen();
   HandOver(*Win, D.path());
   EXPECT_EQ(LastDetail("TFullScreenWindow::HistroyListNavigateUrl"), D.path());
-  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path());
+  Settle([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
+  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path() + '/');
 }
 
 TEST(HandOver, ActivationKeepsTheStartsToken) {

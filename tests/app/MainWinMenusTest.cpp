@@ -16,6 +16,8 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "browser/MainFrame.h"
+#include "browser/PreviewSwitch.h"
+#include "controls/FileListModel.h"
 #include "platform/DesktopBackend.h"
 #include "platform/base/Timer.h"
 
@@ -31,8 +33,11 @@ std::unique_ptr<TMainWin> StartedWin() {
 }
 
 void SelectOneFile(TMainFrame &Fr) {
-  Fr.ListView->addItem(QStringLiteral("a.jpg"));
-  Fr.ListView->item(0)->setSelected(true);
+  std::vector<TFileListRow> Rows;
+  Rows.push_back({std::make_unique<TMyMCThumbnail>(), {}});
+  Rows[0].Record->SetName(QStringLiteral("a.jpg"));
+  Fr.ListView->Model()->SetRows(std::move(Rows));
+  Fr.ListView->SelectRow(0, true);
 }
 
 class TRecordingDesktop : public TDesktopBackend {
@@ -119,17 +124,12 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Histogram1", "TMainFrame::Histogram1Click", "", true},
     {"ImageProperties1", "TMainFrame::Properties1Click", "", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
-    {"Folder_IconView", "TMainFrame::IconListButtonClick", "", true},
-    {"Folder_ReportView", "TMainFrame::DetailsButtonClick", "", true},
-    {"Folder_ThumbnailView", "TMainFrame::TumbnailsButtonClick", "", true},
     {"Rectangle1", "TMainFrame::MagnifierMenuClick", "1", true},
     {"Full1", "TMainFrame::MagnifierMenuClick", "18", true},
     {"ActualSize1", "TMainFrame::Zoom_MenuClick", "11", true},
     {"N5001", "TMainFrame::Zoom_MenuClick", "5", true},
     {"N10001", "TMainFrame::Zoom_MenuClick", "12", true},
     {"ZoomOut1", "TMainFrame::Zoom_MenuClick", "14", true},
-    {"Refresh1", "TMainFrame::BntRefreshFolderClick", "", true},
-    {"ShuffleImages1", "TMainFrame::Shuffletheorder1Click", "", true},
     {"AllowImageTagging1", "TMainFrame::ApplyTaggingLayout", "", true},
     {"TagUntag1", "TMainFrame::TagUntagSelected", "", true},
     {"TagNone1", "TMainFrame::UntagAll", "", true},
@@ -157,9 +157,8 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Clear1", "TMainFrame::Context_ClearClick", "", true},
     {"Lang7", "TMainWin::SelectLanguage", "7", true},
     {"humbnailDatabaseManager1", "TMainFrame::BntOptimizeDBClick", "", true},
-    // Last: these two leave the browser layout.
+    // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
-    {"ShowFolderBrowserMenu", "TMainFrame::BntTreeClick", "", true},
     // The main window's own windows open without the frame.
     {"OrganizeFavorites1", "TMainWin::OrganizeFavorites1Click", "", false},
     {"Settings1", "TMainWin::Settings1Click", "", false},
@@ -203,16 +202,16 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   EXPECT_TRUE(Fr->PanMode);
   Win->MenuItem("PopupMenuToFile")->trigger();
   EXPECT_EQ(Win->ProgramSettings()->ScreenCaptureDestionation, 2);
-  const bool Rolled = Fr->PreviewSwitch.Rolled;
+  const bool Rolled = Fr->PreviewSwitch->Rolled();
   Win->MenuItem("MenuPreview")->trigger();
-  EXPECT_NE(Fr->PreviewSwitch.Rolled, Rolled);
+  EXPECT_NE(Fr->PreviewSwitch->Rolled(), Rolled);
   const bool Tagging = Win->ProgramSettings()->EnableImageTagging;
   Win->MenuItem("AllowImageTagging1")->trigger();
   EXPECT_NE(Win->ProgramSettings()->EnableImageTagging, Tagging);
   EXPECT_EQ(Win->MenuItem("AllowImageTagging1")->isChecked(), !Tagging);
 
   // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
-  Fr->ListView->clearSelection();
+  Fr->ListView->ClearSelection();
   Fr->Img.HasSelection = false;
   Fr->CurrentFile = QStringLiteral("/x.jpg");
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
@@ -314,7 +313,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &, TMainFrame &F) {
          F.CurrentFile = "/a.jpg";
          SelectOneFile(F);
-         F.ViewStyle = vsReport;
+         F.ListView->SetViewStyle(vsReport);
        },
        false,
        1024,
@@ -344,7 +343,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &W, TMainFrame &F) {
          W.ProgramSettings()->EnableImageTagging = true;
          W.ProgramSettings()->ScreenCaptureDestionation = 1;
-         F.FShowTaggedOnly = true;
+         F.FTaggedOnly = true;
        },
        false,
        1024,
@@ -478,6 +477,7 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   Win->RebuildFavoritesMenus();
   EXPECT_EQ(Win->Favorites1->actions(), Main);
 
+  ASSERT_TRUE(QDir().mkpath(D.file("2")));
   ClearStubCalls();
   Main[5]->trigger();
   EXPECT_EQ(LastDetail("TMainFrame::FavoriteMenuItemClick"), "2");
@@ -579,4 +579,23 @@ TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {
   // Clicking an item does not tick it: the tick follows the language in use.
   Win->MenuItem("Lang12")->trigger();
   EXPECT_FALSE(Win->MenuItem("Lang12")->isChecked());
+}
+
+TEST(MainWinMenus, ViewCommandsDriveTheBrowser) {
+  auto Win = StartedWin();
+  TMainFrame *Fr = Win->MainFrame();
+  const struct {
+    const char *Item;
+    TViewStyle Style;
+  } Styles[] = {{"Folder_ReportView", vsReport}, {"Folder_IconView", vsList}, {"Folder_ThumbnailView", vsIcon}};
+  for (const auto &C : Styles) {
+    Win->MenuItem(C.Item)->setEnabled(true);
+    Win->MenuItem(C.Item)->trigger();
+    EXPECT_EQ(Fr->ListView->ViewStyle(), C.Style) << C.Item;
+  }
+  ASSERT_TRUE(Fr->IsBrowserView());
+  Win->MenuItem("ShowFolderBrowserMenu")->setEnabled(true);
+  Win->MenuItem("ShowFolderBrowserMenu")->trigger();
+  EXPECT_TRUE(Fr->IsWindowedViewer());
+  EXPECT_EQ(Win->BrowserView1->text(), "Browser View");
 }

@@ -15,6 +15,7 @@
 #include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
 
 using namespace twtest;
@@ -129,7 +130,7 @@ TEST(MainWinStart, StartFolder) {
       {"a folder", {}, Pics, "", Pics},
       {"a missing folder", {}, D.file("gone/"), "", Home()},
       {"command line", {Pics}, "0", "", Pics},
-      {"relative command line", {"rel"}, "0", "", D.file("rel")},
+      {"relative command line", {"rel"}, "0", "", D.file("rel/")},
       {"second of two", {"-TW=0,0,640,480", Pics}, "0", "", Pics},
   };
   for (const auto &C : Cases) {
@@ -140,7 +141,6 @@ TEST(MainWinStart, StartFolder) {
     ClearStubCalls();
     Win->LoadingTimerTimer(Win->LoadingTimer);
     ASSERT_TRUE(Win->MainFrame()) << C.What;
-    EXPECT_EQ(LastDetail("TMainFrame::GoToStartFolder"), C.Expected) << C.What;
     EXPECT_EQ(Win->MainFrame()->FCurrentFolder, C.Expected) << C.What;
     EXPECT_TRUE(Win->MainFrame()->FTreeReady) << C.What;
     EXPECT_FALSE(Win->MainFrame()->FImmediateDisplay) << C.What;
@@ -168,7 +168,7 @@ TEST(MainWinStart, TreeRoot) {
       S.LastFolderRoot = C.LastFolderRoot;
       S.StartUpFolder = C.Start;
     });
-    EXPECT_EQ(Win->MainFrame()->DirTree.RootFolder, C.ExpectedRoot) << C.What;
+    EXPECT_EQ(Win->MainFrame()->DirTree->RootFolder(), C.ExpectedRoot) << C.What;
     EXPECT_EQ(Win->MainFrame()->FCurrentFolder, C.ExpectedFolder) << C.What;
     EXPECT_EQ(Win->ProgramSettings()->LastFolderRoot.str(), C.ExpectedRoot)
         << C.What; // a gone root is cleared
@@ -230,7 +230,7 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
     EXPECT_EQ(Fr->CurrentFile, File); // exactly, with its blank
-    EXPECT_EQ(Fr->FFocusFileAfterFill, File);
+    EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty()); // the fill took it
     EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_EQ(Win->ProgramSettings()->RunCounts, 7);

@@ -1,0 +1,160 @@
+// The browser and windowed-viewer layouts, the preview's roll, and the viewer tool bar's fitting.
+
+#include "MainFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSplitter>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/PreviewSwitch.h"
+#include "controls/FileListModel.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Timer.h"
+
+bool TMainFrame::IsBrowserView() const {
+  return !IsFullScreen() && BntTree->isChecked();
+}
+
+bool TMainFrame::IsWindowedViewer() const {
+  return !IsFullScreen() && !BntTree->isChecked();
+}
+
+bool TMainFrame::PreviewIsMinimized() const {
+  return BntTree->isChecked() && !PreviewSwitch->Rolled() && !FLayoutSwitching;
+}
+
+void TMainFrame::BntTreeClick(QObject *) {
+  TProgramSettings &S = Settings();
+  QAction *Menu = FOwner->BrowserView1;
+  try {
+    if (BntTree->isChecked()) { // browser -> windowed viewer
+      FLayoutSwitching = true;
+      Img.LockUpdate();
+      ReloadShownImage(false, true);
+      FSavedLeftPanelWidth = LeftPanel->width();
+      FSavedPreviewHeight = ImageMainPanel->height();
+      setUpdatesEnabled(false);
+      ShellPanel->hide();
+      DirTree->hide();
+      PreviewSwitch->hide();
+      ImageMainPanel1->show();
+      ZoomBestFit();
+      setUpdatesEnabled(true);
+      BntTree->setChecked(false);
+      if (Menu)
+        Menu->setText(Msg(50));
+      BntTree->setToolTip(Msg(51));
+      Img.UnlockUpdate();
+      FLayoutSwitching = false;
+    } else { // windowed viewer -> browser
+      setUpdatesEnabled(false);
+      Img.LockUpdate();
+      ShellPanel->show();
+      DirTree->show();
+      PreviewSwitch->show();
+      ImageMainPanel1->setVisible(!S.PreviewMinimized);
+      const int Total = VSpliter->width();
+      if (FSavedLeftPanelWidth > 0)
+        VSpliter->setSizes({FSavedLeftPanelWidth, std::max(Total - FSavedLeftPanelWidth, 1)});
+      const int Height = HSpliter->height();
+      if (S.PreviewMinimized)
+        HSpliter->setSizes({Height, PreviewSwitch->sizeHint().height()});
+      else if (FSavedPreviewHeight > 0)
+        HSpliter->setSizes({std::max(Height - FSavedPreviewHeight, 1), FSavedPreviewHeight});
+      HSpliter->handle(1)->setVisible(!S.PreviewMinimized);
+      ZoomBestFit();
+      Img.UnlockUpdate();
+      setUpdatesEnabled(true);
+      BntTree->setChecked(true);
+      if (Menu)
+        Menu->setText(Msg(52));
+      BntTree->setToolTip(Msg(53));
+      ScrollFocusedIntoView();
+      if (DirTree->SelectedFolder() != FCurrentFolder && FolderExistsQuiet(FCurrentFolder)) {
+        DirTreeSynchronizeTimer->SetInterval(100);
+        DirTreeSynchronizeTimer->SetEnabled(true);
+      }
+      ListView->ActiveView()->setFocus();
+      if (!PreviewSwitch->Rolled())
+        UnloadPreviewImage();
+    }
+  } catch (...) {
+    setUpdatesEnabled(true);
+    FLayoutSwitching = false;
+  }
+  UpdateImageControlsEnabled();
+}
+
+void TMainFrame::PreviewSwitchChangeRollState() {
+  if (PreviewSwitch->Tag == 1)
+    return;
+  TProgramSettings &S = Settings();
+  const int Height = HSpliter->height();
+  if (PreviewSwitch->Rolled()) {
+    S.PreviewMinimized = false;
+    HSpliter->handle(1)->show();
+    ImageMainPanel1->show();
+    ReloadShownImage(false, false);
+    const int Preview = std::min(std::max(S.ImageMainPanelH, 5), std::max(Height - 60, 5));
+    HSpliter->setSizes({std::max(Height - Preview, 1), Preview});
+  } else {
+    S.LeftPanelW = LeftPanel->width();
+    S.ImageMainPanelH = ImageMainPanel->height();
+    HSpliter->handle(1)->hide();
+    ImageMainPanel1->hide();
+    HSpliter->setSizes({Height, PreviewSwitch->sizeHint().height()});
+    S.PreviewMinimized = true;
+    UnloadPreviewImage();
+  }
+  UpdateImageControlsEnabled();
+  PreviewSwitch->update();
+}
+
+void TMainFrame::ImageControlPanelResize() {
+  const int W = ImageControlPanel->width();
+  const int Y = (ImageControlPanel->height() - 27) / 2;
+  BntTree->move(W - 64, Y);
+  BntFullScreen2->move(W - 34, Y);
+  // The buttons stand at fixed places from the left; those that would reach BntTree hide.
+  int X = 4;
+  const auto Place = [&](QWidget *C, int Width, int Margin, bool Rule) {
+    C->move(X, Y + (27 - C->height()) / 2);
+    if (Rule)
+      C->setVisible(IsFullScreen() || X + Margin < BntTree->x());
+    X += Width;
+  };
+  Place(BntDownload, 27, 0, false);
+  Place(BntOpen, 27, 0, false);
+  Place(BntSaveAs, 27, 0, false);
+  Place(BntPlayPrev, 27, 0, false);
+  Place(BntPlayNext, 27, 0, false);
+  X += 6;
+  Place(BntZoomIn, 27, 0, false);
+  Place(BntZoomOut, 27, 0, false);
+  Place(ZoomCombo, 66, 60, true);
+  Place(chkSmooth, 72, 65, true);
+  X += 6;
+  for (QToolButton *B : {BntResize, BntCrop, BntTextBoard, Bnt_90, Bnt90})
+    Place(B, 27, 25, true);
+  X += 6;
+  BntCompareImage->move(X, Y);
+  BntCompareImage->setVisible(X + 25 < BntTree->x());
+  X += 27;
+  for (QToolButton *B : {BntSlideShow, BntScreen, BntEmail, BntImagePrint, BntSettings})
+    Place(B, 27, 25, true);
+}
+
+void TMainFrame::ReloadShownImage(bool ForceFull, bool LayoutChange) {
+  if (FImageHeld || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
+    return;
+  const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
+  if (!ForceFull && R && !R->Released && R->FullPath() == CurrentFile)
+    ShowImageFile(CurrentFile, R->FileSize, R->ImageWidth, R->ImageHeight, 0, R->ImageType, false, QString(), 0,
+                  0, false, false, false, LayoutChange);
+  else
+    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, false, QString(), 0, 0, false, false, false, LayoutChange);
+}

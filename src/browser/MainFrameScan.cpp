@@ -1,0 +1,363 @@
+// Opening a folder: the scan into records, the list fill and its end, the list's status texts
+// and the Computer folder's volumes.
+
+#include "MainFrame.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/FolderListComboBox.h"
+#include "controls/FileListModel.h"
+#include "controls/ListSort.h"
+#include "controls/Placeholders.h"
+#include "controls/ShellFolderTree.h"
+#include "controls/ThumbnailDelegate.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+#include "platform/base/Timer.h"
+
+namespace {
+
+// Files waiting for a picture show their cell without one; folders get the folder picture.
+bool NeedsFolderPicture(const TMyMCThumbnail &R) {
+  return R.IsFolder && !R.HasThumbnail();
+}
+
+} // namespace
+
+void TMainFrame::BuildExtensionFilter() {
+  FExtensionFilter = ExtensionFilterFor(Settings().BrowserContent);
+}
+
+void TMainFrame::QueueFolderOpen(const TFolderID &FolderID) {
+  FolderChangedTimer->SetEnabled(false);
+  FolderChangedTimer->SetInterval(0);
+  FPendingFolderID = FolderID;
+  ++FPendingSerial;
+  FolderChangedTimer->SetInterval(10);
+  FolderChangedTimer->SetEnabled(true);
+}
+
+void TMainFrame::AssignPlaceholderThumbnail(TPxBitmap &Bitmap) {
+  const int W = ThumbnailWidth;
+  if (W != 60 && W != 80 && W != 120 && W != 160 && W != 200)
+    return;
+  auto It = PlaceholderBitmaps.find(W);
+  if (It == PlaceholderBitmaps.end())
+    It = PlaceholderBitmaps.emplace(W, ScalePlaceholderPicture(W)).first;
+  Bitmap.SetLocation(pxTBitmap);
+  Bitmap.Assign(It->second.get());
+}
+
+void TMainFrame::OpenFolder(const TFolderID &FolderID) {
+  TProgramSettings &S = Settings();
+  FListMouseDown = false;
+  FOpenedSerial = FPendingSerial;
+  try {
+    StopFolderMonitor();
+    FFocusIndexAfterFill = -1;
+    SelectedNumberPanel->clear();
+    TaggedNumberPanel->clear();
+    FCurrentFolderID = FolderID;
+    FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
+    FVirtualFolder = false;
+    FTaggedCount = 0;
+    if (FTaggedOnly && BntTag->property("Tag").toInt() != 1) {
+      FTaggedOnly = false;
+      BntTag->setChecked(false);
+    }
+    if (!FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder)) {
+      RecordFolderVisit(FCurrentFolder);
+      AddToFolderHistory(FCurrentFolder);
+      FileNumberPanel->clear();
+      FolderNumberPanel->clear();
+      WaitForThumbThread();
+      ThumbThreadDone = false;
+      ListView->Model()->Clear();
+      ShowNoItemsMessage(false);
+      ShowRetrievingMessage(true);
+      ListView->LockUpdate(); // released by FinishListFill
+      if (S.LastSortOrder < 0 || S.LastSortOrder > 9 || S.LastSortOrder == 3 || S.LastSortOrder == 8)
+        S.LastSortOrder = 0;
+      BntDeleteCS->setProperty("Tag", 0);
+      BntDeleteCS->hide();
+      SelectSortComboItem(S.LastSortOrder);
+      ScanFolder(FCurrentFolder);
+      FFillFinished = false;
+      OpenFolderCache();
+      ShowRetrievingMessage(false);
+      try {
+        LoadCachedThumbnails();
+      } catch (...) {
+      }
+      FinishListFill();
+      FFocusFileAfterFill.clear();
+      FReturnToParent = false;
+      StartThumbThread();
+      ShowNoItemsMessage(ListView->Count() == 0);
+      if ((FFileCount == 0 || FocusedItemIsFolder()) && !HasUnsavedChanges()) {
+        ClearViewer();
+        UpdateImageControlsEnabled();
+      }
+      FPreviousFolder = RemoveTrailingBackslash(FCurrentFolder);
+      StartFolderMonitor(FCurrentFolder);
+    } else if (!FCurrentFolder.isEmpty()) {
+      // The folder is gone: empty lists, and the tree lets go of it.
+      ListView->Model()->Clear();
+      FFolderCount = FFileCount = 0;
+      FolderTotalBytes = 0;
+      UpdateCountTexts();
+      DirTree->RefreshAll();
+    } else {
+      FileNumberPanel->clear();
+      FolderNumberPanel->clear();
+      WaitForThumbThread();
+      ListView->Model()->Clear();
+      ShowNoItemsMessage(false);
+      ShowRetrievingMessage(true);
+      FVirtualFolder = true;
+      ListVirtualFolder();
+      {
+        const QSignalBlocker Block(HistroyList);
+        HistroyList->setCurrentIndex(-1);
+        HistroyList->setEditText(QString());
+      }
+      FCurrentFolder = QStringLiteral("*");
+      BntDeleteCS->hide();
+      ShowRetrievingMessage(false);
+      ShowNoItemsMessage(ListView->Count() == 0);
+      if (FFileCount == 0 && !HasUnsavedChanges())
+        ClearViewer();
+    }
+  } catch (...) {
+  }
+  while (ListView->Locked()) // every path ends with the list drawn
+    ListView->UnlockUpdate();
+  ListView->Repaint();
+}
+
+void TMainFrame::ScanFolder(const QString &Folder) {
+  TProgramSettings &S = Settings();
+  FFocusIndexAfterFill = -1;
+  TScanOptions O;
+  O.ShowHidden = S.ShowHiddenFiles;
+  O.ShowFolders = S.ShowFolders;
+  O.Extensions = QSet<QString>(FExtensionFilter.begin(), FExtensionFilter.end());
+  O.TaggedOnly = FTaggedOnly;
+  TScanResult Scan;
+  try {
+    Scan = FolderEnumerator(Folder, O);
+  } catch (...) {
+  }
+  FScanError = Scan.Error;
+  auto Sorted = [](TRecordList &L, TRecordCompare Compare) {
+    std::vector<TMyMCThumbnail *> P;
+    P.reserve(L.size());
+    for (auto &R : L)
+      P.push_back(R.get());
+    if (Compare)
+      SortRecordPointers(P, Compare);
+    return P;
+  };
+  const std::vector<TMyMCThumbnail *> Folders = Sorted(Scan.Folders, ScanCompareOf(S.LastSortOrder, true, false));
+  const std::vector<TMyMCThumbnail *> Files = Sorted(Scan.Files, ScanCompareOf(S.LastSortOrder, false, false));
+
+  std::unordered_map<TMyMCThumbnail *, std::unique_ptr<TMyMCThumbnail>> Owned;
+  for (TRecordList *L : {&Scan.Folders, &Scan.Files})
+    for (auto &R : *L)
+      Owned.emplace(R.get(), std::move(R));
+  std::vector<TFileListRow> Rows;
+  Rows.reserve(Folders.size() + Files.size());
+  FPreviousFolderIndex = -1;
+  FPreviousFolderName.clear();
+  for (TMyMCThumbnail *R : Folders) {
+    const int Index = static_cast<int>(Rows.size());
+    const QString Full = R->FullPath();
+    if (FPreviousFolderIndex == -1 && Full == FPreviousFolder) {
+      FPreviousFolderIndex = Index;
+      FPreviousFolderName = R->FileName;
+    }
+    if (FFocusIndexAfterFill == -1 && !FFocusFileAfterFill.isEmpty() && Full == FFocusFileAfterFill) {
+      FFocusIndexAfterFill = Index;
+      FFocusFileAfterFill.clear();
+    }
+    if (S.ShowFolders == 1) {
+      R->Thumbnail = std::make_unique<TPxBitmap>();
+      AssignPlaceholderThumbnail(*R->Thumbnail);
+      R->ThumbReady = true;
+    }
+    Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
+  }
+  FolderTotalBytes = 0;
+  for (TMyMCThumbnail *R : Files) {
+    const int Index = static_cast<int>(Rows.size());
+    FolderTotalBytes += R->FileSize;
+    if (Index == static_cast<int>(Folders.size()) && FFocusIndexAfterFill == -1 && FFocusFileAfterFill.isEmpty())
+      FFocusIndexAfterFill = Index;
+    else if (FFocusIndexAfterFill == -1 && !FFocusFileAfterFill.isEmpty() && R->FullPath() == FFocusFileAfterFill) {
+      FFocusIndexAfterFill = Index;
+      FFocusFileAfterFill.clear();
+    }
+    Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
+  }
+  FFolderCount = static_cast<int>(Folders.size());
+  FFileCount = static_cast<int>(Files.size());
+  FTaggedCount = 0;
+  ListView->Model()->SetBlankCaptions(ListView->ViewStyle() == vsIcon);
+  ListView->Model()->SetRows(std::move(Rows));
+  UpdateCountTexts();
+}
+
+void TMainFrame::ListVirtualFolder() {
+  std::vector<TFileListRow> Rows;
+  for (const TMountedVolume &V : MountedVolumes()) {
+    auto R = std::make_unique<TMyMCThumbnail>();
+    R->DisplayName = V.DisplayName;
+    R->SetName(V.DisplayName);
+    R->IsFolder = true;
+    R->Thumbnail = std::make_unique<TPxBitmap>();
+    AssignPlaceholderThumbnail(*R->Thumbnail);
+    R->ThumbReady = true;
+    R->AbsoluteID = TFolderID{SF_FILESYSTEMFOLDER, V.RootPath};
+    Rows.push_back({std::move(R), TItemTexts()});
+  }
+  // The natural order of the display names.
+  std::sort(Rows.begin(), Rows.end(),
+            [](const TFileListRow &A, const TFileListRow &B) { return CompareShellItems(*A.Record, *B.Record) < 0; });
+  FFolderCount = static_cast<int>(Rows.size());
+  FFileCount = 0;
+  FolderTotalBytes = 0;
+  ListView->Model()->SetBlankCaptions(ListView->ViewStyle() == vsIcon);
+  ListView->Model()->SetRows(std::move(Rows));
+  UpdateCountTexts();
+}
+
+void TMainFrame::UpdateCountTexts() {
+  const TProgramSettings &S = Settings();
+  FolderNumberPanel->setText(S.ShowFolders == 2 || FTaggedOnly ? QString()
+                                                                : FillMessageArgs(Msg(67), QString::number(FFolderCount)));
+  FileNumberPanel->setText(FillMessageArgs(Msg(68), QString::number(FFileCount),
+                                           FormatFileSize(FolderTotalBytes, QStringLiteral(" "))));
+}
+
+void TMainFrame::PlaceMessagePanels() {
+  const int W = std::clamp(ListView->width() - 30, 100, 300);
+  for (QLabel *L : {NoItemsMessage, RetrieveingInfoMessage}) {
+    L->setFixedWidth(W);
+    L->adjustSize();
+    L->move((ListView->width() - W) / 2, 40);
+  }
+}
+
+void TMainFrame::ShowNoItemsMessage(bool Show) {
+  if (!Show) {
+    NoItemsMessage->hide();
+    return;
+  }
+  if (FScanError != 0 && !FTaggedOnly)
+    NoItemsText = FillMessageArgs(Msg(98), QString::fromLocal8Bit(std::strerror(FScanError)));
+  else
+    NoItemsText = Msg(FTaggedOnly ? 72 : 71);
+  NoItemsMessage->setText(NoItemsText);
+  PlaceMessagePanels();
+  NoItemsMessage->show();
+  NoItemsMessage->raise();
+  NoItemsMessage->repaint();
+}
+
+void TMainFrame::ShowRetrievingMessage(bool Show) {
+  NoItemsMessage->hide();
+  if (!Show) {
+    RetrieveingInfoMessage->hide();
+    return;
+  }
+  PlaceMessagePanels();
+  RetrieveingInfoMessage->show();
+  RetrieveingInfoMessage->raise();
+  RetrieveingInfoMessage->repaint();
+}
+
+void TMainFrame::RefreshCaptions(bool HideNames, TViewStyle Style) {
+  ListView->Model()->SetBlankCaptions(Style == vsIcon || HideNames);
+}
+
+void TMainFrame::SetHideFileNames(bool Hide) {
+  ListView->LockUpdate();
+  FHideFileNames = Hide;
+  if (ListView->Count() > 0)
+    RefreshCaptions(Hide, ListView->ViewStyle());
+  ListView->ThumbDelegate()->SetSettings(CellSettings());
+  ListView->ApplyCellSize();
+  ListView->UnlockUpdate();
+  ListView->Repaint();
+}
+
+bool TMainFrame::FocusedItemIsFolder() const {
+  const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
+  return R && R->IsFolder;
+}
+
+void TMainFrame::FinishListFill() {
+  if (FFillFinished)
+    return;
+  FFillFinished = true;
+  while (ListView->Locked())
+    ListView->UnlockUpdate();
+  // Until the thumbnail cache makes them, folders show the folder picture.
+  if (Settings().ShowFolders == 0)
+    for (TMyMCThumbnail *R : ListView->Model()->Records())
+      if (NeedsFolderPicture(*R)) {
+        R->Thumbnail = std::make_unique<TPxBitmap>();
+        AssignPlaceholderThumbnail(*R->Thumbnail);
+      }
+  const int Count = ListView->Count();
+  if (Count > 0) {
+    auto ScrollTo = [this](int Row) {
+      if (ListView->ViewStyle() == vsIcon)
+        ListView->ScrollToRow(ItemHalfListAway(Row), false);
+      else
+        ListView->ScrollToRow(Row, false);
+    };
+    const TMyMCThumbnail *Previous = ListView->Model()->Record(FPreviousFolderIndex);
+    if (FReturnToParent && Previous && Previous->FileName == FPreviousFolderName) {
+      ListView->SetCurrentRow(FPreviousFolderIndex, true);
+      if (!IsFullScreen())
+        ScrollTo(FPreviousFolderIndex);
+    } else if (FFocusIndexAfterFill >= 0 && FFocusIndexAfterFill < Count) {
+      if (FFocusRequested) {
+        FFocusRequested = false;
+        ScrollTo(FFocusIndexAfterFill);
+      } else {
+        ListView->ScrollToRow(0, false);
+      }
+      ListView->SetCurrentRow(FFocusIndexAfterFill, true);
+    }
+  }
+  if (!IsFullScreen() && !FSlideshowRunning)
+    ListView->Repaint();
+}
+
+int TMainFrame::ItemHalfListAway(int Index) const {
+  const int Count = ListView->Count();
+  if (Index < 0 || Index >= Count)
+    return Index;
+  const int Half = ListView->ViewHeight() / 2;
+  const int Y = ListView->RowRect(Index).top();
+  int Result = Index;
+  if (Y < 0) {
+    for (int I = Index - 1; I >= 0 && Y - ListView->RowRect(I).top() < Half; --I)
+      Result = I;
+  } else {
+    for (int I = Index + 1; I < Count && ListView->RowRect(I).top() - Y < Half; ++I)
+      Result = I;
+  }
+  return Result;
+}

@@ -1,0 +1,194 @@
+#include "FileListView.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QListView>
+#include <QStackedLayout>
+#include <QTreeView>
+
+#include "controls/FileListModel.h"
+#include "controls/ThumbnailDelegate.h"
+
+TFileListView::TFileListView(QWidget *Parent) : QWidget(Parent) {
+  FModel = new TFileListModel(this);
+  FSelection = new QItemSelectionModel(FModel, this);
+  FThumbDelegate = new TThumbnailDelegate(this);
+  FPlainDelegate = new QStyledItemDelegate(this);
+
+  FIconView = new QListView(this);
+  FIconView->setObjectName(QStringLiteral("ListViewIcons"));
+  FIconView->setModel(FModel);
+  FIconView->setSelectionModel(FSelection);
+  FIconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FIconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FIconView->setUniformItemSizes(true);
+  FIconView->setMovement(QListView::Static);
+  FIconView->setResizeMode(QListView::Adjust);
+  FIconView->setLayoutMode(QListView::Batched);
+  FIconView->setBatchSize(2000);
+  FIconView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  FIconView->setMouseTracking(true);
+
+  FReportView = new QTreeView(this);
+  FReportView->setObjectName(QStringLiteral("ListViewReport"));
+  FReportView->setModel(FModel);
+  FReportView->setSelectionModel(FSelection);
+  FReportView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FReportView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FReportView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FReportView->setRootIsDecorated(false);
+  FReportView->setItemsExpandable(false);
+  FReportView->setUniformRowHeights(true);
+  FReportView->setAllColumnsShowFocus(true);
+  FReportView->setSortingEnabled(false);
+  FReportView->setIconSize(QSize(16, 16));
+  QHeaderView *Header = FReportView->header();
+  Header->setSectionsClickable(true);
+  Header->setStretchLastSection(false);
+  Header->setMinimumSectionSize(40);
+  Header->setSectionResizeMode(TFileListModel::colFilename, QHeaderView::Stretch);
+  const int Widths[] = {0, 60, 85, 60, 135};
+  for (int C = TFileListModel::colType; C < TFileListModel::ColumnCount; ++C) {
+    Header->setSectionResizeMode(C, QHeaderView::Interactive);
+    Header->resizeSection(C, Widths[C]);
+  }
+  connect(Header, &QHeaderView::sectionClicked, this, &TFileListView::HeaderClicked);
+
+  FStack = new QStackedLayout(this);
+  FStack->setContentsMargins(0, 0, 0, 0);
+  FStack->addWidget(FIconView);
+  FStack->addWidget(FReportView);
+
+  connect(FSelection, &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &Current) { emit CurrentRowChanged(Current.isValid() ? Current.row() : -1); });
+  connect(FSelection, &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChanged(); });
+  for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(FIconView), static_cast<QAbstractItemView *>(FReportView)})
+    connect(V, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &I) { emit RowDoubleClicked(I.row()); });
+  FStyle = vsList; // so that the first SetViewStyle applies everything
+  SetViewStyle(vsIcon);
+}
+
+TFileListView::~TFileListView() = default;
+
+QAbstractItemView *TFileListView::ActiveView() const {
+  return FStyle == vsReport ? static_cast<QAbstractItemView *>(FReportView) : FIconView;
+}
+
+void TFileListView::SetViewStyle(TViewStyle Style) {
+  if (Style == FStyle)
+    return;
+  FStyle = Style;
+  if (Style == vsIcon) {
+    FIconView->setItemDelegate(FThumbDelegate);
+    FIconView->setViewMode(QListView::IconMode);
+    FIconView->setFlow(QListView::LeftToRight);
+    FIconView->setWrapping(true);
+    FIconView->setSpacing(0);
+    ApplyCellSize();
+    FStack->setCurrentWidget(FIconView);
+  } else if (Style == vsList) {
+    FIconView->setItemDelegate(FPlainDelegate);
+    FIconView->setViewMode(QListView::ListMode);
+    FIconView->setFlow(QListView::TopToBottom);
+    FIconView->setWrapping(true);
+    FIconView->setGridSize(QSize());
+    FIconView->setIconSize(QSize(16, 16));
+    FIconView->setSpacing(2);
+    FStack->setCurrentWidget(FIconView);
+  } else {
+    FStack->setCurrentWidget(FReportView);
+  }
+}
+
+void TFileListView::ApplyCellSize() {
+  if (FStyle != vsIcon)
+    return;
+  const QSize Cell = FThumbDelegate->CellSize();
+  FIconView->setGridSize(Cell);
+  FIconView->setIconSize(QSize(FThumbDelegate->Settings().ThumbnailWidth, FThumbDelegate->Settings().ThumbnailHeight));
+  FIconView->doItemsLayout();
+}
+
+int TFileListView::Count() const {
+  return FModel->Count();
+}
+
+int TFileListView::CurrentRow() const {
+  const QModelIndex I = FSelection->currentIndex();
+  return I.isValid() ? I.row() : -1;
+}
+
+void TFileListView::SetCurrentRow(int Row, bool Select) {
+  const QModelIndex I = FModel->index(Row, 0);
+  if (!I.isValid())
+    return;
+  FSelection->setCurrentIndex(I, Select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                        : QItemSelectionModel::NoUpdate);
+}
+
+QList<int> TFileListView::SelectedRows() const {
+  QList<int> Rows;
+  for (const QModelIndex &I : FSelection->selectedRows())
+    Rows << I.row();
+  std::sort(Rows.begin(), Rows.end());
+  return Rows;
+}
+
+int TFileListView::SelectedCount() const {
+  return static_cast<int>(FSelection->selectedRows().size());
+}
+
+void TFileListView::SelectRow(int Row, bool Selected) {
+  const QModelIndex I = FModel->index(Row, 0);
+  if (I.isValid())
+    FSelection->select(I, (Selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                              QItemSelectionModel::Rows);
+}
+
+void TFileListView::ClearSelection() {
+  FSelection->clearSelection();
+}
+
+int TFileListView::RowAt(const QPoint &Point) const {
+  const QModelIndex I = ActiveView()->indexAt(Point);
+  return I.isValid() ? I.row() : -1;
+}
+
+QRect TFileListView::RowRect(int Row) const {
+  return ActiveView()->visualRect(FModel->index(Row, 0));
+}
+
+int TFileListView::ViewHeight() const {
+  return ActiveView()->viewport()->height();
+}
+
+void TFileListView::ScrollToRow(int Row, bool Center) {
+  const QModelIndex I = FModel->index(Row, 0);
+  if (I.isValid())
+    ActiveView()->scrollTo(I, Center ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+}
+
+int TFileListView::TopItemIndex() const {
+  const int R = RowAt(QPoint(50, 20));
+  return R >= 0 ? R : RowAt(QPoint(50, 60));
+}
+
+void TFileListView::LockUpdate() {
+  if (FLockCount++ == 0)
+    setUpdatesEnabled(false);
+}
+
+void TFileListView::UnlockUpdate() {
+  if (FLockCount > 0 && --FLockCount == 0)
+    setUpdatesEnabled(true);
+}
+
+void TFileListView::Repaint() {
+  ActiveView()->viewport()->update();
+}
+
+void TFileListView::resizeEvent(QResizeEvent *Event) {
+  QWidget::resizeEvent(Event);
+  emit Resized();
+}

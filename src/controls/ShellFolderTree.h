@@ -1,0 +1,98 @@
+#pragma once
+// TShellFolderTree: the browser's folder tree. Rooted at the desktop it shows Home, Desktop,
+// Computer (the mounted volumes) and "/"; rooted at a folder, that folder alone. Subfolders are
+// listed when a node first opens, in natural order, dot-folders only with ShowHidden. A node
+// is a folder path, or the Computer folder (no path). GUI thread.
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QTreeWidget>
+
+#include "controls/MyMCThumbnail.h"
+
+struct TMountedVolume {
+  QString DisplayName;
+  QString RootPath;
+};
+// The mounted volumes of real devices, and "/", in the order the system lists them.
+std::vector<TMountedVolume> MountedVolumes();
+
+// The subfolder names of Folder in natural order (upper-cased names, then the exact name);
+// dot-folders only when ShowHidden. Names that do not decode are left out (nothing could open
+// them by their text). Links to folders count as folders; broken links do not.
+QStringList ListSubfolders(const QString &Folder, bool ShowHidden);
+
+class TShellFolderTree : public QTreeWidget {
+  Q_OBJECT
+
+public:
+  explicit TShellFolderTree(QWidget *Parent = nullptr);
+
+  // A guard the program sets while it moves the selection itself.
+  int Tag = 0;
+  bool ShowHidden() const { return FShowHidden; }
+  void SetShowHidden(bool Value) { FShowHidden = Value; }
+
+  // ---- Rooting
+  void ClearNodes();
+  void RootAtDesktop();
+  // Roots the tree at an existing folder (the desktop when it does not exist).
+  void RootAt(const QString &Folder);
+  bool IsRootedAtDesktop() const { return FRootFolder.isEmpty(); }
+  // The folder the tree is rooted at with "/", empty when rooted at the desktop.
+  QString RootFolder() const { return FRootFolder; }
+  // Whether the tree can show Folder: always when rooted at the desktop.
+  bool Holds(const QString &Folder) const;
+  // Clears the nodes and roots the tree at the desktop unless it shows Folder already.
+  void RootAtDesktopUnlessHeld(const QString &Folder);
+
+  // ---- Nodes
+  // Opens the nodes down to Folder and makes it the selected node; false (the deepest existing
+  // node selected) when the tree cannot reach it.
+  bool SelectPath(const QString &Folder);
+  QTreeWidgetItem *SelectedNode() const { return currentItem(); }
+  TFolderID NodeID(const QTreeWidgetItem *Node) const;
+  TFolderID SelectedID() const { return NodeID(SelectedNode()); }
+  // The node's folder with "/", empty for the Computer node or none.
+  QString NodeFolder(const QTreeWidgetItem *Node) const;
+  QString SelectedFolder() const { return NodeFolder(SelectedNode()); }
+  // Whether a node is one of the top-level nodes.
+  bool IsTopNode(const QTreeWidgetItem *Node) const { return Node && !Node->parent(); }
+  // Selects the parent of the selected node (a top node's parent folder); false when none.
+  bool GoUp();
+  // Lists a node's subfolders again, keeping the open nodes and the selection where they
+  // still exist; no change event unless the selected folder went away.
+  void RefreshNode(QTreeWidgetItem *Node);
+  void RefreshAll();
+  // Gives a node a new folder path after its folder was renamed (its subnodes are listed again).
+  void SetNodeFolder(QTreeWidgetItem *Node, const QString &Folder);
+
+  // ---- In-place rename
+  // Starts editing the node's caption. When the editor closes with another text, OnRename gets
+  // the node and the new text and returns the renamed folder (empty: refused); the node then
+  // takes it. Nothing while another edit runs.
+  void EditNode(QTreeWidgetItem *Node);
+  bool IsEditing() const { return FEditing != nullptr; }
+  std::function<QString(QTreeWidgetItem *Node, const QString &NewText)> OnRename;
+
+protected:
+  void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+
+signals:
+  // The selected node changed (by the user or the program, unless signals are blocked).
+  void SelectionChanged();
+
+private:
+  QTreeWidgetItem *NewNode(QTreeWidgetItem *Parent, const QString &Text, const QString &Path,
+                           TSpecialFolder Special);
+  void Populate(QTreeWidgetItem *Node);
+  QTreeWidgetItem *ChildNamed(QTreeWidgetItem *Node, const QString &Name);
+  void ItemTextChanged(QTreeWidgetItem *Item);
+
+  bool FShowHidden = false;
+  QString FRootFolder;
+  QTreeWidgetItem *FEditing = nullptr;
+  QString FEditingText;
+};
