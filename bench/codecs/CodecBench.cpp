@@ -43,7 +43,7 @@ TMemoryStream &JpegFile() {
     MakeImage(B, JpegWidth, JpegHeight);
     TIOParamsVals P;
     P.JPEG_QUALITY = 90;
-    bool Aborted = false;
+    std::atomic<bool> Aborted{false};
     TIOProgressState Progress;
     Progress.Aborting = &Aborted;
     WriteJpegStream(S.get(), &B, P, Progress);
@@ -61,7 +61,7 @@ TMemoryStream &PngFile() {
     P.SAMPLESPERPIXEL = 3;
     P.PNG_COMPRESSION = 6;
     P.PNG_FILTER = 2;
-    bool Aborted = false;
+    std::atomic<bool> Aborted{false};
     TIOProgressState Progress;
     Progress.Aborting = &Aborted;
     WritePNGStream(S.get(), &B, P, Progress, nullptr);
@@ -76,7 +76,7 @@ void DecodeJpeg(benchmark::State &State, int Scale) {
     B.SetFileThreshold(int64_t(1) << 40);
     TIOParamsVals P;
     P.JPEG_SCALE = uint8_t(Scale);
-    bool Aborted = false;
+    std::atomic<bool> Aborted{false};
     TIOProgressState Progress;
     Progress.Aborting = &Aborted;
     S.SetPosition(0);
@@ -104,7 +104,7 @@ void BM_PngDecode(benchmark::State &State) {
     B.SetFileThreshold(int64_t(1) << 40);
     TIOParamsVals P;
     std::unique_ptr<TPxMask> Mask;
-    bool Aborted = false;
+    std::atomic<bool> Aborted{false};
     TIOProgressState Progress;
     Progress.Aborting = &Aborted;
     S.SetPosition(0);

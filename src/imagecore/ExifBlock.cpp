@@ -17,7 +17,7 @@ constexpr int TiffSearchBytes = 131072;
 
 // A progress record of its own, for reads inside this unit.
 struct TLocalProgress {
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState State;
   TLocalProgress() { State.Aborting = &Aborted; }
 };

@@ -24,8 +24,9 @@ TImgIO::TImgIO(QObject *AOwner) : TComponent(AOwner), TPxAttachment(this, IOAtta
   FParams = std::make_unique<TIOParamsVals>(this);
 }
 
+// No thread outlives its engine; an open PDF document is written and an open video released.
 TImgIO::~TImgIO() {
-  // An open PDF document is written; an open video released.
+  WaitThreads(false);
   ClosePDFFile();
   CloseAVIFile();
 }
@@ -57,10 +58,15 @@ void TImgIO::AssignParams(const TIOParamsVals *Source) {
 }
 
 TColor TImgIO::Background() const {
-  return FAttachedImg ? FAttachedImg->Background() : FBackground;
+  return FAttachedImg && !IsInIOThread() ? FAttachedImg->Background() : FBackground;
 }
 
 void TImgIO::SetBackground(TColor Value) {
+  if (IsInIOThread()) {
+    if (!FAttachedImg)
+      FBackground = Value;
+    return;
+  }
   if (!FAttachedImg)
     FBackground = Value;
   else if (!FAttachedImg->IsMultiView() && FApplyBackgroundToView)
@@ -94,10 +100,8 @@ void TImgIO::ApplyDefaultDPI() {
     FParams->DPIY = DefaultDPIY;
 }
 
-void TImgIO::WaitThreads(bool) {}
-
 void TImgIO::SetViewDpi() {
-  if (FAttachedImg)
+  if (FAttachedImg && !IsInIOThread())
     FAttachedImg->SetDpi(FParams->DPIX, FParams->DPIY);
 }
 

@@ -10,11 +10,20 @@
 // opening a file or from a codec pass, after setting AbortFlag and running DoFinishWork. Every
 // load and save ends with DoFinishWork (progress 100, then OnFinishWork). Saves to files write a
 // temporary file in the target's folder and rename it over the target only on success.
-// Threads: one thread at a time; the attached view is touched on the calling thread only.
+// Threads: one thread at a time, except in asynchronous mode: a load or save of an engine that
+// works on a bitmap it does not own then runs on an I/O thread of its own (TPxIOThread) and the
+// call returns at once (counting loaders with -1). Queued calls run at the same time on the
+// engine's WorkBitmap, IOParams and events; callers reuse the engine only after WaitThreads
+// (or once ThreadsCount is 0). OnProgress and OnFinishWork then fire on the I/O thread, and the
+// attached view is never touched there: it is posted IOM_VIEWUPDATE instead.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <QString>
 
@@ -28,6 +37,7 @@ class TBitmap;
 class TIOParamsVals;
 class TMediaReader;
 class TPxBitmap;
+class TPxIOThread;
 class TStream;
 struct TIOLoadFormat;
 struct TPxFileFormatEntry;
@@ -103,7 +113,7 @@ public:
   // Kept in IOParams: readers keep the file's own pixel format.
   bool NativePixelFormat() const;
   void SetNativePixelFormat(bool Value);
-  // Loads and saves on I/O threads; until they exist every queued call fails (AbortFlag).
+  // Loads and saves on I/O threads (see above).
   bool Asynchronous() const { return FAsynchronous; }
   void SetAsynchronous(bool Value) { FAsynchronous = Value; }
   TMsgLanguage MsgLanguage() const { return FMsgLanguage; }
@@ -148,9 +158,15 @@ public:
   using TPxAttachment::UpdateAttached;
   // DPIX or DPIY below 2 becomes DefaultDPIX / DefaultDPIY.
   void ApplyDefaultDPI();
-  // I/O threads do not exist yet: nothing to wait for.
+  // Waits until no I/O thread of the engine runs (setting AbortFlag first with Abort, so a
+  // running read stops at its next progress check) and frees the finished threads.
   void WaitThreads(bool Abort);
-  int ThreadsCount() const { return 0; }
+  // The I/O threads running now.
+  int ThreadsCount() const;
+  // True on one of the engine's running I/O threads.
+  bool IsInIOThread() const;
+  // True when an I/O thread can be made.
+  bool CanCreateThread();
 
   // Per-format loaders (ImgIOLoad.cpp). TIFF and GIF return the page or frame count.
   int LoadFromFileTIFF(const QString &FileName);
@@ -242,6 +258,11 @@ public:
   // the shorter side rescaled; nothing when the result would pass the pixel limit.
   void EqualizeDPI();
 
+  // Pages of multi-page files (ImgIOInsertTIFF.cpp). Inserts WorkBitmap as page TIFF_IMAGEINDEX
+  // (or the last page) of an existing little-endian TIFF file; returns the new page count, 0 on
+  // failure (AbortFlag set, the file unchanged).
+  int InsertToFileTIFF(const QString &FileName);
+
   // The image as text (ImgIOText.cpp): kinds 0 Pascal array, 1 C bytes, 2 Base64 of the image
   // saved as ImageType; 3 text art of a pxRGB24 image.
   void SaveToText(const QString &FileName, int ImageType, int TextKind);
@@ -249,9 +270,20 @@ public:
 protected:
   void Notification(TComponent *AComponent, TOperation Operation) override;
   void ViewPixelsChanged() override;
+  bool InIOThread() const override { return IsInIOThread(); }
 
 private:
   friend class TIOFinishGuard;
+  friend class TPxIOThread;
+
+  // Asynchronous mode: when the call is to be queued (a borrowed bitmap, Asynchronous, not on
+  // an I/O thread of this engine) Call starts on a new I/O thread and true is returned. A file
+  // loader that cannot get a thread returns true too, having done nothing.
+  bool QueueCall(uint8_t Shape, std::function<void()> Call, bool FileLoader = false);
+  // A thread's last step: it leaves the running list for the finished one.
+  void ThreadEnded(TPxIOThread *Thread);
+  // Frees the finished threads (their runners end at once).
+  void ReapThreads();
 
   TIOProgressState NewProgress();
   // AbortFlag and DoFinishWork: the call cannot run (no codec, no I/O threads, a branch that
@@ -279,7 +311,7 @@ private:
   void ParamsFromStreamOfType(TStream *Stream, int FileType);
 
   std::unique_ptr<TIOParamsVals> FParams;
-  bool FAbortFlag = false;
+  std::atomic<bool> FAbortFlag{false};
   TColor FBackground = 0;
   bool FApplyBackgroundToView = false;
   bool FStreamHeaders = false;
@@ -295,6 +327,11 @@ private:
   uint8_t FBWConversionMode = 1;
   std::unique_ptr<TImgIOPdfBuild, TImgIOPdfBuildDeleter> FPdf;
   std::unique_ptr<TMediaReader> FVideo;
+  // The running and the finished I/O threads, guarded by FThreadsLock.
+  mutable std::mutex FThreadsLock;
+  std::condition_variable FThreadsDone;
+  std::vector<TPxIOThread *> FThreads;
+  std::vector<TPxIOThread *> FFinishedThreads;
 };
 
 // A copy of Bitmap with equal horizontal and vertical resolution (the shorter side rescaled,

@@ -51,6 +51,8 @@ using TIOReadEntry = std::function<int(TStream *Stream, TPxBitmap *Bitmap, TIOPa
 struct TIOWriteRequest {
   TPxMask *AlphaMask = nullptr; // PNG: the bitmap's alpha channel as a mask, when it has one
   int IcoSizeCount = 0;         // ICO: leading ICO_SIZES entries to write
+  bool Insert = false;          // TIFF: add the image as a page of the file the stream holds
+  int *PageCount = nullptr;     // TIFF: out, the page count after an insertion (0 on failure)
 };
 // Writes Bitmap with Params' options at the stream's position; failure through Progress.
 using TIOWriteEntry = std::function<void(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params,

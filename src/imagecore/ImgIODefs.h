@@ -3,6 +3,7 @@
 // resolution, the progress record handed to every reader and writer, and the replaceable LZW
 // coders of the GIF and TIFF codecs.
 
+#include <atomic>
 #include <cstdint>
 
 #include "imagecore/PxDefs.h"
@@ -34,19 +35,30 @@ constexpr int ioDCX = 19;
 constexpr int ioRAW = 20;
 constexpr int ioPlugin = 4096;
 
+// The call shapes of asynchronous mode: what a queued operation carries.
+enum TPxIOCallShape : uint8_t {
+  ioshFile = 0,        // file name, no result
+  ioshStream = 1,      // stream, no result
+  ioshFileCount = 2,   // file name, count result (dropped)
+  ioshStreamCount = 4, // stream, count result (dropped)
+  ioshFileType = 5,    // file name and type
+  ioshStreamType = 6   // stream and type
+};
+
 // Resolution of an image whose file holds none.
 extern int DefaultDPIX;
 extern int DefaultDPIY;
 
 // Progress and abort record of one read or write. The engine fills OnProgress, Sender and
 // Aborting (the address of its abort flag, cleared first); a codec resets Done, sets PerUnit to
-// 100 / units, reports Trunc(Done * PerUnit) and sets *Aborting to report failure.
+// 100 / units, reports Trunc(Done * PerUnit) and sets *Aborting to report failure. The flag is
+// atomic: another thread may set it to stop a read running on an I/O thread.
 struct TIOProgressState {
   TPxProgressEvent OnProgress;
   QObject *Sender = nullptr;
   int Done = 0;
   double PerUnit = 0;
-  bool *Aborting = nullptr;
+  std::atomic<bool> *Aborting = nullptr;
 
   bool Aborted() const { return Aborting && *Aborting; }
   void Abort() {

@@ -116,10 +116,14 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
   FParams->FILENAME.clear();
   FParams->FILETYPE = 0;
   FParams->ResetInfo();
-  if (!E || !E->ReadFunction || FAsynchronous) {
+  if (!E || !E->ReadFunction) {
     NotAvailable();
     return;
   }
+  if (QueueCall(
+          Stream ? ioshStreamType : ioshFileType,
+          [this, FileName, Stream, FileType] { LoadWithRecordRoutine(FileName, Stream, FileType); }, !Stream))
+    return;
   const TPxReadRoutine Read = E->ReadFunction;
   FAbortFlag = true;
   if (!MakeConsistentBitmap()) {
@@ -261,10 +265,9 @@ bool TImgIO::SaveBuiltinStream(int FileType, TStream *Stream) {
 // A registry record's write routine to a file (FileName, through a temporary file renamed over
 // it on success) or to a stream.
 void TImgIO::SaveWithRecordRoutine(const QString &FileName, TStream *Stream, const TPxFileFormatEntry &E) {
-  if (FAsynchronous) {
-    NotAvailable();
+  if (QueueCall(Stream ? ioshStreamType : ioshFile,
+                [this, FileName, Stream, &E] { SaveWithRecordRoutine(FileName, Stream, E); }))
     return;
-  }
   const TPxWriteRoutine Write = E.WriteFunction;
   // Without a bitmap a file save fails; a stream save only finishes.
   FAbortFlag = !Stream;

@@ -42,6 +42,11 @@ struct TStreamBlock {
   }
 };
 
+// TIFF and GIF loaders answer a page or frame count.
+bool CountsPages(const TIOLoadFormat &F) {
+  return F.Type == ioTIFF || F.Type == ioGIF;
+}
+
 bool ReadBlock(TStream *Stream, TStreamBlock &B) {
   return Stream->Read(B.Bytes, BlockSize) == BlockSize;
 }
@@ -50,10 +55,13 @@ bool ReadBlock(TStream *Stream, TStreamBlock &B) {
 
 int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLength, const QString &FileName) {
   const TIOBuiltinCodec &Codec = BuiltinCodec(F.Type);
-  if (FAsynchronous || !Codec.Read) {
+  if (!Codec.Read) {
     NotAvailable();
     return 0;
   }
+  if (QueueCall(CountsPages(F) ? ioshStreamCount : ioshStream,
+                [this, F, Stream, DataLength, FileName] { StreamLoad(F, Stream, DataLength, FileName); }))
+    return -1;
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
@@ -82,10 +90,13 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
 }
 
 int TImgIO::FileLoad(const TIOLoadFormat &F, const QString &FileName) {
-  if (FAsynchronous || !BuiltinCodec(F.Type).Read) {
+  if (!BuiltinCodec(F.Type).Read) {
     NotAvailable();
     return 0;
   }
+  if (QueueCall(
+          CountsPages(F) ? ioshFileCount : ioshFile, [this, F, FileName] { FileLoad(F, FileName); }, true))
+    return -1;
   FAbortFlag = true;
   std::unique_ptr<TFileStream> File;
   {
@@ -102,7 +113,9 @@ int TImgIO::LoadFromFileTIFF(const QString &FileName) {
 int TImgIO::LoadFromStreamTIFF(TStream *Stream) {
   if (!FStreamHeaders)
     return StreamLoad(LTIFF, Stream, 0, QString());
-  if (FAsynchronous || !BuiltinCodec(ioTIFF).Read) {
+  if (BuiltinCodec(ioTIFF).Read && QueueCall(ioshStreamCount, [this, Stream] { LoadFromStreamTIFF(Stream); }))
+    return -1;
+  if (!BuiltinCodec(ioTIFF).Read) {
     NotAvailable();
     return 0;
   }
@@ -131,10 +144,12 @@ void TImgIO::LoadFromFileJpeg(const QString &FileName) {
 }
 
 void TImgIO::LoadFromStreamJpeg(TStream *Stream) {
-  if (FAsynchronous || !BuiltinCodec(ioJPEG).Read) {
+  if (!BuiltinCodec(ioJPEG).Read) {
     NotAvailable();
     return;
   }
+  if (QueueCall(ioshStream, [this, Stream] { LoadFromStreamJpeg(Stream); }))
+    return;
   // A "JFIF" block is honoured whatever StreamHeaders says.
   const int64_t P = Stream->Position();
   TStreamBlock B;
@@ -156,10 +171,12 @@ void TImgIO::LoadFromStreamPCX(TStream *Stream) {
     StreamLoad(LPCX, Stream, Stream->Size(), QString());
     return;
   }
-  if (FAsynchronous || !BuiltinCodec(ioPCX).Read) {
+  if (!BuiltinCodec(ioPCX).Read) {
     NotAvailable();
     return;
   }
+  if (QueueCall(ioshStream, [this, Stream] { LoadFromStreamPCX(Stream); }))
+    return;
   const int64_t P = Stream->Position();
   TStreamBlock B;
   const int64_t Got = Stream->Read(B.Bytes, BlockSize);
@@ -201,6 +218,9 @@ void TImgIO::LoadFromStreamCUR(TStream *Stream) {
 }
 
 void TImgIO::LoadFromFilePNG(const QString &FileName) {
+  if (BuiltinCodec(ioPNG).Read && QueueCall(
+                                      ioshFile, [this, FileName] { LoadFromFilePNG(FileName); }, true))
+    return;
   const TColor B = ColorToRGB(Background());
   FParams->PNG_BACKGROUND = PxBGR(uint8_t(B), uint8_t(B >> 8), uint8_t(B >> 16));
   FileLoad(LPNG, FileName);
@@ -209,6 +229,8 @@ void TImgIO::LoadFromFilePNG(const QString &FileName) {
 }
 
 void TImgIO::LoadFromStreamPNG(TStream *Stream) {
+  if (BuiltinCodec(ioPNG).Read && QueueCall(ioshStream, [this, Stream] { LoadFromStreamPNG(Stream); }))
+    return;
   StreamLoad(LPNG, Stream, 0, QString());
   const TPxPixelBGR24 C = FParams->PNG_BACKGROUND;
   SetBackground(RGB(C.r, C.g, C.b));

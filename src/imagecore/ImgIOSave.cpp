@@ -137,10 +137,12 @@ void TImgIO::WriteWithCodec(const TIOSaveFormat &F, TStream *Stream) {
 }
 
 void TImgIO::StreamSave(const TIOSaveFormat &F, TStream *Stream) {
-  if (FAsynchronous || !BuiltinCodec(F.Type).Write) {
+  if (!BuiltinCodec(F.Type).Write) {
     NotAvailable();
     return;
   }
+  if (QueueCall(ioshStream, [this, F, Stream] { StreamSave(F, Stream); }))
+    return;
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
@@ -171,10 +173,12 @@ void TImgIO::StreamSave(const TIOSaveFormat &F, TStream *Stream) {
 }
 
 void TImgIO::FileSave(const TIOSaveFormat &F, const QString &FileName) {
-  if (FAsynchronous || !BuiltinCodec(F.Type).Write) {
+  if (!BuiltinCodec(F.Type).Write) {
     NotAvailable();
     return;
   }
+  if (QueueCall(ioshFile, [this, F, FileName] { FileSave(F, FileName); }))
+    return;
   if (F.NormalizeExif)
     NormalizeExif();
   FAbortFlag = F.Type != ioGIF;

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 
 #include "imagecore/DIB.h"
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
+#include "imagecore/PxScreen.h"
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
 
@@ -19,10 +18,9 @@ namespace {
 
 // The screen's resolution for the block's resolution fields; 0 without a screen.
 int ScreenPixelsPerInch() {
-  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-    return 0;
-  const QScreen *S = QGuiApplication::primaryScreen();
-  return S ? static_cast<int>(std::nearbyint(S->logicalDotsPerInchX())) : 0;
+  int X, Y;
+  ScreenResolution(X, Y);
+  return X;
 }
 
 // An image of any QImage format into Bitmap (1-bit, palette or 24-bit, with its transparency in

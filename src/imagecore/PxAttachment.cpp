@@ -4,6 +4,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Bitmap.h"
 #include "platform/Image.h"
+#include "platform/base/Messages.h"
 
 TPxAttachment::TPxAttachment(TComponent *Self, const TPolicy &Policy) : FSelf(Self), FPolicy(Policy) {
   CreateOwnBitmap();
@@ -158,6 +159,11 @@ void TPxAttachment::UpdateAttached() {
   if (FAttachedBitmap && FWorkBitmap)
     FWorkBitmap->RemoveAlphaChannel();
   if (FAttachedImg) {
+    if (InIOThread()) {
+      // The view's own thread updates it.
+      PostMessage(FAttachedImg->ViewObject(), IOM_VIEWUPDATE);
+      return;
+    }
     FAttachedImg->Update();
     FAttachedImg->ImageChange();
   } else if (FAttachedBitmap && FAttachedTImage) {

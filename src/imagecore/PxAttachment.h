@@ -54,6 +54,8 @@ protected:
   void ViewChanged(bool Detaching);
   // After a view change took the view's new pixels.
   virtual void ViewPixelsChanged() {}
+  // True while running on one of the engine's I/O threads (the view is not touched there).
+  virtual bool InIOThread() const { return false; }
   // The owner's Notification: the picture holder's end.
   void AttachmentNotification(TComponent *AComponent, TOperation Operation);
   // False without a WorkBitmap; re-wraps AttachedBitmap; with formats, true only for those.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +52,17 @@ int64_t AvailablePhysicalMemory() {
 void *AllocVirtual(int64_t Size) {
   if (Size <= 0 || static_cast<uint64_t>(Size) > SIZE_MAX / 2)
     return nullptr;
-  return std::calloc(static_cast<size_t>(Size), 1);
+  // Large blocks on huge pages: filling a big image page by 4 KB page costs more than decoding it.
+  constexpr size_t Huge = size_t(2) << 20;
+  if (static_cast<size_t>(Size) < 4 * Huge)
+    return std::calloc(static_cast<size_t>(Size), 1);
+  const size_t Rounded = (static_cast<size_t>(Size) + Huge - 1) / Huge * Huge;
+  void *P = std::aligned_alloc(Huge, Rounded);
+  if (!P)
+    return nullptr;
+  madvise(P, Rounded, MADV_HUGEPAGE);
+  std::memset(P, 0, static_cast<size_t>(Size));
+  return P;
 }
 
 void FreeVirtual(void *&Address) {

@@ -229,7 +229,7 @@ inline std::vector<std::pair<int, QByteArray>> ListSegments(const QByteArray &Jp
 
 // A progress record whose abort flag the test reads.
 struct TProgress {
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState State;
   TProgress() { State.Aborting = &Aborted; }
   TProgress(const TProgress &) = delete;

@@ -391,7 +391,7 @@ TEST(JpegWrite, AlphaFlattenedOnWhiteInTheFileOnly) {
 
 TEST(JpegWrite, FailuresOfTheWriter) {
   TIOParamsVals P;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
   TMemoryStream S;

@@ -1,6 +1,7 @@
 // The PDF object model's texts, the writer's document structure byte by byte, the engine's page
 // by page build with its failure rules, and the files checked by qpdf, pdfinfo, Ghostscript and pdftoppm.
 
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -40,7 +41,7 @@ public:
 
 QByteArray OnePagePdf(TPxBitmap &B, TIOParamsVals &P) {
   TMemoryStream S;
-  bool Abort = false;
+  std::atomic<bool> Abort{false};
   TIOProgressState Progress;
   Progress.Aborting = &Abort;
   WritePDFStream(&S, &B, P, Progress);
@@ -144,6 +145,11 @@ TEST(PdfWriter, FiltersByCompression) {
   }
   P.PDF_COMPRESSION = 4;
   EXPECT_TRUE(Obj(OnePagePdf(Colour, P), 3).contains("/Filter /DCTDecode\n"));
+  // A 1-bit page asked for DCT gets CCITT group 3 two-dimensional.
+  P.PDF_COMPRESSION = 4;
+  EXPECT_TRUE(Obj(OnePagePdf(Mono, P), 3).contains("/Filter /CCITTFaxDecode\n/DecodeParms << /K 1\n/BlackIs1 true\n"
+                                                    "/Columns 20\n/Rows 3\n/EndOfLine false\n/Uncompressed true\n"
+                                                    "/EncodedByteAlign false\n/EndOfBlock false\n>>\n"));
   P.PDF_COMPRESSION = 1;
   const QByteArray Rle = Obj(OnePagePdf(Mono, P), 3);
   EXPECT_TRUE(Rle.contains("/Filter [/RunLengthDecode ]\n/ColorSpace /DeviceGray\n/BitsPerComponent 1\n"));
@@ -181,9 +187,6 @@ TEST_P(PdfOracle, RendersOurPixels) {
         SCOPED_TRACE(testing::Message() << "format " << int(F) << " compression " << C << " pages " << Pages);
         const bool Bilevel = F == px1Bit;
         const bool Lossy = !Bilevel && C == 4;
-        const bool NeedsCCITT = Bilevel && C >= 2 && C <= 4;
-        const bool NeedsLZW = C == 5;
-        const bool Available = !(NeedsLZW && !TIFFLZWCompressor);
         const QString File = Dir.file(QStringLiteral("f%1c%2p%3.pdf").arg(int(F)).arg(C).arg(Pages));
         TImgIO IO;
         std::vector<std::vector<uint8_t>> Want;
@@ -199,15 +202,6 @@ TEST_P(PdfOracle, RendersOurPixels) {
           IO.SaveToPDF();
         }
         IO.ClosePDFFile();
-        if (NeedsCCITT && IO.AbortFlag()) {
-          EXPECT_FALSE(QFile::exists(File)); // no CCITT coder in this build: nothing written
-          continue;
-        }
-        if (!Available) {
-          EXPECT_TRUE(IO.AbortFlag());
-          EXPECT_FALSE(QFile::exists(File));
-          continue;
-        }
         ASSERT_FALSE(IO.AbortFlag());
         const TRun Check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), File});
         EXPECT_EQ(Check.Code, 0) << Check.Out.constData();

@@ -114,7 +114,7 @@ std::vector<TRGBA> PixelsOf(TPxBitmap &B) {
   return Out;
 }
 
-void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, bool &Aborted,
+void ReadDirect(const QByteArray &Data, TPxBitmap &B, TIOParamsVals &P, std::atomic<bool> &Aborted,
                 std::unique_ptr<TPxMask> &Mask, bool IgnoreAlpha = false, TIOProgressState *Pr = nullptr) {
   Aborted = false;
   TIOProgressState Own;
@@ -273,7 +273,7 @@ TEST(PngRead, NativeFormatsAndIgnoredAlpha) {
   const Bytes Rows = {255, 0, 0, 0, 255, 0, 0, 255};
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(EncodePng(A, Rows), B, P, Aborted, Mask, true);
   EXPECT_FALSE(Mask);
@@ -311,7 +311,7 @@ TEST(PngRead, ChunksTextsAndResolution) {
   S.PhysUnit = PNG_RESOLUTION_UNKNOWN;
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(EncodePng(S, I.Rows), B, P, Aborted, Mask);
   EXPECT_EQ(P.DPIX, DefaultDPIX);
@@ -329,7 +329,7 @@ TEST(PngRead, InterlacedProgressReachesOneHundred) {
   };
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(EncodePng(S, I.Rows), B, P, Aborted, Mask, false, &Progress);
   EXPECT_EQ(Calls, 7 * 10);
@@ -399,7 +399,7 @@ TEST(PngRead, BrokenFiles) {
     SCOPED_TRACE(C.Name);
     TPxBitmap B;
     TIOParamsVals P;
-    bool Aborted;
+    std::atomic<bool> Aborted;
     std::unique_ptr<TPxMask> Mask;
     ReadDirect(C.Data, B, P, Aborted, Mask);
     EXPECT_EQ(Aborted, C.Aborts);
@@ -412,7 +412,7 @@ TEST(PngRead, BrokenFiles) {
   for (int N = 0; N < Good.size(); N += 5) {
     TPxBitmap B;
     TIOParamsVals P;
-    bool Aborted;
+    std::atomic<bool> Aborted;
     std::unique_ptr<TPxMask> Mask;
     ReadDirect(Good.left(N), B, P, Aborted, Mask);
     if (N > IdatAt + 8) {
@@ -436,7 +436,7 @@ TEST(PngRead, ImageDataInOneLargeChunk) {
   ASSERT_GT(Stored.size(), PngAncillaryChunkMax);
   TPxBitmap B;
   TIOParamsVals P;
-  bool Aborted;
+  std::atomic<bool> Aborted;
   std::unique_ptr<TPxMask> Mask;
   ReadDirect(Signature + Ihdr(W, H, 8, 2) + Chunk("IDAT", Stored) + Chunk("IEND", {}), B, P, Aborted, Mask);
   EXPECT_FALSE(Aborted);
@@ -617,7 +617,7 @@ TEST(PngWrite, ShortWriteSetsTheFlag) {
   TPxBitmap B(20, 20, pxRGB24);
   TIOParamsVals P;
   P.SAMPLESPERPIXEL = 3;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
   TFull S;
@@ -649,7 +649,7 @@ TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
     TPxBitmap B;
     B.SetFileThreshold(0);
     TIOParamsVals P;
-    bool Aborted;
+    std::atomic<bool> Aborted;
     std::unique_ptr<TPxMask> Mask;
     ReadDirect(EncodePng(J.Layout, J.Rows), B, P, Aborted, Mask);
     ASSERT_EQ(B.Location(), pxTempFile);
@@ -663,7 +663,7 @@ TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
   TPxBitmap B;
   B.SetFileThreshold(0);
   TIOParamsVals P;
-  bool Aborted = false;
+  std::atomic<bool> Aborted{false};
   TIOProgressState Progress;
   Progress.Aborting = &Aborted;
   TMemoryStream M;

@@ -1,5 +1,7 @@
 // The PostScript writer's document text, its title guard, and its pages rendered by Ghostscript.
 
+#include <atomic>
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ QByteArray Bytes(TMemoryStream &S) {
 
 QByteArray Ps(TPxBitmap &B, TIOParamsVals &P, bool *Aborted = nullptr) {
   TMemoryStream S;
-  bool Abort = false;
+  std::atomic<bool> Abort{false};
   TIOProgressState Progress;
   Progress.Aborting = &Abort;
   WritePSStream(&S, &B, P, Progress);
@@ -87,6 +89,9 @@ TEST(PsWriter, BilevelOperators) {
                            "currentfile /ASCII85Decode filter /RunLengthDecode filter\r\n%%BeginData:      "));
   EXPECT_TRUE(Doc.contains(" ASCII Bytes\r\nimage\r\n"));
   EXPECT_EQ(P.BITSPERSAMPLE, 1);
+  // DCT is undefined for 1 bit: group 4.
+  P.PS_COMPRESSION = 3;
+  EXPECT_TRUE(Ps(B, P).contains("<< /K -1 /BlackIs1 true /Columns 20 /Rows 10 "));
   // Another pixel format is refused rather than written as garbage.
   TPxBitmap Grey;
   Fill(Grey, 4, 4, px8Gray);
@@ -123,13 +128,11 @@ TEST_P(PsOracle, GhostscriptRendersOurPixels) {
           Want.push_back(ExpectedRGB(B));
           if (B.GetPixelFormat() != px1Bit)
             B.SetPixelFormat(pxRGB24);
-          bool Abort = false;
+          std::atomic<bool> Abort{false};
           TIOProgressState Progress;
           Progress.Aborting = &Abort;
           Failed = !AddPSPage(Doc.get(), &S, &B, Progress, P) || Failed;
         }
-        if (F == px1Bit && C != 0 && Failed)
-          continue; // no CCITT coder in this build
         ASSERT_FALSE(Failed);
         FinishPSDocument(std::move(Doc), &S);
         const QByteArray Text = Bytes(S);

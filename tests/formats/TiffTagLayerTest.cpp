@@ -127,7 +127,7 @@ TEST_P(TiffByteOrder, PageTagsFillTheParameters) {
   EXPECT_FALSE(P.IPTC_DATASETS.UserChanged());
   EXPECT_EQ(P.XMP_INFO, "<x:xmpmeta/>");
   ASSERT_NE(P.ImagingAnnot(), nullptr);
-  EXPECT_EQ(P.ImagingAnnot()->SaveToTagData(), "annot");
+  EXPECT_TRUE(P.ImagingAnnot()->IsEmpty()); // too short to hold a mark
   // The EXIF IFD.
   EXPECT_TRUE(P.EXIF_HASEXIF);
   EXPECT_NEAR(P.EXIF_EXPOSURETIME, 0.004, 1e-12);
@@ -403,17 +403,19 @@ TEST(TiffDecode, ThumbnailModeLimits) {
 TEST(TiffDecode, PagesItCannotDecodeFail) {
   TBuilder B;
   std::vector<TEntry> Page = SimplePage(B, 2, 1, 2, 3, QByteArray(6, '\1'));
-  Page[3] = B.Short(259, {5}); // LZW
+  Page[3] = B.Short(259, {5}); // LZW data that is not LZW
   TIOParamsVals P;
   TPxBitmap Bmp;
   bool Aborted;
   Read(B.Build({Page}), P, Aborted, &Bmp);
   EXPECT_TRUE(Aborted);
+  EXPECT_EQ(P.WIDTH, 2); // parameters are filled all the same
   // A size the stream cannot hold is refused before anything is allocated.
   TBuilder B2;
-  Read(B2.Build({SimplePage(B2, 100000, 100000, 2, 3, QByteArray(6, '\1'))}), P, Aborted, &Bmp);
+  TPxBitmap Fresh;
+  Read(B2.Build({SimplePage(B2, 100000, 100000, 2, 3, QByteArray(6, '\1'))}), P, Aborted, &Fresh);
   EXPECT_TRUE(Aborted);
-  EXPECT_TRUE(Bmp.IsEmpty());
+  EXPECT_TRUE(Fresh.IsEmpty());
 }
 
 TEST(TiffDecode, ShortStripsLeaveTheRestOfTheImage) {
@@ -476,14 +478,4 @@ TEST(TiffDamage, EveryTruncationAndFlipReadsSafely) {
       Read(F, P, Aborted, &Bmp);
     }
   }
-}
-
-TEST(TiffWrite, PagesWithPixelsAreNotWrittenYet) {
-  TMemoryStream S;
-  TIOParamsVals P;
-  TPxBitmap Bmp(2, 2, pxRGB24);
-  TProgress Pr;
-  EXPECT_EQ(WriteTIFFStream(&S, false, &Bmp, P, Pr.State), 0);
-  EXPECT_TRUE(Pr.Aborted);
-  EXPECT_EQ(S.Size(), 0);
 }

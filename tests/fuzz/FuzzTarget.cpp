@@ -1,15 +1,49 @@
 #include "FuzzTarget.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QTemporaryFile>
 
 #include "formats/exif/ImgData.h"
+#include "formats/tiff/tifccitt.h"
+#include "formats/tiff/tiflzw.h"
+#include "imagecore/PxImagingAnnot.h"
 #include "imagecore/ImgIO.h"
 #include "platform/Metafile.h"
 #include "platform/base/Stream.h"
 
+namespace {
+
+// The TIFF codecs on the bytes themselves: the first bytes choose a row width and options.
+void FuzzTiffCodecs(const uint8_t *Data, size_t Size) {
+  if (Size < 3)
+    return;
+  const int Width = 1 + ((Data[0] << 8 | Data[1]) % 4096);
+  const bool EOLs = Data[2] & 1;
+  const uint8_t *Body = Data + 3;
+  const int64_t Length = static_cast<int64_t>(Size - 3);
+  void *State = nullptr;
+  for (int Row = 0; Row < 64 && TIFFLZWDecodeRow(Body, Length, Width, State); ++Row) {
+  }
+  TIFFLZWDecodeRow(nullptr, 0, 0, State);
+  std::vector<uint8_t> Row(static_cast<size_t>((Width + 7) / 8)), Ref(Row.size(), 0xFF);
+  int64_t Bit = 0, Byte = 0, Bit2 = 0;
+  for (int Y = 0; Y < 64; ++Y) {
+    if (Byte < Length)
+      Byte += DecodeMHRow(Body + Byte, Length - Byte, Row.data(), Width);
+    Bit = DecodeFaxRow1D(Body, Length, Bit, Row.data(), Width);
+    Bit2 = DecodeFaxRow2D(Body, Length, Bit2, Row.data(), Ref.data(), Width, EOLs);
+  }
+  TPxImagingAnnot Annot;
+  Annot.LoadFromTagData(Data, static_cast<int64_t>(Size));
+  Annot.SaveToTagData();
+}
+
+} // namespace
+
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
+  FuzzTiffCodecs(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
   try {

@@ -210,11 +210,15 @@ TEST(IOParamsVals, AssignCopiesAndItsRules) {
 
   // A source with annotations and a thumbnail hands copies over; no input profile frees ours.
   TIOParamsVals S2;
-  S2.GetImagingAnnot()->LoadFromTagData("ann", 3);
+  auto Mark = std::make_unique<TPxImagingObject>();
+  Mark->Attributes[0] = 12;
+  S2.GetImagingAnnot()->Add(std::move(Mark));
   S2.GetExifThumbnail()->Allocate(5, 1, pxRGB24);
   D.Assign(&S2);
   ASSERT_NE(D.ImagingAnnot(), nullptr);
-  EXPECT_EQ(D.ImagingAnnot()->SaveToTagData(), "ann");
+  ASSERT_EQ(D.ImagingAnnot()->Count(), 1);
+  EXPECT_EQ(D.ImagingAnnot()->Object(0)->MarkType(), 12u);
+  EXPECT_NE(D.ImagingAnnot()->Object(0), S2.ImagingAnnot()->Object(0));
   EXPECT_EQ(D.ExifThumbnail()->GetWidth(), 5);
   EXPECT_NE(D.ExifThumbnail(), S2.ExifThumbnail());
   EXPECT_EQ(D.InputICCProfile(), nullptr);

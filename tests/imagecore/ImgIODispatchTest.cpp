@@ -298,14 +298,15 @@ TEST_F(ImgIODispatch, CodecsNotLandedTouchNoFile) {
   IO.LoadFromStream(&S);
   EXPECT_TRUE(IO.AbortFlag());
   EXPECT_EQ(S.Position(), 0);
-  // Asynchronous calls cannot be queued yet.
+  // An engine on its own bitmap is never queued: asynchronous mode saves at once.
   TCodecScope Scope;
   TCodecLog Log;
   InstallFakeCodecs(Log);
   IO.SetAsynchronous(true);
   IO.SaveToFileBMP(Dir.file("d.bmp"));
-  EXPECT_TRUE(IO.AbortFlag());
-  EXPECT_TRUE(Log.Writes.empty());
+  EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(Log.Writes.size(), 1u);
+  EXPECT_EQ(IO.ThreadsCount(), 0);
 }
 
 TEST_F(ImgIODispatch, Attachment) {

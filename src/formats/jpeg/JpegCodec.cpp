@@ -137,7 +137,7 @@ QString JpegMessageText(int Code) {
   return Out;
 }
 
-jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, bool *Aborting) {
+jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting) {
   jpeg_std_error(&Err->Pub);
   Err->Pub.error_exit = ErrorExit;
   Err->Pub.emit_message = EmitMessage;
@@ -147,7 +147,7 @@ jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, bool *Aborting) {
   return &Err->Pub;
 }
 
-void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, bool *Aborting,
+void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, std::atomic<bool> *Aborting,
                       TJpegErrorMgr *Err) {
   Src->Pub.init_source = InitSource;
   Src->Pub.fill_input_buffer = FillInput;
@@ -163,7 +163,7 @@ void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream,
   Cinfo->src = &Src->Pub;
 }
 
-void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, bool *Aborting,
+void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, std::atomic<bool> *Aborting,
                     TJpegErrorMgr *Err) {
   Dst->Pub.init_destination = InitDest;
   Dst->Pub.empty_output_buffer = EmptyOutput;

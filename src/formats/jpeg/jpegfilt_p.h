@@ -6,6 +6,7 @@
 // library's frames: a stream that raises inside a callback is parked in Pending and rethrown by
 // the caller after the jump.
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -20,14 +21,14 @@ constexpr int JpegBufferSize = 65536;
 struct TJpegErrorMgr {
   jpeg_error_mgr Pub;
   std::jmp_buf Jump;
-  bool *Aborting = nullptr;   // set by a fatal error when attached
+  std::atomic<bool> *Aborting = nullptr; // set by a fatal error when attached
   std::exception_ptr Pending; // a stream exception caught in a callback
 };
 
 struct TJpegSource {
   jpeg_source_mgr Pub;
   TStream *Stream = nullptr;
-  bool *Aborting = nullptr;
+  std::atomic<bool> *Aborting = nullptr;
   bool AnyRead = false;
   TJpegErrorMgr *Err = nullptr;
   JOCTET Buffer[JpegBufferSize];
@@ -36,17 +37,17 @@ struct TJpegSource {
 struct TJpegDest {
   jpeg_destination_mgr Pub;
   TStream *Stream = nullptr;
-  bool *Aborting = nullptr;
+  std::atomic<bool> *Aborting = nullptr;
   TJpegErrorMgr *Err = nullptr;
   JOCTET Buffer[JpegBufferSize];
 };
 
 // Fills Err (fatal errors jump, warnings only count, traces print nothing) and returns its Pub.
-jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, bool *Aborting);
+jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting);
 // Attaches a stream source (reset to an empty buffer) or destination to the codec object.
-void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, bool *Aborting,
+void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, std::atomic<bool> *Aborting,
                       TJpegErrorMgr *Err);
-void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, bool *Aborting,
+void JpegAttachDest(j_compress_ptr Cinfo, TJpegDest *Dst, TStream *Stream, std::atomic<bool> *Aborting,
                     TJpegErrorMgr *Err);
 
 // Guarded calls: true when the library returned normally.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/tiff/tifccitt.h"
 #include "imagecore/PxBitmap.h"
 
 int64_t TPxByteSink::Write(const void *Buffer, int64_t Count) {
@@ -56,10 +57,22 @@ QByteArray RGBRows(TPxBitmap *Bitmap, TIOProgressState &Progress) {
   return Out;
 }
 
-bool EncodeCCITTRows(TPxBitmap *, bool, TStream *, TIOProgressState &Progress) {
-  // No CCITT coder is part of the image core yet: the page cannot be encoded.
-  Progress.Abort();
-  return false;
+bool EncodeCCITTRows(TPxBitmap *Bitmap, bool Group4, TStream *Dest, TIOProgressState &Progress) {
+  const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
+  auto *const Encode = Group4 ? &EncodeG4Row : &EncodeG3Row2D;
+  TCCITTEncodeState State;
+  bool Aborted = false;
+  StartRowProgress(Progress, H);
+  // The encoder codes set bits as black; our rows set white, and BlackIs1 gives them back as set.
+  for (int Y = 0; Y < H && !Aborted && !Progress.Aborted(); ++Y) {
+    Encode(Bitmap->GetScanline(Y), W, Dest, 1, Aborted, State);
+    Progress.Advance();
+  }
+  if (!Aborted)
+    Encode(nullptr, W, Dest, 1, Aborted, State);
+  if (Aborted)
+    Progress.Abort();
+  return !Progress.Aborted();
 }
 
 bool EncodeLZWRows(TPxBitmap *Bitmap, TTIFFLZWCompressorProc Encoder, TStream *Dest, TIOProgressState &Progress) {

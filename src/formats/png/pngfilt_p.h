@@ -5,6 +5,7 @@
 // in them, and no C++ exception crosses the library's frames: a stream that raises inside a
 // callback is parked in Pending and rethrown by the caller after the jump.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 
@@ -21,7 +22,7 @@ struct TPngContext {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   TStream *Stream = nullptr;
-  bool *Aborting = nullptr;
+  std::atomic<bool> *Aborting = nullptr;
   bool Quiet = false;         // the jump ends a short read: no abort flag
   bool HeaderRead = false;    // before it, a short read is a failure like any other
   std::exception_ptr Pending; // a stream exception caught in a callback

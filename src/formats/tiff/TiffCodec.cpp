@@ -13,5 +13,11 @@ void RegisterTIFFCodec() {
                    Request.IgnoreAlpha, false);
     return Pages;
   };
+  C.Write = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
+               const TIOWriteRequest &Request) {
+    const int Pages = WriteTIFFStream(Stream, Request.Insert, Bitmap, Params, Progress);
+    if (Request.PageCount)
+      *Request.PageCount = Pages;
+  };
   SetBuiltinCodec(ioTIFF, C);
 }

@@ -26,6 +26,8 @@ private:
 
 // Bytes above this in one text tag give an empty text.
 constexpr int64_t MaxTextBytes = 1048576;
+// A chain longer than this is taken to end there: overlapping IFDs could make millions.
+constexpr int MaxChainLength = 65536;
 
 } // namespace
 
@@ -107,6 +109,8 @@ TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdConte
     if (Next == Offset || int32_t(Next) < 0 || Next < 8 || Base + Next >= Size || Visited.count(Next))
       Next = 0;
     ++R.Count;
+    if (R.Count >= MaxChainLength)
+      break;
     Offset = Next;
   }
   return R;

@@ -14,6 +14,8 @@ namespace {
 
 // Maker notes of more entries are not taken as an IFD.
 constexpr int MaxMakerNoteEntries = 256;
+// JPEG tables larger than this are not tables.
+constexpr int64_t MaxJPEGTables = 1 << 20;
 
 int Clamp32(int64_t V) {
   return int(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
@@ -229,6 +231,8 @@ bool ReadTIFFVars(TIFFIfdContext &Page, TTIFFVars &V) {
   V.JPEGProc = TIFFTagIntDef(Page, 512, 0);
   V.JPEGInterchangeFormat = TIFFTagIntDef(Page, 513, 0);
   V.JPEGInterchangeFormatLength = TIFFTagIntDef(Page, 514, 0);
+  if (const TTIFFTagEntry *E = TIFFEntry(Page, 347); E && E->DataSize() <= MaxJPEGTables)
+    V.JPEGTables = TIFFTagData(Page, *E);
   if (V.SamplesPerPixel == 1 && V.BitsPerSample == 1 && V.Compression >= 1 && V.Compression <= 4 &&
       V.Photometric == 2)
     V.Photometric = 0;

@@ -76,19 +76,25 @@ bool IsDNGStream(TStream *Stream);
 int TIFFPageCountOfStream(TStream *Stream);
 
 // Reads page TIFF_IMAGEINDEX of Params (0 without Params): its parameters, and unless
-// ParamsOnly its pixels. Decodes uncompressed 8-bit chunky strips and old-style JPEG pages (the
-// JPEG codec's reader); pages it cannot decode set the abort flag. ImageCount receives the
-// number of IFDs. With ThumbnailMode the bitmap is cleared first and pages above 400 pixels
-// fail. AlphaMask (may be null) receives transparency unless IgnoreAlpha.
+// ParamsOnly its pixels: strips or tiles, chunky or separate planes, 1 to 16 bits, compressions
+// none, Modified Huffman, Group 3, Group 4, LZW, JPEG (new and old style), PackBits and
+// Deflate. Pages it cannot decode set the abort flag with the parameters filled. ImageCount
+// receives the number of IFDs. With ThumbnailMode the bitmap is cleared first and pages above
+// 400 pixels fail. AlphaMask (may be null) receives transparency unless IgnoreAlpha.
 void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOParamsVals *Params,
                     TIOProgressState &Progress, bool ParamsOnly, std::unique_ptr<TPxMask> *AlphaMask,
                     bool RelativeOffsets, bool IgnoreAlpha, bool ThumbnailMode);
 
+// With a bitmap: writes it as a little-endian page (layout, compression and tags from Params,
+// which are adjusted to what was written) at the stream's position, offsets counting from there,
+// and returns 1; with Insert, appends the page to the little-endian TIFF that the stream holds
+// from position 0 and links it in as page TIFF_IMAGEINDEX (or last), returning the new page
+// count, 0 with the abort flag for a stream that is not "II" or whose chain loops. A failed
+// write leaves an inserted-into file's links as they were.
 // Without a bitmap: writes a little-endian TIFF structure of Params' EXIF (or resolution) tags
-// at the stream's position, offsets counting from there, and returns 1. Pages with pixels and
-// insertion are not written here yet: the abort flag is set and 0 returned.
+// at the stream's position, offsets counting from there, and returns 1.
 int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVals &Params,
                     TIOProgressState &Progress);
 
-// Installs the TIFF reader behind TImgIO's TIFF methods (no writer yet).
+// Installs the TIFF reader and writer behind TImgIO's TIFF methods.
 void RegisterTIFFCodec();

@@ -91,6 +91,7 @@ struct TTIFFVars {
   int64_t JPEGProc = 0;
   int64_t JPEGInterchangeFormat = 0;
   int64_t JPEGInterchangeFormatLength = 0;
+  QByteArray JPEGTables;
   int ExtraSamples = 0;
 };
 

@@ -1,0 +1,167 @@
+// TImgView: the render cache, scrolling it, composing the back buffer and painting.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "controls/ImgView.h"
+#include "controls/ImgView_p.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Canvas.h"
+
+namespace {
+
+constexpr double Eps = 1e-7;
+
+void FillRect24(TBitmap &B, const QRect &R, TColor Color) {
+  const int32_t C = ColorToRGB(Color);
+  const uint8_t Px[3] = {uint8_t(C >> 16), uint8_t(C >> 8), uint8_t(C)};
+  const QRect Clip = R & QRect(0, 0, B.Width(), B.Height());
+  if (Clip.isEmpty())
+    return;
+  uint8_t *First = B.ScanLine(Clip.top()) + Clip.left() * 3;
+  for (int X = 0; X < Clip.width(); ++X)
+    std::memcpy(First + X * 3, Px, 3);
+  for (int Y = Clip.top() + 1; Y <= Clip.bottom(); ++Y)
+    std::memcpy(B.ScanLine(Y) + Clip.left() * 3, First, size_t(Clip.width()) * 3);
+}
+
+} // namespace
+
+void TImgView::InvalidateRender() {
+  FRenderDirty = QRect(0, 0, std::max(0, ClientWidth()), std::max(0, ClientHeight()));
+  FComposeDirty = true;
+}
+
+void TImgView::EnsureBuffers() {
+  const int CW = std::max(1, ClientWidth()), CH = std::max(1, ClientHeight());
+  if (FRender.Width() == CW && FRender.Height() == CH && FRender.PixelFormat() == pf24bit)
+    return;
+  FRender.SetPixelFormat(pf24bit);
+  FRender.SetSize(CW, CH);
+  FBackBuffer.SetPixelFormat(pf24bit);
+  FBackBuffer.SetSize(CW, CH);
+  FRenderDirty = QRect(0, 0, CW, CH);
+}
+
+void TImgView::ScrollRender(int DX, int DY) {
+  const int CW = FRender.Width(), CH = FRender.Height();
+  const QRect All(0, 0, CW, CH);
+  FComposeDirty = true;
+  // A smoothed picture is resampled as a whole: a strip would not match it.
+  const bool Filtered = !FDelayPending && FZoomFilter != rfNone && FZoom != 100;
+  if (CW != ClientWidth() || CH != ClientHeight() || Filtered || std::abs(DX) >= CW || std::abs(DY) >= CH ||
+      FRenderDirty.contains(All)) {
+    InvalidateRender();
+    return;
+  }
+  const int RowBytes = CW * 3;
+  auto MoveRow = [&](int From, int To) {
+    const uint8_t *S = FRender.ConstScanLine(From);
+    uint8_t *D = FRender.ScanLine(To);
+    if (DX >= 0)
+      std::memmove(D + DX * 3, S, size_t(RowBytes - DX * 3));
+    else
+      std::memmove(D, S - DX * 3, size_t(RowBytes + DX * 3));
+  };
+  if (DY > 0)
+    for (int Y = CH - 1; Y >= DY; --Y)
+      MoveRow(Y - DY, Y);
+  else
+    for (int Y = 0; Y < CH + DY; ++Y)
+      MoveRow(Y - DY, Y);
+  FRenderDirty.translate(DX, DY);
+  FRenderDirty &= All;
+  if (DX > 0)
+    FRenderDirty |= QRect(0, 0, DX, CH);
+  else if (DX < 0)
+    FRenderDirty |= QRect(CW + DX, 0, -DX, CH);
+  if (DY > 0)
+    FRenderDirty |= QRect(0, 0, CW, DY);
+  else if (DY < 0)
+    FRenderDirty |= QRect(0, CH + DY, CW, -DY);
+}
+
+void TImgView::RenderRegion(const QRegion &Region) {
+  const int W = BitmapWidth(FBitmap), H = BitmapHeight(FBitmap);
+  for (const QRect &R : Region)
+    FillRect24(FRender, R, FBackground);
+  if (!W || !H)
+    return;
+  const int CW = FRender.Width(), CH = FRender.Height();
+  const int OX = OffsetX(), OY = OffsetY();
+  const int XDst = std::max(0, OX), YDst = std::max(0, OY);
+  const int DXDst = std::min(CW, OX + ZoomedWidth()) - XDst;
+  const int DYDst = std::min(CH, OY + ZoomedHeight()) - YDst;
+  if (DXDst <= 0 || DYDst <= 0)
+    return;
+  // One mapping for every strip, the same as ScrToBmpX/Y, so strips join seamlessly.
+  const double Step = 100.0 / FZoom;
+  const int ZoomKey = static_cast<int>(std::lround(FZoom * 1000));
+  const int Key[6] = {OX, OY, XDst, YDst, ZoomKey, W ^ (H << 16)};
+  if (!std::equal(Key, Key + 6, FLookupKey) || int(FXLookup.size()) != DXDst ||
+      int(FYLookup.size()) != DYDst) {
+    FXLookup.resize(size_t(DXDst));
+    for (int I = 0; I < DXDst; ++I)
+      FXLookup[I] = std::clamp(static_cast<int>(std::floor((XDst + I - OX) * Step + Eps)), 0, W - 1);
+    FYLookup.resize(size_t(DYDst));
+    for (int I = 0; I < DYDst; ++I)
+      FYLookup[I] = std::clamp(static_cast<int>(std::floor((YDst + I - OY) * Step + Eps)), 0, H - 1);
+    std::copy(Key, Key + 6, FLookupKey);
+  }
+  const int XSrc = FXLookup.front(), YSrc = FYLookup.front();
+  const int DXSrc = FXLookup.back() - XSrc + 1, DYSrc = FYLookup.back() - YSrc + 1;
+  const TResampleFilter Filter = FDelayPending ? rfNone : FZoomFilter;
+  const QRect Image(XDst, YDst, DXDst, DYDst);
+  for (const QRect &R : Region) {
+    const QRect U = R & Image;
+    if (U.isEmpty())
+      continue;
+    TPxRowTable Rows;
+    TPxLookup XL = FXLookup, YL = FYLookup;
+    FBitmap->RenderToTBitmap(&FRender, Rows, XL, YL, &U, XDst, YDst, DXDst, DYDst, XSrc, YSrc, DXSrc, DYSrc,
+                             FEnableAlpha, true, 255, Filter, true, 0);
+  }
+}
+
+void TImgView::Compose() {
+  EnsureBuffers();
+  if (!FRenderDirty.isEmpty()) {
+    RenderRegion(FRenderDirty);
+    FRenderDirty = QRegion();
+  }
+  FBackBuffer.EndPaint();
+  if (FBackBuffer.Width() == FRender.Width() && FBackBuffer.Height() == FRender.Height() &&
+      FBackBuffer.BytesPerLine() == FRender.BytesPerLine())
+    std::memcpy(FBackBuffer.ScanLine(0), FRender.ConstScanLine(0),
+                size_t(FRender.BytesPerLine()) * FRender.Height());
+  else
+    FBackBuffer.SetImage(FRender.Image().copy());
+  // Layers will be drawn here, between the image and the selection.
+  DrawSelection();
+  if (FNavigatorOf)
+    DrawNavigatorFrame();
+  if (OnDrawBackBuffer)
+    OnDrawBackBuffer(this);
+  FBackBuffer.EndPaint();
+  FComposeDirty = false;
+}
+
+void TImgView::paintEvent(QPaintEvent *E) {
+  const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight();
+  // While the own engine reads into the bitmap on an I/O thread, the last frame stays.
+  if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty()) && FIO->ThreadsCount() == 0)
+    Compose();
+  QPainter P(viewport());
+  const QImage &B = FBackBuffer.Image();
+  const QRect R = E->rect();
+  P.drawImage(R.topLeft(), B, R);
+  // Left from a locked resize: the background.
+  const QRegion Rest = QRegion(R) - QRegion(0, 0, B.width(), B.height());
+  const int32_t C = ColorToRGB(FBackground);
+  for (const QRect &X : Rest)
+    P.fillRect(X, QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF));
+}
