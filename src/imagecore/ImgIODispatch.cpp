@@ -168,6 +168,10 @@ void TImgIO::LoadFromFile(const QString &FileName) {
     }
     const QString Suffix = FileSuffix(FileName);
     if (Suffix == QLatin1String("avi")) {
+      // Open, first frame and close run as one queued call, so the close never takes the video
+      // from a frame load still running.
+      if (QueueCall(ioshFile, [this, FileName] { LoadFromFile(FileName); }, true))
+        return;
       if (OpenAVIFile(FileName) > 0)
         LoadFromAVI(0);
       else

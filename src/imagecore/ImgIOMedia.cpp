@@ -1,5 +1,5 @@
 // TImgIO's video frames (through the platform's media reader) and metafile import (through the
-// platform's metafile class). Both are synchronous: queued calls wait for the I/O threads.
+// platform's metafile class), queued on I/O threads in asynchronous mode.
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +117,7 @@ int TImgIO::OpenAVIFile(const QString &FileName) {
 }
 
 void TImgIO::CloseAVIFile() {
+  WaitThreads(false); // a queued frame load may still use the video
   if (FVideo) {
     FVideo->Close();
     FVideo.reset();
@@ -124,10 +125,8 @@ void TImgIO::CloseAVIFile() {
 }
 
 void TImgIO::LoadFromAVI(int Frame) {
-  if (FAsynchronous) {
-    NotAvailable();
+  if (QueueCall(ioshFrame, [this, Frame] { LoadFromAVI(Frame); }))
     return;
-  }
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
@@ -164,10 +163,9 @@ void TImgIO::LoadFromAVI(int Frame) {
 }
 
 void TImgIO::ImportMetafile(const QString &FileName, int Width, int Height, bool WithAlpha) {
-  if (FAsynchronous) {
-    NotAvailable();
+  if (QueueCall(ioshMetafile,
+                [this, FileName, Width, Height, WithAlpha] { ImportMetafile(FileName, Width, Height, WithAlpha); }))
     return;
-  }
   FAbortFlag = false;
   if (Width == 0 || Height == 0 || !MakeConsistentBitmap()) {
     DoFinishWork();

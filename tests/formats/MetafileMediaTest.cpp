@@ -275,3 +275,35 @@ TEST(EqualizeDpi, ShorterSideRescaled) {
   EXPECT_EQ(IO.WorkBitmap()->GetAlpha(0, 39), 7);
   EXPECT_EQ(IO.IOParams()->DPIY, 100);
 }
+
+TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
+  twtest::TempDir Dir;
+  const QString W = Dir.file(QStringLiteral("a.wmf"));
+  ASSERT_TRUE(twtest::WriteFile(W, Wmf(200, 100, 96, 50, 25, 150, 75)));
+  int Closes = 0;
+  SetMediaReaderFactory([&Closes] { return std::make_unique<FakeVideo>(&Closes); });
+  TPxBitmap Target(4, 4, pxRGB24);
+  {
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&Target);
+    IO.SetAsynchronous(true);
+    IO.ImportMetafile(W, 40, 20, false); // shape 9
+    IO.WaitThreads(false);
+    EXPECT_FALSE(IO.AbortFlag());
+    EXPECT_EQ(Target.GetWidth(), 40);
+    ASSERT_EQ(IO.OpenAVIFile(QStringLiteral("clip.avi")), 5);
+    IO.LoadFromAVI(3); // shape 8
+    IO.CloseAVIFile(); // waits for the frame load before releasing the video
+    EXPECT_EQ(Target.GetWidth(), 8);
+    EXPECT_TRUE((Target.GetPixelRGB24(0, 0) == TPxPixelBGR24{200, 100, 120}));
+    // Queued PDF and PostScript saves write their files.
+    Target.Allocate(10, 10, pxRGB24);
+    IO.IOParams()->PDF_COMPRESSION = 0;
+    IO.SaveToFile(Dir.file(QStringLiteral("q.pdf")));
+    IO.SaveToFile(Dir.file(QStringLiteral("q.ps")));
+    IO.WaitThreads(false);
+    EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.pdf"))).startsWith("%PDF-1.4"));
+    EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.ps"))).startsWith("%!PS-Adobe-3.0"));
+  }
+  SetMediaReaderFactory({});
+}
