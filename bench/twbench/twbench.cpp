@@ -2,9 +2,11 @@
 // so that other tools can check what they read and make, and how fast.
 //
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
+//   twbench load IN            load only (timing on stderr, nothing written)
 //   twbench convert [-set KEY=VALUE]... IN... OUT
-//                              load by content (suffix as fallback), set parameters by name,
-//                              save by OUT's suffix; several inputs make a PDF of one page each
+//                              load by content (suffix as fallback; ".psd" through the PSD
+//                              reader), set parameters by name, save by OUT's suffix; several
+//                              inputs make a PDF of one page each
 //   twbench decode IN OUT.pam  load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255)
 //   twbench resample IN W H FILTER OUT.pam
 //                              resample to W x H (-1 keeps the ratio) and write as decode does
@@ -46,6 +48,7 @@
 
 #include "controls/FolderScan.h"
 #include "controls/ListSort.h"
+#include "formats/psd/GraphicX.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -57,6 +60,7 @@
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileStream.h"
 
 #include "PhotoImage.h"
 
@@ -79,6 +83,7 @@ int Fail(const QString &Reason) {
 
 int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
+                     "       twbench load IN\n"
                      "       twbench convert [-set KEY=VALUE]... IN... OUT\n"
                      "       twbench decode IN OUT.pam\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
@@ -124,7 +129,13 @@ int Info(TImgIO &IO, const QString &File) {
 bool Load(TImgIO &IO, const QString &File) {
   QElapsedTimer T;
   T.start();
-  IO.LoadFromFileAuto(File);
+  if (FileSuffix(File) == QLatin1String("psd")) {
+    TFileStream S(File, fmOpenRead | fmShareDenyWrite);
+    LoadPSDIntoPxBitmap(&S, IO.WorkBitmap());
+    IO.SetAbortFlag(false);
+  } else {
+    IO.LoadFromFileAuto(File);
+  }
   Timing("load", T);
   return !IO.AbortFlag() && !IO.WorkBitmap()->IsEmpty();
 }
@@ -422,7 +433,7 @@ int main(int argc, char **argv) {
   QCoreApplication App(argc, argv);
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
-  if (!((Command == QLatin1String("info") && Args.size() == 2) ||
+  if (!(((Command == QLatin1String("info") || Command == QLatin1String("load")) && Args.size() == 2) ||
         (Command == QLatin1String("convert") && Args.size() >= 3) ||
         (Command == QLatin1String("decode") && Args.size() == 3) ||
         (Command == QLatin1String("resample") && Args.size() == 6) ||
@@ -440,6 +451,8 @@ int main(int argc, char **argv) {
     TImgIO IO;
     if (Command == QLatin1String("info"))
       Result = Info(IO, Args[1]);
+    else if (Command == QLatin1String("load"))
+      Result = Load(IO, Args[1]) ? 0 : Fail(QStringLiteral("cannot load %1").arg(Args[1]));
     else if (Command == QLatin1String("convert"))
       Result = Convert(IO, Args);
     else if (Command == QLatin1String("resample"))

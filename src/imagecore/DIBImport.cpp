@@ -102,8 +102,12 @@ int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, 
   return L.Bits;
 }
 
-void PutBGR(uint8_t *Row, int X, const TPxPixelBGR24 &C) {
-  std::memcpy(Row + 3 * static_cast<int64_t>(X), &C, 3);
+// (V and Mask) moved right by Shift (left for a negative Shift), kept to 8 bits.
+uint8_t Field(uint32_t V, uint32_t Mask, int Shift) {
+  const uint32_t M = V & Mask;
+  if (Shift >= 32 || Shift <= -32)
+    return 0;
+  return static_cast<uint8_t>((Shift >= 0 ? M >> Shift : M << -Shift) & 0xFF);
 }
 
 TPxPixelBGR24 TableColor(const TLayout &L, int Index) {
@@ -113,18 +117,14 @@ TPxPixelBGR24 TableColor(const TLayout &L, int Index) {
   return TPxPixelBGR24{E[0], E[1], E[2]};
 }
 
-// (V and Mask) moved right by Shift (left for a negative Shift), kept to 8 bits.
-uint8_t Field(uint32_t V, uint32_t Mask, int Shift) {
-  const uint32_t M = V & Mask;
-  if (Shift >= 32 || Shift <= -32)
-    return 0;
-  return static_cast<uint8_t>((Shift >= 0 ? M >> Shift : M << -Shift) & 0xFF);
-}
-
 void DecodeRows(const TLayout &L, TPxBitmap *B) {
   const int64_t RowSize = CalcRowLen(L.W, L.Bits);
   const int RowLen = B->GetRowLen();
-  const int NR = MaskBitWidth(L.Masks[0]), NG = MaskBitWidth(L.Masks[1]), NB = MaskBitWidth(L.Masks[2]);
+  TDIBRowLayout RL;
+  RL.Bits = L.Bits;
+  RL.Table = L.Table;
+  RL.TableEntries = L.TableEntries;
+  std::memcpy(RL.Masks, L.Masks, sizeof RL.Masks);
   // A 1-bit table whose first entry is the lighter one means set bits are dark.
   const bool InvertBits = L.Bits == 1 && L.TableEntries >= 2 && [&] {
     const TPxPixelBGR24 A = TableColor(L, 0), C = TableColor(L, 1);
@@ -144,34 +144,56 @@ void DecodeRows(const TLayout &L, TPxBitmap *B) {
       if (L.W % 8)
         D[(L.W - 1) / 8] &= static_cast<uint8_t>(0xFF << (8 - L.W % 8));
       break;
-    case 4:
-      for (int X = 0; X < L.W; ++X)
-        PutBGR(D, X, TableColor(L, X % 2 ? S[X / 2] & 15 : S[X / 2] >> 4));
-      break;
-    case 8:
-      for (int X = 0; X < L.W; ++X)
-        PutBGR(D, X, TableColor(L, S[X]));
-      break;
-    case 16:
-      for (int X = 0; X < L.W; ++X) {
-        const uint32_t V = Read<uint16_t>(S + 2 * X);
-        uint8_t *Q = D + 3 * X;
-        Q[2] = Field(V, L.Masks[0], NR + NG + NB - 8);
-        Q[1] = Field(V, L.Masks[1], NG + NB - 8);
-        Q[0] = Field(V & 0xFF, L.Masks[2], NB - 8);
-      }
-      break;
-    case 24: std::memcpy(D, S, static_cast<size_t>(L.W) * 3); break;
-    case 32:
-      for (int X = 0; X < L.W; ++X)
-        std::memcpy(D + 3 * X, S + 4 * X, 3);
-      break;
-    default: break;
+    default: DecodeDIBRow(RL, S, D, L.W); break;
     }
   }
 }
 
 } // namespace
+
+void DecodeDIBRow(const TDIBRowLayout &L, const uint8_t *S, uint8_t *D, int W) {
+  auto Put = [&](int X, int64_t Index) {
+    uint8_t *Q = D + 3 * int64_t(X);
+    if (Index < L.TableEntries) {
+      const uint8_t *E = L.Table + L.EntrySize * Index;
+      Q[0] = E[0];
+      Q[1] = E[1];
+      Q[2] = E[2];
+    } else {
+      Q[0] = Q[1] = Q[2] = 0;
+    }
+  };
+  switch (L.Bits) {
+  case 4:
+    for (int X = 0; X < W; ++X)
+      Put(X, X % 2 ? S[X / 2] & 15 : S[X / 2] >> 4);
+    break;
+  case 8:
+    for (int X = 0; X < W; ++X)
+      Put(X, S[X]);
+    break;
+  case 16: {
+    const int NR = MaskBitWidth(L.Masks[0]), NG = MaskBitWidth(L.Masks[1]), NB = MaskBitWidth(L.Masks[2]);
+    for (int X = 0; X < W; ++X) {
+      const uint32_t V = Read<uint16_t>(S + 2 * X);
+      uint8_t *Q = D + 3 * X;
+      Q[2] = Field(V, L.Masks[0], NR + NG + NB - 8);
+      Q[1] = Field(V, L.Masks[1], NG + NB - 8);
+      Q[0] = Field(V & 0xFF, L.Masks[2], NB - 8);
+    }
+    break;
+  }
+  case 24: std::memcpy(D, S, static_cast<size_t>(W) * 3); break;
+  case 32:
+    for (int X = 0; X < W; ++X) {
+      D[3 * X] = S[4 * X];
+      D[3 * X + 1] = S[4 * X + 1];
+      D[3 * X + 2] = S[4 * X + 2];
+    }
+    break;
+  default: break;
+  }
+}
 
 int DIBToBitmap(const uint8_t *Block, int64_t Length, TPxBitmap *Bitmap, bool *Decoded,
                 const uint8_t *PixelData, int64_t PixelLength) {

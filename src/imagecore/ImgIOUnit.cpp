@@ -1,9 +1,15 @@
 #include "imagecore/ImgIOUnit.h"
 
+#include "formats/bmp/bmpfilt.h"
+#include "formats/ico/icofilt.h"
+#include "formats/j2000/pxj2000.h"
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/pcx/pcxfilter.h"
 #include "formats/pdf/pxpdf.h"
 #include "formats/png/pngfilt.h"
+#include "formats/pnm/pnmfilt.h"
 #include "formats/ps/pxps.h"
+#include "formats/tga/pxtgafil.h"
 #include "formats/tiff/tiffilt.h"
 #include "formats/tiff/tiflzw.h"
 #include "imagecore/FormatRegistry.h"
@@ -22,6 +28,12 @@ void InitImgIOUnit() {
   RegisterTIFFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
+  RegisterBMPCodec();
+  RegisterICOCodec();
+  RegisterPNMCodec();
+  RegisterPCXCodec();
+  RegisterTGACodec();
+  RegisterJ2000Codec();
   RegisterPSCodec();
   RegisterPDFCodec();
   RegisterBuiltinFormats();

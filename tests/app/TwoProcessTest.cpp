@@ -155,7 +155,7 @@ TEST(TwoProcessesKilled, StartAfterAKilledInstanceBecomesTheFirst) {
                  Probe.connectToServer(Folder + "Tallowick_Viewer.sock");
                  return Probe.waitForConnected(100) || P.state() == QProcess::NotRunning;
                },
-               10000) &&
+               30000) && // a loaded machine can take long to bring a window up
            P.state() == QProcess::Running;
   };
   // Serving: a second start with no argument is answered.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CodecFixtures.h"
+#include "imagecore/PxBitmap.h"
 #include "TestUtils.h"
 #include "TiffFixture.h"
 
@@ -105,4 +106,58 @@ TEST(Twbench, JpegAndPngDecodeToTheReferencePixels) {
   const codecfix::TPngRead Out = codecfix::DecodePng(twtest::ReadFile(Dir.file("out.png")));
   EXPECT_EQ(Out.ColorType, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(Out.Rows, Ref);
+}
+
+// convert between each format of the BMP, icon, PNM, PCX, Targa and JPEG 2000 units and
+// JPEG/PNG, lossless ones back to the same pixels; PSD and CUR as sources.
+TEST(Twbench, ConvertsTheOtherFormats) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  auto Magick = [](const QStringList &A) {
+    QProcess Proc;
+    Proc.start(QStringLiteral("/usr/bin/convert"), A);
+    Proc.waitForFinished(60000);
+    return Proc.exitCode();
+  };
+  ASSERT_EQ(Magick({"-size", "37x29", "plasma:fractal", "-depth", "8", Dir.file("src.jpg")}), 0);
+  ASSERT_EQ(Magick({Dir.file("src.jpg"), "-depth", "8", Dir.file("src.psd")}), 0);
+  ASSERT_EQ(Magick({Dir.file("src.jpg"), Dir.file("src.cur")}), 0);
+  // Pixels as the engine loads them, in this process.
+  auto Pixels = [](const QString &File) {
+    TImgIO IO;
+    TPxBitmap B;
+    IO.SetAttachedPxBitmap(&B);
+    IO.LoadFromFileAuto(File);
+    EXPECT_FALSE(IO.AbortFlag()) << File.toStdString();
+    QByteArray P;
+    for (int Y = 0; Y < B.GetHeight(); ++Y)
+      for (int X = 0; X < B.GetWidth(); ++X) {
+        const TPxPixelBGR24 C = B.GetPixelAsRGB(X, Y);
+        P += char(C.r), P += char(C.g), P += char(C.b);
+      }
+    return P;
+  };
+  const QByteArray Reference = Pixels(Dir.file("src.jpg"));
+  ASSERT_FALSE(Reference.isEmpty());
+  const struct {
+    const char *Suffix;
+    bool Lossless;
+  } Formats[] = {{"bmp", true}, {"ico", false}, {"ppm", true}, {"pcx", true}, {"dcx", true},
+                 {"tga", true}, {"jp2", true},  {"j2k", true}, {"wbmp", false}};
+  for (const auto &F : Formats) {
+    const QString Mid = Dir.file(QString("mid.") + F.Suffix);
+    const QString Back = Dir.file(QString("back-%1.png").arg(F.Suffix));
+    ASSERT_EQ(RunTwbench({"convert", Dir.file("src.jpg"), Mid}).Code, 0) << F.Suffix;
+    ASSERT_EQ(RunTwbench({"convert", Mid, Back}).Code, 0) << F.Suffix;
+    if (F.Lossless) {
+      EXPECT_EQ(Pixels(Back), Reference) << F.Suffix;
+    }
+  }
+  ASSERT_EQ(RunTwbench({"convert", Dir.file("src.cur"), Dir.file("c.png")}).Code, 0);
+  ASSERT_EQ(RunTwbench({"convert", Dir.file("src.psd"), Dir.file("p.png")}).Code, 0);
+  EXPECT_EQ(Pixels(Dir.file("p.png")).size(), Reference.size());
+  const TRun L = RunTwbench({"load", Dir.file("src.psd")});
+  EXPECT_EQ(L.Code, 0);
+  EXPECT_TRUE(L.Err.contains("load:"));
 }

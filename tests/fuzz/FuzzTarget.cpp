@@ -9,6 +9,8 @@
 #include "formats/tiff/tifccitt.h"
 #include "formats/tiff/tiflzw.h"
 #include "imagecore/PxImagingAnnot.h"
+#include "formats/psd/GraphicX.h"
+#include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
 #include "platform/Metafile.h"
 #include "platform/base/Stream.h"
@@ -54,6 +56,19 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
     IO.LoadFromStream(&S);
   } catch (...) {
     // The dispatch swallows reader errors; anything else is still a clean failure here.
+  }
+  // WBMP has no content test, PSD no engine type: both are fed directly.
+  try {
+    TImgIO IO;
+    S.SetPosition(0);
+    IO.LoadFromStreamFormat(&S, ioWBMP);
+  } catch (...) {
+  }
+  try {
+    TPSDGraphic Psd;
+    S.SetPosition(0);
+    Psd.LoadFromStream(&S);
+  } catch (...) {
   }
   try {
     TimgData Meta;

@@ -158,9 +158,11 @@ TEST_F(ImgIODispatch, LoadByContentTypeAndBuffer) {
   IO.LoadFromBuffer("zzzzzzzzzzzz", 12, 0);
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_TRUE(Events.isEmpty());
-  // A wireless bitmap cannot be detected; asked for by type it reaches its loader (not built).
+  // A wireless bitmap cannot be detected; asked for by type it reaches its loader.
   IO.LoadFromBuffer("\0\0\x02\x02\xC0\x80", 6, ioWBMP);
-  EXPECT_TRUE(IO.AbortFlag());
+  EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioWBMP);
+  EXPECT_EQ(IO.IOParams()->WIDTH, 2);
 }
 
 TEST_F(ImgIODispatch, Probes) {

@@ -1,0 +1,24 @@
+// The icon unit's entries behind TImgIO's ICO and CUR methods.
+
+#include "formats/ico/icofilt.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIOCodecs.h"
+#include "imagecore/ImgIODefs.h"
+
+void RegisterICOCodec() {
+  TIOBuiltinCodec Ico;
+  Ico.Read = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, TIOReadRequest &R) {
+    ReadICOStream(S, B, P, R.IgnoreAlpha, R.Mask, Pr, R.ParamsOnly);
+    return 0;
+  };
+  Ico.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest &W) {
+    WriteICOStream(S, B, P, P.ICO_BITCOUNT, P.ICO_SIZES, W.IcoSizeCount, Pr);
+  };
+  SetBuiltinCodec(ioICO, Ico);
+  TIOBuiltinCodec Cur;
+  Cur.Read = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, TIOReadRequest &R) {
+    ReadCURStream(S, B, P, R.IgnoreAlpha, R.Mask, Pr, R.ParamsOnly);
+    return 0;
+  };
+  SetBuiltinCodec(ioCUR, Cur);
+}
