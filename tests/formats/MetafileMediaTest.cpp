@@ -1,17 +1,21 @@
 // Metafile import over byte-built WMF and EMF files, the video calls over a fake media reader,
 // and the DPI equalisation of loaded and acquired images.
 
+#include <atomic>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
+#include "formats/pcx/pcxfilter.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/MediaReader.h"
+#include "platform/base/Stream.h"
 #include "platform/Metafile.h"
 
 namespace {
@@ -306,4 +310,48 @@ TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
     EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.ps"))).startsWith("%!PS-Adobe-3.0"));
   }
   SetMediaReaderFactory({});
+}
+
+// Page k of a three-page TIFF and DCX file through LoadFromFile after SetImageIndex: each page
+// has its own size and colour. (The engine's DCX save always starts a new file: the pages are
+// gathered by the writer.)
+TEST(FramesAndPages, PageOfAFileByImageIndex) {
+  twtest::TempDir Dir;
+  auto Page = [](TPxBitmap &B, int K) {
+    B.Allocate(10 + K, 5 + K, pxRGB24);
+    B.Fill(double(0xC85A00 | 40 * K)); // 0x00BBGGRR
+  };
+  const QString Tif = Dir.file(QStringLiteral("three.tif"));
+  const QString Dcx = Dir.file(QStringLiteral("three.dcx"));
+  TMemoryStream DcxData;
+  {
+    TImgIO IO;
+    std::atomic<bool> Aborted = false;
+    TIOProgressState Progress;
+    Progress.Aborting = &Aborted;
+    for (int K = 0; K < 3; ++K) {
+      Page(*IO.WorkBitmap(), K);
+      IO.IOParams()->SetImageIndex(K);
+      if (K == 0)
+        IO.SaveToFile(Tif);
+      else
+        EXPECT_EQ(IO.InsertToFileTIFF(Tif), K + 1);
+      ASSERT_FALSE(IO.AbortFlag());
+      WriteDCXStream(&DcxData, IO.WorkBitmap(), *IO.IOParams(), Progress);
+      ASSERT_FALSE(Aborted);
+    }
+  }
+  ASSERT_TRUE(twtest::WriteFile(Dcx, QByteArray(static_cast<const char *>(DcxData.Memory()), int(DcxData.Size()))));
+  ASSERT_EQ(DCXPageCountOfFile(Dcx), 3);
+  for (const QString &File : {Tif, Dcx})
+    for (int K : {2, 0, 1}) {
+      SCOPED_TRACE(File.toStdString() + " page " + std::to_string(K));
+      TImgIO IO;
+      IO.IOParams()->SetImageIndex(K);
+      IO.LoadFromFile(File);
+      ASSERT_FALSE(IO.AbortFlag());
+      EXPECT_EQ(IO.WorkBitmap()->GetWidth(), 10 + K);
+      EXPECT_EQ(IO.WorkBitmap()->GetHeight(), 5 + K);
+      EXPECT_EQ(IO.WorkBitmap()->GetPixelAsRGB(3, 2).r, 40 * K);
+    }
 }
