@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -92,10 +93,12 @@ bool TMetafile::LoadFromFile(const QString &FileName) {
   if (!Dir.isValid())
     return Fail(QStringLiteral("Cannot create a temporary folder"));
   const QString Svg = Dir.filePath(QStringLiteral("picture.svg"));
+  // An absolute path: a name starting with "-" must not read as an option.
+  const QString Source = QFileInfo(FileName).absoluteFilePath();
   const int Code =
       H.Enhanced ? RunAndWait(QStringLiteral("emf2svg-conv"),
-                              {QStringLiteral("-i"), FileName, QStringLiteral("-o"), Svg}, ConvertTimeoutMs, nullptr)
-                 : RunAndWait(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), Svg, FileName}, ConvertTimeoutMs,
+                              {QStringLiteral("-i"), Source, QStringLiteral("-o"), Svg}, ConvertTimeoutMs, nullptr)
+                 : RunAndWait(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), Svg, Source}, ConvertTimeoutMs,
                               nullptr);
   QFile Out(Svg);
   if (Code != 0 || !Out.open(QIODevice::ReadOnly) || Out.size() <= 0 || Out.size() > MaxSvgBytes)

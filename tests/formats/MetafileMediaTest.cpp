@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,15 @@ TEST(Metafile, ImportDrawsAndKeysAlpha) {
     IO.LoadFromFile(Dir.file(QStringLiteral("bad.wmf")));
     EXPECT_TRUE(IO.AbortFlag()) << Bad.size();
   }
+
+  // A relative name starting with "-" is a file, not a converter option.
+  const QString Cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+  ASSERT_TRUE(twtest::WriteFile(QStringLiteral("-o.wmf"), Good));
+  IO.ImportMetafile(QStringLiteral("-o.wmf"), -1, -1, false);
+  QDir::setCurrent(Cwd);
+  EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(B->GetWidth(), 200);
 }
 
 TEST(VideoFrames, OverTheMediaReader) {
