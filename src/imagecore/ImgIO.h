@@ -258,6 +258,11 @@ public:
   // the shorter side rescaled; nothing when the result would pass the pixel limit.
   void EqualizeDPI();
 
+  // Inserts WorkBitmap as frame GIF_IMAGEINDEX of an existing GIF file (ImgIOSave.cpp), first
+  // widening GIF_WINWIDTH / GIF_WINHEIGHT to hold it at GIF_XPOS, GIF_YPOS, then sets the file's
+  // screen to that size and its loop to endless. Returns the frames counted in the new file;
+  // AbortFlag on failure, the file then unchanged.
+  int InsertToFileGIF(const QString &FileName);
   // Pages of multi-page files (ImgIOInsertTIFF.cpp). Inserts WorkBitmap as page TIFF_IMAGEINDEX
   // (or the last page) of an existing little-endian TIFF file; returns the new page count, 0 on
   // failure (AbortFlag set, the file unchanged).

@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include <QString>
+
 #include "imagecore/PxMask.h"
 
 class TIOParamsVals;
@@ -60,6 +62,10 @@ using TIOWriteEntry = std::function<void(TStream *Stream, TPxBitmap *Bitmap, TIO
 
 // GIF: the frames of the file at the stream's position (GIFFrameCountOfFile).
 using TIOCountEntry = std::function<int(TStream *Stream)>;
+// GIF: inserts Bitmap as a frame of an existing file (InsertToFileGIF) and returns the entry's
+// count; failure through Progress, the file then unchanged.
+using TIOInsertEntry = std::function<int(const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                                         TIOProgressState &Progress)>;
 // JPEG: one quality estimate (1..100) per quantisation table of the stream.
 using TIOQualitiesEntry = std::function<std::vector<int>(TStream *Stream)>;
 
@@ -68,6 +74,7 @@ struct TIOBuiltinCodec {
   TIOWriteEntry Write;
   TIOCountEntry Count;
   TIOQualitiesEntry Qualities;
+  TIOInsertEntry Insert;
 };
 
 // Installs (or, with empty entries, clears) the codec of a built-in file type (1..20).

@@ -2,6 +2,7 @@
 // normalisation, JPEG marker update, stream-header blocks, and saves to a temporary file that
 // replaces the target only on success.
 
+#include <algorithm>
 #include <cstring>
 
 #include "imagecore/ExifBlock.h"
@@ -211,6 +212,26 @@ void TImgIO::SaveToFileGIF(const QString &FileName) {
 }
 void TImgIO::SaveToStreamGIF(TStream *Stream) {
   StreamSave(SGIF, Stream);
+}
+int TImgIO::InsertToFileGIF(const QString &FileName) {
+  const TIOInsertEntry &Insert = BuiltinCodec(ioGIF).Insert;
+  if (FAsynchronous || !Insert) {
+    NotAvailable();
+    return 0;
+  }
+  FAbortFlag = false;
+  if (!MakeConsistentBitmap()) {
+    DoFinishWork();
+    return 0;
+  }
+  TIOFinishGuard Guard(this);
+  TIOParamsVals &P = *FParams;
+  P.GIF_WINWIDTH = std::max(P.GIF_WINWIDTH, P.GIF_XPOS + FWorkBitmap->GetWidth());
+  P.GIF_WINHEIGHT = std::max(P.GIF_WINHEIGHT, P.GIF_YPOS + FWorkBitmap->GetHeight());
+  TIOProgressState Progress = NewProgress();
+  const int Result = Insert(FileName, FWorkBitmap, P, Progress);
+  DoFinishWork();
+  return Result;
 }
 void TImgIO::SaveToFileJpeg(const QString &FileName) {
   FileSave(SJPEG, FileName);

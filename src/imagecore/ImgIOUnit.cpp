@@ -1,6 +1,8 @@
 #include "imagecore/ImgIOUnit.h"
 
 #include "formats/bmp/bmpfilt.h"
+#include "formats/gif/giffilter.h"
+#include "formats/gif/giflzw.h"
 #include "formats/ico/icofilt.h"
 #include "formats/j2000/pxj2000.h"
 #include "formats/jpeg/jpegfilt.h"
@@ -18,14 +20,14 @@
 #include "imagecore/PxSystem.h"
 
 void InitImgIOUnit() {
-  // No GIF LZW coder exists yet; GIF is then neither readable nor writable.
-  GIFLZWDecompressor = nullptr;
-  GIFLZWCompressor = nullptr;
+  GIFLZWDecompressor = GIFLZWDecode;
+  GIFLZWCompressor = GIFLZWEncode;
   TIFFLZWDecompressor = TIFFLZWDecodeRow;
   TIFFLZWCompressor = TIFFLZWEncodeRow;
   SetPxTempFolder(QString());
   ClearBuiltinCodecs();
   RegisterTIFFCodec();
+  RegisterGIFCodec();
   RegisterJPEGCodec();
   RegisterPNGCodec();
   RegisterBMPCodec();

@@ -179,9 +179,17 @@ TEST(FormatRegistry, Lookups) {
   EXPECT_TRUE(FindFormatEntryByType(ioPS)->WriteFunction);
   EXPECT_FALSE(FindFormatEntryByType(ioPS)->ReadFunction);
   EXPECT_FALSE(FindFormatEntryByType(ioCUR)->WriteFunction);
-  // GIF follows its LZW coders, which do not exist yet.
+  // GIF follows its LZW coders: readable with a decoder, writable with an encoder.
+  EXPECT_TRUE(FindFormatEntryByType(ioGIF)->ReadFunction);
+  EXPECT_TRUE(FindFormatEntryByType(ioGIF)->WriteFunction);
+  const TGIFLZWDecompressorProc Decoder = GIFLZWDecompressor;
+  GIFLZWDecompressor = nullptr;
+  UpdateGIFFormatEntry();
   EXPECT_FALSE(FindFormatEntryByType(ioGIF)->ReadFunction);
-  EXPECT_FALSE(FindFormatEntryByType(ioGIF)->WriteFunction);
+  EXPECT_TRUE(FindFormatEntryByType(ioGIF)->WriteFunction);
+  GIFLZWDecompressor = Decoder;
+  UpdateGIFFormatEntry();
+  EXPECT_TRUE(FindFormatEntryByType(ioGIF)->ReadFunction);
   // Records are copied in with their names cut to 80 characters.
   TPxFileFormatEntry E;
   E.FileType = ioPlugin + 1;

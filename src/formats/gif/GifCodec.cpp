@@ -1,0 +1,31 @@
+// The GIF unit's entries behind TImgIO's GIF methods.
+
+#include "formats/gif/giffilter.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIOCodecs.h"
+#include "imagecore/ImgIODefs.h"
+
+void RegisterGIFCodec() {
+  TIOBuiltinCodec C;
+  C.Read = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
+              TIOReadRequest &Request) {
+    int Frames = 0;
+    ReadGIFStream(Stream, Bitmap, Frames, Request.IgnoreAlpha, Request.Mask, Request.ParamsOnly, Progress,
+                  Params);
+    // The engine shows the frame read; a frame the file does not have is no image.
+    if (!Request.ParamsOnly && (Params.GIF_IMAGEINDEX < 0 || Params.GIF_IMAGEINDEX >= Frames))
+      Progress.Abort();
+    return Frames;
+  };
+  C.Write = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
+               const TIOWriteRequest &) { WriteGIFStream(Stream, Bitmap, Params, Progress); };
+  C.Count = [](TStream *Stream) { return GIFFrameCountOfStream(Stream); };
+  C.Insert = [](const QString &FileName, TPxBitmap *Bitmap, TIOParamsVals &Params,
+                TIOProgressState &Progress) {
+    const int Frames = InsertGIFFrameInFile(FileName, Bitmap, Params, Progress);
+    if (!Progress.Aborted() && !SetGIFLoopAndScreen(FileName, 0, Params.GIF_WINWIDTH, Params.GIF_WINHEIGHT))
+      Progress.Abort();
+    return Frames;
+  };
+  SetBuiltinCodec(ioGIF, C);
+}
