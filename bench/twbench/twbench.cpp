@@ -7,9 +7,15 @@
 //                              load by content (suffix as fallback; ".psd" through the PSD
 //                              reader), set parameters by name, save by OUT's suffix; several
 //                              inputs make a PDF of one page each
-//   twbench decode IN OUT.pam  load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255)
+//   twbench decode IN OUT.pam [SCALE]
+//                              load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255);
+//                              SCALE 1, 2, 4 or 8 asks a JPEG for a decode reduced that much
 //   twbench resample IN W H FILTER OUT.pam
 //                              resample to W x H (-1 keeps the ratio) and write as decode does
+//   twbench fit IN W H FILTER OUT.pam
+//                              the size that fits IN into W x H (-1: no limit that way), a JPEG
+//                              decoded at the largest reduction that stays at or above it, then
+//                              resampled to it, as the viewer and batch do
 //   twbench render IN W H ZOOM FILTER OUT.pam
 //                              draw IN centred into a black W x H buffer at ZOOM percent (or
 //                              "fit"), blending its alpha, and write the buffer as decode does
@@ -25,6 +31,14 @@
 //                              sorted as the browser sorts by ORDER (0..9, default 0): one line
 //                              per item, folders first: name, type, dimension, size and date,
 //                              separated by tabs
+//   twbench camera OUT.jpg     writes the viewer benchmark's input: a 4000 x 3000 photo-like
+//                              JPEG (quality 90, 4:2:0) made from the generated image
+//   twbench show FILE          the viewer as the program builds it (offscreen, a temporary
+//                              profile, windowed viewer, monitor 1920 x 1080, smoothing on):
+//                              ms to the first painted frame of FILE as a list selection shows
+//                              it, ms from FlushDelayedImageUpdates to the final full-quality
+//                              frame, ms to the painted frame of a copy of FILE after its
+//                              preload; best and median of 5 rounds
 // The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
 // images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
@@ -43,8 +57,19 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+#include "app/Application.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
 
 #include "controls/FolderScan.h"
 #include "controls/ListSort.h"
@@ -60,7 +85,9 @@
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
+#include "platform/Platform.h"
 #include "platform/base/FileStream.h"
+#include "platform/base/Timer.h"
 
 #include "PhotoImage.h"
 
@@ -85,13 +112,16 @@ int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
                      "       twbench load IN\n"
                      "       twbench convert [-set KEY=VALUE]... IN... OUT\n"
-                     "       twbench decode IN OUT.pam\n"
+                     "       twbench decode IN OUT.pam [SCALE]\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
+                     "       twbench fit IN W H FILTER OUT.pam\n"
                      "       twbench render IN W H ZOOM FILTER OUT.pam\n"
                      "       twbench blur IN OUT.pam SIGMA\n"
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
                      "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
-                     "       twbench scan FOLDER [ORDER]"));
+                     "       twbench scan FOLDER [ORDER]\n"
+                     "       twbench camera OUT.jpg\n"
+                     "       twbench show FILE"));
   return 2;
 }
 
@@ -240,7 +270,24 @@ int WritePam(TPxBitmap *B, const QString &OutFile) {
   return 0;
 }
 
-int Decode(TImgIO &IO, const QString &In, const QString &OutFile) {
+// SCALE 1, 2, 4, 8 as the reader's JPEG_SCALE.
+bool ParseScale(const QString &Text, int &JpegScale) {
+  static const int Denominators[] = {1, 2, 4, 8};
+  for (int I = 0; I < 4; ++I)
+    if (Text == QString::number(Denominators[I])) {
+      JpegScale = I + 1;
+      return true;
+    }
+  return false;
+}
+
+int Decode(TImgIO &IO, const QStringList &Args) {
+  const QString &In = Args[1];
+  const QString &OutFile = Args[2];
+  int Scale = 1;
+  if (Args.size() > 3 && !ParseScale(Args[3], Scale))
+    return Usage();
+  IO.IOParams()->JPEG_SCALE = Scale;
   if (!Load(IO, In))
     return Fail(QStringLiteral("cannot load %1").arg(In));
   return WritePam(IO.WorkBitmap(), OutFile);
@@ -276,20 +323,8 @@ bool ParseInt(const QString &Text, int &Value) {
   return Ok;
 }
 
-int Resample(TImgIO &IO, const QStringList &Args) {
-  int W = 0, H = 0;
-  TResampleFilter Filter = rfNone;
-  if (!ParseInt(Args[2], W) || !ParseInt(Args[3], H) || !ParseFilter(Args[4], Filter) || W == 0 || H == 0 ||
-      W < -1 || H < -1 || (W == -1 && H == -1))
-    return Usage();
-  if (!LoadInput(IO, Args[1]))
-    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
-  TPxBitmap *S = IO.WorkBitmap();
-  const int SW = S->GetWidth(), SH = S->GetHeight();
-  if (W == -1)
-    W = std::max(1, static_cast<int>(int64_t(H) * SW / SH));
-  if (H == -1)
-    H = std::max(1, static_cast<int>(int64_t(W) * SH / SW));
+// Resamples S to W x H with Filter (rfNone: nearest pixels) and writes the result.
+int ResampleTo(TPxBitmap *S, int W, int H, TResampleFilter Filter, const QString &OutFile) {
   // The kernel and fast filters read 1-bit or 24-bit images; others are drawn as 24 bits.
   if (Filter != rfNone && S->GetPixelFormat() != px1Bit && S->GetPixelFormat() != pxRGB24)
     S->SetPixelFormat(pxRGB24);
@@ -314,7 +349,60 @@ int Resample(TImgIO &IO, const QStringList &Args) {
       ResampleGray8(S->GetAlphaChannel(), D.GetAlphaChannel(), Filter);
   }
   Timing("resample", T);
-  return WritePam(&D, Args[5]);
+  return WritePam(&D, OutFile);
+}
+
+// W x H as given, or with -1 for the side that keeps SW x SH's ratio.
+void KeepRatio(int SW, int SH, int &W, int &H) {
+  if (W == -1)
+    W = std::max(1, static_cast<int>(int64_t(H) * SW / SH));
+  if (H == -1)
+    H = std::max(1, static_cast<int>(int64_t(W) * SH / SW));
+}
+
+// W H FILTER of resample and fit: false for bad values.
+bool ParseSize(const QStringList &Args, int &W, int &H, TResampleFilter &Filter) {
+  return ParseInt(Args[2], W) && ParseInt(Args[3], H) && ParseFilter(Args[4], Filter) && W != 0 && H != 0 &&
+         W >= -1 && H >= -1 && !(W == -1 && H == -1);
+}
+
+int Resample(TImgIO &IO, const QStringList &Args) {
+  int W = 0, H = 0;
+  TResampleFilter Filter = rfNone;
+  if (!ParseSize(Args, W, H, Filter))
+    return Usage();
+  if (!LoadInput(IO, Args[1]))
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  TPxBitmap *S = IO.WorkBitmap();
+  KeepRatio(S->GetWidth(), S->GetHeight(), W, H);
+  return ResampleTo(S, W, H, Filter, Args[5]);
+}
+
+int Fit(TImgIO &IO, const QStringList &Args) {
+  int BoxW = 0, BoxH = 0;
+  TResampleFilter Filter = rfNone;
+  if (!ParseSize(Args, BoxW, BoxH, Filter))
+    return Usage();
+  QElapsedTimer T;
+  T.start();
+  IO.ParamsFromFile(Args[1]);
+  Timing("params", T);
+  TIOParamsVals &P = *IO.IOParams();
+  const int SW = P.WIDTH, SH = P.HEIGHT;
+  if (IO.AbortFlag() || SW <= 0 || SH <= 0)
+    return Fail(QStringLiteral("cannot read the size of %1").arg(Args[1]));
+  const double Zoom = BoxW == -1   ? double(BoxH) / SH
+                      : BoxH == -1 ? double(BoxW) / SW
+                                   : std::min(double(BoxW) / SW, double(BoxH) / SH);
+  const int W = std::max(1, static_cast<int>(std::lround(SW * Zoom)));
+  const int H = std::max(1, static_cast<int>(std::lround(SH * Zoom)));
+  // The reader picks the largest reduction whose size stays at or above W x H.
+  P.JPEG_SCALE = 0;
+  P.WIDTH = W;
+  P.HEIGHT = H;
+  if (!Load(IO, Args[1]))
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  return ResampleTo(IO.WorkBitmap(), W, H, Filter, Args[5]);
 }
 
 int Render(TImgIO &IO, const QStringList &Args) {
@@ -409,7 +497,8 @@ int Scan(const QStringList &Args) {
   O.Extensions = QSet<QString>(Ext.begin(), Ext.end());
   TScanResult R = EnumerateFolder(Args[1], O);
   if (R.Error != 0)
-    return Fail(QStringLiteral("cannot read %1: %2").arg(Args[1], QString::fromLocal8Bit(std::strerror(R.Error))));
+    return Fail(
+        QStringLiteral("cannot read %1: %2").arg(Args[1], QString::fromLocal8Bit(std::strerror(R.Error))));
   QString Text;
   for (bool Folders : {true, false}) {
     std::vector<TMyMCThumbnail *> L;
@@ -427,21 +516,159 @@ int Scan(const QStringList &Args) {
   return 0;
 }
 
+// The viewer benchmark's input, 4000 x 3000 at quality 90, chroma 4:2:0.
+int Camera(const QString &OutFile) {
+  TImgIO IO;
+  MakePhotoImage(*IO.WorkBitmap(), 4000, 3000, false);
+  IO.IOParams()->JPEG_QUALITY = 90;
+  IO.IOParams()->JPEG_CROMASUBSAMPLING = 2;
+  IO.SaveToFileJpeg(OutFile);
+  return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
+}
+
+double Ms(const QElapsedTimer &T) {
+  return T.nsecsElapsed() / 1e6;
+}
+
+// Best and median of a round's figures.
+QString BestAndMedian(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return QStringLiteral("best %1 ms, median %2 ms")
+      .arg(QString::number(V.front(), 'f', 1), QString::number(V[V.size() / 2], 'f', 1));
+}
+
+// The viewer's three moments for FILE, measured in a main window built as the program does.
+int ShowRounds(const QString &File, const QString &Work) {
+  TMainWin Loader;
+  Loader.ChooseSettingsFolder();
+  Loader.LoadSettings();
+  TProgramSettings &S = *Loader.ProgramSettings();
+  S.LaunchMode = 0;
+  S.StartUpFolder = QStringLiteral("0");
+  S.SmoothView2 = true;
+  S.SmoothBeforeShown = true;
+  S.BestFitWhenOpen = 1;
+  S.UseCacheForNextImage = true;
+  S.PreviewMinimized = false;
+  Loader.SaveSettings();
+
+  TMainWin Win;
+  Win.FormCreate({});
+  Win.resize(1920, 1080);
+  Win.show();
+  Win.LoadingTimerTimer(Win.LoadingTimer);
+  TMainFrame *Fr = Win.MainFrame();
+  if (!Fr)
+    return Fail(QStringLiteral("the main frame was not built"));
+  Fr->MonitorSizeProvider = [] { return QSize(1920, 1080); };
+  Fr->BntTreeClick(Fr->BntTree); // the windowed viewer
+  QCoreApplication::processEvents();
+
+  // What the list knows of the files: size, time, type and dimensions.
+  const QString Second = Work + QStringLiteral("/second.jpg");
+  QFile::remove(Second);
+  if (!QFile::copy(File, Second))
+    return Fail(QStringLiteral("cannot copy %1").arg(File));
+  TImgIO Probe;
+  Probe.ParamsFromFile(File);
+  const TIOParamsVals &P = *Probe.IOParams();
+  if (Probe.AbortFlag() || P.WIDTH <= 0)
+    return Fail(QStringLiteral("cannot read %1").arg(File));
+  const int Type = P.FILETYPE, W = P.WIDTH, H = P.HEIGHT;
+  const int64_t Size = QFileInfo(File).size();
+  const auto Paint = [Fr] { Fr->Img.viewport()->repaint(); };
+
+  std::vector<double> First, Final, Next, Paints[3];
+  for (int Round = 0; Round < 5; ++Round) {
+    Fr->ClearNextImageCache();
+    Fr->ForceReload = true;
+    QElapsedTimer T;
+    T.start();
+    Fr->ShowImageFile(File, Size, W, H, 0, Type, false, Second, W, H, true, true, false, false);
+    QElapsedTimer TP;
+    TP.start();
+    Paint();
+    Paints[0].push_back(Ms(TP));
+    First.push_back(Ms(T));
+    const bool Reduced = Fr->ReducedFromWidth > 0;
+    T.start();
+    Fr->FlushDelayedImageUpdates(true);
+    TP.start();
+    Paint();
+    Paints[1].push_back(Ms(TP));
+    Final.push_back(Reduced ? Ms(T) : 0.0);
+    // The preload starts (its 100 ms wait left out) and is read before the next step.
+    Fr->CacheTimerTimer(Fr->CacheTimer);
+    while (Fr->ImgCacheNext->ThreadsCount() > 0)
+      QThread::msleep(1);
+    T.start();
+    Fr->ShowImageFile(Second, Size, W, H, 0, Type, false, QString(), 0, 0, true, true, false, false);
+    TP.start();
+    Paint();
+    Paints[2].push_back(Ms(TP));
+    Next.push_back(Ms(T));
+    if (Round == 0)
+      Out(QStringLiteral("shown %1 x %2, first stage %3 x %4%5")
+              .arg(W)
+              .arg(H)
+              .arg(Fr->FullWidth)
+              .arg(Fr->FullHeight)
+              .arg(Reduced ? QStringLiteral(" (reduced)") : QString()));
+  }
+  Out(QStringLiteral("first frame: ") + BestAndMedian(First) + QStringLiteral("; its paint: ") +
+      BestAndMedian(Paints[0]));
+  Out(QStringLiteral("final frame after FlushDelayedImageUpdates: ") + BestAndMedian(Final) +
+      QStringLiteral("; its paint: ") + BestAndMedian(Paints[1]));
+  Out(QStringLiteral("next image after its preload: ") + BestAndMedian(Next) + QStringLiteral("; its paint: ") +
+      BestAndMedian(Paints[2]));
+  return 0;
+}
+
+// A profile of its own in temporary XDG folders, an offscreen application, the image core.
+int Show(int argc, char **argv) {
+  QTemporaryDir Home;
+  if (!Home.isValid())
+    return Fail(QStringLiteral("no temporary folder"));
+  for (const char *Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    const QString Folder = Home.path() + u'/' + QLatin1String(Name);
+    QDir().mkpath(Folder);
+    qputenv(Name, QFile::encodeName(Folder));
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tallowick"));
+  InitPlatform();
+  InitImageCore();
+  int Result = 1;
+  try {
+    Result = ShowRounds(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), Home.path());
+  } catch (const Exception &E) {
+    Result = Fail(E.Message());
+  } catch (const std::exception &E) {
+    Result = Fail(QString::fromUtf8(E.what()));
+  }
+  FinalizeImageCore();
+  return Result;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
+    return argc == 3 ? Show(argc, argv) : Usage();
   QCoreApplication App(argc, argv);
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
   if (!(((Command == QLatin1String("info") || Command == QLatin1String("load")) && Args.size() == 2) ||
         (Command == QLatin1String("convert") && Args.size() >= 3) ||
-        (Command == QLatin1String("decode") && Args.size() == 3) ||
-        (Command == QLatin1String("resample") && Args.size() == 6) ||
+        (Command == QLatin1String("decode") && (Args.size() == 3 || Args.size() == 4)) ||
+        ((Command == QLatin1String("resample") || Command == QLatin1String("fit")) && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
         (Command == QLatin1String("blur") && Args.size() == 4) ||
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
         (Command == QLatin1String("hsl") && Args.size() == 6) ||
-        (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3))))
+        (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3)) ||
+        (Command == QLatin1String("camera") && Args.size() == 2)))
     return Usage();
   if (Command == QLatin1String("scan"))
     return Scan(Args);
@@ -453,17 +680,21 @@ int main(int argc, char **argv) {
       Result = Info(IO, Args[1]);
     else if (Command == QLatin1String("load"))
       Result = Load(IO, Args[1]) ? 0 : Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+    else if (Command == QLatin1String("camera"))
+      Result = Camera(Args[1]);
     else if (Command == QLatin1String("convert"))
       Result = Convert(IO, Args);
     else if (Command == QLatin1String("resample"))
       Result = Resample(IO, Args);
+    else if (Command == QLatin1String("fit"))
+      Result = Fit(IO, Args);
     else if (Command == QLatin1String("render"))
       Result = Render(IO, Args);
     else if (Command == QLatin1String("blur") || Command == QLatin1String("rotate") ||
              Command == QLatin1String("hsl"))
       Result = Operation(IO, Args);
     else
-      Result = Decode(IO, Args[1], Args[2]);
+      Result = Decode(IO, Args);
   } catch (const Exception &E) {
     Result = Fail(E.Message());
   } catch (const std::exception &E) {

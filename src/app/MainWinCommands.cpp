@@ -84,11 +84,11 @@ TW_FRAME_COMMAND(SavetoFile1Click, SaveSelectiontoFile1Click())
 TW_FRAME_COMMAND(SaveSelectionusingJPEGLosslessCrop1Click, JPEGLosslessCrop1Click())
 
 void TMainWin::InvertSelection1Click(QObject *) {
-  if (FMainFrame && FMainFrame->Img.HasSelection)
+  if (FMainFrame && FMainFrame->Img.Selected())
     FMainFrame->Img.InvertSelection();
 }
 
 void TMainWin::ZoomtoWindow1Click(QObject *) {
-  if (FMainFrame && FMainFrame->Img.HasSelection)
+  if (FMainFrame && FMainFrame->Img.Selected())
     FMainFrame->Img.ZoomSelection();
 }

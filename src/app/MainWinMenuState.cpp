@@ -21,6 +21,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "browser/MainFrame.h"
+#include "imagecore/ImgProc.h"
 #include "browser/PreviewSwitch.h"
 
 namespace {
@@ -97,15 +98,15 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
          : Fr->SelectKind == 2 ? SelectCircleMode1
                                : SelectFreehand1)
             ->setChecked(true);
-      const bool Sel = Fr->Img.HasSelection;
+      const bool Sel = Fr->Img.Selected();
       for (QAction *A : {None1, InvertSelection1, Cut1, Copy2, Crop1, Delete1, SavetoFile1, ZoomtoWindow1})
         A->setEnabled(Sel);
       Paste2->setEnabled(B);
-      SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.UndoCount == 0 &&
+      SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.Proc()->UndoCount() == 0 &&
                                                       Fr->InfoFileType == 3 && !Fr->CurrentFile.isEmpty());
     }
   }
-  SetHeldShortCuts(!Fr->PanMode && Fr->Img.HasSelection, !Fr->PanMode);
+  SetHeldShortCuts(!Fr->PanMode && Fr->Img.Selected(), !Fr->PanMode);
 
   const bool BrowserOn = Fr->BntTree->isChecked();
   if (View1->isEnabled()) {

@@ -128,13 +128,13 @@ void TMainWin::RunStartFile() {
       Fr->PreviewSwitch->SetRolled(true);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-    // The blank marks the file as not yet matched to a list item while its folder opens.
-    Fr->CurrentFile = F + u' ';
+    // Not yet matched to a list item while its folder opens.
+    Fr->StartFileUnmatched = true;
     if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       Fr->GoToStartFolder(Folder);
     }
-    Fr->CurrentFile = F; // exactly: a name may end in blanks
+    Fr->StartFileUnmatched = false;
     Fr->SelectAndShowFile(F);
     Fr->UpdateImageCaption();
     if (Fr->ListView->isVisible())

@@ -29,7 +29,11 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/Stream.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
 #include "platform/base/AppPaths.h"
@@ -54,6 +58,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   try {
     BuildStringCollections();
     BuildForm();
+    BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
     BindHandlers();
@@ -81,7 +86,9 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   }
 }
 
-TMainFrame::~TMainFrame() = default;
+TMainFrame::~TMainFrame() {
+  ShutDownViewer();
+}
 
 TProgramSettings &TMainFrame::Settings() const {
   return *FOwner->ProgramSettings();
@@ -208,7 +215,12 @@ void TMainFrame::Initialize() {
     FFocusFileAfterFill.clear();
     FFocusIndexAfterFill = FPreviousFolderIndex = -1;
     ThumbThreadDone = true;
+    S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
+    Img.SetCursorNumber(0);
+    Img.IO()->IOParams()->SetDefaultParams();
+    Img.Proc()->SetUndoLimit(10);
+    Img.Proc()->SetAutoUndo(true);
     static const int Zooms[] = {10, 15, 20, 25, 30};
     if (std::find(std::begin(Zooms), std::end(Zooms), S.MagnifierZoom) == std::end(Zooms))
       S.MagnifierZoom = 20;

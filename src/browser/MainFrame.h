@@ -24,11 +24,18 @@
 
 #include "controls/FileListView.h"
 #include "controls/FolderScan.h"
+#include "controls/ImgView.h"
 #include "platform/base/DateTime.h"
 
+class QAbstractSlider;
 class QAction;
 class QCheckBox;
+class THistogramBox;
+class TImgIO;
+class TImgProc;
+class TMemoryStream;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -45,19 +52,6 @@ class TPxBitmap;
 class TShellFolderTree;
 class TTimer;
 struct TThumbCellSettings;
-
-// The viewer's image view, as far as the main window uses it.
-class TImgViewStub {
-public:
-  bool HasSelection = false;
-  int UndoCount = 0; // undo entries of the shown image
-  void SelectAll();
-  void InvertSelection();
-  void ZoomSelection();
-  void LockUpdate();
-  void UnlockUpdate();
-  void Update();
-};
 
 // The full-screen window, as far as the hand-over uses it.
 class TFullScreenWindow : public QObject {
@@ -125,15 +119,12 @@ public:
   bool FReturnToParent = false;
   bool FFocusRequested = false;
   bool FFillFinished = true;
-  bool FSlideshowRunning = false;
   bool FListMouseDown = false;
-  int64_t FLastActivityTick = 0;
   bool FInitialized = false;
   double FMagnifierZoom = 2.0; // MagnifierZoom / 10
   int FMagnifierSize = 500;
   int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
   bool FLayoutSwitching = false;
-  bool FImageHeld = false;
   TFolderEnumerator FolderEnumerator;
 
   // ---- Navigation state
@@ -195,7 +186,6 @@ public:
   TTimer *GoFullScreenTimer = nullptr;
   TTimer *FolderChangedTimer = nullptr, *DirTreeSynchronizeTimer = nullptr, *ListViewFocusTimer = nullptr,
          *SmartRefreshTimer = nullptr;
-  TImgViewStub Img;
   QImage FIconStrip; // the tool-bar icon strip
 
   static constexpr int FolderIconIndex = 26;
@@ -270,7 +260,6 @@ public:
   void DeselectAllItems();
   QString ListViewInfoTip(int Row) const;
   int SelectedCount() const;
-  void ListViewChange();
 
   // ---- Layouts
   bool IsFullScreen() const { return FFullScreenWindow != nullptr; }
@@ -362,16 +351,91 @@ public:
   void RefreshCurrentFolder();
   void ListViewDblClick(int Row);
 
-  // ---- Viewer
+  // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
+  TImgView Img;    // the shown still image, its parameters and undo history
+  TImgView NavImg; // the navigator's view (linked by the navigator panel)
+  QLabel *GifPic = nullptr; // the animated-GIF picture, hidden until GIFs play
+  QWidget *ImageStatusBar = nullptr;
+  QLabel *ImageStatusText = nullptr;
+  QWidget *InnerProcessingPanel = nullptr;
+  QLabel *ProcessingLabel = nullptr;
+  // The information panel's pieces the viewer fills (laid out by the panel's own code).
+  QWidget *ImageInfoPanel = nullptr, *HistogramPage = nullptr;
+  QLabel *Info_FileName = nullptr, *Info_PrintSize = nullptr, *LBL_OldColors = nullptr;
+  QComboBox *HistChannel = nullptr;
+  THistogramBox *HistogramBox = nullptr;
+  // The readers' bitmaps outlive the readers (declared first, destroyed last).
+  std::unique_ptr<TPxBitmap> PreloadBitmap, SecondStageBitmap;
+  std::unique_ptr<TImgIO> ImgCacheNext, ImgCache2;
+  TTimer *DrawImageTimer = nullptr, *CacheTimer = nullptr, *JPEGLoadTimer = nullptr, *UpdateImageTimer = nullptr,
+         *UpdateEXIFTableTimer = nullptr;
+  QMenu *VideoMenu = nullptr;
+  QAction *VideoFullScreenMenu = nullptr, *PlayVideo1 = nullptr;
+
+  int CurrentIndex = -1;
+  int LastShownIndex = -1;
+  bool MovingBackward = false;
+  bool ForceReload = false;
+  bool Loading = false;
+  bool ExifGridStale = false;
+  bool ImageDecoded = false;
+  bool EditableImageShown = false;
+  bool VideoShown = false;
+  bool RawFullSize = true;
+  int FullWidth = 0, FullHeight = 0;
+  int ReducedFromWidth = 0, ReducedFromHeight = 0;
+  int64_t LastActivityTick = 0; // ms, steady clock
+  std::unique_ptr<TMemoryStream> RawPreviewStream;
+  QString PreloadedFile;
+  QString PreloadRequestFile;
+  int PreloadRequestWidth = 0, PreloadRequestHeight = 0;
+  bool PreloadSuspended = false;
+  bool SlideshowActive = false;
+  bool ModalToolOpen = false;
+  bool NoReducedLoading = false;
+  bool CommentEditorOpen = false;
+  bool PreviewOnSecondMonitor = false;
+  QString InfoFile, InfoFolder, InfoTypeText, InfoDateText, InfoComment;
+  int64_t InfoFileSize = 0;
+  TDateTime InfoFileTime = 0;
+  int InfoWidth = 0, InfoHeight = 0;
+  QString OverlayCaption;
+  QString NavigatorFile;
+  QStringList FileTypeNames;
+  // Subsystem 5's state the viewer reads.
+  bool FileOperationBusy = false;
+  bool ViewMouseDown = false;
+  bool ControlsEnabled = true;
+  // The shown file came from the command line and its list item is not matched yet.
+  bool StartFileUnmatched = false;
+  // The size of the monitor that holds the main window; replaceable so tests and benchmarks
+  // can pin it.
+  std::function<QSize()> MonitorSizeProvider;
+  QSize MonitorSize() const;
+  // The steady tick count in ms (LastActivityTick's clock).
+  static int64_t TickCount();
+
+  // A stopped timer of the frame, named (its interval is set when it is armed).
+  static TTimer *NewTimer(QObject *Owner, const char *Name);
+  void BuildViewer();
+  // The shown file's information fields: empty, or those of FileName (size and time from disk
+  // where the list gave none).
+  void ClearFileInfo();
+  void RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime);
   void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                      int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
                      bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer);
   bool SelectAndShowFile(const QString &FileName);
   bool SelectAndShowFileNoScroll(const QString &FileName);
+  bool ShowListedFile(const QString &FileName);
   void UpdateImageCaption();
+  void DrawHistogram();
   void BntOpenClick();
+  // Runs the Open command's dialog (its exec() unless replaced, as tests do); true when confirmed.
+  std::function<bool(QFileDialog &Dialog)> OpenDialogRunner;
+  void Open1Click() { BntOpenClick(); }
   void Reload1Click();
-  void PrepareNewImage(int Width, int Height, uint32_t Color);
+  bool PrepareNewImage(int Width, int Height, uint32_t Color);
   void Slideshow1Click();
   void Properties1Click();
   void FileProperties1Click();
@@ -380,10 +444,79 @@ public:
   void Zoom_MenuClick(QObject *Item);
   void ClearViewer();
   bool HasUnsavedChanges() const;
+  void ClearUndoRedo();
   void UpdateImageControlsEnabled();
   void UnloadPreviewImage();
-  void ZoomBestFit();
+  void ZoomBestFit(bool Set = true);
+  void PlaceViewNow();
   void LoadCursors();
+  void FocusImageView();
+  TFileListView *GetActiveListView() const;
+  void VideoMenuPopup();
+  void OpenWithAssociatedProgram(const QString &FileName);
+  void BntDownloadClick();
+  void ApplyShowFileNames();
+  void EnsurePreviewShown(bool Refresh);
+  void FinishPendingLoad(bool FinishProgressive);
+  void ApplySmoothZoomFilter();
+  // Later parts' routines the viewer calls.
+  void UpdateZoomText();
+  void UpdateFileInfoPanel();
+  void UpdateExifGrid();
+  void InvalidateMagnifierSource();
+  void UpdateMagnifierSource(bool Force);
+  void LoadGifAnimation(const QString &FileName);
+  void ShowProcessingPanel(bool Show);
+  bool RunSaveAs();
+  void MarkQuietRescan();
+  // Two stages and preloading.
+  void LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType, const QString &NextFile,
+                           bool ApplyOpenZoom, bool ForViewer);
+  void JPEGLoadTimerTimer(QObject *Sender);
+  void UpdateImageTimerTimer(QObject *Sender);
+  void CompleteFullQualityLoad(bool ShowHourglass);
+  void FlushDelayedImageUpdates(bool RestoreCursor);
+  void PauseDelayedImageUpdates(bool Pause, int Delay);
+  void CacheTimerTimer(QObject *Sender);
+  void ClearNextImageCache();
+  QSize DisplayBox(bool ForViewer) const;
+  bool IsBrowserPreview() const;
+  // Moving through the list.
+  void ListViewChange();
+  void DrawImageTimerTimer(QObject *Sender);
+  int GetCurrentItemIndex() const;
+  void SelectItem(int Index, bool Select, bool Scroll);
+  void SelectItemAt(int Index);
+  QString GetNextFileName();
+  bool HasNextImage() const;
+  bool HasPreviousImage() const;
+  int FirstImageIndex() const;
+  int LastImageIndex() const;
+  void ShowFirstImage();
+  void ShowLastImage();
+  void ShowPreviousImage(bool Wrap);
+  void ShowNextImage(bool Wrap);
+  bool IsMultiPageTiff();
+  bool ShowFirstPage();
+  bool ShowLastPage();
+  bool ShowPreviousPage();
+  bool ShowNextPage();
+  void First1Click();
+  void Last1Click();
+  void SyncCurrentItemIndex();
+  // Loading for other windows and fit zoom.
+  void LoadFileIntoView(const QString &FileName, TImgView *View, int Page);
+  void LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight);
+  void FillEffectPreviews(TImgView *Before, TImgView *After);
+  void StepSlider(QAbstractSlider *Slider, int Step, bool &Handled);
+  double GetOpenZoom(TImgView *View) const;
+  double GetStretchFitZoom(TImgView *View) const;
+  double GetFitHeightZoom(TImgView *View) const;
+  double GetPreviewFitZoom(TImgView *View) const;
+  // The image status bar's note on an image too large to show whole, empty when none.
+  QString OversizeNote;
+  // The application title (the task bar's text).
+  QString ApplicationTitle = QStringLiteral("Tallowick");
 
   // ---- Editing
   void BntSaveAsClick();
@@ -450,6 +583,24 @@ private:
   void GoToCommon(const QString &Folder, int Kind);
   void ApplyRowOrder(const std::vector<int> &Order);
   void PlaceMessagePanels();
+
+  // Viewer internals (src/viewer/).
+  bool TakePreloadedImage(const QString &FileName);
+  void ArmSecondStage(int FileWidth, int FileHeight);
+  // The declared size of FileName against the pixel cap: false when it cannot be shown whole;
+  // Divisor then holds the JPEG reduction that fits (0: none, the file is refused).
+  bool CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, int &DeclaredHeight, int &Divisor);
+  void ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, int NextWidth, int NextHeight);
+  int FindListedFile(const QString &FileName) const;
+  bool SelectAndShowListedFile(const QString &FileName, bool Scroll);
+  bool ShowPage(int Target, bool LockPaint);
+  void ShutDownViewer();
+  int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
+  std::unique_ptr<TPxBitmap> FHistogramCopy; // the histogram's working copy and its engine
+  std::unique_ptr<TImgProc> FHistogramProc;
+  int64_t FPreloadSize = -1;    // the preloaded file's size and DOS time when its read started
+  int32_t FPreloadDosTime = -1;
+  QString FSecondStageFile; // the file the second-stage reader reads
 
   TMainWin *FOwner;
   std::map<int, std::unique_ptr<TPxBitmap>> PlaceholderBitmaps; // by thumbnail width

@@ -73,19 +73,6 @@ void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Folder) {
   GoToFolderDeferred(Folder);
 }
 
-void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
-  NoteStub("TMainFrame::OpenStartFileFullScreen", FileName);
-  CurrentFile = FileName;
-  FCurrentFolder = AddTrailingBackslash(QFileInfo(FileName).path());
-}
-
-void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
-  NoteStub("TMainFrame::OpenStartFileWindowed", FileName);
-  BntTree->setChecked(false);
-  CurrentFile = FileName;
-  FCurrentFolder = AddTrailingBackslash(QFileInfo(FileName).path());
-}
-
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");
   if (FFullScreenWindow)

@@ -47,15 +47,15 @@ QLabel *NewPanel(QWidget *Parent, const char *Name, int MinWidth) {
   return L;
 }
 
-TTimer *NewTimer(QObject *Owner, const char *Name) {
+} // namespace
+
+TTimer *TMainFrame::NewTimer(QObject *Owner, const char *Name) {
   auto *T = new TTimer(Owner);
   T->SetName(QString::fromLatin1(Name));
   T->SetEnabled(false);
   T->SetInterval(0);
   return T;
 }
-
-} // namespace
 
 void TMainFrame::BuildForm() {
   auto *Layout = new QVBoxLayout(this);
@@ -282,6 +282,8 @@ bool TMainFrame::eventFilter(QObject *Watched, QEvent *Event) {
       ImageControlPanelResize();
     else if (Watched == ShellControl)
       ShellControlResize();
+  } else if (Event->type() == QEvent::MouseMove && Watched == DirTree->viewport()) {
+    LastActivityTick = TickCount(); // the second stage waits while the mouse moves
   }
   return QWidget::eventFilter(Watched, Event);
 }

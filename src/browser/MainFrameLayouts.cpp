@@ -149,7 +149,7 @@ void TMainFrame::ImageControlPanelResize() {
 }
 
 void TMainFrame::ReloadShownImage(bool ForceFull, bool LayoutChange) {
-  if (FImageHeld || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
+  if (ImageDecoded || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
     return;
   const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
   if (!ForceFull && R && !R->Released && R->FullPath() == CurrentFile)

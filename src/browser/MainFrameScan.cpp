@@ -341,7 +341,7 @@ void TMainFrame::FinishListFill() {
       ListView->SetCurrentRow(FFocusIndexAfterFill, true);
     }
   }
-  if (!IsFullScreen() && !FSlideshowRunning)
+  if (!IsFullScreen() && !SlideshowActive)
     ListView->Repaint();
 }
 

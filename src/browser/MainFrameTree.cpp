@@ -119,7 +119,7 @@ void TMainFrame::OpenFolderKeepTree(const QString &Folder) {
 void TMainFrame::DirTreeChange() {
   if (!MainWinReady() || !FTreeReady || !FTreeChangeEnabled || DirTree->Tag == 1 || !DirTree->SelectedNode())
     return;
-  FLastActivityTick = QDateTime::currentMSecsSinceEpoch();
+  LastActivityTick = TickCount();
   const TFolderID ID = DirTree->SelectedID();
   if (!ID.IsVirtual()) {
     const QString Folder = AddTrailingBackslash(ID.Path);

@@ -1,32 +1,18 @@
-// The image viewer's routines as the main window calls them, until the viewer replaces them.
+// Routines of the viewer's later parts (zoom text, information panel, EXIF grid, magnifier, GIF
+// animation, saving, undo state, image commands, slideshow) as the viewer and the main window
+// call them, until those parts replace them.
 
 #include "MainFrame.h"
 
+#include <QLabel>
+
 #include "app/StubLog.h"
+#include "imagecore/ImgProc.h"
 
 #define TW_VIEWER_STUB(Name)                                                                                 \
   void TMainFrame::Name() {                                                                                  \
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
-
-void TImgViewStub::SelectAll() {
-  NoteStub("TImgView::SelectAll");
-}
-void TImgViewStub::InvertSelection() {
-  NoteStub("TImgView::InvertSelection");
-}
-void TImgViewStub::ZoomSelection() {
-  NoteStub("TImgView::ZoomSelection");
-}
-void TImgViewStub::LockUpdate() {
-  NoteStub("TImgView::LockUpdate");
-}
-void TImgViewStub::UnlockUpdate() {
-  NoteStub("TImgView::UnlockUpdate");
-}
-void TImgViewStub::Update() {
-  NoteStub("TImgView::Update");
-}
 
 void TFullScreenWindow::FitToMonitor() {
   NoteStub("TFullScreenWindow::FitToMonitor");
@@ -43,57 +29,59 @@ void TFullScreenWindow::BringToFront() {
   NoteStub("TFullScreenWindow::BringToFront");
 }
 
-TW_VIEWER_STUB(UpdateImageCaption)
-TW_VIEWER_STUB(BntOpenClick)
-TW_VIEWER_STUB(Reload1Click)
 TW_VIEWER_STUB(Slideshow1Click)
 TW_VIEWER_STUB(Properties1Click)
 TW_VIEWER_STUB(FileProperties1Click)
 TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(Magnifier1Click)
-
-void TMainFrame::ShowImageFile(const QString &FileName, int64_t, int, int, TDateTime, int, bool Force,
-                               const QString &, int, int, bool ApplyOpenZoom, bool LockView,
-                               bool DecodeWhenMinimised, bool ForViewer) {
-  QStringList Flags;
-  const std::pair<bool, const char *> Named[] = {{Force, "Force"},
-                                                 {ApplyOpenZoom, "ApplyOpenZoom"},
-                                                 {LockView, "LockView"},
-                                                 {DecodeWhenMinimised, "DecodeWhenMinimised"},
-                                                 {ForViewer, "ForViewer"}};
-  for (const auto &[On, Name] : Named)
-    if (On)
-      Flags << QString::fromLatin1(Name);
-  NoteStub("TMainFrame::ShowImageFile", FileName + u'|' + Flags.join(u' '));
-  CurrentFile = FileName;
-}
-
-bool TMainFrame::SelectAndShowFile(const QString &FileName) {
-  NoteStub("TMainFrame::SelectAndShowFile", FileName);
-  return false;
-}
-
-void TMainFrame::PrepareNewImage(int Width, int Height, uint32_t Color) {
-  NoteStub("TMainFrame::PrepareNewImage",
-           QStringLiteral("%1,%2,%3").arg(Width).arg(Height).arg(Color, 6, 16, QLatin1Char('0')));
-}
+TW_VIEWER_STUB(UpdateImageControlsEnabled)
+TW_VIEWER_STUB(UpdateZoomText)
+TW_VIEWER_STUB(UpdateFileInfoPanel)
+TW_VIEWER_STUB(UpdateExifGrid)
+TW_VIEWER_STUB(InvalidateMagnifierSource)
 
 void TMainFrame::Zoom_MenuClick(QObject *Item) {
   NoteStub("TMainFrame::Zoom_MenuClick", Item ? Item->property("Tag").toString() : QString());
 }
 
-bool TMainFrame::SelectAndShowFileNoScroll(const QString &FileName) {
-  NoteStub("TMainFrame::SelectAndShowFileNoScroll", FileName);
+void TMainFrame::UpdateMagnifierSource(bool) {
+  NoteStub("TMainFrame::UpdateMagnifierSource");
+}
+
+void TMainFrame::LoadGifAnimation(const QString &FileName) {
+  NoteStub("TMainFrame::LoadGifAnimation", FileName);
+}
+
+// The busy notice centred over the image.
+void TMainFrame::ShowProcessingPanel(bool Show) {
+  if (!Show) {
+    InnerProcessingPanel->hide();
+    return;
+  }
+  InnerProcessingPanel->adjustSize();
+  InnerProcessingPanel->move((ImagePanel->width() - InnerProcessingPanel->width()) / 2,
+                             (ImagePanel->height() - InnerProcessingPanel->height()) / 2);
+  InnerProcessingPanel->show();
+  InnerProcessingPanel->raise();
+  InnerProcessingPanel->repaint();
+}
+
+// Save As comes with the editing tools: nothing is saved, so callers treat it as cancelled.
+bool TMainFrame::RunSaveAs() {
+  NoteStub("TMainFrame::RunSaveAs");
   return false;
 }
 
-TW_VIEWER_STUB(ClearViewer)
-TW_VIEWER_STUB(UpdateImageControlsEnabled)
-TW_VIEWER_STUB(UnloadPreviewImage)
-TW_VIEWER_STUB(ZoomBestFit)
-TW_VIEWER_STUB(LoadCursors)
-TW_VIEWER_STUB(ListViewChange)
+// The folder is rescanned quietly at the next smart refresh.
+void TMainFrame::MarkQuietRescan() {
+  FRescanPending = true;
+}
+
+void TMainFrame::ClearUndoRedo() {
+  Img.Proc()->ClearUndo();
+  Img.Proc()->ClearRedo();
+}
 
 bool TMainFrame::HasUnsavedChanges() const {
-  return Img.UndoCount > 0;
+  return Img.Proc()->UndoCount() > 0;
 }

@@ -173,8 +173,6 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
       const TMyMCThumbnail *R = Fr->ListView->Model()->Record(Fr->ListView->CurrentRow());
       ASSERT_TRUE(R) << C.What;
       EXPECT_EQ(R->FullPath(), C.File) << C.What;
-      EXPECT_EQ(LastDetail("TMainFrame::ShowImageFile"), C.File + "|Force ApplyOpenZoom LockView ForViewer");
-      EXPECT_EQ(LastDetail("TMainFrame::SelectAndShowFile"), C.File);
     }
   }
 

@@ -18,12 +18,26 @@
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
 #include "platform/base/Timer.h"
 
 using namespace twtest;
 
 namespace {
+
+// Gives the viewer a small image, selected whole or not.
+void SetViewerSelection(TMainFrame &F, bool Selected) {
+  if (F.Img.IsEmpty()) {
+    F.Img.PxBitmap()->Allocate(8, 8, pxRGB24);
+    F.Img.Update();
+  }
+  if (Selected)
+    F.Img.SelectAll();
+  else
+    F.Img.DeSelect();
+}
 
 std::unique_ptr<TMainWin> StartedWin() {
   return StartMainWin({}, [](TProgramSettings &S) {
@@ -61,10 +75,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   };
   // clang-format off
   const TRow Rows[] = {
-    {"NewFile1", "TMainFrame::PrepareNewImage", "0,0,ffffff", true},
-    {"OpenFile1", "TMainFrame::BntOpenClick", "", true},
     {"SaveAs1", "TMainFrame::BntSaveAsClick", "", true},
-    {"Reload1", "TMainFrame::Reload1Click", "", true},
     {"Email1", "TMainFrame::EmailImages1Click", "", true},
     {"Print1", "TMainFrame::Print1Click", "", true},
     {"DownloadfrmMemoryCard1", "TMainFrame::OpenPhotoDownload", "", true},
@@ -108,10 +119,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Morph1", "TMainFrame::Morph2Click", "", true},
     {"RedEyeRemoval1", "TMainFrame::RedEyeRemoval2Click", "", true},
     {"JPEGComment1", "TMainFrame::Comment1Click", "", true},
-    {"All1", "TImgView::SelectAll", "", true},
     {"None1", "TMainFrame::ClearSelection1Click", "", true},
-    {"InvertSelection1", "TImgView::InvertSelection", "", true},
-    {"ZoomtoWindow1", "TImgView::ZoomSelection", "", true},
     {"Copy2", "TMainFrame::CopytoClip1Click", "", true},
     {"Cut1", "TMainFrame::CuttoClipboard1Click", "", true},
     {"Paste2", "TMainFrame::Paste1Click", "", true},
@@ -176,7 +184,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     if (WithFrame) {
       Win->LoadingTimerTimer(Win->LoadingTimer);
       SelectOneFile(*Win->MainFrame());
-      Win->MainFrame()->Img.HasSelection = true;
+      SetViewerSelection(*Win->MainFrame(), true);
     }
     for (const TRow &R : Rows) {
       QAction *A = Win->MenuItem(R.Item);
@@ -195,6 +203,10 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
 
   // Routines that keep their state in the frame or the settings.
   TMainFrame *Fr = Win->MainFrame();
+  SetViewerSelection(*Fr, false);
+  Win->MenuItem("All1")->setEnabled(true);
+  Win->MenuItem("All1")->trigger();
+  EXPECT_TRUE(Fr->Img.Selected());
   Win->MenuItem("SelectCircleMode1")->trigger();
   EXPECT_FALSE(Fr->PanMode);
   EXPECT_EQ(Fr->SelectKind, 2);
@@ -212,7 +224,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
 
   // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
   Fr->ListView->ClearSelection();
-  Fr->Img.HasSelection = false;
+  SetViewerSelection(*Fr, false);
   Fr->CurrentFile = QStringLiteral("/x.jpg");
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
   ClearStubCalls();
@@ -271,7 +283,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &, TMainFrame &F) {
          F.PanMode = false;
          F.SelectKind = 2;
-         F.Img.HasSelection = true;
+         SetViewerSelection(F, true);
          F.InfoFileType = 3;
          F.CurrentFile = "/a.jpg";
        },
@@ -288,8 +300,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &, TMainFrame &F) {
          F.PanMode = false;
          F.SelectKind = 3;
-         F.Img.HasSelection = true;
-         F.Img.UndoCount = 1;
+         SetViewerSelection(F, true);
+         F.Img.Proc()->SaveUndo(1);
          F.InfoFileType = 3;
          F.CurrentFile = "/a.jpg";
        },

@@ -15,6 +15,7 @@
 #include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
 
@@ -212,14 +213,14 @@ TEST(MainWinStart, RunCounter) {
 
 TEST(MainWinStart, StartFileInEachLaunchMode) {
   TempDir D;
-  const QString File = D.file("trailing blank.jpg ");
+  const QString File = D.file(" leading blank.jpg");
   ASSERT_TRUE(WriteFile(File, "x"));
   ASSERT_TRUE(WriteFile(D.file("hist.db"), (D.path() + "/\r\n").toUtf8()));
   TCurrentFolder Cwd(D.path());
 
   // Browser: the file is shown in its folder, the run counter is left alone.
   {
-    auto Win = CreateMainWin({"trailing blank.jpg "}, [](TProgramSettings &S) {
+    auto Win = CreateMainWin({" leading blank.jpg"}, [](TProgramSettings &S) {
       S.LaunchMode = 0;
       S.RunCounts = 7;
       S.ProductVersion = "4.1 Beta";
@@ -234,13 +235,10 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_EQ(Win->ProgramSettings()->RunCounts, 7);
-    QStringList Shows;
-    for (const TStubCall &C : StubCalls())
-      if (C.Routine == "TMainFrame::ShowImageFile")
-        Shows << C.Detail;
-    EXPECT_EQ(Shows, QStringList({File + "|Force ApplyOpenZoom LockView",
-                                  File + "|Force ApplyOpenZoom LockView ForViewer"}));
-    EXPECT_EQ(LastDetail("TMainFrame::SelectAndShowFile"), File);
+    EXPECT_FALSE(Fr->StartFileUnmatched);
+    const TMyMCThumbnail *R = Fr->ListView->Model()->Record(Fr->ListView->CurrentRow());
+    ASSERT_TRUE(R);
+    EXPECT_EQ(R->FullPath(), File);
   }
   // Windowed viewer: the frame opens the file and loads the history itself.
   {
@@ -249,8 +247,9 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     ClearStubCalls();
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
-    EXPECT_EQ(LastDetail("TMainFrame::OpenStartFileWindowed"), File);
-    EXPECT_EQ(Fr->HistroyList->count(), 0);
+    EXPECT_TRUE(Fr->IsWindowedViewer());
+    EXPECT_EQ(Fr->CurrentFile, File);
+    EXPECT_EQ(Fr->HistroyList->count(), 1);
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_FALSE(Fr->FOpenedFromBrowser);
     EXPECT_FALSE(Noted().contains("TMainFrame::GoToStartFolder"));
@@ -260,8 +259,8 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     ClearStubCalls();
     auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
     ASSERT_TRUE(Win->MainFrame());
-    EXPECT_EQ(LastDetail("TMainFrame::OpenStartFileFullScreen"), File);
     EXPECT_EQ(Win->MainFrame()->CurrentFile, File);
+    EXPECT_EQ(Win->FStartFileForBrowser, File);
     Win->FormActivate();
     EXPECT_FALSE(Win->LoadingTimer->Enabled());
   }

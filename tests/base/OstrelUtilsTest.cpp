@@ -226,6 +226,11 @@ TEST(FileRoutines, LockedFiles) {
   ASSERT_TRUE(WriteFile(File, "x"));
   EXPECT_FALSE(IsFileLocked(File));
   EXPECT_FALSE(IsFileLocked(D.file("missing")));
+  // A file nobody may read is unreadable, not locked: waiting would not change it.
+  const QString Closed = D.file("closed.jpg");
+  ASSERT_TRUE(WriteFile(Closed, "x"));
+  ASSERT_TRUE(QFile::setPermissions(Closed, QFileDevice::Permissions()));
+  EXPECT_FALSE(IsFileLocked(Closed));
 
   const int Fd = ::open(QFile::encodeName(File).constData(), O_RDWR);
   ASSERT_GE(Fd, 0);

@@ -18,6 +18,7 @@
 #include "formats/psd/GraphicX.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "platform/base/Stream.h"
@@ -109,6 +110,18 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
     IO.LoadFromStream(&S);
   } catch (...) {
     // The dispatch swallows reader errors; anything else is still a clean failure here.
+  }
+  // The viewer's reduced reads: half and quarter scale, and the scale chosen from a wanted size.
+  for (const uint8_t Scale : {2, 3, 0}) {
+    try {
+      TImgIO IO;
+      IO.IOParams()->JPEG_SCALE = Scale;
+      IO.IOParams()->WIDTH = 100;
+      IO.IOParams()->HEIGHT = 75;
+      S.SetPosition(0);
+      IO.LoadFromStream(&S);
+    } catch (...) {
+    }
   }
   FuzzGif(Data, Size);
   // WBMP has no content test, PSD no engine type: both are fed directly.

@@ -154,7 +154,7 @@ bool IsFileLocked(const QString &Path) {
     return false;
   const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0)
-    return true;
+    return false; // unreadable (rights, a socket): no lock to wait for, the reader fails it
   bool Locked = false;
   // A shared lock fails while another open file holds an exclusive one.
   if (::flock(Fd, LOCK_SH | LOCK_NB) != 0)

@@ -48,8 +48,8 @@ void ForceDeleteFile(const QString &Path);
 // Deletes every plain, visible file directly in Folder whose owner may write it; subfolders,
 // read-only files and failures stay.
 void DeleteFilesInFolder(const QString &Folder);
-// True when the file exists and cannot be opened for reading, or another open file holds a
-// write lock or an exclusive lock on it. A missing file is not locked.
+// True when another open file holds a write lock or an exclusive lock on the file. A missing
+// file, or one that cannot be opened for reading, is not locked.
 bool IsFileLocked(const QString &Path);
 // Unless Path holds "?" or (MustExist and the file is missing): tests IsFileLocked up to 8
 // times, sleeping one second after each test that finds the file locked. Blocks the caller.

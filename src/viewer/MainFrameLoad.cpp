@@ -1,0 +1,252 @@
+// Loading files into other windows' views with the viewer's rules, the edit dialogs' previews,
+// the fit zooms, best fit and the smoothing filter.
+
+#include "browser/MainFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLayout>
+#include <QScrollBar>
+
+#include "app/ProgramSettings.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxAlpha.h"
+#include "imagecore/PxBitmap.h"
+#include "viewer/MainFrameViewer_p.h"
+
+namespace {
+
+// The general loader of every other extension: by content, orientation by the setting, 1-bit
+// images without alpha display, and only GIF, PNG and TIFF keep an alpha channel (BMP and TGA
+// drop it, the rest are flattened on white).
+void LoadGeneral(TImgView *View, const QString &FileName, bool AutoOrientation) {
+  TIOParamsVals *P = View->IO()->IOParams();
+  P->JPEG_ENABLEADJUSTORIENTATION = AutoOrientation;
+  P->TIFF_AUTOORIENT = AutoOrientation;
+  View->IO()->LoadFromFileAuto(FileName);
+  View->SetEnableAlphaChannel(P->BITSPERSAMPLE * std::max(P->SAMPLESPERPIXEL, 1) != 1);
+  TPxBitmap *B = View->PxBitmap();
+  const int Type = P->FILETYPE;
+  if (Type != ioGIF && Type != ioPNG && Type != ioTIFF && B->HasAlphaChannel()) {
+    if (Type == ioBMP || Type == ioTGA)
+      B->RemoveAlphaChannel();
+    else
+      FlattenAlphaOnColor(B, clWhite);
+  }
+}
+
+// Resamples Source into Target, filling Target's width when the source is wider than 4:3, else
+// its height, the other side keeping the aspect.
+void ResampleIntoPreview(TImgProc *Proc, TPxBitmap *Source, TImgView *Target) {
+  const int W = Source->GetWidth(), H = Source->GetHeight();
+  if (W <= 0 || H <= 0)
+    return;
+  int NW, NH;
+  if (4 * H < 3 * W) {
+    NW = std::max(Target->width(), 1);
+    NH = std::max(int(std::lround(double(H) * NW / W)), 1);
+  } else {
+    NH = std::max(Target->height(), 1);
+    NW = std::max(int(std::lround(double(W) * NH / H)), 1);
+  }
+  Proc->ResampleTo(Target->PxBitmap(), NW, NH, rfFastLinear);
+}
+
+} // namespace
+
+void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int Page) {
+  try {
+    TIOParamsVals *P = View->IO()->IOParams();
+    P->SetDefaultParams();
+    if (Page > 0)
+      P->SetImageIndex(Page - 1);
+    const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
+    if (Type != 0 && Type != 54)
+      View->Clear(); // PSD, camera RAW and video frames have no loader yet
+    else
+      LoadGeneral(View, FileName, Settings().AutoOrientation);
+    View->Update();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) {
+  try {
+    TIOParamsVals *P = View->IO()->IOParams();
+    P->JPEG_SCALE = 0;
+    P->JPEG_DCTMETHOD = 1;
+    P->WIDTH = MaxWidth;
+    P->HEIGHT = MaxHeight;
+    P->SetImageIndex(0);
+    if (ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName())) != 0)
+      View->Clear();
+    else
+      LoadGeneral(View, FileName, Settings().AutoOrientation);
+    View->Update();
+    TPxBitmap *B = View->PxBitmap();
+    if (B->IsEmpty())
+      return;
+    const int W = B->GetWidth(), H = B->GetHeight();
+    if ((W > MaxWidth || H > MaxHeight) && W > 0 && H > 0 && MaxWidth > 0 && MaxHeight > 0) {
+      int NW, NH;
+      if (int64_t(W) * MaxHeight < int64_t(H) * MaxWidth) {
+        NH = MaxHeight;
+        NW = std::max(int(double(W) * MaxHeight / H), 1);
+      } else {
+        NW = MaxWidth;
+        NH = std::max(int(double(H) * MaxWidth / W), 1);
+      }
+      const bool Undo = View->Proc()->AutoUndo();
+      View->Proc()->SetAutoUndo(false);
+      View->Proc()->Resample(NW, NH, int64_t(W) * H > 479999 ? rfFastLinear : rfLanczos3);
+      View->Proc()->SetAutoUndo(Undo);
+      View->Update();
+    }
+  } catch (...) {
+  }
+}
+
+void TMainFrame::FillEffectPreviews(TImgView *Before, TImgView *After) {
+  try {
+    auto Swallow = [](QObject *, TShiftState, TPoint, bool &Handled) { Handled = true; };
+    for (TImgView *V : {Before, After}) {
+      V->OnMouseWheelUp = Swallow;
+      V->OnMouseWheelDown = Swallow;
+      V->SetCursorNumber(0);
+    }
+    Img.Proc()->SetAutoUndo(false);
+    After->Proc()->SetAutoUndo(false);
+    if (Img.Selected()) {
+      const TRect R = Img.SelectionRect(); // inclusive
+      TPxBitmap Part;
+      const int W = R.Right - R.Left + 1, H = R.Bottom - R.Top + 1;
+      Part.Allocate(W, H, Img.PxBitmap()->GetPixelFormat());
+      Img.PxBitmap()->CopyRectTo(&Part, R.Left, R.Top, 0, 0, W, H);
+      TImgProc Temp;
+      Temp.SetAttachedBitmap(&Part);
+      Temp.SetAutoUndo(false);
+      Temp.SetUndoLimit(0);
+      ResampleIntoPreview(&Temp, &Part, Before);
+      LoadCursors();
+    } else {
+      ResampleIntoPreview(Img.Proc(), Img.PxBitmap(), Before);
+    }
+    Before->Update();
+    After->PxBitmap()->Assign(Before->PxBitmap());
+    After->Proc()->SetUndoLocation(pxInMemory);
+    After->Proc()->SaveUndo(1);
+    After->Update();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::StepSlider(QAbstractSlider *Slider, int Step, bool &Handled) {
+  Slider->setValue(Slider->value() + Step);
+  Handled = true;
+}
+
+double TMainFrame::GetOpenZoom(TImgView *View) const {
+  try {
+    const int Mode = Settings().BestFitWhenOpen;
+    const double VW = View->width(), VH = View->height();
+    double Reserve = 0;
+    if (IsWindowedViewer() && Mode == 3)
+      Reserve = std::min(VW, double(View->verticalScrollBar()->sizeHint().width() + 1));
+    else if (IsWindowedViewer() && Mode == 4)
+      Reserve = std::min(VH, double(View->horizontalScrollBar()->sizeHint().height() + 1));
+    TPxBitmap *B = View->PxBitmap();
+    const double IW = B->IsEmpty() ? 0 : B->GetWidth(), IH = B->IsEmpty() ? 0 : B->GetHeight();
+    double Z;
+    if (IW == 0 || IH == 0 || (VW >= IW && VH >= IH)) {
+      if (Mode != 2)
+        return 100;
+      if (IW == 0 || IH == 0)
+        return 0;
+      Z = std::min(VW / IW, VH / IH) * 100;
+    } else if (Mode == 3) {
+      Z = VW - Reserve >= IW ? 100 : (VW - Reserve) / IW * 100;
+    } else if (Mode == 4) {
+      Z = VH - Reserve >= IH ? 100 : (VH - Reserve) / IH * 100;
+    } else {
+      Z = std::min(VW / IW, VH / IH) * 100;
+    }
+    return std::isfinite(Z) ? std::min(Z, 5000.0) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+double TMainFrame::GetStretchFitZoom(TImgView *View) const {
+  TPxBitmap *B = View->PxBitmap();
+  if (B->IsEmpty() || B->GetWidth() <= 0 || B->GetHeight() <= 0)
+    return 1;
+  return std::min(std::min(double(View->height()) / B->GetHeight(), double(View->width()) / B->GetWidth()) * 100,
+                  5000.0);
+}
+
+double TMainFrame::GetFitHeightZoom(TImgView *View) const {
+  TPxBitmap *B = View->PxBitmap();
+  if (B->IsEmpty() || B->GetHeight() <= 0)
+    return 0;
+  return std::min(double(View->height()) / B->GetHeight() * 100, 5000.0);
+}
+
+double TMainFrame::GetPreviewFitZoom(TImgView *View) const {
+  TPxBitmap *B = View->PxBitmap();
+  const int IW = B->IsEmpty() ? 0 : B->GetWidth(), IH = B->IsEmpty() ? 0 : B->GetHeight();
+  const int CW = View->ClientWidth() - 4, CH = View->ClientHeight() - 4;
+  if (IW == 0 || IH == 0 || (IW <= CW && IH <= CH))
+    return 100;
+  return std::max(0.0, std::min(double(CH) / IH, double(CW) / IW) * 100);
+}
+
+void TMainFrame::PlaceViewNow() {
+  // Splitters and layouts place their children on posted requests: run them, so that a fit
+  // is measured on the view's new size.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (layout())
+    layout()->activate();
+  for (QWidget *W : {ImageMainPanel1, ImagePanel})
+    if (W->layout())
+      W->layout()->activate();
+}
+
+void TMainFrame::ZoomBestFit(bool Set) {
+  try {
+    PlaceViewNow();
+    const double Open = GetOpenZoom(&Img);
+    if (Open <= 0 || Img.Zoom() == Open)
+      return;
+    const bool Navigator = Img.Navigator() != nullptr;
+    if (Navigator)
+      NavImg.LockUpdate();
+    const bool Delayed = Img.DelayZoomFilter();
+    if (Img.ZoomFilter() != rfNone && Open != 100 && !Settings().SmoothBeforeShown)
+      Img.SetDelayZoomFilter(true);
+    if (Set)
+      Img.SetZoom(Open);
+    else
+      Img.SetZoomDirect(Open);
+    Img.SetDelayZoomFilter(Delayed);
+    Img.SetMouseInteract(miScroll);
+    if (Navigator)
+      NavImg.UnlockUpdate();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::ApplySmoothZoomFilter() {
+  const TProgramSettings &S = Settings();
+  if (S.SmoothView2) {
+    const TResampleFilter F = S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite;
+    if (Img.ZoomFilter() != F)
+      Img.SetZoomFilter(F);
+  }
+  Img.SetDelayZoomFilter(false);
+}

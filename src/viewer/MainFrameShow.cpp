@@ -1,0 +1,342 @@
+// Showing a file: TMainFrame::ShowImageFile, the one road by which a file becomes the viewer's
+// image, and the reload command.
+
+#include "browser/MainFrame.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/PreviewSwitch.h"
+#include "imagecore/FormatDetect.h"
+#include "imagecore/ImageLimits.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxAlpha.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Stream.h"
+#include "platform/base/Timer.h"
+#include "viewer/MainFrameViewer_p.h"
+
+void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
+                               int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
+                               bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) {
+  if (!FOwner->ProgramSettings())
+    return;
+  TProgramSettings &S = Settings();
+  // 1. The same file (compared exactly) shows nothing new, unless it was only recorded.
+  if (!Force && !ForceReload && ImageDecoded && FileName == CurrentFile)
+    return;
+  // 2.
+  ReducedFromWidth = ReducedFromHeight = 0;
+  // 3. A minimised preview only records the file.
+  if (!DecodeWhenMinimised && !ForViewer && PreviewIsMinimized()) {
+    CurrentFile = FileName;
+    StartFileUnmatched = false;
+    RecordFileInfo(FileName, FileSize, FileTime);
+    ImageDecoded = false;
+    UpdateImageControlsEnabled();
+    ClearUndoRedo();
+    UpdateImageCaption();
+    return;
+  }
+  // 4. Reset; a second stage of the image before stops.
+  VideoShown = false;
+  ImageDecoded = true;
+  JPEGLoadTimer->SetTag(0);
+  UpdateImageTimer->SetTag(0);
+  JPEGLoadTimer->SetEnabled(false);
+  UpdateImageTimer->SetEnabled(false);
+  if (ImgCache2->ThreadsCount() > 0)
+    ImgCache2->SetAbortFlag(true);
+  if (RawPreviewStream) {
+    ImgCache2->WaitThreads(true);
+    RawPreviewStream.reset();
+  }
+  OversizeNote.clear();
+  // 5. A missing file: an empty viewer, no message.
+  if (!FileExistsNotDir(FileName)) {
+    CurrentFile.clear();
+    StartFileUnmatched = false;
+    ClearFileInfo();
+    FullWidth = FullHeight = 0;
+    Img.Clear();
+    UpdateFileInfoPanel();
+    UpdateExifGrid();
+    Img.SetCursorNumber(0);
+    InvalidateMagnifierSource();
+    VideoShown = false;
+    ImageStatusBar->hide();
+    UpdateImageCaption();
+    return;
+  }
+  // 6.
+  WaitForFileUnlocked(FileName, true);
+  // 7.
+  const bool NavigatorLinked = IsFullScreen() && Img.Navigator();
+  if (NavigatorLinked)
+    NavImg.LockUpdate();
+  // 8.
+  CurrentFile = FileName;
+  StartFileUnmatched = false;
+  const bool Locked = !SlideshowActive && LockView;
+  bool Failed = false;
+  bool ImgWasHidden = false;
+  int LoadedType = 0;
+  try {
+    // 9. No scroll bars while loading a fitted image.
+    QAction *BarsInFullScreen = FOwner->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));
+    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !SlideshowActive &&
+        (IsBrowserView() || S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2))
+      Img.SetScrollBars(ivsbNone);
+    // 10.
+    Loading = true;
+    InvalidateMagnifierSource();
+    if (Locked)
+      Img.LockUpdate();
+    // 11.
+    if (Img.Selected())
+      Img.DeSelect();
+    if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
+      ClearUndoRedo();
+    Img.Tag = 0;
+    TIOParamsVals *P = Img.IO()->IOParams();
+    P->SetDefaultParams();
+    P->SetImageIndex(0);
+    if (Img.ZoomFilter() != rfNone) {
+      Img.SetZoomFilter(rfNone);
+      Img.SetDelayZoomFilter(true);
+    }
+    // 12. The loader by extension.
+    RawFullSize = true;
+    const int ExtensionType = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
+    try {
+      // A read that stopped short (truncated, corrupt) fails even where it left pixels behind.
+      bool ReadFailed = false;
+      if (ExtensionType != 0) {
+        // PSD, camera RAW and video files have no loader yet: the failed-load state.
+        Img.Clear();
+      } else if (KnownType != 0) {
+        if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
+          LoadImageFirstStage(FileName, Width, Height, KnownType, NextFile, ApplyOpenZoom, ForViewer);
+          ReadFailed = Img.IO()->AbortFlag();
+        }
+      } else {
+        if (!NextFile.isEmpty()) {
+          PreloadedFile.clear();
+          if (ImgCacheNext->ThreadsCount() > 0)
+            ImgCacheNext->SetAbortFlag(true);
+        }
+        const int Detected = FindFileFormat(FileName, false);
+        if (Detected != ioUnknown) {
+          LoadImageFirstStage(FileName, Width, Height, Detected, NextFile, ApplyOpenZoom, ForViewer);
+        } else {
+          Img.Clear();
+          Img.IO()->LoadFromFileAuto(FileName);
+        }
+        ReadFailed = Img.IO()->AbortFlag();
+      }
+      // A multi-page TIFF reached backwards opens on its last page (its type known or detected).
+      if (ExtensionType == 0 && MovingBackward && P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT >= 2 && !Img.IsEmpty())
+        ShowLastPage();
+      LoadedType = P->FILETYPE;
+      Failed = ReadFailed || Img.IsEmpty();
+    } catch (...) {
+      Img.Clear();
+      Failed = true;
+    }
+    // 13. Every image is still here (animated GIFs play in GifPic once it can).
+    EditableImageShown = true;
+    GifPic->clear();
+    GifPic->hide();
+    if (Img.isHidden()) {
+      Img.show();
+      Img.lower();
+      ImgWasHidden = true;
+    }
+    // 14.
+    UpdateImageControlsEnabled();
+    Img.SetEnableAlphaChannel(P->BITSPERSAMPLE * std::max(P->SAMPLESPERPIXEL, 1) != 1);
+    // 15. A failed load leaves an empty view with type 0.
+    if (Failed) {
+      Img.Clear();
+      P->SetDefaultParams();
+      P->SetImageIndex(0);
+      P->FILETYPE = 0;
+      LoadedType = 0;
+      ReducedFromWidth = ReducedFromHeight = 0;
+      JPEGLoadTimer->SetEnabled(false);
+      Img.UpdateNoPaint();
+      ClearUndoRedo();
+    }
+    // 16. The zoom on open.
+    if (ApplyOpenZoom) {
+      PlaceViewNow();
+      const bool Preview = IsBrowserPreview();
+      if (S.BestFitWhenOpen != 5 || Preview) {
+        if (S.BestFitWhenOpen != 0 || Preview) {
+          const double Z = GetOpenZoom(&Img);
+          if (Z > 0 && Z != Img.Zoom())
+            Img.SetZoom(Z);
+        } else if (Img.Zoom() != 100) {
+          Img.SetZoom(100);
+        }
+      }
+      if (S.ResetImagePosition && (Img.ViewX() != 0 || Img.ViewY() != 0))
+        Img.SetViewXY(0, 0);
+    }
+    // 17. The full size, also while a reduced stage is shown.
+    if (ReducedFromWidth > 0) {
+      FullWidth = ReducedFromWidth;
+      FullHeight = ReducedFromHeight;
+    } else {
+      FullWidth = Img.PxBitmap()->IsEmpty() ? 0 : Img.PxBitmap()->GetWidth();
+      FullHeight = Img.PxBitmap()->IsEmpty() ? 0 : Img.PxBitmap()->GetHeight();
+    }
+    // 18. The information fields.
+    RecordFileInfo(FileName, FileSize, FileTime);
+    InfoWidth = FullWidth;
+    InfoHeight = FullHeight;
+    InfoFileType = LoadedType;
+    InfoComment.clear();
+    if (LoadedType >= 19 && LoadedType < FileTypeNames.size())
+      InfoTypeText = FileTypeNames[LoadedType];
+    else if (LoadedType < 50)
+      InfoTypeText = P->GetFileTypeStr();
+    else
+      InfoTypeText = QStringLiteral("Video Format");
+    // 19.
+    UpdateImageCaption();
+    ForceReload = false;
+    Loading = false;
+    // 20. Alpha: BMP and TGA drop it, metafiles show on white, the rest keep it.
+    TPxBitmap *B = Img.PxBitmap();
+    if (!Failed && B->HasAlphaChannel()) {
+      if (LoadedType == ioTGA || LoadedType == ioBMP) {
+        B->RemoveAlphaChannel();
+        Img.UpdateNoPaint();
+      } else if (LoadedType == ioWMF) {
+        FlattenAlphaOnColor(B, clWhite);
+        Img.UpdateNoPaint();
+      }
+    }
+    // 21. Scroll bars, smoothing, painting.
+    if (!SlideshowActive) {
+      if (IsFullScreen())
+        Img.SetScrollBars(BarsInFullScreen && BarsInFullScreen->isChecked() ? ivsbBoth : ivsbNone);
+      else
+        Img.SetScrollBars(IsBrowserView() ? ivsbNone : ivsbBoth);
+    }
+    if (S.SmoothView2 && S.SmoothBeforeShown)
+      ApplySmoothZoomFilter();
+    if (Locked)
+      Img.UnlockUpdate();
+    Img.Update();
+  } catch (...) {
+    Failed = true;
+    Loading = false;
+    while (Locked && Img.LockUpdateCount() > 0)
+      Img.UnlockUpdate();
+    try {
+      ClearUndoRedo();
+    } catch (...) {
+    }
+  }
+  // The image status bar says why an image is not shown whole.
+  ImageStatusText->setText(OversizeNote);
+  ImageStatusBar->setVisible(!OversizeNote.isEmpty());
+  // 22. The information panel, at once where it is in sight, else 150 ms later.
+  ExifGridStale = true;
+  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && ImageInfoPanel->isVisible() &&
+                            ImageInfoPanel->x() + ImageInfoPanel->width() == ImagePanel->width();
+  if (PanelInSight || Failed || CommentEditorOpen || (!IsFullScreen() && FPropertiesWindow && FPropertiesWindow->isVisible())) {
+    UpdateZoomText();
+    UpdateFileInfoPanel();
+    UpdateExifGrid();
+    DrawHistogram();
+  } else {
+    UpdateEXIFTableTimer->SetInterval(150);
+    UpdateEXIFTableTimer->SetEnabled(true);
+  }
+  if (ImgWasHidden)
+    FocusImageView();
+  // 24. The next file is preloaded 100 ms later.
+  if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile) {
+    PreloadRequestFile = NextFile;
+    PreloadRequestWidth = NextWidth;
+    PreloadRequestHeight = NextHeight;
+    CacheTimer->SetEnabled(false);
+    CacheTimer->SetInterval(100);
+    CacheTimer->SetEnabled(true);
+  }
+  // 25.
+  Loading = false;
+  if (NavigatorLinked) {
+    NavImg.UnlockUpdate();
+    NavigatorFile = CurrentFile;
+  }
+}
+
+bool TMainFrame::TakePreloadedImage(const QString &FileName) {
+  ImgCacheNext->WaitThreads(false);
+  PreloadedFile.clear();
+  // Only a read that succeeded, of the file as it was when the read started.
+  const TFileSizeAndTime Now = GetFileSizeAndTime(FileName);
+  if (ImgCacheNext->AbortFlag() || PreloadBitmap->IsEmpty() || Now.Size != FPreloadSize ||
+      Now.DosTime != FPreloadDosTime)
+    return false;
+  PreloadBitmap->MoveContentTo(Img.PxBitmap());
+  Img.IO()->AssignParams(ImgCacheNext.get());
+  Img.UpdateNoPaint();
+  const TIOParamsVals *P = Img.IO()->IOParams();
+  if (P->FILETYPE == ioJPEG && P->JPEG_SCALEUSED > 1 && P->JPEG_FILEWIDTH > 0 && P->JPEG_FILEHEIGHT > 0 &&
+      ImageSizeAllowed(P->JPEG_FILEWIDTH, P->JPEG_FILEHEIGHT))
+    ArmSecondStage(P->JPEG_FILEWIDTH, P->JPEG_FILEHEIGHT);
+  return true;
+}
+
+void TMainFrame::ArmSecondStage(int FileWidth, int FileHeight) {
+  TPxBitmap *B = Img.PxBitmap();
+  const int BW = B->GetWidth(), BH = B->GetHeight();
+  // The file's size turned to the shown bitmap's orientation.
+  if ((BW > BH && FileWidth < FileHeight) || (BH > BW && FileHeight < FileWidth))
+    std::swap(FileWidth, FileHeight);
+  ReducedFromWidth = FileWidth;
+  ReducedFromHeight = FileHeight;
+  LastActivityTick = 0;
+  JPEGLoadTimer->SetEnabled(false);
+  JPEGLoadTimer->SetInterval(1000);
+  JPEGLoadTimer->SetEnabled(true);
+}
+
+void TMainFrame::Reload1Click() {
+  EnsurePreviewShown(true);
+  if (CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
+    return;
+  TProgramSettings &S = Settings();
+  const QString OldLabel = ProcessingLabel->text();
+  TViewerBusyCursor Busy;
+  ProcessingLabel->setText(Msg(65));
+  ShowProcessingPanel(true);
+  const int RawSize = S.CanonRawViewSize;
+  const bool ResetPosition = S.ResetImagePosition;
+  const int FitMode = S.BestFitWhenOpen;
+  if (RawFullSize)
+    S.CanonRawViewSize = 2;
+  S.ResetImagePosition = false;
+  S.BestFitWhenOpen = 5;
+  try {
+    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+  } catch (...) {
+  }
+  S.CanonRawViewSize = RawSize;
+  S.ResetImagePosition = ResetPosition;
+  S.BestFitWhenOpen = FitMode;
+  ShowProcessingPanel(false);
+  ProcessingLabel->setText(OldLabel);
+}

@@ -1,0 +1,94 @@
+// The file given at start-up in the full-screen and windowed launch modes, making sure the
+// preview shows the current file, and the viewer's shutdown.
+
+#include "browser/MainFrame.h"
+
+#include <QFileInfo>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "browser/FolderListComboBox.h"
+#include "browser/PreviewSwitch.h"
+#include "controls/HistogramBox.h"
+#include "controls/ShellFolderTree.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "platform/WindowUtils.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Stream.h"
+#include "platform/base/Timer.h"
+
+void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
+  const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
+  if (!FolderExistsQuiet(Folder))
+    return;
+  FFocusFileAfterFill = FileName;
+  FFocusRequested = true;
+  ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
+  StartFileUnmatched = true; // until the folder's list holds it
+  if (IsFullScreen()) {
+    if (FFullScreenWindow)
+      FFullScreenWindow->BringToFront();
+    if (!IsSameFolder(Folder, FCurrentFolder)) {
+      FFocusFileAfterFill = FileName;
+      OpenFolderKeepTree(Folder);
+    }
+    return;
+  }
+  // The full-screen window opens the folder when it is shown; until that window exists the
+  // file stays in the preview and the browser opens its folder.
+  FOwner->FStartFileForBrowser = FileName;
+  DirTree->RootAtDesktopUnlessHeld(Folder);
+  GoToStartFolder(Folder);
+}
+
+void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
+  if (BntTree->isChecked())
+    BntTreeClick(BntTree);
+  repaint();
+  HistroyList->LoadItemsFromFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
+  const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
+  if (FolderExistsQuiet(Folder)) {
+    FFocusFileAfterFill = FileName;
+    FFocusRequested = true;
+    ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
+    StartFileUnmatched = true;
+    if (!IsSameFolder(Folder, FCurrentFolder)) {
+      DirTree->RootAtDesktopUnlessHeld(Folder);
+      OpenFolderKeepTree(Folder);
+      StartFileUnmatched = false;
+      UpdateImageCaption();
+    }
+  }
+  if (!IsFullScreen())
+    FOwner->ActivateMainWindow();
+  if (Img.isVisible())
+    SafeSetFocus(&Img);
+}
+
+void TMainFrame::EnsurePreviewShown(bool Refresh) {
+  if (IsBrowserView() && PreviewIsMinimized() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
+    PreviewSwitch->SetRolled(true);
+  FinishPendingLoad(Refresh);
+}
+
+void TMainFrame::FinishPendingLoad(bool) {
+  // A pending deferred display runs now (no progressive loads here).
+  if (DrawImageTimer->Enabled()) {
+    DrawImageTimer->SetEnabled(false);
+    DrawImageTimerTimer(DrawImageTimer);
+  }
+}
+
+void TMainFrame::ShutDownViewer() {
+  for (TTimer *T : {DrawImageTimer, CacheTimer, JPEGLoadTimer, UpdateImageTimer, UpdateEXIFTableTimer})
+    if (T)
+      T->SetEnabled(false);
+  if (ImgCacheNext)
+    ImgCacheNext->WaitThreads(true);
+  if (ImgCache2)
+    ImgCache2->WaitThreads(true);
+  if (HistogramBox)
+    HistogramBox->SetAttachedImageProc(nullptr);
+  Img.SetNavigator(nullptr);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers shared by the viewer's parts of TMainFrame.
+
+#include <QApplication>
+#include <QString>
+
+#include "controls/FolderScan.h"
+#include "imagecore/ImgIODefs.h"
+
+// The busy cursor for a scope (nothing when Show is false).
+class TViewerBusyCursor {
+public:
+  explicit TViewerBusyCursor(bool Show = true) : FShown(Show && qApp) {
+    if (FShown)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TViewerBusyCursor() {
+    if (FShown)
+      QApplication::restoreOverrideCursor();
+  }
+  TViewerBusyCursor(const TViewerBusyCursor &) = delete;
+  TViewerBusyCursor &operator=(const TViewerBusyCursor &) = delete;
+
+private:
+  bool FShown;
+};
+
+// The file type the viewer gives a file by extension (PSD 19, RAW 20 to 31, video 50 to 54), 0
+// for every other extension.
+int ViewerTypeOfExtension(const QString &Extension);
+inline bool IsRawType(int Type) {
+  return Type >= 20 && Type <= 31;
+}
+// The JPEG_SCALE value of a scale divisor (1, 2, 4, 8).
+int JpegScaleOfDivisor(int Divisor);

@@ -1,0 +1,238 @@
+// Moving through the list: the deferred and the direct display, the preload's direction, the
+// ends with and without wrap, vanished files, the pages of a multi-page TIFF and the question
+// about an edited image.
+
+#include <QDir>
+#include <QFile>
+
+#include "../formats/TiffFixture.h"
+#include "ViewerFixture.h"
+#include "app/ProgramSettings.h"
+#include "controls/FileListModel.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/Timer.h"
+
+using namespace viewertest;
+
+namespace {
+
+class MoveTest : public TViewerTest {
+protected:
+  // A folder with one subfolder and the files a.jpg to e.jpg (each its own size), opened.
+  void StartWithFolder() {
+    Start();
+    QDir(Dir.path()).mkdir("sub");
+    int W = 20;
+    for (const char *Name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+      MakeImage(Dir.file(Name), W++, 10);
+    OpenFolder();
+    ASSERT_EQ(Fr->ListView->Count(), 6);
+  }
+  QString FileAt(int Row) { return Fr->ListView->Model()->Record(Row)->FullPath(); }
+  // The list's focus moves as a key press does.
+  void Focus(int Row) { Fr->ListView->SetCurrentRow(Row, true); }
+  void RunDeferred() { Fr->DrawImageTimerTimer(Fr->DrawImageTimer); }
+  // An edit the viewer would have to drop.
+  void EditShownImage() { Fr->Img.Proc()->SaveUndo(1); }
+  // The answer every question gets, and how many were asked.
+  void Answer(int Result) {
+    Asked = 0;
+    TMessager::SetAnswerHook([this, Result](const QString &, TMsgDlgType, TMsgDlgButtons) {
+      ++Asked;
+      return Result;
+    });
+  }
+  int Asked = 0;
+};
+
+// Two pages of different sizes, grey.
+QByteArray TwoPageTiff() {
+  tifffix::TBuilder B;
+  return B.Build({tifffix::SimplePage(B, 8, 6, 1, 1, QByteArray(48, char(90))),
+                  tifffix::SimplePage(B, 5, 4, 1, 1, QByteArray(20, char(200)))});
+}
+
+} // namespace
+
+TEST_F(MoveTest, TheBrowserDefersAndDecodesOnlyTheLastFocusedItem) {
+  StartWithFolder();
+  // Held keys: three items focused in quick succession, nothing decoded yet.
+  for (int Row : {1, 2, 3})
+    Focus(Row);
+  EXPECT_TRUE(Fr->DrawImageTimer->Enabled());
+  EXPECT_EQ(Fr->DrawImageTimer->Interval(), 30);
+  EXPECT_EQ(Fr->CurrentIndex, 3);
+  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
+  RunDeferred();
+  EXPECT_EQ(Fr->CurrentFile, FileAt(3));
+  EXPECT_EQ(SizeOf(Fr->Img), "22x10");
+  EXPECT_TRUE(Fr->PreloadRequestFile.isEmpty()); // a jump: no direction of travel
+  // A tool window open: shown at once, without the timer.
+  Fr->ModalToolOpen = true;
+  Fr->DrawImageTimer->SetEnabled(false);
+  Focus(4);
+  EXPECT_FALSE(Fr->DrawImageTimer->Enabled());
+  EXPECT_EQ(Fr->CurrentFile, FileAt(4));
+  EXPECT_EQ(Fr->LastShownIndex, 4);
+  EXPECT_EQ(Fr->PreloadRequestFile, FileAt(5));
+}
+
+TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
+  StartWithFolder();
+  struct TCase {
+    const char *What;
+    int LastShown, Focused;
+    bool Direct, Backward;
+    int Next; // row preloaded, -1 none
+  } const Cases[] = {
+      {"deferred, one forward", 2, 3, false, false, 4},
+      {"deferred, the same item again", 3, 3, false, false, 4},
+      {"deferred, one back", 3, 2, false, false, 1},
+      {"deferred, a jump", 1, 4, false, false, -1},
+      {"deferred, the last item: no wrap", 4, 5, false, false, -1},
+      {"deferred, back onto the folder", 2, 1, false, false, -1},
+      {"direct, forward past the end wraps", 4, 5, true, false, 1},
+      {"direct, backward past the folder skips it", 3, 1, true, true, -1},
+      {"direct, backward", 3, 2, true, true, 1},
+  };
+  for (const TCase &C : Cases) {
+    Fr->ModalToolOpen = C.Direct;
+    Fr->LastShownIndex = C.LastShown;
+    Fr->MovingBackward = C.Backward;
+    Fr->ForceReload = true;
+    Fr->PreloadRequestFile.clear();
+    Focus(C.Focused);
+    if (!C.Direct)
+      RunDeferred();
+    EXPECT_EQ(Fr->CurrentFile, FileAt(C.Focused)) << C.What;
+    EXPECT_EQ(Fr->PreloadRequestFile, C.Next < 0 ? QString() : FileAt(C.Next)) << C.What;
+    EXPECT_FALSE(Fr->MovingBackward) << C.What;
+    Fr->ListView->SetCurrentRow(0, false);
+  }
+}
+
+TEST_F(MoveTest, EndsWrapOnlyWhenAskedAndVanishedFilesAreSkipped) {
+  StartWithFolder();
+  Fr->ModalToolOpen = true; // every focus shows at once
+  Fr->ShowFirstImage();
+  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  Fr->ShowPreviousImage(false);
+  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  Fr->ShowPreviousImage(true);
+  EXPECT_EQ(Fr->CurrentFile, FileAt(5));
+  Fr->ShowNextImage(false);
+  EXPECT_EQ(Fr->CurrentFile, FileAt(5));
+  Fr->ShowNextImage(true);
+  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  Fr->ShowNextImage(false);
+  EXPECT_EQ(Fr->CurrentFile, FileAt(2));
+
+  // a.jpg and e.jpg vanish: the ends and the search skip them, the neighbour tests do not.
+  const QString First = FileAt(1), Last = FileAt(5);
+  QFile::remove(First);
+  QFile::remove(Last);
+  EXPECT_EQ(Fr->FirstImageIndex(), 2);
+  EXPECT_EQ(Fr->LastImageIndex(), 4);
+  EXPECT_TRUE(Fr->HasPreviousImage());
+  EXPECT_FALSE(Fr->SelectAndShowFile(First));
+  EXPECT_TRUE(Fr->SelectAndShowFile(FileAt(4)));
+  EXPECT_EQ(Fr->CurrentFile, FileAt(4));
+  Fr->ShowNextImage(true); // onto the vanished neighbour: an empty viewer
+  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
+  EXPECT_EQ(Fr->CurrentIndex, 5);
+  Fr->ShowNextImage(true); // the end: wrapped to the first existing image
+  EXPECT_EQ(Fr->CurrentFile, FileAt(2));
+  // Paths compare exactly: the name in other letters is not found.
+  EXPECT_FALSE(Fr->SelectAndShowFile(FileAt(3).toUpper()));
+}
+
+TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
+  StartWithFolder();
+  struct TCase {
+    const char *What;
+    int Result;
+    bool MovesOn;
+  } const Cases[] = {
+      {"Cancel", mrCancel, false},
+      {"Yes, but Save As did not save", mrYes, false},
+      {"No", mrNo, true},
+  };
+  for (const TCase &C : Cases) {
+    Fr->ModalToolOpen = false;
+    Fr->ListView->SetCurrentRow(2, true);
+    RunDeferred();
+    Fr->ForceReload = false;
+    ASSERT_EQ(Fr->CurrentFile, FileAt(2)) << C.What;
+    EditShownImage();
+    Answer(C.Result);
+    Focus(3);
+    EXPECT_TRUE(Fr->DrawImageTimer->Enabled()) << C.What; // edits always defer
+    RunDeferred();
+    EXPECT_EQ(Asked, 1) << C.What;
+    EXPECT_EQ(Fr->CurrentFile, FileAt(C.MovesOn ? 3 : 2)) << C.What;
+    EXPECT_EQ(Fr->ListView->CurrentRow(), C.MovesOn ? 3 : 2) << C.What;
+    EXPECT_EQ(Fr->HasUnsavedChanges(), !C.MovesOn) << C.What;
+    Fr->ClearUndoRedo();
+  }
+
+  // A new image: Cancel and a failed save keep the edited one.
+  for (const TCase &C : Cases) {
+    EditShownImage();
+    Answer(C.Result);
+    EXPECT_EQ(Fr->PrepareNewImage(10, 10, 0xFFFFFF), C.MovesOn) << C.What;
+    EXPECT_EQ(Fr->Img.IsEmpty(), C.MovesOn) << C.What;
+    EXPECT_EQ(Fr->CurrentFile.isEmpty(), C.MovesOn) << C.What;
+    if (!C.MovesOn)
+      Fr->ClearUndoRedo();
+  }
+}
+
+TEST_F(MoveTest, PagesOfAMultiPageTiff) {
+  Start();
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("a.tif"), TwoPageTiff()));
+  MakeImage(Dir.file("b.jpg"), 12, 12);
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("c.tif"), TwoPageTiff()));
+  OpenFolder();
+  ASSERT_EQ(Fr->ListView->Count(), 3);
+  Fr->ModalToolOpen = true;
+  const TIOParamsVals *P = Fr->Img.IO()->IOParams();
+
+  // Reached backwards, a multi-page TIFF opens on its last page.
+  Fr->SelectAndShowFile(Dir.file("b.jpg"));
+  Fr->ShowPreviousPage();
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.tif"));
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
+  EXPECT_EQ(SizeOf(Fr->Img), "5x4");
+  Fr->ShowPreviousPage();
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
+  EXPECT_EQ(SizeOf(Fr->Img), "8x6");
+  EXPECT_EQ(Fr->FullWidth, 8);
+  // Forwards it opens on page 1; the next step turns the page, the one after leaves the file.
+  Fr->ShowNextPage();
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
+  Fr->ShowNextPage();
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.jpg"));
+  Fr->ShowNextPage();
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.tif"));
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
+
+  // An edited page is not dropped unasked: Cancel keeps it.
+  EditShownImage();
+  Answer(mrCancel);
+  Fr->ShowNextPage();
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
+  EXPECT_TRUE(Fr->HasUnsavedChanges());
+  Answer(mrNo);
+  Fr->ShowNextPage();
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
+  EXPECT_FALSE(Fr->HasUnsavedChanges());
+  Fr->Last1Click(); // already on the last page
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
+  Fr->First1Click();
+  EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
+}

@@ -1,0 +1,176 @@
+// Two-stage display and preloading: when a JPEG is read reduced, the swap and what it keeps,
+// the faults of failed reads, and moving on while the readers are busy.
+
+#include <QFile>
+#include <QToolButton>
+
+#include "ViewerFixture.h"
+#include "app/ProgramSettings.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Timer.h"
+
+using namespace viewertest;
+
+namespace {
+
+class StagesTest : public TViewerTest {
+protected:
+  // The 4000 x 3000 photo of the edge cases, a tenth of its size.
+  QString Photo() {
+    const QString F = Dir.file("photo.jpg");
+    if (!QFile::exists(F))
+      MakeImage(F, 400, 300);
+    return F;
+  }
+  // The swap as its timer would run it once the mouse rests.
+  void RunSecondStage() {
+    Fr->JPEGLoadTimerTimer(nullptr);
+    Fr->UpdateImageTimerTimer(nullptr);
+  }
+};
+
+} // namespace
+
+TEST_F(StagesTest, ReductionFollowsTheBoxAndTheOpenZoom) {
+  struct TCase {
+    const char *What;
+    bool Windowed;
+    int BestFit;
+    bool Smooth;
+    const char *FirstStage;
+  } const Cases[] = {
+      // Ratios 1.0 and 0.93, and the monitor is narrower than half the image: a quarter.
+      {"browser preview", false, 1, true, "100x75"},
+      {"windowed, actual size", true, 0, true, "400x300"},
+      {"windowed, fit: half the image passes the monitor: half scale", true, 1, true, "200x150"},
+      {"browser preview without smoothing", false, 1, false, "400x300"},
+  };
+  for (const TCase &C : Cases) {
+    Start([&](TProgramSettings &S) {
+      S.BestFitWhenOpen = C.BestFit;
+      S.SmoothView2 = C.Smooth;
+    });
+    if (C.Windowed)
+      Fr->BntTreeClick(Fr->BntTree);
+    Fr->Img.resize(100, 70);
+    Show(Photo(), ioJPEG);
+    EXPECT_EQ(SizeOf(Fr->Img), C.FirstStage) << C.What;
+    const bool Reduced = QString(C.FirstStage) != "400x300";
+    EXPECT_EQ(Fr->ReducedFromWidth, Reduced ? 400 : 0) << C.What;
+    EXPECT_EQ(Fr->FullWidth, 400) << C.What;
+    EXPECT_EQ(Fr->JPEGLoadTimer->Enabled(), Reduced) << C.What;
+    if (Reduced) {
+      EXPECT_EQ(Fr->JPEGLoadTimer->Interval(), 1000);
+      RunSecondStage();
+      EXPECT_EQ(SizeOf(Fr->Img), "400x300") << C.What;
+      EXPECT_EQ(Fr->ReducedFromWidth, 0) << C.What;
+    }
+    Win.reset();
+  }
+}
+
+TEST_F(StagesTest, SwapWaitsForTheMouseAndKeepsZoomAndSelection) {
+  Start();
+  Show(Photo(), ioJPEG);
+  ASSERT_EQ(SizeOf(Fr->Img), "100x75");
+  Fr->JPEGLoadTimerTimer(nullptr);
+  ASSERT_TRUE(Fr->UpdateImageTimer->Enabled());
+  // The mouse moved over the view just now: the timer's swap waits.
+  Fr->LastActivityTick = TMainFrame::TickCount();
+  Fr->UpdateImageTimerTimer(Fr->UpdateImageTimer);
+  EXPECT_EQ(SizeOf(Fr->Img), "100x75");
+  EXPECT_TRUE(Fr->UpdateImageTimer->Enabled());
+  // At rest: 398 % of the quarter image is 99.5 % of the full one, shown at exactly 100 %; a
+  // selection touching the right edge reaches the full width.
+  Fr->LastActivityTick = 0;
+  Fr->Img.SetZoom(398);
+  Fr->Img.Select(50, 10, 100, 40);
+  ASSERT_TRUE(WaitFor([&] { return Fr->ImgCache2->ThreadsCount() == 0; }));
+  Fr->UpdateImageTimerTimer(Fr->UpdateImageTimer);
+  EXPECT_EQ(SizeOf(Fr->Img), "400x300");
+  EXPECT_EQ(Fr->Img.Zoom(), 100);
+  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+  const TRect R = Fr->Img.SelectionRect();
+  EXPECT_EQ(R.Left, 200);
+  EXPECT_EQ(R.Top, 40);
+  EXPECT_EQ(R.Right, 399);
+  EXPECT_EQ(R.Bottom, 159);
+}
+
+TEST_F(StagesTest, AFailedFullReadKeepsTheReducedImage) {
+  Start();
+  Show(Photo(), ioJPEG);
+  ASSERT_EQ(SizeOf(Fr->Img), "100x75");
+  Truncate(Photo(), 200); // cut behind the reduced stage
+  RunSecondStage();
+  EXPECT_EQ(SizeOf(Fr->Img), "100x75");
+  EXPECT_EQ(Fr->ReducedFromWidth, 0);
+  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
+  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+}
+
+TEST_F(StagesTest, PreloadIsTakenOnlyWhenItsReadHoldsTheFileAsItIs) {
+  Start();
+  MakeImage(Dir.file("a.jpg"), 40, 30);
+  MakeImage(Dir.file("b.jpg"), 48, 32);
+  for (bool ChangedMeanwhile : {false, true}) {
+    Fr->ForceReload = true;
+    Show(Dir.file("a.jpg"), ioJPEG, Dir.file("b.jpg"));
+    EXPECT_EQ(Fr->PreloadRequestFile, Dir.file("b.jpg"));
+    EXPECT_TRUE(Fr->CacheTimer->Enabled());
+    Fr->CacheTimerTimer(Fr->CacheTimer);
+    EXPECT_EQ(Fr->PreloadedFile, Dir.file("b.jpg"));
+    ASSERT_TRUE(WaitFor([&] { return Fr->ImgCacheNext->ThreadsCount() == 0; }));
+    if (ChangedMeanwhile)
+      MakeImage(Dir.file("b.jpg"), 30, 60); // another size on disk
+    Show(Dir.file("b.jpg"), ioJPEG);
+    EXPECT_TRUE(Fr->PreloadedFile.isEmpty());
+    EXPECT_EQ(SizeOf(Fr->Img), ChangedMeanwhile ? "30x60" : "48x32") << ChangedMeanwhile;
+    Fr->ClearNextImageCache();
+  }
+}
+
+TEST_F(StagesTest, MovingOnWhileReadersAreBusy) {
+  Start();
+  MakeImage(Dir.file("b.jpg"), 48, 32);
+  MakeImage(Dir.file("c.jpg"), 36, 24);
+  // A reduced, then B: A's full stage never shows.
+  Show(Photo(), ioJPEG);
+  ASSERT_GT(Fr->ReducedFromWidth, 0);
+  Fr->JPEGLoadTimerTimer(nullptr); // A's full read is running
+  Show(Dir.file("b.jpg"), ioJPEG);
+  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
+  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+  Fr->UpdateImageTimerTimer(nullptr);
+  EXPECT_EQ(SizeOf(Fr->Img), "48x32");
+  // B preloading C's neighbour, then C: the preload is dropped, C shown.
+  Show(Dir.file("c.jpg"), ioJPEG, Photo());
+  Fr->CacheTimerTimer(Fr->CacheTimer);
+  Show(Dir.file("b.jpg"), ioJPEG, Dir.file("c.jpg"));
+  EXPECT_TRUE(Fr->PreloadedFile.isEmpty());
+  EXPECT_EQ(SizeOf(Fr->Img), "48x32");
+  // The frame goes away with both readers busy.
+  Fr->ForceReload = true;
+  Show(Photo(), ioJPEG, Dir.file("c.jpg"));
+  Fr->JPEGLoadTimerTimer(nullptr);
+  Fr->CacheTimerTimer(Fr->CacheTimer);
+  Win.reset();
+}
+
+TEST_F(StagesTest, PausedSecondStageResumesOnlyWhileTheFileExists) {
+  Start();
+  Show(Photo(), ioJPEG);
+  ASSERT_TRUE(Fr->JPEGLoadTimer->Enabled());
+  Fr->PauseDelayedImageUpdates(true, 0);
+  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
+  Fr->PauseDelayedImageUpdates(false, 0);
+  EXPECT_TRUE(Fr->JPEGLoadTimer->Enabled());
+  Fr->PauseDelayedImageUpdates(true, 0);
+  QFile::remove(Photo());
+  Fr->PauseDelayedImageUpdates(false, 0);
+  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
+  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+}
