@@ -314,6 +314,7 @@ TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
     Target.Allocate(10, 10, pxRGB24);
     IO.IOParams()->PDF_COMPRESSION = 0;
     IO.SaveToFile(Dir.file(QStringLiteral("q.pdf")));
+    IO.WaitThreads(false); // one thread at a time on the component's bitmap
     IO.SaveToFile(Dir.file(QStringLiteral("q.ps")));
     IO.WaitThreads(false);
     EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.pdf"))).startsWith("%PDF-1.4"));
