@@ -3,8 +3,10 @@
 //
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
 //   twbench load IN            load only (timing on stderr, nothing written)
-//   twbench convert IN OUT     load by content (suffix as fallback; ".psd" through the PSD
-//                              reader), save by OUT's suffix
+//   twbench convert [-set KEY=VALUE]... IN... OUT
+//                              load by content (suffix as fallback; ".psd" through the PSD
+//                              reader), set parameters by name, save by OUT's suffix; several
+//                              inputs make a PDF of one page each
 //   twbench decode IN OUT.pam [SCALE]
 //                              load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255);
 //                              SCALE 1, 2, 4 or 8 asks a JPEG for a decode reduced that much
@@ -109,7 +111,7 @@ int Fail(const QString &Reason) {
 int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
                      "       twbench load IN\n"
-                     "       twbench convert IN OUT\n"
+                     "       twbench convert [-set KEY=VALUE]... IN... OUT\n"
                      "       twbench decode IN OUT.pam [SCALE]\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
                      "       twbench fit IN W H FILTER OUT.pam\n"
@@ -170,13 +172,58 @@ bool Load(TImgIO &IO, const QString &File) {
 
 bool LoadInput(TImgIO &IO, const QString &In);
 
-int Convert(TImgIO &IO, const QString &In, const QString &OutFile) {
-  if (!LoadInput(IO, In))
-    return Fail(QStringLiteral("cannot load %1").arg(In));
+// Arguments after "convert": "-set KEY=VALUE" pairs, the inputs ("generated" too), the output.
+int Convert(TImgIO &IO, const QStringList &Args) {
+  QStringList Sets, Inputs;
+  for (int I = 1; I < Args.size() - 1; ++I) {
+    if (Args[I] == QLatin1String("-set")) {
+      if (I + 1 >= Args.size() - 1 || !Args[I + 1].contains(QLatin1Char('=')))
+        return Usage();
+      Sets << Args[++I];
+    } else {
+      Inputs << Args[I];
+    }
+  }
+  const QString OutFile = Args.size() > 1 ? Args.last() : QString();
+  const bool Pdf = OutFile.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+  if (Inputs.isEmpty() || (Inputs.size() > 1 && !Pdf))
+    return Usage();
+  auto ApplySets = [&IO, &Sets] {
+    for (const QString &S : Sets)
+      IO.IOParams()->SetProperty(S.section(QLatin1Char('='), 0, 0), S.section(QLatin1Char('='), 1));
+  };
+  if (Inputs.size() == 1) {
+    if (!LoadInput(IO, Inputs[0]))
+      return Fail(QStringLiteral("cannot load %1").arg(Inputs[0]));
+    ApplySets();
+    QElapsedTimer T;
+    T.start();
+    IO.SaveToFile(OutFile);
+    Timing("save", T);
+    return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
+  }
+  IO.CreatePDFFile(OutFile);
+  if (IO.AbortFlag())
+    return Fail(QStringLiteral("cannot create %1").arg(OutFile));
+  for (const QString &In : Inputs) {
+    if (!LoadInput(IO, In)) {
+      IO.AbortPDFFile();
+      return Fail(QStringLiteral("cannot load %1").arg(In));
+    }
+    ApplySets();
+    QElapsedTimer T;
+    T.start();
+    IO.SaveToPDF();
+    Timing("page", T);
+    if (IO.AbortFlag()) {
+      IO.AbortPDFFile();
+      return Fail(QStringLiteral("cannot add %1 to %2").arg(In, OutFile));
+    }
+  }
   QElapsedTimer T;
   T.start();
-  IO.SaveToFile(OutFile);
-  Timing("save", T);
+  IO.ClosePDFFile();
+  Timing("write", T);
   return IO.AbortFlag() ? Fail(QStringLiteral("cannot save %1").arg(OutFile)) : 0;
 }
 
@@ -613,7 +660,7 @@ int main(int argc, char **argv) {
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
   if (!(((Command == QLatin1String("info") || Command == QLatin1String("load")) && Args.size() == 2) ||
-        (Command == QLatin1String("convert") && Args.size() == 3) ||
+        (Command == QLatin1String("convert") && Args.size() >= 3) ||
         (Command == QLatin1String("decode") && (Args.size() == 3 || Args.size() == 4)) ||
         ((Command == QLatin1String("resample") || Command == QLatin1String("fit")) && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
@@ -636,7 +683,7 @@ int main(int argc, char **argv) {
     else if (Command == QLatin1String("camera"))
       Result = Camera(Args[1]);
     else if (Command == QLatin1String("convert"))
-      Result = Convert(IO, Args[1], Args[2]);
+      Result = Convert(IO, Args);
     else if (Command == QLatin1String("resample"))
       Result = Resample(IO, Args);
     else if (Command == QLatin1String("fit"))

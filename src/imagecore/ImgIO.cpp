@@ -8,6 +8,7 @@
 #include "imagecore/ImgIO_p.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Bitmap.h"
+#include "platform/MediaReader.h"
 
 namespace {
 
@@ -23,9 +24,11 @@ TImgIO::TImgIO(QObject *AOwner) : TComponent(AOwner), TPxAttachment(this, IOAtta
   FParams = std::make_unique<TIOParamsVals>(this);
 }
 
-// No thread outlives its engine.
+// No thread outlives its engine; an open PDF document is written and an open video released.
 TImgIO::~TImgIO() {
   WaitThreads(false);
+  ClosePDFFile();
+  CloseAVIFile();
 }
 
 // The view's DPI follows it into the parameters.
@@ -100,12 +103,6 @@ void TImgIO::ApplyDefaultDPI() {
 void TImgIO::SetViewDpi() {
   if (FAttachedImg && !IsInIOThread())
     FAttachedImg->SetDpi(FParams->DPIX, FParams->DPIY);
-}
-
-void TImgIO::EqualizeDpi() {
-  // Resampling to equal resolutions is not built yet: report the step as failed.
-  if (FParams->DPIX != FParams->DPIY)
-    FAbortFlag = true;
 }
 
 TIOProgressState TImgIO::NewProgress() {

@@ -35,12 +35,19 @@
 
 class TBitmap;
 class TIOParamsVals;
+class TMediaReader;
 class TPxBitmap;
 class TPxIOThread;
 class TStream;
 struct TIOLoadFormat;
 struct TPxFileFormatEntry;
 struct TIOSaveFormat;
+
+// The open document of CreatePDFFile (ImgIOPdf.cpp).
+struct TImgIOPdfBuild;
+struct TImgIOPdfBuildDeleter {
+  void operator()(TImgIOPdfBuild *Build) const;
+};
 
 using TPxAcquireBitmapEvent = std::function<void(QObject *Sender, TPxBitmap *ABitmap, bool &Handled)>;
 using TPxIOPreviewEvent = std::function<void(QObject *Sender, QObject *PreviewForm)>;
@@ -223,6 +230,34 @@ public:
   void SaveToFilePDF(const QString &FileName);
   void SaveToStreamPDF(TStream *Stream);
 
+  // A PDF page by page (ImgIOPdf.cpp). CreatePDFFile opens a new file in the target's folder
+  // (an open document is closed first); SaveToPDF adds WorkBitmap as the next page (pxRGB24 or
+  // px1Bit; others are converted in place); ClosePDFFile (or the destructor) writes the document
+  // and renames it over the target. A page that fails marks the document failed: the close then
+  // discards it, leaving the target untouched. Each failure sets AbortFlag; none runs
+  // DoFinishWork.
+  void CreatePDFFile(const QString &FileName);
+  void SaveToPDF();
+  void ClosePDFFile();
+  // Drops the open document without writing it (the target stays as it was).
+  void AbortPDFFile() { FPdf.reset(); }
+  bool PDFFileOpen() const { return FPdf != nullptr; }
+
+  // Video frames through the platform's media reader (ImgIOMedia.cpp). OpenAVIFile returns the
+  // frame count (0 and AbortFlag when the file cannot be read or no reader exists) and closes a
+  // video still open; LoadFromAVI loads nothing for a frame outside 0..count - 1.
+  int OpenAVIFile(const QString &FileName);
+  void LoadFromAVI(int Frame);
+  void CloseAVIFile();
+  // Rasterises a WMF or EMF file (ImgIOMedia.cpp). Width and Height negative: the other side in
+  // proportion, or both the metafile's own size; either 0: nothing. Sides are capped at 16000.
+  // WithAlpha makes every pixel the picture leaves untouched transparent.
+  void ImportMetafile(const QString &FileName, int Width, int Height, bool WithAlpha);
+
+  // The AutoAdjustDPI step (ImgIODpi.cpp): WorkBitmap resampled so that DPIX equals DPIY,
+  // the shorter side rescaled; nothing when the result would pass the pixel limit.
+  void EqualizeDPI();
+
   // Inserts WorkBitmap as frame GIF_IMAGEINDEX of an existing GIF file (ImgIOSave.cpp), first
   // widening GIF_WINWIDTH / GIF_WINHEIGHT to hold it at GIF_XPOS, GIF_YPOS, then sets the file's
   // screen to that size and its loop to endless. Returns the frames counted in the new file;
@@ -260,8 +295,6 @@ private:
   // is not built yet).
   void NotAvailable();
   void SetViewDpi();
-  // DPI equalisation after a load (AutoAdjustDPI).
-  void EqualizeDpi();
   void ConvertWorkBitmapTo24();
 
   int StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLength, const QString &FileName);
@@ -297,12 +330,20 @@ private:
   TFont FPreviewFont;
   TResampleFilter FPrintFilter = rfFastLinear;
   uint8_t FBWConversionMode = 1;
+  std::unique_ptr<TImgIOPdfBuild, TImgIOPdfBuildDeleter> FPdf;
+  std::unique_ptr<TMediaReader> FVideo;
   // The running and the finished I/O threads, guarded by FThreadsLock.
   mutable std::mutex FThreadsLock;
   std::condition_variable FThreadsDone;
   std::vector<TPxIOThread *> FThreads;
   std::vector<TPxIOThread *> FFinishedThreads;
 };
+
+// A copy of Bitmap with equal horizontal and vertical resolution (the shorter side rescaled,
+// Params' DPI and size updated): pxRGB24 by fast-linear resampling when Filtered, else the
+// source's format by nearest pixels. Null, with Params unchanged, when the DPI are equal or not
+// positive, the bitmap is empty, or the new size passes the pixel limit.
+std::unique_ptr<TPxBitmap> EqualizeBitmapDPI(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Filtered);
 
 // Counters of files and streams (ImgIOText.cpp). GIFFrameCountOfFile answers 0 for a file it
 // cannot read; the others let exceptions pass. The GIF and JPEG ones need their codec (0
@@ -313,3 +354,8 @@ int DCXPageCountOfFile(const QString &FileName);
 int ICOImageCountOfFile(const QString &FileName);
 int JpegQualityOfFile(const QString &FileName);
 int JpegQualityOfStream(TStream *Stream);
+
+// ImportMetafile's size for a metafile of MetaWidth x MetaHeight pixels and the sizes asked
+// (negative: in proportion, or the metafile's own), sides capped at 16000 in proportion; false
+// when a side comes out 0.
+bool MetafileImportSize(int MetaWidth, int MetaHeight, int Width, int Height, int &OutWidth, int &OutHeight);

@@ -42,7 +42,9 @@ enum TPxIOCallShape : uint8_t {
   ioshFileCount = 2,   // file name, count result (dropped)
   ioshStreamCount = 4, // stream, count result (dropped)
   ioshFileType = 5,    // file name and type
-  ioshStreamType = 6   // stream and type
+  ioshStreamType = 6,  // stream and type
+  ioshFrame = 8,       // video frame number
+  ioshMetafile = 9     // file name, size and alpha flag
 };
 
 // Resolution of an image whose file holds none.

@@ -81,7 +81,7 @@ void TImgIO::LoadBuiltinFile(int FileType, const QString &FileName) {
   case ioWBMP: LoadFromFileWBMP(FileName); break;
   case ioDCX: LoadFromFileDCX(FileName); break;
   case ioWMF:
-  case ioEMF: // metafile import
+  case ioEMF: ImportMetafile(FileName, -1, -1, true); break;
   case ioRAW: // the format plug-ins
     NotAvailable();
     break;
@@ -150,7 +150,7 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
   }
   if (!FAbortFlag) {
     if (FAutoAdjustDPI)
-      EqualizeDpi();
+      EqualizeDPI();
     SetViewDpi();
   }
   UpdateAttached();
@@ -168,7 +168,15 @@ void TImgIO::LoadFromFile(const QString &FileName) {
     }
     const QString Suffix = FileSuffix(FileName);
     if (Suffix == QLatin1String("avi")) {
-      NotAvailable(); // video frames are not built yet
+      // Open, first frame and close run as one queued call, so the close never takes the video
+      // from a frame load still running.
+      if (QueueCall(ioshFile, [this, FileName] { LoadFromFile(FileName); }, true))
+        return;
+      if (OpenAVIFile(FileName) > 0)
+        LoadFromAVI(0);
+      else
+        DoFinishWork();
+      CloseAVIFile();
       return;
     }
     const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);

@@ -79,7 +79,7 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
       Request.Mask->Width() == FWorkBitmap->GetWidth() && Request.Mask->Height() == FWorkBitmap->GetHeight())
     FWorkBitmap->GetAlphaChannel()->CopyFromMask(Request.Mask.get());
   if (FAutoAdjustDPI && F.AdjustDpi)
-    EqualizeDpi();
+    EqualizeDPI();
   FParams->FILENAME = FileName;
   FParams->FILETYPE = F.Type;
   if (FileName.isEmpty() ? F.ViewDpiStream : F.ViewDpiFile)

@@ -7,8 +7,10 @@
 #include "formats/j2000/pxj2000.h"
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/pcx/pcxfilter.h"
+#include "formats/pdf/pxpdf.h"
 #include "formats/png/pngfilt.h"
 #include "formats/pnm/pnmfilt.h"
+#include "formats/ps/pxps.h"
 #include "formats/tga/pxtgafil.h"
 #include "formats/tiff/tiffilt.h"
 #include "formats/tiff/tiflzw.h"
@@ -34,6 +36,8 @@ void InitImgIOUnit() {
   RegisterPCXCodec();
   RegisterTGACodec();
   RegisterJ2000Codec();
+  RegisterPSCodec();
+  RegisterPDFCodec();
   RegisterBuiltinFormats();
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -205,4 +206,21 @@ void TPxFileBuffer::SetFileSize(int64_t Size) {
     return;
   if (Size < 0 || ::ftruncate(FHandle, static_cast<off_t>(Size)) != 0)
     throw EWriteError(QStringLiteral("Cannot size the temporary file \"%1\"").arg(FFileName));
+}
+
+void TPxFileBuffer::ReserveFileSize(int64_t Size) {
+  if (FHandle < 0)
+    return;
+  const int64_t Old = FileSize();
+  if (Size <= Old)
+    return;
+  const int Error = ::posix_fallocate(FHandle, static_cast<off_t>(Old), static_cast<off_t>(Size - Old));
+  if (Error != 0)
+    throw EWriteError(QStringLiteral("Cannot grow the temporary file \"%1\": %2")
+                          .arg(FFileName, QString::fromLocal8Bit(std::strerror(Error))));
+}
+
+void TPxFileBuffer::UnlinkName() {
+  if (FHandle >= 0 && !FFileName.isEmpty() && ::unlink(QFile::encodeName(FFileName).constData()) == 0)
+    FFileName = QStringLiteral("(deleted) ") + FFileName;
 }

@@ -38,6 +38,11 @@ public:
   // gets this file's size). Both buffers are unmapped first; nothing without two files.
   void CopyTo(TPxFileBuffer *Dest, int64_t Size, int64_t Position);
   void SetFileSize(int64_t Size);
+  // Grows the file to Size with its blocks allocated now, so a full disk fails here rather than
+  // on a later write-back; raises EWriteError.
+  void ReserveFileSize(int64_t Size);
+  // Removes the file's name while it stays open, so no exit path leaves it behind.
+  void UnlinkName();
   int MappedCount() const { return static_cast<int>(FMapped.size()); }
 
 private:

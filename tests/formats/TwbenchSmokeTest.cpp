@@ -76,10 +76,10 @@ TEST(Twbench, Commands) {
   EXPECT_EQ(R.Code, 1);
   EXPECT_TRUE(R.Err.contains("cannot load"));
   EXPECT_FALSE(QFile::exists(Dir.file("a.pam")));
-  R = RunTwbench({"convert", Dir.file("photo.tif"), Dir.file("b.ps")});
+  R = RunTwbench({"convert", Dir.file("photo.tif"), Dir.file("b.wmf")});
   EXPECT_EQ(R.Code, 1);
   EXPECT_TRUE(R.Err.contains("cannot save"));
-  EXPECT_FALSE(QFile::exists(Dir.file("b.ps")));
+  EXPECT_FALSE(QFile::exists(Dir.file("b.wmf")));
   R = RunTwbench({"info", Dir.file("missing.jpg")});
   EXPECT_EQ(R.Code, 1);
 

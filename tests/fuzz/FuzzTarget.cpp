@@ -1,10 +1,12 @@
 #include "FuzzTarget.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include <QImage>
+#include <QTemporaryFile>
 
 #include "formats/exif/ImgData.h"
 #include "formats/gif/GIFImage.h"
@@ -20,6 +22,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
+#include "platform/Metafile.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
 
@@ -151,5 +154,19 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
       Meta.ReadTiff(&S);
     }
   } catch (...) {
+  }
+  // Metafiles go through their converters from a file, drawn small so lying headers cost nothing.
+  if (TMetafile::ReadHeader(QByteArray::fromRawData(reinterpret_cast<const char *>(Data),
+                                                    static_cast<qsizetype>(std::min<size_t>(Size, 64))))
+          .Valid) {
+    QTemporaryFile F;
+    if (F.open() && F.write(reinterpret_cast<const char *>(Data), static_cast<qint64>(Size)) == qint64(Size)) {
+      F.close();
+      try {
+        TImgIO IO;
+        IO.ImportMetafile(F.fileName(), 64, 64, true);
+      } catch (...) {
+      }
+    }
   }
 }

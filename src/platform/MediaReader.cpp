@@ -1,0 +1,18 @@
+#include "platform/MediaReader.h"
+
+namespace {
+
+TMediaReaderFactory &Factory() {
+  static TMediaReaderFactory F;
+  return F;
+}
+
+} // namespace
+
+std::unique_ptr<TMediaReader> CreateMediaReader() {
+  return Factory() ? Factory()() : nullptr;
+}
+
+void SetMediaReaderFactory(TMediaReaderFactory F) {
+  Factory() = std::move(F);
+}
