@@ -5,9 +5,15 @@
 //   twbench load IN            load only (timing on stderr, nothing written)
 //   twbench convert IN OUT     load by content (suffix as fallback; ".psd" through the PSD
 //                              reader), save by OUT's suffix
-//   twbench decode IN OUT.pam  load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255)
+//   twbench decode IN OUT.pam [SCALE]
+//                              load, write the pixels as PAM (P7, RGB or RGB_ALPHA, MAXVAL 255);
+//                              SCALE 1, 2, 4 or 8 asks a JPEG for a decode reduced that much
 //   twbench resample IN W H FILTER OUT.pam
 //                              resample to W x H (-1 keeps the ratio) and write as decode does
+//   twbench fit IN W H FILTER OUT.pam
+//                              the size that fits IN into W x H (-1: no limit that way), a JPEG
+//                              decoded at the largest reduction that stays at or above it, then
+//                              resampled to it, as the viewer and batch do
 //   twbench render IN W H ZOOM FILTER OUT.pam
 //                              draw IN centred into a black W x H buffer at ZOOM percent (or
 //                              "fit"), blending its alpha, and write the buffer as decode does
@@ -104,8 +110,9 @@ int Usage() {
   Err(QStringLiteral("usage: twbench info FILE\n"
                      "       twbench load IN\n"
                      "       twbench convert IN OUT\n"
-                     "       twbench decode IN OUT.pam\n"
+                     "       twbench decode IN OUT.pam [SCALE]\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
+                     "       twbench fit IN W H FILTER OUT.pam\n"
                      "       twbench render IN W H ZOOM FILTER OUT.pam\n"
                      "       twbench blur IN OUT.pam SIGMA\n"
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
@@ -216,7 +223,24 @@ int WritePam(TPxBitmap *B, const QString &OutFile) {
   return 0;
 }
 
-int Decode(TImgIO &IO, const QString &In, const QString &OutFile) {
+// SCALE 1, 2, 4, 8 as the reader's JPEG_SCALE.
+bool ParseScale(const QString &Text, int &JpegScale) {
+  static const int Denominators[] = {1, 2, 4, 8};
+  for (int I = 0; I < 4; ++I)
+    if (Text == QString::number(Denominators[I])) {
+      JpegScale = I + 1;
+      return true;
+    }
+  return false;
+}
+
+int Decode(TImgIO &IO, const QStringList &Args) {
+  const QString &In = Args[1];
+  const QString &OutFile = Args[2];
+  int Scale = 1;
+  if (Args.size() > 3 && !ParseScale(Args[3], Scale))
+    return Usage();
+  IO.IOParams()->JPEG_SCALE = Scale;
   if (!Load(IO, In))
     return Fail(QStringLiteral("cannot load %1").arg(In));
   return WritePam(IO.WorkBitmap(), OutFile);
@@ -252,20 +276,8 @@ bool ParseInt(const QString &Text, int &Value) {
   return Ok;
 }
 
-int Resample(TImgIO &IO, const QStringList &Args) {
-  int W = 0, H = 0;
-  TResampleFilter Filter = rfNone;
-  if (!ParseInt(Args[2], W) || !ParseInt(Args[3], H) || !ParseFilter(Args[4], Filter) || W == 0 || H == 0 ||
-      W < -1 || H < -1 || (W == -1 && H == -1))
-    return Usage();
-  if (!LoadInput(IO, Args[1]))
-    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
-  TPxBitmap *S = IO.WorkBitmap();
-  const int SW = S->GetWidth(), SH = S->GetHeight();
-  if (W == -1)
-    W = std::max(1, static_cast<int>(int64_t(H) * SW / SH));
-  if (H == -1)
-    H = std::max(1, static_cast<int>(int64_t(W) * SH / SW));
+// Resamples S to W x H with Filter (rfNone: nearest pixels) and writes the result.
+int ResampleTo(TPxBitmap *S, int W, int H, TResampleFilter Filter, const QString &OutFile) {
   // The kernel and fast filters read 1-bit or 24-bit images; others are drawn as 24 bits.
   if (Filter != rfNone && S->GetPixelFormat() != px1Bit && S->GetPixelFormat() != pxRGB24)
     S->SetPixelFormat(pxRGB24);
@@ -290,7 +302,60 @@ int Resample(TImgIO &IO, const QStringList &Args) {
       ResampleGray8(S->GetAlphaChannel(), D.GetAlphaChannel(), Filter);
   }
   Timing("resample", T);
-  return WritePam(&D, Args[5]);
+  return WritePam(&D, OutFile);
+}
+
+// W x H as given, or with -1 for the side that keeps SW x SH's ratio.
+void KeepRatio(int SW, int SH, int &W, int &H) {
+  if (W == -1)
+    W = std::max(1, static_cast<int>(int64_t(H) * SW / SH));
+  if (H == -1)
+    H = std::max(1, static_cast<int>(int64_t(W) * SH / SW));
+}
+
+// W H FILTER of resample and fit: false for bad values.
+bool ParseSize(const QStringList &Args, int &W, int &H, TResampleFilter &Filter) {
+  return ParseInt(Args[2], W) && ParseInt(Args[3], H) && ParseFilter(Args[4], Filter) && W != 0 && H != 0 &&
+         W >= -1 && H >= -1 && !(W == -1 && H == -1);
+}
+
+int Resample(TImgIO &IO, const QStringList &Args) {
+  int W = 0, H = 0;
+  TResampleFilter Filter = rfNone;
+  if (!ParseSize(Args, W, H, Filter))
+    return Usage();
+  if (!LoadInput(IO, Args[1]))
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  TPxBitmap *S = IO.WorkBitmap();
+  KeepRatio(S->GetWidth(), S->GetHeight(), W, H);
+  return ResampleTo(S, W, H, Filter, Args[5]);
+}
+
+int Fit(TImgIO &IO, const QStringList &Args) {
+  int BoxW = 0, BoxH = 0;
+  TResampleFilter Filter = rfNone;
+  if (!ParseSize(Args, BoxW, BoxH, Filter))
+    return Usage();
+  QElapsedTimer T;
+  T.start();
+  IO.ParamsFromFile(Args[1]);
+  Timing("params", T);
+  TIOParamsVals &P = *IO.IOParams();
+  const int SW = P.WIDTH, SH = P.HEIGHT;
+  if (IO.AbortFlag() || SW <= 0 || SH <= 0)
+    return Fail(QStringLiteral("cannot read the size of %1").arg(Args[1]));
+  const double Zoom = BoxW == -1   ? double(BoxH) / SH
+                      : BoxH == -1 ? double(BoxW) / SW
+                                   : std::min(double(BoxW) / SW, double(BoxH) / SH);
+  const int W = std::max(1, static_cast<int>(std::lround(SW * Zoom)));
+  const int H = std::max(1, static_cast<int>(std::lround(SH * Zoom)));
+  // The reader picks the largest reduction whose size stays at or above W x H.
+  P.JPEG_SCALE = 0;
+  P.WIDTH = W;
+  P.HEIGHT = H;
+  if (!Load(IO, Args[1]))
+    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+  return ResampleTo(IO.WorkBitmap(), W, H, Filter, Args[5]);
 }
 
 int Render(TImgIO &IO, const QStringList &Args) {
@@ -385,7 +450,8 @@ int Scan(const QStringList &Args) {
   O.Extensions = QSet<QString>(Ext.begin(), Ext.end());
   TScanResult R = EnumerateFolder(Args[1], O);
   if (R.Error != 0)
-    return Fail(QStringLiteral("cannot read %1: %2").arg(Args[1], QString::fromLocal8Bit(std::strerror(R.Error))));
+    return Fail(
+        QStringLiteral("cannot read %1: %2").arg(Args[1], QString::fromLocal8Bit(std::strerror(R.Error))));
   QString Text;
   for (bool Folders : {true, false}) {
     std::vector<TMyMCThumbnail *> L;
@@ -547,8 +613,9 @@ int main(int argc, char **argv) {
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);
   if (!(((Command == QLatin1String("info") || Command == QLatin1String("load")) && Args.size() == 2) ||
-        ((Command == QLatin1String("convert") || Command == QLatin1String("decode")) && Args.size() == 3) ||
-        (Command == QLatin1String("resample") && Args.size() == 6) ||
+        (Command == QLatin1String("convert") && Args.size() == 3) ||
+        (Command == QLatin1String("decode") && (Args.size() == 3 || Args.size() == 4)) ||
+        ((Command == QLatin1String("resample") || Command == QLatin1String("fit")) && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
         (Command == QLatin1String("blur") && Args.size() == 4) ||
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
@@ -572,13 +639,15 @@ int main(int argc, char **argv) {
       Result = Convert(IO, Args[1], Args[2]);
     else if (Command == QLatin1String("resample"))
       Result = Resample(IO, Args);
+    else if (Command == QLatin1String("fit"))
+      Result = Fit(IO, Args);
     else if (Command == QLatin1String("render"))
       Result = Render(IO, Args);
     else if (Command == QLatin1String("blur") || Command == QLatin1String("rotate") ||
              Command == QLatin1String("hsl"))
       Result = Operation(IO, Args);
     else
-      Result = Decode(IO, Args[1], Args[2]);
+      Result = Decode(IO, Args);
   } catch (const Exception &E) {
     Result = Fail(E.Message());
   } catch (const std::exception &E) {

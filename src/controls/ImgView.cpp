@@ -203,6 +203,8 @@ QCursor StandardCursor(int Number) {
   case 1225: return QCursor(Qt::OpenHandCursor);
   case 1782: return QCursor(Qt::ClosedHandCursor);
   case 1780: return QCursor(Qt::CrossCursor);
+  case 1791: return QCursor(Qt::PointingHandCursor); // a vertex goes in here
+  case 1792: return QCursor(Qt::ForbiddenCursor);    // the vertex under it goes
   default: return QCursor(Qt::ArrowCursor);
   }
 }
@@ -213,12 +215,16 @@ void TImgView::RegisterCursor(int Number, const QCursor &Cursor) {
   CursorTable().insert(Number, Cursor);
 }
 
-void TImgView::SetCursorNumber(int Number) {
-  FCursorNumber = Number;
+QCursor TImgView::CursorOf(int Number) {
   auto It = CursorTable().constFind(Number);
   if (It == CursorTable().constEnd())
     It = CursorTable().insert(Number, StandardCursor(Number));
-  viewport()->setCursor(*It);
+  return *It;
+}
+
+void TImgView::SetCursorNumber(int Number) {
+  FCursorNumber = Number;
+  viewport()->setCursor(CursorOf(Number));
 }
 
 void TImgView::SetMouseInteract(TPxMouseInteract Value) {

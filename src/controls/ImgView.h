@@ -192,10 +192,14 @@ public:
   // ---- Mouse, keys and cursors. Cursor numbers: 0 arrow, -1 none, -11 busy, 1225 open hand,
   // 1226 magnifier, 1228 zoom, 1780 cross, 1782 closed hand, others from RegisterCursor.
   TPxMouseInteract MouseInteract() const { return FMouseInteract; }
-  void SetMouseInteract(TPxMouseInteract Value);
+  virtual void SetMouseInteract(TPxMouseInteract Value);
+  // Kept for layers that resize things by drags: they keep the aspect ratio while it is on.
+  bool KeepAspectRatio = false;
   int CursorNumber() const { return FCursorNumber; }
   void SetCursorNumber(int Number);
   static void RegisterCursor(int Number, const QCursor &Cursor);
+  // The cursor a number stands for (registered, or the standard one).
+  static QCursor CursorOf(int Number);
   // Shown on a right click that no mouse mode takes; nullptr for none.
   QMenu *PopupMenu() const;
   void SetPopupMenu(QMenu *Menu);
@@ -228,6 +232,19 @@ public:
   void LoadSelectionFromStream(TStream *Stream) override;
 
 protected:
+  // Hooks for views that draw over the image and follow the view. DrawLayers runs on the back
+  // buffer after the image, before the selection; ViewChangeNotify before OnViewChange;
+  // ScrollNotify when the image moved by DX, DY client pixels.
+  virtual void DrawLayers() {}
+  virtual void ViewChangeNotify(int Change) { Q_UNUSED(Change); }
+  virtual void ScrollNotify(int DX, int DY) {
+    Q_UNUSED(DX);
+    Q_UNUSED(DY);
+  }
+  // A drag at client point (X, Y) past the client edge scrolls by the overshoot (at most 30
+  // pixels a step); true when the view moved.
+  bool AutoScrollAt(int X, int Y);
+
   bool event(QEvent *E) override;
   void paintEvent(QPaintEvent *E) override;
   void resizeEvent(QResizeEvent *E) override;

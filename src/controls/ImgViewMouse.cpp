@@ -107,15 +107,10 @@ void TImgView::mouseMoveEvent(QMouseEvent *E) {
     UpdateMouseCursor(X, Y);
     return;
   }
+  // A selection dragged past the client edge scrolls the view by the overshoot.
   if (SelectionOptions.testFlag(pxsoCanScroll) && FDrag->Kind != TDrag::dkPan &&
-      FDrag->Kind != TDrag::dkNavigator && FDrag->Kind != TDrag::dkNone) {
-    // A selection dragged past the client edge scrolls the view by the overshoot.
-    const int DX = X < 0 ? X : X >= ClientWidth() ? X - ClientWidth() + 1 : 0;
-    const int DY = Y < 0 ? Y : Y >= ClientHeight() ? Y - ClientHeight() + 1 : 0;
-    if (DX || DY)
-      SetViewXY(FViewX + std::clamp(DX, -AutoScrollStep, AutoScrollStep),
-                FViewY + std::clamp(DY, -AutoScrollStep, AutoScrollStep));
-  }
+      FDrag->Kind != TDrag::dkNavigator && FDrag->Kind != TDrag::dkNone)
+    AutoScrollAt(X, Y);
   const int BX = ScrToBmpX(X), BY = ScrToBmpY(Y);
   switch (FDrag->Kind) {
   case TDrag::dkPan:
@@ -147,6 +142,17 @@ void TImgView::mouseMoveEvent(QMouseEvent *E) {
   case TDrag::dkGrip: DragSelectionTo(X, Y, false); break;
   case TDrag::dkNone: break;
   }
+}
+
+bool TImgView::AutoScrollAt(int X, int Y) {
+  const int DX = X < 0 ? X : X >= ClientWidth() ? X - ClientWidth() + 1 : 0;
+  const int DY = Y < 0 ? Y : Y >= ClientHeight() ? Y - ClientHeight() + 1 : 0;
+  if (!DX && !DY)
+    return false;
+  const int OldX = FViewX, OldY = FViewY;
+  SetViewXY(FViewX + std::clamp(DX, -AutoScrollStep, AutoScrollStep),
+            FViewY + std::clamp(DY, -AutoScrollStep, AutoScrollStep));
+  return FViewX != OldX || FViewY != OldY;
 }
 
 void TImgView::mouseReleaseEvent(QMouseEvent *E) {

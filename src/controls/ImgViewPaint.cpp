@@ -140,7 +140,7 @@ void TImgView::Compose() {
                 size_t(FRender.BytesPerLine()) * FRender.Height());
   else
     FBackBuffer.SetImage(FRender.Image().copy());
-  // Layers will be drawn here, between the image and the selection.
+  DrawLayers();
   DrawSelection();
   if (FNavigatorOf)
     DrawNavigatorFrame();

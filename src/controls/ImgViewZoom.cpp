@@ -156,6 +156,7 @@ void TImgView::SetViewXY(int X, int Y) {
     return;
   ScrollRender(OldX - FViewX, OldY - FViewY);
   UpdateScrollBars();
+  ScrollNotify(OldX - FViewX, OldY - FViewY);
   ViewChanged(ivcScroll);
   Invalidate();
 }
@@ -187,6 +188,7 @@ void TImgView::resizeEvent(QResizeEvent *E) {
 }
 
 void TImgView::ViewChanged(int Change) {
+  ViewChangeNotify(Change);
   if (OnViewChange)
     OnViewChange(this, Change);
   if (FNavigator)

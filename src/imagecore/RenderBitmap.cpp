@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include "imagecore/RenderRows_p.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample.h"
 #include "platform/Bitmap.h"
 
@@ -49,6 +50,16 @@ void BuildLookup(TPxLookup &L, int Count, double Zoom, int Origin, int Size) {
   L.resize(static_cast<size_t>(Count));
   for (int I = 0; I < Count; ++I)
     L[I] = std::clamp(static_cast<int32_t>(std::trunc(I * Zoom + Origin)), 0, Size - 1);
+}
+
+// The first row at or after Y that is drawn rather than copied from the row above (RowRepeat
+// copies rows of a repeated source row), so that bands starting there draw what one pass draws.
+int RunStart(const TPxRenderRows &R, int Y) {
+  if (!R.RowRepeat || !R.YLookup)
+    return Y;
+  while (Y > R.Y0 && Y <= R.Y1 && R.YLookup[Y - R.YDst] == R.YLookup[Y - 1 - R.YDst])
+    ++Y;
+  return Y;
 }
 
 } // namespace
@@ -192,8 +203,19 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
       R.XLookup = XLookup.empty() ? nullptr : XLookup.data();
       R.YLookup = YLookup.empty() ? nullptr : YLookup.data();
       const TRowRenderer Renderer = RendererOf(F, Transparency < 255 || R.UseAlpha);
-      if (Renderer && R.X0 <= R.X1 && R.Y0 <= R.Y1 && (R.XLookup || !NeedLookups))
-        Renderer(R);
+      if (Renderer && R.X0 <= R.X1 && R.Y0 <= R.Y1 && (R.XLookup || !NeedLookups)) {
+        // Bands read the source on other threads only when its rows are plain memory.
+        const bool Shared = Location() == pxInMemory && (!R.UseAlpha || Alpha->Location() == pxInMemory);
+        const int64_t Work = int64_t(R.X1 - R.X0 + 1) * (R.Y1 - R.Y0 + 1);
+        RunBands(R.Y1 - R.Y0 + 1, Shared ? BandThreadCount(Work) : 1,
+                 [&](int First, int End, TProgressSteps *) {
+                   TPxRenderRows Band = R;
+                   Band.Y0 = RunStart(R, R.Y0 + First);
+                   Band.Y1 = RunStart(R, R.Y0 + End) - 1;
+                   if (Band.Y0 <= Band.Y1)
+                     Renderer(Band);
+                 });
+      }
     } catch (const std::exception &) {
       // A partly drawn buffer is all a paint can be left with.
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imagecore/PxBitmap.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample_p.h"
 
 namespace {
@@ -57,8 +58,8 @@ TSegments BuildSegments(int SrcSize, int DstSize, double G) {
 // file-stored source needs one mapped row at a time.
 class TRowWindow {
 public:
-  TRowWindow(TPxBitmap *Source) : FSource(Source), FHeight(Source->GetHeight()) {
-    const size_t Len = static_cast<size_t>(Source->GetWidth()) * 3;
+  TRowWindow(const TBandRows &Source, int Width, int Height) : FSource(Source), FHeight(Height) {
+    const size_t Len = static_cast<size_t>(Width) * 3;
     for (auto &Row : FRows)
       Row.resize(Len);
   }
@@ -81,10 +82,10 @@ public:
 
 private:
   void Load(int Slot, int Y) {
-    const uint8_t *S = FSource->GetScanline(std::clamp(Y, 0, FHeight - 1));
+    const uint8_t *S = FSource.Row(std::clamp(Y, 0, FHeight - 1));
     std::memcpy(FRows[Slot].data(), S, FRows[Slot].size());
   }
-  TPxBitmap *FSource;
+  const TBandRows &FSource;
   int FHeight;
   int FRow = -10;
   std::array<std::vector<uint8_t>, 4> FRows;
@@ -187,10 +188,16 @@ TAccumulate AccumulatorOf(int Mode, bool Cubic) {
 
 void AreaResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool Cubic, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!Source || !Dest || Source == Dest || Source->GetPixelFormat() != pxRGB24 ||
+  if (Source)
+    AreaResamplePart(WholeImage(Source), Dest, Cubic, Sender, OnProgress);
+}
+
+void AreaResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool Cubic, QObject *Sender,
+                      const TPxProgressEvent &OnProgress) {
+  if (!Source.Bitmap || !Dest || Source.Bitmap == Dest || Source.Bitmap->GetPixelFormat() != pxRGB24 ||
       Dest->GetPixelFormat() != pxRGB24)
     return;
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+  const int SW = Source.W, SH = Source.H;
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
   if (SW <= 0 || SH <= 0 || DW <= 0 || DH <= 0)
     return;
@@ -199,27 +206,37 @@ void AreaResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, bool Cubic, QObject *
   const TSegments XS = BuildSegments(SW, DW, GX);
   const TSegments YS = BuildSegments(SH, DH, GY);
   const double Norm = 1.0 / (GX * GY);
-  std::vector<double> Acc(static_cast<size_t>(DW) * 3);
-  const int DestLen = Dest->GetRowLen();
-  TRowWindow Window(Source);
-  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  const TAreaRow Row{Window, XS, SW, Acc.data()};
-  const TAccumulate Accumulate = AccumulatorOf(Mode, Cubic);
-
-  int RowsDone = 0;
+  // First segment of every destination row (each row has at least one).
   const int YCount = static_cast<int>(YS.Src.size());
-  for (int YI = 0; YI < YCount; ++YI) {
-    Window.MoveTo(YS.Src[YI]);
-    Accumulate(Row, YS.Width[YI], YS.Frac[YI]);
-    const bool RowEnds = YI + 1 == YCount || YS.Dst[YI + 1] != YS.Dst[YI];
-    if (!RowEnds)
-      continue;
-    uint8_t *D = Dest->GetScanline(YS.Dst[YI]);
-    for (int K = 0; K < DW * 3; ++K)
-      D[K] = static_cast<uint8_t>(std::clamp(TruncNear(Acc[K] * Norm), 0.0, 255.0));
-    std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-    std::fill(Acc.begin(), Acc.end(), 0.0);
-    ++RowsDone;
-    ReportProgress(OnProgress, Sender, static_cast<int>(double(RowsDone) / DH * 100));
-  }
+  std::vector<int> RowStart(static_cast<size_t>(DH) + 1, YCount);
+  for (int YI = YCount - 1; YI >= 0; --YI)
+    RowStart[YS.Dst[YI]] = YI;
+  const int DestLen = Dest->GetRowLen();
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
+  const TAccumulate Accumulate = AccumulatorOf(Mode, Cubic);
+  TProgressSteps Steps(Sender, OnProgress, DH,
+                       [DH](int I) { return static_cast<int>(double(I + 1) / DH * 100); });
+  auto Band = [&](int First, int End, TProgressSteps *Progress) {
+    std::vector<double> Acc(static_cast<size_t>(DW) * 3);
+    TRowWindow Window(Src, SW, SH);
+    const TAreaRow Row{Window, XS, SW, Acc.data()};
+    for (int YI = RowStart[First]; YI < RowStart[End]; ++YI) {
+      Window.MoveTo(YS.Src[YI]);
+      Accumulate(Row, YS.Width[YI], YS.Frac[YI]);
+      const bool RowEnds = YI + 1 == YCount || YS.Dst[YI + 1] != YS.Dst[YI];
+      if (!RowEnds)
+        continue;
+      uint8_t *D = Dst.Row(YS.Dst[YI]);
+      for (int K = 0; K < DW * 3; ++K)
+        D[K] = static_cast<uint8_t>(std::clamp(TruncNear(Acc[K] * Norm), 0.0, 255.0));
+      std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
+      std::fill(Acc.begin(), Acc.end(), 0.0);
+      if (Progress)
+        Progress->Reach(YS.Dst[YI] + 1);
+    }
+  };
+  RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(std::max(SW, DW)) * std::max(SH, DH)), Band,
+           &Steps);
+  Steps.Finish();
 }

@@ -6,6 +6,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxPixelRead_p.h"
 #include "imagecore/PxRows_p.h"
+#include "imagecore/Resample_p.h"
 
 namespace {
 
@@ -86,22 +87,35 @@ void ResampleBitmap(TPxBitmap *Source, TPxBitmap *Target, TResampleFilter Filter
 void ResampleRect(TPxBitmap *Source, int XSrc, int YSrc, int DXSrc, int DYSrc, TPxBitmap *Sized, int DXDst,
                   int DYDst, TResampleFilter Filter, bool WithAlpha) {
   const TPxPixelFormatId F = Source->GetPixelFormat();
-  TPxBitmap Part(DXSrc, DYSrc, F);
-  Source->CopyRectTo(&Part, XSrc, YSrc, 0, 0, DXSrc, DYSrc);
-  if (WithAlpha) {
-    TPxBitmap *A = Source->GetAlphaChannel();
-    A->CopyRectTo(Part.GetAlphaChannel(), XSrc, YSrc, 0, 0, DXSrc, DYSrc);
-    Part.GetAlphaChannel()->SetFull(A->Full());
+  TPxBitmap *Alpha = WithAlpha ? Source->GetAlphaChannel() : nullptr;
+  TSourcePart Part{Source, XSrc, YSrc, DXSrc, DYSrc};
+  TSourcePart AlphaPart{Alpha, XSrc, YSrc, DXSrc, DYSrc};
+  // The rectangle is read in place when it lies inside the image and is resampled; otherwise
+  // from a copy (pixels outside the image 0, alpha 255), which a resample of its own size takes
+  // whole.
+  const bool Inside = XSrc >= 0 && YSrc >= 0 && DXSrc > 0 && DYSrc > 0 &&
+                      int64_t(XSrc) + DXSrc <= Source->GetWidth() &&
+                      int64_t(YSrc) + DYSrc <= Source->GetHeight();
+  TPxBitmap Copy;
+  if (!Inside || (DXSrc == DXDst && DYSrc == DYDst)) {
+    Copy.Allocate(DXSrc, DYSrc, F);
+    Source->CopyRectTo(&Copy, XSrc, YSrc, 0, 0, DXSrc, DYSrc);
+    Part = WholeImage(&Copy);
+    if (Alpha) {
+      Alpha->CopyRectTo(Copy.GetAlphaChannel(), XSrc, YSrc, 0, 0, DXSrc, DYSrc);
+      Copy.GetAlphaChannel()->SetFull(Alpha->Full());
+      AlphaPart = WholeImage(Copy.GetAlphaChannel());
+    }
   }
   if (F == px1Bit) {
     Sized->Allocate(DXDst, DYDst, IsProjectionFilter(Filter) ? px1Bit : pxRGB24);
-    Resample1Bit(&Part, Sized, Filter);
+    Resample1BitPart(Part, Sized, Filter);
   } else {
     Sized->Allocate(DXDst, DYDst, pxRGB24);
-    ResampleRGB24(&Part, Sized, Filter);
+    ResampleRGB24Part(Part, Sized, Filter, nullptr, {});
   }
-  if (WithAlpha) {
-    ResampleGray8(Part.GetAlphaChannel(), Sized->GetAlphaChannel(), Filter);
-    Sized->GetAlphaChannel()->SetFull(Part.GetAlphaChannel()->Full());
+  if (Alpha) {
+    ResampleGray8Part(AlphaPart, Sized->GetAlphaChannel(), Filter);
+    Sized->GetAlphaChannel()->SetFull(Alpha->Full());
   }
 }

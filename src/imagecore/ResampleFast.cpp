@@ -7,6 +7,7 @@
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxWorkBitmap.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample_p.h"
 
 namespace {
@@ -34,12 +35,28 @@ TAxisTable BuildAxis(int SrcSize, int DstSize, double Scale, bool Nudge) {
   return A;
 }
 
+// The source rows destination row J reads.
+void RowsOfLine(const TAxisTable &Y, TAxisMode Mode, int J, int SH, int &Low, int &High) {
+  switch (Mode) {
+  case amCopy: Low = High = J; break;
+  case amInterpolate:
+    Low = Y.Q[J];
+    High = std::min(Y.Q[J] + 1, SH - 1);
+    break;
+  case amMean:
+    Low = Y.Q[J];
+    High = Y.R[J];
+    break;
+  }
+}
+
 // Source (1-bit rows expanded to bytes) into Dest; C bytes per work pixel. GreyToRGB writes one
-// channel as B = G = R. Force interpolates on both axes whatever their scale.
+// channel as B = G = R. Force interpolates on both axes whatever their scale. A band of
+// destination rows first runs the source rows it reads through the horizontal pass.
 template <int C>
-void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB, bool Force, QObject *Sender,
-                const TPxProgressEvent &OnProgress) {
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+void FastLinear(const TSourcePart &Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB, bool Force,
+                QObject *Sender, const TPxProgressEvent &OnProgress) {
+  const int SW = Source.W, SH = Source.H;
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
   const double XS = double(DW) / SW, YS = double(DH) / SH;
   const TAxisMode XMode = Force || XS > 1 ? amInterpolate : XS == 1 ? amCopy : amMean;
@@ -47,17 +64,27 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
   const TAxisTable X = BuildAxis(SW, DW, XS, true);
   const TAxisTable Y = BuildAxis(SH, DH, YS, false);
   const double T = 100.0 / (SH + DH + 0.5);
-  TPxWorkBitmap Work(DW, SH, 8 * C);
-  {
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
+  const int DestLen = Dest->GetRowLen();
+  TProgressSteps Steps(Sender, OnProgress, SH + DH, [T](int I) { return static_cast<int>(I * T); });
+  auto Band = [&](int First, int End, TProgressSteps *Progress) {
+    int Low = SH, High = -1;
+    for (int J = First; J < End; ++J) {
+      int L, H;
+      RowsOfLine(Y, YMode, J, SH, L, H);
+      Low = std::min(Low, L);
+      High = std::max(High, H);
+    }
+    TPxWorkBitmap Work(DW, High - Low + 1, 8 * C);
     std::vector<uint8_t> Expanded(OneBit ? static_cast<size_t>(SW) : 0);
-    TPxAccessScope Scope(Source, pxaRead);
-    for (int Row = 0; Row < SH; ++Row) {
-      const uint8_t *S = Source->GetScanline(Row);
+    for (int Row = Low; Row <= High; ++Row) {
+      const uint8_t *S = Src.Row(Row);
       if (OneBit) {
-        ExpandBitsToBytes(S, Expanded.data(), SW);
+        ExpandBitsToBytes(S, Src.FirstBit(), Expanded.data(), SW);
         S = Expanded.data();
       }
-      uint8_t *W = Work.GetScanline(Row);
+      uint8_t *W = Work.GetScanline(Row - Low);
       if (XMode == amCopy) {
         std::memcpy(W, S, static_cast<size_t>(DW) * C);
       } else {
@@ -78,101 +105,127 @@ void FastLinear(TPxBitmap *Source, TPxBitmap *Dest, bool OneBit, bool GreyToRGB,
           }
         }
       }
-      ReportProgress(OnProgress, Sender, static_cast<int>(Row * T));
+      if (Progress)
+        Progress->Reach(Row + 1);
     }
-  }
-  const int Bytes = DW * C;
-  const int DestLen = Dest->GetRowLen();
-  std::vector<uint8_t> Out(static_cast<size_t>(Bytes));
-  std::vector<int> Sum(static_cast<size_t>(Bytes));
-  TPxAccessScope Scope(Dest, pxaWrite);
-  for (int J = 0; J < DH; ++J) {
-    if (YMode == amCopy) {
-      std::memcpy(Out.data(), Work.GetScanline(J), static_cast<size_t>(Bytes));
-    } else if (YMode == amInterpolate) {
-      const int H = Y.Q[J];
-      const uint8_t *A = Work.GetScanline(H);
-      if (H + 1 >= SH) {
-        std::memcpy(Out.data(), A, static_cast<size_t>(Bytes));
+    if (Progress)
+      Progress->Reach(SH);
+    const int Bytes = DW * C;
+    std::vector<uint8_t> Out(static_cast<size_t>(Bytes));
+    std::vector<int> Sum(static_cast<size_t>(Bytes));
+    for (int J = First; J < End; ++J) {
+      if (YMode == amCopy) {
+        std::memcpy(Out.data(), Work.GetScanline(J - Low), static_cast<size_t>(Bytes));
+      } else if (YMode == amInterpolate) {
+        const int H = Y.Q[J];
+        const uint8_t *A = Work.GetScanline(H - Low);
+        if (H + 1 >= SH) {
+          std::memcpy(Out.data(), A, static_cast<size_t>(Bytes));
+        } else {
+          const uint8_t *B = Work.GetScanline(H + 1 - Low);
+          for (int K = 0; K < Bytes; ++K)
+            Out[K] = static_cast<uint8_t>(Interpolate17(A[K], B[K], Y.F[J]));
+        }
       } else {
-        const uint8_t *B = Work.GetScanline(H + 1);
+        std::fill(Sum.begin(), Sum.end(), 0);
+        for (int R = Y.Q[J]; R <= Y.R[J]; ++R) {
+          const uint8_t *A = Work.GetScanline(R - Low);
+          for (int K = 0; K < Bytes; ++K)
+            Sum[K] += A[K];
+        }
+        const int N = Y.R[J] - Y.Q[J] + 1;
         for (int K = 0; K < Bytes; ++K)
-          Out[K] = static_cast<uint8_t>(Interpolate17(A[K], B[K], Y.F[J]));
+          Out[K] = static_cast<uint8_t>(Sum[K] / N);
       }
-    } else {
-      std::fill(Sum.begin(), Sum.end(), 0);
-      for (int R = Y.Q[J]; R <= Y.R[J]; ++R) {
-        const uint8_t *A = Work.GetScanline(R);
-        for (int K = 0; K < Bytes; ++K)
-          Sum[K] += A[K];
+      uint8_t *D = Dst.Row(J);
+      if (GreyToRGB) {
+        for (int I = 0; I < DW; ++I)
+          std::memset(D + 3 * I, Out[I], 3);
+        std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
+      } else {
+        std::memcpy(D, Out.data(), static_cast<size_t>(Bytes));
+        std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
       }
-      const int N = Y.R[J] - Y.Q[J] + 1;
-      for (int K = 0; K < Bytes; ++K)
-        Out[K] = static_cast<uint8_t>(Sum[K] / N);
+      if (Progress)
+        Progress->Reach(SH + J + 1);
     }
-    uint8_t *D = Dest->GetScanline(J);
-    if (GreyToRGB) {
-      for (int I = 0; I < DW; ++I)
-        std::memset(D + 3 * I, Out[I], 3);
-      std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-    } else {
-      std::memcpy(D, Out.data(), static_cast<size_t>(Bytes));
-      std::memset(D + Bytes, 0, static_cast<size_t>(DestLen - Bytes));
-    }
-    ReportProgress(OnProgress, Sender, static_cast<int>((SH + J) * T));
-  }
+  };
+  RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(DW) * (SH + DH)), Band, &Steps);
+  Steps.Finish();
 }
 
-bool Sized(TPxBitmap *Source, TPxBitmap *Dest) {
-  return Source && Dest && Source != Dest && Source->GetWidth() > 0 && Source->GetHeight() > 0 &&
+bool Sized(const TSourcePart &Source, TPxBitmap *Dest) {
+  return Source.Bitmap && Dest && Source.Bitmap != Dest && Source.W > 0 && Source.H > 0 &&
          Dest->GetWidth() > 0 && Dest->GetHeight() > 0;
 }
 
-// The checks every fast resampler makes: true when Source (of SourceFormat) is to be resampled
-// into Dest (of DestFormat). Equal sizes assign Source to Dest instead (whatever Dest's format).
-bool ReadyToResample(TPxBitmap *Source, TPxBitmap *Dest, TPxPixelFormatId SourceFormat,
-                     TPxPixelFormatId DestFormat) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != SourceFormat)
-    return false;
-  if (Source->GetWidth() == Dest->GetWidth() && Source->GetHeight() == Dest->GetHeight()) {
-    Dest->Assign(Source);
-    return false;
+// Dest becomes a copy of the part (its pixels, palette and alpha channel when it is the whole
+// image; the pixels alone otherwise).
+void AssignPart(const TSourcePart &Source, TPxBitmap *Dest) {
+  TPxBitmap *S = Source.Bitmap;
+  if (Source.X == 0 && Source.Y == 0 && Source.W == S->GetWidth() && Source.H == S->GetHeight()) {
+    Dest->Assign(S);
+    return;
   }
-  return Dest->GetPixelFormat() == DestFormat;
+  TPxBitmap Part(Source.W, Source.H, S->GetPixelFormat());
+  S->CopyRectTo(&Part, Source.X, Source.Y, 0, 0, Source.W, Source.H);
+  Dest->Assign(&Part);
 }
 
 } // namespace
 
+void FastResamplePart(const TSourcePart &Source, TPxBitmap *Dest, TPxPixelFormatId DestFormat,
+                      QObject *Sender, const TPxProgressEvent &OnProgress) {
+  if (!Sized(Source, Dest))
+    return;
+  const TPxPixelFormatId F = Source.Bitmap->GetPixelFormat();
+  if (F != px8Gray && F != pxRGB24 && F != px1Bit)
+    return;
+  const int SW = Source.W, SH = Source.H;
+  const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
+  if (SW == DW && SH == DH) {
+    AssignPart(Source, Dest);
+    return;
+  }
+  if (Dest->GetPixelFormat() != DestFormat)
+    return;
+  if (F == pxRGB24)
+    FastLinear<3>(Source, Dest, false, false, false, Sender, OnProgress);
+  else if (F == px8Gray)
+    FastLinear<1>(Source, Dest, false, false, false, Sender, OnProgress);
+  else if (double(DW) / SW >= 1 || double(DH) / SH >= 1)
+    FastLinear<1>(Source, Dest, true, true, true, Sender, OnProgress);
+  else
+    BoxReduce1BitPart(Source, 0, 0, SW - 1, SH - 1, Dest);
+}
+
 void FastResampleGray8(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!ReadyToResample(Source, Dest, px8Gray, px8Gray))
-    return;
-  FastLinear<1>(Source, Dest, false, false, false, Sender, OnProgress);
+  if (Source && Source->GetPixelFormat() == px8Gray)
+    FastResamplePart(WholeImage(Source), Dest, px8Gray, Sender, OnProgress);
 }
 
 void FastResampleRGB24(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                        const TPxProgressEvent &OnProgress) {
-  if (!ReadyToResample(Source, Dest, pxRGB24, pxRGB24))
-    return;
-  FastLinear<3>(Source, Dest, false, false, false, Sender, OnProgress);
+  if (Source && Source->GetPixelFormat() == pxRGB24)
+    FastResamplePart(WholeImage(Source), Dest, pxRGB24, Sender, OnProgress);
 }
 
 void FastResample1Bit(TPxBitmap *Source, TPxBitmap *Dest, QObject *Sender,
                       const TPxProgressEvent &OnProgress) {
-  if (!ReadyToResample(Source, Dest, px1Bit, pxRGB24))
-    return;
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
-  const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
-  if (double(DW) / SW >= 1 || double(DH) / SH >= 1)
-    FastLinear<1>(Source, Dest, true, true, true, Sender, OnProgress);
-  else
-    BoxReduce1Bit(Source, 0, 0, SW - 1, SH - 1, Dest);
+  if (Source && Source->GetPixelFormat() == px1Bit)
+    FastResamplePart(WholeImage(Source), Dest, pxRGB24, Sender, OnProgress);
 }
 
 void BoxReduce1Bit(TPxBitmap *Source, int X1, int Y1, int X2, int Y2, TPxBitmap *Dest) {
-  if (!Sized(Source, Dest) || Source->GetPixelFormat() != px1Bit || Dest->GetPixelFormat() != pxRGB24)
+  if (Source)
+    BoxReduce1BitPart(WholeImage(Source), X1, Y1, X2, Y2, Dest);
+}
+
+void BoxReduce1BitPart(const TSourcePart &Source, int X1, int Y1, int X2, int Y2, TPxBitmap *Dest) {
+  if (!Sized(Source, Dest) || Source.Bitmap->GetPixelFormat() != px1Bit || Dest->GetPixelFormat() != pxRGB24)
     return;
-  const int SW = Source->GetWidth(), SH = Source->GetHeight();
+  const int SW = Source.W, SH = Source.H;
   const int DW = Dest->GetWidth(), DH = Dest->GetHeight();
   const double EX = (double(X2) - X1 + 1) / DW, EY = (double(Y2) - Y1 + 1) / DH;
   auto ClampX = [SW](double V) { return static_cast<int>(std::clamp(V, 0.0, double(SW - 1))); };
@@ -182,27 +235,32 @@ void BoxReduce1Bit(TPxBitmap *Source, int X1, int Y1, int X2, int Y2, TPxBitmap 
     XA[J] = ClampX(X1 + std::trunc(J * EX - EX / 2));
     XB[J] = ClampX(X1 + std::trunc(J * EX + EX / 2));
   }
-  std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
-  std::vector<int64_t> Count(static_cast<size_t>(DW));
   const int DestLen = Dest->GetRowLen();
-  TPxAccessScope SS(Source, pxaRead), SD(Dest, pxaWrite);
-  for (int I = 0; I < DH; ++I) {
-    const int YA = ClampY(Y1 + std::trunc(I * EY - EY / 2));
-    const int YB = ClampY(Y1 + std::trunc(I * EY + std::trunc(EY) / 2));
-    std::fill(Count.begin(), Count.end(), 0);
-    for (int Y = YA; Y <= YB; ++Y) {
-      const uint8_t *Row = Source->GetScanline(Y);
-      for (int X = 0; X < SW; ++X)
-        Prefix[X + 1] = Prefix[X] + (IsBitSet(Row, X) ? 1 : 0);
-      for (int J = 0; J < DW; ++J)
-        if (XB[J] >= XA[J])
-          Count[J] += Prefix[XB[J] + 1] - Prefix[XA[J]];
+  TPxAccessScope SS(Source.Bitmap, pxaRead), SD(Dest, pxaWrite);
+  const TBandRows Src(Source.Bitmap, Source.X, Source.Y), Dst(Dest);
+  const int Bit = Src.FirstBit();
+  auto Band = [&](int First, int End, TProgressSteps *) {
+    std::vector<int> Prefix(static_cast<size_t>(SW) + 1);
+    std::vector<int64_t> Count(static_cast<size_t>(DW));
+    for (int I = First; I < End; ++I) {
+      const int YA = ClampY(Y1 + std::trunc(I * EY - EY / 2));
+      const int YB = ClampY(Y1 + std::trunc(I * EY + std::trunc(EY) / 2));
+      std::fill(Count.begin(), Count.end(), 0);
+      for (int Y = YA; Y <= YB; ++Y) {
+        const uint8_t *Row = Src.Row(Y);
+        for (int X = 0; X < SW; ++X)
+          Prefix[X + 1] = Prefix[X] + (IsBitSet(Row, Bit + X) ? 1 : 0);
+        for (int J = 0; J < DW; ++J)
+          if (XB[J] >= XA[J])
+            Count[J] += Prefix[XB[J] + 1] - Prefix[XA[J]];
+      }
+      uint8_t *D = Dst.Row(I);
+      for (int J = 0; J < DW; ++J) {
+        const int64_t Pixels = static_cast<int64_t>(YB - YA + 1) * (XB[J] - XA[J] + 1);
+        std::memset(D + 3 * J, Pixels > 0 ? static_cast<int>(255 * Count[J] / Pixels) : 0, 3);
+      }
+      std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
     }
-    uint8_t *D = Dest->GetScanline(I);
-    for (int J = 0; J < DW; ++J) {
-      const int64_t Pixels = static_cast<int64_t>(YB - YA + 1) * (XB[J] - XA[J] + 1);
-      std::memset(D + 3 * J, Pixels > 0 ? static_cast<int>(255 * Count[J] / Pixels) : 0, 3);
-    }
-    std::memset(D + 3 * DW, 0, static_cast<size_t>(DestLen - 3 * DW));
-  }
+  };
+  RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(std::max(SW, DW)) * std::max(SH, DH)), Band);
 }

@@ -5,6 +5,7 @@
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBitmap_p.h"
+#include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample_p.h"
 
 void StretchNearest(TPxBitmap *Source, TPxBitmap *Target, QObject *Sender,
@@ -27,26 +28,34 @@ void StretchNearest(TPxBitmap *Source, TPxBitmap *Target, QObject *Sender,
       Target->SetPaletteColor(I, Source->GetPaletteColor(I));
   const int BPP = PxBytesPerPixel(F);
   const int TargetLen = Target->GetRowLen();
-  std::vector<uint8_t> Row(static_cast<size_t>(TargetLen));
-  int LastSource = -1;
   TPxAccessScope SS(Source, pxaRead), ST(Target, pxaWrite);
-  for (int J = 0; J < TH; ++J) {
-    const int SY = std::min(static_cast<int>(double(H) / TH * J), H - 1);
-    if (SY != LastSource) {
-      const uint8_t *S = Source->GetScanline(SY);
-      std::fill(Row.begin(), Row.end(), 0);
-      if (F == px1Bit) {
-        for (int I = 0; I < TW; ++I)
-          if (IsBitSet(S, Map[I]))
-            WriteBit(Row.data(), I, true);
-      } else {
-        for (int I = 0; I < TW; ++I)
-          std::memcpy(Row.data() + static_cast<int64_t>(I) * BPP, S + static_cast<int64_t>(Map[I]) * BPP,
-                      static_cast<size_t>(BPP));
+  const TBandRows Src(Source), Dst(Target);
+  TProgressSteps Steps(Sender, OnProgress, TH,
+                       [TH](int I) { return static_cast<int>(I * 100 / (TH + 0.5)); });
+  auto Band = [&](int First, int End, TProgressSteps *Progress) {
+    std::vector<uint8_t> Row(static_cast<size_t>(TargetLen));
+    int LastSource = -1;
+    for (int J = First; J < End; ++J) {
+      const int SY = std::min(static_cast<int>(double(H) / TH * J), H - 1);
+      if (SY != LastSource) {
+        const uint8_t *S = Src.Row(SY);
+        std::fill(Row.begin(), Row.end(), 0);
+        if (F == px1Bit) {
+          for (int I = 0; I < TW; ++I)
+            if (IsBitSet(S, Map[I]))
+              WriteBit(Row.data(), I, true);
+        } else {
+          for (int I = 0; I < TW; ++I)
+            std::memcpy(Row.data() + static_cast<int64_t>(I) * BPP, S + static_cast<int64_t>(Map[I]) * BPP,
+                        static_cast<size_t>(BPP));
+        }
+        LastSource = SY;
       }
-      LastSource = SY;
+      std::memcpy(Dst.Row(J), Row.data(), Row.size());
+      if (Progress)
+        Progress->Reach(J + 1);
     }
-    std::memcpy(Target->GetScanline(J), Row.data(), Row.size());
-    ReportProgress(OnProgress, Sender, static_cast<int>(J * 100 / (TH + 0.5)));
-  }
+  };
+  RunBands(TH, BandThreadCount(Src, Dst, static_cast<int64_t>(TW) * TH), Band, &Steps);
+  Steps.Finish();
 }

@@ -10,7 +10,8 @@
 #include "platform/base/Colors.h"
 #include "platform/base/FontStyles.h"
 
-enum TPenStyle : uint8_t { psSolid, psDash };
+// The platform's pen styles; psClear draws nothing.
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 // pmCopy draws the pen colour, pmNot inverts the destination, pmXor XORs the pen colour into it.
 enum TPenMode : uint8_t { pmCopy, pmNot, pmXor };
 enum TBrushStyle : uint8_t { bsSolid, bsClear };

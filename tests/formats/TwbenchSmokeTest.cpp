@@ -1,6 +1,8 @@
 // twbench on generated files: its output, its exit codes and clean failures where no codec
 // exists yet; JPEG and PNG decode to the pixels libjpeg and libpng see.
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +13,7 @@
 #include "imagecore/PxBitmap.h"
 #include "TestUtils.h"
 #include "TiffFixture.h"
+#include "imagecore/Resample.h"
 
 namespace {
 
@@ -22,6 +25,15 @@ struct TRun {
 // Beside the test executables' folder: <build>/bin/twbench.
 QString Twbench() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/twbench");
+}
+
+// PAM bytes of W x H RGB pixels.
+QByteArray Pam(int W, int H, const QByteArray &Rgb) {
+  return QStringLiteral("P7\nWIDTH %1\nHEIGHT %2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n")
+             .arg(W)
+             .arg(H)
+             .toLatin1() +
+         Rgb;
 }
 
 TRun RunTwbench(const QStringList &Args) {
@@ -108,6 +120,55 @@ TEST(Twbench, JpegAndPngDecodeToTheReferencePixels) {
   EXPECT_EQ(Out.Rows, Ref);
 }
 
+TEST(Twbench, ReducedDecodesAndFit) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  codecfix::TJpegSpec J;
+  J.W = 45, J.H = 33;
+  const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(45, 33, 3));
+  twtest::WriteFile(Dir.file("photo.jpg"), Jpeg);
+  auto Bytes = [](const codecfix::TDecoded &D) {
+    return QByteArray(reinterpret_cast<const char *>(D.Px.data()), int(D.Px.size()));
+  };
+  for (int Scale : {1, 2, 4, 8}) {
+    const codecfix::TDecoded Ref = codecfix::DecodeJpeg(Jpeg, Scale, JCS_RGB);
+    const TRun R = RunTwbench({"decode", Dir.file("photo.jpg"), Dir.file("s.pam"), QString::number(Scale)});
+    EXPECT_EQ(R.Code, 0) << R.Err.constData();
+    EXPECT_EQ(twtest::ReadFile(Dir.file("s.pam")), Pam(Ref.W, Ref.H, Bytes(Ref))) << Scale;
+  }
+
+  // 10 wide keeps the ratio at 10 x 7: 1/4 (12 x 9) is the smallest decode at or above it; a box
+  // of 40 x 7 gives the same size, as its height limits.
+  const codecfix::TDecoded Quarter = codecfix::DecodeJpeg(Jpeg, 4, JCS_EXT_BGR);
+  ASSERT_EQ(Quarter.W, 12);
+  TPxBitmap S, D;
+  S.Allocate(Quarter.W, Quarter.H, pxRGB24);
+  for (int Y = 0; Y < Quarter.H; ++Y)
+    std::memcpy(S.GetScanline(Y), Quarter.Px.data() + size_t(Y) * Quarter.W * 3, size_t(Quarter.W) * 3);
+  D.Allocate(10, 7, pxRGB24);
+  ResampleRGB24(&S, &D, rfLanczos3);
+  QByteArray Rgb;
+  for (int Y = 0; Y < 7; ++Y)
+    for (int X = 0; X < 10; ++X) {
+      const TPxPixelBGR24 P = D.GetPixelRGB24(X, Y);
+      Rgb.append(char(P.r)).append(char(P.g)).append(char(P.b));
+    }
+  for (const QStringList &Box : {QStringList{"10", "-1"}, QStringList{"40", "7"}}) {
+    const TRun R = RunTwbench({"fit", Dir.file("photo.jpg"), Box[0], Box[1], "lanczos3", Dir.file("f.pam")});
+    EXPECT_EQ(R.Code, 0) << R.Err.constData();
+    EXPECT_EQ(twtest::ReadFile(Dir.file("f.pam")), Pam(10, 7, Rgb)) << Box.join(' ').toStdString();
+  }
+
+  for (const QStringList &Bad :
+       {QStringList{"decode", Dir.file("photo.jpg"), Dir.file("x.pam"), "3"},
+        QStringList{"fit", Dir.file("photo.jpg"), "-1", "-1", "hermite", Dir.file("x.pam")},
+        QStringList{"fit", Dir.file("photo.jpg"), "0", "5", "hermite", Dir.file("x.pam")}})
+    EXPECT_EQ(RunTwbench(Bad).Code, 2) << Bad.join(' ').toStdString();
+  EXPECT_EQ(RunTwbench({"fit", Dir.file("missing.jpg"), "5", "5", "hermite", Dir.file("x.pam")}).Code, 1);
+  EXPECT_FALSE(QFile::exists(Dir.file("x.pam")));
+}
+
 // convert between each format of the BMP, icon, PNM, PCX, Targa and JPEG 2000 units and
 // JPEG/PNG, lossless ones back to the same pixels; PSD and CUR as sources.
 TEST(Twbench, ConvertsTheOtherFormats) {
@@ -143,7 +204,7 @@ TEST(Twbench, ConvertsTheOtherFormats) {
   const struct {
     const char *Suffix;
     bool Lossless;
-  } Formats[] = {{"bmp", true}, {"ico", false}, {"ppm", true}, {"pcx", true}, {"dcx", true},
+  } Formats[] = {{"bmp", true}, {"ico", false}, {"ppm", true}, {"pcx", true},  {"dcx", true},
                  {"tga", true}, {"jp2", true},  {"j2k", true}, {"wbmp", false}};
   for (const auto &F : Formats) {
     const QString Mid = Dir.file(QString("mid.") + F.Suffix);

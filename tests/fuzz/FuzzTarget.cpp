@@ -14,6 +14,8 @@
 #include "formats/tiff/tiflzw.h"
 #include "imagecore/PxImagingAnnot.h"
 #include "formats/psd/GraphicX.h"
+#include "formats/pxv/PxvStream.h"
+#include "imagecore/PxBitmap.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
@@ -132,6 +134,13 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
     TPSDGraphic Psd;
     S.SetPosition(0);
     Psd.LoadFromStream(&S);
+  } catch (...) {
+  }
+  // The vector layer's object stream (no registry entry: fed directly).
+  try {
+    TPxvContent Vect;
+    S.SetPosition(0);
+    ReadPxvStream(&S, Vect, DefaultVectFont());
   } catch (...) {
   }
   try {

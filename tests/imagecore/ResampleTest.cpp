@@ -1,5 +1,7 @@
 // Kernel and fast resampling, projections, area resampling and nearest-pixel stretching.
+#include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "ProcTestUtils.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/Resample.h"
+#include "imagecore/Resample_p.h"
 
 namespace {
 
@@ -292,4 +295,70 @@ TEST(StretchNearest, RepeatsPixelsInEveryFormat) {
     EXPECT_EQ(PixelBytes(T), Expected) << int(F);
     EXPECT_EQ(Seen, (std::vector<int>{0, 40}));
   }
+}
+
+TEST(Resample, ByteDividerIsDivisionClampedToAByte) {
+  // The path without division must give every quotient division gives, at the ends of each
+  // quotient's run and at the clamp limits, one sum at a time and in runs; other divisors divide.
+  auto Expected = [](int64_t Sum, int32_t D) {
+    return static_cast<int>(std::clamp<int64_t>(Sum / D, 0, 255));
+  };
+  std::vector<int32_t> Sums;
+  for (int32_t D = -300; D <= 70000; ++D) {
+    if (D == 0)
+      continue;
+    const TByteDivider Div(D);
+    const int64_t A = std::abs(int64_t(D));
+    Sums.assign({INT32_MAX, INT32_MIN + 1});
+    for (int64_t Q : {0, 1, 2, 3, 64, 127, 128, 200, 253, 254, 255, 256})
+      for (int64_t Sum : {Q * A - 1, Q * A, Q * A + 1, Q * A + A / 2, -Q * A - 1})
+        if (Sum >= INT32_MIN && Sum <= INT32_MAX)
+          Sums.push_back(static_cast<int32_t>(Sum));
+    Sums.resize((Sums.size() + 31) / 32 * 32, 0);
+    std::vector<uint8_t> Run(Sums.size());
+    for (size_t I = 0; I < Sums.size(); I += 32)
+      Div.Run<32>(Sums.data() + I, Run.data() + I);
+    for (size_t I = 0; I < Sums.size(); ++I) {
+      ASSERT_EQ(Div(Sums[I]), Expected(Sums[I], D)) << Sums[I] << " / " << D;
+      ASSERT_EQ(Run[I], Expected(Sums[I], D)) << Sums[I] << " / " << D << " in a run";
+    }
+  }
+}
+
+TEST(Resample, ResampleRectReadsTheRectangleAsACopyOfIt) {
+  // The rectangle read in place gives what resampling a copy of it gives; a rectangle reaching
+  // past the image is taken with 0 pixels (alpha 255) beyond it, as its copy holds.
+  struct TCase {
+    int X, Y, W, H, DW, DH;
+  };
+  const TCase Cases[] = {
+      {2, 3, 7, 5, 11, 4}, {5, 1, 9, 10, 3, 2}, {0, 4, 1, 6, 4, 9}, {2, 3, 7, 5, 7, 5}, {10, 8, 9, 9, 6, 13}};
+  for (TResampleFilter F : AllFilters)
+    for (TPxPixelFormatId Format : {px1Bit, pxRGB24})
+      for (const TCase &C : Cases) {
+        TPxBitmap S;
+        MakeBitmap(S, 15, 12, Format);
+        FillPattern(S);
+        FillPattern(*S.GetAlphaChannel(), 4);
+        S.GetAlphaChannel()->SetFull(false);
+        TPxBitmap Copy;
+        MakeBitmap(Copy, C.W, C.H, Format);
+        S.CopyRectTo(&Copy, C.X, C.Y, 0, 0, C.W, C.H);
+        S.GetAlphaChannel()->CopyRectTo(Copy.GetAlphaChannel(), C.X, C.Y, 0, 0, C.W, C.H);
+        TPxBitmap Expected;
+        MakeBitmap(Expected, C.DW, C.DH, Format == px1Bit && IsProjectionFilter(F) ? px1Bit : pxRGB24);
+        if (Format == px1Bit)
+          Resample1Bit(&Copy, &Expected, F);
+        else
+          ResampleRGB24(&Copy, &Expected, F);
+        ResampleGray8(Copy.GetAlphaChannel(), Expected.GetAlphaChannel(), F);
+        TPxBitmap Sized;
+        ResampleRect(&S, C.X, C.Y, C.W, C.H, &Sized, C.DW, C.DH, F, true);
+        const std::string What = std::to_string(F) + " " + std::to_string(Format) + " " +
+                                 std::to_string(C.X) + "," + std::to_string(C.Y) + " -> " +
+                                 std::to_string(C.DW);
+        EXPECT_EQ(PixelBytes(Sized), PixelBytes(Expected)) << What;
+        EXPECT_EQ(PixelBytes(*Sized.GetAlphaChannel()), PixelBytes(*Expected.GetAlphaChannel())) << What;
+        EXPECT_FALSE(Sized.GetAlphaChannel()->Full()) << What;
+      }
 }

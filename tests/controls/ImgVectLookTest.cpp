@@ -1,0 +1,101 @@
+// TImgVect on the view: one object of each kind with shadows, compositing and anti-aliasing at
+// 100 % and 300 %, saved as grab() images in the build folder (vector-look-*.png) to look at.
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "ImgVectTestUtils.h"
+#include "controls/ImgVect.h"
+#include "imagecore/PxBitmap.h"
+
+namespace {
+
+using twtest::FillPlain;
+using twtest::Settle;
+
+void AddEachKind(TImgVect &V) {
+  struct {
+    TVectObjectKind Kind;
+    TRect Box;
+    TColor Pen;
+  } const Objects[] = {{okLine, {20, 20, 140, 60}, clRed},          {okBox, {160, 20, 260, 80}, clNavy},
+                       {okEllipse, {280, 20, 380, 90}, clGreen},    {okArc, {400, 20, 480, 100}, clPurple},
+                       {okBitmap, {20, 110, 100, 190}, clBlack},    {okText, {120, 110, 260, 140}, clMaroon},
+                       {okTextBox, {280, 110, 470, 200}, clBlack},  {okRuler, {20, 230, 240, 230}, clBlack},
+                       {okPolyline, {260, 215, 380, 290}, clTeal},  {okAngle, {400, 220, 470, 290}, clBlue},
+                       {okLineLabel, {20, 270, 200, 300}, clOlive}, {okBox, {140, 150, 240, 200}, clBlack}};
+  for (const auto &O : Objects) {
+    const int H = V.AddNewObject();
+    V.SetObjectKind(H, O.Kind);
+    TVectObject *R = V.Object(H);
+    R->Left = O.Box.Left, R->Top = O.Box.Top, R->Right = O.Box.Right, R->Bottom = O.Box.Bottom;
+    R->PenColor = O.Pen;
+    R->PenWidth = 3;
+    R->SoftShadow = TPxVSoftShadow{true, 3, 2, 2, 80};
+    switch (O.Kind) {
+    case okLine: R->EndStyle = 1; break;
+    case okBox:
+      R->BrushStyle = 0;
+      R->BrushColor = clYellow;
+      R->Transparency = 180;
+      if (H > 10) { // the last one is a highlighter
+        R->StyleOption = true;
+        R->SoftShadow.Enabled = false;
+      } else {
+        R->Name = QStringLiteral("Round");
+      }
+      break;
+    case okArc: R->ArcEnd = 1.5 * std::numbers::pi; break;
+    case okText: V.SetObjectText(H, QStringLiteral("Text Ω")); break;
+    case okTextBox:
+      V.SetObjectText(H, QStringLiteral("A text box with a few words that wrap.\nSecond paragraph."));
+      R->BrushStyle = 0;
+      R->BrushColor = clWhite;
+      R->PenWidth = 1;
+      break;
+    case okRuler: R->RulerType = 2; break;
+    case okPolyline:
+      R->Points = {{0, 0}, {30, 60}, {60, 10}, {90, 70}, {120, 5}};
+      R->PointsBox = TRect(0, 0, 120, 70);
+      break;
+    case okAngle: R->AnglePoints[0] = {470, 290}, R->AnglePoints[1] = {400, 290}, R->AnglePoints[2] = {440, 220}; break;
+    default: break;
+    }
+  }
+  TPxBitmap Pic;
+  Pic.Allocate(32, 32, pxRGB24);
+  for (int Y = 0; Y < 32; ++Y)
+    for (int X = 0; X < 32; ++X)
+      *Pic.GetPixelRGB24Address(X, Y) = TPxPixelBGR24{uint8_t(X * 8), uint8_t(Y * 8), 128};
+  V.SetObjectBitmap(4, &Pic);
+}
+
+TEST(ImgVectLook, EachKindOnTheView) {
+  for (double Zoom : {100.0, 300.0}) {
+    TImgVect V;
+    V.SetScrollBars(ivsbNone);
+    V.resize(500, 320);
+    FillPlain(*V.PxBitmap(), 500, 320, 235, 240, 250);
+    V.SetZoomDirect(Zoom);
+    V.Update();
+    V.show();
+    AddEachKind(V);
+    V.SetAlphaRendering(true);
+    V.SetObjAntialias(true);
+    V.SelectObject(1);
+    Settle();
+    const QImage I = V.viewport()->grab().toImage();
+    EXPECT_FALSE(I.isNull());
+    // Something is drawn over the plain image.
+    int Drawn = 0;
+    for (int Y = 0; Y < I.height(); Y += 3)
+      for (int X = 0; X < I.width(); X += 3)
+        Drawn += I.pixel(X, Y) != qRgb(235, 240, 250);
+    EXPECT_GT(Drawn, 200);
+    I.save(QDir::current().filePath(QStringLiteral("vector-look-%1.png").arg(int(Zoom))));
+  }
+}
+
+} // namespace
