@@ -449,6 +449,17 @@ public:
   void UpdateImageControlsEnabled();
   void UnloadPreviewImage();
   void ZoomBestFit(bool Set = true);
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomTo(double Percent, bool Toggle);
+  void ZoomToOriginalSize(bool Corner);
+  void ShowActualSize();
+  void ZoomComboboxClick();
+  void BntBestFitClick();
+  void BntOriginalSizeClick();
+  void chkSmoothClick();
+  void ImgViewChange();
+  void BuildZoomControls();
   void PlaceViewNow();
   void LoadCursors();
   void FocusImageView();
@@ -460,6 +471,7 @@ public:
   void EnsurePreviewShown(bool Refresh);
   void FinishPendingLoad(bool FinishProgressive);
   void ApplySmoothZoomFilter();
+  void ZoomAroundCentre(double Value);
   // Later parts' routines the viewer calls.
   void UpdateZoomText();
   void UpdateFileInfoPanel();

@@ -35,14 +35,9 @@ TW_VIEWER_STUB(FileProperties1Click)
 TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(Magnifier1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
-TW_VIEWER_STUB(UpdateZoomText)
 TW_VIEWER_STUB(UpdateFileInfoPanel)
 TW_VIEWER_STUB(UpdateExifGrid)
 TW_VIEWER_STUB(InvalidateMagnifierSource)
-
-void TMainFrame::Zoom_MenuClick(QObject *Item) {
-  NoteStub("TMainFrame::Zoom_MenuClick", Item ? Item->property("Tag").toString() : QString());
-}
 
 void TMainFrame::UpdateMagnifierSource(bool) {
   NoteStub("TMainFrame::UpdateMagnifierSource");

@@ -203,6 +203,7 @@ void TMainFrame::BuildViewer() {
   Img.OnMouseMove = [this](QObject *, TShiftState, int, int) { LastActivityTick = TickCount(); };
   Img.OnMouseDown = [this](QObject *, TMouseButton, TShiftState, int, int) { ViewMouseDown = true; };
   Img.OnMouseUp = [this](QObject *, TMouseButton, TShiftState, int, int) { ViewMouseDown = false; };
+  BuildZoomControls();
   Img.setMouseTracking(true);
   Img.viewport()->setMouseTracking(true);
   DirTree->viewport()->setMouseTracking(true);

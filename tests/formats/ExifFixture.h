@@ -51,6 +51,10 @@ struct TExifSpec {
   QByteArray DateTime = "2005:06:07 08:09:10";
   QByteArray DateOriginal = "2005:06:07 08:09:10";
   QByteArray DateDigitized = "2005:06:07 08:09:10";
+  // A full position (latitude and longitude with their references) and a 35 mm focal length in
+  // place of the latitude alone.
+  bool FullGps = false;
+  QByteArray LatitudeRef = "N", LongitudeRef = "E";
 };
 
 // A TIFF structure (no "Exif" prefix) of the camera's data.
@@ -79,6 +83,11 @@ inline QByteArray ExifTiff(const TExifSpec &S) {
     Exif.push_back(B.Bytes(0x927C, 7, S.Camera.MakerNote));
   std::vector<TEntry> Gps = {B.Ascii(0x0001, "N"), B.Rational(0x0002, {{48, 1}, {5130, 100}, {0, 1}}),
                              B.Rational(0x0007, {{10, 1}, {5, 1}, {30, 1}})};
+  if (S.FullGps) {
+    Gps = {B.Ascii(0x0001, S.LatitudeRef), B.Rational(0x0002, {{33, 1}, {51, 1}, {3123, 100}}),
+           B.Ascii(0x0003, S.LongitudeRef), B.Rational(0x0004, {{151, 1}, {12, 1}, {4567, 100}})};
+    Exif.push_back(B.Short(0xA405, {42}));
+  }
   std::vector<TEntry> Ifd0 = {B.Ascii(0x010F, S.Camera.Make),
                               B.Ascii(0x0110, "Model 1"),
                               B.Short(0x0112, {uint32_t(S.Orientation)}),

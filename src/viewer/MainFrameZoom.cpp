@@ -1,0 +1,197 @@
+// The zoom commands along the ladder, the zoom combo and its text, the smoothing check box.
+
+#include "browser/MainFrame.h"
+
+#include <cmath>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "MainFrameViewer_p.h"
+#include "ZoomLadder.h"
+#include "app/ProgramSettings.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Timer.h"
+
+namespace {
+
+// Locks the navigator's painting (and the view's, when asked) for a scope.
+class TZoomLock {
+public:
+  TZoomLock(TImgView &Img, TImgView &Nav, bool LockView) : FImg(Img), FNav(Nav), FView(LockView) {
+    FNavLocked = Img.Navigator() != nullptr;
+    if (FNavLocked)
+      FNav.LockUpdate();
+    if (FView)
+      FImg.LockUpdate();
+  }
+  ~TZoomLock() {
+    if (FView)
+      FImg.UnlockUpdate();
+    if (FNavLocked)
+      FNav.UnlockUpdate();
+  }
+  TZoomLock(const TZoomLock &) = delete;
+  TZoomLock &operator=(const TZoomLock &) = delete;
+
+private:
+  TImgView &FImg, &FNav;
+  bool FView, FNavLocked = false;
+};
+
+} // namespace
+
+void TMainFrame::BuildZoomControls() {
+  ZoomCombo->clear();
+  for (const char *T : {"10%", "25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%", "500%", "600%",
+                        "700%", "800%", "900%", "1000%"})
+    ZoomCombo->addItem(QString::fromLatin1(T));
+  ZoomCombo->setEditable(true);
+  ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+  ZoomCombo->setToolTip(
+      QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));
+  connect(ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
+  connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
+  connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
+  connect(chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });
+  Img.OnViewChange = [this](QObject *, int) { ImgViewChange(); };
+}
+
+void TMainFrame::ZoomAroundCentre(double Value) {
+  Img.ZoomAt(Img.ClientWidth() / 2, Img.ClientHeight() / 2, Value);
+}
+
+void TMainFrame::ZoomIn() {
+  TZoomLock Lock(Img, NavImg, false);
+  const double Z = zoomladder::NextZoomInLevel(GetOpenZoom(&Img), Img.Zoom());
+  if (Z != Img.Zoom())
+    ZoomAroundCentre(Z);
+}
+
+void TMainFrame::ZoomOut() {
+  TZoomLock Lock(Img, NavImg, false);
+  const double Z = zoomladder::NextZoomOutLevel(GetOpenZoom(&Img), Img.Zoom());
+  if (Z != Img.Zoom())
+    ZoomAroundCentre(Z);
+}
+
+void TMainFrame::ZoomTo(double Percent, bool Toggle) {
+  FlushDelayedImageUpdates(false);
+  TPxBitmap *B = Img.PxBitmap();
+  const int BW = B->IsEmpty() ? 0 : B->GetWidth();
+  if (ReducedFromWidth > 0 && BW > 0)
+    Percent = std::floor(Percent * ReducedFromWidth / BW);
+  if (Percent == Img.Zoom()) {
+    if (Toggle)
+      ZoomBestFit(true);
+    return;
+  }
+  TZoomLock Lock(Img, NavImg, true);
+  ZoomAroundCentre(Percent);
+}
+
+void TMainFrame::ZoomToOriginalSize(bool Corner) {
+  FlushDelayedImageUpdates(false);
+  TZoomLock Lock(Img, NavImg, true);
+  if (Img.Zoom() != 100)
+    ZoomAroundCentre(100);
+  if (Corner)
+    Img.SetViewXY(0, 0);
+}
+
+void TMainFrame::ShowActualSize() {
+  if (IsBrowserView() && PreviewIsMinimized())
+    return;
+  if (RawFullSize)
+    FlushDelayedImageUpdates(false);
+  const bool Visible = Img.isVisible();
+  if (Visible) {
+    Img.LockUpdate();
+    if (Img.Navigator())
+      NavImg.LockUpdate();
+  }
+  if (!RawFullSize) {
+    // Developed at reduced size: read the RAW image again at full size.
+    JPEGLoadTimer->SetEnabled(false);
+    UpdateImageTimer->SetEnabled(false);
+    ImgCache2->WaitThreads(true);
+    TProgramSettings &S = Settings();
+    const QString OldLabel = ProcessingLabel->text();
+    TViewerBusyCursor Busy;
+    ProcessingLabel->setText(Msg(35));
+    ShowProcessingPanel(true);
+    const int RawSize = S.CanonRawViewSize;
+    S.CanonRawViewSize = 2;
+    try {
+      if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
+        ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
+    } catch (...) {
+    }
+    S.CanonRawViewSize = RawSize;
+    ShowProcessingPanel(false);
+    ProcessingLabel->setText(OldLabel);
+  }
+  if (Img.Zoom() != 100)
+    ZoomAroundCentre(100);
+  if (Visible) {
+    if (Img.Navigator())
+      NavImg.UnlockUpdate();
+    Img.UnlockUpdate();
+  }
+}
+
+void TMainFrame::Zoom_MenuClick(QObject *Item) {
+  const int Tag = Item ? Item->property("Tag").toInt() : 0;
+  if (Tag >= 1 && Tag <= 9)
+    ZoomTo(Tag * 100, false);
+  else if (Tag == 11)
+    ShowActualSize();
+  else if (Tag == 12)
+    ZoomBestFit(true);
+  else if (Tag == 13)
+    ZoomIn();
+  else if (Tag == 14)
+    ZoomOut();
+}
+
+void TMainFrame::BntBestFitClick() {
+  ZoomBestFit(true);
+}
+
+void TMainFrame::BntOriginalSizeClick() {
+  ZoomToOriginalSize(false);
+}
+
+void TMainFrame::ZoomComboboxClick() {
+  int Value = zoomladder::ComboTextValue(ZoomCombo->currentText());
+  TPxBitmap *B = Img.PxBitmap();
+  if (Value > 0)
+    Value = zoomladder::ToShownScale(Value, B->IsEmpty() ? 0 : B->GetWidth(), ReducedFromWidth);
+  if (Value > 1 && Value < 5001 && Value != Img.Zoom())
+    ZoomAroundCentre(Value);
+  UpdateZoomText();
+}
+
+void TMainFrame::UpdateZoomText() {
+  TPxBitmap *B = Img.PxBitmap();
+  ZoomCombo->setEditText(zoomladder::ZoomText(Img.Zoom(), B->IsEmpty() ? 0 : B->GetWidth(), ReducedFromWidth));
+  ZoomCombo->update();
+}
+
+void TMainFrame::ImgViewChange() {
+  if (!MainWinReady())
+    return;
+  UpdateZoomText();
+}
+
+void TMainFrame::chkSmoothClick() {
+  TProgramSettings &S = Settings();
+  S.SmoothView2 = chkSmooth->isChecked();
+  Img.SetZoomFilter(S.SmoothView2 ? (S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite) : rfNone);
+}

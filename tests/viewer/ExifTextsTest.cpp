@@ -1,0 +1,242 @@
+// The EXIF rows and summary: formatting, absurd values, the Canon ISO, the GPS row, and the
+// values behind the grid checked against exiftool on made camera JPEGs.
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "../formats/ExifFixture.h"
+#include "TestUtils.h"
+#include "imagecore/ExifBlock.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxTagsHandler.h"
+#include "viewer/ExifTexts.h"
+
+using namespace exiftexts;
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+const double NaN = std::nan("");
+
+// A maker note holding tag 1 as SHORTs: Count declared, Stored written, value 16 = Value16.
+void SetCanonNote(TIOParamsVals &P, uint32_t Count, int Stored, uint16_t Value16) {
+  QByteArray S;
+  auto U16 = [&](uint16_t V) { S.append(char(V & 0xFF)).append(char(V >> 8)); };
+  auto U32 = [&](uint32_t V) { U16(uint16_t(V)), U16(uint16_t(V >> 16)); };
+  U16(1);
+  U16(1), U16(3), U32(Count), U32(14);
+  for (int I = 0; I < Stored; ++I)
+    U16(I == 16 ? Value16 : 0);
+  TMemoryStream &M = P.EXIF_TAGS.Stream();
+  M.Clear();
+  M.WriteBuffer(S.constData(), S.size());
+  P.EXIF_TAGS.ReadTags();
+}
+
+} // namespace
+
+TEST(ExifTexts, Formatters) {
+  struct TCase {
+    QString Got;
+    const char *Want;
+  } const Cases[] = {
+      {Trimmed(2.5), "2.5"},
+      {Trimmed(4), "4"},
+      {Trimmed(-0.001), "0"},
+      {Trimmed(1e300), ""},
+      {Trimmed(NaN), ""},
+      {ExposureTimeText(0.004), "1/250 sec"},
+      {ExposureTimeText(2.5), "2.5 sec"},
+      {ExposureTimeText(1), "1/1 sec"},
+      {ExposureTimeText(0), ""},
+      {ExposureTimeText(-1), ""},
+      {ExposureTimeText(1e-300), ""}, // 1 / t beyond any integer
+      {ExposureTimeText(Inf), ""},
+      {ExposureTimeText(NaN), ""},
+      {DateText("2008:07:14 18:22:05"), "2008-07-14 18:22:05"},
+      {DateText("2008-07-14"), "2008-07-14"},
+      {ExposureProgramText(6), "Action(high speed)"},
+      {ExposureProgramText(9), ""},
+      {ExposureBiasText(0.01, -0.67), "-0.67 EV"},
+      {ExposureBiasText(0, 1), ""},
+      {FNumberText(2.8), "F 2.8"},
+      {FNumberText(0), ""},
+      {FNumberText(Inf), ""},
+      {MaxApertureText(0.01, 2), "F 2"},
+      {MaxApertureText(0.01, 1e6), ""}, // 1.4142 to a huge power
+      {MaxApertureText(0.01, -1), ""},
+      {MaxApertureText(0, 2), ""},
+      {CanonIsoText(15), "Auto"},
+      {CanonIsoText(17), "ISO 100"},
+      {CanonIsoText(20), ""},
+      {FlashText(0.01, 0, false), "Flash did not fire"},
+      {FlashText(0, 0, false), ""},
+      {FlashText(0, 0, true), "Flash did not fire"},
+      {FlashText(0, 89, false), "Flash fired [auto, red eye reduction]"},
+      {FlashText(0, 15, false), "Flash fired [compulsory flash mode]"},
+      {FlashText(0, 2, false), ""},
+      {FocalLengthText(7.4), "7.4 mm"},
+      {FocalLengthText(-3), ""},
+      {Focal35Text(7.4, "  42.00 "), "42 mm"},
+      {Focal35Text(0, "42"), ""},
+      {Focal35Text(7.4, "abc"), ""},
+      {Focal35Text(7.4, "1e300"), ""},
+      {MeteringModeText(4), " Multi-spot"},
+      {MeteringModeText(255), ""},
+  };
+  for (const TCase &C : Cases)
+    EXPECT_EQ(C.Got, QString::fromUtf8(C.Want)) << C.Want;
+}
+
+TEST(ExifTexts, GpsRowOnlyForAPlausiblePosition) {
+  struct TCase {
+    const char *Lat, *LatRef, *Lon, *LonRef, *Row;
+    double WantLat, WantLon;
+  } const Cases[] = {
+      {"33 51' 31.23000000000\"", "s", "151 12' 45.67000000000\"", " W ", "33 51' 31.23\" S    151 12' 45.67\" W",
+       -(33 + 51 / 60.0 + 31.23 / 3600), -(151 + 12 / 60.0 + 45.67 / 3600)},
+      {"48 51' 18.00000000000\"", "N", "2 17' 40.00000000000\"", "E", "48 51' 18.00\" N    2 17' 40.00\" E",
+       48 + 51 / 60.0 + 18 / 3600.0, 2 + 17 / 60.0 + 40 / 3600.0},
+      {"garbage text", "N", "2 17' 40.00000000000\"", "E", "", 0, 0},
+      {"95 00' 00.00000000000\"", "N", "2 17' 40.00000000000\"", "E", "", 0, 0}, // beyond 90
+      {"48 51' 18.00000000000\"", "NN", "2 17' 40.00000000000\"", "E", "", 0, 0},
+      {"48 51' 18.00000000000\"", "N", "", "E", "", 0, 0},
+  };
+  for (const TCase &C : Cases) {
+    TExifFileValues F;
+    F.HasExif = true;
+    F.Latitude = C.Lat, F.LatitudeRef = C.LatRef, F.Longitude = C.Lon, F.LongitudeRef = C.LonRef;
+    double Lat = 1, Lon = 1;
+    EXPECT_EQ(GpsText(F, Lat, Lon), QString::fromUtf8(C.Row)) << C.Lat;
+    EXPECT_NEAR(Lat, C.WantLat, 1e-9) << C.Lat;
+    EXPECT_NEAR(Lon, C.WantLon, 1e-9) << C.Lat;
+  }
+}
+
+TEST(ExifTexts, CanonIsoReadsTheMakerNoteOnlyWhenItsDataIsThere) {
+  struct TCase {
+    const char *Make;
+    uint32_t Count;
+    int Stored;
+    const char *Row;
+  } const Cases[] = {
+      {"Canon", 33, 33, "ISO 100"},
+      {"CANON INC.", 40, 40, "ISO 100"},
+      {"Canon", 32, 32, ""},     // too few values
+      {"Canon", 33, 10, ""},     // the count lies
+      {"Canon", 0xFFFFFFFF, 20, ""},
+      {"Nikon", 33, 33, ""},
+  };
+  for (const TCase &C : Cases) {
+    TIOParamsVals P;
+    P.EXIF_HASEXIF = true;
+    P.EXIF_MAKE = C.Make;
+    SetCanonNote(P, C.Count, C.Stored, 17);
+    EXPECT_EQ(ExifGridRows(P, nullptr).Rows[erIso], C.Row) << C.Make << " " << C.Count << "/" << C.Stored;
+  }
+  TIOParamsVals P;
+  P.EXIF_HASEXIF = true;
+  P.EXIF_MAKE = "Canon";
+  P.SetEXIFISOSpeedRating(0, 400);
+  SetCanonNote(P, 33, 33, 17);
+  EXPECT_EQ(ExifGridRows(P, nullptr).Rows[erIso], "ISO 400");
+}
+
+TEST(ExifTexts, RowsAndSummary) {
+  TIOParamsVals P;
+  EXPECT_EQ(ExifGridRows(P, nullptr).Rows, TExifRows().Rows); // no EXIF: all empty
+  EXPECT_EQ(ExifSummaryText(P, {}, false, nullptr), "");
+  P.EXIF_HASEXIF = true;
+  P.EXIF_MAKE = QString::fromUtf8("Make\0\0", 6);
+  P.EXIF_MODEL = QString::fromUtf8("Mo\0del", 6);
+  P.EXIF_DATETIMEORIGINAL = "2008:07:14 18:22:05";
+  P.EXIF_EXPOSURETIME = 0.004;
+  P.EXIF_FNUMBER = 2.8;
+  P.EXIF_FLASH = 0;
+  P.EXIF_FOCALLENGTH = 7.4;
+  P.EXIF_METERINGMODE = 5;
+  TExifFileValues F;
+  F.HasExif = true;
+  F.Focal35 = "42";
+  const TExifRows R = ExifGridRows(P, &F);
+  EXPECT_EQ(R.Rows[erMake], "Make");
+  EXPECT_EQ(R.Rows[erModel], "Mo del");
+  EXPECT_EQ(R.Rows[erFocal35], "42 mm");
+  EXPECT_EQ(R.Rows[erGps], "");
+  EXPECT_EQ(R.GpsLatitude, 0);
+  EXPECT_EQ(ExifGridRows(P, nullptr).Rows[erFocal35], ""); // not a JPEG: the file is not read
+
+  const QStringList Labels = {"Make", "Model", "Software", "Date/Time", "Exposure Time", "Exposure Program",
+                              "Exposure Bias", "F Number", "Max Aperture", "ISO Speed ratings", "Flash",
+                              "Focal Length", "35mm Equivalent", "Metering Mode", "GPS"};
+  const QString Want = "Make: Make\rModel: Mo del\rSoftware: \rDate/Time: 2008-07-14 18:22:05\r"
+                       "Exposure Time: 1/250 sec\rExposure Program: \rExposure Bias: 0 EV\rF Number: F 2.8\r"
+                       "Max Aperture: F 1\rISO Speed ratings: \rFlash: Flash did not fire\rFocal Length: 7.4 mm\r"
+                       "35mm Equivalent: 42 mm\rMetering Mode: Multi-segment";
+  EXPECT_EQ(ExifSummaryText(P, Labels, false, &F), Want);
+  EXPECT_EQ(ExifSummaryText(P, Labels, true, &F), Want.mid(Want.indexOf("Date/Time")));
+  P.EXIF_EXPOSURETIME = 0;
+  EXPECT_TRUE(ExifSummaryText(P, Labels, true, nullptr).contains("Flash: Flash did not fire"));
+  EXPECT_EQ(ExifGridRows(P, nullptr).Rows[erFlash], "");
+}
+
+// The values behind the grid against exiftool, over both byte orders and the four hemispheres.
+TEST(ExifTexts, CameraJpegsAgreeWithExiftool) {
+  const QString Exiftool = QStandardPaths::findExecutable("exiftool");
+  if (Exiftool.isEmpty())
+    GTEST_SKIP() << "exiftool is not installed";
+  twtest::TempDir Dir;
+  struct TCase {
+    bool LE;
+    const char *LatRef, *LonRef;
+    int Orientation;
+  } const Cases[] = {{true, "N", "E", 1}, {false, "S", "W", 6}, {true, "S", "E", 8}, {false, "N", "W", 3}};
+  for (const TCase &C : Cases) {
+    exiffix::TExifSpec S;
+    S.LittleEndian = C.LE;
+    S.FullGps = true;
+    S.LatitudeRef = C.LatRef;
+    S.LongitudeRef = C.LonRef;
+    S.Orientation = C.Orientation;
+    const QString Name = Dir.file(QStringLiteral("cam.jpg"));
+    QFile Out(Name);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(exiffix::JpegWithExif(S));
+    Out.close();
+
+    const QByteArray App1 = exiffix::ExifApp1(S);
+    TIOParamsVals P;
+    ASSERT_TRUE(ReadExifFromApp1(App1.constData(), App1.size(), P));
+    TExifFileValues F;
+    ASSERT_TRUE(ReadExifFileValues(Name, F));
+    const TExifRows R = ExifGridRows(P, &F);
+
+    QProcess Tool;
+    Tool.start(Exiftool, {"-n", "-j", Name});
+    ASSERT_TRUE(Tool.waitForFinished(20000));
+    const QJsonObject J = QJsonDocument::fromJson(Tool.readAllStandardOutput()).array().at(0).toObject();
+    const QString What = QStringLiteral("%1 %2%3").arg(C.LE ? "II" : "MM", C.LatRef, C.LonRef);
+    EXPECT_EQ(R.Rows[erMake], J["Make"].toString()) << qPrintable(What);
+    EXPECT_EQ(R.Rows[erModel], J["Model"].toString()) << qPrintable(What);
+    QString Date = J["DateTimeOriginal"].toString();
+    Date.replace(4, 1, u'-').replace(7, 1, u'-');
+    EXPECT_EQ(R.Rows[erDateTime], Date) << qPrintable(What);
+    EXPECT_EQ(R.Rows[erExposureTime], "1/" + QString::number(std::lround(1 / J["ExposureTime"].toDouble())) + " sec");
+    EXPECT_EQ(R.Rows[erFNumber], "F " + Trimmed(J["FNumber"].toDouble()));
+    EXPECT_EQ(R.Rows[erFocalLength], Trimmed(J["FocalLength"].toDouble()) + " mm");
+    EXPECT_EQ(R.Rows[erFocal35], Trimmed(J["FocalLengthIn35mmFormat"].toDouble()) + " mm");
+    EXPECT_EQ(P.EXIF_ORIENTATION, J["Orientation"].toInt());
+    EXPECT_NEAR(R.GpsLatitude, J["GPSLatitude"].toDouble(), 1e-6) << qPrintable(What);
+    EXPECT_NEAR(R.GpsLongitude, J["GPSLongitude"].toDouble(), 1e-6) << qPrintable(What);
+    EXPECT_FALSE(R.Rows[erGps].isEmpty());
+  }
+}
