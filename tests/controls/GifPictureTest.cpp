@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "GifFrames.h"
 #include "controls/GifPicture.h"
 #include "formats/gif/GIFImage.h"
 #include "formats/gif/GIFPainter.h"
@@ -24,35 +25,13 @@
 namespace {
 
 constexpr QRgb PanelColour = 0xFFC8C8C8;
-const TPxPixelBGR24 FrameColours[3] = {PxBGR(0, 0, 255), PxBGR(0, 255, 0), PxBGR(255, 0, 0)};
+const TPxPixelBGR24 *const FrameColours = GifFrameColours;
 
-// Frames of 4 x 2 in red, green, blue (made with our writer); pixel (0, 0) of frame 0 is
-// transparent.
+// Frames of 4 x 2 in red, green, blue; pixel (0, 0) of frame 0 is transparent.
 TGIFImage *Animation(TGIFImage &Image, int Frames) {
   TMemoryStream S;
-  std::atomic<bool> Aborted{false};
-  TIOProgressState Pr;
-  Pr.Aborting = &Aborted;
-  for (int I = 0; I < Frames; ++I) {
-    TPxBitmap B(4, 2, pxRGB24);
-    for (int Y = 0; Y < 2; ++Y)
-      for (int X = 0; X < 4; ++X)
-        *B.GetPixelRGB24Address(X, Y) = FrameColours[I];
-    if (I == 0)
-      B.SetAlpha(0, 0, 0);
-    TIOParamsVals P;
-    P.BITSPERSAMPLE = 2;
-    P.GIF_RATIO = 18298;
-    P.GIF_LZWENCODER = GIFLZWEncode;
-    if (I == 0) {
-      WriteGIFStream(&S, &B, P, Pr);
-    } else {
-      S.SetPosition(0);
-      P.SetImageIndex(I);
-      InsertGIFFrameInStream(&S, &B, P, Pr);
-    }
-  }
-  EXPECT_FALSE(Aborted);
+  EXPECT_TRUE(
+      WriteSolidGif(S, {.Width = 4, .Height = 2, .Frames = Frames, .Ratio = 18298, .ClearCorner = true}));
   S.SetPosition(0);
   Image.LoadFromStream(&S);
   Image.SetDrawOptions(GIFPreviewDrawOptions);

@@ -46,7 +46,7 @@ inline Bytes Indexes(int W, int H, int Count, int Seed = 1) {
   return P;
 }
 
-struct TFrameSpec {
+struct TFrameLayout {
   int Left = 0, Top = 0, W = 1, H = 1;
   bool Interlace = false;
   TTable Local; // empty: none
@@ -57,11 +57,11 @@ struct TFrameSpec {
   int Loop = -1;                                 // >= 0: a NETSCAPE2.0 extension before the frame
 };
 
-struct TGifSpec {
+struct TGifLayout {
   int W = 1, H = 1;
   TTable Global; // empty: none
   int Background = 0;
-  std::vector<TFrameSpec> Frames;
+  std::vector<TFrameLayout> Frames;
 };
 
 inline int BitsFor(int Count) {
@@ -86,18 +86,18 @@ inline int WriteToBytes(GifFileType *G, const GifByteType *Data, int Length) {
   return Length;
 }
 
-// The file giflib writes for Spec.
-inline QByteArray EncodeGif(const TGifSpec &Spec) {
+// The file giflib writes for Layout.
+inline QByteArray EncodeGif(const TGifLayout &Layout) {
   Bytes Out;
   int Error = 0;
   GifFileType *G = EGifOpen(&Out, WriteToBytes, &Error);
   if (!G)
     throw std::runtime_error("fixture: EGifOpen");
   EGifSetGifVersion(G, true);
-  ColorMapObject *Global = MakeMap(Spec.Global);
-  bool Ok = EGifPutScreenDesc(G, Spec.W, Spec.H, 8, Spec.Background, Global) == GIF_OK;
+  ColorMapObject *Global = MakeMap(Layout.Global);
+  bool Ok = EGifPutScreenDesc(G, Layout.W, Layout.H, 8, Layout.Background, Global) == GIF_OK;
   GifFreeMapObject(Global);
-  for (const TFrameSpec &F : Spec.Frames) {
+  for (const TFrameLayout &F : Layout.Frames) {
     for (const QByteArray &C : F.Comments)
       Ok = Ok && EGifPutComment(G, C.constData()) == GIF_OK;
     if (F.Loop >= 0) {
@@ -164,30 +164,30 @@ inline TTable TableOf(const ColorMapObject *M) {
 
 // One frame per code size 2..8, global and local tables, interlaced and transparent frames,
 // disposals 0..3, a loop extension, comments, and a frame large enough for table-full clears.
-inline TGifSpec Animation() {
-  TGifSpec S;
+inline TGifLayout Animation() {
+  TGifLayout S;
   S.W = 200;
   S.H = 150;
   S.Global = Colours(16, 1);
   S.Background = 3;
   auto Frame = [&](int L, int T, int W, int H, int Colours, bool Local, bool Interlace) {
-    TFrameSpec F;
+    TFrameLayout F;
     F.Left = L, F.Top = T, F.W = W, F.H = H, F.Interlace = Interlace;
     if (Local)
       F.Local = giffix::Colours(Colours, W);
     F.Pixels = Indexes(W, H, Colours, W * 7 + H);
     return F;
   };
-  TFrameSpec F0 = Frame(0, 0, 40, 30, 16, false, false);
+  TFrameLayout F0 = Frame(0, 0, 40, 30, 16, false, false);
   F0.Gce = true, F0.Disposal = 1, F0.Delay = 5, F0.Transparent = 2;
   F0.Loop = 0;
   F0.Comments = {"first comment", "second"};
-  TFrameSpec F1 = Frame(5, 4, 10, 7, 4, true, true);
+  TFrameLayout F1 = Frame(5, 4, 10, 7, 4, true, true);
   F1.Gce = true, F1.Disposal = 2, F1.Delay = 1;
-  TFrameSpec F2 = Frame(0, 0, 200, 150, 256, true, false);
-  TFrameSpec F3 = Frame(1, 1, 9, 9, 8, true, true);
+  TFrameLayout F2 = Frame(0, 0, 200, 150, 256, true, false);
+  TFrameLayout F3 = Frame(1, 1, 9, 9, 8, true, true);
   F3.Gce = true, F3.Disposal = 3, F3.Transparent = 7;
-  TFrameSpec F4 = Frame(2, 0, 3, 2, 32, true, false);
+  TFrameLayout F4 = Frame(2, 0, 3, 2, 32, true, false);
   F4.Gce = true, F4.Disposal = 0, F4.Delay = 500;
   F4.Comments = {"third"};
   S.Frames = {F0, F1, F2, F3, F4, Frame(0, 3, 6, 5, 64, true, false), Frame(3, 3, 7, 3, 128, true, true)};

@@ -202,11 +202,11 @@ TEST(GifImage, FrameDecoding) {
     EXPECT_EQ(FramePixels(L.Image.Frame(0)), C.Want);
   }
   // Interlaced frames of 1 to 7 rows decode completely.
-  TGifSpec S;
+  TGifLayout S;
   S.W = 5, S.H = 7;
   S.Global = Colours(8);
   for (int H = 1; H <= 7; ++H) {
-    TFrameSpec F;
+    TFrameLayout F;
     F.W = 5, F.H = H, F.Interlace = true, F.Pixels = Indexes(5, H, 8, H);
     S.Frames.push_back(F);
   }
@@ -226,11 +226,11 @@ TEST(GifImage, FrameDecoding) {
 
 TEST(GifImage, MemoryLimits) {
   // Frames past the budget end the load there; the frames before stay.
-  TGifSpec S;
+  TGifLayout S;
   S.W = S.H = 100;
   S.Global = Colours(4);
   for (int I = 0; I < 5; ++I) {
-    TFrameSpec F;
+    TFrameLayout F;
     F.W = F.H = 100, F.Pixels = Indexes(100, 100, 4, I);
     S.Frames.push_back(F);
   }
@@ -314,10 +314,10 @@ TEST(GifImage, Palettes) {
 }
 
 TEST(GifImage, MapsAndPaintsFrames) {
-  TGifSpec S;
+  TGifLayout S;
   S.W = S.H = 100;
   S.Global = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 0, 0}};
-  TFrameSpec F;
+  TFrameLayout F;
   F.Left = 10, F.Top = 20, F.W = 30, F.H = 40;
   F.Pixels = Bytes(30 * 40, 0);
   F.Pixels[0] = 1;

@@ -19,11 +19,11 @@ namespace {
 
 // Three 6 x 5 frames on a 10 x 10 screen, with or without control extensions.
 QByteArray ThreeFrames(bool Gce) {
-  TGifSpec S;
+  TGifLayout S;
   S.W = S.H = 10;
   S.Global = Colours(8, 1);
   for (int I = 0; I < 3; ++I) {
-    TFrameSpec F;
+    TFrameLayout F;
     F.Left = I, F.Top = I, F.W = 6, F.H = 5;
     F.Pixels = Indexes(6, 5, 8, I + 1);
     F.Gce = Gce, F.Delay = 10 + I, F.Disposal = 1;
@@ -144,10 +144,10 @@ TEST(GifInsert, LoopAndScreen) {
   EXPECT_EQ(Again.size(), Looped.size());
   EXPECT_EQ(Again.mid(13 + 24 + 16, 2), QByteArray("\x05\x00", 2));
   // One elsewhere stays, and a new one comes first.
-  TGifSpec S;
+  TGifLayout S;
   S.W = S.H = 4;
   S.Global = Colours(2);
-  TFrameSpec F;
+  TFrameLayout F;
   F.W = F.H = 4, F.Pixels = Indexes(4, 4, 2), F.Comments = {"before"}, F.Loop = 3;
   S.Frames = {F};
   ASSERT_TRUE(twtest::WriteFile(Name, EncodeGif(S)));

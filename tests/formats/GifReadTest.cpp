@@ -106,10 +106,10 @@ TEST(GifRead, EveryFrameEqualsGiflib) {
 
 TEST(GifRead, ColourTablesAndPixelFormats) {
   // Black, white reads as px1Bit, every column of an odd width kept; white, black does not.
-  TGifSpec S;
+  TGifLayout S;
   S.W = 13, S.H = 3;
   S.Global = {{0, 0, 0}, {255, 255, 255}};
-  TFrameSpec F;
+  TFrameLayout F;
   F.W = 13, F.H = 3, F.Pixels = Indexes(13, 3, 2, 5);
   S.Frames = {F};
   TRead Mono;

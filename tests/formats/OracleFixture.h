@@ -134,9 +134,9 @@ inline TPicture ParsePNM(const QByteArray &B) {
   return P;
 }
 
-// ImageMagick's decode of a file (Spec: "file.psd[0]" style selectors allowed).
-inline TPicture MagickDecode(const QString &Spec, const QStringList &Options = {}) {
-  return ParsePNM(Tool(Convert, QStringList{Spec} + Options + QStringList{"-depth", "8", "pam:-"}));
+// ImageMagick's decode of a file (Source: "file.psd[0]" style selectors allowed).
+inline TPicture MagickDecode(const QString &Source, const QStringList &Options = {}) {
+  return ParsePNM(Tool(Convert, QStringList{Source} + Options + QStringList{"-depth", "8", "pam:-"}));
 }
 
 // A picture as RGBA from a TPxBitmap (1-bit, palette, grey, 24- and 48-bit) and its alpha.

@@ -62,12 +62,12 @@ TEST(Psd, ReadsWhatImageMagickWrites) {
     Tool(Convert, QStringList{Dir.file(C.Alpha ? "alpha.pam" : "src.pam")} + C.Options + QStringList{F});
     TPicture Ours = LoadPsd(twtest::ReadFile(F));
     // ImageMagick cannot read back its indexed PSD: the same quantisation saved as PNG stands in.
-    QString Spec = F + "[0]";
+    QString Source = F + "[0]";
     if (QString(C.Name) == "indexed") {
-      Spec = Dir.file("indexed.png");
-      Tool(Convert, QStringList{Dir.file("src.pam")} + C.Options + QStringList{Spec});
+      Source = Dir.file("indexed.png");
+      Tool(Convert, QStringList{Dir.file("src.pam")} + C.Options + QStringList{Source});
     }
-    const TPicture Theirs = MagickDecode(Spec, {"-colorspace", "sRGB"});
+    const TPicture Theirs = MagickDecode(Source, {"-colorspace", "sRGB"});
     // ImageMagick un-mattes the merged colours of partly transparent pixels from white (which
     // its own writer did not matte): colours are compared where the pixel is opaque.
     for (size_t I = 0; C.Alpha && I < Theirs.Px.size(); I += 4)

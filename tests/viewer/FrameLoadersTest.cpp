@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "GifFrames.h"
 #include "ViewerFixture.h"
 #include "controls/GifPicture.h"
 #include "formats/gif/GIFImage.h"
@@ -27,32 +28,12 @@ namespace {
 
 class FrameLoadersTest : public TViewerTest {};
 
-const TPxPixelBGR24 FrameColours[3] = {PxBGR(0, 0, 255), PxBGR(0, 255, 0), PxBGR(255, 0, 0)};
+const TPxPixelBGR24 *const FrameColours = GifFrameColours;
 
 // A GIF of Frames frames of 8 x 6 in red, green, blue, 50 ms apart.
 void MakeGif(const QString &FileName, int Frames) {
   TMemoryStream S;
-  std::atomic<bool> Aborted{false};
-  TIOProgressState Pr;
-  Pr.Aborting = &Aborted;
-  for (int I = 0; I < Frames; ++I) {
-    TPxBitmap B(8, 6, pxRGB24);
-    for (int Y = 0; Y < 6; ++Y)
-      for (int X = 0; X < 8; ++X)
-        *B.GetPixelRGB24Address(X, Y) = FrameColours[I % 3];
-    TIOParamsVals P;
-    P.BITSPERSAMPLE = 2;
-    P.GIF_DELAYTIME = 5;
-    P.GIF_LZWENCODER = GIFLZWEncode;
-    if (I == 0) {
-      WriteGIFStream(&S, &B, P, Pr);
-    } else {
-      S.SetPosition(0);
-      P.SetImageIndex(I);
-      InsertGIFFrameInStream(&S, &B, P, Pr);
-    }
-  }
-  ASSERT_FALSE(Aborted);
+  ASSERT_TRUE(WriteSolidGif(S, {.Frames = Frames, .Delay = 5}));
   QFile F(FileName);
   ASSERT_TRUE(F.open(QIODevice::WriteOnly));
   F.write(static_cast<const char *>(S.Memory()), S.Size());
@@ -228,10 +209,10 @@ TEST_F(FrameLoadersTest, ViewerOpensEveryFormatOfTheEngine) {
     const char *Name;
     int Type;
     const char *Size; // the icon writer's default is one 64 x 64 entry
-  } Cases[] = {{"a.bmp", ioBMP, "20x14"},  {"a.ico", ioICO, "64x64"}, {"a.cur", ioCUR, "64x64"},
-               {"a.ppm", ioPXM, "20x14"},  {"a.pgm", ioPXM, "20x14"}, {"a.pcx", ioPCX, "20x14"},
-               {"a.dcx", ioDCX, "20x14"},  {"a.tga", ioTGA, "20x14"}, {"a.jp2", ioJP2, "20x14"},
-               {"a.j2k", ioJ2K, "20x14"},  {"a.wbmp", ioWBMP, "20x14"}, {"a.psd", 19, "20x14"}};
+  } Cases[] = {{"a.bmp", ioBMP, "20x14"}, {"a.ico", ioICO, "64x64"},   {"a.cur", ioCUR, "64x64"},
+               {"a.ppm", ioPXM, "20x14"}, {"a.pgm", ioPXM, "20x14"},   {"a.pcx", ioPCX, "20x14"},
+               {"a.dcx", ioDCX, "20x14"}, {"a.tga", ioTGA, "20x14"},   {"a.jp2", ioJP2, "20x14"},
+               {"a.j2k", ioJ2K, "20x14"}, {"a.wbmp", ioWBMP, "20x14"}, {"a.psd", 19, "20x14"}};
   for (const TCase &C : Cases) {
     const QString File = Dir.path() + '/' + C.Name;
     if (QString(C.Name).endsWith(".psd")) {
