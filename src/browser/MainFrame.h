@@ -581,6 +581,21 @@ public:
   void SaveSelectiontoFile1Click();
   void JPEGLosslessCrop1Click();
 
+  // ---- What the main window's skin, key and message routines call
+  // Stores the "Skin Window Borders" choice (borders stay the window manager's).
+  void ToggleSkinnedBorder();
+  // The viewer's background by the layout, the navigator's NormalBKColor.
+  void ApplyViewerBackground();
+  void SetInfoGridValueWidth(int Width);
+  // True to leave the program on Escape.
+  bool ConfirmEscExit();
+  bool ToggleTagUnderCursor(bool ButtonDown);
+  bool WrapToNextRow();
+  bool WrapToPreviousRow();
+  void Delete2Click();
+  void CopytoFolder1Click();
+  void MovetoFolder1Click();
+
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();
   void CaptureAwindowOrObjectMenuClick();
