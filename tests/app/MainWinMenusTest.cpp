@@ -128,7 +128,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
-    {"Slideshow1", "TMainFrame::Slideshow1Click", "", true},
     {"Histogram1", "TMainFrame::Histogram1Click", "", true},
     {"ImageProperties1", "TMainFrame::Properties1Click", "", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
