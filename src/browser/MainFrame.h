@@ -56,6 +56,7 @@ class TPreviewSwitch;
 class TProgramSettings;
 class TPxBitmap;
 class TShellFolderTree;
+class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
 
@@ -641,6 +642,16 @@ public:
   void Delete2Click();
   void CopytoFolder1Click();
   void MovetoFolder1Click();
+  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
+  bool FSlideshowTagging = false; // tagging is allowed in the running slideshow
+  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
+  QImage SampleJPEGImage1, SampleJPEGImage2;
+  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
+  void StartSlideshow();
+  void BntSlideShowClick();
+  void BindSlideshowCommands();
+  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
+  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();

@@ -128,7 +128,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
-    {"Slideshow1", "TMainFrame::Slideshow1Click", "", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
     {"Rectangle1", "TMainFrame::MagnifierMenuClick", "1", true},
     {"Full1", "TMainFrame::MagnifierMenuClick", "18", true},
