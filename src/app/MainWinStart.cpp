@@ -65,6 +65,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     ShowGauge(TabSheetLoading, 40);
 
     FMainFrame = new TMainFrame(this);
+    ApplyLanguage(FMainFrame); // the frame's own texts, keyed by its name
     RebuildFavoritesMenus();
     const bool DBExisted = FileExistsNotDir(FMainFrame->GetThumbDBFileName());
     FMainFrame->chkSmooth->setChecked(S.SmoothView2);

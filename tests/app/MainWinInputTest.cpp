@@ -83,22 +83,32 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       {'F', TShiftState(ssCtrl), "TMainFrame::ToggleFullScreen"},
       {VK_RETURN, TShiftState(), "TMainFrame::ToggleFullScreen"},
       {VK_RETURN, TShiftState(ssShift), "TMainFrame::ToggleFullScreen"},
-      {'I', TShiftState(), "TMainFrame::Properties1Click"},
+      {'I', TShiftState(), "properties window"},
       {'I', TShiftState(ssShift), nullptr},
       {VK_DELETE, TShiftState(ssShift), "TMainFrame::Delete2Click"},
       {'C', TShiftState(), "TMainFrame::CopytoFolder1Click"},
       {'C', TShiftState(ssCtrl), nullptr},
       {'M', TShiftState(), "TMainFrame::MovetoFolder1Click"},
-      {'S', TShiftState(), "TMainFrame::Slideshow1Click"},
+      {'S', TShiftState(), "slideshow"},
       {'S', TShiftState(ssAlt), nullptr},
       {VK_F12, TShiftState(ssCtrl), "TMainWin::Settings1Click"},
       {'Q', TShiftState(), nullptr},
   };
+  // The properties window and the slideshow are real: the rows see them open.
+  int Slideshows = 0;
+  Fr.SlideshowRunner = [&](TSlideShowWindow &) { ++Slideshows; };
   for (const auto &R : Rows) {
     SCOPED_TRACE(R.Key);
     ClearStubCalls();
+    const int SlideshowsBefore = Slideshows;
     Win->FormKeyDown(R.Key, R.Shift);
-    if (R.Routine)
+    if (R.Routine == QLatin1String("properties window")) {
+      ASSERT_TRUE(Fr.FPropertiesWindow);
+      EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
+      Fr.FPropertiesWindow->close();
+    } else if (R.Routine == QLatin1String("slideshow")) {
+      EXPECT_EQ(Slideshows, SlideshowsBefore + 1);
+    } else if (R.Routine)
       EXPECT_EQ(Noted(), QStringList({R.Routine}));
     else
       EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();

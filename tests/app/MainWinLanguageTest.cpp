@@ -9,6 +9,7 @@
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
+#include "browser/MainFrame.h"
 #include "platform/Translation.h"
 #include "platform/base/Timer.h"
 
@@ -20,7 +21,7 @@ const QByteArray German = "# marked texts, so that a translated text is known to
                           "MainWin.FileMenu.Caption = [de] Datei\n"
                           "MainWin.d1.Caption = [de] Beenden\n"
                           "MainWin.Language1.Caption = [de] Sprache\n"
-                          "MainWin.FileplayingText.Caption = [de] Bereit\n"
+                          "MainFrame.RetrieveingInfoMessage.Caption = [de] Informationen werden abgerufen...\n"
                           "MainWin.MyStringCollection.S09 = [de] Bitte neu starten.\n"
                           "MainWin.NoSuchItem.Caption = skipped\n";
 
@@ -57,7 +58,8 @@ TEST(MainWinLanguage, StartTranslatesTheWindowByName) {
   auto Win = StartIn(F, 7);
   EXPECT_EQ(Win->MenuItem("FileMenu")->text(), "[de] Datei");
   EXPECT_EQ(Win->d1->text(), "[de] Beenden\tEsc");
-  EXPECT_EQ(Win->FileplayingText->text(), "[de] Bereit");
+  // The frame's texts come under its own name.
+  EXPECT_EQ(Win->MainFrame()->RetrieveingInfoMessage->text(), "[de] Informationen werden abgerufen...");
   EXPECT_EQ(QString(Win->MyStringCollection->S09()), "[de] Bitte neu starten.");
   EXPECT_EQ(Win->Language1->text(), "[de] Sprache (Language)");
   EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
