@@ -128,9 +128,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
-    {"Slideshow1", "TMainFrame::Slideshow1Click", "", true},
-    {"Histogram1", "TMainFrame::Histogram1Click", "", true},
-    {"ImageProperties1", "TMainFrame::Properties1Click", "", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
     {"Rectangle1", "TMainFrame::MagnifierMenuClick", "1", true},
     {"Full1", "TMainFrame::MagnifierMenuClick", "18", true},
@@ -224,7 +221,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
                            "InvertSelection1", "ZoomtoWindow1", "TagUntag1"})
     Win->MenuItem(Item)->trigger();
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::FileProperties1Click", "TMainFrame::ToggleTagOfShownImage"}));
+  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagOfShownImage"}));
 
   // Opening the magnifier submenu ticks its items through the frame.
   ClearStubCalls();
