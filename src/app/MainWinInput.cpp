@@ -156,9 +156,8 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
           Fr->MovetoFolder1Click();
         break;
       case 'S':
-        // The slideshow's start routine (StartSlideshow) comes with the slideshow window.
         if (NoModifier)
-          Fr->Slideshow1Click();
+          Fr->StartSlideshow();
         break;
       case VK_F12: Settings1Click(nullptr); break;
       default: break;

@@ -9,6 +9,7 @@
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
+#include "viewer/ImagePropertiesWindow.h"
 #include "platform/Skins.h"
 
 namespace {
@@ -97,7 +98,8 @@ void TMainWin::SkinMenuClick(QObject *Sender) {
     if (FMainFrame) {
       FMainFrame->LoadToolbarIcons(true);
       FMainFrame->SetInfoGridValueWidth(185);
-      // The image properties window adapts its own colours once it exists (ApplySkinSettings).
+      if (auto *Properties = qobject_cast<TImagePropertiesWindow *>(FMainFrame->FPropertiesWindow.data()))
+        Properties->ApplySkinSettings();
     }
   } catch (...) {
   }

@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QTableWidget>
 
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
@@ -26,4 +27,23 @@ void TMainFrame::ApplyViewerBackground() {
   const TProgramSettings &S = Settings();
   Img.SetBackground(IsFullScreen() ? S.FullBKColor : S.NormalBKColor);
   NavImg.SetBackground(S.NormalBKColor);
+}
+
+void TMainFrame::SetInfoGridValueWidth(int Width) {
+  if (!Grid || !FOwner->ProgramSettings())
+    return;
+  // The skins' own margins of the value column.
+  int Margin = 0;
+  switch (Settings().SkinNewNo) {
+  case 1: Margin = 4; break;
+  case 2:
+  case 3:
+  case 4:
+  case 6:
+  case 8:
+  case 9: Margin = 3; break;
+  case 7: Margin = 5; break;
+  default: break;
+  }
+  Grid->setColumnWidth(1, Width + Margin);
 }

@@ -1,15 +1,11 @@
 // Frame routines the main window's keys and message hook call, until the browser's file
-// operations, tagging and information panel replace them.
+// operations and tagging replace them.
 
 #include "MainFrame.h"
 
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "platform/Messager.h"
-
-void TMainFrame::SetInfoGridValueWidth(int Width) {
-  NoteStub("TMainFrame::SetInfoGridValueWidth", QString::number(Width));
-}
 
 // Asks without the box for not asking again, which comes with the frame's question dialog.
 bool TMainFrame::ConfirmEscExit() {

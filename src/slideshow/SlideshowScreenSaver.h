@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the screen saver and the display's power saving off while a slideshow plays. The show
-// holds it from its start to its close. The default does nothing; the desktop's inhibitor
-// (org.freedesktop.ScreenSaver) takes its place once the platform layer offers one.
+// holds it from its start to its close. MakeSlideshowScreenSaver gives the desktop's inhibitor
+// (org.freedesktop.ScreenSaver); the base class does nothing (tests replace it).
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "MainWinTestUtils.h"
@@ -16,6 +17,7 @@
 #include "browser/MainFrame.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
+#include "platform/DesktopBackend.h"
 #include "platform/base/VirtualKeys.h"
 
 using namespace twtest;
@@ -270,4 +272,30 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagUnderCursor", "TMainFrame::ToggleTagUnderCursor"}));
   EXPECT_EQ(LastDetail("TMainFrame::ToggleTagUnderCursor"), "0");
   Fr.FFullScreenWindow.reset();
+}
+
+namespace {
+
+class TCountingDesktop : public TDesktopBackend {
+public:
+  explicit TCountingDesktop(int *Count) : FCount(Count) {}
+  bool OpenUrl(const QUrl &) override {
+    ++*FCount;
+    return true;
+  }
+
+private:
+  int *FCount;
+};
+
+} // namespace
+
+TEST(MainWinInput, AKeyThatIsAlsoAMenuShortCutRunsOnce) {
+  auto Win = Started();
+  QApplication::setActiveWindow(Win.get());
+  int Opened = 0;
+  SetDesktopBackend(std::make_unique<TCountingDesktop>(&Opened));
+  Press(Win->MainFrame()->ListView->ActiveView()->viewport(), Qt::Key_F1);
+  SetDesktopBackend(nullptr);
+  EXPECT_EQ(Opened, 1);
 }

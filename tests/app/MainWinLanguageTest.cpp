@@ -22,6 +22,7 @@ const QByteArray German = "# marked texts, so that a translated text is known to
                           "MainWin.d1.Caption = [de] Beenden\n"
                           "MainWin.Language1.Caption = [de] Sprache\n"
                           "MainFrame.RetrieveingInfoMessage.Caption = [de] Informationen werden abgerufen...\n"
+                          "MainWin.CompanyLink.Caption = [de] Bildbetrachter\n"
                           "MainWin.MyStringCollection.S09 = [de] Bitte neu starten.\n"
                           "MainWin.NoSuchItem.Caption = skipped\n";
 
@@ -60,12 +61,13 @@ TEST(MainWinLanguage, StartTranslatesTheWindowByName) {
   EXPECT_EQ(Win->d1->text(), "[de] Beenden\tEsc");
   // The frame's texts come under its own name.
   EXPECT_EQ(Win->MainFrame()->RetrieveingInfoMessage->text(), "[de] Informationen werden abgerufen...");
+  EXPECT_EQ(Win->CompanyLink->text(), "[de] Bildbetrachter");
   EXPECT_EQ(QString(Win->MyStringCollection->S09()), "[de] Bitte neu starten.");
   EXPECT_EQ(Win->Language1->text(), "[de] Sprache (Language)");
   EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
   // German short-cut names, only because the German file was applied.
   EXPECT_TRUE(UseGermanShortCutNames());
-  EXPECT_EQ(Win->MenuItem("OpenFile1")->shortcut().toString(QKeySequence::NativeText), "Strg+O");
+  EXPECT_EQ(Win->MenuItem("Print1")->shortcut().toString(QKeySequence::NativeText), "Strg+P");
   EXPECT_TRUE(Messages.Texts.isEmpty());
   SetGermanShortCutNames(false);
 }

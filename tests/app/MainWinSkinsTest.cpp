@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QTableWidget>
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
@@ -79,6 +80,9 @@ TEST(MainWinSkins, DarkSkinSwitchesTheBrowserColoursBothWays) {
   // The frame follows: its views and the viewer's background.
   EXPECT_EQ(Win->MainFrame()->DirTree->palette().color(QPalette::Base), QColor(53, 53, 53));
   EXPECT_EQ(Win->MainFrame()->Img.Background(), clBlack);
+  QTableWidget *Grid = Win->MainFrame()->Grid;
+  ASSERT_TRUE(Grid);
+  EXPECT_EQ(Grid->columnWidth(1), 185); // no margin in the dark skin
 
   // The same skin again changes nothing, not even colours changed meanwhile.
   S.BrowserBKColor = RGB(9, 9, 9);
@@ -99,6 +103,7 @@ TEST(MainWinSkins, DarkSkinSwitchesTheBrowserColoursBothWays) {
   EXPECT_EQ(S.NormalBKColor, RGB(200, 200, 200));
   EXPECT_TRUE(S.HotTrack);
   EXPECT_TRUE(qApp->styleSheet().contains("Windows XP"));
+  EXPECT_EQ(Grid->columnWidth(1), 188);
 
   // Light to light keeps the colours.
   S.BrowserBKColor = RGB(7, 7, 7);

@@ -23,6 +23,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
+#include "platform/Translation.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
 #include "viewer/ExifTexts.h"
@@ -101,7 +102,27 @@ void FuzzTiffCodecs(const uint8_t *Data, size_t Size) {
 
 } // namespace
 
+namespace {
+
+// Language files: the parser, then the texts applied to a small window named as in the file.
+void FuzzLanguageFile(const uint8_t *Data, size_t Size) {
+  TLanguageFile File;
+  int Line = 0;
+  QString Reason;
+  const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  if (!ParseLanguageText(Bytes, File, Line, Reason) || File.Entries.empty())
+    return;
+  QObject Form;
+  Form.setObjectName(File.Entries.front().Form);
+  QObject Child(&Form);
+  Child.setObjectName(File.Entries.front().Component);
+  ApplyLanguageFile(File, &Form);
+}
+
+} // namespace
+
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
+  FuzzLanguageFile(Data, Size);
   FuzzTiffCodecs(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
