@@ -56,6 +56,7 @@ class TPreviewSwitch;
 class TProgramSettings;
 class TPxBitmap;
 class TShellFolderTree;
+class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
 
@@ -625,6 +626,31 @@ public:
   void Delete1Click();
   void SaveSelectiontoFile1Click();
   void JPEGLosslessCrop1Click();
+
+  // ---- What the main window's skin, key and message routines call
+  // Stores the "Skin Window Borders" choice (borders stay the window manager's).
+  void ToggleSkinnedBorder();
+  // The viewer's background by the layout, the navigator's NormalBKColor.
+  void ApplyViewerBackground();
+  void SetInfoGridValueWidth(int Width);
+  // True to leave the program on Escape.
+  bool ConfirmEscExit();
+  bool ToggleTagUnderCursor(bool ButtonDown);
+  bool WrapToNextRow();
+  bool WrapToPreviousRow();
+  void Delete2Click();
+  void CopytoFolder1Click();
+  void MovetoFolder1Click();
+  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
+  bool FSlideshowTagging = false; // tagging is allowed in the running slideshow
+  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
+  QImage SampleJPEGImage1, SampleJPEGImage2;
+  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
+  void StartSlideshow();
+  void BntSlideShowClick();
+  void BindSlideshowCommands();
+  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
+  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();

@@ -29,7 +29,6 @@ void TFullScreenWindow::BringToFront() {
   NoteStub("TFullScreenWindow::BringToFront");
 }
 
-TW_VIEWER_STUB(Slideshow1Click)
 TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(Magnifier1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
