@@ -578,7 +578,6 @@ public:
   void EXIF_IPTC_PageChange(QObject *Sender);
   void BntNumOfColorsClick();
   void GridClick();
-  void EXIFExPanelChangeRollState(bool Expanded);
   void Info_FileNameClick();
   void Info_FolderNameClick();
   void ScrollBarinFullScreenMenuClick();

@@ -51,36 +51,30 @@ QLabel *ValueLabel(QWidget *Parent, const char *Name, QLabel *Existing = nullptr
   return L;
 }
 
-// The file and folder labels: clickable, blue while the mouse is over them.
-class TLinkHover : public QObject {
+// A click on a panel's label; the file and folder labels also turn blue while the mouse is over
+// them.
+class TLabelClick : public QObject {
 public:
-  TLinkHover(QLabel *Label, std::function<void()> OnClick) : QObject(Label), FLabel(Label), FOnClick(std::move(OnClick)) {
+  TLabelClick(QWidget *Label, std::function<void()> OnClick, bool Hover)
+      : QObject(Label), FLabel(Label), FOnClick(std::move(OnClick)), FHover(Hover) {
     Label->installEventFilter(this);
-    Label->setCursor(Qt::PointingHandCursor);
+    if (Hover)
+      Label->setCursor(Qt::PointingHandCursor);
   }
 
 protected:
   bool eventFilter(QObject *, QEvent *E) override {
-    switch (E->type()) {
-    case QEvent::Enter:
-      FLabel->setStyleSheet(QStringLiteral("color: blue;"));
-      break;
-    case QEvent::Leave:
-      FLabel->setStyleSheet(QStringLiteral("color: black;"));
-      break;
-    case QEvent::MouseButtonRelease:
-      if (FLabel->isEnabled())
-        FOnClick();
-      break;
-    default:
-      break;
-    }
+    if (FHover && (E->type() == QEvent::Enter || E->type() == QEvent::Leave))
+      FLabel->setStyleSheet(E->type() == QEvent::Enter ? QStringLiteral("color: blue;") : QStringLiteral("color: black;"));
+    else if (E->type() == QEvent::MouseButtonRelease && FLabel->isEnabled())
+      FOnClick();
     return false;
   }
 
 private:
-  QLabel *FLabel;
+  QWidget *FLabel;
   std::function<void()> FOnClick;
+  bool FHover;
 };
 
 // The JPEG comment segment's text: UTF-8 when it is valid, else Latin-1.
@@ -134,16 +128,23 @@ void TMainFrame::BuildInfoPanel() {
   Info_Attributes = ValueLabel(Files, "Info_Attributes");
   ValueLabel(Files, "Info_PrintSize", Info_PrintSize);
   Info_PrintSize->setWordWrap(true);
+  Info_PrintSize->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  Info_PrintSize->setMinimumWidth(1);
   Info_FileName->setTextInteractionFlags(Qt::NoTextInteraction);
   Info_FolderName->setTextInteractionFlags(Qt::NoTextInteraction);
-  new TLinkHover(Info_FileName, [this] { Info_FileNameClick(); });
-  new TLinkHover(Info_FolderName, [this] { Info_FolderNameClick(); });
+  new TLabelClick(Info_FileName, [this] { Info_FileNameClick(); }, true);
+  new TLabelClick(Info_FolderName, [this] { Info_FolderNameClick(); }, true);
+  // In full screen a click on the panel gives the keys back to the view.
+  for (QWidget *W : {static_cast<QWidget *>(Info_Type), static_cast<QWidget *>(Info_Size),
+                     static_cast<QWidget *>(Info_DateTime), static_cast<QWidget *>(Info_Attributes),
+                     static_cast<QWidget *>(Files)})
+    new TLabelClick(W, [this] { GridClick(); }, false);
   BntSetDPI = new QPushButton(QStringLiteral("DPI..."), Files);
   BntSetDPI->setObjectName(QStringLiteral("BntSetDPI"));
   connect(BntSetDPI, &QPushButton::clicked, this, [this] { SetDPI1Click(); });
   auto *PrintRow = new QHBoxLayout;
   PrintRow->addWidget(Info_PrintSize, 1);
-  PrintRow->addWidget(BntSetDPI);
+  PrintRow->addWidget(BntSetDPI, 0, Qt::AlignTop);
   Form->addRow(QStringLiteral("File Name:"), Info_FileName);
   Form->addRow(QStringLiteral("Location:"), Info_FolderName);
   Form->addRow(QStringLiteral("Type:"), Info_Type);
@@ -162,12 +163,12 @@ void TMainFrame::BuildInfoPanel() {
   auto *ExifPage = new QWidget;
   ExifPage->setObjectName(QStringLiteral("EXIF"));
   auto *ExifLayout = new QVBoxLayout(ExifPage);
-  ExifLayout->setContentsMargins(2, 4, 2, 2);
+  ExifLayout->setContentsMargins(0, 4, 0, 0);
   auto *ExifBox = new QGroupBox(QStringLiteral("EXIF Metadata"), ExifPage);
   EXIFExPanel = ExifBox;
   ExifBox->setObjectName(QStringLiteral("EXIFExPanel"));
   auto *ExifBoxLayout = new QVBoxLayout(ExifBox);
-  ExifBoxLayout->setContentsMargins(2, 2, 2, 2);
+  ExifBoxLayout->setContentsMargins(0, 2, 0, 0);
   Grid = new QTableWidget(exiftexts::RowCount, 2, ExifBox);
   Grid->setObjectName(QStringLiteral("Grid"));
   Grid->horizontalHeader()->hide();
@@ -178,7 +179,7 @@ void TMainFrame::BuildInfoPanel() {
   QFont GridFont = Grid->font();
   GridFont.setPointSizeF(GridFont.pointSizeF() * 0.9);
   Grid->setFont(GridFont);
-  Grid->setColumnWidth(0, 108);
+  Grid->setColumnWidth(0, 104);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setSelectionMode(QAbstractItemView::NoSelection);
   Grid->setFocusPolicy(Qt::NoFocus);
@@ -186,8 +187,12 @@ void TMainFrame::BuildInfoPanel() {
   Grid->setAlternatingRowColors(true);
   Grid->setFixedHeight(exiftexts::RowCount * 18 + 2 * Grid->frameWidth());
   const QStringList Labels = ExifLabels();
+  QFont LabelFont = GridFont;
+  LabelFont.setPointSizeF(GridFont.pointSizeF() * 0.92);
   for (int Row = 0; Row < exiftexts::RowCount; ++Row) {
     auto *Item = new QTableWidgetItem(Labels[Row]);
+    Item->setFont(LabelFont);
+    Item->setToolTip(Labels[Row]);
     Item->setForeground(QColor(90, 90, 90));
     Grid->setItem(Row, 0, Item);
     Grid->setItem(Row, 1, new QTableWidgetItem);
@@ -433,11 +438,6 @@ void TMainFrame::GridClick() {
     Img.setFocus();
   else if (QWidget *W = window())
     W->setFocus();
-}
-
-void TMainFrame::EXIFExPanelChangeRollState(bool Expanded) {
-  if (Expanded)
-    EXIFExPanel->setFixedHeight(IsFullScreen() ? 320 : 220);
 }
 
 void TMainFrame::BntNumOfColorsClick() {
