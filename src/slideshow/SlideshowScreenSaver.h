@@ -1,14 +1,13 @@
 #pragma once
-// Keeps the screen saver and the display's power saving off while a slideshow plays. The show
-// holds it from its start to its close. The default does nothing; the desktop's inhibitor
-// (org.freedesktop.ScreenSaver) takes its place once the platform layer offers one.
+// Keeps the screen saver off while a slideshow plays: the show holds it from its start to its
+// close. MakeSlideshowScreenSaver gives the desktop's inhibitor; tests put a fake in its place.
 
 #include <memory>
 
 class TSlideshowScreenSaver {
 public:
   virtual ~TSlideshowScreenSaver() = default;
-  // Both may be called repeatedly; a second Inhibit while held does nothing.
+  // Both may be called repeatedly; a second Inhibit while held does nothing. The base does nothing.
   virtual void Inhibit() {}
   virtual void UnInhibit() {}
 };

@@ -17,6 +17,7 @@
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/VirtualKeys.h"
+#include "slideshow/SlideShowWindow.h"
 
 using namespace twtest;
 
@@ -89,7 +90,6 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       {'C', TShiftState(), "TMainFrame::CopytoFolder1Click"},
       {'C', TShiftState(ssCtrl), nullptr},
       {'M', TShiftState(), "TMainFrame::MovetoFolder1Click"},
-      {'S', TShiftState(), "TMainFrame::Slideshow1Click"},
       {'S', TShiftState(ssAlt), nullptr},
       {VK_F12, TShiftState(ssCtrl), "TMainWin::Settings1Click"},
       {'Q', TShiftState(), nullptr},
@@ -104,6 +104,15 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
     Fr.FFullScreenWindow.reset(); // back to the windowed viewer
   }
+  // S starts the slideshow (its window closed at once here).
+  int Shows = 0;
+  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+    ++Shows;
+    Show.CloseShow();
+  };
+  Win->FormKeyDown('S', TShiftState());
+  EXPECT_EQ(Shows, 1);
+  Fr.FFullScreenWindow.reset();
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
   EXPECT_TRUE(Fr.BntTree->isChecked());
