@@ -32,7 +32,10 @@ public:
   explicit TMainFrameSlideshowLink(TMainFrame &Frame) : F(Frame) {}
 
   QString ShownFileName() const override { return F.CurrentFile; }
-  int ShownIndex() const override { return F.CurrentIndex; }
+  int ShownIndex() const override {
+    SyncShownIndex();
+    return F.CurrentIndex;
+  }
   int ImageItemCount() const override {
     int N = 0;
     for (int I = 0; I < ItemCount(); ++I)
@@ -62,10 +65,22 @@ public:
     return false;
   }
   void SelectItem(int Index) override { F.SelectItem(Index, true, true); }
-  bool HasNextImage() const override { return F.HasNextImage(); }
-  bool HasPreviousImage() const override { return F.HasPreviousImage(); }
-  void ShowNextImage(bool Wrap) override { F.ShowNextImage(Wrap); }
-  void ShowPreviousImage(bool Wrap) override { F.ShowPreviousImage(Wrap); }
+  bool HasNextImage() const override {
+    SyncShownIndex();
+    return F.HasNextImage();
+  }
+  bool HasPreviousImage() const override {
+    SyncShownIndex();
+    return F.HasPreviousImage();
+  }
+  void ShowNextImage(bool Wrap) override {
+    SyncShownIndex();
+    F.ShowNextImage(Wrap);
+  }
+  void ShowPreviousImage(bool Wrap) override {
+    SyncShownIndex();
+    F.ShowPreviousImage(Wrap);
+  }
   bool ShowListedFile(const QString &FileName) override { return F.ShowListedFile(FileName); }
   void ToggleTagOfShownImage() override { F.ToggleTagOfShownImage(); }
   bool IsMultiPageTiff() override { return F.IsMultiPageTiff(); }
@@ -85,6 +100,17 @@ public:
   }
 
 private:
+  // The list index of the shown file: a file shown without a list change (the start file, a
+  // click that left no current item) may leave the frame's index behind.
+  void SyncShownIndex() const {
+    if (F.CurrentFile.isEmpty() || ItemPath(F.CurrentIndex) == F.CurrentFile)
+      return;
+    for (int I = 0; I < ItemCount(); ++I)
+      if (!ItemIsFolder(I) && ItemPath(I) == F.CurrentFile) {
+        F.CurrentIndex = I;
+        return;
+      }
+  }
   const TMyMCThumbnail *Record(int Index) const { return F.GetActiveListView()->Model()->Record(Index); }
   TMainFrame &F;
 };

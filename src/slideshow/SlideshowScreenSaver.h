@@ -8,7 +8,7 @@
 class TSlideshowScreenSaver {
 public:
   virtual ~TSlideshowScreenSaver() = default;
-  // Both may be called repeatedly; a second Inhibit while held does nothing.
+  // Both may be called repeatedly; a second Inhibit while held does nothing. The base does nothing.
   virtual void Inhibit() {}
   virtual void UnInhibit() {}
 };

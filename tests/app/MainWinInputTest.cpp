@@ -19,6 +19,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"
 #include "platform/base/VirtualKeys.h"
+#include "slideshow/SlideShowWindow.h"
 
 using namespace twtest;
 
@@ -116,6 +117,15 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
     Fr.FFullScreenWindow.reset(); // back to the windowed viewer
   }
+  // S starts the slideshow (its window closed at once here).
+  int Shows = 0;
+  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+    ++Shows;
+    Show.CloseShow();
+  };
+  Win->FormKeyDown('S', TShiftState());
+  EXPECT_EQ(Shows, 1);
+  Fr.FFullScreenWindow.reset();
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
   EXPECT_TRUE(Fr.BntTree->isChecked());

@@ -66,6 +66,8 @@ TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
     }
     EXPECT_TRUE(W.Closed());
   };
+  // The start file was shown without a list change: the frame's index lags behind.
+  Fr->CurrentIndex = -1;
   Fr->StartSlideshow();
   EXPECT_EQ(Runs, 1);
   EXPECT_EQ(Shown, (QStringList{"a.jpg", "b.jpg", "c.jpg", "c.jpg"}));
