@@ -39,10 +39,10 @@ TGifLayout Edges() {
   G.W = 12, G.H = 8;
   G.Global = Colours(8, 4);
   G.Background = 5;
-  G.Frames = {Frame(0, 0, 12, 8, 0, 2, 8, false, 1), Frame(3, 2, 5, 4, 2, 1, 4, true, 2),
-              Frame(1, 1, 6, 5, 3, -1, 4, true, 3),  Frame(8, 5, 6, 4, 3, 0, 8, false, 4),
+  G.Frames = {Frame(0, 0, 12, 8, 0, 2, 8, false, 1),  Frame(3, 2, 5, 4, 2, 1, 4, true, 2),
+              Frame(1, 1, 6, 5, 3, -1, 4, true, 3),   Frame(8, 5, 6, 4, 3, 0, 8, false, 4),
               Frame(2, 0, 16, 3, 1, -1, 16, true, 5), Frame(0, 0, 4, 4, 3, 3, 8, false, 6),
-              Frame(6, 4, 3, 3, 2, -1, 8, false, 7), Frame(5, 3, 4, 4, 0, 1, 8, false, 8)};
+              Frame(6, 4, 3, 3, 2, -1, 8, false, 7),  Frame(5, 3, 4, 4, 0, 1, 8, false, 8)};
   return G;
 }
 
@@ -142,13 +142,12 @@ TEST(GifComposition, EveryFrameEqualsImageMagickCoalesce) {
   const struct {
     const char *Name;
     TGifLayout Layout;
-  } Cases[] = {{"animation.gif", WithControlBlocks(Animation())},
-               {"edges.gif", Edges()},
-               {"one.gif", [] {
-                  TGifLayout G = Edges();
-                  G.Frames.resize(1);
-                  return G;
-                }()}};
+  } Cases[] = {
+      {"animation.gif", WithControlBlocks(Animation())}, {"edges.gif", Edges()}, {"one.gif", [] {
+                                                                                    TGifLayout G = Edges();
+                                                                                    G.Frames.resize(1);
+                                                                                    return G;
+                                                                                  }()}};
   for (const auto &C : Cases) {
     const QString Path = Save(Dir, C.Name, C.Layout);
     const std::vector<TPicture> Expected = Coalesce(Path);

@@ -193,8 +193,9 @@ void TGIFComposer::Draw(TPxBitmap *Frame, TPxMask *Mask, int Left, int Top) {
       if (Format == pxRGB24) {
         std::memcpy(D + X * 3, S + SX * 3, 3);
       } else {
-        const TPxPixelBGR24 &C =
-            Format == px8Palette && Pal ? Pal[S[SX]] : (S[SX >> 3] & (0x80 >> (SX & 7))) ? White : Black;
+        const TPxPixelBGR24 &C = Format == px8Palette && Pal         ? Pal[S[SX]]
+                                 : (S[SX >> 3] & (0x80 >> (SX & 7))) ? White
+                                                                     : Black;
         D[X * 3] = C.b;
         D[X * 3 + 1] = C.g;
         D[X * 3 + 2] = C.r;
@@ -271,7 +272,8 @@ int ReadGIFComposed(TStream *Stream, TPxBitmap *Bitmap, bool NoMask, std::unique
     Composer.AfterFrame = [&](int Index) {
       GIFReportProgress(Progress, int(std::lround((Index + 1) * 100.0 / (double(Last) + 1))));
     };
-  const int Count = ReadGIFFrames(Stream, 0, Last, false, false, Wanted >= 1 ? Quiet : Progress, Params, Composer);
+  const int Count =
+      ReadGIFFrames(Stream, 0, Last, false, false, Wanted >= 1 ? Quiet : Progress, Params, Composer);
   Composer.Finish(Count);
   if (NoMask)
     Mask.reset();

@@ -1,12 +1,14 @@
 #pragma once
-// GIF unit of the I/O engine: one frame of a GIF into a TPxBitmap, a bitmap as a one-frame GIF,
+// GIF unit of the I/O engine: one frame of a GIF into a TPxBitmap, alone or as the animation
+// shows it (the frames before laid under it by their disposals), a bitmap as a one-frame GIF,
 // a bitmap inserted as a frame of an existing GIF, the frame count, and the header rewrite with
 // a logical screen size and the looping extension. The LZW data goes through the procedures of
 // the parameters (GIF_LZWDECODER, GIF_LZWENCODER), else GIFLZWDecompressor / GIFLZWCompressor.
 //
 // Failure: the progress record's abort flag (not a GIF, damaged LZW data, no coder, a short
-// write, a frame too large). Files are replaced only through a temporary file renamed over them
-// on success, so a failed write leaves the old file whole. Stream exceptions pass through.
+// write, a frame or composition canvas too large). Files are replaced only through a temporary
+// file renamed over them on success, so a failed write leaves the old file whole. Stream
+// exceptions pass through.
 // One thread per call; the abort flag may be raised from another thread.
 
 #include <cstdint>
