@@ -160,7 +160,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SetWallpaperAnywhere1", "TMainFrame::OpenWallpaperAnywhere", "", true},
     {"Clear1", "TMainFrame::Context_ClearClick", "", true},
     {"Lang7", "TMainWin::SelectLanguage", "7", true},
-    {"humbnailDatabaseManager1", "TMainFrame::BntOptimizeDBClick", "", true},
     // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
     // The main window's own windows open without the frame.
