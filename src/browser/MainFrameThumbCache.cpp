@@ -437,6 +437,7 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
     if (ThumbPBar) {
       ThumbPBar->setMaximum(std::max(U.GaugeMax, 1));
       ThumbPBar->setValue(U.GaugeValue);
+      ThumbPBar->setVisible(U.GaugeMax > 0); // shown while thumbnails are made
     }
     return;
   case TThumbUpdate::ukRepaint:

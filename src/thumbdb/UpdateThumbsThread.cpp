@@ -301,15 +301,15 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
     if (!I.ThumbReady)
       ++Missing;
   }
-  auto Gauge = [this](int Value) {
+  auto Gauge = [this](int Value, int Max) {
     TThumbUpdate U;
     U.Kind = TThumbUpdate::ukGauge;
-    U.GaugeMax = Total;
+    U.GaugeMax = Max;
     U.GaugeValue = Value;
     Send(std::move(U));
   };
   if (Missing > 0)
-    Gauge(Total + Done - Missing);
+    Gauge(Total + Done - Missing, Total);
 
   int Workers = FSetup.Workers > 0 ? FSetup.Workers : std::clamp(QThread::idealThreadCount(), 1, 8);
   const int Window = Workers * 2;
@@ -399,7 +399,7 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
   if (Missing > 0 && Done == Missing && !Stopped())
     std::this_thread::sleep_for(50ms); // the full gauge stays in view a moment
   if (Missing > 0)
-    Gauge(0);
+    Gauge(0, 0); // the end: the gauge empties
 }
 
 void TUpdateThumbsThread::RenumberCacheRows() {

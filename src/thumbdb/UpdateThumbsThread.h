@@ -41,7 +41,7 @@ struct TThumbUpdate {
     ukLoaded,     // a cached picture (Picture null: the blob could not be read)
     ukMade,       // a made picture; ThumbReady unless Placeholder
     ukTag,        // only IsTagged
-    ukGauge,      // GaugeMax / GaugeValue
+    ukGauge,      // GaugeMax / GaugeValue; GaugeMax 0 at the end of the making
     ukRepaint,    // repaint the visible list
     ukReconciled, // the reconcile is over: recount tags, thumbnail work no longer busy
     ukFinished    // the last update of a run

@@ -123,6 +123,7 @@ TEST(UpdateThread, MakingFollowsTheViewAndWraps) {
     const TThumbUpdate &LastMade = Sink.Updates[Sink.Updates.size() - 3];
     EXPECT_EQ(LastMade.GaugeValue, 1000);
     EXPECT_EQ(Sink.Updates[Sink.Updates.size() - 2].GaugeValue, 0);
+    EXPECT_EQ(Sink.Updates[Sink.Updates.size() - 2].GaugeMax, 0);
     EXPECT_EQ(Sink.Updates.back().Kind, TThumbUpdate::ukFinished);
   }
   // Scrolling while the thread works: the making moves to the new top item after what was
