@@ -39,6 +39,8 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "thumbdb/ThumbCache.h"
+#include "thumbdb/UpdateThumbsThread.h"
 
 namespace {
 
@@ -72,14 +74,14 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     // The thumbnail database path file: "*" in front switches the database off.
     QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
     if (DBPath.open(QIODevice::ReadOnly)) {
-      FDBPathLines =
+      DBPathLines =
           QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-      if (!FDBPathLines.isEmpty() && FDBPathLines.first().startsWith(u'*')) {
-        FDBPathLines.first().remove(0, 1);
+      if (!DBPathLines.isEmpty() && DBPathLines.first().startsWith(u'*')) {
+        DBPathLines.first().remove(0, 1);
         ThumbDBEnabled = false;
       }
-      if (FDBPathLines.isEmpty() || !FolderExistsQuiet(FDBPathLines.first()))
-        FDBPathLines.clear();
+      if (DBPathLines.isEmpty() || !FolderExistsQuiet(DBPathLines.first()))
+        DBPathLines.clear();
     }
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
@@ -88,7 +90,12 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
 }
 
 TMainFrame::~TMainFrame() {
+  try {
+    WaitForThumbThread();
+  } catch (...) {
+  }
   ShutDownViewer();
+  ThumbCache.reset();
 }
 
 TProgramSettings &TMainFrame::Settings() const {
@@ -156,14 +163,7 @@ void TMainFrame::BuildStringCollections() {
 }
 
 QString TMainFrame::GetThumbDBFileName() const {
-  if (!FDBPathLines.isEmpty()) {
-    QString Folder = FDBPathLines.first();
-    if (Folder.startsWith(u'*'))
-      Folder.remove(0, 1);
-    if (!Folder.isEmpty() && FolderExistsQuiet(Folder))
-      return AddTrailingBackslash(Folder) + QStringLiteral("RERovida.db");
-  }
-  return FOwner->ConfigFolder() + QStringLiteral("RERovida.db");
+  return TThumbCache::GetThumbDBFileName(FOwner->ConfigFolder(), DBPathLines);
 }
 
 int TMainFrame::ShowModalForm(QWidget *Form) {
@@ -203,11 +203,8 @@ void TMainFrame::Initialize() {
     CheckViewButtons();
     FHideFileNames = !S.ShowFileName;
     BuildExtensionFilter();
-    // The cache does not exist yet: the size index comes from the setting.
-    ThumbnailSizeIndex = S.ThumbnailSize >= 0 && S.ThumbnailSize <= 4 ? S.ThumbnailSize : 2;
-    const QSize Size = ThumbnailSizeOfIndex(ThumbnailSizeIndex);
-    ThumbnailWidth = Size.width();
-    ThumbnailHeight = Size.height();
+    // With the cache on, the database's size index governs; else the setting's.
+    InitThumbDatabase();
     FCurrentFolder.clear();
     FCurrentFolderID = TFolderID();
     FVirtualFolder = false;
@@ -391,6 +388,13 @@ void TMainFrame::SaveFrameSettings() {
 void TMainFrame::ReleaseResources() {
   try {
     WaitForThumbThread();
+  } catch (...) {
+  }
+  try {
+    if (ThumbCache) {
+      ThumbCache->FlushIfDirty();
+      ThumbCache->CloseAll();
+    }
   } catch (...) {
   }
   try {

@@ -8,11 +8,13 @@
 // built later are stubs that note their call (StubLog.h) and keep the least state they imply;
 // they are grouped by the area that replaces them (MainFrame*Stubs.cpp).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -45,6 +47,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QProgressDialog;
 class QSplitter;
 class QToolButton;
 class QTreeWidgetItem;
@@ -59,6 +62,10 @@ class TShellFolderTree;
 class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
+class TThumbCache;
+class TUpdateThumbsThread;
+struct TThumbUpdate;
+class TThumbUpdateQueue;
 
 // The full-screen window, as far as the hand-over uses it.
 class TFullScreenWindow : public QObject {
@@ -103,7 +110,7 @@ public:
   bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
   int InfoFileType = 0;
-  QStringList FDBPathLines; // the lines of "DBPath.db", read at creation
+  QStringList DBPathLines; // the lines of "DBPath.db", read at creation
   bool ThumbDBEnabled = true;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
   QPointer<QWidget> FPropertiesWindow;
@@ -305,6 +312,62 @@ public:
   void BrowserContentListClick();
   void BntOptimizeDBClick();
 
+  // ---- Thumbnail cache (MainFrameThumbCache.cpp; the work is in src/thumbdb/)
+  std::unique_ptr<TThumbCache> ThumbCache; // DataBase, FolderListDB, CacheDB, SettingsDB
+  TUpdateThumbsThread *ThumbThread = nullptr; // owned while it runs
+  std::atomic<bool> ThumbThreadStop{false};
+  std::atomic<int> FTopItemIndex{-1}; // the top visible row, for the thread
+  QHash<QString, int> FItemIndex;      // exact name -> row, while thumbnail work runs
+  bool FOrderChanged = false;
+  bool RescanInProgress = false;
+  uint64_t FFillGeneration = 0; // results of another fill are dropped
+  QProgressDialog *ProgressDialog = nullptr;
+  // The database step of Initialize: open, create or rebuild the database, set the size.
+  void InitThumbDatabase();
+  bool CreateThumbDB(const QString &FileName, int SizeIndex);
+  bool OpenFolderTable();
+  bool CloseFolderTable();
+  static QString CacheTableName(int Slot);
+  int AssignFolderSlot(const QString &FolderPath);
+  bool OpenCacheTable(int Slot);
+  bool OpenFolderCache(const QString &FolderPath);
+  void EmptyFolderCache(const QString &FolderPath);
+  void EmptyCacheTable(int Slot);
+  bool EmptyCacheTables(const std::vector<int> &Slots);
+  int64_t GetThumbDBFileSize() const;
+  int CountCachedFolders();
+  void TrimFolderSlots(int KeepCount);
+  std::pair<int, int> ReadDBSettings();
+  void StoreDBThumbnailSize(int SizeIndex);
+  // The exact names tagged in Folder's cache table.
+  QSet<QString> GetTaggedNames(const QString &Folder);
+  void LoadCachedThumbnails();
+  void StartThumbThread(bool SkipReconcile = false);
+  void ThumbThreadTerminated();
+  // Stops the thread and waits for its end, its last changes applied.
+  void WaitForThumbThread();
+  // Applies the thread's changes waiting in the queue (GUI thread).
+  void DrainThumbUpdates();
+  void ChangeThumbnailSize(int SizeIndex);
+  void ApplyThumbnailSize(int Width, int Height);
+  void InitProgressDialog(const QString &Caption, const QString &Label);
+  // Deletes the database file; replaceable so that tests can make it fail.
+  std::function<bool(const QString &FileName)> DeleteDBFile;
+
+  // ---- Busy state and background pause (MainFrameBusy.cpp)
+  std::atomic<bool> FBusy{false}, FImageBusy{false}, FSlideshowRunning{false}, FSlideshowTagging{false};
+  bool FControlsEnabled = true;
+  bool FNoPreload = false;
+  void SetControlsEnabled(bool Enabled);
+  void SetBusy(bool Busy);
+  void SuspendPreload(bool Suspend);
+  // The pause sequence (StopMonitor: the operation writes into the open folder) and the
+  // resume sequence (RestartMonitor where it was stopped; ResumeDelay for the delayed updates).
+  void PauseBackgroundWork(bool StopMonitor);
+  void ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay);
+  void PauseForTreeDrop();
+  void ResumeAfterTreeDrop();
+
   // ---- Other routines
   // 0 pan, 1 rectangle, 2 circle, 3 freehand selection.
   void SetPanSelectMode(int Mode);
@@ -346,10 +409,6 @@ public:
   void EXProgramMenuClick3(QObject *Item);
   void FavoriteMenuItemClick(QObject *Item);
   void GoToFavorite(int Index);
-  void WaitForThumbThread();
-  void StartThumbThread();
-  void LoadCachedThumbnails();
-  void OpenFolderCache();
   void StopFolderMonitor();
   void StartFolderMonitor(const QString &Folder);
   void RestartFolderMonitor();
@@ -694,4 +753,7 @@ private:
 
   TMainWin *FOwner;
   std::map<int, std::unique_ptr<TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
+  std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
+  void ApplyThumbUpdate(TThumbUpdate &U);
+  void TrackTopItemIndex();
 };

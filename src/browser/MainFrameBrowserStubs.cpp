@@ -1,4 +1,4 @@
-// Browser routines of areas built later (thumbnail cache, folder monitor, history, tags, file
+// Browser routines of areas built later (folder monitor, history, tags, file
 // operations, list keys and full screen), as the frame and the main window call them.
 
 #include "MainFrame.h"
@@ -38,19 +38,8 @@ TW_BROWSER_STUB(RemoveMetadataDialog)
 TW_BROWSER_STUB(BntCompareImageClick)
 TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
-TW_BROWSER_STUB(BntOptimizeDBClick)
-TW_BROWSER_STUB(WaitForThumbThread)
-TW_BROWSER_STUB(LoadCachedThumbnails)
-TW_BROWSER_STUB(OpenFolderCache)
 TW_BROWSER_STUB(StopFolderMonitor)
 TW_BROWSER_STUB(RestartFolderMonitor)
-
-// The thread finds nothing to do until the cache exists: the folder counts as done.
-void TMainFrame::StartThumbThread() {
-  NoteStub("TMainFrame::StartThumbThread");
-  FThumbThreadBusy = false;
-  ThumbThreadDone = true;
-}
 
 void TMainFrame::StartFolderMonitor(const QString &Folder) {
   NoteStub("TMainFrame::StartFolderMonitor", Folder);

@@ -92,7 +92,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       SelectSortComboItem(S.LastSortOrder);
       ScanFolder(FCurrentFolder);
       FFillFinished = false;
-      OpenFolderCache();
+      OpenFolderCache(FCurrentFolder);
       ShowRetrievingMessage(false);
       try {
         LoadCachedThumbnails();

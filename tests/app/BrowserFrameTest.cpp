@@ -167,6 +167,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   TProgramSettings &S = *Win->ProgramSettings();
+  Settle(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
 
   Fr->SortByList->setCurrentIndex(6); // "(Size)"
   Fr->SortByListClick();
@@ -352,6 +353,7 @@ TEST(BrowserFrame, NewFolder) {
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
+  Settle(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
   QString Answer;
   SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
     EXPECT_EQ(Caption, "Create Folder");
@@ -435,6 +437,7 @@ TEST(BrowserFrame, TreeRootIsRemembered) {
 
 TEST(BrowserFrame, SettingsKeptAtExit) {
   auto Win = Browser([](TProgramSettings &S) {
+    WriteFile(ConfigFolder() + "DBPath.db", "*"); // the cache off: the setting gives the size
     S.MagnifierZoom = 17;
     S.MagnifierSize = 123;
     S.ThumbnailSize = 0;

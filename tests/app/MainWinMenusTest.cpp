@@ -156,7 +156,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SetWallpaper1", "TMainFrame::SetWallpaper1Click", "", true},
     {"SetWallpaperAnywhere1", "TMainFrame::OpenWallpaperAnywhere", "", true},
     {"Clear1", "TMainFrame::Context_ClearClick", "", true},
-    {"humbnailDatabaseManager1", "TMainFrame::BntOptimizeDBClick", "", true},
     // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
     // The main window's own windows open without the frame.

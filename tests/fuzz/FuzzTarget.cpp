@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,12 @@
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
 #include "viewer/ExifTexts.h"
+#include "thumbdb/ThumbCache.h"
+#include "thumbdb/ThumbMaker.h"
+#include "thumbdb/engine/MemoryMedium.h"
+#include "thumbdb/engine/MiniDB.h"
+
+#include <QBuffer>
 
 namespace {
 
@@ -119,11 +126,48 @@ void FuzzLanguageFile(const uint8_t *Data, size_t Size) {
   ApplyLanguageFile(File, &Form);
 }
 
+// A thumbnail database in memory: the cache's open, its settings row, a folder's slot and the
+// rows and pictures of the first cache tables.
+void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
+  if (Size < 6 || std::memcmp(Data, "MiniDB", 6) != 0)
+    return;
+  QByteArray Bytes(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  QBuffer Device(&Bytes);
+  Device.open(QIODevice::ReadWrite);
+  const QString Name = RegisterMemoryMedium(&Device);
+  {
+    TThumbCache Cache(mtMemory);
+    Cache.Bind(Name);
+    Cache.ReadDBSettings();
+    Cache.CountCachedFolders();
+    Cache.AssignFolderSlot(QStringLiteral("/fuzz/folder/"));
+    for (int Slot : {0, 1, 2}) {
+      if (!Cache.OpenCacheTable(Slot))
+        continue;
+      try {
+        TMiniTable *T = Cache.CacheDB;
+        T->SetIndexName(QStringLiteral("IDX_ItemNO"));
+        int Rows = 0;
+        for (T->First(); !T->Eof() && Rows < 64; T->Next(), ++Rows) {
+          TCacheRow Row;
+          TThumbCache::ReadCacheRow(T, Row);
+          TPxBitmap Picture;
+          TThumbMaker::LoadJpegBlob(TThumbCache::ReadCacheBlob(T), Picture);
+        }
+      } catch (...) {
+      }
+    }
+    Cache.CloseAll();
+  }
+  UnregisterMemoryMedium(Name);
+}
+
 } // namespace
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
   FuzzTiffCodecs(Data, Size);
+  FuzzThumbDatabase(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
   TImgIO Loaded;

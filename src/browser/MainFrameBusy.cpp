@@ -1,0 +1,99 @@
+// Busy state and the pause of background work around long operations: the three switches and
+// the fixed pause and resume sequences.
+
+#include "MainFrame.h"
+
+#include <QThread>
+
+#include "app/MainWin.h"
+#include "imagecore/ImgIO.h"
+#include "platform/base/Timer.h"
+
+void TMainFrame::SetControlsEnabled(bool Enabled) {
+  try {
+    FControlsEnabled = Enabled;
+    ControlsEnabled = Enabled;
+    for (QWidget *W : {ShellPanel, ImageControlPanel, LeftPanel, FOwner->MenuPanel})
+      if (W)
+        W->setEnabled(Enabled);
+    if (Enabled && !IsWindowedViewer() && ListView->isVisible())
+      ListView->setFocus();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::SetBusy(bool Busy) {
+  FBusy = Busy;
+}
+
+void TMainFrame::SuspendPreload(bool Suspend) {
+  FNoPreload = Suspend;
+  PreloadSuspended = Suspend;
+  if (!Suspend)
+    return;
+  try {
+    if (ImgCacheNext)
+      ImgCacheNext->WaitThreads(false); // the running read ends; it is not aborted
+  } catch (...) {
+  }
+}
+
+void TMainFrame::PauseBackgroundWork(bool StopMonitor) {
+  if (StopMonitor)
+    StopFolderMonitor();
+  SuspendPreload(true);
+  PauseDelayedImageUpdates(true, 0);
+  SetBusy(true);
+  SetControlsEnabled(false);
+}
+
+void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
+  SetControlsEnabled(true);
+  SetBusy(false);
+  SuspendPreload(false);
+  if (RestartMonitor)
+    RestartFolderMonitor();
+  PauseDelayedImageUpdates(false, ResumeDelay);
+  if (FThumbThreadBusy) {
+    FRescanPending = true;
+    return;
+  }
+  WaitForThumbThread();
+  RefreshCurrentFolder();
+}
+
+void TMainFrame::PauseForTreeDrop() {
+  try {
+    PauseBackgroundWork(true);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::ResumeAfterTreeDrop() {
+  try {
+    const int Interval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
+    if (DrawImageTimer)
+      DrawImageTimer->SetEnabled(false);
+    SetControlsEnabled(true);
+    SetBusy(false);
+    SuspendPreload(false);
+    QThread::msleep(150); // the tree's nodes settle after the drop
+    RestartFolderMonitor();
+    PauseDelayedImageUpdates(false, 0);
+    if (FThumbThreadBusy) {
+      FRescanPending = true;
+    } else {
+      WaitForThumbThread();
+      const int Before = ListView->Count();
+      RefreshCurrentFolder();
+      if (ListView->Count() != Before) {
+        SelectFocusedIfNone();
+        ScrollFocusedIntoView();
+      }
+    }
+    FListMouseDown = false;
+    if (DrawImageTimer && Interval > 0 && DrawImageTimer->Interval() == 0)
+      DrawImageTimer->SetInterval(Interval);
+  } catch (...) {
+  }
+}

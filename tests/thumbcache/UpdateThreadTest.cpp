@@ -1,0 +1,295 @@
+// The update thread with a fake view: the order of the making (following the view, wrapping,
+// with one and with several workers), stopping, pausing, failed files, the reconcile and the
+// renumbering of rows.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include <QDir>
+#include <QThread>
+
+#include "TestUtils.h"
+#include "ThumbCacheTestUtils.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/base/OstrelUtils.h"
+#include "thumbdb/ThumbMaker.h"
+#include "thumbdb/UpdateThumbsThread.h"
+
+using namespace twtest;
+using namespace thumbtest;
+
+namespace {
+
+// A small PNG's bytes, made once.
+const QByteArray &SmallPng() {
+  static const QByteArray Bytes = [] {
+    TempDir D;
+    TPxBitmap B;
+    B.Allocate(16, 12, pxRGB24);
+    B.Fill(0x4080C0);
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    IO.SaveToFile(D.file("a.png"));
+    IO.SetAttachedPxBitmap(nullptr);
+    return ReadFile(D.file("a.png"));
+  }();
+  return Bytes;
+}
+
+// Count files "NNNN.png" in Folder, and their items.
+std::vector<TThumbItem> MakeFolder(const TempDir &D, int Count) {
+  std::vector<TThumbItem> Items;
+  for (int I = 0; I < Count; ++I) {
+    const QString Name = QStringLiteral("%1.png").arg(I, 4, 10, QLatin1Char('0'));
+    WriteFile(D.file(Name), SmallPng());
+    const TFileSizeAndTime ST = GetFileSizeAndTime(D.file(Name));
+    TThumbItem T;
+    T.FolderPath = D.path() + "/";
+    T.FileName = Name;
+    T.FileSize = ST.Size;
+    T.FileTime = ST.DosTime;
+    Items.push_back(T);
+  }
+  return Items;
+}
+
+// What the fake owner received.
+struct TSink {
+  std::mutex Lock;
+  std::vector<TThumbUpdate> Updates;
+  std::atomic<int> Made{0};
+  void Take(TThumbUpdate &&U) {
+    if (U.Kind == TThumbUpdate::ukMade)
+      ++Made;
+    std::lock_guard<std::mutex> G(Lock);
+    Updates.push_back(std::move(U));
+  }
+  std::vector<int> MadeRows() {
+    std::lock_guard<std::mutex> G(Lock);
+    std::vector<int> Rows;
+    for (const TThumbUpdate &U : Updates)
+      if (U.Kind == TThumbUpdate::ukMade)
+        Rows.push_back(U.Row);
+    return Rows;
+  }
+};
+
+TThumbThreadSetup FakeView(std::vector<TThumbItem> Items, TSink &Sink, int Workers) {
+  TThumbThreadSetup S;
+  S.Items = std::move(Items);
+  S.Workers = Workers;
+  S.SkipReconcile = true;
+  S.ExtensionFilter = {".PNG"};
+  S.WaitUnlocked = [](const QString &) {};
+  S.Deliver = [&Sink](TThumbUpdate &&U) { Sink.Take(std::move(U)); };
+  return S;
+}
+
+std::vector<int> Range(int From, int To) {
+  std::vector<int> R;
+  for (int I = From; I < To; ++I)
+    R.push_back(I);
+  return R;
+}
+
+} // namespace
+
+TEST(UpdateThread, MakingFollowsTheViewAndWraps) {
+  TempDir D;
+  const std::vector<TThumbItem> Items = MakeFolder(D, 1000);
+  std::vector<int> Expected = Range(600, 1000);
+  for (int I : Range(0, 600))
+    Expected.push_back(I);
+  for (int Workers : {1, 4}) {
+    // Scrolled to item 600 before the start.
+    TSink Sink;
+    std::atomic<bool> Stop{false};
+    TThumbThreadSetup S = FakeView(Items, Sink, Workers);
+    S.TopItemIndex = [] { return 600; };
+    TUpdateThumbsThread T(std::move(S), Stop);
+    T.Start();
+    T.WaitFor();
+    EXPECT_EQ(Sink.MadeRows(), Expected) << Workers << " workers";
+    EXPECT_EQ(T.Done, 1000);
+    // The gauge went from 0 to the full count and back to 0.
+    std::lock_guard<std::mutex> G(Sink.Lock);
+    ASSERT_GE(Sink.Updates.size(), 3u);
+    EXPECT_EQ(Sink.Updates.front().Kind, TThumbUpdate::ukGauge);
+    EXPECT_EQ(Sink.Updates.front().GaugeValue, 0);
+    EXPECT_EQ(Sink.Updates.front().GaugeMax, 1000);
+    const TThumbUpdate &LastMade = Sink.Updates[Sink.Updates.size() - 3];
+    EXPECT_EQ(LastMade.GaugeValue, 1000);
+    EXPECT_EQ(Sink.Updates[Sink.Updates.size() - 2].GaugeValue, 0);
+    EXPECT_EQ(Sink.Updates[Sink.Updates.size() - 2].GaugeMax, 0);
+    EXPECT_EQ(Sink.Updates.back().Kind, TThumbUpdate::ukFinished);
+  }
+  // Scrolling while the thread works: the making moves to the new top item after what was
+  // already sent out, and comes back for the skipped items at the end.
+  for (int Workers : {1, 4}) {
+    TSink Sink;
+    std::atomic<bool> Stop{false};
+    TThumbThreadSetup S = FakeView(std::vector<TThumbItem>(Items.begin(), Items.begin() + 300), Sink, Workers);
+    S.TopItemIndex = [&Sink] { return Sink.Made >= 10 ? 200 : 0; };
+    TUpdateThumbsThread T(std::move(S), Stop);
+    T.Start();
+    T.WaitFor();
+    const std::vector<int> Rows = Sink.MadeRows();
+    ASSERT_EQ(Rows.size(), 300u);
+    const auto At200 = std::find(Rows.begin(), Rows.end(), 200) - Rows.begin();
+    const int Before = int(At200);
+    EXPECT_GE(Before, 10);
+    EXPECT_LE(Before, 10 + 2 * Workers + 1);
+    EXPECT_EQ(std::vector<int>(Rows.begin(), Rows.begin() + Before), Range(0, Before));
+    EXPECT_EQ(std::vector<int>(Rows.begin() + Before, Rows.begin() + Before + 100), Range(200, 300));
+    EXPECT_EQ(std::vector<int>(Rows.begin() + Before + 100, Rows.end()), Range(Before, 200));
+  }
+}
+
+TEST(UpdateThread, RowsAreStoredInOrderAndAStopFlushesThem) {
+  TempDir D, DbDir;
+  std::vector<TThumbItem> Items = MakeFolder(D, 40);
+  WriteFile(D.file("0003.png"), "not a picture");
+  Items[3].FileSize = 13;
+  Items[5].ThumbReady = true; // came from the cache
+  const QString File = DbDir.file("RERovida.db");
+  {
+    TThumbCache C;
+    ASSERT_TRUE(C.CreateThumbDB(File, 2));
+    ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+    TSink Sink;
+    std::atomic<bool> Stop{false};
+    TThumbThreadSetup S = FakeView(Items, Sink, 3);
+    S.Cache = &C;
+    S.CacheOn = true;
+    S.Deliver = [&](TThumbUpdate &&U) {
+      Sink.Take(std::move(U));
+      if (Sink.Made == 10)
+        Stop = true;
+    };
+    TUpdateThumbsThread T(std::move(S), Stop);
+    T.Start();
+    T.WaitFor();
+    EXPECT_EQ(T.Done, 10);
+    EXPECT_EQ(Sink.MadeRows(), (std::vector<int>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10}));
+    std::lock_guard<std::mutex> G(Sink.Lock);
+    for (const TThumbUpdate &U : Sink.Updates)
+      if (U.Kind == TThumbUpdate::ukMade && U.Row == 3) {
+        EXPECT_EQ(U.ImageType, 0); // the failed picture, no row
+        ASSERT_TRUE(U.Picture);
+        EXPECT_EQ(U.Picture->GetWidth(), 50);
+      } else if (U.Kind == TThumbUpdate::ukMade) {
+        EXPECT_EQ(U.ImageType, 8);
+        EXPECT_EQ(U.Width, 16);
+      }
+    C.CloseAll();
+  }
+  // Another process's view of the file: the nine rows, in order, with their pictures.
+  TThumbCache Reader;
+  Reader.Bind(File);
+  ASSERT_TRUE(Reader.OpenCacheTable(1));
+  TMiniTable *T = Reader.CacheDB;
+  T->SetIndexName("IDX_ItemNO");
+  std::vector<int> Numbers;
+  for (T->First(); !T->Eof(); T->Next()) {
+    TCacheRow Row;
+    TThumbCache::ReadCacheRow(T, Row);
+    Numbers.push_back(Row.ItemNO);
+    EXPECT_EQ(Row.FileName, Items[size_t(Row.ItemNO)].FileName);
+    EXPECT_EQ(Row.FileSize, Items[size_t(Row.ItemNO)].FileSize);
+    TPxBitmap B;
+    EXPECT_TRUE(TThumbMaker::LoadJpegBlob(TThumbCache::ReadCacheBlob(T), B));
+    EXPECT_EQ(B.GetWidth(), 16);
+  }
+  EXPECT_EQ(Numbers, (std::vector<int>{0, 1, 2, 4, 6, 7, 8, 9, 10}));
+}
+
+TEST(UpdateThread, BusyInterfacePausesTheMaking) {
+  TempDir D;
+  TSink Sink;
+  std::atomic<bool> Stop{false}, Busy{true};
+  std::atomic<int> Asked{0};
+  TThumbThreadSetup S = FakeView(MakeFolder(D, 5), Sink, 2);
+  S.Busy = [&] {
+    ++Asked;
+    return Busy.load();
+  };
+  TUpdateThumbsThread T(std::move(S), Stop);
+  T.Start();
+  while (Asked < 20)
+    QThread::yieldCurrentThread();
+  EXPECT_EQ(Sink.Made, 0);
+  Busy = false;
+  T.WaitFor();
+  EXPECT_EQ(Sink.Made, 5);
+}
+
+TEST(UpdateThread, ReconcileLoadsDropsAndRenumbersRows) {
+  TempDir D, DbDir;
+  std::vector<TThumbItem> Items = MakeFolder(D, 3); // 0000, 0001, 0002
+  TThumbCache C;
+  ASSERT_TRUE(C.CreateThumbDB(DbDir.file("RERovida.db"), 2));
+  ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+  TThumbMaker M;
+  M.MakeThumbnail(D.file("0000.png"));
+  const QByteArray Jpeg = M.SaveJpeg();
+  // Rows written in the old order 0002, 0001, 0000; 0001 changed since, "gone.png" deleted,
+  // "movie.avi" of a type not shown now.
+  auto Add = [&](const TThumbItem &I, int No, int32_t Size) {
+    TCacheRow R;
+    R.ItemNO = No;
+    R.FileName = I.FileName;
+    R.FileTime = I.FileTime;
+    R.FileSize = Size;
+    R.ImageType = 8;
+    R.Width = 16;
+    R.IsTag = No == 0;
+    C.AppendCacheRow(R, Jpeg);
+  };
+  Add(Items[2], 0, int32_t(Items[2].FileSize));
+  Add(Items[1], 1, 1);
+  Add(Items[0], 2, int32_t(Items[0].FileSize));
+  TThumbItem Gone = Items[0], Movie = Items[0];
+  Gone.FileName = "gone.png";
+  Movie.FileName = "movie.avi";
+  Add(Gone, 3, 5);
+  Add(Movie, 4, 5);
+  C.CacheDB->SetIndexName("IDX_ItemNO");
+  C.CacheDB->First();
+
+  TSink Sink;
+  std::atomic<bool> Stop{false};
+  TThumbThreadSetup S = FakeView(Items, Sink, 1);
+  S.Cache = &C;
+  S.CacheOn = true;
+  S.SkipReconcile = false;
+  S.BrowserContent = 0;
+  TUpdateThumbsThread T(std::move(S), Stop);
+  T.Start();
+  T.WaitFor();
+  EXPECT_EQ(Sink.MadeRows(), std::vector<int>{1}); // only the changed file is made again
+  {
+    std::lock_guard<std::mutex> G(Sink.Lock);
+    int Loaded = 0;
+    for (const TThumbUpdate &U : Sink.Updates)
+      if (U.Kind == TThumbUpdate::ukLoaded) {
+        ++Loaded;
+        ASSERT_TRUE(U.Picture);
+        EXPECT_EQ(U.Picture->GetWidth(), 16);
+        EXPECT_EQ(U.IsTagged, U.Row == 2);
+      }
+    EXPECT_EQ(Loaded, 2);
+  }
+  // Rows now: 0000 -> 0, 0001 (made again) -> 1, 0002 -> 2; "movie.avi" kept, "gone.png" dropped.
+  ASSERT_TRUE(C.OpenCacheTable(C.CacheDB->Tag()));
+  std::map<QString, int> Rows;
+  for (C.CacheDB->First(); !C.CacheDB->Eof(); C.CacheDB->Next()) {
+    TCacheRow R;
+    TThumbCache::ReadCacheRow(C.CacheDB, R);
+    EXPECT_EQ(Rows.count(R.FileName), 0u) << R.FileName.toStdString();
+    Rows[R.FileName] = R.ItemNO;
+  }
+  EXPECT_EQ(Rows, (std::map<QString, int>{{"0000.png", 0}, {"0001.png", 1}, {"0002.png", 2}, {"movie.avi", 4}}));
+}
