@@ -42,11 +42,3 @@ void TMainWin::SkinMenuClick(QObject *) {
 void TMainWin::SkinWinBorderClick(QObject *) {
   NoteStub("TMainWin::SkinWinBorderClick");
 }
-
-void TMainWin::About1Click(QObject *) {
-  NoteStub("TMainWin::About1Click");
-}
-
-void TMainWin::Donate1Click(QObject *) {
-  NoteStub("TMainWin::Donate1Click");
-}

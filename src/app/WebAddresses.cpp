@@ -1,5 +1,8 @@
 #include "WebAddresses.h"
 
+#include <QFileInfo>
+
+#include "platform/DesktopBackend.h"
 #include "platform/base/AppPaths.h"
 
 namespace {
@@ -18,6 +21,15 @@ QUrl TutorialUrl() {
 
 QUrl HelpPageUrl() {
   return BundledHelp();
+}
+
+QUrl DonationUrl() {
+  return BundledHelp();
+}
+
+void OpenWebPage(const QUrl &Url) {
+  if (!Url.isLocalFile() || QFileInfo::exists(Url.toLocalFile()))
+    DesktopBackend().OpenUrl(Url);
 }
 
 QString CompanyLinkText() {

@@ -168,8 +168,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Settings1", "TMainWin::Settings1Click", "", false},
     {"SkinMenu3", "TMainWin::SkinMenuClick", "", false},
     {"SkinWinBorder", "TMainWin::SkinWinBorderClick", "", false},
-    {"Donate1", "TMainWin::Donate1Click", "", false},
-    {"About1", "TMainWin::About1Click", "", false},
   };
   // clang-format on
   auto Win = CreateMainWin({}, [](TProgramSettings &S) {
@@ -567,10 +565,12 @@ TEST(MainWinMenus, HelpAndWebItemsOpenTheBundledHelp) {
     EXPECT_TRUE(U.toLocalFile().endsWith("/help/index.html"));
     EXPECT_TRUE(QFileInfo::exists(U.toLocalFile()));
   }
-  // The status bar's link opens the About window, as About does.
-  ClearStubCalls();
+  // About and the donation window open without the frame; the status bar's link opens About too.
+  TModalForms Forms;
+  Win.MenuItem("About1")->trigger();
+  Win.MenuItem("Donate1")->trigger();
   Win.CompanyLinkClick(nullptr);
-  EXPECT_EQ(Noted(), QStringList({"TMainWin::About1Click"}));
+  EXPECT_EQ(Forms.Shown, QStringList({"AboutWindow", "DonateWindow", "AboutWindow"}));
 }
 
 TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {
