@@ -31,6 +31,7 @@ struct TBorderOptions {
   bool BorderShadow = true; // soft shadow: blur radius, offset, colour, background
   int RadiusEdit = 3, DepthEdit = 3;
   TColor ShadowColor = clBlack, ShadowBK = clWhite;
+  friend bool operator==(const TBorderOptions &, const TBorderOptions &) = default;
 };
 
 // Applies the effect to the engine's work bitmap (made pxRGB24 first); the engine's background
