@@ -10,6 +10,7 @@
 
 #include "app/MainWin.h"
 #include "app/StringCollection10.h"
+#include "platform/Messager.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ void SetInputBoxHook(TInputBoxHook H) {
 bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value) {
   if (Hook())
     return Hook()(Caption, Prompt, Value);
-  const QString Platform = QGuiApplication::platformName();
-  if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || Platform == u"offscreen" ||
-      Platform == u"minimal")
+  if (!CanShowModalDialogs())
     return false;
 
   QDialog Form(QApplication::activeWindow());

@@ -17,11 +17,3 @@ void TMainWin::Settings1Click(QObject *) {
 void TMainWin::OrganizeFavorites1Click(QObject *) {
   NoteStub("TMainWin::OrganizeFavorites1Click");
 }
-
-void TMainWin::About1Click(QObject *) {
-  NoteStub("TMainWin::About1Click");
-}
-
-void TMainWin::Donate1Click(QObject *) {
-  NoteStub("TMainWin::Donate1Click");
-}

@@ -10,6 +10,8 @@
 #include "platform/base/Component.h"
 #include "platform/base/FontStyles.h"
 
+struct TBorderOptions;
+
 class TOptionsInfo : public TComponent {
   Q_OBJECT
   Q_PROPERTY(bool UseResize MEMBER UseResize)
@@ -237,3 +239,6 @@ public:
   TColor ShadowBK = clWhite;
   TColor ShadowColor = clBlack;
 };
+
+// The border group as the border effect takes it.
+TBorderOptions BorderOptionsOf(const TOptionsInfo &Info);

@@ -1,15 +1,14 @@
 #include "WaitingMessageWindow.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
+#include "platform/WindowPlacement.h"
 
 TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
-    : QWidget(Owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(Owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("WaitingMessageWindow"));
   setWindowTitle(QStringLiteral("Message"));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -25,21 +24,18 @@ TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
   MessageLabel->setFont(F);
   Layout->addWidget(MessageLabel);
   setAutoFillBackground(true);
-  setStyleSheet(QStringLiteral("TWaitingMessageWindow { border: 1px solid palette(dark); }"));
 }
 
 void TWaitingMessageWindow::showEvent(QShowEvent *Event) {
   resize(387, 55);
-  QRect Area;
   if (Tag == 1 && MainWin && MainWin->MainFrame() && MainWin->MainFrame()->ListView) {
     const QWidget *List = MainWin->MainFrame()->ListView;
-    Area = QRect(List->mapToGlobal(QPoint(0, 0)), List->size());
+    const QRect Area(List->mapToGlobal(QPoint(0, 0)), List->size());
+    const QRect Frame = frameGeometry();
+    move(Area.center() - QPoint(Frame.width() / 2, Frame.height() / 2));
   } else {
-    const QScreen *Screen = MainWin ? MainWin->screen() : QGuiApplication::primaryScreen();
-    if (Screen)
-      Area = Screen->availableGeometry();
+    // CenterOnMainMonitor comes with the shared window routines; this is its placement.
+    CenterWindowOnMainMonitor(this);
   }
-  if (Area.isValid())
-    move(Area.center() - QPoint(width() / 2, height() / 2));
   QWidget::showEvent(Event);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// TWaitingMessageWindow: a small borderless message that stays on top while the caller works.
-// The caller sets MessageLabel's text and Tag, shows it without waiting and frees it when the
-// work is done. GUI thread.
+// TWaitingMessageWindow: a small window (caption "Message") that stays on top while the caller
+// works. The caller sets MessageLabel's text and Tag, shows it without waiting and frees it when
+// the work is done. GUI thread.
 
 #include <QWidget>
 

@@ -1,5 +1,8 @@
 #include "WebAddresses.h"
 
+#include <QFileInfo>
+
+#include "platform/DesktopBackend.h"
 #include "platform/base/AppPaths.h"
 
 namespace {
@@ -14,6 +17,19 @@ QUrl HomePageUrl() {
 
 QUrl TutorialUrl() {
   return BundledHelp();
+}
+
+QUrl HelpPageUrl() {
+  return BundledHelp();
+}
+
+QUrl DonationUrl() {
+  return BundledHelp();
+}
+
+void OpenWebPage(const QUrl &Url) {
+  if (!Url.isLocalFile() || QFileInfo::exists(Url.toLocalFile()))
+    DesktopBackend().OpenUrl(Url);
 }
 
 QString CompanyLinkText() {

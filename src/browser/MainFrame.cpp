@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "app/InfoVariables.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
@@ -111,6 +112,11 @@ QString TMainFrame::Msg(int Number) const {
       .value<AnsiString>();
 }
 
+QString TMainFrame::Msg2(int Number) const {
+  return MyStringCollection2->property(QStringLiteral("S%1").arg(Number, 2, 10, QLatin1Char('0')).toLatin1().constData())
+      .value<AnsiString>();
+}
+
 void TMainFrame::BuildStringCollections() {
   MyStringCollection = new TMyStringCollection99(this);
   MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
@@ -140,8 +146,11 @@ void TMainFrame::BuildStringCollections() {
             {79, "Create Folder"},
             {80, "New folder name:"},
             {84, "Navigator"},
-            {98, "The folder cannot be read: %1%"},
-            {99, "Cannot rename the folder: %1%"}});
+            // The folder picker's; "New Folder" is its base name for new folders.
+            {96, "Browse For Folder"},
+            {97, "Select a folder:"},
+            {98, "Create Folder ..."},
+            {99, "New Folder"}});
   MyStringCollection2 = new TMyStringCollection99(this);
   MyStringCollection2->SetName(QStringLiteral("MyStringCollection2"));
   SetTexts(MyStringCollection2,
@@ -159,7 +168,14 @@ void TMainFrame::BuildStringCollections() {
             {49, "Focal Length"},
             {50, "35mm Equivalent"},
             {51, "Metering Mode"},
-            {53, "GPS"}});
+            {53, "GPS"},
+            {98, "The folder cannot be read: %1%"},
+            {99, "Cannot rename the folder: %1%"}});
+  // The captions of the "Insert a Variable" menu.
+  for (int N = 1; N <= 52; ++N)
+    if (const QString T = InsertVariableBuiltinText(N); !T.isEmpty())
+      MyStringCollection2->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+                                       QVariant::fromValue(AnsiString(T)));
 }
 
 QString TMainFrame::GetThumbDBFileName() const {

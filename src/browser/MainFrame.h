@@ -219,8 +219,9 @@ public:
   void SaveFrameSettings();
   void ReleaseResources();
   void RegisterDropTarget();
-  // The message text SNN of the frame's first text collection.
+  // The message text SNN of the frame's first and second text collection.
   QString Msg(int Number) const;
+  QString Msg2(int Number) const;
   TProgramSettings &Settings() const;
   bool MainWinReady() const;
 

@@ -263,7 +263,7 @@ void TMainFrame::ShowNoItemsMessage(bool Show) {
     return;
   }
   if (FScanError != 0 && !FTaggedOnly)
-    NoItemsText = FillMessageArgs(Msg(98), QString::fromLocal8Bit(std::strerror(FScanError)));
+    NoItemsText = FillMessageArgs(Msg2(98), QString::fromLocal8Bit(std::strerror(FScanError)));
   else
     NoItemsText = Msg(FTaggedOnly ? 72 : 71);
   NoItemsMessage->setText(NoItemsText);

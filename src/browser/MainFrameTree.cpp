@@ -406,7 +406,7 @@ QString TMainFrame::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       if (Error == EEXIST || Error == ENOTEMPTY)
         Messager->MessageDlg(Msg(77), mtError, mbOKOnly);
       else
-        Messager->MessageDlg(FillMessageArgs(Msg(99), QString::fromLocal8Bit(std::strerror(Error))), mtError,
+        Messager->MessageDlg(FillMessageArgs(Msg2(99), QString::fromLocal8Bit(std::strerror(Error))), mtError,
                              mbOKOnly);
       return {};
     }

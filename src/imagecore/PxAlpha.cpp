@@ -31,7 +31,7 @@ void FlattenAlphaOnColor(TPxBitmap *Bitmap, TColor Colour) {
       uint8_t *P = Bitmap->GetScanline(Y);
       for (int X = 0; X < W; ++X, P += 3)
         for (int I = 0; I < 3; ++I)
-          P[I] = static_cast<uint8_t>(K[I] + (((P[I] - K[I]) * (Alpha[X] * 1024)) >> 18));
+          P[I] = static_cast<uint8_t>((P[I] * Alpha[X] + K[I] * (255 - Alpha[X]) + 127) / 255);
     }
   }
   Bitmap->RemoveAlphaChannel();

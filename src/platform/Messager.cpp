@@ -9,16 +9,11 @@
 namespace {
 
 TMessager::TAnswerHook GHook;
+int GDefaultResult = mrNone;
 
 const char *const DefaultCaptions[] = {"&Yes",  "&No",      "OK",        "Cancel",     "&Abort", "&Retry",
                                        "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
 const char *const Titles[] = {"Warning", "Error", "Information", "Confirm", ""};
-
-bool HasScreen() {
-  const QString Platform = QGuiApplication::platformName();
-  return qobject_cast<QApplication *>(QCoreApplication::instance()) && Platform != u"offscreen" &&
-         Platform != u"minimal";
-}
 
 // The button Enter answers: OK, else Yes, else the first of the set.
 TMsgDlgBtn DefaultButton(TMsgDlgButtons Buttons) {
@@ -32,15 +27,26 @@ TMsgDlgBtn DefaultButton(TMsgDlgButtons Buttons) {
   return mbOK;
 }
 
+// DefaultResult: the modal result of the default button; mrNone lets DefaultButton choose.
 int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int ButtonWidth,
-            const QString *Captions) {
-  if (GHook)
-    return GHook(Msg, DlgType, Buttons);
+            const QString *Captions, int DefaultResult = mrNone) {
+  const TMsgDlgButtons Asked = Buttons;
   if (Buttons == 0)
     Buttons = mbOKOnly;
-  if (!HasScreen()) {
+  TMsgDlgBtn Default = DefaultButton(Buttons);
+  for (int B = mbYes; B <= mbHelp; ++B)
+    if (DefaultResult != mrNone && (Buttons & (1u << B)) && ModalResultOf(static_cast<TMsgDlgBtn>(B)) == DefaultResult)
+      Default = static_cast<TMsgDlgBtn>(B);
+  if (GHook) {
+    const int Saved = GDefaultResult;
+    GDefaultResult = ModalResultOf(Default);
+    const int R = GHook(Msg, DlgType, Asked);
+    GDefaultResult = Saved;
+    return R;
+  }
+  if (!CanShowModalDialogs()) {
     std::fprintf(stderr, "%s: %s\n", Titles[DlgType], qPrintable(Msg));
-    return ModalResultOf(DefaultButton(Buttons));
+    return ModalResultOf(Default);
   }
   QMessageBox Box(QApplication::activeWindow());
   static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
@@ -56,7 +62,9 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
     ByButton[B] = Box.addButton(Caption, QMessageBox::ActionRole);
     ByButton[B]->setMinimumWidth(ButtonWidth);
   }
-  Box.setDefaultButton(ByButton[DefaultButton(Buttons)]);
+  Box.setDefaultButton(ByButton[Default]);
+  if (ByButton[Default])
+    ByButton[Default]->setFocus();
   if (Buttons & (1u << mbCancel))
     Box.setEscapeButton(ByButton[mbCancel]);
   Box.exec();
@@ -67,6 +75,12 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
 }
 
 } // namespace
+
+bool CanShowModalDialogs() {
+  const QString Platform = QGuiApplication::platformName();
+  return qobject_cast<QApplication *>(QCoreApplication::instance()) && Platform != u"offscreen" &&
+         Platform != u"minimal";
+}
 
 int ModalResultOf(TMsgDlgBtn Button) {
   static const int Results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
@@ -87,6 +101,13 @@ QString TMessager::ButtonCaption(TMsgDlgBtn Button) const {
 
 void TMessager::SetAnswerHook(TAnswerHook Hook) { GHook = std::move(Hook); }
 
+int TMessager::HookDefaultResult() { return GDefaultResult; }
+
 int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
   return ShowBox(Msg, DlgType, Buttons, 75, nullptr);
+}
+
+int MessageDlgWithDefault(const QString &Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int,
+                          int DefaultResult) {
+  return ShowBox(Text, DlgType, Buttons, 75, nullptr, DefaultResult);
 }

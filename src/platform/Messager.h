@@ -34,6 +34,9 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIg
 
 // The modal result a button gives.
 int ModalResultOf(TMsgDlgBtn Button);
+// False without a QApplication or on the offscreen and minimal platforms: no dialog could be
+// answered there.
+bool CanShowModalDialogs();
 
 class TMessager : public TComponent {
   Q_OBJECT
@@ -52,6 +55,8 @@ public:
 
   // Replaces every message box of the process (nullptr restores the dialogs).
   static void SetAnswerHook(TAnswerHook Hook);
+  // Inside a hook call: the modal result of the box's default button.
+  static int HookDefaultResult();
 
 private:
   QString FCaptions[mbHelp + 1];
@@ -59,3 +64,7 @@ private:
 
 // The platform's standard message dialog, with the same hook and results.
 int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
+// The standard message dialog whose default button (and focus) is the one giving DefaultResult
+// (the usual default when no button gives it); without a screen that result is answered.
+int MessageDlgWithDefault(const QString &Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpContext,
+                          int DefaultResult);

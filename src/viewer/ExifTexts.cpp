@@ -35,20 +35,6 @@ int CanonMakerValue16(TPxTagsHandler &Tags) {
   return int(Tags.GetIntegerIndexed(1, 16));
 }
 
-QString IsoText(TIOParamsVals &P, const QString &Make) {
-  const int Rating = P.GetEXIFISOSpeedRating(0);
-  if (Rating > 0)
-    return QStringLiteral("ISO ") + QString::number(Rating);
-  if (!Make.toUpper().contains(QLatin1String("CANON")))
-    return QString();
-  try {
-    const int V = CanonMakerValue16(P.EXIF_TAGS);
-    return V < 0 ? QString() : CanonIsoText(V);
-  } catch (...) {
-    return QString();
-  }
-}
-
 // Rows 0 to 13 but the 35 mm row, shared by the grid and the summary.
 void FillValueRows(TIOParamsVals &P, std::array<QString, RowCount> &R, bool Summary) {
   const double T = P.EXIF_EXPOSURETIME;
@@ -135,6 +121,20 @@ QString CanonIsoText(int V) {
   case 19:
     return QStringLiteral("ISO 400");
   default:
+    return QString();
+  }
+}
+
+QString IsoText(TIOParamsVals &P, const QString &Make) {
+  const int Rating = P.GetEXIFISOSpeedRating(0);
+  if (Rating > 0)
+    return QStringLiteral("ISO ") + QString::number(Rating);
+  if (!Make.toUpper().contains(QLatin1String("CANON")))
+    return QString();
+  try {
+    const int V = CanonMakerValue16(P.EXIF_TAGS);
+    return V < 0 ? QString() : CanonIsoText(V);
+  } catch (...) {
     return QString();
   }
 }

@@ -39,6 +39,9 @@ QString ExposureBiasText(double Seconds, double Bias);
 QString FNumberText(double FNumber);
 QString MaxApertureText(double Seconds, double Apex);
 QString CanonIsoText(int Value16);
+// "ISO " and the first speed rating when it is 1 or more, else the Canon maker note's value
+// when Make names Canon; empty otherwise.
+QString IsoText(TIOParamsVals &Params, const QString &Make);
 QString FlashText(double Seconds, int Flash, bool Summary);
 QString FocalLengthText(double Millimetres);
 QString Focal35Text(double FocalLength, const QString &TagText);

@@ -501,5 +501,5 @@ TEST(BrowserFrame, RebuildKeepsSelectionAndTheWaitingWindowSitsOverTheList) {
   Waiting.show();
   EXPECT_EQ(Waiting.size(), QSize(387, 55));
   const QPoint ListCentre = Fr->ListView->mapToGlobal(Fr->ListView->rect().center());
-  EXPECT_LE((Waiting.geometry().center() - ListCentre).manhattanLength(), 2);
+  EXPECT_LE((Waiting.frameGeometry().center() - ListCentre).manhattanLength(), 2);
 }

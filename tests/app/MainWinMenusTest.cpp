@@ -161,8 +161,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     // The main window's own windows open without the frame.
     {"OrganizeFavorites1", "TMainWin::OrganizeFavorites1Click", "", false},
     {"Settings1", "TMainWin::Settings1Click", "", false},
-    {"Donate1", "TMainWin::Donate1Click", "", false},
-    {"About1", "TMainWin::About1Click", "", false},
   };
   // clang-format on
   auto Win = CreateMainWin({}, [](TProgramSettings &S) {
@@ -560,10 +558,12 @@ TEST(MainWinMenus, WebItemsOpenTheBundledHelp) {
     EXPECT_TRUE(U.toLocalFile().endsWith("/help/index.html"));
     EXPECT_TRUE(QFileInfo::exists(U.toLocalFile()));
   }
-  // The status bar's link opens the About window, as About does.
-  ClearStubCalls();
+  // About and the donation window open without the frame; the status bar's link opens About too.
+  TModalForms Forms;
+  Win.MenuItem("About1")->trigger();
+  Win.MenuItem("Donate1")->trigger();
   Win.CompanyLinkClick(nullptr);
-  EXPECT_EQ(Noted(), QStringList({"TMainWin::About1Click"}));
+  EXPECT_EQ(Forms.Shown, QStringList({"AboutWindow", "DonateWindow", "AboutWindow"}));
 }
 
 TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {

@@ -202,12 +202,12 @@ TEST(MainWinStart, RunCounter) {
     if (C.DBExists) {
       ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "RERovida.db", "db"));
     }
-    ClearStubCalls();
+    TModalForms Forms;
     Win->LoadingTimerTimer(Win->LoadingTimer);
     const TProgramSettings &S = *Win->ProgramSettings();
     EXPECT_EQ(S.RunCounts, C.ExpectedCount) << C.What;
     EXPECT_EQ(S.ProductVersion.str(), "4.1 Beta") << C.What;
-    EXPECT_EQ(Noted().contains("TMainWin::Donate1Click"), C.DonateShown) << C.What;
+    EXPECT_EQ(Forms.Shown.contains("DonateWindow"), C.DonateShown) << C.What;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "MainWinTestUtils.h"
 
 #include <QAction>
+#include <QDialog>
 
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "platform/ModalForm.h"
 #include "platform/base/Timer.h"
 
 namespace twtest {
@@ -58,6 +60,24 @@ QString Keys(const QAction *A) {
   for (const QKeySequence &K : A->shortcuts())
     L << K.toString(QKeySequence::PortableText);
   return L.join(", ");
+}
+
+} // namespace twtest
+
+namespace twtest {
+
+TModalForms::TModalForms(int Result, std::function<void(QDialog *)> OnShow)
+    : FResult(Result), FOnShow(std::move(OnShow)) {
+  SetModalFormHook([this](QDialog *Form) {
+    Shown << Form->objectName();
+    if (FOnShow)
+      FOnShow(Form);
+    return FResult;
+  });
+}
+
+TModalForms::~TModalForms() {
+  SetModalFormHook(nullptr);
 }
 
 } // namespace twtest

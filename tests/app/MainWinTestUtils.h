@@ -13,6 +13,7 @@
 #include "app/MainWin.h"
 
 class QAction;
+class QDialog;
 class TProgramSettings;
 
 // Readable QString values in failure messages.
@@ -52,5 +53,18 @@ QString LastDetail(const QString &Routine);
 
 // The item's short-cuts in portable text, joined by ", ".
 QString Keys(const QAction *A);
+
+// While alive, forms shown through ShowModal are not shown: each is handed to OnShow (when set),
+// its object name recorded, and Result answered.
+class TModalForms {
+public:
+  explicit TModalForms(int Result = 2, std::function<void(QDialog *)> OnShow = {});
+  ~TModalForms();
+  QStringList Shown;
+
+private:
+  int FResult;
+  std::function<void(QDialog *)> FOnShow;
+};
 
 } // namespace twtest

@@ -46,7 +46,9 @@ int main(int argc, char **argv) {
   SetEnv("XDG_CACHE_HOME", home + "/.cache");
   SetEnv("XDG_RUNTIME_DIR", root + "/run");
   SetEnv("TMPDIR", root + "/tmp");
-  SetEnv("QT_QPA_PLATFORM", "offscreen");
+  // TW_TEST_QPA picks another platform (xcb for the tests that need a real X server).
+  const char *qpa = std::getenv("TW_TEST_QPA");
+  SetEnv("QT_QPA_PLATFORM", qpa && *qpa ? qpa : "offscreen");
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   for (const char *sub : {"/home/.config", "/home/.local/share", "/home/.cache", "/run", "/tmp"})
     QDir().mkpath(QString::fromStdString(root + sub));

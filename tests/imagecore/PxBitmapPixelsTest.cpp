@@ -262,8 +262,8 @@ TEST(PxBitmapPixels, TransparencyScanCoversEveryRow) {
   FlattenAlphaOnColor(&B, 0x00FF00);
   EXPECT_FALSE(B.HasAlphaChannel());
   EXPECT_EQ(B.GetPixelAsRGB(0, 0), PxBGR(0, 255, 0));
-  // c = k + ((c - k) * alpha * 1024 shr 18); the shift of a negative product rounds down.
-  EXPECT_EQ(B.GetPixelAsRGB(1, 0), PxBGR(127, 127, 0));
-  EXPECT_EQ(B.GetPixelAsRGB(2, 2), PxBGR(254, 0, 0));
+  // (c * a + k * (255 - a)) / 255 rounded; an opaque pixel stays exactly as it was.
+  EXPECT_EQ(B.GetPixelAsRGB(1, 0), PxBGR(128, 127, 0));
+  EXPECT_EQ(B.GetPixelAsRGB(2, 2), PxBGR(255, 0, 0));
   EXPECT_FALSE(BitmapIsGray(&B));
 }

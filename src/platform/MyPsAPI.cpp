@@ -1,0 +1,123 @@
+#include "MyPsAPI.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t *Connection() {
+  const auto *App = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+  if (!App || QGuiApplication::platformName() != u"xcb")
+    return nullptr;
+  const auto *X11 = App->nativeInterface<QNativeInterface::QX11Application>();
+  return X11 ? X11->connection() : nullptr;
+}
+
+template <class T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> TReply<T> Reply(T *R) {
+  return TReply<T>(R, &std::free);
+}
+
+xcb_atom_t Atom(xcb_connection_t *C, const char *Name) {
+  const auto R =
+      Reply(xcb_intern_atom_reply(C, xcb_intern_atom(C, 1, uint16_t(strlen(Name)), Name), nullptr));
+  return R ? R->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t RootWindow(xcb_connection_t *C) {
+  const xcb_screen_iterator_t It = xcb_setup_roots_iterator(xcb_get_setup(C));
+  return It.rem > 0 ? It.data->root : 0;
+}
+
+// The window manager's client list; the root's children when no window manager keeps one.
+std::vector<xcb_window_t> TopLevelWindows(xcb_connection_t *C, xcb_window_t Root) {
+  std::vector<xcb_window_t> L;
+  const xcb_atom_t ClientList = Atom(C, "_NET_CLIENT_LIST");
+  if (ClientList != XCB_ATOM_NONE) {
+    const auto R = Reply(xcb_get_property_reply(
+        C, xcb_get_property(C, 0, Root, ClientList, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr));
+    if (R && R->type == XCB_ATOM_WINDOW && R->format == 32) {
+      const auto *W = static_cast<const xcb_window_t *>(xcb_get_property_value(R.get()));
+      L.assign(W, W + xcb_get_property_value_length(R.get()) / 4);
+      return L;
+    }
+  }
+  const auto Tree = Reply(xcb_query_tree_reply(C, xcb_query_tree(C, Root), nullptr));
+  if (Tree) {
+    const xcb_window_t *W = xcb_query_tree_children(Tree.get());
+    L.assign(W, W + xcb_query_tree_children_length(Tree.get()));
+  }
+  return L;
+}
+
+int64_t WindowPid(xcb_connection_t *C, xcb_window_t W, xcb_atom_t PidAtom) {
+  const auto R =
+      Reply(xcb_get_property_reply(C, xcb_get_property(C, 0, W, PidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+  if (!R || R->format != 32 || xcb_get_property_value_length(R.get()) < 4)
+    return -1;
+  return *static_cast<const uint32_t *>(xcb_get_property_value(R.get()));
+}
+
+bool IsViewable(xcb_connection_t *C, xcb_window_t W) {
+  const auto R = Reply(xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, W), nullptr));
+  return R && R->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+} // namespace
+
+bool LoadPsapi() {
+  return Connection() != nullptr;
+}
+
+QString GetProcessModuleName(int64_t ProcessId) {
+  if (ProcessId <= 0)
+    return QString();
+  const QString Target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(ProcessId)).symLinkTarget();
+  return Target.isEmpty() ? QString() : QFileInfo(Target).fileName();
+}
+
+TWindowHandle PickLargestWindow(const std::vector<TFoundWindow> &Windows) {
+  TWindowHandle Best = 0;
+  int64_t BestArea = 0;
+  for (const TFoundWindow &W : Windows)
+    if (W.Exists && W.Area > BestArea) {
+      Best = W.Window;
+      BestArea = W.Area;
+    }
+  return Best;
+}
+
+std::vector<TWindowHandle> CollectProgramWindows(const QString &Name) {
+  std::vector<TWindowHandle> Found;
+  xcb_connection_t *C = Connection();
+  const QString Searched = Name.toUpper();
+  if (!C || Searched.isEmpty())
+    return Found;
+  const xcb_atom_t PidAtom = Atom(C, "_NET_WM_PID");
+  for (const xcb_window_t W : TopLevelWindows(C, RootWindow(C))) {
+    if (!IsViewable(C, W))
+      continue;
+    const int64_t Pid = PidAtom == XCB_ATOM_NONE ? -1 : WindowPid(C, W, PidAtom);
+    if (GetProcessModuleName(Pid).toUpper().contains(Searched))
+      Found.push_back(W);
+  }
+  return Found;
+}
+
+TWindowHandle FindProgramWindow(const QString &Name) {
+  xcb_connection_t *C = Connection();
+  if (!C)
+    return 0;
+  std::vector<TFoundWindow> Measured;
+  for (const TWindowHandle W : CollectProgramWindows(Name)) {
+    const auto G = Reply(xcb_get_geometry_reply(C, xcb_get_geometry(C, W), nullptr));
+    Measured.push_back({W, G != nullptr, G ? int64_t(G->width) * G->height : 0});
+  }
+  return PickLargestWindow(Measured);
+}
