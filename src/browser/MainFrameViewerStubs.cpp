@@ -33,15 +33,9 @@ TW_VIEWER_STUB(Slideshow1Click)
 TW_VIEWER_STUB(Properties1Click)
 TW_VIEWER_STUB(FileProperties1Click)
 TW_VIEWER_STUB(Comment1Click)
-TW_VIEWER_STUB(Magnifier1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
 TW_VIEWER_STUB(UpdateFileInfoPanel)
 TW_VIEWER_STUB(UpdateExifGrid)
-TW_VIEWER_STUB(InvalidateMagnifierSource)
-
-void TMainFrame::UpdateMagnifierSource(bool) {
-  NoteStub("TMainFrame::UpdateMagnifierSource");
-}
 
 // The busy notice centred over the image.
 void TMainFrame::ShowProcessingPanel(bool Show) {
