@@ -74,6 +74,7 @@ public:
   bool FunctionBarShown = false;
   bool ControlPanelOut = false;
   bool NavigatorExpanded = true; // the navigator roll panel is expanded
+  bool ProWinRolledUp = true;     // the properties roll panel (ChkProWin) is rolled up
   int FunctionBarTop = 0, FunctionBarHeight = 0; // the function bar's vertical extent
 };
 

@@ -283,11 +283,14 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
         F.LastActivityTick = TMainFrame::TickCount();
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
+        // A focused item off view is brought in with half a strip width beyond it.
         if (TFileListView *Strip = F.GetActiveListView()) {
           const int Focused = Strip->CurrentRow();
-          if (Focused >= 0)
+          if (Focused >= 0 && !Strip->ActiveView()->viewport()->rect().contains(Strip->RowRect(Focused)))
             Strip->ScrollToRow(F.HalfPageItemIndex(Focused), false);
         }
+        if (!FS->ProWinRolledUp)
+          F.ShowInfoPanelInFullScreen(true);
       }
     } else if (FS->ThumbnailPanelShown) {
       FS->HideThumbnailPanel();
