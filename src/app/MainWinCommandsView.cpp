@@ -150,14 +150,6 @@ void OpenBundledPage(const QUrl &Url) {
 }
 } // namespace
 
-void TMainWin::Help3Click(QObject *) {
-  OpenBundledPage(HelpPageUrl());
-}
-
-void TMainWin::LicenseAgreement1Click(QObject *) {
-  OpenBundledPage(HelpPageUrl());
-}
-
 void TMainWin::DownloadTutorial1Click(QObject *) {
   OpenBundledPage(TutorialUrl());
 }

@@ -16,10 +16,6 @@ QUrl TutorialUrl() {
   return BundledHelp();
 }
 
-QUrl HelpPageUrl() {
-  return BundledHelp();
-}
-
 QString CompanyLinkText() {
   return QStringLiteral("Tallowick Image Viewer");
 }

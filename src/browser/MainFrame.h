@@ -29,6 +29,11 @@
 
 class QAbstractSlider;
 class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TIOParamsVals;
 class QAction;
 class QCheckBox;
 class TGifPicture;
@@ -52,6 +57,7 @@ class TPreviewSwitch;
 class TProgramSettings;
 class TPxBitmap;
 class TShellFolderTree;
+class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
 
@@ -451,7 +457,8 @@ public:
   void Reload1Click();
   bool PrepareNewImage(int Width, int Height, uint32_t Color);
   void Slideshow1Click();
-  void Properties1Click();
+  // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
+  void Properties1Click(QObject *Sender = nullptr);
   void FileProperties1Click();
   void Comment1Click();
   void Magnifier1Click();
@@ -488,7 +495,6 @@ public:
   // Later parts' routines the viewer calls.
   void UpdateZoomText();
   void UpdateFileInfoPanel();
-  void UpdateExifGrid();
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
   void LoadGifAnimation(const QString &FileName);
@@ -608,21 +614,17 @@ public:
   void LinkNavigator(bool Link);
   void FullScreenMenu1Click();
   // Later areas' routines the keys and the mouse reach (noted stubs until they come).
-  void Delete2Click();
   void EditSelectedWithProgram(int Index);
   void RunExternalProgram(int Index, const QString &FileName);
   void EditWithFirstProgram();
   void FastResize(const QString &Caption);
   void ResizeToView();
   void BntCropClick();
-  void CopytoFolder1Click();
-  void MovetoFolder1Click();
   void BntImagePrintClick();
   void ListViewEditTimerTimer();
   void HideImageControlPanel();
   void ShowImageControlPanel();
   void UpdateUndoRedoCommands();
-  void ShowInfoPanelInFullScreen(bool Show);
 
   // Viewer input state.
   TTimer *CtrlUpInSelectModeTimer = nullptr;
@@ -635,7 +637,6 @@ public:
   int ViewMoveCount = 0, CursorIdleCount = 0;
   TRect CursorClipRect;
   TRect SelectionDownBounds;
-  bool InfoPanelSlidIn = false; // the information panel is in (full screen or second monitor)
   // The file list's pending drag start (-1: none).
   int FDragOriginIndex = -1, FDropIndex = -1;
   QPoint FDragAnchor{-1, -1};
@@ -655,6 +656,47 @@ public:
   // The navigator panel.
   QWidget *NavigatorPanelInner = nullptr, *NavBottomPanel = nullptr;
   QToolButton *BntNav0 = nullptr, *BntNav1 = nullptr, *BntNav2 = nullptr, *BntNav3 = nullptr;
+
+  // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
+  QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;
+  QLabel *Info_FolderName = nullptr, *Info_Type = nullptr, *Info_Size = nullptr, *Info_DateTime = nullptr,
+         *Info_Attributes = nullptr;
+  QPushButton *BntSetDPI = nullptr, *BntGE = nullptr, *BntNumOfColors = nullptr;
+  QTabWidget *EXIF_IPTC_Page = nullptr;
+  QTableWidget *Grid = nullptr;
+  QPlainTextEdit *Info_Description = nullptr;
+  QAction *ScrollBarinFullScreenMenu = nullptr;
+  double GpsLatitude = 0, GpsLongitude = 0; // decimal degrees, negative south and west
+  double GuideX = 0, GuideY = 0;            // the reference lines, fractions of the image size
+  static constexpr int GuideLinesTag = 422;
+  // The caption's background tile (10 x 10 with alpha) and what it was last filled with.
+  QImage CaptionBackground;
+  int64_t CaptionTileColor = -1, CaptionTileOpacity = -1;
+  int CaptionTileFills = 0, CaptionTileAlphaFills = 0; // refills of the colour and the alpha
+  // The full-screen thumbnail panel as the panel's placement sees it (hidden without the window).
+  bool FullScreenThumbsShown() const;
+  void BuildInfoPanel();
+  void FillExifGrid();
+  // The EXIF grid's labels, rows 0 to 14 (S38 to S51 and S53 of the second text collection).
+  QStringList ExifLabels() const;
+  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity);
+  void ImgDrawBackBuffer(QObject *Sender);
+  // The caption with the zoom appended; empty when there is neither a caption nor an image.
+  QString OverlayCaptionText() const;
+  // Fills the caption tile's colour and alpha where they differ from what it holds.
+  void FillCaptionTile(TColor Color, int Opacity);
+  void UpdateEXIFTableTimerTimer(QObject *Sender);
+  void ShowInfoPanelInFullScreen(bool Show);
+  bool InfoPanelSlidIn() const;
+  void Histogram3Click();
+  void EXIF_IPTC_PageChange(QObject *Sender);
+  void BntNumOfColorsClick();
+  void GridClick();
+  void EXIFExPanelChangeRollState(bool Expanded);
+  void Info_FileNameClick();
+  void Info_FolderNameClick();
+  void ScrollBarinFullScreenMenuClick();
+  void BntGEClick();
 
   // ---- Editing
   void BntSaveAsClick();
@@ -699,6 +741,31 @@ public:
   void Delete1Click();
   void SaveSelectiontoFile1Click();
   void JPEGLosslessCrop1Click();
+
+  // ---- What the main window's skin, key and message routines call
+  // Stores the "Skin Window Borders" choice (borders stay the window manager's).
+  void ToggleSkinnedBorder();
+  // The viewer's background by the layout, the navigator's NormalBKColor.
+  void ApplyViewerBackground();
+  void SetInfoGridValueWidth(int Width);
+  // True to leave the program on Escape.
+  bool ConfirmEscExit();
+  bool ToggleTagUnderCursor(bool ButtonDown);
+  bool WrapToNextRow();
+  bool WrapToPreviousRow();
+  void Delete2Click();
+  void CopytoFolder1Click();
+  void MovetoFolder1Click();
+  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
+  bool FSlideshowTagging = false; // tagging is allowed in the running slideshow
+  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
+  QImage SampleJPEGImage1, SampleJPEGImage2;
+  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
+  void StartSlideshow();
+  void BntSlideShowClick();
+  void BindSlideshowCommands();
+  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
+  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();

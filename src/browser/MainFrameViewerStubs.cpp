@@ -29,13 +29,8 @@ void TFullScreenWindow::BringToFront() {
   NoteStub("TFullScreenWindow::BringToFront");
 }
 
-TW_VIEWER_STUB(Slideshow1Click)
-TW_VIEWER_STUB(Properties1Click)
-TW_VIEWER_STUB(FileProperties1Click)
 TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
-TW_VIEWER_STUB(UpdateFileInfoPanel)
-TW_VIEWER_STUB(UpdateExifGrid)
 
 // The busy notice centred over the image.
 void TMainFrame::ShowProcessingPanel(bool Show) {

@@ -15,12 +15,9 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_INPUT_STUB(Delete2Click)
 TW_INPUT_STUB(EditWithFirstProgram)
 TW_INPUT_STUB(ResizeToView)
 TW_INPUT_STUB(BntCropClick)
-TW_INPUT_STUB(CopytoFolder1Click)
-TW_INPUT_STUB(MovetoFolder1Click)
 TW_INPUT_STUB(BntImagePrintClick)
 TW_INPUT_STUB(ListViewEditTimerTimer)
 
@@ -48,11 +45,6 @@ void TMainFrame::HideImageControlPanel() {
   NoteStub("TMainFrame::HideImageControlPanel");
   FFullScreenWindow->ControlPanelOut = false;
   LinkNavigator(false);
-}
-
-void TMainFrame::ShowInfoPanelInFullScreen(bool Show) {
-  NoteStub("TMainFrame::ShowInfoPanelInFullScreen", Show ? QStringLiteral("show") : QStringLiteral("hide"));
-  InfoPanelSlidIn = Show;
 }
 
 void TMainFrame::UpdateUndoRedoCommands() {

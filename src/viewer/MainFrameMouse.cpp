@@ -309,9 +309,9 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
   const bool InfoZone = X > PW - 5 && Y >= F.ImageInfoPanel->y() &&
                         Y < F.ImageInfoPanel->y() + F.ImageInfoPanel->height() - 10;
   if (InfoZone) {
-    if (!F.InfoPanelSlidIn)
+    if (!F.InfoPanelSlidIn())
       F.ShowInfoPanelInFullScreen(true);
-  } else if (F.InfoPanelSlidIn) {
+  } else if (F.InfoPanelSlidIn()) {
     F.ShowInfoPanelInFullScreen(false);
     F.ImagePanel->update();
   }
@@ -532,9 +532,9 @@ void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
     }
     const bool InfoZone =
         X >= PW - 1 && Y >= ImageInfoPanel->y() && Y < ImageInfoPanel->y() + ImageInfoPanel->height() - 10;
-    if (InfoZone && !InfoPanelSlidIn)
+    if (InfoZone && !InfoPanelSlidIn())
       ShowInfoPanelInFullScreen(true);
-    else if (!InfoZone && InfoPanelSlidIn)
+    else if (!InfoZone && InfoPanelSlidIn())
       ShowInfoPanelInFullScreen(false);
     const bool BarZone = X <= 1 && Y >= FS->FunctionBarTop && Y < FS->FunctionBarTop + FS->FunctionBarHeight - 10;
     if (BarZone && !FS->FunctionBarShown)

@@ -159,10 +159,10 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
   EXPECT_TRUE(FS.FunctionBarShown);
   Fr->ImgMouseMove(&Fr->Img, {}, W - 2, 150);
   EXPECT_FALSE(FS.FunctionBarShown);
-  EXPECT_TRUE(Fr->InfoPanelSlidIn);
+  EXPECT_TRUE(Fr->InfoPanelSlidIn());
   // The bottom edge brings the control panel and links the navigator; leaving hides both.
   Fr->ImgMouseMove(&Fr->Img, {}, 10, H - 1);
-  EXPECT_FALSE(Fr->InfoPanelSlidIn);
+  EXPECT_FALSE(Fr->InfoPanelSlidIn());
   EXPECT_TRUE(FS.ControlPanelOut);
   EXPECT_EQ(Fr->Img.Navigator(), &Fr->NavImg);
   EXPECT_EQ(Fr->NavImg.Tag, 1);
