@@ -238,11 +238,11 @@ void TMainFrame::Initialize() {
     static const int Zooms[] = {10, 15, 20, 25, 30};
     if (std::find(std::begin(Zooms), std::end(Zooms), S.MagnifierZoom) == std::end(Zooms))
       S.MagnifierZoom = 20;
-    FMagnifierZoom = S.MagnifierZoom / 10.0;
+    MagnifierFactor = S.MagnifierZoom / 10.0;
     static const int Sizes[] = {0, 100, 150, 200, 300, 400, 500, 550, 600, 650};
     if (std::find(std::begin(Sizes), std::end(Sizes), S.MagnifierSize) == std::end(Sizes))
       S.MagnifierSize = 500;
-    FMagnifierSize = S.MagnifierSize;
+    MagnifierSizePx = S.MagnifierSize;
     if (S.ScreenCaptureDestionation < 0 || S.ScreenCaptureDestionation > 2)
       S.ScreenCaptureDestionation = 0;
     {
@@ -373,8 +373,8 @@ void TMainFrame::SaveFrameSettings() {
     TProgramSettings &S = Settings();
     ReleaseResources();
     S.ThumbnailSize = ThumbnailSizeIndex; // 0 .. 4, index 0 included
-    S.MagnifierSize = FMagnifierSize;
-    S.MagnifierZoom = static_cast<int>(std::lround(FMagnifierZoom * 10));
+    S.MagnifierSize = MagnifierSizePx;
+    S.MagnifierZoom = static_cast<int>(std::lround(MagnifierFactor * 10));
     S.ImageViewerPath = DirTree->SelectedFolder();
     if (BntTree->isChecked()) {
       S.LeftPanelW = LeftPanel->width();

@@ -30,6 +30,7 @@
 #include "platform/base/DateTime.h"
 
 class QAbstractSlider;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -76,6 +77,18 @@ public:
   void FitToMonitor();
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void BringToFront();
+
+  // The edge panels, as the viewer's hot edges move them (noted stubs keeping their state).
+  void ShowThumbnailPanel();
+  void HideThumbnailPanel();
+  void ShowFunctionBar();
+  void HideFunctionBar();
+  bool ThumbnailPanelShown = false;
+  bool FunctionBarShown = false;
+  bool ControlPanelOut = false;
+  bool NavigatorExpanded = true; // the navigator roll panel is expanded
+  bool ProWinRolledUp = true;     // the properties roll panel (ChkProWin) is rolled up
+  int FunctionBarTop = 0, FunctionBarHeight = 0; // the function bar's vertical extent
 };
 
 // The file list's view styles (thumbnails are vsIcon).
@@ -135,8 +148,8 @@ public:
   bool FFillFinished = true;
   bool FListMouseDown = false;
   bool FInitialized = false;
-  double FMagnifierZoom = 2.0; // MagnifierZoom / 10
-  int FMagnifierSize = 500;
+  double MagnifierFactor = 2.0; // MagnifierZoom / 10
+  int MagnifierSizePx = 500;
   int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
   bool FLayoutSwitching = false;
   TFolderEnumerator FolderEnumerator;
@@ -602,6 +615,107 @@ public:
   QString OversizeNote;
   // The application title (the task bar's text).
   QString ApplicationTitle = QStringLiteral("Tallowick");
+
+  // ---- Viewer keys, mouse, magnifier and navigator (src/viewer/MainFrameKeys.cpp,
+  // MainFrameMouse.cpp, MainFrameMagnifier.cpp, MainFrameNavigator.cpp).
+  // Binds the view's, the navigator's and the lens's events and builds the lens, the navigator
+  // panel and the viewer's pop-up menus (called by BuildViewer).
+  void BuildViewerInput();
+  void ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift);
+  void ImgKeyUp(QObject *Sender, int &Key, TShiftState Shift);
+  void NavImgKeyDown(QObject *Sender, int &Key, TShiftState Shift);
+  void CtrlUpInSelectModeTimerTimer(QObject *Sender);
+  void ZoomComboboxKeyUp(int Key);
+  void PreviousMenuClick();
+  void NextMenuClick();
+  // Previous and next: a page of a multi-page TIFF, else an image (wrapping by RepeatMode).
+  void ShowPreviousPageOrImage();
+  void ShowNextPageOrImage();
+  void ImgMouseDown(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImgMouseMove(QObject *Sender, TShiftState Shift, int X, int Y);
+  void ImgMouseUp(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImgMouseEnter();
+  void ImgMouseLeave();
+  void ImgDblClick();
+  void ImgSelectionChanging();
+  void ImgMouseWheelUp(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
+  void ImgMouseWheelDown(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
+  void GifPicMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void GifPicMouseMove(TShiftState Shift, int X, int Y);
+  void FullScreenFilenameMouseMove(TShiftState Shift, int X, int Y);
+  bool IsCursorInSelection();
+  bool IsOnHotEdge(int X, int Y);
+  void UpdateViewCursor();
+  void UpdateCursorAfterModeKey();
+  void ClipCursorToImage(bool On);
+  void ResetMouseTracking();
+  int HalfPageItemIndex(int Index);
+  void RepaintHostWindow();
+  void ImageMainPanelResize();
+  void SuspendSmoothRedraw(bool On);
+  // Magnifier.
+  double GetMagnifierScale();
+  void PaintBoxPaint(QPainter &Painter);
+  void SetMagnifierZoom(double Factor);
+  void SetMagnifierSize(int Pixels);
+  bool MagnifierShown() const;
+  // Hides the lens and gives it back its resting state (no alignment, 100 x 100).
+  void CloseMagnifier();
+  // Navigator.
+  void NavigatorPanelInnerResize();
+  void BntNav0Click();
+  void BntNavZoomClick(int Percent);
+  void NavImgMouseWheel(bool Up, bool &Handled);
+  void NavImgMouseMove();
+  void NavImgDblClick();
+  void NavImgMouseDown(TMouseButton Button);
+  void ImageMainPanel1MouseMove();
+  // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
+  void LinkNavigator(bool Link);
+  void FullScreenMenu1Click();
+  // Later areas' routines the keys and the mouse reach (noted stubs until they come).
+  void EditSelectedWithProgram(int Index);
+  void RunExternalProgram(int Index, const QString &FileName);
+  void EditWithFirstProgram();
+  void FastResize(const QString &Caption);
+  void ResizeToView();
+  void BntCropClick();
+  void BntImagePrintClick();
+  void ListViewEditTimerTimer();
+  void HideImageControlPanel();
+  void ShowImageControlPanel();
+  void UpdateUndoRedoCommands();
+
+  // Viewer input state.
+  TTimer *CtrlUpInSelectModeTimer = nullptr;
+  bool SelectionChanging = false;
+  int MouseDownX = 0, MouseDownY = 0;
+  bool ClickHandled = false;
+  bool CloseMagnifierOnPress = false;
+  bool EdgePanelsHeld = false;
+  bool MouseInView = false;
+  int ViewMoveCount = 0, CursorIdleCount = 0;
+  TRect CursorClipRect;
+  TRect SelectionDownBounds;
+  // The file list's pending drag start (-1: none).
+  int FDragOriginIndex = -1, FDropIndex = -1;
+  QPoint FDragAnchor{-1, -1};
+  QPoint FLastViewMouse{-1, -1}; // the last mouse point over Img
+  QPointer<QObject> ViewerInputFilter; // the events of GifPic, the panels and the zoom combo
+  QMenu *ImagePopUpMenu = nullptr, *SelectionPopUpMenu = nullptr;
+  // Where a pop-up menu opens; replaceable so tests can record it instead.
+  std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
+  // The lens: PaintPanel inside the view, PaintBox filling it.
+  QWidget *PaintPanel = nullptr, *PaintBox = nullptr;
+  bool PaintPanelClientAligned = false;
+  std::unique_ptr<TPxBitmap> MagnifierSource;
+  bool MagnifierSourceValid = false;
+  bool MagnifierActive = false;
+  int MagnifierX = 0, MagnifierY = 0;
+  bool DragPaintLocked = false;
+  // The navigator panel.
+  QWidget *NavigatorPanelInner = nullptr, *NavBottomPanel = nullptr;
+  QToolButton *BntNav0 = nullptr, *BntNav1 = nullptr, *BntNav2 = nullptr, *BntNav3 = nullptr;
 
   // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
   QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;

@@ -78,10 +78,6 @@ void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
 }
 
-void TMainFrame::MagnifierMenuClick(QObject *Item) {
-  NoteStub("TMainFrame::MagnifierMenuClick", TagOf(Item));
-}
-
 void TMainFrame::SelectTagged(bool Tagged) {
   NoteStub("TMainFrame::SelectTagged", Tagged ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -30,13 +30,7 @@ void TFullScreenWindow::BringToFront() {
 }
 
 TW_VIEWER_STUB(Comment1Click)
-TW_VIEWER_STUB(Magnifier1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
-TW_VIEWER_STUB(InvalidateMagnifierSource)
-
-void TMainFrame::UpdateMagnifierSource(bool) {
-  NoteStub("TMainFrame::UpdateMagnifierSource");
-}
 
 // The busy notice centred over the image.
 void TMainFrame::ShowProcessingPanel(bool Show) {

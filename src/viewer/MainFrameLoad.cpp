@@ -240,6 +240,7 @@ void TMainFrame::ZoomBestFit(bool Set) {
       Img.SetZoomDirect(Open);
     Img.SetDelayZoomFilter(Delayed);
     Img.SetMouseInteract(miScroll);
+    UpdateViewCursor();
     if (Navigator)
       NavImg.UnlockUpdate();
   } catch (...) {

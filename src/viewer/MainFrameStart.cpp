@@ -91,4 +91,13 @@ void TMainFrame::ShutDownViewer() {
   if (HistogramBox)
     HistogramBox->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);
+  // Widgets destroyed after the frame's own members must not reach its handlers.
+  delete ViewerInputFilter;
+  if (CtrlUpInSelectModeTimer)
+    CtrlUpInSelectModeTimer->SetEnabled(false);
+  for (TImgView *V : {&Img, &NavImg}) {
+    V->OnMouseEnter = V->OnMouseLeave = nullptr;
+    V->OnMouseMove = nullptr;
+    V->OnKeyUp = V->OnKeyDown = nullptr;
+  }
 }

@@ -188,11 +188,8 @@ void TMainFrame::BuildViewer() {
   connect(VideoMenu, &QMenu::aboutToShow, this, [this] { VideoMenuPopup(); });
   connect(PlayVideo1, &QAction::triggered, this, [this] { OpenWithAssociatedProgram(CurrentFile); });
 
-  // The view's mouse feeds the swap's rest rule and the held-button tests.
-  Img.OnMouseMove = [this](QObject *, TShiftState, int, int) { LastActivityTick = TickCount(); };
-  Img.OnMouseDown = [this](QObject *, TMouseButton, TShiftState, int, int) { ViewMouseDown = true; };
-  Img.OnMouseUp = [this](QObject *, TMouseButton, TShiftState, int, int) { ViewMouseDown = false; };
   BuildZoomControls();
+  BuildViewerInput();
   Img.setMouseTracking(true);
   Img.viewport()->setMouseTracking(true);
   DirTree->viewport()->setMouseTracking(true);

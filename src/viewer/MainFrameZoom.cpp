@@ -187,11 +187,30 @@ void TMainFrame::UpdateZoomText() {
 void TMainFrame::ImgViewChange() {
   if (!MainWinReady())
     return;
+  // The auto-hidden cursor of full screen stays hidden.
+  if (!(IsFullScreen() && Img.CursorNumber() == -1))
+    UpdateViewCursor();
   UpdateZoomText();
+  UpdateUndoRedoCommands();
+}
+
+void TMainFrame::ImageMainPanelResize() {
+  if (!IsBrowserView() || !Img.isVisible())
+    return;
+  TPxBitmap *B = Img.PxBitmap();
+  if (B->IsEmpty() || (B->GetWidth() < 5 && B->GetHeight() < 5))
+    return;
+  const int Open = Settings().BestFitWhenOpen;
+  if (Open != 0 && Open != 5)
+    ZoomBestFit(true);
 }
 
 void TMainFrame::chkSmoothClick() {
   TProgramSettings &S = Settings();
   S.SmoothView2 = chkSmooth->isChecked();
-  Img.SetZoomFilter(S.SmoothView2 ? (S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite) : rfNone);
+  if (!MainWinReady())
+    return;
+  const TResampleFilter Filter = S.SmoothView2 ? (S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite) : rfNone;
+  if (Img.ZoomFilter() != Filter)
+    Img.SetZoomFilter(Filter);
 }

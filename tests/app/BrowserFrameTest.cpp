@@ -443,8 +443,8 @@ TEST(BrowserFrame, SettingsKeptAtExit) {
     S.ThumbnailSize = 0;
   });
   TMainFrame *Fr = Win->MainFrame();
-  EXPECT_DOUBLE_EQ(Fr->FMagnifierZoom, 2.0);
-  EXPECT_EQ(Fr->FMagnifierSize, 500);
+  EXPECT_DOUBLE_EQ(Fr->MagnifierFactor, 2.0);
+  EXPECT_EQ(Fr->MagnifierSizePx, 500);
   EXPECT_EQ(Fr->ThumbnailWidth, 60);
   for (int I = 0; I < 57; ++I)
     Fr->HistroyList->addItem(QStringLiteral("/folder%1/").arg(I));

@@ -129,8 +129,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
-    {"Rectangle1", "TMainFrame::MagnifierMenuClick", "1", true},
-    {"Full1", "TMainFrame::MagnifierMenuClick", "18", true},
     {"AllowImageTagging1", "TMainFrame::ApplyTaggingLayout", "", true},
     {"TagUntag1", "TMainFrame::TagUntagSelected", "", true},
     {"TagNone1", "TMainFrame::UntagAll", "", true},
@@ -208,6 +206,10 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Win->MenuItem("AllowImageTagging1")->trigger();
   EXPECT_NE(Win->ProgramSettings()->EnableImageTagging, Tagging);
   EXPECT_EQ(Win->MenuItem("AllowImageTagging1")->isChecked(), !Tagging);
+  Win->MenuItem("Rectangle1")->trigger();
+  EXPECT_EQ(Win->ProgramSettings()->MagnifierShape, 0);
+  Win->MenuItem("Full1")->trigger();
+  EXPECT_EQ(Fr->MagnifierSizePx, 0);
 
   // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
   Fr->ListView->ClearSelection();
@@ -221,9 +223,9 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagOfShownImage"}));
 
   // Opening the magnifier submenu ticks its items through the frame.
-  ClearStubCalls();
+  Win->MenuItem("Full1")->setChecked(false);
   emit Win->SubMenu("MagnifierSettings1")->aboutToShow();
-  EXPECT_TRUE(Noted().contains("TMainFrame::Magnifier1Click"));
+  EXPECT_TRUE(Win->MenuItem("Full1")->isChecked());
 }
 
 TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {

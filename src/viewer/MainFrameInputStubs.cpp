@@ -1,0 +1,75 @@
+// Routines of later areas (editing commands, file commands, tools, the full-screen window's
+// panels) that the viewer's keys and mouse reach, until those areas replace them. Each notes its
+// call (StubLog.h) and keeps the least state it implies.
+
+#include "browser/MainFrame.h"
+
+#include <QAction>
+
+#include "app/MainWin.h"
+#include "app/StubLog.h"
+#include "imagecore/ImgProc.h"
+
+#define TW_INPUT_STUB(Name)                                                                                  \
+  void TMainFrame::Name() {                                                                                  \
+    NoteStub("TMainFrame::" #Name);                                                                          \
+  }
+
+TW_INPUT_STUB(EditWithFirstProgram)
+TW_INPUT_STUB(ResizeToView)
+TW_INPUT_STUB(BntCropClick)
+TW_INPUT_STUB(BntImagePrintClick)
+TW_INPUT_STUB(ListViewEditTimerTimer)
+
+void TMainFrame::EditSelectedWithProgram(int Index) {
+  NoteStub("TMainFrame::EditSelectedWithProgram", QString::number(Index));
+}
+
+void TMainFrame::RunExternalProgram(int Index, const QString &FileName) {
+  NoteStub("TMainFrame::RunExternalProgram", QString::number(Index) + u' ' + FileName);
+}
+
+void TMainFrame::FastResize(const QString &Caption) {
+  NoteStub("TMainFrame::FastResize", Caption);
+}
+
+void TMainFrame::ShowImageControlPanel() {
+  NoteStub("TMainFrame::ShowImageControlPanel");
+  if (FFullScreenWindow)
+    FFullScreenWindow->ControlPanelOut = true;
+}
+
+void TMainFrame::HideImageControlPanel() {
+  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut)
+    return;
+  NoteStub("TMainFrame::HideImageControlPanel");
+  FFullScreenWindow->ControlPanelOut = false;
+  LinkNavigator(false);
+}
+
+void TMainFrame::UpdateUndoRedoCommands() {
+  if (QAction *Undo = FOwner->MenuItem(QStringLiteral("Undo1")))
+    Undo->setEnabled(Img.Proc()->UndoCount() > 0);
+  if (QAction *Redo = FOwner->MenuItem(QStringLiteral("Redo1")))
+    Redo->setEnabled(Img.Proc()->RedoCount() > 0);
+}
+
+void TFullScreenWindow::ShowThumbnailPanel() {
+  NoteStub("TFullScreenWindow::ShowThumbnailPanel");
+  ThumbnailPanelShown = true;
+}
+
+void TFullScreenWindow::HideThumbnailPanel() {
+  NoteStub("TFullScreenWindow::HideThumbnailPanel");
+  ThumbnailPanelShown = false;
+}
+
+void TFullScreenWindow::ShowFunctionBar() {
+  NoteStub("TFullScreenWindow::ShowFunctionBar");
+  FunctionBarShown = true;
+}
+
+void TFullScreenWindow::HideFunctionBar() {
+  NoteStub("TFullScreenWindow::HideFunctionBar");
+  FunctionBarShown = false;
+}

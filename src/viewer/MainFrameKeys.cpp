@@ -1,0 +1,497 @@
+// The viewer's keys: the one table that binds keys of Img (and of the navigator) to commands,
+// the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
+
+#include "browser/MainFrame.h"
+
+#include <optional>
+
+#include <QComboBox>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/VirtualKeys.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Timer.h"
+#include "viewer/ViewerInput_p.h"
+
+namespace {
+
+constexpr TShiftState NoMods{};
+const TShiftState Ctrl = ssCtrl;
+const TShiftState Shift_ = ssShift;
+const TShiftState Alt = ssAlt;
+const TShiftState CtrlShift = ssCtrl | ssShift;
+const TShiftState CtrlAlt = ssCtrl | ssAlt;
+
+// The digit 0 to 9 of a top-row or keypad key, -1 for any other key.
+int DigitOf(int Key) {
+  if (Key >= '0' && Key <= '9')
+    return Key - '0';
+  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
+    return Key - VK_NUMPAD0;
+  return -1;
+}
+
+// Locks a view's painting for a scope when asked.
+class TPaintLock {
+public:
+  TPaintLock(TImgView &View, bool Lock) : FView(Lock ? &View : nullptr) {
+    if (FView)
+      FView->LockUpdate();
+  }
+  ~TPaintLock() {
+    if (FView)
+      FView->UnlockUpdate();
+  }
+  TPaintLock(const TPaintLock &) = delete;
+  TPaintLock &operator=(const TPaintLock &) = delete;
+
+private:
+  TImgView *FView;
+};
+
+} // namespace
+
+TShiftState ModifiersOf(TShiftState Shift) {
+  return Shift & (ssShift | ssCtrl | ssAlt);
+}
+
+void TMainFrame::ShowPreviousPageOrImage() {
+  if (!IsMultiPageTiff() || !ShowPreviousPage())
+    ShowPreviousImage(Settings().RepeatMode);
+}
+
+void TMainFrame::ShowNextPageOrImage() {
+  if (!IsMultiPageTiff() || !ShowNextPage())
+    ShowNextImage(Settings().RepeatMode);
+}
+
+void TMainFrame::PreviousMenuClick() {
+  ShowPreviousPageOrImage();
+}
+
+void TMainFrame::NextMenuClick() {
+  ShowNextPageOrImage();
+}
+
+void TMainFrame::NavImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
+  ImgKeyDown(Sender, Key, Shift);
+}
+
+void TMainFrame::ZoomComboboxKeyUp(int Key) {
+  if (Key == VK_RETURN)
+    ZoomComboboxClick();
+}
+
+// Space: back to the open zoom first, then the next image.
+static void SpaceKey(TMainFrame &F) {
+  FlushKeyboardMessages();
+  const TProgramSettings &S = F.Settings();
+  const double Open = F.GetOpenZoom(&F.Img);
+  if (F.Img.Zoom() != Open && S.BestFitWhenOpen != 0 && S.BestFitWhenOpen != 5)
+    F.Img.SetZoom(Open);
+  else
+    F.ShowNextPageOrImage();
+}
+
+// Magnifier keys: navigation only, the lens follows the new file.
+static void MagnifierKeyDown(TMainFrame &F, int Key) {
+  const QString Before = F.CurrentFile;
+  {
+    TModalToolGuard Modal(F.ModalToolOpen);
+    TImgView &Img = F.Img;
+    const bool ScrollsInstead = F.Settings().ArrowKeysForScroll && !Img.IsEmpty() &&
+                                F.GetStretchFitZoom(&Img) < Img.Zoom();
+    switch (Key) {
+    case VK_SPACE: SpaceKey(F); break;
+    case VK_HOME: F.ShowFirstImage(); break;
+    case VK_END: F.ShowLastImage(); break;
+    case VK_PRIOR:
+    case VK_BACK: F.ShowPreviousPageOrImage(); break;
+    case VK_NEXT: F.ShowNextPageOrImage(); break;
+    case VK_LEFT:
+      if (!ScrollsInstead)
+        F.ShowPreviousPageOrImage();
+      break;
+    case VK_RIGHT:
+      if (!ScrollsInstead)
+        F.ShowNextPageOrImage();
+      break;
+    default: break;
+    }
+  }
+  if (F.CurrentFile != Before) {
+    F.UpdateMagnifierSource(false);
+    if (F.PaintBox)
+      F.PaintBox->update();
+  }
+}
+
+void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
+  if (!MainWinReady())
+    return;
+  try {
+    const TShiftState M = ModifiersOf(Shift);
+    TProgramSettings &S = Settings();
+    if (MagnifierShown()) {
+      MagnifierKeyDown(*this, Key);
+      return;
+    }
+
+    // Browsing and scrolling keys hold ModalToolOpen and, while linked in full screen, the
+    // navigator's painting.
+    const bool Moves = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP ||
+                       Key == VK_DOWN;
+    const bool Modal = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT ||
+                       Key == VK_SPACE || Key == VK_BACK;
+    TPaintLock NavLock(NavImg, Moves && IsFullScreen() && NavImg.Tag == 1);
+    std::optional<TModalToolGuard> ModalGuard;
+    if (Modal)
+      ModalGuard.emplace(ModalToolOpen);
+
+    const int Digit = DigitOf(Key);
+    const bool Fitted = GetStretchFitZoom(&Img) >= Img.Zoom();
+    const bool ArrowScroll = S.ArrowKeysForScroll && !Fitted && !Img.IsEmpty();
+    auto ScrollBy = [this](int DX, int DY) { Img.SetViewXY(Img.ViewX() + DX, Img.ViewY() + DY); };
+    // Arrows scroll diagonally while the crossing arrow is held.
+    auto ArrowScrollBy = [&](int DX, int DY, bool Horizontal) {
+      TPaintLock Lock(Img, true);
+      if (Horizontal)
+        DY = IsKeyDown(VK_UP) ? -60 : IsKeyDown(VK_DOWN) ? 60 : 0;
+      else
+        DX = IsKeyDown(VK_RIGHT) ? 60 : IsKeyDown(VK_LEFT) ? -60 : 0;
+      ScrollBy(DX, DY);
+    };
+    const bool CtrlOrShift = M == Ctrl || M == Shift_;
+
+    if (Digit >= 1 && M == NoMods) {
+      if (!PreviewIsMinimized())
+        ZoomTo(Digit * 100, true);
+      return;
+    }
+    if (Digit == 0 && M == NoMods) {
+      if (!PreviewIsMinimized())
+        ZoomBestFit(true);
+      return;
+    }
+    if (Digit >= 1 && M == CtrlAlt) {
+      GoToFavorite(Digit - 1);
+      if (Img.isVisible() && !Img.hasFocus())
+        Img.setFocus();
+      return;
+    }
+    if (Digit >= 1 && M == Alt) {
+      FlushKeyboardMessages();
+      if (IsBrowserView())
+        EditSelectedWithProgram(Digit - 1);
+      else
+        RunExternalProgram(Digit - 1, CurrentFile);
+      return;
+    }
+    if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
+      ReduceColors(1 << Digit);
+      return;
+    }
+    if (Key == '8' && M == Shift_) {
+      ZoomBestFit(true);
+      return;
+    }
+
+    switch (Key) {
+    case VK_SPACE: SpaceKey(*this); return;
+    case VK_F12: FOwner->Settings1Click(Sender); return;
+    case VK_CONTROL:
+      if (PanMode) {
+        if (Img.MouseInteract() != TPxMouseInteract(miSelectZoom)) {
+          Img.SetMouseInteract(miSelectZoom);
+          Img.SetCursorNumber(1780);
+        }
+      } else {
+        const TPxMouseInteract Mode = SelectKind == 2 ? miSelectCircle : SelectKind == 3 ? miSelectPolygon : miSelect;
+        if (Img.MouseInteract() != Mode) {
+          Img.SetMouseInteract(Mode);
+          Img.SetCursorNumber(1780);
+        }
+      }
+      return;
+    case VK_SHIFT:
+      if (!S.LeftRightForNextPrev) {
+        Img.SetMouseInteract(miZoom);
+        Img.SetCursorNumber(1228);
+        Img.SetPopupMenu(nullptr);
+      } else {
+        Img.SetCursorNumber(Fitted ? 1226 : 1225);
+      }
+      return;
+    case VK_HOME:
+      if (CtrlOrShift)
+        Img.SetViewXY(Img.ViewX(), 0);
+      else
+        ShowFirstImage();
+      return;
+    case VK_END:
+      if (CtrlOrShift)
+        Img.SetViewXY(Img.ViewX(), 1000000);
+      else
+        ShowLastImage();
+      return;
+    case VK_PRIOR:
+      if (CtrlOrShift)
+        ScrollBy(0, -500);
+      else
+        ShowPreviousPageOrImage();
+      return;
+    case VK_NEXT:
+      if (CtrlOrShift)
+        ScrollBy(0, 500);
+      else
+        ShowNextPageOrImage();
+      return;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      const int Sign = Key == VK_LEFT ? -1 : 1;
+      if (CtrlOrShift)
+        ScrollBy(60 * Sign, 0);
+      else if (ArrowScroll && M != Alt)
+        ArrowScrollBy(60 * Sign, 0, true);
+      else if (Key == VK_LEFT)
+        ShowPreviousPageOrImage();
+      else
+        ShowNextPageOrImage();
+      return;
+    }
+    case VK_UP:
+      if (!IsBrowserView())
+        FlushDelayedImageUpdates(false);
+      if (!S.ArrowKeysForScroll) {
+        if (M == Ctrl)
+          ScrollBy(0, -60);
+        else
+          ZoomIn();
+      } else if (M == Shift_) {
+        ZoomIn();
+      } else if (Img.Zoom() <= GetFitHeightZoom(&Img) && Img.Zoom() < 100 && !IsBrowserView()) {
+        ZoomToOriginalSize(false);
+      } else {
+        ArrowScrollBy(0, -60, false);
+      }
+      return;
+    case VK_DOWN:
+      if (!S.ArrowKeysForScroll) {
+        if (M == Ctrl)
+          ScrollBy(0, 60);
+        else
+          ZoomOut();
+      } else if (M == Shift_) {
+        ZoomOut();
+      } else {
+        ArrowScrollBy(0, 60, false);
+      }
+      return;
+    case VK_OEM_PLUS:
+    case VK_ADD: ZoomIn(); return;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT: ZoomOut(); return;
+    case VK_RETURN:
+      if (M == Ctrl) {
+        if (IsFullScreen())
+          ToggleFullScreen();
+        else
+          BntTreeClick(Sender);
+      } else if (S.LaunchMode == 2 && !IsFullScreen()) {
+        BntTreeClick(Sender);
+      } else {
+        ToggleFullScreen();
+      }
+      return;
+    case 'F': ToggleFullScreen(); return;
+    case VK_BACK: ShowPreviousPageOrImage(); return;
+    case VK_DELETE:
+      Delete2Click();
+      if (!Img.hasFocus())
+        Img.setFocus();
+      return;
+    case VK_OEM_2:
+    case VK_DIVIDE: ZoomToOriginalSize(false); return;
+    case VK_MULTIPLY: ZoomBestFit(true); return;
+    case VK_F1:
+      if (IsFullScreen())
+        FOwner->Help3Click(Sender);
+      return;
+    case VK_F2:
+      if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile) && SelectAndShowFileNoScroll(CurrentFile))
+        ListViewEditTimerTimer();
+      return;
+    case VK_OEM_5:
+      if (!S.EnableImageTagging)
+        return;
+      FlushKeyboardMessages();
+      if (M == NoMods) {
+        if (IsBrowserView())
+          TagUntagSelected();
+        else
+          ToggleTagOfShownImage();
+      } else if (M == Ctrl) {
+        SelectTagged(true);
+      } else if (M == Shift_) {
+        SelectTagged(false);
+      } else if (M == CtrlShift) {
+        UntagAll();
+      } else if (M == Alt) {
+        BntTagClick(Sender);
+      }
+      return;
+    default: break;
+    }
+
+    if (M == NoMods) {
+      switch (Key) {
+      case VK_F3: FOwner->ShowBatchConvertWindow(1); return;
+      case VK_F4: FOwner->ShowBatchConvertWindow(2); return;
+      case VK_F5: BntRefreshFolderClick(); return;
+      case VK_F6: EmailImages1Click(); return;
+      case VK_F7: Shuffletheorder1Click(); return;
+      case 'I': Properties1Click(); return;
+      case 'L':
+      case VK_OEM_COMMA: RotateLeft1Click(); return;
+      case 'R':
+      case VK_OEM_PERIOD: RotateRight1Click(); return;
+      case 'H': FlipHorizontal1Click(); return;
+      case 'V': FlipVertical1Click(); return;
+      case 'D': OpenDrawBoard(); return;
+      case 'T': Comment1Click(); return;
+      case 'X': BntCropClick(); return;
+      case 'C':
+        CopytoFolder1Click();
+        if (Img.isVisible())
+          Img.setFocus();
+        return;
+      case 'E':
+        if (IsBrowserView())
+          EditSelectedWithProgram(0);
+        else
+          EditWithFirstProgram();
+        return;
+      case 'M':
+        MovetoFolder1Click();
+        if (Img.isVisible())
+          Img.setFocus();
+        return;
+      case 'P':
+        if (IsBrowserView())
+          BntCompareImageClick();
+        return;
+      case 'A': ShowActualSize(); return;
+      case 'B': ZoomBestFit(true); return;
+      // The slideshow routine comes with the slideshow; its menu command reaches it.
+      case 'S': Slideshow1Click(); return;
+      case 'W': Folder_ExplorerClick(Sender); return;
+      default: return;
+      }
+    }
+    if (M == Ctrl) {
+      switch (Key) {
+      case 'H': Histogram1Click(); return;
+      case 'I': Nagetive1Click(); return;
+      case 'O': BntOpenClick(); return;
+      case 'Q': FastResize(S.LastUsedFastResizeCaption); return;
+      case 'R': ImageResize1Click(); return;
+      case 'K': ImageCanvasSizeClick(); return;
+      case 'C': CopytoClip1Click(); return;
+      case 'D': ClearSelection1Click(); return;
+      case 'E': EnhanceColors1Click(); return;
+      case 'L': SharpenBlur1Click(); return;
+      case 'N': PrepareNewImage(0, 0, 0); return;
+      case 'X': CuttoClipboard1Click(); return;
+      case 'A':
+        if (!PanMode)
+          FOwner->All1Click(Sender);
+        return;
+      case 'S': BntSaveAsClick(); return;
+      case 'P': BntImagePrintClick(); return;
+      case 'V': Paste1Click(); return;
+      case 'W': SetWallpaper1Click(Sender); return;
+      case 'Y':
+        if (Img.Proc()->RedoCount() > 0)
+          ImageRedoClick();
+        return;
+      case 'Z':
+        if (Img.Proc()->UndoCount() > 0)
+          ImageUndoClick();
+        return;
+      default: return;
+      }
+    }
+    if (M == CtrlShift) {
+      switch (Key) {
+      case 'I': FOwner->InvertSelection1Click(Sender); return;
+      case 'O': ObscureBlur1Click(); return;
+      case 'L':
+      case VK_OEM_COMMA: LosslessTransformSelected(QStringLiteral("L"), 0); return;
+      case 'R':
+      case VK_OEM_PERIOD: LosslessTransformSelected(QStringLiteral("R"), 0); return;
+      case 'H': LosslessTransformSelected(QStringLiteral("H"), 0); return;
+      case 'V': LosslessTransformSelected(QStringLiteral("V"), 0); return;
+      case 'T': CountColors1Click(); return;
+      default: return;
+      }
+    }
+    if (M == Alt) {
+      switch (Key) {
+      case 'Q': ResizeToView(); return;
+      case 'S': OpenSlideshowBuilder(); return;
+      case 'R':
+        FlushKeyboardMessages();
+        ImageRotate1Click();
+        return;
+      case 'C':
+        FlushKeyboardMessages();
+        OpenContactSheet();
+        return;
+      case 'M': OpenMultipageBuilder(0); return;
+      case 'P': OpenMultipageBuilder(1); return;
+      case 'W': OpenWallpaperAnywhere(); return;
+      default: return;
+      }
+    }
+    if (M == Shift_ && Key == 'R')
+      Reload1Click();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::ImgKeyUp(QObject *, int &Key, TShiftState) {
+  if (!MainWinReady() || MagnifierShown())
+    return;
+  try {
+    if (Key != VK_SHIFT && Key != VK_CONTROL)
+      return;
+    SelectionChanging = false;
+    if (PanMode) {
+      Img.SetMouseInteract(miScroll);
+      UpdateViewCursor();
+    } else {
+      CtrlUpInSelectModeTimer->SetInterval(10);
+      CtrlUpInSelectModeTimer->SetEnabled(true);
+    }
+  } catch (...) {
+  }
+}
+
+void TMainFrame::CtrlUpInSelectModeTimerTimer(QObject *) {
+  CtrlUpInSelectModeTimer->SetEnabled(false);
+  if (SelectionChanging)
+    return;
+  Img.SetMouseInteract(miScroll);
+  if (IsCursorInSelection())
+    Img.SetCursorNumber(1228);
+  else
+    UpdateViewCursor();
+}
+
+void TMainFrame::ImgSelectionChanging() {
+  SelectionChanging = true;
+}

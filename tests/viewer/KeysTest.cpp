@@ -1,0 +1,339 @@
+// The viewer's key table: exact modifier sets, the zoom and browse keys, the magnifier's
+// subset, the temporary mouse modes of Shift and Ctrl, and ModalToolOpen on every path.
+
+#include <QDir>
+
+#include <QToolButton>
+
+#include "ViewerFixture.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "controls/FileListModel.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/VirtualKeys.h"
+#include "platform/base/Timer.h"
+#include "viewer/ZoomLadder.h"
+
+using namespace viewertest;
+
+namespace {
+
+class KeysTest : public TViewerTest {
+protected:
+  // A folder of three large images (they fit only below 100 %), the middle one shown in the
+  // windowed viewer.
+  void StartViewer(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+    Start(Adjust);
+    Win->resize(900, 700);
+    Win->show();
+    for (const char *Name : {"a.png", "b.png", "c.png"})
+      MakeImage(Dir.file(Name), 1600, 1200);
+    OpenFolder();
+    ASSERT_EQ(Fr->ListView->Count(), 3);
+    Fr->BntTreeClick(Fr->BntTree);
+    ASSERT_TRUE(Fr->IsWindowedViewer());
+    Fr->SelectAndShowFile(Dir.file("b.png"));
+    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    Fit = Fr->GetOpenZoom(&Fr->Img);
+    ASSERT_LT(Fit, 100);
+    ASSERT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
+  }
+  void Press(int Key, TShiftState Shift = {}) {
+    int K = Key;
+    Fr->ImgKeyDown(&Fr->Img, K, Shift);
+  }
+  void Release(int Key, TShiftState Shift = {}) {
+    int K = Key;
+    Fr->ImgKeyUp(&Fr->Img, K, Shift);
+  }
+  // The stub calls a key press made, as "Routine Detail" lines.
+  QStringList CallsOf(int Key, TShiftState Shift) {
+    ClearStubCalls();
+    Press(Key, Shift);
+    QStringList Out;
+    for (const TStubCall &C : StubCalls())
+      Out << (C.Detail.isEmpty() ? C.Routine : C.Routine + u' ' + C.Detail);
+    return Out;
+  }
+  double Fit = 0;
+};
+
+const TShiftState None{};
+const TShiftState Ctrl = ssCtrl;
+const TShiftState Shift = ssShift;
+const TShiftState Alt = ssAlt;
+const TShiftState CtrlShift = ssCtrl | ssShift;
+
+} // namespace
+
+TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
+  StartViewer();
+  struct TCase {
+    int Key;
+    TShiftState Shift;
+    const char *Call; // nullptr: the key does nothing noted
+  } const Cases[] = {
+      {'8', CtrlShift, "TMainFrame::ReduceColors 256"},
+      {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
+      {'9', CtrlShift, nullptr},
+      {'R', CtrlShift | Alt, nullptr},
+      {'R', CtrlShift, "TMainFrame::LosslessTransformSelected R"},
+      {VK_OEM_COMMA, CtrlShift, "TMainFrame::LosslessTransformSelected L"},
+      {'V', CtrlShift, "TMainFrame::LosslessTransformSelected V"},
+      {VK_OEM_PERIOD, None, "TMainFrame::RotateRight1Click"},
+      {'L', None, "TMainFrame::RotateLeft1Click"},
+      {'L', Ctrl, "TMainFrame::SharpenBlur1Click"},
+      {'L', Alt, nullptr},
+      {'H', None, "TMainFrame::FlipHorizontal1Click"},
+      {'V', None, "TMainFrame::FlipVertical1Click"},
+      {'V', Ctrl, "TMainFrame::Paste1Click"},
+      {'I', Ctrl, "TMainFrame::Nagetive1Click"},
+      {'O', CtrlShift, "TMainFrame::ObscureBlur1Click"},
+      {'Q', Ctrl, "TMainFrame::FastResize 640 x 480"},
+      {'Q', Alt, "TMainFrame::ResizeToView"},
+      {'Q', None, nullptr},
+      {'R', Ctrl, "TMainFrame::ImageResize1Click"},
+      {'R', Alt, "TMainFrame::ImageRotate1Click"},
+      {'K', Ctrl, "TMainFrame::ImageCanvasSizeClick"},
+      {'D', None, "TMainFrame::OpenDrawBoard"},
+      {'D', Ctrl, "TMainFrame::ClearSelection1Click"},
+      {'T', None, "TMainFrame::Comment1Click"},
+      {'T', CtrlShift, "TMainFrame::CountColors1Click"},
+      {'X', None, "TMainFrame::BntCropClick"},
+      {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
+      {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
+      {'C', Alt, "TMainFrame::OpenContactSheet"},
+      {'C', None, "TMainFrame::CopytoFolder1Click"},
+      {'M', None, "TMainFrame::MovetoFolder1Click"},
+      {'M', Alt, "TMainFrame::OpenMultipageBuilder 0"},
+      {'P', Alt, "TMainFrame::OpenMultipageBuilder 1"},
+      {'P', None, nullptr}, // compares only in the browser
+      {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
+      {'E', None, "TMainFrame::EditWithFirstProgram"},
+      {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
+      {'S', Alt, "TMainFrame::OpenSlideshowBuilder"},
+      {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
+      {'W', Alt, "TMainFrame::OpenWallpaperAnywhere"},
+      {'W', Ctrl, "TMainFrame::SetWallpaper1Click"},
+      {'3', Alt, nullptr}, // checked below: program 2 on the shown file
+      {VK_DELETE, Alt, "TMainFrame::Delete2Click"},
+      {VK_F6, None, "TMainFrame::EmailImages1Click"},
+      {VK_F6, Ctrl, nullptr},
+      {'Z', Ctrl, nullptr}, // nothing to undo
+      {'Y', Ctrl, nullptr},
+      {VK_OEM_5, None, nullptr}, // tagging is off
+      {VK_F1, None, nullptr},    // help only in full screen
+  };
+  for (const TCase &C : Cases) {
+    if (C.Key == '3')
+      continue;
+    const QStringList Calls = CallsOf(C.Key, C.Shift);
+    if (C.Call)
+      EXPECT_EQ(Calls, QStringList{QString::fromLatin1(C.Call)}) << C.Key << " " << int(C.Shift);
+    else
+      EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
+  }
+  EXPECT_EQ(CallsOf('3', Alt), QStringList{"TMainFrame::RunExternalProgram 2 " + Dir.file("b.png")});
+  // In the browser the same keys act on the selected files.
+  Fr->BntTreeClick(Fr->BntTree);
+  ASSERT_TRUE(Fr->IsBrowserView());
+  EXPECT_EQ(CallsOf('E', None), QStringList{"TMainFrame::EditSelectedWithProgram 0"});
+  EXPECT_EQ(CallsOf('P', None), QStringList{"TMainFrame::BntCompareImageClick"});
+
+  Settings().EnableImageTagging = true;
+  EXPECT_EQ(CallsOf(VK_OEM_5, None), QStringList{"TMainFrame::TagUntagSelected"});
+  EXPECT_EQ(CallsOf(VK_OEM_5, Shift), QStringList{"TMainFrame::SelectTagged 0"});
+  EXPECT_EQ(CallsOf(VK_OEM_5, CtrlShift), QStringList{"TMainFrame::UntagAll"});
+}
+
+TEST_F(KeysTest, DigitsZoomAndFit) {
+  StartViewer();
+  TImgView &Img = Fr->Img;
+  Press('8');
+  EXPECT_EQ(Img.Zoom(), 800);
+  Press('8'); // already 800 %: back to the fit
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+  Press(VK_NUMPAD3); // keypad digits count as digits
+  EXPECT_EQ(Img.Zoom(), 300);
+  Press('8', Shift);
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+  Press('2');
+  Press('0');
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+  Press(VK_OEM_PLUS);
+  EXPECT_EQ(Img.Zoom(), zoomladder::NextZoomInLevel(Fit, Fit));
+  Press(VK_SUBTRACT);
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+  Press(VK_DIVIDE);
+  EXPECT_EQ(Img.Zoom(), 100);
+  Press(VK_MULTIPLY, Ctrl);
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+  Press('5', Ctrl); // no row
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+
+  // Arrows without ArrowKeysForScroll: Up and Down zoom, Ctrl scrolls.
+  Settings().ArrowKeysForScroll = false;
+  Press(VK_UP);
+  EXPECT_EQ(Img.Zoom(), zoomladder::NextZoomInLevel(Fit, Fit));
+  Press(VK_DOWN);
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Fit);
+}
+
+TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
+  StartViewer();
+  TImgView &Img = Fr->Img;
+  ASSERT_TRUE(Settings().ArrowKeysForScroll);
+  Press(VK_RIGHT);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  Press(VK_LEFT);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+
+  // Up below the fit-to-height zoom and below 100 % jumps to 100 % in the windowed viewer.
+  Press(VK_UP);
+  EXPECT_EQ(Img.Zoom(), 100);
+  Img.SetViewXY(200, 200);
+  Press(VK_RIGHT);
+  EXPECT_EQ(Img.ViewX(), 260);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  Press(VK_UP);
+  EXPECT_EQ(Img.ViewY(), 140);
+  Press(VK_DOWN);
+  EXPECT_EQ(Img.ViewY(), 200);
+  Press(VK_NEXT, Shift);
+  EXPECT_EQ(Img.ViewY(), Img.ZoomedHeight() - Img.ClientHeight()); // clamped
+  Press(VK_HOME, Ctrl);
+  EXPECT_EQ(Img.ViewY(), 0);
+  EXPECT_EQ(Img.ViewX(), 260);
+  Press(VK_END, Shift);
+  EXPECT_EQ(Img.ViewY(), Img.ZoomedHeight() - Img.ClientHeight());
+  Press(VK_LEFT, Alt); // Alt always browses
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  Press(VK_END);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  Press(VK_HOME);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+
+  // In the browser's preview Up does not jump to 100 %.
+  Fr->BntTreeClick(Fr->BntTree);
+  Fr->ZoomBestFit(true);
+  const double Zoom = Img.Zoom();
+  ASSERT_LT(Zoom, 100);
+  Press(VK_UP);
+  EXPECT_DOUBLE_EQ(Img.Zoom(), Zoom);
+}
+
+TEST_F(KeysTest, SpaceRestoresTheOpenZoomThenBrowses) {
+  StartViewer();
+  Press('3');
+  ASSERT_EQ(Fr->Img.Zoom(), 300);
+  Press(VK_SPACE);
+  EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  Press(VK_SPACE);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  // Keeping the zoom on open (5): Space only browses.
+  Settings().BestFitWhenOpen = 5;
+  Press('3');
+  Press(VK_SPACE, Ctrl);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png")); // the end, no wrap
+  Press(VK_BACK, Alt);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+}
+
+TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
+  StartViewer();
+  Win->FReady = false;
+  Press('3');
+  Press(VK_NEXT);
+  EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  Win->FReady = true;
+
+  Fr->PaintPanel->show();
+  Press('3');
+  EXPECT_TRUE(CallsOf('H', None).isEmpty());
+  EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
+  Fr->MagnifierSourceValid = true;
+  Press(VK_NEXT);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_FALSE(Fr->ModalToolOpen);
+  Press(VK_HOME);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  Press(VK_SPACE);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+}
+
+TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {
+  StartViewer();
+  // Leaving an edited image asks first; an answer that raises ends the command.
+  Fr->Img.Proc()->SaveUndo(1);
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) -> int { throw Exception("gone"); });
+  for (bool Before : {false, true}) {
+    Fr->ModalToolOpen = Before;
+    Press(VK_NEXT);
+    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    Press(VK_BACK);
+    EXPECT_EQ(Fr->ModalToolOpen, Before);
+  }
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+}
+
+TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
+  StartViewer();
+  TImgView &Img = Fr->Img;
+  // Pan mode: Ctrl makes a zoom rectangle; Shift zooms with the buttons.
+  Press(VK_CONTROL, Ctrl);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectZoom));
+  EXPECT_EQ(Img.CursorNumber(), 1780);
+  Release(VK_CONTROL);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
+  Press(VK_SHIFT, Shift);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miZoom));
+  EXPECT_EQ(Img.CursorNumber(), 1228);
+  Release(VK_SHIFT);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
+  // Click to browse: Shift only shows whether a press would magnify.
+  Settings().LeftRightForNextPrev = true;
+  Press(VK_SHIFT, Shift);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
+  EXPECT_EQ(Img.CursorNumber(), 1226);
+  Settings().LeftRightForNextPrev = false;
+
+  // Select mode: the kind's selection while Ctrl is held; Ctrl+A selects all only here.
+  Press('A', Ctrl);
+  EXPECT_FALSE(Img.Selected());
+  Fr->SetPanSelectMode(2);
+  Press(VK_CONTROL, Ctrl);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
+  Release(VK_CONTROL);
+  EXPECT_TRUE(Fr->CtrlUpInSelectModeTimer->Enabled());
+  EXPECT_EQ(Fr->CtrlUpInSelectModeTimer->Interval(), 10);
+  // A selection being drawn keeps the mode when the timer fires.
+  Fr->SelectionChanging = true;
+  Fr->CtrlUpInSelectModeTimerTimer(Fr->CtrlUpInSelectModeTimer);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
+  Release(VK_CONTROL); // clears SelectionChanging
+  Fr->CtrlUpInSelectModeTimerTimer(Fr->CtrlUpInSelectModeTimer);
+  EXPECT_FALSE(Fr->CtrlUpInSelectModeTimer->Enabled());
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
+  Press('A', Ctrl);
+  EXPECT_TRUE(Img.Selected());
+}
+
+TEST_F(KeysTest, EnterSwitchesLayoutsByLaunchMode) {
+  StartViewer();
+  Settings().LaunchMode = 2;
+  Press(VK_RETURN);
+  EXPECT_TRUE(Fr->IsBrowserView());
+  Press(VK_RETURN, Ctrl);
+  EXPECT_TRUE(Fr->IsWindowedViewer());
+  Settings().LaunchMode = 1;
+  Press(VK_RETURN);
+  EXPECT_TRUE(Fr->IsFullScreen());
+  Press(VK_RETURN, Ctrl);
+  EXPECT_FALSE(Fr->IsFullScreen());
+}

@@ -1,0 +1,249 @@
+// The viewer's mouse: click to browse, panning, the lens between press and release, the pop-up
+// menus, cursors, hot edges and the wheel.
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <QToolButton>
+
+#include "ViewerFixture.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "controls/FileListModel.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/base/Events.h"
+
+using namespace viewertest;
+
+namespace {
+
+class MouseTest : public TViewerTest {
+protected:
+  void StartViewer(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+    Start(Adjust);
+    Win->resize(900, 700);
+    Win->show();
+    for (const char *Name : {"a.png", "b.png", "c.png"})
+      MakeImage(Dir.file(Name), 1600, 1200);
+    OpenFolder();
+    Fr->BntTreeClick(Fr->BntTree);
+    Fr->SelectAndShowFile(Dir.file("b.png"));
+    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    QApplication::setActiveWindow(Win.get());
+    Fr->Img.setFocus();
+    Fr->PopupMenuRunner = [this](QMenu *Menu, const QPoint &) { Popped << Menu->objectName(); };
+    Fit = Fr->GetOpenZoom(&Fr->Img);
+    ASSERT_LT(Fit, 100);
+  }
+  QWidget *Port() { return Fr->Img.viewport(); }
+  QPoint Centre() { return QPoint(Fr->Img.ClientWidth() / 2, Fr->Img.ClientHeight() / 2); }
+  QStringList Popped;
+  double Fit = 0;
+};
+
+} // namespace
+
+TEST_F(MouseTest, ClickToBrowseWhenFittedDragWhenZoomed) {
+  StartViewer([](TProgramSettings &S) {
+    S.LeftRightForNextPrev = true;
+    S.LeftForNext = true;
+  });
+  QTest::mouseClick(Port(), Qt::LeftButton, {}, Centre());
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  QTest::mouseClick(Port(), Qt::RightButton, {}, Centre());
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_TRUE(Popped.isEmpty());
+
+  // Zoomed in: a drag pans and does not browse; a release within 6 pixels browses.
+  Fr->ZoomTo(300, false);
+  const int X0 = Fr->Img.ViewX();
+  QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
+  QTest::mouseMove(Port(), Centre() + QPoint(-40, 0));
+  QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre() + QPoint(-40, 0));
+  EXPECT_EQ(Fr->Img.ViewX(), X0 + 40);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
+  QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre() + QPoint(3, 4));
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+
+  // A press on a selection does not browse; the right button there opens the selection menu.
+  Fr->ZoomBestFit(true);
+  Fr->Img.Select(200, 200, 1400, 1000);
+  QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
+  QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre());
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  Fr->Img.Select(200, 200, 1400, 1000);
+  QTest::mousePress(Port(), Qt::RightButton, {}, Centre());
+  QTest::mouseRelease(Port(), Qt::RightButton, {}, Centre());
+  EXPECT_EQ(Popped, QStringList{"SelectionPopUpMenu"});
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+}
+
+TEST_F(MouseTest, PressOnAFittedImageShowsTheLensUntilRelease) {
+  StartViewer([](TProgramSettings &S) { S.MagnifierShape = 2; });
+  Fr->MagnifierSizePx = 200;
+  Fr->MagnifierFactor = 2.0;
+  QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
+  EXPECT_TRUE(Fr->MagnifierShown());
+  EXPECT_TRUE(Fr->MagnifierActive);
+  EXPECT_EQ(Fr->PaintPanel->geometry(), QRect(Centre() - QPoint(100, 100), QSize(200, 200)));
+  EXPECT_FALSE(Fr->PaintPanel->mask().isEmpty()); // round
+  EXPECT_EQ(Fr->Img.CursorNumber(), -1);
+  EXPECT_TRUE(Fr->MagnifierSourceValid);
+  EXPECT_FALSE(IsRectEmpty(Fr->CursorClipRect));
+  QTest::mouseMove(Port(), Centre() + QPoint(30, 10));
+  EXPECT_EQ(Fr->PaintPanel->geometry().topLeft(), Centre() + QPoint(-70, -90));
+  EXPECT_EQ(Fr->MagnifierX, Centre().x() + 30);
+  QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre() + QPoint(30, 10));
+  EXPECT_FALSE(Fr->MagnifierShown());
+  EXPECT_FALSE(Fr->MagnifierActive);
+  EXPECT_EQ(Fr->Img.CursorNumber(), 1226);
+  EXPECT_TRUE(IsRectEmpty(Fr->CursorClipRect));
+
+  // A double click closes the lens its first press opened and resets it to 100 x 100.
+  QTest::mouseDClick(Port(), Qt::LeftButton, {}, Centre());
+  EXPECT_FALSE(Fr->MagnifierShown());
+  EXPECT_FALSE(Fr->CloseMagnifierOnPress);
+  EXPECT_EQ(Fr->PaintPanel->size(), QSize(100, 100));
+
+  // Factor 1.5 at 200 %: the press pans.
+  Fr->MagnifierFactor = 1.5;
+  Fr->ZoomTo(200, false);
+  QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
+  EXPECT_FALSE(Fr->MagnifierShown());
+  EXPECT_EQ(Fr->Img.MouseInteract(), TPxMouseInteract(miScroll));
+  QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre());
+
+  // Without click to browse the right button opens the viewer's menu.
+  QTest::mouseClick(Port(), Qt::RightButton, {}, Centre());
+  EXPECT_EQ(Popped, QStringList{"ImagePopUpMenu"});
+}
+
+TEST_F(MouseTest, HotEdgeZones) {
+  StartViewer();
+  Fr->ImagePanel->resize(800, 600);
+  Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
+  EXPECT_FALSE(Fr->IsOnHotEdge(0, 0)); // neither full screen nor second monitor
+  Fr->PreviewOnSecondMonitor = true;
+  EXPECT_TRUE(Fr->IsOnHotEdge(400, 2));
+  EXPECT_FALSE(Fr->IsOnHotEdge(2, 200)); // the function bar's zone needs the window
+  Fr->PreviewOnSecondMonitor = false;
+  Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
+  Fr->FFullScreenWindow->FunctionBarTop = 50;
+  Fr->FFullScreenWindow->FunctionBarHeight = 200;
+  struct TCase {
+    int X, Y;
+    bool Hot;
+  } const Cases[] = {{400, 2, true},   {400, 3, false},  {400, 595, true},  {400, 594, false}, {4, 50, true},
+                     {4, 239, true},   {4, 240, false},  {5, 100, false},   {4, 49, false},    {796, 100, true},
+                     {796, 389, true}, {796, 390, false}, {795, 200, false}, {796, 99, false}};
+  for (const TCase &C : Cases)
+    EXPECT_EQ(Fr->IsOnHotEdge(C.X, C.Y), C.Hot) << C.X << "," << C.Y;
+}
+
+TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove) {
+  StartViewer([](TProgramSettings &S) { S.AutoHideMouseCursorInFullScreen = true; });
+  Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
+  TFullScreenWindow &FS = *Fr->FFullScreenWindow;
+  FS.FunctionBarTop = 50;
+  FS.FunctionBarHeight = 200;
+  const int W = Fr->ImagePanel->width(), H = Fr->ImagePanel->height();
+  Fr->ImageInfoPanel->setGeometry(W - 250, 100, 250, 300);
+  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, 1);
+  EXPECT_TRUE(FS.ThumbnailPanelShown);
+  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
+  EXPECT_FALSE(FS.ThumbnailPanelShown);
+  Fr->ImgMouseMove(&Fr->Img, {}, 2, 100);
+  EXPECT_TRUE(FS.FunctionBarShown);
+  Fr->ImgMouseMove(&Fr->Img, {}, W - 2, 150);
+  EXPECT_FALSE(FS.FunctionBarShown);
+  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  // The bottom edge brings the control panel and links the navigator; leaving hides both.
+  Fr->ImgMouseMove(&Fr->Img, {}, 10, H - 1);
+  EXPECT_FALSE(Fr->InfoPanelSlidIn());
+  EXPECT_TRUE(FS.ControlPanelOut);
+  EXPECT_EQ(Fr->Img.Navigator(), &Fr->NavImg);
+  EXPECT_EQ(Fr->NavImg.Tag, 1);
+  EXPECT_EQ(Fr->NavigatorFile, Fr->CurrentFile);
+  // A release on an edge holds the panels until the pointer leaves the edges.
+  Fr->ImgMouseUp(&Fr->Img, mbLeft, {}, 10, H - 1);
+  EXPECT_TRUE(Fr->EdgePanelsHeld);
+  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
+  EXPECT_FALSE(Fr->EdgePanelsHeld);
+  EXPECT_FALSE(FS.ControlPanelOut);
+  EXPECT_EQ(Fr->Img.Navigator(), nullptr);
+  EXPECT_EQ(Fr->NavImg.Tag, 0);
+
+  Fr->Img.SetCursorNumber(-1);
+  Fr->ViewMoveCount = 0;
+  for (int I = 1; I <= 9; ++I) {
+    Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2 + I);
+    EXPECT_EQ(Fr->Img.CursorNumber(), -1) << I;
+  }
+  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2 + 10);
+  EXPECT_EQ(Fr->Img.CursorNumber(), 1226);
+}
+
+TEST_F(MouseTest, CursorRules) {
+  StartViewer();
+  TImgView &Img = Fr->Img;
+  ASSERT_TRUE(Img.hasFocus());
+  struct TCase {
+    bool Zoomed, ClickBrowse;
+    int Before, After;
+  } const Cases[] = {
+      {false, false, 0, 1226},    {false, false, 1225, 1226}, {false, false, 1230, 1230}, // hourglass stays
+      {false, true, 1226, 0},     {true, false, 0, 1225},     {true, false, 1226, 1225},
+      {true, false, 1231, 1231},  {true, false, -11, 1225},   {false, false, -1, 1226},
+  };
+  for (const TCase &C : Cases) {
+    Settings().LeftRightForNextPrev = C.ClickBrowse;
+    if (C.Zoomed)
+      Fr->ZoomTo(300, false);
+    else
+      Fr->ZoomBestFit(true);
+    Img.SetCursorNumber(C.Before);
+    Fr->UpdateViewCursor();
+    EXPECT_EQ(Img.CursorNumber(), C.After) << C.Zoomed << C.ClickBrowse << " " << C.Before;
+  }
+  // Only in mode none or pan.
+  Img.SetMouseInteract(miSelect);
+  Img.SetCursorNumber(1780);
+  Fr->UpdateViewCursor();
+  EXPECT_EQ(Img.CursorNumber(), 1780);
+  // A move without Ctrl ends a selection mode.
+  Fr->ImgMouseMove(&Img, {}, 10, 10);
+  EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
+}
+
+TEST_F(MouseTest, WheelBrowsesZoomsOrScrollsBySettingAndModifier) {
+  StartViewer();
+  auto Wheel = [this](bool Up, TShiftState Shift) {
+    bool Handled = false;
+    if (Up)
+      Fr->ImgMouseWheelUp(&Fr->Img, Shift, TPoint(0, 0), Handled);
+    else
+      Fr->ImgMouseWheelDown(&Fr->Img, Shift, TPoint(0, 0), Handled);
+    EXPECT_TRUE(Handled);
+  };
+  Wheel(false, {});
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  Wheel(true, ssShift);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  Wheel(true, ssCtrl);
+  EXPECT_GT(Fr->Img.Zoom(), Fit);
+  Fr->ZoomTo(300, false);
+  Fr->Img.SetViewXY(0, 300);
+  Wheel(true, ssAlt);
+  EXPECT_EQ(Fr->Img.ViewY(), 200);
+  Settings().MouseWheelFunction = 2;
+  Wheel(false, {});
+  EXPECT_EQ(Fr->Img.ViewY(), 300);
+  Settings().MouseWheelFunction = 1;
+  Wheel(false, {});
+  EXPECT_EQ(Fr->Img.Zoom(), 200);
+  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_FALSE(Fr->ModalToolOpen);
+}
