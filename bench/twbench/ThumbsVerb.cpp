@@ -126,7 +126,7 @@ int Thumbs(const QStringList &Args) {
   for (size_t I = 0; I < Items.size(); ++I)
     Index.emplace(Items[I].FileName, I);
   int Read = 0;
-  TThumbCache Reader;
+  TThumbCache &Reader = Cache; // the database name is taken once per process
   Reader.Bind(DbFile);
   if (Reader.OpenFolderCache(Folder)) {
     TMiniTable *Table = Reader.CacheDB;
