@@ -26,6 +26,12 @@
 //                              QUALITY 0 the shear rotator, 1 bilinear, 2 bicubic; black corners
 //   twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS
 //                              hue in degrees, saturation and lightness in percent
+//   twbench thumbs FOLDER DBFILE [SIZEINDEX]
+//                              FOLDER's thumbnails made into a fresh database (SIZEINDEX 0-4,
+//                              default 4: 200 x 150) as the update thread makes them, then read
+//                              back as the lookup reads them; both times on stdout
+//   twbench photos FOLDER COUNT
+//                              COUNT photo-like JPEGs of 8-14 MP, some turned by EXIF
 //   twbench scan FOLDER [ORDER]
 //                              the browser's scan of FOLDER (images, folders, no dot-names),
 //                              sorted as the browser sorts by ORDER (0..9, default 0): one line
@@ -120,6 +126,8 @@ int Usage() {
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
                      "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
                      "       twbench scan FOLDER [ORDER]\n"
+                     "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
+                     "       twbench photos FOLDER COUNT\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench show FILE"));
   return 2;
@@ -653,6 +661,10 @@ int Show(int argc, char **argv) {
 
 } // namespace
 
+// ThumbsVerb.cpp
+int Thumbs(const QStringList &Args);
+int Photos(const QStringList &Args);
+
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
     return argc == 3 ? Show(argc, argv) : Usage();
@@ -668,10 +680,18 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
         (Command == QLatin1String("hsl") && Args.size() == 6) ||
         (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3)) ||
-        (Command == QLatin1String("camera") && Args.size() == 2)))
+        (Command == QLatin1String("camera") && Args.size() == 2) ||
+        (Command == QLatin1String("thumbs") && (Args.size() == 3 || Args.size() == 4)) ||
+        (Command == QLatin1String("photos") && Args.size() == 3)))
     return Usage();
   if (Command == QLatin1String("scan"))
     return Scan(Args);
+  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos")) {
+    InitImageCore();
+    const int R = Command == QLatin1String("thumbs") ? Thumbs(Args) : Photos(Args);
+    FinalizeImageCore();
+    return R;
+  }
   InitImageCore();
   int Result = 1;
   try {

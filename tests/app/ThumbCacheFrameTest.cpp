@@ -1,0 +1,187 @@
+// The frame with its thumbnail cache: a folder's first and second visit, changed files, the
+// size change, the database button and the pause and resume sequences.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProgressBar>
+
+#include "MainWinTestUtils.h"
+#include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
+#include "imagecore/ImageCoreInit.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "thumbdb/ThumbCache.h"
+#include "thumbdb/engine/MiniDB.h"
+
+using namespace twtest;
+
+namespace {
+
+void SettleUntil(const std::function<bool()> &Done) {
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < 20000 && !Done())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct TAnswers {
+  QStringList Shown;
+  int Answer = mrYes;
+  TAnswers() {
+    TMessager::SetAnswerHook([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Shown << Msg;
+      return Answer;
+    });
+  }
+  ~TAnswers() { TMessager::SetAnswerHook(nullptr); }
+};
+
+// Count PNGs of W x H named a0.png, a1.png ... in D.
+void MakePngs(const TempDir &D, int Count, int W, int H) {
+  InitImageCore();
+  TPxBitmap B;
+  B.Allocate(W, H, pxRGB24);
+  B.Fill(0x306090);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&B);
+  for (int I = 0; I < Count; ++I)
+    IO.SaveToFile(D.file(QStringLiteral("a%1.png").arg(I)));
+  IO.SetAttachedPxBitmap(nullptr);
+}
+
+std::unique_ptr<TMainWin> Browser() {
+  auto Win = StartMainWin({}, [](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.StartUpFolder = "0";
+  });
+  Win->resize(1100, 700);
+  return Win;
+}
+
+int Ready(TMainFrame &Fr) {
+  int N = 0;
+  for (const TMyMCThumbnail *R : Fr.ListView->Model()->Records())
+    N += R->ThumbReady ? 1 : 0;
+  return N;
+}
+
+} // namespace
+
+TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
+  TempDir D, Other;
+  MakePngs(D, 6, 640, 480);
+  TAnswers Answers;
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  EXPECT_EQ(Ready(*Fr), 0);
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  ASSERT_EQ(Ready(*Fr), 6);
+  const TMyMCThumbnail *R = Fr->ListView->Model()->Record(0);
+  EXPECT_EQ(R->ImageType, 8);
+  EXPECT_EQ(R->ImageWidth, 640);
+  EXPECT_EQ(R->Thumbnail->GetWidth(), 120);
+  EXPECT_FALSE(Fr->ThumbPBar->isVisible());
+
+  // One file changes, one goes; the second visit reads the rest before the list shows.
+  MakePngs(Other, 1, 300, 200);
+  QFile::remove(D.file("a2.png"));
+  QFile::copy(Other.file("a0.png"), D.file("a2.png"));
+  QFile::remove(D.file("a5.png"));
+  Fr->GoToFolder(Other.path());
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  Fr->GoToFolder(D.path());
+  EXPECT_EQ(Ready(*Fr), 4); // a2.png waits for the thread
+  EXPECT_FALSE(Fr->ListView->Model()->Record(2)->ThumbReady);
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  EXPECT_EQ(Ready(*Fr), 5);
+  EXPECT_EQ(Fr->ListView->Model()->Record(2)->ImageWidth, 300);
+  // The table holds one row per file, a5.png's dropped.
+  TThumbCache &C = *Fr->ThumbCache;
+  ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+  EXPECT_EQ(C.CacheDB->RecordCount(), 5);
+  EXPECT_TRUE(Answers.Shown.isEmpty());
+}
+
+TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
+  TempDir D;
+  MakePngs(D, 3, 400, 300);
+  TAnswers Answers;
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  ASSERT_EQ(Fr->ThumbnailWidth, 120);
+
+  Fr->ChangeThumbnailSize(2); // the size in use asks nothing
+  EXPECT_TRUE(Answers.Shown.isEmpty());
+
+  // A file that cannot be deleted: the error, the size stays.
+  Fr->DeleteDBFile = [](const QString &) { return false; };
+  Fr->ChangeThumbnailSize(4);
+  EXPECT_EQ(Answers.Shown, QStringList({"Do you want to change the thumbnail size to 200 x 150 ?",
+                                        "Failed to change thumbnail size. The thumbnail database file cannot be "
+                                        "reset."}));
+  EXPECT_EQ(Fr->ThumbnailWidth, 120);
+
+  Answers.Shown.clear();
+  Fr->DeleteDBFile = nullptr;
+  Fr->ChangeThumbnailSize(4);
+  EXPECT_EQ(Answers.Shown.size(), 1);
+  EXPECT_EQ(Fr->ThumbnailWidth, 200);
+  EXPECT_EQ(Fr->ThumbnailHeight, 150);
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records()) {
+    EXPECT_TRUE(R->ThumbReady);
+    EXPECT_EQ(R->Thumbnail->GetWidth(), 200);
+  }
+  EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
+  EXPECT_EQ(Fr->CountCachedFolders(), 1); // a fresh database: only this folder again
+}
+
+TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
+  TempDir D;
+  MakePngs(D, 2, 64, 48);
+  TAnswers Answers;
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  // The thread pauses while the frame is busy; the button refuses while it works.
+  Fr->PauseBackgroundWork(false);
+  Fr->GoToFolder(D.path());
+  EXPECT_EQ(Ready(*Fr), 0);
+  EXPECT_TRUE(Fr->FBusy);
+  EXPECT_TRUE(Fr->FNoPreload);
+  EXPECT_FALSE(Fr->ShellPanel->isEnabled());
+  Fr->BntOptimizeDBClick();
+  EXPECT_EQ(Answers.Shown, QStringList("Background thread is busy scanning the current folder, try it later!"));
+  // Resuming while thumbnail work runs only marks the rescan.
+  Fr->FRescanPending = false;
+  Fr->FThumbThreadBusy = true;
+  Fr->ResumeBackgroundWork(false, 0);
+  EXPECT_TRUE(Fr->FRescanPending);
+  EXPECT_FALSE(Fr->FBusy);
+  EXPECT_TRUE(Fr->ShellPanel->isEnabled());
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  EXPECT_EQ(Ready(*Fr), 2);
+
+  Answers.Shown.clear();
+  Fr->ThumbDBEnabled = false;
+  Fr->BntOptimizeDBClick();
+  EXPECT_EQ(Answers.Shown, QStringList("Database is turned off. To turn on database again, go to the "
+                                       "\"Thumbnail\" tab in Settings (Press F12)."));
+  Fr->ThumbDBEnabled = true;
+  // Changing folder while thumbnails are made: the wait leaves nothing running and the
+  // finished thread freed (the sanitizer checks the latter).
+  Fr->GoToFolder(D.path());
+  Fr->WaitForThumbThread();
+  EXPECT_EQ(Fr->ThumbThread, nullptr);
+  EXPECT_TRUE(Fr->ThumbThreadDone);
+  EXPECT_FALSE(Fr->FThumbThreadBusy);
+}
