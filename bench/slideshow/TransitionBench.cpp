@@ -16,7 +16,9 @@
 #include "PhotoImage.h"
 #include "controls/TransitionEffectsDraw.h"
 #include "controls/TransitionExtra.h"
+#include "controls/ImgView.h"
 #include "controls/TransitionView.h"
+#include "imagecore/PxBitmap.h"
 #include "platform/base/RandomGenerator.h"
 
 namespace {
@@ -103,6 +105,28 @@ void BM_PaintStoredFrame(benchmark::State &State) {
   View.Transition().Stop();
 }
 BENCHMARK(BM_PaintStoredFrame)->Unit(benchmark::kMillisecond);
+
+// The same paint by the image view the slideshow plays in.
+void BM_ImgViewPaintStoredFrame(benchmark::State &State) {
+  TImgView View;
+  View.SetScrollBars(ivsbNone);
+  View.resize(FrameWidth, FrameHeight);
+  View.show();
+  View.Transition().SetTickSource([] { return 0u; });
+  MakePhotoImage(*View.PxBitmap(), FrameWidth, FrameHeight, false);
+  View.Update();
+  View.PrepareTransition();
+  MakePhotoImage(*View.PxBitmap(), FrameWidth, FrameHeight, false);
+  View.Update();
+  View.RunTransition(pxttCrossDissolve, 1000000);
+  View.Transition().TimerStep();
+  QImage Screen(FrameWidth, FrameHeight, QImage::Format_RGB32);
+  for (auto _ : State)
+    View.viewport()->render(&Screen);
+  benchmark::DoNotOptimize(Screen.constBits());
+  View.Transition().Stop();
+}
+BENCHMARK(BM_ImgViewPaintStoredFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,6 @@
 #include "MainWin.h"
 
-#include <QCloseEvent>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -18,6 +16,7 @@
 #include "app/StringCollection30.h"
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
+#include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/Messages.h"
@@ -47,7 +46,9 @@ protected:
 } // namespace
 
 TMainWin::TMainWin(QWidget *Parent)
-    : QMainWindow(Parent), FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
+    : QMainWindow(Parent), FLanguageFolder(DataFolder() + QStringLiteral("Languages/")),
+      FSkinFolder(DataFolder() + QStringLiteral("Skins/")), FHelpFolder(DataFolder() + QStringLiteral("help/")),
+      FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
   MainWin = this;
   SetMainFormHook([] { return static_cast<QWidget *>(MainWin); });
   setObjectName(QStringLiteral("MainWin"));
@@ -117,6 +118,7 @@ void TMainWin::BuildForm() {
 void TMainWin::FormCreate(const QStringList &Args) {
   try {
     FArgs = Args;
+    InstallInputFilters();
     // Steps 1 and 3: floating-point and error modes need nothing here.
     FFirstActivation = true;
     FSavedErrorMode = 18298;
@@ -221,26 +223,4 @@ bool TMainWin::event(QEvent *Event) {
   if (Event->type() == QEvent::WindowActivate || Event->type() == QEvent::Show)
     FormActivate();
   return QMainWindow::event(Event);
-}
-
-void TMainWin::keyPressEvent(QKeyEvent *Event) {
-  // Escape ends the program until the keyboard handler with its own Escape rules exists.
-  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier && FReady) {
-    d1Click(d1);
-    return;
-  }
-  QMainWindow::keyPressEvent(Event);
-}
-
-void TMainWin::closeEvent(QCloseEvent *Event) {
-  // Until the shutdown sequence exists, closing saves the frame's state and the settings once.
-  if (!FSettingsSaved) {
-    FSettingsSaved = true;
-    if (FMainFrame)
-      FMainFrame->SaveFrameSettings();
-    FReady = false;
-    SaveSettings();
-  }
-  FReady = false;
-  Event->accept();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QHash>
@@ -16,6 +17,8 @@
 #include <QStringList>
 
 #include "app/UserLists.h"
+#include "platform/Messager.h"
+#include "platform/base/Events.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Types.h"
 
@@ -24,12 +27,14 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QSessionManager;
 class QStatusBar;
 class TMainFrame;
 class TMyStringCollection10;
 class TMyStringCollection30;
 class TProgramSettings;
 class TTimer;
+struct TLanguageFile;
 struct TMessage;
 
 // clang-format off
@@ -121,6 +126,39 @@ public:
   void FormActivate();
   void LoadingTimerTimer(QObject *Sender = nullptr);
 
+  // ---- Shutdown
+  // The close query: false keeps the window open (Cancel, or a Save As that did not save).
+  bool FormCloseQuery();
+  void FormClose();
+  // Geometry, frame state and settings into the settings file (once), then the lists and windows.
+  void SaveStateAndRelease();
+  void StoreWindowGeometry();
+  void SaveBatchConvertSettings();
+  void FreeBatchConvertWindow();
+  void FreeListsAndWindows();
+
+  // ---- Shared window routines
+  // Centres Window on the main window's monitor (25 pixels higher, halves to even).
+  void CenterOnMainMonitor(QWidget *Window);
+  void SetFormClientSize(QWidget *Window, int Width, int Height);
+  // -1 with one monitor, else the lowest index other than the main window's monitor's.
+  int GetOtherMonitorIndex() const;
+  void ShowBusyCursor();
+  void HideBusyCursor();
+  // The music file of entry Index when it exists as a file, else empty.
+  QString GetMusicFileName(int Index) const;
+
+  // ---- Keyboard, mouse wheel and message filter
+  // Key preview: Key is a virtual key; keys are not consumed.
+  void FormKeyDown(int Key, TShiftState Shift);
+  void FormMouseWheelDown(TShiftState Shift, bool &Handled);
+  void FormMouseWheelUp(TShiftState Shift, bool &Handled);
+  // The application hook: true when the event is consumed.
+  bool FilterAppMessage(QObject *Receiver, QEvent *Event);
+  // Installs the key, wheel and message filter and the hint window (once).
+  void InstallInputFilters();
+  QWidget *FWheelReceiver = nullptr; // the widget under the wheel while its handlers run
+
   // ---- Menus
   // Recomputes the menu state (nothing before the frame exists).
   void skSkinMainMenuBar1MouseEnter();
@@ -138,11 +176,30 @@ public:
 
   TW_MAINWIN_MENU_HANDLERS(TW_DECLARE_MENU_HANDLER)
 
-  // ---- Routines that come with the language, skin and window issues (inert here)
+  // ---- Language, skins and help
+  // Translates Form from the language file of the run (read once; nothing for English).
   void ApplyLanguage(QWidget *Form);
-  void ApplySkin(int SkinNo);
-  void CopySavePreviewTexts();
+  // Shows the restart message in the new language, then closes the program; a missing or
+  // damaged file is reported and the program stays open.
   void SelectLanguage(int LanguageNo);
+  void CopySavePreviewTexts();
+  QString LanguageFileName(int LanguageNo) const;
+  // Applies skin SkinNo's style sheet; a sheet that cannot serve records 5 and keeps the look.
+  void ApplySkin(int SkinNo);
+  QString SkinFileName(int SkinNo) const;
+  static int MenuPanelHeight(int SkinNo);
+  // The browser colours of the dark skin (Dark) or of the light ones.
+  static void SetSkinColors(TProgramSettings &S, bool Dark);
+  // The help folder of the language in use, else the English one.
+  QString GetHelpFileName() const;
+  // Opens HelpFolder's Topic (index.html without one) when that page exists.
+  void OpenHelpFile(const QString &HelpFolder, const QString &Topic);
+  // Shows a message at once when the deferred start has run, else right after it.
+  void ShowShellMessage(const QString &Text, TMsgDlgType Type);
+  void ShowPendingMessages();
+  QString FLanguageFolder; // "<data>/Languages/"
+  QString FSkinFolder;     // "<data>/Skins/"
+  QString FHelpFolder;     // the English help, "<data>/help/"
 
   TProgramSettings *ProgramSettings() const { return FProgramSettings.get(); }
   const QString &ExeFolder() const { return FExeFolder; }
@@ -216,7 +273,6 @@ public:
 protected:
   bool event(QEvent *Event) override;
   bool eventFilter(QObject *Watched, QEvent *Event) override;
-  void keyPressEvent(QKeyEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
 
 private:
@@ -240,6 +296,18 @@ private:
   QHash<QString, QAction *> FMenuItems;
   QHash<QString, QMenu *> FSubMenus;
   bool FSettingsSaved = false;
+
+  void StopForClose();
+  void CommitDataRequest(QSessionManager &Manager);
+  void FormMouseWheel(TShiftState Shift, bool Down, bool &Handled);
+  QObject *FInputFilter = nullptr;
+  QObject *FHintFilter = nullptr;
+
+  // Language of the run, read on first use.
+  const TLanguageFile *RunLanguage();
+  enum { lsUnread, lsLoaded, lsFailed } FLanguageState = lsUnread;
+  std::unique_ptr<TLanguageFile> FLanguage;
+  std::vector<std::pair<QString, TMsgDlgType>> FPendingMessages;
 };
 
 // The one main window, alive from its creation to the end of the program.

@@ -101,6 +101,8 @@ void TMainWin::LoadingTimerTimer(QObject *) {
       RunStartFolder();
   } catch (...) {
   }
+  // What the start-up could not say yet (a missing language file, a damaged skin).
+  ShowPendingMessages();
 }
 
 void TMainWin::RunStartFile() {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's addresses, kept in one place so that a web site can replace them. The program
-// has no web site: every address is the bundled help's index page.
+// has no web site: every address is the bundled help's index page
+// (F1 and "License Agreement" open their own topics of that help).
 
 #include <QString>
 #include <QUrl>
@@ -9,8 +10,6 @@
 QUrl HomePageUrl();
 // The tutorial page ("Download Tutorial").
 QUrl TutorialUrl();
-// The help page that F1 and "License Agreement" open.
-QUrl HelpPageUrl();
 // The donation page ("Make a Donation").
 QUrl DonationUrl();
 // Opens a page in the default browser; a bundled page that does not ship with this build opens

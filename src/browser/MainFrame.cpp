@@ -63,6 +63,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildMenus();
     BuildTreePopupMenu();
     BindHandlers();
+    BindSlideshowCommands();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
     if (FOwner->ProgramSettings())

@@ -28,6 +28,11 @@
 #include "platform/base/DateTime.h"
 
 class QAbstractSlider;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TIOParamsVals;
 class QAction;
 class QCheckBox;
 class TGifPicture;
@@ -51,6 +56,7 @@ class TPreviewSwitch;
 class TProgramSettings;
 class TPxBitmap;
 class TShellFolderTree;
+class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
 
@@ -439,7 +445,8 @@ public:
   void Reload1Click();
   bool PrepareNewImage(int Width, int Height, uint32_t Color);
   void Slideshow1Click();
-  void Properties1Click();
+  // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
+  void Properties1Click(QObject *Sender = nullptr);
   void FileProperties1Click();
   void Comment1Click();
   void Magnifier1Click();
@@ -476,7 +483,6 @@ public:
   // Later parts' routines the viewer calls.
   void UpdateZoomText();
   void UpdateFileInfoPanel();
-  void UpdateExifGrid();
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
   void LoadGifAnimation(const QString &FileName);
@@ -538,6 +544,47 @@ public:
   // The application title (the task bar's text).
   QString ApplicationTitle = QStringLiteral("Tallowick");
 
+  // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
+  QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;
+  QLabel *Info_FolderName = nullptr, *Info_Type = nullptr, *Info_Size = nullptr, *Info_DateTime = nullptr,
+         *Info_Attributes = nullptr;
+  QPushButton *BntSetDPI = nullptr, *BntGE = nullptr, *BntNumOfColors = nullptr;
+  QTabWidget *EXIF_IPTC_Page = nullptr;
+  QTableWidget *Grid = nullptr;
+  QPlainTextEdit *Info_Description = nullptr;
+  QAction *ScrollBarinFullScreenMenu = nullptr;
+  double GpsLatitude = 0, GpsLongitude = 0; // decimal degrees, negative south and west
+  double GuideX = 0, GuideY = 0;            // the reference lines, fractions of the image size
+  static constexpr int GuideLinesTag = 422;
+  // The caption's background tile (10 x 10 with alpha) and what it was last filled with.
+  QImage CaptionBackground;
+  int64_t CaptionTileColor = -1, CaptionTileOpacity = -1;
+  int CaptionTileFills = 0, CaptionTileAlphaFills = 0; // refills of the colour and the alpha
+  // The full-screen thumbnail panel as the panel's placement sees it (hidden without the window).
+  bool FullScreenThumbsShown() const;
+  void BuildInfoPanel();
+  void FillExifGrid();
+  // The EXIF grid's labels, rows 0 to 14 (S38 to S51 and S53 of the second text collection).
+  QStringList ExifLabels() const;
+  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity);
+  void ImgDrawBackBuffer(QObject *Sender);
+  // The caption with the zoom appended; empty when there is neither a caption nor an image.
+  QString OverlayCaptionText() const;
+  // Fills the caption tile's colour and alpha where they differ from what it holds.
+  void FillCaptionTile(TColor Color, int Opacity);
+  void UpdateEXIFTableTimerTimer(QObject *Sender);
+  void ShowInfoPanelInFullScreen(bool Show);
+  bool InfoPanelSlidIn() const;
+  void Histogram3Click();
+  void EXIF_IPTC_PageChange(QObject *Sender);
+  void BntNumOfColorsClick();
+  void GridClick();
+  void EXIFExPanelChangeRollState(bool Expanded);
+  void Info_FileNameClick();
+  void Info_FolderNameClick();
+  void ScrollBarinFullScreenMenuClick();
+  void BntGEClick();
+
   // ---- Editing
   void BntSaveAsClick();
   void Print1Click();
@@ -581,6 +628,31 @@ public:
   void Delete1Click();
   void SaveSelectiontoFile1Click();
   void JPEGLosslessCrop1Click();
+
+  // ---- What the main window's skin, key and message routines call
+  // Stores the "Skin Window Borders" choice (borders stay the window manager's).
+  void ToggleSkinnedBorder();
+  // The viewer's background by the layout, the navigator's NormalBKColor.
+  void ApplyViewerBackground();
+  void SetInfoGridValueWidth(int Width);
+  // True to leave the program on Escape.
+  bool ConfirmEscExit();
+  bool ToggleTagUnderCursor(bool ButtonDown);
+  bool WrapToNextRow();
+  bool WrapToPreviousRow();
+  void Delete2Click();
+  void CopytoFolder1Click();
+  void MovetoFolder1Click();
+  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
+  bool FSlideshowTagging = false; // tagging is allowed in the running slideshow
+  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
+  QImage SampleJPEGImage1, SampleJPEGImage2;
+  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
+  void StartSlideshow();
+  void BntSlideShowClick();
+  void BindSlideshowCommands();
+  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
+  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();

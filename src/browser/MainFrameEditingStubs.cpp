@@ -13,7 +13,6 @@
 TW_EDITING_STUB(BntSaveAsClick)
 TW_EDITING_STUB(Print1Click)
 TW_EDITING_STUB(Acquire1Click)
-TW_EDITING_STUB(Histogram1Click)
 TW_EDITING_STUB(ImageUndoClick)
 TW_EDITING_STUB(ImageRedoClick)
 TW_EDITING_STUB(CopyBitmap1Click)

@@ -29,14 +29,9 @@ void TFullScreenWindow::BringToFront() {
   NoteStub("TFullScreenWindow::BringToFront");
 }
 
-TW_VIEWER_STUB(Slideshow1Click)
-TW_VIEWER_STUB(Properties1Click)
-TW_VIEWER_STUB(FileProperties1Click)
 TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(Magnifier1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
-TW_VIEWER_STUB(UpdateFileInfoPanel)
-TW_VIEWER_STUB(UpdateExifGrid)
 TW_VIEWER_STUB(InvalidateMagnifierSource)
 
 void TMainFrame::UpdateMagnifierSource(bool) {

@@ -45,6 +45,7 @@ QVariant TFileListModel::data(const QModelIndex &Index, int Role) const {
     if (Index.column() == colDimension || Index.column() == colSize)
       return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  case Qt::ToolTipRole: return InfoTipText(*R); // "@": the hint window places it as a thumbnail hint
   case RecordRole: return QVariant::fromValue(static_cast<void *>(const_cast<TMyMCThumbnail *>(R)));
   default: return {};
   }

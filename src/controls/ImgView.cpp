@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "controls/ImgView_p.h"
+#include "controls/TransitionHost.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -99,6 +100,7 @@ bool TImgView::IsEmpty() const {
 }
 
 void TImgView::Clear() {
+  StopTransition();
   DeSelect();
   FBitmap->FreeImage(true);
   Update();

@@ -27,11 +27,13 @@
 #include "platform/Bitmap.h"
 #include "platform/base/Events.h"
 #include "platform/base/Types.h"
+#include "controls/TransitionEffects.h"
 
 class QMenu;
 class QTimer;
 class TImgIO;
 class TImgProc;
+class TTransitionHost;
 
 // Mouse interaction: a set; the empty set is "none".
 enum TPxMouseInteractItem {
@@ -72,7 +74,7 @@ using TImgViewWheelEvent =
 using TImgViewKeyEvent = std::function<void(QObject *Sender, int &Key, TShiftState Shift)>;
 using TImgViewChangeEvent = std::function<void(QObject *Sender, int Change)>;
 
-class TImgView : public QAbstractScrollArea, public TIOAttachedView {
+class TImgView : public QAbstractScrollArea, public TIOAttachedView, public TTransitionTarget {
   Q_OBJECT
 
 public:
@@ -231,6 +233,23 @@ public:
   void SaveSelectionToStream(TStream *Stream) override;
   void LoadSelectionFromStream(TStream *Stream) override;
 
+  // ---- Transitions (ImgViewTransition.cpp). PrepareTransition while the old picture shows, then
+  // put the new picture in and RunTransition; the view paints the engine's frames until it ends.
+  // A new Prepare, a resize and Clear stop a run.
+  void PrepareTransition();
+  void RunTransition(TPxTransitionType Effect, int Duration);
+  bool TransitionRunning() const;
+  TPxTransitionEffects &Transition();
+  // TTransitionTarget
+  int TransitionClientWidth() const override { return ClientWidth(); }
+  int TransitionClientHeight() const override { return ClientHeight(); }
+  void TransitionPaintAppearance(QImage &Bitmap) override;
+  void TransitionLockPaint() override { LockUpdate(); }
+  void TransitionUnlockPaint() override { UnlockUpdateQuiet(); }
+  void TransitionShowFrame(const QImage &Frame) override;
+  void TransitionUpdate() override { Update(); }
+  TColor TransitionBackground() const override { return FBackground; }
+
 protected:
   // Hooks for views that draw over the image and follow the view. DrawLayers runs on the back
   // buffer after the image, before the selection; ViewChangeNotify before OnViewChange;
@@ -345,4 +364,10 @@ private:
 
   QPointer<TImgView> FNavigator;   // the navigator of this view
   QPointer<TImgView> FNavigatorOf; // the view this one navigates
+
+  // Transitions: made at the first use.
+  std::unique_ptr<TTransitionHost> FTransition;
+  // Paints the running transition's frame; false when none runs.
+  bool PaintTransitionFrame(const QRect &Rect);
+  void StopTransition();
 };

@@ -151,6 +151,8 @@ void TImgView::Compose() {
 }
 
 void TImgView::paintEvent(QPaintEvent *E) {
+  if (PaintTransitionFrame(E->rect()))
+    return;
   const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight();
   // While the own engine reads into the bitmap on an I/O thread, the last frame stays.
   if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty()) && FIO->ThreadsCount() == 0)

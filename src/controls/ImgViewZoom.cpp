@@ -183,6 +183,7 @@ void TImgView::scrollContentsBy(int, int) {
 
 void TImgView::resizeEvent(QResizeEvent *E) {
   QAbstractScrollArea::resizeEvent(E);
+  StopTransition();
   UpdateNoPaint();
   Invalidate();
 }

@@ -6,18 +6,18 @@
 #include "platform/Graphics.h"
 
 TTransitionView::TTransitionView(QWidget *Parent)
-    : QWidget(Parent), FTransition(std::make_unique<TPxTransitionEffects>(*this)) {
+    : QWidget(Parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TTransitionView::~TTransitionView() {
-  FTransition->Stop();
+  FTransition.Stop();
 }
 
 void TTransitionView::SetPicture(const QImage &Value) {
   // Blanking the view ends a run; the empty view paints itself.
   if (Value.isNull())
-    FTransition->Stop();
+    FTransition.Stop();
   FPicture = Value.isNull() ? QImage() : Value.convertToFormat(QImage::Format_RGB32);
   Update();
 }
@@ -58,22 +58,18 @@ void TTransitionView::PaintAppearanceTo(QImage &Bitmap) const {
 }
 
 void TTransitionView::PrepareTransition() {
-  FTransition->PrepareTransition();
-  // Until the first frame is shown, the engine's frame holds the old picture.
-  FFrame = &FTransition->FrameBitmap();
+  FTransition.PrepareTransition();
 }
 
 void TTransitionView::TransitionShowFrame(const QImage &Frame) {
-  FFrame = &Frame;
+  FTransition.ShowFrame(Frame);
   repaint();
 }
 
 void TTransitionView::paintEvent(QPaintEvent *Event) {
   QPainter P(this);
-  if (FTransition->TransitionRunning() && FFrame) {
-    P.drawImage(Event->rect(), *FFrame, Event->rect());
+  if (FTransition.PaintFrame(P, Event->rect()))
     return;
-  }
   if (FLockCount > 0)
     return;
   QImage Buffer(size(), QImage::Format_RGB32);
@@ -83,8 +79,8 @@ void TTransitionView::paintEvent(QPaintEvent *Event) {
 
 void TTransitionView::resizeEvent(QResizeEvent *Event) {
   QWidget::resizeEvent(Event);
-  if (FTransition->TransitionRunning()) {
-    FTransition->Stop();
+  if (FTransition.Running()) {
+    FTransition.Stop();
     Update();
   }
 }

@@ -4,12 +4,11 @@
 // top-left corner or, with Stretch, scaled to fit and centred, on its background colour, and
 // owns one transition engine over itself (the same calls as TImgView's). User-interface thread.
 
-#include <memory>
-
 #include <QImage>
 #include <QWidget>
 
 #include "TransitionEffects.h"
+#include "TransitionHost.h"
 
 class TTransitionView : public QWidget, public TTransitionTarget {
   Q_OBJECT
@@ -36,9 +35,9 @@ public:
 
   // Transitions, as TImgView offers them.
   void PrepareTransition();
-  void RunTransition(TPxTransitionType Effect, int Duration) { FTransition->RunTransition(Effect, Duration); }
-  bool TransitionRunning() const { return FTransition->TransitionRunning(); }
-  TPxTransitionEffects &Transition() { return *FTransition; }
+  void RunTransition(TPxTransitionType Effect, int Duration) { FTransition.RunTransition(Effect, Duration); }
+  bool TransitionRunning() const { return FTransition.Running(); }
+  TPxTransitionEffects &Transition() { return FTransition.Engine(); }
 
   // The appearance (background and picture) at the view's size.
   void PaintAppearanceTo(QImage &Bitmap) const;
@@ -62,6 +61,5 @@ private:
   bool FStretch = false;
   TColor FBackground = clBlack;
   int FLockCount = 0;
-  const QImage *FFrame = nullptr;
-  std::unique_ptr<TPxTransitionEffects> FTransition;
+  TTransitionHost FTransition{*this};
 };

@@ -210,19 +210,26 @@ QString GpsText(const TExifFileValues &F, double &Latitude, double &Longitude) {
       .trimmed();
 }
 
+bool ExifFileValuesOf(const TimgData &Data, TExifFileValues &V) {
+  V = TExifFileValues();
+  if (!Data.HasExif())
+    return false;
+  const TImageInfo *I = Data.ExifObj();
+  V.HasExif = true;
+  V.Focal35 = I->GetTagText(QStringLiteral("FocalLengthin35mmFilm"));
+  V.Latitude = I->GetTagText(QStringLiteral("GPSLatitude"));
+  V.LatitudeRef = I->GetTagText(QStringLiteral("GPSLatitudeRef"));
+  V.Longitude = I->GetTagText(QStringLiteral("GPSLongitude"));
+  V.LongitudeRef = I->GetTagText(QStringLiteral("GPSLongitudeRef"));
+  return true;
+}
+
 bool ReadExifFileValues(const QString &FileName, TExifFileValues &V) {
   V = TExifFileValues();
   try {
     TimgData Data;
-    if (!Data.ReadFromFile(FileName) || !Data.HasExif())
-      return false;
-    const TImageInfo *I = Data.ExifObj();
-    V.HasExif = true;
-    V.Focal35 = I->GetTagText(QStringLiteral("FocalLengthin35mmFilm"));
-    V.Latitude = I->GetTagText(QStringLiteral("GPSLatitude"));
-    V.LatitudeRef = I->GetTagText(QStringLiteral("GPSLatitudeRef"));
-    V.Longitude = I->GetTagText(QStringLiteral("GPSLongitude"));
-    V.LongitudeRef = I->GetTagText(QStringLiteral("GPSLongitudeRef"));
+    if (Data.ReadFromFile(FileName))
+      ExifFileValuesOf(Data, V);
   } catch (...) {
   }
   return V.HasExif;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class TIOParamsVals;
+class TimgData;
 
 namespace exiftexts {
 
@@ -49,6 +50,8 @@ QString MeteringModeText(int Mode);
 // ±180.
 QString GpsText(const TExifFileValues &File, double &Latitude, double &Longitude);
 
+// The 35 mm focal length and the GPS texts of metadata already read; false when it holds no EXIF.
+bool ExifFileValuesOf(const TimgData &Data, TExifFileValues &Values);
 // Reads the 35 mm focal length and the GPS position of a JPEG file; false when it holds no EXIF.
 bool ReadExifFileValues(const QString &FileName, TExifFileValues &Values);
 // The grid's rows. File is null when the shown file is no JPEG or does not exist.

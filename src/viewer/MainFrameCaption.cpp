@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,16 +18,12 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/TextFormat.h"
+#include "viewer/MainFrameViewer_p.h"
 
-namespace {
-
-// Value with thousands separators and two decimals ("24.00", "1,234.50").
 QString FormatThousands2(double Value) {
   const int64_t Cents = std::llround(Value * 100);
   return FormatThousands(Cents / 100) + u'.' + QStringLiteral("%1").arg(Cents % 100, 2, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 void TMainFrame::UpdateImageCaption() {
   const QString Name = QFileInfo(CurrentFile).fileName();
@@ -94,6 +91,10 @@ void TMainFrame::DrawHistogram() {
       HistogramBox = new THistogramBox(HistogramPage);
       HistogramBox->setObjectName(QStringLiteral("HistogramBox"));
       HistogramBox->setGeometry(1, 1, std::max(HistogramPage->width() - 1, 10), 150);
+      if (auto *Layout = qobject_cast<QBoxLayout *>(HistogramPage->layout())) {
+        HistogramBox->setFixedHeight(150);
+        Layout->insertWidget(0, HistogramBox);
+      }
       HistogramBox->Labels = hlHorizontal;
       HistogramBox->ComponentBar = false;
       if (FOwner->ProgramSettings() && Settings().SkinNo == 10) {

@@ -349,7 +349,7 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
       if (Z > 0 && Z != Img.Zoom())
         Img.SetZoom(Z);
     }
-    UpdateExifGrid();
+    FillExifGrid();
     DrawHistogram();
     ClearUndoRedo();
     if (S.ResetImagePosition)

@@ -68,7 +68,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     FullWidth = FullHeight = 0;
     Img.Clear();
     UpdateFileInfoPanel();
-    UpdateExifGrid();
+    FillExifGrid();
     Img.SetCursorNumber(0);
     InvalidateMagnifierSource();
     VideoShown = false;
@@ -276,7 +276,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   if (PanelInSight || Failed || CommentEditorOpen || (!IsFullScreen() && FPropertiesWindow && FPropertiesWindow->isVisible())) {
     UpdateZoomText();
     UpdateFileInfoPanel();
-    UpdateExifGrid();
+    FillExifGrid();
     DrawHistogram();
   } else {
     UpdateEXIFTableTimer->SetInterval(150);

@@ -177,18 +177,7 @@ void TMainFrame::BuildViewer() {
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  UpdateEXIFTableTimer->OnTimer = [this](QObject *) {
-    UpdateEXIFTableTimer->SetEnabled(false);
-    if (!MainWinReady())
-      return;
-    try {
-      UpdateZoomText();
-      UpdateFileInfoPanel();
-      UpdateExifGrid();
-      DrawHistogram();
-    } catch (...) {
-    }
-  };
+  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { UpdateEXIFTableTimerTimer(Sender); };
 
   VideoMenu = new QMenu(this);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
@@ -213,6 +202,7 @@ void TMainFrame::BuildViewer() {
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
                    "MRW", "PEF", "SRF", "ARW", "RW2", "X3F", "AVI", "MPEG", "MPG", "WMV", "MOV"};
   CurrentIndex = -1;
+  BuildInfoPanel();
 }
 
 void TMainFrame::ClearFileInfo() {
@@ -255,7 +245,7 @@ void TMainFrame::ClearViewer() {
   ClearFileInfo();
   Loading = false;
   UpdateFileInfoPanel();
-  UpdateExifGrid();
+  FillExifGrid();
   DrawHistogram();
   Img.SetCursorNumber(0);
   ClearGifPicture();
@@ -301,7 +291,7 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   VideoShown = false;
   Loading = false;
   UpdateFileInfoPanel();
-  UpdateExifGrid();
+  FillExifGrid();
   DrawHistogram();
   if (PreviewIsMinimized())
     PreviewSwitch->SetRolled(true);

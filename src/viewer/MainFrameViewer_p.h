@@ -33,3 +33,5 @@ inline bool IsRawType(int Type) {
 }
 // The JPEG_SCALE value of a scale divisor (1, 2, 4, 8).
 int JpegScaleOfDivisor(int Divisor);
+// Value with thousands separators and two decimals ("24.00", "1,234.50").
+QString FormatThousands2(double Value);

@@ -128,9 +128,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
-    {"Slideshow1", "TMainFrame::Slideshow1Click", "", true},
-    {"Histogram1", "TMainFrame::Histogram1Click", "", true},
-    {"ImageProperties1", "TMainFrame::Properties1Click", "", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
     {"Rectangle1", "TMainFrame::MagnifierMenuClick", "1", true},
     {"Full1", "TMainFrame::MagnifierMenuClick", "18", true},
@@ -159,15 +156,12 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SetWallpaper1", "TMainFrame::SetWallpaper1Click", "", true},
     {"SetWallpaperAnywhere1", "TMainFrame::OpenWallpaperAnywhere", "", true},
     {"Clear1", "TMainFrame::Context_ClearClick", "", true},
-    {"Lang7", "TMainWin::SelectLanguage", "7", true},
     {"humbnailDatabaseManager1", "TMainFrame::BntOptimizeDBClick", "", true},
     // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
     // The main window's own windows open without the frame.
     {"OrganizeFavorites1", "TMainWin::OrganizeFavorites1Click", "", false},
     {"Settings1", "TMainWin::Settings1Click", "", false},
-    {"SkinMenu3", "TMainWin::SkinMenuClick", "", false},
-    {"SkinWinBorder", "TMainWin::SkinWinBorderClick", "", false},
   };
   // clang-format on
   auto Win = CreateMainWin({}, [](TProgramSettings &S) {
@@ -225,7 +219,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
                            "InvertSelection1", "ZoomtoWindow1", "TagUntag1"})
     Win->MenuItem(Item)->trigger();
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::FileProperties1Click", "TMainFrame::ToggleTagOfShownImage"}));
+  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagOfShownImage"}));
 
   // Opening the magnifier submenu ticks its items through the frame.
   ClearStubCalls();
@@ -552,14 +546,14 @@ TEST(MainWinMenus, AddingAFolderToTheFavourites) {
   EXPECT_EQ(Proposed, "pics");
 }
 
-TEST(MainWinMenus, HelpAndWebItemsOpenTheBundledHelp) {
+TEST(MainWinMenus, WebItemsOpenTheBundledHelp) {
   QList<QUrl> Urls;
   SetDesktopBackend(std::make_unique<TRecordingDesktop>(&Urls));
   TMainWin Win;
-  for (const char *Item : {"Help3", "HomePage1", "DownloadTutorial1", "LicenseAgreement1"})
+  for (const char *Item : {"HomePage1", "DownloadTutorial1"})
     Win.MenuItem(Item)->trigger();
   SetDesktopBackend(nullptr);
-  ASSERT_EQ(Urls.size(), 4);
+  ASSERT_EQ(Urls.size(), 2);
   for (const QUrl &U : Urls) {
     EXPECT_TRUE(U.isLocalFile());
     EXPECT_TRUE(U.toLocalFile().endsWith("/help/index.html"));
@@ -574,7 +568,10 @@ TEST(MainWinMenus, HelpAndWebItemsOpenTheBundledHelp) {
 }
 
 TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {
-  auto Win = CreateMainWin({}, [](TProgramSettings &S) { S.LanguageNo = 7; });
+  TempDir Languages;
+  WriteFile(Languages.file("Language_7.lng"), "# no texts\n");
+  auto Win = CreateMainWin({}, [](TProgramSettings &S) { S.LanguageNo = 7; },
+                           [&](TMainWin &W) { W.FLanguageFolder = Languages.path() + '/'; });
   EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
   EXPECT_FALSE(Win->MenuItem("Lang1")->isChecked());
   Win->ProgramSettings()->LanguageNo = 0;

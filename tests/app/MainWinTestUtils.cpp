@@ -17,7 +17,8 @@ QString ConfigFolder() {
 }
 
 std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args,
-                                        const std::function<void(TProgramSettings &)> &Adjust) {
+                                        const std::function<void(TProgramSettings &)> &Adjust,
+                                        const std::function<void(TMainWin &)> &Prepare) {
   // FormCreate reads the settings file: start from defaults, changed by Adjust.
   QDir(ConfigFolder()).removeRecursively();
   if (Adjust) {
@@ -28,13 +29,16 @@ std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args,
     Loader.SaveSettings();
   }
   auto Win = std::make_unique<TMainWin>();
+  if (Prepare)
+    Prepare(*Win);
   Win->FormCreate(Args);
   return Win;
 }
 
 std::unique_ptr<TMainWin> StartMainWin(const QStringList &Args,
-                                       const std::function<void(TProgramSettings &)> &Adjust) {
-  auto Win = CreateMainWin(Args, Adjust);
+                                       const std::function<void(TProgramSettings &)> &Adjust,
+                                       const std::function<void(TMainWin &)> &Prepare) {
+  auto Win = CreateMainWin(Args, Adjust, Prepare);
   Win->LoadingTimerTimer(Win->LoadingTimer);
   return Win;
 }

@@ -27,12 +27,14 @@ namespace twtest {
 QString ConfigFolder();
 
 // A main window after FormCreate(Args), its settings folder emptied first; Adjust changes the settings before
-// anything else runs (the deferred start included).
+// anything else runs (the deferred start included), Prepare the new window before FormCreate.
 std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args = {},
-                                        const std::function<void(TProgramSettings &)> &Adjust = {});
+                                        const std::function<void(TProgramSettings &)> &Adjust = {},
+                                        const std::function<void(TMainWin &)> &Prepare = {});
 // The same, then the deferred start, so that the main frame exists.
 std::unique_ptr<TMainWin> StartMainWin(const QStringList &Args = {},
-                                       const std::function<void(TProgramSettings &)> &Adjust = {});
+                                       const std::function<void(TProgramSettings &)> &Adjust = {},
+                                       const std::function<void(TMainWin &)> &Prepare = {});
 
 // The process's current folder for the lifetime of the object.
 class TCurrentFolder {

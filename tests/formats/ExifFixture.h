@@ -55,6 +55,8 @@ struct TExifSpec {
   // place of the latitude alone.
   bool FullGps = false;
   QByteArray LatitudeRef = "N", LongitudeRef = "E";
+  uint16_t Iso = 0;             // ISOSpeedRatings when above 0
+  uint16_t ExposureProgram = 0; // when above 0
 };
 
 // A TIFF structure (no "Exif" prefix) of the camera's data.
@@ -79,6 +81,10 @@ inline QByteArray ExifTiff(const TExifSpec &S) {
       B.SubIfd(0xA005, Interop),
       B.Short(0x1234, {7}), // not in the tables
   };
+  if (S.Iso > 0)
+    Exif.push_back(B.Short(0x8827, {S.Iso}));
+  if (S.ExposureProgram > 0)
+    Exif.push_back(B.Short(0x8822, {S.ExposureProgram}));
   if (!S.Camera.MakerNote.isEmpty())
     Exif.push_back(B.Bytes(0x927C, 7, S.Camera.MakerNote));
   std::vector<TEntry> Gps = {B.Ascii(0x0001, "N"), B.Rational(0x0002, {{48, 1}, {5130, 100}, {0, 1}}),

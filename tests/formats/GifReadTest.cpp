@@ -47,7 +47,7 @@ QString Lines(const TStringList &L) {
 }
 
 TPxPixelBGR24 Bgr(const TRgb &C) {
-  return PxBGR(C.B, C.G, C.R);
+  return PxBGR(C.R, C.G, C.B);
 }
 
 } // namespace
@@ -222,21 +222,26 @@ TEST(GifRead, ThroughTheEngine) {
   EXPECT_TRUE(E->WriteFunction);
   EXPECT_EQ(GIFFrameCountOfFile(Dir.file("a.gif")), 7);
 
+  // The engine shows frame 3 as the animation does: over frame 2, which fills the screen.
   TImgIO IO;
   IO.IOParams()->SetImageIndex(3);
   IO.LoadFromFile(Dir.file("a.gif"));
   ASSERT_FALSE(IO.AbortFlag());
   EXPECT_EQ(IO.IOParams()->FILETYPE, ioGIF);
-  EXPECT_EQ(IO.WorkBitmap()->GetWidth(), 9);
-  ASSERT_TRUE(IO.WorkBitmap()->HasAlphaChannel()); // frame 3 has transparent pixels
+  EXPECT_EQ(IO.WorkBitmap()->GetWidth(), 200);
+  EXPECT_FALSE(IO.WorkBitmap()->HasAlphaChannel());
   const TDecodedGif G = DecodeGif(File);
-  const TDecodedFrame &F = G.Frames[3];
-  for (int X = 0; X < 9; ++X)
-    EXPECT_EQ(IO.WorkBitmap()->GetAlpha(X, 0), F.Pixels[size_t(X)] == 7 ? 0 : 255);
+  const TDecodedFrame &F = G.Frames[3], &Under = G.Frames[2];
+  for (int X = 0; X < 9; ++X) {
+    const uint8_t I = F.Pixels[size_t(X)];
+    const TRgb C = I == 7 ? Under.Table[Under.Pixels[size_t(X) + 1 + 200]] : F.Table[I];
+    EXPECT_EQ(IO.WorkBitmap()->GetPixelAsRGB(X + 1, 1), Bgr(C)) << X;
+  }
 
   IO.IOParams()->SetImageIndex(9);
   IO.LoadFromFile(Dir.file("a.gif"));
-  EXPECT_TRUE(IO.AbortFlag()); // a frame the file does not have
+  EXPECT_FALSE(IO.AbortFlag()); // past the frames: the last one
+  EXPECT_EQ(IO.IOParams()->GIF_IMAGEINDEX, 9);
   IO.ParamsFromFile(Dir.file("a.gif"));
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_EQ(IO.IOParams()->GIF_IMAGECOUNT, 7);

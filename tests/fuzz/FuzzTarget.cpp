@@ -25,6 +25,7 @@
 #include "platform/Metafile.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
+#include "viewer/ExifTexts.h"
 
 namespace {
 
@@ -104,12 +105,12 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzTiffCodecs(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
+  TImgIO Loaded;
   try {
-    TImgIO IO;
     S.SetPosition(0);
-    IO.ParamsFromStream(&S);
+    Loaded.ParamsFromStream(&S);
     S.SetPosition(0);
-    IO.LoadFromStream(&S);
+    Loaded.LoadFromStream(&S);
   } catch (...) {
     // The dispatch swallows reader errors; anything else is still a clean failure here.
   }
@@ -146,6 +147,8 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
     ReadPxvStream(&S, Vect, DefaultVectFont());
   } catch (...) {
   }
+  // The metadata reader, then the viewer's EXIF texts over what both readers found.
+  exiftexts::TExifFileValues FileValues;
   try {
     TimgData Meta;
     S.SetPosition(0);
@@ -153,6 +156,13 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
       S.SetPosition(0);
       Meta.ReadTiff(&S);
     }
+    exiftexts::ExifFileValuesOf(Meta, FileValues);
+  } catch (...) {
+  }
+  try {
+    TIOParamsVals &P = *Loaded.IOParams();
+    exiftexts::ExifGridRows(P, &FileValues);
+    exiftexts::ExifSummaryText(P, QStringList{QStringLiteral("Make")}, false, &FileValues);
   } catch (...) {
   }
   // Metafiles go through their converters from a file, drawn small so lying headers cost nothing.

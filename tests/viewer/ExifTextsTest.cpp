@@ -2,6 +2,7 @@
 // values behind the grid checked against exiftool on made camera JPEGs.
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,8 @@ TEST(ExifTexts, CameraJpegsAgreeWithExiftool) {
     S.LatitudeRef = C.LatRef;
     S.LongitudeRef = C.LonRef;
     S.Orientation = C.Orientation;
+    S.Iso = 400;
+    S.ExposureProgram = 3;
     const QString Name = Dir.file(QStringLiteral("cam.jpg"));
     QFile Out(Name);
     ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
@@ -234,9 +237,106 @@ TEST(ExifTexts, CameraJpegsAgreeWithExiftool) {
     EXPECT_EQ(R.Rows[erFNumber], "F " + Trimmed(J["FNumber"].toDouble()));
     EXPECT_EQ(R.Rows[erFocalLength], Trimmed(J["FocalLength"].toDouble()) + " mm");
     EXPECT_EQ(R.Rows[erFocal35], Trimmed(J["FocalLengthIn35mmFormat"].toDouble()) + " mm");
+    EXPECT_EQ(R.Rows[erIso], "ISO " + QString::number(J["ISO"].toInt()));
+    EXPECT_EQ(R.Rows[erExposureProgram], ExposureProgramText(J["ExposureProgram"].toInt()));
+    EXPECT_EQ(R.Rows[erMeteringMode], MeteringModeText(J["MeteringMode"].toInt()));
+    EXPECT_EQ(R.Rows[erFlash], FlashText(1, J["Flash"].toInt(), false));
     EXPECT_EQ(P.EXIF_ORIENTATION, J["Orientation"].toInt());
     EXPECT_NEAR(R.GpsLatitude, J["GPSLatitude"].toDouble(), 1e-6) << qPrintable(What);
     EXPECT_NEAR(R.GpsLongitude, J["GPSLongitude"].toDouble(), 1e-6) << qPrintable(What);
     EXPECT_FALSE(R.Rows[erGps].isEmpty());
   }
+}
+
+namespace {
+
+// An EXIF APP1 block of IFD 0 (Make, the EXIF directory) whose EXIF directory holds Exif; with
+// Loop, IFD 0 names itself as the next directory.
+QByteArray LyingBlock(bool LE, const QByteArray &Make, const std::vector<tifffix::TEntry> &Exif, bool Loop) {
+  tifffix::TBuilder B(LE);
+  QByteArray T = B.Build({{B.Ascii(0x010F, Make), B.SubIfd(0x8769, Exif)}});
+  if (Loop) {
+    auto U = [&](int At, int N) {
+      uint32_t V = 0;
+      for (int I = 0; I < N; ++I)
+        V |= uint32_t(uint8_t(T[At + (LE ? I : N - 1 - I)])) << (8 * I);
+      return V;
+    };
+    const uint32_t Ifd0 = U(4, 4);
+    const int Next = int(Ifd0) + 2 + 12 * int(U(int(Ifd0), 2));
+    T.replace(Next, 4, B.U32(Ifd0));
+  }
+  return QByteArray("Exif\0\0", 6) + T;
+}
+
+} // namespace
+
+// Blocks with absurd numbers or lying structures give plain texts: no overflow, no hang.
+TEST(ExifTexts, AbsurdBlocksGiveSafeTexts) {
+  struct TCase {
+    const char *What;
+    QByteArray Make;
+    std::function<std::vector<tifffix::TEntry>(tifffix::TBuilder &)> Exif;
+    bool Loop;
+    std::vector<std::pair<int, const char *>> Want;
+  } const Cases[] = {
+      {"zero denominators", "Canon",
+       [](tifffix::TBuilder &B) {
+         return std::vector<tifffix::TEntry>{B.Rational(0x829A, {{1, 0}}), B.Rational(0x829D, {{28, 0}}),
+                                             B.Rational(0x9204, {{1, 0}}, 10), B.Rational(0x920A, {{0, 0}})};
+       },
+       false,
+       // The reader counts a zero denominator as 1.
+       {{erExposureTime, "1/1 sec"}, {erFNumber, "F 28"}, {erExposureBias, "1 EV"}, {erFocalLength, ""}}},
+      {"huge denominators", "Canon",
+       [](tifffix::TBuilder &B) {
+         return std::vector<tifffix::TEntry>{B.Rational(0x829A, {{1, 0xFFFFFFFF}}),
+                                             B.Rational(0x9205, {{0xFFFFFFFF, 1}}),
+                                             B.Rational(0x920A, {{1, 0xFFFFFFFF}})};
+       },
+       false,
+       {{erExposureTime, "1/4294967295 sec"}, {erMaxAperture, ""}, {erFocalLength, "0 mm"}}},
+      {"negative rationals", "Canon",
+       [](tifffix::TBuilder &B) {
+         return std::vector<tifffix::TEntry>{B.Rational(0x829A, {{uint32_t(-1), 125}}, 10),
+                                             B.Rational(0x9204, {{uint32_t(-2), 3}}, 10),
+                                             B.Rational(0x829D, {{uint32_t(-28), 10}}, 10)};
+       },
+       false,
+       {{erExposureTime, ""}, {erExposureBias, ""}, {erFNumber, ""}}},
+      {"bias with a positive exposure", "Canon",
+       [](tifffix::TBuilder &B) {
+         return std::vector<tifffix::TEntry>{B.Rational(0x829A, {{1, 125}}),
+                                             B.Rational(0x9204, {{uint32_t(-2), 3}}, 10)};
+       },
+       false,
+       {{erExposureTime, "1/125 sec"}, {erExposureBias, "-0.67 EV"}}},
+      {"a make that is no UTF-8", QByteArray("\xff\xfe\x80" "Cam"),
+       [](tifffix::TBuilder &) { return std::vector<tifffix::TEntry>{}; }, false, {}},
+      {"a directory chain that loops", "Canon",
+       [](tifffix::TBuilder &B) { return std::vector<tifffix::TEntry>{B.Rational(0x829A, {{1, 60}})}; }, true,
+       {{erMake, "Canon"}, {erExposureTime, "1/60 sec"}}},
+      {"a maker note whose count lies", "Canon",
+       [](tifffix::TBuilder &B) {
+         const QByteArray Note = B.U16(1) + B.U16(1) + B.U16(3) + B.U32(0x10000000) + B.U32(18) + B.U32(0) +
+                                 QByteArray(40, '\x11');
+         return std::vector<tifffix::TEntry>{B.Bytes(0x927C, 7, Note)};
+       },
+       false,
+       {{erIso, ""}}},
+  };
+  for (bool LE : {true, false})
+    for (const TCase &C : Cases) {
+      tifffix::TBuilder B(LE);
+      const QByteArray App1 = LyingBlock(LE, C.Make, C.Exif(B), C.Loop);
+      TIOParamsVals P;
+      ReadExifFromApp1(App1.constData(), App1.size(), P);
+      EXPECT_TRUE(P.EXIF_HASEXIF) << C.What;
+      const TExifRows R = ExifGridRows(P, nullptr);
+      for (auto [Row, Want] : C.Want)
+        EXPECT_EQ(R.Rows[size_t(Row)], QString::fromUtf8(Want)) << C.What << " row " << Row << (LE ? " II" : " MM");
+      for (const QString &Text : R.Rows)
+        EXPECT_FALSE(Text.contains("inf") || Text.contains("nan") || Text.contains("e+")) << C.What;
+      EXPECT_FALSE(ExifSummaryText(P, {}, false, nullptr).isEmpty()) << C.What;
+    }
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtGlobal>
 
+#include "formats/gif/GIFDisposal_p.h"
 #include "formats/gif/GIFExtensions.h"
 #include "formats/gif/GIFSubImage.h"
 #include "platform/Canvas.h"
@@ -287,37 +288,17 @@ void TGIFPainter::PaintFrameDisposing() {
   const TGIFDrawOptions Options = FOptions;
   const bool Transparent = (Options & PaintTransparent) != 0, Tile = (Options & PaintTile) != 0;
   bool ClearFirst = (Options & PaintClearOnLoop) && FActiveFrame == 0;
-  enum { sfCompose, sfTarget, sfScratch, sfNone } Surface = sfNone;
-  bool CopyOut = false, RestoreAfter = false, Snapshot = false;
-  switch (FDisposal) {
-  case 0:
-  case 1:
-    Surface = sfCompose;
-    CopyOut = true;
-    break;
-  case 2:
-    Surface = sfCompose;
-    CopyOut = RestoreAfter = true;
-    break;
-  case 3:
-    if (FPreviousDisposal <= 1) {
-      Surface = sfTarget;
-    } else if (FPreviousDisposal <= 3) {
-      Surface = sfScratch;
-      Snapshot = CopyOut = true;
-    }
-    break;
-  default: break;
-  }
-  if (Surface == sfNone) {
-    // A reserved disposal is painted as "none", and clearing on loop stays off from now on.
+  const TGIFDisposalStep Step = GIFDisposalStep(FDisposal, FPreviousDisposal);
+  const TGIFSurface Surface = Step.Surface;
+  const bool CopyOut = Surface != gsTarget, RestoreAfter = Step.RestoreAfter;
+  const bool Snapshot = Surface == gsScratch;
+  FDisposal = Step.Disposal;
+  if (Step.Reserved) {
+    // Clearing on loop stays off from now on.
     FOptions = TGIFDrawOptions(Options & ~PaintClearOnLoop);
-    FDisposal = 0;
-    ClearFirst = Snapshot = RestoreAfter = false;
-    Surface = sfCompose;
-    CopyOut = true;
+    ClearFirst = false;
   }
-  QImage &Buffer = Surface == sfScratch ? FScratchBuffer : FComposeBuffer;
+  QImage &Buffer = Surface == gsScratch ? FScratchBuffer : FComposeBuffer;
   try {
     if (ClearFirst)
       ClearFrameArea(0);
@@ -329,7 +310,7 @@ void TGIFPainter::PaintFrameDisposing() {
   } catch (...) {
   }
   try {
-    if (Surface == sfTarget) {
+    if (Surface == gsTarget) {
       F->PaintInto(TargetPainter(), FRect, Tile, Transparent);
     } else {
       QPainter P(&Buffer);

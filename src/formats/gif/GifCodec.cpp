@@ -9,11 +9,14 @@ void RegisterGIFCodec() {
   TIOBuiltinCodec C;
   C.Read = [](TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
               TIOReadRequest &Request) {
-    int Frames = 0;
-    ReadGIFStream(Stream, Bitmap, Frames, Request.IgnoreAlpha, Request.Mask, Request.ParamsOnly, Progress,
-                  Params);
-    // The engine shows the frame read; a frame the file does not have is no image.
-    if (!Request.ParamsOnly && (Params.GIF_IMAGEINDEX < 0 || Params.GIF_IMAGEINDEX >= Frames))
+    if (Request.ParamsOnly) {
+      int Frames = 0;
+      ReadGIFStream(Stream, Bitmap, Frames, Request.IgnoreAlpha, Request.Mask, true, Progress, Params);
+      return Frames;
+    }
+    // The frame as the animation shows it; a file without frames is no image.
+    const int Frames = ReadGIFComposed(Stream, Bitmap, Request.IgnoreAlpha, Request.Mask, Progress, Params);
+    if (Frames == 0)
       Progress.Abort();
     return Frames;
   };

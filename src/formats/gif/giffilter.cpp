@@ -20,13 +20,13 @@ namespace {
 
 using TTable = std::vector<TPxPixelBGR24>;
 
-// Count entries of R, G, B as B, G, R; entries past the end of the stream stay black.
+// Count entries of R, G, B; entries past the end of the stream stay black.
 TTable ReadTable(TStream *S, int Count) {
   std::vector<uint8_t> Raw(size_t(Count) * 3, 0);
   S->Read(Raw.data(), int64_t(Raw.size()));
   TTable T(static_cast<size_t>(Count));
   for (int I = 0; I < Count; ++I)
-    T[size_t(I)] = PxBGR(Raw[size_t(I) * 3 + 2], Raw[size_t(I) * 3 + 1], Raw[size_t(I) * 3]);
+    T[size_t(I)] = PxBGR(Raw[size_t(I) * 3], Raw[size_t(I) * 3 + 1], Raw[size_t(I) * 3 + 2]);
   return T;
 }
 
@@ -81,7 +81,7 @@ void ReadFrame(TStream *S, TPxBitmap *Bitmap, bool NoMask, std::unique_ptr<TPxMa
   if (Table.empty()) {
     Bits = std::clamp(int(CodeSize), 1, 8);
     for (QRgb C : GIFGreyRamp(Bits))
-      Table.push_back(PxBGR(uint8_t(qBlue(C)), uint8_t(qGreen(C)), uint8_t(qRed(C))));
+      Table.push_back(PxBGR(uint8_t(qRed(C)), uint8_t(qGreen(C)), uint8_t(qBlue(C))));
   }
   P.GIF_TRANSPCOLOR = Entry(Table, TransparentIndex);
   P.GIF_XPOS = GIFWord(F.Descriptor);
@@ -193,19 +193,17 @@ void GIFReportProgress(TIOProgressState &Progress, int Percent) {
   Progress.Advance(Percent);
 }
 
-void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoMask,
-                   std::unique_ptr<TPxMask> &Mask, bool ParamsOnly, TIOProgressState &Progress,
-                   TIOParamsVals &P) {
-  FrameCount = 0;
+int ReadGIFFrames(TStream *Stream, int First, int Last, bool NoMask, bool ParamsOnly,
+                  TIOProgressState &Progress, TIOParamsVals &P, TGIFFrameSink &Sink) {
   GIFReportProgress(Progress, 0);
   if (Progress.Aborted())
-    return;
+    return 0;
   TStream *S = Stream;
   const int64_t Size = S->Size();
   uint8_t Header[13];
   if (S->Read(Header, 13) != 13 || std::memcmp(Header, "GIF", 3) != 0) {
     Progress.Abort();
-    return;
+    return 0;
   }
   P.GIF_VERSION = QString::fromLatin1(reinterpret_cast<const char *>(Header), 6);
   P.GIF_WINWIDTH = GIFWord(Header + 6);
@@ -226,13 +224,14 @@ void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoM
   int Counter = 0;
   TFrameInfo F;
   while (!Progress.Aborted()) {
+    const bool Wanted = Counter >= First && Counter <= Last;
     uint8_t B = 0x3B;
     if (S->Read(&B, 1) != 1 || S->Position() >= Size)
       B = 0x3B;
     if (B == 0x21) {
       uint8_t Label = 0;
       S->Read(&Label, 1);
-      if (Label == 0xF9 && Counter == P.GIF_IMAGEINDEX) {
+      if (Label == 0xF9 && Wanted) {
         uint8_t G[6] = {};
         S->Read(G, 6);
         std::memcpy(F.Gce, G + 1, 4);
@@ -247,20 +246,40 @@ void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoM
       F.HasLocal = (F.Descriptor[8] & 0x80) != 0;
       if (F.HasLocal)
         F.Local = ReadTable(S, 2 << (F.Descriptor[8] & 7));
-      if (Counter == P.GIF_IMAGEINDEX) {
-        ReadFrame(S, Bitmap, NoMask, Mask, ParamsOnly, Progress, P, Global, GlobalBits, F);
+      if (Wanted) {
+        ReadFrame(S, Sink.FrameBitmap(Counter), NoMask, Sink.FrameMask(Counter), ParamsOnly, Progress, P,
+                  Global, GlobalBits, F);
+        if (!Progress.Aborted())
+          Sink.FrameRead(Counter);
       } else {
         S->Seek(1, soCurrent);
         SkipSubBlocks(S);
       }
+      // A frame without a graphic control extension has none of the one before.
+      std::memset(F.Gce, 0, sizeof(F.Gce));
       ++Counter;
     } else if (B == 0x3B) {
       break;
     }
   }
   P.SetImageCount(Counter);
-  FrameCount = Counter;
   P.GIF_TRANSPARENT = false;
   if (!Progress.Aborted())
     GIFReportProgress(Progress, 100);
+  return Counter;
+}
+
+void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoMask,
+                   std::unique_ptr<TPxMask> &Mask, bool ParamsOnly, TIOProgressState &Progress,
+                   TIOParamsVals &P) {
+  struct TOneFrame : TGIFFrameSink {
+    TPxBitmap *B;
+    std::unique_ptr<TPxMask> &M;
+    TOneFrame(TPxBitmap *Bitmap, std::unique_ptr<TPxMask> &Mask) : B(Bitmap), M(Mask) {}
+    TPxBitmap *FrameBitmap(int) override { return B; }
+    std::unique_ptr<TPxMask> &FrameMask(int) override { return M; }
+    void FrameRead(int) override {}
+  } Sink(Bitmap, Mask);
+  const int Index = P.GIF_IMAGEINDEX;
+  FrameCount = ReadGIFFrames(Stream, Index, Index, NoMask, ParamsOnly, Progress, P, Sink);
 }

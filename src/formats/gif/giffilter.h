@@ -29,6 +29,17 @@ void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoM
                    std::unique_ptr<TPxMask> &Mask, bool ParamsOnly, TIOProgressState &Progress,
                    TIOParamsVals &Params);
 
+// Frame GIF_IMAGEINDEX as the animation shows it (what the loaders read): frames 0 to that one
+// (the last one for an index past the end or below 0) are read in one walk and laid by their
+// disposal methods onto a canvas of the logical screen, widened to a larger frame; areas no
+// frame covers are the background colour, transparent. The canvas comes back in the wanted
+// frame's pixel format when that holds all its colours, else as pxRGB24, its transparency in
+// Mask as ReadGIFStream gives it (none with NoMask). A file of one frame reads as ReadGIFStream
+// reads it. A canvas above MaxImagePixels raises the abort flag. Params end with the wanted
+// frame's values. Returns the number of frames.
+int ReadGIFComposed(TStream *Stream, TPxBitmap *Bitmap, bool NoMask, std::unique_ptr<TPxMask> &Mask,
+                    TIOProgressState &Progress, TIOParamsVals &Params);
+
 // Writes Bitmap as a complete one-frame GIF at the stream's position (an alpha channel becomes
 // the transparent last entry of the table). The bitmap is not changed.
 void WriteGIFStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress);

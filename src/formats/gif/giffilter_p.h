@@ -3,10 +3,12 @@
 // for encoding, and the frame blocks written from it.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TIOParamsVals;
 class TPxBitmap;
+class TPxMask;
 class TStream;
 struct TIOProgressState;
 
@@ -51,3 +53,20 @@ inline void EncodeGIFFrame(TStream *Stream, const TGIFFrameData &Frame, TIOParam
 
 // The progress record reports Percent (0..100).
 void GIFReportProgress(TIOProgressState &Progress, int Percent);
+
+// Where the reader's walk puts the frames it reads, and what follows each.
+class TGIFFrameSink {
+public:
+  virtual ~TGIFFrameSink() = default;
+  // The bitmap and mask frame Index is read into.
+  virtual TPxBitmap *FrameBitmap(int Index) = 0;
+  virtual std::unique_ptr<TPxMask> &FrameMask(int Index) = 0;
+  // Frame Index has been read; Params hold its values.
+  virtual void FrameRead(int Index) = 0;
+};
+
+// The reader's one walk over a GIF from the stream's position: frames First to Last (counted
+// from 0) are read in file order as ReadGIFStream reads one, each handed to Sink; the others are
+// skipped. The walk goes on to the end and returns the number of frames (also SetImageCount).
+int ReadGIFFrames(TStream *Stream, int First, int Last, bool NoMask, bool ParamsOnly,
+                  TIOProgressState &Progress, TIOParamsVals &Params, TGIFFrameSink &Sink);

@@ -1,0 +1,272 @@
+// The main window's key preview, its mouse-wheel handlers and the application's message hook,
+// all behind one application event filter.
+
+#include "MainWin.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QSessionManager>
+#include <QWheelEvent>
+
+#include "app/ProgramSettings.h"
+#include "app/XPHintWindow.h"
+#include "browser/MainFrame.h"
+#include "controls/GifPicture.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/KeyMapping.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/VirtualKeys.h"
+
+namespace {
+
+bool IsWithin(const QObject *Receiver, const QWidget *Control) {
+  const auto *W = qobject_cast<const QWidget *>(Receiver);
+  return W && Control && (W == Control || Control->isAncestorOf(W));
+}
+
+class TMainWinInputFilter : public QObject {
+public:
+  explicit TMainWinInputFilter(TMainWin *Win) : QObject(Win), FWin(Win) {}
+  bool SendingWheel = false;
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override {
+    const QEvent::Type T = Event->type();
+    if (T != QEvent::KeyPress && T != QEvent::Wheel && T != QEvent::MouseButtonPress &&
+        T != QEvent::MouseButtonRelease && T != QEvent::MouseButtonDblClick)
+      return false;
+    if (!Watched->isWidgetType() || SendingWheel || !FirstDelivery(Event, Watched))
+      return false;
+    if (FWin->FilterAppMessage(Watched, Event))
+      return true;
+    if (static_cast<QWidget *>(Watched)->window() != FWin)
+      return false;
+    if (T == QEvent::KeyPress) {
+      TShiftState Shift;
+      const int Key = KeyEventToVirtualKey(*static_cast<QKeyEvent *>(Event), Shift);
+      if (Key != 0)
+        FWin->FormKeyDown(Key, Shift);
+      return false;
+    }
+    if (T == QEvent::Wheel) {
+      const auto *W = static_cast<QWheelEvent *>(Event);
+      const int Delta = W->angleDelta().y();
+      if (Delta == 0)
+        return false;
+      bool Handled = false;
+      FWin->FWheelReceiver = static_cast<QWidget *>(Watched);
+      if (Delta < 0)
+        FWin->FormMouseWheelDown(ShiftStateOf(W->modifiers()), Handled);
+      else
+        FWin->FormMouseWheelUp(ShiftStateOf(W->modifiers()), Handled);
+      FWin->FWheelReceiver = nullptr;
+      return Handled;
+    }
+    return false;
+  }
+
+private:
+  // An event that nobody accepts goes on to the receiver's parent as the same event object: only
+  // its first receiver counts. (A new event may reuse the address of an old one, but it does not
+  // start at the parent of the widget the old one last reached.)
+  bool FirstDelivery(QEvent *Event, QObject *Receiver) {
+    const bool Propagated = Event == FLastEvent && FLastReceiver && Receiver->isWidgetType() &&
+                            FLastReceiver->isWidgetType() &&
+                            static_cast<QWidget *>(FLastReceiver.data())->parentWidget() == Receiver;
+    FLastEvent = Event;
+    FLastReceiver = Receiver;
+    return !Propagated;
+  }
+
+  TMainWin *FWin;
+  const QEvent *FLastEvent = nullptr;
+  QPointer<QObject> FLastReceiver;
+};
+
+} // namespace
+
+void TMainWin::InstallInputFilters() {
+  if (FInputFilter)
+    return;
+  // The flushes' filter first: a filter installed while an event passes the filters makes Qt
+  // hand that event to the later ones twice.
+  InstallInputFilter();
+  FInputFilter = new TMainWinInputFilter(this);
+  qApp->installEventFilter(FInputFilter);
+  auto *Hints = new THintFilter(this);
+  Hints->ContextProvider = [this] {
+    THintContext C;
+    C.MainReady = FReady;
+    C.ThumbnailSize = FMainFrame ? FMainFrame->ThumbnailWidth : 0;
+    C.ShowFileName = !FProgramSettings || FProgramSettings->ShowFileName;
+    return C;
+  };
+  qApp->installEventFilter(Hints);
+  FHintFilter = Hints;
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &M) { CommitDataRequest(M); });
+}
+
+void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
+  if (!FReady || !MenuPanel->isEnabled() || !FMainFrame || !FProgramSettings)
+    return;
+  try {
+    TMainFrame *Fr = FMainFrame;
+    const TProgramSettings &S = *FProgramSettings;
+    const bool NoModifier = Shift == TShiftState();
+    const bool CtrlAlone = Shift == TShiftState(ssCtrl);
+    if (Key == VK_F1)
+      Help3Click(nullptr);
+    if (Fr->GifPic && Fr->GifPic->isVisible() && Fr->IsWindowedViewer()) {
+      FlushKeyboardMessages();
+      switch (Key) {
+      case VK_RETURN:
+        if (CtrlAlone)
+          Fr->BntTreeClick(nullptr);
+        else
+          Fr->ToggleFullScreen();
+        break;
+      case 'F': Fr->ToggleFullScreen(); break;
+      case VK_BACK:
+      case VK_PRIOR:
+      case VK_LEFT: Fr->ShowPreviousImage(S.RepeatMode); break;
+      case 'I':
+        if (NoModifier)
+          Fr->Properties1Click();
+        break;
+      case 'O':
+        if (CtrlAlone)
+          Fr->BntOpenClick();
+        break;
+      case VK_HOME: Fr->First1Click(); break;
+      case VK_END: Fr->Last1Click(); break;
+      case VK_NEXT:
+      case VK_RIGHT:
+      case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
+      case VK_DELETE: Fr->Delete2Click(); break;
+      case 'C':
+        if (NoModifier)
+          Fr->CopytoFolder1Click();
+        break;
+      case 'M':
+        if (NoModifier)
+          Fr->MovetoFolder1Click();
+        break;
+      case 'S':
+        // The slideshow's start routine (StartSlideshow) comes with the slideshow window.
+        if (NoModifier)
+          Fr->Slideshow1Click();
+        break;
+      case VK_F12: Settings1Click(nullptr); break;
+      default: break;
+      }
+    }
+    if (Key == VK_ESCAPE) {
+      if (Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible()) {
+        FlushKeyboardMessages();
+        Fr->FPropertiesWindow->close();
+      } else if (Fr->IsWindowedViewer() && Fr->FOpenedFromBrowser) {
+        Fr->BntTreeClick(nullptr);
+      } else {
+        // An item's name editor is a focused child of the list's viewport.
+        const QAbstractItemView *List = Fr->ListView->ActiveView();
+        const QWidget *Focus = QApplication::focusWidget();
+        const bool Editing = (List && Focus && List->viewport()->isAncestorOf(Focus)) || Fr->DirTree->IsEditing();
+        if (!Editing) {
+          FlushKeyboardMessages();
+          if (!S.ConfirmOnESCExit || Fr->ConfirmEscExit())
+            close();
+        }
+      }
+    }
+    if (Key == 'X' && Shift == TShiftState(ssAlt))
+      close();
+  } catch (...) {
+  }
+}
+
+void TMainWin::FormMouseWheelDown(TShiftState Shift, bool &Handled) {
+  FormMouseWheel(Shift, true, Handled);
+}
+
+void TMainWin::FormMouseWheelUp(TShiftState Shift, bool &Handled) {
+  FormMouseWheel(Shift, false, Handled);
+}
+
+void TMainWin::FormMouseWheel(TShiftState Shift, bool Down, bool &Handled) {
+  if (!FReady)
+    return;
+  Handled = false;
+  if (!FMainFrame || !FProgramSettings)
+    return;
+  TMainFrame *Fr = FMainFrame;
+  if (Shift & ssCtrl) {
+    // Ctrl+wheel over the focused list or tree scrolls it by one plain notch.
+    const auto Notch = [&](QAbstractScrollArea *Target) {
+      if (!Target || !Target->hasFocus() || (FWheelReceiver && !IsWithin(FWheelReceiver, Target)))
+        return;
+      QWidget *Port = Target->viewport();
+      const QPointF At(100, 100);
+      QWheelEvent Plain(At, Port->mapToGlobal(At), QPoint(), QPoint(0, Down ? -120 : 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      auto *Filter = static_cast<TMainWinInputFilter *>(FInputFilter);
+      if (Filter)
+        Filter->SendingWheel = true;
+      QCoreApplication::sendEvent(Port, &Plain);
+      if (Filter)
+        Filter->SendingWheel = false;
+      Handled = true;
+    };
+    Notch(Fr->ListView->ActiveView());
+    Notch(Fr->DirTree);
+    return;
+  }
+  if (Fr->GifPic && Fr->GifPic->isVisible() && !Fr->BntTree->isChecked() && !IsCtrlDown()) {
+    Handled = true;
+    FlushMouseMessages();
+    if (FProgramSettings->MouseWheelFunction == 0) {
+      if (Down)
+        Fr->ShowNextImage(FProgramSettings->RepeatMode);
+      else
+        Fr->ShowPreviousImage(FProgramSettings->RepeatMode);
+    }
+  }
+}
+
+bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
+  try {
+    if (!FReady || !FMainFrame)
+      return false;
+    TMainFrame *Fr = FMainFrame;
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      if (static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton || !Fr->FFullScreenWindow)
+        return false;
+      // The full-screen window's strip joins here once that window has one.
+      const bool OnList = IsWithin(Receiver, Fr->ListView);
+      const bool Down = Event->type() == QEvent::MouseButtonPress;
+      const bool Handled = OnList && Fr->ToggleTagUnderCursor(Down);
+      Fr->FListMouseDown = Down && OnList;
+      return Handled;
+    }
+    case QEvent::KeyPress: {
+      if (!IsWithin(Receiver, Fr->ListView))
+        return false;
+      const int Key = static_cast<QKeyEvent *>(Event)->key();
+      if (Key == Qt::Key_Right)
+        return Fr->WrapToNextRow();
+      if (Key == Qt::Key_Left)
+        return Fr->WrapToPreviousRow();
+      return false;
+    }
+    default: return false;
+    }
+  } catch (...) {
+    return false;
+  }
+}

@@ -1,0 +1,168 @@
+// Closing the main window ends the program: the close query asks about unsaved edits and stops
+// the background work, the close handler stores the geometry and the settings once and frees the
+// lists and windows the main window owns.
+
+#include "MainWin.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "browser/MainFrame.h"
+#include "platform/Messager.h"
+#include "platform/WindowUtils.h"
+
+bool TMainWin::FormCloseQuery() {
+  if (!FReady)
+    return true;
+  if (FMainFrame && isVisible()) {
+    try {
+      if (FMainFrame->HasUnsavedChanges()) {
+        // Yes, No and Cancel with Yes as the default (the shared box with a chosen default
+        // replaces this call once it exists).
+        const int Answer =
+            FMainFrame->Messager->MessageDlg(MyStringCollection->S04(), mtInformation, mbYesNoCancel);
+        if (Answer == mrCancel)
+          return false;
+        if (Answer == mrYes) {
+          FMainFrame->BntSaveAsClick();
+          // A cancelled or failed Save As keeps the program open with the edit.
+          if (FMainFrame->HasUnsavedChanges())
+            return false;
+        }
+      }
+    } catch (...) {
+    }
+    try {
+      if (FMainFrame->FPropertiesWindow && FMainFrame->FPropertiesWindow->isVisible())
+        FMainFrame->FPropertiesWindow->hide();
+    } catch (...) {
+    }
+  }
+  StopForClose();
+  return true;
+}
+
+void TMainWin::StopForClose() {
+  FReady = false;
+  try {
+    if (FMainFrame) {
+      FMainFrame->WaitForThumbThread();
+      FMainFrame->FFullScreenWindow.reset();
+    }
+  } catch (...) {
+  }
+  if (FOSClass > 4)
+    hide();
+}
+
+void TMainWin::FormClose() {
+  FReady = false;
+  try {
+    SaveStateAndRelease();
+  } catch (...) {
+  }
+}
+
+void TMainWin::StoreWindowGeometry() {
+  TProgramSettings &S = *FProgramSettings;
+  const QScreen *Scr = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (Scr) {
+    S.lastScreenWidth = Scr->virtualGeometry().width();
+    S.lastScreenHeight = Scr->virtualGeometry().height();
+  }
+  // Borders are the window manager's: the restored bounds come from the normal geometry.
+  TRect R(S.lastX, S.lastY, S.lastX + S.lastWidth, S.lastY + S.lastHeight);
+  GetNormalWindowRect(this, R);
+  // Wayland does not tell a window where it is: the stored position stays.
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    S.lastX = R.Left;
+    S.lastY = R.Top;
+  }
+  S.lastWidth = R.Width();
+  S.lastHeight = R.Height();
+  S.Maximized = isMaximized();
+}
+
+void TMainWin::SaveStateAndRelease() {
+  if (FSettingsSaved)
+    return;
+  FSettingsSaved = true;
+  try {
+    if (FMainFrame && FProgramSettings) {
+      try {
+        StoreWindowGeometry();
+      } catch (...) {
+      }
+      try {
+        FMainFrame->SaveFrameSettings();
+        QObject::disconnect(FMainFrame->ListView, &TFileListView::CurrentRowChanged, FMainFrame, nullptr);
+      } catch (...) {
+      }
+      SaveBatchConvertSettings();
+      try {
+        if (!SaveSettings())
+          MessageDlg(QStringLiteral("The settings could not be saved to \"%1\".")
+                         .arg(FConfigFolder + QStringLiteral("TWSettings.db")),
+                     mtError, mbOKOnly);
+      } catch (...) {
+      }
+    }
+  } catch (...) {
+  }
+  FreeListsAndWindows();
+}
+
+void TMainWin::SaveBatchConvertSettings() {
+  // The batch window stores its state once it exists; until then there is none to store.
+}
+
+void TMainWin::FreeBatchConvertWindow() {
+  try {
+    delete FBatchConvert;
+  } catch (...) {
+  }
+  FBatchConvert = nullptr;
+}
+
+void TMainWin::FreeListsAndWindows() {
+  try {
+    FFavorites.clear();
+    FExPrograms.clear();
+    FMusicFiles.clear();
+    FreeBatchConvertWindow();
+    delete FConfigWindow;
+    FConfigWindow = nullptr;
+    delete FCopyMoveFolder;
+    FCopyMoveFolder = nullptr;
+    // The settings object lives on with the window: the frame's teardown still reads it.
+  } catch (...) {
+  }
+}
+
+void TMainWin::closeEvent(QCloseEvent *Event) {
+  if (!FormCloseQuery()) {
+    Event->ignore();
+    return;
+  }
+  FormClose();
+  Event->accept();
+}
+
+void TMainWin::CommitDataRequest(QSessionManager &Manager) {
+  // The session ends: the same close query (when the session lets us ask) and close handler.
+  if (Manager.allowsInteraction()) {
+    const bool CanClose = FormCloseQuery();
+    Manager.release();
+    if (!CanClose) {
+      Manager.cancel();
+      return;
+    }
+  } else if (FReady) {
+    StopForClose();
+  }
+  FormClose();
+}

@@ -1,0 +1,59 @@
+// Routines every window uses to place itself, and the busy cursor.
+
+#include "MainWin.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
+#include "platform/WindowPlacement.h"
+#include "platform/base/OstrelUtils.h"
+
+void TMainWin::CenterOnMainMonitor(QWidget *Window) {
+  try {
+    const QScreen *M = MainFormScreen();
+    if (Window && M)
+      Window->move(CenteredOnMonitor(M->geometry(), Window->frameGeometry().size()));
+  } catch (...) {
+  }
+}
+
+void TMainWin::SetFormClientSize(QWidget *Window, int Width, int Height) {
+  // A Qt window's size is its client size.
+  if (Window)
+    Window->resize(Width, Height);
+}
+
+int TMainWin::GetOtherMonitorIndex() const {
+  const QList<QScreen *> Screens = QGuiApplication::screens();
+  return OtherMonitorIndex(static_cast<int>(Screens.size()),
+                           static_cast<int>(std::max<qsizetype>(Screens.indexOf(MainFormScreen()), 0)));
+}
+
+void TMainWin::ShowBusyCursor() {
+  if (FQuickLaunchForm)
+    return;
+  // The full-screen viewer keeps its cursor while its thumbnail strip is hidden.
+  if (FProgramSettings && FProgramSettings->NoHourglassCursorInFullScreen && FMainFrame &&
+      FMainFrame->IsFullScreen())
+    return;
+  // One override cursor, whatever the number of calls.
+  if (QApplication::overrideCursor())
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TMainWin::HideBusyCursor() {
+  while (QApplication::overrideCursor())
+    QApplication::restoreOverrideCursor();
+}
+
+QString TMainWin::GetMusicFileName(int Index) const {
+  if (Index < 0 || Index >= static_cast<int>(FMusicFiles.size()))
+    return {};
+  const QString &F = FMusicFiles[static_cast<size_t>(Index)].Location;
+  return FileExistsNotDir(F) ? F : QString();
+}

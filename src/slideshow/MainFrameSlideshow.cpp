@@ -1,0 +1,179 @@
+// The main frame's side of the slideshow: starting it (TMainFrame::StartSlideshow) and the frame
+// as the slideshow window sees it (TSlideshowFrame over TMainFrame).
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
+#include "controls/MyMCThumbnail.h"
+#include "controls/ShellFolderTree.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "platform/Messager.h"
+#include "platform/base/AppPaths.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/Timer.h"
+#include "slideshow/SlideShowWindow.h"
+#include "slideshow/SlideshowFrame.h"
+
+namespace {
+
+QString WithSlash(const QString &Folder) {
+  return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
+
+class TMainFrameSlideshowLink : public TSlideshowFrame {
+public:
+  explicit TMainFrameSlideshowLink(TMainFrame &Frame) : F(Frame) {}
+
+  QString ShownFileName() const override { return F.CurrentFile; }
+  int ShownIndex() const override { return F.CurrentIndex; }
+  int ImageItemCount() const override {
+    int N = 0;
+    for (int I = 0; I < ItemCount(); ++I)
+      N += ItemIsFolder(I) ? 0 : 1;
+    return N;
+  }
+  bool SlideshowTagging() const override { return F.FSlideshowTagging; }
+  // A list click still waiting for the display timer would show a file behind the show's back.
+  void ClearListClickPending() override { F.DrawImageTimer->SetEnabled(false); }
+  TImgView *SourceView() override { return &F.Img; }
+  int ItemCount() const override { return F.GetActiveListView()->Count(); }
+  bool ItemIsFolder(int Index) const override {
+    const TMyMCThumbnail *R = Record(Index);
+    return !R || R->IsFolder;
+  }
+  QString ItemPath(int Index) const override {
+    const TMyMCThumbnail *R = Record(Index);
+    return R ? R->FullPath() : QString();
+  }
+  bool SelectedItemTagged(const QString &FileName) const override {
+    const TFileListView *List = F.GetActiveListView();
+    for (int Row : List->SelectedRows()) {
+      const TMyMCThumbnail *R = Record(Row);
+      if (R && R->FullPath() == FileName && R->IsTagged)
+        return true;
+    }
+    return false;
+  }
+  void SelectItem(int Index) override { F.SelectItem(Index, true, true); }
+  bool HasNextImage() const override { return F.HasNextImage(); }
+  bool HasPreviousImage() const override { return F.HasPreviousImage(); }
+  void ShowNextImage(bool Wrap) override { F.ShowNextImage(Wrap); }
+  void ShowPreviousImage(bool Wrap) override { F.ShowPreviousImage(Wrap); }
+  bool ShowListedFile(const QString &FileName) override { return F.ShowListedFile(FileName); }
+  void ToggleTagOfShownImage() override { F.ToggleTagOfShownImage(); }
+  bool IsMultiPageTiff() override { return F.IsMultiPageTiff(); }
+  int PageIndex() const override { return F.Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
+  int PageCount() const override { return F.Img.IO()->IOParams()->TIFF_IMAGECOUNT; }
+  void ShowNextPage() override { F.ShowNextPage(); }
+  void ShowPreviousPage() override { F.ShowPreviousPage(); }
+  QString SelectedFolder() const override { return F.DirTree->SelectedFolder(); }
+  void GoToFolder(const QString &Folder) override {
+    F.GoToFolder(Folder);
+    // The new folder's first image is the next slide.
+    if (ImageItemCount() > 0 && QFileInfo(F.CurrentFile).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
+      F.ShowFirstImage();
+  }
+  QString NextTreeFolder(const QString &Folder) const override {
+    return NextFolderDepthFirst(Folder, F.Settings().ShowHiddenFiles);
+  }
+
+private:
+  const TMyMCThumbnail *Record(int Index) const { return F.GetActiveListView()->Model()->Record(Index); }
+  TMainFrame &F;
+};
+
+} // namespace
+
+void TMainFrame::BindSlideshowCommands() {
+  BntSlideShow->setEnabled(true);
+  connect(BntSlideShow, &QToolButton::clicked, this, [this] { BntSlideShowClick(); });
+  SampleJPEGImage1.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage1.jpg"));
+  SampleJPEGImage2.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage2.jpg"));
+}
+
+void TMainFrame::Slideshow1Click() {
+  StartSlideshow();
+}
+
+void TMainFrame::BntSlideShowClick() {
+  StartSlideshow();
+  unsetCursor();
+}
+
+void TMainFrame::StartSlideshow() {
+  if (!MainWinReady())
+    return;
+  TProgramSettings &S = Settings();
+  // 1. The tree follows the list's folder.
+  if (WithSlash(DirTree->SelectedFolder()) != WithSlash(FCurrentFolder) && FolderExistsQuiet(FCurrentFolder))
+    DirTreeSynchronizeTimerTimer();
+  // 2.
+  ReloadShownImage(false, false);
+  // 3. Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
+  // does not start.
+  if (HasUnsavedChanges()) {
+    const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
+    if (Answer == mrCancel || (Answer == mrYes && !RunSaveAs()))
+      return;
+    ClearUndoRedo();
+  }
+  // 4.-5. The options as the options dialog stores them, as if Play were pressed.
+  FlushDelayedImageUpdates(false);
+  const int Seconds = S.SS_DelayTime >= 1 && S.SS_DelayTime <= 300 ? S.SS_DelayTime : 3;
+  TMainFrameSlideshowLink Link(*this);
+  auto Window = std::make_unique<TSlideShowWindow>(S, FOwner);
+  Window->FMainFrame = &Link;
+  Window->FSourceView = &Img;
+  Window->FDelay = S.SS_AutoPlay ? Seconds * 1000 : 0;
+  Window->FRandomOrder = S.SS_RandomPlay;
+  Window->FUseEffects = S.SS_UseEffects;
+  Window->FLoop = S.SS_UseRepeat;
+  Window->FAutoNextFolder = S.SS_AutoNextFolder;
+  Window->Color = S.SS_BColor;
+  FSlideshowTagging = S.EnableImageTagging && S.SS_Tagging;
+  // 6.
+  SlideshowActive = true;
+  ModalToolOpen = true;
+  const bool OtherScreen = S.SlideshowOn2ndScreen && QGuiApplication::screens().size() >= 2;
+  const bool OwnerWasVisible = FOwner->isVisible();
+  if (OtherScreen && OwnerWasVisible)
+    FOwner->hide();
+  // 7.
+  Img.LockUpdate();
+  try {
+    if (SlideshowRunner)
+      SlideshowRunner(*Window);
+    else
+      ShowModalForm(Window.get());
+  } catch (...) {
+  }
+  // 8. The view paints its image afresh at its zoom.
+  if (IsBrowserView() && Img.Zoom() != 100) {
+    const double Zoom = Img.Zoom();
+    const bool Delayed = Img.DelayZoomFilter();
+    Img.SetDelayZoomFilter(true);
+    Img.SetZoom(100);
+    Img.SetZoom(Zoom);
+    Img.SetDelayZoomFilter(Delayed);
+  }
+  Img.UnlockUpdate();
+  if (OtherScreen && OwnerWasVisible)
+    FOwner->show();
+  // 9.
+  SlideshowActive = false;
+  ModalToolOpen = false;
+  FSlideshowTagging = false;
+  if (IsBrowserView() && PreviewIsMinimized())
+    UnloadPreviewImage();
+  UpdateImageControlsEnabled();
+  unsetCursor();
+  Window.reset();
+  LoadCursors();
+}

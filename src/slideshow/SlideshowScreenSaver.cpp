@@ -1,0 +1,5 @@
+#include "SlideshowScreenSaver.h"
+
+std::unique_ptr<TSlideshowScreenSaver> MakeSlideshowScreenSaver() {
+  return std::make_unique<TSlideshowScreenSaver>();
+}

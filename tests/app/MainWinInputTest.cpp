@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "MainWinTestUtils.h"
+#include "ShellTestUtils.h"
+#include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "browser/MainFrame.h"
+#include "controls/GifPicture.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/base/VirtualKeys.h"
+
+using namespace twtest;
+
+namespace {
+
+std::unique_ptr<TMainWin> Started(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+  auto Win = StartMainWin({}, [&](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.StartUpFolder = "0";
+    if (Adjust)
+      Adjust(S);
+  });
+  Win->show();
+  return Win;
+}
+
+// The windowed viewer playing an animated GIF.
+void PlayGifInViewer(TMainFrame &Fr) {
+  Fr.BntTree->setChecked(false);
+  Fr.GifPic->show();
+  ASSERT_TRUE(Fr.IsWindowedViewer());
+  ASSERT_TRUE(Fr.GifPic->isVisible());
+}
+
+// Records the wheel events that reach a widget.
+class TWheelRecorder : public QObject {
+public:
+  explicit TWheelRecorder(QWidget *W) { W->installEventFilter(this); }
+  QList<std::pair<int, Qt::KeyboardModifiers>> Seen;
+
+protected:
+  bool eventFilter(QObject *, QEvent *E) override {
+    if (E->type() == QEvent::Wheel) {
+      auto *W = static_cast<QWheelEvent *>(E);
+      Seen.append({W->angleDelta().y(), W->modifiers()});
+    }
+    return false;
+  }
+};
+
+bool SendWheel(QWidget *Target, int Delta, Qt::KeyboardModifiers Mods) {
+  QWheelEvent E(QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                Mods, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Target, &E);
+  return E.isAccepted();
+}
+
+void Press(QWidget *Target, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+  QKeyEvent E(QEvent::KeyPress, Key, Mods);
+  QApplication::sendEvent(Target, &E);
+}
+
+} // namespace
+
+TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
+  auto Win = Started();
+  TMainFrame &Fr = *Win->MainFrame();
+  PlayGifInViewer(Fr);
+  const struct {
+    int Key;
+    TShiftState Shift;
+    const char *Routine; // nullptr: none of the noted routines
+  } Rows[] = {
+      {'F', TShiftState(ssCtrl), "TMainFrame::ToggleFullScreen"},
+      {VK_RETURN, TShiftState(), "TMainFrame::ToggleFullScreen"},
+      {VK_RETURN, TShiftState(ssShift), "TMainFrame::ToggleFullScreen"},
+      {'I', TShiftState(), "TMainFrame::Properties1Click"},
+      {'I', TShiftState(ssShift), nullptr},
+      {VK_DELETE, TShiftState(ssShift), "TMainFrame::Delete2Click"},
+      {'C', TShiftState(), "TMainFrame::CopytoFolder1Click"},
+      {'C', TShiftState(ssCtrl), nullptr},
+      {'M', TShiftState(), "TMainFrame::MovetoFolder1Click"},
+      {'S', TShiftState(), "TMainFrame::Slideshow1Click"},
+      {'S', TShiftState(ssAlt), nullptr},
+      {VK_F12, TShiftState(ssCtrl), "TMainWin::Settings1Click"},
+      {'Q', TShiftState(), nullptr},
+  };
+  for (const auto &R : Rows) {
+    SCOPED_TRACE(R.Key);
+    ClearStubCalls();
+    Win->FormKeyDown(R.Key, R.Shift);
+    if (R.Routine)
+      EXPECT_EQ(Noted(), QStringList({R.Routine}));
+    else
+      EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
+    Fr.FFullScreenWindow.reset(); // back to the windowed viewer
+  }
+  // Ctrl+Enter goes back to the browser.
+  Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
+  EXPECT_TRUE(Fr.BntTree->isChecked());
+  // Outside the windowed viewer, or without the GIF, the table does nothing.
+  for (bool Browser : {true, false}) {
+    Fr.BntTree->setChecked(Browser);
+    Fr.GifPic->setVisible(Browser);
+    ClearStubCalls();
+    Win->FormKeyDown('C', TShiftState());
+    EXPECT_TRUE(Noted().isEmpty());
+  }
+}
+
+TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
+  TMessageRecorder Messages(mrNo);
+  auto Win = Started([](TProgramSettings &S) { S.ConfirmOnESCExit = true; });
+  TMainFrame &Fr = *Win->MainFrame();
+
+  // The image properties window closes first.
+  QWidget Properties;
+  Fr.FPropertiesWindow = &Properties;
+  Properties.show();
+  Press(Win.get(), Qt::Key_Escape);
+  EXPECT_FALSE(Properties.isVisible());
+  EXPECT_TRUE(Win->isVisible());
+
+  // The windowed viewer reached from the browser goes back to it.
+  Fr.BntTree->setChecked(false);
+  Fr.FOpenedFromBrowser = true;
+  Press(Win.get(), Qt::Key_Escape);
+  EXPECT_TRUE(Fr.BntTree->isChecked());
+  EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join("|").toStdString();
+
+  // Declining the question keeps the program open.
+  ClearStubCalls();
+  Press(Win.get(), Qt::Key_Escape);
+  EXPECT_EQ(Messages.Texts.size(), 1);
+  EXPECT_TRUE(Noted().contains("TMainFrame::ConfirmEscExit"));
+  EXPECT_TRUE(Win->isVisible());
+
+  // Escape in a name editor of the list edits, it does not close.
+  auto *Editor = new QLineEdit(Fr.ListView->ActiveView()->viewport());
+  QApplication::setActiveWindow(Win.get());
+  Editor->setFocus();
+  if (QApplication::focusWidget() == Editor) {
+    Messages.Clear();
+    Press(Editor, Qt::Key_Escape);
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+    EXPECT_TRUE(Win->isVisible());
+  }
+  delete Editor;
+
+  // Confirmed: the program ends.
+  Messages.SetAnswer(mrYes);
+  Press(Win.get(), Qt::Key_Escape);
+  EXPECT_FALSE(Win->isVisible());
+}
+
+TEST(MainWinInput, EscapeWithoutConfirmationAndAltXClose) {
+  for (const bool AltX : {false, true}) {
+    TMessageRecorder Messages;
+    auto Win = Started([](TProgramSettings &S) { S.ConfirmOnESCExit = false; });
+    if (AltX)
+      Press(Win.get(), Qt::Key_X, Qt::AltModifier);
+    else
+      Press(Win.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Win->isVisible());
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+  }
+  // Before the deferred start keys do nothing.
+  auto Win = CreateMainWin({}, [](TProgramSettings &S) { S.ConfirmOnESCExit = false; });
+  Win->show();
+  Press(Win.get(), Qt::Key_Escape);
+  EXPECT_TRUE(Win->isVisible());
+}
+
+TEST(MainWinInput, CtrlWheelOverTheFocusedListScrollsOneNotch) {
+  auto Win = Started();
+  TMainFrame &Fr = *Win->MainFrame();
+  QApplication::setActiveWindow(Win.get());
+  QAbstractItemView *List = Fr.ListView->ActiveView();
+  List->setFocus();
+  if (!List->hasFocus())
+    GTEST_SKIP() << "no keyboard focus on this platform";
+  TWheelRecorder OnList(List->viewport()), OnTree(Fr.DirTree->viewport());
+
+  // Over the focused list: a plain notch reaches it in place of the Ctrl one.
+  EXPECT_TRUE(SendWheel(List->viewport(), -240, Qt::ControlModifier));
+  ASSERT_EQ(OnList.Seen.size(), 1);
+  EXPECT_EQ(OnList.Seen[0].first, -120);
+  EXPECT_EQ(OnList.Seen[0].second, Qt::NoModifier);
+  SendWheel(List->viewport(), 30, Qt::ControlModifier);
+  ASSERT_EQ(OnList.Seen.size(), 2);
+  EXPECT_EQ(OnList.Seen[1].first, 120);
+
+  // Over the tree, which has no focus, the Ctrl wheel is left to it.
+  SendWheel(Fr.DirTree->viewport(), -120, Qt::ControlModifier);
+  ASSERT_EQ(OnTree.Seen.size(), 1);
+  EXPECT_EQ(OnTree.Seen[0].second, Qt::ControlModifier);
+
+  // And the other way round once the tree has the focus.
+  Fr.DirTree->setFocus();
+  SendWheel(Fr.DirTree->viewport(), -120, Qt::ControlModifier);
+  ASSERT_EQ(OnTree.Seen.size(), 2);
+  EXPECT_EQ(OnTree.Seen[1].second, Qt::NoModifier);
+  SendWheel(List->viewport(), -120, Qt::ControlModifier);
+  EXPECT_EQ(OnList.Seen.last().second, Qt::ControlModifier);
+}
+
+TEST(MainWinInput, WheelOverAPlayingGifIsTakenByTheWindow) {
+  for (const int Function : {0, 1}) {
+    auto Win = Started([Function](TProgramSettings &S) { S.MouseWheelFunction = Function; });
+    TMainFrame &Fr = *Win->MainFrame();
+    PlayGifInViewer(Fr);
+    TWheelRecorder OnGif(Fr.GifPic);
+    SendWheel(Fr.GifPic, -120, Qt::NoModifier);
+    EXPECT_TRUE(OnGif.Seen.isEmpty());
+    PlayGifInViewer(Fr); // browsing may have shown another file
+    bool Handled = false;
+    Win->FormMouseWheelDown(TShiftState(), Handled);
+    EXPECT_TRUE(Handled);
+    // In the browser layout the wheel is the viewer's.
+    Fr.BntTree->setChecked(true);
+    Handled = true;
+    Win->FormMouseWheelUp(TShiftState(), Handled);
+    EXPECT_FALSE(Handled);
+  }
+}
+
+TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
+  auto Win = Started();
+  TMainFrame &Fr = *Win->MainFrame();
+  QWidget *Port = Fr.ListView->ActiveView()->viewport();
+  ClearStubCalls();
+  Press(Port, Qt::Key_Right);
+  Press(Port, Qt::Key_Left);
+  Press(Port, Qt::Key_Up);
+  EXPECT_EQ(Noted(), QStringList({"TMainFrame::WrapToNextRow", "TMainFrame::WrapToPreviousRow"}));
+
+  // Left clicks on the list ask for the tag mark only once the full-screen window exists.
+  const auto Click = [&](QEvent::Type Type) {
+    QMouseEvent E(Type, QPointF(5, 5), Port->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                  Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Port, &E);
+  };
+  ClearStubCalls();
+  Click(QEvent::MouseButtonPress);
+  EXPECT_TRUE(Noted().isEmpty());
+  Fr.FFullScreenWindow = std::make_unique<TFullScreenWindow>();
+  Click(QEvent::MouseButtonPress);
+  EXPECT_TRUE(Fr.FListMouseDown);
+  Click(QEvent::MouseButtonRelease);
+  EXPECT_FALSE(Fr.FListMouseDown);
+  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagUnderCursor", "TMainFrame::ToggleTagUnderCursor"}));
+  EXPECT_EQ(LastDetail("TMainFrame::ToggleTagUnderCursor"), "0");
+  Fr.FFullScreenWindow.reset();
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+
+#include "MainWinTestUtils.h"
+#include "ShellTestUtils.h"
+#include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "platform/Translation.h"
+#include "platform/base/Timer.h"
+
+using namespace twtest;
+
+namespace {
+
+const QByteArray German = "# marked texts, so that a translated text is known to come from the file\n"
+                          "MainWin.FileMenu.Caption = [de] Datei\n"
+                          "MainWin.d1.Caption = [de] Beenden\n"
+                          "MainWin.Language1.Caption = [de] Sprache\n"
+                          "MainWin.FileplayingText.Caption = [de] Bereit\n"
+                          "MainWin.MyStringCollection.S09 = [de] Bitte neu starten.\n"
+                          "MainWin.NoSuchItem.Caption = skipped\n";
+
+struct TLanguageFolder {
+  TempDir Dir;
+  QString Path() const { return Dir.path() + '/'; }
+  void Put(int No, const QByteArray &Text) const { WriteFile(Path() + QStringLiteral("Language_%1.lng").arg(No), Text); }
+};
+
+std::unique_ptr<TMainWin> StartIn(const TLanguageFolder &Folder, int LanguageNo) {
+  return StartMainWin(
+      {},
+      [LanguageNo](TProgramSettings &S) {
+        S.LanguageNo = LanguageNo;
+        S.LaunchMode = 0;
+        S.StartUpFolder = "0";
+      },
+      [&Folder](TMainWin &W) { W.FLanguageFolder = Folder.Path(); });
+}
+
+int StoredLanguageNo() {
+  TMainWin Loader;
+  Loader.ChooseSettingsFolder();
+  Loader.LoadSettings();
+  return Loader.ProgramSettings()->LanguageNo;
+}
+
+} // namespace
+
+TEST(MainWinLanguage, StartTranslatesTheWindowByName) {
+  TLanguageFolder F;
+  F.Put(7, German);
+  TMessageRecorder Messages;
+  auto Win = StartIn(F, 7);
+  EXPECT_EQ(Win->MenuItem("FileMenu")->text(), "[de] Datei");
+  EXPECT_EQ(Win->d1->text(), "[de] Beenden\tEsc");
+  EXPECT_EQ(Win->FileplayingText->text(), "[de] Bereit");
+  EXPECT_EQ(QString(Win->MyStringCollection->S09()), "[de] Bitte neu starten.");
+  EXPECT_EQ(Win->Language1->text(), "[de] Sprache (Language)");
+  EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
+  // German short-cut names, only because the German file was applied.
+  EXPECT_TRUE(UseGermanShortCutNames());
+  EXPECT_EQ(Win->MenuItem("OpenFile1")->shortcut().toString(QKeySequence::NativeText), "Strg+O");
+  EXPECT_TRUE(Messages.Texts.isEmpty());
+  SetGermanShortCutNames(false);
+}
+
+TEST(MainWinLanguage, ChoosingALanguageShowsTheRestartTextInItAndCloses) {
+  TLanguageFolder F;
+  F.Put(7, German);
+  const struct {
+    int From, To;
+    const char *Shown;
+  } Cases[] = {
+      {1, 7, "[de] Bitte neu starten."},
+      // English shows the built-in text even while another language runs.
+      {7, 1, "Restart the application to use the selected language."},
+      // The language in use is chosen again: still the message and the close.
+      {7, 7, "[de] Bitte neu starten."},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.From * 100 + C.To);
+    auto Win = StartIn(F, C.From);
+    Win->show();
+    TMessageRecorder Messages;
+    Win->MenuItem(QStringLiteral("Lang%1").arg(C.To))->trigger();
+    ASSERT_EQ(Messages.Texts.size(), 1);
+    EXPECT_EQ(Messages.Texts[0], C.Shown);
+    EXPECT_EQ(Messages.Types[0], mtInformation);
+    EXPECT_EQ(Messages.ButtonSets[0], mbOKOnly);
+    EXPECT_FALSE(Win->isVisible());
+    EXPECT_EQ(StoredLanguageNo(), C.To);
+    SetGermanShortCutNames(false);
+  }
+}
+
+TEST(MainWinLanguage, MissingFileIsNotedAndEnglishRuns) {
+  TLanguageFolder F;
+  // At start: English, LanguageNo 1, one note once the deferred start has run.
+  {
+    TMessageRecorder Messages;
+    auto Win = CreateMainWin(
+        {},
+        [](TProgramSettings &S) {
+          S.LanguageNo = 5;
+          S.StartUpFolder = "0";
+        },
+        [&F](TMainWin &W) { W.FLanguageFolder = F.Path(); });
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+    EXPECT_EQ(Win->ProgramSettings()->LanguageNo, 1);
+    EXPECT_EQ(Win->MenuItem("FileMenu")->text(), "File");
+    EXPECT_TRUE(Win->MenuItem("Lang1")->isChecked());
+    Win->LoadingTimerTimer(Win->LoadingTimer);
+    ASSERT_EQ(Messages.Texts.size(), 1);
+    EXPECT_TRUE(Messages.Texts[0].contains("Language_5.lng")) << Messages.Texts[0].toStdString();
+    EXPECT_EQ(Messages.Types[0], mtInformation);
+    // Other windows translated later say nothing more.
+    QWidget Other;
+    Win->ApplyLanguage(&Other);
+    EXPECT_EQ(Messages.Texts.size(), 1);
+  }
+  // From the menu: the note, and the program stays open in its language.
+  auto Win = StartIn(F, 1);
+  Win->show();
+  TMessageRecorder Messages;
+  Win->MenuItem("Lang12")->trigger();
+  ASSERT_EQ(Messages.Texts.size(), 1);
+  EXPECT_TRUE(Messages.Texts[0].contains("Language_12.lng"));
+  EXPECT_TRUE(Win->isVisible());
+  EXPECT_TRUE(Win->FReady);
+  EXPECT_EQ(Win->ProgramSettings()->LanguageNo, 1);
+}
+
+TEST(MainWinLanguage, DamagedFileLeavesEnglishWithOneError) {
+  TLanguageFolder F;
+  F.Put(7, "MainWin.FileMenu.Caption = [de] Datei\nMainWin.d1.Caption [de] Beenden\n");
+  TMessageRecorder Messages;
+  auto Win = StartIn(F, 7);
+  EXPECT_EQ(Win->MenuItem("FileMenu")->text(), "File"); // refused whole, not half applied
+  EXPECT_FALSE(UseGermanShortCutNames());
+  ASSERT_EQ(Messages.Texts.size(), 1);
+  EXPECT_EQ(Messages.Types[0], mtError);
+  EXPECT_TRUE(Messages.Texts[0].contains(F.Path() + "Language_7.lng")) << Messages.Texts[0].toStdString();
+  EXPECT_TRUE(Messages.Texts[0].contains("line 2"));
+  QWidget Other;
+  Win->ApplyLanguage(&Other);
+  EXPECT_EQ(Messages.Texts.size(), 1);
+  // Choosing it from the menu reports it and keeps the program open.
+  Win->show();
+  Messages.Clear();
+  Win->SelectLanguage(7);
+  EXPECT_EQ(Messages.Texts.size(), 1);
+  EXPECT_TRUE(Win->isVisible());
+}
+
+TEST(MainWinLanguage, ChoosingALanguageNeedsTheFrame) {
+  TLanguageFolder F;
+  F.Put(7, German);
+  TMessageRecorder Messages;
+  auto Win = CreateMainWin({}, {}, [&F](TMainWin &W) { W.FLanguageFolder = F.Path(); });
+  const int Before = Win->ProgramSettings()->LanguageNo;
+  Win->SelectLanguage(7);
+  EXPECT_TRUE(Messages.Texts.isEmpty());
+  EXPECT_EQ(Win->ProgramSettings()->LanguageNo, Before);
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "MainWinTestUtils.h"
+#include "ShellTestUtils.h"
+#include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "browser/MainFrame.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/DesktopBackend.h"
+
+using namespace twtest;
+
+namespace {
+
+std::unique_ptr<TMainWin> StartWithSkin(int Skin, const std::function<void(TMainWin &)> &Prepare = {}) {
+  return StartMainWin(
+      {},
+      [Skin](TProgramSettings &S) {
+        S.SkinNewNo = Skin;
+        S.LaunchMode = 0;
+        S.StartUpFolder = "0";
+      },
+      Prepare);
+}
+
+void Click(TMainWin &Win, int Skin) {
+  Win.MenuItem(QStringLiteral("SkinMenu%1").arg(Skin))->trigger();
+}
+
+int Ticked(TMainWin &Win) {
+  int Found = 0;
+  for (int N = 1; N <= 10; ++N)
+    if (Win.MenuItem(QStringLiteral("SkinMenu%1").arg(N))->isChecked())
+      Found = Found ? -1 : N;
+  return Found;
+}
+
+class TRecordingDesktop : public TDesktopBackend {
+public:
+  explicit TRecordingDesktop(QList<QUrl> *Urls) : FUrls(Urls) {}
+  bool OpenUrl(const QUrl &Url) override {
+    FUrls->append(Url);
+    return true;
+  }
+
+private:
+  QList<QUrl> *FUrls;
+};
+
+} // namespace
+
+TEST(MainWinSkins, DarkSkinSwitchesTheBrowserColoursBothWays) {
+  TMessageRecorder Messages;
+  auto Win = StartWithSkin(9);
+  TProgramSettings &S = *Win->ProgramSettings();
+  S.TagColor = RGB(1, 2, 3);
+  Click(*Win, 10);
+  EXPECT_EQ(S.BorderColor, RGB(192, 192, 192));
+  EXPECT_EQ(S.SelectedBorderColor, RGB(238, 88, 38));
+  EXPECT_EQ(S.SizeLabelColor, RGB(220, 220, 220));
+  EXPECT_EQ(S.DragIndicatorColor, RGB(0, 230, 0));
+  EXPECT_EQ(S.TagColor, RGB(1, 2, 3)); // entering keeps the tag colour
+  EXPECT_EQ(S.BrowserBKColor, RGB(53, 53, 53));
+  EXPECT_EQ(S.BrowserTextColor, RGB(230, 230, 230));
+  EXPECT_EQ(S.FolderTreeBKColor, RGB(53, 53, 53));
+  EXPECT_EQ(S.FolderTreeTextColor, RGB(230, 230, 230));
+  EXPECT_EQ(S.NormalBKColor, clBlack);
+  EXPECT_FALSE(S.HotTrack);
+  EXPECT_EQ(S.SkinNewNo, 10);
+  EXPECT_EQ(S.SkinNo, 10);
+  EXPECT_EQ(Ticked(*Win), 10);
+  EXPECT_TRUE(qApp->styleSheet().contains("Windows Dark"));
+  // The frame follows: its views and the viewer's background.
+  EXPECT_EQ(Win->MainFrame()->DirTree->palette().color(QPalette::Base), QColor(53, 53, 53));
+  EXPECT_EQ(Win->MainFrame()->Img.Background(), clBlack);
+
+  // The same skin again changes nothing, not even colours changed meanwhile.
+  S.BrowserBKColor = RGB(9, 9, 9);
+  Click(*Win, 10);
+  EXPECT_EQ(S.BrowserBKColor, RGB(9, 9, 9));
+
+  // Leaving the dark skin restores the light colours and sets the tag colour.
+  Click(*Win, 6);
+  EXPECT_EQ(S.BorderColor, RGB(160, 160, 160));
+  EXPECT_EQ(S.SelectedBorderColor, RGB(49, 106, 197));
+  EXPECT_EQ(S.SizeLabelColor, RGB(80, 80, 80));
+  EXPECT_EQ(S.DragIndicatorColor, RGB(236, 76, 19));
+  EXPECT_EQ(S.TagColor, RGB(255, 0, 128));
+  EXPECT_EQ(S.BrowserBKColor, RGB(244, 243, 234));
+  EXPECT_EQ(S.BrowserTextColor, clBlack);
+  EXPECT_EQ(S.FolderTreeBKColor, RGB(244, 243, 234));
+  EXPECT_EQ(S.FolderTreeTextColor, clBlack);
+  EXPECT_EQ(S.NormalBKColor, RGB(200, 200, 200));
+  EXPECT_TRUE(S.HotTrack);
+  EXPECT_TRUE(qApp->styleSheet().contains("Windows XP"));
+
+  // Light to light keeps the colours.
+  S.BrowserBKColor = RGB(7, 7, 7);
+  Click(*Win, 2);
+  EXPECT_EQ(S.BrowserBKColor, RGB(7, 7, 7));
+  EXPECT_EQ(Ticked(*Win), 2);
+  EXPECT_TRUE(Messages.Texts.isEmpty());
+}
+
+TEST(MainWinSkins, MenuPanelHeightFollowsTheSkin) {
+  const int Heights[][2] = {{1, 22}, {2, 21}, {3, 21}, {4, 20}, {5, 20}, {6, 22}, {7, 22},
+                            {8, 22}, {9, 20}, {10, 21}, {0, 22}, {11, 22}};
+  for (const auto &H : Heights)
+    EXPECT_EQ(TMainWin::MenuPanelHeight(H[0]), H[1]) << H[0];
+  auto Win = StartWithSkin(6);
+  EXPECT_EQ(Win->MenuPanel->height(), 22);
+  Click(*Win, 4);
+  EXPECT_EQ(Win->MenuPanel->height(), 20);
+}
+
+TEST(MainWinSkins, UnusableSheetsRecordFiveAndKeepTheLook) {
+  TempDir Skins;
+  WriteFile(Skins.file("3.qss"), "QMenuBar { color: red; } } {{ QMenu {");
+  WriteFile(Skins.file("6.qss"), "/* Windows XP test sheet */ QMenuBar { color: #101010; }");
+  TMessageRecorder Messages;
+  qApp->setStyleSheet(QString());
+  // At start: the plain look and one error, once the deferred start has run.
+  auto Win = StartWithSkin(3, [&](TMainWin &W) { W.FSkinFolder = Skins.path() + '/'; });
+  TProgramSettings &S = *Win->ProgramSettings();
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  EXPECT_EQ(S.SkinNewNo, 5);
+  EXPECT_EQ(S.SkinNo, 5);
+  EXPECT_EQ(Ticked(*Win), 5);
+  ASSERT_EQ(Messages.Texts.size(), 1);
+  EXPECT_EQ(Messages.Types[0], mtError);
+  EXPECT_TRUE(Messages.Texts[0].contains(Skins.file("3.qss"))) << Messages.Texts[0].toStdString();
+
+  // From the menu: a good sheet, then a missing one keeps the good look.
+  Messages.Clear();
+  Click(*Win, 6);
+  EXPECT_TRUE(qApp->styleSheet().contains("Windows XP test sheet"));
+  Click(*Win, 8);
+  ASSERT_EQ(Messages.Texts.size(), 1);
+  EXPECT_TRUE(Messages.Texts[0].contains(Skins.file("8.qss")));
+  EXPECT_TRUE(qApp->styleSheet().contains("Windows XP test sheet"));
+  EXPECT_EQ(S.SkinNewNo, 5);
+  EXPECT_EQ(Ticked(*Win), 5);
+}
+
+TEST(MainWinSkins, SkinWindowBordersOnlyStoresTheChoice) {
+  auto Win = StartWithSkin(9);
+  TProgramSettings &S = *Win->ProgramSettings();
+  const bool Before = S.SkinWinBorder;
+  Win->SkinWinBorder->trigger();
+  EXPECT_EQ(S.SkinWinBorder, !Before);
+  EXPECT_EQ(Win->SkinWinBorder->isChecked(), !Before);
+  EXPECT_EQ(Win->SkinWinBorder->property("Tag").toInt(), 0);
+  // While the frame ticks the item itself (tag 1) the handler does nothing.
+  Win->SkinWinBorder->setProperty("Tag", 1);
+  Win->SkinWinBorderClick(Win->SkinWinBorder);
+  EXPECT_EQ(S.SkinWinBorder, !Before);
+}
+
+TEST(MainWinHelp, OpensTheTopicOfTheLanguageInUse) {
+  TempDir Languages;
+  WriteFile(Languages.file("RERovidaHelp_9/index.html"), "<p>Norsk</p>");
+  TempDir NoHelp;
+  const QString Bundled = QFileInfo(qEnvironmentVariable("TW_TEST_DATA_DIR") + "/../../data/help/").canonicalFilePath();
+  const struct {
+    int LanguageNo;
+    bool WithHelp;
+    const char *Item;
+    QString Opened; // empty: nothing opens
+  } Cases[] = {
+      {1, true, "Help3", Bundled + "/ViewingImages.htm"},
+      {1, true, "LicenseAgreement1", Bundled + "/License.htm"},
+      // Norwegian has its own help, opened without a topic.
+      {9, true, "Help3", Languages.path() + "/RERovidaHelp_9/index.html"},
+      // A language without help of its own opens the English help.
+      {6, true, "Help3", Bundled + "/ViewingImages.htm"},
+      {1, false, "Help3", QString()},
+      {1, false, "LicenseAgreement1", QString()},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(std::string(C.Item) + " " + std::to_string(C.LanguageNo));
+    TMainWin Win;
+    Win.ChooseSettingsFolder();
+    Win.LoadSettings();
+    Win.ProgramSettings()->LanguageNo = C.LanguageNo;
+    Win.FLanguageFolder = Languages.path() + '/';
+    if (!C.WithHelp)
+      Win.FHelpFolder = NoHelp.path() + '/';
+    QList<QUrl> Urls;
+    SetDesktopBackend(std::make_unique<TRecordingDesktop>(&Urls));
+    Win.MenuItem(C.Item)->trigger();
+    SetDesktopBackend(nullptr);
+    if (C.Opened.isEmpty()) {
+      EXPECT_TRUE(Urls.isEmpty());
+    } else {
+      ASSERT_EQ(Urls.size(), 1);
+      EXPECT_EQ(QFileInfo(Urls[0].toLocalFile()).canonicalFilePath(), C.Opened);
+    }
+  }
+}

@@ -1,0 +1,120 @@
+// Starting a slideshow from the frame: the window gets the settings' options and plays the
+// frame's real list; the save question can stop it.
+
+#include <QAction>
+#include <QApplication>
+#include <QToolButton>
+#include <QDir>
+#include <QFileInfo>
+
+#include "ViewerFixture.h"
+#include "app/ProgramSettings.h"
+#include "controls/FileListModel.h"
+#include "imagecore/ImgProc.h"
+#include "platform/Messager.h"
+#include "platform/base/Timer.h"
+#include "platform/base/VirtualKeys.h"
+#include "slideshow/SlideShowWindow.h"
+
+using namespace viewertest;
+
+namespace {
+
+class SlideshowStartTest : public TViewerTest {
+protected:
+  void StartWithFolder() {
+    Start([](TProgramSettings &S) {
+      S.SS_AutoPlay = true;
+      S.SS_DelayTime = 2;
+      S.SS_BColor = clBlue;
+      S.SS_UseEffects = false;
+      S.EnableImageTagging = true;
+      S.SS_Tagging = true;
+    });
+    QDir(Dir.path()).mkdir("sub");
+    for (const char *Name : {"a.jpg", "b.jpg", "c.jpg"})
+      MakeImage(Dir.file(Name), 40, 30);
+    OpenFolder();
+    ASSERT_EQ(Fr->ListView->Count(), 4);
+    Fr->ListView->SetCurrentRow(1, true);
+    Fr->DrawImageTimerTimer(Fr->DrawImageTimer);
+    ASSERT_EQ(QFileInfo(Fr->CurrentFile).fileName(), "a.jpg");
+  }
+  int Runs = 0;
+};
+
+} // namespace
+
+TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
+  StartWithFolder();
+  QStringList Shown;
+  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+    ++Runs;
+    EXPECT_TRUE(Fr->SlideshowActive);
+    EXPECT_TRUE(Fr->FSlideshowTagging);
+    EXPECT_EQ(W.Color, clBlue);
+    W.setGeometry(0, 0, 160, 120);
+    W.show();
+    QApplication::processEvents();
+    EXPECT_EQ(W.FDelay, 2200);
+    EXPECT_EQ(W.Timer->Interval(), 2200);
+    Shown << QFileInfo(W.FShownFile).fileName();
+    for (int I = 0; I < 3 && !W.Closed(); ++I) {
+      W.TimerTimer(true);
+      W.DrawTimerTimer();
+      Shown << QFileInfo(W.FShownFile).fileName();
+    }
+    EXPECT_TRUE(W.Closed());
+  };
+  Fr->StartSlideshow();
+  EXPECT_EQ(Runs, 1);
+  EXPECT_EQ(Shown, (QStringList{"a.jpg", "b.jpg", "c.jpg", "c.jpg"}));
+  EXPECT_FALSE(Fr->SlideshowActive);
+  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_FALSE(Fr->FSlideshowTagging);
+  EXPECT_EQ(Fr->Img.LockUpdateCount(), 0);
+}
+
+TEST_F(SlideshowStartTest, TheMenuItemAndTheButtonStartTheShow) {
+  StartWithFolder();
+  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+    ++Runs;
+    W.CloseShow();
+  };
+  QAction *Item = Win->MenuItem("Slideshow1");
+  ASSERT_TRUE(Item);
+  EXPECT_TRUE(Item->isEnabled());
+  Item->trigger();
+  EXPECT_EQ(Runs, 1);
+  EXPECT_TRUE(Fr->BntSlideShow->isEnabled());
+  Fr->BntSlideShow->click();
+  EXPECT_EQ(Runs, 2);
+}
+
+TEST_F(SlideshowStartTest, UnsavedChangesAskFirstAndOnlyNoOrASaveClearsThem) {
+  StartWithFolder();
+  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+    ++Runs;
+    W.CloseShow();
+  };
+  struct TCase {
+    const char *What;
+    int Answer;
+    bool Plays;
+  } const Cases[] = {{"Cancel", mrCancel, false}, {"Yes, Save As did not save", mrYes, false}, {"No", mrNo, true}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.What);
+    Runs = 0;
+    Fr->Img.Proc()->SaveUndo(1);
+    int Asked = 0;
+    TMessager::SetAnswerHook([&](const QString &, TMsgDlgType, TMsgDlgButtons) {
+      ++Asked;
+      return C.Answer;
+    });
+    Fr->StartSlideshow();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Runs, C.Plays ? 1 : 0);
+    EXPECT_EQ(Fr->HasUnsavedChanges(), !C.Plays);
+    Fr->ClearUndoRedo();
+  }
+}
