@@ -10,10 +10,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "app/StringCollection10.h"
 #include "app/WebAddresses.h"
-#include "platform/WindowPlacement.h"
 #include "platform/base/TextFormat.h"
 
 namespace {
@@ -65,7 +65,7 @@ TAboutWindow::TAboutWindow(QWidget *Parent) : QDialog(Parent) {
   WebLabel = NewLabel(this, "Label4", QStringLiteral("Web site:"));
   WebLink = NewLink(this, "WebLink", QStringLiteral("Tallowick home page"), HomePageUrl());
   MailLabel = NewLabel(this, "Label5", QStringLiteral("Support:"));
-  MailLink = NewLink(this, "MailLink", QStringLiteral("Tallowick help pages"), HelpPageUrl());
+  MailLink = NewLink(this, "MailLink", QStringLiteral("Tallowick help pages"), HomePageUrl());
   skSkinButton1 = new QPushButton(QStringLiteral("Close"), this);
   skSkinButton1->setObjectName(QStringLiteral("skSkinButton1"));
   skSkinButton2 = new QPushButton(QStringLiteral("Visit Home Page"), this);
@@ -122,9 +122,7 @@ void TAboutWindow::FormShow() {
   // Without a translator's name the layout closes the gap by itself.
   TranslatorName->setVisible(!TranslatorName->text().trimmed().isEmpty());
   VersionLabel->setText(FillMessageArgs(MyStringCollection->S05(), VersionText()));
-  resize(390, 277);
-  // CenterOnMainMonitor comes with the shared window routines; this is its placement.
-  CenterWindowOnMainMonitor(this);
+  PlaceSharedForm(this, 390, 277);
 }
 
 void TAboutWindow::showEvent(QShowEvent *Event) {

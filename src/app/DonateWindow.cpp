@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/WebAddresses.h"
-#include "platform/WindowPlacement.h"
 
 TDonateWindow::TDonateWindow(QWidget *Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("DonateWindow"));
@@ -82,9 +82,7 @@ void TDonateWindow::FormCreate() {
 }
 
 void TDonateWindow::FormShow() {
-  resize(538, 300);
-  // CenterOnMainMonitor comes with the shared window routines; this is its placement.
-  CenterWindowOnMainMonitor(this);
+  PlaceSharedForm(this, 538, 300);
   const TProgramSettings *S = MainWin ? MainWin->ProgramSettings() : nullptr;
   ChkShowDialog->setChecked(S && S->ShowDonateDialog);
   ChkShowDialog->setVisible(S && S->RunCounts >= 30);

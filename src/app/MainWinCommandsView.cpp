@@ -142,20 +142,12 @@ void TMainWin::Language1Click() {
 
 // ---- Help
 
-namespace {
-void OpenBundledPage(const QUrl &Url) {
-  // A page that does not ship with this build opens nothing.
-  if (!Url.isLocalFile() || QFileInfo::exists(Url.toLocalFile()))
-    DesktopBackend().OpenUrl(Url);
-}
-} // namespace
-
 void TMainWin::DownloadTutorial1Click(QObject *) {
-  OpenBundledPage(TutorialUrl());
+  OpenWebPage(TutorialUrl());
 }
 
 void TMainWin::HomePage1Click(QObject *) {
-  OpenBundledPage(HomePageUrl());
+  OpenWebPage(HomePageUrl());
 }
 
 void TMainWin::CompanyLinkClick(QObject *Sender) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "app/StringCollection30.h"
 #include "app/StringCollection99.h"
@@ -19,7 +20,6 @@
 #include "platform/Messager.h"
 #include "platform/ModalForm.h"
 #include "platform/ShellFileOps.h"
-#include "platform/WindowPlacement.h"
 #include "platform/base/OstrelUtils.h"
 
 namespace {
@@ -155,9 +155,7 @@ void TMyBrowseForFolder::Setup(const QString &Title, const QString &StartFolder,
 }
 
 void TMyBrowseForFolder::FormShow() {
-  resize(450, 420);
-  // CenterOnMainMonitor comes with the shared window routines; this is its placement.
-  CenterWindowOnMainMonitor(this);
+  PlaceSharedForm(this, 450, 420);
   if (QTreeWidgetItem *Node = ShellTree->SelectedNode())
     ShellTree->scrollToItem(Node);
 }

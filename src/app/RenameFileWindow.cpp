@@ -11,13 +11,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/FolderScan.h"
 #include "platform/Messager.h"
-#include "platform/WindowPlacement.h"
 #include "platform/WindowUtils.h"
 
 namespace {
@@ -124,9 +124,7 @@ void TRenameFileWindow::FormCreate() {
 }
 
 void TRenameFileWindow::FormShow() {
-  resize(448, 107);
-  // CenterOnMainMonitor comes with the shared window routines; this is its placement.
-  CenterWindowOnMainMonitor(this);
+  PlaceSharedForm(this, 448, 107);
   Label_oldName->setText(OldName);
   if (IsFolder) {
     TypeText->setText(Msg(5));

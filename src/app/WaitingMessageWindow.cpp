@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
-#include "platform/WindowPlacement.h"
 
 TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
     : QWidget(Owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -27,15 +27,14 @@ TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
 }
 
 void TWaitingMessageWindow::showEvent(QShowEvent *Event) {
-  resize(387, 55);
   if (Tag == 1 && MainWin && MainWin->MainFrame() && MainWin->MainFrame()->ListView) {
+    resize(387, 55);
     const QWidget *List = MainWin->MainFrame()->ListView;
     const QRect Area(List->mapToGlobal(QPoint(0, 0)), List->size());
     const QRect Frame = frameGeometry();
     move(Area.center() - QPoint(Frame.width() / 2, Frame.height() / 2));
   } else {
-    // CenterOnMainMonitor comes with the shared window routines; this is its placement.
-    CenterWindowOnMainMonitor(this);
+    PlaceSharedForm(this, 387, 55);
   }
   QWidget::showEvent(Event);
 }

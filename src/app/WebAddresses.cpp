@@ -19,10 +19,6 @@ QUrl TutorialUrl() {
   return BundledHelp();
 }
 
-QUrl HelpPageUrl() {
-  return BundledHelp();
-}
-
 QUrl DonationUrl() {
   return BundledHelp();
 }

@@ -10,8 +10,6 @@
 QUrl HomePageUrl();
 // The tutorial page ("Download Tutorial").
 QUrl TutorialUrl();
-// The help page that F1 and "License Agreement" open.
-QUrl HelpPageUrl();
 // The donation page ("Make a Donation").
 QUrl DonationUrl();
 // Opens a page in the default browser; a bundled page that does not ship with this build opens
