@@ -83,7 +83,7 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       {'F', TShiftState(ssCtrl), "TMainFrame::ToggleFullScreen"},
       {VK_RETURN, TShiftState(), "TMainFrame::ToggleFullScreen"},
       {VK_RETURN, TShiftState(ssShift), "TMainFrame::ToggleFullScreen"},
-      {'I', TShiftState(), "TMainFrame::Properties1Click"},
+      {'I', TShiftState(), nullptr}, // opens the properties window (checked below)
       {'I', TShiftState(ssShift), nullptr},
       {VK_DELETE, TShiftState(ssShift), "TMainFrame::Delete2Click"},
       {'C', TShiftState(), "TMainFrame::CopytoFolder1Click"},
@@ -104,6 +104,7 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
     Fr.FFullScreenWindow.reset(); // back to the windowed viewer
   }
+  EXPECT_TRUE(Fr.FPropertiesWindow);
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
   EXPECT_TRUE(Fr.BntTree->isChecked());
