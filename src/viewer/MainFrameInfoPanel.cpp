@@ -271,7 +271,9 @@ void TMainFrame::UpdateFileInfoPanel() {
     TIOParamsVals *P = Img.IO()->IOParams();
     Info_FolderName->setText(InfoFolder);
     const bool HasFile = !InfoFile.isEmpty();
-    if (!HasFile) {
+    // With no file the titles are emptied once; the main window's start-up text stays until a file
+    // was shown.
+    if (!HasFile && (!OverlayCaption.isEmpty() || !Info_FileName->text().isEmpty())) {
       UpdateImageCaption();
       Info_FileName->clear();
       if (FOwner->FileplayingText)

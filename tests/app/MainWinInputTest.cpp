@@ -99,7 +99,10 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   };
   // The properties window and the slideshow are real: the rows see them open.
   int Slideshows = 0;
-  Fr.SlideshowRunner = [&](TSlideShowWindow &) { ++Slideshows; };
+  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+    ++Slideshows;
+    Show.CloseShow();
+  };
   for (const auto &R : Rows) {
     SCOPED_TRACE(R.Key);
     ClearStubCalls();
@@ -117,15 +120,6 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
     Fr.FFullScreenWindow.reset(); // back to the windowed viewer
   }
-  // S starts the slideshow (its window closed at once here).
-  int Shows = 0;
-  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
-    ++Shows;
-    Show.CloseShow();
-  };
-  Win->FormKeyDown('S', TShiftState());
-  EXPECT_EQ(Shows, 1);
-  Fr.FFullScreenWindow.reset();
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
   EXPECT_TRUE(Fr.BntTree->isChecked());
