@@ -816,7 +816,6 @@ public:
   void CopytoFolder1Click();
   void MovetoFolder1Click();
   // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
-  bool FSlideshowTagging = false; // tagging is allowed in the running slideshow
   // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
   QImage SampleJPEGImage1, SampleJPEGImage2;
   // Plays the list as a slideshow with the settings' options; the frame runs it modally.
