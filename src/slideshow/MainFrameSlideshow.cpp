@@ -164,7 +164,8 @@ void TMainFrame::StartSlideshow() {
   Window->FAutoNextFolder = S.SS_AutoNextFolder;
   Window->Color = S.SS_BColor;
   FSlideshowTagging = S.EnableImageTagging && S.SS_Tagging;
-  // 6.
+  // 6. The thumbnail thread waits while a show runs without tagging.
+  FSlideshowRunning = true;
   SlideshowActive = true;
   ModalToolOpen = true;
   const bool OtherScreen = S.SlideshowOn2ndScreen && QGuiApplication::screens().size() >= 2;
@@ -196,6 +197,7 @@ void TMainFrame::StartSlideshow() {
   SlideshowActive = false;
   ModalToolOpen = false;
   FSlideshowTagging = false;
+  FSlideshowRunning = false;
   if (IsBrowserView() && PreviewIsMinimized())
     UnloadPreviewImage();
   UpdateImageControlsEnabled();

@@ -52,6 +52,7 @@ TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
     ++Runs;
     EXPECT_TRUE(Fr->SlideshowActive);
     EXPECT_TRUE(Fr->FSlideshowTagging);
+    EXPECT_TRUE(Fr->FSlideshowRunning);
     EXPECT_EQ(W.Color, clBlue);
     W.setGeometry(0, 0, 160, 120);
     W.show();
@@ -74,6 +75,7 @@ TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
   EXPECT_FALSE(Fr->SlideshowActive);
   EXPECT_FALSE(Fr->ModalToolOpen);
   EXPECT_FALSE(Fr->FSlideshowTagging);
+  EXPECT_FALSE(Fr->FSlideshowRunning);
   EXPECT_EQ(Fr->Img.LockUpdateCount(), 0);
 }
 
