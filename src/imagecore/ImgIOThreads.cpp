@@ -26,8 +26,10 @@ void TImgIO::ThreadEnded(TPxIOThread *Thread) {
     std::lock_guard<std::mutex> G(FThreadsLock);
     FThreads.erase(std::remove(FThreads.begin(), FThreads.end(), Thread), FThreads.end());
     FFinishedThreads.push_back(Thread);
+    // Under the lock: a waiter that sees the list empty may destroy the engine, and with it this
+    // condition variable, as soon as it can take the lock again.
+    FThreadsDone.notify_all();
   }
-  FThreadsDone.notify_all();
 }
 
 void TImgIO::ReapThreads() {
