@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -79,8 +80,12 @@ protected:
     } else if (Watched == F.ImageMainPanel1 && T == QEvent::MouseMove) {
       F.ImageMainPanel1MouseMove();
     } else if (Watched == F.ImageMainPanel && T == QEvent::Resize) {
-      if (F.MainWinReady())
-        F.ImageMainPanelResize();
+      // Filters see the resize before the panel's layout sizes the view inside it: fit once the
+      // view has its new size.
+      QTimer::singleShot(0, &F, [Frame = &F] {
+        if (Frame->MainWinReady())
+          Frame->ImageMainPanelResize();
+      });
     } else if (Watched == F.NavigatorPanelInner && T == QEvent::Resize) {
       F.NavigatorPanelInnerResize();
     } else if (Watched == F.ZoomCombo->lineEdit() && T == QEvent::KeyRelease) {
