@@ -10,30 +10,12 @@
 
 #include <QApplication>
 
+#include "BenchView.h"
 #include "PhotoImage.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImageCoreInit.h"
 
 namespace {
-
-constexpr int ClientWidth = 1920;
-constexpr int ClientHeight = 1080;
-
-struct TBenchView {
-  TImgView View;
-  explicit TBenchView(TResampleFilter Filter) {
-    View.SetScrollBars(ivsbNone);
-    View.resize(ClientWidth, ClientHeight);
-    View.show();
-    View.SetSharedBitmap(&PhotoSource(false));
-    View.SetZoomFilter(Filter);
-    QApplication::processEvents();
-  }
-  void Fit() {
-    View.SetZoomDirect(std::min(double(ClientWidth) / PhotoWidth, double(ClientHeight) / PhotoHeight) * 100);
-  }
-  void Frame() { View.viewport()->repaint(); }
-};
 
 void Scroll(benchmark::State &State, TResampleFilter Filter) {
   TBenchView B(Filter);

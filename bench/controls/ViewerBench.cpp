@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "BenchView.h"
 #include "PhotoImage.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImageCoreInit.h"
@@ -21,25 +22,6 @@
 #include "viewer/ZoomLadder.h"
 
 namespace {
-
-constexpr int ClientWidth = 1920;
-constexpr int ClientHeight = 1080;
-
-struct TBenchView {
-  TImgView View;
-  explicit TBenchView(TResampleFilter Filter) {
-    View.SetScrollBars(ivsbNone);
-    View.resize(ClientWidth, ClientHeight);
-    View.show();
-    View.SetSharedBitmap(&PhotoSource(false));
-    View.SetZoomFilter(Filter);
-    QApplication::processEvents();
-  }
-  double FitZoom() const {
-    return std::min(double(ClientWidth) / PhotoWidth, double(ClientHeight) / PhotoHeight) * 100;
-  }
-  void Frame() { View.viewport()->repaint(); }
-};
 
 // One zoom step: each frame zooms to the step (from a neighbouring zoom) and paints, so the
 // whole client area is rendered anew, as after a key or wheel step.
