@@ -141,11 +141,13 @@ void TMainFrame::BuildStringCollections() {
             {68, "%1% Files (%2%)"},
             {71, "No supported files in the selected folder"},
             {72, "No tagged files in the selected folder"},
+            {74, "Custom sorting ..."},
             {76, "Invalid folder name! No \"\\\" or \"/\" is allowed."},
             {77, "Folder already exists."},
             {79, "Create Folder"},
             {80, "New folder name:"},
             {84, "Navigator"},
+            {87, "%1% Tagged"},
             // The folder picker's; "New Folder" is its base name for new folders.
             {96, "Browse For Folder"},
             {97, "Select a folder:"},

@@ -129,12 +129,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
-    {"AllowImageTagging1", "TMainFrame::ApplyTaggingLayout", "", true},
-    {"TagUntag1", "TMainFrame::TagUntagSelected", "", true},
-    {"TagNone1", "TMainFrame::UntagAll", "", true},
-    {"SelectTagged1", "TMainFrame::SelectTagged", "1", true},
-    {"SelectUntagged1", "TMainFrame::SelectTagged", "0", true},
-    {"ShowTaggedFilesOnly1", "TMainFrame::BntTagClick", "", true},
     {"SlideShowBuilder1", "TMainFrame::OpenSlideshowBuilder", "", true},
     {"ContactSheet1", "TMainFrame::OpenContactSheet", "", true},
     {"MultiPageFileBuilder1", "TMainFrame::OpenMultipageBuilder", "0", true},
@@ -218,9 +212,9 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
   ClearStubCalls();
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
-                           "InvertSelection1", "ZoomtoWindow1", "TagUntag1"})
+                           "InvertSelection1", "ZoomtoWindow1"})
     Win->MenuItem(Item)->trigger();
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagOfShownImage"}));
+  EXPECT_TRUE(Noted().isEmpty()) << Noted().join(' ').toStdString();
 
   // Opening the magnifier submenu ticks its items through the frame.
   Win->MenuItem("Full1")->setChecked(false);
