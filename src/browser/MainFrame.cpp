@@ -37,6 +37,7 @@
 #include "platform/base/Stream.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
@@ -188,10 +189,8 @@ int TMainFrame::ShowModalForm(QWidget *Form) {
   int Result = mrCancel;
   FModalShown = true;
   try {
-    if (auto *Dialog = qobject_cast<QDialog *>(Form)) {
-      const int R = Dialog->exec();
-      Result = R == QDialog::Rejected ? mrCancel : R;
-    }
+    if (auto *Dialog = qobject_cast<QDialog *>(Form))
+      Result = ShowModal(Dialog);
   } catch (...) {
   }
   FModalShown = false;

@@ -23,7 +23,6 @@ QString TagOf(QObject *Item) {
 
 TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
-TW_BROWSER_STUB(Context_AddRemoveProgramsClick)
 TW_BROWSER_STUB(Context_FileProperityClick)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
 TW_BROWSER_STUB(OpenContactSheet)

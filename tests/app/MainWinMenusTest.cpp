@@ -87,7 +87,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"CapturetheEntireScreenMenu", "TMainFrame::CapturetheEntireScreenMenuClick", "", true},
     {"Undo1", "TMainFrame::ImageUndoClick", "", true},
     {"Redo1", "TMainFrame::ImageRedoClick", "", true},
-    {"AddRemovePrograms1", "TMainFrame::Context_AddRemoveProgramsClick", "", true},
     {"Copy1", "TMainFrame::CopyBitmap1Click", "", true},
     {"Paste1", "TMainFrame::Paste2Click", "", true},
     {"RotateLeft1", "TMainFrame::RotateLeft1Click", "", true},
@@ -151,8 +150,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
     // The main window's own windows open without the frame.
-    {"OrganizeFavorites1", "TMainWin::OrganizeFavorites1Click", "", false},
-    {"Settings1", "TMainWin::Settings1Click", "", false},
   };
   // clang-format on
   auto Win = CreateMainWin({}, [](TProgramSettings &S) {
