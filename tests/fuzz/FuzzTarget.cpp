@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryFile>
 
+#include "browser/FolderListComboBox.h"
 #include "formats/exif/ImgData.h"
 #include "formats/gif/GIFImage.h"
 #include "formats/gif/GIFPainter.h"
@@ -162,10 +164,20 @@ void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
   UnregisterMemoryMedium(Name);
 }
 
+// The folder history file's reader: no empty line and no NUL ever comes back.
+void FuzzHistoryFile(const uint8_t *Data, size_t Size) {
+  const QStringList Lines = TMyFolderListComboBox::ParseHistoryLines(
+      QByteArray(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size)));
+  for (const QString &L : Lines)
+    if (L.isEmpty() || L.contains(QChar(0)) || L.contains(u'\n') || L.contains(u'\r'))
+      std::abort();
+}
+
 } // namespace
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
+  FuzzHistoryFile(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   TMemoryStream S;
