@@ -16,6 +16,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/data/Field.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "thumbdb/engine/MiniDBFileIO.h"
 
 namespace {
 
@@ -333,6 +334,10 @@ int TThumbCache::AssignFolderSlot(const QString &FolderPath) {
   const QString Key = FolderKey(FolderPath);
   try {
     CacheDB->Close();
+    DataBase->Open();
+    // The whole lookup and assignment under the writer lock, the table read afresh: another
+    // process must neither take the same free slot nor have its changes overwritten.
+    TMiniDBLock Lock(DataBase->FileIO());
     if (!OpenFolderTable())
       return -1;
     FolderListDB->SetFiltered(false);
@@ -552,28 +557,40 @@ QByteArray TThumbCache::ReadCacheBlob(TMiniTable *T) {
   return static_cast<TBlobField *>(T->FieldByName(QStringLiteral("RawData")))->AsBytes();
 }
 
+void TThumbCache::ChangeTable(TMiniTable *T, const std::function<void()> &Change) {
+  DataBase->Open();
+  TMiniDBLock Lock(DataBase->FileIO());
+  // Another process may have appended or renumbered rows since the table was loaded; a change
+  // made from the old picture of the file would overwrite them.
+  T->TableIO()->ReloadTable();
+  T->Refresh();
+  Change();
+}
+
 void TThumbCache::AppendCacheRow(const TCacheRow &Row, const QByteArray &Jpeg) {
   TMiniTable *T = CacheDB;
-  T->Append();
-  try {
-    T->FieldByName(QStringLiteral("ItemNO"))->SetAsInteger(Row.ItemNO);
-    T->FieldByName(QStringLiteral("fileName"))->SetAsString(Row.FileName);
-    T->FieldByName(QStringLiteral("isFolder"))->SetAsBoolean(Row.IsFolder);
-    T->FieldByName(QStringLiteral("isTag"))->SetAsBoolean(Row.IsTag);
-    T->FieldByName(QStringLiteral("fileTime"))->SetAsInteger(Row.FileTime);
-    T->FieldByName(QStringLiteral("fileSize"))->SetAsInteger(Row.FileSize);
-    T->FieldByName(QStringLiteral("width"))->SetAsInteger(Row.Width);
-    T->FieldByName(QStringLiteral("height"))->SetAsInteger(Row.Height);
-    T->FieldByName(QStringLiteral("pages"))->SetAsInteger(Row.Pages);
-    T->FieldByName(QStringLiteral("imageType"))->SetAsInteger(Row.ImageType);
-    static_cast<TBlobField *>(T->FieldByName(QStringLiteral("RawData")))->SetAsBytes(Jpeg);
-    T->Post();
-  } catch (...) {
+  ChangeTable(T, [&] {
+    T->Append();
     try {
-      T->Cancel();
+      T->FieldByName(QStringLiteral("ItemNO"))->SetAsInteger(Row.ItemNO);
+      T->FieldByName(QStringLiteral("fileName"))->SetAsString(Row.FileName);
+      T->FieldByName(QStringLiteral("isFolder"))->SetAsBoolean(Row.IsFolder);
+      T->FieldByName(QStringLiteral("isTag"))->SetAsBoolean(Row.IsTag);
+      T->FieldByName(QStringLiteral("fileTime"))->SetAsInteger(Row.FileTime);
+      T->FieldByName(QStringLiteral("fileSize"))->SetAsInteger(Row.FileSize);
+      T->FieldByName(QStringLiteral("width"))->SetAsInteger(Row.Width);
+      T->FieldByName(QStringLiteral("height"))->SetAsInteger(Row.Height);
+      T->FieldByName(QStringLiteral("pages"))->SetAsInteger(Row.Pages);
+      T->FieldByName(QStringLiteral("imageType"))->SetAsInteger(Row.ImageType);
+      static_cast<TBlobField *>(T->FieldByName(QStringLiteral("RawData")))->SetAsBytes(Jpeg);
+      T->Post();
     } catch (...) {
+      try {
+        T->Cancel();
+      } catch (...) {
+      }
+      throw;
     }
-    throw;
-  }
+  });
   DataBase->SetTag(1);
 }

@@ -116,6 +116,9 @@ public:
   static void ReadCacheRow(TMiniTable *Table, TCacheRow &Row);
   static QByteArray ReadCacheBlob(TMiniTable *Table);
   void AppendCacheRow(const TCacheRow &Row, const QByteArray &Jpeg);
+  // Runs Change on the open table T under the database's writer lock (shared by every process),
+  // T read again from the file first. Raises the engine's errors.
+  void ChangeTable(TMiniTable *T, const std::function<void()> &Change);
 
 private:
   enum class TSettingsRead { Ok, Unreadable };

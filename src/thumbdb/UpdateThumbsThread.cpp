@@ -423,9 +423,14 @@ void TUpdateThumbsThread::RenumberCacheRows() {
       }
       const auto It = FItemIndex.constFind(Name->AsString());
       if (It != FItemIndex.cend() && No->AsInteger() != *It) {
-        T->Edit();
-        No->SetAsInteger(*It);
-        T->Post();
+        const QString Key = Name->AsString();
+        Cache->ChangeTable(T, [&] {
+          if (Name->AsString() != Key) // the row went while the table was read again
+            return;
+          T->Edit();
+          No->SetAsInteger(*It);
+          T->Post();
+        });
         Cache->DataBase->SetTag(1);
       }
       T->Next();

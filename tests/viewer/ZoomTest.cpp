@@ -1,11 +1,15 @@
 // The zoom ladder with the fit zoom in place of its nearest step, the zoom commands and the combo.
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSplitter>
 #include <QVariant>
 
 #include "ViewerFixture.h"
 #include "app/ProgramSettings.h"
+#include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/ZoomLadder.h"
 
@@ -140,4 +144,59 @@ TEST_F(ZoomTest, SmoothCheckBoxPicksTheFilter) {
   Fr->chkSmoothClick();
   EXPECT_EQ(Fr->Img.ZoomFilter(), rfNone);
   EXPECT_FALSE(Settings().SmoothView2);
+}
+
+// A start file in LaunchMode 1 is shown while the window is still being built, in a view that
+// has not got its size yet: the preview must fit it again once the panel's resize has given the
+// view its size, and again on every later resize of the panel. The fixture's pinned view does
+// not serve: the window is made here and laid out for real.
+TEST_F(ZoomTest, StartFileFitsInThePreviewOnceThePanelHasItsSize) {
+  const QString File = Dir.file("start.png");
+  MakeImage(File, 1600, 1200);
+  Win = twtest::CreateMainWin({File}, [](TProgramSettings &S) {
+    S.LaunchMode = 1;
+    S.BestFitWhenOpen = 1;
+    S.PreviewMinimized = false;
+  });
+  Fr = Win->MainFrame();
+  ASSERT_TRUE(Fr);
+  ASSERT_EQ(Fr->CurrentFile, File);
+  TImgView &Img = Fr->Img;
+
+  // The view fills its panel, and the zoom fits the view's size.
+  auto FittedToPanel = [&] {
+    return Img.isVisible() && !Img.IsEmpty() && Fr->ImgCache2->ThreadsCount() == 0 &&
+           Img.size() == Fr->ImagePanel->size() && std::abs(Img.Zoom() - Fr->GetOpenZoom(&Img)) < 1e-9;
+  };
+  auto State = [&] {
+    return QStringLiteral("zoom %1, fit %2, view %3x%4, panel %5x%6")
+        .arg(Img.Zoom())
+        .arg(Fr->GetOpenZoom(&Img))
+        .arg(Img.width())
+        .arg(Img.height())
+        .arg(Fr->ImagePanel->width())
+        .arg(Fr->ImagePanel->height());
+  };
+  Win->resize(1100, 800);
+  Win->show();
+  ASSERT_TRUE(WaitFor(FittedToPanel)) << State().toStdString();
+  const double First = Img.Zoom();
+  EXPECT_LT(First, 100);
+  EXPECT_DOUBLE_EQ(First, std::min(Img.width() / 1600.0, Img.height() / 1200.0) * 100);
+
+  // The splitters give the preview more room, as a user's drags do: fitted anew to the new size.
+  for (QSplitter *Splitter : {Fr->HSpliter, Fr->VSpliter}) {
+    const QList<int> Sizes = Splitter->sizes();
+    ASSERT_GE(Sizes.size(), 2);
+    const int Preview = Splitter == Fr->HSpliter ? 1 : 0, Other = 1 - Preview;
+    QList<int> Wider = Sizes;
+    Wider[Preview] += 150;
+    Wider[Other] -= 150;
+    Splitter->setSizes(Wider);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Img.Zoom() > First && FittedToPanel(); })) << State().toStdString();
+  // A smaller window: the panel shrinks, the view with it.
+  const double Second = Img.Zoom();
+  Win->resize(600, 500);
+  ASSERT_TRUE(WaitFor([&] { return Img.Zoom() < Second && FittedToPanel(); })) << State().toStdString();
 }

@@ -1,7 +1,7 @@
 // Changing a table: append, update, delete and empty, keeping every index chain in key order.
 // Appends write what nothing refers to yet first (blocks, the record area, the new items) and
-// the table header, which counts the record, last; a cut-short append leaves at most a link to
-// an uncounted record, which readers skip and the next change repairs.
+// the table header, then the record count in it, last; a cut-short append leaves at most a link
+// to an uncounted record, which readers skip and the next change repairs.
 
 #include <algorithm>
 #include <cstring>
@@ -309,9 +309,12 @@ void TMiniTableIO::AppendRecord(TFieldBuffers &Buffers, bool FlushAfter, const T
     }
     if (R == 0)
       PutI32(H + ThFirstBlock, static_cast<int32_t>(BlockOff));
-    PutI32(H + ThSlotCount, R + 1);
     PutI32(H + ThLastAutoInc, NewLast);
+    // The header with the old count first, then the count alone: a header write cut short
+    // (a crash, a failing device) must not count the record beside half-written index slots.
     FFileIO->WriteTableHeader(FTableNumber, H);
+    PutI32(H + ThSlotCount, R + 1);
+    FFileIO->WriteAt(FFileIO->TableOffset(FTableNumber) + ThSlotCount, H + ThSlotCount, 4);
   } catch (...) {
     // Unhook R from the chains again; what cannot be written now is repaired by the next change.
     for (auto It = Undo.rbegin(); It != Undo.rend(); ++It) {

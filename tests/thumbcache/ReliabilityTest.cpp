@@ -1,0 +1,170 @@
+// The cache under failing writes: a memory device that fails from its n-th write on (each n in
+// turn; that write writing nothing, or half its bytes as a crash tears it) while the update
+// thread appends rows. The thread goes on, and the database reopens with every row stored
+// before the failure.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+#include <QBuffer>
+
+#include "TestUtils.h"
+#include "ThumbCacheTestUtils.h"
+#include "thumbdb/ThumbMaker.h"
+#include "thumbdb/UpdateThumbsThread.h"
+#include "thumbdb/engine/MemoryMedium.h"
+
+using namespace twtest;
+using namespace thumbtest;
+
+namespace {
+
+// A buffer whose writes, once armed, fail from the FailFrom-th on; a torn one writes half its bytes.
+class TFailingBuffer : public QBuffer {
+public:
+  using QBuffer::QBuffer;
+  int FailFrom = 0; // 0: never
+  bool Torn = false;
+  std::atomic<bool> Armed{false};
+  std::atomic<int> Writes{0};
+  bool Failed() const { return FailFrom > 0 && Writes >= FailFrom; }
+
+protected:
+  qint64 writeData(const char *Data, qint64 Len) override {
+    if (!Armed)
+      return QBuffer::writeData(Data, Len);
+    const int N = ++Writes;
+    if (FailFrom == 0 || N < FailFrom)
+      return QBuffer::writeData(Data, Len);
+    if (N == FailFrom && Len > 1 && Torn)
+      return QBuffer::writeData(Data, Len / 2);
+    return -1;
+  }
+};
+
+// The rows of a slot read back through a fresh cache over a copy of Bytes, in physical and in
+// ItemNO order (both must read without error); each row's picture must decode.
+struct TReadBack {
+  bool Opened = false;
+  std::pair<int, int> Settings;
+  std::set<QString> Names, IndexNames;
+  int BadPictures = 0;
+};
+
+TReadBack ReadBack(QByteArray Bytes, int Slot) {
+  TReadBack R;
+  QBuffer Device(&Bytes);
+  Device.open(QIODevice::ReadWrite);
+  const QString Name = RegisterMemoryMedium(&Device);
+  {
+    TThumbCache C(mtMemory);
+    C.Bind(Name);
+    R.Settings = C.ReadDBSettings();
+    if (C.OpenCacheTable(Slot)) {
+      R.Opened = true;
+      TMiniTable *T = C.CacheDB;
+      try {
+        for (T->First(); !T->Eof(); T->Next()) {
+          TCacheRow Row;
+          TThumbCache::ReadCacheRow(T, Row);
+          R.Names.insert(Row.FileName);
+          TPxBitmap B;
+          if (!TThumbMaker::LoadJpegBlob(TThumbCache::ReadCacheBlob(T), B) || B.GetWidth() != 16)
+            ++R.BadPictures;
+        }
+        T->SetIndexName("IDX_ItemNO");
+        for (T->First(); !T->Eof(); T->Next())
+          R.IndexNames.insert(T->FieldByName("fileName")->AsString());
+      } catch (...) {
+        R.Opened = false;
+      }
+    }
+    C.CloseAll();
+  }
+  UnregisterMemoryMedium(Name);
+  return R;
+}
+
+} // namespace
+
+TEST(ThumbCacheReliability, WriteFailingFromTheNthKeepsEarlierRowsAndTheThreadGoesOn) {
+  TempDir D;
+  const std::vector<TThumbItem> Items = MakeFolder(D, 5);
+  const QString Folder = D.path() + "/";
+  // A fresh database with the folder's slot, in memory; a small one, the slot count aside.
+  QByteArray Base;
+  int Slot = -1;
+  {
+    QBuffer Device(&Base);
+    Device.open(QIODevice::ReadWrite);
+    const QString Name = RegisterMemoryMedium(&Device);
+    TThumbCache C(mtMemory);
+    C.FolderSlotCount = 3;
+    ASSERT_TRUE(C.CreateThumbDB(Name, 2));
+    Slot = C.AssignFolderSlot(Folder);
+    ASSERT_GE(Slot, 1);
+    C.CloseAll();
+    UnregisterMemoryMedium(Name);
+  }
+  // Runs the thread over a copy of Base failing from the FailFrom-th write (0: never); the
+  // names handed on while no write had failed yet, and the writes made.
+  auto Run = [&](int FailFrom, bool Torn, TReadBack &After, std::set<QString> &Before, int &Writes) {
+    QByteArray Bytes = Base;
+    TFailingBuffer Device(&Bytes);
+    Device.open(QIODevice::ReadWrite);
+    Device.FailFrom = FailFrom;
+    Device.Torn = Torn;
+    const QString Name = RegisterMemoryMedium(&Device);
+    {
+      TThumbCache C(mtMemory);
+      C.Bind(Name);
+      ASSERT_TRUE(C.OpenCacheTable(Slot));
+      TSink Sink;
+      std::atomic<bool> Stop{false};
+      TThumbThreadSetup S = FakeView(Items, Sink, 1);
+      S.Cache = &C;
+      S.CacheOn = true;
+      S.Deliver = [&](TThumbUpdate &&U) {
+        if (U.Kind == TThumbUpdate::ukMade && !Device.Failed())
+          Before.insert(Items[size_t(U.Row)].FileName);
+        Sink.Take(std::move(U));
+      };
+      Device.Armed = true;
+      TUpdateThumbsThread T(std::move(S), Stop);
+      T.Start();
+      T.WaitFor();
+      EXPECT_EQ(T.Done, 5) << "failing from write " << FailFrom;
+      EXPECT_EQ(Sink.MadeRows(), (std::vector<int>{0, 1, 2, 3, 4})) << "failing from write " << FailFrom;
+      C.CloseAll();
+    }
+    Writes = Device.Writes;
+    UnregisterMemoryMedium(Name);
+    After = ReadBack(Bytes, Slot);
+  };
+
+  TReadBack Whole;
+  std::set<QString> All;
+  int Total = 0;
+  Run(0, false, Whole, All, Total);
+  ASSERT_EQ(All.size(), 5u);
+  ASSERT_EQ(Whole.Names, All);
+  ASSERT_GT(Total, 5);
+  for (int N = 1; N <= Total * 2; ++N) {
+    const bool Torn = N > Total;
+    const int From = Torn ? N - Total : N;
+    SCOPED_TRACE(testing::Message() << "failing from write " << From << " of " << Total << (Torn ? ", torn" : ""));
+    TReadBack After;
+    std::set<QString> Before;
+    int Writes = 0;
+    Run(From, Torn, After, Before, Writes);
+    EXPECT_EQ(After.Settings, std::make_pair(9, 2));
+    EXPECT_TRUE(After.Opened);
+    EXPECT_EQ(After.BadPictures, 0);
+    EXPECT_EQ(After.IndexNames, After.Names);
+    // Every row stored before the failure; at most the row being written when it came besides.
+    EXPECT_TRUE(std::includes(After.Names.begin(), After.Names.end(), Before.begin(), Before.end()));
+    EXPECT_LE(After.Names.size(), Before.size() + 1);
+  }
+}
