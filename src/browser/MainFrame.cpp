@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -66,6 +65,8 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildMenus();
     BuildTreePopupMenu();
     BindHandlers();
+    BuildHistory();
+    StartDeviceDetection();
     BindSlideshowCommands();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
@@ -387,17 +388,10 @@ void TMainFrame::SaveFrameSettings() {
       if (PreviewSwitch->Rolled() && FSavedPreviewHeight > 0 && FSavedPreviewHeight < ImageMainPanel->height() - 10)
         S.ImageMainPanelH = FSavedPreviewHeight;
     }
-    // The 50 newest history entries, one folder a line.
-    QStringList Lines;
-    for (int I = 0; I < HistroyList->count() && I < 50; ++I)
-      Lines << HistroyList->itemText(I);
+    // The 50 newest history entries, one folder a line; a failed write is ignored.
     while (HistroyList->count() > 50)
       HistroyList->removeItem(50);
-    QSaveFile F(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
-    if (F.open(QIODevice::WriteOnly)) {
-      F.write((Lines.join(QStringLiteral("\r\n")) + (Lines.isEmpty() ? "" : "\r\n")).toUtf8());
-      F.commit();
-    }
+    HistroyList->SaveItemsToFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"), 50);
   } catch (...) {
   }
 }

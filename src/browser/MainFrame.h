@@ -56,7 +56,9 @@ class TMainWin;
 class TCustomOrder;
 class TWaitingMessageWindow;
 class TMessager;
+class TMyDirMonitor;
 class TMyFolderListComboBox;
+class TUSBDetector;
 class TMyStringCollection99;
 class TPreviewSwitch;
 class TProgramSettings;
@@ -490,8 +492,54 @@ public:
   void RestartFolderMonitor();
   void RecordFolderVisit(const QString &Folder);
   void AddToFolderHistory(const QString &Folder);
-  void RefreshCurrentFolder();
+  // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
+  void RefreshCurrentFolder(bool RefreshTree = false);
   void ListViewDblClick(int Row);
+
+  // ---- Folder history and favourites (MainFrameHistory.cpp)
+  QStringList FVisitedFolders; // the folders opened, in order
+  QStringList FVisitedFocus;   // for each, the file focused when it was left
+  int FVisitedIndex = -1;      // the current folder's position, -1 when empty
+  void BuildHistory();
+  void UpdateFolderHistoryButtons();
+  void BntFolderPrevClick();
+  void BntFolderNextClick();
+  QString GetFocusedFilePath() const;
+  void HistroyListKeyDown(int Key);
+  void BntClearHistoryClick();
+  void AddtoFavorites2Click();
+
+  // ---- Folder refresh (MainFrameRefresh.cpp)
+  bool FItemsAdded = false;  // the last refresh listed new items
+  QSet<QString> FKeptTags;   // tagged names kept across a thumbnail rebuild of FKeptTagsFolder
+  QString FKeptTagsFolder;
+  void RescanCurrentFolder();
+  // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
+  // item was removed (a folder that cannot be read changes nothing).
+  int RefreshFolderItems(const QString &Folder);
+  void PurgeStaleCacheRows();
+  void RebuildFolderThumbnails();
+  // Marks the kept tags on the records of their folder's fresh fill.
+  void RestoreKeptTags();
+  // The scan's options from the settings and the view (extensions, hidden, folders, tags).
+  TScanOptions CurrentScanOptions() const;
+  // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
+  // screen; when its volume is no longer mounted, Computer opens instead.
+  void LeaveVanishedFolder();
+
+  // ---- Folder monitor and removable drives (MainFrameMonitor.cpp)
+  TMyDirMonitor *FDirMonitor = nullptr; // the open folder's watch (a child of the frame)
+  QString FMonitoredVolume;             // the root of the volume holding the watched folder
+  TUSBDetector *FUSBDetector = nullptr;
+  TTimer *FUSBTimer = nullptr;
+  bool FDeviceArrived = false;
+  void FolderMonitorNotify();
+  void StartDeviceDetection();
+  void DeviceChanged(TUSBDetector *Sender, int Change);
+  void USBTimerTimer();
+  // The tree's Computer node, null when the tree does not show it.
+  QTreeWidgetItem *ComputerNode() const;
+  void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
   TImgView Img;    // the shown still image, its parameters and undo history
@@ -909,6 +957,8 @@ private:
   void ApplyRowOrder(const std::vector<int> &Order);
   // The waiting window of a long reorder (over the list in the browser layout).
   std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
+  void MoveInVisitedFolders(int Step);
+  void ResetHistoryCombo();
   void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).

@@ -33,28 +33,9 @@ TW_BROWSER_STUB(RemoveMetadataDialog)
 TW_BROWSER_STUB(BntCompareImageClick)
 TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
-TW_BROWSER_STUB(StopFolderMonitor)
-TW_BROWSER_STUB(RestartFolderMonitor)
-
-void TMainFrame::StartFolderMonitor(const QString &Folder) {
-  NoteStub("TMainFrame::StartFolderMonitor", Folder);
-}
-
-void TMainFrame::RecordFolderVisit(const QString &Folder) {
-  NoteStub("TMainFrame::RecordFolderVisit", Folder);
-}
-
-void TMainFrame::AddToFolderHistory(const QString &Folder) {
-  NoteStub("TMainFrame::AddToFolderHistory", Folder);
-}
 
 void TMainFrame::ListViewDblClick(int Row) {
   NoteStub("TMainFrame::ListViewDblClick", QString::number(Row));
-}
-
-void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Folder) {
-  NoteStub("TMainFrame::HistroyListNavigateUrl", Folder);
-  GoToFolderDeferred(Folder);
 }
 
 void TMainFrame::ToggleFullScreen() {
@@ -91,18 +72,4 @@ void TMainFrame::EXProgramMenuClick2(QObject *Item) {
 
 void TMainFrame::EXProgramMenuClick3(QObject *Item) {
   NoteStub("TMainFrame::EXProgramMenuClick3", TagOf(Item));
-}
-
-void TMainFrame::FavoriteMenuItemClick(QObject *Item) {
-  NoteStub("TMainFrame::FavoriteMenuItemClick", TagOf(Item));
-  if (Item)
-    GoToFavorite(Item->property("Tag").toInt());
-}
-
-void TMainFrame::GoToFavorite(int Index) {
-  NoteStub("TMainFrame::GoToFavorite", QString::number(Index));
-  const std::vector<TExProgram> &List = FOwner->Favorites();
-  if (Index < 0 || Index >= static_cast<int>(List.size()))
-    return;
-  GoToFolder(List[static_cast<size_t>(Index)].Location);
 }

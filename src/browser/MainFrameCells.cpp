@@ -222,8 +222,6 @@ void TMainFrame::BindHandlers() {
   connect(ListView, &TFileListView::Resized, this, [this] { ShellPanelResize(); });
   connect(SortByList, &QComboBox::activated, this, [this] { SortByListClick(); });
   connect(BrowserContentList, &QComboBox::activated, this, [this] { BrowserContentListClick(); });
-  connect(HistroyList, &QComboBox::textActivated, this,
-          [this](const QString &Text) { HistroyListNavigateUrl(HistroyList, Text); });
 
   connect(ParentButton2, &QToolButton::clicked, this, [this] { ParentButton2Click(); });
   connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { BntRefreshFolderClick(); });

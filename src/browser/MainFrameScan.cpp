@@ -100,6 +100,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
         LoadCachedThumbnails();
       } catch (...) {
       }
+      RestoreKeptTags();
       FinishListFill();
       FFocusFileAfterFill.clear();
       FReturnToParent = false;
@@ -146,17 +147,23 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
   ListView->Repaint();
 }
 
-void TMainFrame::ScanFolder(const QString &Folder) {
-  TProgramSettings &S = Settings();
-  FFocusIndexAfterFill = -1;
+TScanOptions TMainFrame::CurrentScanOptions() const {
+  const TProgramSettings &S = Settings();
   TScanOptions O;
   O.ShowHidden = S.ShowHiddenFiles;
   O.ShowFolders = S.ShowFolders;
   O.Extensions = QSet<QString>(FExtensionFilter.begin(), FExtensionFilter.end());
   O.TaggedOnly = FTaggedOnly;
+  return O;
+}
+
+void TMainFrame::ScanFolder(const QString &Folder) {
+  TProgramSettings &S = Settings();
+  FFocusIndexAfterFill = -1;
   TScanResult Scan;
   std::unique_ptr<TCustomOrder> Order;
   try {
+    TScanOptions O = CurrentScanOptions();
     if (FTaggedOnly) {
       O.TaggedNames = GetTaggedNames(Folder);
       if (Folder == FTagFolder)

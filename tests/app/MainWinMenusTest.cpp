@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
@@ -470,9 +473,12 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   EXPECT_EQ(Win->Favorites1->actions(), Main);
 
   ASSERT_TRUE(QDir().mkpath(D.file("2")));
-  ClearStubCalls();
   Main[5]->trigger();
-  EXPECT_EQ(LastDetail("TMainFrame::FavoriteMenuItemClick"), "2");
+  EXPECT_EQ(Win->MainFrame()->HistroyList->currentText(), D.file("2") + '/');
+  QElapsedTimer T;
+  T.start();
+  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include "browser/CustomOrderFile.h"
+#include "browser/FolderListComboBox.h"
 #include "formats/exif/ImgData.h"
 #include "formats/gif/GIFImage.h"
 #include "formats/gif/GIFPainter.h"
@@ -179,11 +180,21 @@ void FuzzCustomOrder(const uint8_t *Data, size_t Size) {
   MergeCustomOrder(Listed, Order.Names(), [](const QString &N) { return N.size() % 2 == 0; });
 }
 
+// The folder history file's reader: no empty line and no NUL ever comes back.
+void FuzzHistoryFile(const uint8_t *Data, size_t Size) {
+  const QStringList Lines = TMyFolderListComboBox::ParseHistoryLines(
+      QByteArray(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size)));
+  for (const QString &L : Lines)
+    if (L.isEmpty() || L.contains(QChar(0)) || L.contains(u'\n') || L.contains(u'\r'))
+      std::abort();
+}
+
 } // namespace
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
   FuzzCustomOrder(Data, Size);
+  FuzzHistoryFile(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   TMemoryStream S;
