@@ -27,6 +27,7 @@
 #include "app/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "controls/MyMCThumbnail.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Graphics.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -184,6 +185,8 @@ void TSettingsWindow::BindHandlers() {
   Click(BntExUp, &TSettingsWindow::BntExUpClick);
   Click(BntExDn, &TSettingsWindow::BntExDnClick);
   connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewSelectItem(); });
+  // Captions of programs are not edited in place: an attempt opens the editor instead.
+  connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { BntExEditClick(); });
   connect(EPEditTimer, &QTimer::timeout, this, [this] { EPEditTimerTimer(); });
   Click(BntMp3Add, &TSettingsWindow::BntMp3AddClick);
   Click(BntMp3Remove, &TSettingsWindow::BntMp3RemoveClick);
@@ -479,6 +482,10 @@ bool TSettingsWindow::eventFilter(QObject *Watched, QEvent *Event) {
   }
   if (Event->type() == QEvent::KeyPress) {
     const int Key = static_cast<QKeyEvent *>(Event)->key();
+    if (Key == Qt::Key_F2 && Watched == ListView) {
+      BntExEditClick();
+      return true;
+    }
     if (Key == Qt::Key_Insert || Key == Qt::Key_Delete) {
       const bool Insert = Key == Qt::Key_Insert;
       if (Watched == FavListView) {

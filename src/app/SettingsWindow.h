@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -146,6 +147,8 @@ public:
   // Stops music playback and puts the Play button back.
   void StopPlayback();
   void WriteBackLists();
+  // The system icon of a file on a local drive, else none.
+  static QIcon FileIcon(const QString &FileName);
 
   // ---- State
   bool FShown = false;
@@ -161,6 +164,8 @@ public:
   bool FFolderCommandWas = false;
   TAssociationState FAssocWas{};
   bool FFavoritesChanged = false, FProgramsChanged = false, FMusicChanged = false;
+  // The music player, made on the first Play.
+  std::unique_ptr<TAudioPlayer> FPlayer;
   // The database flow's file copy; replaceable so that tests can make it fail midway.
   std::function<bool(const QString &From, const QString &To)> CopyDBFile;
 

@@ -18,14 +18,14 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 
-namespace {
-
-QIcon FileIcon(const QString &FileName) {
+QIcon TSettingsWindow::FileIcon(const QString &FileName) {
   if (!IsLocalDrivePath(FileName))
     return {};
   static QFileIconProvider Provider;
   return Provider.icon(QFileInfo(FileName));
 }
+
+namespace {
 
 QTreeWidgetItem *NewItem(QTreeWidget *List, const QStringList &Texts) {
   auto *Item = new QTreeWidgetItem(List, Texts);

@@ -207,7 +207,7 @@ QWidget *TSettingsWindow::BuildViewerPage() {
   startFolderList = Combo("startFolderList", {"System Default (Fast Startup)", "Last Used", "Specified "});
   startupFolderName = Named(new QLineEdit, "startupFolderName");
   BntFolderSelect = Button("BntFolderSelect", "...");
-  BntFolderSelect->setFixedWidth(32);
+  BntFolderSelect->setFixedWidth(40);
   NormalBKLabel = Label("NormalBKLabel", "Normal View Background:");
   NormalScreenBKColor = Panel("NormalScreenBKColor");
   FullScreenBKColor = Panel("FullScreenBKColor");
@@ -364,7 +364,7 @@ QWidget *TSettingsWindow::BuildThumbnailPage() {
   DBPathLabel = Label("DBPathLabel", "Thumbnail database location:");
   DBPath = Named(new QLineEdit, "DBPath");
   BntDBPathSelect = Button("BntDBPathSelect", "...");
-  BntDBPathSelect->setFixedWidth(32);
+  BntDBPathSelect->setFixedWidth(40);
   ThumbnailSizeListBox = Combo("ThumbnailSizeListBox", {"60 x 45", "80 x 60", "120 x 90", "160 x 120", "200 x 150"});
   ThumbNailBorder = Combo("ThumbNailBorder", {"None", "Rectangle", "Round"});
   ChkShowThumbFilename = Check("ChkShowThumbFilename", "Show File Names");
@@ -641,7 +641,7 @@ QWidget *TSettingsWindow::BuildFavoritesPage() {
 
 QWidget *TSettingsWindow::BuildProgramsPage() {
   ListView = ListWidget("ListView", {"Display Name", "Program", "Parameters"}, {170, 280, 140});
-  ListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   BntExAdd = Button("BntExAdd", "Add");
   BntExEdit = Button("BntExEdit", "Edit");
   BntExDel = Button("BntExDel", "Remove");

@@ -97,7 +97,7 @@ void TSettingsWindow::ThumbnailBoxPaint(QPainter &P) {
     if (FSampleThumbWidth != M.ThumbWidth || FSampleThumb.isNull()) {
       QImage Source = Frame() && !Frame()->SampleJPEGImage1.isNull() ? Frame()->SampleJPEGImage1 : DrawnSample();
       TBitmap Platform;
-      Platform.SetImage(Source.convertToFormat(QImage::Format_RGB888));
+      Platform.SetImage(Source.convertToFormat(QImage::Format_BGR888));
       TPxBitmap Picture;
       Picture.Assign(&Platform);
       TImgProc Proc;
