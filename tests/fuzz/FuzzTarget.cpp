@@ -27,6 +27,8 @@
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
+#include "platform/MimeApps.h"
+#include "app/XdgAssociations.h"
 #include "platform/Translation.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
@@ -191,8 +193,31 @@ void FuzzHistoryFile(const uint8_t *Data, size_t Size) {
 
 } // namespace
 
+namespace {
+
+// mimeapps.list files and the association backup ("mime=value" lines): reading every type the
+// program associates, then the edits the association routines make.
+void FuzzMimeApps(const uint8_t *Data, size_t Size) {
+  TMimeAppsFile F(QByteArray(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size)));
+  const QString Default = QStringLiteral("Default Applications"), Added = QStringLiteral("Added Associations");
+  for (const QString &Mime : AssociationMimeTypes()) {
+    F.Value(QString(), Mime);
+    F.List(Default, Mime);
+  }
+  const QString Jpeg = QStringLiteral("image/jpeg"), Dir = QStringLiteral("inode/directory");
+  F.SetValue(QString(), Jpeg, F.Value(Default, Jpeg));
+  F.SetValue(Default, Jpeg, QStringLiteral("tallowick.desktop;"));
+  F.AddToList(Added, Dir, QStringLiteral("tallowick-folder.desktop"));
+  F.RemoveFromList(Added, Dir, QStringLiteral("tallowick-folder.desktop"));
+  F.RemoveKey(Default, Jpeg);
+  TMimeAppsFile(F.Text()).List(Default, Jpeg);
+}
+
+} // namespace
+
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
+  FuzzMimeApps(Data, Size);
   FuzzCustomOrder(Data, Size);
   FuzzHistoryFile(Data, Size);
   FuzzTiffCodecs(Data, Size);
