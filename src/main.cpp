@@ -11,6 +11,7 @@
 #include "app/HandOver.h"
 #include "app/MainWin.h"
 #include "app/Uninstall.h"
+#include "app/XdgAssociations.h"
 #include "imagecore/ImageCoreInit.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv) {
     Args << QString::fromLocal8Bit(argv[I]);
 
   if (!Args.isEmpty() && Args[0] == u"-Unstall") {
+    QCoreApplication App(argc, argv);
     try {
       RunUninstallCleanup();
     } catch (...) {
@@ -63,6 +65,8 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
   InitImageCore();
+  TXdgAssociationBackend Associations(QCoreApplication::applicationFilePath());
+  SetAssociationBackend(&Associations);
   TMainWin Win;
   Win.FormCreate(Args);
   if (Lock == TSingleInstance::lrFirst) {

@@ -28,6 +28,12 @@ public:
   virtual void SetAssociated(int TypeIndex, bool On) = 0;
   // Tells the desktop once that associations changed.
   virtual void NotifyChanged() = 0;
+  // The "Browse with Tallowick" folder command (MenuText is its translated name).
+  virtual bool HasFolderCommand() { return false; }
+  virtual void SetFolderCommand(bool On, const QString &MenuText) {
+    (void)On;
+    (void)MenuText;
+  }
 };
 
 // The installed back end; never null.

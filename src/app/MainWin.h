@@ -169,6 +169,9 @@ public:
   void AddFolderToFavorites(const QString &Folder);
   bool HasSelectedFiles() const;
   void ShowBatchConvertWindow(int Mode);
+  // Opens the settings window (created once, kept in FConfigWindow) on Page, or on the page it
+  // showed last when Page is -1; nothing before the main frame exists.
+  void ShowSettingsWindow(int Page = -1);
   // The menu item (action) of that name; nullptr when there is none.
   QAction *MenuItem(const QString &Name) const;
   // The submenu opened by that item; nullptr when the item has none.

@@ -1,5 +1,5 @@
-// The main window's routines whose behaviour comes with the settings and batch windows and the
-// small shared windows. Until then they note their calls.
+// The main window's routines whose behaviour comes with the batch window and the small shared
+// windows. Until then they note their calls.
 
 #include "MainWin.h"
 
@@ -10,10 +10,3 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     NoteStub("TMainWin::ShowBatchConvertWindow", QString::number(Mode));
 }
 
-void TMainWin::Settings1Click(QObject *) {
-  NoteStub("TMainWin::Settings1Click");
-}
-
-void TMainWin::OrganizeFavorites1Click(QObject *) {
-  NoteStub("TMainWin::OrganizeFavorites1Click");
-}

@@ -37,6 +37,7 @@
 #include "platform/base/Stream.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
@@ -141,11 +142,13 @@ void TMainFrame::BuildStringCollections() {
             {68, "%1% Files (%2%)"},
             {71, "No supported files in the selected folder"},
             {72, "No tagged files in the selected folder"},
+            {74, "Custom sorting ..."},
             {76, "Invalid folder name! No \"\\\" or \"/\" is allowed."},
             {77, "Folder already exists."},
             {79, "Create Folder"},
             {80, "New folder name:"},
             {84, "Navigator"},
+            {87, "%1% Tagged"},
             // The folder picker's; "New Folder" is its base name for new folders.
             {96, "Browse For Folder"},
             {97, "Select a folder:"},
@@ -186,10 +189,8 @@ int TMainFrame::ShowModalForm(QWidget *Form) {
   int Result = mrCancel;
   FModalShown = true;
   try {
-    if (auto *Dialog = qobject_cast<QDialog *>(Form)) {
-      const int R = Dialog->exec();
-      Result = R == QDialog::Rejected ? mrCancel : R;
-    }
+    if (auto *Dialog = qobject_cast<QDialog *>(Form))
+      Result = ShowModal(Dialog);
   } catch (...) {
   }
   FModalShown = false;

@@ -1,4 +1,4 @@
-// Browser routines of areas built later (folder monitor, history, tags, file
+// Browser routines of areas built later (folder monitor, history, file
 // operations, list keys and full screen), as the frame and the main window call them.
 
 #include "MainFrame.h"
@@ -23,12 +23,7 @@ QString TagOf(QObject *Item) {
 
 TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
-TW_BROWSER_STUB(Context_AddRemoveProgramsClick)
 TW_BROWSER_STUB(Context_FileProperityClick)
-TW_BROWSER_STUB(ApplyTaggingLayout)
-TW_BROWSER_STUB(TagUntagSelected)
-TW_BROWSER_STUB(ToggleTagOfShownImage)
-TW_BROWSER_STUB(UntagAll)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
 TW_BROWSER_STUB(OpenContactSheet)
 TW_BROWSER_STUB(SplitMultipageFile)
@@ -76,14 +71,6 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
 
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
-void TMainFrame::SelectTagged(bool Tagged) {
-  NoteStub("TMainFrame::SelectTagged", Tagged ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void TMainFrame::BntTagClick(QObject *) {
-  NoteStub("TMainFrame::BntTagClick");
 }
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {

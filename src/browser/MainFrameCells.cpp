@@ -231,6 +231,8 @@ void TMainFrame::BindHandlers() {
   connect(TumbnailsButton, &QToolButton::clicked, this, [this] { TumbnailsButtonClick(); });
   connect(DetailsButton, &QToolButton::clicked, this, [this] { DetailsButtonClick(); });
   connect(IconListButton, &QToolButton::clicked, this, [this] { IconListButtonClick(); });
+  connect(BntDeleteCS, &QToolButton::clicked, this, [this] { BntDeleteCSClick(); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { BntTagClick(BntTag); });
   connect(BntTree, &QToolButton::clicked, this, [this] {
     BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
     BntTreeClick(BntTree);

@@ -50,18 +50,12 @@ TEST(MainFrame, ModalFormsAndSkeletonParts) {
   EXPECT_TRUE(Frame.IsBrowserView());
   EXPECT_FALSE(Frame.IsWindowedViewer());
 
-  struct {
-    int Answer;
-    int Expected;
-  } const Cases[] = {{QDialog::Accepted, mrOk}, {QDialog::Rejected, mrCancel}, {mrYes, mrYes}};
-  for (const auto &C : Cases) {
+  // The form runs through the shared modal hook, with FModalShown set meanwhile.
+  for (int Expected : {mrOk, mrCancel, mrYes}) {
     QDialog Form;
     bool ShownFlag = false;
-    QTimer::singleShot(0, &Form, [&] {
-      ShownFlag = Frame.FModalShown;
-      Form.done(C.Answer);
-    });
-    EXPECT_EQ(Frame.ShowModalForm(&Form), C.Expected);
+    TModalForms Forms(Expected, [&](QDialog *) { ShownFlag = Frame.FModalShown; });
+    EXPECT_EQ(Frame.ShowModalForm(&Form), Expected);
     EXPECT_TRUE(ShownFlag);
     EXPECT_FALSE(Frame.FModalShown);
   }

@@ -94,7 +94,7 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       {'M', TShiftState(), "TMainFrame::MovetoFolder1Click"},
       {'S', TShiftState(), "slideshow"},
       {'S', TShiftState(ssAlt), nullptr},
-      {VK_F12, TShiftState(ssCtrl), "TMainWin::Settings1Click"},
+      {VK_F12, TShiftState(ssCtrl), "settings window"},
       {'Q', TShiftState(), nullptr},
   };
   // The properties window and the slideshow are real: the rows see them open.
@@ -112,6 +112,8 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       ASSERT_TRUE(Fr.FPropertiesWindow);
       EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
       Fr.FPropertiesWindow->close();
+    } else if (R.Routine == QLatin1String("settings window")) {
+      EXPECT_TRUE(Win->FConfigWindow);
     } else if (R.Routine == QLatin1String("slideshow")) {
       EXPECT_EQ(Slideshows, SlideshowsBefore + 1);
     } else if (R.Routine)
@@ -273,8 +275,6 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   EXPECT_TRUE(Fr.FListMouseDown);
   Click(QEvent::MouseButtonRelease);
   EXPECT_FALSE(Fr.FListMouseDown);
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagUnderCursor", "TMainFrame::ToggleTagUnderCursor"}));
-  EXPECT_EQ(LastDetail("TMainFrame::ToggleTagUnderCursor"), "0");
   Fr.FFullScreenWindow.reset();
 }
 

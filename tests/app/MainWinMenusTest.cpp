@@ -87,7 +87,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"CapturetheEntireScreenMenu", "TMainFrame::CapturetheEntireScreenMenuClick", "", true},
     {"Undo1", "TMainFrame::ImageUndoClick", "", true},
     {"Redo1", "TMainFrame::ImageRedoClick", "", true},
-    {"AddRemovePrograms1", "TMainFrame::Context_AddRemoveProgramsClick", "", true},
     {"Copy1", "TMainFrame::CopyBitmap1Click", "", true},
     {"Paste1", "TMainFrame::Paste2Click", "", true},
     {"RotateLeft1", "TMainFrame::RotateLeft1Click", "", true},
@@ -129,12 +128,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
-    {"AllowImageTagging1", "TMainFrame::ApplyTaggingLayout", "", true},
-    {"TagUntag1", "TMainFrame::TagUntagSelected", "", true},
-    {"TagNone1", "TMainFrame::UntagAll", "", true},
-    {"SelectTagged1", "TMainFrame::SelectTagged", "1", true},
-    {"SelectUntagged1", "TMainFrame::SelectTagged", "0", true},
-    {"ShowTaggedFilesOnly1", "TMainFrame::BntTagClick", "", true},
     {"SlideShowBuilder1", "TMainFrame::OpenSlideshowBuilder", "", true},
     {"ContactSheet1", "TMainFrame::OpenContactSheet", "", true},
     {"MultiPageFileBuilder1", "TMainFrame::OpenMultipageBuilder", "0", true},
@@ -157,8 +150,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
     // The main window's own windows open without the frame.
-    {"OrganizeFavorites1", "TMainWin::OrganizeFavorites1Click", "", false},
-    {"Settings1", "TMainWin::Settings1Click", "", false},
   };
   // clang-format on
   auto Win = CreateMainWin({}, [](TProgramSettings &S) {
@@ -218,9 +209,9 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
   ClearStubCalls();
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
-                           "InvertSelection1", "ZoomtoWindow1", "TagUntag1"})
+                           "InvertSelection1", "ZoomtoWindow1"})
     Win->MenuItem(Item)->trigger();
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagOfShownImage"}));
+  EXPECT_TRUE(Noted().isEmpty()) << Noted().join(' ').toStdString();
 
   // Opening the magnifier submenu ticks its items through the frame.
   Win->MenuItem("Full1")->setChecked(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryFile>
 
+#include "browser/CustomOrderFile.h"
 #include "formats/exif/ImgData.h"
 #include "formats/gif/GIFImage.h"
 #include "formats/gif/GIFPainter.h"
@@ -162,10 +164,26 @@ void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
   UnregisterMemoryMedium(Name);
 }
 
+// The custom order file: the lines and a lookup of each, then the merge with a listed order.
+void FuzzCustomOrder(const uint8_t *Data, size_t Size) {
+  TCustomOrder Order;
+  const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  if (!Order.Parse(Bytes))
+    return;
+  for (const QString &N : Order.Names()) {
+    Order.IndexOf(N.toUpper());
+    if (Order.IndexOf(N) < 0) // every line finds itself
+      std::abort();
+  }
+  const QStringList Listed = Order.Names().mid(0, Order.Count() / 2);
+  MergeCustomOrder(Listed, Order.Names(), [](const QString &N) { return N.size() % 2 == 0; });
+}
+
 } // namespace
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
+  FuzzCustomOrder(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   TMemoryStream S;

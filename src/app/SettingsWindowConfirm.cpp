@@ -1,0 +1,477 @@
+// Confirming the settings window: every refusal is checked before anything is stored; then the
+// controls go back into the settings object and the browser, and the settings file is written. A
+// change of the thumbnail database's place or use moves its file safely and ends the program.
+
+#include "SettingsWindow.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QPainter>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListView.h"
+#include "controls/ShellFolderTree.h"
+#include "imagecore/ColorConvert.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "platform/Graphics.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "thumbdb/ThumbCache.h"
+
+namespace {
+
+const QString DBFileName = QStringLiteral("RERovida.db");
+
+// Copies From into the existing file To; false on any short read or write.
+bool CopyFileContents(const QString &From, const QString &To) {
+  QFile In(From), Out(To);
+  if (!In.open(QIODevice::ReadOnly) || !Out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  QByteArray Buffer;
+  while (!In.atEnd()) {
+    Buffer = In.read(1 << 20);
+    if (Buffer.isEmpty() && In.error() != QFileDevice::NoError)
+      return false;
+    if (Out.write(Buffer) != Buffer.size())
+      return false;
+  }
+  return Out.flush() && Out.size() == In.size();
+}
+
+} // namespace
+
+void TSettingsWindow::Refuse(int Page, QWidget *Control, int Number, int DlgType) {
+  Pages->setCurrentIndex(Page);
+  if (Control)
+    Control->setFocus();
+  TMessager M;
+  M.MessageDlg(Msg(Number), static_cast<TMsgDlgType>(DlgType), mbOKOnly);
+}
+
+bool TSettingsWindow::CanCreateFileIn(const QString &Folder) {
+  if (!FolderExistsQuiet(Folder))
+    return false;
+  QTemporaryFile Probe(AddTrailingBackslash(Folder) + QStringLiteral(".tallowick-probe-XXXXXX"));
+  return Probe.open();
+}
+
+void TSettingsWindow::ReadAssociations() {
+  try {
+    const TAssociationState State = ReadAssociationState(AssociationBackend());
+    for (int I = 0; I < AssociationTypeCount; ++I) {
+      AssocBoxes[I]->setChecked(State[static_cast<size_t>(I)]);
+      FAssocWas[static_cast<size_t>(I)] = State[static_cast<size_t>(I)];
+    }
+  } catch (...) {
+  }
+}
+
+void TSettingsWindow::ApplyAssociations() {
+  try {
+    TAssociationState Now{};
+    for (int I = 0; I < AssociationTypeCount; ++I)
+      Now[static_cast<size_t>(I)] = AssocBoxes[I]->isChecked();
+    ::ApplyAssociations(AssociationBackend(), FAssocWas, Now);
+    FAssocWas = Now;
+  } catch (...) {
+  }
+}
+
+void TSettingsWindow::BntOKClick() {
+  TMainFrame *F = Frame();
+  // 1.-2. The refusals, before anything is stored.
+  if (startFolderList->currentIndex() == 2 && !FolderExistsQuiet(startupFolderName->text().trimmed())) {
+    Refuse(pgViewer, startupFolderName, 1, mtInformation);
+    return;
+  }
+  if (BrightSlide->value() < 10) {
+    Refuse(pgJPEG, BrightEdit, 2, mtInformation);
+    return;
+  }
+  // 3. The database's place and use.
+  const bool UseDB = ChkUseThumbnailDatabase->isChecked();
+  bool DBChanged = false;
+  QString OldName, NewName;
+  if (F) {
+    const QString Typed = DBPath->text().trimmed();
+    if (F->ThumbDBEnabled && !UseDB) {
+      OldName = F->GetThumbDBFileName();
+      DBChanged = true;
+    } else if (UseDB) {
+      // A typed folder that is not there is refused rather than replaced by the default.
+      if (!Typed.isEmpty() && !FolderExistsQuiet(Typed)) {
+        Refuse(pgThumbnail, DBPath, 3, mtError);
+        return;
+      }
+      OldName = F->GetThumbDBFileName();
+      const QString Folder = FolderExistsQuiet(Typed) ? Typed : FOwner->ConfigFolder();
+      NewName = AddTrailingBackslash(Folder) + DBFileName;
+      DBChanged = !F->ThumbDBEnabled || !IsSameFolder(QFileInfo(OldName).path(), Folder);
+      if (DBChanged && !CanCreateFileIn(Folder)) {
+        Refuse(pgThumbnail, DBPath, 3, mtError);
+        return;
+      }
+    }
+  }
+  // An unsaved image is asked about before the program ends for the database.
+  if (DBChanged && F->HasUnsavedChanges()) {
+    const int Answer = F->Messager->MessageDlg(FOwner->MyStringCollection->S04(), mtInformation, mbYesNoCancel);
+    if (Answer == mrCancel)
+      return;
+    if (Answer == mrYes) {
+      F->BntSaveAsClick();
+      if (F->HasUnsavedChanges())
+        return;
+    }
+  }
+  if (DBChanged && !ChangeDatabase(UseDB, OldName, NewName, ThumbnailSizeListBox->currentIndex()))
+    return;
+
+  // 4.-29.
+  if (BrightSlide->value() < 10)
+    BrightSlide->setValue(10);
+  bool Reload = false;
+  StoreSettings(Reload);
+  WriteBackLists();
+  // 30.-33.
+  ApplyToBrowser(Reload, DBChanged);
+  setProperty("Tag", 1);
+  if (FOwner && !DBChanged)
+    FOwner->SaveSettings();
+  if (DBChanged) {
+    // 34.6: the program ends; the main window closes once this window is down.
+    hide();
+    TMessager().MessageDlg(Msg(4), mtInformation, mbOKOnly);
+    try {
+      F->ThumbDBEnabled = UseDB;
+      F->SaveFrameSettings();
+      FOwner->SaveBatchConvertSettings();
+      FOwner->SaveSettings();
+    } catch (...) {
+    }
+    FOwner->FReady = false;
+    FShutdownRequested = true;
+    accept();
+    return;
+  }
+  // 35.
+  if (F && ThumbnailSizeListBox->currentIndex() != F->ThumbnailSizeIndex) {
+    hide();
+    F->ChangeThumbnailSize(ThumbnailSizeListBox->currentIndex());
+  }
+  accept();
+}
+
+bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const QString &NewName, int SizeIndex) {
+  TMainFrame *F = Frame();
+  TThumbCache *Cache = F->ThumbCache.get();
+  const QString Config = FOwner->ConfigFolder();
+  const QString PathFile = Config + QStringLiteral("DBPath.db");
+  // Always stop the thread, then let go of the open database.
+  F->WaitForThumbThread();
+  if (Cache) {
+    Cache->FlushIfDirty();
+    Cache->CloseAll();
+  }
+  QString Created; // a file this flow made, removed again on failure
+  bool Moved = false;
+  bool Ok = true;
+  if (UseDB && !FileExistsNotDir(NewName)) {
+    if (FileExistsNotDir(OldName)) {
+      QTemporaryFile Temp(QFileInfo(NewName).path() + QStringLiteral("/RERovida.db.new-XXXXXX"));
+      Temp.setAutoRemove(false);
+      Ok = Temp.open();
+      const QString TempName = Temp.fileName();
+      Temp.close();
+      if (Ok) {
+        Ok = (CopyDBFile ? CopyDBFile(OldName, TempName) : CopyFileContents(OldName, TempName)) &&
+             QFile::rename(TempName, NewName);
+        if (!Ok)
+          QFile::remove(TempName);
+      }
+      Moved = Ok;
+    } else if (Cache) {
+      Ok = Cache->CreateThumbDB(NewName, SizeIndex, false);
+    } else {
+      Ok = false;
+    }
+    if (Ok)
+      Created = NewName;
+  }
+  // The new database must open and carry the chosen size.
+  if (Ok && UseDB && Cache) {
+    const bool WasEnabled = Cache->ThumbDBEnabled;
+    Cache->ThumbDBEnabled = true;
+    Cache->Bind(NewName);
+    Ok = Cache->ReadDBSettings().first == TThumbCache::DatabaseVersion;
+    if (Ok)
+      Cache->StoreDBThumbnailSize(SizeIndex);
+    Cache->CloseAll();
+    Cache->ThumbDBEnabled = WasEnabled;
+  }
+  // "DBPath.db": the folder, "*" and the folder, or no file for the settings folder.
+  const QString Typed = DBPath->text().trimmed();
+  QString Line;
+  bool HasLine = true;
+  if (UseDB) {
+    const QString Folder = QFileInfo(NewName).path();
+    if (!IsSameFolder(Folder, Config))
+      Line = AddTrailingBackslash(Folder);
+    else
+      HasLine = false;
+  } else {
+    Line = QStringLiteral("*") + (FolderExistsQuiet(Typed) ? Typed : QString());
+  }
+  if (Ok) {
+    if (HasLine) {
+      QSaveFile Out(PathFile);
+      Ok = Out.open(QIODevice::WriteOnly) && Out.write((Line + QStringLiteral("\r\n")).toUtf8()) >= 0 &&
+           Out.commit();
+    } else if (QFile::exists(PathFile)) {
+      Ok = QFile::remove(PathFile);
+    }
+  }
+  if (!Ok) {
+    if (!Created.isEmpty())
+      QFile::remove(Created);
+    if (Cache) {
+      Cache->Bind(OldName);
+      if (F->ThumbDBEnabled && !F->FVirtualFolder && FolderExistsQuiet(F->FCurrentFolder))
+        F->OpenFolderCache(F->FCurrentFolder);
+    }
+    show();
+    Refuse(pgThumbnail, DBPath, 3, mtError);
+    return false;
+  }
+  // The old file goes last, and only after a move to another place.
+  if (Moved && !IsSameFolder(QFileInfo(OldName).path(), QFileInfo(NewName).path())) {
+    if (F->DeleteDBFile)
+      F->DeleteDBFile(OldName);
+    else
+      QFile::remove(OldName);
+  }
+  F->ThumbnailSizeIndex = SizeIndex;
+  F->DBPathLines.clear();
+  if (HasLine)
+    F->DBPathLines << (Line.startsWith(u'*') ? Line.mid(1) : Line);
+  if (Cache)
+    Cache->Bind(UseDB ? NewName : OldName);
+  return true;
+}
+
+void TSettingsWindow::StoreSettings(bool &Reload) {
+  TMainFrame *F = Frame();
+  TProgramSettings &S = Settings();
+  // The full-screen values before they change.
+  const TColor OldFull = S.FullBKColor, OldNormal = S.NormalBKColor;
+  const bool OldDisplay = S.DisplayFilenameInFull, OldBold = S.FilenameInFullBold;
+  const TColor OldNameColor = S.FilenameInFullColor, OldNameBK = S.FilenameInFullBKColor;
+  const bool OldTransparent = S.FilenameInFullTransparent, OldTop = S.FilenameInFullTop;
+  const int OldOpacity = S.FilenameInFullOpacity;
+  // 5.
+  const int Start = startFolderList->currentIndex();
+  S.StartUpFolder = Start == 0 ? QStringLiteral("0") : Start == 1 ? QStringLiteral("1")
+                                                                   : startupFolderName->text().trimmed();
+  // 6.
+  if (FullScreenBKColor->Color() != S.FullBKColor || NormalScreenBKColor->Color() != S.NormalBKColor) {
+    S.FullBKColor = FullScreenBKColor->Color();
+    S.NormalBKColor = NormalScreenBKColor->Color();
+    if (F)
+      F->InvalidateMagnifierSource();
+  }
+  // 7.
+  S.DisplayFilenameInFull = ChkDisplayFilename->isChecked();
+  S.FilenameInFullBold = ChkFilenameBold->isChecked();
+  S.FilenameInFullColor = FilenameFontColor->Color();
+  S.FilenameInFullTop = FilenamePos->currentIndex() == 0;
+  S.FilenameInFullTransparent = !ChkFilenameInFullTransparent->isChecked();
+  S.FilenameInFullBKColor = FilenameBKColor->Color();
+  S.FilenameInFullOpacity = FilenameInFullOpacity->value();
+  // 8.
+  const bool FoldersChanged = FoldersInBrowser->currentIndex() != S.ShowFolders;
+  S.ShowFolders = FoldersInBrowser->currentIndex();
+  // 9.
+  S.DefaultUnit = DefaultUnit->currentIndex();
+  S.SmoothView2 = ChkSmoothMode->isChecked();
+  S.ViewerZoomFilter = ZoomFilterList->currentIndex();
+  S.ShowOverwriteConfirmation = ChkOverwriteConfirm->isChecked();
+  S.RemindChanges = ChkRemindChanges->isChecked();
+  S.ConfirmOnESCExit = ChkConfirmOnESCExit->isChecked();
+  S.LeftRightForNextPrev = ChkLeftRight->isChecked();
+  // 10.
+  const bool HiddenChanged = ChkShowHiddenFiles->isChecked() != S.ShowHiddenFiles;
+  S.ShowHiddenFiles = ChkShowHiddenFiles->isChecked();
+  // 11.
+  S.ResetImagePosition = ChkResetImagePosition->isChecked();
+  S.LeftForNext = ChkClickForNext->currentIndex() == 0;
+  S.ShowWindowTaskBar = ChkShowWinTaskBar->isChecked();
+  // 13.
+  S.RepeatMode = ChkRepeatMode->isChecked();
+  if (S.AutoOrientation != ChkAutoOrientation->isChecked())
+    Reload = true;
+  S.AutoOrientation = ChkAutoOrientation->isChecked();
+  S.CropBoardAutoLoad = ChkAutoLoadInCropBoard->isChecked();
+  S.AutoHideMouseCursorInFullScreen = ChkAutoHideCursor->isChecked();
+  S.NoHourglassCursorInFullScreen = ChkNoHourglassCursorInFullScreen->isChecked();
+  S.ArrowKeysForScroll = ArrowKeysList->currentIndex() == 0;
+  S.MouseWheelFunction = MouseWheelList->currentIndex();
+  S.SingleFileDeletion = SingleFileDeletionList->currentIndex();
+  S.DragBehavior = DragBehavior->currentIndex();
+  // 14.-18.
+  const bool BorderChanged = ThumbNailBorder->currentIndex() != S.ThumbnailBorder;
+  S.ThumbnailBorder = ThumbNailBorder->currentIndex();
+  const bool NamesChanged = ChkShowThumbFilename->isChecked() != S.ShowFileName;
+  S.ShowFileName = ChkShowThumbFilename->isChecked();
+  const bool HintsChanged = ChkShowFloatingHintBox->isChecked() != S.ShowFloatingHintBox;
+  S.ShowFloatingHintBox = ChkShowFloatingHintBox->isChecked();
+  const bool TaggingChanged = ChkEnableImageTagging->isChecked() != S.EnableImageTagging;
+  S.EnableImageTagging = ChkEnableImageTagging->isChecked();
+  const bool TagColorChanged = TagColor->Color() != S.TagColor;
+  S.TagColor = TagColor->Color();
+  // 19.
+  S.EasyTag = EasyTag->isChecked();
+  S.BorderColor = BorderColor->Color();
+  S.SelectedBorderColor = SelectedBorderColor->Color();
+  S.SizeLabelColor = SizeLabelColor->Color();
+  S.BrowserBKColor = BrowserBKColor->Color();
+  S.BrowserTextColor = BrowserTextColor->Color();
+  S.DragIndicatorColor = DragIndicatorColor->Color();
+  S.FolderTreeBKColor = FolderTreeBKColor->Color();
+  S.FolderTreeTextColor = FolderTreeTextColor->Color();
+  S.HotTrack = HotTrack->isChecked();
+  S.VideoThumbnail = VideoThumbnail->currentIndex() == 1;
+  S.JPEGQuality = BrightSlide->value();
+  S.UseOriginalJPEGQuality = ChkUseOriginalJPEGQuality->isChecked();
+  S.JPEGSubsampling = JPEGSubSampling->currentIndex();
+  S.JPEGHuffman = ChkJPEGHuffman->isChecked();
+  // 20.-21.
+  if (S.BestFitWhenOpen != OpenImagesIn->currentIndex())
+    Reload = true;
+  S.BestFitWhenOpen = OpenImagesIn->currentIndex();
+  S.LaunchMode = LaunchMode->currentIndex();
+  // 22.-23.
+  if (ChkFolderResisted->isChecked() != FFolderCommandWas) {
+    SetBrowseFolderCommand(ChkFolderResisted->isChecked());
+    FFolderCommandWas = ChkFolderResisted->isChecked();
+  }
+  ApplyAssociations();
+  // 25.-26.
+  static const double Zooms[] = {1.0, 1.5, 2.0, 2.5, 3.0};
+  const int ZoomItem = MagnifierCombox->currentIndex();
+  const double Zoom = ZoomItem >= 0 && ZoomItem <= 4 ? Zooms[ZoomItem] : 2.0;
+  static const int Sizes[] = {100, 150, 200, 300, 400, 500, 550, 600, 650};
+  const int SizeItem = MagnifierSizeCombox->currentIndex();
+  const int Size = SizeItem >= 0 && SizeItem <= 8 ? Sizes[SizeItem] : 0;
+  if (F) {
+    if (std::abs(F->MagnifierFactor - Zoom) > 1e-6 && F->MagnifierSourceValid)
+      F->InvalidateMagnifierSource();
+    F->MagnifierFactor = Zoom;
+    F->MagnifierSizePx = Size;
+  }
+  S.MagnifierZoom = static_cast<int>(std::lround(Zoom * 10));
+  S.MagnifierSize = Size;
+  S.MagnifierShape = MagnifierShapeComboBox->currentIndex();
+  S.MagnifierBKColor = MagnifierBackground->Color();
+  if (S.MagnifierSmooth != ChkMagnifierSmooth->isChecked() && F)
+    F->InvalidateMagnifierSource();
+  S.MagnifierSmooth = ChkMagnifierSmooth->isChecked();
+  // 27.-29.
+  if (S.UseCMS != ChkUseCMS->isChecked()) {
+    S.UseCMS = ChkUseCMS->isChecked();
+    EnableColorManagement = S.UseCMS;
+    Reload = true;
+  }
+  S.PreviewOn2ndScreen = ChkPreviewOn2ndScreen->isChecked();
+  S.SlideshowOn2ndScreen = ChkSlideshowOn2ndScreen->isChecked();
+  S.BrowserType = DefaultBrowserStyleList->currentIndex();
+  S.CanonRawViewSize = CanonViewSizeList->currentIndex();
+  S.ProcessRaw = ProcessRawList->currentIndex();
+  S.RawQuick = !ChkRawHightQuality->isChecked();
+  S.RawAutoWhite = ChkRawAutoWhite->isChecked();
+  S.RawCameraWhite = ChkRawCameraWhite->isChecked();
+  S.RawBrightness = std::max(100, static_cast<int>(std::lround(RawBrightness->value() * 1000)));
+
+  if (!F)
+    return;
+  // The browser's side of the stored changes (errors ignored).
+  try {
+    FReopenFolder = FoldersChanged;
+    FRefreshFolder = HiddenChanged;
+    if (HiddenChanged)
+      F->DirTree->SetShowHidden(S.ShowHiddenFiles);
+    const bool NormalChanged = OldNormal != S.NormalBKColor;
+    const bool FullChanged = OldFull != S.FullBKColor || OldDisplay != S.DisplayFilenameInFull ||
+                             OldBold != S.FilenameInFullBold || OldNameColor != S.FilenameInFullColor ||
+                             OldNameBK != S.FilenameInFullBKColor || OldTransparent != S.FilenameInFullTransparent ||
+                             OldTop != S.FilenameInFullTop || OldOpacity != S.FilenameInFullOpacity;
+    if ((NormalChanged && !F->IsFullScreen()) || ((F->IsFullScreen() || F->PreviewOnSecondMonitor) && FullChanged))
+      F->ApplyViewerBackground();
+    F->chkSmooth->setChecked(S.SmoothView2);
+    if (BorderChanged)
+      F->ListView->Repaint();
+    if (NamesChanged)
+      F->ApplyShowFileNames();
+    if (HintsChanged)
+      F->ListView->Repaint();
+    if (TaggingChanged) {
+      F->ApplyTaggingLayout();
+      if (!S.EnableImageTagging && F->FTaggedOnly)
+        F->BntTagClick(F->BntTag);
+    }
+    if (TagColorChanged && F->BntTag) {
+      QPixmap Glyph = F->BntTag->icon().pixmap(F->BntTag->iconSize());
+      if (!Glyph.isNull()) {
+        QPainter P(&Glyph);
+        P.fillRect(QRect(2, 2, 7, 7), ToQColor(S.TagColor));
+        P.end();
+        F->BntTag->setIcon(QIcon(Glyph));
+      }
+    }
+    if (F->Img.IO())
+      F->Img.IO()->IOParams()->JPEG_QUALITY = S.JPEGQuality;
+  } catch (...) {
+  }
+}
+
+void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
+  TMainFrame *F = Frame();
+  if (!F || DBChanged)
+    return;
+  try {
+    if (FReopenFolder && !F->FVirtualFolder && FolderExistsQuiet(F->FCurrentFolder))
+      F->GoToFolder(F->FCurrentFolder);
+    else if (FRefreshFolder)
+      F->RefreshCurrentFolder();
+    FReopenFolder = FRefreshFolder = false;
+    if (Reload) {
+      F->ClearNextImageCache();
+      if (!F->CurrentFile.isEmpty() && FileExistsNotDir(F->CurrentFile))
+        F->ReloadShownImage(true, false);
+    }
+    if (Settings().SmoothView2)
+      F->ApplySmoothZoomFilter();
+    else
+      F->Img.SetZoomFilter(rfNone);
+    if (FLayoutChanged) {
+      F->ApplyBrowserColors();
+      F->ListView->Repaint();
+    }
+  } catch (...) {
+  }
+}

@@ -1,0 +1,97 @@
+#include "FileDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "platform/Messager.h"
+
+namespace {
+
+TOpenDialogHook &OpenHook() {
+  static TOpenDialogHook H;
+  return H;
+}
+
+TColorDialogHook &ColorHook() {
+  static TColorDialogHook H;
+  return H;
+}
+
+bool Acceptable(const TOpenDialogRequest &Request, const QString &FileName) {
+  return QFileInfo(FileName).isFile() && (!Request.Accepts || Request.Accepts(FileName));
+}
+
+// A file dialog that stays open while a chosen file is not acceptable.
+class TCheckedFileDialog : public QFileDialog {
+public:
+  TCheckedFileDialog(QWidget *Parent, const TOpenDialogRequest &Request)
+      : QFileDialog(Parent, Request.Title, Request.InitialDir), FRequest(Request) {}
+
+  void accept() override {
+    for (const QString &F : selectedFiles())
+      if (QFileInfo(F).isFile() && !Acceptable(FRequest, F)) {
+        QMessageBox::information(this, windowTitle(),
+                                 QFileDialog::tr("%1 cannot be chosen here.").arg(QFileInfo(F).fileName()));
+        return;
+      }
+    QFileDialog::accept();
+  }
+
+private:
+  const TOpenDialogRequest &FRequest;
+};
+
+} // namespace
+
+QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent) {
+  QStringList Chosen;
+  if (OpenHook()) {
+    Chosen = OpenHook()(Request);
+  } else {
+    if (!CanShowModalDialogs())
+      return {};
+    TCheckedFileDialog Dialog(Parent ? Parent : QApplication::activeWindow(), Request);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(Request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    Dialog.setNameFilters(Request.Filters.isEmpty() ? QStringList{QStringLiteral("All files (*)")}
+                                                    : Request.Filters);
+    if (Dialog.exec() != QDialog::Accepted)
+      return {};
+    Chosen = Dialog.selectedFiles();
+  }
+  QStringList R;
+  for (const QString &F : Chosen)
+    if (Acceptable(Request, F))
+      R << QFileInfo(F).absoluteFilePath();
+  if (!Request.MultiSelect && R.size() > 1)
+    R = R.mid(0, 1);
+  return R;
+}
+
+void SetOpenDialogHook(TOpenDialogHook Hook) {
+  OpenHook() = std::move(Hook);
+}
+
+bool ExecuteColorDialog(QColor &Color, const QString &Title, QWidget *Parent) {
+  if (ColorHook()) {
+    QColor C = Color;
+    if (!ColorHook()(C) || !C.isValid())
+      return false;
+    Color = C;
+    return true;
+  }
+  if (!CanShowModalDialogs())
+    return false;
+  const QColor C = QColorDialog::getColor(Color, Parent ? Parent : QApplication::activeWindow(), Title);
+  if (!C.isValid())
+    return false;
+  Color = C;
+  return true;
+}
+
+void SetColorDialogHook(TColorDialogHook Hook) {
+  ColorHook() = std::move(Hook);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The open-file and colour dialogs. An answer hook (tests) replaces each dialog; without a hook
+// and without a screen (offscreen platform) a dialog answers Cancel, so nothing blocks. GUI
+// thread only.
+
+#include <functional>
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct TOpenDialogRequest {
+  QString Title;
+  // Qt name filters, first one selected: "All Audio (*.mp3 *.wav)", "All files (*)".
+  QStringList Filters;
+  QString InitialDir; // empty: the dialog's own choice
+  bool MultiSelect = false;
+  // Files the dialog may return (all existing files when empty); the dialog refuses the others.
+  std::function<bool(const QString &FileName)> Accepts;
+};
+
+// The chosen files (absolute paths), empty on Cancel. A hook's answers are filtered by Accepts.
+QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent = nullptr);
+using TOpenDialogHook = std::function<QStringList(const TOpenDialogRequest &Request)>;
+// Replaces every open dialog of the process (nullptr restores the dialog).
+void SetOpenDialogHook(TOpenDialogHook Hook);
+
+// Lets the user pick a colour starting at Color; true (and Color changed) on OK.
+bool ExecuteColorDialog(QColor &Color, const QString &Title = {}, QWidget *Parent = nullptr);
+using TColorDialogHook = std::function<bool(QColor &Color)>;
+// Replaces every colour dialog of the process (nullptr restores the dialog).
+void SetColorDialogHook(TColorDialogHook Hook);
