@@ -21,7 +21,6 @@ QString TagOf(QObject *Item) {
 }
 } // namespace
 
-TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_AddRemoveProgramsClick)
 TW_BROWSER_STUB(Context_FileProperityClick)
@@ -53,10 +52,6 @@ void TMainFrame::AddToFolderHistory(const QString &Folder) {
   NoteStub("TMainFrame::AddToFolderHistory", Folder);
 }
 
-void TMainFrame::ListViewDblClick(int Row) {
-  NoteStub("TMainFrame::ListViewDblClick", QString::number(Row));
-}
-
 void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Folder) {
   NoteStub("TMainFrame::HistroyListNavigateUrl", Folder);
   GoToFolderDeferred(Folder);
@@ -76,6 +71,13 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
 
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
+}
+
+int TMainFrame::TagHotspotItemAt(QPoint) {
+  return -1; // no hot spots until tags come
+}
+
+void TMainFrame::SaveTagsToCache() {
 }
 
 void TMainFrame::SelectTagged(bool Tagged) {

@@ -134,7 +134,3 @@ void TMainFrame::ShuffleFiles() {
   } catch (...) {
   }
 }
-
-void TMainFrame::Shuffletheorder1Click() {
-  ShuffleFiles();
-}

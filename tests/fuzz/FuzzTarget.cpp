@@ -23,6 +23,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
+#include "platform/FileListMime.h"
 #include "platform/Metafile.h"
 #include "platform/Translation.h"
 #include "platform/base/Stream.h"
@@ -126,6 +127,14 @@ void FuzzLanguageFile(const uint8_t *Data, size_t Size) {
   ApplyLanguageFile(File, &Form);
 }
 
+// Lists of files as drops and the clipboard bring them.
+void FuzzFileLists(const uint8_t *Data, size_t Size) {
+  const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  ParseUriList(Bytes);
+  TFileList List;
+  ParseGnomeCopiedFiles(Bytes, List);
+}
+
 // A thumbnail database in memory: the cache's open, its settings row, a folder's slot and the
 // rows and pictures of the first cache tables.
 void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
@@ -166,6 +175,7 @@ void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
+  FuzzFileLists(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   TMemoryStream S;
