@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,10 @@ int Photos(const QStringList &Args) {
   if (!Ok || Count < 1)
     return 2;
   static const QSize Sizes[] = {{3456, 2304}, {4000, 3000}, {4288, 2848}, {3264, 2448}, {4608, 3072}, {3000, 4000}};
+  if (!QDir().mkpath(Args[1])) {
+    std::fputs("twbench: cannot make the folder\n", stderr);
+    return 1;
+  }
   for (int I = 0; I < Count; ++I) {
     const QSize S = Sizes[I % 6];
     TImgIO IO;
@@ -64,7 +69,12 @@ int Photos(const QStringList &Args) {
     IO.IOParams()->JPEG_QUALITY = 90;
     IO.IOParams()->JPEG_CROMASUBSAMPLING = 2;
     const QString Path = QStringLiteral("%1/photo%2.jpg").arg(Args[1]).arg(I, 3, 10, QLatin1Char('0'));
-    IO.SaveToFileJpeg(Path);
+    try {
+      IO.SaveToFileJpeg(Path);
+    } catch (...) {
+      std::fprintf(stderr, "twbench: cannot write %s\n", qPrintable(Path));
+      return 1;
+    }
     if (IO.AbortFlag() || (I % 4 == 3 && !AddOrientation(Path, I % 8 == 3 ? 6 : 8)))
       return 1;
   }

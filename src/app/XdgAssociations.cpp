@@ -168,6 +168,21 @@ void AddBrowseFolderCommand(const QString &ExePath, const QString &MenuText) {
   TMimeAppsFile Apps;
   if (!Apps.Load(UserMimeAppsFile()))
     return;
+  // The first added association would become the folders' default where no default is set:
+  // the application that opens folders now goes in front of ours, noted in the backup so that
+  // the removal takes it out again.
+  const QString Current = DefaultDesktopEntry(FolderMime);
+  if (!Current.isEmpty() && !Apps.List(AddedSection, FolderMime).contains(Current)) {
+    TMimeAppsFile Backup;
+    if (!Backup.Load(AssociationBackupFile()))
+      return;
+    Backup.SetValue(QString(), FolderMime, Current);
+    if (!Backup.Save(AssociationBackupFile()))
+      return;
+    QStringList L = Apps.List(AddedSection, FolderMime);
+    L.prepend(Current);
+    Apps.SetValue(AddedSection, FolderMime, L.join(u';') + u';');
+  }
   Apps.AddToList(AddedSection, FolderMime, QLatin1String(FolderDesktopId));
   Apps.Save(UserMimeAppsFile());
 }
@@ -177,6 +192,13 @@ void RemoveBrowseFolderCommand() {
   if (Apps.Load(UserMimeAppsFile()) &&
       Apps.List(AddedSection, FolderMime).contains(QLatin1String(FolderDesktopId))) {
     Apps.RemoveFromList(AddedSection, FolderMime, QLatin1String(FolderDesktopId));
+    TMimeAppsFile Backup;
+    if (Backup.Load(AssociationBackupFile())) {
+      const QString Ahead = Backup.Value(QString(), FolderMime);
+      const QStringList L = Apps.List(AddedSection, FolderMime);
+      if (!Ahead.isEmpty() && !L.isEmpty() && L.first() == Ahead)
+        Apps.RemoveFromList(AddedSection, FolderMime, Ahead);
+    }
     Apps.Save(UserMimeAppsFile());
   }
   QFile::remove(FolderEntryFile());

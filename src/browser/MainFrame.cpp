@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -66,6 +65,8 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildMenus();
     BuildTreePopupMenu();
     BindHandlers();
+    BuildHistory();
+    StartDeviceDetection();
     BindSlideshowCommands();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
@@ -142,11 +143,13 @@ void TMainFrame::BuildStringCollections() {
             {68, "%1% Files (%2%)"},
             {71, "No supported files in the selected folder"},
             {72, "No tagged files in the selected folder"},
+            {74, "Custom sorting ..."},
             {76, "Invalid folder name! No \"\\\" or \"/\" is allowed."},
             {77, "Folder already exists."},
             {79, "Create Folder"},
             {80, "New folder name:"},
             {84, "Navigator"},
+            {87, "%1% Tagged"},
             // The folder picker's; "New Folder" is its base name for new folders.
             {96, "Browse For Folder"},
             {97, "Select a folder:"},
@@ -385,17 +388,10 @@ void TMainFrame::SaveFrameSettings() {
       if (PreviewSwitch->Rolled() && FSavedPreviewHeight > 0 && FSavedPreviewHeight < ImageMainPanel->height() - 10)
         S.ImageMainPanelH = FSavedPreviewHeight;
     }
-    // The 50 newest history entries, one folder a line.
-    QStringList Lines;
-    for (int I = 0; I < HistroyList->count() && I < 50; ++I)
-      Lines << HistroyList->itemText(I);
+    // The 50 newest history entries, one folder a line; a failed write is ignored.
     while (HistroyList->count() > 50)
       HistroyList->removeItem(50);
-    QSaveFile F(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
-    if (F.open(QIODevice::WriteOnly)) {
-      F.write((Lines.join(QStringLiteral("\r\n")) + (Lines.isEmpty() ? "" : "\r\n")).toUtf8());
-      F.commit();
-    }
+    HistroyList->SaveItemsToFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"), 50);
   } catch (...) {
   }
 }

@@ -53,8 +53,12 @@ class QSplitter;
 class QToolButton;
 class QTreeWidgetItem;
 class TMainWin;
+class TCustomOrder;
+class TWaitingMessageWindow;
 class TMessager;
+class TMyDirMonitor;
 class TMyFolderListComboBox;
+class TUSBDetector;
 class TMyStringCollection99;
 class TPreviewSwitch;
 class TProgramSettings;
@@ -382,6 +386,66 @@ public:
   void PauseForTreeDrop();
   void ResumeAfterTreeDrop();
 
+  // ---- Custom order (MainFrameCustomOrder.cpp)
+  // FCurrentFolder + "twsortTag.ini" in tagged-only mode, else + "twsort.ini".
+  QString CustomOrderFileName() const;
+  bool HasCustomOrder() const;
+  // The open folder's custom order; nullptr when it has none or its file is damaged (a damaged
+  // file is named once in a message and counts as absent).
+  std::unique_ptr<TCustomOrder> LoadCustomOrder();
+  // Writes the active list's file order (merged with the lines of files not listed now).
+  void SaveCustomOrder();
+  void DeleteCustomOrder();
+  void ApplyCustomOrder();
+  void BntDeleteCSClick();
+  // The sort combo's "Custom Sort" entry and BntDeleteCS, added and shown, or removed and hidden.
+  void ShowCustomSortEntry(bool Show);
+  bool FCustomOrderLoaded = false;   // the last scan ordered the files by a custom order
+  QSet<QString> FReportedOrderFiles; // damaged order files already named in a message
+  // The list's own drop: the target item under the cursor (FDropIndex) and its side, and the
+  // edge scrolling's pace.
+  bool FDropBefore = false;
+  int FAutoScrollDelay = 50;
+  int64_t FLastAutoScrollTick = 0;
+  // Sets FDropIndex and FDropBefore for the cursor at (X, Y) of the list's viewport.
+  void FindDropTarget(int X, int Y);
+  // Moves the selected files before or after Target (FDropBefore) and stores the new order.
+  void MoveSelectionTo(int Target);
+  // Copies (Effect 1) or moves (Effect 2) the selected items into Folder, with the background
+  // work paused around it.
+  void DropIntoFolder(const QString &Folder, int Effect);
+  // The delegate draws the drop mark of FDropIndex and FDropBefore.
+  void ShowDropMark();
+
+  // ---- Tags (MainFrameTags.cpp)
+  // Marks changed while the thumbnail thread works wait here (exact name -> mark) for
+  // FTagFolder's table; FTagsDirty while any wait.
+  bool FTagsDirty = false;
+  QString FTagFolder;
+  QHash<QString, bool> FPendingTags;
+  // The item whose tag hot spot holds Point (list viewport coordinates); -1 none.
+  int TagHotspotItemAt(const QPoint &Point) const;
+  void DrawTagBox(TFileListView *List, int Index, bool Tagged);
+  void ToggleTagAt(int Index);
+  bool IsItemTagged(int Index) const;
+  // Sets the marks of Rows' files to Value in the open folder's cache table; the records take
+  // what was stored.
+  void WriteTagsToCache(const QList<int> &Rows, bool Value);
+  void SaveTagsToCache();
+  void CountTagged(bool UpdatePanel);
+  void UpdateTaggedCountPanel();
+  // Keeps the folder's tagged names as pending marks, so that emptying its cache table (a
+  // complete refresh) loses no tag; call before the table is emptied.
+  void KeepTagsPending(const QString &Folder);
+  // The pending mark of a record of FTagFolder, else Stored.
+  bool PendingTagOr(const TMyMCThumbnail &R, bool Stored) const;
+  // Writes the pending marks into FTagFolder's table before the list is cleared for Folder;
+  // marks whose rows are missing stay pending only when Folder is FTagFolder.
+  void FlushPendingTags(const QString &Folder);
+  // Sets Rows' marks to Value by one of the two roads, then recounts; RepaintList repaints the
+  // whole list rather than each changed cell.
+  void ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList);
+
   // ---- Other routines
   // 0 pan, 1 rectangle, 2 circle, 3 freehand selection.
   void SetPanSelectMode(int Mode);
@@ -428,8 +492,54 @@ public:
   void RestartFolderMonitor();
   void RecordFolderVisit(const QString &Folder);
   void AddToFolderHistory(const QString &Folder);
-  void RefreshCurrentFolder();
+  // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
+  void RefreshCurrentFolder(bool RefreshTree = false);
   void ListViewDblClick(int Row);
+
+  // ---- Folder history and favourites (MainFrameHistory.cpp)
+  QStringList FVisitedFolders; // the folders opened, in order
+  QStringList FVisitedFocus;   // for each, the file focused when it was left
+  int FVisitedIndex = -1;      // the current folder's position, -1 when empty
+  void BuildHistory();
+  void UpdateFolderHistoryButtons();
+  void BntFolderPrevClick();
+  void BntFolderNextClick();
+  QString GetFocusedFilePath() const;
+  void HistroyListKeyDown(int Key);
+  void BntClearHistoryClick();
+  void AddtoFavorites2Click();
+
+  // ---- Folder refresh (MainFrameRefresh.cpp)
+  bool FItemsAdded = false;  // the last refresh listed new items
+  QSet<QString> FKeptTags;   // tagged names kept across a thumbnail rebuild of FKeptTagsFolder
+  QString FKeptTagsFolder;
+  void RescanCurrentFolder();
+  // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
+  // item was removed (a folder that cannot be read changes nothing).
+  int RefreshFolderItems(const QString &Folder);
+  void PurgeStaleCacheRows();
+  void RebuildFolderThumbnails();
+  // Marks the kept tags on the records of their folder's fresh fill.
+  void RestoreKeptTags();
+  // The scan's options from the settings and the view (extensions, hidden, folders, tags).
+  TScanOptions CurrentScanOptions() const;
+  // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
+  // screen; when its volume is no longer mounted, Computer opens instead.
+  void LeaveVanishedFolder();
+
+  // ---- Folder monitor and removable drives (MainFrameMonitor.cpp)
+  TMyDirMonitor *FDirMonitor = nullptr; // the open folder's watch (a child of the frame)
+  QString FMonitoredVolume;             // the root of the volume holding the watched folder
+  TUSBDetector *FUSBDetector = nullptr;
+  TTimer *FUSBTimer = nullptr;
+  bool FDeviceArrived = false;
+  void FolderMonitorNotify();
+  void StartDeviceDetection();
+  void DeviceChanged(TUSBDetector *Sender, int Change);
+  void USBTimerTimer();
+  // The tree's Computer node, null when the tree does not show it.
+  QTreeWidgetItem *ComputerNode() const;
+  void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
   TImgView Img;    // the shown still image, its parameters and undo history
@@ -845,6 +955,10 @@ private:
   void BindHandlers();
   void GoToCommon(const QString &Folder, int Kind);
   void ApplyRowOrder(const std::vector<int> &Order);
+  // The waiting window of a long reorder (over the list in the browser layout).
+  std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
+  void MoveInVisitedFolders(int Step);
+  void ResetHistoryCombo();
   void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).

@@ -1,4 +1,4 @@
-// Browser routines of areas built later (folder monitor, history, tags, file
+// Browser routines of areas built later (folder monitor, history, file
 // operations, list keys and full screen), as the frame and the main window call them.
 
 #include "MainFrame.h"
@@ -24,10 +24,6 @@ QString TagOf(QObject *Item) {
 TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_FileProperityClick)
-TW_BROWSER_STUB(ApplyTaggingLayout)
-TW_BROWSER_STUB(TagUntagSelected)
-TW_BROWSER_STUB(ToggleTagOfShownImage)
-TW_BROWSER_STUB(UntagAll)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
 TW_BROWSER_STUB(OpenContactSheet)
 TW_BROWSER_STUB(SplitMultipageFile)
@@ -37,28 +33,9 @@ TW_BROWSER_STUB(RemoveMetadataDialog)
 TW_BROWSER_STUB(BntCompareImageClick)
 TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
-TW_BROWSER_STUB(StopFolderMonitor)
-TW_BROWSER_STUB(RestartFolderMonitor)
-
-void TMainFrame::StartFolderMonitor(const QString &Folder) {
-  NoteStub("TMainFrame::StartFolderMonitor", Folder);
-}
-
-void TMainFrame::RecordFolderVisit(const QString &Folder) {
-  NoteStub("TMainFrame::RecordFolderVisit", Folder);
-}
-
-void TMainFrame::AddToFolderHistory(const QString &Folder) {
-  NoteStub("TMainFrame::AddToFolderHistory", Folder);
-}
 
 void TMainFrame::ListViewDblClick(int Row) {
   NoteStub("TMainFrame::ListViewDblClick", QString::number(Row));
-}
-
-void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Folder) {
-  NoteStub("TMainFrame::HistroyListNavigateUrl", Folder);
-  GoToFolderDeferred(Folder);
 }
 
 void TMainFrame::ToggleFullScreen() {
@@ -75,14 +52,6 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
 
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
-void TMainFrame::SelectTagged(bool Tagged) {
-  NoteStub("TMainFrame::SelectTagged", Tagged ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void TMainFrame::BntTagClick(QObject *) {
-  NoteStub("TMainFrame::BntTagClick");
 }
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {
@@ -103,18 +72,4 @@ void TMainFrame::EXProgramMenuClick2(QObject *Item) {
 
 void TMainFrame::EXProgramMenuClick3(QObject *Item) {
   NoteStub("TMainFrame::EXProgramMenuClick3", TagOf(Item));
-}
-
-void TMainFrame::FavoriteMenuItemClick(QObject *Item) {
-  NoteStub("TMainFrame::FavoriteMenuItemClick", TagOf(Item));
-  if (Item)
-    GoToFavorite(Item->property("Tag").toInt());
-}
-
-void TMainFrame::GoToFavorite(int Index) {
-  NoteStub("TMainFrame::GoToFavorite", QString::number(Index));
-  const std::vector<TExProgram> &List = FOwner->Favorites();
-  if (Index < 0 || Index >= static_cast<int>(List.size()))
-    return;
-  GoToFolder(List[static_cast<size_t>(Index)].Location);
 }

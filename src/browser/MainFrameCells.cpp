@@ -222,8 +222,6 @@ void TMainFrame::BindHandlers() {
   connect(ListView, &TFileListView::Resized, this, [this] { ShellPanelResize(); });
   connect(SortByList, &QComboBox::activated, this, [this] { SortByListClick(); });
   connect(BrowserContentList, &QComboBox::activated, this, [this] { BrowserContentListClick(); });
-  connect(HistroyList, &QComboBox::textActivated, this,
-          [this](const QString &Text) { HistroyListNavigateUrl(HistroyList, Text); });
 
   connect(ParentButton2, &QToolButton::clicked, this, [this] { ParentButton2Click(); });
   connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { BntRefreshFolderClick(); });
@@ -231,6 +229,8 @@ void TMainFrame::BindHandlers() {
   connect(TumbnailsButton, &QToolButton::clicked, this, [this] { TumbnailsButtonClick(); });
   connect(DetailsButton, &QToolButton::clicked, this, [this] { DetailsButtonClick(); });
   connect(IconListButton, &QToolButton::clicked, this, [this] { IconListButtonClick(); });
+  connect(BntDeleteCS, &QToolButton::clicked, this, [this] { BntDeleteCSClick(); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { BntTagClick(BntTag); });
   connect(BntTree, &QToolButton::clicked, this, [this] {
     BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
     BntTreeClick(BntTree);

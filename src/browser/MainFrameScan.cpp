@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
+#include "browser/CustomOrderFile.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListModel.h"
 #include "controls/ListSort.h"
@@ -80,6 +82,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       FileNumberPanel->clear();
       FolderNumberPanel->clear();
       WaitForThumbThread();
+      FlushPendingTags(FCurrentFolder); // from the records of the folder they belong to
       ThumbThreadDone = false;
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
@@ -87,10 +90,9 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       ListView->LockUpdate(); // released by FinishListFill
       if (S.LastSortOrder < 0 || S.LastSortOrder > 9 || S.LastSortOrder == 3 || S.LastSortOrder == 8)
         S.LastSortOrder = 0;
-      BntDeleteCS->setProperty("Tag", 0);
-      BntDeleteCS->hide();
-      SelectSortComboItem(S.LastSortOrder);
       ScanFolder(FCurrentFolder);
+      ShowCustomSortEntry(FCustomOrderLoaded);
+      SelectSortComboItem(FCustomOrderLoaded ? 10 : S.LastSortOrder);
       FFillFinished = false;
       OpenFolderCache(FCurrentFolder);
       ShowRetrievingMessage(false);
@@ -98,6 +100,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
         LoadCachedThumbnails();
       } catch (...) {
       }
+      RestoreKeptTags();
       FinishListFill();
       FFocusFileAfterFill.clear();
       FReturnToParent = false;
@@ -131,7 +134,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
         HistroyList->setEditText(QString());
       }
       FCurrentFolder = QStringLiteral("*");
-      BntDeleteCS->hide();
+      ShowCustomSortEntry(false);
       ShowRetrievingMessage(false);
       ShowNoItemsMessage(ListView->Count() == 0);
       if (FFileCount == 0 && !HasUnsavedChanges())
@@ -144,20 +147,41 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
   ListView->Repaint();
 }
 
-void TMainFrame::ScanFolder(const QString &Folder) {
-  TProgramSettings &S = Settings();
-  FFocusIndexAfterFill = -1;
+TScanOptions TMainFrame::CurrentScanOptions() const {
+  const TProgramSettings &S = Settings();
   TScanOptions O;
   O.ShowHidden = S.ShowHiddenFiles;
   O.ShowFolders = S.ShowFolders;
   O.Extensions = QSet<QString>(FExtensionFilter.begin(), FExtensionFilter.end());
   O.TaggedOnly = FTaggedOnly;
+  return O;
+}
+
+void TMainFrame::ScanFolder(const QString &Folder) {
+  TProgramSettings &S = Settings();
+  FFocusIndexAfterFill = -1;
   TScanResult Scan;
+  std::unique_ptr<TCustomOrder> Order;
   try {
+    TScanOptions O = CurrentScanOptions();
+    if (FTaggedOnly) {
+      O.TaggedNames = GetTaggedNames(Folder);
+      if (Folder == FTagFolder)
+        for (auto It = FPendingTags.cbegin(); It != FPendingTags.cend(); ++It)
+          It.value() ? (void)O.TaggedNames.insert(It.key()) : (void)O.TaggedNames.remove(It.key());
+    }
+    Order = LoadCustomOrder();
     Scan = FolderEnumerator(Folder, O);
   } catch (...) {
   }
   FScanError = Scan.Error;
+  // Files the order does not name go last.
+  if (Order)
+    for (auto &R : Scan.Files) {
+      const int Index = Order->IndexOf(R->FileName);
+      R->CustomIndex = Index >= 0 ? Index : INT_MAX;
+    }
+  const bool Custom = Order != nullptr;
   auto Sorted = [](TRecordList &L, TRecordCompare Compare) {
     std::vector<TMyMCThumbnail *> P;
     P.reserve(L.size());
@@ -167,8 +191,8 @@ void TMainFrame::ScanFolder(const QString &Folder) {
       SortRecordPointers(P, Compare);
     return P;
   };
-  const std::vector<TMyMCThumbnail *> Folders = Sorted(Scan.Folders, ScanCompareOf(S.LastSortOrder, true, false));
-  const std::vector<TMyMCThumbnail *> Files = Sorted(Scan.Files, ScanCompareOf(S.LastSortOrder, false, false));
+  const std::vector<TMyMCThumbnail *> Folders = Sorted(Scan.Folders, ScanCompareOf(S.LastSortOrder, true, Custom));
+  const std::vector<TMyMCThumbnail *> Files = Sorted(Scan.Files, ScanCompareOf(S.LastSortOrder, false, Custom));
 
   std::unordered_map<TMyMCThumbnail *, std::unique_ptr<TMyMCThumbnail>> Owned;
   for (TRecordList *L : {&Scan.Folders, &Scan.Files})
@@ -206,6 +230,7 @@ void TMainFrame::ScanFolder(const QString &Folder) {
       FFocusIndexAfterFill = Index;
       FFocusFileAfterFill.clear();
     }
+    R->IsTagged = PendingTagOr(*R, false);
     Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
   }
   FFolderCount = static_cast<int>(Folders.size());
@@ -214,6 +239,10 @@ void TMainFrame::ScanFolder(const QString &Folder) {
   ListView->Model()->SetBlankCaptions(ListView->ViewStyle() == vsIcon);
   ListView->Model()->SetRows(std::move(Rows));
   UpdateCountTexts();
+  // The order file follows files added or gone; a folder that could not be read writes nothing.
+  FCustomOrderLoaded = Custom;
+  if (Custom && Scan.Error == 0)
+    SaveCustomOrder();
 }
 
 void TMainFrame::ListVirtualFolder() {

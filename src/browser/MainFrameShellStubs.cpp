@@ -1,5 +1,5 @@
 // Frame routines the main window's keys and message hook call, until the browser's file
-// operations and tagging replace them.
+// operations replace them.
 
 #include "MainFrame.h"
 
@@ -14,11 +14,6 @@ bool TMainFrame::ConfirmEscExit() {
     return true;
   return Messager->MessageDlg(QStringLiteral("Do you want to exit Tallowick Image Viewer ?"), mtConfirmation,
                               mbYesNo) == mrYes;
-}
-
-bool TMainFrame::ToggleTagUnderCursor(bool ButtonDown) {
-  NoteStub("TMainFrame::ToggleTagUnderCursor", ButtonDown ? QStringLiteral("1") : QStringLiteral("0"));
-  return false;
 }
 
 bool TMainFrame::WrapToNextRow() {

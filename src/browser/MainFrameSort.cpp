@@ -16,19 +16,14 @@
 #include "controls/ListSort.h"
 #include "platform/Messager.h"
 
-namespace {
-
-// The waiting window of a long reorder, placed over the list in the browser layout.
-std::unique_ptr<TWaitingMessageWindow> ShowWaiting(QWidget *Owner, bool OverList, const QString &Text) {
-  auto W = std::make_unique<TWaitingMessageWindow>(Owner);
-  W->Tag = OverList ? 1 : 0;
+std::unique_ptr<TWaitingMessageWindow> TMainFrame::ShowReorderWaiting(const QString &Text) {
+  auto W = std::make_unique<TWaitingMessageWindow>(FOwner);
+  W->Tag = IsBrowserView() ? 1 : 0;
   W->MessageLabel->setText(Text);
   W->show();
   W->repaint();
   return W;
 }
-
-} // namespace
 
 void TMainFrame::SelectSortComboItem(int Index) {
   if (SortByList->currentIndex() == Index)
@@ -65,7 +60,7 @@ void TMainFrame::SortList(int Order) {
       case 9: Text = 55; break;
       default: break;
       }
-      Waiting = ShowWaiting(FOwner, IsBrowserView(), Msg(Text));
+      Waiting = ShowReorderWaiting(Msg(Text));
     }
     const std::vector<int> NewOrder = SortedPositions(ListView->Model()->Records(), ResortCompareOf(Order));
     Settings().LastSortOrder = Order;
@@ -89,10 +84,12 @@ void TMainFrame::SortByListClick() {
   }
   RefreshItemTexts(true, true);
   const int Entry = SortByList->currentIndex();
-  if (Entry == 10)
-    return; // the custom order comes with its own commands
-  Settings().LastSortOrder = Entry;
-  SortList(Entry);
+  if (Entry == 10) {
+    ApplyCustomOrder();
+  } else {
+    Settings().LastSortOrder = Entry;
+    SortList(Entry);
+  }
   if (ListView->ViewStyle() == vsIcon)
     ScrollFocusedIntoView();
 }
@@ -124,7 +121,7 @@ void TMainFrame::ShuffleFiles() {
   try {
     std::unique_ptr<TWaitingMessageWindow> Waiting;
     if (ListView->Count() > 0)
-      Waiting = ShowWaiting(FOwner, IsBrowserView(), Msg(60));
+      Waiting = ShowReorderWaiting(Msg(60));
     static std::mt19937 Random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     ApplyRowOrder(ShuffledFilePositions(ListView->Model()->Records(), Random));
     if (!CurrentFile.isEmpty()) {

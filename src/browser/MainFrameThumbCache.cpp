@@ -283,7 +283,7 @@ void TMainFrame::LoadCachedThumbnails() {
           T->Next();
         continue;
       }
-      R->IsTagged = Row.IsTag;
+      R->IsTagged = PendingTagOr(*R, Row.IsTag);
       if (!Matches(Row, *R)) {
         Delete();
         continue;
@@ -386,7 +386,7 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
   case TThumbUpdate::ukLoaded:
     if (!R || R->Released)
       return;
-    R->IsTagged = U.IsTagged;
+    R->IsTagged = PendingTagOr(*R, U.IsTagged);
     R->ImageWidth = U.Width;
     R->ImageHeight = U.Height;
     R->ImageType = U.ImageType;
@@ -431,7 +431,7 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
     return;
   case TThumbUpdate::ukTag:
     if (R)
-      R->IsTagged = U.IsTagged;
+      R->IsTagged = PendingTagOr(*R, U.IsTagged);
     return;
   case TThumbUpdate::ukGauge:
     if (ThumbPBar) {

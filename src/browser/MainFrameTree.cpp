@@ -172,17 +172,6 @@ void TMainFrame::ListViewFocusTimerTimer() {
   ListViewFocusTimer->SetTag(0);
 }
 
-void TMainFrame::SmartRefreshTimerTimer() {
-  if (!MainWinReady() || SmartRefreshTimer->Tag() == 1)
-    return;
-  if (FTreeRenamed) {
-    FTreeRenamed = false;
-    FDeferredFolder = DirTree->SelectedFolder();
-    ListViewFocusTimer->SetInterval(100);
-    ListViewFocusTimer->SetEnabled(true);
-  }
-}
-
 void TMainFrame::ParentButtonClick() {
   if (DirTree->SelectedFolder() != FCurrentFolder && FolderExistsQuiet(FCurrentFolder)) {
     DirTree->SelectPath(FCurrentFolder);
@@ -225,20 +214,6 @@ bool TMainFrame::ReloadShownFileIfChanged() {
     return false;
   ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
   return true;
-}
-
-void TMainFrame::RefreshCurrentFolder() {
-  // Rescans the open folder now, keeping the focused file.
-  if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
-    return;
-  if (!ThumbThreadDone) {
-    FRescanPending = true;
-    return;
-  }
-  const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
-  if (R)
-    FFocusFileAfterFill = R->FullPath();
-  OpenFolderKeepTree(FCurrentFolder);
 }
 
 void TMainFrame::CreateSubfolder(const QString &Folder, bool RefreshTreeNode) {

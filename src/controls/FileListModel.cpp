@@ -1,5 +1,7 @@
 #include "FileListModel.h"
 
+#include <algorithm>
+
 #include <QFileIconProvider>
 #include <QMimeDatabase>
 
@@ -102,6 +104,24 @@ void TFileListModel::AppendRows(std::vector<TFileListRow> Rows) {
 
 void TFileListModel::Clear() {
   SetRows({});
+}
+
+void TFileListModel::RemoveRows(std::vector<int> Rows) {
+  std::sort(Rows.begin(), Rows.end());
+  Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+  // From the last run of adjacent rows to the first, so earlier positions stay valid.
+  for (size_t End = Rows.size(); End > 0;) {
+    size_t Begin = End - 1;
+    while (Begin > 0 && Rows[Begin - 1] == Rows[Begin] - 1)
+      --Begin;
+    const int First = Rows[Begin], Last = Rows[End - 1];
+    End = Begin;
+    if (First < 0 || Last >= Count())
+      continue;
+    beginRemoveRows(QModelIndex(), First, Last);
+    FRows.erase(FRows.begin() + First, FRows.begin() + Last + 1);
+    endRemoveRows();
+  }
 }
 
 bool TFileListModel::ApplyOrder(const std::vector<int> &NewOrder) {

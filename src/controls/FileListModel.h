@@ -49,6 +49,9 @@ public:
   // Adds rows after the last; selection and current item stay.
   void AppendRows(std::vector<TFileListRow> Rows);
   void Clear();
+  // Removes the given rows (any order; their records freed); the other rows keep selection
+  // and current item.
+  void RemoveRows(std::vector<int> Rows);
   // Reorders the rows in one layout change: NewOrder[i] is the row that moves to position i and
   // must name every row once (otherwise nothing changes and false comes back). Selection and
   // current item stay with the positions.

@@ -147,7 +147,7 @@ TScanResult EnumerateFolder(const QString &Folder, const TScanOptions &O) {
         Result.Folders.push_back(NewRecord(FolderPath, Name, true, St));
     } else if (S_ISREG(St.st_mode) && Listed) {
       auto R = NewRecord(FolderPath, Name, false, St);
-      if (!O.TaggedOnly || O.TaggedNames.contains(R->NameKey))
+      if (!O.TaggedOnly || O.TaggedNames.contains(R->FileName))
         Result.Files.push_back(std::move(R));
     }
   }

@@ -25,7 +25,7 @@ struct TScanOptions {
   bool ShowHidden = false;  // dot-names too
   int ShowFolders = 0;      // 2: no folders
   QSet<QString> Extensions; // upper-case, with dot
-  bool TaggedOnly = false;  // no folders, and only files whose upper-cased name is in TaggedNames
+  bool TaggedOnly = false;  // no folders, and only files whose exact name is in TaggedNames
   QSet<QString> TaggedNames;
 };
 

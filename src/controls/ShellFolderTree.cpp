@@ -39,7 +39,20 @@ QIcon FolderIcon() {
 
 } // namespace
 
+namespace {
+std::function<std::vector<TMountedVolume>()> &MountedVolumesSource() {
+  static std::function<std::vector<TMountedVolume>()> Source;
+  return Source;
+}
+} // namespace
+
+void SetMountedVolumesSource(std::function<std::vector<TMountedVolume>()> Source) {
+  MountedVolumesSource() = std::move(Source);
+}
+
 std::vector<TMountedVolume> MountedVolumes() {
+  if (MountedVolumesSource())
+    return MountedVolumesSource()();
   std::vector<TMountedVolume> L;
   for (const QStorageInfo &S : QStorageInfo::mountedVolumes()) {
     if (!S.isValid() || !S.isReady())

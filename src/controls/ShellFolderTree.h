@@ -18,6 +18,8 @@ struct TMountedVolume {
 };
 // The mounted volumes of real devices, and "/", in the order the system lists them.
 std::vector<TMountedVolume> MountedVolumes();
+// Replaces the system's mount table behind MountedVolumes (tests); an empty function restores it.
+void SetMountedVolumesSource(std::function<std::vector<TMountedVolume>()> Source);
 
 // The subfolder names of Folder in natural order (upper-cased names, then the exact name);
 // dot-folders only when ShowHidden. Names that do not decode are left out (nothing could open

@@ -105,6 +105,11 @@ QSize TThumbnailDelegate::CellSize() const {
   return M.Known ? M.Spacing : QSize(FSettings.ThumbnailWidth + 18, FSettings.ThumbnailHeight + 55);
 }
 
+QRect TThumbnailDelegate::IconRect(const QRect &Cell) const {
+  const TThumbCellMetrics M = ThumbCellMetrics(FSettings.ThumbnailWidth, !FSettings.HideFileNames);
+  return QRect(Cell.topLeft(), QSize(CellSize().width(), (M.Known ? M.ImageList.height() : FSettings.ThumbnailHeight) + 4));
+}
+
 QSize TThumbnailDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
   return CellSize();
 }
@@ -151,10 +156,9 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
   const TThumbCellSettings &S = FSettings;
   const int TW = S.ThumbnailWidth, TH = S.ThumbnailHeight;
   const TThumbCellMetrics M = ThumbCellMetrics(TW, !S.HideFileNames);
-  const QSize Grid = CellSize();
-  const int IconH = (M.Known ? M.ImageList.height() : TH) + 4;
   // The icon rectangle, right and bottom exclusive.
-  int L = Cell.left(), T = Cell.top(), Rt = L + Grid.width(), B = T + IconH;
+  const QRect Icon = IconRect(Cell);
+  int L = Icon.left(), T = Icon.top(), Rt = L + Icon.width(), B = T + Icon.height();
   if (Rt - L <= 29 || B - T <= 29)
     return;
   const int LabelTopOfCell = B; // the caption's row starts under the icon box
@@ -281,7 +285,7 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
     return;
   if (S.HideFileNames)
     return;
-  const int C = (Cell.left() + Cell.left() + Grid.width()) / 2;
+  const int C = (Cell.left() + Cell.left() + Icon.width()) / 2;
   const QRect LR(C - TW / 2, LabelTopOfCell, TW, 20);
   if (R.CellCaption.isEmpty())
     R.CellCaption = CutCaption(R.Caption, QFontMetrics(ListFont), LR.width());

@@ -66,6 +66,9 @@ public:
   void SetSettings(const TThumbCellSettings &Settings);
   // The cell (grid) size of the current settings.
   QSize CellSize() const;
+  // The icon box of the cell whose rectangle is Cell: its top-left corner, the grid's width and
+  // the picture box's height plus 4.
+  QRect IconRect(const QRect &Cell) const;
   // Whether the view asks for tips (the frame's floating-hint setting).
   bool ShowTips = true;
 

@@ -6,15 +6,20 @@
 #include <QSaveFile>
 
 QString QuoteExecArgument(const QString &Argument) {
-  QString R = QStringLiteral("\"");
+  // Quoting is always allowed; plain paths stay bare.
+  static const QString Plain = QStringLiteral("/._+,=:@%-");
+  bool Quote = Argument.isEmpty();
+  for (const QChar C : Argument)
+    Quote = Quote || !(C.isLetterOrNumber() || Plain.contains(C));
+  QString R;
   for (const QChar C : Argument) {
-    if (C == u'"' || C == u'`' || C == u'$' || C == u'\\')
+    if (Quote && (C == u'"' || C == u'`' || C == u'$' || C == u'\\'))
       R += u'\\';
     if (C == u'%')
       R += u'%';
     R += C;
   }
-  return R + u'"';
+  return Quote ? u'"' + R + u'"' : R;
 }
 
 QString EscapeDesktopValue(const QString &Value) {

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// One Exec argument: quoted, with '"', '`', '$' and '\' escaped inside the quotes, and '%'
-// doubled (a literal percent sign).
+// One Exec argument: quoted unless it holds only letters, digits and "/._+,=:@%-", with
+// '"', '`', '$' and '\' escaped inside the quotes; '%' doubled (a literal percent sign). Plain
+// paths stay unquoted, as simple readers (xdg-utils) take the first word as the program.
 QString QuoteExecArgument(const QString &Argument);
 // A string value as the file stores it: '\' doubled, newline, tab and CR as \n \t \r, a leading
 // blank as \s.

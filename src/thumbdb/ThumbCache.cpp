@@ -402,11 +402,18 @@ bool TThumbCache::OpenCacheTable(int Slot) {
     CacheDB->SetTableName(CacheTableName(Slot));
     CacheDB->SetTag(Slot);
     DataBase->Open();
-    CacheDB->Open();
-    return true;
   } catch (...) {
     return false;
   }
+  try {
+    CacheDB->Open();
+    return true;
+  } catch (...) {
+  }
+  // Rows that cannot be read would stop every visit at the same place: the table starts anew.
+  EmptyCacheTable(Slot);
+  CacheDB->SetTag(Slot);
+  return CacheDB->Active();
 }
 
 bool TThumbCache::OpenFolderCache(const QString &FolderPath) {
@@ -429,27 +436,33 @@ void TThumbCache::EmptyCacheTable(int Slot) {
     CacheDB->Close();
     DataBase->Open();
     CacheDB->SetTableName(CacheTableName(Slot));
+    CacheDB->EmptyTable(); // closed: also a table whose rows cannot be read
     CacheDB->Open();
-    CacheDB->EmptyTable();
   } catch (...) {
   }
 }
 
 bool TThumbCache::EmptyCacheTables(const std::vector<int> &Slots) {
+  bool Ok = true;
   try {
     DataBase->Open();
-    for (int Slot : Slots) {
-      CacheDB->Close();
-      CacheDB->SetTableName(CacheTableName(Slot));
-      CacheDB->Open();
-      CacheDB->EmptyTable();
-    }
     CacheDB->Close();
-    DataBase->FlushFile();
-    return true;
   } catch (...) {
     return false;
   }
+  for (int Slot : Slots)
+    try {
+      CacheDB->SetTableName(CacheTableName(Slot));
+      CacheDB->EmptyTable();
+    } catch (...) {
+      Ok = false; // the others are emptied all the same
+    }
+  try {
+    DataBase->FlushFile();
+  } catch (...) {
+    Ok = false;
+  }
+  return Ok;
 }
 
 int64_t TThumbCache::GetThumbDBFileSize() const {

@@ -83,9 +83,6 @@ void MakeFolder(const TempDir &D) {
   WriteFile(D.file(".hidden.jpg"), "x");
 }
 
-int Opens() {
-  return static_cast<int>(Noted().count("TMainFrame::StartFolderMonitor"));
-}
 
 } // namespace
 
@@ -327,20 +324,24 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  ClearStubCalls();
+  int Opens = 0; // folder scans
+  Fr->FolderEnumerator = [&Opens](const QString &F, const TScanOptions &O) {
+    ++Opens;
+    return EnumerateFolder(F, O);
+  };
   Fr->DirTree->SelectPath(D.file("sub"));
   Fr->DirTree->SelectPath(D.file("Zeta"));
-  EXPECT_EQ(Opens(), 0); // nothing before the timer
-  Settle(0, [] { return Opens() > 0; });
+  EXPECT_EQ(Opens, 0); // nothing before the timer
+  Settle(0, [&] { return Opens > 0; });
   Settle(100);
-  EXPECT_EQ(Opens(), 1);
+  EXPECT_EQ(Opens, 1);
   EXPECT_EQ(Fr->FCurrentFolder, D.file("Zeta/"));
   // The open folder selected again opens nothing.
-  ClearStubCalls();
+  Opens = 0;
   Fr->DirTree->SelectPath(D.file("Zeta"));
   Fr->DirTreeChange();
   Settle();
-  EXPECT_EQ(Opens(), 0);
+  EXPECT_EQ(Opens, 0);
   // A go-to of a missing folder opens the home folder.
   Fr->GoToFolder(D.file("missing"));
   EXPECT_EQ(Fr->FCurrentFolder, QDir::homePath() + '/');
@@ -446,6 +447,7 @@ TEST(BrowserFrame, SettingsKeptAtExit) {
   EXPECT_DOUBLE_EQ(Fr->MagnifierFactor, 2.0);
   EXPECT_EQ(Fr->MagnifierSizePx, 500);
   EXPECT_EQ(Fr->ThumbnailWidth, 60);
+  Fr->HistroyList->clear(); // the start-up folder's entry
   for (int I = 0; I < 57; ++I)
     Fr->HistroyList->addItem(QStringLiteral("/folder%1/").arg(I));
   Win->ProgramSettings()->ThumbnailSize = 3;

@@ -275,8 +275,6 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   EXPECT_TRUE(Fr.FListMouseDown);
   Click(QEvent::MouseButtonRelease);
   EXPECT_FALSE(Fr.FListMouseDown);
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagUnderCursor", "TMainFrame::ToggleTagUnderCursor"}));
-  EXPECT_EQ(LastDetail("TMainFrame::ToggleTagUnderCursor"), "0");
   Fr.FFullScreenWindow.reset();
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
@@ -128,12 +131,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
-    {"AllowImageTagging1", "TMainFrame::ApplyTaggingLayout", "", true},
-    {"TagUntag1", "TMainFrame::TagUntagSelected", "", true},
-    {"TagNone1", "TMainFrame::UntagAll", "", true},
-    {"SelectTagged1", "TMainFrame::SelectTagged", "1", true},
-    {"SelectUntagged1", "TMainFrame::SelectTagged", "0", true},
-    {"ShowTaggedFilesOnly1", "TMainFrame::BntTagClick", "", true},
     {"SlideShowBuilder1", "TMainFrame::OpenSlideshowBuilder", "", true},
     {"ContactSheet1", "TMainFrame::OpenContactSheet", "", true},
     {"MultiPageFileBuilder1", "TMainFrame::OpenMultipageBuilder", "0", true},
@@ -215,9 +212,9 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
   ClearStubCalls();
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
-                           "InvertSelection1", "ZoomtoWindow1", "TagUntag1"})
+                           "InvertSelection1", "ZoomtoWindow1"})
     Win->MenuItem(Item)->trigger();
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::ToggleTagOfShownImage"}));
+  EXPECT_TRUE(Noted().isEmpty()) << Noted().join(' ').toStdString();
 
   // Opening the magnifier submenu ticks its items through the frame.
   Win->MenuItem("Full1")->setChecked(false);
@@ -476,9 +473,12 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   EXPECT_EQ(Win->Favorites1->actions(), Main);
 
   ASSERT_TRUE(QDir().mkpath(D.file("2")));
-  ClearStubCalls();
   Main[5]->trigger();
-  EXPECT_EQ(LastDetail("TMainFrame::FavoriteMenuItemClick"), "2");
+  EXPECT_EQ(Win->MainFrame()->HistroyList->currentText(), D.file("2") + '/');
+  QElapsedTimer T;
+  T.start();
+  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
 }
 

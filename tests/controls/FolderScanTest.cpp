@@ -85,10 +85,13 @@ TEST(FolderScan, TaggedOnlyListsTaggedFilesAndNoFolders) {
   MakeMixedFolder(D);
   TScanOptions O = Options(0);
   O.TaggedOnly = true;
-  O.TaggedNames = {"A.JPG", "C.JPEG"};
+  // Names compare exactly, as the cache table stores them.
+  O.TaggedNames = {"a.jpg", "C.JPEG", "c.JpEg"};
   const TScanResult R = EnumerateFolder(D.path(), O);
   EXPECT_TRUE(R.Folders.empty());
   EXPECT_EQ(Names(R.Files), QStringList({"a.jpg", "c.JpEg"}));
+  O.TaggedNames = {"A.JPG"};
+  EXPECT_TRUE(EnumerateFolder(D.path(), O).Files.empty());
 }
 
 TEST(FolderScan, RecordFields) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QTemporaryFile>
 
+#include "browser/CustomOrderFile.h"
+#include "browser/FolderListComboBox.h"
 #include "formats/exif/ImgData.h"
 #include "formats/gif/GIFImage.h"
 #include "formats/gif/GIFPainter.h"
@@ -24,6 +27,8 @@
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
+#include "platform/MimeApps.h"
+#include "app/XdgAssociations.h"
 #include "platform/Translation.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
@@ -162,10 +167,59 @@ void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
   UnregisterMemoryMedium(Name);
 }
 
+// The custom order file: the lines and a lookup of each, then the merge with a listed order.
+void FuzzCustomOrder(const uint8_t *Data, size_t Size) {
+  TCustomOrder Order;
+  const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  if (!Order.Parse(Bytes))
+    return;
+  for (const QString &N : Order.Names()) {
+    Order.IndexOf(N.toUpper());
+    if (Order.IndexOf(N) < 0) // every line finds itself
+      std::abort();
+  }
+  const QStringList Listed = Order.Names().mid(0, Order.Count() / 2);
+  MergeCustomOrder(Listed, Order.Names(), [](const QString &N) { return N.size() % 2 == 0; });
+}
+
+// The folder history file's reader: no empty line and no NUL ever comes back.
+void FuzzHistoryFile(const uint8_t *Data, size_t Size) {
+  const QStringList Lines = TMyFolderListComboBox::ParseHistoryLines(
+      QByteArray(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size)));
+  for (const QString &L : Lines)
+    if (L.isEmpty() || L.contains(QChar(0)) || L.contains(u'\n') || L.contains(u'\r'))
+      std::abort();
+}
+
+} // namespace
+
+namespace {
+
+// mimeapps.list files and the association backup ("mime=value" lines): reading every type the
+// program associates, then the edits the association routines make.
+void FuzzMimeApps(const uint8_t *Data, size_t Size) {
+  TMimeAppsFile F(QByteArray(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size)));
+  const QString Default = QStringLiteral("Default Applications"), Added = QStringLiteral("Added Associations");
+  for (const QString &Mime : AssociationMimeTypes()) {
+    F.Value(QString(), Mime);
+    F.List(Default, Mime);
+  }
+  const QString Jpeg = QStringLiteral("image/jpeg"), Dir = QStringLiteral("inode/directory");
+  F.SetValue(QString(), Jpeg, F.Value(Default, Jpeg));
+  F.SetValue(Default, Jpeg, QStringLiteral("tallowick.desktop;"));
+  F.AddToList(Added, Dir, QStringLiteral("tallowick-folder.desktop"));
+  F.RemoveFromList(Added, Dir, QStringLiteral("tallowick-folder.desktop"));
+  F.RemoveKey(Default, Jpeg);
+  TMimeAppsFile(F.Text()).List(Default, Jpeg);
+}
+
 } // namespace
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzLanguageFile(Data, Size);
+  FuzzMimeApps(Data, Size);
+  FuzzCustomOrder(Data, Size);
+  FuzzHistoryFile(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   TMemoryStream S;

@@ -1,11 +1,12 @@
 // The cache under failing writes: a memory device that fails from its n-th write on (each n in
 // turn; that write writing nothing, or half its bytes as a crash tears it) while the update
 // thread appends rows. The thread goes on, and the database reopens with every row stored
-// before the failure.
+// before the failure. A cache table damaged all the same starts anew when it is opened.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 #include "thumbdb/ThumbMaker.h"
 #include "thumbdb/UpdateThumbsThread.h"
 #include "thumbdb/engine/MemoryMedium.h"
+#include "thumbdb/engine/MiniDBFileIO.h"
+#include "thumbdb/engine/MiniDBFormat_p.h"
 
 using namespace twtest;
 using namespace thumbtest;
@@ -167,4 +170,35 @@ TEST(ThumbCacheReliability, WriteFailingFromTheNthKeepsEarlierRowsAndTheThreadGo
     EXPECT_TRUE(std::includes(After.Names.begin(), After.Names.end(), Before.begin(), Before.end()));
     EXPECT_LE(After.Names.size(), Before.size() + 1);
   }
+}
+
+TEST(ThumbCacheReliability, TableWhoseRowsCannotBeReadStartsAnewAndTheOthersStay) {
+  TempDir D;
+  const QString File = D.file("RERovida.db");
+  int Offset = 0;
+  {
+    TThumbCache C;
+    ASSERT_TRUE(C.CreateThumbDB(File, 2));
+    AddRow(C, 1, "a.jpg");
+    AddRow(C, 1, "b.jpg");
+    AddRow(C, 2, "c.jpg");
+    C.DataBase->Open();
+    const TMiniDBFileIO *F = C.DataBase->FileIO();
+    Offset = F->TableOffset(F->TableIndexOf("Cache1"));
+    C.CloseAll();
+  }
+  // Cache1's first record block now lies beyond the end of the file.
+  QByteArray Bytes = ReadFile(File);
+  ASSERT_GT(Offset, 0);
+  std::memset(Bytes.data() + Offset + minidb::ThFirstBlock, 0x7f, 4);
+  ASSERT_TRUE(WriteFile(File, Bytes));
+
+  TThumbCache C;
+  C.Bind(File);
+  ASSERT_TRUE(C.OpenCacheTable(1));
+  EXPECT_EQ(C.CacheDB->RecordCount(), 0);
+  AddRow(C, 1, "d.jpg");
+  EXPECT_EQ(RowCount(C, 1), 1);
+  EXPECT_EQ(RowCount(C, 2), 1);
+  EXPECT_EQ(C.ReadDBSettings(), std::make_pair(9, 2));
 }

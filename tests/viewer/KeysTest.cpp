@@ -144,10 +144,18 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   EXPECT_EQ(CallsOf('E', None), QStringList{"TMainFrame::EditSelectedWithProgram 0"});
   EXPECT_EQ(CallsOf('P', None), QStringList{"TMainFrame::BntCompareImageClick"});
 
+  // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
   Settings().EnableImageTagging = true;
-  EXPECT_EQ(CallsOf(VK_OEM_5, None), QStringList{"TMainFrame::TagUntagSelected"});
-  EXPECT_EQ(CallsOf(VK_OEM_5, Shift), QStringList{"TMainFrame::SelectTagged 0"});
-  EXPECT_EQ(CallsOf(VK_OEM_5, CtrlShift), QStringList{"TMainFrame::UntagAll"});
+  TFileListModel *M = Fr->ListView->Model();
+  for (TMyMCThumbnail *R : M->Records())
+    R->ThumbReady = true;
+  Fr->ListView->SetCurrentRow(1, true);
+  EXPECT_TRUE(CallsOf(VK_OEM_5, None).isEmpty());
+  EXPECT_TRUE(M->Record(1)->IsTagged);
+  EXPECT_TRUE(CallsOf(VK_OEM_5, Shift).isEmpty());
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({0, 2}));
+  EXPECT_TRUE(CallsOf(VK_OEM_5, CtrlShift).isEmpty());
+  EXPECT_FALSE(M->Record(1)->IsTagged);
 }
 
 TEST_F(KeysTest, DigitsZoomAndFit) {

@@ -11,6 +11,7 @@
 #include "MiniDBFileIO.h"
 #include "MiniDatabase.h"
 #include "MiniSession.h"
+#include "platform/base/data/DBError.h"
 
 using namespace minidb;
 
@@ -292,7 +293,14 @@ void TMiniTable::EmptyTable() {
     TMiniTableIO *T = Db->TableIO(FTableName);
     if (!T)
       DatabaseErrorFmt(STableNotFound, {FTableName});
-    T->OpenTable();
+    try {
+      T->OpenTable();
+    } catch (const EDatabaseError &) {
+      // Rows that cannot be loaded are emptied all the same.
+      T->EmptyUnloadedTable();
+      S->CloseDatabase(Db);
+      return;
+    }
     try {
       T->EmptyTable();
     } catch (...) {

@@ -68,6 +68,9 @@ public:
                     bool FlushAfter);
   void DeleteRecord(int RecordPosition, bool FlushAfter);
   void EmptyTable();
+  // Empties a table that is not loaded, whose rows or indexes may be too damaged to load; only
+  // its definitions must read.
+  void EmptyUnloadedTable();
   // Raises the stored last auto-increment value (rebuilding keeps numbers of deleted rows used).
   void SetLastAutoInc(int32_t Value);
   // Reads the record into the buffers; blob items must be TOptimBlobStreams, which load lazily.

@@ -11,6 +11,7 @@
 #include "Hash.h"
 #include "MiniDBConsts_p.h"
 #include "MiniDBFileIO.h"
+#include "MiniDatabase.h"
 #include "MiniTableIO.h"
 #include "platform/base/data/DBError.h"
 
@@ -534,6 +535,32 @@ void TMiniTableIO::EmptyTable() {
   for (auto &B : FIndexBlocks)
     B.clear();
   FRepairs.clear();
+}
+
+void TMiniTableIO::EmptyUnloadedTable() {
+  if (FLoaded)
+    DatabaseErrorFmt(STableNotFound, {FTableName});
+  FFileIO = FOwner ? FOwner->FileIO() : nullptr;
+  if (!FFileIO || !FFileIO->IsOpen())
+    DatabaseError(SDatabaseClosed);
+  if (!FFileIO->Writable())
+    DatabaseError(SReadOnlyDatabase);
+  TMiniDBLock L(FFileIO);
+  FTableNumber = FFileIO->TableIndexOf(FTableName);
+  if (FTableNumber < 0)
+    DatabaseErrorFmt(STableNotFound, {FTableName});
+  try {
+    FFileIO->ReadTableHeader(FTableNumber, FHeader);
+    LoadDefinitions();
+    FLists.assign(static_cast<size_t>(FIndexDefs.Count() + 1), {});
+    FIndexBlocks.assign(static_cast<size_t>(FIndexDefs.Count()), {});
+    FLoaded = true;
+    EmptyTable();
+  } catch (...) {
+    Unload();
+    throw;
+  }
+  Unload();
 }
 
 void TMiniTableIO::SetLastAutoInc(int32_t Value) {

@@ -1,0 +1,316 @@
+// The folder's custom order: its file, the "Custom Sort" entry, the re-sort by it, its
+// deletion, and the list's own drop that reorders the selection or moves it into a folder item.
+
+#include "MainFrame.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/WaitingMessageWindow.h"
+#include "browser/CustomOrderFile.h"
+#include "controls/FileListModel.h"
+#include "controls/ListSort.h"
+#include "controls/ShellFolderTree.h"
+#include "controls/ThumbnailDelegate.h"
+#include "platform/Messager.h"
+#include "platform/ShellFileOps.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+
+namespace {
+
+// The file names of a list's file items, in list order.
+QStringList ListedFileNames(const TFileListView &List) {
+  QStringList Names;
+  for (const TMyMCThumbnail *R : List.Model()->Records())
+    if (R && !R->IsFolder && !R->Released && R->DisplayName.isEmpty())
+      Names.append(R->FileName);
+  return Names;
+}
+
+} // namespace
+
+QString TMainFrame::CustomOrderFileName() const {
+  return FCurrentFolder + (FTaggedOnly ? QStringLiteral("twsortTag.ini") : QStringLiteral("twsort.ini"));
+}
+
+bool TMainFrame::HasCustomOrder() const {
+  return !FVirtualFolder && !FCurrentFolder.isEmpty() && FileExistsNotDir(CustomOrderFileName());
+}
+
+std::unique_ptr<TCustomOrder> TMainFrame::LoadCustomOrder() {
+  if (FVirtualFolder || FCurrentFolder.isEmpty())
+    return nullptr;
+  const QString FileName = CustomOrderFileName();
+  auto Order = std::make_unique<TCustomOrder>();
+  switch (ReadCustomOrderFile(FileName, *Order)) {
+  case TCustomOrderRead::Read: return Order;
+  case TCustomOrderRead::Missing: return nullptr;
+  case TCustomOrderRead::Damaged: break;
+  }
+  if (!FReportedOrderFiles.contains(FileName)) {
+    FReportedOrderFiles.insert(FileName);
+    Messager->MessageDlg(FillMessageArgs(QStringLiteral("The custom order file \"%1%\" is damaged and was ignored. It "
+                                                        "is written anew at the next reorder."),
+                                         FileName),
+                         mtInformation, mbOKOnly);
+  }
+  return nullptr;
+}
+
+void TMainFrame::ShowCustomSortEntry(bool Show) {
+  const QSignalBlocker Block(SortByList);
+  if (Show) {
+    if (SortByList->count() == 10)
+      SortByList->addItem(Msg(48));
+    BntDeleteCS->setProperty("Tag", 1);
+    BntDeleteCS->setEnabled(true);
+    BntDeleteCS->setVisible(BntDeleteCS->x() <= ShellControl->width() - 30);
+  } else {
+    if (SortByList->count() == 11) {
+      if (SortByList->currentIndex() == 10)
+        SortByList->setCurrentIndex(Settings().LastSortOrder);
+      SortByList->removeItem(10);
+    }
+    BntDeleteCS->setProperty("Tag", 0);
+    BntDeleteCS->hide();
+  }
+}
+
+void TMainFrame::SaveCustomOrder() {
+  if (FVirtualFolder || FCurrentFolder.isEmpty() || !FolderExistsQuiet(FCurrentFolder))
+    return;
+  bool Stored = false;
+  try {
+    const QString FileName = CustomOrderFileName();
+    TCustomOrder Old;
+    const TCustomOrderRead Read = ReadCustomOrderFile(FileName, Old);
+    const QString Folder = FCurrentFolder;
+    const QStringList Names = MergeCustomOrder(ListedFileNames(*GetActiveListView()), Old.Names(),
+                                               [&Folder](const QString &N) { return FileExistsNotDir(Folder + N); });
+    if (Read == TCustomOrderRead::Read && Names == Old.Names()) {
+      Stored = true;
+    } else {
+      StopFolderMonitor();
+      Stored = WriteCustomOrderFile(FileName, Names);
+    }
+  } catch (...) {
+  }
+  RestartFolderMonitor();
+  try {
+    if (!Stored)
+      return;
+    FReportedOrderFiles.remove(CustomOrderFileName());
+    ShowCustomSortEntry(true);
+    SelectSortComboItem(10);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::DeleteCustomOrder() {
+  if (HasCustomOrder()) {
+    StopFolderMonitor();
+    QFile::remove(CustomOrderFileName());
+    RestartFolderMonitor();
+  }
+  ShowCustomSortEntry(false);
+}
+
+void TMainFrame::ApplyCustomOrder() {
+  if (!MainWinReady())
+    return;
+  const std::unique_ptr<TCustomOrder> Order = LoadCustomOrder();
+  if (!Order)
+    return;
+  try {
+    std::unique_ptr<TWaitingMessageWindow> Waiting;
+    if (ListView->Count() > 1000)
+      Waiting = ShowReorderWaiting(Msg(74));
+    const std::vector<TMyMCThumbnail *> Records = ListView->Model()->Records();
+    // Files the order does not name come first here (-1), after the folders (-2).
+    for (TMyMCThumbnail *R : Records)
+      R->CustomIndex = R->IsFolder ? -2 : Order->IndexOf(R->FileName);
+    ApplyRowOrder(SortedPositions(Records, SortCompareCustom));
+    if (!CurrentFile.isEmpty())
+      SelectAndShowFileNoScroll(CurrentFile);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::BntDeleteCSClick() {
+  if (!ThumbThreadDone) {
+    Messager->MessageDlg(Msg(18), mtInformation, mbOKOnly);
+    return;
+  }
+  const int Entry = SortByList->currentIndex();
+  DeleteCustomOrder();
+  if (Entry == 10) {
+    SelectSortComboItem(Settings().LastSortOrder);
+    SortList(Settings().LastSortOrder);
+  }
+}
+
+// ---- Reordering by drag and drop
+
+void TMainFrame::ShowDropMark() {
+  TThumbCellSettings C = ListView->ThumbDelegate()->Settings();
+  if (C.DropIndex == FDropIndex && C.DropBefore == FDropBefore)
+    return;
+  C.DropIndex = FDropIndex;
+  C.DropBefore = FDropBefore;
+  ListView->ThumbDelegate()->SetSettings(C);
+  ListView->ActiveView()->viewport()->update();
+}
+
+void TMainFrame::FindDropTarget(int X, int Y) {
+  FDropIndex = -1;
+  const TFileListView *L = ListView;
+  const TThumbnailDelegate *D = L->ThumbDelegate();
+  const int Count = L->Count();
+  int Item = L->RowAt(QPoint(X, Y));
+  if (Item < 0)
+    Item = L->RowAt(QPoint(X - 5, Y));
+  if (Item < 0 && Count > 0) {
+    // Edges are Windows' (right and bottom exclusive).
+    const QRect R = D->IconRect(L->RowRect(Count - 1));
+    const int Top = R.top(), Bottom = R.top() + R.height(), Right = R.left() + R.width();
+    if (Y > Bottom) {
+      Y = (Top + Bottom) / 2;
+      Item = L->RowAt(QPoint(X - 5, Y));
+    }
+    if (Item < 0 && Y > Top && X > Right) {
+      FDropIndex = Count - 1;
+      FDropBefore = false;
+      return;
+    }
+    if (Item < 0 && Count > 1 && Y < Top) {
+      // Right of the rows above the last: the item of the last column in the cursor's row.
+      int RowEnd = 0;
+      while (RowEnd + 1 < Count && L->RowRect(RowEnd + 1).top() <= L->RowRect(RowEnd).top())
+        ++RowEnd;
+      const QRect E = D->IconRect(L->RowRect(RowEnd));
+      const int EdgeRight = E.left() + E.width();
+      if (X > EdgeRight) {
+        const int Last = L->RowAt(QPoint(EdgeRight - 5, Y));
+        const TMyMCThumbnail *LR = L->Model()->Record(Last);
+        if (LR && !LR->IsFolder)
+          Item = Last;
+      }
+    }
+  }
+  const TMyMCThumbnail *R = L->Model()->Record(Item);
+  if (!R || Item == FDragOriginIndex)
+    return;
+  if (R->IsFolder && L->SelectionModel()->isRowSelected(Item, {}))
+    return;
+  FDropIndex = Item;
+  const QRect I = D->IconRect(L->RowRect(Item)).adjusted(4, 4, -4, -4);
+  FDropBefore = X < I.left() + I.width() / 2;
+}
+
+void TMainFrame::MoveSelectionTo(int Target) {
+  TFileListView *L = ListView;
+  TFileListModel *M = L->Model();
+  const int Count = M->Count();
+  if (Target < 0 || Target >= Count)
+    return;
+  const std::vector<TMyMCThumbnail *> Records = M->Records();
+  std::vector<bool> Moving(static_cast<size_t>(Count));
+  const int P = FDropBefore ? Target : Target + 1;
+  int Lo = P, Hi = P;
+  for (int Row : L->SelectedRows()) {
+    const TMyMCThumbnail *R = Records[static_cast<size_t>(Row)];
+    if (!R || R->IsFolder)
+      continue;
+    Moving[static_cast<size_t>(Row)] = true;
+    if (Row < Lo)
+      Lo = Row;
+    else if (Row > Hi)
+      Hi = Row;
+  }
+  Lo = std::clamp(Lo, 0, Count - 1);
+  Hi = std::clamp(Hi, 0, Count - 1);
+  if (!ThumbThreadDone)
+    for (int Row = Lo; Row <= Hi; ++Row)
+      if (!Records[static_cast<size_t>(Row)]->ThumbReady) {
+        Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);
+        return;
+      }
+  // Before the insertion point what stays, then the moving files, then what stays after it.
+  std::vector<int> Order(static_cast<size_t>(Count));
+  std::iota(Order.begin(), Order.end(), 0);
+  size_t Out = static_cast<size_t>(Lo);
+  for (int Row = Lo; Row < P && Row <= Hi; ++Row)
+    if (!Moving[static_cast<size_t>(Row)])
+      Order[Out++] = Row;
+  for (int Row = Lo; Row <= Hi; ++Row)
+    if (Moving[static_cast<size_t>(Row)])
+      Order[Out++] = Row;
+  for (int Row = P; Row <= Hi; ++Row)
+    if (!Moving[static_cast<size_t>(Row)])
+      Order[Out++] = Row;
+  bool Changed = false;
+  for (int Row = Lo; Row <= Hi; ++Row)
+    Changed = Changed || Order[static_cast<size_t>(Row)] != Row;
+  if (!Changed) {
+    L->Repaint();
+    return;
+  }
+  // The selection and the focus travel with their items.
+  const TMyMCThumbnail *Focused = M->Record(L->CurrentRow());
+  try {
+    ApplyRowOrder(Order);
+    QItemSelection Selection;
+    for (int Row = 0; Row < Count; ++Row) {
+      const int From = Order[static_cast<size_t>(Row)];
+      if (Moving[static_cast<size_t>(From)])
+        Selection.select(M->index(Row, 0), M->index(Row, M->columnCount() - 1));
+      if (Records[static_cast<size_t>(From)] == Focused)
+        L->SelectionModel()->setCurrentIndex(M->index(Row, 0), QItemSelectionModel::NoUpdate);
+    }
+    L->SelectionModel()->select(Selection, QItemSelectionModel::ClearAndSelect);
+  } catch (...) {
+  }
+  L->Repaint();
+  SaveCustomOrder();
+}
+
+void TMainFrame::DropIntoFolder(const QString &Folder, int Effect) {
+  try {
+    QStringList Paths;
+    bool Folders = false;
+    for (int Row : ListView->SelectedRows()) {
+      const TMyMCThumbnail *R = ListView->Model()->Record(Row);
+      if (!R || R->FolderPath.isEmpty() || R->NameUndecodable)
+        continue;
+      Paths << R->FullPath();
+      Folders = Folders || R->IsFolder;
+    }
+    if (Paths.isEmpty() || !FolderExistsQuiet(Folder))
+      return;
+    FOwner->ShowBusyCursor();
+    // The same pause and resume as a drop on the tree: the open folder changes meanwhile.
+    PauseForTreeDrop();
+    bool Aborted = false;
+    try {
+      ShellFileOperation(FOwner, Paths, {RemoveTrailingBackslash(Folder)}, Aborted, 0,
+                         Effect == 1 ? FO_COPY : FO_MOVE);
+    } catch (...) {
+    }
+    ResumeAfterTreeDrop();
+    FOwner->HideBusyCursor();
+    if (Folders && DirTree->SelectedNode())
+      DirTree->RefreshNode(DirTree->SelectedNode());
+  } catch (...) {
+  }
+}

@@ -1,0 +1,218 @@
+// Folder history and favourites: the history combo and its file, the visited-folder list behind
+// Back and Forward, Clear, and the favourites menu.
+
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/StringCollection99.h"
+#include "browser/FolderListComboBox.h"
+#include "controls/FileListModel.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+#include "platform/base/Timer.h"
+
+namespace {
+
+constexpr int MaxVisitedFolders = 1000;
+
+// A button's Tag, 1 while its Back or Forward move runs.
+class TMoveGuard {
+public:
+  explicit TMoveGuard(QToolButton *Button) : FButton(Button) { FButton->setProperty("Tag", 1); }
+  ~TMoveGuard() { FButton->setProperty("Tag", 0); }
+  TMoveGuard(const TMoveGuard &) = delete;
+  TMoveGuard &operator=(const TMoveGuard &) = delete;
+
+private:
+  QToolButton *FButton;
+};
+
+} // namespace
+
+void TMainFrame::BuildHistory() {
+  for (const auto &[N, Text] : std::initializer_list<std::pair<const char *, const char *>>{
+           {"S10", "Do you want to clear the History List?"},
+           {"S28", "Folder \"%1%\" does not exist."},
+           {"S42", "Back to %1%"},
+           {"S43", "Back"},
+           {"S44", "Forward to %1%"},
+           {"S45", "Forward"},
+           {"S69", "%1% Selected"}})
+    MyStringCollection->setProperty(N, QVariant::fromValue(AnsiString(Text)));
+  HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
+  connect(HistroyList->lineEdit(), &QLineEdit::returnPressed, this, [this] { HistroyListKeyDown(Qt::Key_Return); });
+  BntClearHistory->setEnabled(true);
+  connect(BntClearHistory, &QToolButton::clicked, this, [this] { BntClearHistoryClick(); });
+  connect(BntFolderPrev, &QToolButton::clicked, this, [this] { BntFolderPrevClick(); });
+  connect(BntFolderNext, &QToolButton::clicked, this, [this] { BntFolderNextClick(); });
+  AddtoFavorites2->setEnabled(true);
+  connect(AddtoFavorites2, &QAction::triggered, this, [this] { AddtoFavorites2Click(); });
+  UpdateFolderHistoryButtons();
+}
+
+QString TMainFrame::GetFocusedFilePath() const {
+  const TFileListView *List = GetActiveListView();
+  const TMyMCThumbnail *R = List ? List->Model()->Record(List->CurrentRow()) : nullptr;
+  return R ? R->FullPath() : QString();
+}
+
+void TMainFrame::AddToFolderHistory(const QString &Folder) {
+  HistroyList->AddFolderAtTop(Folder);
+}
+
+void TMainFrame::RecordFolderVisit(const QString &Folder) {
+  if (BntFolderPrev->property("Tag").toInt() == 1 || BntFolderNext->property("Tag").toInt() == 1)
+    return;
+  if (FVisitedIndex >= 0 && FVisitedIndex < FVisitedFolders.size() && FVisitedFolders[FVisitedIndex] == Folder)
+    return;
+  if (FVisitedFolders.size() >= MaxVisitedFolders) {
+    FVisitedFolders.clear();
+    FVisitedFocus.clear();
+    FVisitedIndex = -1;
+  }
+  // The forward part is dropped.
+  while (FVisitedFolders.size() > FVisitedIndex + 1) {
+    FVisitedFolders.removeLast();
+    FVisitedFocus.removeLast();
+  }
+  if (FVisitedIndex >= 0)
+    FVisitedFocus[FVisitedIndex] = GetFocusedFilePath();
+  FVisitedFolders << Folder;
+  FVisitedFocus << QString();
+  FVisitedIndex = static_cast<int>(FVisitedFolders.size()) - 1;
+  UpdateFolderHistoryButtons();
+}
+
+void TMainFrame::MoveInVisitedFolders(int Step) {
+  QToolButton *Button = Step < 0 ? BntFolderPrev : BntFolderNext;
+  const TMoveGuard Guard(Button);
+  try {
+    const int Target = FVisitedIndex + Step;
+    if (FVisitedFolders.size() < 2 || Target < 0 || Target >= FVisitedFolders.size())
+      return;
+    // A folder gone meanwhile is stepped over: the position moves, nothing opens.
+    if (FolderExistsQuiet(FVisitedFolders[Target])) {
+      FVisitedFocus[FVisitedIndex] = GetFocusedFilePath();
+      if (!FVisitedFocus[Target].isEmpty())
+        FFocusFileAfterFill = FVisitedFocus[Target];
+      GoToFolder(FVisitedFolders[Target]);
+    }
+    FVisitedIndex = Target;
+    UpdateFolderHistoryButtons();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::BntFolderPrevClick() {
+  MoveInVisitedFolders(-1);
+}
+
+void TMainFrame::BntFolderNextClick() {
+  MoveInVisitedFolders(1);
+}
+
+void TMainFrame::UpdateFolderHistoryButtons() {
+  const int Count = static_cast<int>(FVisitedFolders.size());
+  const bool Back = FVisitedIndex > 0 && Count > 1;
+  const bool Forward = FVisitedIndex < Count - 1 && Count > 1;
+  BntFolderPrev->setEnabled(Back);
+  BntFolderPrev->setToolTip(Back ? FillMessageArgs(Msg(42), FolderNameOfPath(FVisitedFolders[FVisitedIndex - 1]))
+                                 : Msg(43));
+  BntFolderNext->setEnabled(Forward);
+  BntFolderNext->setToolTip(Forward ? FillMessageArgs(Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
+                                    : Msg(45));
+}
+
+void TMainFrame::ResetHistoryCombo() {
+  const QSignalBlocker Block(HistroyList);
+  if (HistroyList->count() > 0)
+    HistroyList->setCurrentIndex(0);
+  HistroyList->setEditText(HistroyList->itemText(0));
+}
+
+void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Url) {
+  if (!MainWinReady())
+    return;
+  try {
+    const QString Folder = Url.trimmed();
+    if (Folder.isEmpty() || !FolderExistsQuiet(Folder)) {
+      Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
+      ResetHistoryCombo();
+      return;
+    }
+    if (ListView->isVisible())
+      ListView->ActiveView()->setFocus();
+    if (DirTree->IsRootedAtDesktop() || IsInFolder(Folder, DirTree->RootFolder())) {
+      GoToFolderDeferred(Folder);
+      return;
+    }
+    // Outside the tree's root: refused, the combo shows the open folder again.
+    const QSignalBlocker Block(HistroyList);
+    if (HistroyList->count() > 0) {
+      HistroyList->setCurrentIndex(0);
+      HistroyList->AssignUrl(FVirtualFolder ? QString() : FCurrentFolder);
+    } else {
+      HistroyList->setEditText(QString());
+    }
+  } catch (...) {
+  }
+}
+
+void TMainFrame::HistroyListKeyDown(int Key) {
+  if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+    return;
+  const QString Folder = HistroyList->ReadUrl().trimmed();
+  if (!Folder.isEmpty() && FolderExistsQuiet(Folder)) {
+    FDeferredFolder = Folder;
+    ListViewFocusTimer->SetInterval(10);
+    ListViewFocusTimer->SetEnabled(true);
+    return;
+  }
+  Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
+  ResetHistoryCombo();
+}
+
+void TMainFrame::BntClearHistoryClick() {
+  if (Messager->MessageDlg(Msg(10), mtConfirmation, mbYesNo) != mrYes)
+    return;
+  HistroyList->clear();
+  HistroyList->setEditText(QString());
+  if (Img.isVisible())
+    Img.setFocus();
+  const QScreen *Screen = FOwner->screen();
+  HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
+  FVisitedFolders.clear();
+  FVisitedFocus.clear();
+  FVisitedIndex = -1;
+  UpdateFolderHistoryButtons();
+}
+
+void TMainFrame::FavoriteMenuItemClick(QObject *Item) {
+  if (Item)
+    GoToFavorite(Item->property("Tag").toInt());
+}
+
+void TMainFrame::GoToFavorite(int Index) {
+  const std::vector<TExProgram> &List = FOwner->Favorites();
+  if (Index < 0 || Index >= static_cast<int>(List.size()))
+    return;
+  const QString Folder = AddTrailingBackslash(List[static_cast<size_t>(Index)].Location);
+  HistroyList->AssignUrl(Folder);
+  HistroyList->repaint();
+  HistroyListNavigateUrl(HistroyList, Folder);
+}
+
+void TMainFrame::AddtoFavorites2Click() {
+  if (FolderExistsQuiet(FTreeContextFolder))
+    FOwner->AddFolderToFavorites(FTreeContextFolder);
+}

@@ -1,0 +1,107 @@
+// Reordering by dragging: the drop target under the cursor, the move of the selection with
+// its order file, and the drop onto a folder item copying or moving the selection into it.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+
+#include "BrowserFixture.h"
+#include "app/ProgramSettings.h"
+#include "controls/FileListModel.h"
+#include "controls/ThumbnailDelegate.h"
+
+using namespace browsertest;
+
+namespace {
+
+class CustomOrderDragTest : public TBrowserTest {
+protected:
+  void SetUp() override {
+    TBrowserTest::SetUp();
+    MakeEntries(Dir.path(), {"F1/", "F2/"});
+    MakePngs(Dir.path(), {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png"});
+    Start();
+    Open();
+    ASSERT_EQ(Listed(), QStringList({"F1/", "F2/", "1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png",
+                                     "8.png"}));
+  }
+  // The icon box of a row (right and bottom exclusive as the list paints it).
+  QRect Icon(int Row) const { return Fr->ListView->ThumbDelegate()->IconRect(Fr->ListView->RowRect(Row)); }
+};
+
+} // namespace
+
+TEST_F(CustomOrderDragTest, MovingFiveAndSixBeforeTwo) {
+  Select({"5.png", "6.png"});
+  Fr->ListView->SetCurrentRow(RowOf("6.png"), false);
+  Fr->FDropBefore = true;
+  Fr->MoveSelectionTo(RowOf("2.png"));
+  EXPECT_EQ(Listed(), QStringList({"F1/", "F2/", "1.png", "5.png", "6.png", "2.png", "3.png", "4.png", "7.png",
+                                   "8.png"}));
+  EXPECT_EQ(ReadAll(Dir.file("twsort.ini")), "1.png\r\n5.png\r\n6.png\r\n2.png\r\n3.png\r\n4.png\r\n7.png\r\n8.png\r\n");
+  // The selection and the focus moved with the files; the combo shows the custom order.
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({3, 4}));
+  EXPECT_EQ(Fr->ListView->CurrentRow(), 4);
+  EXPECT_EQ(Fr->SortByList->currentIndex(), 10);
+  // After the last item; and a drop that changes nothing writes nothing.
+  Select({"1.png"});
+  Fr->FDropBefore = false;
+  Fr->MoveSelectionTo(9);
+  EXPECT_EQ(Listed().last(), "1.png");
+  QFile::remove(Dir.file("twsort.ini"));
+  Fr->MoveSelectionTo(9);
+  EXPECT_FALSE(QFile::exists(Dir.file("twsort.ini")));
+  // Refused while the range still waits for thumbnails.
+  Fr->ThumbThreadDone = false;
+  Fr->ListView->Model()->Record(5)->ThumbReady = false;
+  Messages.clear();
+  Select({"3.png"});
+  Fr->FDropBefore = true;
+  Fr->MoveSelectionTo(2);
+  EXPECT_EQ(Messages.size(), 1);
+  EXPECT_EQ(Listed()[2], "5.png");
+  Fr->ThumbThreadDone = true;
+}
+
+TEST_F(CustomOrderDragTest, FindDropTargetUnderTheCursor) {
+  const int Three = RowOf("3.png"), Last = Fr->ListView->Count() - 1;
+  Select({"3.png", "F1"});
+  Fr->FDragOriginIndex = Three;
+  const QRect A = Icon(RowOf("4.png"));
+  const struct {
+    const char *What;
+    QPoint P;
+    int Index;
+    bool Before;
+  } Cases[] = {
+      {"left half", {A.left() + 10, A.center().y()}, RowOf("4.png"), true},
+      {"right half", {A.right() - 10, A.center().y()}, RowOf("4.png"), false},
+      {"the dragged item", Icon(Three).center(), -1, false},
+      {"a selected folder", Icon(RowOf("F1")).center(), -1, false},
+      {"an unselected folder", Icon(RowOf("F2")).center(), RowOf("F2"), false},
+      {"right of the last item", {Icon(Last).right() + 20, Icon(Last).center().y()}, Last, false},
+      {"below the last row", {Icon(Last).left() + 10, Icon(Last).bottom() + 200}, Last, true},
+  };
+  for (const auto &C : Cases) {
+    Fr->FindDropTarget(C.P.x(), C.P.y());
+    EXPECT_EQ(Fr->FDropIndex, C.Index) << C.What;
+    if (C.Index >= 0 && C.Index != RowOf("F2")) {
+      EXPECT_EQ(Fr->FDropBefore, C.Before) << C.What;
+    }
+  }
+}
+
+TEST_F(CustomOrderDragTest, DropOnAFolderItemMovesOrCopiesTheSelectionIntoIt) {
+  Select({"1.png", "2.png"});
+  Fr->DropIntoFolder(Dir.file("F1/"), 2);
+  EXPECT_EQ(QDir(Dir.file("F1")).entryList(QDir::Files), QStringList({"1.png", "2.png"}));
+  EXPECT_FALSE(QFile::exists(Dir.file("1.png")));
+  EXPECT_FALSE(Listed().contains("1.png"));
+  Select({"3.png"});
+  Fr->DropIntoFolder(Dir.file("F2/"), 1);
+  EXPECT_TRUE(QFile::exists(Dir.file("F2/3.png")));
+  EXPECT_TRUE(QFile::exists(Dir.file("3.png")));
+  // A folder gone meanwhile: nothing happens.
+  Fr->DropIntoFolder(Dir.file("gone/"), 2);
+  EXPECT_TRUE(QFile::exists(Dir.file("3.png")));
+}

@@ -1,0 +1,249 @@
+// Folder history and favourites: visits with Back and Forward, the history combo and its file,
+// navigation from the combo, Clear, and the favourites.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "HistoryTestUtils.h"
+#include "TestUtils.h"
+#include "app/InputBox.h"
+#include "browser/FolderListComboBox.h"
+#include "controls/ShellFolderTree.h"
+
+using namespace twtest;
+
+namespace {
+
+// A, B, C, D, each holding 1.jpg and 2.jpg.
+void MakeFolders(const TempDir &D) {
+  for (const char *F : {"A", "B", "C", "D"})
+    for (const char *N : {"1.jpg", "2.jpg"})
+      WriteFile(D.file(QStringLiteral("%1/%2").arg(F, N)), "x");
+}
+
+QStringList Items(const TMyFolderListComboBox *C) {
+  QStringList L;
+  for (int I = 0; I < C->count(); ++I)
+    L << C->itemText(I);
+  return L;
+}
+
+// The start-up folder's visit forgotten.
+void ResetVisits(TMainFrame &Fr) {
+  Fr.FVisitedFolders.clear();
+  Fr.FVisitedFocus.clear();
+  Fr.FVisitedIndex = -1;
+}
+
+} // namespace
+
+TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  const QString A = D.file("A/"), B = D.file("B/"), C = D.file("C/");
+  ResetVisits(*Fr);
+  Fr->GoToFolder(A);
+  Fr->ListView->SetCurrentRow(1, true); // 2.jpg focused in A
+  Fr->GoToFolder(B);
+  Fr->GoToFolder(C);
+  EXPECT_EQ(Fr->FVisitedFolders, QStringList({A, B, C}));
+  EXPECT_EQ(Fr->FVisitedIndex, 2);
+  EXPECT_TRUE(Fr->BntFolderPrev->isEnabled());
+  EXPECT_FALSE(Fr->BntFolderNext->isEnabled());
+  EXPECT_EQ(Fr->BntFolderPrev->toolTip(), "Back to B");
+  EXPECT_EQ(Fr->BntFolderNext->toolTip(), "Forward");
+
+  Fr->BntFolderPrevClick();
+  Fr->BntFolderPrevClick();
+  EXPECT_EQ(Fr->FCurrentFolder, A);
+  EXPECT_EQ(Fr->FVisitedIndex, 0);
+  EXPECT_EQ(Fr->FVisitedFolders.size(), 3); // moving records no visit
+  EXPECT_EQ(Fr->GetFocusedFilePath(), A + "2.jpg");
+  EXPECT_FALSE(Fr->BntFolderPrev->isEnabled());
+  EXPECT_EQ(Fr->BntFolderPrev->toolTip(), "Back");
+  EXPECT_EQ(Fr->BntFolderNext->toolTip(), "Forward to B");
+  // Back at the start does nothing.
+  Fr->BntFolderPrevClick();
+  EXPECT_EQ(Fr->FVisitedIndex, 0);
+
+  // A new folder from the middle drops the forward part.
+  Fr->BntFolderNextClick();
+  EXPECT_EQ(Fr->FCurrentFolder, B);
+  Fr->GoToFolder(D.file("D"));
+  EXPECT_EQ(Fr->FVisitedFolders, QStringList({A, B, D.file("D/")}));
+  EXPECT_FALSE(Fr->BntFolderNext->isEnabled());
+
+  // Back over a deleted folder moves the position only.
+  ASSERT_TRUE(QDir(B).removeRecursively());
+  Fr->BntFolderPrevClick();
+  EXPECT_EQ(Fr->FVisitedIndex, 1);
+  EXPECT_EQ(Fr->FCurrentFolder, D.file("D/"));
+  Fr->BntFolderPrevClick();
+  EXPECT_EQ(Fr->FCurrentFolder, A);
+}
+
+TEST(History, VisitsAreExactAndStartAgainAfterAThousand) {
+  TempDir D;
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  ResetVisits(*Fr);
+  Fr->RecordFolderVisit("/x/Pics/");
+  Fr->RecordFolderVisit("/x/Pics/"); // the same folder again: no entry
+  Fr->RecordFolderVisit("/x/pics/"); // another folder on a case-sensitive system
+  EXPECT_EQ(Fr->FVisitedFolders, QStringList({"/x/Pics/", "/x/pics/"}));
+  for (int I = 2; I < 1000; ++I)
+    Fr->RecordFolderVisit(QStringLiteral("/f%1/").arg(I));
+  EXPECT_EQ(Fr->FVisitedFolders.size(), 1000);
+  Fr->RecordFolderVisit("/last/");
+  EXPECT_EQ(Fr->FVisitedFolders, QStringList({"/last/"}));
+  EXPECT_EQ(Fr->FVisitedIndex, 0);
+  EXPECT_FALSE(Fr->BntFolderPrev->isEnabled());
+}
+
+TEST(History, ComboKeepsOneEntryPerFolderNewestFirst) {
+  TempDir D;
+  MakeFolders(D);
+  QDir().mkpath(D.file("a"));
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->HistroyList->clear();
+  for (const char *F : {"A", "B", "a", "A"})
+    Fr->GoToFolder(D.file(F));
+  // "a" and "A" are two folders; A moved to the top.
+  EXPECT_EQ(Items(Fr->HistroyList), QStringList({D.file("A/"), D.file("a/"), D.file("B/")}));
+  EXPECT_EQ(Fr->HistroyList->currentIndex(), 0);
+  EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
+  EXPECT_FALSE(Fr->HistroyList->itemIcon(0).isNull());
+}
+
+TEST(History, FileKeepsTheFiftyNewestAndReadsBothLineEnds) {
+  TempDir D;
+  TMyFolderListComboBox C;
+  for (int I = 59; I >= 0; --I)
+    C.AddFolderAtTop(QStringLiteral("/f%1/").arg(I));
+  ASSERT_TRUE(C.SaveItemsToFile(D.file("HisFolderList.db"), 50));
+  const QByteArray Bytes = ReadFile(D.file("HisFolderList.db"));
+  EXPECT_TRUE(Bytes.startsWith("/f0/\r\n/f1/\r\n"));
+  EXPECT_TRUE(Bytes.endsWith("/f49/\r\n"));
+  EXPECT_EQ(Bytes.count("\r\n"), 50);
+
+  // Read back: CR LF and LF, UTF-8; empty lines, lines holding a NUL and lines that are not
+  // UTF-8 are left out.
+  static const char Lines[] = "/one/\r\n/zw\xc3\xb6lf/\n\n/bad\0x/\r\n/\xff\xfe/\r\n/last/";
+  WriteFile(D.file("h.db"), QByteArray(Lines, sizeof(Lines) - 1));
+  C.LoadItemsFromFile(D.file("h.db"));
+  EXPECT_EQ(Items(&C), QStringList({"/one/", QString::fromUtf8("/zw\xc3\xb6lf/"), "/last/"}));
+  // A missing file changes nothing; an empty history writes an empty file.
+  C.LoadItemsFromFile(D.file("missing.db"));
+  EXPECT_EQ(C.count(), 3);
+  C.clear();
+  ASSERT_TRUE(C.SaveItemsToFile(D.file("h.db"), 50));
+  EXPECT_EQ(ReadFile(D.file("h.db")), QByteArray());
+  // A failed write leaves nothing half-written and says so.
+  EXPECT_FALSE(C.SaveItemsToFile(D.file("no/such/folder/h.db"), 50));
+}
+
+TEST(History, ShutdownWritesTheHistoryFile) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->HistroyList->clear();
+  Fr->GoToFolder(D.file("A"));
+  Fr->GoToFolder(D.file("B"));
+  Fr->SaveFrameSettings();
+  EXPECT_EQ(ReadFile(Win->ConfigFolder() + "HisFolderList.db"),
+            (D.file("B/") + "\r\n" + D.file("A/") + "\r\n").toUtf8());
+}
+
+TEST(History, NavigatingFromTheCombo) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.file("A"));
+  TMessages Messages;
+  // A folder that does not exist: S28, and the combo shows its first item again.
+  Fr->HistroyListNavigateUrl(Fr->HistroyList, D.file("gone/"));
+  EXPECT_EQ(Messages.Shown, QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("gone/"))}));
+  EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
+  // An existing one opens after the deferral.
+  Fr->HistroyListNavigateUrl(Fr->HistroyList, " " + D.file("B/") + " ");
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("B/"); }));
+  // Enter on a typed folder opens it; on a missing one it says so.
+  Fr->HistroyList->AssignUrl(D.file("C"));
+  emit Fr->HistroyList->lineEdit()->returnPressed();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("C/"); }));
+  Fr->HistroyList->AssignUrl(D.file("nope"));
+  emit Fr->HistroyList->lineEdit()->returnPressed();
+  EXPECT_EQ(Messages.Shown.size(), 2);
+  EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("C/"));
+  // Picking an item raises the navigation with its text.
+  Fr->HistroyList->setCurrentIndex(1);
+  emit Fr->HistroyList->activated(1);
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("B/"); }));
+
+  // With the tree rooted at A, a folder outside it is refused without a message.
+  Fr->DirTree->RootAt(D.file("A"));
+  Fr->GoToFolder(D.file("A"));
+  Messages.Shown.clear();
+  Fr->HistroyListNavigateUrl(Fr->HistroyList, D.file("D/"));
+  SettleUntil({}, 100);
+  EXPECT_EQ(Fr->FCurrentFolder, D.file("A/"));
+  EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
+  EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST(History, ClearAsksThenEmptiesComboAndVisits) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.file("A"));
+  Fr->GoToFolder(D.file("B"));
+  {
+    TMessages No(mrNo);
+    Fr->BntClearHistoryClick();
+    EXPECT_EQ(No.Shown, QStringList({"Do you want to clear the History List?"}));
+    EXPECT_GT(Fr->HistroyList->count(), 0);
+  }
+  TMessages Yes(mrYes);
+  Fr->BntClearHistory->click();
+  EXPECT_EQ(Fr->HistroyList->count(), 0);
+  EXPECT_EQ(Fr->HistroyList->ReadUrl(), "");
+  EXPECT_EQ(Fr->FVisitedIndex, -1);
+  EXPECT_TRUE(Fr->FVisitedFolders.isEmpty());
+  EXPECT_FALSE(Fr->BntFolderPrev->isEnabled());
+}
+
+TEST(History, FavouritesOpenThroughTheCombo) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Win->Favorites().push_back({"A", D.file("A"), -1, {}});
+  Win->Favorites().push_back({"Gone", D.file("gone"), -1, {}});
+  TMessages Messages;
+  Fr->GoToFavorite(5); // no such favourite
+  Fr->GoToFavorite(-1);
+  EXPECT_TRUE(Messages.Shown.isEmpty());
+  Fr->GoToFavorite(0);
+  EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("A/"); }));
+  Fr->GoToFavorite(1);
+  EXPECT_EQ(Messages.Shown.size(), 1);
+  // The tree's Add to Favorites takes the folder under the menu.
+  Fr->FTreeContextFolder = D.file("B/");
+  const size_t Before = Win->Favorites().size();
+  SetInputBoxHook([](const QString &, const QString &, QString &) { return true; });
+  Fr->AddtoFavorites2->trigger();
+  SetInputBoxHook(nullptr);
+  ASSERT_EQ(Win->Favorites().size(), Before + 1);
+  EXPECT_EQ(Win->Favorites().back().Location, D.file("B"));
+}

@@ -1,0 +1,185 @@
+// Folder monitor and removable drives: the watch on its own, the frame's rescan after outside
+// changes, a vanished open folder, and volumes from an injected mount table.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidgetItem>
+
+#include "HistoryTestUtils.h"
+#include "TestUtils.h"
+#include "controls/FileListView.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/DirMonitor.h"
+#include "platform/USBDetector.h"
+#include "platform/base/Timer.h"
+
+using namespace twtest;
+
+namespace {
+
+// Mounted volumes from the test while alive: "/" and the given roots.
+class TFakeMounts {
+public:
+  QStringList Roots;
+  TFakeMounts() {
+    SetMountedVolumesSource([this] {
+      std::vector<TMountedVolume> L{{"File System", "/"}};
+      for (const QString &R : Roots)
+        L.push_back({QDir(R).dirName(), R});
+      return L;
+    });
+  }
+  ~TFakeMounts() { SetMountedVolumesSource({}); }
+};
+
+QStringList ChildNames(const QTreeWidgetItem *Node) {
+  QStringList L;
+  for (int I = 0; Node && I < Node->childCount(); ++I)
+    L << Node->child(I)->text(0);
+  return L;
+}
+
+} // namespace
+
+TEST(Monitor, WatchReportsNamesAndTheFolderLeavingButNotSiblings) {
+  TempDir D;
+  QDir(D.path()).mkpath("watched");
+  QDir(D.path()).mkpath("sibling");
+  int Notices = 0;
+  TMyDirMonitor M([&] { ++Notices; }, nullptr);
+  M.SetWatch(D.file("watched"), false, 3);
+  ASSERT_TRUE(M.Start());
+  WriteFile(D.file("watched/new.jpg"), "x");
+  EXPECT_TRUE(SettleUntil([&] { return Notices > 0; }));
+  // A change beside the folder is not its own.
+  Notices = 0;
+  WriteFile(D.file("sibling/other.jpg"), "x");
+  QDir(D.path()).mkdir("third");
+  SettleUntil({}, 300);
+  EXPECT_EQ(Notices, 0);
+  // The folder renamed in its parent.
+  ASSERT_TRUE(QDir(D.path()).rename("watched", "moved"));
+  EXPECT_TRUE(SettleUntil([&] { return Notices > 0; }));
+  // Stopped: silent.
+  M.Stop();
+  Notices = 0;
+  WriteFile(D.file("moved/more.jpg"), "x");
+  SettleUntil({}, 300);
+  EXPECT_EQ(Notices, 0);
+  // A folder that does not exist cannot be watched.
+  TMyDirMonitor Missing([] {}, nullptr);
+  Missing.SetWatch(D.file("nothing"), false, 3);
+  EXPECT_FALSE(Missing.Start());
+}
+
+TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
+  TempDir D;
+  for (const char *N : {"a.jpg", "b.jpg"})
+    WriteFile(D.file(N), "x");
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  Fr->WaitForThumbThread();
+  Fr->ListView->SetCurrentRow(1, true); // b.jpg
+  int Scans = 0;
+  Fr->FolderEnumerator = [&Scans](const QString &F, const TScanOptions &O) {
+    ++Scans;
+    return EnumerateFolder(F, O);
+  };
+  for (int I = 0; I < 1000; ++I)
+    WriteFile(D.file(QStringLiteral("n%1.jpg").arg(I, 4, 10, QLatin1Char('0'))), "x");
+  EXPECT_TRUE(SettleUntil([&] { return Fr->ListView->Count() == 1002; }, 10000));
+  SettleUntil({}, 1200); // no further rescan follows
+  EXPECT_EQ(Scans, 1);
+  EXPECT_EQ(Fr->GetFocusedFilePath(), D.file("b.jpg"));
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({1}));
+  EXPECT_EQ(ListedNames(*Fr).last(), "n0999.jpg");
+
+  // Muted while the controls are disabled (a long operation runs).
+  Fr->SetControlsEnabled(false);
+  WriteFile(D.file("later.jpg"), "x");
+  SettleUntil({}, 900);
+  EXPECT_EQ(Scans, 1);
+  Fr->SetControlsEnabled(true);
+}
+
+TEST(Monitor, OpenFolderDeletedOrRenamedGoesToItsParent) {
+  for (const bool Rename : {false, true}) {
+    TempDir D;
+    WriteFile(D.file("top/pics/a.jpg"), "x");
+    auto Win = Browser();
+    TMainFrame *Fr = Win->MainFrame();
+    Fr->GoToFolder(D.file("top/pics"));
+    Fr->WaitForThumbThread();
+    TMessages Messages;
+    if (Rename)
+      ASSERT_TRUE(QDir(D.file("top")).rename("pics", "renamed"));
+    else
+      ASSERT_TRUE(QDir(D.file("top/pics")).removeRecursively());
+    EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("top/"); })) << Rename;
+    EXPECT_EQ(Messages.Shown, QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("top/pics/"))}));
+    EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("top/"));
+    EXPECT_EQ(ListedNames(*Fr), Rename ? QStringList({"renamed"}) : QStringList());
+  }
+}
+
+TEST(Monitor, DetectorReportsVolumesComingAndGoing) {
+  QStringList Table{"/"};
+  TUSBDetector Detector(nullptr, [&] { return Table; });
+  QList<int> Changes;
+  Detector.OnDeviceChange = [&](TUSBDetector *, int Change) { Changes << Change; };
+  Detector.CheckMounts();
+  EXPECT_TRUE(Changes.isEmpty());
+  Table << "/media/stick";
+  Detector.CheckMounts();
+  Table = QStringList{"/"};
+  Detector.CheckMounts();
+  EXPECT_EQ(Changes, QList<int>({1, 0}));
+  EXPECT_FALSE(Detector.Polling()); // the mount table is watched on Linux
+}
+
+TEST(Monitor, VolumesAppearUnderComputerAndAGoneOneLeavesForComputer) {
+  TempDir D;
+  WriteFile(D.file("stick/DCIM/a.jpg"), "x");
+  TFakeMounts Mounts;
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  QTreeWidgetItem *Computer = Fr->ComputerNode();
+  ASSERT_TRUE(Computer);
+  Computer->setExpanded(true);
+  ASSERT_EQ(ChildNames(Computer), QStringList({"File System"}));
+
+  // Mounted: after 3.5 s the check lists it under Computer.
+  Mounts.Roots << D.file("stick");
+  Fr->FUSBDetector->CheckMounts();
+  ASSERT_TRUE(Fr->FUSBTimer);
+  EXPECT_EQ(Fr->FUSBTimer->Interval(), 3500);
+  EXPECT_TRUE(Fr->FUSBTimer->Enabled());
+  Fr->USBTimerTimer();
+  EXPECT_EQ(ChildNames(Computer), QStringList({"File System", "stick"}));
+  EXPECT_FALSE(Fr->FUSBTimer->Enabled()); // found at once: no second look
+
+  // An arrival not seen yet gets one more look 5 s later, and no third.
+  Fr->DeviceChanged(Fr->FUSBDetector, 1);
+  Fr->USBTimerTimer();
+  EXPECT_EQ(Fr->FUSBTimer->Interval(), 5000);
+  EXPECT_TRUE(Fr->FUSBTimer->Enabled());
+  Fr->USBTimerTimer();
+  EXPECT_FALSE(Fr->FUSBTimer->Enabled());
+
+  // Unmounted while a folder on it is open: Computer opens, the volume is gone from it.
+  Fr->GoToFolder(D.file("stick/DCIM"));
+  Fr->WaitForThumbThread();
+  Mounts.Roots.clear();
+  ASSERT_TRUE(QDir(D.file("stick")).removeRecursively());
+  Fr->FUSBDetector->CheckMounts();
+  EXPECT_EQ(Fr->FUSBTimer->Interval(), 2500);
+  Fr->USBTimerTimer();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FVirtualFolder; }));
+  EXPECT_EQ(Fr->FCurrentFolder, "*");
+  EXPECT_EQ(Fr->DirTree->SelectedNode(), Computer);
+  EXPECT_EQ(ChildNames(Computer), QStringList({"File System"}));
+  EXPECT_EQ(ListedNames(*Fr), QStringList({"File System"}));
+}

@@ -1,0 +1,197 @@
+// Folder refresh: the incremental refresh of the list, the purge of stale cache rows, the
+// rescan's viewer rule and the rebuild that keeps the tags.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+
+#include "HistoryTestUtils.h"
+#include "TestUtils.h"
+#include "controls/FileListView.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "thumbdb/ThumbCache.h"
+#include "thumbdb/engine/MiniDB.h"
+
+using namespace twtest;
+
+namespace {
+
+void WriteJpeg(const QString &Path, QColor Color) {
+  QImage I(32, 24, QImage::Format_RGB32);
+  I.fill(Color);
+  ASSERT_TRUE(I.save(Path, "JPEG"));
+}
+
+// The names in the open folder's cache table.
+QStringList CachedNames(TMainFrame &Fr) {
+  QStringList Names;
+  TMiniTable *T = Fr.ThumbCache->CacheDB;
+  T->SetFiltered(false);
+  T->SetIndexName(QString());
+  TCacheRow Row;
+  for (T->First(); !T->Eof(); T->Next()) {
+    TThumbCache::ReadCacheRow(T, Row);
+    Names << Row.FileName;
+  }
+  Names.sort();
+  return Names;
+}
+
+TMyMCThumbnail *RecordNamed(TMainFrame &Fr, const QString &Name) {
+  for (TMyMCThumbnail *R : Fr.ListView->Model()->Records())
+    if (R->FileName == Name)
+      return R;
+  return nullptr;
+}
+
+} // namespace
+
+TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
+  TempDir D;
+  for (const char *N : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+    WriteFile(D.file(N), QByteArray(100, 'x'));
+  QDir(D.path()).mkdir("sub");
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  Fr->WaitForThumbThread();
+  ASSERT_EQ(ListedNames(*Fr), QStringList({"sub", "a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  Fr->ListView->SetCurrentRow(2, true); // b.jpg
+  TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
+  TMyMCThumbnail *C = RecordNamed(*Fr, "c.jpg");
+  C->Thumbnail = std::make_unique<TPxBitmap>();
+  C->ThumbReady = true;
+
+  QFile::remove(D.file("a.jpg"));
+  QFile::remove(D.file("d.jpg"));
+  WriteFile(D.file("c.jpg"), QByteArray(3000, 'y'));
+  WriteFile(D.file("0new.jpg"), QByteArray(10, 'z'));
+  WriteFile(D.file("A.jpg"), QByteArray(10, 'z')); // another file than the gone a.jpg
+  WriteFile(D.file("notes.txt"), "x");
+  EXPECT_EQ(Fr->RefreshFolderItems(D.path()), 7); // 2 removed, 3 kept, 2 added
+
+  // New files at the end in name order, not sorted in; the kept ones keep their records.
+  EXPECT_EQ(ListedNames(*Fr), QStringList({"sub", "b.jpg", "c.jpg", "0new.jpg", "A.jpg"}));
+  EXPECT_EQ(RecordNamed(*Fr, "b.jpg"), B);
+  EXPECT_EQ(RecordNamed(*Fr, "c.jpg"), C);
+  EXPECT_EQ(C->FileSize, 3000);
+  EXPECT_FALSE(C->ThumbReady);
+  EXPECT_FALSE(C->HasThumbnail());
+  // The focus stays on b.jpg; the counts follow.
+  EXPECT_EQ(Fr->GetFocusedFilePath(), D.file("b.jpg"));
+  EXPECT_EQ(Fr->FFileCount, 4);
+  EXPECT_EQ(Fr->FolderTotalBytes, 100 + 3000 + 10 + 10);
+  EXPECT_EQ(Fr->FileNumberPanel->text(), "4 Files (3.04 KB)");
+
+  // Nothing changed: the same records, nothing added.
+  EXPECT_GT(Fr->RefreshFolderItems(D.path()), 0);
+  EXPECT_FALSE(Fr->FItemsAdded);
+  // A folder that cannot be read changes nothing.
+  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+    TScanResult R;
+    R.Error = EACCES;
+    return R;
+  };
+  EXPECT_EQ(Fr->RefreshFolderItems(D.path()), 0);
+  EXPECT_EQ(Fr->ListView->Count(), 5);
+}
+
+TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
+  TempDir D;
+  WriteFile(D.file("a.jpg"), QByteArray(100, 'x'));
+  WriteFile(D.file("b.jpg"), QByteArray(100, 'x'));
+  struct TCase {
+    int Content;
+    QStringList Left;
+  };
+  for (const TCase &Case : {TCase{0, {"a.jpg", "clip.mp4"}}, TCase{2, {"a.jpg"}}}) {
+    auto Win = Browser([&](TProgramSettings &S) { S.BrowserContent = Case.Content; });
+    TMainFrame *Fr = Win->MainFrame();
+    const QString Folder = D.path() + '/';
+    Fr->GoToFolder(Folder);
+    Fr->WaitForThumbThread();
+    Fr->EmptyFolderCache(Folder);
+    ASSERT_TRUE(Fr->OpenFolderCache(Folder));
+    const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
+    const TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
+    ASSERT_TRUE(A && B);
+    auto Row = [](const QString &Name, int32_t Time, int64_t Size) {
+      TCacheRow R;
+      R.FileName = Name;
+      R.FileTime = Time;
+      R.FileSize = CacheFileSize(Size);
+      return R;
+    };
+    Fr->ThumbCache->AppendCacheRow(Row("a.jpg", A->FileTime, A->FileSize), "jpeg");
+    Fr->ThumbCache->AppendCacheRow(Row("b.jpg", B->FileTime, 99), "jpeg");     // changed size
+    Fr->ThumbCache->AppendCacheRow(Row("gone.jpg", 1, 1), "jpeg");               // a listed type, gone
+    Fr->ThumbCache->AppendCacheRow(Row("clip.mp4", 1, 1), "jpeg");               // a video
+    Fr->RefreshFolderItems(D.path()); // the name index of the list
+    Fr->PurgeStaleCacheRows();
+    EXPECT_EQ(CachedNames(*Fr), Case.Left) << Case.Content;
+  }
+}
+
+TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
+  TempDir D;
+  WriteJpeg(D.file("a.jpg"), Qt::red);
+  WriteJpeg(D.file("b.jpg"), Qt::green);
+  WriteJpeg(D.file("c.jpg"), Qt::blue);
+  auto Win = Browser([](TProgramSettings &S) { S.PreviewMinimized = false; });
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->Img.resize(100, 70);
+  Fr->GoToFolder(D.path());
+  Fr->WaitForThumbThread();
+  auto Show = [&](int Row) {
+    Fr->ListView->SetCurrentRow(Row, true);
+    Fr->DrawImageTimerTimer(nullptr);
+  };
+  Show(1);
+  ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+
+  // Edited, then deleted elsewhere: the image stays with its undo.
+  Fr->Img.Proc()->SaveUndo(1);
+  Fr->Img.Proc()->Negative();
+  ASSERT_TRUE(Fr->HasUnsavedChanges());
+  QFile::remove(D.file("b.jpg"));
+  Fr->RescanCurrentFolder();
+  EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  EXPECT_TRUE(Fr->HasUnsavedChanges());
+  EXPECT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "c.jpg"}));
+
+  // Unedited: the viewer moves to the item at the old place.
+  Fr->ClearUndoRedo();
+  Show(1);
+  ASSERT_EQ(Fr->CurrentFile, D.file("c.jpg"));
+  QFile::remove(D.file("c.jpg"));
+  Fr->RescanCurrentFolder();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == D.file("a.jpg"); }));
+}
+
+TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
+  TempDir D;
+  WriteJpeg(D.file("a.jpg"), Qt::red);
+  WriteJpeg(D.file("b.jpg"), Qt::green);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  ASSERT_TRUE(SettleUntil([&] { return Fr->ThumbThreadDone; }));
+  const QString Folder = D.path() + '/';
+  ASSERT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>());
+  RecordNamed(*Fr, "a.jpg")->IsTagged = true;
+
+  Fr->RebuildFolderThumbnails();
+  EXPECT_TRUE(SettleUntil([&] {
+    const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
+    return Fr->FOpenedSerial == Fr->FPendingSerial && Fr->ThumbThreadDone && A && A->ThumbReady;
+  }));
+  Fr->WaitForThumbThread();
+  EXPECT_TRUE(RecordNamed(*Fr, "a.jpg")->IsTagged);
+  EXPECT_FALSE(RecordNamed(*Fr, "b.jpg")->IsTagged);
+  EXPECT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>({"a.jpg"}));
+  EXPECT_TRUE(Fr->FKeptTags.isEmpty());
+}
