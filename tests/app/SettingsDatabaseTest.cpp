@@ -16,6 +16,8 @@
 #include "app/SettingsWindow.h"
 #include "platform/base/Timer.h"
 #include "browser/MainFrame.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
 
 using namespace twtest;
@@ -155,4 +157,28 @@ TEST(SettingsDatabase, ChangingOnlyTheSizeAsksTheBrowserAndKeepsRunning) {
   EXPECT_FALSE(Fx.W->FShutdownRequested);
   EXPECT_EQ(Fx.W->property("Tag").toInt(), 1);
   EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
+}
+
+TEST(SettingsDatabase, AnUnsavedImageIsAskedAboutAndCancelStoresNothing) {
+  TempDir NewPlace;
+  TDatabaseFixture Fx;
+  Fx.F().Img.PxBitmap()->Allocate(8, 8, pxRGB24);
+  Fx.F().Img.Proc()->SaveUndo(1);
+  ASSERT_TRUE(Fx.F().HasUnsavedChanges());
+  Fx.Messages.SetAnswer(mrCancel);
+  Fx.W->BrowserBKColor->SetColor(0x010203);
+  Fx.W->ChkUseThumbnailDatabase->setChecked(false);
+  Fx.W->BntOKClick();
+  EXPECT_EQ(Fx.Messages.Texts, QStringList("Do you want to save the changes you have made to this image ?"));
+  EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
+  EXPECT_TRUE(Fx.F().ThumbDBEnabled);
+  EXPECT_NE(Fx.Win->ProgramSettings()->BrowserBKColor, TColor(0x010203));
+  EXPECT_TRUE(Fx.Win->FReady);
+  // No goes on without saving.
+  Fx.Messages.Clear();
+  Fx.Messages.SetAnswer(mrNo);
+  Fx.W->BntOKClick();
+  EXPECT_EQ(Fx.Messages.Texts.size(), 2);
+  EXPECT_EQ(Fx.Messages.Texts.value(1), QString(S04));
+  EXPECT_FALSE(Fx.Win->FReady);
 }

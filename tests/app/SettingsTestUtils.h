@@ -28,6 +28,13 @@ public:
     Changes.emplace_back(TypeIndex, On);
   }
   void NotifyChanged() override { ++Notifies; }
+  bool FolderCommand = false;
+  QStringList FolderCommandTexts; // the menu text of each change
+  bool HasFolderCommand() override { return FolderCommand; }
+  void SetFolderCommand(bool On, const QString &MenuText) override {
+    FolderCommand = On;
+    FolderCommandTexts << MenuText;
+  }
 };
 
 } // namespace twtest

@@ -360,7 +360,18 @@ TEST(SettingsWindow, AssociationBoxesFollowTheBackEndAndOKAppliesOnlyChanges) {
   W.BntOKClick();
   EXPECT_EQ(Fx.Associations.Changes, (std::vector<std::pair<int, bool>>{{0, false}, {4, true}}));
   EXPECT_EQ(Fx.Associations.Notifies, 1);
+  EXPECT_TRUE(Fx.Associations.FolderCommandTexts.isEmpty());
+  // The folder command follows its box, named by the main window's text.
+  W.FormShow();
+  EXPECT_FALSE(W.ChkFolderResisted->isChecked());
+  W.ChkFolderResisted->setChecked(true);
+  W.BntOKClick();
+  EXPECT_TRUE(Fx.Associations.FolderCommand);
+  EXPECT_EQ(Fx.Associations.FolderCommandTexts, QStringList("Browse with Tallowick"));
+  W.FormShow();
+  EXPECT_TRUE(W.ChkFolderResisted->isChecked());
   W.BntAllExtClick();
+  EXPECT_TRUE(W.ChkFolderResisted->isChecked());
   for (QCheckBox *B : W.AssocBoxes)
     EXPECT_TRUE(B->isChecked());
   W.BntNoneExtClick();
