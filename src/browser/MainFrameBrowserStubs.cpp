@@ -21,7 +21,6 @@ QString TagOf(QObject *Item) {
 }
 } // namespace
 
-TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_AddRemoveProgramsClick)
 TW_BROWSER_STUB(Context_FileProperityClick)

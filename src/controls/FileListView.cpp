@@ -21,6 +21,7 @@ TFileListView::TFileListView(QWidget *Parent) : QWidget(Parent) {
   FIconView->setModel(FModel);
   FIconView->setSelectionModel(FSelection);
   FIconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FIconView->setSelectionBehavior(QAbstractItemView::SelectRows); // a click selects the row, as SelectedRows counts
   FIconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FIconView->setUniformItemSizes(true);
   FIconView->setMovement(QListView::Static);
