@@ -54,6 +54,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class TMainWin;
 class TCustomOrder;
+class TDropFileTarget;
 class TWaitingMessageWindow;
 class TDropFileSource;
 class TDropFileTarget;
@@ -477,6 +478,17 @@ public:
   void DropIntoFolder(const QString &Folder, int Effect);
   // The delegate draws the drop mark of FDropIndex and FDropBefore.
   void ShowDropMark();
+  // The list's drop target (thumbnail view; only drags that began on this list) and its events.
+  TDropFileTarget *DropFileTarget = nullptr;
+  void DropFileTargetEnter(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
+  void DropFileTargetDragOver(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
+  void DropFileTargetDrop(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
+  void DropFileTargetLeave(QObject *Sender);
+  // One step of the edge scrolling at Point of the list's viewport (also while the cursor rests
+  // there: DropScrollTimer repeats it).
+  void DropAutoScroll(const QPoint &Point);
+  TTimer *DropScrollTimer = nullptr;
+  QPoint FLastDropPoint{-1, -1};
 
   // ---- Tags (MainFrameTags.cpp)
   // Marks changed while the thumbnail thread works wait here (exact name -> mark) for

@@ -1,17 +1,15 @@
 // The folder's custom order: its file, the "Custom Sort" entry, the re-sort by it, its
-// deletion, and the list's own drop that reorders the selection or moves it into a folder item.
+// deletion, and the move of the selection to another place in the list.
 
 #include "MainFrame.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QItemSelection>
 #include <QItemSelectionModel>
-#include <QFile>
-#include <QFileInfo>
 #include <QToolButton>
 
 #include "app/MainWin.h"
@@ -20,10 +18,7 @@
 #include "browser/CustomOrderFile.h"
 #include "controls/FileListModel.h"
 #include "controls/ListSort.h"
-#include "controls/ShellFolderTree.h"
-#include "controls/ThumbnailDelegate.h"
 #include "platform/Messager.h"
-#include "platform/ShellFileOps.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 
@@ -160,63 +155,7 @@ void TMainFrame::BntDeleteCSClick() {
   }
 }
 
-// ---- Reordering by drag and drop
-
-void TMainFrame::ShowDropMark() {
-  TThumbCellSettings C = ListView->ThumbDelegate()->Settings();
-  if (C.DropIndex == FDropIndex && C.DropBefore == FDropBefore)
-    return;
-  C.DropIndex = FDropIndex;
-  C.DropBefore = FDropBefore;
-  ListView->ThumbDelegate()->SetSettings(C);
-  ListView->ActiveView()->viewport()->update();
-}
-
-void TMainFrame::FindDropTarget(int X, int Y) {
-  FDropIndex = -1;
-  const TFileListView *L = ListView;
-  const TThumbnailDelegate *D = L->ThumbDelegate();
-  const int Count = L->Count();
-  int Item = L->RowAt(QPoint(X, Y));
-  if (Item < 0)
-    Item = L->RowAt(QPoint(X - 5, Y));
-  if (Item < 0 && Count > 0) {
-    // Edges are Windows' (right and bottom exclusive).
-    const QRect R = D->IconRect(L->RowRect(Count - 1));
-    const int Top = R.top(), Bottom = R.top() + R.height(), Right = R.left() + R.width();
-    if (Y > Bottom) {
-      Y = (Top + Bottom) / 2;
-      Item = L->RowAt(QPoint(X - 5, Y));
-    }
-    if (Item < 0 && Y > Top && X > Right) {
-      FDropIndex = Count - 1;
-      FDropBefore = false;
-      return;
-    }
-    if (Item < 0 && Count > 1 && Y < Top) {
-      // Right of the rows above the last: the item of the last column in the cursor's row.
-      int RowEnd = 0;
-      while (RowEnd + 1 < Count && L->RowRect(RowEnd + 1).top() <= L->RowRect(RowEnd).top())
-        ++RowEnd;
-      const QRect E = D->IconRect(L->RowRect(RowEnd));
-      const int EdgeRight = E.left() + E.width();
-      if (X > EdgeRight) {
-        const int Last = L->RowAt(QPoint(EdgeRight - 5, Y));
-        const TMyMCThumbnail *LR = L->Model()->Record(Last);
-        if (LR && !LR->IsFolder)
-          Item = Last;
-      }
-    }
-  }
-  const TMyMCThumbnail *R = L->Model()->Record(Item);
-  if (!R || Item == FDragOriginIndex)
-    return;
-  if (R->IsFolder && L->SelectionModel()->isRowSelected(Item, {}))
-    return;
-  FDropIndex = Item;
-  const QRect I = D->IconRect(L->RowRect(Item)).adjusted(4, 4, -4, -4);
-  FDropBefore = X < I.left() + I.width() / 2;
-}
+// ---- Reordering
 
 void TMainFrame::MoveSelectionTo(int Target) {
   TFileListView *L = ListView;
@@ -283,34 +222,4 @@ void TMainFrame::MoveSelectionTo(int Target) {
   }
   L->Repaint();
   SaveCustomOrder();
-}
-
-void TMainFrame::DropIntoFolder(const QString &Folder, int Effect) {
-  try {
-    QStringList Paths;
-    bool Folders = false;
-    for (int Row : ListView->SelectedRows()) {
-      const TMyMCThumbnail *R = ListView->Model()->Record(Row);
-      if (!R || R->FolderPath.isEmpty() || R->NameUndecodable)
-        continue;
-      Paths << R->FullPath();
-      Folders = Folders || R->IsFolder;
-    }
-    if (Paths.isEmpty() || !FolderExistsQuiet(Folder))
-      return;
-    FOwner->ShowBusyCursor();
-    // The same pause and resume as a drop on the tree: the open folder changes meanwhile.
-    PauseForTreeDrop();
-    bool Aborted = false;
-    try {
-      ShellFileOperation(FOwner, Paths, {RemoveTrailingBackslash(Folder)}, Aborted, 0,
-                         Effect == 1 ? FO_COPY : FO_MOVE);
-    } catch (...) {
-    }
-    ResumeAfterTreeDrop();
-    FOwner->HideBusyCursor();
-    if (Folders && DirTree->SelectedNode())
-      DirTree->RefreshNode(DirTree->SelectedNode());
-  } catch (...) {
-  }
 }

@@ -12,7 +12,6 @@
 #include "platform/Messager.h"
 
 // The main windows of the tests come from the app suite's helpers.
-#include "../app/MainWinTestUtils.cpp"
 
 namespace browsertest {
 

@@ -1,14 +1,20 @@
 // Reordering by dragging: the drop target under the cursor, the move of the selection with
-// its order file, and the drop onto a folder item copying or moving the selection into it.
+// its order file, the list's drop events with the mark, and the drop onto a folder item copying
+// or moving the selection into it.
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QListView>
+#include <QMimeData>
 
 #include "BrowserFixture.h"
 #include "app/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
+#include "platform/FileListMime.h"
 
 using namespace browsertest;
 
@@ -104,4 +110,76 @@ TEST_F(CustomOrderDragTest, DropOnAFolderItemMovesOrCopiesTheSelectionIntoIt) {
   // A folder gone meanwhile: nothing happens.
   Fr->DropIntoFolder(Dir.file("gone/"), 2);
   EXPECT_TRUE(QFile::exists(Dir.file("3.png")));
+}
+
+namespace {
+
+// Drag events as Qt delivers them to the list's viewport, carrying the list's own drag data.
+struct TListDrag {
+  QWidget *Port;
+  QMimeData Data;
+  TListDrag(TMainFrame &Fr, const QStringList &Paths, bool Own = true) : Port(Fr.ListView->IconView()->viewport()) {
+    WriteFileList(Data, Paths);
+    if (Own)
+      MarkOwnListDrag(Data);
+  }
+  bool Enter(QPoint P) {
+    QDragEnterEvent E(P, Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Port, &E);
+    return E.isAccepted() && E.dropAction() != Qt::IgnoreAction;
+  }
+  Qt::DropAction Move(QPoint P, Qt::KeyboardModifiers M = Qt::NoModifier) {
+    QDragMoveEvent E(P, Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, M);
+    QCoreApplication::sendEvent(Port, &E);
+    return E.isAccepted() ? E.dropAction() : Qt::IgnoreAction;
+  }
+  Qt::DropAction Drop(QPoint P, Qt::KeyboardModifiers M = Qt::NoModifier) {
+    QDropEvent E(QPointF(P), Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, M);
+    QCoreApplication::sendEvent(Port, &E);
+    return E.isAccepted() ? E.dropAction() : Qt::IgnoreAction;
+  }
+};
+
+} // namespace
+
+TEST_F(CustomOrderDragTest, DropEventsOnTheListReorderAndMarkTheTarget) {
+  Select({"5.png", "6.png"});
+  Fr->FDragOriginIndex = RowOf("5.png"); // the press that started the drag
+  TListDrag Drag(*Fr, {Dir.file("5.png"), Dir.file("6.png")});
+  const QRect Two = Icon(RowOf("2.png"));
+  const QPoint Before(Two.left() + 10, Two.center().y());
+  ASSERT_TRUE(Drag.Enter(Before));
+  EXPECT_EQ(Drag.Move(Before, Qt::ControlModifier), Qt::MoveAction); // Ctrl over a file still moves
+  EXPECT_EQ(Fr->ListView->ThumbDelegate()->Settings().DropIndex, RowOf("2.png"));
+  EXPECT_TRUE(Fr->ListView->ThumbDelegate()->Settings().DropBefore);
+  EXPECT_FALSE(Fr->ListView->ThumbDelegate()->ShowTips);
+  const QPoint Folder = Icon(RowOf("F2")).center();
+  EXPECT_EQ(Drag.Move(Folder, Qt::ControlModifier), Qt::CopyAction);
+  EXPECT_EQ(Drag.Move(Folder), Qt::MoveAction);
+  EXPECT_EQ(Drag.Drop(Before), Qt::MoveAction);
+  EXPECT_EQ(Listed(), QStringList({"F1/", "F2/", "1.png", "5.png", "6.png", "2.png", "3.png", "4.png", "7.png",
+                                   "8.png"}));
+  EXPECT_EQ(Fr->ListView->ThumbDelegate()->Settings().DropIndex, -1);
+  EXPECT_TRUE(Fr->ListView->ThumbDelegate()->ShowTips);
+  EXPECT_EQ(Fr->FDragOriginIndex, -1);
+
+  // Other programs' drags and drags with no press on the list are refused at the enter.
+  TListDrag Foreign(*Fr, {Dir.file("1.png")}, false);
+  EXPECT_FALSE(Foreign.Enter(Before));
+  EXPECT_EQ(Foreign.Move(Before), Qt::IgnoreAction);
+  EXPECT_FALSE(Drag.Enter(Before));
+  EXPECT_EQ(Drag.Move(Before), Qt::IgnoreAction);
+}
+
+TEST_F(CustomOrderDragTest, DropOnAFolderItemMovesAfterTheDragEnds) {
+  Select({"7.png", "8.png"});
+  Fr->FDragOriginIndex = RowOf("7.png");
+  TListDrag Drag(*Fr, {Dir.file("7.png"), Dir.file("8.png")});
+  const QPoint Folder = Icon(RowOf("F1")).center();
+  ASSERT_TRUE(Drag.Enter(Folder));
+  EXPECT_EQ(Drag.Drop(Folder), Qt::MoveAction);
+  EXPECT_TRUE(QFile::exists(Dir.file("7.png"))); // not inside the drag loop
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QDir(Dir.file("F1")).entryList(QDir::Files), QStringList({"7.png", "8.png"}));
+  EXPECT_FALSE(Listed().contains("7.png"));
 }

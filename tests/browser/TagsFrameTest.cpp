@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QListView>
+#include <QTest>
 #include <QToolButton>
 
 #include "BrowserFixture.h"
@@ -237,4 +238,16 @@ TEST_F(TagsTest, TaggedOnlyViewListsExactNamesAndCounts) {
   Open(Other.path());
   EXPECT_FALSE(Fr->FTaggedOnly);
   EXPECT_FALSE(Fr->BntTag->isChecked());
+}
+
+TEST_F(TagsTest, ClickedThumbnailsAreTheSelectionTheCommandsTag) {
+  MakePngs(Dir.path(), {"a.png", "b.png", "c.png"});
+  StartTagging();
+  Open();
+  QWidget *Port = Fr->ListView->ActiveView()->viewport();
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Inner(RowOf("a.png")).center());
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::ControlModifier, Inner(RowOf("c.png")).center());
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("a.png"), RowOf("c.png")}));
+  Fr->TagUntagSelected();
+  EXPECT_EQ(Tagged(), QStringList({"a.png", "c.png"}));
 }
