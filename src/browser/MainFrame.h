@@ -57,7 +57,6 @@ class TCustomOrder;
 class TDropFileTarget;
 class TWaitingMessageWindow;
 class TDropFileSource;
-class TDropFileTarget;
 class TMessager;
 class TMyDirMonitor;
 class TMyFolderListComboBox;
@@ -377,7 +376,6 @@ public:
 
   // ---- Drag and drop (MainFrameDragDrop.cpp)
   TDropFileSource *DropFileSource1 = nullptr; // files dragged out of the list
-  TDropFileTarget *DropFileTarget = nullptr;  // the list's own drags (handlers: the custom order)
   TDropFileTarget *DirTreeDropTarget = nullptr; // files of other programs onto a tree folder
   void UnregisterDropTarget();
   void DropFileSource1DragCancel();
@@ -480,6 +478,7 @@ public:
   void ShowDropMark();
   // The list's drop target (thumbnail view; only drags that began on this list) and its events.
   TDropFileTarget *DropFileTarget = nullptr;
+  void RegisterListDropTarget();
   void DropFileTargetEnter(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
   void DropFileTargetDragOver(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
   void DropFileTargetDrop(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);

@@ -35,13 +35,7 @@ void TMainFrame::RegisterDropTarget() {
     V->setDragDropMode(QAbstractItemView::NoDragDrop);
     V->setDropIndicatorShown(false);
   }
-  if (!DropFileTarget) {
-    DropFileTarget = new TDropFileTarget(this);
-    DropFileTarget->setObjectName(QStringLiteral("DropFileTarget"));
-    DropFileTarget->Dragtypes = dtMove;
-    DropFileTarget->GetDataOnEnter = true;
-  }
-  DropFileTarget->RegisterControl(ListView->IconView());
+  RegisterListDropTarget();
   if (!DirTreeDropTarget) {
     DirTreeDropTarget = new TDropFileTarget(this);
     DirTreeDropTarget->setObjectName(QStringLiteral("DirTreeDropTarget"));

@@ -128,7 +128,7 @@ protected:
 
 } // namespace
 
-void TMainFrame::RegisterDropTarget() {
+void TMainFrame::RegisterListDropTarget() {
   if (!DropFileTarget) {
     DropFileTarget = new TListDropTarget(this);
     DropFileTarget->setObjectName(QStringLiteral("DropFileTarget"));
