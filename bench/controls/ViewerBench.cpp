@@ -3,7 +3,8 @@
 // filter paints it) and the filtered frame (rfHermite, the Smooth box's filter); and the lens
 // moving over the fitted image, a 300-pixel round lens and the full-view lens, each frame one
 // block copy from the image (24 megapixels take scale 1: the view's own bitmap is the source).
-// Target: 16 ms a frame; tw_bench_imgproc's Render rows of the same zooms are the floor.
+// Target: 16 ms a frame; tw_bench_imgproc's Render rows of the same zooms are the floor. The
+// ladder's CPU column is the whole process's (every band thread), the load-independent cost.
 #include <algorithm>
 #include <string>
 
@@ -74,9 +75,11 @@ const bool Registered = [] {
     const std::string Step = std::to_string(static_cast<int>(Zoom)) + "%";
     benchmark::RegisterBenchmark(("Viewer/Ladder/" + Step + "/first").c_str(), LadderStep, Zoom, rfNone)
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
     benchmark::RegisterBenchmark(("Viewer/Ladder/" + Step + "/filtered").c_str(), LadderStep, Zoom, rfHermite)
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
   }
   benchmark::RegisterBenchmark("Viewer/Lens/round300", LensMove, 300)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -141,6 +141,7 @@ void TMainFrame::BuildStringCollections() {
             {60, "Shuffling the order of images ..."},
             {67, "%1% Folders"},
             {68, "%1% Files (%2%)"},
+            {69, "%1% Selected"},
             {71, "No supported files in the selected folder"},
             {72, "No tagged files in the selected folder"},
             {74, "Custom sorting ..."},
@@ -148,6 +149,7 @@ void TMainFrame::BuildStringCollections() {
             {77, "Folder already exists."},
             {79, "Create Folder"},
             {80, "New folder name:"},
+            {83, "Do you want to exit Tallowick Image Viewer ?"},
             {84, "Navigator"},
             {87, "%1% Tagged"},
             // The folder picker's; "New Folder" is its base name for new folders.

@@ -55,6 +55,8 @@ class QTreeWidgetItem;
 class TMainWin;
 class TCustomOrder;
 class TWaitingMessageWindow;
+class TDropFileSource;
+class TDropFileTarget;
 class TMessager;
 class TMyDirMonitor;
 class TMyFolderListComboBox;
@@ -372,6 +374,65 @@ public:
   // Deletes the database file; replaceable so that tests can make it fail.
   std::function<bool(const QString &FileName)> DeleteDBFile;
 
+  // ---- Drag and drop (MainFrameDragDrop.cpp)
+  TDropFileSource *DropFileSource1 = nullptr; // files dragged out of the list
+  TDropFileTarget *DropFileTarget = nullptr;  // the list's own drags (handlers: the custom order)
+  TDropFileTarget *DirTreeDropTarget = nullptr; // files of other programs onto a tree folder
+  void UnregisterDropTarget();
+  void DropFileSource1DragCancel();
+  // Fills DropFileSource1 with the selected items and runs the drag (returns when it ended).
+  void StartListDrag();
+  // The writable folder of the tree node at a point of the tree's viewport, empty when none.
+  QString DropFolderAt(QPoint Point) const;
+  void DirTreeDragOver(QPoint Point, int &Effect);
+  // Keeps the dropped list and queues the copy or move.
+  void DirTreeDrop(QPoint Point, int &Effect);
+  // Copies (Move: moves) Files into Folder between PauseForTreeDrop and ResumeAfterTreeDrop;
+  // true when every file went.
+  bool DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move);
+  void DirTreeOperation(const QStringList &Files, const QString &Folder);
+
+  // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
+  QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
+  TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
+  QMenu *FileContextMenu = nullptr, *Folder_Menu = nullptr; // the list's pop-ups (none until built)
+  QPoint FLastFramePos{-1, -1};
+  bool FFileOperationRunning = false;
+  TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key
+  // Installs the input routing and starts the housekeeping timer (once).
+  void BindListInput();
+  // The short-cut table of the list and of the tree; true when the key is taken from the
+  // control (its row discards the queued keys, or a Ctrl or Alt command ran).
+  bool ListViewKeyDown(QObject *Sender, int &Key, TShiftState Shift);
+  bool DirTreeKeyDown(QObject *Sender, int &Key, TShiftState Shift);
+  bool RunShortcutTable(int Key, TShiftState Shift, bool FromTree);
+  // Clears the characters that must not start the list's type-ahead search.
+  void ListViewKeyPress(QChar &Key);
+  void ListViewMouseDown(Qt::MouseButton Button, TShiftState Shift, QPoint Point);
+  void ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point);
+  void ListViewMouseUp();
+  // A double click (Sender set) or Enter (none) on the selected item.
+  void ListViewDblClick(QObject *Sender);
+  // With the held keys given (the others read them from the keyboard).
+  bool WrapToNextRow(TShiftState Shift);
+  bool WrapToPreviousRow(TShiftState Shift);
+  // Moves to Target (another row's item next to Focused) as the held keys say; false for none.
+  bool WrapToRow(int Target, int Focused, TShiftState Shift);
+  void RegularCheckTimerTimer();
+  void ClearPanelButtonHover(QWidget *Panel, int Height);
+  void RefreshScrollBarsAfterMove();
+  void BntFullScreenClick();
+  void SelectAllItems();
+  void Folder_SelectNoneClick();
+  // File operations the keys reach (built with the file operations).
+  void DeleteSelectedFiles();
+  void Context_CopyToClick();
+  void Context_MoveToClick();
+  void CopyFilesToClipboard();
+  void CutFilesToClipboard();
+  void PasteFilesFromClipboard();
+  bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
+
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false}, FSlideshowRunning{false}, FSlideshowTagging{false};
   bool FControlsEnabled = true;
@@ -494,7 +555,6 @@ public:
   void AddToFolderHistory(const QString &Folder);
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
   void RefreshCurrentFolder(bool RefreshTree = false);
-  void ListViewDblClick(int Row);
 
   // ---- Folder history and favourites (MainFrameHistory.cpp)
   QStringList FVisitedFolders; // the folders opened, in order
@@ -511,16 +571,12 @@ public:
 
   // ---- Folder refresh (MainFrameRefresh.cpp)
   bool FItemsAdded = false;  // the last refresh listed new items
-  QSet<QString> FKeptTags;   // tagged names kept across a thumbnail rebuild of FKeptTagsFolder
-  QString FKeptTagsFolder;
   void RescanCurrentFolder();
   // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
   // item was removed (a folder that cannot be read changes nothing).
   int RefreshFolderItems(const QString &Folder);
   void PurgeStaleCacheRows();
   void RebuildFolderThumbnails();
-  // Marks the kept tags on the records of their folder's fresh fill.
-  void RestoreKeptTags();
   // The scan's options from the settings and the view (extensions, hidden, folders, tags).
   TScanOptions CurrentScanOptions() const;
   // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full

@@ -21,7 +21,6 @@ QString TagOf(QObject *Item) {
 }
 } // namespace
 
-TW_BROWSER_STUB(RegisterDropTarget)
 TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_FileProperityClick)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
@@ -33,10 +32,6 @@ TW_BROWSER_STUB(RemoveMetadataDialog)
 TW_BROWSER_STUB(BntCompareImageClick)
 TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
-
-void TMainFrame::ListViewDblClick(int Row) {
-  NoteStub("TMainFrame::ListViewDblClick", QString::number(Row));
-}
 
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");

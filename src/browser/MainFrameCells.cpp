@@ -218,7 +218,7 @@ void TMainFrame::BindHandlers() {
 
   connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
   connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });
-  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int Row) { ListViewDblClick(Row); });
+  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { ListViewDblClick(ListView); });
   connect(ListView, &TFileListView::Resized, this, [this] { ShellPanelResize(); });
   connect(SortByList, &QComboBox::activated, this, [this] { SortByListClick(); });
   connect(BrowserContentList, &QComboBox::activated, this, [this] { BrowserContentListClick(); });
@@ -237,4 +237,5 @@ void TMainFrame::BindHandlers() {
   });
   PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
   CheckViewButtons();
+  BindListInput();
 }

@@ -214,7 +214,10 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
       ListView->Repaint();
     }
     UpdateCountTexts();
+    UpdateTaggedCountPanel();
     UpdateImageCaption();
+    if ((FItemsAdded || Deleted) && HasCustomOrder())
+      SaveCustomOrder();
   } catch (...) {
   }
   return N;
@@ -260,12 +263,8 @@ void TMainFrame::RebuildFolderThumbnails() {
     return;
   try {
     WaitForThumbThread();
-    // The tags live in the rows about to be emptied: they are kept and marked again.
-    FKeptTags = GetTaggedNames(FCurrentFolder);
-    for (const TMyMCThumbnail *R : ListView->Model()->Records())
-      if (R->IsTagged)
-        FKeptTags.insert(R->FileName);
-    FKeptTagsFolder = FCurrentFolder;
+    // The tags live in the rows about to be emptied: they wait as pending marks.
+    KeepTagsPending(FCurrentFolder);
     EmptyFolderCache(FCurrentFolder);
     if (DirTree->SelectedNode() && DirTree->SelectedFolder() == FCurrentFolder)
       QueueFolderOpen(DirTree->SelectedID());
@@ -273,16 +272,6 @@ void TMainFrame::RebuildFolderThumbnails() {
       GoToFolder(FCurrentFolder);
   } catch (...) {
   }
-}
-
-void TMainFrame::RestoreKeptTags() {
-  if (FKeptTagsFolder.isEmpty() || FKeptTagsFolder != FCurrentFolder)
-    return;
-  for (TMyMCThumbnail *R : ListView->Model()->Records())
-    if (!R->IsFolder && FKeptTags.contains(R->FileName))
-      R->IsTagged = true;
-  FKeptTags.clear();
-  FKeptTagsFolder.clear();
 }
 
 void TMainFrame::LeaveVanishedFolder() {

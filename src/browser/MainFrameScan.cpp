@@ -100,7 +100,6 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
         LoadCachedThumbnails();
       } catch (...) {
       }
-      RestoreKeptTags();
       FinishListFill();
       FFocusFileAfterFill.clear();
       FReturnToParent = false;

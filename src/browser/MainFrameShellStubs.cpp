@@ -1,39 +1,30 @@
-// Frame routines the main window's keys and message hook call, until the browser's file
-// operations replace them.
+// Frame routines the main window's keys, the list's keys and the message hook call, until the
+// browser's file operations and tagging replace them.
 
 #include "MainFrame.h"
 
-#include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "platform/Messager.h"
 
+#define TW_FILEOPS_STUB(Name)                                                                                \
+  void TMainFrame::Name() {                                                                                  \
+    NoteStub("TMainFrame::" #Name);                                                                          \
+  }
+
 // Asks without the box for not asking again, which comes with the frame's question dialog.
-bool TMainFrame::ConfirmEscExit() {
-  NoteStub("TMainFrame::ConfirmEscExit");
-  if (!Settings().ConfirmOnESCExit)
+bool TMainFrame::AskWithNoMoreOption(const QString &Question, bool &AskAgain) {
+  NoteStub("TMainFrame::AskWithNoMoreOption", Question);
+  if (!AskAgain)
     return true;
-  return Messager->MessageDlg(QStringLiteral("Do you want to exit Tallowick Image Viewer ?"), mtConfirmation,
-                              mbYesNo) == mrYes;
+  return Messager->MessageDlg(Question, mtConfirmation, mbYesNo) == mrYes;
 }
 
-bool TMainFrame::WrapToNextRow() {
-  NoteStub("TMainFrame::WrapToNextRow");
-  return false;
-}
-
-bool TMainFrame::WrapToPreviousRow() {
-  NoteStub("TMainFrame::WrapToPreviousRow");
-  return false;
-}
-
-void TMainFrame::Delete2Click() {
-  NoteStub("TMainFrame::Delete2Click");
-}
-
-void TMainFrame::CopytoFolder1Click() {
-  NoteStub("TMainFrame::CopytoFolder1Click");
-}
-
-void TMainFrame::MovetoFolder1Click() {
-  NoteStub("TMainFrame::MovetoFolder1Click");
-}
+TW_FILEOPS_STUB(Delete2Click)
+TW_FILEOPS_STUB(CopytoFolder1Click)
+TW_FILEOPS_STUB(MovetoFolder1Click)
+TW_FILEOPS_STUB(DeleteSelectedFiles)
+TW_FILEOPS_STUB(Context_CopyToClick)
+TW_FILEOPS_STUB(Context_MoveToClick)
+TW_FILEOPS_STUB(CopyFilesToClipboard)
+TW_FILEOPS_STUB(CutFilesToClipboard)
+TW_FILEOPS_STUB(PasteFilesFromClipboard)

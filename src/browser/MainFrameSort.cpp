@@ -131,7 +131,3 @@ void TMainFrame::ShuffleFiles() {
   } catch (...) {
   }
 }
-
-void TMainFrame::Shuffletheorder1Click() {
-  ShuffleFiles();
-}

@@ -21,6 +21,8 @@ TFileListView::TFileListView(QWidget *Parent) : QWidget(Parent) {
   FIconView->setModel(FModel);
   FIconView->setSelectionModel(FSelection);
   FIconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Whole rows, as the report selects them: the selected rows count what a click selected.
+  FIconView->setSelectionBehavior(QAbstractItemView::SelectRows);
   FIconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FIconView->setUniformItemSizes(true);
   FIconView->setMovement(QListView::Static);

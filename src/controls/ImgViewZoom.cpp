@@ -186,6 +186,9 @@ void TImgView::resizeEvent(QResizeEvent *E) {
   StopTransition();
   UpdateNoPaint();
   Invalidate();
+  // The navigator's frame shows the visible part, which the new size changes.
+  if (FNavigator)
+    FNavigator->Invalidate();
 }
 
 void TImgView::ViewChanged(int Change) {

@@ -10,6 +10,7 @@
 #include "imagecore/RenderRows_p.h"
 #include "imagecore/ResampleBands_p.h"
 #include "imagecore/Resample.h"
+#include "imagecore/Resample_p.h"
 #include "platform/Bitmap.h"
 
 namespace {
@@ -121,7 +122,20 @@ void TPxBitmap::RenderToTPxBitmap(TPxBitmap *Dest, TPxRowTable &RowTable, TPxLoo
       // Resample the rectangle to the target size, then draw that 1:1.
       const bool WithAlpha = EnableAlpha && HasAlphaChannel();
       TPxBitmap Sized;
-      if (DXSrc < DXDst || F == pxRGB24 || WithAlpha || IsProjectionFilter(Filter)) {
+      // Strong reductions of an opaque colour image first average whole blocks, leaving the
+      // filter a reduction of at least 8 on each axis: far less work for the same picture.
+      const int KX = DXSrc / DXDst / 8, KY = DYSrc / DYDst / 8;
+      if (F == pxRGB24 && !WithAlpha && Filter >= rfTriangle && Filter <= rfLinear && Filter != rfNearest &&
+          (KX >= 2 || KY >= 2)) {
+        TPxBitmap Reduced;
+        Reduced.SetFileThreshold(FFileThreshold);
+        BoxReduceRGB24Part(TSourcePart{this, XSrc, YSrc, DXSrc, DYSrc}, std::max(KX, 1), std::max(KY, 1),
+                           &Reduced);
+        ResampleRect(&Reduced, 0, 0, Reduced.GetWidth(), Reduced.GetHeight(), &Sized, DXDst, DYDst, Filter,
+                     false);
+        Sized.SetChannelOffsets(FRedOffset, FGreenOffset, FBlueOffset, FDisplayContrast,
+                                FChannelOffsetEnabled);
+      } else if (DXSrc < DXDst || F == pxRGB24 || WithAlpha || IsProjectionFilter(Filter)) {
         ResampleRect(this, XSrc, YSrc, DXSrc, DYSrc, &Sized, DXDst, DYDst, Filter, WithAlpha);
         Sized.SetChannelOffsets(FRedOffset, FGreenOffset, FBlueOffset, FDisplayContrast,
                                 FChannelOffsetEnabled);

@@ -86,7 +86,8 @@ public:
       return static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(Sum) >> 8, 255));
     return FDivide(Sum);
   }
-  template <int Count> void Run(const int32_t *__restrict Sums, uint8_t *__restrict Out) const {
+  template <int Count>
+  [[gnu::always_inline]] void Run(const int32_t *__restrict Sums, uint8_t *__restrict Out) const {
     if (!FZero) {
       FDivide.Run<Count>(Sums, Out);
       return;
@@ -100,6 +101,38 @@ private:
   bool FZero;
 };
 
+// Destination columns 0 .. DW - 1 of a group's N rows from its interleaved tile (see
+// THorizontalGroup); the hot loop of the kernel resamplers, built for AVX2 too where the
+// processor has it (the same integer arithmetic, so the same bytes).
+template <int C, int Group, int Lanes>
+[[gnu::always_inline]] inline void
+HorizontalColumnsOf(const uint8_t *Pixels, const int32_t *Start, const int32_t *Index, const int16_t *Weight,
+                    const TFinish *Finish, int DW, uint8_t *const *Out, int N) {
+  for (int I = 0; I < DW; ++I) {
+    int32_t A[Lanes] = {};
+    for (int32_t K = Start[I]; K < Start[I + 1]; ++K) {
+      const uint8_t *__restrict P = Pixels + static_cast<int64_t>(Index[K]) * Lanes;
+      const int16_t W = Weight[K];
+      for (int L = 0; L < Lanes; ++L)
+        A[L] += int16_t(P[L]) * W;
+    }
+    uint8_t Q[Lanes];
+    Finish[I].template Run<Lanes>(A, Q);
+    for (int R = 0; R < N; ++R)
+      for (int Ch = 0; Ch < C; ++Ch)
+        Out[R][I * C + Ch] = Q[Ch * Group + R];
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void
+HorizontalColumns(int C, const uint8_t *Pixels, const int32_t *Start, const int32_t *Index,
+                  const int16_t *Weight, const TFinish *Finish, int DW, uint8_t *const *Out, int N) {
+  if (C == 1)
+    HorizontalColumnsOf<1, 32, 32>(Pixels, Start, Index, Weight, Finish, DW, Out, N);
+  else
+    HorizontalColumnsOf<3, 10, 32>(Pixels, Start, Index, Weight, Finish, DW, Out, N);
+}
+
 // The horizontal pass of a group of source rows at once. Every row of a group takes the same
 // source columns and weights, so the group's rows are first interleaved per pixel (Lanes bytes:
 // channel c of group row r at c * Group + r, the lanes past C * Group 0) and each weight then
@@ -107,7 +140,7 @@ private:
 template <int C> struct THorizontalGroup {
   static_assert(C == 1 || C == 3);
   static constexpr int Lanes = 32;
-  static constexpr int Group = C == 1 ? 32 : 8;
+  static constexpr int Group = C == 1 ? 32 : 10;
 
   const TContribTable &T;
   const std::vector<TFinish> &Finish;
@@ -128,30 +161,16 @@ template <int C> struct THorizontalGroup {
         for (int Ch = 0; Ch < C; ++Ch)
           D[Ch * Group] = S[Ch];
     }
-    const int32_t *Start = T.Start.data(), *Index = T.Index.data();
-    const int16_t *Weight = T.Weight.data();
-    const uint8_t *Pixels = Tile.data();
-    for (int I = 0; I < DW; ++I) {
-      int32_t A[Lanes] = {};
-      for (int32_t K = Start[I]; K < Start[I + 1]; ++K) {
-        const uint8_t *__restrict P = Pixels + static_cast<int64_t>(Index[K]) * Lanes;
-        const int16_t W = Weight[K];
-        for (int L = 0; L < Lanes; ++L)
-          A[L] += int16_t(P[L]) * W;
-      }
-      uint8_t Q[Lanes];
-      Finish[I].template Run<Lanes>(A, Q);
-      for (int R = 0; R < N; ++R)
-        for (int Ch = 0; Ch < C; ++Ch)
-          Out[R][I * C + Ch] = Q[Ch * Group + R];
-    }
+    HorizontalColumns(C, Tile.data(), T.Start.data(), T.Index.data(), T.Weight.data(), Finish.data(), DW, Out,
+                      N);
   }
 };
 
 // A[I] += the weighted sum of Rows[K][X0 + I] for I < Block; the sums are apart from the rows,
 // which with a constant Block makes the loop vector code.
 template <int Block>
-void SumBlock(const uint8_t *const *Rows, const int16_t *Weight, int Taps, int X0, int32_t *__restrict A) {
+[[gnu::always_inline]] inline void SumBlock(const uint8_t *const *Rows, const int16_t *Weight, int Taps,
+                                            int X0, int32_t *__restrict A) {
   for (int K = 0; K < Taps; ++K) {
     const uint8_t *__restrict Row = Rows[K] + X0;
     const int16_t W = Weight[K];
@@ -162,8 +181,10 @@ void SumBlock(const uint8_t *const *Rows, const int16_t *Weight, int Taps, int X
 
 // One destination row from intermediate rows Rows[0 .. Taps - 1] with weights Weight: Count
 // values, each written once (GreyToRGB: as B = G = R). Blocks of columns sum in registers.
-void VerticalRow(const uint8_t *const *Rows, const int16_t *Weight, int Taps, int Count,
-                 const TFinish &Finish, bool GreyToRGB, uint8_t *D) {
+__attribute__((target_clones("avx2", "default"))) void VerticalRow(const uint8_t *const *Rows,
+                                                                   const int16_t *Weight, int Taps, int Count,
+                                                                   const TFinish &Finish, bool GreyToRGB,
+                                                                   uint8_t *D) {
   constexpr int Block = 32;
   for (int X0 = 0; X0 < Count; X0 += Block) {
     const int N = std::min(Block, Count - X0);
@@ -279,7 +300,10 @@ template <int C> struct TKernelPass {
           Progress->Reach(SH + (R + 1 == DH ? DW : static_cast<int>(static_cast<int64_t>(R + 1) * DW / DH)));
       }
     };
-    RunBands(DH, BandThreadCount(Src, Dst, static_cast<int64_t>(DW) * (SH + DH)), Band, &Steps);
+    // Strong reductions write little but read every source pixel: both count.
+    RunBands(DH,
+             BandThreadCount(Src, Dst, static_cast<int64_t>(DW) * (SH + DH) + static_cast<int64_t>(SW) * SH),
+             Band, &Steps);
     Steps.Finish();
   }
 };

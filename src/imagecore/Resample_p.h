@@ -34,6 +34,10 @@ void AreaResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool Cubic, QO
                       const TPxProgressEvent &OnProgress);
 void ProjectResamplePart(const TSourcePart &Source, TPxBitmap *Dest, bool WhiteOnBlack, QObject *Sender,
                          const TPxProgressEvent &OnProgress);
+// A pxRGB24 part reduced by whole blocks of KX x KY pixels into Dest, allocated here at
+// ceil(W / KX) x ceil(H / KY): each pixel the rounded mean of its block (the right and bottom
+// blocks may be narrower).
+void BoxReduceRGB24Part(const TSourcePart &Source, int KX, int KY, TPxBitmap *Dest);
 // X1..X2, Y1..Y2 inclusive, inside the part and clamped to it.
 void BoxReduce1BitPart(const TSourcePart &Source, int X1, int Y1, int X2, int Y2, TPxBitmap *Dest);
 
@@ -57,7 +61,8 @@ public:
     return Quotient(Sum);
   }
   // Out[I] = (*this)(Sums[I]) for I < Count (a constant count gives vector code).
-  template <int Count> void Run(const int32_t *__restrict Sums, uint8_t *__restrict Out) const {
+  template <int Count>
+  [[gnu::always_inline]] void Run(const int32_t *__restrict Sums, uint8_t *__restrict Out) const {
     if (!FLimit) {
       for (int I = 0; I < Count; ++I)
         Out[I] = (*this)(Sums[I]);
@@ -71,7 +76,8 @@ public:
   }
 
 private:
-  static uint8_t Quotient(int32_t Sum, int32_t Limit, float Divisor, float Reciprocal) {
+  [[gnu::always_inline]] static uint8_t Quotient(int32_t Sum, int32_t Limit, float Divisor,
+                                                 float Reciprocal) {
     const float F = float(std::min(std::max(Sum, 0), Limit));
     const int32_t Q = int32_t(F * Reciprocal);
     const float Rest = F - float(Q) * Divisor;

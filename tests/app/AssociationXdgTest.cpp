@@ -120,9 +120,13 @@ TEST(XdgAssociations, TickingAndUntickingBringsTheOldDefaultBack) {
   const int Jpg = TypeIndex("JPG"), Gif = TypeIndex("GIF"), Png = TypeIndex("PNG"), Bmp = TypeIndex("BMP");
   EXPECT_FALSE(B.IsAssociated(Jpg));
 
-  B.SetAssociated(Jpg, true);
+  // The dialog's path: only the changed type is written.
+  TAssociationState State = ReadAssociationState(&B);
+  EXPECT_EQ(State, TAssociationState{});
+  State[static_cast<size_t>(Jpg)] = true;
+  EXPECT_TRUE(ApplyAssociations(&B, ReadAssociationState(&B), State));
   EXPECT_EQ(T.XdgDefault("image/jpeg"), "tallowick.desktop");
-  EXPECT_TRUE(B.IsAssociated(Jpg));
+  EXPECT_EQ(ReadAssociationState(&B), State);
   EXPECT_EQ(T.Backup("image/jpeg"), "other.desktop;");
   const QByteArray Entry = ReadFile(UserApplicationsFolder() + "/tallowick.desktop");
   EXPECT_TRUE(Entry.contains(("\nExec=" + T.ExePath() + " %f\n").toUtf8())) << Entry.constData();

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "../browser/HistoryTestUtils.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
@@ -40,29 +41,6 @@ void Settle(int Ms = 40, const std::function<bool()> &Done = {}) {
   T.start();
   while (T.elapsed() < (Done ? 5000 : Ms) && !(Done && Done()))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Messages shown through Messager, answered with OK.
-struct TMessages {
-  QStringList Shown;
-  TMessages() {
-    TMessager::SetAnswerHook([this](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
-      Shown << Msg;
-      return mrOk;
-    });
-  }
-  ~TMessages() { TMessager::SetAnswerHook(nullptr); }
-};
-
-std::unique_ptr<TMainWin> Browser(const std::function<void(TProgramSettings &)> &Adjust = {}) {
-  auto Win = StartMainWin({}, [&](TProgramSettings &S) {
-    S.LaunchMode = 0;
-    S.StartUpFolder = "0";
-    if (Adjust)
-      Adjust(S);
-  });
-  Win->resize(1100, 700);
-  return Win;
 }
 
 QStringList Names(const TMainFrame &Fr) {

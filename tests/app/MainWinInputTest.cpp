@@ -159,7 +159,7 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   ClearStubCalls();
   Press(Win.get(), Qt::Key_Escape);
   EXPECT_EQ(Messages.Texts.size(), 1);
-  EXPECT_TRUE(Noted().contains("TMainFrame::ConfirmEscExit"));
+  EXPECT_TRUE(Noted().contains("TMainFrame::AskWithNoMoreOption"));
   EXPECT_TRUE(Win->isVisible());
 
   // Escape in a name editor of the list edits, it does not close.
@@ -255,12 +255,6 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   auto Win = Started();
   TMainFrame &Fr = *Win->MainFrame();
   QWidget *Port = Fr.ListView->ActiveView()->viewport();
-  ClearStubCalls();
-  Press(Port, Qt::Key_Right);
-  Press(Port, Qt::Key_Left);
-  Press(Port, Qt::Key_Up);
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::WrapToNextRow", "TMainFrame::WrapToPreviousRow"}));
-
   // Left clicks on the list ask for the tag mark only once the full-screen window exists.
   const auto Click = [&](QEvent::Type Type) {
     QMouseEvent E(Type, QPointF(5, 5), Port->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include "MainWinTestUtils.h"
+#include "../app/MainWinTestUtils.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"

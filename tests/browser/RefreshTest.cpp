@@ -193,5 +193,4 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   EXPECT_TRUE(RecordNamed(*Fr, "a.jpg")->IsTagged);
   EXPECT_FALSE(RecordNamed(*Fr, "b.jpg")->IsTagged);
   EXPECT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>({"a.jpg"}));
-  EXPECT_TRUE(Fr->FKeptTags.isEmpty());
 }

@@ -163,3 +163,27 @@ TEST(Psd, PackBitsAndRegistry) {
   EXPECT_FALSE(TFileFormatList::Instance().GraphicForFile("/x/a.psb"));
   EXPECT_FALSE(TFileFormatList::Instance().RegisterFileFormat("psd", {}, "Other", [] { return nullptr; }));
 }
+
+TEST(Psd, TransparencyOfAnRGBAFileReachesTheViews) {
+  // Views draw an alpha channel marked fully opaque as opaque: a 4-channel RGB file's alpha must
+  // not carry that mark, a 3-channel one gets no alpha channel.
+  const QByteArray Planes = QByteArray("\x10\x20") + QByteArray("\x30\x40") + QByteArray("\x50\x60") +
+                            QByteArray("\x00\xFF", 2);
+  TPxBitmap B;
+  TMemoryStream S;
+  const QByteArray File = MakePSD(4, 2, 1, 8, 3, {}, 0, Planes);
+  S.Write(File.constData(), File.size());
+  S.SetPosition(0);
+  LoadPSDIntoPxBitmap(&S, &B);
+  ASSERT_TRUE(B.HasAlphaChannel());
+  EXPECT_FALSE(B.GetAlphaChannel()->Full());
+  EXPECT_EQ(B.GetAlphaChannel()->GetScanline(0)[0], 0);
+  EXPECT_EQ(B.GetAlphaChannel()->GetScanline(0)[1], 255);
+  TMemoryStream S3;
+  const QByteArray Opaque = MakePSD(3, 2, 1, 8, 3, {}, 0, Planes.left(6));
+  S3.Write(Opaque.constData(), Opaque.size());
+  S3.SetPosition(0);
+  TPxBitmap C;
+  LoadPSDIntoPxBitmap(&S3, &C);
+  EXPECT_FALSE(C.HasAlphaChannel());
+}

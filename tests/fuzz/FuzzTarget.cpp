@@ -26,6 +26,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
+#include "platform/FileListMime.h"
 #include "platform/Metafile.h"
 #include "platform/MimeApps.h"
 #include "app/XdgAssociations.h"
@@ -131,6 +132,14 @@ void FuzzLanguageFile(const uint8_t *Data, size_t Size) {
   ApplyLanguageFile(File, &Form);
 }
 
+// Lists of files as drops and the clipboard bring them.
+void FuzzFileLists(const uint8_t *Data, size_t Size) {
+  const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  ParseUriList(Bytes);
+  TFileList List;
+  ParseGnomeCopiedFiles(Bytes, List);
+}
+
 // A thumbnail database in memory: the cache's open, its settings row, a folder's slot and the
 // rows and pictures of the first cache tables.
 void FuzzThumbDatabase(const uint8_t *Data, size_t Size) {
@@ -220,6 +229,7 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzMimeApps(Data, Size);
   FuzzCustomOrder(Data, Size);
   FuzzHistoryFile(Data, Size);
+  FuzzFileLists(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   TMemoryStream S;

@@ -373,3 +373,35 @@ TEST(StretchDrawToCanvas, NearestGammaAndBands) {
   EXPECT_EQ(One.Image().pixel(1, 1), qRgb(128, 128, 128));
   EXPECT_EQ(One.Image().pixel(0, 0), qRgb(0, 0, 0));
 }
+
+TEST(Render, StrongFilteredReductionsLookAsTheResamplersDo) {
+  // Reductions of 16 and more average whole blocks before the filter: the picture stays the
+  // resampler's within its precision, also on the photo's fine checker (which must average out,
+  // not alias) and with only one axis reduced that strongly. At the border, where the resampler
+  // reflects, a pattern at the blocks' own frequency may differ a little more.
+  TPxBitmap S;
+  MakePhoto(S, 1200, 800);
+  for (TResampleFilter F : {rfHermite, rfLanczos3, rfTriangle})
+    for (const auto &[DW, DH] :
+         {std::pair{60, 40}, std::pair{37, 23}, std::pair{24, 16}, std::pair{50, 400}}) {
+      TPxBitmap Expected, D;
+      MakeBitmap(Expected, DW, DH, pxRGB24);
+      ResampleRGB24(&S, &Expected, F);
+      MakeBuffer(D, DW, DH);
+      Render(S, D, 0, 0, DW, DH, true, 255, F);
+      const std::vector<int> A = PixelBytes(D), B = PixelBytes(Expected);
+      ASSERT_EQ(A.size(), B.size());
+      int Inner = 0, Border = 0;
+      double Total = 0;
+      for (size_t I = 0; I < A.size(); ++I) {
+        const int X = int(I / 3) % DW, Y = int(I / 3) / DW, Diff = std::abs(A[I] - B[I]);
+        int &Worst = X == 0 || Y == 0 || X == DW - 1 || Y == DH - 1 ? Border : Inner;
+        Worst = std::max(Worst, Diff);
+        Total += Diff;
+      }
+      const std::string What = std::to_string(F) + " " + std::to_string(DW) + "x" + std::to_string(DH);
+      EXPECT_LE(Inner, 3) << What;
+      EXPECT_LE(Border, 12) << What;
+      EXPECT_LT(Total / A.size(), 1.0) << What;
+    }
+}

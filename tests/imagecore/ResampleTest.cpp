@@ -362,3 +362,40 @@ TEST(Resample, ResampleRectReadsTheRectangleAsACopyOfIt) {
         EXPECT_FALSE(Sized.GetAlphaChannel()->Full()) << What;
       }
 }
+
+TEST(BoxReduce, RoundedMeansOfWholeBlocks) {
+  // Every block's rounded mean, the right and bottom blocks narrower; a block of 255s stays 255
+  // at the largest count of the multiplying path (65535) and past it (65536 divides), and 16-bit
+  // column sums give way to 32-bit ones above 257 rows.
+  struct TCase {
+    int X, Y, W, H, KX, KY;
+  } const Cases[] = {{0, 0, 13, 12, 1, 1},       {0, 0, 13, 12, 2, 3},       {3, 2, 10, 9, 4, 4},
+                     {0, 0, 600, 520, 255, 257}, {0, 0, 600, 520, 256, 256}, {0, 0, 600, 520, 7, 300}};
+  TPxBitmap S;
+  MakeBitmap(S, 600, 520, pxRGB24);
+  uint32_t Seed = 7;
+  for (int Y = 0; Y < 520; ++Y) {
+    uint8_t *Row = S.GetScanline(Y);
+    for (int X = 0; X < 600 * 3; ++X) {
+      Seed = Seed * 1103515245 + 12345;
+      Row[X] = X < 300 * 3 && Y < 300 ? 255 : static_cast<uint8_t>(Seed >> 16);
+    }
+  }
+  for (const TCase &C : Cases) {
+    TPxBitmap D;
+    BoxReduceRGB24Part(TSourcePart{&S, C.X, C.Y, C.W, C.H}, C.KX, C.KY, &D);
+    const int DW = (C.W + C.KX - 1) / C.KX, DH = (C.H + C.KY - 1) / C.KY;
+    ASSERT_EQ(D.GetWidth(), DW);
+    ASSERT_EQ(D.GetHeight(), DH);
+    for (int J = 0; J < DH; ++J)
+      for (int I = 0; I < DW; ++I)
+        for (int Ch = 0; Ch < 3; ++Ch) {
+          uint64_t Sum = 0, N = 0;
+          for (int Y = J * C.KY; Y < std::min(C.H, (J + 1) * C.KY); ++Y)
+            for (int X = I * C.KX; X < std::min(C.W, (I + 1) * C.KX); ++X, ++N)
+              Sum += S.GetScanline(C.Y + Y)[3 * (C.X + X) + Ch];
+          ASSERT_EQ(D.GetScanline(J)[3 * I + Ch], (Sum + N / 2) / N)
+              << C.KX << "x" << C.KY << " block " << I << "," << J << " channel " << Ch;
+        }
+  }
+}

@@ -213,3 +213,44 @@ TEST_F(MagnifierTest, NavigatorButtonsWheelAndDrag) {
   EXPECT_EQ(Fr->NavImg.Tag, 0);
   EXPECT_EQ(Fr->Img.Navigator(), nullptr);
 }
+
+TEST_F(MagnifierTest, LinkedNavigatorFramesWhatA400PercentViewShows) {
+  StartViewer();
+  Fr->NavigatorPanelInner->show();
+  Fr->NavigatorPanelInner->resize(320, 264);
+  MakeImage(Dir.file("a.png"), 1600, 1200);
+  Show(Dir.file("a.png"));
+  Fr->LinkNavigator(true);
+  Fr->ZoomTo(400, false);
+  ASSERT_EQ(Fr->Img.Zoom(), 400);
+  Fr->Img.SetViewXY(2400, 1800);
+  QApplication::processEvents();
+  const QImage G = Fr->NavigatorPanelInner->grab().toImage();
+  // Set TW_SHOT_DIR to keep the navigator's picture.
+  if (qEnvironmentVariableIsSet("TW_SHOT_DIR"))
+    G.save(qEnvironmentVariable("TW_SHOT_DIR") + QStringLiteral("/navigator-400.png"));
+
+  // The navigator shows the whole image; the red frame lies on the part Img shows at its present
+  // size (the window's layout resized Img after the link).
+  TImgView &Nav = Fr->NavImg, &Img = Fr->Img;
+  const QPoint Origin = Nav.viewport()->mapTo(Fr->NavigatorPanelInner, QPoint(0, 0));
+  const int L = Nav.BmpToScrX(Img.ScrToBmpX(0)), R = Nav.BmpToScrX(Img.ScrToBmpX(Img.ClientWidth()));
+  const int T = Nav.BmpToScrY(Img.ScrToBmpY(0)), B = Nav.BmpToScrY(Img.ScrToBmpY(Img.ClientHeight()));
+  ASSERT_GT(R - L, 4);
+  ASSERT_GT(B - T, 4);
+  EXPECT_GT(L, Nav.BmpToScrX(0));
+  EXPECT_LT(R, Nav.BmpToScrX(1600));
+  auto RedNear = [&](int X, int Y) {
+    for (int D = -1; D <= 1; ++D)
+      if (G.pixel(Origin + QPoint(X + D, Y)) == qRgb(255, 0, 0) ||
+          G.pixel(Origin + QPoint(X, Y + D)) == qRgb(255, 0, 0))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(RedNear(L, (T + B) / 2));
+  EXPECT_TRUE(RedNear(R - 1, (T + B) / 2));
+  EXPECT_TRUE(RedNear((L + R) / 2, T));
+  EXPECT_TRUE(RedNear((L + R) / 2, B - 1));
+  EXPECT_FALSE(RedNear((L + R) / 2, (T + B) / 2));
+  EXPECT_FALSE(RedNear(L - 6, (T + B) / 2));
+}

@@ -300,4 +300,7 @@ void LoadPSDIntoPxBitmap(TStream *Stream, TPxBitmap *Bitmap) {
       }
     }
   }
+  // The views draw an alpha channel only when it is not marked fully opaque.
+  if (Alpha)
+    Alpha->SetFull(false);
 }

@@ -1,0 +1,153 @@
+// Drag and drop of the browser: files dragged out of the list (DropFileSource1), the list's
+// target for its own drags (its handlers are the custom order's) and files of other programs
+// dropped onto a folder of the tree, copied (Shift: moved) into it.
+
+#include "MainFrame.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QIcon>
+#include <QFileInfo>
+#include <QListView>
+#include <QMetaObject>
+#include <QTreeView>
+
+#include "app/MainWin.h"
+#include "controls/FileListModel.h"
+#include "controls/ShellFolderTree.h"
+#include "imagecore/ImgIO.h"
+#include "platform/DropFileSource.h"
+#include "platform/DropTarget.h"
+#include "platform/ShellFileOps.h"
+
+void TMainFrame::RegisterDropTarget() {
+  if (!DropFileSource1) {
+    DropFileSource1 = new TDropFileSource(this);
+    DropFileSource1->setObjectName(QStringLiteral("DropFileSource1"));
+    DropFileSource1->OwnListDrag = true;
+    DropFileSource1->OnDragCancel = [this](QObject *) { DropFileSource1DragCancel(); };
+  }
+  // The list's views never start or take drags themselves: the mouse handlers start ours.
+  for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(ListView->IconView()),
+                               static_cast<QAbstractItemView *>(ListView->ReportView())}) {
+    V->setDragEnabled(false);
+    V->setDragDropMode(QAbstractItemView::NoDragDrop);
+    V->setDropIndicatorShown(false);
+  }
+  if (!DropFileTarget) {
+    DropFileTarget = new TDropFileTarget(this);
+    DropFileTarget->setObjectName(QStringLiteral("DropFileTarget"));
+    DropFileTarget->Dragtypes = dtMove;
+    DropFileTarget->GetDataOnEnter = true;
+  }
+  DropFileTarget->RegisterControl(ListView->IconView());
+  if (!DirTreeDropTarget) {
+    DirTreeDropTarget = new TDropFileTarget(this);
+    DirTreeDropTarget->setObjectName(QStringLiteral("DirTreeDropTarget"));
+    DirTreeDropTarget->Dragtypes = dtCopy | dtMove;
+    DirTreeDropTarget->GetDataOnEnter = true;
+    DirTreeDropTarget->OnDragOver = [this](QObject *, TShiftState, QPoint P, int &Effect) {
+      DirTreeDragOver(P, Effect);
+    };
+    DirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) { DirTreeDrop(P, Effect); };
+  }
+  DirTreeDropTarget->RegisterControl(DirTree);
+}
+
+void TMainFrame::UnregisterDropTarget() {
+  if (DropFileTarget)
+    DropFileTarget->UnregisterControl();
+  if (DirTreeDropTarget)
+    DirTreeDropTarget->UnregisterControl();
+}
+
+QString TMainFrame::DropFolderAt(QPoint Point) const {
+  const QString Folder = DirTree->NodeFolder(DirTree->itemAt(Point));
+  const QFileInfo Info(Folder);
+  return !Folder.isEmpty() && Info.isDir() && Info.isWritable() ? Folder : QString();
+}
+
+void TMainFrame::DirTreeDragOver(QPoint Point, int &Effect) {
+  // Only a writable folder under the mouse takes the files; the tree scrolls at its edges.
+  if (DropFolderAt(Point).isEmpty())
+    Effect = DROPEFFECT_NONE;
+  Effect |= DROPEFFECT_SCROLL;
+}
+
+void TMainFrame::DirTreeDrop(QPoint Point, int &Effect) {
+  const QString Folder = DropFolderAt(Point);
+  const QStringList Files = DirTreeDropTarget->Files;
+  if (Folder.isEmpty() || Files.isEmpty() || !(Effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE))) {
+    Effect = DROPEFFECT_NONE;
+    return;
+  }
+  const bool Move = (Effect & DROPEFFECT_COPY) == 0;
+  // The work runs after the drop has returned, so that neither drag loop waits on it.
+  QMetaObject::invokeMethod(
+      this, [this, Files, Folder, Move] { DropFilesOnTreeFolder(Files, Folder, Move); }, Qt::QueuedConnection);
+}
+
+bool TMainFrame::DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move) {
+  bool Done = false;
+  PauseForTreeDrop();
+  try {
+    bool Aborted = false;
+    QString Target = Folder;
+    if (Target.endsWith(QLatin1Char('/')) && Target.size() > 1)
+      Target.chop(1);
+    Done = ShellFileOperation(this, Files, {Target}, Aborted, 0, Move ? FO_MOVE : FO_COPY);
+    DirTreeOperation(Files, Folder);
+  } catch (...) {
+  }
+  ResumeAfterTreeDrop();
+  return Done;
+}
+
+void TMainFrame::DirTreeOperation(const QStringList &Files, const QString &Folder) {
+  // Folders among the files change the tree: the target's node, and the sources' after a move.
+  const bool HasFolders =
+      std::any_of(Files.begin(), Files.end(), [](const QString &F) { return QFileInfo(F).suffix().isEmpty(); });
+  if (!HasFolders)
+    return;
+  const int Tag = DirTree->Tag;
+  DirTree->Tag = 1;
+  DirTree->RefreshAll();
+  DirTree->Tag = Tag;
+  Q_UNUSED(Folder);
+}
+
+void TMainFrame::StartListDrag() {
+  if (!DropFileSource1 || FVirtualFolder || FCurrentFolder.isEmpty())
+    return;
+  const TFileListModel *M = ListView->Model();
+  QStringList Names;
+  bool ShownAmong = false;
+  ListView->LockUpdate();
+  for (int Row : ListView->SelectedRows())
+    if (const TMyMCThumbnail *R = M->Record(Row)) {
+      Names << R->FileName;
+      ShownAmong = ShownAmong || R->FullPath() == CurrentFile;
+    }
+  ListView->UnlockUpdate();
+  if (Names.isEmpty())
+    return;
+  DropFileSource1->Folder = FCurrentFolder;
+  DropFileSource1->Files = Names;
+  // The focused item's icon goes with the mouse.
+  const int Focused = ListView->CurrentRow();
+  const QVariant Icon = M->data(M->index(Focused >= 0 ? Focused : ListView->SelectedRows().front(), 0),
+                                Qt::DecorationRole);
+  DropFileSource1->Pixmap = Icon.canConvert<QIcon>() ? Icon.value<QIcon>().pixmap(48, 48) : QPixmap();
+  DropFileSource1->HotSpot = QPoint(24, 24);
+  if (ShownAmong && ImgCache2)
+    ImgCache2->WaitThreads(false);
+  DropFileSource1->Execute();
+}
+
+void TMainFrame::DropFileSource1DragCancel() {
+  if (DropFileSource1)
+    DropFileSource1->Tag = 1;
+  FDropIndex = -1;
+  ListView->Repaint();
+}

@@ -1,0 +1,267 @@
+// The list's short-cut table: which command each key and shift state reaches, the rows that
+// need a condition, the tree's differences, the type-ahead on M and C, and the row wrapping.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QListView>
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "BrowserInputFixture.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "app/UserLists.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/base/Timer.h"
+#include "platform/base/VirtualKeys.h"
+
+using namespace browsertest;
+using twtest::TempDir;
+using twtest::Noted;
+using twtest::WriteFile;
+
+namespace {
+
+const TShiftState None{};
+const TShiftState Ctrl = ssCtrl;
+const TShiftState Alt = ssAlt;
+const TShiftState ShiftK = ssShift;
+const TShiftState CtrlShift = ssCtrl | ssShift;
+
+class ListKeys : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (int I = 1; I <= 24; ++I)
+      WriteFile(Dir.file(QStringLiteral("img%1.jpg").arg(I, 2, 10, QLatin1Char('0'))), "x");
+    Win = Browser();
+    Fr = Win->MainFrame();
+    Fr->GoToFolder(Dir.path());
+    ASSERT_EQ(Fr->ListView->Count(), 24);
+    Fr->ListView->SetCurrentRow(0, true);
+    ClearStubCalls();
+  }
+  // The list's handler, as a key press reaches it.
+  bool Press(int Key, TShiftState Shift) {
+    ClearStubCalls();
+    return Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift);
+  }
+  TempDir Dir;
+  std::unique_ptr<TMainWin> Win;
+  TMainFrame *Fr = nullptr;
+};
+
+TEST_F(ListKeys, TableReachesItsCommands) {
+  struct Row {
+    int Key;
+    TShiftState Shift;
+    const char *Routine, *Detail;
+  } Rows[] = {
+      {VK_F6, None, "EmailImages1Click", ""},
+      {VK_F2, None, "ListViewEditTimerTimer", ""},
+      {VK_DELETE, None, "DeleteSelectedFiles", ""},
+      {VK_DELETE, CtrlShift, "DeleteSelectedFiles", ""},
+      {'C', None, "Context_CopyToClick", ""},
+      {'M', None, "Context_MoveToClick", ""},
+      {'E', None, "EditSelectedWithProgram", "0"},
+      {'P', None, "BntCompareImageClick", ""},
+      {'E', Ctrl, "EnhanceColors1Click", ""},
+      {'L', Ctrl, "SharpenBlur1Click", ""},
+      {'C', Ctrl, "CopyFilesToClipboard", ""},
+      {'X', Ctrl, "CutFilesToClipboard", ""},
+      {'V', Ctrl, "PasteFilesFromClipboard", ""},
+      {'C', Alt, "OpenContactSheet", ""},
+      {'3', CtrlShift, "ReduceColors", "8"},
+      {VK_NUMPAD0 + 8, CtrlShift, "ReduceColors", "256"},
+      {'T', CtrlShift, "CountColors1Click", ""},
+      {'I', Ctrl, "Nagetive1Click", ""},
+      {'O', CtrlShift, "ObscureBlur1Click", ""},
+      {'S', Alt, "OpenSlideshowBuilder", ""},
+      {'W', None, "Folder_ExplorerClick", ""},
+      {'W', Ctrl, "SetWallpaper1Click", ""},
+      {'M', Alt, "OpenMultipageBuilder", "0"},
+      {'P', Alt, "OpenMultipageBuilder", "1"},
+      {'W', Alt, "OpenWallpaperAnywhere", ""},
+      {'2', Alt, "EditSelectedWithProgram", "1"},
+      {VK_NUMPAD0 + 9, Alt, "EditSelectedWithProgram", "8"},
+      {'D', None, "OpenDrawBoard", ""},
+      {'X', None, "BntCropClick", ""},
+      {'L', None, "RotateLeft1Click", ""},
+      {VK_OEM_COMMA, None, "RotateLeft1Click", ""},
+      {VK_OEM_PERIOD, None, "RotateRight1Click", ""},
+      {'L', CtrlShift, "LosslessTransformSelected", "L"},
+      {VK_OEM_PERIOD, CtrlShift, "LosslessTransformSelected", "R"},
+      {'H', CtrlShift, "LosslessTransformSelected", "H"},
+      {'V', CtrlShift, "LosslessTransformSelected", "V"},
+      {'H', None, "FlipHorizontal1Click", ""},
+      {'V', None, "FlipVertical1Click", ""},
+      {'R', Ctrl, "ImageResize1Click", ""},
+      {'K', Ctrl, "ImageCanvasSizeClick", ""},
+      {'R', Alt, "ImageRotate1Click", ""},
+      {'S', Ctrl, "BntSaveAsClick", ""},
+      {'P', Ctrl, "BntImagePrintClick", ""},
+  };
+  for (const Row &R : Rows) {
+    SCOPED_TRACE(::testing::Message() << R.Routine << " key " << R.Key << " shift " << R.Shift.toInt());
+    Press(R.Key, R.Shift);
+    const QString Name = QStringLiteral("TMainFrame::") + R.Routine;
+    EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();
+    EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+  }
+}
+
+TEST_F(ListKeys, RowsThatDoNothing) {
+  struct Row {
+    int Key;
+    TShiftState Shift;
+  } Rows[] = {
+      {'9', CtrlShift},     // past the eight colour counts
+      {VK_OEM_5, None},     // tagging is off
+      {VK_OEM_5, Ctrl},     {'Z', Ctrl}, {'Y', Ctrl}, // nothing to undo or redo
+      {'L', Alt},           // no row
+      {VK_F6, Ctrl},        // F-keys want no modifier
+      {'E', ShiftK},
+  };
+  for (const Row &R : Rows) {
+    SCOPED_TRACE(::testing::Message() << "key " << R.Key << " shift " << R.Shift.toInt());
+    Press(R.Key, R.Shift);
+    EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
+  }
+  // Copy and move need a selection.
+  Fr->ListView->ClearSelection();
+  for (int Key : {'C', 'M'}) {
+    Press(Key, None);
+    EXPECT_TRUE(Noted().isEmpty());
+  }
+}
+
+TEST_F(ListKeys, ConsumesDiscardingAndModifiedRows) {
+  EXPECT_TRUE(Press('D', None));    // discards: no type-ahead after the draw board
+  EXPECT_TRUE(Press('C', Ctrl));    // the view must not copy its caption text
+  EXPECT_TRUE(Press('9', CtrlShift)); // discard only
+  EXPECT_FALSE(Press(VK_F6, None)); // the list still sees it
+  EXPECT_FALSE(Press('Q', None));   // no row: type-ahead goes on
+  for (const QString &Text : {QStringLiteral("m"), QStringLiteral("C"), QStringLiteral("q")}) {
+    QChar Ch = Text.front();
+    Fr->ListViewKeyPress(Ch);
+    EXPECT_EQ(Ch.isNull(), Text != QStringLiteral("q"));
+  }
+}
+
+TEST_F(ListKeys, CommandsOfTheFrameItself) {
+  // Ctrl+A selects all and says how many.
+  Press('A', Ctrl);
+  EXPECT_EQ(Fr->ListView->SelectedCount(), 24);
+  EXPECT_EQ(Fr->SelectedNumberPanel->text(), QStringLiteral("24 Selected"));
+  Press('D', Ctrl);
+  EXPECT_EQ(Fr->ListView->SelectedCount(), 0);
+  // Backspace goes up, the folder just left focused.
+  const QString Parent = QFileInfo(Dir.path()).absolutePath();
+  Press(VK_BACK, None);
+  Settle(0, [&] { return Fr->FCurrentFolder == Parent + '/'; });
+  EXPECT_EQ(Fr->FCurrentFolder, Parent + '/');
+  // A favourite by Ctrl+Alt+digit (keypad too).
+  Fr->GoToFolder(Dir.path());
+  TExProgram Fav;
+  Fav.Location = Dir.path() + QStringLiteral("/");
+  Win->Favorites() = {TExProgram(), Fav};
+  Fr->GoToFolder(Parent);
+  Press(VK_NUMPAD0 + 2, ssCtrl | ssAlt);
+  Settle(0, [&] { return Fr->FCurrentFolder == Dir.path() + '/'; });
+  EXPECT_EQ(Fr->FCurrentFolder, Dir.path() + '/');
+}
+
+TEST_F(ListKeys, FullScreenAndSlideshowWaitForTheViewer) {
+  Fr->BntFullScreen2->setEnabled(false);
+  Press('F', None);
+  EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
+  Fr->BntFullScreen2->setEnabled(true);
+  Press('F', Alt);
+  EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
+  Press('F', Ctrl);
+  EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
+  Fr->GoFullScreenTimer->SetEnabled(false);
+}
+
+TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
+  ClearStubCalls();
+  int Key = VK_F6;
+  Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
+  EXPECT_TRUE(Noted().contains("TMainFrame::EmailImages1Click"));
+  // Not for the tree: Delete, F2.
+  for (int K : {VK_DELETE, VK_F2}) {
+    ClearStubCalls();
+    Fr->DirTreeKeyDown(Fr->DirTree, K, None);
+    EXPECT_TRUE(Noted().isEmpty()) << K;
+  }
+  // F with any modifiers; Ctrl+Enter: the windowed viewer.
+  Fr->BntFullScreen2->setEnabled(true);
+  Key = 'F';
+  Fr->DirTreeKeyDown(Fr->DirTree, Key, Alt);
+  EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
+  Fr->GoFullScreenTimer->SetEnabled(false);
+  Key = VK_RETURN;
+  Fr->DirTreeKeyDown(Fr->DirTree, Key, Ctrl);
+  EXPECT_TRUE(Fr->IsWindowedViewer());
+}
+
+TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
+  QAbstractItemView *View = Fr->ListView->ActiveView();
+  View->setFocus();
+  ClearStubCalls();
+  QTest::keyClick(View, Qt::Key_F6);
+  QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Noted(), QStringList({"TMainFrame::EmailImages1Click", "TMainFrame::LosslessTransformSelected"}));
+  EXPECT_EQ(twtest::LastDetail("TMainFrame::LosslessTransformSelected"), "L");
+  // "M" does not move the focus to the next name starting with it.
+  WriteFile(Dir.file("m1.jpg"), "x");
+  Fr->GoToFolder(Dir.path());
+  Fr->ListView->SetCurrentRow(0, true);
+  QTest::keyClick(View, Qt::Key_M);
+  EXPECT_EQ(Fr->ListView->CurrentRow(), 0);
+}
+
+TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
+  QListView *View = Fr->ListView->IconView();
+  ASSERT_GT(Fr->ListView->RowRect(1).x(), Fr->ListView->RowRect(0).x());
+  // The last item of the first row.
+  int RowEnd = 0;
+  while (RowEnd + 1 < 24 && Fr->ListView->RowRect(RowEnd + 1).y() == Fr->ListView->RowRect(0).y())
+    ++RowEnd;
+  ASSERT_LT(RowEnd, 23) << "the thumbnails fill one row";
+  Fr->ListView->SetCurrentRow(RowEnd, true);
+  EXPECT_TRUE(Fr->WrapToNextRow(None));
+  EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd + 1);
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{RowEnd + 1});
+  EXPECT_TRUE(Fr->WrapToPreviousRow(ShiftK)); // back: the one it left was not selected
+  EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
+  EXPECT_EQ(Fr->ListView->SelectedRows(), (QList<int>{RowEnd, RowEnd + 1}));
+  EXPECT_TRUE(Fr->WrapToNextRow(ShiftK)); // forward again onto a selected item: RowEnd goes
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{RowEnd + 1});
+  EXPECT_TRUE(Fr->WrapToPreviousRow(Ctrl)); // focus only
+  EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{RowEnd + 1});
+  // Inside a row nothing wraps; the first item has nothing before it.
+  Fr->ListView->SetCurrentRow(1, true);
+  EXPECT_FALSE(Fr->WrapToNextRow(None));
+  EXPECT_FALSE(Fr->WrapToPreviousRow(None));
+  Fr->ListView->SetCurrentRow(0, true);
+  EXPECT_FALSE(Fr->WrapToPreviousRow(None));
+  // The last item takes the key and stays.
+  Fr->ListView->SetCurrentRow(23, true);
+  EXPECT_TRUE(Fr->WrapToNextRow(None));
+  EXPECT_EQ(Fr->ListView->CurrentRow(), 23);
+  // The main window's hook wraps before the list sees the key.
+  Fr->ListView->SetCurrentRow(RowEnd, true);
+  QTest::keyClick(View, Qt::Key_Right);
+  EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd + 1);
+  QTest::keyClick(View, Qt::Key_Left);
+  EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
+  // Only in thumbnail view.
+  Fr->DetailsButtonClick();
+  EXPECT_FALSE(Fr->WrapToNextRow(None));
+}
+
+} // namespace

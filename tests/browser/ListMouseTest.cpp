@@ -1,0 +1,169 @@
+// The list's mouse: the drag start past 19 pixels and none after a cancel until the next press,
+// the double click and Enter, the status text after a release.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDrag>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "BrowserInputFixture.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "platform/DropFileSource.h"
+#include "platform/FileListMime.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/Timer.h"
+#include "platform/base/VirtualKeys.h"
+
+using namespace browsertest;
+using twtest::TempDir;
+using twtest::Noted;
+using twtest::WriteFile;
+
+namespace {
+
+class ListMouse : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QDir(Dir.path()).mkdir("sub");
+    // Real pictures: the preview clears the selection of a file it cannot show.
+    QImage Picture(16, 12, QImage::Format_RGB32);
+    Picture.fill(Qt::darkCyan);
+    for (const char *Name : {"a.png", "b.png", "c.png"})
+      Picture.save(Dir.file(Name));
+    WriteFile(Dir.file("clip.avi"), "x");
+    Win = Browser([](TProgramSettings &S) { S.BrowserContent = 2; }); // images and videos
+    Fr = Win->MainFrame();
+    Fr->GoToFolder(Dir.path());
+    ASSERT_EQ(Names(*Fr), QStringList({"sub", "a.png", "b.png", "c.png", "clip.avi"}));
+    Port = Fr->ListView->ActiveView()->viewport();
+    Fr->DropFileSource1->DragRunner = [this](QDrag &Drag) {
+      Dragged << ReadFileList(*Drag.mimeData()).Paths;
+      Own = IsOwnListDrag(*Drag.mimeData());
+      return DragOutcome;
+    };
+  }
+  QPoint Centre(int Row) const { return Fr->ListView->RowRect(Row).center(); }
+  void Mouse(QEvent::Type Type, QPoint P, Qt::MouseButtons Buttons, Qt::MouseButton Button = Qt::NoButton,
+             Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QMouseEvent E(Type, QPointF(P), QPointF(Port->mapToGlobal(P)), Button, Buttons, Mods);
+    QCoreApplication::sendEvent(Port, &E);
+  }
+  void Press(QPoint P) { Mouse(QEvent::MouseButtonPress, P, Qt::LeftButton, Qt::LeftButton); }
+  void MoveHeld(QPoint P) { Mouse(QEvent::MouseMove, P, Qt::LeftButton); }
+  void Release(QPoint P) { Mouse(QEvent::MouseButtonRelease, P, Qt::NoButton, Qt::LeftButton); }
+
+  TempDir Dir;
+  std::unique_ptr<TMainWin> Win;
+  TMainFrame *Fr = nullptr;
+  QWidget *Port = nullptr;
+  QList<QStringList> Dragged;
+  bool Own = false;
+  Qt::DropAction DragOutcome = Qt::CopyAction;
+};
+
+TEST_F(ListMouse, DragStartsPastNineteenPixelsWithTheSelection) {
+  Fr->ListView->SetCurrentRow(1, true);
+  Fr->ListView->SelectRow(3, true);
+  const QPoint P = Centre(1);
+  Press(P); // on a selected item: the selection stays for the drag
+  EXPECT_EQ(Fr->FDragOriginIndex, 1);
+  EXPECT_EQ(Fr->FDragAnchor, P);
+  MoveHeld(P + QPoint(19, -19));
+  EXPECT_TRUE(Dragged.isEmpty());
+  MoveHeld(P + QPoint(0, 20));
+  ASSERT_EQ(Dragged.size(), 1);
+  EXPECT_EQ(Dragged[0], QStringList({Dir.file("a.png"), Dir.file("c.png")}));
+  EXPECT_TRUE(Own);
+  Release(P);
+  EXPECT_EQ(Fr->FDragAnchor, QPoint(-1, -1));
+}
+
+TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
+  DragOutcome = Qt::IgnoreAction;
+  Fr->ListView->SetCurrentRow(2, true);
+  const QPoint P = Centre(2);
+  Press(P);
+  MoveHeld(P + QPoint(25, 0));
+  ASSERT_EQ(Dragged.size(), 1);
+  EXPECT_EQ(Fr->DropFileSource1->Tag, 1);
+  EXPECT_EQ(Fr->FDropIndex, -1);
+  MoveHeld(P + QPoint(40, 0));
+  EXPECT_EQ(Dragged.size(), 1);
+  Release(P);
+  Fr->ListView->SetCurrentRow(2, true);
+  Press(P);
+  EXPECT_EQ(Fr->DropFileSource1->Tag, 0);
+  MoveHeld(P + QPoint(25, 0));
+  EXPECT_EQ(Dragged.size(), 2);
+  // A move without the button forgets the anchor.
+  Mouse(QEvent::MouseMove, P, Qt::NoButton);
+  EXPECT_EQ(Fr->FDragOriginIndex, -1);
+  MoveHeld(P + QPoint(60, 0));
+  EXPECT_EQ(Dragged.size(), 2);
+}
+
+TEST_F(ListMouse, ReleaseShowsTheSelectedCount) {
+  Fr->ListView->SetCurrentRow(1, true);
+  Fr->ListView->SelectRow(2, true);
+  Fr->ListViewMouseUp();
+  EXPECT_EQ(Fr->SelectedNumberPanel->text(), QStringLiteral("2 Selected"));
+}
+
+TEST_F(ListMouse, DoubleClickAndEnter) {
+  Fr->BntFullScreen2->setEnabled(true);
+  // A plain double click on a file: full screen.
+  Fr->ListView->SetCurrentRow(1, true);
+  Fr->FListMouseShift = {};
+  Fr->ListViewDblClick(Fr->ListView);
+  EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
+  Fr->GoFullScreenTimer->SetEnabled(false);
+  // With Ctrl held: nothing.
+  Fr->FListMouseShift = ssCtrl;
+  Fr->ListViewDblClick(Fr->ListView);
+  EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
+  EXPECT_FALSE(Fr->IsWindowedViewer());
+  // Ctrl+Enter: the windowed viewer.
+  int Key = VK_RETURN;
+  Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, ssCtrl);
+  EXPECT_TRUE(Fr->IsWindowedViewer());
+  Fr->BntTreeClick(nullptr);
+  ASSERT_FALSE(Fr->IsWindowedViewer());
+
+  // A video: its program on a double click (none here: S49 says so), the viewer on Enter.
+  ASSERT_FALSE(HasAssociatedProgram(Dir.file("clip.avi"))) << "a video player would start";
+  TMessages Messages;
+  Fr->ListView->SetCurrentRow(4, true);
+  Fr->FListMouseShift = {};
+  Fr->ListViewDblClick(Fr->ListView);
+  EXPECT_EQ(Messages.Shown.size(), 1);
+  EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
+  Key = VK_RETURN;
+  Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, {});
+  EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
+  Fr->GoFullScreenTimer->SetEnabled(false);
+
+  // A folder opens.
+  Fr->ListView->SetCurrentRow(0, true);
+  Fr->ListViewDblClick(Fr->ListView);
+  Settle(0, [&] { return Fr->FCurrentFolder == Dir.file("sub/"); });
+  EXPECT_EQ(Fr->FCurrentFolder, Dir.file("sub/"));
+}
+
+TEST_F(ListMouse, RealClicksSelectWholeItems) {
+  // A click selects the whole item, so the selection counts it.
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(2));
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{2});
+  EXPECT_EQ(Fr->SelectedNumberPanel->text(), QStringLiteral("1 Selected"));
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::ControlModifier, Centre(3));
+  EXPECT_EQ(Fr->ListView->SelectedRows(), (QList<int>{2, 3}));
+}
+
+} // namespace
