@@ -148,32 +148,32 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
 
 TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain) {
   TempDir D;
-  MakePngs(D, 12, 400, 300);
+  MakePngs(D, 40, 400, 300); // enough that the thread cannot finish before it is held
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   // Held mid-way by the busy state: some cells made, the thread still running.
   SettleUntil([&] {
-    if (Ready(*Fr) >= 3)
+    if (Ready(*Fr) >= 1)
       Fr->FBusy = true;
     return Fr->FBusy.load();
   });
   ASSERT_NE(Fr->ThumbThread, nullptr);
-  ASSERT_LT(Ready(*Fr), 12);
+  ASSERT_LT(Ready(*Fr), 40);
   Fr->ChangeThumbnailSize(4); // as the settings dialog calls it
   EXPECT_EQ(Answers.Shown, QStringList("Do you want to change the thumbnail size to 200 x 150 ?"));
   EXPECT_EQ(Fr->ThumbnailWidth, 200);
   EXPECT_EQ(Ready(*Fr), 0); // every cell waits for the new size
   Fr->FBusy = false;
   SettleUntil([&] { return Fr->ThumbThreadDone; });
-  ASSERT_EQ(Ready(*Fr), 12);
+  ASSERT_EQ(Ready(*Fr), 40);
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     EXPECT_EQ(R->Thumbnail->GetWidth(), 200);
   EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
   TThumbCache &C = *Fr->ThumbCache;
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
-  EXPECT_EQ(C.CacheDB->RecordCount(), 12);
+  EXPECT_EQ(C.CacheDB->RecordCount(), 40);
   EXPECT_EQ(C.CacheDB->FieldByName("width")->AsInteger(), 400);
 }
 
