@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QToolButton>
 
 #include "../formats/TiffFixture.h"
 #include "ViewerFixture.h"
@@ -113,6 +114,18 @@ TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
     EXPECT_FALSE(Fr->MovingBackward) << C.What;
     Fr->ListView->SetCurrentRow(0, false);
   }
+}
+
+TEST_F(MoveTest, ToolbarPreviousAndNextMoveThroughTheList) {
+  StartWithFolder();
+  Fr->ModalToolOpen = true; // every focus shows at once
+  Fr->ShowFirstImage();
+  ASSERT_EQ(Fr->CurrentFile, FileAt(1));
+  // The buttons' signal: the fixture's panel may be disabled while the folder fills.
+  emit Fr->BntPlayNext->clicked();
+  EXPECT_EQ(Fr->CurrentFile, FileAt(2));
+  emit Fr->BntPlayPrev->clicked();
+  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
 }
 
 TEST_F(MoveTest, EndsWrapOnlyWhenAskedAndVanishedFilesAreSkipped) {
