@@ -1,5 +1,5 @@
 #pragma once
-// Writing freedesktop desktop entries (Desktop Entry Specification 1.5): an application entry
+// Writing freedesktop desktop entries (freedesktop.org format, version 1.5): an application entry
 // whose Exec line runs one program with the file as its argument.
 
 #include <QString>

@@ -37,7 +37,7 @@ TEST(DesktopEntry, ExecRunsExactlyTheProgramWhateverItsPath) {
       if (L.startsWith("Exec="))
         Exec = Unescape(L.mid(5));
     ASSERT_TRUE(Exec.endsWith(" %f")) << Exec.toStdString();
-    // Quoting rules of the Desktop Entry spec are a subset of the shell's: the shell splits the
+    // The Exec line's quoting rules are a subset of the shell's: the shell splits the
     // line into the same arguments. A file name takes the place of %f; %% is one percent sign.
     Exec.chop(3);
     Exec.replace("%%", "%");
