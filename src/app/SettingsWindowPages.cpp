@@ -91,6 +91,17 @@ QWidget *PageWidget(const char *Name) {
   return Named(new QWidget, Name);
 }
 
+// A page of group boxes stacked from the top.
+QWidget *StackedPage(QWidget *Page, std::initializer_list<QWidget *> Boxes) {
+  auto *V = new QVBoxLayout(Page);
+  V->setContentsMargins(10, 10, 10, 10);
+  V->setSpacing(10);
+  for (QWidget *B : Boxes)
+    V->addWidget(B);
+  V->addStretch(1);
+  return Page;
+}
+
 QTreeWidget *ListWidget(const char *Name, std::initializer_list<const char *> Columns,
                         std::initializer_list<int> Widths) {
   auto *T = Named(new QTreeWidget, Name);
@@ -480,11 +491,7 @@ QWidget *TSettingsWindow::BuildMagnifierPage() {
   Row(G, Label("MagnifierBackgroundLabel", "Background:"), MagnifierBackground);
   Whole(G, ChkMagnifierSmooth);
   G->setColumnStretch(1, 1);
-  auto *V = new QVBoxLayout(Page);
-  V->setContentsMargins(10, 10, 10, 10);
-  V->addWidget(Box);
-  V->addStretch(1);
-  return Page;
+  return StackedPage(Page, {Box});
 }
 
 QWidget *TSettingsWindow::BuildJPEGPage() {
@@ -516,11 +523,7 @@ QWidget *TSettingsWindow::BuildJPEGPage() {
   Row(G, Label("SubSamplingLabel", "Subsampling:"), JPEGSubSampling);
   Whole(G, ChkJPEGHuffman);
   G->setColumnStretch(1, 1);
-  auto *V = new QVBoxLayout(Page);
-  V->setContentsMargins(10, 10, 10, 10);
-  V->addWidget(Box);
-  V->addStretch(1);
-  return Page;
+  return StackedPage(Page, {Box});
 }
 
 QWidget *TSettingsWindow::BuildRAWPage() {
@@ -544,11 +547,7 @@ QWidget *TSettingsWindow::BuildRAWPage() {
   Whole(G, ChkRawCameraWhite);
   Row(G, Label("RawBrightnessLabel", "Brightness:"), RawBrightness, Label("RawBrightnessDefault", "(default 1.00)"));
   G->setColumnStretch(1, 1);
-  auto *V = new QVBoxLayout(Page);
-  V->setContentsMargins(10, 10, 10, 10);
-  V->addWidget(Box);
-  V->addStretch(1);
-  return Page;
+  return StackedPage(Page, {Box});
 }
 
 QWidget *TSettingsWindow::BuildDualMonitorPage() {
@@ -568,11 +567,7 @@ QWidget *TSettingsWindow::BuildDualMonitorPage() {
   for (QWidget *W : std::initializer_list<QWidget *>{ChkPreviewOn2ndScreen, ChkSlideshowOn2ndScreen,
                                                      PreviewOn2ndLabel1, PreviewOn2ndLabel2})
     V2->addWidget(W);
-  auto *V = new QVBoxLayout(Page);
-  V->setContentsMargins(10, 10, 10, 10);
-  V->addWidget(Box);
-  V->addStretch(1);
-  return Page;
+  return StackedPage(Page, {Box});
 }
 
 QWidget *TSettingsWindow::BuildCMSPage() {
@@ -581,11 +576,7 @@ QWidget *TSettingsWindow::BuildCMSPage() {
   auto *Box = Group("GroupCMS", "Color Management");
   auto *V2 = new QVBoxLayout(Box);
   V2->addWidget(ChkUseCMS);
-  auto *V = new QVBoxLayout(Page);
-  V->setContentsMargins(10, 10, 10, 10);
-  V->addWidget(Box);
-  V->addStretch(1);
-  return Page;
+  return StackedPage(Page, {Box});
 }
 
 QWidget *TSettingsWindow::BuildAssociationsPage() {
@@ -619,13 +610,7 @@ QWidget *TSettingsWindow::BuildAssociationsPage() {
   auto *Folder = Group("GroupFolderCommand", "Folders");
   auto *V2 = new QVBoxLayout(Folder);
   V2->addWidget(ChkFolderResisted);
-  auto *V = new QVBoxLayout(Page);
-  V->setContentsMargins(10, 10, 10, 10);
-  V->setSpacing(10);
-  V->addWidget(Box);
-  V->addWidget(Folder);
-  V->addStretch(1);
-  return Page;
+  return StackedPage(Page, {Box, Folder});
 }
 
 QWidget *TSettingsWindow::BuildFavoritesPage() {
