@@ -430,7 +430,14 @@ public:
   void CopyFilesToClipboard();
   void CutFilesToClipboard();
   void PasteFilesFromClipboard();
+  // The yes/no question with the "Do not show this dialog again" box, unless AskAgain is off
+  // (then yes). A yes with the box ticked switches AskAgain off.
   bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
+  // The same for Kind: 1 ConfirmOnESCExit, 2 ConfirmOnLosslessRotate, 3 EmailAskConfirmation,
+  // any other always asks. ExtraHeight makes room for more lines of text; the layout places the
+  // controls, so the three offsets change nothing.
+  bool AskWithNoMoreOption(const QString &Question, int ExtraHeight, int Kind, int ButtonOffset = 0,
+                           int CheckOffset = 0, int LabelOffset = 0);
 
   // ---- Lossless JPEG transforms, crop, DPI and metadata removal (MainFrameLossless*.cpp)
   // The lossless tool; empty runs jpegtran found on PATH (tests point it at a script).
