@@ -157,6 +157,18 @@ void TMainFrame::BuildStringCollections() {
             {97, "Select a folder:"},
             {98, "Create Folder ..."},
             {99, "New Folder"}});
+  // The tool launchers' and the splitter's.
+  SetTexts(MyStringCollection,
+           {{25, "To perform image comparison, select 2 to 4 images first.\r\rTo select multiple images:\r Press and "
+                 "hold down the Ctrl key, left-click on the images you want to compare."},
+            {36, "Collecting images..."},
+            {61, "Processing"},
+            {62, "Collecting Images..."},
+            {66, "Processing Images ..."},
+            {63, "%1% already exists in the output folder.\r\rReplace the existing files?"},
+            {93, "%1% files have been created."},
+            {94, "The selected image is not a multi-page file."},
+            {95, "Select output folder to store splitted files:"}});
   MyStringCollection2 = new TMyStringCollection99(this);
   MyStringCollection2->SetName(QStringLiteral("MyStringCollection2"));
   SetTexts(MyStringCollection2,
