@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "FileListMime.h"
+
 namespace {
 
 QClipboard *System() {
@@ -15,6 +17,8 @@ const QMimeData *Offered() {
   QClipboard *C = System();
   return C ? C->mimeData() : nullptr;
 }
+
+const QString KdeCutMime = QStringLiteral("application/x-kde-cutselection");
 
 } // namespace
 
@@ -74,6 +78,33 @@ bool TClipboard::HasImage() const {
 bool TClipboard::HasFormat(const QString &MimeType) const {
   const QMimeData *D = Offered();
   return D && D->hasFormat(MimeType);
+}
+
+void TClipboard::SetFiles(const QStringList &Paths, bool Cut) {
+  QClipboard *C = System();
+  if (!C)
+    return;
+  auto *Data = new QMimeData;
+  WriteFileList(*Data, Paths, Cut);
+  if (Cut)
+    Data->setData(KdeCutMime, "1");
+  C->setMimeData(Data);
+}
+
+QStringList TClipboard::Files(bool *Cut) const {
+  const QMimeData *D = Offered();
+  if (Cut)
+    *Cut = false;
+  if (!D)
+    return {};
+  const TFileList List = ReadFileList(*D);
+  if (Cut && !List.Paths.isEmpty())
+    *Cut = List.Cut || (D->hasFormat(KdeCutMime) && D->data(KdeCutMime).startsWith('1'));
+  return List.Paths;
+}
+
+bool TClipboard::HasFiles() const {
+  return !Files().isEmpty();
 }
 
 void TClipboard::Clear() {

@@ -4,10 +4,12 @@
 // programs as PNG and the other image types); it comes back from "image/bmp" or "image/x-bmp"
 // bytes, else from any image type the clipboard offers. GUI thread only; without a GUI
 // application every call does nothing and reports no data.
+// Files go out as a file list (FileListMime); a cut is also marked for KDE.
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class TClipboard {
 public:
@@ -20,6 +22,12 @@ public:
   // True when any image type is offered.
   bool HasImage() const;
   bool HasFormat(const QString &MimeType) const;
+  // Replaces the clipboard's contents with absolute local Paths; Cut marks them as cut.
+  void SetFiles(const QStringList &Paths, bool Cut);
+  // The local files offered (other URIs left out); Cut, when given, tells whether they were cut.
+  QStringList Files(bool *Cut = nullptr) const;
+  // True when at least one local file is offered.
+  bool HasFiles() const;
   void Clear();
 };
 

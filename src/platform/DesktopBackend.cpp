@@ -1,10 +1,13 @@
 #include "DesktopBackend.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "FileProperties.h"
 #include "MimeApps.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -166,6 +169,22 @@ bool TDesktopBackend::SetWallpaper(const QString &, bool, bool) {
 
 bool TDesktopBackend::SetDesktopColor(TColor) {
   return false;
+}
+
+bool TDesktopBackend::ShowItems(const QStringList &Paths) {
+  if (Paths.isEmpty() || Paths.front().isEmpty())
+    return false;
+  if (CallFileManager(QStringLiteral("ShowItems"), Paths))
+    return true;
+  return OpenUrl(QUrl::fromLocalFile(QFileInfo(QDir::cleanPath(Paths.front())).absolutePath()));
+}
+
+bool TDesktopBackend::ShowItemProperties(const QStringList &Paths) {
+  return !Paths.isEmpty() && CallFileManager(QStringLiteral("ShowItemProperties"), Paths);
+}
+
+bool TDesktopBackend::CallFileManager(const QString &Method, const QStringList &Paths) {
+  return ::CallFileManager(QDBusConnection::sessionBus(), Method, Paths);
 }
 
 std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesktop,

@@ -33,6 +33,15 @@ public:
   virtual bool SetDesktopColor(TColor Color);
   // Brings the desktop itself to the front; false when not supported.
   virtual bool ShowDesktop() { return false; }
+  // The file manager's window with the items selected (org.freedesktop.FileManager1), else the
+  // first item's containing folder opened with OpenUrl. False for no paths or when both fail.
+  virtual bool ShowItems(const QStringList &Paths);
+  // The file manager's properties of the items; false when no file manager answers.
+  virtual bool ShowItemProperties(const QStringList &Paths);
+
+protected:
+  // Calls Method of the file manager on the session bus; false when none answered.
+  virtual bool CallFileManager(const QString &Method, const QStringList &Paths);
 };
 
 // The back end in use (created from the environment on first use).

@@ -4,22 +4,29 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 
 #include "DesktopBackend.h"
 
-bool RequestItemProperties(const QDBusConnection &Bus, const QString &Path) {
-  if (!Bus.isConnected())
+bool CallFileManager(const QDBusConnection &Bus, const QString &Method, const QStringList &Paths) {
+  if (!Bus.isConnected() || Paths.isEmpty())
     return false;
   QDBusMessage Call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
-  const QString Uri = QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath()).toString(QUrl::FullyEncoded);
-  Call << QStringList{Uri} << QString();
+      QStringLiteral("org.freedesktop.FileManager1"), Method);
+  QStringList Uris;
+  for (const QString &P : Paths)
+    Uris << QUrl::fromLocalFile(QFileInfo(P).absoluteFilePath()).toString(QUrl::FullyEncoded);
+  Call << Uris << QString();
   // Without a running file manager the bus answers at once with an error; a hung one may not
   // hold the window longer than this.
   const QDBusMessage Reply = QDBusConnection(Bus).call(Call, QDBus::Block, 2000);
   return Reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool RequestItemProperties(const QDBusConnection &Bus, const QString &Path) {
+  return CallFileManager(Bus, QStringLiteral("ShowItemProperties"), {Path});
 }
 
 bool ShowFileProperties(const QString &Path, const QDBusConnection &Bus) {

@@ -4,8 +4,14 @@
 // GUI thread only; nothing raises.
 
 #include <QString>
+#include <QStringList>
 
 class QDBusConnection;
+
+// Calls Method ("ShowItems", "ShowFolders", "ShowItemProperties") of the file manager on Bus
+// with the paths as file URIs; false when no service answered (no bus, no such service, an
+// error reply or no reply within two seconds).
+bool CallFileManager(const QDBusConnection &Bus, const QString &Method, const QStringList &Paths);
 
 // Asks the file manager on Bus to show the properties of Path; false when no service answered
 // (no bus, no such service, an error reply or no reply within two seconds).

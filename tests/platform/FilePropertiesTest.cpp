@@ -24,11 +24,12 @@ class TFakeFileManager : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-  QStringList Uris;
+  QStringList Uris, Shown;
   QString StartupId;
   int Calls = 0;
 
 public slots:
+  void ShowItems(const QStringList &U, const QString &) { Shown = U; }
   void ShowItemProperties(const QStringList &U, const QString &Id) {
     ++Calls;
     Uris = U;
@@ -97,6 +98,12 @@ TEST_F(FileProperties, AnsweringFileManagerGetsTheItemUri) {
     EXPECT_EQ(Manager.Uris, QStringList{QUrl::fromLocalFile(File).toString(QUrl::FullyEncoded)});
     EXPECT_EQ(Manager.StartupId, "");
     EXPECT_TRUE(Fake->Opened.isEmpty());
+    // Several items go in one call, each as its own URI.
+    const QString Other = Dir.file("b.jpg");
+    EXPECT_TRUE(CallFileManager(C, "ShowItems", {File, Other}));
+    EXPECT_EQ(Manager.Shown, (QStringList{QUrl::fromLocalFile(File).toString(QUrl::FullyEncoded),
+                                          QUrl::fromLocalFile(Other).toString(QUrl::FullyEncoded)}));
+    EXPECT_FALSE(CallFileManager(C, "NoSuchMethod", {File}));
     C.unregisterService("org.freedesktop.FileManager1");
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("tw-private-bus"));
