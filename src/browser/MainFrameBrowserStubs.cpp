@@ -15,12 +15,6 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-namespace {
-QString TagOf(QObject *Item) {
-  return Item ? Item->property("Tag").toString() : QString();
-}
-} // namespace
-
 TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_FileProperityClick)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
@@ -45,10 +39,6 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
   NoteStub("TMainFrame::OpenPhotoDownload", Folder);
 }
 
-void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
-  NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
 void TMainFrame::OpenMultipageBuilder(int Mode) {
   NoteStub("TMainFrame::OpenMultipageBuilder", QString::number(Mode));
 }
@@ -59,12 +49,4 @@ void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
 
 void TMainFrame::SetWallpaper1Click(QObject *) {
   NoteStub("TMainFrame::SetWallpaper1Click");
-}
-
-void TMainFrame::EXProgramMenuClick2(QObject *Item) {
-  NoteStub("TMainFrame::EXProgramMenuClick2", TagOf(Item));
-}
-
-void TMainFrame::EXProgramMenuClick3(QObject *Item) {
-  NoteStub("TMainFrame::EXProgramMenuClick3", TagOf(Item));
 }
