@@ -128,6 +128,7 @@ void TMainFrame::BuildStringCollections() {
             {8, "Background thread is busy scanning the current folder, try it later!"},
             {18, "Background thread is busy scanning the current folder, try it later!"},
             {27, "Cannot create the specified folder: %1%"},
+            {34, "No external program is defined, please add one to the following external program list."},
             {48, "Custom Sort"},
             {50, "Browser View"},
             {51, "Switch to Browser View"},
@@ -144,6 +145,7 @@ void TMainFrame::BuildStringCollections() {
             {69, "%1% Selected"},
             {71, "No supported files in the selected folder"},
             {72, "No tagged files in the selected folder"},
+            {73, "Opening %1% images at once may take a long time. Do you want to continue?"},
             {74, "Custom sorting ..."},
             {76, "Invalid folder name! No \"\\\" or \"/\" is allowed."},
             {77, "Folder already exists."},
@@ -198,6 +200,7 @@ void TMainFrame::BuildStringCollections() {
             {50, "35mm Equivalent"},
             {51, "Metering Mode"},
             {53, "GPS"},
+            {55, "External program is NOT found."},
             {98, "The folder cannot be read: %1%"},
             {99, "Cannot rename the folder: %1%"}});
   // The captions of the "Insert a Variable" menu.

@@ -601,6 +601,7 @@ public:
   void SetWallpaper1Click(QObject *Sender);
   void OpenWallpaperAnywhere();
   void Context_ClearClick();
+  void EXProgramMenuClick(QObject *Item);
   void EXProgramMenuClick2(QObject *Item);
   void EXProgramMenuClick3(QObject *Item);
   void FavoriteMenuItemClick(QObject *Item);
@@ -898,8 +899,9 @@ public:
   void FullScreenMenu1Click();
   // Later areas' routines the keys and the mouse reach (noted stubs until they come).
   void EditSelectedWithProgram(int Index);
-  void RunExternalProgram(int Index, const QString &FileName);
+  bool RunExternalProgram(int Index, const QString &FileName);
   void EditWithFirstProgram();
+  int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
   void FastResize(const QString &Caption);
   void ResizeToView();
   void BntCropClick();

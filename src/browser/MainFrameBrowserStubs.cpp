@@ -15,12 +15,6 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-namespace {
-QString TagOf(QObject *Item) {
-  return Item ? Item->property("Tag").toString() : QString();
-}
-} // namespace
-
 TW_BROWSER_STUB(Context_FileProperityClick)
 
 void TMainFrame::ToggleFullScreen() {
@@ -29,16 +23,4 @@ void TMainFrame::ToggleFullScreen() {
     FFullScreenWindow.reset();
   else
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
-}
-
-void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
-  NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
-void TMainFrame::EXProgramMenuClick2(QObject *Item) {
-  NoteStub("TMainFrame::EXProgramMenuClick2", TagOf(Item));
-}
-
-void TMainFrame::EXProgramMenuClick3(QObject *Item) {
-  NoteStub("TMainFrame::EXProgramMenuClick3", TagOf(Item));
 }

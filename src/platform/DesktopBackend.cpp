@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 #include "FileProperties.h"
@@ -181,6 +182,10 @@ bool TDesktopBackend::ShowItems(const QStringList &Paths) {
 
 bool TDesktopBackend::ShowItemProperties(const QStringList &Paths) {
   return !Paths.isEmpty() && CallFileManager(QStringLiteral("ShowItemProperties"), Paths);
+}
+
+bool TDesktopBackend::StartProgram(const QString &Program, const QStringList &Args) {
+  return QProcess::startDetached(Program, Args);
 }
 
 bool TDesktopBackend::CallFileManager(const QString &Method, const QStringList &Paths) {

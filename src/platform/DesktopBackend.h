@@ -38,6 +38,9 @@ public:
   virtual bool ShowItems(const QStringList &Paths);
   // The file manager's properties of the items; false when no file manager answers.
   virtual bool ShowItemProperties(const QStringList &Paths);
+  // Starts a program with an argument list, detached, never through a shell; false when it
+  // could not start.
+  virtual bool StartProgram(const QString &Program, const QStringList &Args);
 
 protected:
   // Calls Method of the file manager on the session bus; false when none answered.

@@ -15,19 +15,10 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_INPUT_STUB(EditWithFirstProgram)
 TW_INPUT_STUB(ResizeToView)
 TW_INPUT_STUB(BntCropClick)
 TW_INPUT_STUB(BntImagePrintClick)
 TW_INPUT_STUB(ListViewEditTimerTimer)
-
-void TMainFrame::EditSelectedWithProgram(int Index) {
-  NoteStub("TMainFrame::EditSelectedWithProgram", QString::number(Index));
-}
-
-void TMainFrame::RunExternalProgram(int Index, const QString &FileName) {
-  NoteStub("TMainFrame::RunExternalProgram", QString::number(Index) + u' ' + FileName);
-}
 
 void TMainFrame::FastResize(const QString &Caption) {
   NoteStub("TMainFrame::FastResize", Caption);

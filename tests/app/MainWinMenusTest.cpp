@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
+#include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
@@ -137,7 +138,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Delete1", "TMainFrame::Delete1Click", "", true},
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
-    {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
     {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
     {"SlideShowBuilder1", "TSlideShowEXE::ShowModal", "a.jpg", true},
     {"ContactSheet1", "TContactSheet::ShowModal", "a.jpg", true},
@@ -423,6 +423,7 @@ TEST(MainWinMenus, ExternalProgramsSubmenu) {
   for (int I = 0; I < 11; ++I) {
     const QString Path = D.file(QStringLiteral("prog%1").arg(I));
     ASSERT_TRUE(WriteFile(Path, "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     Programs.push_back({QStringLiteral("Program %1").arg(I), Path, -1, {}});
   }
   QMenu *Menu = Win->EditWith1;
@@ -445,15 +446,25 @@ TEST(MainWinMenus, ExternalProgramsSubmenu) {
   emit Menu->aboutToShow();
   EXPECT_EQ(Menu->actions(), Items);
 
-  // The main menu runs a program on the selection, the frame's own menu on the shown file.
-  ClearStubCalls();
+  // The main menu runs a program on the selection in the browser, else on the shown file; the
+  // frame's own menu on the shown file.
+  auto Recording = std::make_unique<twtest::TDesktopRecorder>();
+  twtest::TDesktopRecorder *Desk = Recording.get();
+  SetDesktopBackend(std::move(Recording));
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->CurrentFile = D.file("shown.jpg");
+  ASSERT_TRUE(WriteFile(Fr->CurrentFile, "x"));
   Items[3]->trigger();
-  EXPECT_EQ(LastDetail("TMainFrame::EXProgramMenuClick3"), "3");
-  QMenu *FrameMenu = Win->MainFrame()->EditWith1;
+  using TStart = twtest::TDesktopRecorder::TStart;
+  const QList<TStart> OnShown{{Programs[3].Location, {Fr->CurrentFile}}};
+  EXPECT_EQ(Desk->Started, Fr->IsBrowserView() ? QList<TStart>() : OnShown);
+  Desk->Started.clear();
+  QMenu *FrameMenu = Fr->EditWith1;
   emit FrameMenu->aboutToShow();
   ASSERT_EQ(FrameMenu->actions().size(), 13);
   FrameMenu->actions()[2]->trigger();
-  EXPECT_EQ(LastDetail("TMainFrame::EXProgramMenuClick2"), "2");
+  EXPECT_EQ(Desk->Started, (QList<TStart>{{Programs[2].Location, {Fr->CurrentFile}}}));
+  SetDesktopBackend(nullptr);
 
   // A program whose file is missing keeps no icon and the submenu is rebuilt on every opening.
   Programs.resize(2);

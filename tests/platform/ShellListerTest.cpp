@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "platform/Clipboard.h"
 #include "platform/DesktopBackend.h"
@@ -24,33 +25,14 @@ using twtest::WriteFile;
 
 namespace {
 
-// Records what reaches the desktop; FileManager says whether a file manager answers.
-class TFakeDesktop : public TDesktopBackend {
-public:
-  bool FileManager = false;
-  QStringList Methods;
-  QList<QStringList> Items;
-  QList<QUrl> Opened;
-  bool OpenUrl(const QUrl &Url) override {
-    Opened << Url;
-    return true;
-  }
-
-protected:
-  bool CallFileManager(const QString &Method, const QStringList &Paths) override {
-    Methods << Method;
-    Items << Paths;
-    return FileManager;
-  }
-};
-
 class ShellLister : public ::testing::Test {
 protected:
-  TFakeDesktop *Fake = nullptr;
+  twtest::TDesktopRecorder *Fake = nullptr;
   TempDir Dir;
   int Questions = 0;
   void SetUp() override {
-    auto F = std::make_unique<TFakeDesktop>();
+    auto F = std::make_unique<twtest::TDesktopRecorder>();
+    F->FileManager = false;
     Fake = F.get();
     SetDesktopBackend(std::move(F));
     TMessager::SetAnswerHook([this](const QString &, TMsgDlgType, TMsgDlgButtons) {

@@ -5,6 +5,7 @@
 
 #include <QToolButton>
 
+#include "DesktopRecorder.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
@@ -115,7 +116,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
       {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
-      {'E', None, "TMainFrame::EditWithFirstProgram"},
+      {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
       {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
@@ -130,8 +131,17 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {VK_OEM_5, None, nullptr}, // tagging is off
       {VK_F1, None, nullptr},    // help only in full screen
   };
+  auto Recording = std::make_unique<twtest::TDesktopRecorder>();
+  twtest::TDesktopRecorder *Desk = Recording.get();
+  SetDesktopBackend(std::move(Recording));
+  struct TRestore {
+    ~TRestore() { SetDesktopBackend(nullptr); }
+  } Restore;
+  for (int I = 0; I < 3; ++I)
+    Win->ExPrograms().push_back({QStringLiteral("P%1").arg(I), "/bin/sh", -1, AnsiString(QStringLiteral("(filename) -%1").arg(I))});
+  using TStart = twtest::TDesktopRecorder::TStart;
   for (const TCase &C : Cases) {
-    if (C.Key == '3')
+    if (C.Key == '3' || C.Key == 'E')
       continue;
     const QStringList Calls = CallsOf(C.Key, C.Shift);
     if (!C.Call.isNull())
@@ -139,7 +149,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     else
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
-  EXPECT_EQ(CallsOf('3', Alt), QStringList{"TMainFrame::RunExternalProgram 2 " + Dir.file("b.png")});
+  EXPECT_TRUE(Desk->Started.isEmpty());
+  CallsOf('3', Alt);
+  CallsOf('E', None);
+  const QString Shown = Dir.file("b.png");
+  EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Shown, "-2"}}, {"/bin/sh", {Shown, "-0"}}}));
   // The lossless turns ask before they change the selection (answered No).
   Fr->LosslessTool = Dir.file("a.png"); // never run
   for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
@@ -155,8 +169,12 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
-  EXPECT_EQ(CallsOf('E', None), QStringList{"TMainFrame::EditSelectedWithProgram 0"});
+  Desk->Started.clear();
+  Fr->ExProgramPauseMs = 0;
+  Fr->ListView->ClearSelection();
   Fr->ListView->SelectRow(0, true);
+  CallsOf('E', None);
+  EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Fr->ListView->Model()->Record(0)->FullPath(), "-0"}}}));
   EXPECT_EQ(CallsOf('P', None), QStringList{"TCompareImagesWindow::ShowModal " + Dir.file("a.png") + '\n' + B});
 
   // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
