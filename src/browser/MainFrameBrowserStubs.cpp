@@ -22,7 +22,6 @@ QString TagOf(QObject *Item) {
 } // namespace
 
 TW_BROWSER_STUB(EmailImages1Click)
-TW_BROWSER_STUB(Context_FileProperityClick)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
 TW_BROWSER_STUB(OpenContactSheet)
 TW_BROWSER_STUB(SplitMultipageFile)

@@ -19,7 +19,6 @@ TW_INPUT_STUB(EditWithFirstProgram)
 TW_INPUT_STUB(ResizeToView)
 TW_INPUT_STUB(BntCropClick)
 TW_INPUT_STUB(BntImagePrintClick)
-TW_INPUT_STUB(ListViewEditTimerTimer)
 
 void TMainFrame::EditSelectedWithProgram(int Index) {
   NoteStub("TMainFrame::EditSelectedWithProgram", QString::number(Index));

@@ -130,7 +130,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
-    {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
+    {"FileProperties1", "file manager", "", true},
     {"SlideShowBuilder1", "TMainFrame::OpenSlideshowBuilder", "", true},
     {"ContactSheet1", "TMainFrame::OpenContactSheet", "", true},
     {"MultiPageFileBuilder1", "TMainFrame::OpenMultipageBuilder", "0", true},
@@ -159,6 +159,17 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     S.LaunchMode = 0;
     S.StartUpFolder = "0";
   });
+  // File Properties asks the file manager for the selected file.
+  struct TFake : TDesktopBackend {
+    QList<QStringList> Asked;
+    bool CallFileManager(const QString &, const QStringList &Paths) override {
+      Asked << Paths;
+      return true;
+    }
+  };
+  auto Owned = std::make_unique<TFake>();
+  TFake *Fake = Owned.get();
+  SetDesktopBackend(std::move(Owned));
   for (bool WithFrame : {false, true}) {
     if (WithFrame) {
       Win->LoadingTimerTimer(Win->LoadingTimer);
@@ -170,7 +181,13 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       ASSERT_TRUE(A) << R.Item;
       A->setEnabled(true);
       ClearStubCalls();
+      Fake->Asked.clear();
       A->trigger();
+      if (R.Routine == QLatin1String("file manager")) {
+        // The listed record is no file on disk: the file manager is not asked.
+        EXPECT_TRUE(Fake->Asked.isEmpty());
+        continue;
+      }
       if (!WithFrame && R.NeedsFrame) {
         EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
         continue;
@@ -179,6 +196,8 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       EXPECT_EQ(LastDetail(R.Routine), R.Detail) << R.Item;
     }
   }
+
+  SetDesktopBackend(nullptr);
 
   // Routines that keep their state in the frame or the settings.
   TMainFrame *Fr = Win->MainFrame();

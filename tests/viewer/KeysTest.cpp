@@ -2,6 +2,7 @@
 // subset, the temporary mouse modes of Shift and Ctrl, and ModalToolOpen on every path.
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QToolButton>
 
@@ -9,6 +10,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -107,8 +109,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
       {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
       {'C', Alt, "TMainFrame::OpenContactSheet"},
-      {'C', None, "TMainFrame::CopytoFolder1Click"},
-      {'M', None, "TMainFrame::MovetoFolder1Click"},
       {'M', Alt, "TMainFrame::OpenMultipageBuilder 0"},
       {'P', Alt, "TMainFrame::OpenMultipageBuilder 1"},
       {'P', None, nullptr}, // compares only in the browser
@@ -120,7 +120,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'W', Alt, "TMainFrame::OpenWallpaperAnywhere"},
       {'W', Ctrl, "TMainFrame::SetWallpaper1Click"},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
-      {VK_DELETE, Alt, "TMainFrame::Delete2Click"},
       {VK_F6, None, "TMainFrame::EmailImages1Click"},
       {VK_F6, Ctrl, nullptr},
       {'Z', Ctrl, nullptr}, // nothing to undo
@@ -138,6 +137,26 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_EQ(CallsOf('3', Alt), QStringList{"TMainFrame::RunExternalProgram 2 " + Dir.file("b.png")});
+  // C and M offer the shown file to the copy/move dialog; Alt+Delete asks to delete it.
+  {
+    QStringList Titles, Asked;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      static_cast<TCopyMoveFolder *>(D)->FormShow();
+      Titles << D->windowTitle();
+    });
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Msg;
+      return mrNo;
+    });
+    Press('C', None);
+    Press('M', None);
+    Press(VK_DELETE, Alt);
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_EQ(Titles, QStringList({"Copy \"b.png\" to Folder", "Move \"b.png\" to Folder"}));
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("b.png"));
+    EXPECT_TRUE(QFileInfo::exists(Dir.file("b.png")));
+  }
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
