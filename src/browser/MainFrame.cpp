@@ -33,6 +33,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/ShellLister.h"
 #include "platform/base/Stream.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
@@ -64,6 +65,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
+    BuildFileMenus();
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();

@@ -66,6 +66,7 @@ class TPreviewSwitch;
 class TProgramSettings;
 class TPxBitmap;
 class TShellFolderTree;
+class TShellLister;
 class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
@@ -423,13 +424,57 @@ public:
   void BntFullScreenClick();
   void SelectAllItems();
   void Folder_SelectNoneClick();
-  // File operations the keys reach (built with the file operations).
+  // ---- File commands (MainFrameFileOps.cpp, MainFrameFileMenus.cpp). Paste, delete, copy-to
+  // and move-to refuse to start while FFileOperationRunning is set.
+  std::unique_ptr<TShellLister> ShellLister; // the entries the verbs act on
+  TTimer *ListViewEditTimer = nullptr;       // the rename; Tag 1 while it runs
+  int64_t FContextMenuTick = 0;              // when the file menu last opened
+  QAction *Context_FullScreen = nullptr, *Context_Copy = nullptr, *Context_Cut = nullptr,
+          *Context_Paste = nullptr, *Context_CopyTo = nullptr, *Context_MoveTo = nullptr, *Context_Del = nullptr,
+          *Context_Rename = nullptr, *Context_NewFolder = nullptr, *Context_CompletelyRefresh = nullptr,
+          *Context_SelectAll = nullptr, *Context_FileProperity = nullptr, *Folder_Paste = nullptr,
+          *Folder_SelectAll = nullptr;
+  // The frame's shell-browser object, its owner window set.
+  TShellLister &ActiveShellLister();
+  // The selected items that exist, in list order; Tag counts the folders among them.
+  void LoadSelectionIntoShellLister(TShellLister &Lister);
+  void ClearShellListerSelection(TShellLister &Lister);
+  // The owner of the questions and progress of file operations.
+  QWidget *GetOperationOwnerHandle() const;
+  bool ClipboardHasFiles() const;
   void DeleteSelectedFiles();
   void Context_CopyToClick();
   void Context_MoveToClick();
   void CopyFilesToClipboard();
   void CutFilesToClipboard();
   void PasteFilesFromClipboard();
+  // The copy/move dialog for Count entries (Mode 0 copy, 1 move): the chosen folder with "/",
+  // empty when cancelled. A folder the dialog created sets Lister's Tag to 1 (when it was 0).
+  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count);
+  // Copy or move the loaded entries to a chosen folder: one file by itself, anything else
+  // (several, folders, a new folder, a copy beside the originals) in one operation with progress.
+  void CopySelectionToFolder(TShellLister &Lister);
+  void MoveSelectionToFolder(TShellLister &Lister);
+  // Deletes one file by the setting SingleFileDeletion; true when it is gone.
+  bool DeleteSingleFile(const QString &FileName);
+  void DeleteShownFile();
+  void BntCopyToClick();
+  void BntMoveToClick();
+  void Rename2Click();
+  void CompletelyRefreshMenuClick();
+  void FileContextMenuPopup();
+  void Folder_MenuPopup();
+  void Folder_PropertiesClick();
+  void ProgressDialogShow();
+  void ProgressDialogCancel();
+  // The folder tree's pop-up commands on FTreeContextFolder.
+  void OpeninWindowsExplorer2Click();
+  void Copytofolder2Click();
+  void MovetoFolder2Click();
+  void FolderTreeCopy1Click(QObject *Sender);
+  void FolderTreePaste1Click();
+  void FolderTreeDeleteClick();
+  void FolderProperties1Click();
   // The yes/no question with the "Do not show this dialog again" box, unless AskAgain is off
   // (then yes). A yes with the box ticked switches AskAgain off.
   bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
@@ -1136,4 +1181,11 @@ private:
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);
   void TrackTopItemIndex();
+  // File commands' internals.
+  void BuildFileMenus();
+  bool PreloaderReads(const QString &FileName) const;
+  void TransferSelectionToFolder(TShellLister &Lister, bool Move);
+  void TreeCopyOrMoveToFolder(bool Move);
+  void RestoreFullScreenFocus();
+  void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
 };

@@ -15,7 +15,6 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_BROWSER_STUB(Context_FileProperityClick)
 
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");

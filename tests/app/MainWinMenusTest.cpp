@@ -138,7 +138,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Delete1", "TMainFrame::Delete1Click", "", true},
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
-    {"FileProperties1", "TMainFrame::Context_FileProperityClick", "", true},
+    {"FileProperties1", "file manager", "", true},
     {"SlideShowBuilder1", "TSlideShowEXE::ShowModal", "a.jpg", true},
     {"ContactSheet1", "TContactSheet::ShowModal", "a.jpg", true},
     {"MultiPageFileBuilder1", "TMultipageBuilder::ShowModal", "0\na.jpg", true},
@@ -157,6 +157,17 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     S.LaunchMode = 0;
     S.StartUpFolder = "0";
   });
+  // File Properties asks the file manager for the selected file.
+  struct TFake : TDesktopBackend {
+    QList<QStringList> Asked;
+    bool CallFileManager(const QString &, const QStringList &Paths) override {
+      Asked << Paths;
+      return true;
+    }
+  };
+  auto Owned = std::make_unique<TFake>();
+  TFake *Fake = Owned.get();
+  SetDesktopBackend(std::move(Owned));
   for (bool WithFrame : {false, true}) {
     if (WithFrame) {
       Win->LoadingTimerTimer(Win->LoadingTimer);
@@ -168,7 +179,13 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       ASSERT_TRUE(A) << R.Item;
       A->setEnabled(true);
       ClearStubCalls();
+      Fake->Asked.clear();
       A->trigger();
+      if (R.Routine == QLatin1String("file manager")) {
+        // The listed record is no file on disk: the file manager is not asked.
+        EXPECT_TRUE(Fake->Asked.isEmpty());
+        continue;
+      }
       if (!WithFrame && R.NeedsFrame) {
         EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
         continue;
@@ -177,6 +194,8 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       EXPECT_EQ(LastDetail(R.Routine), R.Detail) << R.Item;
     }
   }
+
+  SetDesktopBackend(nullptr);
 
   // Routines that keep their state in the frame or the settings.
   TMainFrame *Fr = Win->MainFrame();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
 #include <QAbstractItemView>
@@ -16,6 +17,8 @@
 #include "app/UserLists.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
+#include "platform/Clipboard.h"
+#include "platform/Messager.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 
@@ -61,17 +64,9 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     const char *Routine, *Detail;
   } Rows[] = {
       {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
-      {VK_F2, None, "ListViewEditTimerTimer", ""},
-      {VK_DELETE, None, "DeleteSelectedFiles", ""},
-      {VK_DELETE, CtrlShift, "DeleteSelectedFiles", ""},
-      {'C', None, "Context_CopyToClick", ""},
-      {'M', None, "Context_MoveToClick", ""},
       {'P', None, "TCompareImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "EnhanceColors1Click", ""},
       {'L', Ctrl, "SharpenBlur1Click", ""},
-      {'C', Ctrl, "CopyFilesToClipboard", ""},
-      {'X', Ctrl, "CutFilesToClipboard", ""},
-      {'V', Ctrl, "PasteFilesFromClipboard", ""},
       {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'3', CtrlShift, "ReduceColors", "8"},
       {VK_NUMPAD0 + 8, CtrlShift, "ReduceColors", "256"},
@@ -127,6 +122,51 @@ TEST_F(ListKeys, LosslessRowsAskFirst) {
     EXPECT_EQ(Asked.Shown, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"})
         << Key;
   }
+}
+
+TEST_F(ListKeys, FileKeysReachTheFileCommands) {
+  struct Row {
+    int Key;
+    TShiftState Shift;
+    const char *Form;     // the window the key opens, else ""
+    const char *Question; // the start of the question it asks, else ""
+  } Rows[] = {
+      {VK_F2, None, "RenameFileWindow", ""},
+      {VK_DELETE, None, "", "Are you sure"},
+      {VK_DELETE, CtrlShift, "", "Are you sure"},
+      {'C', None, "CopyMoveFolder", ""},
+      {'M', None, "CopyMoveFolder", ""},
+  };
+  for (const Row &R : Rows) {
+    SCOPED_TRACE(::testing::Message() << "key " << R.Key << " shift " << R.Shift.toInt());
+    QStringList Asked;
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Msg;
+      return mrNo;
+    });
+    twtest::TModalForms Forms(mrCancel);
+    Press(R.Key, R.Shift);
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_EQ(Forms.Shown, *R.Form ? QStringList({R.Form}) : QStringList());
+    EXPECT_EQ(Asked.size(), *R.Question ? 1 : 0);
+    if (!Asked.isEmpty()) {
+      EXPECT_TRUE(Asked[0].startsWith(R.Question)) << Asked[0].toStdString();
+    }
+    EXPECT_EQ(Fr->ListView->Count(), 24);
+  }
+  // Copy and cut put the selected file on the clipboard; paste puts it back into the folder.
+  Clipboard()->Clear();
+  Press('C', Ctrl);
+  bool Cut = true;
+  EXPECT_EQ(Clipboard()->Files(&Cut), QStringList({Dir.file("img01.jpg")}));
+  EXPECT_FALSE(Cut);
+  Press('X', Ctrl);
+  EXPECT_EQ(Clipboard()->Files(&Cut), QStringList({Dir.file("img01.jpg")}));
+  EXPECT_TRUE(Cut);
+  Clipboard()->SetFiles({Dir.file("img01.jpg")}, false);
+  Press('V', Ctrl);
+  EXPECT_TRUE(QFileInfo::exists(Dir.file("img01 (2).jpg")));
+  Clipboard()->Clear();
 }
 
 TEST_F(ListKeys, RowsThatDoNothing) {

@@ -2,6 +2,7 @@
 // subset, the temporary mouse modes of Shift and Ctrl, and ModalToolOpen on every path.
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QToolButton>
 
@@ -10,6 +11,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -110,8 +112,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
       {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
       {'C', Alt, "TContactSheet::ShowModal " + All},
-      {'C', None, "TMainFrame::CopytoFolder1Click"},
-      {'M', None, "TMainFrame::MovetoFolder1Click"},
       {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
       {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
@@ -123,7 +123,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
       {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
-      {VK_DELETE, Alt, "TMainFrame::Delete2Click"},
       {VK_F6, None, "TEmailImagesWindow::ShowModal " + B},
       {VK_F6, Ctrl, nullptr},
       {'Z', Ctrl, nullptr}, // nothing to undo
@@ -166,6 +165,26 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     EXPECT_EQ(Asked.size(), 1) << Key;
   }
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
+  // C and M offer the shown file to the copy/move dialog; Alt+Delete asks to delete it.
+  {
+    QStringList Titles, Asked;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      static_cast<TCopyMoveFolder *>(D)->FormShow();
+      Titles << D->windowTitle();
+    });
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Msg;
+      return mrNo;
+    });
+    Press('C', None);
+    Press('M', None);
+    Press(VK_DELETE, Alt);
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_EQ(Titles, QStringList({"Copy \"b.png\" to Folder", "Move \"b.png\" to Folder"}));
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("b.png"));
+    EXPECT_TRUE(QFileInfo::exists(Dir.file("b.png")));
+  }
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
