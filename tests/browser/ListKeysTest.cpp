@@ -116,11 +116,9 @@ TEST_F(ListKeys, TableReachesItsCommands) {
 TEST_F(ListKeys, LosslessRowsAskFirst) {
   Fr->LosslessTool = Dir.file("img01.jpg"); // never run: any file stands for the tool
   for (int Key : {int('L'), int(VK_OEM_PERIOD), int('H'), int('V')}) {
-    TMessages Asked;
-    Asked.Answer = mrNo;
+    twtest::TModalForms Asked;
     Press(Key, CtrlShift);
-    EXPECT_EQ(Asked.Shown, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"})
-        << Key;
+    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}) << Key;
   }
 }
 
@@ -269,13 +267,12 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   View->setFocus();
   ClearStubCalls();
   {
-    TMessages Asked;
-    Asked.Answer = mrNo;
+    twtest::TModalForms Asked;
     Fr->LosslessTool = Dir.file("img01.jpg");
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
-    EXPECT_EQ(Asked.Shown.size(), 1); // the lossless turn's question
+    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}); // the lossless turn's question
   }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");

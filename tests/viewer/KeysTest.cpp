@@ -156,15 +156,10 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   // The lossless turns ask before they change the selection (answered No).
   Fr->LosslessTool = Dir.file("a.png"); // never run
   for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
-    QStringList Asked;
-    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-      Asked << Text;
-      return int(mrNo);
-    });
+    twtest::TModalForms Asked;
     Press(Key, CtrlShift);
-    EXPECT_EQ(Asked.size(), 1) << Key;
+    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}) << Key;
   }
-  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
   // C and M offer the shown file to the copy/move dialog; Alt+Delete asks to delete it.
   {
     QStringList Titles, Asked;
