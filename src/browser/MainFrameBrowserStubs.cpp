@@ -22,9 +22,6 @@ QString TagOf(QObject *Item) {
 } // namespace
 
 TW_BROWSER_STUB(Context_FileProperityClick)
-TW_BROWSER_STUB(ChangeTimestamp1Click)
-TW_BROWSER_STUB(RotatebasedonEXIFOrientation1Click)
-TW_BROWSER_STUB(RemoveMetadataDialog)
 
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");
@@ -36,10 +33,6 @@ void TMainFrame::ToggleFullScreen() {
 
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
-void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
-  NoteStub("TMainFrame::LosslessTransformSelected", Operation);
 }
 
 void TMainFrame::EXProgramMenuClick2(QObject *Item) {

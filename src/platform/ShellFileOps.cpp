@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QTemporaryFile>
 
+#include "FileOpFaults.h"
 #include "Messager.h"
 #include "ShellUtils.h"
 
@@ -133,7 +135,7 @@ public:
       return Fail(QStringLiteral("No valid target for the files."));
     }
     for (int I = 0; I < From.size(); ++I) {
-      if (!Step(I, From[I]) || !Transfer(From[I], Targets[I], Move))
+      if (!Step(I, From[I]) || !TransferItem(From[I], Targets[I], Move))
         return false;
     }
     Step(static_cast<int>(From.size()), QString());
@@ -185,8 +187,8 @@ public:
       return true;
     if (EntryExists(Dst))
       return Fail(QStringLiteral("Cannot rename \"%1\": \"%2\" already exists.").arg(NameOf(Src), Dst));
-    if (!RenameNoReplace(Src, Dst))
-      return Fail(QStringLiteral("Cannot rename \"%1\" to \"%2\".").arg(Src, Dst));
+    if (!fileop::Rename(Src, Dst, true))
+      return FailErrno(QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(Src, Dst));
     return true;
   }
 
@@ -195,6 +197,12 @@ private:
     if (!(FFlags & FOF_NOERRORUI))
       MessageDlg(Msg, mtError, mbOKOnly);
     return false;
+  }
+
+  // Msg, then the system's reason for errno.
+  bool FailErrno(const QString &Msg) {
+    const int Error = errno;
+    return Fail(Error ? Msg + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Msg + u'.');
   }
 
   bool Abort() {
@@ -237,6 +245,15 @@ private:
     return R == mrYesToAll ? mrYes : R == mrNoToAll ? mrNo : R == mrYes || R == mrNo ? R : mrCancel;
   }
 
+  // What the current item did, so that a failed item can be taken back and a move across file
+  // systems can remove exactly what it copied.
+  struct TStep {
+    enum TKind { Created, Renamed, Copied, MergedDir } Kind;
+    QString Src, Dst;
+    bool Dir = false;
+    struct stat Before = {}; // Copied files: the source as it was read
+  };
+
   bool Transfer(const QString &Src, QString Dst, bool Move) {
     const bool SrcIsDir = IsRealDir(QFileInfo(Src));
     if (QDir::cleanPath(Src) == QDir::cleanPath(Dst)) {
@@ -265,103 +282,213 @@ private:
   }
 
   bool MergeFolder(const QString &Src, const QString &Dst, bool Move) {
+    if (Move)
+      FSteps.push_back({TStep::MergedDir, Src, Dst, true}); // removed at the end when emptied
     const QStringList Children = QDir(Src).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &C : Children)
       if (!Transfer(Src + u'/' + C, Dst + u'/' + C, Move))
         return false;
-    if (Move)
-      QDir().rmdir(Src); // stays when the user kept some of its files
     return true;
   }
 
+  // A replaced file is not taken back when the item fails later: the user agreed to lose the
+  // old one, and the moved file is whole in its place.
   bool ReplaceFile(const QString &Src, const QString &Dst, bool Move) {
     if (Move) {
-      if (::rename(QFile::encodeName(Src).constData(), QFile::encodeName(Dst).constData()) == 0)
+      if (fileop::Rename(Src, Dst, false))
         return true;
       if (errno != EXDEV)
-        return Fail(QStringLiteral("Cannot move \"%1\" to \"%2\".").arg(Src, Dst));
-      return CopyFileWhole(Src, Dst, true) &&
-             (QFile::remove(Src) || Fail(QStringLiteral("Cannot delete \"%1\".").arg(Src)));
+        return FailErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(Src, Dst));
     }
-    return CopyFileWhole(Src, Dst, true);
+    return CopyFileWhole(Src, Dst, true, Move);
   }
 
   bool NewEntry(const QString &Src, const QString &Dst, bool Move) {
     if (Move) {
-      if (RenameNoReplace(Src, Dst))
+      if (fileop::Rename(Src, Dst, true)) {
+        FSteps.push_back({TStep::Renamed, Src, Dst});
         return true;
+      }
       if (errno != EXDEV)
-        return Fail(QStringLiteral("Cannot move \"%1\" to \"%2\".").arg(Src, Dst));
-      // Another file system: copy everything first, remove the source only after success.
-      return CopyTree(Src, Dst) &&
-             (RemoveEntry(Src) || Fail(QStringLiteral("Cannot delete \"%1\".").arg(Src)));
+        return FailErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(Src, Dst));
+      // Another file system: copy everything; the sources go only once the whole item is safe.
     }
-    return CopyTree(Src, Dst);
+    return CopyTree(Src, Dst, Move);
   }
 
-  bool CopyTree(const QString &Src, const QString &Dst) {
+  bool CopyTree(const QString &Src, const QString &Dst, bool ForMove) {
     const QFileInfo FI(Src);
     if (FI.isSymLink()) {
       char Buf[4096];
       const ssize_t N = ::readlink(QFile::encodeName(Src).constData(), Buf, sizeof(Buf));
-      if (N < 0 || N >= static_cast<ssize_t>(sizeof(Buf)) ||
-          ::symlink(QByteArray(Buf, static_cast<int>(N)).constData(), QFile::encodeName(Dst).constData()) !=
-              0)
-        return Fail(QStringLiteral("Cannot copy \"%1\".").arg(Src));
+      if (N < 0 || N >= static_cast<ssize_t>(sizeof(Buf)))
+        return FailErrno(QStringLiteral("Cannot read \"%1\"").arg(Src));
+      if (!fileop::MakeSymlink(QByteArray(Buf, static_cast<int>(N)), Dst))
+        return FailErrno(QStringLiteral("Cannot create \"%1\"").arg(Dst));
+      FSteps.push_back({TStep::Created, QString(), Dst});
+      if (ForMove)
+        Copied(Src, Dst, false);
       return true;
     }
     if (FI.isDir()) {
-      if (!QDir().mkdir(Dst))
-        return Fail(QStringLiteral("Cannot create the folder \"%1\".").arg(Dst));
+      if (!fileop::MakeDir(Dst))
+        return FailErrno(QStringLiteral("Cannot create the folder \"%1\"").arg(Dst));
+      FSteps.push_back({TStep::Created, QString(), Dst, true});
+      if (ForMove)
+        Copied(Src, Dst, true);
       QFile::setPermissions(Dst, FI.permissions());
       const QStringList Children = QDir(Src).entryList(
           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
       for (const QString &C : Children)
-        if (!CopyTree(Src + u'/' + C, Dst + u'/' + C))
+        if (!CopyTree(Src + u'/' + C, Dst + u'/' + C, ForMove))
           return false;
       return true;
     }
+    if (!FI.exists())
+      return Fail(QStringLiteral("Cannot find \"%1\".").arg(Src));
     if (!FI.isFile())
       return Fail(QStringLiteral("Cannot copy the special file \"%1\".").arg(Src));
-    return CopyFileWhole(Src, Dst, false);
+    return CopyFileWhole(Src, Dst, false, ForMove);
+  }
+
+  void Copied(const QString &Src, const QString &Dst, bool Dir) {
+    TStep S{TStep::Copied, Src, Dst, Dir};
+    ::lstat(QFile::encodeName(Src).constData(), &S.Before);
+    FSteps.push_back(S);
   }
 
   // Copies into a temporary file beside Dst, then renames it over Dst (Replace) or to Dst only
-  // while Dst does not exist; a failed copy leaves Dst as it was.
-  bool CopyFileWhole(const QString &Src, const QString &Dst, bool Replace) {
-    QFile In(Src);
-    if (!In.open(QIODevice::ReadOnly))
-      return Fail(QStringLiteral("Cannot read \"%1\".").arg(Src));
-    QTemporaryFile Tmp(QFileInfo(Dst).path() + QStringLiteral("/.tw-copy-XXXXXX"));
-    if (!Tmp.open())
-      return Fail(QStringLiteral("Cannot write into \"%1\".").arg(QFileInfo(Dst).path()));
+  // while Dst does not exist; a failed copy leaves Dst as it was. A copy that replaces a file
+  // or stands for a moved one is synced before it takes the name.
+  bool CopyFileWhole(const QString &Src, const QString &Dst, bool Replace, bool ForMove) {
+    const int In = fileop::OpenRead(Src);
+    if (In < 0)
+      return FailErrno(QStringLiteral("Cannot read \"%1\"").arg(Src));
+    TStep S{TStep::Copied, Src, Dst};
+    if (::fstat(In, &S.Before) != 0) {
+      ::close(In);
+      return FailErrno(QStringLiteral("Cannot read \"%1\"").arg(Src));
+    }
+    QString Tmp;
+    const int Out = fileop::MakeTemp(QFileInfo(Dst).path(), Tmp);
+    if (Out < 0) {
+      const int Error = errno;
+      ::close(In);
+      errno = Error;
+      return FailErrno(QStringLiteral("Cannot write into \"%1\"").arg(QFileInfo(Dst).path()));
+    }
+    QString Error;
     QByteArray Buf(1 << 20, Qt::Uninitialized);
     for (;;) {
-      const qint64 N = In.read(Buf.data(), Buf.size());
-      if (N < 0)
-        return Fail(QStringLiteral("Cannot read \"%1\".").arg(Src));
+      const ssize_t N = ::read(In, Buf.data(), static_cast<size_t>(Buf.size()));
+      if (N < 0 && errno == EINTR)
+        continue;
+      if (N < 0) {
+        Error = QStringLiteral("Cannot read \"%1\"").arg(Src);
+        break;
+      }
       if (N == 0)
         break;
-      if (Tmp.write(Buf.constData(), N) != N)
-        return Fail(QStringLiteral("Cannot write \"%1\".").arg(Dst));
+      if (!fileop::WriteAll(Out, Buf.constData(), N)) {
+        Error = QStringLiteral("Cannot write \"%1\"").arg(Dst);
+        break;
+      }
     }
-    if (!Tmp.flush())
-      return Fail(QStringLiteral("Cannot write \"%1\".").arg(Dst));
-    Tmp.setPermissions(In.permissions());
-    Tmp.setFileTime(QFileInfo(Src).lastModified(), QFileDevice::FileModificationTime);
-    Tmp.close();
-    const bool Ok = Replace ? ::rename(QFile::encodeName(Tmp.fileName()).constData(),
-                                       QFile::encodeName(Dst).constData()) == 0
-                            : RenameNoReplace(Tmp.fileName(), Dst);
-    if (!Ok)
-      return Fail(QStringLiteral("Cannot write \"%1\".").arg(Dst));
-    Tmp.setAutoRemove(false);
+    if (Error.isEmpty()) {
+      ::fchmod(Out, S.Before.st_mode & 07777);
+      const struct timespec Times[2] = {S.Before.st_atim, S.Before.st_mtim};
+      ::futimens(Out, Times);
+      if ((Replace || ForMove) && !fileop::Sync(Out))
+        Error = QStringLiteral("Cannot write \"%1\"").arg(Dst);
+    }
+    const int SavedErrno = errno;
+    ::close(In);
+    ::close(Out);
+    errno = SavedErrno;
+    if (Error.isEmpty() && !fileop::Rename(Tmp, Dst, !Replace))
+      Error = QStringLiteral("Cannot write \"%1\"").arg(Dst);
+    if (!Error.isEmpty()) {
+      const int E = errno;
+      ::unlink(QFile::encodeName(Tmp).constData());
+      errno = E;
+      return FailErrno(Error);
+    }
+    if (!Replace)
+      FSteps.push_back({TStep::Created, QString(), Dst});
+    if (ForMove)
+      FSteps.push_back(S);
     return true;
+  }
+
+  // Takes back what the failed item created or renamed, newest first; what a merge found in
+  // the target stays.
+  void Rollback() {
+    for (auto It = FSteps.rbegin(); It != FSteps.rend(); ++It) {
+      const QByteArray Dst = QFile::encodeName(It->Dst);
+      if (It->Kind == TStep::Created)
+        It->Dir ? ::rmdir(Dst.constData()) : ::unlink(Dst.constData());
+      else if (It->Kind == TStep::Renamed)
+        RenameNoReplace(It->Dst, It->Src);
+    }
+    FSteps.clear();
+  }
+
+  // A move across file systems once every entry is copied: the copies synced, the sources
+  // checked unchanged, then exactly the copied sources removed (folders only when empty, so
+  // files that arrived meanwhile stay). False when an entry fails; before any removal the
+  // caller then takes the item back (Removing tells whether removal started).
+  bool Commit(bool &Removing) {
+    Removing = false;
+    QStringList Folders;
+    for (const TStep &S : FSteps)
+      if (S.Kind == TStep::Copied || S.Kind == TStep::Created) {
+        const QString F = QFileInfo(S.Dst).path();
+        if (!Folders.contains(F))
+          Folders << F;
+      }
+    for (const QString &F : Folders)
+      if (!fileop::SyncDir(F))
+        return FailErrno(QStringLiteral("Cannot write into \"%1\"").arg(F));
+    for (const TStep &S : FSteps) {
+      if (S.Kind != TStep::Copied || S.Dir)
+        continue;
+      struct stat Now = {}, Copy = {};
+      if (::lstat(QFile::encodeName(S.Src).constData(), &Now) != 0 || Now.st_size != S.Before.st_size ||
+          Now.st_mtim.tv_sec != S.Before.st_mtim.tv_sec || Now.st_mtim.tv_nsec != S.Before.st_mtim.tv_nsec ||
+          ::lstat(QFile::encodeName(S.Dst).constData(), &Copy) != 0 || Copy.st_size != S.Before.st_size)
+        return Fail(QStringLiteral("\"%1\" changed while it was moved; it was left in place.").arg(S.Src));
+    }
+    Removing = true;
+    bool Ok = true;
+    for (auto It = FSteps.rbegin(); It != FSteps.rend(); ++It) {
+      if (It->Kind != TStep::Copied && It->Kind != TStep::MergedDir)
+        continue;
+      if (It->Dir) {
+        if (!fileop::Remove(It->Src, true) && errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT)
+          Ok = FailErrno(QStringLiteral("Cannot delete \"%1\"").arg(It->Src));
+      } else if (!fileop::Remove(It->Src, false)) {
+        Ok = FailErrno(QStringLiteral("Cannot delete \"%1\"").arg(It->Src));
+      }
+    }
+    FSteps.clear();
+    return Ok;
+  }
+
+  // One item as a whole: a failed or cancelled item is taken back, earlier items stay.
+  bool TransferItem(const QString &Src, const QString &Dst, bool Move) {
+    FSteps.clear();
+    bool Removing = false;
+    if (Transfer(Src, Dst, Move) && (!Move || Commit(Removing)))
+      return true;
+    if (!Removing)
+      Rollback();
+    return false;
   }
 
   uint32_t FFlags;
   bool FYesToAll = false, FNoToAll = false;
+  std::vector<TStep> FSteps;
   std::unique_ptr<QProgressDialog> FProgress;
 };
 

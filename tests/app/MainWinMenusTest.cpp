@@ -146,13 +146,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"BatchConvertSelectedImages1", "TMainWin::ShowBatchConvertWindow", "1", true},
     {"BatchRenameSelectedImages1", "TMainWin::ShowBatchConvertWindow", "2", true},
     {"MassiveImageConverterRename1", "TMainWin::ShowBatchConvertWindow", "0", true},
-    {"ChangeTimestamp1", "TMainFrame::ChangeTimestamp1Click", "", true},
-    {"LosslessRotateLeft1", "TMainFrame::LosslessTransformSelected", "L", true},
-    {"LosslessRotateRight1", "TMainFrame::LosslessTransformSelected", "R", true},
-    {"FlipHorizontally1", "TMainFrame::LosslessTransformSelected", "H", true},
-    {"FlipVertically1", "TMainFrame::LosslessTransformSelected", "V", true},
-    {"RotateSelectedImagesbasedonEXIFOrientation1", "TMainFrame::RotatebasedonEXIFOrientation1Click", "", true},
-    {"RemoveJPEGMetadata1", "TMainFrame::RemoveMetadataDialog", "", true},
     {"SetWallpaper1", "TWallPaperWindow::ShowModal", "", true},
     {"SetWallpaperAnywhere1", "TWallpaperAnywhere::ShowModal", "", true},
     // Last: it leaves the browser layout.

@@ -86,9 +86,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
       {'9', CtrlShift, nullptr},
       {'R', CtrlShift | Alt, nullptr},
-      {'R', CtrlShift, "TMainFrame::LosslessTransformSelected R"},
-      {VK_OEM_COMMA, CtrlShift, "TMainFrame::LosslessTransformSelected L"},
-      {'V', CtrlShift, "TMainFrame::LosslessTransformSelected V"},
       {VK_OEM_PERIOD, None, "TMainFrame::RotateRight1Click"},
       {'L', None, "TMainFrame::RotateLeft1Click"},
       {'L', Ctrl, "TMainFrame::SharpenBlur1Click"},
@@ -143,6 +140,18 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_EQ(CallsOf('3', Alt), QStringList{"TMainFrame::RunExternalProgram 2 " + Dir.file("b.png")});
+  // The lossless turns ask before they change the selection (answered No).
+  Fr->LosslessTool = Dir.file("a.png"); // never run
+  for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
+    QStringList Asked;
+    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Text;
+      return int(mrNo);
+    });
+    Press(Key, CtrlShift);
+    EXPECT_EQ(Asked.size(), 1) << Key;
+  }
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());

@@ -1,0 +1,47 @@
+#pragma once
+// The system calls of ShellFileOps, with a fault hook for tests: the n-th call of a kind fails
+// with a chosen errno, and a callback may delete or change a source just before it is opened. Without
+// a hook installed the calls go straight to the system. GUI thread only.
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+struct TFileOpFaults {
+  enum TKind { Create, Write, Fsync, Rename, Remove, KindCount };
+  struct TFault {
+    int Nth;   // 1-based call number of its kind
+    int Errno;
+  };
+  std::vector<TFault> Faults[KindCount];
+  int Seen[KindCount] = {}; // calls so far
+  // Called with a source path just before it is opened or renamed (to delete or change it).
+  std::function<void(const QString &Path)> BeforeOpen;
+
+  void Fail(TKind Kind, int Nth, int Error) { Faults[Kind].push_back({Nth, Error}); }
+};
+
+// Installs Faults (not owned) or, with nullptr, removes the hook.
+void SetFileOpFaults(TFileOpFaults *Faults);
+
+namespace fileop {
+
+// Each returns false (or -1) with errno set, like the call it wraps.
+bool MakeDir(const QString &Path);
+bool MakeSymlink(const QByteArray &Target, const QString &Path);
+// A new file "Folder/.tw-copy-XXXXXX" opened for writing; -1 on failure.
+int MakeTemp(const QString &Folder, QString &Name);
+// Opens a file for reading; -1 on failure.
+int OpenRead(const QString &Path);
+// Writes all Size bytes.
+bool WriteAll(int Fd, const char *Data, qint64 Size);
+bool Sync(int Fd);
+// Syncs the folder's entry list.
+bool SyncDir(const QString &Folder);
+// NoReplace: fails with EEXIST when To exists (RenameNoReplace).
+bool Rename(const QString &From, const QString &To, bool NoReplace);
+// unlink, or rmdir for Dir.
+bool Remove(const QString &Path, bool Dir);
+
+} // namespace fileop
