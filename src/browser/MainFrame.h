@@ -1126,6 +1126,8 @@ public:
   void CompareSelectedImages1Click();
   void EmailImages2Click();
   void DownloadPhotosHere1Click();
+  // The tree pop-up's: the photo download into the tree's context folder, not a volume's root.
+  void DownloadPhotosHere2Click();
   void Context_BatchConvertClick();
   void Context_BatchRenameClick();
   void Context_ImageCopyClick();

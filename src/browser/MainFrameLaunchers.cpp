@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QStorageInfo>
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
@@ -130,6 +131,15 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
 void TMainFrame::DownloadPhotosHere1Click() {
   if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
     OpenPhotoDownload(FCurrentFolder);
+}
+
+void TMainFrame::DownloadPhotosHere2Click() {
+  try {
+    const QString Folder = RemoveTrailingBackslash(FTreeContextFolder);
+    if (FolderExistsQuiet(Folder) && Folder != u"/" && QStorageInfo(Folder).rootPath() != Folder)
+      OpenPhotoDownload(FTreeContextFolder);
+  } catch (...) {
+  }
 }
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {

@@ -131,6 +131,14 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   ClearStubCalls();
   Fr->DownloadPhotosHere1Click();
   EXPECT_EQ(Handed("TDownloadMemoryCard::ShowModal"), Dir.path() + "/");
+  // From the tree's menu: its folder, unless that is a volume's root.
+  ClearStubCalls();
+  for (const QString &Folder : {QString("/"), Dir.path() + "/sub/"}) {
+    Fr->FTreeContextFolder = Folder;
+    Fr->DownloadPhotosHere2->trigger();
+  }
+  EXPECT_EQ(StubRoutines().count("TDownloadMemoryCard::ShowModal"), 1);
+  EXPECT_EQ(Handed("TDownloadMemoryCard::ShowModal"), Dir.path() + "/sub/");
 }
 
 TEST_F(LaunchersTest, SlideshowBuilderWaitsForThumbnails) {
