@@ -1055,6 +1055,43 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
+  // ---- Wallpaper files (MainFrameWallpaper.cpp)
+  // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
+  QString WallpaperFileName() const;
+  // Write Source for a style into the wallpaper file (Scratch receives a changed copy; Source's
+  // image stays) and hand it to the desktop, tiled only for "Tile". True when written and taken.
+  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch);
+  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch);
+  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch);
+  // "Cover": the part seen at Zoom (a factor, 1 = 100 %) scrolled to the fractions of the size.
+  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                           double HorzFraction);
+
+  // ---- Tool launchers (MainFrameLaunchers.cpp)
+  // The selected files of the active list in list order; with none, the shown file when
+  // OrShownFile and it exists.
+  QStringList LauncherSelection(bool OrShownFile) const;
+  // Every selected item has its thumbnail.
+  bool SelectedThumbnailsReady() const;
+  // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
+  // ".gif".
+  static QString SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif);
+  void CompareSelectedImages1Click();
+  void EmailImages2Click();
+  void DownloadPhotosHere1Click();
+  void Context_BatchConvertClick();
+  void Context_BatchRenameClick();
+  void Context_ImageCopyClick();
+  void Context_FullScreenClick();
+  void Folder_FullScreenClick();
+  void Folder_NewFolderClick();
+  void Context_NewFolderClick();
+  void Folder_RefreshClick();
+  void Context_RefreshClick();
+  void Context_SlideshowClick();
+  void Context_PrintClick();
+  bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
+
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 

@@ -21,14 +21,7 @@ QString TagOf(QObject *Item) {
 }
 } // namespace
 
-TW_BROWSER_STUB(EmailImages1Click)
 TW_BROWSER_STUB(Context_FileProperityClick)
-TW_BROWSER_STUB(OpenSlideshowBuilder)
-TW_BROWSER_STUB(OpenContactSheet)
-TW_BROWSER_STUB(SplitMultipageFile)
-TW_BROWSER_STUB(BntCompareImageClick)
-TW_BROWSER_STUB(OpenWallpaperAnywhere)
-TW_BROWSER_STUB(Context_ClearClick)
 
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");
@@ -38,20 +31,8 @@ void TMainFrame::ToggleFullScreen() {
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
 }
 
-void TMainFrame::OpenPhotoDownload(const QString &Folder) {
-  NoteStub("TMainFrame::OpenPhotoDownload", Folder);
-}
-
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
-void TMainFrame::OpenMultipageBuilder(int Mode) {
-  NoteStub("TMainFrame::OpenMultipageBuilder", QString::number(Mode));
-}
-
-void TMainFrame::SetWallpaper1Click(QObject *) {
-  NoteStub("TMainFrame::SetWallpaper1Click");
 }
 
 void TMainFrame::EXProgramMenuClick2(QObject *Item) {

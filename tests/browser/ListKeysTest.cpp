@@ -14,6 +14,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "app/UserLists.h"
+#include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
@@ -59,31 +60,31 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     TShiftState Shift;
     const char *Routine, *Detail;
   } Rows[] = {
-      {VK_F6, None, "EmailImages1Click", ""},
+      {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
       {VK_F2, None, "ListViewEditTimerTimer", ""},
       {VK_DELETE, None, "DeleteSelectedFiles", ""},
       {VK_DELETE, CtrlShift, "DeleteSelectedFiles", ""},
       {'C', None, "Context_CopyToClick", ""},
       {'M', None, "Context_MoveToClick", ""},
       {'E', None, "EditSelectedWithProgram", "0"},
-      {'P', None, "BntCompareImageClick", ""},
+      {'P', None, "TCompareImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "EnhanceColors1Click", ""},
       {'L', Ctrl, "SharpenBlur1Click", ""},
       {'C', Ctrl, "CopyFilesToClipboard", ""},
       {'X', Ctrl, "CutFilesToClipboard", ""},
       {'V', Ctrl, "PasteFilesFromClipboard", ""},
-      {'C', Alt, "OpenContactSheet", ""},
+      {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'3', CtrlShift, "ReduceColors", "8"},
       {VK_NUMPAD0 + 8, CtrlShift, "ReduceColors", "256"},
       {'T', CtrlShift, "CountColors1Click", ""},
       {'I', Ctrl, "Nagetive1Click", ""},
       {'O', CtrlShift, "ObscureBlur1Click", ""},
-      {'S', Alt, "OpenSlideshowBuilder", ""},
+      {'S', Alt, "TSlideShowEXE::ShowModal", nullptr},
       {'W', None, "Folder_ExplorerClick", ""},
-      {'W', Ctrl, "SetWallpaper1Click", ""},
-      {'M', Alt, "OpenMultipageBuilder", "0"},
-      {'P', Alt, "OpenMultipageBuilder", "1"},
-      {'W', Alt, "OpenWallpaperAnywhere", ""},
+      {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
+      {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
+      {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
+      {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'2', Alt, "EditSelectedWithProgram", "1"},
       {VK_NUMPAD0 + 9, Alt, "EditSelectedWithProgram", "8"},
       {'D', None, "OpenDrawBoard", ""},
@@ -99,12 +100,24 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'S', Ctrl, "BntSaveAsClick", ""},
       {'P', Ctrl, "BntImagePrintClick", ""},
   };
+  // The launchers open their tool windows (named in full; their detail's first line is checked,
+  // the paths follow it) for two selected files with their thumbnails made.
+  for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
+    R->ThumbReady = true;
   for (const Row &R : Rows) {
     SCOPED_TRACE(::testing::Message() << R.Routine << " key " << R.Key << " shift " << R.Shift.toInt());
+    const bool Window = QString::fromLatin1(R.Routine).contains("::");
+    Fr->ListView->SetCurrentRow(0, true);
+    if (Window)
+      Fr->ListView->SelectRow(1, true);
     Press(R.Key, R.Shift);
-    const QString Name = QStringLiteral("TMainFrame::") + R.Routine;
+    const QString Name = Window ? QString::fromLatin1(R.Routine) : QStringLiteral("TMainFrame::") + R.Routine;
     EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();
-    EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+    if (!Window) {
+      EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+    } else if (R.Detail) {
+      EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
+    }
   }
 }
 
@@ -195,7 +208,7 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
   ClearStubCalls();
   int Key = VK_F6;
   Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
-  EXPECT_TRUE(Noted().contains("TMainFrame::EmailImages1Click"));
+  EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
   // Not for the tree: Delete, F2.
   for (int K : {VK_DELETE, VK_F2}) {
     ClearStubCalls();
@@ -222,8 +235,8 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
     Fr->LosslessTool = Dir.file("img01.jpg");
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Noted(), QStringList{"TMainFrame::EmailImages1Click"});
-    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}); // the lossless turn's question
+    EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
+    EXPECT_TRUE(Asked.Shown.contains("MessageWithNoMorebox")); // the lossless turn's question
   }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");

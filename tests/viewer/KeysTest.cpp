@@ -75,8 +75,13 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   struct TCase {
     int Key;
     TShiftState Shift;
-    const char *Call; // nullptr: the key does nothing noted
-  } const Cases[] = {
+    QString Call; // null: the key does nothing noted
+  };
+  // The launchers hand their tool windows the shown file, the contact sheet every file.
+  const QString B = Dir.file("b.png"), All = QStringList{Dir.file("a.png"), B, Dir.file("c.png")}.join('\n');
+  for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
+    R->ThumbReady = true;
+  const TCase Cases[] = {
       {'8', CtrlShift, "TMainFrame::ReduceColors 256"},
       {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
       {'9', CtrlShift, nullptr},
@@ -103,22 +108,22 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'X', None, "TMainFrame::BntCropClick"},
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
       {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
-      {'C', Alt, "TMainFrame::OpenContactSheet"},
+      {'C', Alt, "TContactSheet::ShowModal " + All},
       {'C', None, "TMainFrame::CopytoFolder1Click"},
       {'M', None, "TMainFrame::MovetoFolder1Click"},
-      {'M', Alt, "TMainFrame::OpenMultipageBuilder 0"},
-      {'P', Alt, "TMainFrame::OpenMultipageBuilder 1"},
+      {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
+      {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
       {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
       {'E', None, "TMainFrame::EditWithFirstProgram"},
       {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
-      {'S', Alt, "TMainFrame::OpenSlideshowBuilder"},
+      {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
-      {'W', Alt, "TMainFrame::OpenWallpaperAnywhere"},
-      {'W', Ctrl, "TMainFrame::SetWallpaper1Click"},
+      {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
+      {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
       {VK_DELETE, Alt, "TMainFrame::Delete2Click"},
-      {VK_F6, None, "TMainFrame::EmailImages1Click"},
+      {VK_F6, None, "TEmailImagesWindow::ShowModal " + B},
       {VK_F6, Ctrl, nullptr},
       {'Z', Ctrl, nullptr}, // nothing to undo
       {'Y', Ctrl, nullptr},
@@ -129,8 +134,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     if (C.Key == '3')
       continue;
     const QStringList Calls = CallsOf(C.Key, C.Shift);
-    if (C.Call)
-      EXPECT_EQ(Calls, QStringList{QString::fromLatin1(C.Call)}) << C.Key << " " << int(C.Shift);
+    if (!C.Call.isNull())
+      EXPECT_EQ(Calls, QStringList{C.Call}) << C.Key << " " << int(C.Shift);
     else
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
@@ -146,7 +151,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
   EXPECT_EQ(CallsOf('E', None), QStringList{"TMainFrame::EditSelectedWithProgram 0"});
-  EXPECT_EQ(CallsOf('P', None), QStringList{"TMainFrame::BntCompareImageClick"});
+  Fr->ListView->SelectRow(0, true);
+  EXPECT_EQ(CallsOf('P', None), QStringList{"TCompareImagesWindow::ShowModal " + Dir.file("a.png") + '\n' + B});
 
   // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
   Settings().EnableImageTagging = true;
