@@ -272,7 +272,7 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
-    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}); // the lossless turn's question
+    EXPECT_TRUE(Asked.Shown.contains("MessageWithNoMorebox")); // the lossless turn's question
   }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");

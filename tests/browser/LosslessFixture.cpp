@@ -14,10 +14,10 @@
 
 namespace losslesstest {
 
-void MakeBlockJpeg(const QString &FileName, const TJpegSpec &Spec) {
-  TPxBitmap B(Spec.Width, Spec.Height, pxRGB24);
-  for (int Y = 0; Y < Spec.Height; ++Y)
-    for (int X = 0; X < Spec.Width; ++X) {
+void MakeBlockJpeg(const QString &FileName, const TJpegShape &Shape) {
+  TPxBitmap B(Shape.Width, Shape.Height, pxRGB24);
+  for (int Y = 0; Y < Shape.Height; ++Y)
+    for (int X = 0; X < Shape.Width; ++X) {
       const int I = X / 16, J = Y / 16;
       *B.GetPixelRGB24Address(X, Y) = PxBGR(uint8_t(30 + 55 * (I % 4)), uint8_t(20 + 70 * (J % 3)),
                                            uint8_t(240 - 35 * ((I + 2 * J) % 6)));
@@ -27,13 +27,13 @@ void MakeBlockJpeg(const QString &FileName, const TJpegSpec &Spec) {
   TIOParamsVals &P = *IO.IOParams();
   P.JPEG_QUALITY = 100;
   P.JPEG_CROMASUBSAMPLING = 0;
-  if (Spec.Orientation > 0) {
+  if (Shape.Orientation > 0) {
     P.EXIF_HASEXIF = true;
-    P.SetEXIFOrientation(Spec.Orientation);
-    P.EXIF_DATETIMEORIGINAL = Spec.DateTaken;
+    P.SetEXIFOrientation(Shape.Orientation);
+    P.EXIF_DATETIMEORIGINAL = Shape.DateTaken;
   }
-  if (!Spec.Comment.isEmpty()) {
-    const QByteArray C = Spec.Comment.toLatin1();
+  if (!Shape.Comment.isEmpty()) {
+    const QByteArray C = Shape.Comment.toLatin1();
     P.JPEG_MARKERS.AddMarker(0xFE, C.constData(), int(C.size()));
   }
   IO.SaveToFileJpeg(FileName);

@@ -13,19 +13,19 @@ class TPxBitmap;
 
 namespace losslesstest {
 
-struct TJpegSpec {
+struct TJpegShape {
   int Width = 64, Height = 48;
   int Orientation = 0;       // 0: no EXIF block
   QString DateTaken;         // EXIF "yyyy:MM:dd hh:mm:ss", empty: none
   QString Comment;           // a comment segment, empty: none
 };
-inline TJpegSpec Oriented(int Orientation) {
-  TJpegSpec S;
+inline TJpegShape Oriented(int Orientation) {
+  TJpegShape S;
   S.Orientation = Orientation;
   return S;
 }
 // Every 16 x 16 block its own colour.
-void MakeBlockJpeg(const QString &FileName, const TJpegSpec &Spec = {});
+void MakeBlockJpeg(const QString &FileName, const TJpegShape &Shape = {});
 // The stored pixels (no orientation applied), pxRGB24.
 std::unique_ptr<TPxBitmap> DecodeStored(const QString &FileName);
 // The EXIF orientation in the file, 0 without EXIF.

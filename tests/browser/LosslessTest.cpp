@@ -47,9 +47,9 @@ protected:
     TBrowserTest::SetUp();
     Start([](TProgramSettings &S) { S.ConfirmOnLosslessRotate = false; });
   }
-  QString Jpeg(const QString &Name, const TJpegSpec &Spec = {}) {
+  QString Jpeg(const QString &Name, const TJpegShape &Shape = {}) {
     const QString F = Dir.file(Name);
-    MakeBlockJpeg(F, Spec);
+    MakeBlockJpeg(F, Shape);
     return F;
   }
 };
@@ -301,7 +301,7 @@ TEST_F(LosslessTest, JfifWriterReportsAMissingFileWhenAsked) {
 }
 
 TEST_F(LosslessTest, MetadataRemovalCountsWhatItStripped) {
-  const QString Rich = Jpeg("rich.jpg", TJpegSpec{64, 48, 1, "2020:05:06 07:08:09", "a comment"});
+  const QString Rich = Jpeg("rich.jpg", TJpegShape{64, 48, 1, "2020:05:06 07:08:09", "a comment"});
   const QString Plain = Jpeg("plain.jpg");
   Open();
   // The dialog's OK stays off until the box is ticked.

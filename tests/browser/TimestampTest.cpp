@@ -19,8 +19,8 @@ using namespace losslesstest;
 
 namespace {
 
-TJpegSpec Taken(const QString &Date) {
-  TJpegSpec S;
+TJpegShape Taken(const QString &Date) {
+  TJpegShape S;
   S.Orientation = 1;
   S.DateTaken = Date;
   return S;
