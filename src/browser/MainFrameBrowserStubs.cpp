@@ -20,9 +20,6 @@ TW_BROWSER_STUB(Context_FileProperityClick)
 TW_BROWSER_STUB(OpenSlideshowBuilder)
 TW_BROWSER_STUB(OpenContactSheet)
 TW_BROWSER_STUB(SplitMultipageFile)
-TW_BROWSER_STUB(ChangeTimestamp1Click)
-TW_BROWSER_STUB(RotatebasedonEXIFOrientation1Click)
-TW_BROWSER_STUB(RemoveMetadataDialog)
 TW_BROWSER_STUB(BntCompareImageClick)
 TW_BROWSER_STUB(OpenWallpaperAnywhere)
 TW_BROWSER_STUB(Context_ClearClick)
@@ -41,10 +38,6 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {
   NoteStub("TMainFrame::OpenMultipageBuilder", QString::number(Mode));
-}
-
-void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
-  NoteStub("TMainFrame::LosslessTransformSelected", Operation);
 }
 
 void TMainFrame::SetWallpaper1Click(QObject *) {

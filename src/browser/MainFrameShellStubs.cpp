@@ -4,20 +4,11 @@
 #include "MainFrame.h"
 
 #include "app/StubLog.h"
-#include "platform/Messager.h"
 
 #define TW_FILEOPS_STUB(Name)                                                                                \
   void TMainFrame::Name() {                                                                                  \
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
-
-// Asks without the box for not asking again, which comes with the frame's question dialog.
-bool TMainFrame::AskWithNoMoreOption(const QString &Question, bool &AskAgain) {
-  NoteStub("TMainFrame::AskWithNoMoreOption", Question);
-  if (!AskAgain)
-    return true;
-  return Messager->MessageDlg(Question, mtConfirmation, mbYesNo) == mrYes;
-}
 
 TW_FILEOPS_STUB(Delete2Click)
 TW_FILEOPS_STUB(CopytoFolder1Click)

@@ -15,6 +15,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "browser/MainFrame.h"
+#include "browser/MessageWithNoMorebox.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"
@@ -156,10 +157,12 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join("|").toStdString();
 
   // Declining the question keeps the program open.
-  ClearStubCalls();
-  Press(Win.get(), Qt::Key_Escape);
-  EXPECT_EQ(Messages.Texts.size(), 1);
-  EXPECT_TRUE(Noted().contains("TMainFrame::AskWithNoMoreOption"));
+  {
+    twtest::TModalForms Forms(mrCancel);
+    Press(Win.get(), Qt::Key_Escape);
+    EXPECT_EQ(Forms.Shown, QStringList({"MessageWithNoMorebox"}));
+  }
+  EXPECT_TRUE(Messages.Texts.isEmpty());
   EXPECT_TRUE(Win->isVisible());
 
   // Escape in a name editor of the list edits, it does not close.
@@ -175,8 +178,9 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   delete Editor;
 
   // Confirmed: the program ends.
-  Messages.SetAnswer(mrYes);
+  twtest::TModalForms Forms(mrOk, [](QDialog *Box) { static_cast<TMessageWithNoMorebox *>(Box)->BntOKClick(); });
   Press(Win.get(), Qt::Key_Escape);
+  EXPECT_EQ(Forms.Shown, QStringList({"MessageWithNoMorebox"}));
   EXPECT_FALSE(Win->isVisible());
 }
 

@@ -15,6 +15,7 @@
 #include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/MessageWithNoMorebox.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
@@ -305,7 +306,9 @@ TEST(MainWinStart, EscapeEndsTheProgramOnlyOnceStarted) {
   EXPECT_TRUE(Win->isVisible()); // still starting: keys do nothing
   Win->LoadingTimerTimer(Win->LoadingTimer);
   QFile::remove(Win->ConfigFolder() + "TWSettings.db");
+  TModalForms Confirm(mrOk, [](QDialog *Box) { static_cast<TMessageWithNoMorebox *>(Box)->BntOKClick(); });
   QCoreApplication::sendEvent(Win.get(), &Esc);
+  EXPECT_EQ(Confirm.Shown, QStringList({"MessageWithNoMorebox"}));
   EXPECT_FALSE(Win->isVisible());
   EXPECT_FALSE(Win->FReady);
   EXPECT_TRUE(QFileInfo::exists(Win->ConfigFolder() + "TWSettings.db")); // closing saved the settings

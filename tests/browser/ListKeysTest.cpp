@@ -87,10 +87,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'L', None, "RotateLeft1Click", ""},
       {VK_OEM_COMMA, None, "RotateLeft1Click", ""},
       {VK_OEM_PERIOD, None, "RotateRight1Click", ""},
-      {'L', CtrlShift, "LosslessTransformSelected", "L"},
-      {VK_OEM_PERIOD, CtrlShift, "LosslessTransformSelected", "R"},
-      {'H', CtrlShift, "LosslessTransformSelected", "H"},
-      {'V', CtrlShift, "LosslessTransformSelected", "V"},
       {'H', None, "FlipHorizontal1Click", ""},
       {'V', None, "FlipVertical1Click", ""},
       {'R', Ctrl, "ImageResize1Click", ""},
@@ -105,6 +101,18 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     const QString Name = QStringLiteral("TMainFrame::") + R.Routine;
     EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();
     EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+  }
+}
+
+// The lossless turns ask before they change the selected files (answered No here).
+TEST_F(ListKeys, LosslessRowsAskFirst) {
+  Fr->LosslessTool = Dir.file("img01.jpg"); // never run: any file stands for the tool
+  for (int Key : {int('L'), int(VK_OEM_PERIOD), int('H'), int('V')}) {
+    TMessages Asked;
+    Asked.Answer = mrNo;
+    Press(Key, CtrlShift);
+    EXPECT_EQ(Asked.Shown, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"})
+        << Key;
   }
 }
 
@@ -207,10 +215,15 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   QAbstractItemView *View = Fr->ListView->ActiveView();
   View->setFocus();
   ClearStubCalls();
-  QTest::keyClick(View, Qt::Key_F6);
-  QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::EmailImages1Click", "TMainFrame::LosslessTransformSelected"}));
-  EXPECT_EQ(twtest::LastDetail("TMainFrame::LosslessTransformSelected"), "L");
+  {
+    TMessages Asked;
+    Asked.Answer = mrNo;
+    Fr->LosslessTool = Dir.file("img01.jpg");
+    QTest::keyClick(View, Qt::Key_F6);
+    QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Noted().value(0), "TMainFrame::EmailImages1Click");
+    EXPECT_EQ(Asked.Shown.size(), 1); // the lossless turn's question
+  }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");
   Fr->GoToFolder(Dir.path());

@@ -82,9 +82,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
       {'9', CtrlShift, nullptr},
       {'R', CtrlShift | Alt, nullptr},
-      {'R', CtrlShift, "TMainFrame::LosslessTransformSelected R"},
-      {VK_OEM_COMMA, CtrlShift, "TMainFrame::LosslessTransformSelected L"},
-      {'V', CtrlShift, "TMainFrame::LosslessTransformSelected V"},
       {VK_OEM_PERIOD, None, "TMainFrame::RotateRight1Click"},
       {'L', None, "TMainFrame::RotateLeft1Click"},
       {'L', Ctrl, "TMainFrame::SharpenBlur1Click"},
@@ -152,6 +149,18 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   CallsOf('E', None);
   const QString Shown = Dir.file("b.png");
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Shown, "-2"}}, {"/bin/sh", {Shown, "-0"}}}));
+  // The lossless turns ask before they change the selection (answered No).
+  Fr->LosslessTool = Dir.file("a.png"); // never run
+  for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
+    QStringList Asked;
+    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Text;
+      return int(mrNo);
+    });
+    Press(Key, CtrlShift);
+    EXPECT_EQ(Asked.size(), 1) << Key;
+  }
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
