@@ -33,6 +33,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/ShellLister.h"
 #include "platform/base/Stream.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
@@ -64,6 +65,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
+    BuildFileMenus();
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();
@@ -159,7 +161,8 @@ void TMainFrame::BuildStringCollections() {
             {97, "Select a folder:"},
             {98, "Create Folder ..."},
             {99, "New Folder"}});
-  // The lossless commands', the DPI writer's, the metadata removal's and the timestamps'.
+  // The lossless commands', the DPI writer's, the metadata removal's, the timestamps', the tool
+  // launchers' and the splitter's.
   SetTexts(MyStringCollection,
            {{11, "Cannot update the image: %1%\r\n\r\nIt may be a Read-Only image that cannot be modified."},
             {12, "File: %1% cannot be rotated."},
@@ -172,7 +175,15 @@ void TMainFrame::BuildStringCollections() {
                  "Auto-Rotation.\r\nDo you want to continue ?"},
             {61, "Processing"},
             {66, "Processing Images ..."},
-            {89, "\r%1% file(s) processed. %2% byte(s) saved."}});
+            {89, "\r%1% file(s) processed. %2% byte(s) saved."},
+            {25, "To perform image comparison, select 2 to 4 images first.\r\rTo select multiple images:\r Press and "
+                 "hold down the Ctrl key, left-click on the images you want to compare."},
+            {36, "Collecting images..."},
+            {62, "Collecting Images..."},
+            {63, "%1% already exists in the output folder.\r\rReplace the existing files?"},
+            {93, "%1% files have been created."},
+            {94, "The selected image is not a multi-page file."},
+            {95, "Select output folder to store splitted files:"}});
   MyStringCollection2 = new TMyStringCollection99(this);
   MyStringCollection2->SetName(QStringLiteral("MyStringCollection2"));
   SetTexts(MyStringCollection2,

@@ -66,6 +66,7 @@ class TPreviewSwitch;
 class TProgramSettings;
 class TPxBitmap;
 class TShellFolderTree;
+class TShellLister;
 class TSlideShowWindow;
 class TTimer;
 struct TThumbCellSettings;
@@ -423,13 +424,57 @@ public:
   void BntFullScreenClick();
   void SelectAllItems();
   void Folder_SelectNoneClick();
-  // File operations the keys reach (built with the file operations).
+  // ---- File commands (MainFrameFileOps.cpp, MainFrameFileMenus.cpp). Paste, delete, copy-to
+  // and move-to refuse to start while FFileOperationRunning is set.
+  std::unique_ptr<TShellLister> ShellLister; // the entries the verbs act on
+  TTimer *ListViewEditTimer = nullptr;       // the rename; Tag 1 while it runs
+  int64_t FContextMenuTick = 0;              // when the file menu last opened
+  QAction *Context_FullScreen = nullptr, *Context_Copy = nullptr, *Context_Cut = nullptr,
+          *Context_Paste = nullptr, *Context_CopyTo = nullptr, *Context_MoveTo = nullptr, *Context_Del = nullptr,
+          *Context_Rename = nullptr, *Context_NewFolder = nullptr, *Context_CompletelyRefresh = nullptr,
+          *Context_SelectAll = nullptr, *Context_FileProperity = nullptr, *Folder_Paste = nullptr,
+          *Folder_SelectAll = nullptr;
+  // The frame's shell-browser object, its owner window set.
+  TShellLister &ActiveShellLister();
+  // The selected items that exist, in list order; Tag counts the folders among them.
+  void LoadSelectionIntoShellLister(TShellLister &Lister);
+  void ClearShellListerSelection(TShellLister &Lister);
+  // The owner of the questions and progress of file operations.
+  QWidget *GetOperationOwnerHandle() const;
+  bool ClipboardHasFiles() const;
   void DeleteSelectedFiles();
   void Context_CopyToClick();
   void Context_MoveToClick();
   void CopyFilesToClipboard();
   void CutFilesToClipboard();
   void PasteFilesFromClipboard();
+  // The copy/move dialog for Count entries (Mode 0 copy, 1 move): the chosen folder with "/",
+  // empty when cancelled. A folder the dialog created sets Lister's Tag to 1 (when it was 0).
+  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count);
+  // Copy or move the loaded entries to a chosen folder: one file by itself, anything else
+  // (several, folders, a new folder, a copy beside the originals) in one operation with progress.
+  void CopySelectionToFolder(TShellLister &Lister);
+  void MoveSelectionToFolder(TShellLister &Lister);
+  // Deletes one file by the setting SingleFileDeletion; true when it is gone.
+  bool DeleteSingleFile(const QString &FileName);
+  void DeleteShownFile();
+  void BntCopyToClick();
+  void BntMoveToClick();
+  void Rename2Click();
+  void CompletelyRefreshMenuClick();
+  void FileContextMenuPopup();
+  void Folder_MenuPopup();
+  void Folder_PropertiesClick();
+  void ProgressDialogShow();
+  void ProgressDialogCancel();
+  // The folder tree's pop-up commands on FTreeContextFolder.
+  void OpeninWindowsExplorer2Click();
+  void Copytofolder2Click();
+  void MovetoFolder2Click();
+  void FolderTreeCopy1Click(QObject *Sender);
+  void FolderTreePaste1Click();
+  void FolderTreeDeleteClick();
+  void FolderProperties1Click();
   // The yes/no question with the "Do not show this dialog again" box, unless AskAgain is off
   // (then yes). A yes with the box ticked switches AskAgain off.
   bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
@@ -1057,6 +1102,45 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
+  // ---- Wallpaper files (MainFrameWallpaper.cpp)
+  // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
+  QString WallpaperFileName() const;
+  // Write Source for a style into the wallpaper file (Scratch receives a changed copy; Source's
+  // image stays) and hand it to the desktop, tiled only for "Tile". True when written and taken.
+  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch);
+  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch);
+  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch);
+  // "Cover": the part seen at Zoom (a factor, 1 = 100 %) scrolled to the fractions of the size.
+  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                           double HorzFraction);
+
+  // ---- Tool launchers (MainFrameLaunchers.cpp)
+  // The selected files of the active list in list order; with none, the shown file when
+  // OrShownFile and it exists.
+  QStringList LauncherSelection(bool OrShownFile) const;
+  // Every selected item has its thumbnail.
+  bool SelectedThumbnailsReady() const;
+  // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
+  // ".gif".
+  static QString SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif);
+  void CompareSelectedImages1Click();
+  void EmailImages2Click();
+  void DownloadPhotosHere1Click();
+  // The tree pop-up's: the photo download into the tree's context folder, not a volume's root.
+  void DownloadPhotosHere2Click();
+  void Context_BatchConvertClick();
+  void Context_BatchRenameClick();
+  void Context_ImageCopyClick();
+  void Context_FullScreenClick();
+  void Folder_FullScreenClick();
+  void Folder_NewFolderClick();
+  void Context_NewFolderClick();
+  void Folder_RefreshClick();
+  void Context_RefreshClick();
+  void Context_SlideshowClick();
+  void Context_PrintClick();
+  bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
+
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 
@@ -1099,4 +1183,11 @@ private:
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);
   void TrackTopItemIndex();
+  // File commands' internals.
+  void BuildFileMenus();
+  bool PreloaderReads(const QString &FileName) const;
+  void TransferSelectionToFolder(TShellLister &Lister, bool Move);
+  void TreeCopyOrMoveToFolder(bool Move);
+  void RestoreFullScreenFocus();
+  void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
 };

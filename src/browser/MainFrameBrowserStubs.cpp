@@ -15,14 +15,6 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_BROWSER_STUB(EmailImages1Click)
-TW_BROWSER_STUB(Context_FileProperityClick)
-TW_BROWSER_STUB(OpenSlideshowBuilder)
-TW_BROWSER_STUB(OpenContactSheet)
-TW_BROWSER_STUB(SplitMultipageFile)
-TW_BROWSER_STUB(BntCompareImageClick)
-TW_BROWSER_STUB(OpenWallpaperAnywhere)
-TW_BROWSER_STUB(Context_ClearClick)
 
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");
@@ -30,16 +22,4 @@ void TMainFrame::ToggleFullScreen() {
     FFullScreenWindow.reset();
   else
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
-}
-
-void TMainFrame::OpenPhotoDownload(const QString &Folder) {
-  NoteStub("TMainFrame::OpenPhotoDownload", Folder);
-}
-
-void TMainFrame::OpenMultipageBuilder(int Mode) {
-  NoteStub("TMainFrame::OpenMultipageBuilder", QString::number(Mode));
-}
-
-void TMainFrame::SetWallpaper1Click(QObject *) {
-  NoteStub("TMainFrame::SetWallpaper1Click");
 }

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -204,6 +205,8 @@ int TMainFrame::SelectedCount() const {
 }
 
 void TMainFrame::BindHandlers() {
+  DownloadPhotosHere2->setEnabled(true);
+  connect(DownloadPhotosHere2, &QAction::triggered, this, [this] { DownloadPhotosHere2Click(); });
   connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { DirTreeChange(); });
   connect(DirTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) { TreePopupMenuPopup(P); });
   DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) { return DirTreeEdited(Node, Text); };

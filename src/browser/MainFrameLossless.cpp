@@ -137,7 +137,7 @@ void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Opera
 }
 
 bool TMainFrame::ConfirmLosslessRotation(const QString &Question) {
-  return AskWithNoMoreOption(Question, Settings().ConfirmOnLosslessRotate);
+  return AskWithNoMoreOption(Question, 0, 2, 0, 5, 5);
 }
 
 void TMainFrame::RunFileBatch(const QStringList &Files, const QString &Label,

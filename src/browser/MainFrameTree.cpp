@@ -2,6 +2,7 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "MainFrame.h"
+#include "MainFrameTree_p.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,6 +53,10 @@ private:
   bool FShown;
 };
 
+} // namespace
+
+namespace treeops {
+
 bool NodeInTree(const QTreeWidget *Tree, const QTreeWidgetItem *Node) {
   if (!Node)
     return false;
@@ -66,7 +71,10 @@ bool IsDriveRoot(const TShellFolderTree *Tree, const QTreeWidgetItem *Node, cons
   return Tree->IsTopNode(Node) || Path == u"/" || QStorageInfo(Path).rootPath() == Path;
 }
 
-} // namespace
+} // namespace treeops
+
+using treeops::IsDriveRoot;
+using treeops::NodeInTree;
 
 void TMainFrame::GoToCommon(const QString &Folder, int Kind) {
   DirTree->Tag = 1;
@@ -264,27 +272,29 @@ void TMainFrame::BuildTreePopupMenu() {
     else
       A->setEnabled(false); // its command comes with the file operations and favourites
   };
-  Add(OpeninWindowsExplorer2, "OpeninWindowsExplorer2", QStringLiteral("Open Containing Folder"), nullptr);
+  Add(OpeninWindowsExplorer2, "OpeninWindowsExplorer2", QStringLiteral("Open Containing Folder"),
+      [this] { OpeninWindowsExplorer2Click(); });
   Add(TreeRefresh1, "Refresh1", QStringLiteral("Refresh"), [this] { Refresh1Click(); });
   Add(AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"), nullptr);
   TreePopupMenu->addSeparator();
   Add(RootHere1, "RootHere1", QStringLiteral("Set Root Here"), [this] { RootHere1Click(); });
   Add(RootAtDesktop1, "RootAtDesktop1", QStringLiteral("Set Root at Desktop"), [this] { RootAtDesktop1Click(); });
   TreePopupMenu->addSeparator();
-  Add(Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), nullptr);
-  Add(MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), nullptr);
+  Add(Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), [this] { Copytofolder2Click(); });
+  Add(MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), [this] { MovetoFolder2Click(); });
   Add(DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"), nullptr);
   TreePopupMenu->addSeparator();
-  Add(FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), nullptr);
-  Add(FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), nullptr);
-  Add(FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"), nullptr);
+  Add(FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), [this] { FolderTreeCopy1Click(FolderTreeCopy1); });
+  Add(FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), [this] { FolderTreeCopy1Click(FolderTreeCut1); });
+  Add(FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"), [this] { FolderTreePaste1Click(); });
   TreePopupMenu->addSeparator();
   Add(NewSubFolder1, "NewSubFolder1", QStringLiteral("New Folder"), [this] { NewSubFolder1Click(); });
-  Add(FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"), nullptr);
+  Add(FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"), [this] { FolderTreeDeleteClick(); });
   Add(Rename1, "Rename1", QStringLiteral("Rename"), [this] { Rename1Click(); });
   Rename1->setShortcut(Qt::Key_F2);
   TreePopupMenu->addSeparator();
-  Add(FolderProperties1, "FolderProperties1", QStringLiteral("Folder Properties"), nullptr);
+  Add(FolderProperties1, "FolderProperties1", QStringLiteral("Folder Properties"),
+      [this] { FolderProperties1Click(); });
   // F2 renames while the tree has the focus.
   auto *F2 = new QShortcut(QKeySequence(Qt::Key_F2), DirTree);
   F2->setContext(Qt::WidgetShortcut);
@@ -304,7 +314,13 @@ void TMainFrame::TreePopupMenuPopup(const QPoint &Pos) {
   RootHere1->setEnabled(Node && Node != DirTree->topLevelItem(0) && !FTreeContextFolder.isEmpty());
   const bool HasFolder = FolderExistsQuiet(FTreeContextFolder);
   NewSubFolder1->setEnabled(HasFolder);
-  Rename1->setEnabled(HasFolder && !IsDriveRoot(DirTree, Node, RemoveTrailingBackslash(FTreeContextFolder)));
+  const bool Root = IsDriveRoot(DirTree, Node, RemoveTrailingBackslash(FTreeContextFolder));
+  Rename1->setEnabled(HasFolder && !Root);
+  for (QAction *A : {Copytofolder2, MovetoFolder2, FolderTreeCopy1, FolderTreeCut1, FolderTreeDelete})
+    A->setEnabled(HasFolder && !Root);
+  OpeninWindowsExplorer2->setEnabled(HasFolder);
+  FolderProperties1->setEnabled(HasFolder);
+  FolderTreePaste1->setEnabled(HasFolder && ClipboardHasFiles());
   TreePopupMenu->popup(DirTree->viewport()->mapToGlobal(Pos));
 }
 

@@ -18,7 +18,6 @@
 TW_INPUT_STUB(ResizeToView)
 TW_INPUT_STUB(BntCropClick)
 TW_INPUT_STUB(BntImagePrintClick)
-TW_INPUT_STUB(ListViewEditTimerTimer)
 
 void TMainFrame::FastResize(const QString &Caption) {
   NoteStub("TMainFrame::FastResize", Caption);

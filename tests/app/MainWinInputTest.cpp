@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"
+#include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowWindow.h"
 
@@ -89,10 +91,11 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       {VK_RETURN, TShiftState(ssShift), "TMainFrame::ToggleFullScreen"},
       {'I', TShiftState(), "properties window"},
       {'I', TShiftState(ssShift), nullptr},
-      {VK_DELETE, TShiftState(ssShift), "TMainFrame::Delete2Click"},
-      {'C', TShiftState(), "TMainFrame::CopytoFolder1Click"},
+      // The animation shown is no file on disk: deleting, copying and moving it do nothing.
+      {VK_DELETE, TShiftState(ssShift), "no file command"},
+      {'C', TShiftState(), "no file command"},
       {'C', TShiftState(ssCtrl), nullptr},
-      {'M', TShiftState(), "TMainFrame::MovetoFolder1Click"},
+      {'M', TShiftState(), "no file command"},
       {'S', TShiftState(), "slideshow"},
       {'S', TShiftState(ssAlt), nullptr},
       {VK_F12, TShiftState(ssCtrl), "settings window"},
@@ -108,8 +111,19 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     SCOPED_TRACE(R.Key);
     ClearStubCalls();
     const int SlideshowsBefore = Slideshows;
+    QStringList Asked;
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Msg;
+      return mrNo;
+    });
+    twtest::TModalForms Forms(mrCancel);
     Win->FormKeyDown(R.Key, R.Shift);
-    if (R.Routine == QLatin1String("properties window")) {
+    TMessager::SetAnswerHook(nullptr);
+    if (R.Routine == QLatin1String("no file command")) {
+      EXPECT_TRUE(Forms.Shown.isEmpty());
+      EXPECT_TRUE(Asked.isEmpty());
+      EXPECT_FALSE(Fr.FileOperationBusy);
+    } else if (R.Routine == QLatin1String("properties window")) {
       ASSERT_TRUE(Fr.FPropertiesWindow);
       EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
       Fr.FPropertiesWindow->close();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
 #include <QAbstractItemView>
@@ -14,7 +15,10 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "app/UserLists.h"
+#include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
+#include "platform/Clipboard.h"
+#include "platform/Messager.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 
@@ -59,29 +63,21 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     TShiftState Shift;
     const char *Routine, *Detail;
   } Rows[] = {
-      {VK_F6, None, "EmailImages1Click", ""},
-      {VK_F2, None, "ListViewEditTimerTimer", ""},
-      {VK_DELETE, None, "DeleteSelectedFiles", ""},
-      {VK_DELETE, CtrlShift, "DeleteSelectedFiles", ""},
-      {'C', None, "Context_CopyToClick", ""},
-      {'M', None, "Context_MoveToClick", ""},
-      {'P', None, "BntCompareImageClick", ""},
+      {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
+      {'P', None, "TCompareImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "EnhanceColors1Click", ""},
       {'L', Ctrl, "SharpenBlur1Click", ""},
-      {'C', Ctrl, "CopyFilesToClipboard", ""},
-      {'X', Ctrl, "CutFilesToClipboard", ""},
-      {'V', Ctrl, "PasteFilesFromClipboard", ""},
-      {'C', Alt, "OpenContactSheet", ""},
+      {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'3', CtrlShift, "ReduceColors", "8"},
       {VK_NUMPAD0 + 8, CtrlShift, "ReduceColors", "256"},
       {'T', CtrlShift, "CountColors1Click", ""},
       {'I', Ctrl, "Nagetive1Click", ""},
       {'O', CtrlShift, "ObscureBlur1Click", ""},
-      {'S', Alt, "OpenSlideshowBuilder", ""},
-      {'W', Ctrl, "SetWallpaper1Click", ""},
-      {'M', Alt, "OpenMultipageBuilder", "0"},
-      {'P', Alt, "OpenMultipageBuilder", "1"},
-      {'W', Alt, "OpenWallpaperAnywhere", ""},
+      {'S', Alt, "TSlideShowEXE::ShowModal", nullptr},
+      {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
+      {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
+      {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
+      {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'D', None, "OpenDrawBoard", ""},
       {'X', None, "BntCropClick", ""},
       {'L', None, "RotateLeft1Click", ""},
@@ -95,12 +91,24 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'S', Ctrl, "BntSaveAsClick", ""},
       {'P', Ctrl, "BntImagePrintClick", ""},
   };
+  // The launchers open their tool windows (named in full; their detail's first line is checked,
+  // the paths follow it) for two selected files with their thumbnails made.
+  for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
+    R->ThumbReady = true;
   for (const Row &R : Rows) {
     SCOPED_TRACE(::testing::Message() << R.Routine << " key " << R.Key << " shift " << R.Shift.toInt());
+    const bool Window = QString::fromLatin1(R.Routine).contains("::");
+    Fr->ListView->SetCurrentRow(0, true);
+    if (Window)
+      Fr->ListView->SelectRow(1, true);
     Press(R.Key, R.Shift);
-    const QString Name = QStringLiteral("TMainFrame::") + R.Routine;
+    const QString Name = Window ? QString::fromLatin1(R.Routine) : QStringLiteral("TMainFrame::") + R.Routine;
     EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();
-    EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+    if (!Window) {
+      EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+    } else if (R.Detail) {
+      EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
+    }
   }
 }
 
@@ -108,12 +116,55 @@ TEST_F(ListKeys, TableReachesItsCommands) {
 TEST_F(ListKeys, LosslessRowsAskFirst) {
   Fr->LosslessTool = Dir.file("img01.jpg"); // never run: any file stands for the tool
   for (int Key : {int('L'), int(VK_OEM_PERIOD), int('H'), int('V')}) {
-    TMessages Asked;
-    Asked.Answer = mrNo;
+    twtest::TModalForms Asked;
     Press(Key, CtrlShift);
-    EXPECT_EQ(Asked.Shown, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"})
-        << Key;
+    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}) << Key;
   }
+}
+
+TEST_F(ListKeys, FileKeysReachTheFileCommands) {
+  struct Row {
+    int Key;
+    TShiftState Shift;
+    const char *Form;     // the window the key opens, else ""
+    const char *Question; // the start of the question it asks, else ""
+  } Rows[] = {
+      {VK_F2, None, "RenameFileWindow", ""},
+      {VK_DELETE, None, "", "Are you sure"},
+      {VK_DELETE, CtrlShift, "", "Are you sure"},
+      {'C', None, "CopyMoveFolder", ""},
+      {'M', None, "CopyMoveFolder", ""},
+  };
+  for (const Row &R : Rows) {
+    SCOPED_TRACE(::testing::Message() << "key " << R.Key << " shift " << R.Shift.toInt());
+    QStringList Asked;
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Msg;
+      return mrNo;
+    });
+    twtest::TModalForms Forms(mrCancel);
+    Press(R.Key, R.Shift);
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_EQ(Forms.Shown, *R.Form ? QStringList({R.Form}) : QStringList());
+    EXPECT_EQ(Asked.size(), *R.Question ? 1 : 0);
+    if (!Asked.isEmpty()) {
+      EXPECT_TRUE(Asked[0].startsWith(R.Question)) << Asked[0].toStdString();
+    }
+    EXPECT_EQ(Fr->ListView->Count(), 24);
+  }
+  // Copy and cut put the selected file on the clipboard; paste puts it back into the folder.
+  Clipboard()->Clear();
+  Press('C', Ctrl);
+  bool Cut = true;
+  EXPECT_EQ(Clipboard()->Files(&Cut), QStringList({Dir.file("img01.jpg")}));
+  EXPECT_FALSE(Cut);
+  Press('X', Ctrl);
+  EXPECT_EQ(Clipboard()->Files(&Cut), QStringList({Dir.file("img01.jpg")}));
+  EXPECT_TRUE(Cut);
+  Clipboard()->SetFiles({Dir.file("img01.jpg")}, false);
+  Press('V', Ctrl);
+  EXPECT_TRUE(QFileInfo::exists(Dir.file("img01 (2).jpg")));
+  Clipboard()->Clear();
 }
 
 TEST_F(ListKeys, RowsThatDoNothing) {
@@ -193,7 +244,7 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
   ClearStubCalls();
   int Key = VK_F6;
   Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
-  EXPECT_TRUE(Noted().contains("TMainFrame::EmailImages1Click"));
+  EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
   // Not for the tree: Delete, F2.
   for (int K : {VK_DELETE, VK_F2}) {
     ClearStubCalls();
@@ -216,13 +267,12 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   View->setFocus();
   ClearStubCalls();
   {
-    TMessages Asked;
-    Asked.Answer = mrNo;
+    twtest::TModalForms Asked;
     Fr->LosslessTool = Dir.file("img01.jpg");
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Noted().value(0), "TMainFrame::EmailImages1Click");
-    EXPECT_EQ(Asked.Shown.size(), 1); // the lossless turn's question
+    EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
+    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}); // the lossless turn's question
   }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");

@@ -10,6 +10,7 @@
 #include "app/JpegFileRoutines.h"
 #include "app/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
+#include "browser/MessageWithNoMorebox.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -19,6 +20,7 @@
 #include "platform/ModalForm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace browsertest;
@@ -184,18 +186,21 @@ TEST_F(LosslessTest, SelectionIsTurnedAfterTheQuestion) {
   Open();
   Settings().ConfirmOnLosslessRotate = true;
   Select({"a.jpg", "b.jpg"});
-  int Answer = mrNo;
-  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-    Messages << Text;
-    return Answer;
+  bool Yes = false;
+  QStringList Asked;
+  twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+    auto *Box = qobject_cast<TMessageWithNoMorebox *>(D);
+    ASSERT_TRUE(Box);
+    Asked << Box->Question->text();
+    if (Yes)
+      Box->BntOKClick();
   });
   const QByteArray Before = ReadAll(A);
   Fr->LosslessTransformSelected("V", 0);
   EXPECT_EQ(ReadAll(A), Before);
-  ASSERT_EQ(Messages.size(), 1);
-  EXPECT_TRUE(Messages[0].startsWith("This process will modify the original file(s)."));
+  EXPECT_EQ(Asked, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"});
 
-  Answer = mrYes;
+  Yes = true;
   Settings().AutoOrientation = true;
   auto ExpectedB = DecodeStored(B);
   ApplyExifOrientation(ExpectedB.get(), 3);

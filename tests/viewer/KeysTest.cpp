@@ -2,6 +2,7 @@
 // subset, the temporary mouse modes of Shift and Ctrl, and ModalToolOpen on every path.
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QToolButton>
 
@@ -10,6 +11,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -76,8 +78,13 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   struct TCase {
     int Key;
     TShiftState Shift;
-    const char *Call; // nullptr: the key does nothing noted
-  } const Cases[] = {
+    QString Call; // null: the key does nothing noted
+  };
+  // The launchers hand their tool windows the shown file, the contact sheet every file.
+  const QString B = Dir.file("b.png"), All = QStringList{Dir.file("a.png"), B, Dir.file("c.png")}.join('\n');
+  for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
+    R->ThumbReady = true;
+  const TCase Cases[] = {
       {'8', CtrlShift, "TMainFrame::ReduceColors 256"},
       {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
       {'9', CtrlShift, nullptr},
@@ -104,22 +111,19 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'X', None, "TMainFrame::BntCropClick"},
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
       {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
-      {'C', Alt, "TMainFrame::OpenContactSheet"},
-      {'C', None, "TMainFrame::CopytoFolder1Click"},
-      {'M', None, "TMainFrame::MovetoFolder1Click"},
-      {'M', Alt, "TMainFrame::OpenMultipageBuilder 0"},
-      {'P', Alt, "TMainFrame::OpenMultipageBuilder 1"},
+      {'C', Alt, "TContactSheet::ShowModal " + All},
+      {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
+      {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
       {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
       {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
-      {'S', Alt, "TMainFrame::OpenSlideshowBuilder"},
+      {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
-      {'W', Alt, "TMainFrame::OpenWallpaperAnywhere"},
-      {'W', Ctrl, "TMainFrame::SetWallpaper1Click"},
+      {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
+      {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
-      {VK_DELETE, Alt, "TMainFrame::Delete2Click"},
-      {VK_F6, None, "TMainFrame::EmailImages1Click"},
+      {VK_F6, None, "TEmailImagesWindow::ShowModal " + B},
       {VK_F6, Ctrl, nullptr},
       {'Z', Ctrl, nullptr}, // nothing to undo
       {'Y', Ctrl, nullptr},
@@ -139,8 +143,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     if (C.Key == '3' || C.Key == 'E')
       continue;
     const QStringList Calls = CallsOf(C.Key, C.Shift);
-    if (C.Call)
-      EXPECT_EQ(Calls, QStringList{QString::fromLatin1(C.Call)}) << C.Key << " " << int(C.Shift);
+    if (!C.Call.isNull())
+      EXPECT_EQ(Calls, QStringList{C.Call}) << C.Key << " " << int(C.Shift);
     else
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
@@ -152,15 +156,30 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   // The lossless turns ask before they change the selection (answered No).
   Fr->LosslessTool = Dir.file("a.png"); // never run
   for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
-    QStringList Asked;
-    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-      Asked << Text;
-      return int(mrNo);
-    });
+    twtest::TModalForms Asked;
     Press(Key, CtrlShift);
-    EXPECT_EQ(Asked.size(), 1) << Key;
+    EXPECT_EQ(Asked.Shown, QStringList{"MessageWithNoMorebox"}) << Key;
   }
-  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
+  // C and M offer the shown file to the copy/move dialog; Alt+Delete asks to delete it.
+  {
+    QStringList Titles, Asked;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      static_cast<TCopyMoveFolder *>(D)->FormShow();
+      Titles << D->windowTitle();
+    });
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Msg;
+      return mrNo;
+    });
+    Press('C', None);
+    Press('M', None);
+    Press(VK_DELETE, Alt);
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_EQ(Titles, QStringList({"Copy \"b.png\" to Folder", "Move \"b.png\" to Folder"}));
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains("b.png"));
+    EXPECT_TRUE(QFileInfo::exists(Dir.file("b.png")));
+  }
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
@@ -170,7 +189,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->ListView->SelectRow(0, true);
   CallsOf('E', None);
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Fr->ListView->Model()->Record(0)->FullPath(), "-0"}}}));
-  EXPECT_EQ(CallsOf('P', None), QStringList{"TMainFrame::BntCompareImageClick"});
+  EXPECT_EQ(CallsOf('P', None), QStringList{"TCompareImagesWindow::ShowModal " + Dir.file("a.png") + '\n' + B});
 
   // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
   Settings().EnableImageTagging = true;

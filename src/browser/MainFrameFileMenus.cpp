@@ -1,0 +1,506 @@
+// The list's two pop-up menus and their file commands, renaming an item in place, the
+// properties windows, the shared progress dialog and the folder tree's file commands.
+
+#include "MainFrame.h"
+#include "MainFrameTree_p.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QThread>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/RenameFileWindow.h"
+#include "app/StringCollection99.h"
+#include "controls/FileListModel.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/Clipboard.h"
+#include "platform/Messager.h"
+#include "platform/ShellFileOps.h"
+#include "platform/ShellLister.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+#include "platform/base/Timer.h"
+
+using treeops::IsDriveRoot;
+
+namespace {
+
+QAction *NewItem(QMenu *Menu, const char *Name, const QString &Caption, const QKeySequence &Key = {}) {
+  QAction *A = Menu->addAction(Caption);
+  A->setObjectName(QString::fromLatin1(Name));
+  if (!Key.isEmpty()) {
+    A->setShortcut(Key);
+    A->setShortcutContext(Qt::WidgetShortcut); // shown only: the list's keys run the commands
+  }
+  return A;
+}
+
+// The main window's item (or submenu) of that name added to Menu, so that both show the same
+// caption, state and command.
+void AddMainItem(QMenu *Menu, TMainWin *Win, const char *Name) {
+  const QString N = QString::fromLatin1(Name);
+  if (QMenu *Sub = Win->SubMenu(N))
+    Menu->addMenu(Sub);
+  else if (QAction *A = Win->MenuItem(N))
+    Menu->addAction(A);
+}
+
+} // namespace
+
+bool TMainFrame::ClipboardHasFiles() const {
+  try {
+    return Clipboard()->HasFiles();
+  } catch (...) {
+    return false;
+  }
+}
+
+void TMainFrame::BuildFileMenus() {
+  // The frame's texts of these commands.
+  const std::pair<int, const char *> Texts[] = {{23, "Failed to rename the file or folder."},
+                                                {38, "Close"},
+                                                {39, "Switch to Browser View"},
+                                                {40, "Full Screen"},
+                                                {70, "Deleting the file ..."}};
+  for (const auto &[N, T] : Texts)
+    MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+                                    QVariant::fromValue(AnsiString(QString::fromUtf8(T))));
+
+  ListViewEditTimer = NewTimer(this, "ListViewEditTimer");
+  ListViewEditTimer->OnTimer = [this](QObject *) { ListViewEditTimerTimer(); };
+
+  FileContextMenu = new QMenu(this);
+  FileContextMenu->setObjectName(QStringLiteral("FileContextMenu"));
+  QMenu *M = FileContextMenu;
+  Context_FullScreen = NewItem(M, "Context_FullScreen", Msg(40), Qt::Key_Return);
+  connect(Context_FullScreen, &QAction::triggered, this, [this] {
+    if (IsFullScreen())
+      ToggleFullScreen();
+    else
+      BntFullScreenClick();
+  });
+  M->addAction(Context_OpeninWindowsExplorer);
+  AddMainItem(M, FOwner, "Slideshow1");
+  M->addSeparator();
+  M->addMenu(EditWith1);
+  AddMainItem(M, FOwner, "ools1");
+  AddMainItem(M, FOwner, "JPEGLosslessRotate1");
+  AddMainItem(M, FOwner, "SetasWallpaper1");
+  AddMainItem(M, FOwner, "Tag1");
+  M->addSeparator();
+  AddMainItem(M, FOwner, "Copy1");
+  AddMainItem(M, FOwner, "Print1");
+  AddMainItem(M, FOwner, "Email1");
+  M->addSeparator();
+  Context_Copy = NewItem(M, "Context_Copy", QStringLiteral("Copy"), QKeySequence::Copy);
+  connect(Context_Copy, &QAction::triggered, this, [this] { CopyFilesToClipboard(); });
+  Context_Cut = NewItem(M, "Context_Cut", QStringLiteral("Cut"), QKeySequence::Cut);
+  connect(Context_Cut, &QAction::triggered, this, [this] { CutFilesToClipboard(); });
+  Context_Paste = NewItem(M, "Context_Paste", QStringLiteral("Paste"), QKeySequence::Paste);
+  connect(Context_Paste, &QAction::triggered, this, [this] { PasteFilesFromClipboard(); });
+  Context_CopyTo = NewItem(M, "Context_CopyTo", QStringLiteral("Copy to Folder..."), Qt::Key_C);
+  connect(Context_CopyTo, &QAction::triggered, this, [this] { Context_CopyToClick(); });
+  Context_MoveTo = NewItem(M, "Context_MoveTo", QStringLiteral("Move to Folder..."), Qt::Key_M);
+  connect(Context_MoveTo, &QAction::triggered, this, [this] { Context_MoveToClick(); });
+  Context_Del = NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete);
+  connect(Context_Del, &QAction::triggered, this, [this] { DeleteSelectedFiles(); });
+  Context_Rename = NewItem(M, "Context_Rename", QStringLiteral("Rename"), Qt::Key_F2);
+  connect(Context_Rename, &QAction::triggered, this, [this] { ListViewEditTimerTimer(); });
+  M->addSeparator();
+  Context_NewFolder = NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"));
+  connect(Context_NewFolder, &QAction::triggered, this, [this] { NewFolderButtonClick(); });
+  AddMainItem(M, FOwner, "Refresh1");
+  Context_CompletelyRefresh = NewItem(M, "Context_CompletelyRefresh", QStringLiteral("Completely Refresh"));
+  connect(Context_CompletelyRefresh, &QAction::triggered, this, [this] { CompletelyRefreshMenuClick(); });
+  AddMainItem(M, FOwner, "ShuffleImages1");
+  M->addSeparator();
+  Context_SelectAll = NewItem(M, "Context_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll);
+  connect(Context_SelectAll, &QAction::triggered, this, [this] { SelectAllItems(); });
+  Context_FileProperity = NewItem(M, "Context_FileProperity", QStringLiteral("File Properties"));
+  connect(Context_FileProperity, &QAction::triggered, this, [this] { Context_FileProperityClick(); });
+  connect(FileContextMenu, &QMenu::aboutToShow, this, [this] { FileContextMenuPopup(); });
+
+  Folder_Menu = new QMenu(this);
+  Folder_Menu->setObjectName(QStringLiteral("Folder_Menu"));
+  M = Folder_Menu;
+  Folder_Paste = NewItem(M, "Folder_Paste", QStringLiteral("Paste"), QKeySequence::Paste);
+  connect(Folder_Paste, &QAction::triggered, this, [this] { PasteFilesFromClipboard(); });
+  M->addSeparator();
+  Folder_SelectAll = NewItem(M, "Folder_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll);
+  connect(Folder_SelectAll, &QAction::triggered, this, [this] { SelectAllItems(); });
+  QAction *None = NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"));
+  connect(None, &QAction::triggered, this, [this] { Folder_SelectNoneClick(); });
+  M->addSeparator();
+  QAction *NewFolder = NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"));
+  connect(NewFolder, &QAction::triggered, this, [this] { NewFolderButtonClick(); });
+  M->addAction(Context_OpeninWindowsExplorer);
+  AddMainItem(M, FOwner, "Refresh1");
+  QAction *Complete = NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"));
+  connect(Complete, &QAction::triggered, this, [this] { CompletelyRefreshMenuClick(); });
+  AddMainItem(M, FOwner, "ShuffleImages1");
+  M->addSeparator();
+  QAction *Props = NewItem(M, "Folder_Properties", QStringLiteral("Folder Properties"));
+  connect(Props, &QAction::triggered, this, [this] { Folder_PropertiesClick(); });
+  connect(Folder_Menu, &QMenu::aboutToShow, this, [this] { Folder_MenuPopup(); });
+
+  // The list panel's buttons.
+  for (QToolButton *B : {BntCopyTo, BntMoveTo, BntDelete})
+    B->setEnabled(true);
+  connect(BntCopyTo, &QToolButton::clicked, this, [this] { BntCopyToClick(); });
+  connect(BntMoveTo, &QToolButton::clicked, this, [this] { BntMoveToClick(); });
+  connect(BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(); });
+}
+
+void TMainFrame::CompletelyRefreshMenuClick() {
+  if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
+    RebuildFolderThumbnails();
+}
+
+void TMainFrame::FileContextMenuPopup() {
+  try {
+    FContextMenuTick = TickCount();
+    FOwner->skSkinMainMenuBar1MouseEnter(); // the shared items' state
+    const TProgramSettings &S = Settings();
+    if (IsFullScreen() && FOwner->isVisible()) {
+      Context_FullScreen->setText(Msg(38));
+      Context_FullScreen->setShortcut(Qt::Key_Escape);
+    } else if (IsFullScreen()) {
+      Context_FullScreen->setText(Msg(39));
+      Context_FullScreen->setShortcut({});
+    } else {
+      Context_FullScreen->setText(Msg(40));
+      Context_FullScreen->setShortcut(S.LaunchMode == 2 ? QKeySequence(Qt::Key_F) : QKeySequence(Qt::Key_Return));
+    }
+    Context_FullScreen->setEnabled(BntFullScreen2 ? BntFullScreen2->isEnabled() : true);
+    if (QAction *CopyImage = FOwner->MenuItem(QStringLiteral("Copy1"))) {
+      int Files = 0, Folders = 0;
+      TFileListView *List = GetActiveListView();
+      for (int Row : List ? List->SelectedRows() : QList<int>())
+        if (const TMyMCThumbnail *R = List->Model()->Record(Row))
+          ++(R->IsFolder ? Folders : Files);
+      CopyImage->setEnabled(Files == 1 && Folders == 0);
+    }
+    if (QAction *Print = FOwner->MenuItem(QStringLiteral("Print1")))
+      Print->setEnabled(true);
+    if (QMenu *Tag = FOwner->SubMenu(QStringLiteral("Tag1")))
+      Tag->menuAction()->setEnabled(S.EnableImageTagging);
+    Context_Rename->setEnabled(!(ListView->ViewStyle() == vsIcon && !S.ShowFileName));
+    Context_Paste->setEnabled(ClipboardHasFiles());
+  } catch (...) {
+  }
+}
+
+void TMainFrame::Folder_MenuPopup() {
+  try {
+    Folder_Paste->setEnabled(ClipboardHasFiles());
+  } catch (...) {
+  }
+}
+
+void TMainFrame::ProgressDialogShow() {
+  if (ProgressDialog)
+    ProgressDialog->setProperty("Tag", 0);
+}
+
+void TMainFrame::ProgressDialogCancel() {
+  if (ProgressDialog)
+    ProgressDialog->setProperty("Tag", 1);
+}
+
+// ---- Renaming
+
+void TMainFrame::ListViewEditTimerTimer() {
+  ListViewEditTimer->SetEnabled(false);
+  if (!MainWinReady() || ListViewEditTimer->Tag() == 1)
+    return;
+  ListViewEditTimer->SetTag(1);
+  try {
+    TFileListView *List = GetActiveListView();
+    const int Row = List ? List->CurrentRow() : -1;
+    TMyMCThumbnail *R = Row >= 0 ? List->Model()->Record(Row) : nullptr;
+    if (R && R->DisplayName.isEmpty() && !R->NameUndecodable && !R->FolderPath.isEmpty())
+      RenameItem(*List, Row, *R);
+  } catch (...) {
+  }
+  ListViewEditTimer->SetTag(0);
+}
+
+void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
+  const QString OldName = R.FileName;
+  QString NewName;
+  {
+    TRenameFileWindow Dlg(FOwner);
+    Dlg.OldName = OldName;
+    Dlg.NewName = OldName;
+    Dlg.IsFolder = R.IsFolder;
+    ShowModalForm(&Dlg);
+    NewName = Dlg.NewName;
+  }
+  if (NewName == OldName || NewName.isEmpty())
+    return;
+  const QString OldPath = R.FolderPath + OldName, NewPath = R.FolderPath + NewName;
+  SuspendPreload(true);
+  PauseDelayedImageUpdates(true, 0);
+  FolderChangedTimer->SetTag(1);
+  SetBusy(true);
+  // A name that would leave the folder is refused; an existing name is never replaced.
+  const bool Valid =
+      !NewName.contains(u'/') && !NewName.contains(QChar(0)) && NewName != u"." && NewName != u"..";
+  const bool Renamed = Valid && RenameNoReplace(OldPath, NewPath);
+  try {
+    if (Renamed) {
+      if (CurrentFile == OldPath) {
+        CurrentFile = NewPath;
+        if (InfoFile == OldPath)
+          InfoFile = NewPath;
+        UpdateImageCaption();
+        UpdateFileInfoPanel();
+      }
+      R.SetName(NewName);
+      R.CellCaption.clear();
+      R.StripCaption.clear();
+      R.ThumbReady = false;
+      if (FItemIndex.contains(OldName)) {
+        FItemIndex.insert(NewName, FItemIndex.value(OldName));
+        FItemIndex.remove(OldName);
+      }
+      FItemTextsStale = true;
+      RefreshItemTexts(true, true);
+      List.Model()->RecordChanged(Row);
+      if (IsFullScreen())
+        Img.viewport()->update();
+      if (R.IsFolder) {
+        if (DirTree->SelectedNode())
+          DirTree->RefreshNode(DirTree->SelectedNode());
+        else
+          DirTree->RefreshAll();
+      }
+      if (HasCustomOrder())
+        SaveCustomOrder();
+    } else {
+      Messager->MessageDlg(Msg(23), mtError, mbOKOnly);
+    }
+  } catch (...) {
+  }
+  SuspendPreload(false);
+  SetBusy(false);
+  FolderChangedTimer->SetTag(0);
+  if (Renamed)
+    FRescanPending = true;
+  PauseDelayedImageUpdates(false, 100);
+}
+
+void TMainFrame::Rename2Click() {
+  if (SelectAndShowFileNoScroll(CurrentFile))
+    ListViewEditTimerTimer();
+}
+
+// ---- Properties
+
+namespace {
+
+// The file manager's properties window; an information box when none answers.
+void ShowProperties(TMainFrame &Fr, TShellLister &L) {
+  if (!L.InvokeVerb(QStringLiteral("Properties")))
+    Fr.Messager->MessageDlg(QStringLiteral("No file manager answered to show the properties."), mtInformation,
+                            mbOKOnly);
+}
+
+} // namespace
+
+void TMainFrame::Context_FileProperityClick() {
+  try {
+    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+      return;
+    TShellLister &L = ActiveShellLister();
+    LoadSelectionIntoShellLister(L);
+    if (!L.MultiObjects.isEmpty())
+      ShowProperties(*this, L);
+    ClearShellListerSelection(L);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::Folder_PropertiesClick() {
+  try {
+    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+      return;
+    TShellLister &L = ActiveShellLister();
+    ClearShellListerSelection(L);
+    L.ObjectName = RemoveTrailingBackslash(FCurrentFolder);
+    ShowProperties(*this, L);
+    ClearShellListerSelection(L);
+  } catch (...) {
+  }
+}
+
+// ---- The folder tree's file commands
+
+namespace {
+
+// The pop-up's folder without "/", empty when it does not exist or (Root false) is a volume's root.
+QString TreeFolder(const TMainFrame &Fr, bool AllowRoot) {
+  const QString Folder = RemoveTrailingBackslash(Fr.FTreeContextFolder);
+  if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
+    return {};
+  if (!AllowRoot && IsDriveRoot(Fr.DirTree, Fr.FTreeContextNode, Folder))
+    return {};
+  return Folder;
+}
+
+} // namespace
+
+void TMainFrame::OpeninWindowsExplorer2Click() {
+  try {
+    const QString Folder = TreeFolder(*this, true);
+    if (Folder.isEmpty() || DirTree->IsEditing())
+      return;
+    if (IsSameFolder(Folder, FCurrentFolder))
+      Folder_ExplorerClick(OpeninWindowsExplorer2);
+    else
+      ShellOpenFile(Folder);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::Copytofolder2Click() {
+  TreeCopyOrMoveToFolder(false);
+}
+
+void TMainFrame::MovetoFolder2Click() {
+  TreeCopyOrMoveToFolder(true);
+}
+
+void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
+  try {
+    const QString Folder = TreeFolder(*this, false);
+    if (Folder.isEmpty())
+      return;
+    TShellLister &L = ActiveShellLister();
+    ClearShellListerSelection(L);
+    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
+    L.MultiObjects = {Folder};
+    L.Tag = 1;
+    if (Move) {
+      MoveSelectionToFolder(L);
+    } else {
+      CopySelectionToFolder(L);
+      FRescanPending = true;
+    }
+    ClearShellListerSelection(L);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::FolderTreeCopy1Click(QObject *Sender) {
+  try {
+    const QString Folder = TreeFolder(*this, false);
+    if (Folder.isEmpty())
+      return;
+    TShellLister &L = ActiveShellLister();
+    ClearShellListerSelection(L);
+    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
+    L.MultiObjects = {Folder};
+    L.InvokeVerb(Sender == FolderTreeCut1 ? QStringLiteral("cut") : QStringLiteral("copy"));
+    ClearShellListerSelection(L);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::FolderTreePaste1Click() {
+  if (FFileOperationRunning)
+    return;
+  const QString Folder = TreeFolder(*this, true);
+  if (Folder.isEmpty())
+    return;
+  FFileOperationRunning = true;
+  try {
+    if (treeops::NodeInTree(DirTree, FTreeContextNode))
+      DirTree->setCurrentItem(FTreeContextNode);
+    if (!IsSameFolder(Folder, FCurrentFolder)) {
+      ClearUndoRedo();
+      GoToFolder(Folder);
+    }
+    TShellLister &L = ActiveShellLister();
+    ClearShellListerSelection(L);
+    L.Folder = AddTrailingBackslash(Folder);
+    L.ObjectName = Folder;
+    PauseBackgroundWork(false);
+    bool Pasted = false;
+    try {
+      Pasted = L.InvokeVerb(QStringLiteral("paste"));
+    } catch (...) {
+    }
+    SetControlsEnabled(true);
+    SetBusy(false);
+    SuspendPreload(false);
+    PauseDelayedImageUpdates(false, 100);
+    ClearShellListerSelection(L);
+    if (Pasted)
+      RefreshCurrentFolder();
+    DirTree->RefreshAll();
+  } catch (...) {
+  }
+  FFileOperationRunning = false;
+}
+
+void TMainFrame::FolderTreeDeleteClick() {
+  if (FFileOperationRunning)
+    return;
+  QTreeWidgetItem *Parent = FTreeContextNode ? FTreeContextNode->parent() : nullptr;
+  const QString Folder = TreeFolder(*this, false);
+  if (Folder.isEmpty())
+    return;
+  FFileOperationRunning = true;
+  try {
+    TShellLister &L = ActiveShellLister();
+    ClearShellListerSelection(L);
+    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
+    L.MultiObjects = {Folder};
+    PauseBackgroundWork(true);
+    bool Invoked = false;
+    try {
+      L.InvokeVerb(QStringLiteral("delete"));
+      Invoked = true;
+    } catch (...) {
+    }
+    SetControlsEnabled(true);
+    SetBusy(false);
+    SuspendPreload(false);
+    RestartFolderMonitor();
+    PauseDelayedImageUpdates(false, 0);
+    ClearShellListerSelection(L);
+    if (Invoked) {
+      // The open folder may have been the one deleted, or hold it.
+      if (!FolderExistsQuiet(FCurrentFolder))
+        LeaveVanishedFolder();
+      else
+        RefreshCurrentFolder();
+      if (Parent && treeops::NodeInTree(DirTree, Parent))
+        DirTree->RefreshNode(Parent);
+      else
+        DirTree->RefreshAll();
+    }
+  } catch (...) {
+  }
+  FFileOperationRunning = false;
+}
+
+void TMainFrame::FolderProperties1Click() {
+  try {
+    const QString Folder = TreeFolder(*this, true);
+    if (Folder.isEmpty())
+      return;
+    TShellLister &L = ActiveShellLister();
+    ClearShellListerSelection(L);
+    L.ObjectName = Folder;
+    ShowProperties(*this, L);
+    ClearShellListerSelection(L);
+  } catch (...) {
+  }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Tests on the folder tree's nodes that the tree's commands share.
+
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TShellFolderTree;
+
+namespace treeops {
+
+// True while Node is still one of Tree's nodes.
+bool NodeInTree(const QTreeWidget *Tree, const QTreeWidgetItem *Node);
+// A folder whose rename or removal would change what the tree's top or a volume is.
+bool IsDriveRoot(const TShellFolderTree *Tree, const QTreeWidgetItem *Node, const QString &Path);
+
+} // namespace treeops
