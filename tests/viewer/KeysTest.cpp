@@ -189,6 +189,10 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->ListView->SelectRow(0, true);
   CallsOf('E', None);
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Fr->ListView->Model()->Record(0)->FullPath(), "-0"}}}));
+  // Compare takes the selected files in list order.
+  for (int Row = 0; Row < int(Fr->ListView->Model()->Records().size()); ++Row)
+    if (Fr->ListView->Model()->Record(Row)->FullPath() == B)
+      Fr->ListView->SelectRow(Row, true);
   EXPECT_EQ(CallsOf('P', None), QStringList{"TCompareImagesWindow::ShowModal " + Dir.file("a.png") + '\n' + B});
 
   // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
