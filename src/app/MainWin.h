@@ -148,6 +148,19 @@ public:
   // The music file of entry Index when it exists as a file, else empty.
   QString GetMusicFileName(int Index) const;
 
+  // ---- JPEG and date routines on files (MainWinJpegFiles.cpp)
+  // The date the photo was taken (EXIF DateTimeOriginal, else DateTimeDigitized); 0 when the
+  // file has none or cannot be read.
+  TDateTime GetExifDateTime(const QString &FileName);
+  // The resolution (dots per inch, clamped to 1...65535) into the JFIF header of an APP0
+  // segment right after SOI; nothing written when there is none. S01 on an error when ShowError.
+  void WriteJfifDpi(const QString &FileName, int X, int Y, bool ShowError);
+  // The resolution into the file's EXIF block (nothing without one); S01 on an error.
+  void WriteExifDpi(const QString &FileName, int X, int Y);
+  // Source's EXIF block into Target, with that resolution and Target's pixel size; S01 on an
+  // error. Nothing when Source has no EXIF.
+  void CopyExifToFile(const QString &Source, const QString &Target, int X, int Y);
+
   // ---- Keyboard, mouse wheel and message filter
   // Key preview: Key is a virtual key; keys are not consumed.
   void FormKeyDown(int Key, TShiftState Shift);

@@ -105,7 +105,7 @@ void TMainWin::MassiveImageConverterRename1Click(QObject *) {
 
 TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
 TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
-TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, RemoveMetadataDialog())
+TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, AskRemoveJpegMetadata())
 TW_FRAME_COMMAND(CompareSelectedImages1Click, BntCompareImageClick())
 TW_FRAME_COMMAND(SetWallpaper1Click, SetWallpaper1Click(nullptr))
 TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, OpenWallpaperAnywhere())

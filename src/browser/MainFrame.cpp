@@ -159,6 +159,29 @@ void TMainFrame::BuildStringCollections() {
             {97, "Select a folder:"},
             {98, "Create Folder ..."},
             {99, "New Folder"}});
+  // The lossless commands', the DPI writer's, the metadata removal's, the timestamps', the tool
+  // launchers' and the splitter's.
+  SetTexts(MyStringCollection,
+           {{11, "Cannot update the image: %1%\r\n\r\nIt may be a Read-Only image that cannot be modified."},
+            {12, "File: %1% cannot be rotated."},
+            {13, "Failed to save file: %1%. It may be read-only or used by another program."},
+            {14, "Cannot set new DPI for this file: %1%"},
+            {16, "This process will modify the original file(s).\r\nDo you want to continue?"},
+            {17, "Image being processed..."},
+            {32, "Based on EXIF orientation tag, no selected image needs JPEG Lossless Auto-Rotation."},
+            {33, "Based on EXIF orientation tag, %1% image(s) can be applied with JPEG Lossless "
+                 "Auto-Rotation.\r\nDo you want to continue ?"},
+            {61, "Processing"},
+            {66, "Processing Images ..."},
+            {89, "\r%1% file(s) processed. %2% byte(s) saved."},
+            {25, "To perform image comparison, select 2 to 4 images first.\r\rTo select multiple images:\r Press and "
+                 "hold down the Ctrl key, left-click on the images you want to compare."},
+            {36, "Collecting images..."},
+            {62, "Collecting Images..."},
+            {63, "%1% already exists in the output folder.\r\rReplace the existing files?"},
+            {93, "%1% files have been created."},
+            {94, "The selected image is not a multi-page file."},
+            {95, "Select output folder to store splitted files:"}});
   MyStringCollection2 = new TMyStringCollection99(this);
   MyStringCollection2->SetName(QStringLiteral("MyStringCollection2"));
   SetTexts(MyStringCollection2,

@@ -484,6 +484,46 @@ public:
   bool AskWithNoMoreOption(const QString &Question, int ExtraHeight, int Kind, int ButtonOffset = 0,
                            int CheckOffset = 0, int LabelOffset = 0);
 
+  // ---- Lossless JPEG transforms, crop, DPI and metadata removal (MainFrameLossless*.cpp)
+  // The lossless tool; empty runs jpegtran found on PATH (tests point it at a script).
+  QString LosslessTool;
+  // The full paths of the selected items that are not folders, in list order.
+  QStringList SelectedFilesInListOrder() const;
+  // Transform code Code (LosslessJpeg.h) on a JPEG file, EXIF orientation set to 1 after.
+  bool RunLosslessTransform(const QString &FileName, int Code);
+  // The same with S11 on failure and, with KeepDate, the old time plus 0.00003 day.
+  bool TransformJpegFile(const QString &FileName, int Code, bool KeepDate);
+  // One file by the letter "H", "V", "L" or "R": JPEG losslessly, other formats through View.
+  void RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View);
+  bool ConfirmLosslessRotation(const QString &Question);
+  void AutoRotateSelectedByExif();
+  bool NeedsExifRotation(const QString &FileName);
+  void RotateFileByExif(const QString &FileName);
+  // Crops the displayed rectangle (inclusive corners) of Source, shown DisplayedWidth x
+  // DisplayedHeight with that EXIF orientation, into Target without re-encoding; the DPI from
+  // the paper size when both are above 0. False, Target untouched, when the tool failed.
+  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                        int DisplayedWidth, int Left, int Top, int Right, int Bottom);
+  // The resolution into the file: JPEG patched in place, others saved again through View.
+  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View);
+  void AskRemoveJpegMetadata();
+  void RemoveMetadataFromSelected();
+  // Bytes saved, -999999 when the file was not processed.
+  int64_t RemoveJpegMetadataFromFile(const QString &FileName);
+  // Runs Step on each file with the background work paused and the progress dialog (S61,
+  // Label) up; the shown file is reloaded after its step, its preload dropped. Stops at the
+  // next file when the dialog is cancelled; the folder is rescanned (or marked) at the end.
+  void RunFileBatch(const QStringList &Files, const QString &Label,
+                    const std::function<void(const QString &FileName)> &Step);
+
+  // ---- File timestamps (MainFrameTimestamp.cpp)
+  void SetFileDatesOfSelected(TDateTime DateTime);
+  void SetFileDateOrExifDate(const QString &FileName, TDateTime DateTime);
+  void ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime);
+  void ChangeExifDateOfFile(const QString &FileName, int Hours, bool CopyToFileDate, TDateTime DateTime,
+                            int Minutes);
+
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false}, FSlideshowRunning{false}, FSlideshowTagging{false};
   bool FControlsEnabled = true;
@@ -602,7 +642,6 @@ public:
   void ChangeTimestamp1Click();
   void LosslessTransformSelected(const QString &Operation, int Flags);
   void RotatebasedonEXIFOrientation1Click();
-  void RemoveMetadataDialog();
   void BntCompareImageClick();
   void SetWallpaper1Click(QObject *Sender);
   void OpenWallpaperAnywhere();
@@ -1060,6 +1099,43 @@ public:
   void CaptureRectangleMenuClick();
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
+
+  // ---- Wallpaper files (MainFrameWallpaper.cpp)
+  // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
+  QString WallpaperFileName() const;
+  // Write Source for a style into the wallpaper file (Scratch receives a changed copy; Source's
+  // image stays) and hand it to the desktop, tiled only for "Tile". True when written and taken.
+  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch);
+  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch);
+  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch);
+  // "Cover": the part seen at Zoom (a factor, 1 = 100 %) scrolled to the fractions of the size.
+  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                           double HorzFraction);
+
+  // ---- Tool launchers (MainFrameLaunchers.cpp)
+  // The selected files of the active list in list order; with none, the shown file when
+  // OrShownFile and it exists.
+  QStringList LauncherSelection(bool OrShownFile) const;
+  // Every selected item has its thumbnail.
+  bool SelectedThumbnailsReady() const;
+  // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
+  // ".gif".
+  static QString SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif);
+  void CompareSelectedImages1Click();
+  void EmailImages2Click();
+  void DownloadPhotosHere1Click();
+  void Context_BatchConvertClick();
+  void Context_BatchRenameClick();
+  void Context_ImageCopyClick();
+  void Context_FullScreenClick();
+  void Folder_FullScreenClick();
+  void Folder_NewFolderClick();
+  void Context_NewFolderClick();
+  void Folder_RefreshClick();
+  void Context_RefreshClick();
+  void Context_SlideshowClick();
+  void Context_PrintClick();
+  bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

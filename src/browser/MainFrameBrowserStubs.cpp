@@ -21,17 +21,6 @@ QString TagOf(QObject *Item) {
 }
 } // namespace
 
-TW_BROWSER_STUB(EmailImages1Click)
-TW_BROWSER_STUB(OpenSlideshowBuilder)
-TW_BROWSER_STUB(OpenContactSheet)
-TW_BROWSER_STUB(SplitMultipageFile)
-TW_BROWSER_STUB(ChangeTimestamp1Click)
-TW_BROWSER_STUB(RotatebasedonEXIFOrientation1Click)
-TW_BROWSER_STUB(RemoveMetadataDialog)
-TW_BROWSER_STUB(BntCompareImageClick)
-TW_BROWSER_STUB(OpenWallpaperAnywhere)
-TW_BROWSER_STUB(Context_ClearClick)
-
 void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");
   if (FFullScreenWindow)
@@ -40,24 +29,8 @@ void TMainFrame::ToggleFullScreen() {
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
 }
 
-void TMainFrame::OpenPhotoDownload(const QString &Folder) {
-  NoteStub("TMainFrame::OpenPhotoDownload", Folder);
-}
-
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   NoteStub("TMainFrame::Folder_ExplorerClick", Sender ? Sender->objectName() : QString());
-}
-
-void TMainFrame::OpenMultipageBuilder(int Mode) {
-  NoteStub("TMainFrame::OpenMultipageBuilder", QString::number(Mode));
-}
-
-void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
-  NoteStub("TMainFrame::LosslessTransformSelected", Operation);
-}
-
-void TMainFrame::SetWallpaper1Click(QObject *) {
-  NoteStub("TMainFrame::SetWallpaper1Click");
 }
 
 void TMainFrame::EXProgramMenuClick2(QObject *Item) {

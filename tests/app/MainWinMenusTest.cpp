@@ -24,6 +24,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
+#include "platform/Messager.h"
 #include "platform/base/Timer.h"
 
 using namespace twtest;
@@ -53,20 +54,27 @@ void SelectOneFile(TMainFrame &Fr) {
   std::vector<TFileListRow> Rows;
   Rows.push_back({std::make_unique<TMyMCThumbnail>(), {}});
   Rows[0].Record->SetName(QStringLiteral("a.jpg"));
+  Rows[0].Record->ThumbReady = true;
   Fr.ListView->Model()->SetRows(std::move(Rows));
   Fr.ListView->SelectRow(0, true);
 }
 
 class TRecordingDesktop : public TDesktopBackend {
 public:
-  explicit TRecordingDesktop(QList<QUrl> *Urls) : FUrls(Urls) {}
+  explicit TRecordingDesktop(QList<QUrl> *Urls, QStringList *Wallpapers = nullptr)
+      : FUrls(Urls), FWallpapers(Wallpapers) {}
   bool OpenUrl(const QUrl &Url) override {
     FUrls->append(Url);
+    return true;
+  }
+  bool SetWallpaper(const QString &FileName, bool, bool) override {
+    FWallpapers->append(FileName);
     return true;
   }
 
 private:
   QList<QUrl> *FUrls;
+  QStringList *FWallpapers;
 };
 
 } // namespace
@@ -79,9 +87,9 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   // clang-format off
   const TRow Rows[] = {
     {"SaveAs1", "TMainFrame::BntSaveAsClick", "", true},
-    {"Email1", "TMainFrame::EmailImages1Click", "", true},
+    {"Email1", "TEmailImagesWindow::ShowModal", "a.jpg", true},
     {"Print1", "TMainFrame::Print1Click", "", true},
-    {"DownloadfrmMemoryCard1", "TMainFrame::OpenPhotoDownload", "", true},
+    {"DownloadfrmMemoryCard1", "TDownloadMemoryCard::ShowModal", "", true},
     {"Acquire1", "TMainFrame::Acquire1Click", "", true},
     {"CaptureForegroundWIndowMenu", "TMainFrame::CaptureForegroundWIndowMenuClick", "", true},
     {"CaptureAwindowOrObjectMenu", "TMainFrame::CaptureAwindowOrObjectMenuClick", "", true},
@@ -131,25 +139,15 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"OpenWindowsExplorer1", "TMainFrame::Folder_ExplorerClick", "Context_OpeninWindowsExplorer", true},
     {"FileProperties1", "file manager", "", true},
-    {"SlideShowBuilder1", "TMainFrame::OpenSlideshowBuilder", "", true},
-    {"ContactSheet1", "TMainFrame::OpenContactSheet", "", true},
-    {"MultiPageFileBuilder1", "TMainFrame::OpenMultipageBuilder", "0", true},
-    {"SplitMultiPageTIFFFile1", "TMainFrame::SplitMultipageFile", "", true},
-    {"PanoramaImageBuilder1", "TMainFrame::OpenMultipageBuilder", "1", true},
+    {"SlideShowBuilder1", "TSlideShowEXE::ShowModal", "a.jpg", true},
+    {"ContactSheet1", "TContactSheet::ShowModal", "a.jpg", true},
+    {"MultiPageFileBuilder1", "TMultipageBuilder::ShowModal", "0\na.jpg", true},
+    {"PanoramaImageBuilder1", "TMultipageBuilder::ShowModal", "1\na.jpg", true},
     {"BatchConvertSelectedImages1", "TMainWin::ShowBatchConvertWindow", "1", true},
     {"BatchRenameSelectedImages1", "TMainWin::ShowBatchConvertWindow", "2", true},
     {"MassiveImageConverterRename1", "TMainWin::ShowBatchConvertWindow", "0", true},
-    {"ChangeTimestamp1", "TMainFrame::ChangeTimestamp1Click", "", true},
-    {"LosslessRotateLeft1", "TMainFrame::LosslessTransformSelected", "L", true},
-    {"LosslessRotateRight1", "TMainFrame::LosslessTransformSelected", "R", true},
-    {"FlipHorizontally1", "TMainFrame::LosslessTransformSelected", "H", true},
-    {"FlipVertically1", "TMainFrame::LosslessTransformSelected", "V", true},
-    {"RotateSelectedImagesbasedonEXIFOrientation1", "TMainFrame::RotatebasedonEXIFOrientation1Click", "", true},
-    {"RemoveJPEGMetadata1", "TMainFrame::RemoveMetadataDialog", "", true},
-    {"CompareSelectedImages1", "TMainFrame::BntCompareImageClick", "", true},
-    {"SetWallpaper1", "TMainFrame::SetWallpaper1Click", "", true},
-    {"SetWallpaperAnywhere1", "TMainFrame::OpenWallpaperAnywhere", "", true},
-    {"Clear1", "TMainFrame::Context_ClearClick", "", true},
+    {"SetWallpaper1", "TWallPaperWindow::ShowModal", "", true},
+    {"SetWallpaperAnywhere1", "TWallpaperAnywhere::ShowModal", "", true},
     // Last: it leaves the browser layout.
     {"FullScreen1", "TMainFrame::ToggleFullScreen", "", true},
     // The main window's own windows open without the frame.
@@ -239,6 +237,29 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Win->MenuItem("Full1")->setChecked(false);
   emit Win->SubMenu("MagnifierSettings1")->aboutToShow();
   EXPECT_TRUE(Win->MenuItem("Full1")->isChecked());
+
+  // Compare and split refuse one plain file with their boxes; Clear removes the wallpaper.
+  QStringList Shown;
+  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Shown << Text;
+    return int(mrOk);
+  });
+  SelectOneFile(*Fr);
+  Fr->ListView->SetCurrentRow(0, true);
+  for (const char *Item : {"CompareSelectedImages1", "SplitMultiPageTIFFFile1"}) {
+    Win->MenuItem(Item)->setEnabled(true);
+    Win->MenuItem(Item)->trigger();
+  }
+  TMessager::SetAnswerHook(nullptr);
+  ASSERT_EQ(Shown.size(), 2);
+  EXPECT_TRUE(Shown[0].startsWith("To perform image comparison"));
+  EXPECT_EQ(Shown[1], "The selected image is not a multi-page file.");
+  QStringList Wallpapers;
+  SetDesktopBackend(std::make_unique<TRecordingDesktop>(nullptr, &Wallpapers));
+  Win->MenuItem("Clear1")->setEnabled(true);
+  Win->MenuItem("Clear1")->trigger();
+  SetDesktopBackend(nullptr);
+  EXPECT_EQ(Wallpapers, QStringList{QString()});
 }
 
 TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {

@@ -15,6 +15,8 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "app/UserLists.h"
+#include "browser/MessageWithNoMorebox.h"
+#include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Clipboard.h"
 #include "platform/Messager.h"
@@ -62,23 +64,23 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     TShiftState Shift;
     const char *Routine, *Detail;
   } Rows[] = {
-      {VK_F6, None, "EmailImages1Click", ""},
+      {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
       {'E', None, "EditSelectedWithProgram", "0"},
-      {'P', None, "BntCompareImageClick", ""},
+      {'P', None, "TCompareImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "EnhanceColors1Click", ""},
       {'L', Ctrl, "SharpenBlur1Click", ""},
-      {'C', Alt, "OpenContactSheet", ""},
+      {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'3', CtrlShift, "ReduceColors", "8"},
       {VK_NUMPAD0 + 8, CtrlShift, "ReduceColors", "256"},
       {'T', CtrlShift, "CountColors1Click", ""},
       {'I', Ctrl, "Nagetive1Click", ""},
       {'O', CtrlShift, "ObscureBlur1Click", ""},
-      {'S', Alt, "OpenSlideshowBuilder", ""},
+      {'S', Alt, "TSlideShowEXE::ShowModal", nullptr},
       {'W', None, "Folder_ExplorerClick", ""},
-      {'W', Ctrl, "SetWallpaper1Click", ""},
-      {'M', Alt, "OpenMultipageBuilder", "0"},
-      {'P', Alt, "OpenMultipageBuilder", "1"},
-      {'W', Alt, "OpenWallpaperAnywhere", ""},
+      {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
+      {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
+      {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
+      {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'2', Alt, "EditSelectedWithProgram", "1"},
       {VK_NUMPAD0 + 9, Alt, "EditSelectedWithProgram", "8"},
       {'D', None, "OpenDrawBoard", ""},
@@ -86,10 +88,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'L', None, "RotateLeft1Click", ""},
       {VK_OEM_COMMA, None, "RotateLeft1Click", ""},
       {VK_OEM_PERIOD, None, "RotateRight1Click", ""},
-      {'L', CtrlShift, "LosslessTransformSelected", "L"},
-      {VK_OEM_PERIOD, CtrlShift, "LosslessTransformSelected", "R"},
-      {'H', CtrlShift, "LosslessTransformSelected", "H"},
-      {'V', CtrlShift, "LosslessTransformSelected", "V"},
       {'H', None, "FlipHorizontal1Click", ""},
       {'V', None, "FlipVertical1Click", ""},
       {'R', Ctrl, "ImageResize1Click", ""},
@@ -98,12 +96,38 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'S', Ctrl, "BntSaveAsClick", ""},
       {'P', Ctrl, "BntImagePrintClick", ""},
   };
+  // The launchers open their tool windows (named in full; their detail's first line is checked,
+  // the paths follow it) for two selected files with their thumbnails made.
+  for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
+    R->ThumbReady = true;
   for (const Row &R : Rows) {
     SCOPED_TRACE(::testing::Message() << R.Routine << " key " << R.Key << " shift " << R.Shift.toInt());
+    const bool Window = QString::fromLatin1(R.Routine).contains("::");
+    Fr->ListView->SetCurrentRow(0, true);
+    if (Window)
+      Fr->ListView->SelectRow(1, true);
     Press(R.Key, R.Shift);
-    const QString Name = QStringLiteral("TMainFrame::") + R.Routine;
+    const QString Name = Window ? QString::fromLatin1(R.Routine) : QStringLiteral("TMainFrame::") + R.Routine;
     EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();
-    EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+    if (!Window) {
+      EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
+    } else if (R.Detail) {
+      EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
+    }
+  }
+}
+
+// The lossless turns ask before they change the selected files (answered No here).
+TEST_F(ListKeys, LosslessRowsAskFirst) {
+  Fr->LosslessTool = Dir.file("img01.jpg"); // never run: any file stands for the tool
+  for (int Key : {int('L'), int(VK_OEM_PERIOD), int('H'), int('V')}) {
+    QStringList Asked;
+    twtest::TModalForms Box(mrCancel, [&](QDialog *D) {
+      Asked << static_cast<TMessageWithNoMorebox *>(D)->Question->text();
+    });
+    Press(Key, CtrlShift);
+    EXPECT_EQ(Asked, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"})
+        << Key;
   }
 }
 
@@ -229,7 +253,7 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
   ClearStubCalls();
   int Key = VK_F6;
   Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
-  EXPECT_TRUE(Noted().contains("TMainFrame::EmailImages1Click"));
+  EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
   // Not for the tree: Delete, F2.
   for (int K : {VK_DELETE, VK_F2}) {
     ClearStubCalls();
@@ -251,10 +275,14 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   QAbstractItemView *View = Fr->ListView->ActiveView();
   View->setFocus();
   ClearStubCalls();
-  QTest::keyClick(View, Qt::Key_F6);
-  QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(Noted(), QStringList({"TMainFrame::EmailImages1Click", "TMainFrame::LosslessTransformSelected"}));
-  EXPECT_EQ(twtest::LastDetail("TMainFrame::LosslessTransformSelected"), "L");
+  {
+    twtest::TModalForms Asked(mrCancel);
+    Fr->LosslessTool = Dir.file("img01.jpg");
+    QTest::keyClick(View, Qt::Key_F6);
+    QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
+    EXPECT_EQ(Asked.Shown.count("MessageWithNoMorebox"), 1); // the lossless turn's question
+  }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");
   Fr->GoToFolder(Dir.path());

@@ -29,6 +29,7 @@
 #include "platform/FileListMime.h"
 #include "platform/Metafile.h"
 #include "platform/MimeApps.h"
+#include "app/JpegFileRoutines.h"
 #include "app/XdgAssociations.h"
 #include "platform/Translation.h"
 #include "platform/base/Stream.h"
@@ -224,7 +225,31 @@ void FuzzMimeApps(const uint8_t *Data, size_t Size) {
 
 } // namespace
 
+namespace {
+
+// The JFIF density patch: only the units byte and the two densities of an APP0 "JFIF" header
+// right after SOI may change, and only where there is one.
+void FuzzJfifDensity(const uint8_t *Data, size_t Size) {
+  const QByteArray Bytes(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  QByteArray Patched = Bytes;
+  const int X = Size > 20 ? Data[19] << 10 : 0, Y = Size > 21 ? Data[20] - 128 : 0;
+  const bool Ok = PatchJfifDensity(Patched, X, Y);
+  const bool Header = Size >= 18 && Data[0] == 0xFF && Data[1] == 0xD8 && Data[2] == 0xFF && Data[3] == 0xE0 &&
+                      ((Data[4] << 8) | Data[5]) >= 16 && std::memcmp(Data + 6, "JFIF\0", 5) == 0;
+  if (Ok != Header || Patched.size() != Bytes.size())
+    std::abort();
+  for (qsizetype I = 0; I < Bytes.size(); ++I)
+    if (Patched[I] != Bytes[I] && (!Ok || I < 13 || I > 17))
+      std::abort();
+  if (Ok && (Patched[13] != 1 || (uint8_t(Patched[14]) << 8 | uint8_t(Patched[15])) == 0 ||
+             (uint8_t(Patched[16]) << 8 | uint8_t(Patched[17])) == 0))
+    std::abort();
+}
+
+} // namespace
+
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
+  FuzzJfifDensity(Data, Size);
   FuzzLanguageFile(Data, Size);
   FuzzMimeApps(Data, Size);
   FuzzCustomOrder(Data, Size);

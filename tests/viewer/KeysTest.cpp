@@ -2,6 +2,7 @@
 // subset, the temporary mouse modes of Shift and Ctrl, and ModalToolOpen on every path.
 
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "browser/CopyMoveFolder.h"
+#include "browser/MessageWithNoMorebox.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -77,15 +79,17 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   struct TCase {
     int Key;
     TShiftState Shift;
-    const char *Call; // nullptr: the key does nothing noted
-  } const Cases[] = {
+    QString Call; // null: the key does nothing noted
+  };
+  // The launchers hand their tool windows the shown file, the contact sheet every file.
+  const QString B = Dir.file("b.png"), All = QStringList{Dir.file("a.png"), B, Dir.file("c.png")}.join('\n');
+  for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
+    R->ThumbReady = true;
+  const TCase Cases[] = {
       {'8', CtrlShift, "TMainFrame::ReduceColors 256"},
       {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
       {'9', CtrlShift, nullptr},
       {'R', CtrlShift | Alt, nullptr},
-      {'R', CtrlShift, "TMainFrame::LosslessTransformSelected R"},
-      {VK_OEM_COMMA, CtrlShift, "TMainFrame::LosslessTransformSelected L"},
-      {'V', CtrlShift, "TMainFrame::LosslessTransformSelected V"},
       {VK_OEM_PERIOD, None, "TMainFrame::RotateRight1Click"},
       {'L', None, "TMainFrame::RotateLeft1Click"},
       {'L', Ctrl, "TMainFrame::SharpenBlur1Click"},
@@ -108,19 +112,19 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'X', None, "TMainFrame::BntCropClick"},
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
       {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
-      {'C', Alt, "TMainFrame::OpenContactSheet"},
-      {'M', Alt, "TMainFrame::OpenMultipageBuilder 0"},
-      {'P', Alt, "TMainFrame::OpenMultipageBuilder 1"},
+      {'C', Alt, "TContactSheet::ShowModal " + All},
+      {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
+      {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
       {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
       {'E', None, "TMainFrame::EditWithFirstProgram"},
       {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
-      {'S', Alt, "TMainFrame::OpenSlideshowBuilder"},
+      {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
-      {'W', Alt, "TMainFrame::OpenWallpaperAnywhere"},
-      {'W', Ctrl, "TMainFrame::SetWallpaper1Click"},
+      {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
+      {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
-      {VK_F6, None, "TMainFrame::EmailImages1Click"},
+      {VK_F6, None, "TEmailImagesWindow::ShowModal " + B},
       {VK_F6, Ctrl, nullptr},
       {'Z', Ctrl, nullptr}, // nothing to undo
       {'Y', Ctrl, nullptr},
@@ -131,8 +135,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     if (C.Key == '3')
       continue;
     const QStringList Calls = CallsOf(C.Key, C.Shift);
-    if (C.Call)
-      EXPECT_EQ(Calls, QStringList{QString::fromLatin1(C.Call)}) << C.Key << " " << int(C.Shift);
+    if (!C.Call.isNull())
+      EXPECT_EQ(Calls, QStringList{C.Call}) << C.Key << " " << int(C.Shift);
     else
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
@@ -157,11 +161,23 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     EXPECT_TRUE(Asked[0].contains("b.png"));
     EXPECT_TRUE(QFileInfo::exists(Dir.file("b.png")));
   }
+  // The lossless turns ask before they change the selection (answered No).
+  Fr->LosslessTool = Dir.file("a.png"); // never run
+  for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
+    QStringList Asked;
+    twtest::TModalForms Box(mrCancel, [&](QDialog *D) {
+      Asked << static_cast<TMessageWithNoMorebox *>(D)->Question->text();
+    });
+    Press(Key, CtrlShift);
+    EXPECT_EQ(Asked.size(), 1) << Key;
+  }
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
   // In the browser the same keys act on the selected files.
   Fr->BntTreeClick(Fr->BntTree);
   ASSERT_TRUE(Fr->IsBrowserView());
   EXPECT_EQ(CallsOf('E', None), QStringList{"TMainFrame::EditSelectedWithProgram 0"});
-  EXPECT_EQ(CallsOf('P', None), QStringList{"TMainFrame::BntCompareImageClick"});
+  Fr->ListView->SelectRow(0, true);
+  EXPECT_EQ(CallsOf('P', None), QStringList{"TCompareImagesWindow::ShowModal " + Dir.file("a.png") + '\n' + B});
 
   // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
   Settings().EnableImageTagging = true;

@@ -1,0 +1,235 @@
+// Lossless JPEG rotation and flipping of files (the JPEG through the lossless tool, other
+// formats loaded, turned and saved again), of the selection and by EXIF orientation.
+
+#include "MainFrame.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+#include "app/JpegFileRoutines.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrameLossless_p.h"
+#include "browser/LosslessJpeg.h"
+#include "controls/FileListModel.h"
+#include "formats/exif/ImgData.h"
+#include "imagecore/FormatDetect.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/ImgProc.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+
+namespace {
+
+// The EXIF orientation of a rewritten JPEG back to 1 (nothing for a file without EXIF).
+bool ResetExifOrientation(const QString &FileName) {
+  TimgData Data;
+  if (!ReadFileMetadata(Data, FileName) || !Data.HasExif())
+    return true;
+  if (Data.ExifObj()->GetTagInteger(QStringLiteral("Orientation")) == 1 ||
+      !Data.ExifObj()->SetTagValue(QStringLiteral("Orientation"), 1))
+    return true;
+  return Data.WriteExifToJpegFile(FileName);
+}
+
+// Formats the rotation refuses by extension: camera RAW, Photoshop and video files.
+bool IsUnrotatableExtension(const QString &FileName) {
+  static const QStringList Extensions{".PSD", ".CRW", ".CR2", ".NEF", ".ORF", ".RAF",  ".DNG",  ".MRW", ".PEF",
+                                      ".SRF", ".ARW", ".RW2", ".X3F", ".AVI", ".MPEG", ".MPG", ".WMV", ".MOV"};
+  return Extensions.contains(QLatin1Char('.') + QFileInfo(FileName).suffix().toUpper());
+}
+
+} // namespace
+
+QStringList TMainFrame::SelectedFilesInListOrder() const {
+  QStringList Paths;
+  for (int Row : ListView->SelectedRows()) {
+    const TMyMCThumbnail *R = ListView->Model()->Record(Row);
+    if (R && !R->IsFolder && !R->FolderPath.isEmpty())
+      Paths << R->FullPath();
+  }
+  return Paths;
+}
+
+bool TMainFrame::RunLosslessTransform(const QString &FileName, int Code) {
+  try {
+    if (Code == ltNone)
+      return ResetExifOrientation(FileName);
+    QStringList Args{QStringLiteral("-copy"), QStringLiteral("all")};
+    Args << LosslessOperationArgs(Code) << QStringLiteral("-optimize") << QStringLiteral("-trim");
+    return RunLosslessTool(FindLosslessTool(LosslessTool), Args, FileName, FileName, ResetExifOrientation);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TMainFrame::TransformJpegFile(const QString &FileName, int Code, bool KeepDate) {
+  if (!FileExistsNotDir(FileName))
+    return false;
+  const TFileStamp Old = ReadFileStamp(FileName);
+  if (!RunLosslessTransform(FileName, Code)) {
+    if (!IsFullScreen())
+      Messager->MessageDlg(FillMessageArgs(Msg(11), FileName), mtInformation, mbOKOnly);
+    return false;
+  }
+  if (KeepDate)
+    WriteFileStamp(FileName, Old, LosslessDateStep);
+  return true;
+}
+
+void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View) {
+  if (!FileExistsNotDir(FileName) || !View)
+    return;
+  const auto Refuse = [&] {
+    if (!IsFullScreen())
+      Messager->MessageDlg(FillMessageArgs(Msg(12), FileName), mtError, mbOKOnly);
+  };
+  if (IsUnrotatableExtension(FileName)) {
+    Refuse();
+    return;
+  }
+  TImgIO *IO = View->IO();
+  TIOParamsVals *P = IO->IOParams();
+  const bool Auto = Settings().AutoOrientation;
+  IO->ParamsFromFile(FileName);
+  if (P->FILETYPE == ioJPEG) {
+    const int Code = LosslessCodeForLetter(Operation, P->EXIF_ORIENTATION, Auto);
+    if (Code >= 0)
+      TransformJpegFile(FileName, Code, true);
+    FRescanPending = true;
+    return;
+  }
+  if ((P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1) || (P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT > 1) ||
+      P->FILETYPE == ioICO || P->FILETYPE == ioCUR || P->FILETYPE == ioUnknown) {
+    Refuse();
+    return;
+  }
+  try {
+    const TFileStamp Old = ReadFileStamp(FileName);
+    P->JPEG_ENABLEADJUSTORIENTATION = Auto;
+    IO->LoadFromFileAuto(FileName);
+    if (IO->AbortFlag())
+      throw std::runtime_error("load");
+    TImgProc *Proc = View->Proc();
+    if (Operation == QLatin1String("H"))
+      Proc->Flip(0);
+    else if (Operation == QLatin1String("V"))
+      Proc->Flip(1);
+    else if (Operation == QLatin1String("L"))
+      Proc->Rotate(90, true, 2, clWhite);
+    else if (Operation == QLatin1String("R"))
+      Proc->Rotate(-90, true, 2, clWhite);
+    else
+      return;
+    IO->SaveToFile(FileName);
+    if (IO->AbortFlag())
+      throw std::runtime_error("save");
+    FRescanPending = true;
+    WriteFileStamp(FileName, Old, LosslessDateStep);
+  } catch (...) {
+    if (!IsFullScreen())
+      Messager->MessageDlg(FillMessageArgs(Msg(13), FileName), mtError, mbOKOnly);
+  }
+}
+
+bool TMainFrame::ConfirmLosslessRotation(const QString &Question) {
+  return AskWithNoMoreOption(Question, Settings().ConfirmOnLosslessRotate);
+}
+
+void TMainFrame::RunFileBatch(const QStringList &Files, const QString &Label,
+                              const std::function<void(const QString &FileName)> &Step) {
+  if (Files.isEmpty())
+    return;
+  InitProgressDialog(Msg(61), Label);
+  PauseBackgroundWork(true);
+  try {
+    ProgressDialog->show();
+    for (int I = 0; I < Files.size(); ++I) {
+      try {
+        Step(Files[I]);
+      } catch (...) {
+      }
+      if (Files[I] == CurrentFile)
+        ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (Files[I] == PreloadedFile)
+        ClearNextImageCache();
+      ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+      QCoreApplication::processEvents();
+      if (ProgressDialog->property("Tag").toInt() == 1)
+        break;
+    }
+    ProgressDialog->setValue(100);
+    ProgressDialog->hide();
+  } catch (...) {
+  }
+  ResumeBackgroundWork(true, 50);
+}
+
+void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
+  if (FindLosslessTool(LosslessTool).isEmpty())
+    return;
+  const QStringList Files = SelectedFilesInListOrder();
+  if (Files.isEmpty() || !ConfirmLosslessRotation(Msg(16)))
+    return;
+  const TImageBusyGuard Busy(FImageBusy);
+  FinishPendingLoad(false);
+  const bool ViewFocused = Img.hasFocus();
+  TImgView Scratch;
+  RunFileBatch(Files, Msg(17), [&](const QString &F) { RotateFileAndSave(F, Operation, &Scratch); });
+  if (ViewFocused)
+    Img.setFocus();
+}
+
+bool TMainFrame::NeedsExifRotation(const QString &FileName) {
+  if (FindFileFormat(FileName, false) != ioJPEG)
+    return false;
+  TimgData Data;
+  if (!ReadFileMetadata(Data, FileName) || !Data.HasExif())
+    return false;
+  const int Orientation = Data.ExifObj()->GetTagInteger(QStringLiteral("Orientation"));
+  return Orientation == 3 || Orientation == 6 || Orientation == 8;
+}
+
+void TMainFrame::RotateFileByExif(const QString &FileName) {
+  if (!NeedsExifRotation(FileName))
+    return;
+  TimgData Data;
+  ReadFileMetadata(Data, FileName);
+  switch (Data.ExifObj()->GetTagInteger(QStringLiteral("Orientation"))) {
+  case 3: TransformJpegFile(FileName, ltRotate180, true); break;
+  case 6: TransformJpegFile(FileName, ltRotate90, true); break;
+  case 8: TransformJpegFile(FileName, ltRotate270, true); break;
+  default: break;
+  }
+}
+
+void TMainFrame::AutoRotateSelectedByExif() {
+  const TImageBusyGuard Busy(FImageBusy);
+  FOwner->ShowBusyCursor();
+  SetControlsEnabled(false);
+  try {
+    const QStringList Files = SelectedFilesInListOrder();
+    int Count = 0;
+    for (const QString &F : Files)
+      Count += NeedsExifRotation(F) ? 1 : 0;
+    FOwner->HideBusyCursor();
+    if (Count == 0) {
+      Messager->MessageDlg(Msg(32), mtInformation, mbOKOnly);
+    } else if (ConfirmLosslessRotation(FillMessageArgs(Msg(33), QString::number(Count)))) {
+      FinishPendingLoad(false);
+      RunFileBatch(Files, Msg(66), [this](const QString &F) { RotateFileByExif(F); });
+    }
+  } catch (...) {
+  }
+  SetControlsEnabled(true);
+  FOwner->HideBusyCursor();
+}
+
+void TMainFrame::RotatebasedonEXIFOrientation1Click() {
+  if (!SelectedFilesInListOrder().isEmpty())
+    AutoRotateSelectedByExif();
+}

@@ -1,0 +1,173 @@
+// The lossless crop of a JPEG file, the resolution written into a file, and the removal of
+// JPEG metadata from the selection.
+
+#include "MainFrame.h"
+
+#include <cmath>
+
+#include <QLocale>
+#include <QProgressDialog>
+
+#include "app/JpegFileRoutines.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrameLossless_p.h"
+#include "browser/ChangeTimestamp.h"
+#include "browser/LosslessJpeg.h"
+#include "formats/exif/ImgData.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+
+namespace {
+
+constexpr int64_t NotProcessed = -999999;
+
+} // namespace
+
+bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                                  double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                                  int DisplayedWidth, int Left, int Top, int Right, int Bottom) {
+  if (ShowBusy)
+    FOwner->ShowBusyCursor();
+  bool Ok = false;
+  try {
+    const TFileStamp Old = ReadFileStamp(Source);
+    int StoredWidth = 0, StoredHeight = 0;
+    const TRect Mapped = MapCropRectToStored(TRect(Left, Top, Right, Bottom), DisplayedWidth, DisplayedHeight,
+                                             Orientation, StoredWidth, StoredHeight);
+    const TRect Stored = AlignCropRect(Mapped, StoredWidth, StoredHeight);
+    const int Width = Stored.Right - Stored.Left + 1, Height = Stored.Bottom - Stored.Top + 1;
+    int Dpi = 0;
+    if (PaperWidth > 0 && PaperHeight > 0)
+      Dpi = int(std::lround(Width / (Orientation >= 5 && Orientation <= 8 ? PaperHeight : PaperWidth)));
+    const auto Finish = [&](const QString &Temp) {
+      if (Dpi <= 0)
+        return true;
+      TImgIO IO;
+      IO.ParamsFromFile(Source);
+      if (IO.IOParams()->EXIF_HASEXIF)
+        FOwner->CopyExifToFile(Source, Temp, Dpi, Dpi);
+      else
+        FOwner->WriteJfifDpi(Temp, Dpi, Dpi, true);
+      return true;
+    };
+    if (Width > 0 && Height > 0) {
+      const QString Geometry = QStringLiteral("%1x%2+%3+%4").arg(Width).arg(Height).arg(Stored.Left).arg(Stored.Top);
+      Ok = RunLosslessTool(FindLosslessTool(LosslessTool),
+                           {QStringLiteral("-copy"), QStringLiteral("all"), QStringLiteral("-crop"), Geometry}, Source,
+                           Target, Finish);
+    }
+    if (Ok && KeepDate)
+      WriteFileStamp(Target, Old, LosslessDateStep);
+  } catch (...) {
+    Ok = false;
+  }
+  if (ShowBusy)
+    FOwner->HideBusyCursor();
+  return Ok;
+}
+
+void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
+  const TImageBusyGuard Busy(FImageBusy);
+  if (!View || View->IO()->IOParams()->FILETYPE > 17 || !FileExistsNotDir(FileName) || DpiX < 10 || DpiY < 10)
+    return;
+  const TFileStamp Old = ReadFileStamp(FileName);
+  TImgIO Probe;
+  Probe.ParamsFromFile(FileName);
+  const TIOParamsVals &P = *Probe.IOParams();
+  if (P.FILETYPE == ioJPEG) {
+    if (P.EXIF_HASEXIF)
+      FOwner->WriteExifDpi(FileName, DpiX, DpiY);
+    else
+      FOwner->WriteJfifDpi(FileName, DpiX, DpiY, true);
+    WriteFileStamp(FileName, Old);
+    FRescanPending = true;
+    return;
+  }
+  if ((P.FILETYPE == ioGIF && P.GIF_IMAGECOUNT > 1) || (P.FILETYPE == ioTIFF && P.TIFF_IMAGECOUNT > 1) ||
+      P.FILETYPE == ioICO || P.FILETYPE == ioCUR) {
+    if (!IsFullScreen())
+      Messager->MessageDlg(FillMessageArgs(Msg(14), FileName), mtError, mbOKOnly);
+    return;
+  }
+  try {
+    TImgIO *IO = View->IO();
+    IO->IOParams()->JPEG_ENABLEADJUSTORIENTATION = Settings().AutoOrientation;
+    IO->LoadFromFileAuto(FileName);
+    if (IO->AbortFlag())
+      throw std::runtime_error("load");
+    // Both values as passed (the horizontal one is not copied over the vertical).
+    IO->IOParams()->SetDpiX(DpiX);
+    IO->IOParams()->SetDpiY(DpiY);
+    IO->SaveToFile(FileName);
+    if (IO->AbortFlag())
+      throw std::runtime_error("save");
+    FRescanPending = true;
+    WriteFileStamp(FileName, Old);
+  } catch (...) {
+    if (!IsFullScreen())
+      Messager->MessageDlg(FillMessageArgs(Msg(13), FileName), mtError, mbOKOnly);
+  }
+}
+
+void TMainFrame::AskRemoveJpegMetadata() {
+  if (IsFullScreen())
+    HideImageControlPanel();
+  TChangeTimestamp Dialog(FOwner);
+  Dialog.RemovalMode = true;
+  ShowModalForm(&Dialog);
+  if (Dialog.Action == 1)
+    RemoveMetadataFromSelected();
+}
+
+int64_t TMainFrame::RemoveJpegMetadataFromFile(const QString &FileName) {
+  try {
+    if (!FileExistsNotDir(FileName))
+      return NotProcessed;
+    TImgIO Probe;
+    Probe.ParamsFromFile(FileName);
+    if (Probe.IOParams()->FILETYPE != ioJPEG)
+      return NotProcessed;
+    TimgData Data;
+    ReadFileMetadata(Data, FileName);
+    if (!Data.HasMetadata() && Probe.IOParams()->JPEG_MARKERS.IndexOfType(0xFE) < 0)
+      return NotProcessed;
+    const int64_t OldSize = GetFileSize64(FileName);
+    const TFileStamp Old = ReadFileStamp(FileName);
+    if (!RunLosslessTool(FindLosslessTool(LosslessTool),
+                         {QStringLiteral("-copy"), QStringLiteral("none"), QStringLiteral("-optimize")}, FileName,
+                         FileName))
+      return NotProcessed;
+    WriteFileStamp(FileName, Old);
+    return OldSize - GetFileSize64(FileName);
+  } catch (...) {
+    return NotProcessed;
+  }
+}
+
+void TMainFrame::RemoveMetadataFromSelected() {
+  int Processed = 0;
+  int64_t Saved = 0;
+  {
+    const TImageBusyGuard Busy(FImageBusy);
+    FOwner->ShowBusyCursor();
+    FinishPendingLoad(false);
+    SetControlsEnabled(false);
+    FOwner->HideBusyCursor();
+    RunFileBatch(SelectedFilesInListOrder(), Msg(66), [&](const QString &F) {
+      const int64_t R = RemoveJpegMetadataFromFile(F);
+      if (R != NotProcessed) {
+        ++Processed;
+        Saved += R;
+      }
+    });
+    SetControlsEnabled(true);
+  }
+  Messager->MessageDlg(FillMessageArgs(Msg(89), QString::number(Processed),
+                                       QLocale(QLocale::English).toString(qlonglong(Saved))),
+                       mtInformation, mbOKOnly);
+}

@@ -1,0 +1,154 @@
+// Wallpaper files: the four writers of the wallpaper window's styles, clearing the wallpaper and
+// opening the wallpaper windows.
+
+#include "MainFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFileInfo>
+
+#include "app/MainWin.h"
+#include "app/StubLog.h"
+#include "controls/FileListModel.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/OstrelUtils.h"
+#include "viewer/MainFrameViewer_p.h"
+
+namespace {
+
+// Switches an engine's automatic undo off for a scope.
+class TNoAutoUndo {
+public:
+  explicit TNoAutoUndo(TImgProc *Proc) : FProc(Proc), FOld(Proc->AutoUndo()) { FProc->SetAutoUndo(false); }
+  ~TNoAutoUndo() { FProc->SetAutoUndo(FOld); }
+  TNoAutoUndo(const TNoAutoUndo &) = delete;
+  TNoAutoUndo &operator=(const TNoAutoUndo &) = delete;
+
+private:
+  TImgProc *FProc;
+  bool FOld;
+};
+
+// Source resampled with Lanczos3 into Scratch so that it touches the screen's edges: the full
+// width S when the image is wider than the screen's shape, else the full height T.
+void ResampleToScreen(TImgView *Source, TImgView *Scratch, QSize Screen) {
+  const int64_t W = Source->PxBitmap()->GetWidth(), H = Source->PxBitmap()->GetHeight();
+  TNoAutoUndo NoUndo(Source->Proc());
+  if (H * Screen.width() < W * Screen.height())
+    Source->Proc()->ResampleTo(Scratch->PxBitmap(), Screen.width(), -1, rfLanczos3);
+  else
+    Source->Proc()->ResampleTo(Scratch->PxBitmap(), -1, Screen.height(), rfLanczos3);
+}
+
+} // namespace
+
+QString TMainFrame::WallpaperFileName() const {
+  return FOwner->ConfigFolder() + QStringLiteral("REVedudoDuvaRizar.odu");
+}
+
+namespace {
+
+// The writers' common end: View's image into the wallpaper file, then to the desktop.
+bool SaveAndSetWallpaper(TImgView *View, const QString &FileName, bool Tile) {
+  try {
+    View->IO()->SaveToFileBMP(FileName);
+  } catch (...) {
+    return false;
+  }
+  if (View->IO()->AbortFlag() || !QFileInfo(FileName).isFile())
+    return false;
+  return SetDesktopWallpaper(FileName, Tile, false);
+}
+
+} // namespace
+
+// "Center" and "Tile": shrunk to the screen when larger, else unchanged.
+static bool MakeShrunkWallpaper(TMainFrame &F, TImgView *Source, TImgView *Scratch, bool Tile) {
+  const QSize Screen = F.MonitorSize();
+  const int W = Source->PxBitmap()->GetWidth(), H = Source->PxBitmap()->GetHeight();
+  if (W <= Screen.width() && H <= Screen.height())
+    return SaveAndSetWallpaper(Source, F.WallpaperFileName(), Tile);
+  ResampleToScreen(Source, Scratch, Screen);
+  return SaveAndSetWallpaper(Scratch, F.WallpaperFileName(), Tile);
+}
+
+bool TMainFrame::MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) {
+  TViewerBusyCursor Busy;
+  return MakeShrunkWallpaper(*this, Source, Scratch, false);
+}
+
+bool TMainFrame::MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) {
+  TViewerBusyCursor Busy;
+  return MakeShrunkWallpaper(*this, Source, Scratch, true);
+}
+
+bool TMainFrame::MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) {
+  TViewerBusyCursor Busy;
+  const QSize Screen = MonitorSize();
+  if (Source->PxBitmap()->GetWidth() == Screen.width() && Source->PxBitmap()->GetHeight() == Screen.height())
+    return SaveAndSetWallpaper(Source, WallpaperFileName(), false);
+  ResampleToScreen(Source, Scratch, Screen);
+  return SaveAndSetWallpaper(Scratch, WallpaperFileName(), false);
+}
+
+bool TMainFrame::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                                     double HorzFraction) {
+  TViewerBusyCursor Busy;
+  if (!(Zoom > 0) || Source->PxBitmap()->IsEmpty())
+    return false;
+  const QSize Screen = MonitorSize();
+  const int S = Screen.width(), T = Screen.height();
+  TPxBitmap *B = Scratch->PxBitmap();
+  B->Assign(Source->PxBitmap());
+  TNoAutoUndo NoUndo(Scratch->Proc());
+  const int W = B->GetWidth(), H = B->GetHeight();
+  // The offset of the seen part: the fraction of the side, at most where the part ends at the
+  // image's edge, never before its start.
+  auto Offset = [Zoom](int Side, int Seen, double Fraction) {
+    const double Largest = std::floor((Side * Zoom - Seen) / Zoom);
+    return int(std::max(0.0, std::min(std::floor(Side * Fraction), Largest)));
+  };
+  const int Left = Offset(W, S, HorzFraction), Top = Offset(H, T, VertFraction);
+  Scratch->Proc()->Crop(Left, Top, Left + int(std::ceil(S / Zoom)), Top + int(std::ceil(T / Zoom)));
+  Scratch->Proc()->Resample(int(std::ceil(Zoom * B->GetWidth())), -1, rfLanczos3);
+  if (B->GetWidth() > S || B->GetHeight() > T)
+    Scratch->Proc()->Crop(0, 0, S - 1, T - 1);
+  return SaveAndSetWallpaper(Scratch, WallpaperFileName(), false);
+}
+
+void TMainFrame::SetWallpaper1Click(QObject *) {
+  try {
+    FinishPendingLoad(true);
+    // The wallpaper window comes with the output tools; it calls the writers above.
+    NoteStub("TWallPaperWindow::ShowModal", CurrentFile);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::Context_ClearClick() {
+  ShowProcessingPanel(true);
+  SetDesktopWallpaper(QString(), false, false);
+  ShowProcessingPanel(false);
+}
+
+void TMainFrame::OpenWallpaperAnywhere() {
+  try {
+    FinishPendingLoad(true);
+    QStringList Files;
+    const TFileListView *List = GetActiveListView();
+    for (int Row : List->SelectedRows()) {
+      const TMyMCThumbnail *R = List->Model()->Record(Row);
+      if (R && !R->IsFolder && R->ImageType > 0 && R->ImageType < 50)
+        Files << R->FullPath();
+    }
+    if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
+      Files << CurrentFile;
+    // The composer window comes with the output tools; it takes each file with addAFile.
+    NoteStub("TWallpaperAnywhere::ShowModal", Files.join(QLatin1Char('\n')));
+  } catch (...) {
+  }
+}

@@ -1,0 +1,228 @@
+// The tool launchers: which files each hands its window, their refusals, splitting a
+// multi-page file (names, pages, the question before replacing) and copying one image.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+
+#include "BrowserFixture.h"
+#include "app/MyBrowseForFolder.h"
+#include "app/StubLog.h"
+#include "controls/FileListModel.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+
+using namespace browsertest;
+
+namespace {
+
+class LaunchersTest : public TBrowserTest {
+protected:
+  void TearDown() override {
+    SetBrowseForFolderHook(nullptr);
+    TBrowserTest::TearDown();
+  }
+  // The detail of the last call of Routine, "-" when it was not called.
+  static QString Handed(const QString &Routine) {
+    QString Detail = QStringLiteral("-");
+    for (const TStubCall &C : StubCalls())
+      if (C.Routine == Routine)
+        Detail = C.Detail;
+    return Detail;
+  }
+  QString Paths(const QStringList &Names) const {
+    QStringList P;
+    for (const QString &N : Names)
+      P << Dir.path() + "/" + N;
+    return P.join('\n');
+  }
+  // A multi-page file of Pages pages, page i (from 0) filled with grey 40 * (i + 1).
+  static void MakePages(const QString &FileName, int Pages, bool Gif) {
+    TPxBitmap B(32, 24, pxRGB24);
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    for (int I = 0; I < Pages; ++I) {
+      B.Fill(0x010101 * (40 * (I + 1)));
+      if (I == 0) {
+        Gif ? IO.SaveToFileGIF(FileName) : IO.SaveToFileTIFF(FileName);
+      } else if (Gif) {
+        IO.IOParams()->GIF_IMAGEINDEX = I;
+        IO.InsertToFileGIF(FileName);
+      } else {
+        IO.IOParams()->TIFF_IMAGEINDEX = I;
+        IO.InsertToFileTIFF(FileName);
+      }
+    }
+    IO.SetAttachedPxBitmap(nullptr);
+  }
+  // The grey of a file's first pixel and its page count; -1 when it cannot be read.
+  static std::pair<int, int> GreyAndPages(const QString &FileName) {
+    TPxBitmap B;
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    IO.LoadFromFile(FileName);
+    IO.SetAttachedPxBitmap(nullptr);
+    if (IO.AbortFlag() || B.IsEmpty())
+      return {-1, -1};
+    const TIOParamsVals *P = IO.IOParams();
+    return {B.GetScanline(0)[0], FileName.endsWith(".gif") ? P->GIF_IMAGECOUNT : P->TIFF_IMAGECOUNT};
+  }
+  void Focus(const QString &Name) { Fr->ListView->SetCurrentRow(RowOf(Name), true); }
+};
+
+} // namespace
+
+TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
+  MakePngs(Dir.path(), {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"});
+  MakeEntries(Dir.path(), {"sub/"});
+  Start();
+  Open();
+
+  // Compare: the first four selected files in list order; one file is refused with S25.
+  Select({"6.png", "2.png", "1.png", "sub/", "5.png", "3.png"});
+  ClearStubCalls();
+  Fr->BntCompareImageClick();
+  EXPECT_EQ(Handed("TCompareImagesWindow::ShowModal"), Paths({"1.png", "2.png", "3.png", "5.png"}));
+  Select({"2.png", "sub/"});
+  ClearStubCalls();
+  Messages.clear();
+  Fr->CompareSelectedImages1Click();
+  EXPECT_EQ(Handed("TCompareImagesWindow::ShowModal"), "-");
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].startsWith("To perform image comparison, select 2 to 4 images first."));
+
+  // Contact sheet: one file takes every file of the list; one folder takes that folder;
+  // several items are taken as they are, folders included.
+  const QString AllFiles = Paths({"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"});
+  const struct {
+    QStringList Selected;
+    QString Expected;
+  } Sheets[] = {
+      {{"3.png"}, AllFiles},
+      {{}, AllFiles},
+      {{"sub/"}, Paths({"sub"})},
+      {{"sub/", "4.png"}, Paths({"sub", "4.png"})},
+  };
+  for (const auto &C : Sheets) {
+    Select(C.Selected);
+    ClearStubCalls();
+    Fr->OpenContactSheet();
+    EXPECT_EQ(Handed("TContactSheet::ShowModal"), C.Expected) << C.Selected.join(',').toStdString();
+    EXPECT_FALSE(Fr->FBusy);
+    EXPECT_FALSE(Fr->FToolWindowShown);
+  }
+
+  // E-mail and the multi-page builder: the selected files; none selected, the shown file.
+  Select({"4.png", "sub/"});
+  ClearStubCalls();
+  Fr->EmailImages1Click();
+  Fr->OpenMultipageBuilder(1);
+  EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"4.png"}));
+  EXPECT_EQ(Handed("TMultipageBuilder::ShowModal"), "1\n" + Paths({"4.png"}));
+  Select({});
+  Fr->CurrentFile = Dir.path() + "/5.png";
+  Fr->EmailImages2Click();
+  EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"5.png"}));
+
+  // Photo download from the list's menu: the current folder.
+  ClearStubCalls();
+  Fr->DownloadPhotosHere1Click();
+  EXPECT_EQ(Handed("TDownloadMemoryCard::ShowModal"), Dir.path() + "/");
+}
+
+TEST_F(LaunchersTest, SlideshowBuilderWaitsForThumbnails) {
+  MakePngs(Dir.path(), {"a.png", "b.png"});
+  Start();
+  Open();
+  Select({"a.png", "b.png"});
+  Fr->ListView->Model()->Record(RowOf("b.png"))->ThumbReady = false;
+  ClearStubCalls();
+  Fr->OpenSlideshowBuilder();
+  EXPECT_EQ(Handed("TSlideShowEXE::ShowModal"), "-");
+  EXPECT_EQ(Messages.value(0), "Background thread is busy scanning the current folder, try it later!");
+  Fr->ListView->Model()->Record(RowOf("b.png"))->ThumbReady = true;
+  Fr->OpenSlideshowBuilder();
+  EXPECT_EQ(Handed("TSlideShowEXE::ShowModal"), Paths({"a.png", "b.png"}));
+}
+
+TEST_F(LaunchersTest, SplitPageNames) {
+  const struct {
+    QString File;
+    int Page;
+    bool Gif;
+    QString Expected;
+  } Cases[] = {
+      {"/p/a.tif", 1, false, "/o/a_001.tif"},
+      {"/p/Scan.TIFF", 12, false, "/o/Scan_012.tif"},
+      {"/p/x.y.gif", 3, true, "/o/x.y_003.gif"},
+      {"/p/big.tif", 1000, false, "/o/big_1000.tif"},
+  };
+  for (const auto &C : Cases)
+    EXPECT_EQ(TMainFrame::SplitPageFileName("/o/", C.File, C.Page, C.Gif), C.Expected);
+}
+
+TEST_F(LaunchersTest, SplitWritesEachPageAndAsksBeforeReplacing) {
+  MakePages(Dir.path() + "/a.tif", 3, false);
+  MakePages(Dir.path() + "/anim.gif", 2, true);
+  MakePngs(Dir.path(), {"single.png"});
+  Start();
+  Open();
+  SetBrowseForFolderHook([this](const QString &, const QString &, bool) { return Dir.path(); });
+
+  Focus("single.png");
+  Fr->SplitMultipageFile();
+  EXPECT_EQ(Messages.value(0), "The selected image is not a multi-page file.");
+
+  // Into the current folder: three single pages, each its own, and the list rescanned.
+  Messages.clear();
+  Focus("a.tif");
+  Fr->SplitMultipageFile();
+  EXPECT_EQ(Messages, QStringList{"3 files have been created."});
+  for (int I = 1; I <= 3; ++I)
+    EXPECT_EQ(GreyAndPages(Dir.path() + QString("/a_00%1.tif").arg(I)), std::make_pair(40 * I, 1)) << I;
+  WaitForThread();
+  EXPECT_GE(RowOf("a_003.tif"), 0);
+
+  Focus("anim.gif");
+  Fr->SplitMultipageFile();
+  EXPECT_EQ(GreyAndPages(Dir.path() + "/anim_002.gif").first, 80);
+
+  // A taken name: Cancel writes nothing, No keeps the old file, Yes replaces it.
+  const QString Second = Dir.path() + "/a_002.tif";
+  const struct {
+    int Answer;
+    bool Written, Replaced;
+  } Answers[] = {{mrCancel, false, false}, {mrNo, true, false}, {mrYes, true, true}};
+  for (const auto &A : Answers) {
+    twtest::WriteFile(Second, "old");
+    QFile::remove(Dir.path() + "/a_003.tif");
+    QStringList Asked;
+    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
+      Asked << Text;
+      return Type == mtConfirmation ? A.Answer : int(mrOk);
+    });
+    Focus("a.tif");
+    Fr->SplitMultipageFile();
+    SCOPED_TRACE(A.Answer);
+    EXPECT_EQ(Asked.value(0), "a_001.tif already exists in the output folder.\r\rReplace the existing files?");
+    EXPECT_EQ(QFile::exists(Dir.path() + "/a_003.tif"), A.Written);
+    EXPECT_EQ(ReadAll(Second) == "old", !A.Replaced);
+    WaitForThread();
+  }
+}
+
+TEST_F(LaunchersTest, ImageCopyPutsOneImageOnTheClipboard) {
+  MakePngs(Dir.path(), {"a.png", "b.png"}, 40, 30);
+  Start();
+  Open();
+  QApplication::clipboard()->clear();
+  Select({"a.png", "b.png"});
+  Fr->Context_ImageCopyClick();
+  EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+  Select({"b.png"});
+  Fr->Context_ImageCopyClick();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+}
