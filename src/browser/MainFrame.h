@@ -790,6 +790,9 @@ public:
   void Properties1Click(QObject *Sender = nullptr);
   void FileProperties1Click();
   void Comment1Click();
+  // Writes NewText as the shown JPEG's comment; false when nothing was to be written or the write
+  // failed (the text then goes to the clipboard and S22 is shown).
+  bool SaveJpegComment(const QString &NewText);
   void Magnifier1Click();
   void Zoom_MenuClick(QObject *Item);
   void ClearViewer();

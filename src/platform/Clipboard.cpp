@@ -107,6 +107,16 @@ bool TClipboard::HasFiles() const {
   return !Files().isEmpty();
 }
 
+void TClipboard::SetText(const QString &Text) {
+  if (QClipboard *C = System())
+    C->setText(Text);
+}
+
+QString TClipboard::Text() const {
+  QClipboard *C = System();
+  return C ? C->text() : QString();
+}
+
 void TClipboard::Clear() {
   if (QClipboard *C = System())
     C->clear();

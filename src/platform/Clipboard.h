@@ -28,6 +28,9 @@ public:
   QStringList Files(bool *Cut = nullptr) const;
   // True when at least one local file is offered.
   bool HasFiles() const;
+  // Replaces the clipboard's contents with plain text.
+  void SetText(const QString &Text);
+  QString Text() const;
   void Clear();
 };
 
