@@ -1188,6 +1188,7 @@ private:
   bool PreloaderReads(const QString &FileName) const;
   void TransferSelectionToFolder(TShellLister &Lister, bool Move);
   void TreeCopyOrMoveToFolder(bool Move);
+  void CopyOrMoveSelectionToFolder(bool Move);
   void RestoreFullScreenFocus();
   void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
 };

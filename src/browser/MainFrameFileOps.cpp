@@ -451,20 +451,21 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
 }
 
 void TMainFrame::Context_CopyToClick() {
-  try {
-    TShellLister &L = ActiveShellLister();
-    LoadSelectionIntoShellLister(L);
-    CopySelectionToFolder(L);
-    RestoreFullScreenFocus();
-  } catch (...) {
-  }
+  CopyOrMoveSelectionToFolder(false);
 }
 
 void TMainFrame::Context_MoveToClick() {
+  CopyOrMoveSelectionToFolder(true);
+}
+
+void TMainFrame::CopyOrMoveSelectionToFolder(bool Move) {
   try {
     TShellLister &L = ActiveShellLister();
     LoadSelectionIntoShellLister(L);
-    MoveSelectionToFolder(L);
+    if (Move)
+      MoveSelectionToFolder(L);
+    else
+      CopySelectionToFolder(L);
     RestoreFullScreenFocus();
   } catch (...) {
   }

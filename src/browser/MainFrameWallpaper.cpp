@@ -13,25 +13,13 @@
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
+#include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "viewer/MainFrameViewer_p.h"
 
 namespace {
-
-// Switches an engine's automatic undo off for a scope.
-class TNoAutoUndo {
-public:
-  explicit TNoAutoUndo(TImgProc *Proc) : FProc(Proc), FOld(Proc->AutoUndo()) { FProc->SetAutoUndo(false); }
-  ~TNoAutoUndo() { FProc->SetAutoUndo(FOld); }
-  TNoAutoUndo(const TNoAutoUndo &) = delete;
-  TNoAutoUndo &operator=(const TNoAutoUndo &) = delete;
-
-private:
-  TImgProc *FProc;
-  bool FOld;
-};
 
 // Source resampled with Lanczos3 into Scratch so that it touches the screen's edges: the full
 // width S when the image is wider than the screen's shape, else the full height T.

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection99.h"
 #include "controls/HistogramBox.h"
+#include "formats/jpeg/JPGComment.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
@@ -84,11 +84,7 @@ QString CommentOf(const TIOParamsVals &P) {
     return QString();
   const QByteArray Raw(reinterpret_cast<const char *>(P.JPEG_MARKERS.GetMarkerData(I)),
                        P.JPEG_MARKERS.GetMarkerLength(I));
-  QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString Text = Utf8.decode(Raw);
-  if (Utf8.hasError())
-    Text = QString::fromLatin1(Raw);
-  return CleanNulChars(Text).trimmed();
+  return CleanNulChars(JpegCommentText(Raw)).trimmed();
 }
 
 } // namespace

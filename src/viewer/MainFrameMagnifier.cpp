@@ -14,6 +14,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "imagecore/ImgProc.h"
+#include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Graphics.h"
@@ -24,19 +25,6 @@ namespace {
 int Nearest(double V) {
   return static_cast<int>(std::lrint(V));
 }
-
-// Switches the engine's automatic undo off for a scope.
-class TNoAutoUndo {
-public:
-  explicit TNoAutoUndo(TImgProc *Proc) : FProc(Proc), FOld(Proc->AutoUndo()) { FProc->SetAutoUndo(false); }
-  ~TNoAutoUndo() { FProc->SetAutoUndo(FOld); }
-  TNoAutoUndo(const TNoAutoUndo &) = delete;
-  TNoAutoUndo &operator=(const TNoAutoUndo &) = delete;
-
-private:
-  TImgProc *FProc;
-  bool FOld;
-};
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "formats/gif/GIFImage.h"
 #include "formats/gif/GIFPainter.h"
 #include "formats/gif/giflzw.h"
+#include "formats/jpeg/JPGComment.h"
 #include "formats/tiff/tifccitt.h"
 #include "formats/tiff/tiflzw.h"
 #include "imagecore/PxImagingAnnot.h"
@@ -246,9 +247,22 @@ void FuzzJfifDensity(const uint8_t *Data, size_t Size) {
     std::abort();
 }
 
+// The JPEG comment walk: read the comment, then remove it and write one in its place.
+void FuzzJpegComment(const uint8_t *Data, size_t Size) {
+  const QByteArray In = QByteArray::fromRawData(reinterpret_cast<const char *>(Data), qsizetype(Size));
+  JpegCommentText(JpegFindComment(In));
+  QByteArray Out;
+  if (JpegReplaceComment(In, QByteArray(), Out) == TJpegCommentResult::Ok && !JpegFindComment(Out).isEmpty())
+    std::abort();
+  if (JpegReplaceComment(In, QByteArrayLiteral("comment"), Out) == TJpegCommentResult::Ok &&
+      JpegFindComment(Out) != "comment")
+    std::abort();
+}
+
 } // namespace
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
+  FuzzJpegComment(Data, Size);
   FuzzJfifDensity(Data, Size);
   FuzzLanguageFile(Data, Size);
   FuzzMimeApps(Data, Size);
