@@ -29,7 +29,10 @@ class QMenuBar;
 class QProgressBar;
 class QSessionManager;
 class QStatusBar;
+class TImgIO;
+class TImgView;
 class TMainFrame;
+class TStream;
 class TMyStringCollection10;
 class TMyStringCollection30;
 class TProgramSettings;
@@ -160,6 +163,22 @@ public:
   // Source's EXIF block into Target, with that resolution and Target's pixel size; S01 on an
   // error. Nothing when Source has no EXIF.
   void CopyExifToFile(const QString &Source, const QString &Target, int X, int Y);
+
+  // ---- Image file routines (MainWinImageFiles.cpp)
+  // The estimated quality of a file that is JPEG by content; -1 for other or missing files.
+  int GetJpegFileQuality(const QString &FileName);
+  // The EXIF date of a ".jpg" or ".jpeg" file, else (or without one) the file's time.
+  TDateTime GetImageDateTime(const QString &FileName);
+  // An EXIF version that is not four digits becomes "0210" (only while IO has EXIF).
+  void FixExifVersion(TImgIO *IO);
+  // View's image as JPEG without EXIF, with the view's JPEG parameters: into Stream when given,
+  // else to FileName (atomically). False on an error.
+  bool SaveViewAsJpeg(TImgView *View, const QString &FileName, TStream *Stream);
+  // View's image as JPEG to Target; with KeepExif the EXIF of Source (only when Source is JPEG
+  // by content) goes along with the new pixel size, the view's DPI and, under AutoOrientation,
+  // Orientation 1. False on an error, with S01 when ShowError. Target is never half-written.
+  bool SaveJpegKeepExif(TImgView *View, const QString &Source, const QString &Target, bool KeepExif,
+                        bool ShowError);
 
   // ---- Keyboard, mouse wheel and message filter
   // Key preview: Key is a virtual key; keys are not consumed.

@@ -1,10 +1,41 @@
 #include "imagecore/PxSaveStream.h"
 
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
 #include <QSaveFile>
 
 #include "platform/base/Exceptions.h"
 
+namespace {
+
+std::mutex FaultLock;
+TPxSaveFault Fault;
+int WritesSinceFault = 0;
+
+// True (errno set) when the armed fault hits step Kind now.
+bool FaultHits(TPxSaveFault::TKind Kind) {
+  std::lock_guard<std::mutex> Lock(FaultLock);
+  if (Fault.Kind != Kind)
+    return false;
+  if (Kind == TPxSaveFault::sfWrite && ++WritesSinceFault != Fault.WriteNo)
+    return false;
+  errno = Fault.Errno;
+  return true;
+}
+
+} // namespace
+
+void TPxSaveStream::SetTestFault(const TPxSaveFault &NewFault) {
+  std::lock_guard<std::mutex> Lock(FaultLock);
+  Fault = NewFault;
+  WritesSinceFault = 0;
+}
+
 TPxSaveStream::TPxSaveStream(const QString &FileName) : FFile(std::make_unique<QSaveFile>(FileName)) {
+  if (FaultHits(TPxSaveFault::sfCreate))
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
   if (!FFile->open(QIODevice::WriteOnly))
     throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile->errorString()));
 }
@@ -21,6 +52,10 @@ int64_t TPxSaveStream::Read(void *, int64_t) {
 int64_t TPxSaveStream::Write(const void *Buffer, int64_t Count) {
   if (Count <= 0)
     return 0;
+  if (FaultHits(TPxSaveFault::sfWrite)) {
+    FFile->cancelWriting();
+    return 0;
+  }
   const qint64 N = FFile->write(static_cast<const char *>(Buffer), Count);
   return N < 0 ? 0 : N;
 }
@@ -46,5 +81,9 @@ void TPxSaveStream::SetSize(int64_t NewSize) {
 }
 
 bool TPxSaveStream::Commit() {
+  if (FaultHits(TPxSaveFault::sfCommit)) {
+    FFile->cancelWriting();
+    return false;
+  }
   return FFile->isOpen() && FFile->commit();
 }

@@ -11,6 +11,16 @@
 
 class QSaveFile;
 
+// Test-only: makes save streams fail on purpose, since a test running as root cannot make a
+// folder read-only. Kind picks the step (the constructor, the WriteNo-th Write counted over every
+// stream since the fault was set, or Commit); errno is set to Errno there.
+struct TPxSaveFault {
+  enum TKind { sfNone, sfCreate, sfWrite, sfCommit };
+  TKind Kind = sfNone;
+  int WriteNo = 1;
+  int Errno = 0;
+};
+
 class TPxSaveStream : public TStream {
 public:
   // Raises EFCreateError when the temporary file cannot be created.
@@ -27,6 +37,9 @@ public:
 
   // Renames the written file over the target; false (nothing changed) when that fails.
   bool Commit();
+
+  // Test-only (see TPxSaveFault); a default TPxSaveFault clears it.
+  static void SetTestFault(const TPxSaveFault &Fault);
 
 private:
   std::unique_ptr<QSaveFile> FFile;

@@ -1,0 +1,151 @@
+// The main window's image file routines: JPEG quality, the date for names made from dates, and
+// saving a view's image as JPEG with the EXIF block of the file it came from.
+
+#include "MainWin.h"
+
+#include <QFileInfo>
+
+#include "app/JpegFileRoutines.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "controls/ImgView.h"
+#include "formats/exif/ImageInfo.h"
+#include "formats/exif/ImgData.h"
+#include "imagecore/FormatDetect.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
+#include "platform/base/Stream.h"
+
+namespace {
+
+bool IsJpegByContent(const QString &FileName) {
+  return QFileInfo(FileName).isFile() && FindFileFormat(FileName, false) == ioJPEG;
+}
+
+bool IsExifVersionText(const QString &V) {
+  if (V.size() != 4)
+    return false;
+  for (const QChar C : V)
+    if (C < u'0' || C > u'9')
+      return false;
+  return true;
+}
+
+// The parameters a JPEG save of a view takes over from the view's own.
+void CopyJpegSaveParams(const TIOParamsVals &From, TIOParamsVals &To) {
+  To.BITSPERSAMPLE = From.BITSPERSAMPLE;
+  To.FILENAME = From.FILENAME;
+  To.FILETYPE = From.FILETYPE;
+  To.SAMPLESPERPIXEL = From.SAMPLESPERPIXEL;
+  To.WIDTH = From.WIDTH;
+  To.HEIGHT = From.HEIGHT;
+  To.DPIX = From.DPIX;
+  To.DPIY = From.DPIY;
+  To.JPEG_COLORSPACE = From.JPEG_COLORSPACE;
+  To.JPEG_QUALITY = From.JPEG_QUALITY;
+  To.JPEG_CROMASUBSAMPLING = From.JPEG_CROMASUBSAMPLING;
+  To.JPEG_DCTMETHOD = From.JPEG_DCTMETHOD;
+  To.JPEG_OPTIMALHUFFMAN = From.JPEG_OPTIMALHUFFMAN;
+  To.JPEG_SMOOTH = From.JPEG_SMOOTH;
+  To.JPEG_PROGRESSIVE = From.JPEG_PROGRESSIVE;
+  To.JPEG_SCALE = From.JPEG_SCALE;
+  To.JPEG_FILEWIDTH = From.JPEG_FILEWIDTH;
+  To.JPEG_FILEHEIGHT = From.JPEG_FILEHEIGHT;
+  To.JPEG_ENABLEADJUSTORIENTATION = From.JPEG_ENABLEADJUSTORIENTATION;
+}
+
+// Stream's whole content to FileName through a save stream.
+bool WriteStreamToFile(TStream *Stream, const QString &FileName) {
+  TPxSaveStream Out(FileName);
+  Stream->SetPosition(0);
+  Out.CopyFrom(Stream, Stream->Size());
+  return Out.Commit();
+}
+
+} // namespace
+
+int TMainWin::GetJpegFileQuality(const QString &FileName) {
+  return IsJpegByContent(FileName) ? JpegQualityOfFile(FileName) : -1;
+}
+
+TDateTime TMainWin::GetImageDateTime(const QString &FileName) {
+  const QString Ext = QFileInfo(FileName).suffix().toUpper();
+  if (Ext == "JPG" || Ext == "JPEG") {
+    const TDateTime D = GetExifDateTime(FileName);
+    if (D > 0)
+      return D;
+  }
+  return GetFileDateTime(FileName);
+}
+
+void TMainWin::FixExifVersion(TImgIO *IO) {
+  try {
+    TImgIO Copy;
+    Copy.AssignParams(IO);
+    IO->AssignParams(&Copy);
+    TIOParamsVals &P = *IO->IOParams();
+    if (P.EXIF_HASEXIF && !IsExifVersionText(P.EXIF_EXIFVERSION))
+      P.EXIF_EXIFVERSION = QStringLiteral("0210");
+  } catch (...) {
+  }
+}
+
+bool TMainWin::SaveViewAsJpeg(TImgView *View, const QString &FileName, TStream *Stream) {
+  try {
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(View->PxBitmap());
+    CopyJpegSaveParams(*View->IO()->IOParams(), *IO.IOParams());
+    IO.IOParams()->EXIF_HASEXIF = false;
+    if (Stream)
+      IO.SaveToStreamJpeg(Stream);
+    else
+      IO.SaveToFileJpeg(FileName);
+    return !IO.AbortFlag();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TMainWin::SaveJpegKeepExif(TImgView *View, const QString &Source, const QString &Target, bool KeepExif,
+                                bool ShowError) {
+  bool Result = true;
+  if (!KeepExif) {
+    Result = SaveViewAsJpeg(View, Target, nullptr);
+  } else {
+    FixExifVersion(View->IO());
+    if (!View->IO()->IOParams()->EXIF_HASEXIF) {
+      try {
+        View->IO()->SaveToFileJpeg(Target);
+        Result = !View->IO()->AbortFlag();
+      } catch (...) {
+        Result = false;
+      }
+    } else {
+      try {
+        TMemoryStream Jpeg;
+        Result = SaveViewAsJpeg(View, Target, &Jpeg);
+        TimgData Data;
+        // EXIF only from a source that is JPEG by content; anything else gets the plain JPEG.
+        if (Result && IsJpegByContent(Source) && ReadFileMetadata(Data, Source)) {
+          if (TImageInfo *Exif = Data.ExifObj()) {
+            Exif->SetResolution(View->IO()->IOParams()->DPIX, View->IO()->IOParams()->DPIY);
+            Exif->SetImageSize(View->PxBitmap()->GetWidth(), View->PxBitmap()->GetHeight());
+            if (FProgramSettings && FProgramSettings->AutoOrientation)
+              Exif->SetTagValue(QStringLiteral("Orientation"), 1);
+          }
+          Result = Data.WriteJpegStreamWithExif(&Jpeg, Target);
+        } else if (Result) {
+          Result = WriteStreamToFile(&Jpeg, Target);
+        }
+      } catch (...) {
+        Result = false;
+      }
+    }
+  }
+  if (!Result && ShowError)
+    MessageDlg(MyStringCollection->S01(), mtError, mbOKOnly);
+  return Result;
+}
