@@ -1192,6 +1192,7 @@ private:
   void TransferSelectionToFolder(TShellLister &Lister, bool Move);
   void TreeCopyOrMoveToFolder(bool Move);
   void CopyOrMoveSelectionToFolder(bool Move);
+  void CopyOrMoveFromButton(bool Move);
   void RestoreFullScreenFocus();
   void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
 };

@@ -481,17 +481,17 @@ void TMainFrame::RestoreFullScreenFocus() {
 }
 
 void TMainFrame::BntCopyToClick() {
-  if (ListView->SelectedCount() == 0)
-    return;
-  Context_CopyToClick();
-  if (IsBrowserView())
-    ListView->ActiveView()->setFocus();
+  CopyOrMoveFromButton(false);
 }
 
 void TMainFrame::BntMoveToClick() {
+  CopyOrMoveFromButton(true);
+}
+
+void TMainFrame::CopyOrMoveFromButton(bool Move) {
   if (ListView->SelectedCount() == 0)
     return;
-  Context_MoveToClick();
+  CopyOrMoveSelectionToFolder(Move);
   if (IsBrowserView())
     ListView->ActiveView()->setFocus();
 }
