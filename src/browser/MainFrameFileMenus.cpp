@@ -359,6 +359,18 @@ QString TreeFolder(const TMainFrame &Fr, bool AllowRoot) {
   return Folder;
 }
 
+// The active lister holding just the pop-up's folder (not a volume's root); null when there is none.
+TShellLister *TreeFolderLister(TMainFrame &Fr) {
+  const QString Folder = TreeFolder(Fr, false);
+  if (Folder.isEmpty())
+    return nullptr;
+  TShellLister &L = Fr.ActiveShellLister();
+  Fr.ClearShellListerSelection(L);
+  L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
+  L.MultiObjects = {Folder};
+  return &L;
+}
+
 } // namespace
 
 void TMainFrame::OpeninWindowsExplorer2Click() {
@@ -384,13 +396,10 @@ void TMainFrame::MovetoFolder2Click() {
 
 void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
   try {
-    const QString Folder = TreeFolder(*this, false);
-    if (Folder.isEmpty())
+    TShellLister *Lister = TreeFolderLister(*this);
+    if (!Lister)
       return;
-    TShellLister &L = ActiveShellLister();
-    ClearShellListerSelection(L);
-    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
-    L.MultiObjects = {Folder};
+    TShellLister &L = *Lister;
     L.Tag = 1;
     if (Move) {
       MoveSelectionToFolder(L);
@@ -405,13 +414,10 @@ void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
 
 void TMainFrame::FolderTreeCopy1Click(QObject *Sender) {
   try {
-    const QString Folder = TreeFolder(*this, false);
-    if (Folder.isEmpty())
+    TShellLister *Lister = TreeFolderLister(*this);
+    if (!Lister)
       return;
-    TShellLister &L = ActiveShellLister();
-    ClearShellListerSelection(L);
-    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
-    L.MultiObjects = {Folder};
+    TShellLister &L = *Lister;
     L.InvokeVerb(Sender == FolderTreeCut1 ? QStringLiteral("cut") : QStringLiteral("copy"));
     ClearShellListerSelection(L);
   } catch (...) {
@@ -459,15 +465,12 @@ void TMainFrame::FolderTreeDeleteClick() {
   if (FFileOperationRunning)
     return;
   QTreeWidgetItem *Parent = FTreeContextNode ? FTreeContextNode->parent() : nullptr;
-  const QString Folder = TreeFolder(*this, false);
-  if (Folder.isEmpty())
+  TShellLister *Lister = TreeFolderLister(*this);
+  if (!Lister)
     return;
   FFileOperationRunning = true;
   try {
-    TShellLister &L = ActiveShellLister();
-    ClearShellListerSelection(L);
-    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
-    L.MultiObjects = {Folder};
+    TShellLister &L = *Lister;
     PauseBackgroundWork(true);
     bool Invoked = false;
     try {
