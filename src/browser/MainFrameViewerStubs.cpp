@@ -29,7 +29,6 @@ void TFullScreenWindow::BringToFront() {
   NoteStub("TFullScreenWindow::BringToFront");
 }
 
-TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
 
 // The busy notice centred over the image.

@@ -129,7 +129,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Lens1", "TMainFrame::Lens2Click", "", true},
     {"Morph1", "TMainFrame::Morph2Click", "", true},
     {"RedEyeRemoval1", "TMainFrame::RedEyeRemoval2Click", "", true},
-    {"JPEGComment1", "TMainFrame::Comment1Click", "", true},
     {"None1", "TMainFrame::ClearSelection1Click", "", true},
     {"Copy2", "TMainFrame::CopytoClip1Click", "", true},
     {"Cut1", "TMainFrame::CuttoClipboard1Click", "", true},

@@ -106,7 +106,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'K', Ctrl, "TMainFrame::ImageCanvasSizeClick"},
       {'D', None, "TMainFrame::OpenDrawBoard"},
       {'D', Ctrl, "TMainFrame::ClearSelection1Click"},
-      {'T', None, "TMainFrame::Comment1Click"},
+      {'T', None, nullptr}, // the comment editor (below)
       {'T', CtrlShift, "TMainFrame::CountColors1Click"},
       {'X', None, "TMainFrame::BntCropClick"},
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
@@ -149,6 +149,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_TRUE(Desk->Started.isEmpty());
+  {
+    twtest::TModalForms Editor;
+    Press('T');
+    EXPECT_EQ(Editor.Shown, QStringList{"EditJPEGComment"});
+  }
   CallsOf('3', Alt);
   CallsOf('E', None);
   const QString Shown = Dir.file("b.png");
