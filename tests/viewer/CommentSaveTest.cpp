@@ -219,6 +219,20 @@ TEST_F(CommentEditorTest, CloseWritesTheCommentOnce) {
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
 }
 
+TEST_F(CommentEditorTest, TheInformationPanelsCommentBoxOpensTheEditor) {
+  StartWithFolder();
+  Fr->UpdateFileInfoPanel();
+  ASSERT_TRUE(Fr->Info_Description->isEnabled());
+  {
+    twtest::TModalForms Forms;
+    QTest::mouseDClick(Fr->Info_Description->viewport(), Qt::LeftButton);
+    QTest::keyClick(Fr->Info_Description, Qt::Key_T);
+    QTest::keyClick(Fr->Info_Description, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(Forms.Shown, QStringList({"EditJPEGComment", "EditJPEGComment"}));
+  }
+  EXPECT_FALSE(Fr->CommentEditorOpen);
+}
+
 TEST_F(CommentEditorTest, OpensOnlyOnAnExistingFile) {
   StartWithFolder();
   QFile::remove(Dir.file("a.jpg"));
