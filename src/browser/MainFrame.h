@@ -794,6 +794,13 @@ public:
   // Writes NewText as the shown JPEG's comment; false when nothing was to be written or the write
   // failed (the text then goes to the clipboard and S22 is shown).
   bool SaveJpegComment(const QString &NewText);
+  // ---- JPEG comment editing (src/viewer/MainFrameComment.cpp)
+  // Opens the comment editor modally on the shown file (when it exists).
+  void Info_DescriptionDblClick();
+  // The information panel's comment memo: T opens the editor; true when the key was taken.
+  bool Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+  // Routes the memo's double-clicks and keys to the two handlers above (called by BuildInfoPanel).
+  void BindCommentEditing();
   void Magnifier1Click();
   void Zoom_MenuClick(QObject *Item);
   void ClearViewer();

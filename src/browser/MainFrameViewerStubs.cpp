@@ -29,7 +29,6 @@ void TFullScreenWindow::BringToFront() {
   NoteStub("TFullScreenWindow::BringToFront");
 }
 
-TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
 
 // Save As comes with the editing tools: nothing is saved, so callers treat it as cancelled.

@@ -241,6 +241,7 @@ void TMainFrame::BuildInfoPanel() {
   CommentLayout->addWidget(CommentBox);
   EXIF_IPTC_Page->addTab(CommentPage, QStringLiteral("JPEG Comment"));
   connect(EXIF_IPTC_Page, &QTabWidget::currentChanged, this, [this] { EXIF_IPTC_PageChange(EXIF_IPTC_Page); });
+  BindCommentEditing();
 
   // The scroll-bar item of the viewer's menus, unless a menu made it already.
   ScrollBarinFullScreenMenu = FOwner->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));

@@ -41,8 +41,8 @@ void LoadGeneral(TImgView *View, const QString &FileName, bool AutoOrientation) 
   }
 }
 
-// Resamples Source into Target, filling Target's width when the source is wider than 4:3, else
-// its height, the other side keeping the aspect.
+} // namespace
+
 void ResampleIntoPreview(TImgProc *Proc, TPxBitmap *Source, TImgView *Target) {
   const int W = Source->GetWidth(), H = Source->GetHeight();
   if (W <= 0 || H <= 0)
@@ -57,8 +57,6 @@ void ResampleIntoPreview(TImgProc *Proc, TPxBitmap *Source, TImgView *Target) {
   }
   Proc->ResampleTo(Target->PxBitmap(), NW, NH, rfFastLinear);
 }
-
-} // namespace
 
 void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int Page) {
   try {

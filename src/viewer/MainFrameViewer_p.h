@@ -7,6 +7,10 @@
 #include "controls/FolderScan.h"
 #include "imagecore/ImgIODefs.h"
 
+class TImgProc;
+class TImgView;
+class TPxBitmap;
+
 // The busy cursor for a scope (nothing when Show is false).
 class TViewerBusyCursor {
 public:
@@ -33,5 +37,8 @@ inline bool IsRawType(int Type) {
 }
 // The JPEG_SCALE value of a scale divisor (1, 2, 4, 8).
 int JpegScaleOfDivisor(int Divisor);
+// Resamples Source (Proc's image) into Target's bitmap (fast linear): to Target's width when the
+// source is wider than 4:3, else to its height, the other side keeping the aspect.
+void ResampleIntoPreview(TImgProc *Proc, TPxBitmap *Source, TImgView *Target);
 // Value with thousands separators and two decimals ("24.00", "1,234.50").
 QString FormatThousands2(double Value);

@@ -114,7 +114,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Lens1", "TMainFrame::Lens2Click", "", true},
     {"Morph1", "TMainFrame::Morph2Click", "", true},
     {"RedEyeRemoval1", "TMainFrame::RedEyeRemoval2Click", "", true},
-    {"JPEGComment1", "TMainFrame::Comment1Click", "", true},
     {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"FileProperties1", "file manager", "", true},

@@ -96,7 +96,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'R', Alt, "TMainFrame::ImageRotate1Click"},
       {'K', Ctrl, "TMainFrame::ImageCanvasSizeClick"},
       {'D', None, "TMainFrame::OpenDrawBoard"},
-      {'T', None, "TMainFrame::Comment1Click"},
+      {'T', None, nullptr}, // the comment editor (below)
       {'X', None, "TMainFrame::BntCropClick"},
       {'C', Alt, "TContactSheet::ShowModal " + All},
       {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
@@ -136,6 +136,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_TRUE(Desk->Started.isEmpty());
+  {
+    twtest::TModalForms Editor;
+    Press('T');
+    EXPECT_EQ(Editor.Shown, QStringList{"EditJPEGComment"});
+  }
   CallsOf('3', Alt);
   CallsOf('E', None);
   const QString Shown = Dir.file("b.png");
