@@ -1090,7 +1090,8 @@ public:
   void InvertSelection1Click();
   void ZoomIn2Click();
   void ImgSelectionChange();
-  void ClearSelectionToTransparent();
+  // Cut (Cut true) or Delete of the selected area.
+  void RemoveSelectedArea(bool Cut);
   // Code 'L' and 'R' turn left and right, '8' by 180 degrees, 'H' and 'V' flip; one undo entry.
   void QuickRotateFlip(char Code);
   void RotateLeftandSave2Click();

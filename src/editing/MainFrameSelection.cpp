@@ -102,52 +102,41 @@ void TMainFrame::CopyBitmap1Click() {
   CopytoClip1Click();
 }
 
-// The selection's pixels become fully transparent (an image with an alpha channel).
-void TMainFrame::ClearSelectionToTransparent() {
-  Img.Proc()->SetTransparentColors(TPxPixelBGR24{0, 0, 0}, TPxPixelBGR24{255, 255, 255}, 0);
-  UpdateMagnifierSource(true);
+// Cut (to the clipboard first) or delete the selected area: a hole in an image with an alpha
+// channel, else the white background.
+void TMainFrame::RemoveSelectedArea(bool Cut) {
+  try {
+    if (Img.PxBitmap()->HasAlphaChannel()) {
+      if (Cut) {
+        TWhitePaintHold Hold(Img);
+        Img.Proc()->SelCopyToClip();
+      }
+      Img.Proc()->SetTransparentColors(TPxPixelBGR24{0, 0, 0}, TPxPixelBGR24{255, 255, 255}, 0);
+    } else {
+      TWhitePaintHold Hold(Img);
+      if (Cut)
+        Img.Proc()->SelCutToClip();
+      else
+        Img.Proc()->ClearSel();
+    }
+    UpdateMagnifierSource(true);
+  } catch (...) {
+  }
+  UpdateUndoRedoCommands();
 }
 
 void TMainFrame::CuttoClipboard1Click() {
   EnsurePreviewShown(true);
-  if (!Img.Selected() || !ImageEditableSize())
-    return;
-  try {
-    if (Img.PxBitmap()->HasAlphaChannel()) {
-      {
-        TWhitePaintHold Hold(Img);
-        Img.Proc()->SelCopyToClip();
-      }
-      ClearSelectionToTransparent();
-    } else {
-      TWhitePaintHold Hold(Img);
-      Img.Proc()->SelCutToClip();
-      UpdateMagnifierSource(true);
-    }
-  } catch (...) {
-  }
-  UpdateUndoRedoCommands();
+  if (Img.Selected() && ImageEditableSize())
+    RemoveSelectedArea(true);
 }
 
 void TMainFrame::Delete1Click() {
   if (!Img.Selected())
     return;
   FlushDelayedImageUpdates(true);
-  if (!ImageEditableSize())
-    return;
-  try {
-    if (Img.PxBitmap()->HasAlphaChannel()) {
-      ClearSelectionToTransparent();
-    } else {
-      {
-        TWhitePaintHold Hold(Img);
-        Img.Proc()->ClearSel();
-      }
-      UpdateMagnifierSource(true);
-    }
-  } catch (...) {
-  }
-  UpdateUndoRedoCommands();
+  if (ImageEditableSize())
+    RemoveSelectedArea(false);
 }
 
 void TMainFrame::Paste1Click() {

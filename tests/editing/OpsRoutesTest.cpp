@@ -14,6 +14,12 @@ using namespace opstest;
 
 namespace {
 
+struct TKeyRoute {
+  int Key;
+  TShiftState Shift;
+  std::function<void(TMainFrame &)> Command;
+};
+
 class OpsRoutesTest : public OpsTest {
 protected:
   // A pattern with a rectangle selection and a 50 x 20 image on the clipboard.
@@ -59,6 +65,18 @@ protected:
     Route();
     EXPECT_EQ(State(), Expected);
   }
+  template <size_t N>
+  void ExpectKeysReachCommands(const TKeyRoute (&Keys)[N], const std::function<void(int &, TShiftState)> &Press) {
+    for (const TKeyRoute &K : Keys) {
+      SCOPED_TRACE(::testing::Message() << "key " << K.Key << " shift " << K.Shift.toInt());
+      ExpectSameAsDirect(
+          [&] {
+            int Key = K.Key;
+            Press(Key, K.Shift);
+          },
+          [&] { K.Command(*Fr); });
+    }
+  }
 };
 
 const TShiftState None{};
@@ -101,12 +119,6 @@ TEST_F(OpsRoutesTest, MenuItemsReachTheirCommands) {
   }
 }
 
-struct TKeyRoute {
-  int Key;
-  TShiftState Shift;
-  std::function<void(TMainFrame &)> Command;
-};
-
 TEST_F(OpsRoutesTest, ViewerKeysReachTheirCommands) {
   const TKeyRoute Keys[] = {
       {'8', CtrlShift, [](TMainFrame &F) { F.ReduceColors(256); }},
@@ -124,15 +136,7 @@ TEST_F(OpsRoutesTest, ViewerKeysReachTheirCommands) {
       {'C', Ctrl, [](TMainFrame &F) { F.CopytoClip1Click(); }},
   };
   Start();
-  for (const TKeyRoute &K : Keys) {
-    SCOPED_TRACE(::testing::Message() << "key " << K.Key << " shift " << K.Shift.toInt());
-    ExpectSameAsDirect(
-        [&] {
-          int Key = K.Key;
-          Fr->ImgKeyDown(&Fr->Img, Key, K.Shift);
-        },
-        [&] { K.Command(*Fr); });
-  }
+  ExpectKeysReachCommands(Keys, [this](int &Key, TShiftState Shift) { Fr->ImgKeyDown(&Fr->Img, Key, Shift); });
 }
 
 TEST_F(OpsRoutesTest, ListKeysReachTheirCommands) {
@@ -149,15 +153,8 @@ TEST_F(OpsRoutesTest, ListKeysReachTheirCommands) {
       {'V', None, [](TMainFrame &F) { F.FlipVertical1Click(); }},
   };
   Start();
-  for (const TKeyRoute &K : Keys) {
-    SCOPED_TRACE(::testing::Message() << "key " << K.Key << " shift " << K.Shift.toInt());
-    ExpectSameAsDirect(
-        [&] {
-          int Key = K.Key;
-          Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, K.Shift);
-        },
-        [&] { K.Command(*Fr); });
-  }
+  ExpectKeysReachCommands(
+      Keys, [this](int &Key, TShiftState Shift) { Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift); });
 }
 
 } // namespace
