@@ -10,11 +10,8 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_EDITING_STUB(BntSaveAsClick)
 TW_EDITING_STUB(Print1Click)
 TW_EDITING_STUB(Acquire1Click)
-TW_EDITING_STUB(ImageUndoClick)
-TW_EDITING_STUB(ImageRedoClick)
 TW_EDITING_STUB(CopyBitmap1Click)
 TW_EDITING_STUB(Paste2Click)
 TW_EDITING_STUB(RotateLeft1Click)
@@ -53,4 +50,10 @@ TW_EDITING_STUB(JPEGLosslessCrop1Click)
 
 void TMainFrame::ReduceColors(int Count) {
   NoteStub("TMainFrame::ReduceColors", QString::number(Count));
+}
+
+// Nothing is saved, so callers treat it as cancelled.
+bool TMainFrame::BntSaveAsClick() {
+  NoteStub("TMainFrame::BntSaveAsClick");
+  return false;
 }

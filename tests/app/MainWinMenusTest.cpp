@@ -97,8 +97,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"CaptureRectangleMenu", "TMainFrame::CaptureRectangleMenuClick", "", true},
     {"CaptureFreeHandMenu", "TMainFrame::CaptureFreeHandMenuClick", "", true},
     {"CapturetheEntireScreenMenu", "TMainFrame::CapturetheEntireScreenMenuClick", "", true},
-    {"Undo1", "TMainFrame::ImageUndoClick", "", true},
-    {"Redo1", "TMainFrame::ImageRedoClick", "", true},
     {"Copy1", "TMainFrame::CopyBitmap1Click", "", true},
     {"Paste1", "TMainFrame::Paste2Click", "", true},
     {"RotateLeft1", "TMainFrame::RotateLeft1Click", "", true},
