@@ -249,8 +249,6 @@ void TMainFrame::BuildViewerPopupMenus() {
   NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { Delete2Click(); });
   AddItems(*this, Win, M, std::begin(FileItems), std::end(FileItems));
   M->addSeparator();
-  if (ScrollBarinFullScreenMenu)
-    M->addAction(ScrollBarinFullScreenMenu);
   NewFrameItem(M, "FullScreenMenu1", Msg(40), {}, [this] { FullScreenMenu1Click(); });
   connect(M, &QMenu::aboutToShow, this, [this] { ImagePopUpMenuPopup(); });
   if (QMenu *Select = M->findChild<QMenu *>(QStringLiteral("SelectMenu")))
@@ -267,9 +265,11 @@ void TMainFrame::ImagePopUpMenuPopup() {
     LastActivityTick = TickCount();
     QMenu *M = ImagePopUpMenu;
     CopyFromMainMenu(FOwner, M);
-    // The frame's external-program menu is built after this menu.
+    // The frame's external-program menu and scroll-bar item are built after this menu.
     if (EditWith1 && !M->actions().contains(EditWith1->menuAction()))
       M->insertMenu(Item(M, "CopytoFolder1"), EditWith1);
+    if (ScrollBarinFullScreenMenu && !M->actions().contains(ScrollBarinFullScreenMenu))
+      M->insertAction(Item(M, "FullScreenMenu1"), ScrollBarinFullScreenMenu);
     const TProgramSettings &S = Settings();
     TPxBitmap *B = Img.PxBitmap();
     const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();

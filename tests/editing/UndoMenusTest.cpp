@@ -157,6 +157,7 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
     EXPECT_EQ(Bottom->text(), QString::fromLatin1(C.Bottom)) << C.What;
     EXPECT_EQ(Bottom->shortcut().toString(), QString::fromLatin1(C.BottomKey)) << C.What;
     EXPECT_EQ(Fr->ScrollBarinFullScreenMenu->isEnabled(), C.FullScreen) << C.What;
+    EXPECT_TRUE(Popup()->actions().contains(Fr->ScrollBarinFullScreenMenu)) << C.What;
   }
 }
 
