@@ -208,6 +208,9 @@ public:
   QAction *MenuItem(const QString &Name) const;
   // The submenu opened by that item; nullptr when the item has none.
   QMenu *SubMenu(const QString &Name) const;
+  // Runs the handler of the menu item Name for Sender whatever the item's state (copies of the
+  // item in the viewer's context menus run through it); false when Name has no handler.
+  bool RunMenuHandler(const QString &Name, QObject *Sender);
 
   TW_MAINWIN_MENU_HANDLERS(TW_DECLARE_MENU_HANDLER)
 

@@ -378,3 +378,12 @@ QAction *TMainWin::MenuItem(const QString &Name) const {
 QMenu *TMainWin::SubMenu(const QString &Name) const {
   return FSubMenus.value(Name);
 }
+
+bool TMainWin::RunMenuHandler(const QString &Name, QObject *Sender) {
+  for (const TMenuDef &D : MenuDefs)
+    if (D.Handler && !(D.Flags & fSub) && Name == QLatin1String(D.Name)) {
+      (this->*D.Handler)(Sender);
+      return true;
+    }
+  return false;
+}

@@ -264,7 +264,7 @@ void TMainFrame::Initialize() {
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
-    Img.IO()->IOParams()->SetDefaultParams();
+    ResetIOParams();
     Img.Proc()->SetUndoLimit(10);
     Img.Proc()->SetAutoUndo(true);
     static const int Zooms[] = {10, 15, 20, 25, 30};

@@ -845,7 +845,6 @@ public:
   bool LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height);
   void LoadPSDIntoView(TImgView *View, const QString &Path);
   void ShowProcessingPanel(bool Show);
-  bool RunSaveAs();
   void MarkQuietRescan();
   // Two stages and preloading.
   void LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType, const QString &NextFile,
@@ -967,6 +966,27 @@ public:
   void ShowImageControlPanel();
   void UpdateUndoRedoCommands();
 
+  // ---- Undo, redo and command state (src/editing/MainFrameUndo.cpp)
+  // Asks S02 when the image has unsaved changes. True to go on: no changes, No, or Yes after a
+  // successful Save As; false when the caller stops (Cancel, or Save As cancelled or failed).
+  bool SaveChangesPrompt();
+  void ImgImageChange();
+  void UpdateImageSizeInfo();
+  void ResetIOParams();
+  // The viewer's two context menus (called by BuildViewerInput).
+  void BuildViewerPopupMenus();
+  void ImagePopUpMenuPopup();
+  void SelectionPopUpMenuPopup();
+  void SelectMenuClick();
+
+  // ---- Viewer buttons and full-screen switching (src/editing/MainFrameButtons.cpp)
+  void BntPlayPrevClick();
+  void BntPlayNextClick();
+  void BntImageExitClick();
+  void FullScreenMenu2Click();
+  void GifPicDblClick();
+  void GoFullScreenTimerTimer();
+
   // Viewer input state.
   TTimer *CtrlUpInSelectModeTimer = nullptr;
   bool SelectionChanging = false;
@@ -1039,7 +1059,8 @@ public:
   void BntGEClick();
 
   // ---- Editing
-  void BntSaveAsClick();
+  // Save As; true when the image was saved (false: cancelled or failed).
+  bool BntSaveAsClick();
   void Print1Click();
   void Acquire1Click();
   void Histogram1Click();

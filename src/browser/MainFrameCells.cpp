@@ -214,10 +214,7 @@ void TMainFrame::BindHandlers() {
   DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
   ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
   SmartRefreshTimer->OnTimer = [this](QObject *) { SmartRefreshTimerTimer(); };
-  GoFullScreenTimer->OnTimer = [this](QObject *) {
-    GoFullScreenTimer->SetEnabled(false);
-    ToggleFullScreen();
-  };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
 
   connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
   connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });

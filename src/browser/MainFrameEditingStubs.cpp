@@ -10,11 +10,8 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_EDITING_STUB(BntSaveAsClick)
 TW_EDITING_STUB(Print1Click)
 TW_EDITING_STUB(Acquire1Click)
-TW_EDITING_STUB(ImageUndoClick)
-TW_EDITING_STUB(ImageRedoClick)
 TW_EDITING_STUB(ImageRotate1Click)
 TW_EDITING_STUB(ImageResize1Click)
 TW_EDITING_STUB(ImageCanvasSizeClick)

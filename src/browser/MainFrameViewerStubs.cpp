@@ -31,22 +31,7 @@ void TFullScreenWindow::BringToFront() {
 
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
 
-// Save As comes with the editing tools: nothing is saved, so callers treat it as cancelled.
-bool TMainFrame::RunSaveAs() {
-  NoteStub("TMainFrame::RunSaveAs");
-  return false;
-}
-
 // The folder is rescanned quietly at the next smart refresh.
 void TMainFrame::MarkQuietRescan() {
   FRescanPending = true;
-}
-
-void TMainFrame::ClearUndoRedo() {
-  Img.Proc()->ClearUndo();
-  Img.Proc()->ClearRedo();
-}
-
-bool TMainFrame::HasUnsavedChanges() const {
-  return Img.Proc()->UndoCount() > 0;
 }

@@ -145,8 +145,7 @@ void TMainFrame::StartSlideshow() {
   // 3. Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
   // does not start.
   if (HasUnsavedChanges()) {
-    const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
-    if (Answer == mrCancel || (Answer == mrYes && !RunSaveAs()))
+    if (!SaveChangesPrompt())
       return;
     ClearUndoRedo();
   }

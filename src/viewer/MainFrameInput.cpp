@@ -69,7 +69,7 @@ protected:
         if (T == QEvent::MouseMove) {
           F.GifPicMouseMove(S, X, Y);
         } else if (T == QEvent::MouseButtonDblClick) {
-          F.ImgDblClick();
+          F.GifPicDblClick();
         } else {
           const TMouseButton B = M->button() == Qt::RightButton    ? mbRight
                                  : M->button() == Qt::MiddleButton ? mbMiddle
@@ -101,44 +101,6 @@ private:
 
 } // namespace
 
-// The two context menus hold the main window's own commands.
-static void BuildPopupMenus(TMainFrame &F, TMainWin *Win) {
-  auto AddItems = [Win](QMenu *Menu, std::initializer_list<const char *> Names) {
-    for (const char *Name : Names) {
-      const QString N = QString::fromLatin1(Name);
-      if (N == u"-") {
-        Menu->addSeparator();
-      } else if (QMenu *Sub = Win->SubMenu(N)) {
-        Menu->addMenu(Sub);
-      } else if (QAction *A = Win->MenuItem(N)) {
-        Menu->addAction(A);
-      }
-    }
-  };
-  F.ImagePopUpMenu = new QMenu(&F);
-  F.ImagePopUpMenu->setObjectName(QStringLiteral("ImagePopUpMenu"));
-  QAction *FullScreen2 = F.ImagePopUpMenu->addAction(F.Msg(40));
-  FullScreen2->setObjectName(QStringLiteral("FullScreenMenu2"));
-  QObject::connect(FullScreen2, &QAction::triggered, &F, [&F] { F.ToggleFullScreen(); });
-  F.ImagePopUpMenu->addSeparator();
-  AddItems(F.ImagePopUpMenu, {"OpenFile1", "SaveAs1", "Reload1", "-", "Undo1", "Redo1", "-", "Copy1", "Paste1", "-",
-                              "Zoom1", "MagnifierSettings1", "Select1", "-", "RotateLeft1", "RotateRight1",
-                              "FlipHorizontal1", "FlipVertical1", "Rotate1", "ResizeResample1", "CanvasSize1",
-                              "CropSelectingBoard1", "TextBoard1", "-", "EnhanceColor1", "SharpenBlur1",
-                              "ReduceColors1", "OtherEffects1", "-", "EditWith1", "OpenWindowsExplorer1",
-                              "SetasWallpaper1", "Print1", "Email1", "-", "Histogram1", "ImageProperties1",
-                              "FileProperties1", "JPEGComment1", "-"});
-  QAction *FullScreen1 = F.ImagePopUpMenu->addAction(F.Msg(40));
-  FullScreen1->setObjectName(QStringLiteral("FullScreenMenu1"));
-  QObject::connect(FullScreen1, &QAction::triggered, &F, [&F] { F.FullScreenMenu1Click(); });
-
-  F.SelectionPopUpMenu = new QMenu(&F);
-  F.SelectionPopUpMenu->setObjectName(QStringLiteral("SelectionPopUpMenu"));
-  AddItems(F.SelectionPopUpMenu, {"ZoomtoWindow1", "InvertSelection1", "-", "Copy2", "Cut1", "Paste2", "Delete1",
-                                  "-", "ObscureBlur1", "-", "SavetoFile1", "SaveSelectionusingJPEGLosslessCrop1",
-                                  "Print1"});
-}
-
 void TMainFrame::BuildViewerInput() {
   CtrlUpInSelectModeTimer = NewTimer(this, "CtrlUpInSelectModeTimer");
   CtrlUpInSelectModeTimer->OnTimer = [this](QObject *Sender) { CtrlUpInSelectModeTimerTimer(Sender); };
@@ -155,6 +117,7 @@ void TMainFrame::BuildViewerInput() {
   Img.OnMouseEnter = [this](QObject *) { ImgMouseEnter(); };
   Img.OnMouseLeave = [this](QObject *) { ImgMouseLeave(); };
   Img.OnDblClick = [this](QObject *) { ImgDblClick(); };
+  Img.OnImageChange = [this](QObject *) { ImgImageChange(); };
   Img.OnMouseWheelUp = [this](QObject *Sender, TShiftState Shift, TPoint P, bool &Handled) {
     ImgMouseWheelUp(Sender, Shift, P, Handled);
   };
@@ -178,7 +141,7 @@ void TMainFrame::BuildViewerInput() {
   Panel->hide();
 
   BuildNavigatorPanel(*this);
-  BuildPopupMenus(*this, FOwner);
+  BuildViewerPopupMenus();
 
   auto *Filter = new TViewerEventFilter(*this);
   ViewerInputFilter = Filter;

@@ -29,21 +29,6 @@ void TMainFrame::ShowImageControlPanel() {
     FFullScreenWindow->ControlPanelOut = true;
 }
 
-void TMainFrame::HideImageControlPanel() {
-  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut)
-    return;
-  NoteStub("TMainFrame::HideImageControlPanel");
-  FFullScreenWindow->ControlPanelOut = false;
-  LinkNavigator(false);
-}
-
-void TMainFrame::UpdateUndoRedoCommands() {
-  if (QAction *Undo = FOwner->MenuItem(QStringLiteral("Undo1")))
-    Undo->setEnabled(Img.Proc()->UndoCount() > 0);
-  if (QAction *Redo = FOwner->MenuItem(QStringLiteral("Redo1")))
-    Redo->setEnabled(Img.Proc()->RedoCount() > 0);
-}
-
 void TFullScreenWindow::ShowThumbnailPanel() {
   NoteStub("TFullScreenWindow::ShowThumbnailPanel");
   ThumbnailPanelShown = true;

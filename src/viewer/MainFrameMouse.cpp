@@ -474,10 +474,6 @@ void TMainFrame::ImgDblClick() {
   }
 }
 
-void TMainFrame::FullScreenMenu1Click() {
-  ToggleFullScreen();
-}
-
 void TMainFrame::FullScreenFilenameMouseMove(TShiftState Shift, int X, int Y) {
   ImgMouseMove(&Img, Shift, X, Y);
 }

@@ -101,9 +101,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
   DrawImageTimer->SetTag(1);
   try {
     if (HasUnsavedChanges()) {
-      const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
-      // Yes goes on only after a successful save; otherwise it is a Cancel.
-      if (Answer == mrCancel || (Answer == mrYes && !RunSaveAs())) {
+      if (!SaveChangesPrompt()) {
         SelectAndShowFileNoScroll(CurrentFile);
         DrawImageTimer->SetTag(0);
         return;
@@ -326,11 +324,8 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
   TProgramSettings &S = Settings();
   TIOParamsVals *P = Img.IO()->IOParams();
   // An edited page is not dropped unasked.
-  if (HasUnsavedChanges()) {
-    const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
-    if (Answer == mrCancel || (Answer == mrYes && !RunSaveAs()))
-      return true; // handled: the page stays
-  }
+  if (!SaveChangesPrompt())
+    return true; // handled: the page stays
   TViewerBusyCursor Busy;
   if (LockPaint)
     Img.LockUpdate();

@@ -253,14 +253,8 @@ void TMainFrame::ClearViewer() {
 }
 
 bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
-  if (HasUnsavedChanges()) {
-    const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
-    if (Answer == mrCancel)
-      return false;
-    // Yes goes on only when the image was saved; a failed or cancelled Save As keeps it.
-    if (Answer == mrYes && !RunSaveAs())
-      return false;
-  }
+  if (!SaveChangesPrompt())
+    return false;
   JPEGLoadTimer->SetEnabled(false);
   UpdateImageTimer->SetEnabled(false);
   ImgCache2->WaitThreads(true);

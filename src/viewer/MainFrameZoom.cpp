@@ -57,19 +57,9 @@ void TMainFrame::BuildZoomControls() {
   ZoomCombo->setToolTip(
       QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));
   connect(ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
-  // Previous and next: the pages of a multi-page TIFF, else the images of the list.
-  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] {
-    if (IsMultiPageTiff())
-      ShowPreviousPage();
-    else
-      ShowPreviousImage(Settings().RepeatMode);
-  });
-  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] {
-    if (IsMultiPageTiff())
-      ShowNextPage();
-    else
-      ShowNextImage(Settings().RepeatMode);
-  });
+  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { BntPlayPrevClick(); });
+  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { BntPlayNextClick(); });
+  connect(BntImageExit, &QAbstractButton::clicked, this, [this] { BntImageExitClick(); });
   connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
   connect(chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });

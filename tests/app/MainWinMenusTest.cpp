@@ -97,8 +97,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"CaptureRectangleMenu", "TMainFrame::CaptureRectangleMenuClick", "", true},
     {"CaptureFreeHandMenu", "TMainFrame::CaptureFreeHandMenuClick", "", true},
     {"CapturetheEntireScreenMenu", "TMainFrame::CapturetheEntireScreenMenuClick", "", true},
-    {"Undo1", "TMainFrame::ImageUndoClick", "", true},
-    {"Redo1", "TMainFrame::ImageRedoClick", "", true},
     {"Rotate1", "TMainFrame::ImageRotate1Click", "", true},
     {"ResizeResample1", "TMainFrame::ImageResize1Click", "", true},
     {"CanvasSize1", "TMainFrame::ImageCanvasSizeClick", "", true},

@@ -1,0 +1,153 @@
+// The viewer's undo and redo: the two commands, their enabled state, clearing, the unsaved-changes
+// test with its question, the image-change hook and the size information.
+
+#include "browser/MainFrame.h"
+
+#include <QAction>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+
+namespace {
+
+int64_t PixelCount(TImgView &View) {
+  TPxBitmap *B = View.PxBitmap();
+  return !B || B->IsEmpty() ? 0 : int64_t(B->GetWidth()) * B->GetHeight();
+}
+
+} // namespace
+
+// Undo and redo are one step in two directions: the current image goes onto the other stack
+// under the restored entry's caption, so a caption travels with its image.
+static void StepHistory(TMainFrame &F, bool Undo) {
+  TImgProc *P = F.Img.Proc();
+  if ((Undo ? P->UndoCount() : P->RedoCount()) == 0)
+    return;
+  const int64_t Before = PixelCount(F.Img);
+  const QString Caption = Undo ? P->GetUndoCaption(0) : P->GetRedoCaption(0);
+  const int Pushed = Undo ? P->RedoCount() : P->UndoCount();
+  if (Undo)
+    P->SaveRedoWithCaption(Caption, 1);
+  else
+    P->SaveUndoWithCaption(Caption, 1);
+  try {
+    if (Undo)
+      P->Undo();
+    else
+      P->Redo();
+  } catch (...) {
+    // The image is as it was: the copy just pushed would only repeat it.
+    if ((Undo ? P->RedoCount() : P->UndoCount()) != Pushed) {
+      if (Undo)
+        P->DiscardLastRedo();
+      else
+        P->DiscardLastUndo();
+    }
+    throw;
+  }
+  if (Undo)
+    P->DiscardLastUndo();
+  else
+    P->DiscardLastRedo();
+  // A quarter turn keeps the pixel count and with it the zoom.
+  if (PixelCount(F.Img) != Before)
+    F.ZoomBestFit(true);
+  F.UpdateMagnifierSource(true);
+  if (Undo)
+    F.UpdateFileInfoPanel();
+  F.UpdateUndoRedoCommands();
+}
+
+void TMainFrame::ImageUndoClick() {
+  try {
+    EnsurePreviewShown(true);
+    StepHistory(*this, true);
+  } catch (...) {
+  }
+  UpdateUndoRedoCommands();
+}
+
+void TMainFrame::ImageRedoClick() {
+  try {
+    EnsurePreviewShown(true);
+    StepHistory(*this, false);
+  } catch (...) {
+  }
+  UpdateUndoRedoCommands();
+}
+
+void TMainFrame::UpdateUndoRedoCommands() {
+  const bool CanUndo = Img.Proc()->UndoCount() > 0, CanRedo = Img.Proc()->RedoCount() > 0;
+  if (QAction *Undo = FOwner->MenuItem(QStringLiteral("Undo1")))
+    Undo->setEnabled(CanUndo);
+  if (QAction *Redo = FOwner->MenuItem(QStringLiteral("Redo1")))
+    Redo->setEnabled(CanRedo);
+}
+
+void TMainFrame::ClearUndoRedo() {
+  Img.Proc()->ClearUndo();
+  Img.Proc()->ClearRedo();
+  UpdateUndoRedoCommands();
+}
+
+bool TMainFrame::HasUnsavedChanges() const {
+  try {
+    return Img.Proc() && Img.Proc()->UndoCount() > 0 && Settings().RemindChanges;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TMainFrame::SaveChangesPrompt() {
+  if (!HasUnsavedChanges())
+    return true;
+  const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
+  if (Answer == mrYes)
+    return BntSaveAsClick(); // a cancelled or failed save keeps the image: as Cancel
+  return Answer == mrNo;
+}
+
+void TMainFrame::ImgImageChange() {
+  if (!MainWinReady())
+    return;
+  try {
+    UpdateUndoRedoCommands();
+    UpdateImageSizeInfo();
+  } catch (...) {
+  }
+}
+
+void TMainFrame::UpdateImageSizeInfo() {
+  if (ReducedFromWidth > 0) {
+    FullWidth = ReducedFromWidth;
+    FullHeight = ReducedFromHeight;
+  } else {
+    TPxBitmap *B = Img.PxBitmap();
+    FullWidth = !B || B->IsEmpty() ? 0 : B->GetWidth();
+    FullHeight = !B || B->IsEmpty() ? 0 : B->GetHeight();
+  }
+  InfoWidth = FullWidth;
+  InfoHeight = FullHeight;
+  UpdateFileInfoPanel();
+  UpdateImageCaption();
+}
+
+void TMainFrame::ResetIOParams() {
+  TIOParamsVals *P = Img.IO()->IOParams();
+  P->SetDefaultParams();
+  P->SetImageIndex(0);
+  P->JPEG_QUALITY = Settings().JPEGQuality;
+}
+
+void TMainFrame::HideImageControlPanel() {
+  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut)
+    return;
+  FFullScreenWindow->ControlPanelOut = false;
+  ImagePanel->repaint();
+  LinkNavigator(false);
+}
