@@ -10,7 +10,6 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-TW_EDITING_STUB(BntSaveAsClick)
 TW_EDITING_STUB(Print1Click)
 TW_EDITING_STUB(Acquire1Click)
 TW_EDITING_STUB(ImageUndoClick)
@@ -48,7 +47,6 @@ TW_EDITING_STUB(CuttoClipboard1Click)
 TW_EDITING_STUB(Paste1Click)
 TW_EDITING_STUB(Crop1Click)
 TW_EDITING_STUB(Delete1Click)
-TW_EDITING_STUB(SaveSelectiontoFile1Click)
 TW_EDITING_STUB(JPEGLosslessCrop1Click)
 
 void TMainFrame::ReduceColors(int Count) {

@@ -11,6 +11,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "controls/ImgDialogs.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
@@ -119,7 +120,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
       {'S', Alt, "TSlideShowEXE::ShowModal " + B},
-      {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
       {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
@@ -149,6 +149,17 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_TRUE(Desk->Started.isEmpty());
+  // Ctrl+S opens the Save As dialog (cancelled here).
+  {
+    QStringList Titles;
+    TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+      Titles << D.Title;
+      return false;
+    });
+    EXPECT_TRUE(CallsOf('S', Ctrl).isEmpty());
+    TImgFileDialog::SetTestHook(nullptr);
+    EXPECT_EQ(Titles, QStringList{"Save As"});
+  }
   CallsOf('3', Alt);
   CallsOf('E', None);
   const QString Shown = Dir.file("b.png");
