@@ -32,6 +32,7 @@ QStringList ImgDialogNameFilters(const QString &Filter) {
 
 TImgFileDialog::TImgFileDialog(QWidget *Owner) : QFileDialog(Owner) {
   setOption(QFileDialog::DontUseNativeDialog, true);
+  resize(820, 520);
   connect(this, &QFileDialog::filterSelected, this, [this](const QString &F) { ApplyFilterSuffix(F); });
 }
 
@@ -53,6 +54,15 @@ QStringList TImgFileDialog::FilterExtensions(int Index) const {
       R << P.mid(2).toLower();
   }
   return R;
+}
+
+void TImgFileDialog::SelectFilterOf(const QString &FileName) {
+  const QString Ext = QFileInfo(FileName).suffix().toLower();
+  for (int I = 1; I <= FNameFilters.size(); ++I)
+    if (!Ext.isEmpty() && FilterExtensions(I).contains(Ext)) {
+      FilterIndex = I;
+      return;
+    }
 }
 
 // A typed name without an extension takes the chosen filter's first one.

@@ -35,6 +35,8 @@ public:
   // Out: every chosen file (one unless multiple selection is on).
   QStringList Files;
 
+  // FilterIndex becomes the first filter listing FileName's extension (unchanged when none does).
+  void SelectFilterOf(const QString &FileName);
   // Runs the dialog (or the hook); true when the user confirmed a file.
   bool Execute();
 

@@ -303,6 +303,7 @@ bool TMainFrame::BntSaveAsClick() {
   }
   Dialog->InitialDir = Folder;
   Dialog->FileName = AddTrailingBackslash(Folder) + Name;
+  Dialog->SelectFilterOf(Name);
   if (FileExistsNotDir(CurrentFile))
     P->FILENAME = CurrentFile;
   P->JPEG_CROMASUBSAMPLING = uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
@@ -416,6 +417,7 @@ void TMainFrame::SaveSelectiontoFile1Click() {
                        QString(S.NewImageSaveFormat);
   Dialog->InitialDir = Folder;
   Dialog->FileName = AddTrailingBackslash(Folder) + Name;
+  Dialog->SelectFilterOf(Name);
   if (HasFile)
     P->FILENAME = CurrentFile;
   P->JPEG_CROMASUBSAMPLING = uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);

@@ -37,6 +37,7 @@ public:
       Proposed << D.FileName;
       Titles << D.Title;
       Filter = D.Filter();
+      SelectedFilter = D.nameFilters().value(D.FilterIndex - 1);
       if (auto *S = qobject_cast<TSaveImgDialog *>(&D))
         OverwritePrompt = S->OverwritePrompt();
       if (FAnswer.isEmpty())
@@ -48,7 +49,7 @@ public:
   ~TDialogAnswer() { TImgFileDialog::SetTestHook(nullptr); }
   void SetAnswer(const QString &Answer) { FAnswer = Answer; }
   QStringList Proposed, Titles;
-  QString Filter;
+  QString Filter, SelectedFilter;
   bool OverwritePrompt = false;
 
 private:
@@ -170,6 +171,7 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
       EXPECT_EQ(Proposed.fileName(), C.Name);
     }
     EXPECT_EQ(QString(Settings().NewImageSaveFormat), C.Stored);
+    EXPECT_TRUE(Dialog.SelectedFilter.contains("*." + Proposed.suffix())) << Dialog.SelectedFilter.toStdString();
     EXPECT_EQ(Dialog.Titles[0], "Save As");
     EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, C.FileType); // a cancelled dialog keeps the type
   }
