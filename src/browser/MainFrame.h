@@ -68,6 +68,8 @@ class TPxBitmap;
 class TShellFolderTree;
 class TShellLister;
 class TSlideShowWindow;
+class TSaveImgDialog;
+class TOpenImgDialog;
 class TTimer;
 struct TThumbCellSettings;
 class TThumbCache;
@@ -1155,6 +1157,20 @@ public:
   void CaptureRectangleMenuClick();
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
+
+  // ---- Saving (src/editing/MainFrameSave.cpp)
+  // Folders of the last Save As and Save Selection As targets outside the browser folder.
+  QString LastSaveFolder, LastSelectionSaveFolder;
+  // The image save and open dialogs; nullptr when they cannot be made.
+  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner);
+  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect);
+  // Filter, options and the attached engine's save parameters; View (or none) widens the filter.
+  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View);
+  void AfterImageSaved();
+  // The viewer and the browser after a good Save As to Target (MultiPage: the TIFF page path).
+  void ImageSavedAs(const QString &Target, bool MultiPage);
+  // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
+  QString NewImageExtension(const QString &Ext) const;
 
   // ---- Wallpaper files (MainFrameWallpaper.cpp)
   // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.

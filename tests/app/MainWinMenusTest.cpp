@@ -22,6 +22,7 @@
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
+#include "controls/ImgDialogs.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
@@ -87,7 +88,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   };
   // clang-format off
   const TRow Rows[] = {
-    {"SaveAs1", "TMainFrame::BntSaveAsClick", "", true},
+    {"SaveAs1", "dialog:Save As", "", true},
     {"Email1", "TEmailImagesWindow::ShowModal", "a.jpg", true},
     {"Print1", "TMainFrame::Print1Click", "", true},
     {"DownloadfrmMemoryCard1", "TDownloadMemoryCard::ShowModal", "", true},
@@ -112,7 +113,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"Lens1", "TMainFrame::Lens2Click", "", true},
     {"Morph1", "TMainFrame::Morph2Click", "", true},
     {"RedEyeRemoval1", "TMainFrame::RedEyeRemoval2Click", "", true},
-    {"SavetoFile1", "TMainFrame::SaveSelectiontoFile1Click", "", true},
+    {"SavetoFile1", "dialog:Save Selection As", "", true},
     {"SaveSelectionusingJPEGLosslessCrop1", "TMainFrame::JPEGLosslessCrop1Click", "", true},
     {"FileProperties1", "file manager", "", true},
     {"SlideShowBuilder1", "TSlideShowEXE::ShowModal", "a.jpg", true},
@@ -156,7 +157,13 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       A->setEnabled(true);
       ClearStubCalls();
       Fake->Asked.clear();
+      QStringList Dialogs;
+      TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+        Dialogs << QStringLiteral("dialog:") + D.Title;
+        return false;
+      });
       A->trigger();
+      TImgFileDialog::SetTestHook(nullptr);
       if (R.Routine == QLatin1String("file manager")) {
         // The listed record is no file on disk: the file manager is not asked.
         EXPECT_TRUE(Fake->Asked.isEmpty());
@@ -164,6 +171,11 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       }
       if (!WithFrame && R.NeedsFrame) {
         EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
+        EXPECT_TRUE(Dialogs.isEmpty()) << R.Item;
+        continue;
+      }
+      if (QString::fromLatin1(R.Routine).startsWith(QLatin1String("dialog:"))) {
+        EXPECT_EQ(Dialogs, QStringList{R.Routine}) << R.Item;
         continue;
       }
       EXPECT_TRUE(Noted().contains(R.Routine)) << R.Item << " noted " << Noted().join(' ').toStdString();

@@ -10,6 +10,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "browser/MainFrame.h"
+#include "controls/ImgDialogs.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/WindowUtils.h"
@@ -52,12 +53,17 @@ TEST(MainWinShutdown, UnsavedEditAsksAndOnlyANoOrASavedImageCloses) {
     EditImage(*Win->MainFrame());
     QFile::remove(SettingsFile(*Win));
     TMessageRecorder Messages(C.Answer);
-    ClearStubCalls();
+    int SaveDialogs = 0;
+    TImgFileDialog::SetTestHook([&](TImgFileDialog &) {
+      ++SaveDialogs;
+      return false;
+    });
     EXPECT_EQ(Win->close(), C.Closes);
+    TImgFileDialog::SetTestHook(nullptr);
     ASSERT_EQ(Messages.Texts.size(), 1);
     EXPECT_EQ(Messages.Texts[0], "Do you want to save the changes you have made to this image ?");
     EXPECT_EQ(Messages.ButtonSets[0], mbYesNoCancel);
-    EXPECT_EQ(Noted().contains("TMainFrame::BntSaveAsClick"), C.Answer == mrYes);
+    EXPECT_EQ(SaveDialogs, C.Answer == mrYes ? 1 : 0);
     EXPECT_EQ(Win->isVisible(), !C.Closes);
     EXPECT_EQ(Win->FReady, !C.Closes);
     EXPECT_EQ(QFileInfo::exists(SettingsFile(*Win)), C.Closes);

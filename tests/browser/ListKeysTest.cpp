@@ -78,7 +78,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'R', Ctrl, "ImageResize1Click", ""},
       {'K', Ctrl, "ImageCanvasSizeClick", ""},
       {'R', Alt, "ImageRotate1Click", ""},
-      {'S', Ctrl, "BntSaveAsClick", ""},
       {'P', Ctrl, "BntImagePrintClick", ""},
   };
   // The launchers open their tool windows (named in full; their detail's first line is checked,
@@ -314,3 +313,15 @@ TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
 }
 
 } // namespace
+
+// Ctrl+S reaches Save As, which has no image to save in the browser.
+TEST_F(ListKeys, CtrlSReachesSaveAs) {
+  QStringList Shown;
+  TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+    Shown << Msg;
+    return int(mrOk);
+  });
+  Press('S', Ctrl);
+  TMessager::SetAnswerHook(nullptr);
+  EXPECT_EQ(Shown, QStringList{"Can NOT save an empty image."});
+}

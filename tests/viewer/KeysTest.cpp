@@ -11,6 +11,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
+#include "controls/ImgDialogs.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
@@ -106,7 +107,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
       {'S', Alt, "TSlideShowEXE::ShowModal " + B},
-      {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
       {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
@@ -140,6 +140,17 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     twtest::TModalForms Editor;
     Press('T');
     EXPECT_EQ(Editor.Shown, QStringList{"EditJPEGComment"});
+  }
+  // Ctrl+S opens the Save As dialog (cancelled here).
+  {
+    QStringList Titles;
+    TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+      Titles << D.Title;
+      return false;
+    });
+    EXPECT_TRUE(CallsOf('S', Ctrl).isEmpty());
+    TImgFileDialog::SetTestHook(nullptr);
+    EXPECT_EQ(Titles, QStringList{"Save As"});
   }
   CallsOf('3', Alt);
   CallsOf('E', None);

@@ -1,0 +1,138 @@
+#include "ImgDialogs.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPushButton>
+
+#include "platform/Messager.h"
+
+namespace {
+
+TImgFileDialog::THook &Hook() {
+  static TImgFileDialog::THook H;
+  return H;
+}
+
+} // namespace
+
+QStringList ImgDialogNameFilters(const QString &Filter) {
+  const QStringList Parts = Filter.split(u'|');
+  QStringList R;
+  for (int I = 0; I + 1 < Parts.size(); I += 2) {
+    QString Desc = Parts[I].trimmed();
+    const QString Patterns = Parts[I + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+    // "JPEG Format (*.jpg;*.jpeg)" names its patterns already: Qt reads them from the brackets.
+    const int Open = Desc.lastIndexOf(u'(');
+    if (Open > 0 && Desc.endsWith(u')'))
+      Desc = Desc.left(Open).trimmed();
+    R << QStringLiteral("%1 (%2)").arg(Desc, Patterns);
+  }
+  return R;
+}
+
+TImgFileDialog::TImgFileDialog(QWidget *Owner) : QFileDialog(Owner) {
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  resize(820, 520);
+  connect(this, &QFileDialog::filterSelected, this, [this](const QString &F) { ApplyFilterSuffix(F); });
+}
+
+void TImgFileDialog::SetFilter(const QString &Filter) {
+  FFilter = Filter;
+  FNameFilters = ImgDialogNameFilters(Filter);
+  setNameFilters(FNameFilters);
+}
+
+QStringList TImgFileDialog::FilterExtensions(int Index) const {
+  const QStringList Parts = FFilter.split(u'|');
+  const int At = (Index - 1) * 2 + 1;
+  QStringList R;
+  if (Index < 1 || At >= Parts.size())
+    return R;
+  for (QString P : Parts[At].split(u';', Qt::SkipEmptyParts)) {
+    P = P.trimmed();
+    if (P.startsWith(QLatin1String("*.")) && P.indexOf(u'*', 2) < 0)
+      R << P.mid(2).toLower();
+  }
+  return R;
+}
+
+void TImgFileDialog::SelectFilterOf(const QString &FileName) {
+  const QString Ext = QFileInfo(FileName).suffix().toLower();
+  for (int I = 1; I <= FNameFilters.size(); ++I)
+    if (!Ext.isEmpty() && FilterExtensions(I).contains(Ext)) {
+      FilterIndex = I;
+      return;
+    }
+}
+
+// A typed name without an extension takes the chosen filter's first one.
+void TImgFileDialog::ApplyFilterSuffix(const QString &NameFilter) {
+  const QStringList Ext = FilterExtensions(int(FNameFilters.indexOf(NameFilter)) + 1);
+  setDefaultSuffix(Ext.isEmpty() ? QString() : Ext.first());
+}
+
+bool TImgFileDialog::Execute() {
+  if (FilterIndex < 1 || FilterIndex > FNameFilters.size())
+    FilterIndex = 1;
+  if (Hook()) {
+    Files.clear();
+    if (!Hook()(*this))
+      return false;
+    if (Files.isEmpty() && !FileName.isEmpty())
+      Files << FileName;
+    return !FileName.isEmpty();
+  }
+  if (!CanShowModalDialogs())
+    return false;
+  setWindowTitle(Title);
+  if (!InitialDir.isEmpty())
+    setDirectory(InitialDir);
+  if (!FNameFilters.isEmpty()) {
+    selectNameFilter(FNameFilters.value(FilterIndex - 1));
+    ApplyFilterSuffix(FNameFilters.value(FilterIndex - 1));
+  }
+  if (!FileName.isEmpty())
+    selectFile(QFileInfo(FileName).fileName());
+  if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+    return false;
+  Files = selectedFiles();
+  FileName = Files.first();
+  FilterIndex = int(FNameFilters.indexOf(selectedNameFilter())) + 1;
+  if (FilterIndex < 1)
+    FilterIndex = 1;
+  return true;
+}
+
+void TImgFileDialog::SetTestHook(THook H) {
+  Hook() = std::move(H);
+}
+
+TSaveImgDialog::TSaveImgDialog(QWidget *Owner) : TImgFileDialog(Owner) {
+  setObjectName(QStringLiteral("SaveImgDialog"));
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  FAdvanced = new QPushButton(tr("Options…"), this);
+  FAdvanced->setObjectName(QStringLiteral("AdvancedButton"));
+  FAdvanced->setEnabled(false);
+  // Below the file type row, right-aligned with the dialog's buttons.
+  if (auto *Grid = qobject_cast<QGridLayout *>(layout()))
+    Grid->addWidget(FAdvanced, Grid->rowCount(), Grid->columnCount() - 1);
+}
+
+void TSaveImgDialog::SetOverwritePrompt(bool Prompt) {
+  setOption(QFileDialog::DontConfirmOverwrite, !Prompt);
+}
+
+bool TSaveImgDialog::OverwritePrompt() const {
+  return !testOption(QFileDialog::DontConfirmOverwrite);
+}
+
+TOpenImgDialog::TOpenImgDialog(QWidget *Owner) : TImgFileDialog(Owner) {
+  setObjectName(QStringLiteral("OpenImgDialog"));
+  setAcceptMode(QFileDialog::AcceptOpen);
+  setFileMode(QFileDialog::ExistingFile);
+}
+
+void TOpenImgDialog::SetMultiSelect(bool Multi) {
+  setFileMode(Multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+}

@@ -1,0 +1,450 @@
+// Saving the viewer's image: Save As, Save Selection As, the shared save and open dialogs and the
+// multi-page TIFF written page by page.
+
+#include "browser/MainFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryFile>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "app/StringCollection99.h"
+#include "browser/MainFrameLossless_p.h"
+#include "browser/PreviewSwitch.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "controls/ImgDialogs.h"
+#include "controls/ImgView.h"
+#include "imagecore/FormatDetect.h"
+#include "imagecore/FormatRegistry.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIOCodecs.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/Colors.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/VirtualKeys.h"
+#include "viewer/MainFrameViewer_p.h"
+
+namespace {
+
+// The save dialog's entries: description, patterns, file type; the wide ones only with a view.
+struct TSaveFilterEntry {
+  const char *Text;
+  int FileType;
+  bool NeedsView;
+};
+const TSaveFilterEntry SaveFilterEntries[] = {
+    {"BMP Format (*.bmp)|*.bmp", ioBMP, false},
+    {"GIF Format (*.gif)|*.gif", ioGIF, false},
+    {"JPEG Format (*.jpg;*.jpeg)|*.jpg;*.jpeg", ioJPEG, false},
+    {"JPEG2000 (*.jp2;*.j2k)|*.jp2;*.j2k", ioJP2, true},
+    {"PCX Format (*.pcx)|*.pcx", ioPCX, true},
+    {"PNG Format (*.png)|*.png", ioPNG, true},
+    {"PPM Format (*.ppm)|*.ppm", ioPXM, true},
+    {"TGA Format (*.tga)|*.tga", ioTGA, true},
+    {"TIFF Format (*.tif;*.tiff)|*.tif;*.tiff", ioTIFF, true},
+};
+
+const char *const OpenFilter =
+    "All Formats|*.jpg;*.jpe;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.cur;*.ico;*.png;*.pcx;*.jp2;*.j2k;*.tga;*.ppm;*.wmf;"
+    "*.psd;*.crw;*.nef;*.cr2;*.orf;*.raf;*.dng;*.mrw;*.pef;*.srf;*.arw;*.rw2;*.x3f|BMP Format (*.bmp)|*.bmp|CUR "
+    "Format (*.cur)|*.cur|GIF Format (*.gif)|*.gif|ICO Format (*.ico)|*.ico|JPEG Format "
+    "(*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|JPEG2000 Format (*.jp2;*.j2k)|*.jp2;*.j2k|PCX Format "
+    "(*.pcx)|*.pcx|PNG Format (*.png)|*.png|PPM Format (*.ppm)|*.ppm|PSD Format (*.psd)|*.psd|TGA Format "
+    "(*.tga)|*.tga|TIFF Format (*.tif;*.tiff)|*.tif;*.tiff|WMF Format (*.wmf)|*.wmf|Camera RAW "
+    "(*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf)|*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf;"
+    "*.arw;*.rw2;*.x3f";
+
+// The frame's texts of these commands, set once unless a language gave them.
+void EnsureSaveTexts(TMyStringCollection99 *C) {
+  const std::pair<int, const char *> Texts[] = {{1, "Save As"},
+                                                {3, "Can NOT save an empty image."},
+                                                {4, "This format is NOT supported in Save As dialog."},
+                                                {5, "Save Selection As"}};
+  for (const auto &[N, Text] : Texts) {
+    const QByteArray Name = QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1();
+    if (C->property(Name.constData()).value<AnsiString>().isEmpty())
+      C->setProperty(Name.constData(), QVariant::fromValue(AnsiString(Text)));
+  }
+}
+
+int FileTypeOfName(const QString &FileName) {
+  const TPxFileFormatEntry *E = FindFormatEntryByExt(QFileInfo(FileName).suffix());
+  return E ? E->FileType : ioUnknown;
+}
+
+bool IsJpegFile(const QString &FileName) {
+  return FileExistsNotDir(FileName) && FindFileFormat(FileName, false) == ioJPEG;
+}
+
+QString FolderOf(const QString &FileName) {
+  return AddTrailingBackslash(QFileInfo(FileName).path());
+}
+
+// The view shows white behind transparent pixels while it is saved (painting held meanwhile).
+class TWhiteBackgroundForSave {
+public:
+  explicit TWhiteBackgroundForSave(TImgView &View) : FView(View) {
+    FActive = View.PxBitmap()->HasAlphaChannel();
+    if (!FActive)
+      return;
+    View.LockUpdate();
+    FOld = View.Background();
+    View.SetBackground(clWhite);
+  }
+  ~TWhiteBackgroundForSave() {
+    if (!FActive)
+      return;
+    FView.SetBackground(FOld);
+    FView.UnlockUpdate();
+  }
+  TWhiteBackgroundForSave(const TWhiteBackgroundForSave &) = delete;
+  TWhiteBackgroundForSave &operator=(const TWhiteBackgroundForSave &) = delete;
+
+private:
+  TImgView &FView;
+  bool FActive = false;
+  TColor FOld = 0;
+};
+
+// Every page of Source into Target, page Current taken from View, the others read from Source.
+// The file is built under an exclusive temporary name in Target's folder and renamed over Target
+// only when every page went; a failure leaves Target as it was and no file behind.
+bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Target) {
+  TIOParamsVals *P = View.IO()->IOParams();
+  const int Current = P->TIFF_IMAGEINDEX;
+  TImgIO Probe;
+  Probe.ParamsFromFileFormat(Source, ioTIFF);
+  const int Count = Probe.IOParams()->TIFF_IMAGECOUNT;
+  if (Probe.AbortFlag() || Count < 1)
+    return false;
+  QTemporaryFile Temp(FolderOf(Target) + QStringLiteral(".tw-save-XXXXXX.tif"));
+  Temp.setAutoRemove(false);
+  if (!Temp.open())
+    return false;
+  const QString TempName = Temp.fileName();
+  Temp.close();
+  bool Ok = true;
+  try {
+    for (int I = 0; I < Count && Ok; ++I) {
+      TPxBitmap PageBitmap;
+      TImgIO PageIO;
+      TImgIO *IO = View.IO();
+      if (I != Current) {
+        PageIO.SetAttachedPxBitmap(&PageBitmap);
+        PageIO.IOParams()->SetImageIndex(I);
+        PageIO.LoadFromFileTIFF(Source);
+        if (PageIO.AbortFlag() || PageBitmap.IsEmpty()) {
+          Ok = false;
+          break;
+        }
+        IO = &PageIO;
+      }
+      IO->IOParams()->TIFF_JPEGQUALITY = 90;
+      IO->IOParams()->TIFF_IMAGEINDEX = I;
+      if (I == 0) {
+        IO->SaveToFileTIFF(TempName);
+        Ok = !IO->AbortFlag();
+      } else {
+        Ok = IO->InsertToFileTIFF(TempName) == I + 1 && !IO->AbortFlag();
+      }
+    }
+  } catch (...) {
+    Ok = false;
+  }
+  P->TIFF_IMAGEINDEX = Current;
+  if (Ok) {
+    // The new file takes the permissions of the one it replaces.
+    QFile::setPermissions(TempName, FileExistsNotDir(Target)
+                                        ? QFileInfo(Target).permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    Ok = std::rename(QFile::encodeName(TempName).constData(), QFile::encodeName(Target).constData()) == 0;
+  }
+  if (!Ok)
+    QFile::remove(TempName);
+  return Ok;
+}
+
+// The engine's writer of Target's extension.
+bool SaveImageByExtension(TImgView &View, const QString &Target) {
+  View.IO()->SaveToFile(Target);
+  return !View.IO()->AbortFlag();
+}
+
+// The selection's box of From into To's bitmap: the selected pixels, the others white; alpha only
+// when From has it.
+bool CopySelectionTo(TImgView &From, TImgView &To) {
+  TPxMask *Mask = From.SelectionMask();
+  TPxBitmap *Src = From.PxBitmap();
+  if (Mask->IsEmpty() || From.IsEmpty())
+    return false;
+  TPxBitmap *Box = To.PxBitmap();
+  Box->Allocate(Mask->X2() - Mask->X1() + 1, Mask->Y2() - Mask->Y1() + 1, Src->GetPixelFormat());
+  for (int I = 0; I < std::min(Src->GetPaletteCount(), Box->GetPaletteCount()); ++I)
+    Box->SetPaletteColor(I, Src->GetPaletteColor(I));
+  From.LockUpdate();
+  const TColor Old = From.Background();
+  From.SetBackground(clWhite);
+  Box->Fill(From.Proc()->BackgroundFillValue());
+  From.SetBackground(Old);
+  From.UnlockUpdateQuiet();
+  Mask->CopyBitmapMasked(Box, Src, Src->HasAlphaChannel(), false, true);
+  if (!Src->HasAlphaChannel())
+    Box->RemoveAlphaChannel();
+  return true;
+}
+
+} // namespace
+
+std::unique_ptr<TSaveImgDialog> TMainFrame::CreateSaveDialog(QWidget *Owner) {
+  try {
+    return std::make_unique<TSaveImgDialog>(Owner);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TOpenImgDialog> TMainFrame::CreateOpenDialog(QWidget *Owner, bool MultiSelect) {
+  try {
+    auto D = std::make_unique<TOpenImgDialog>(Owner);
+    D->SetMultiSelect(MultiSelect);
+    D->SetFilter(QString::fromLatin1(OpenFilter));
+    return D;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) {
+  // Only formats whose writer is there; PDF waits for its page writer.
+  QStringList Entries;
+  for (const TSaveFilterEntry &E : SaveFilterEntries)
+    if ((View || !E.NeedsView) && BuiltinCodec(E.FileType).Write)
+      Entries << QString::fromLatin1(E.Text);
+  Dialog->SetFilter(Entries.join(u'|'));
+  Dialog->SetOverwritePrompt(Settings().ShowOverwriteConfirmation);
+  Dialog->AdvancedButton()->setEnabled(false);
+  if (TImgIO *IO = Dialog->AttachedImgIO) {
+    TIOParamsVals *P = IO->IOParams();
+    if (P->FILETYPE == ioJPEG)
+      FOwner->FixExifVersion(IO);
+    TPxBitmap *B = IO->WorkBitmap();
+    if (P->BITSPERSAMPLE == 8 && P->SAMPLESPERPIXEL == 4 && B && !B->HasAlphaChannel())
+      P->SAMPLESPERPIXEL = 3;
+    P->TIFF_JPEGQUALITY = 90;
+    P->JPEG_QUALITY = Settings().JPEGQuality;
+    P->J2000_RATE = 0.1;
+    P->PDF_COMPRESSION = 4;
+    if (View && !View->IsEmpty()) {
+      P->PDF_PAPERWIDTH = int(std::lround(View->PxBitmap()->GetWidth() / 96.0 * 72));
+      P->PDF_PAPERHEIGHT = int(std::lround(View->PxBitmap()->GetHeight() / 96.0 * 72));
+    }
+  }
+  Dialog->Title = Title;
+}
+
+void TMainFrame::AfterImageSaved() {}
+
+bool TMainFrame::BntSaveAsClick() {
+  EnsureSaveTexts(MyStringCollection);
+  FlushDelayedImageUpdates(true);
+  EnsurePreviewShown(true);
+  TPxBitmap *Bitmap = Img.PxBitmap();
+  if (Img.IsEmpty() || (Bitmap->GetWidth() < 2 && Bitmap->GetHeight() < 2)) {
+    Messager->MessageDlg(Msg(3), mtInformation, mbOKOnly);
+    return false;
+  }
+  if (PreviewIsMinimized())
+    PreviewSwitch->SetRolled(true);
+  const TImageBusyGuard Busy(FImageBusy);
+  TIOParamsVals *P = Img.IO()->IOParams();
+  if (P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile)) {
+    Messager->MessageDlg(u' ' + Msg(4), mtConfirmation, mbOKOnly);
+    return false;
+  }
+  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(this);
+  if (!Dialog)
+    return false;
+  TProgramSettings &S = Settings();
+  Dialog->AttachedImgIO = Img.IO();
+  PrepareSaveDialog(Dialog.get(), Msg(1), &Img);
+  if (S.UseOriginalJPEGQuality && !CurrentFile.isEmpty() && P->FILETYPE == ioJPEG) {
+    const int Q = FOwner->GetJpegFileQuality(CurrentFile);
+    if (Q >= 1 && Q <= 100)
+      P->JPEG_QUALITY = Q;
+  }
+  const QString Folder =
+      !LastSaveFolder.isEmpty() && FolderExistsQuiet(LastSaveFolder) ? LastSaveFolder : FCurrentFolder;
+  const int FileType = P->FILETYPE;
+  QString Name;
+  if (CurrentFile.isEmpty()) {
+    S.NewImageSaveFormat = NewImageExtension(S.NewImageSaveFormat);
+    Name = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + S.NewImageSaveFormat;
+  } else if (FileType == ioCUR) {
+    Name = FileNameWithoutExt(CurrentFile) + QStringLiteral(".png");
+  } else if (FileType > ioPDF) {
+    Name = FileNameWithoutExt(CurrentFile) + QStringLiteral(".jpg");
+  } else {
+    Name = QFileInfo(CurrentFile).fileName();
+  }
+  Dialog->InitialDir = Folder;
+  Dialog->FileName = AddTrailingBackslash(Folder) + Name;
+  Dialog->SelectFilterOf(Name);
+  if (FileExistsNotDir(CurrentFile))
+    P->FILENAME = CurrentFile;
+  P->JPEG_CROMASUBSAMPLING = uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
+  P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
+
+  bool Saved = false;
+  const bool Accepted = Dialog->Execute();
+  FOwner->ShowBusyCursor();
+  RepaintHostWindow();
+  if (Accepted) {
+    const QString Target = Dialog->FileName;
+    LastSaveFolder = IsSameFolder(FolderOf(Target), FCurrentFolder) ? QString() : FolderOf(Target);
+    const bool MultiPage = FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
+    try {
+      const TWhiteBackgroundForSave White(Img);
+      if (MultiPage)
+        Saved = SaveMultiPageTiff(Img, CurrentFile, Target);
+      else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
+        Saved = FOwner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
+      else
+        Saved = SaveImageByExtension(Img, Target);
+    } catch (...) {
+      Saved = false;
+    }
+    P->FILETYPE = FileType;
+    if (Saved)
+      ImageSavedAs(Target, MultiPage);
+    FOwner->HideBusyCursor();
+    if (!Saved)
+      Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+  } else {
+    P->FILETYPE = FileType;
+    FOwner->HideBusyCursor();
+  }
+  LoadCursors();
+  Dialog.reset();
+  AfterImageSaved();
+  int Key = VK_SHIFT;
+  ImgKeyUp(&Img, Key, {});
+  return Saved;
+}
+
+// The viewer and the browser after a good Save As to Target.
+void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
+  TProgramSettings &S = Settings();
+  if (CurrentFile.isEmpty()) {
+    if (FileTypeOfName(Target) != ioPDF)
+      CurrentFile = Target;
+    S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
+  }
+  if (Target == PreloadedFile)
+    ClearNextImageCache();
+  if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
+    ClearUndoRedo();
+  if (CurrentFile == Target) {
+    if (MultiPage) {
+      InfoFileSize = GetFileSize64(CurrentFile);
+      InfoFileTime = GetFileDateTime(CurrentFile);
+      UpdateImageCaption();
+    } else if (IsLocalDrivePath(Target)) {
+      ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+    }
+    const int Rows = GetActiveListView()->Model()->Count();
+    if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
+      if (FThumbThreadBusy) {
+        FRescanPending = true;
+      } else {
+        WaitForThumbThread();
+        RescanCurrentFolder();
+        SelectAndShowFileNoScroll(Target);
+      }
+    }
+  }
+  FRescanPending = true;
+}
+
+// The extension a new image is proposed with: Ext when the browser lists it (or PDF), else JPEG.
+QString TMainFrame::NewImageExtension(const QString &Ext) const {
+  const QString Up = Ext.toUpper();
+  return FExtensionFilter.contains(Up) || Up == QLatin1String(".PDF") ? Ext : QStringLiteral(".jpg");
+}
+
+
+void TMainFrame::SaveSelectiontoFile1Click() {
+  if (!Img.Selected())
+    return;
+  EnsureSaveTexts(MyStringCollection);
+  FlushDelayedImageUpdates(true);
+  TImgView Work;
+  Work.IO()->AssignParams(Img.IO());
+  if (!CopySelectionTo(Img, Work))
+    return;
+  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(this);
+  if (!Dialog)
+    return;
+  TProgramSettings &S = Settings();
+  TIOParamsVals *P = Work.IO()->IOParams();
+  Dialog->AttachedImgIO = Work.IO();
+  PrepareSaveDialog(Dialog.get(), Msg(5), &Work);
+  if (S.UseOriginalJPEGQuality && !CurrentFile.isEmpty() && P->FILETYPE == ioJPEG) {
+    const int Q = FOwner->GetJpegFileQuality(CurrentFile);
+    if (Q >= 1 && Q <= 100)
+      P->JPEG_QUALITY = Q;
+  }
+  const bool HasFile = FileExistsNotDir(CurrentFile);
+  const QString Folder = FolderExistsQuiet(LastSelectionSaveFolder) ? LastSelectionSaveFolder
+                         : HasFile                                  ? FolderOf(CurrentFile)
+                                                                    : FCurrentFolder;
+  S.NewImageSaveFormat = NewImageExtension(S.NewImageSaveFormat);
+  const QString Name = (HasFile ? FileNameWithoutExt(CurrentFile) + QStringLiteral("_cr") : QStringLiteral("CropImage")) +
+                       QString(S.NewImageSaveFormat);
+  Dialog->InitialDir = Folder;
+  Dialog->FileName = AddTrailingBackslash(Folder) + Name;
+  Dialog->SelectFilterOf(Name);
+  if (HasFile)
+    P->FILENAME = CurrentFile;
+  P->JPEG_CROMASUBSAMPLING = uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
+  P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
+  if (Dialog->Execute()) {
+    const QString Target = Dialog->FileName;
+    if (!IsSameFolder(FolderOf(Target), FCurrentFolder))
+      LastSelectionSaveFolder = FolderOf(Target);
+    bool Saved = false;
+    const TViewerBusyCursor Busy;
+    try {
+      if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
+        Saved = FOwner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
+      else
+        Saved = SaveImageByExtension(Work, Target);
+    } catch (...) {
+      Saved = false;
+    }
+    if (Saved) {
+      if (Target == PreloadedFile)
+        ClearNextImageCache();
+      S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
+    } else {
+      Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+    }
+  }
+  Dialog.reset();
+  LoadCursors();
+  AfterImageSaved();
+}

@@ -1,0 +1,408 @@
+// Saving the viewer's image: proposed names and folders, EXIF kept from a JPEG source, failed
+// saves that change nothing, a save over the shown file, the multi-page TIFF page path, the
+// selection save and the dialogs' filters.
+
+#include <cerrno>
+#include <tuple>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "../app/ShellTestUtils.h"
+#include "../viewer/ViewerFixture.h"
+#include "app/ProgramSettings.h"
+#include "controls/ImgDialogs.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
+
+using namespace viewertest;
+using twtest::TMessageRecorder;
+
+namespace {
+
+const char *const FailedText = "Failed to save the file, it may be read-only or used by another program.";
+
+// Answers every image dialog: records what it proposed, then picks Answer (empty: Cancel).
+class TDialogAnswer {
+public:
+  explicit TDialogAnswer(QString Answer = {}) : FAnswer(std::move(Answer)) {
+    TImgFileDialog::SetTestHook([this](TImgFileDialog &D) {
+      Proposed << D.FileName;
+      Titles << D.Title;
+      Filter = D.Filter();
+      SelectedFilter = D.nameFilters().value(D.FilterIndex - 1);
+      if (auto *S = qobject_cast<TSaveImgDialog *>(&D))
+        OverwritePrompt = S->OverwritePrompt();
+      if (FAnswer.isEmpty())
+        return false;
+      D.FileName = FAnswer;
+      return true;
+    });
+  }
+  ~TDialogAnswer() { TImgFileDialog::SetTestHook(nullptr); }
+  void SetAnswer(const QString &Answer) { FAnswer = Answer; }
+  QStringList Proposed, Titles;
+  QString Filter, SelectedFilter;
+  bool OverwritePrompt = false;
+
+private:
+  QString FAnswer;
+};
+
+class TSaveFaultScope {
+public:
+  explicit TSaveFaultScope(const TPxSaveFault &Fault) { TPxSaveStream::SetTestFault(Fault); }
+  ~TSaveFaultScope() { TPxSaveStream::SetTestFault({}); }
+};
+
+QStringList FilesIn(const QString &Folder) {
+  return QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray Bytes(const QString &Name) {
+  QFile F(Name);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// The file's page Page as 24-bit pixels.
+QByteArray PagePixels(const QString &File, int Page, int *PageCount = nullptr) {
+  TPxBitmap B;
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&B);
+  IO.IOParams()->SetImageIndex(Page);
+  IO.LoadFromFile(File);
+  if (PageCount)
+    *PageCount = IO.IOParams()->TIFF_IMAGECOUNT;
+  if (IO.AbortFlag() || B.IsEmpty())
+    return {};
+  QByteArray R;
+  for (int Y = 0; Y < B.GetHeight(); ++Y)
+    for (int X = 0; X < B.GetWidth(); ++X) {
+      const TPxPixelBGR24 *P = B.GetPixelRGB24Address(X, Y);
+      R.append(char(P->b)).append(char(P->g)).append(char(P->r));
+    }
+  return R;
+}
+
+QByteArray ViewPixels(TImgView &View) {
+  TPxBitmap *B = View.PxBitmap();
+  QByteArray R;
+  for (int Y = 0; Y < B->GetHeight(); ++Y)
+    for (int X = 0; X < B->GetWidth(); ++X) {
+      const TPxPixelBGR24 *P = B->GetPixelRGB24Address(X, Y);
+      R.append(char(P->b)).append(char(P->g)).append(char(P->r));
+    }
+  return R;
+}
+
+// An edit with its undo entry, as the viewer's commands make it.
+void Edit(TMainFrame &Fr) {
+  Fr.Img.Proc()->SaveUndoWithCaption(QString(), 1);
+  TPxBitmap *B = Fr.Img.PxBitmap();
+  for (int Y = 0; Y < B->GetHeight(); ++Y)
+    for (int X = 0; X < B->GetWidth(); ++X) {
+      TPxPixelBGR24 *P = B->GetPixelRGB24Address(X, Y);
+      P->r = uint8_t(255 - P->r);
+      P->g = uint8_t(255 - P->g);
+      P->b = uint8_t(255 - P->b);
+    }
+  Fr.Img.Update();
+}
+
+// A 40 x 20 JPEG by our writer with Make, DateTimeOriginal and Orientation 6.
+void MakeExifJpeg(const QString &File) {
+  TPxBitmap Bmp(40, 20, pxRGB24);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&Bmp);
+  TIOParamsVals &P = *IO.IOParams();
+  P.EXIF_HASEXIF = true;
+  P.EXIF_MAKE = "Tallow Camera";
+  P.EXIF_DATETIMEORIGINAL = "2010:01:02 03:04:05";
+  P.SetEXIFOrientation(6);
+  IO.SaveToFileJpeg(File);
+  ASSERT_FALSE(IO.AbortFlag());
+}
+
+class SaveTest : public TViewerTest {};
+
+TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
+  Start();
+  const QString Shown = Dir.file("photo.png");
+  MakeImage(Shown, 8, 6);
+  OpenFolder();
+  Show(Shown);
+  const QString Folder = Dir.path() + u'/';
+  const QRegularExpression Stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d{6}"));
+  const struct {
+    const char *Case;
+    QString CurrentFile;
+    int FileType;
+    QString NewFormat;
+    QString Name; // the stamp's suffix for a new image
+    QString Stored;
+  } Cases[] = {
+      {"new image, listed format", {}, ioPNG, ".png", ".png", ".png"},
+      {"new image, unlisted format", {}, ioPNG, ".xyz", ".jpg", ".jpg"},
+      {"cursor", Dir.file("arrow.cur"), ioCUR, ".png", "arrow.png", ".png"},
+      {"camera raw", Dir.file("shot.nef"), ioRAW, ".png", "shot.jpg", ".png"},
+      {"plain file", Shown, ioPNG, ".png", "photo.png", ".png"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Case);
+    Fr->CurrentFile = C.CurrentFile;
+    Fr->Img.IO()->IOParams()->FILETYPE = C.FileType;
+    Settings().NewImageSaveFormat = C.NewFormat;
+    TDialogAnswer Dialog;
+    EXPECT_FALSE(Fr->BntSaveAsClick());
+    ASSERT_EQ(Dialog.Proposed.size(), 1);
+    const QFileInfo Proposed(Dialog.Proposed[0]);
+    EXPECT_EQ(Proposed.path() + u'/', Folder);
+    if (C.CurrentFile.isEmpty()) {
+      EXPECT_TRUE(Stamp.match(Proposed.fileName()).hasMatch()) << Proposed.fileName().toStdString();
+      EXPECT_EQ(Proposed.fileName().mid(17), C.Name);
+    } else {
+      EXPECT_EQ(Proposed.fileName(), C.Name);
+    }
+    EXPECT_EQ(QString(Settings().NewImageSaveFormat), C.Stored);
+    EXPECT_TRUE(Dialog.SelectedFilter.contains("*." + Proposed.suffix())) << Dialog.SelectedFilter.toStdString();
+    EXPECT_EQ(Dialog.Titles[0], "Save As");
+    EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, C.FileType); // a cancelled dialog keeps the type
+  }
+
+  // A save into another folder proposes it next time; one into the browser's folder forgets it.
+  Fr->CurrentFile = Shown;
+  Fr->Img.IO()->IOParams()->FILETYPE = ioPNG;
+  const QString Other = Dir.file("other");
+  ASSERT_TRUE(QDir().mkpath(Other));
+  {
+    TDialogAnswer Dialog(Other + "/copy.png");
+    ASSERT_TRUE(Fr->BntSaveAsClick());
+  }
+  TDialogAnswer Dialog(Dir.file("second.png"));
+  ASSERT_TRUE(Fr->BntSaveAsClick());
+  EXPECT_EQ(Dialog.Proposed[0], Other + "/photo.png");
+  EXPECT_TRUE(Fr->LastSaveFolder.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(Dir.file("second.png")));
+}
+
+TEST_F(SaveTest, JpegOverJpegKeepsExifWithTheNewSize) {
+  const struct {
+    bool Auto;
+    int Orientation;
+  } Cases[] = {{true, 1}, {false, 6}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Auto);
+    Start([&](TProgramSettings &S) { S.AutoOrientation = C.Auto; });
+    const QString Src = Dir.file(C.Auto ? "auto.jpg" : "stored.jpg");
+    MakeExifJpeg(Src);
+    Show(Src);
+    ASSERT_FALSE(Fr->Img.IsEmpty());
+    Fr->Img.Proc()->Rotate(90, false, 0, TColor(-1));
+    const int W = Fr->Img.PxBitmap()->GetWidth(), H = Fr->Img.PxBitmap()->GetHeight();
+    const QString Out = Dir.file(C.Auto ? "auto-out.jpg" : "stored-out.jpg");
+    TDialogAnswer Dialog(Out);
+    ASSERT_TRUE(Fr->BntSaveAsClick());
+    TImgIO Back;
+    Back.ParamsFromFile(Out);
+    const TIOParamsVals &R = *Back.IOParams();
+    EXPECT_TRUE(R.EXIF_HASEXIF);
+    EXPECT_EQ(QString(R.EXIF_MAKE), "Tallow Camera");
+    EXPECT_EQ(QString(R.EXIF_DATETIMEORIGINAL), "2010:01:02 03:04:05");
+    EXPECT_EQ(R.EXIF_ORIENTATION, C.Orientation);
+    EXPECT_EQ(R.JPEG_FILEWIDTH, W);
+    EXPECT_EQ(R.JPEG_FILEHEIGHT, H);
+    Win.reset();
+  }
+
+  // A PNG source gives a JPEG without EXIF.
+  Start();
+  const QString Png = Dir.file("source.png");
+  MakeImage(Png, 8, 6);
+  Show(Png);
+  TDialogAnswer Dialog(Dir.file("from-png.jpg"));
+  ASSERT_TRUE(Fr->BntSaveAsClick());
+  TImgIO Back;
+  Back.ParamsFromFile(Dir.file("from-png.jpg"));
+  EXPECT_EQ(Back.IOParams()->FILETYPE, ioJPEG);
+  EXPECT_FALSE(Back.IOParams()->EXIF_HASEXIF);
+}
+
+TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
+  const struct {
+    const char *Name;
+    TPxSaveFault Fault;
+  } Faults[] = {{"create refused", {TPxSaveFault::sfCreate, 1, EACCES}},
+                {"disk full", {TPxSaveFault::sfWrite, 1, ENOSPC}}};
+  const char *const Paths[] = {"shown.png" /* the engine */, "shown.jpg" /* EXIF kept */};
+  Start();
+  for (const char *Path : Paths) {
+    for (const auto &F : Faults) {
+      SCOPED_TRACE(std::string(Path) + ", " + F.Name);
+      const QString File = Dir.file(Path);
+      if (File.endsWith(".jpg"))
+        MakeExifJpeg(File);
+      else
+        MakeImage(File, 24, 16);
+      Show(File);
+      ASSERT_EQ(Fr->Img.IO()->IOParams()->EXIF_HASEXIF, File.endsWith(".jpg"));
+      Edit(*Fr);
+      const QByteArray Before = Bytes(File), Pixels = ViewPixels(Fr->Img);
+      const QStringList Files = FilesIn(Dir.path());
+      TMessageRecorder Messages;
+      TDialogAnswer Dialog(File);
+      {
+        TSaveFaultScope Scope(F.Fault);
+        EXPECT_FALSE(Fr->BntSaveAsClick());
+      }
+      EXPECT_EQ(Bytes(File), Before);
+      EXPECT_EQ(FilesIn(Dir.path()), Files);
+      ASSERT_EQ(Messages.Texts.size(), 1);
+      EXPECT_EQ(Messages.Texts[0], FailedText);
+      EXPECT_EQ(Messages.Types[0], mtError);
+      EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
+      EXPECT_EQ(Fr->CurrentFile, File);
+      EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
+      Fr->ClearUndoRedo();
+    }
+  }
+}
+
+TEST_F(SaveTest, SaveOverTheShownFileClearsUndoAndShowsTheFile) {
+  Start();
+  const QString File = Dir.file("shown.png");
+  MakeImage(File, 24, 16);
+  Show(File);
+  Edit(*Fr);
+  const QByteArray Edited = ViewPixels(Fr->Img);
+  Fr->Img.Proc()->SaveUndoWithCaption(QString(), 1); // a second entry
+  TDialogAnswer Dialog(File);
+  ASSERT_TRUE(Fr->BntSaveAsClick());
+  EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
+  EXPECT_EQ(PagePixels(File, 0), Edited);
+  EXPECT_EQ(ViewPixels(Fr->Img), Edited);
+  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(FilesIn(Dir.path()), QStringList({"shown.png"}));
+}
+
+TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
+  Start();
+  const QString File = Dir.file("pages.tif");
+  {
+    TPxBitmap B(12, 10, pxRGB24);
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    for (int Page = 0; Page < 3; ++Page) {
+      B.Fill(double(0x102030 * (Page + 1)));
+      IO.IOParams()->TIFF_IMAGEINDEX = Page;
+      if (Page == 0)
+        IO.SaveToFileTIFF(File);
+      else
+        ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
+      ASSERT_FALSE(IO.AbortFlag());
+    }
+  }
+  const QByteArray Page0 = PagePixels(File, 0), Page2 = PagePixels(File, 2);
+  Show(File);
+  ASSERT_TRUE(Fr->IsMultiPageTiff());
+  Fr->ShowNextPage();
+  ASSERT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
+  Edit(*Fr);
+  const QByteArray Edited = ViewPixels(Fr->Img);
+  TDialogAnswer Dialog(File);
+  ASSERT_TRUE(Fr->BntSaveAsClick());
+  int Count = 0;
+  EXPECT_EQ(PagePixels(File, 0, &Count), Page0);
+  EXPECT_EQ(Count, 3);
+  EXPECT_EQ(PagePixels(File, 1), Edited);
+  EXPECT_EQ(PagePixels(File, 2), Page2);
+  EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
+  EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.tif"}));
+}
+
+TEST_F(SaveTest, EmptyImageAndAnimatedGifAreRefusedWithoutADialog) {
+  Start();
+  TMessageRecorder Messages;
+  TDialogAnswer Dialog(Dir.file("x.png"));
+  EXPECT_FALSE(Fr->BntSaveAsClick());
+  Fr->Img.PxBitmap()->Allocate(1, 1, pxRGB24);
+  EXPECT_FALSE(Fr->BntSaveAsClick());
+  ASSERT_EQ(Messages.Texts.size(), 2);
+  EXPECT_EQ(Messages.Texts[0], "Can NOT save an empty image.");
+  EXPECT_TRUE(Dialog.Proposed.isEmpty());
+  EXPECT_TRUE(FilesIn(Dir.path()).isEmpty());
+}
+
+TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
+  Start();
+  const QString File = Dir.file("shown.png");
+  MakeImage(File, 40, 30);
+  OpenFolder();
+  Show(File);
+  Edit(*Fr);
+  const QByteArray Pixels = ViewPixels(Fr->Img);
+  Fr->Img.SelectEllipse(10, 5, 30, 25); // a 20 x 20 circle
+  const QString Other = Dir.file("crops");
+  ASSERT_TRUE(QDir().mkpath(Other));
+  TDialogAnswer Dialog(Other + "/circle.png");
+  Fr->SaveSelectiontoFile1Click();
+  ASSERT_EQ(Dialog.Proposed.size(), 1);
+  EXPECT_EQ(Dialog.Proposed[0], Dir.file("shown_cr.png"));
+  EXPECT_EQ(Dialog.Titles[0], "Save Selection As");
+  TPxBitmap Out;
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&Out);
+  IO.LoadFromFile(Other + "/circle.png");
+  ASSERT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(Out.GetWidth(), 20);
+  EXPECT_EQ(Out.GetHeight(), 20);
+  const TPxPixelBGR24 Corner = *Out.GetPixelRGB24Address(0, 0);
+  EXPECT_EQ(std::make_tuple(Corner.r, Corner.g, Corner.b), std::make_tuple(255, 255, 255));
+  const TPxPixelBGR24 Centre = *Out.GetPixelRGB24Address(10, 10), Source = *Fr->Img.PxBitmap()->GetPixelRGB24Address(20, 15);
+  EXPECT_EQ(std::make_tuple(Centre.r, Centre.g, Centre.b), std::make_tuple(Source.r, Source.g, Source.b));
+  // The viewer keeps its image, its file and its history.
+  EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
+  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
+  // The folder chosen is proposed the next time.
+  Dialog.SetAnswer({});
+  Fr->SaveSelectiontoFile1Click();
+  EXPECT_EQ(Dialog.Proposed.value(1), Other + "/shown_cr.png");
+}
+
+TEST_F(SaveTest, SaveDialogListsTheWritableFormatsAndFollowsTheOverwriteSetting) {
+  for (const bool Confirm : {true, false}) {
+    Start([&](TProgramSettings &S) { S.ShowOverwriteConfirmation = Confirm; });
+    auto D = Fr->CreateSaveDialog(Fr);
+    ASSERT_NE(D, nullptr);
+    Fr->PrepareSaveDialog(D.get(), QStringLiteral("T"), &Fr->Img);
+    EXPECT_EQ(D->OverwritePrompt(), Confirm);
+    EXPECT_TRUE(D->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_FALSE(D->AdvancedButton()->isEnabled());
+    const QStringList Filters = D->nameFilters();
+    EXPECT_TRUE(Filters.contains("JPEG Format (*.jpg *.jpeg)")) << Filters.join(" | ").toStdString();
+    EXPECT_TRUE(Filters.contains("TIFF Format (*.tif *.tiff)"));
+    EXPECT_FALSE(D->Filter().contains("pdf", Qt::CaseInsensitive));
+    // Without a view only BMP, GIF and JPEG.
+    Fr->PrepareSaveDialog(D.get(), QStringLiteral("T"), nullptr);
+    for (const QString &F : D->nameFilters())
+      EXPECT_TRUE(F.startsWith("BMP") || F.startsWith("GIF") || F.startsWith("JPEG")) << F.toStdString();
+    D.reset();
+    Win.reset();
+  }
+  Start();
+  auto O = Fr->CreateOpenDialog(Fr, true);
+  ASSERT_NE(O, nullptr);
+  EXPECT_TRUE(O->MultiSelect());
+  EXPECT_EQ(O->nameFilters().size(), 15);
+  EXPECT_TRUE(O->nameFilters()[0].startsWith("All Formats (*.jpg *.jpe *.jpeg *.bmp"));
+  EXPECT_EQ(O->nameFilters()[5], "JPEG Format (*.jpg *.jpeg *.jpe)");
+}
+
+} // namespace
