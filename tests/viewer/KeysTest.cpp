@@ -84,6 +84,9 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   const QString B = Dir.file("b.png"), All = QStringList{Dir.file("a.png"), B, Dir.file("c.png")}.join('\n');
   for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     R->ThumbReady = true;
+  // The tool windows are not built yet: their stand-ins note what they would get.
+  for (int W = 0; W < int(TMainFrame::TToolWindow::Count); ++W)
+    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow(W), true);
   const TCase Cases[] = {
       {'8', CtrlShift, "TMainFrame::ReduceColors 256"},
       {'1', CtrlShift, "TMainFrame::ReduceColors 2"},
@@ -91,7 +94,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'R', CtrlShift | Alt, nullptr},
       {VK_OEM_PERIOD, None, "TMainFrame::RotateRight1Click"},
       {'L', None, "TMainFrame::RotateLeft1Click"},
-      {'L', Ctrl, "TMainFrame::SharpenBlur1Click"},
+      {'L', Ctrl, "TSharpBlur::ShowModal"},
       {'L', Alt, nullptr},
       {'H', None, "TMainFrame::FlipHorizontal1Click"},
       {'V', None, "TMainFrame::FlipVertical1Click"},
@@ -101,23 +104,23 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'Q', Ctrl, "TMainFrame::FastResize 640 x 480"},
       {'Q', Alt, "TMainFrame::ResizeToView"},
       {'Q', None, nullptr},
-      {'R', Ctrl, "TMainFrame::ImageResize1Click"},
-      {'R', Alt, "TMainFrame::ImageRotate1Click"},
-      {'K', Ctrl, "TMainFrame::ImageCanvasSizeClick"},
-      {'D', None, "TMainFrame::OpenDrawBoard"},
+      {'R', Ctrl, "TResizeImage::ShowModal"},
+      {'R', Alt, "TRotateWindow::ShowModal"},
+      {'K', Ctrl, "TExpandCanvas::ShowModal"},
+      {'D', None, "TDrawBoard::ShowModal"},
       {'D', Ctrl, "TMainFrame::ClearSelection1Click"},
       {'T', None, "TMainFrame::Comment1Click"},
       {'T', CtrlShift, "TMainFrame::CountColors1Click"},
-      {'X', None, "TMainFrame::BntCropClick"},
+      {'X', None, "TCropBoard::ShowModal"},
       {'X', Ctrl, "TMainFrame::CuttoClipboard1Click"},
       {'C', Ctrl, "TMainFrame::CopytoClip1Click"},
       {'C', Alt, "TContactSheet::ShowModal " + All},
       {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
       {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
-      {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
+      {'P', Ctrl, "TPrintWindow::ShowModal " + B},
       {'E', None, nullptr}, // checked below: program 0 on the shown file
-      {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
+      {'E', Ctrl, "TEnhanceColors::ShowModal"},
       {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'S', Ctrl, "TMainFrame::BntSaveAsClick"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
@@ -385,6 +388,7 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
 
 TEST_F(KeysTest, EnterSwitchesLayoutsByLaunchMode) {
   StartViewer();
+  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // not built yet
   Settings().LaunchMode = 2;
   Press(VK_RETURN);
   EXPECT_TRUE(Fr->IsBrowserView());

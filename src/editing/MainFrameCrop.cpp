@@ -1,0 +1,61 @@
+// The lossless JPEG crop of the viewer's selection and the draw board's reopening on the image
+// of its kept objects.
+
+#include "browser/MainFrame.h"
+
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/base/Stream.h"
+
+namespace {
+
+const QString DrawBoardKeyPrefix = QStringLiteral("17688_");
+
+} // namespace
+
+int TMainFrame::FindDrawBoardUndoEntry(TImgView *View, const QString &Key) {
+  const TImgProc *Proc = View ? View->Proc() : nullptr;
+  if (!Proc || Proc->UndoCount() < 2)
+    return -1;
+  const QString Marked = u'*' + Key;
+  for (int I = 1; I < Proc->UndoCount(); ++I)
+    if (Proc->GetUndoCaption(I).contains(Marked))
+      return I - 1;
+  return -1;
+}
+
+int TMainFrame::DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
+                                   QString &Key) {
+  Key.clear();
+  const TImgProc *Proc = View ? View->Proc() : nullptr;
+  if (!Proc || Proc->UndoCount() == 0)
+    return -1;
+  const QString Newest = Proc->GetUndoCaption(0);
+  if (Newest.startsWith(DrawBoardKeyPrefix))
+    Key = Newest.section(u'*', 0, 0).trimmed();
+  if (Key.isEmpty() || !IsKept || !IsKept(Key))
+    return -1;
+  const int N = FindDrawBoardUndoEntry(View, Key);
+  return N >= 0 ? N : Proc->UndoCount() - 1;
+}
+
+void TMainFrame::OpenDrawBoard() {
+  if (!ToolWindowAvailable(TToolWindow::DrawBoard))
+    return;
+  try {
+    EnsurePreviewShown(true);
+    if (!ViewerImageNotEmpty())
+      return;
+    ShowProcessingPanel(true); // the board hides it once shown
+    LoadCursors();
+    QString Key;
+    const int Entry = DrawBoardUndoEntry(&Img, [this](const QString &K) { return KeptObjectStreams.count(K) > 0; },
+                                         Key);
+    // The board gets undo entry Entry and the kept objects of Key, else a copy of the image.
+    ShowToolWindow(TToolWindow::DrawBoard, {}, Entry >= 0 ? QStringLiteral("%1 %2").arg(Entry).arg(Key) : QString());
+    ShowProcessingPanel(false);
+    LoadCursors();
+  } catch (...) {
+    ShowProcessingPanel(false);
+  }
+}
