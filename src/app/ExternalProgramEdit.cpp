@@ -62,13 +62,7 @@ TExternalProgramEdit::TExternalProgramEdit(QWidget *Parent) : QDialog(Parent) {
   BntRename->setObjectName(QStringLiteral("BntRename"));
   BntRename->setToolTip(QStringLiteral("Tips"));
   BntRename->setFixedWidth(BntRename->sizeHint().height());
-  BntOK = new QPushButton(QStringLiteral("OK"), this);
-  BntOK->setObjectName(QStringLiteral("BntOK"));
-  BntOK->setDefault(true);
-  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BntCancel->setObjectName(QStringLiteral("BntCancel"));
-  for (QPushButton *B : {BntOK, BntCancel})
-    B->setMinimumWidth(85);
+  CreateOkCancelButtons(this, BntOK, BntCancel, 85);
 
   auto *Grid = new QGridLayout;
   Grid->setHorizontalSpacing(10);

@@ -70,13 +70,7 @@ TMyBrowseForFolder::TMyBrowseForFolder(QWidget *Parent) : QDialog(Parent) {
   ShellTree->setPalette(P);
   BntCreate = new QPushButton(QStringLiteral("Create Folder ..."), this);
   BntCreate->setObjectName(QStringLiteral("BntCreate"));
-  BntOK = new QPushButton(QStringLiteral("OK"), this);
-  BntOK->setObjectName(QStringLiteral("BntOK"));
-  BntOK->setDefault(true);
-  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BntCancel->setObjectName(QStringLiteral("BntCancel"));
-  for (QPushButton *B : {BntOK, BntCancel})
-    B->setMinimumWidth(85);
+  CreateOkCancelButtons(this, BntOK, BntCancel, 85);
 
   TreePopupMenu = new QMenu(this);
   TreePopupMenu->setObjectName(QStringLiteral("TreePopupMenu"));

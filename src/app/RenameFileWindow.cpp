@@ -61,13 +61,7 @@ TRenameFileWindow::TRenameFileWindow(QWidget *Parent) : QDialog(Parent) {
   Label_Newname->setBuddy(newNameEdit);
   ChkExtension = new QCheckBox(QStringLiteral("Show extension"), this);
   ChkExtension->setObjectName(QStringLiteral("ChkExtension"));
-  BntOK = new QPushButton(QStringLiteral("OK"), this);
-  BntOK->setObjectName(QStringLiteral("BntOK"));
-  BntOK->setDefault(true);
-  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BntCancel->setObjectName(QStringLiteral("BntCancel"));
-  for (QPushButton *B : {BntOK, BntCancel})
-    B->setMinimumWidth(85);
+  CreateOkCancelButtons(this, BntOK, BntCancel, 85);
 
   auto *Grid = new QGridLayout;
   Grid->setHorizontalSpacing(10);

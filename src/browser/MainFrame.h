@@ -447,6 +447,7 @@ public:
   void Context_MoveToClick();
   void CopyFilesToClipboard();
   void CutFilesToClipboard();
+  void FilesToClipboard(bool Cut);
   void PasteFilesFromClipboard();
   // The copy/move dialog for Count entries (Mode 0 copy, 1 move): the chosen folder with "/",
   // empty when cancelled. A folder the dialog created sets Lister's Tag to 1 (when it was 0).

@@ -4,6 +4,8 @@
 #include "MainFrame.h"
 #include "MainFrameTree_p.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
@@ -30,12 +32,16 @@ using treeops::IsDriveRoot;
 
 namespace {
 
-QAction *NewItem(QMenu *Menu, const char *Name, const QString &Caption, const QKeySequence &Key = {}) {
+// An item of Menu running OnClick; its key is shown only, the list's keys run the commands.
+QAction *NewItem(QMenu *Menu, const char *Name, const QString &Caption, const QKeySequence &Key = {},
+                 std::function<void()> OnClick = {}) {
   QAction *A = Menu->addAction(Caption);
+  if (OnClick)
+    QObject::connect(A, &QAction::triggered, Menu, std::move(OnClick));
   A->setObjectName(QString::fromLatin1(Name));
   if (!Key.isEmpty()) {
     A->setShortcut(Key);
-    A->setShortcutContext(Qt::WidgetShortcut); // shown only: the list's keys run the commands
+    A->setShortcutContext(Qt::WidgetShortcut);
   }
   return A;
 }
@@ -68,8 +74,9 @@ void TMainFrame::BuildFileMenus() {
                                                 {40, "Full Screen"},
                                                 {70, "Deleting the file ..."}};
   for (const auto &[N, T] : Texts)
-    MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
-                                    QVariant::fromValue(AnsiString(QString::fromUtf8(T))));
+    MyStringCollection->setProperty(
+        QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+        QVariant::fromValue(AnsiString(QString::fromUtf8(T))));
 
   ListViewEditTimer = NewTimer(this, "ListViewEditTimer");
   ListViewEditTimer->OnTimer = [this](QObject *) { ListViewEditTimerTimer(); };
@@ -99,55 +106,53 @@ void TMainFrame::BuildFileMenus() {
   AddMainItem(M, FOwner, "Print1");
   AddMainItem(M, FOwner, "Email1");
   M->addSeparator();
-  Context_Copy = NewItem(M, "Context_Copy", QStringLiteral("Copy"), QKeySequence::Copy);
-  connect(Context_Copy, &QAction::triggered, this, [this] { CopyFilesToClipboard(); });
-  Context_Cut = NewItem(M, "Context_Cut", QStringLiteral("Cut"), QKeySequence::Cut);
-  connect(Context_Cut, &QAction::triggered, this, [this] { CutFilesToClipboard(); });
-  Context_Paste = NewItem(M, "Context_Paste", QStringLiteral("Paste"), QKeySequence::Paste);
-  connect(Context_Paste, &QAction::triggered, this, [this] { PasteFilesFromClipboard(); });
-  Context_CopyTo = NewItem(M, "Context_CopyTo", QStringLiteral("Copy to Folder..."), Qt::Key_C);
-  connect(Context_CopyTo, &QAction::triggered, this, [this] { Context_CopyToClick(); });
-  Context_MoveTo = NewItem(M, "Context_MoveTo", QStringLiteral("Move to Folder..."), Qt::Key_M);
-  connect(Context_MoveTo, &QAction::triggered, this, [this] { Context_MoveToClick(); });
-  Context_Del = NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete);
-  connect(Context_Del, &QAction::triggered, this, [this] { DeleteSelectedFiles(); });
-  Context_Rename = NewItem(M, "Context_Rename", QStringLiteral("Rename"), Qt::Key_F2);
-  connect(Context_Rename, &QAction::triggered, this, [this] { ListViewEditTimerTimer(); });
+  Context_Copy = NewItem(M, "Context_Copy", QStringLiteral("Copy"), QKeySequence::Copy,
+                         [this] { CopyFilesToClipboard(); });
+  Context_Cut =
+      NewItem(M, "Context_Cut", QStringLiteral("Cut"), QKeySequence::Cut, [this] { CutFilesToClipboard(); });
+  Context_Paste = NewItem(M, "Context_Paste", QStringLiteral("Paste"), QKeySequence::Paste,
+                          [this] { PasteFilesFromClipboard(); });
+  Context_CopyTo = NewItem(M, "Context_CopyTo", QStringLiteral("Copy to Folder..."), Qt::Key_C,
+                           [this] { Context_CopyToClick(); });
+  Context_MoveTo = NewItem(M, "Context_MoveTo", QStringLiteral("Move to Folder..."), Qt::Key_M,
+                           [this] { Context_MoveToClick(); });
+  Context_Del =
+      NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete, [this] { DeleteSelectedFiles(); });
+  Context_Rename = NewItem(M, "Context_Rename", QStringLiteral("Rename"), Qt::Key_F2,
+                           [this] { ListViewEditTimerTimer(); });
   M->addSeparator();
-  Context_NewFolder = NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"));
-  connect(Context_NewFolder, &QAction::triggered, this, [this] { NewFolderButtonClick(); });
+  Context_NewFolder =
+      NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
   AddMainItem(M, FOwner, "Refresh1");
-  Context_CompletelyRefresh = NewItem(M, "Context_CompletelyRefresh", QStringLiteral("Completely Refresh"));
-  connect(Context_CompletelyRefresh, &QAction::triggered, this, [this] { CompletelyRefreshMenuClick(); });
+  Context_CompletelyRefresh = NewItem(M, "Context_CompletelyRefresh", QStringLiteral("Completely Refresh"),
+                                      {}, [this] { CompletelyRefreshMenuClick(); });
   AddMainItem(M, FOwner, "ShuffleImages1");
   M->addSeparator();
-  Context_SelectAll = NewItem(M, "Context_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll);
-  connect(Context_SelectAll, &QAction::triggered, this, [this] { SelectAllItems(); });
-  Context_FileProperity = NewItem(M, "Context_FileProperity", QStringLiteral("File Properties"));
-  connect(Context_FileProperity, &QAction::triggered, this, [this] { Context_FileProperityClick(); });
+  Context_SelectAll = NewItem(M, "Context_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
+                              [this] { SelectAllItems(); });
+  Context_FileProperity = NewItem(M, "Context_FileProperity", QStringLiteral("File Properties"), {},
+                                  [this] { Context_FileProperityClick(); });
   connect(FileContextMenu, &QMenu::aboutToShow, this, [this] { FileContextMenuPopup(); });
 
   Folder_Menu = new QMenu(this);
   Folder_Menu->setObjectName(QStringLiteral("Folder_Menu"));
   M = Folder_Menu;
-  Folder_Paste = NewItem(M, "Folder_Paste", QStringLiteral("Paste"), QKeySequence::Paste);
-  connect(Folder_Paste, &QAction::triggered, this, [this] { PasteFilesFromClipboard(); });
+  Folder_Paste = NewItem(M, "Folder_Paste", QStringLiteral("Paste"), QKeySequence::Paste,
+                         [this] { PasteFilesFromClipboard(); });
   M->addSeparator();
-  Folder_SelectAll = NewItem(M, "Folder_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll);
-  connect(Folder_SelectAll, &QAction::triggered, this, [this] { SelectAllItems(); });
-  QAction *None = NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"));
-  connect(None, &QAction::triggered, this, [this] { Folder_SelectNoneClick(); });
+  Folder_SelectAll = NewItem(M, "Folder_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
+                             [this] { SelectAllItems(); });
+  NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { Folder_SelectNoneClick(); });
   M->addSeparator();
-  QAction *NewFolder = NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"));
-  connect(NewFolder, &QAction::triggered, this, [this] { NewFolderButtonClick(); });
+  NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
   M->addAction(Context_OpeninWindowsExplorer);
   AddMainItem(M, FOwner, "Refresh1");
-  QAction *Complete = NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"));
-  connect(Complete, &QAction::triggered, this, [this] { CompletelyRefreshMenuClick(); });
+  NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"), {},
+          [this] { CompletelyRefreshMenuClick(); });
   AddMainItem(M, FOwner, "ShuffleImages1");
   M->addSeparator();
-  QAction *Props = NewItem(M, "Folder_Properties", QStringLiteral("Folder Properties"));
-  connect(Props, &QAction::triggered, this, [this] { Folder_PropertiesClick(); });
+  NewItem(M, "Folder_Properties", QStringLiteral("Folder Properties"), {},
+          [this] { Folder_PropertiesClick(); });
   connect(Folder_Menu, &QMenu::aboutToShow, this, [this] { Folder_MenuPopup(); });
 
   // The list panel's buttons.
@@ -176,7 +181,8 @@ void TMainFrame::FileContextMenuPopup() {
       Context_FullScreen->setShortcut({});
     } else {
       Context_FullScreen->setText(Msg(40));
-      Context_FullScreen->setShortcut(S.LaunchMode == 2 ? QKeySequence(Qt::Key_F) : QKeySequence(Qt::Key_Return));
+      Context_FullScreen->setShortcut(S.LaunchMode == 2 ? QKeySequence(Qt::Key_F)
+                                                        : QKeySequence(Qt::Key_Return));
     }
     Context_FullScreen->setEnabled(BntFullScreen2 ? BntFullScreen2->isEnabled() : true);
     if (auto *CopyImage = FileContextMenu->findChild<QAction *>(QStringLiteral("Context_ImageCopy"))) {
@@ -355,6 +361,18 @@ QString TreeFolder(const TMainFrame &Fr, bool AllowRoot) {
   return Folder;
 }
 
+// The active lister holding just the pop-up's folder (not a volume's root); null when there is none.
+TShellLister *TreeFolderLister(TMainFrame &Fr) {
+  const QString Folder = TreeFolder(Fr, false);
+  if (Folder.isEmpty())
+    return nullptr;
+  TShellLister &L = Fr.ActiveShellLister();
+  Fr.ClearShellListerSelection(L);
+  L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
+  L.MultiObjects = {Folder};
+  return &L;
+}
+
 } // namespace
 
 void TMainFrame::OpeninWindowsExplorer2Click() {
@@ -380,13 +398,10 @@ void TMainFrame::MovetoFolder2Click() {
 
 void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
   try {
-    const QString Folder = TreeFolder(*this, false);
-    if (Folder.isEmpty())
+    TShellLister *Lister = TreeFolderLister(*this);
+    if (!Lister)
       return;
-    TShellLister &L = ActiveShellLister();
-    ClearShellListerSelection(L);
-    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
-    L.MultiObjects = {Folder};
+    TShellLister &L = *Lister;
     L.Tag = 1;
     if (Move) {
       MoveSelectionToFolder(L);
@@ -401,13 +416,10 @@ void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
 
 void TMainFrame::FolderTreeCopy1Click(QObject *Sender) {
   try {
-    const QString Folder = TreeFolder(*this, false);
-    if (Folder.isEmpty())
+    TShellLister *Lister = TreeFolderLister(*this);
+    if (!Lister)
       return;
-    TShellLister &L = ActiveShellLister();
-    ClearShellListerSelection(L);
-    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
-    L.MultiObjects = {Folder};
+    TShellLister &L = *Lister;
     L.InvokeVerb(Sender == FolderTreeCut1 ? QStringLiteral("cut") : QStringLiteral("copy"));
     ClearShellListerSelection(L);
   } catch (...) {
@@ -455,15 +467,12 @@ void TMainFrame::FolderTreeDeleteClick() {
   if (FFileOperationRunning)
     return;
   QTreeWidgetItem *Parent = FTreeContextNode ? FTreeContextNode->parent() : nullptr;
-  const QString Folder = TreeFolder(*this, false);
-  if (Folder.isEmpty())
+  TShellLister *Lister = TreeFolderLister(*this);
+  if (!Lister)
     return;
   FFileOperationRunning = true;
   try {
-    TShellLister &L = ActiveShellLister();
-    ClearShellListerSelection(L);
-    L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
-    L.MultiObjects = {Folder};
+    TShellLister &L = *Lister;
     PauseBackgroundWork(true);
     bool Invoked = false;
     try {

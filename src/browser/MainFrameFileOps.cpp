@@ -105,19 +105,14 @@ bool TMainFrame::PreloaderReads(const QString &FileName) const {
 // ---- Clipboard
 
 void TMainFrame::CopyFilesToClipboard() {
-  try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
-      return;
-    TShellLister &L = ActiveShellLister();
-    LoadSelectionIntoShellLister(L);
-    if (L.Objects().isEmpty())
-      return;
-    L.InvokeVerb(QStringLiteral("copy"));
-  } catch (...) {
-  }
+  FilesToClipboard(false);
 }
 
 void TMainFrame::CutFilesToClipboard() {
+  FilesToClipboard(true);
+}
+
+void TMainFrame::FilesToClipboard(bool Cut) {
   try {
     if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
       return;
@@ -125,6 +120,10 @@ void TMainFrame::CutFilesToClipboard() {
     LoadSelectionIntoShellLister(L);
     if (L.Objects().isEmpty())
       return;
+    if (!Cut) {
+      L.InvokeVerb(QStringLiteral("copy"));
+      return;
+    }
     CompleteFullQualityLoad(true);
     L.InvokeVerb(QStringLiteral("cut"));
     ClearShellListerSelection(L);

@@ -26,13 +26,7 @@ TMessageWithNoMorebox::TMessageWithNoMorebox(QWidget *Parent) : QDialog(Parent) 
   Question->setObjectName(QStringLiteral("Question"));
   Question->setWordWrap(false);
   Question->setTextFormat(Qt::PlainText);
-  BntOK = new QPushButton(QStringLiteral("OK"), this);
-  BntOK->setObjectName(QStringLiteral("BntOK"));
-  BntOK->setDefault(true);
-  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BntCancel->setObjectName(QStringLiteral("BntCancel"));
-  for (QPushButton *B : {BntOK, BntCancel})
-    B->setMinimumWidth(90);
+  CreateOkCancelButtons(this, BntOK, BntCancel, 90);
   ChkNoMore = new QCheckBox(QStringLiteral("Do not show this dialog again"), this);
   ChkNoMore->setObjectName(QStringLiteral("ChkNoMore"));
 

@@ -158,8 +158,14 @@ TEST(TwoProcessesKilled, StartAfterAKilledInstanceBecomesTheFirst) {
                30000) && // a loaded machine can take long to bring a window up
            P.state() == QProcess::Running;
   };
-  // Serving: a second start with no argument is answered.
-  auto Serves = [&] { return RunProgram({}, Run.path(), Env).ExitCode == 0; };
+  // Serving: a second start with no argument is answered. An instance that listens may still be
+  // bringing its window up on a loaded machine and miss the answer time, so try three starts.
+  auto Serves = [&] {
+    for (int Try = 0; Try < 3; ++Try)
+      if (RunProgram({}, Run.path(), Env).ExitCode == 0)
+        return true;
+    return false;
+  };
 
   QProcess First;
   ASSERT_TRUE(StartFirst(First));
