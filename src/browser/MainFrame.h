@@ -1182,6 +1182,9 @@ public:
                                 QString &Key);
   // The folder selected in the folder tree.
   QString GetSelectedFolderW() const;
+  // The viewer's selection of the shown JPEG cropped into Target without re-encoding (the rest of
+  // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
+  bool LosslessCropSelection(const QString &Target);
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

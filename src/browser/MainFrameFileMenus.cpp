@@ -101,8 +101,8 @@ void TMainFrame::BuildFileMenus() {
   AddMainItem(M, FOwner, "Tag1");
   M->addSeparator();
   // The selected file's image, not the viewer's: the frame's own item with the main menu's caption.
-  QAction *CopyImage = NewItem(M, "Context_ImageCopy", FOwner->MenuItem(QStringLiteral("Copy1"))->text());
-  connect(CopyImage, &QAction::triggered, this, [this] { Context_ImageCopyClick(); });
+  NewItem(M, "Context_ImageCopy", FOwner->MenuItem(QStringLiteral("Copy1"))->text(), {},
+          [this] { Context_ImageCopyClick(); });
   AddMainItem(M, FOwner, "Print1");
   AddMainItem(M, FOwner, "Email1");
   M->addSeparator();

@@ -3,8 +3,17 @@
 
 #include "browser/MainFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
 #include "platform/base/Stream.h"
 
 namespace {
@@ -58,4 +67,35 @@ void TMainFrame::OpenDrawBoard() {
   } catch (...) {
     ShowProcessingPanel(false);
   }
+}
+
+bool TMainFrame::LosslessCropSelection(const QString &Target) {
+  if (!Img.Selected() || CurrentFile.isEmpty())
+    return false;
+  const TRect Sel = Img.SelectionRect();
+  TPxBitmap *B = Img.PxBitmap();
+  int Width = B->GetWidth(), Height = B->GetHeight();
+  int Left = Sel.Left, Top = Sel.Top, Right = Sel.Right, Bottom = Sel.Bottom;
+  // Still shown reduced: the tool works on the full image.
+  if (ReducedFromWidth > 0 && ReducedFromHeight > 0 && Width > 0 && Height > 0) {
+    const double Sx = double(ReducedFromWidth) / Width, Sy = double(ReducedFromHeight) / Height;
+    Left = int(std::floor(Left * Sx));
+    Top = int(std::floor(Top * Sy));
+    Right = std::min(ReducedFromWidth, int(std::ceil((Right + 1) * Sx))) - 1;
+    Bottom = std::min(ReducedFromHeight, int(std::ceil((Bottom + 1) * Sy))) - 1;
+    Width = ReducedFromWidth;
+    Height = ReducedFromHeight;
+  }
+  const int Orientation = Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
+  if (!LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
+                        Bottom)) {
+    Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+    return false;
+  }
+  MarkQuietRescan();
+  if (Target == PreloadedFile)
+    ClearNextImageCache();
+  if (Target == CurrentFile)
+    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+  return true;
 }
