@@ -83,12 +83,5 @@ TW_FRAME_COMMAND(Delete1Click, Delete1Click())
 TW_FRAME_COMMAND(SavetoFile1Click, SaveSelectiontoFile1Click())
 TW_FRAME_COMMAND(SaveSelectionusingJPEGLosslessCrop1Click, JPEGLosslessCrop1Click())
 
-void TMainWin::InvertSelection1Click(QObject *) {
-  if (FMainFrame && FMainFrame->Img.Selected())
-    FMainFrame->Img.InvertSelection();
-}
-
-void TMainWin::ZoomtoWindow1Click(QObject *) {
-  if (FMainFrame && FMainFrame->Img.Selected())
-    FMainFrame->Img.ZoomSelection();
-}
+TW_FRAME_COMMAND(InvertSelection1Click, InvertSelection1Click())
+TW_FRAME_COMMAND(ZoomtoWindow1Click, ZoomIn2Click())

@@ -450,14 +450,6 @@ void TMainFrame::ReleaseResources() {
   PlaceholderBitmaps.clear();
 }
 
-void TMainFrame::SetPanSelectMode(int Mode) {
-  if (Mode < 0 || Mode > 3)
-    return;
-  PanMode = Mode == 0;
-  if (Mode > 0)
-    SelectKind = Mode;
-}
-
 void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
   if (Item && FOwner->ProgramSettings())
     FOwner->ProgramSettings()->ScreenCaptureDestionation = Item->property("Tag").toInt() - 1;

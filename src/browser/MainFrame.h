@@ -1075,6 +1075,27 @@ public:
   void SaveSelectiontoFile1Click();
   void JPEGLosslessCrop1Click();
 
+  // ---- Selection, clipboard and quick operations (src/editing/MainFrameSelection.cpp,
+  // MainFrameQuickOps.cpp)
+  // Sets their texts and binds the view's selection-change event (called by BuildViewer).
+  void BindSelectionCommands();
+  void SetQuickOpsTexts();
+  void InvertSelection1Click();
+  void ZoomIn2Click();
+  void ImgSelectionChange();
+  void ClearSelectionToTransparent();
+  // Code 'L' and 'R' turn left and right, '8' by 180 degrees, 'H' and 'V' flip; one undo entry.
+  void QuickRotateFlip(char Code);
+  void RotateLeftandSave2Click();
+  void RotateRightandSave2Click();
+  // The engine's rule for editing commands: at least 2 x 2 pixels, so the change can be undone.
+  bool ImageEditableSize();
+  // A still image shown in a preview that is not minimised, of an editable size.
+  bool EditableImageReady();
+  // The common frame of the quick operations: the check (EditableCheck: EditableImageReady, else
+  // the size), the busy panel around Operation, the magnifier and the undo commands after it.
+  void RunImageOperation(bool EditableCheck, const std::function<void()> &Operation);
+
   // ---- What the main window's skin, key and message routines call
   // Stores the "Skin Window Borders" choice (borders stay the window manager's).
   void ToggleSkinnedBorder();

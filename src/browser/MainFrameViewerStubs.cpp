@@ -32,20 +32,6 @@ void TFullScreenWindow::BringToFront() {
 TW_VIEWER_STUB(Comment1Click)
 TW_VIEWER_STUB(UpdateImageControlsEnabled)
 
-// The busy notice centred over the image.
-void TMainFrame::ShowProcessingPanel(bool Show) {
-  if (!Show) {
-    InnerProcessingPanel->hide();
-    return;
-  }
-  InnerProcessingPanel->adjustSize();
-  InnerProcessingPanel->move((ImagePanel->width() - InnerProcessingPanel->width()) / 2,
-                             (ImagePanel->height() - InnerProcessingPanel->height()) / 2);
-  InnerProcessingPanel->show();
-  InnerProcessingPanel->raise();
-  InnerProcessingPanel->repaint();
-}
-
 // Save As comes with the editing tools: nothing is saved, so callers treat it as cancelled.
 bool TMainFrame::RunSaveAs() {
   NoteStub("TMainFrame::RunSaveAs");

@@ -93,6 +93,7 @@ void TMainFrame::BuildViewer() {
   for (const auto &[N, Text] : Texts)
     MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(Text)));
+  BindSelectionCommands();
 
   // The image panel: Img or GifPic fills it, the busy notice is centred over it.
   auto *PanelLayout = new QVBoxLayout(ImagePanel);
