@@ -20,6 +20,7 @@
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
+#include "browser/LosslessJpeg.h"
 #include "browser/MainFrame.h"
 #include "imagecore/ImgProc.h"
 #include "browser/PreviewSwitch.h"
@@ -103,7 +104,8 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
         A->setEnabled(Sel);
       Paste2->setEnabled(B);
       SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.Proc()->UndoCount() == 0 &&
-                                                      Fr->InfoFileType == 3 && !Fr->CurrentFile.isEmpty());
+                                                      Fr->InfoFileType == 3 && !Fr->CurrentFile.isEmpty() &&
+                                                      QFileInfo::exists(FindLosslessTool(Fr->LosslessTool)));
     }
   }
   SetHeldShortCuts(!Fr->PanMode && Fr->Img.Selected(), !Fr->PanMode);

@@ -4,9 +4,10 @@
 #include "MainWin.h"
 
 #include "app/StubLog.h"
+#include "browser/MainFrame.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
-  if (FMainFrame)
+  if (FMainFrame && FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchConvert))
     NoteStub("TMainWin::ShowBatchConvertWindow", QString::number(Mode));
 }
 

@@ -70,6 +70,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildHistory();
     StartDeviceDetection();
     BindSlideshowCommands();
+    BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
     if (FOwner->ProgramSettings())

@@ -1167,6 +1167,8 @@ public:
   // Filter, options and the attached engine's save parameters; View (or none) widens the filter.
   void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View);
   void AfterImageSaved();
+  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext);
+  void RememberSelectionFolder(const QString &Target);
   // The viewer and the browser after a good Save As to Target (MultiPage: the TIFF page path).
   void ImageSavedAs(const QString &Target, bool MultiPage);
   // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
@@ -1198,18 +1200,60 @@ public:
   void DownloadPhotosHere1Click();
   // The tree pop-up's: the photo download into the tree's context folder, not a volume's root.
   void DownloadPhotosHere2Click();
-  void Context_BatchConvertClick();
-  void Context_BatchRenameClick();
   void Context_ImageCopyClick();
-  void Context_FullScreenClick();
-  void Folder_FullScreenClick();
-  void Folder_NewFolderClick();
-  void Context_NewFolderClick();
-  void Folder_RefreshClick();
-  void Context_RefreshClick();
-  void Context_SlideshowClick();
-  void Context_PrintClick();
   bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
+
+  // ---- Tool windows and launchers (src/editing/MainFrameToolLaunch.cpp, MainFrameCrop.cpp)
+  // The windows the commands open. A command whose window is not built yet is disabled in the
+  // main menu, the context menus and the tool bar, and its key does nothing.
+  enum class TToolWindow {
+    FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, CropBoard, DropShadow, ScanBoard, BumpMap, Lens, Morph,
+    RedEyeRemoval, SetDPI, EnhanceColors, SharpBlur, BorderEffects, DrawBoard, Print, Email, Settings,
+    ImageProperties, PhotoDownload, Slideshow, FullScreen, Compare, ContactSheet, MultipageBuilder,
+    SlideshowBuilder, BatchConvert, ScreenCapture, Wallpaper, WallpaperAnywhere, Count
+  };
+  bool ToolWindowAvailable(TToolWindow Window) const;
+  // What is built, by window (the frame's table starts from it).
+  static std::vector<bool> BuiltToolWindows();
+  std::vector<bool> FToolWindowPresent = BuiltToolWindows();
+  // Tests mark a missing window present to drive its launcher (its window is then a noted stub).
+  void SetToolWindowAvailable(TToolWindow Window, bool Available);
+  // The window a main-menu or frame item (by object name) opens; false for other items.
+  static bool ToolWindowOfItem(const QString &Name, TToolWindow &Window);
+  static const char *ToolWindowName(TToolWindow Window);
+  // Binds the launcher buttons and keeps every item of a missing window disabled.
+  void BindToolLaunchers();
+  void ApplyToolWindowAvailability();
+  void DisableMissingToolItems(QMenu *Menu);
+  // Shows Window modally (with the files the launcher collected); mrCancel when it is missing.
+  int ShowToolWindow(TToolWindow Window, const QStringList &Files = {}, const QString &Extra = {});
+  // Stands in for the windows not built yet when set (tests record what a window would get).
+  std::function<int(TToolWindow Window, const QStringList &Detail)> ToolWindowRunner;
+  // The launchers' "not empty": the viewer's image is at least 2 pixels wide or high.
+  bool ViewerImageNotEmpty() const;
+  void Print2Click();
+  void BntResizeClick();
+  void BntTextBoardClick();
+  void BntEmailClick();
+  void BntSettingsClick();
+  void BntSetDPIClick();
+  void RedEyeRemoval1Click();
+  void TextBoard1Click();
+  // The draw board's kept object streams by key ("17688_" and a tick count); they live as long as
+  // the undo history that names them.
+  std::map<QString, std::unique_ptr<TMemoryStream>> KeptObjectStreams;
+  // The index of the undo entry just newer than the first (from entry 1 on) whose caption holds
+  // "*" + Key; -1 with fewer than 2 entries or none.
+  static int FindDrawBoardUndoEntry(TImgView *View, const QString &Key);
+  // The undo entry a reopened draw board starts from, -1 for a copy of the shown image; Key
+  // receives the newest caption's draw-board key (empty when it has none).
+  static int DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
+                                QString &Key);
+  // The folder selected in the folder tree.
+  QString GetSelectedFolderW() const;
+  // The viewer's selection of the shown JPEG cropped into Target without re-encoding (the rest of
+  // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
+  bool LosslessCropSelection(const QString &Target);
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -20,6 +20,6 @@ void TMainFrame::ToggleFullScreen() {
   NoteStub("TMainFrame::ToggleFullScreen");
   if (FFullScreenWindow)
     FFullScreenWindow.reset();
-  else
+  else if (ToolWindowAvailable(TToolWindow::FullScreen))
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
 }

@@ -100,7 +100,9 @@ void TMainFrame::BuildFileMenus() {
   AddMainItem(M, FOwner, "SetasWallpaper1");
   AddMainItem(M, FOwner, "Tag1");
   M->addSeparator();
-  AddMainItem(M, FOwner, "Copy1");
+  // The selected file's image, not the viewer's: the frame's own item with the main menu's caption.
+  NewItem(M, "Context_ImageCopy", FOwner->MenuItem(QStringLiteral("Copy1"))->text(), {},
+          [this] { Context_ImageCopyClick(); });
   AddMainItem(M, FOwner, "Print1");
   AddMainItem(M, FOwner, "Email1");
   M->addSeparator();
@@ -183,7 +185,7 @@ void TMainFrame::FileContextMenuPopup() {
                                                         : QKeySequence(Qt::Key_Return));
     }
     Context_FullScreen->setEnabled(BntFullScreen2 ? BntFullScreen2->isEnabled() : true);
-    if (QAction *CopyImage = FOwner->MenuItem(QStringLiteral("Copy1"))) {
+    if (auto *CopyImage = FileContextMenu->findChild<QAction *>(QStringLiteral("Context_ImageCopy"))) {
       int Files = 0, Folders = 0;
       TFileListView *List = GetActiveListView();
       for (int Row : List ? List->SelectedRows() : QList<int>())

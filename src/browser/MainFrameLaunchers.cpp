@@ -1,6 +1,5 @@
 // The tool launchers: each collects its files from the list and hands them to its tool window;
-// splitting a multi-page file, copying one image to the clipboard and the forwarders of the
-// context menus.
+// copying one image to the clipboard. Each runs only while its window exists.
 
 #include "MainFrame.h"
 
@@ -13,7 +12,6 @@
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "controls/FileListModel.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -25,15 +23,6 @@
 #include "viewer/MainFrameViewer_p.h"
 
 namespace {
-
-// The tool windows come with the output, slideshow and viewer tools; until then the launcher
-// notes the window and what it hands it, one path a line.
-void ShowToolWindow(const char *Window, const QStringList &Files, const QString &Extra = {}) {
-  QStringList Detail = Files;
-  if (!Extra.isEmpty())
-    Detail.prepend(Extra);
-  NoteStub(Window, Detail.join(QLatin1Char('\n')));
-}
 
 // Sets a flag for a scope.
 class TFlagScope {
@@ -69,6 +58,8 @@ bool TMainFrame::SelectedThumbnailsReady() const {
 }
 
 void TMainFrame::BntCompareImageClick() {
+  if (!ToolWindowAvailable(TToolWindow::Compare))
+    return;
   try {
     QStringList Files = LauncherSelection(false);
     if (Files.size() < 2) {
@@ -77,7 +68,7 @@ void TMainFrame::BntCompareImageClick() {
     }
     Files = Files.mid(0, 4);
     HideImageControlPanel();
-    ShowToolWindow("TCompareImagesWindow::ShowModal", Files);
+    ShowToolWindow(TToolWindow::Compare, Files);
   } catch (...) {
   }
 }
@@ -87,9 +78,11 @@ void TMainFrame::CompareSelectedImages1Click() {
 }
 
 void TMainFrame::EmailImages1Click() {
+  if (!ToolWindowAvailable(TToolWindow::Email))
+    return;
   try {
     FinishPendingLoad(true);
-    ShowToolWindow("TEmailImagesWindow::ShowModal", LauncherSelection(true));
+    ShowToolWindow(TToolWindow::Email, LauncherSelection(true));
   } catch (...) {
   }
 }
@@ -99,6 +92,8 @@ void TMainFrame::EmailImages2Click() {
 }
 
 void TMainFrame::OpenContactSheet() {
+  if (!ToolWindowAvailable(TToolWindow::ContactSheet))
+    return;
   try {
     const TFileListView *List = GetActiveListView();
     const QList<int> Rows = List->SelectedRows();
@@ -115,15 +110,17 @@ void TMainFrame::OpenContactSheet() {
     }
     TFlagScope Busy([this](bool On) { SetBusy(On); });
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
-    ShowToolWindow("TContactSheet::ShowModal", Paths);
+    ShowToolWindow(TToolWindow::ContactSheet, Paths);
   } catch (...) {
   }
 }
 
 void TMainFrame::OpenPhotoDownload(const QString &Folder) {
+  if (!ToolWindowAvailable(TToolWindow::PhotoDownload))
+    return;
   try {
     TFlagScope Busy([this](bool On) { SetBusy(On); });
-    ShowToolWindow("TDownloadMemoryCard::ShowModal", {}, Folder);
+    ShowToolWindow(TToolWindow::PhotoDownload, {}, Folder);
   } catch (...) {
   }
 }
@@ -143,13 +140,17 @@ void TMainFrame::DownloadPhotosHere2Click() {
 }
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {
+  if (!ToolWindowAvailable(TToolWindow::MultipageBuilder))
+    return;
   try {
-    ShowToolWindow("TMultipageBuilder::ShowModal", LauncherSelection(true), QString::number(Mode));
+    ShowToolWindow(TToolWindow::MultipageBuilder, LauncherSelection(true), QString::number(Mode));
   } catch (...) {
   }
 }
 
 void TMainFrame::OpenSlideshowBuilder() {
+  if (!ToolWindowAvailable(TToolWindow::SlideshowBuilder))
+    return;
   try {
     if (!SelectedThumbnailsReady()) {
       Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);
@@ -157,17 +158,9 @@ void TMainFrame::OpenSlideshowBuilder() {
     }
     TFlagScope Busy([this](bool On) { SetBusy(On); });
     ClearNextImageCache();
-    ShowToolWindow("TSlideShowEXE::ShowModal", LauncherSelection(false));
+    ShowToolWindow(TToolWindow::SlideshowBuilder, LauncherSelection(false));
   } catch (...) {
   }
-}
-
-void TMainFrame::Context_BatchConvertClick() {
-  FOwner->ShowBatchConvertWindow(1);
-}
-
-void TMainFrame::Context_BatchRenameClick() {
-  FOwner->ShowBatchConvertWindow(2);
 }
 
 void TMainFrame::Context_ImageCopyClick() {
@@ -183,38 +176,4 @@ void TMainFrame::Context_ImageCopyClick() {
       View.Proc()->CopyToClipboard();
   } catch (...) {
   }
-}
-
-// ---- Forwarders of the context menus
-
-void TMainFrame::Context_FullScreenClick() {
-  ToggleFullScreen();
-}
-
-void TMainFrame::Folder_FullScreenClick() {
-  BntFullScreenClick();
-}
-
-void TMainFrame::Folder_NewFolderClick() {
-  NewFolderButtonClick();
-}
-
-void TMainFrame::Context_NewFolderClick() {
-  NewFolderButtonClick();
-}
-
-void TMainFrame::Folder_RefreshClick() {
-  BntRefreshFolderClick();
-}
-
-void TMainFrame::Context_RefreshClick() {
-  BntRefreshFolderClick();
-}
-
-void TMainFrame::Context_SlideshowClick() {
-  BntSlideShowClick();
-}
-
-void TMainFrame::Context_PrintClick() {
-  BntImagePrintClick();
 }

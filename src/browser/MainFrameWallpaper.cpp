@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include "app/MainWin.h"
-#include "app/StubLog.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -109,10 +108,12 @@ bool TMainFrame::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double
 }
 
 void TMainFrame::SetWallpaper1Click(QObject *) {
+  if (!ToolWindowAvailable(TToolWindow::Wallpaper))
+    return;
   try {
     FinishPendingLoad(true);
     // The wallpaper window comes with the output tools; it calls the writers above.
-    NoteStub("TWallPaperWindow::ShowModal", CurrentFile);
+    ShowToolWindow(TToolWindow::Wallpaper, {}, CurrentFile);
   } catch (...) {
   }
 }
@@ -124,6 +125,8 @@ void TMainFrame::Context_ClearClick() {
 }
 
 void TMainFrame::OpenWallpaperAnywhere() {
+  if (!ToolWindowAvailable(TToolWindow::WallpaperAnywhere))
+    return;
   try {
     FinishPendingLoad(true);
     QStringList Files;
@@ -136,7 +139,7 @@ void TMainFrame::OpenWallpaperAnywhere() {
     if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
       Files << CurrentFile;
     // The composer window comes with the output tools; it takes each file with addAFile.
-    NoteStub("TWallpaperAnywhere::ShowModal", Files.join(QLatin1Char('\n')));
+    ShowToolWindow(TToolWindow::WallpaperAnywhere, Files);
   } catch (...) {
   }
 }

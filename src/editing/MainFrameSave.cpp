@@ -59,13 +59,17 @@ const TSaveFilterEntry SaveFilterEntries[] = {
 };
 
 const char *const OpenFilter =
-    "All Formats|*.jpg;*.jpe;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.cur;*.ico;*.png;*.pcx;*.jp2;*.j2k;*.tga;*.ppm;*.wmf;"
-    "*.psd;*.crw;*.nef;*.cr2;*.orf;*.raf;*.dng;*.mrw;*.pef;*.srf;*.arw;*.rw2;*.x3f|BMP Format (*.bmp)|*.bmp|CUR "
+    "All "
+    "Formats|*.jpg;*.jpe;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.cur;*.ico;*.png;*.pcx;*.jp2;*.j2k;*.tga;*.ppm;*."
+    "wmf;"
+    "*.psd;*.crw;*.nef;*.cr2;*.orf;*.raf;*.dng;*.mrw;*.pef;*.srf;*.arw;*.rw2;*.x3f|BMP Format "
+    "(*.bmp)|*.bmp|CUR "
     "Format (*.cur)|*.cur|GIF Format (*.gif)|*.gif|ICO Format (*.ico)|*.ico|JPEG Format "
     "(*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|JPEG2000 Format (*.jp2;*.j2k)|*.jp2;*.j2k|PCX Format "
     "(*.pcx)|*.pcx|PNG Format (*.png)|*.png|PPM Format (*.ppm)|*.ppm|PSD Format (*.psd)|*.psd|TGA Format "
     "(*.tga)|*.tga|TIFF Format (*.tif;*.tiff)|*.tif;*.tiff|WMF Format (*.wmf)|*.wmf|Camera RAW "
-    "(*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf)|*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf;"
+    "(*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf)|*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;"
+    "*.srf;"
     "*.arw;*.rw2;*.x3f";
 
 // The frame's texts of these commands, set once unless a language gave them.
@@ -306,7 +310,8 @@ bool TMainFrame::BntSaveAsClick() {
   Dialog->SelectFilterOf(Name);
   if (FileExistsNotDir(CurrentFile))
     P->FILENAME = CurrentFile;
-  P->JPEG_CROMASUBSAMPLING = uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
+  P->JPEG_CROMASUBSAMPLING =
+      uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
   P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
 
   bool Saved = false;
@@ -316,7 +321,8 @@ bool TMainFrame::BntSaveAsClick() {
   if (Accepted) {
     const QString Target = Dialog->FileName;
     LastSaveFolder = IsSameFolder(FolderOf(Target), FCurrentFolder) ? QString() : FolderOf(Target);
-    const bool MultiPage = FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
+    const bool MultiPage =
+        FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
     try {
       const TWhiteBackgroundForSave White(Img);
       if (MultiPage)
@@ -386,6 +392,24 @@ QString TMainFrame::NewImageExtension(const QString &Ext) const {
   return FExtensionFilter.contains(Up) || Up == QLatin1String(".PDF") ? Ext : QStringLiteral(".jpg");
 }
 
+// A selection is proposed in the last selection folder, else beside the shown file, else in the
+// browser's folder, as "<name>_cr<Ext>" or "CropImage<Ext>".
+void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) {
+  const bool HasFile = FileExistsNotDir(CurrentFile);
+  const QString Folder = FolderExistsQuiet(LastSelectionSaveFolder) ? LastSelectionSaveFolder
+                         : HasFile                                  ? FolderOf(CurrentFile)
+                                                                    : FCurrentFolder;
+  const QString Name =
+      (HasFile ? FileNameWithoutExt(CurrentFile) + QStringLiteral("_cr") : QStringLiteral("CropImage")) + Ext;
+  Dialog->InitialDir = Folder;
+  Dialog->FileName = AddTrailingBackslash(Folder) + Name;
+  Dialog->SelectFilterOf(Name);
+}
+
+void TMainFrame::RememberSelectionFolder(const QString &Target) {
+  if (!IsSameFolder(FolderOf(Target), FCurrentFolder))
+    LastSelectionSaveFolder = FolderOf(Target);
+}
 
 void TMainFrame::SaveSelectiontoFile1Click() {
   if (!Img.Selected())
@@ -408,24 +432,16 @@ void TMainFrame::SaveSelectiontoFile1Click() {
     if (Q >= 1 && Q <= 100)
       P->JPEG_QUALITY = Q;
   }
-  const bool HasFile = FileExistsNotDir(CurrentFile);
-  const QString Folder = FolderExistsQuiet(LastSelectionSaveFolder) ? LastSelectionSaveFolder
-                         : HasFile                                  ? FolderOf(CurrentFile)
-                                                                    : FCurrentFolder;
   S.NewImageSaveFormat = NewImageExtension(S.NewImageSaveFormat);
-  const QString Name = (HasFile ? FileNameWithoutExt(CurrentFile) + QStringLiteral("_cr") : QStringLiteral("CropImage")) +
-                       QString(S.NewImageSaveFormat);
-  Dialog->InitialDir = Folder;
-  Dialog->FileName = AddTrailingBackslash(Folder) + Name;
-  Dialog->SelectFilterOf(Name);
-  if (HasFile)
+  ProposeSelectionName(Dialog.get(), QString(S.NewImageSaveFormat));
+  if (FileExistsNotDir(CurrentFile))
     P->FILENAME = CurrentFile;
-  P->JPEG_CROMASUBSAMPLING = uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
+  P->JPEG_CROMASUBSAMPLING =
+      uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
   P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
   if (Dialog->Execute()) {
     const QString Target = Dialog->FileName;
-    if (!IsSameFolder(FolderOf(Target), FCurrentFolder))
-      LastSelectionSaveFolder = FolderOf(Target);
+    RememberSelectionFolder(Target);
     bool Saved = false;
     const TViewerBusyCursor Busy;
     try {

@@ -312,6 +312,7 @@ void TMainFrame::ImagePopUpMenuPopup() {
     Enable(M, {"Delete2"}, Img.Selected() || !CurrentFile.isEmpty());
     Enable(M, {"OpeninWindowsExplorer1"}, !FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder));
     Enable(M, {"TagUntag1"}, File && S.EnableImageTagging);
+    DisableMissingToolItems(M);
   } catch (...) {
   }
 }
@@ -324,6 +325,7 @@ void TMainFrame::SelectionPopUpMenuPopup() {
     Enable(M, {"JPEGLosslessCrop1"},
            !FindLosslessTool(LosslessTool).isEmpty() && Img.IO()->IOParams()->FILETYPE == 3 &&
                Img.Proc()->UndoCount() == 0 && !CurrentFile.isEmpty());
+    DisableMissingToolItems(M);
   } catch (...) {
   }
 }

@@ -16,8 +16,6 @@
   }
 
 TW_INPUT_STUB(ResizeToView)
-TW_INPUT_STUB(BntCropClick)
-TW_INPUT_STUB(BntImagePrintClick)
 
 void TMainFrame::FastResize(const QString &Caption) {
   NoteStub("TMainFrame::FastResize", Caption);

@@ -225,8 +225,10 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
     auto Win = StartMainWin({}, [&](TProgramSettings &S) { S.LaunchMode = C.LaunchMode; });
     TMainFrame *Fr = Win->MainFrame();
     Fr->BntTree->setChecked(C.Layout == Browser);
-    if (C.Layout == FullScreen)
+    if (C.Layout == FullScreen) {
+      Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true);
       Fr->ToggleFullScreen();
+    }
     const bool Browser = Fr->BntTree->isChecked();
     HandOver(*Win, C.Text);
     QStringList After = Noted();
@@ -249,6 +251,7 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
 TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   TempDir D;
   auto Win = StartMainWin({}, [](TProgramSettings &S) { S.LaunchMode = 0; });
+  Win->MainFrame()->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true);
   Win->MainFrame()->ToggleFullScreen();
   HandOver(*Win, D.path());
   EXPECT_EQ(LastDetail("TFullScreenWindow::HistroyListNavigateUrl"), D.path());

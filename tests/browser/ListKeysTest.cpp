@@ -17,6 +17,7 @@
 #include "app/UserLists.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
+#include "imagecore/PxBitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
@@ -45,6 +46,9 @@ protected:
     Fr->GoToFolder(Dir.path());
     ASSERT_EQ(Fr->ListView->Count(), 24);
     Fr->ListView->SetCurrentRow(0, true);
+    // The tool windows are not built yet: their stand-ins note what they would get.
+    for (int W = 0; W < int(TMainFrame::TToolWindow::Count); ++W)
+      Fr->SetToolWindowAvailable(TMainFrame::TToolWindow(W), true);
     ClearStubCalls();
   }
   // The list's handler, as a key press reaches it.
@@ -65,20 +69,20 @@ TEST_F(ListKeys, TableReachesItsCommands) {
   } Rows[] = {
       {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
       {'P', None, "TCompareImagesWindow::ShowModal", nullptr},
-      {'E', Ctrl, "EnhanceColors1Click", ""},
-      {'L', Ctrl, "SharpenBlur1Click", ""},
+      {'E', Ctrl, "TEnhanceColors::ShowModal", nullptr},
+      {'L', Ctrl, "TSharpBlur::ShowModal", nullptr},
       {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'S', Alt, "TSlideShowEXE::ShowModal", nullptr},
       {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
       {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
       {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
-      {'D', None, "OpenDrawBoard", ""},
-      {'X', None, "BntCropClick", ""},
-      {'R', Ctrl, "ImageResize1Click", ""},
-      {'K', Ctrl, "ImageCanvasSizeClick", ""},
-      {'R', Alt, "ImageRotate1Click", ""},
-      {'P', Ctrl, "BntImagePrintClick", ""},
+      {'D', None, "TDrawBoard::ShowModal", nullptr},
+      {'X', None, "TCropBoard::ShowModal", nullptr},
+      {'R', Ctrl, "TResizeImage::ShowModal", nullptr},
+      {'K', Ctrl, "TExpandCanvas::ShowModal", nullptr},
+      {'R', Alt, "TRotateWindow::ShowModal", nullptr},
+      {'P', Ctrl, "TPrintWindow::ShowModal", nullptr},
   };
   // The launchers open their tool windows (named in full; their detail's first line is checked,
   // the paths follow it) for two selected files with their thumbnails made.
@@ -90,6 +94,10 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     Fr->ListView->SetCurrentRow(0, true);
     if (Window)
       Fr->ListView->SelectRow(1, true);
+    // The image launchers need an editable image in the viewer (the listed files are none).
+    Fr->DrawImageTimer->SetEnabled(false);
+    Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
+    Fr->EditableImageShown = true;
     Press(R.Key, R.Shift);
     const QString Name = Window ? QString::fromLatin1(R.Routine) : QStringLiteral("TMainFrame::") + R.Routine;
     EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();

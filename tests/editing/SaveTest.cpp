@@ -13,6 +13,7 @@
 
 #include "../app/ShellTestUtils.h"
 #include "../viewer/ViewerFixture.h"
+#include "DialogAnswer.h"
 #include "app/ProgramSettings.h"
 #include "controls/ImgDialogs.h"
 #include "imagecore/IOParamsVals.h"
@@ -23,38 +24,12 @@
 #include "imagecore/PxSaveStream.h"
 
 using namespace viewertest;
+using namespace editingtest;
 using twtest::TMessageRecorder;
 
 namespace {
 
 const char *const FailedText = "Failed to save the file, it may be read-only or used by another program.";
-
-// Answers every image dialog: records what it proposed, then picks Answer (empty: Cancel).
-class TDialogAnswer {
-public:
-  explicit TDialogAnswer(QString Answer = {}) : FAnswer(std::move(Answer)) {
-    TImgFileDialog::SetTestHook([this](TImgFileDialog &D) {
-      Proposed << D.FileName;
-      Titles << D.Title;
-      Filter = D.Filter();
-      SelectedFilter = D.nameFilters().value(D.FilterIndex - 1);
-      if (auto *S = qobject_cast<TSaveImgDialog *>(&D))
-        OverwritePrompt = S->OverwritePrompt();
-      if (FAnswer.isEmpty())
-        return false;
-      D.FileName = FAnswer;
-      return true;
-    });
-  }
-  ~TDialogAnswer() { TImgFileDialog::SetTestHook(nullptr); }
-  void SetAnswer(const QString &Answer) { FAnswer = Answer; }
-  QStringList Proposed, Titles;
-  QString Filter, SelectedFilter;
-  bool OverwritePrompt = false;
-
-private:
-  QString FAnswer;
-};
 
 class TSaveFaultScope {
 public:
@@ -171,7 +146,8 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
       EXPECT_EQ(Proposed.fileName(), C.Name);
     }
     EXPECT_EQ(QString(Settings().NewImageSaveFormat), C.Stored);
-    EXPECT_TRUE(Dialog.SelectedFilter.contains("*." + Proposed.suffix())) << Dialog.SelectedFilter.toStdString();
+    EXPECT_TRUE(Dialog.SelectedFilter.contains("*." + Proposed.suffix()))
+        << Dialog.SelectedFilter.toStdString();
     EXPECT_EQ(Dialog.Titles[0], "Save As");
     EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, C.FileType); // a cancelled dialog keeps the type
   }
@@ -364,7 +340,8 @@ TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
   EXPECT_EQ(Out.GetHeight(), 20);
   const TPxPixelBGR24 Corner = *Out.GetPixelRGB24Address(0, 0);
   EXPECT_EQ(std::make_tuple(Corner.r, Corner.g, Corner.b), std::make_tuple(255, 255, 255));
-  const TPxPixelBGR24 Centre = *Out.GetPixelRGB24Address(10, 10), Source = *Fr->Img.PxBitmap()->GetPixelRGB24Address(20, 15);
+  const TPxPixelBGR24 Centre = *Out.GetPixelRGB24Address(10, 10),
+                      Source = *Fr->Img.PxBitmap()->GetPixelRGB24Address(20, 15);
   EXPECT_EQ(std::make_tuple(Centre.r, Centre.g, Centre.b), std::make_tuple(Source.r, Source.g, Source.b));
   // The viewer keeps its image, its file and its history.
   EXPECT_EQ(ViewPixels(Fr->Img), Pixels);

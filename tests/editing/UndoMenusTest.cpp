@@ -64,20 +64,29 @@ TEST_F(UndoMenusTest, FirstOpeningCopiesCaptionsAndWholeSubmenus) {
   Fr->ImagePopUpMenuPopup();
   const struct {
     const char *Item, *Main;
-  } Captions_[] = {{"ImageUndo", "Undo1"}, {"Paste2", "Paste1"},         {"Nagetive1", "Negative1"},
-                   {"Open1", "OpenFile1"}, {"Properties1", "ImageProperties1"}, {"ImageMenu", "Edit1"}};
+  } Captions_[] = {{"ImageUndo", "Undo1"},
+                   {"Paste2", "Paste1"},
+                   {"Nagetive1", "Negative1"},
+                   {"Open1", "OpenFile1"},
+                   {"Properties1", "ImageProperties1"},
+                   {"ImageMenu", "Edit1"}};
   for (const auto &C : Captions_)
     EXPECT_EQ(At(C.Item)->text(), Win->MenuItem(QString::fromLatin1(C.Main))->text()) << C.Item;
   EXPECT_EQ(At("ImageUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 
-  for (const char *Sub : {"Zoom1", "Magnifier1", "SelectMenu", "ChangeColorDepth1", "Effect1", "Setaswallpaper1"}) {
+  for (const char *Sub :
+       {"Zoom1", "Magnifier1", "SelectMenu", "ChangeColorDepth1", "Effect1", "Setaswallpaper1"}) {
     QMenu *Copy = Popup()->findChild<QMenu *>(QString::fromLatin1(Sub));
     ASSERT_NE(Copy, nullptr) << Sub;
     QMenu *Main = Win->SubMenu(At(Sub)->property("MainName").toString());
     ASSERT_NE(Main, nullptr) << Sub;
     EXPECT_EQ(Captions(Copy), Captions(Main)) << Sub;
-    for (QAction *A : Copy->actions())
-      EXPECT_TRUE(A->isEnabled()) << Sub << " " << A->text().toStdString();
+    // All enabled, but for the commands whose window is missing.
+    for (QAction *A : Copy->actions()) {
+      TMainFrame::TToolWindow W{};
+      const bool Missing = TMainFrame::ToolWindowOfItem(A->objectName(), W) && !Fr->ToolWindowAvailable(W);
+      EXPECT_EQ(A->isEnabled(), !Missing) << Sub << " " << A->text().toStdString();
+    }
   }
   // A copied item runs the main item's handler with its own tag: 200 %.
   QMenu *Zoom = Popup()->findChild<QMenu *>(QStringLiteral("Zoom1"));
@@ -110,6 +119,7 @@ TEST_F(UndoMenusTest, ItemsFollowTheImageTheFileAndTheHistory) {
   };
   for (const TCase &C : Cases) {
     Start([&](TProgramSettings &S) { S.EnableImageTagging = C.Tagging; });
+    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Email, true);
     if (C.W > 0) {
       ShowPattern(C.W, C.H);
     } else {
@@ -133,6 +143,25 @@ TEST_F(UndoMenusTest, ItemsFollowTheImageTheFileAndTheHistory) {
   }
 }
 
+TEST_F(UndoMenusTest, CommandsOfMissingWindowsStayDisabled) {
+  Start();
+  ShowPattern(30, 20);
+  ShowAsJpeg("a.jpg");
+  Fr->ImagePopUpMenuPopup();
+  EXPECT_FALSE(At("Email1")->isEnabled());
+  EXPECT_FALSE(At("Print1")->isEnabled());
+  EXPECT_TRUE(At("ImageMenu")->isEnabled());
+  // Inside the copied Edit submenu: Resize needs its window, Negative does not.
+  QMenu *Edit = At("ImageMenu")->menu();
+  ASSERT_NE(Edit, nullptr);
+  QStringList Enabled;
+  for (QAction *A : Edit->findChildren<QAction *>())
+    if (const QString Main = A->property("MainName").toString();
+        A->isEnabled() && (Main == "ResizeResample1" || Main == "Negative1"))
+      Enabled << Main;
+  EXPECT_EQ(Enabled, QStringList{"Negative1"});
+}
+
 TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
   struct TCase {
     const char *What;
@@ -147,6 +176,7 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
   };
   for (const TCase &C : Cases) {
     Start([&](TProgramSettings &S) { S.LaunchMode = C.LaunchMode; });
+    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true);
     Win->setVisible(C.MainShown);
     if (C.FullScreen)
       Fr->ToggleFullScreen();
@@ -173,10 +203,8 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
     const char *What;
     bool Tool, Jpeg, Edited, File, Offered;
   } const Cases[] = {
-      {"all hold", true, true, false, true, true},
-      {"no tool", false, true, false, true, false},
-      {"not a JPEG", true, false, false, true, false},
-      {"edited", true, true, true, true, false},
+      {"all hold", true, true, false, true, true},     {"no tool", false, true, false, true, false},
+      {"not a JPEG", true, false, false, true, false}, {"edited", true, true, true, true, false},
       {"no file", true, true, false, false, false},
   };
   for (const TCase &C : Cases) {
@@ -192,7 +220,8 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
     Fr->SelectionPopUpMenuPopup();
     EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
   }
-  EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "CopytoClip1")->text(), Win->MenuItem(QStringLiteral("Copy2"))->text());
+  EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "CopytoClip1")->text(),
+            Win->MenuItem(QStringLiteral("Copy2"))->text());
 }
 
 TEST_F(UndoMenusTest, PasteItemsFollowTheClipboardAtEveryOpening) {
@@ -223,7 +252,8 @@ TEST_F(UndoMenusTest, SelectSubmenuTakesTheMainMenuStates) {
   for (int Mode : {0, 2}) {
     Fr->SetPanSelectMode(Mode);
     Fr->SelectMenuClick();
-    const QList<QAction *> Main = Win->SubMenu(QStringLiteral("Select1"))->actions(), Copy = Select->actions();
+    const QList<QAction *> Main = Win->SubMenu(QStringLiteral("Select1"))->actions(),
+                           Copy = Select->actions();
     ASSERT_EQ(Main.size(), Copy.size());
     for (qsizetype I = 0; I < Main.size(); ++I) {
       EXPECT_EQ(Copy[I]->isEnabled(), Main[I]->isEnabled()) << Mode << " " << I;

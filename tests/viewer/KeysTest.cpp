@@ -85,27 +85,30 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   const QString B = Dir.file("b.png"), All = QStringList{Dir.file("a.png"), B, Dir.file("c.png")}.join('\n');
   for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     R->ThumbReady = true;
+  // The tool windows are not built yet: their stand-ins note what they would get.
+  for (int W = 0; W < int(TMainFrame::TToolWindow::Count); ++W)
+    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow(W), true);
   const TCase Cases[] = {
       {'9', CtrlShift, nullptr},
       {'R', CtrlShift | Alt, nullptr},
-      {'L', Ctrl, "TMainFrame::SharpenBlur1Click"},
+      {'L', Ctrl, "TSharpBlur::ShowModal"},
       {'L', Alt, nullptr},
       {'Q', Ctrl, "TMainFrame::FastResize 640 x 480"},
       {'Q', Alt, "TMainFrame::ResizeToView"},
       {'Q', None, nullptr},
-      {'R', Ctrl, "TMainFrame::ImageResize1Click"},
-      {'R', Alt, "TMainFrame::ImageRotate1Click"},
-      {'K', Ctrl, "TMainFrame::ImageCanvasSizeClick"},
-      {'D', None, "TMainFrame::OpenDrawBoard"},
+      {'R', Ctrl, "TResizeImage::ShowModal"},
+      {'R', Alt, "TRotateWindow::ShowModal"},
+      {'K', Ctrl, "TExpandCanvas::ShowModal"},
+      {'D', None, "TDrawBoard::ShowModal"},
       {'T', None, nullptr}, // the comment editor (below)
-      {'X', None, "TMainFrame::BntCropClick"},
+      {'X', None, "TCropBoard::ShowModal"},
       {'C', Alt, "TContactSheet::ShowModal " + All},
       {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
       {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
-      {'P', Ctrl, "TMainFrame::BntImagePrintClick"},
+      {'P', Ctrl, "TPrintWindow::ShowModal " + B},
       {'E', None, nullptr}, // checked below: program 0 on the shown file
-      {'E', Ctrl, "TMainFrame::EnhanceColors1Click"},
+      {'E', Ctrl, "TEnhanceColors::ShowModal"},
       {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
       {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
@@ -388,6 +391,7 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
 
 TEST_F(KeysTest, EnterSwitchesLayoutsByLaunchMode) {
   StartViewer();
+  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // not built yet
   Settings().LaunchMode = 2;
   Press(VK_RETURN);
   EXPECT_TRUE(Fr->IsBrowserView());

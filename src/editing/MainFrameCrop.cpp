@@ -1,0 +1,126 @@
+// The lossless JPEG crop of the viewer's selection and the draw board's reopening on the image
+// of its kept objects.
+
+#include "browser/MainFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPushButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "controls/ImgDialogs.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/Stream.h"
+
+namespace {
+
+const QString DrawBoardKeyPrefix = QStringLiteral("17688_");
+
+} // namespace
+
+int TMainFrame::FindDrawBoardUndoEntry(TImgView *View, const QString &Key) {
+  const TImgProc *Proc = View ? View->Proc() : nullptr;
+  if (!Proc || Proc->UndoCount() < 2)
+    return -1;
+  const QString Marked = u'*' + Key;
+  for (int I = 1; I < Proc->UndoCount(); ++I)
+    if (Proc->GetUndoCaption(I).contains(Marked))
+      return I - 1;
+  return -1;
+}
+
+int TMainFrame::DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
+                                   QString &Key) {
+  Key.clear();
+  const TImgProc *Proc = View ? View->Proc() : nullptr;
+  if (!Proc || Proc->UndoCount() == 0)
+    return -1;
+  const QString Newest = Proc->GetUndoCaption(0);
+  if (Newest.startsWith(DrawBoardKeyPrefix))
+    Key = Newest.section(u'*', 0, 0).trimmed();
+  if (Key.isEmpty() || !IsKept || !IsKept(Key))
+    return -1;
+  const int N = FindDrawBoardUndoEntry(View, Key);
+  return N >= 0 ? N : Proc->UndoCount() - 1;
+}
+
+void TMainFrame::OpenDrawBoard() {
+  if (!ToolWindowAvailable(TToolWindow::DrawBoard))
+    return;
+  try {
+    EnsurePreviewShown(true);
+    if (!ViewerImageNotEmpty())
+      return;
+    ShowProcessingPanel(true); // the board hides it once shown
+    LoadCursors();
+    QString Key;
+    const int Entry = DrawBoardUndoEntry(
+        &Img, [this](const QString &K) { return KeptObjectStreams.count(K) > 0; }, Key);
+    // The board gets undo entry Entry and the kept objects of Key, else a copy of the image.
+    ShowToolWindow(TToolWindow::DrawBoard, {},
+                   Entry >= 0 ? QStringLiteral("%1 %2").arg(Entry).arg(Key) : QString());
+    ShowProcessingPanel(false);
+    LoadCursors();
+  } catch (...) {
+    ShowProcessingPanel(false);
+  }
+}
+
+// The selection saved as a JPEG through the lossless tool: offered for an unedited JPEG file.
+void TMainFrame::JPEGLosslessCrop1Click() {
+  if (!Img.Selected())
+    return;
+  try {
+    FlushDelayedImageUpdates(true);
+    if (std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(this)) {
+      PrepareSaveDialog(Dialog.get(), Msg(46), nullptr);
+      Dialog->AdvancedButton()->hide();
+      ProposeSelectionName(Dialog.get(), QStringLiteral(".jpg"));
+      if (Dialog->Execute()) {
+        const QString Target = Dialog->FileName;
+        RememberSelectionFolder(Target);
+        LosslessCropSelection(Target);
+      }
+    }
+  } catch (...) {
+  }
+  AfterImageSaved();
+}
+
+bool TMainFrame::LosslessCropSelection(const QString &Target) {
+  if (!Img.Selected() || CurrentFile.isEmpty())
+    return false;
+  const TRect Sel = Img.SelectionRect();
+  TPxBitmap *B = Img.PxBitmap();
+  int Width = B->GetWidth(), Height = B->GetHeight();
+  int Left = Sel.Left, Top = Sel.Top, Right = Sel.Right, Bottom = Sel.Bottom;
+  // Still shown reduced: the tool works on the full image.
+  if (ReducedFromWidth > 0 && ReducedFromHeight > 0 && Width > 0 && Height > 0) {
+    const double Sx = double(ReducedFromWidth) / Width, Sy = double(ReducedFromHeight) / Height;
+    Left = int(std::floor(Left * Sx));
+    Top = int(std::floor(Top * Sy));
+    Right = std::min(ReducedFromWidth, int(std::ceil((Right + 1) * Sx))) - 1;
+    Bottom = std::min(ReducedFromHeight, int(std::ceil((Bottom + 1) * Sy))) - 1;
+    Width = ReducedFromWidth;
+    Height = ReducedFromHeight;
+  }
+  const int Orientation = Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
+  if (!LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
+                        Bottom)) {
+    Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+    return false;
+  }
+  MarkQuietRescan();
+  if (Target == PreloadedFile)
+    ClearNextImageCache();
+  if (Target == CurrentFile)
+    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+  return true;
+}

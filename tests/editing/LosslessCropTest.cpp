@@ -1,0 +1,134 @@
+// The lossless crop of the viewer's selection: the region the user saw, also of an image shown
+// turned by its EXIF orientation or still reduced; the shown file cropped over itself; a failing
+// tool.
+
+#include <QDir>
+#include <QFile>
+
+#include "DialogAnswer.h"
+#include "LosslessFixture.h"
+#include "ViewerFixture.h"
+#include "app/ProgramSettings.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+
+using namespace viewertest;
+using namespace losslesstest;
+using namespace editingtest;
+
+namespace {
+
+class LosslessCropTest : public TViewerTest {
+protected:
+  // A 64 x 48 JPEG of 16-pixel blocks stored with Orientation 6, shown turned (48 x 64).
+  void ShowOriented() {
+    MakeBlockJpeg(Dir.file("a.jpg"), Oriented(6));
+    Start();
+    Show(Dir.file("a.jpg"));
+    ASSERT_EQ(SizeOf(Fr->Img), "48x64");
+    Shown = CropOf(*Fr->Img.PxBitmap(), 0, 0, 47, 63);
+  }
+  // The file decoded the way the viewer shows it (its orientation applied).
+  static std::unique_ptr<TPxBitmap> DecodeShown(const QString &FileName) {
+    auto B = std::make_unique<TPxBitmap>();
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(B.get());
+    IO.IOParams()->JPEG_ENABLEADJUSTORIENTATION = true;
+    IO.LoadFromFileFormat(FileName, ioJPEG);
+    IO.SetAttachedPxBitmap(nullptr);
+    if (!B->IsEmpty() && B->GetPixelFormat() != pxRGB24)
+      B->ConvertTo(pxRGB24);
+    return B;
+  }
+  std::unique_ptr<TPxBitmap> Shown;
+};
+
+} // namespace
+
+TEST_F(LosslessCropTest, TheRegionSeenOfAnOrientedImage) {
+  ShowOriented();
+  // Shown columns 16..31 and rows 16..47 are stored rows 16..31 and columns 16..47: block edges.
+  Fr->Img.Select(16, 16, 32, 48);
+  const QString Target = Dir.file("a_cr.jpg");
+  ASSERT_TRUE(Fr->LosslessCropSelection(Target));
+  auto Out = DecodeShown(Target);
+  EXPECT_EQ(SizeOf(Fr->Img), "48x64"); // another file: the view stays
+  EXPECT_EQ(MaxDifference(*Out, *CropOf(*Shown, 16, 16, 31, 47)), 0);
+  EXPECT_TRUE(Fr->FRescanPending);
+
+  // Without AutoOrientation the image is shown as stored: the rectangle is taken as it is.
+  Settings().AutoOrientation = false;
+  Fr->ShowImageFile(Dir.file("a.jpg"), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+  ASSERT_EQ(SizeOf(Fr->Img), "64x48");
+  Fr->Img.Select(32, 16, 64, 32);
+  ASSERT_TRUE(Fr->LosslessCropSelection(Target));
+  EXPECT_EQ(MaxDifference(*DecodeStored(Target), *CropOf(*DecodeStored(Dir.file("a.jpg")), 32, 16, 63, 31)),
+            0);
+}
+
+TEST_F(LosslessCropTest, TheMenuCommandProposesTheCropNameAndCrops) {
+  ShowOriented();
+  Fr->Img.Select(16, 16, 32, 48);
+  {
+    TDialogAnswer Cancel;
+    Fr->JPEGLosslessCrop1Click();
+    EXPECT_EQ(Cancel.Proposed, QStringList{Dir.file("a_cr.jpg")});
+    EXPECT_EQ(Cancel.Titles, QStringList{"Save Selection As (JPEG Lossless)"});
+  }
+  EXPECT_FALSE(QFile::exists(Dir.file("a_cr.jpg")));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("out"));
+  TDialogAnswer Answer(Dir.file("out/b.jpg"));
+  Fr->JPEGLosslessCrop1Click();
+  EXPECT_EQ(MaxDifference(*DecodeShown(Dir.file("out/b.jpg")), *CropOf(*Shown, 16, 16, 31, 47)), 0);
+  // The next crop is proposed in the folder chosen last.
+  Fr->JPEGLosslessCrop1Click();
+  EXPECT_EQ(Answer.Proposed.value(1), Dir.file("out/a_cr.jpg"));
+}
+
+TEST_F(LosslessCropTest, AnImageStillShownReducedIsCroppedAtFullSize) {
+  ShowOriented();
+  // The viewer holds a half-size first stage of the 48 x 64 image.
+  Fr->Img.Proc()->Resample(24, 32, rfNearest);
+  Fr->ReducedFromWidth = 48;
+  Fr->ReducedFromHeight = 64;
+  Fr->Img.Select(8, 8, 16, 24);
+  const QString Target = Dir.file("a_cr.jpg");
+  ASSERT_TRUE(Fr->LosslessCropSelection(Target));
+  EXPECT_EQ(MaxDifference(*DecodeShown(Target), *CropOf(*Shown, 16, 16, 31, 47)), 0);
+}
+
+TEST_F(LosslessCropTest, CroppingTheShownFileReloadsIt) {
+  ShowOriented();
+  Fr->Img.Select(16, 16, 32, 48);
+  ASSERT_TRUE(Fr->LosslessCropSelection(Fr->CurrentFile));
+  EXPECT_EQ(SizeOf(Fr->Img), "16x32");
+  EXPECT_EQ(MaxDifference(*CropOf(*Fr->Img.PxBitmap(), 0, 0, 15, 31), *CropOf(*Shown, 16, 16, 31, 47)), 0);
+}
+
+TEST_F(LosslessCropTest, AFailingToolLeavesTheFileWholeAndSaysSo) {
+  ShowOriented();
+  QStringList Messages;
+  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Messages << Text;
+    return int(mrOk);
+  });
+  // A jpegtran first on PATH that fails.
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("bin"));
+  MakeScript(Dir.file("bin"), "jpegtran", "exit 1");
+  const QByteArray OldPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(Dir.file("bin")) + ':' + OldPath);
+  const QByteArray Before = twtest::ReadFile(Fr->CurrentFile);
+  Fr->Img.Select(16, 16, 32, 48);
+  const bool Ok = Fr->LosslessCropSelection(Fr->CurrentFile);
+  qputenv("PATH", OldPath);
+  EXPECT_FALSE(Ok);
+  EXPECT_EQ(twtest::ReadFile(Fr->CurrentFile), Before);
+  EXPECT_EQ(Messages,
+            QStringList{"Failed to save the file, it may be read-only or used by another program."});
+  EXPECT_EQ(SizeOf(Fr->Img), "48x64");
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"a.jpg"}); // no temporary file left
+}
