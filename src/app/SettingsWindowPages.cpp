@@ -22,13 +22,9 @@
 
 #include "app/SettingsWindow_p.h"
 #include "app/StringCollection30.h"
+#include "platform/WindowUtils.h"
 
 namespace {
-
-template <class T> T *Named(T *W, const char *Name) {
-  W->setObjectName(QLatin1String(Name));
-  return W;
-}
 
 QComboBox *Combo(const char *Name, std::initializer_list<const char *> Items) {
   auto *C = Named(new QComboBox, Name);

@@ -17,13 +17,9 @@
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
+#include "platform/WindowUtils.h"
 
 namespace {
-
-template <class T> T *Named(T *Widget, const char *Name) {
-  Widget->setObjectName(QString::fromLatin1(Name));
-  return Widget;
-}
 
 QWidget *NewPage(QWidget *Parent, const char *Name) {
   auto *Page = Named(new QWidget(Parent), Name);

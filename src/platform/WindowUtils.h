@@ -20,6 +20,14 @@ class QPainter;
 class QTreeWidget;
 class QWidget;
 
+// ---- Naming
+
+// The widget (or object) given its object name, for chaining at creation.
+template <class T> T *Named(T *Widget, const char *Name) {
+  Widget->setObjectName(QString::fromLatin1(Name));
+  return Widget;
+}
+
 // ---- Drawing and focus
 
 // Suspend: stop repainting the widget and its children; else repaint them again. Nothing for

@@ -31,11 +31,6 @@ namespace {
 constexpr int ClientWidth = 540, ClientHeight = 420;
 constexpr int PreviewWidth = 200, PreviewHeight = 150;
 
-template <class T> T *Named(T *Widget, const char *Name) {
-  Widget->setObjectName(QString::fromLatin1(Name));
-  return Widget;
-}
-
 QLabel *SecondaryLabel(QWidget *Parent, const char *Name, const QString &Text = {}) {
   auto *L = Named(new QLabel(Text, Parent), Name);
   L->setForegroundRole(QPalette::PlaceholderText);

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QStringList>
 
+#include "EditingWindow.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -55,30 +55,11 @@ protected:
   // Starts the main window from default settings changed by Adjust (the browser layout, the
   // preview shown, the selection hint already seen).
   void Start(const std::function<void(TProgramSettings &)> &Adjust = {}) {
-    QString Config;
-    {
-      TMainWin W;
-      W.ChooseSettingsFolder();
-      Config = W.ConfigFolder();
-    }
-    QDir(Config).removeRecursively();
-    {
-      TMainWin Loader;
-      Loader.ChooseSettingsFolder();
-      Loader.LoadSettings();
-      TProgramSettings &S = *Loader.ProgramSettings();
-      S.LaunchMode = 0;
-      S.StartUpFolder = QStringLiteral("0");
-      S.PreviewMinimized = false;
-      S.BestFitWhenOpen = 1;
+    Win = editingtest::StartEditingWindow([&](TProgramSettings &S) {
       S.ShowSelectionHint = false;
       if (Adjust)
         Adjust(S);
-      Loader.SaveSettings();
-    }
-    Win = std::make_unique<TMainWin>();
-    Win->FormCreate({});
-    Win->LoadingTimerTimer(Win->LoadingTimer);
+    });
     Fr = Win->MainFrame();
     ASSERT_NE(Fr, nullptr);
     Fr->Img.resize(200, 150);

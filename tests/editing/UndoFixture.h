@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QStringList>
 
+#include "EditingWindow.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -35,29 +35,7 @@ protected:
   // Starts the main window from default settings changed by Adjust (the browser layout with the
   // preview shown).
   void Start(const std::function<void(TProgramSettings &)> &Adjust = {}) {
-    QString Config;
-    {
-      TMainWin W;
-      W.ChooseSettingsFolder();
-      Config = W.ConfigFolder();
-    }
-    QDir(Config).removeRecursively();
-    {
-      TMainWin Loader;
-      Loader.ChooseSettingsFolder();
-      Loader.LoadSettings();
-      TProgramSettings &S = *Loader.ProgramSettings();
-      S.LaunchMode = 0;
-      S.StartUpFolder = QStringLiteral("0");
-      S.PreviewMinimized = false;
-      S.BestFitWhenOpen = 1;
-      if (Adjust)
-        Adjust(S);
-      Loader.SaveSettings();
-    }
-    Win = std::make_unique<TMainWin>();
-    Win->FormCreate({});
-    Win->LoadingTimerTimer(Win->LoadingTimer);
+    Win = editingtest::StartEditingWindow(Adjust);
     Fr = Win->MainFrame();
     ASSERT_NE(Fr, nullptr);
     Fr->Img.resize(200, 150);
