@@ -247,6 +247,17 @@ TEST_F(CompareWindowTest, MoveAndDeleteClearTheirPanes) {
   bool Decline = true;
   TMessager::SetAnswerHook([&](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(Decline ? mrNo : mrYes); });
   Compare({{"a.png", {60, 40}}, {"b.png", {60, 40}}, {"c.png", {60, 40}}}, [&](TCompareImagesWindow &W) {
+    // A click on the tag box tags the pane's list item and starts no drag.
+    TImgView *V1 = W.ViewOf(1);
+    const int Row = W.FListIndexes[0];
+    ASSERT_FALSE(Fr->IsItemTagged(Row));
+    W.ImgMouseDown(V1, mbLeft, ssLeft, V1->ClientWidth() - 12, 12);
+    EXPECT_TRUE(Fr->IsItemTagged(Row));
+    EXPECT_NE(V1->CursorNumber(), 1782);
+    W.ImgMouseDown(V1, mbLeft, ssLeft, V1->ClientWidth() - 40, 12);
+    EXPECT_EQ(V1->CursorNumber(), 1782);
+    W.ImgMouseUp(V1);
+    EXPECT_TRUE(Fr->IsItemTagged(Row));
     // Declining the delete question changes nothing.
     W.BntDelete1Click(3);
     EXPECT_TRUE(QFile::exists(Dir.file("c.png")));
