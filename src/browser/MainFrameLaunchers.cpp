@@ -13,6 +13,8 @@
 #include "app/MyBrowseForFolder.h"
 #include "app/ProgramSettings.h"
 #include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "controls/MyMCThumbnail.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -20,6 +22,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
 namespace {
@@ -61,14 +64,49 @@ void TMainFrame::BntCompareImageClick() {
   if (!ToolWindowAvailable(TToolWindow::Compare))
     return;
   try {
-    QStringList Files = LauncherSelection(false);
+    // The first four selected files, in list order, with their rows.
+    QStringList Files;
+    QList<int> Rows;
+    const TFileListView *List = GetActiveListView();
+    for (int Row : List->SelectedRows()) {
+      const TMyMCThumbnail *R = List->Model()->Record(Row);
+      if (!R || R->IsFolder)
+        continue;
+      Files << R->FullPath();
+      Rows << Row;
+      if (Files.size() == TCompareImagesWindow::PaneCount)
+        break;
+    }
     if (Files.size() < 2) {
       Messager->MessageDlg(Msg(25), mtInformation, mbOKOnly);
       return;
     }
-    Files = Files.mid(0, 4);
+    TCompareImagesWindow Window(this, FOwner);
+    Window.SetFiles(Files, Rows);
+    bool Cancelled = false;
+    {
+      TFlagScope Controls([this](bool On) { SetControlsEnabled(!On); });
+      LoadCursors();
+      FOwner->ShowBusyCursor();
+      InitProgressDialog(Msg(61), Msg(36));
+      ProgressDialog->show();
+      for (int I = 0; I < Files.size() && !Cancelled; ++I) {
+        LoadFileIntoView(Files[I], Window.Img[size_t(I)], 0);
+        ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        QCoreApplication::processEvents();
+        Cancelled = ProgressDialog->property("Tag").toInt() == 1;
+      }
+      ProgressDialog->setValue(100);
+      ProgressDialog->hide();
+      LoadCursors();
+      FOwner->HideBusyCursor();
+    }
+    if (Cancelled)
+      return;
     HideImageControlPanel();
-    ShowToolWindow(TToolWindow::Compare, Files);
+    ShowModalForm(&Window);
+    if (Window.FFilesChanged)
+      MarkQuietRescan();
   } catch (...) {
   }
 }

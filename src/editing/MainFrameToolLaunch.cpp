@@ -57,7 +57,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::PhotoDownload, "TDownloadMemoryCard::ShowModal", false},
     {TW::Slideshow, "TSlideShowWindow::ShowModal", true},
     {TW::FullScreen, "TFullScreenWindow::Show", false},
-    {TW::Compare, "TCompareImagesWindow::ShowModal", false},
+    {TW::Compare, "TCompareImagesWindow::ShowModal", true},
     {TW::ContactSheet, "TContactSheet::ShowModal", false},
     {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", false},
     {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", false},

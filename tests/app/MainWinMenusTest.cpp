@@ -238,7 +238,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   });
   SelectOneFile(*Fr);
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Compare, true); // not built yet
   for (const char *Item : {"CompareSelectedImages1", "SplitMultiPageTIFFFile1"}) {
     Win->MenuItem(Item)->setEnabled(true);
     Win->MenuItem(Item)->trigger();

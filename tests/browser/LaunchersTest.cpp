@@ -14,6 +14,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "viewer/CompareImagesWindow.h"
 
 using namespace browsertest;
 
@@ -89,14 +90,21 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
 
   // Compare: the first four selected files in list order; one file is refused with S25.
   Select({"6.png", "2.png", "1.png", "sub/", "5.png", "3.png"});
-  ClearStubCalls();
-  Fr->BntCompareImageClick();
-  EXPECT_EQ(Handed("TCompareImagesWindow::ShowModal"), Paths({"1.png", "2.png", "3.png", "5.png"}));
-  Select({"2.png", "sub/"});
-  ClearStubCalls();
-  Messages.clear();
-  Fr->CompareSelectedImages1Click();
-  EXPECT_EQ(Handed("TCompareImagesWindow::ShowModal"), "-");
+  QStringList Compared;
+  {
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TCompareImagesWindow *>(D))
+        Compared = W->FFiles;
+    });
+    Fr->BntCompareImageClick();
+    EXPECT_EQ(Compared.join('\n'), Paths({"1.png", "2.png", "3.png", "5.png"}));
+    Select({"2.png", "sub/"});
+    Compared.clear();
+    Messages.clear();
+    Fr->CompareSelectedImages1Click();
+    EXPECT_TRUE(Compared.isEmpty());
+    EXPECT_EQ(Forms.Shown.size(), 1);
+  }
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].startsWith("To perform image comparison, select 2 to 4 images first."));
 

@@ -68,7 +68,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     const char *Routine, *Detail;
   } Rows[] = {
       {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
-      {'P', None, "TCompareImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "TEnhanceColors::ShowModal", nullptr},
       {'L', Ctrl, "TSharpBlur::ShowModal", nullptr},
       {'C', Alt, "TContactSheet::ShowModal", nullptr},
@@ -131,6 +130,7 @@ TEST_F(ListKeys, FileKeysReachTheFileCommands) {
       {VK_DELETE, CtrlShift, "", "Are you sure"},
       {'C', None, "CopyMoveFolder", ""},
       {'M', None, "CopyMoveFolder", ""},
+      {'P', None, "", "To perform image comparison"}, // one file selected
   };
   for (const Row &R : Rows) {
     SCOPED_TRACE(::testing::Message() << "key " << R.Key << " shift " << R.Shift.toInt());

@@ -69,7 +69,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Email1", false},
       {"FullScreen1", false},
       {"SlideShowBuilder1", false},
-      {"CompareSelectedImages1", false},
       {"BatchConvertSelectedImages1", false},
       {"SetWallpaper1", false},
       {"DownloadfrmMemoryCard1", false},
@@ -114,12 +113,13 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   Fr->FileContextMenuPopup();
   EXPECT_FALSE(Win->MenuItem("Print1")->isEnabled());
   for (QToolButton *B : {Fr->BntResize, Fr->BntCrop, Fr->BntTextBoard, Fr->BntEmail, Fr->BntImagePrint,
-                         Fr->BntCompareImage, Fr->BntFullScreen2, Fr->BntDownload, Fr->BntScreen}) {
+                         Fr->BntFullScreen2, Fr->BntDownload, Fr->BntScreen}) {
     B->setEnabled(true);
     EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
   }
   EXPECT_TRUE(Fr->BntSettings->isEnabled());
   EXPECT_TRUE(Fr->BntSlideShow->isEnabled());
+  EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
 
   // Keys: the draw board's D and full screen's F do nothing.
   int Key = 'D';

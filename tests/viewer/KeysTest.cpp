@@ -8,6 +8,7 @@
 
 #include "DesktopRecorder.h"
 #include "ViewerFixture.h"
+#include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
@@ -199,7 +200,15 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   for (int Row = 0; Row < int(Fr->ListView->Model()->Records().size()); ++Row)
     if (Fr->ListView->Model()->Record(Row)->FullPath() == B)
       Fr->ListView->SelectRow(Row, true);
-  EXPECT_EQ(CallsOf('P', None), QStringList{"TCompareImagesWindow::ShowModal " + Dir.file("a.png") + '\n' + B});
+  {
+    QStringList Compared;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TCompareImagesWindow *>(D))
+        Compared = W->FFiles;
+    });
+    CallsOf('P', None);
+    EXPECT_EQ(Compared, (QStringList{Dir.file("a.png"), B}));
+  }
 
   // "\" tags the selection, Shift+"\" selects the untagged files, Ctrl+Shift+"\" untags all.
   Settings().EnableImageTagging = true;
