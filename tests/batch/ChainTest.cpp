@@ -381,3 +381,23 @@ TEST(Chain, ReducedDecodeKeepsTheFullSizeTarget) {
   ApplyOperations(Work, O, bofJPEG);
   EXPECT_EQ(SizeOf(Work), (TSize{100, 34}));
 }
+
+TEST(Chain, StepsRunInTheFixedOrder) {
+  TOptionsInfo O;
+  SetFastResize(O);
+  O.resizeWidth = O.resizeHeight = 20;
+  O.UseCrop = O.UseRotate = O.UseEffects = O.grayScale = O.Negative = O.Sepia = O.UseCanvasResize = O.UseDPI =
+      O.UseBorder = O.UseText = O.UseWatermark = O.UseColorDepth = true;
+  O.DPIX = O.DPIY = 72;
+  const std::string Adjust = "BrightnessContrastGamma HSL RGB SharpenOrBlur GrayScale Negative Sepia ";
+  for (const bool Before : {false, true}) {
+    O.AdjustBeforeResize = Before;
+    TConvertWork Work;
+    MakeImage(Work, 40, 30);
+    std::string Seen;
+    Work.OnStep = [&](const char *Step) { Seen += std::string(Step) + ' '; };
+    ApplyOperations(Work, O, bofPNG);
+    const std::string Middle = Before ? Adjust + "FlipRotate Resize " : "FlipRotate Resize " + Adjust;
+    EXPECT_EQ(Seen, "Crop " + Middle + "Canvas DPI Border ColorDepth ") << Before;
+  }
+}
