@@ -50,6 +50,26 @@ void Resample(TConvertWork &Work, int W, int H, TResampleFilter Filter) {
   Work.Proc()->Resample(W, H, Filter);
 }
 
+// The target of a fit resize of an iw x ih image into W x H.
+void FitSize(int iw, int ih, int &W, int &H, bool SwitchWH, bool KeepAspect, bool OnlyLarger) {
+  if (SwitchWH && ((iw >= ih && H > W) || (iw < ih && H <= W)))
+    std::swap(W, H);
+  iw = std::max(iw, 2);
+  ih = std::max(ih, 2);
+  if (KeepAspect) {
+    if (double(W) / iw > double(H) / ih)
+      W = RoundInt(double(iw) * H / ih);
+    else
+      H = RoundInt(double(ih) * W / iw);
+  }
+  if (OnlyLarger && iw < W && ih < H) {
+    W = iw;
+    H = ih;
+  }
+  W = std::max(W, 5);
+  H = std::max(H, 5);
+}
+
 bool IsPortrait(TConvertWork &Work) {
   return Work.Width() < Work.Height();
 }
@@ -204,6 +224,7 @@ void TConvertWork::SetBackground(TColor Value) {
 void TConvertWork::Clear() {
   FBitmap->FreeImage(true);
   FIO->IOParams()->SetDefaultParams();
+  FullWidth = FullHeight = 0;
 }
 
 // ---- chain
@@ -213,6 +234,7 @@ void ApplyOperations(TConvertWork &Work, const TOptionsInfo &Info, int OutputFor
     Chain(Work, Info, OutputFormat);
   } catch (...) {
   }
+  Work.FullWidth = Work.FullHeight = 0;
 }
 
 TResampleFilter ResizeFilterOf(int Index) {
@@ -222,6 +244,16 @@ TResampleFilter ResizeFilterOf(int Index) {
   if (Index < 0 || Index >= static_cast<int>(std::size(List)))
     return rfFastLinear;
   return List[Index];
+}
+
+bool FitResizeTarget(const TOptionsInfo &I, int FullW, int FullH, int &W, int &H) {
+  if (!I.UseResize || !I.InPixel || I.SmartCropping || I.UseCrop || I.UseRotate ||
+      (I.UseEffects && I.AdjustBeforeResize))
+    return false;
+  W = I.resizeWidth;
+  H = I.resizeHeight;
+  FitSize(FullW, FullH, W, H, I.SwitchWH, I.PreserveAspectRatio, I.ResizeOnlyLargerThan);
+  return true;
 }
 
 TCropRect CalcCropRect(TConvertWork &Work, const TOptionsInfo &I) {
@@ -285,27 +317,17 @@ void FlipRotate(TConvertWork &Work, bool FlipH, bool FlipV, int Angle) {
 
 void ResizeToFit(TConvertWork &Work, int W, int H, bool SwitchWH, bool KeepAspect, bool OnlyLarger,
                  TResampleFilter Filter) {
-  int iw = Work.Width(), ih = Work.Height();
-  if (SwitchWH && ((iw >= ih && H > W) || (iw < ih && H <= W)))
-    std::swap(W, H);
-  iw = std::max(iw, 2);
-  ih = std::max(ih, 2);
-  if (KeepAspect) {
-    if (double(W) / iw > double(H) / ih)
-      W = RoundInt(double(iw) * H / ih);
-    else
-      H = RoundInt(double(ih) * W / iw);
-  }
-  if (OnlyLarger && iw < W && ih < H) {
-    W = iw;
-    H = ih;
-  }
-  Resample(Work, std::max(W, 5), std::max(H, 5), Filter);
+  const bool Full = Work.FullWidth > 0 && Work.FullHeight > 0;
+  FitSize(Full ? Work.FullWidth : Work.Width(), Full ? Work.FullHeight : Work.Height(), W, H, SwitchWH,
+          KeepAspect, OnlyLarger);
+  Work.FullWidth = Work.FullHeight = 0;
+  Resample(Work, W, H, Filter);
 }
 
 void ResizeByPercent(TConvertWork &Work, TResampleFilter Filter, int Percent1000) {
-  const double P = Percent1000 / 1000.0 / 100.0;
-  ResizeToFit(Work, RoundInt(Work.Width() * P), RoundInt(Work.Height() * P), false, true, false, Filter);
+  const double P = Percent1000 / 1000.0;
+  ResizeToFit(Work, RoundInt(Work.Width() * P / 100.0), RoundInt(Work.Height() * P / 100.0), false, true,
+              false, Filter);
 }
 
 void ResizeSmartCrop(TConvertWork &Work, int W, int H, bool SwitchWH, TResampleFilter Filter) {

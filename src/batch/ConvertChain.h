@@ -41,6 +41,11 @@ public:
   // Empties the image and resets the parameters to their defaults.
   void Clear();
 
+  // The size the file holds when the image was decoded reduced (see FitResizeTarget); 0 when
+  // the image has its full size. The chain's fit resize takes its target from it, then clears it.
+  int FullWidth = 0;
+  int FullHeight = 0;
+
   // Called with the step's name before each guarded operation of the chain (tests inject
   // failures here); may throw like the operation itself.
   std::function<void(const char *Step)> OnStep;
@@ -58,6 +63,11 @@ enum TBatchOutputFormat { bofJPEG, bofBMP, bofGIF, bofPNG, bofJPEG2000, bofTIFF 
 // The chain in its fixed order, reading Info (the batch settings' advanced options). OutputFormat
 // (TBatchOutputFormat) decides the save parameters of the colour-depth step.
 void ApplyOperations(TConvertWork &Work, const TOptionsInfo &Info, int OutputFormat);
+
+// True when the chain's first pixel step is a fit resize (no crop, no adjustments or turns before
+// it), with W x H the size it makes of a FullW x FullH image: a JPEG may then be decoded at a
+// reduced scale that stays at least W x H, FullWidth and FullHeight set to the file's size.
+bool FitResizeTarget(const TOptionsInfo &Info, int FullW, int FullH, int &W, int &H);
 
 // The crop rectangle of Info on the current image; a paper-size crop also sets the resolution.
 struct TCropRect {

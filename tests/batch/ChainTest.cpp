@@ -332,3 +332,72 @@ TEST(Chain, BorderGrowsTheImageAndEmptyImagesPassQuietly) {
   ApplyOperations(Empty, All, bofPNG);
   EXPECT_TRUE(Empty.Bitmap()->IsEmpty());
 }
+
+TEST(Chain, ReducedDecodeKeepsTheFullSizeTarget) {
+  struct Case {
+    const char *Name;
+    std::function<void(TOptionsInfo &)> Set;
+    bool Fits;
+    TSize Target;
+  };
+  const Case Cases[] = {
+      {"fit", [](TOptionsInfo &) {}, true, {100, 33}},
+      {"only larger keeps a smaller image",
+       [](TOptionsInfo &O) { O.resizeWidth = 2000, O.resizeHeight = 2000, O.ResizeOnlyLargerThan = true; },
+       true,
+       {1001, 335}},
+      {"adjustments after the resize", [](TOptionsInfo &O) { O.UseEffects = true; }, true, {100, 33}},
+      {"crop first", [](TOptionsInfo &O) { O.UseCrop = true; }, false, {}},
+      {"turn first", [](TOptionsInfo &O) { O.UseRotate = true; }, false, {}},
+      {"adjustments first", [](TOptionsInfo &O) { O.UseEffects = O.AdjustBeforeResize = true; }, false, {}},
+      {"smart crop", [](TOptionsInfo &O) { O.SmartCropping = true; }, false, {}},
+      {"percent", [](TOptionsInfo &O) { O.InPixel = false, O.InPercentage = true; }, false, {}},
+      {"no resize", [](TOptionsInfo &O) { O.UseResize = false; }, false, {}},
+  };
+  for (const Case &C : Cases) {
+    TOptionsInfo O;
+    O.UseResize = true;
+    O.resizeWidth = O.resizeHeight = 100;
+    C.Set(O);
+    TSize T{};
+    EXPECT_EQ(FitResizeTarget(O, 1001, 335, T.W, T.H), C.Fits) << C.Name;
+    if (C.Fits) {
+      EXPECT_EQ(T, C.Target) << C.Name;
+    }
+  }
+
+  // A 1001 x 335 photo decoded at half size: rounding from 501 x 168 would give 100 x 34.
+  TOptionsInfo O;
+  SetFastResize(O);
+  O.resizeWidth = O.resizeHeight = 100;
+  TConvertWork Work;
+  MakeImage(Work, 501, 168);
+  Work.FullWidth = 1001;
+  Work.FullHeight = 335;
+  ApplyOperations(Work, O, bofJPEG);
+  EXPECT_EQ(SizeOf(Work), (TSize{100, 33}));
+  EXPECT_EQ(Work.FullWidth, 0);
+  MakeImage(Work, 501, 168);
+  ApplyOperations(Work, O, bofJPEG);
+  EXPECT_EQ(SizeOf(Work), (TSize{100, 34}));
+}
+
+TEST(Chain, StepsRunInTheFixedOrder) {
+  TOptionsInfo O;
+  SetFastResize(O);
+  O.resizeWidth = O.resizeHeight = 20;
+  O.UseCrop = O.UseRotate = O.UseEffects = O.grayScale = O.Negative = O.Sepia = O.UseCanvasResize = O.UseDPI =
+      O.UseBorder = O.UseText = O.UseWatermark = O.UseColorDepth = true;
+  O.DPIX = O.DPIY = 72;
+  const std::string Adjust = "BrightnessContrastGamma HSL RGB SharpenOrBlur GrayScale Negative Sepia ";
+  for (const bool Before : {false, true}) {
+    O.AdjustBeforeResize = Before;
+    TConvertWork Work;
+    MakeImage(Work, 40, 30);
+    std::string Seen;
+    Work.OnStep = [&](const char *Step) { Seen += std::string(Step) + ' '; };
+    ApplyOperations(Work, O, bofPNG);
+    const std::string Middle = Before ? Adjust + "FlipRotate Resize " : "FlipRotate Resize " + Adjust;
+    EXPECT_EQ(Seen, "Crop " + Middle + "Canvas DPI Border ColorDepth ") << Before;
+  }
+}
