@@ -405,7 +405,7 @@ void ChangeColorDepth(TConvertWork &Work, int Colors, int OutputFormat) {
     Work.Proc()->ConvertTo24Bit();
   else
     Work.Proc()->ConvertTo(Colors, false);
-  if (OutputFormat == bofJPEG || OutputFormat == bofJPEG2000)
+  if (OutputFormat == bofJPEG || OutputFormat == bofJP2)
     return;
   TIOParamsVals *P = Work.Params();
   if (Colors == 167) {

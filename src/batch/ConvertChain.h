@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "batch/BatchTypes.h"
 #include "imagecore/PxDefs.h"
 #include "platform/base/Colors.h"
 
@@ -56,9 +57,6 @@ private:
   std::unique_ptr<TImgProc> FProc;
   TColor FBackground = clWhite;
 };
-
-// Output formats of the convert page's list, in its order.
-enum TBatchOutputFormat { bofJPEG, bofBMP, bofGIF, bofPNG, bofJPEG2000, bofTIFF };
 
 // The chain in its fixed order, reading Info (the batch settings' advanced options). OutputFormat
 // (TBatchOutputFormat) decides the save parameters of the colour-depth step.

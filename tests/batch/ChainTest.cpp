@@ -250,9 +250,9 @@ TEST(Chain, ColorDepthSaveParameters) {
     int Colors, Format, Bits, Samples;
   };
   const Case Cases[] = {
-      {256, bofPNG, 8, 1}, {16, bofPNG, 8, 1},       {256, bofBMP, 8, 1}, {16, bofBMP, 4, 1},
-      {2, bofTIFF, 1, 1},  {8, bofGIF, 3, 1},        {167, bofGIF, 8, 3}, {167, bofPNG, 8, 3},
-      {16, bofJPEG, 0, 0}, {256, bofJPEG2000, 0, 0}, {100, bofBMP, 0, 0},
+      {256, bofPNG, 8, 1}, {16, bofPNG, 8, 1},  {256, bofBMP, 8, 1}, {16, bofBMP, 4, 1},
+      {2, bofTIFF, 1, 1},  {8, bofGIF, 3, 1},   {167, bofGIF, 8, 3}, {167, bofPNG, 8, 3},
+      {16, bofJPEG, 0, 0}, {256, bofJP2, 0, 0}, {100, bofBMP, 0, 0},
   };
   for (const Case &C : Cases) {
     TConvertWork Work;
