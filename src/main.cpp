@@ -8,6 +8,9 @@
 #include <QDir>
 
 #include "app/Application.h"
+#ifdef TW_BENCH_HOOKS
+#include "app/BenchHooks.h"
+#endif
 #include "app/HandOver.h"
 #include "app/MainWin.h"
 #include "app/Uninstall.h"
@@ -61,6 +64,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   TApplication App(argc, argv);
+#ifdef TW_BENCH_HOOKS
+  BenchStampAt("app");
+#endif
   App.OnException = IgnoreException;
   QApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
@@ -75,7 +81,9 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n",
                    qPrintable(Instance.ErrorString()));
   }
-  Win.show();
+  // The quick full-screen launch leaves the main window to the full-screen viewer.
+  if (Win.FShowMainForm)
+    Win.show();
   const int Result = App.exec();
   Instance.StopListening();
   FinalizeImageCore();

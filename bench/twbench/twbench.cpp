@@ -45,6 +45,10 @@
 //                              it, ms from FlushDelayedImageUpdates to the final full-quality
 //                              frame, ms to the painted frame of a copy of FILE after its
 //                              preload; best and median of 5 rounds
+//   twbench quicklaunch FILE   the quick full-screen launch of the benchmark build's tallowick on
+//                              this display: spawn to the first painted frame of FILE against
+//                              djpeg -scale 1/4 plus the start up to the application object;
+//                              medians of 15 interleaved rounds and their ratio
 // The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
 // images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.
@@ -130,7 +134,8 @@ int Usage() {
                      "       twbench photos FOLDER COUNT\n"
                      "       twbench batch FOLDER OUTFOLDER\n"
                      "       twbench camera OUT.jpg\n"
-                     "       twbench show FILE"));
+                     "       twbench show FILE\n"
+                     "       twbench quicklaunch FILE"));
   return 2;
 }
 
@@ -667,10 +672,20 @@ int Thumbs(const QStringList &Args);
 int Photos(const QStringList &Args);
 // BatchVerb.cpp
 int Batch(const QStringList &Args);
+// QuickLaunchVerb.cpp
+int QuickLaunch(int argc, char **argv);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
     return argc == 3 ? Show(argc, argv) : Usage();
+  if (argc >= 2 && std::strcmp(argv[1], "quicklaunch") == 0) {
+    if (argc != 3)
+      return Usage();
+    InitImageCore();
+    const int R = QuickLaunch(argc, argv);
+    FinalizeImageCore();
+    return R;
+  }
   QCoreApplication App(argc, argv);
   const QStringList Args = App.arguments().mid(1);
   const QString Command = Args.value(0);

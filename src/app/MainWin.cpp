@@ -127,7 +127,8 @@ void TMainWin::FormCreate(const QStringList &Args) {
       setWindowOpacity(0.0); // shown once the deferred start runs
     FRestartText = MyStringCollection->S09();
     FNextDrawObjectId = 1;
-    FQuickLaunchForm = FQuickLaunchView = nullptr;
+    FQuickLaunchForm = nullptr;
+    FQuickLaunchView = nullptr;
     FMainFrame = nullptr;
     FReturnFromFullScreen = true;
     FReady = false;
@@ -154,7 +155,8 @@ void TMainWin::FormCreate(const QStringList &Args) {
     }
     if (!FileArg.isEmpty() && FileExistsNotDir(ExpandStartArgument(FileArg, Here)))
       FHasFileArgument = true;
-    // The quick full-screen launch is not built yet; the deferred start below covers it.
+    if (FHasFileArgument && FProgramSettings->LaunchMode == 1)
+      QuickLaunch();
 
     const QString Builtin = Language1->text();
     ApplyLanguage(this);

@@ -129,6 +129,37 @@ public:
   void FormActivate();
   void LoadingTimerTimer(QObject *Sender = nullptr);
 
+  // ---- Quick full-screen launch (MainWinQuickLaunch.cpp)
+  // With a file argument in full-screen launch mode, during FormCreate: the main window is not
+  // shown, and a listed format is shown at once on a bare borderless form over the main window's
+  // monitor, before the browser exists.
+  void QuickLaunch();
+  void QuickLaunchFormActivate();
+  // Loads FQuickLaunchFile into the view, a large JPEG at a reduced scale.
+  void QuickLaunchLoad();
+  // The view's zoom in percent under BestFitWhenOpen (100 on an error).
+  double QuickLaunchZoom(TImgView *View);
+  // 100 %, from the top-left corner with ResetPosition, else centred.
+  void QuickLaunchPlaceImage(TImgView *View, bool ResetPosition);
+  // Hides and frees the quick form and its view (the full-screen window's first activation, or a
+  // start that falls back to the browser).
+  void FreeQuickLaunchForm();
+  // The file's extension (any case) is one the quick form shows.
+  static bool QuickLaunchShows(const QString &FileName);
+  // The JPEG_SCALE for a W0 x H0 JPEG on a MonitorWidth x MonitorHeight monitor: 1 full, 2 half,
+  // 3 quarter (only with smoothing and a fit-on-open mode 1, 2 or 5).
+  static int QuickLaunchJpegScale(int W0, int H0, int MonitorWidth, int MonitorHeight, int BestFitWhenOpen,
+                                  bool Smooth);
+  // The zoom for an IW x IH image in a VW x VH view (100 when a side is 0).
+  static double QuickLaunchZoomFor(int IW, int IH, int VW, int VH, int BestFitWhenOpen);
+  // The form's bounds on Monitor: less a bottom taskbar of the primary monitor under the
+  // ShowWindowTaskBar rule (Taskbar null: none).
+  static QRect QuickLaunchFormRect(const QRect &Monitor, bool Primary, bool ShowWindowTaskBar, const TRect *Taskbar);
+  bool FShowMainForm = true;  // false when the quick launch hides the main window at start
+  QString FQuickLaunchFile;   // the file the quick launch shows
+  int FQuickLaunchKind = 0;   // its format number (0: unknown)
+  int FQuickLaunchW0 = 0, FQuickLaunchH0 = 0; // a JPEG's declared size
+
   // ---- Shutdown
   // The close query: false keeps the window open (Cancel, or a Save As that did not save).
   bool FormCloseQuery();
@@ -303,7 +334,7 @@ public:
   int FBatchMode = 1;
   QString FStartFileForBrowser;
   QWidget *FQuickLaunchForm = nullptr;
-  QWidget *FQuickLaunchView = nullptr;
+  TImgView *FQuickLaunchView = nullptr;
   int FNextDrawObjectId = 1;
   QStringList FArgs;        // the command line, without the program name
   QString FActivationToken; // the last second start's activation token

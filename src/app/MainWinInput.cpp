@@ -170,11 +170,7 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       } else if (Fr->IsWindowedViewer() && Fr->FOpenedFromBrowser) {
         Fr->BntTreeClick(nullptr);
       } else {
-        // An item's name editor is a focused child of the list's viewport.
-        const QAbstractItemView *List = Fr->ListView->ActiveView();
-        const QWidget *Focus = QApplication::focusWidget();
-        const bool Editing = (List && Focus && List->viewport()->isAncestorOf(Focus)) || Fr->DirTree->IsEditing();
-        if (!Editing) {
+        if (!Fr->NameBeingEdited()) {
           FlushKeyboardMessages();
           if (!S.ConfirmOnESCExit || Fr->ConfirmEscExit())
             close();

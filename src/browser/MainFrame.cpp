@@ -100,8 +100,10 @@ TMainFrame::~TMainFrame() {
     WaitForThumbThread();
   } catch (...) {
   }
+  TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
   ThumbCache.reset();
+  DeleteTempKmlFiles();
 }
 
 TProgramSettings &TMainFrame::Settings() const {
@@ -203,6 +205,7 @@ void TMainFrame::BuildStringCollections() {
             {50, "35mm Equivalent"},
             {51, "Metering Mode"},
             {53, "GPS"},
+            {54, "Google Earth is NOT found."},
             {55, "External program is NOT found."},
             {98, "The folder cannot be read: %1%"},
             {99, "Cannot rename the folder: %1%"}});
@@ -295,6 +298,8 @@ void TMainFrame::Initialize() {
       SetPanSelectMode(S.PanSelect);
     DirTree->SetShowHidden(S.ShowHiddenFiles);
     ApplyBrowserColors();
+    if (SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))
+      SetPreviewOnSecondMonitor(true);
     FInitialized = true;
   } catch (...) {
   }
@@ -447,6 +452,7 @@ void TMainFrame::ReleaseResources() {
     StopFolderMonitor();
   } catch (...) {
   }
+  DeleteTempKmlFiles();
   PlaceholderBitmaps.clear();
 }
 

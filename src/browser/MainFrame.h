@@ -53,6 +53,7 @@ class QSplitter;
 class QToolButton;
 class QTreeWidgetItem;
 class TMainWin;
+class TFullPreviewOn2ndMonitor;
 class TCustomOrder;
 class TDropFileTarget;
 class TWaitingMessageWindow;
@@ -1258,6 +1259,27 @@ public:
   // The viewer's selection of the shown JPEG cropped into Target without re-encoding (the rest of
   // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
   bool LosslessCropSelection(const QString &Target);
+
+  // ---- Second monitor and placemark (src/viewer/MainFrameSecondMonitor.cpp, MainFramePlacemark.cpp)
+  // On: the image panel and the information panel move onto the borderless window covering the
+  // other monitor (created once), the navigator into ImageMainPanel1; nothing while the preview is
+  // rolled up or with one monitor. Off: the navigator is detached and the window hidden.
+  void SetPreviewOnSecondMonitor(bool On);
+  // Moves the preview window back onto the other monitor when it sits on the main window's.
+  void KeepPreviewOffMainMonitor();
+  // The preview on the second monitor is wanted: the setting is on and another monitor exists.
+  bool SecondMonitorPreviewWanted() const;
+  // The preview off the second monitor and the image panel back in ImageMainPanel1.
+  void TakePreviewBack();
+  // A file name is being edited in the browser list or the folder tree.
+  bool NameBeingEdited() const;
+  QPointer<TFullPreviewOn2ndMonitor> FSecondMonitorPreview;
+  // The one-placemark KML text for an image at a position in decimal degrees (UTF-8, "\n" line
+  // ends; names escaped, the image as a file:// URL).
+  static QByteArray PlacemarkText(const QString &FileName, double Latitude, double Longitude);
+  // Placemark files written this run (0600 files in the private runtime folder).
+  QStringList TempKmlFiles;
+  void DeleteTempKmlFiles();
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -41,6 +41,7 @@ void TMainFrame::BntTreeClick(QObject *) {
       ShellPanel->hide();
       DirTree->hide();
       PreviewSwitch->hide();
+      TakePreviewBack();
       ImageMainPanel1->show();
       ZoomBestFit();
       setUpdatesEnabled(true);
@@ -66,6 +67,8 @@ void TMainFrame::BntTreeClick(QObject *) {
       else if (FSavedPreviewHeight > 0)
         HSpliter->setSizes({std::max(Height - FSavedPreviewHeight, 1), FSavedPreviewHeight});
       HSpliter->handle(1)->setVisible(!S.PreviewMinimized);
+      if (SecondMonitorPreviewWanted())
+        SetPreviewOnSecondMonitor(true);
       ZoomBestFit();
       Img.UnlockUpdate();
       setUpdatesEnabled(true);
@@ -96,6 +99,8 @@ void TMainFrame::PreviewSwitchChangeRollState() {
   const int Height = HSpliter->height();
   if (PreviewSwitch->Rolled()) {
     S.PreviewMinimized = false;
+    if (SecondMonitorPreviewWanted())
+      SetPreviewOnSecondMonitor(true);
     HSpliter->handle(1)->show();
     ImageMainPanel1->show();
     ReloadShownImage(false, false);
@@ -109,6 +114,9 @@ void TMainFrame::PreviewSwitchChangeRollState() {
     HSpliter->setSizes({Height, PreviewSwitch->sizeHint().height()});
     S.PreviewMinimized = true;
     UnloadPreviewImage();
+    TakePreviewBack();
+    if (FPropertiesWindow && FPropertiesWindow->isVisible())
+      FPropertiesWindow->close();
   }
   UpdateImageControlsEnabled();
   PreviewSwitch->update();

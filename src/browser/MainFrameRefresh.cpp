@@ -316,6 +316,7 @@ void TMainFrame::SmartRefreshTimerTimer() {
   FolderChangedTimer->SetTag(1);
   SmartRefreshTimer->SetEnabled(false);
   try {
+    KeepPreviewOffMainMonitor();
     if (FRescanPending && !FBusy) {
       FRescanPending = false;
       RescanCurrentFolder();

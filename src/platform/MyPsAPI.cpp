@@ -121,3 +121,22 @@ TWindowHandle FindProgramWindow(const QString &Name) {
   }
   return PickLargestWindow(Measured);
 }
+
+bool ActivateProgramWindow(TWindowHandle Window) {
+  xcb_connection_t *C = Connection();
+  const xcb_atom_t Active = C ? Atom(C, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
+  if (!C || !Window || Active == XCB_ATOM_NONE)
+    return false;
+  xcb_client_message_event_t E{};
+  E.response_type = XCB_CLIENT_MESSAGE;
+  E.format = 32;
+  E.window = Window;
+  E.type = Active;
+  E.data.data32[0] = 1; // from an application
+  E.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(C, 0, RootWindow(C),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char *>(&E));
+  xcb_flush(C);
+  return true;
+}

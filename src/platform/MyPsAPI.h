@@ -32,3 +32,6 @@ TWindowHandle PickLargestWindow(const std::vector<TFoundWindow> &Windows);
 std::vector<TWindowHandle> CollectProgramWindows(const QString &Name);
 // Of those, the largest that still exists; 0 when none.
 TWindowHandle FindProgramWindow(const QString &Name);
+// Asks the window manager to activate the window (EWMH _NET_ACTIVE_WINDOW); false without an
+// X connection or for window 0.
+bool ActivateProgramWindow(TWindowHandle Window);

@@ -1,4 +1,4 @@
-// The EXIF page's grid and map button, and the summary text of the compare window, over the
+// The EXIF page's grid, and the summary text of the compare window, over the
 // widget-free EXIF texts.
 
 #include "browser/MainFrame.h"
@@ -6,7 +6,6 @@
 #include <QTableWidget>
 
 #include "app/StringCollection99.h"
-#include "app/StubLog.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"
@@ -52,9 +51,4 @@ QString TMainFrame::GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity)
   } catch (...) {
     return QString();
   }
-}
-
-// The placemark export comes with the map tools.
-void TMainFrame::BntGEClick() {
-  NoteStub("TMainFrame::BntGEClick");
 }

@@ -1,0 +1,138 @@
+// The preview on a second monitor. With one screen (the suite's default) it never shows; the
+// two-screen cases run when the offscreen platform is given two screens (a ctest entry of their
+// own does that) and are skipped otherwise.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QToolButton>
+
+#include "ViewerFixture.h"
+#include "app/ProgramSettings.h"
+#include "browser/PreviewSwitch.h"
+#include "viewer/FullPreviewOn2ndMonitor.h"
+
+using namespace viewertest;
+
+namespace {
+
+class SecondMonitorTest : public TViewerTest {
+protected:
+  void StartWithPreview(bool Minimized = false) {
+    Start([&](TProgramSettings &S) {
+      S.PreviewOn2ndScreen = true;
+      S.PreviewMinimized = Minimized;
+      S.ConfirmOnESCExit = false;
+    });
+  }
+  TFullPreviewOn2ndMonitor *Window() const { return Fr->FSecondMonitorPreview; }
+  static void Key(QWidget *W, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QKeyEvent Press(QEvent::KeyPress, Key, Mods);
+    QApplication::sendEvent(W, &Press);
+  }
+  // The preview sits on the second monitor, the navigator in its place.
+  void ExpectOnSecondMonitor() {
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Window()->geometry(), QGuiApplication::screens()[1]->geometry());
+    EXPECT_EQ(Fr->ImagePanel->parentWidget(), Window());
+    EXPECT_TRUE(Fr->PreviewOnSecondMonitor);
+    EXPECT_TRUE(Fr->NavigatorPanelInner->isVisibleTo(Fr->ImageMainPanel1));
+    EXPECT_EQ(Fr->NavImg.Tag, 1);
+    EXPECT_EQ(Fr->PreviewSwitch->Caption(), "Navigator");
+    EXPECT_EQ(Fr->ImageInfoPanel->parentWidget(), Fr->ImagePanel);
+    EXPECT_EQ(Fr->ImageInfoPanel->x(), -350);
+  }
+  void ExpectInFrame() {
+    EXPECT_EQ(Fr->ImagePanel->parentWidget(), Fr->ImageMainPanel1);
+    EXPECT_FALSE(Fr->PreviewOnSecondMonitor);
+    EXPECT_FALSE(Fr->NavigatorPanelInner->isVisibleTo(Fr->ImageMainPanel1));
+    EXPECT_EQ(Fr->NavImg.Tag, 0);
+    if (Window()) {
+      EXPECT_FALSE(Window()->isVisible());
+    }
+  }
+};
+
+class SecondMonitorTwoScreens : public SecondMonitorTest {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::screens().size() < 2)
+      GTEST_SKIP() << "one screen (the two-screen ctest entry runs these)";
+    SecondMonitorTest::SetUp();
+  }
+};
+
+TEST_F(SecondMonitorTest, OneScreenNeverShows) {
+  if (QGuiApplication::screens().size() > 1)
+    GTEST_SKIP() << "more than one screen";
+  StartWithPreview();
+  Fr->SetPreviewOnSecondMonitor(true);
+  Fr->KeepPreviewOffMainMonitor();
+  EXPECT_EQ(Window(), nullptr);
+  ExpectInFrame();
+}
+
+TEST_F(SecondMonitorTwoScreens, StartsThereAndFollowsTheLayouts) {
+  StartWithPreview();
+  ExpectOnSecondMonitor();
+
+  // Rolled up: back in the frame; unrolled: out again.
+  Fr->PreviewSwitch->SetRolled(false);
+  ExpectInFrame();
+  Fr->PreviewSwitch->SetRolled(true);
+  ExpectOnSecondMonitor();
+
+  // The windowed viewer takes the image panel back; the browser sends it out again.
+  Fr->BntTreeClick(nullptr);
+  ExpectInFrame();
+  Fr->BntTreeClick(nullptr);
+  ExpectOnSecondMonitor();
+}
+
+TEST_F(SecondMonitorTwoScreens, RolledUpPreviewStaysInTheFrame) {
+  StartWithPreview(true);
+  Fr->SetPreviewOnSecondMonitor(true);
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_FALSE(Fr->PreviewOnSecondMonitor);
+}
+
+TEST_F(SecondMonitorTwoScreens, KeptOffTheMainMonitor) {
+  StartWithPreview();
+  ASSERT_NE(Window(), nullptr);
+  Window()->setGeometry(QGuiApplication::screens()[0]->geometry());
+  Fr->KeepPreviewOffMainMonitor();
+  EXPECT_EQ(Window()->geometry(), QGuiApplication::screens()[1]->geometry());
+}
+
+TEST_F(SecondMonitorTwoScreens, EscapeThereEndsTheProgram) {
+  StartWithPreview();
+  ASSERT_NE(Window(), nullptr);
+  Win->show();
+  // Asked first when the setting says so: Cancel keeps the program.
+  Settings().ConfirmOnESCExit = true;
+  {
+    twtest::TModalForms Forms(mrCancel);
+    Key(&Fr->Img, Qt::Key_Escape);
+    EXPECT_EQ(Forms.Shown, QStringList({"MessageWithNoMorebox"}));
+  }
+  EXPECT_TRUE(Win->isVisible());
+
+  // Other keys go on to the viewer untouched.
+  EXPECT_FALSE(Window()->FormKeyDown('A', TShiftState()));
+
+  Settings().ConfirmOnESCExit = false;
+  Key(&Fr->Img, Qt::Key_Escape);
+  EXPECT_FALSE(Win->isVisible());
+}
+
+TEST_F(SecondMonitorTwoScreens, AltXEndsTheProgram) {
+  StartWithPreview();
+  ASSERT_NE(Window(), nullptr);
+  Win->show();
+  Key(&Fr->Img, Qt::Key_X, Qt::AltModifier);
+  EXPECT_FALSE(Win->isVisible());
+}
+
+} // namespace
