@@ -24,6 +24,7 @@
 #include "batch/ConvertRun.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
+#include "platform/SleepInhibitor.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
@@ -222,10 +223,15 @@ void TBatchConvertDialog::Timer1Timer() {
   TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
   if (Frame)
     Frame->SetBusy(true);
-  try {
-    if (Job)
-      Job();
-  } catch (...) {
+  {
+    // One inhibitor for the whole run, let go at its end, on cancel and on an exception.
+    TSleepInhibitor KeepAwake(InhibitBus);
+    KeepAwake.Acquire(QStringLiteral("Converting images"));
+    try {
+      if (Job)
+        Job();
+    } catch (...) {
+    }
   }
   if (Frame)
     Frame->SetBusy(false);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include <QDBusConnection>
 #include <QDialog>
 
 #include "batch/BatchTypes.h"
@@ -33,6 +34,8 @@ public:
   std::function<void()> Job;
   // The number of input files (the bar's maximum); set before showing.
   int FileCount = 0;
+  // Where the machine is kept awake from the job's start to its end (logind on the system bus).
+  QDBusConnection InhibitBus = QDBusConnection::systemBus();
   // The callbacks the job's converter reports through.
   TConvertCallbacks Callbacks();
 

@@ -514,7 +514,7 @@ bool TBatchConverter::SavePage(TFileRun &R) {
     case bofPNG:
       R.Preview ? IO.SaveToStreamPNG(R.PreviewStream) : IO.SaveToFilePNG(R.OutputName);
       break;
-    case bofJPEG2000:
+    case bofJP2:
       R.Preview ? IO.SaveToStreamJP2(R.PreviewStream) : IO.SaveToFileJP2(R.OutputName);
       break;
     case bofTIFF:

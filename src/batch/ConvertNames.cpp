@@ -72,7 +72,7 @@ QString TBatchConverter::GetOutputExt(int OutputFormat) {
     return QStringLiteral(".gif");
   case bofPNG:
     return QStringLiteral(".png");
-  case bofJPEG2000:
+  case bofJP2:
     return QStringLiteral(".jp2");
   case bofTIFF:
     return QStringLiteral(".tif");
@@ -124,7 +124,7 @@ void TBatchConverter::ApplyOutputParams(int OutputFormat, const TIOParas &O, TIO
     P.PNG_BACKGROUND = ColorToRGBPixel(O.PNGBackground);
     break;
   }
-  case bofJPEG2000:
+  case bofJP2:
     P.J2000_RATE = O.JPEG2000Rate / 1000.0;
     P.J2000_COLORSPACE = O.JPEG2000Photometric != 0 ? 0 : 1;
     break;

@@ -1,12 +1,19 @@
 // The conversion walk (numbering, folders, cancel, a run's own outputs) and the progress
 // dialog (rows, totals, remaining time, Done).
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "ConvertFixture.h"
 #include "TestUtils.h"
@@ -51,6 +58,34 @@ void AddFolders(TInputNode &Root, const QString &Base) {
       F->Add(Entry(Base + "/" + Folder + "/" + Folder.toLower() + QString::number(I) + ".png", false));
   }
 }
+
+// logind's Inhibit on a private bus: hands out a pipe's write end and watches its read end.
+class TFakeLogind : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+  ~TFakeLogind() override {
+    if (ReadEnd >= 0)
+      ::close(ReadEnd);
+  }
+  int ReadEnd = -1;
+  bool Inhibited() const {
+    pollfd P{ReadEnd, POLLIN, 0};
+    return ReadEnd >= 0 && ::poll(&P, 1, 0) == 0;
+  }
+
+public slots:
+  QDBusUnixFileDescriptor Inhibit(const QString &, const QString &, const QString &, const QString &) {
+    int P[2];
+    if (::pipe2(P, O_CLOEXEC) != 0)
+      return {};
+    ReadEnd = P[0];
+    QDBusUnixFileDescriptor D(P[1]);
+    ::close(P[1]);
+    return D;
+  }
+};
 
 } // namespace
 
@@ -315,3 +350,45 @@ TEST(ConvertRun, ThreadedRunEqualsSerialRun) {
   EXPECT_EQ(Threaded.Questions, Serial.Questions);
   EXPECT_EQ(Threaded.Files, Serial.Files);
 }
+
+// The machine is kept awake from the job's start to its end, cancelled runs included.
+TEST(ConvertDialog, KeepsTheMachineAwakeWhileTheJobRuns) {
+  const QString Daemon = QStandardPaths::findExecutable("dbus-daemon");
+  if (Daemon.isEmpty())
+    GTEST_SKIP() << "dbus-daemon is not installed";
+  QProcess Bus;
+  Bus.start(Daemon, {"--session", "--nofork", "--print-address=1"});
+  ASSERT_TRUE(Bus.waitForStarted(5000));
+  ASSERT_TRUE(Bus.waitForReadyRead(5000));
+  const QString Address = QString::fromUtf8(Bus.readLine()).trimmed();
+  {
+    QDBusConnection C = QDBusConnection::connectToBus(Address, QStringLiteral("tw-batch-bus"));
+    ASSERT_TRUE(C.isConnected());
+    TFakeLogind Logind;
+    ASSERT_TRUE(C.registerObject("/org/freedesktop/login1", &Logind, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(C.registerService("org.freedesktop.login1"));
+    for (const bool Cancel : {false, true}) {
+      TBatchConvertDialog Dialog;
+      Dialog.InhibitBus = C;
+      Dialog.FileCount = 1;
+      bool DuringJob = false;
+      Dialog.Job = [&] {
+        DuringJob = Logind.Inhibited();
+        if (Cancel)
+          Dialog.BntCancelClick();
+      };
+      Dialog.show();
+      EXPECT_FALSE(Logind.Inhibited());
+      Dialog.Timer1Timer();
+      EXPECT_TRUE(DuringJob) << Cancel;
+      EXPECT_FALSE(Logind.Inhibited()) << Cancel;
+      EXPECT_EQ(Dialog.Finished, !Cancel);
+    }
+    C.unregisterService("org.freedesktop.login1");
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("tw-batch-bus"));
+  Bus.kill();
+  Bus.waitForFinished(5000);
+}
+
+#include "ConvertRunTest.moc"

@@ -75,7 +75,7 @@ TEST(TemplateName, Table) {
       {"*_*", Dir.file("a.b.png"), 0, 0, bofTIFF, "a.b_a.b.tif"},
       {"$P_###", Exif, 6, 0, bofGIF, "Holiday_007.gif"},
       {"#" + Long, Exif, 0, 0, bofBMP, "1" + Long.left(100) + ".bmp"},
-      {"plain", Exif, 0, 1, bofJPEG2000, "plain.JP2"},
+      {"plain", Exif, 0, 1, bofJP2, "plain.JP2"},
   };
   for (const TCase &T : Cases)
     EXPECT_EQ(NameOf(T.Template, T.Source, T.Counter, T.CaseNo, T.Format), T.Expected) << T.Template.left(20).toStdString();
@@ -171,7 +171,7 @@ TEST(ApplyOutputParams, Table) {
          EXPECT_EQ(P.PNG_COMPRESSION, 4);
          EXPECT_EQ(P.PNG_FILTER, 2);
        }},
-      {"JPEG 2000", bofJPEG2000, [](TIOParas &O) { O.JPEG2000Rate = 250, O.JPEG2000Photometric = 1; },
+      {"JPEG 2000", bofJP2, [](TIOParas &O) { O.JPEG2000Rate = 250, O.JPEG2000Photometric = 1; },
        [](const TIOParamsVals &P) {
          EXPECT_DOUBLE_EQ(P.J2000_RATE, 0.25);
          EXPECT_EQ(P.J2000_COLORSPACE, 0);
