@@ -70,7 +70,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"FullScreen1", false},
       {"SlideShowBuilder1", false},
       {"CompareSelectedImages1", false},
-      {"BatchConvertSelectedImages1", false},
+      {"BatchRenameSelectedImages1", false},
       {"SetWallpaper1", false},
       {"DownloadfrmMemoryCard1", false},
       {"CapturetheEntireScreenMenu", false},
