@@ -128,6 +128,7 @@ int Usage() {
                      "       twbench scan FOLDER [ORDER]\n"
                      "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
                      "       twbench photos FOLDER COUNT\n"
+                     "       twbench batch FOLDER OUTFOLDER\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench show FILE"));
   return 2;
@@ -664,6 +665,8 @@ int Show(int argc, char **argv) {
 // ThumbsVerb.cpp
 int Thumbs(const QStringList &Args);
 int Photos(const QStringList &Args);
+// BatchVerb.cpp
+int Batch(const QStringList &Args);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
@@ -682,13 +685,16 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3)) ||
         (Command == QLatin1String("camera") && Args.size() == 2) ||
         (Command == QLatin1String("thumbs") && (Args.size() == 3 || Args.size() == 4)) ||
-        (Command == QLatin1String("photos") && Args.size() == 3)))
+        (Command == QLatin1String("photos") && Args.size() == 3) ||
+        (Command == QLatin1String("batch") && Args.size() == 3)))
     return Usage();
   if (Command == QLatin1String("scan"))
     return Scan(Args);
-  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos")) {
+  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos") || Command == QLatin1String("batch")) {
     InitImageCore();
-    const int R = Command == QLatin1String("thumbs") ? Thumbs(Args) : Photos(Args);
+    const int R = Command == QLatin1String("thumbs") ? Thumbs(Args)
+                  : Command == QLatin1String("batch") ? Batch(Args)
+                                                      : Photos(Args);
     FinalizeImageCore();
     return R;
   }

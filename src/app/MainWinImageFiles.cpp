@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "app/ImageFileRoutines.h"
 #include "app/JpegFileRoutines.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
@@ -68,13 +69,21 @@ bool WriteStreamToFile(TStream *Stream, const QString &FileName) {
 } // namespace
 
 int TMainWin::GetJpegFileQuality(const QString &FileName) {
+  return JpegFileQualityOf(FileName);
+}
+
+int JpegFileQualityOf(const QString &FileName) {
   return IsJpegByContent(FileName) ? JpegQualityOfFile(FileName) : -1;
 }
 
 TDateTime TMainWin::GetImageDateTime(const QString &FileName) {
+  return ImageDateTimeOfFile(FileName);
+}
+
+TDateTime ImageDateTimeOfFile(const QString &FileName) {
   const QString Ext = QFileInfo(FileName).suffix().toUpper();
   if (Ext == "JPG" || Ext == "JPEG") {
-    const TDateTime D = GetExifDateTime(FileName);
+    const TDateTime D = ExifDateTimeOfFile(FileName);
     if (D > 0)
       return D;
   }
@@ -82,6 +91,10 @@ TDateTime TMainWin::GetImageDateTime(const QString &FileName) {
 }
 
 void TMainWin::FixExifVersion(TImgIO *IO) {
+  FixExifVersionOf(IO);
+}
+
+void FixExifVersionOf(TImgIO *IO) {
   try {
     TImgIO Copy;
     Copy.AssignParams(IO);
@@ -94,10 +107,14 @@ void TMainWin::FixExifVersion(TImgIO *IO) {
 }
 
 bool TMainWin::SaveViewAsJpeg(TImgView *View, const QString &FileName, TStream *Stream) {
+  return SaveImageAsJpeg(View->PxBitmap(), View->IO(), FileName, Stream);
+}
+
+bool SaveImageAsJpeg(TPxBitmap *Bitmap, TImgIO *ParamsIO, const QString &FileName, TStream *Stream) {
   try {
     TImgIO IO;
-    IO.SetAttachedPxBitmap(View->PxBitmap());
-    CopyJpegSaveParams(*View->IO()->IOParams(), *IO.IOParams());
+    IO.SetAttachedPxBitmap(Bitmap);
+    CopyJpegSaveParams(*ParamsIO->IOParams(), *IO.IOParams());
     IO.IOParams()->EXIF_HASEXIF = false;
     if (Stream)
       IO.SaveToStreamJpeg(Stream);
@@ -111,41 +128,39 @@ bool TMainWin::SaveViewAsJpeg(TImgView *View, const QString &FileName, TStream *
 
 bool TMainWin::SaveJpegKeepExif(TImgView *View, const QString &Source, const QString &Target, bool KeepExif,
                                 bool ShowError) {
-  bool Result = true;
-  if (!KeepExif) {
-    Result = SaveViewAsJpeg(View, Target, nullptr);
-  } else {
-    FixExifVersion(View->IO());
-    if (!View->IO()->IOParams()->EXIF_HASEXIF) {
-      try {
-        View->IO()->SaveToFileJpeg(Target);
-        Result = !View->IO()->AbortFlag();
-      } catch (...) {
-        Result = false;
-      }
-    } else {
-      try {
-        TMemoryStream Jpeg;
-        Result = SaveViewAsJpeg(View, Target, &Jpeg);
-        TimgData Data;
-        // EXIF only from a source that is JPEG by content; anything else gets the plain JPEG.
-        if (Result && IsJpegByContent(Source) && ReadFileMetadata(Data, Source)) {
-          if (TImageInfo *Exif = Data.ExifObj()) {
-            Exif->SetResolution(View->IO()->IOParams()->DPIX, View->IO()->IOParams()->DPIY);
-            Exif->SetImageSize(View->PxBitmap()->GetWidth(), View->PxBitmap()->GetHeight());
-            if (FProgramSettings && FProgramSettings->AutoOrientation)
-              Exif->SetTagValue(QStringLiteral("Orientation"), 1);
-          }
-          Result = Data.WriteJpegStreamWithExif(&Jpeg, Target);
-        } else if (Result) {
-          Result = WriteStreamToFile(&Jpeg, Target);
-        }
-      } catch (...) {
-        Result = false;
-      }
-    }
-  }
+  const bool Result = SaveImageAsJpegKeepExif(View->PxBitmap(), View->IO(), Source, Target, KeepExif,
+                                              FProgramSettings && FProgramSettings->AutoOrientation);
   if (!Result && ShowError)
     MessageDlg(MyStringCollection->S01(), mtError, mbOKOnly);
   return Result;
+}
+
+bool SaveImageAsJpegKeepExif(TPxBitmap *Bitmap, TImgIO *IO, const QString &Source, const QString &Target,
+                             bool KeepExif, bool ResetOrientation) {
+  if (!KeepExif)
+    return SaveImageAsJpeg(Bitmap, IO, Target, nullptr);
+  FixExifVersionOf(IO);
+  try {
+    if (!IO->IOParams()->EXIF_HASEXIF) {
+      IO->SaveToFileJpeg(Target);
+      return !IO->AbortFlag();
+    }
+    TMemoryStream Jpeg;
+    if (!SaveImageAsJpeg(Bitmap, IO, Target, &Jpeg))
+      return false;
+    TimgData Data;
+    // EXIF only from a source that is JPEG by content; anything else gets the plain JPEG.
+    if (IsJpegByContent(Source) && ReadFileMetadata(Data, Source)) {
+      if (TImageInfo *Exif = Data.ExifObj()) {
+        Exif->SetResolution(IO->IOParams()->DPIX, IO->IOParams()->DPIY);
+        Exif->SetImageSize(Bitmap->GetWidth(), Bitmap->GetHeight());
+        if (ResetOrientation)
+          Exif->SetTagValue(QStringLiteral("Orientation"), 1);
+      }
+      return Data.WriteJpegStreamWithExif(&Jpeg, Target);
+    }
+    return WriteStreamToFile(&Jpeg, Target);
+  } catch (...) {
+    return false;
+  }
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include "app/ImageFileRoutines.h"
 #include "app/JpegFileRoutines.h"
 #include "app/StringCollection10.h"
 #include "formats/exif/ImgData.h"
@@ -61,6 +62,10 @@ bool PatchJfifDensity(QByteArray &Head, int X, int Y) {
 }
 
 TDateTime TMainWin::GetExifDateTime(const QString &FileName) {
+  return ExifDateTimeOfFile(FileName);
+}
+
+TDateTime ExifDateTimeOfFile(const QString &FileName) {
   try {
     TimgData Data;
     if (!ReadFileMetadata(Data, FileName) || !Data.HasExif())

@@ -13,7 +13,10 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/ResizerSettings.h"
+#include "batch/BatchConvertDialog.h"
 #include "batch/BatchConvertTab.h"
+#include "batch/ConvertFile.h"
+#include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/OstrelUtils.h"
@@ -241,6 +244,17 @@ void TBatchConvert::BuildConvertTab() {
     for (int V : {60, 95})
       ShowGauge(TabSheetLoading, V);
     ConvertTab->ApplySettings(*Settings);
+    ConvertTab->OnStartRun = [this](TBatchConvertTab &Page, const TConvertChoices &Choices) {
+      TConvertTexts Texts;
+      QString *const Fields[] = {&Texts.S05, &Texts.S13, &Texts.S14, &Texts.S15, &Texts.S16,
+                                 &Texts.S17, &Texts.S18, &Texts.S19, &Texts.S22, &Texts.S24};
+      const int Numbers[] = {5, 13, 14, 15, 16, 17, 18, 19, 22, 24};
+      for (int I = 0; I < 10; ++I)
+        *Fields[I] = Page.Msg(Numbers[I]);
+      const TConvertRunResult R = RunConvertDialog(this, *Page.InputList->Root(), Choices, Texts);
+      FoldersCreated = FoldersCreated || R.FoldersCreated;
+      ShownFileReplaced = ShownFileReplaced || R.ShownFileReplaced;
+    };
     Page1->layout()->addWidget(ConvertTab);
     TabSheetLoading->hide();
   }

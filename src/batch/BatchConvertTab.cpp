@@ -141,9 +141,10 @@ QLabel *PreviewBox(QWidget *Parent, const char *Name) {
 } // namespace
 
 TBatchConvertTab::TBatchConvertTab(TBatchConvert *Window, QWidget *Parent)
-    : QWidget(Parent), FWindow(Window), FPreviewPool(new QThreadPool(this)) {
+    : QWidget(Parent), FWindow(Window), FPreviewPool(new QThreadPool(this)), FThumbPool(new QThreadPool(this)) {
   setObjectName(QStringLiteral("BatchConvertTab"));
   FPreviewPool->setMaxThreadCount(1);
+  FThumbPool->setMaxThreadCount(2);
   MyStringCollection = new TMyStringCollection30(this);
   MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
   for (int I = 0; I < int(std::size(Messages)); ++I)
@@ -194,6 +195,7 @@ TBatchConvertTab::TBatchConvertTab(TBatchConvert *Window, QWidget *Parent)
 }
 
 TBatchConvertTab::~TBatchConvertTab() {
+  StopSourceWork();
   WaitForPreviews();
   DropFileTarget->UnregisterControl();
 }
@@ -614,6 +616,7 @@ void TBatchConvertTab::Connect() {
       DetailsButton->setChecked(Style == vsReport);
       IconListButton->setChecked(Style == vsList);
       TumbnailsButton->setChecked(Style == vsIcon);
+      MakeSourceThumbnails();
     });
   connect(ShellList, &TFileListView::SelectionChanged, this, [this] { PreviewSelected(2); });
   connect(TreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { PreviewSelected(1); });

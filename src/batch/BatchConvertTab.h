@@ -124,7 +124,7 @@ public:
   // Collects a drop (folders first, then accepted files) and adds it by HandleDropTimer.
   void DropFileTargetDrop(const QStringList &Files, TInputNode *Parent);
   void HandleDropTimerTimer();
-  // Asks the run to convert (the start checks first); the run is wired by SetStartRunner.
+  // The start checks, then the run (OnStartRun, which the batch window sets).
   void BntStartClick();
   // The convert run, given the checked choices; the page calls it when the checks pass.
   std::function<void(TBatchConvertTab &Page, const TConvertChoices &Choices)> OnStartRun;
@@ -158,6 +158,8 @@ public:
                     int Height);
   // Waits for the preview worker (tests, release).
   void WaitForPreviews();
+  // Thumbnails of the source list's files while it shows thumbnails, made on a worker.
+  void MakeSourceThumbnails();
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -180,7 +182,9 @@ private:
 
   TBatchConvert *FWindow;
   QThreadPool *FPreviewPool;
+  QThreadPool *FThumbPool;
   unsigned FPreviewGeneration = 0;
+  unsigned FThumbGeneration = 0;
   QString FPreviewPath[3];
   QStringList FPreviewInfo[3];
   QString FSourceFolder;

@@ -88,6 +88,7 @@ void TBatchConvertTab::RefreshSourceList() {
   Take(Scan.Files, Files);
   ShellList->Model()->SetRows(std::move(Rows));
   UpdateSourceCount();
+  MakeSourceThumbnails();
 }
 
 void TBatchConvertTab::UpdateSourceCount() {
@@ -107,7 +108,9 @@ void TBatchConvertTab::PrepareSourceList() {
 void TBatchConvertTab::StopSourceWork() {
   // Pictures still queued or on their way are dropped.
   ++FPreviewGeneration;
+  ++FThumbGeneration;
   FPreviewPool->clear();
+  FThumbPool->clear();
 }
 
 void TBatchConvertTab::SourceFolderKeyDown(QKeyEvent *) {

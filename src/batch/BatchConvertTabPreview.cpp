@@ -115,6 +115,48 @@ void TBatchConvertTab::PreviewSelected(int Which) {
 }
 
 void TBatchConvertTab::WaitForPreviews() {
-  FPreviewPool->clear();
-  FPreviewPool->waitForDone();
+  for (QThreadPool *Pool : {FPreviewPool, FThumbPool})
+    Pool->waitForDone();
+}
+
+void TBatchConvertTab::MakeSourceThumbnails() {
+  const unsigned Generation = ++FThumbGeneration;
+  FThumbPool->clear();
+  if (ShellList->ViewStyle() != vsIcon)
+    return;
+  const TThumbCellSettings &Cell = ShellList->ThumbDelegate()->Settings();
+  const bool Orientation = !MainWin || !MainWin->ProgramSettings() || MainWin->ProgramSettings()->AutoOrientation;
+  TFileListModel *Model = ShellList->Model();
+  for (int Row = 0; Row < Model->Count(); ++Row) {
+    const TMyMCThumbnail *R = Model->Record(Row);
+    if (R->IsFolder || R->ThumbReady)
+      continue;
+    const QString Path = R->FullPath();
+    const int Width = Cell.ThumbnailWidth, Height = Cell.ThumbnailHeight;
+    FThumbPool->start([this, Generation, Row, Path, Width, Height, Orientation] {
+      TThumbMaker Maker;
+      Maker.ThumbnailWidth = Width;
+      Maker.ThumbnailHeight = Height;
+      Maker.AutoOrientation = Orientation;
+      Maker.WaitUnlocked = [](const QString &) {};
+      const TMadeThumb Made = Maker.MakeThumbnail(Path);
+      auto Picture = std::make_shared<std::unique_ptr<TPxBitmap>>(std::make_unique<TPxBitmap>());
+      (*Picture)->Assign(Maker.ThumbWorkBitmap.get());
+      QMetaObject::invokeMethod(
+          this,
+          [this, Generation, Row, Path, Made, Picture] {
+            TMyMCThumbnail *R = Generation == FThumbGeneration ? ShellList->Model()->Record(Row) : nullptr;
+            if (!R || R->FullPath() != Path)
+              return; // the list changed meanwhile
+            R->Thumbnail = std::move(*Picture);
+            R->ImageWidth = Made.Width;
+            R->ImageHeight = Made.Height;
+            R->ImageType = Made.ImageType;
+            R->PageCount = Made.Pages;
+            R->ThumbReady = true;
+            ShellList->Model()->RecordChanged(Row);
+          },
+          Qt::QueuedConnection);
+    });
+  }
 }

@@ -91,12 +91,9 @@ private:
   std::vector<std::unique_ptr<TInputNode>> FChildren;
 };
 
-// Output formats by their place in the page's list.
-enum TBatchOutputFormat { bofJPEG = 0, bofBMP = 1, bofGIF = 2, bofPNG = 3, bofJP2 = 4, bofTIFF = 5 };
-
 // The convert page's choices at the press of Convert.
 struct TConvertChoices {
-  int OutputFormat = bofJPEG;     // OutputFormat list index
+  int OutputFormat = 0;           // OutputFormat list index: 0 JPEG, 1 BMP, 2 GIF, 3 PNG, 4 JPEG 2000, 5 TIFF
   QString OutputFolder;           // checked, absolute; unused when SaveInSourceFolder
   bool SaveInSourceFolder = false;
   bool UseAdvancedOptions = false; // ChkAdvancedOptions

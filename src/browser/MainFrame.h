@@ -1173,6 +1173,10 @@ public:
   void ImageSavedAs(const QString &Target, bool MultiPage);
   // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
   QString NewImageExtension(const QString &Ext) const;
+  // A one-page PDF of Bitmap (JPEG pages; a quality outside 1..100 takes the default).
+  bool SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality);
+  // Every page of the multi-page TIFF Source into one PDF, the shown page taken from View.
+  bool SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality, const QString &Target);
 
   // ---- Wallpaper files (MainFrameWallpaper.cpp)
   // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.

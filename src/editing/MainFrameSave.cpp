@@ -8,9 +8,11 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryFile>
 
@@ -56,6 +58,7 @@ const TSaveFilterEntry SaveFilterEntries[] = {
     {"PPM Format (*.ppm)|*.ppm", ioPXM, true},
     {"TGA Format (*.tga)|*.tga", ioTGA, true},
     {"TIFF Format (*.tif;*.tiff)|*.tif;*.tiff", ioTIFF, true},
+    {"Adobe PDF Format (*.pdf)|*.pdf", ioPDF, true},
 };
 
 const char *const OpenFilter =
@@ -183,6 +186,15 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
   return Ok;
 }
 
+// PDF page settings of a page Width x Height: JPEG pages, the paper its size at 96 dpi.
+void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, int Quality) {
+  P->JPEG_CROMASUBSAMPLING = uint8_t(Subsampling == 0 || Subsampling == 1 ? Subsampling : 2);
+  P->PDF_COMPRESSION = 4;
+  P->PDF_PAPERWIDTH = int(std::lround(Width / 96.0 * 72));
+  P->PDF_PAPERHEIGHT = int(std::lround(Height / 96.0 * 72));
+  P->JPEG_QUALITY = Quality;
+}
+
 // The engine's writer of Target's extension.
 bool SaveImageByExtension(TImgView &View, const QString &Target) {
   View.IO()->SaveToFile(Target);
@@ -234,7 +246,7 @@ std::unique_ptr<TOpenImgDialog> TMainFrame::CreateOpenDialog(QWidget *Owner, boo
 }
 
 void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) {
-  // Only formats whose writer is there; PDF waits for its page writer.
+  // Only formats whose writer is there.
   QStringList Entries;
   for (const TSaveFilterEntry &E : SaveFilterEntries)
     if ((View || !E.NeedsView) && BuiltinCodec(E.FileType).Write)
@@ -329,6 +341,10 @@ bool TMainFrame::BntSaveAsClick() {
         Saved = SaveMultiPageTiff(Img, CurrentFile, Target);
       else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
         Saved = FOwner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
+      else if (FileTypeOfName(Target) == ioPDF && FileType == ioTIFF && P->TIFF_IMAGECOUNT > 1)
+        Saved = SaveMultiPagePdf(&Img, CurrentFile, P->JPEG_QUALITY, Target);
+      else if (FileTypeOfName(Target) == ioPDF)
+        Saved = SavePdfPage(Img.PxBitmap(), Target, P->JPEG_QUALITY);
       else
         Saved = SaveImageByExtension(Img, Target);
     } catch (...) {
@@ -350,6 +366,75 @@ bool TMainFrame::BntSaveAsClick() {
   int Key = VK_SHIFT;
   ImgKeyUp(&Img, Key, {});
   return Saved;
+}
+
+bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality) {
+  if (!Bitmap || Bitmap->IsEmpty())
+    return false;
+  TPxBitmap Page;
+  Page.Assign(Bitmap);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&Page);
+  TIOParamsVals *P = IO.IOParams();
+  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling,
+                   JpegQuality >= 1 && JpegQuality <= 100 ? JpegQuality : P->JPEG_QUALITY);
+  IO.SaveToFilePDF(Target);
+  return !IO.AbortFlag();
+}
+
+// Every page of the TIFF Source as a PDF page, the one View shows taken from View. A cancel keeps
+// the pages done; a failing page leaves Target as it was.
+bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality,
+                                  const QString &Target) {
+  const int Quality = std::clamp(JpegQuality, 10, 100);
+  const int Current = View->IO()->IOParams()->TIFF_IMAGEINDEX;
+  InitProgressDialog(Msg(61), Msg(17));
+  ProgressDialog->show();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  TPxBitmap Page;
+  TImgIO Out;
+  Out.SetAttachedPxBitmap(&Page);
+  bool Ok = true;
+  try {
+    TImgIO Probe;
+    Probe.ParamsFromFileFormat(Source, ioTIFF);
+    const int Count = Probe.IOParams()->TIFF_IMAGECOUNT;
+    Ok = !Probe.AbortFlag() && Count >= 1;
+    if (Ok)
+      Out.CreatePDFFile(Target);
+    Ok = Ok && !Out.AbortFlag();
+    for (int I = 0; Ok && I < Count; ++I) {
+      if (I == Current) {
+        Page.Assign(View->PxBitmap());
+      } else {
+        TImgIO PageIO;
+        PageIO.SetAttachedPxBitmap(&Page);
+        PageIO.IOParams()->SetImageIndex(I);
+        PageIO.LoadFromFileTIFF(Source);
+        Ok = !PageIO.AbortFlag() && !Page.IsEmpty();
+      }
+      if (!Ok)
+        break;
+      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling, Quality);
+      Out.SaveToPDF();
+      Ok = !Out.AbortFlag();
+      ProgressDialog->setValue((I + 1) * 100 / Count);
+      QCoreApplication::processEvents();
+      if (ProgressDialog->property("Tag").toInt() == 1)
+        break;
+    }
+  } catch (...) {
+    Ok = false;
+  }
+  ProgressDialog->setValue(ProgressDialog->maximum());
+  ProgressDialog->hide();
+  if (!Ok) {
+    Out.AbortPDFFile();
+    return false;
+  }
+  Out.ClosePDFFile();
+  return !Out.AbortFlag();
 }
 
 // The viewer and the browser after a good Save As to Target.
@@ -447,6 +532,8 @@ void TMainFrame::SaveSelectiontoFile1Click() {
     try {
       if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
         Saved = FOwner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
+      else if (FileTypeOfName(Target) == ioPDF)
+        Saved = SavePdfPage(Work.PxBitmap(), Target, P->JPEG_QUALITY);
       else
         Saved = SaveImageByExtension(Work, Target);
     } catch (...) {

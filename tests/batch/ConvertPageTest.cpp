@@ -6,11 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "TestUtils.h"
@@ -198,4 +201,52 @@ TEST(ConvertPage, SourceBrowserAddsItsSelectionAndDropsAddFoldersFirst) {
     Top << T.InputList->Root()->Child(I)->Entry.Name;
   EXPECT_EQ(Top, QStringList({"g", "e.jpg"}));
   EXPECT_EQ(T.FileCount(), 2);
+}
+
+TEST(ConvertPage, PreviewsAndThumbnailsComeFromTheWorkerAndStalePicturesAreDropped) {
+  TempDir D;
+  ASSERT_TRUE(QImage(QSize(40, 30), QImage::Format_RGB32).save(D.file("wide.png")));
+  {
+    QImage Tall(QSize(20, 50), QImage::Format_RGB32);
+    Tall.fill(Qt::red);
+    ASSERT_TRUE(Tall.save(D.file("tall.png")));
+  }
+  TPage P;
+  TBatchConvertTab &T = *P.Page;
+  const auto Settle = [&T] {
+    T.WaitForPreviews();
+    QCoreApplication::processEvents();
+  };
+  T.ChkPreview->setChecked(true);
+  ASSERT_TRUE(T.ShowPreview(D.file("wide.png"), 1));
+  Settle();
+  EXPECT_EQ(T.FileInfo1->text(), "40 x 30");
+  EXPECT_FALSE(T.FileInfo2->text().isEmpty());
+  EXPECT_FALSE(T.ThumbIOView1->pixmap().isNull());
+
+  // The selection moves on before the first picture arrives: only the last one is shown.
+  T.ShowPreview(D.file("wide.png"), 2);
+  T.ShowPreview(D.file("tall.png"), 1);
+  Settle();
+  EXPECT_EQ(T.FileInfo1->text(), "20 x 50");
+  EXPECT_TRUE(T.ThumbIOView2->isHidden());
+  // Another file shows once its picture arrives; the file a view showed last comes back at once.
+  T.ShowPreview(D.file("wide.png"), 2);
+  EXPECT_EQ(T.FileInfo1->text(), "20 x 50");
+  Settle();
+  EXPECT_EQ(T.FileInfo1->text(), "40 x 30");
+  T.ShowPreview(D.file("tall.png"), 1);
+  EXPECT_EQ(T.FileInfo1->text(), "20 x 50");
+  T.ChkPreview->setChecked(false);
+  EXPECT_FALSE(T.ShowPreview(D.file("wide.png"), 1));
+
+  // The thumbnail view makes the source files' thumbnails.
+  T.OpenSourceFolder(D.path());
+  T.TumbnailsButton->click();
+  Settle();
+  for (const TMyMCThumbnail *R : T.ShellList->Model()->Records()) {
+    EXPECT_TRUE(R->ThumbReady) << R->FileName.toStdString();
+    EXPECT_TRUE(R->HasThumbnail()) << R->FileName.toStdString();
+  }
+  EXPECT_EQ(T.ShellList->Model()->Record(0)->ImageHeight, 50); // tall.png
 }

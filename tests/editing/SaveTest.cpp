@@ -1,6 +1,6 @@
 // Saving the viewer's image: proposed names and folders, EXIF kept from a JPEG source, failed
-// saves that change nothing, a save over the shown file, the multi-page TIFF page path, the
-// selection save and the dialogs' filters.
+// saves that change nothing, a save over the shown file, the multi-page TIFF page path, PDF
+// output, the selection save and the dialogs' filters.
 
 #include <cerrno>
 #include <tuple>
@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include "../app/ShellTestUtils.h"
+#include "../formats/PdfOracle.h"
 #include "../viewer/ViewerFixture.h"
 #include "DialogAnswer.h"
 #include "app/ProgramSettings.h"
@@ -302,6 +303,127 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.tif"}));
 }
 
+// A three-page TIFF of flat pages 0x102030, 0x204060, 0x306090 (W x H each).
+void MakeThreePageTiff(const QString &File, int W, int H) {
+  TPxBitmap B(W, H, pxRGB24);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&B);
+  for (int Page = 0; Page < 3; ++Page) {
+    B.Fill(double(0x102030 * (Page + 1)));
+    IO.IOParams()->TIFF_IMAGEINDEX = Page;
+    if (Page == 0)
+      IO.SaveToFileTIFF(File);
+    else
+      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
+    ASSERT_FALSE(IO.AbortFlag());
+  }
+}
+
+// pdfinfo's "Pages:" and "Page size:" lines of File.
+QString PdfInfo(const QString &File) {
+  const pdffix::TRun R = pdffix::RunTool("pdfinfo", {File});
+  QStringList Lines;
+  for (const QString &L : QString::fromUtf8(R.Out).split('\n'))
+    if (L.startsWith("Pages:") || L.startsWith("Page size:"))
+      Lines << L.simplified();
+  return R.Code == 0 ? Lines.join(" | ") : QStringLiteral("pdfinfo failed: ") + QString::fromUtf8(R.Out);
+}
+
+// The mean R, G, B of page Page (1-based) rendered by poppler at 96 dpi (one PDF point per
+// 0.75 pixel, so the page has the image's pixels).
+std::tuple<int, int, int> PdfPageMean(const QString &File, int Page) {
+  const pdffix::TRun R = pdffix::RunTool(
+      "pdftoppm", {"-r", "96", "-f", QString::number(Page), "-l", QString::number(Page), File});
+  pdffix::TPage P;
+  if (R.Code != 0 || !pdffix::ReadPnm(R.Out, P) || P.RGB.empty())
+    return {-1, -1, -1};
+  long Sum[3] = {0, 0, 0};
+  for (size_t I = 0; I < P.RGB.size(); ++I)
+    Sum[I % 3] += P.RGB[I];
+  const long N = long(P.RGB.size() / 3);
+  return {int(Sum[0] / N), int(Sum[1] / N), int(Sum[2] / N)};
+}
+
+bool Near(const std::tuple<int, int, int> &A, int Rgb) {
+  const int E[3] = {(Rgb >> 16) & 255, (Rgb >> 8) & 255, Rgb & 255};
+  return std::abs(std::get<0>(A) - E[0]) <= 3 && std::abs(std::get<1>(A) - E[1]) <= 3 &&
+         std::abs(std::get<2>(A) - E[2]) <= 3;
+}
+
+TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
+  if (!pdffix::HasTool("pdfinfo") || !pdffix::HasTool("pdftoppm"))
+    GTEST_SKIP() << "poppler-utils not installed";
+  Start();
+  const QString File = Dir.file("pages.tif");
+  MakeThreePageTiff(File, 96, 64);
+  Show(File);
+  Fr->ShowNextPage();
+  ASSERT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
+  Edit(*Fr); // page 2 becomes 0x9fbfdf
+  const QByteArray Tiff = Bytes(File);
+  const QString Pdf = Dir.file("pages.pdf");
+  TDialogAnswer Dialog(Pdf);
+  ASSERT_TRUE(Fr->BntSaveAsClick());
+  EXPECT_EQ(PdfInfo(Pdf), "Pages: 3 | Page size: 72 x 48 pts");
+  // Colours as TIFF pixels are stored (B, G, R from the fill value).
+  const int Fills[3] = {0x302010, 0x9fbfdf, 0x906030};
+  for (int Page = 1; Page <= 3; ++Page)
+    EXPECT_TRUE(Near(PdfPageMean(Pdf, Page), Fills[Page - 1]))
+        << "page " << Page << ": " << std::get<0>(PdfPageMean(Pdf, Page)) << ","
+        << std::get<1>(PdfPageMean(Pdf, Page)) << "," << std::get<2>(PdfPageMean(Pdf, Page));
+  // The TIFF and the viewer stay; the history ends as after any Save As.
+  EXPECT_EQ(Bytes(File), Tiff);
+  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
+  EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.pdf", "pages.tif"}));
+}
+
+TEST_F(SaveTest, FailedPdfLeavesTheOldTargetAndNoFileBehind) {
+  Start();
+  const QString File = Dir.file("pages.tif");
+  MakeThreePageTiff(File, 24, 16);
+  const QString Pdf = Dir.file("old.pdf");
+  QFile Old(Pdf);
+  ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+  Old.write("%PDF old");
+  Old.close();
+  const TPxSaveFault Faults[] = {{TPxSaveFault::sfCreate, 1, EACCES}, {TPxSaveFault::sfWrite, 1, ENOSPC}};
+  for (const bool MultiPage : {true, false}) {
+    for (const TPxSaveFault &F : Faults) {
+      SCOPED_TRACE(testing::Message() << "multi-page " << MultiPage << ", fault " << int(F.Kind));
+      Show(File);
+      if (!MultiPage)
+        Fr->Img.IO()->IOParams()->TIFF_IMAGECOUNT = 1;
+      TMessageRecorder Messages;
+      TDialogAnswer Dialog(Pdf);
+      {
+        TSaveFaultScope Scope(F);
+        EXPECT_FALSE(Fr->BntSaveAsClick());
+      }
+      EXPECT_EQ(Bytes(Pdf), QByteArray("%PDF old"));
+      EXPECT_EQ(FilesIn(Dir.path()), QStringList({"old.pdf", "pages.tif"}));
+      ASSERT_EQ(Messages.Texts.size(), 1);
+      EXPECT_EQ(Messages.Texts[0], FailedText);
+    }
+  }
+}
+
+TEST_F(SaveTest, SelectionSavedAsPdfIsOnePageOfTheSelectionsSize) {
+  if (!pdffix::HasTool("pdfinfo"))
+    GTEST_SKIP() << "poppler-utils not installed";
+  Start();
+  const QString File = Dir.file("shown.png");
+  MakeImage(File, 200, 100);
+  OpenFolder();
+  Show(File);
+  Fr->Img.SelectEllipse(0, 0, 192, 96);
+  const QString Pdf = Dir.file("part.pdf");
+  TDialogAnswer Dialog(Pdf);
+  Fr->SaveSelectiontoFile1Click();
+  EXPECT_EQ(PdfInfo(Pdf), "Pages: 1 | Page size: 144 x 72 pts");
+  EXPECT_EQ(Fr->CurrentFile, File);
+}
+
 TEST_F(SaveTest, EmptyImageAndAnimatedGifAreRefusedWithoutADialog) {
   Start();
   TMessageRecorder Messages;
@@ -365,7 +487,7 @@ TEST_F(SaveTest, SaveDialogListsTheWritableFormatsAndFollowsTheOverwriteSetting)
     const QStringList Filters = D->nameFilters();
     EXPECT_TRUE(Filters.contains("JPEG Format (*.jpg *.jpeg)")) << Filters.join(" | ").toStdString();
     EXPECT_TRUE(Filters.contains("TIFF Format (*.tif *.tiff)"));
-    EXPECT_FALSE(D->Filter().contains("pdf", Qt::CaseInsensitive));
+    EXPECT_TRUE(Filters.contains("Adobe PDF Format (*.pdf)"));
     // Without a view only BMP, GIF and JPEG.
     Fr->PrepareSaveDialog(D.get(), QStringLiteral("T"), nullptr);
     for (const QString &F : D->nameFilters())

@@ -271,6 +271,7 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzFileLists(Data, Size);
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
+  FuzzOptionFile(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
   TImgIO Loaded;

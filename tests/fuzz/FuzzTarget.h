@@ -6,3 +6,6 @@
 #include <cstdint>
 
 void TwFuzzOneInput(const uint8_t *Data, size_t Size);
+
+// The option-file reader (".ccf"), for inputs that start with its signature.
+void FuzzOptionFile(const uint8_t *Data, size_t Size);

@@ -208,7 +208,10 @@ std::unique_ptr<TComponent> LoadComponentFromFile(const QString &FileName) {
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, F.errorString()));
   if (F.size() > MaxComponentFileSize)
     throw EReadError(QStringLiteral("File \"%1\" is too large for an option file").arg(FileName));
-  const QByteArray Data = F.read(MaxComponentFileSize + 1);
+  // In pieces: one read of the whole limit would allocate it for every small file.
+  QByteArray Data;
+  for (QByteArray Piece; Data.size() <= MaxComponentFileSize && !(Piece = F.read(64 * 1024)).isEmpty();)
+    Data += Piece;
   if (F.error() != QFileDevice::NoError || Data.size() > MaxComponentFileSize)
     throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, F.errorString()));
   TMemoryStream M;

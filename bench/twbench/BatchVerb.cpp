@@ -1,0 +1,82 @@
+// twbench batch FOLDER OUTFOLDER: FOLDER's images (not its sub-folders) through the convert
+// page's walk and per-file conversion, as the batch window runs them: JPEG output at quality 85
+// keeping EXIF, the chain fitting each image into 1600 x 1600 with Lanczos3, no questions. The
+// wall time and the row counts go to stdout.
+
+#include <cstdio>
+#include <memory>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "app/IOParas.h"
+#include "app/OptionsInfo.h"
+#include "app/ResizerSettings.h"
+#include "batch/BatchConvertDialog.h"
+#include "batch/BatchTypes.h"
+#include "batch/ConvertFile.h"
+#include "batch/ConvertRun.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/strnatcmp.h"
+
+int Batch(const QStringList &Args) {
+  const QString Folder = QFileInfo(Args[1]).absoluteFilePath(), Out = QFileInfo(Args[2]).absoluteFilePath();
+  if (!QFileInfo(Folder).isDir() || !(QFileInfo(Out).isDir() || QDir().mkpath(Out))) {
+    std::fprintf(stderr, "twbench batch: no folder %s or %s\n", qPrintable(Folder), qPrintable(Out));
+    return 1;
+  }
+  static const QStringList Filter = {"*.jpg", "*.jpeg", "*.jpe", "*.png", "*.tif", "*.tiff", "*.bmp", "*.gif"};
+  QStringList Names = QDir(Folder).entryList(Filter, QDir::Files, QDir::NoSort);
+  std::sort(Names.begin(), Names.end(), [](const QString &A, const QString &B) {
+    return NatCompareText(A.toUpper(), B.toUpper()) < 0;
+  });
+  TInputNode Root;
+  for (const QString &Name : Names) {
+    TMyFileObject E;
+    E.Path = Folder + QLatin1Char('/') + Name;
+    E.Name = Name;
+    E.Size = GetFileSize64(E.Path);
+    Root.Add(E);
+  }
+
+  TResizerSettings Settings;
+  Settings.SetIOPara(new TIOParas);
+  Settings.SetAdvancedOptions(new TOptionsInfo);
+  Settings.IOPara()->JPEGQuality = 85;
+  Settings.IOPara()->JPEGKeepEXIF = true;
+  TOptionsInfo &O = *Settings.AdvancedOptions();
+  O.UseResize = true;
+  O.InPixel = true;
+  O.SmartCropping = false;
+  O.resizeWidth = 1600;
+  O.resizeHeight = 1600;
+  O.PreserveAspectRatio = true;
+  O.ResizeOnlyLargerThan = true;
+  O.ResizeFilter = 7;
+
+  TConvertChoices C;
+  C.OutputFormat = 0;
+  C.OutputFolder = Out;
+  C.UseAdvancedOptions = true;
+  C.AskBeforeOverwrite = false;
+  C.Settings = &Settings;
+  int Rows[7] = {};
+  TConvertCallbacks Callbacks;
+  Callbacks.FinishRow = [&Rows](int Kind, const QString &, int64_t, int64_t, const QString &, const QString &) {
+    if (Kind >= 1 && Kind <= 6)
+      ++Rows[Kind];
+  };
+  Callbacks.ShowError = [](const QString &Text) { std::fprintf(stderr, "%s", qPrintable(Text)); };
+
+  QElapsedTimer T;
+  T.start();
+  TBatchConverter Converter(C, Callbacks);
+  TConvertRun Run(Converter);
+  Run.Threads = DefaultConvertThreads();
+  Run.ProcessInputList(Root);
+  std::printf("batch: %d files, %d threads, in %.1f ms (converted %d, replaced %d, failed or skipped %d, unknown %d)\n",
+              int(Names.size()), Run.Threads, double(T.nsecsElapsed()) / 1e6, Rows[1], Rows[2], Rows[3], Rows[4]);
+  return Rows[3] + Rows[4] + Rows[5] + Rows[6] == 0 ? 0 : 1;
+}
