@@ -11,6 +11,7 @@
 
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
+#include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
@@ -117,10 +118,19 @@ void TMainWin::SaveStateAndRelease() {
 }
 
 void TMainWin::SaveBatchConvertSettings() {
-  // The batch window stores its state once it exists; until then there is none to store.
+  try {
+    if (auto *Window = qobject_cast<TBatchConvert *>(FBatchConvert))
+      Window->SaveSettings();
+  } catch (...) {
+  }
 }
 
 void TMainWin::FreeBatchConvertWindow() {
+  try {
+    if (auto *Window = qobject_cast<TBatchConvert *>(FBatchConvert))
+      Window->FreeTabs();
+  } catch (...) {
+  }
   try {
     delete FBatchConvert;
   } catch (...) {

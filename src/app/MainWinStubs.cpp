@@ -1,13 +1,64 @@
-// The main window's routines whose behaviour comes with the batch window and the small shared
-// windows. Until then they note their calls.
+// The main window's launcher of the batch window: created once, shown modally on the requested
+// page, then the browser brought up to date with what the run changed.
 
 #include "MainWin.h"
 
-#include "app/StubLog.h"
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/ResizerSettings.h"
+#include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
-  if (FMainFrame && FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchConvert))
-    NoteStub("TMainWin::ShowBatchConvertWindow", QString::number(Mode));
+  if (!FMainFrame || !FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchConvert))
+    return;
+  // The rename page is not built yet.
+  if (Mode == 2 && !FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchRename))
+    return;
+  try {
+    FBatchMode = Mode;
+    auto *Window = qobject_cast<TBatchConvert *>(FBatchConvert);
+    if (!Window) {
+      Window = new TBatchConvert(this, FMainFrame);
+      FBatchConvert = Window;
+      const QScreen *M = screen() ? screen() : QGuiApplication::primaryScreen();
+      if ((M && M->geometry().width() < 1024) || (Window->Settings && Window->Settings->WinMaximized))
+        Window->setWindowState(Window->windowState() | Qt::WindowMaximized);
+    }
+    FMainFrame->FinishPendingLoad(false);
+    FMainFrame->FImmediateDisplay = true;
+    try {
+      FMainFrame->ShowModalForm(Window);
+    } catch (...) {
+    }
+    FMainFrame->FImmediateDisplay = false;
+    if (Window->FoldersCreated) {
+      Window->FoldersCreated = false;
+      try {
+        FMainFrame->DirTree->RefreshAll();
+        FMainFrame->DirTree->RefreshAll();
+      } catch (...) {
+      }
+    }
+    if (Window->RefreshFolder) {
+      Window->RefreshFolder = false;
+      try {
+        FMainFrame->BntRefreshFolderClick();
+      } catch (...) {
+      }
+    }
+    if (Window->ShownFileReplaced) {
+      Window->ShownFileReplaced = false;
+      try {
+        FMainFrame->FLastLoadedName.clear();
+        FMainFrame->ShowImageFile(FMainFrame->CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
+                                  false);
+      } catch (...) {
+      }
+    }
+    FMainFrame->LoadCursors();
+  } catch (...) {
+  }
 }
-

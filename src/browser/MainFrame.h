@@ -1215,7 +1215,7 @@ public:
     FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, CropBoard, DropShadow, ScanBoard, BumpMap, Lens, Morph,
     RedEyeRemoval, SetDPI, EnhanceColors, SharpBlur, BorderEffects, DrawBoard, Print, Email, Settings,
     ImageProperties, PhotoDownload, Slideshow, FullScreen, Compare, ContactSheet, MultipageBuilder,
-    SlideshowBuilder, BatchConvert, ScreenCapture, Wallpaper, WallpaperAnywhere, Count
+    SlideshowBuilder, BatchConvert, BatchRename, ScreenCapture, Wallpaper, WallpaperAnywhere, Count
   };
   bool ToolWindowAvailable(TToolWindow Window) const;
   // What is built, by window (the frame's table starts from it).

@@ -119,9 +119,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"ContactSheet1", "disabled", "", true},
     {"MultiPageFileBuilder1", "disabled", "", true},
     {"PanoramaImageBuilder1", "disabled", "", true},
-    {"BatchConvertSelectedImages1", "disabled", "", true},
     {"BatchRenameSelectedImages1", "disabled", "", true},
-    {"MassiveImageConverterRename1", "disabled", "", true},
     {"SetWallpaper1", "disabled", "", true},
     {"SetWallpaperAnywhere1", "disabled", "", true},
     // Their windows are missing: the items stay disabled.
@@ -352,7 +350,6 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          F.CurrentFile = "/a.jpg";
          SelectOneFile(F);
          F.ListView->SetViewStyle(vsReport);
-         F.SetToolWindowAvailable(TMainFrame::TToolWindow::BatchConvert, true); // not built yet
        },
        false,
        1024,

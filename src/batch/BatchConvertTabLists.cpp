@@ -1,0 +1,422 @@
+// The convert page's lists: the source browser over the page's folder scan, the input list's
+// additions, drops, folders, removal and sorting, and the checks before a run.
+
+#include "BatchConvertTab.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTabWidget>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/MainWin.h"
+#include "app/MyBrowseForFolder.h"
+#include "app/ProgramSettings.h"
+#include "batch/BatchConvert.h"
+#include "batch/InputListModel.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "controls/ListSort.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+
+namespace {
+
+bool ShowHidden() {
+  return MainWin && MainWin->ProgramSettings() && MainWin->ProgramSettings()->ShowHiddenFiles;
+}
+
+// Video files never go into the input list.
+bool IsVideoFile(const QString &Path) {
+  return ExtensionFilterFor(1).contains(UpperExtension(QFileInfo(Path).fileName()));
+}
+
+} // namespace
+
+// ---- Source browser
+
+void TBatchConvertTab::OpenSourceFolder(const QString &Folder) {
+  if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
+    return;
+  FSourceFolder = AddTrailingBackslash(QDir(Folder).absolutePath());
+  SourceFolder->setText(FSourceFolder);
+  RefreshSourceList();
+}
+
+void TBatchConvertTab::RefreshSourceList() {
+  if (FSourceFolder.isEmpty())
+    return;
+  TScanOptions Options;
+  Options.ShowHidden = ShowHidden();
+  for (const QString &E : FSourceFilter)
+    Options.Extensions.insert(E);
+  TScanResult Scan = EnumerateFolder(FSourceFolder, Options);
+  std::vector<TMyMCThumbnail *> Folders, Files;
+  for (auto &R : Scan.Folders)
+    Folders.push_back(R.get());
+  for (auto &R : Scan.Files)
+    Files.push_back(R.get());
+  SortRecordPointers(Folders, ScanCompareOf(0, true, false));
+  SortRecordPointers(Files, ScanCompareOf(0, false, false));
+  std::vector<TFileListRow> Rows;
+  const auto Take = [&Rows](TRecordList &From, const std::vector<TMyMCThumbnail *> &Order) {
+    for (TMyMCThumbnail *P : Order)
+      for (auto &R : From)
+        if (R.get() == P) {
+          TFileListRow Row;
+          Row.Texts = ScanItemTexts(*R);
+          Row.Record = std::move(R);
+          Rows.push_back(std::move(Row));
+          break;
+        }
+  };
+  Take(Scan.Folders, Folders);
+  Take(Scan.Files, Files);
+  ShellList->Model()->SetRows(std::move(Rows));
+  UpdateSourceCount();
+  MakeSourceThumbnails();
+}
+
+void TBatchConvertTab::UpdateSourceCount() {
+  int Folders = 0, Files = 0;
+  for (TMyMCThumbnail *R : ShellList->Model()->Records())
+    (R->IsFolder ? Folders : Files) += 1;
+  QString Text;
+  if (Folders > 0)
+    Text = FillMessageArgs(Msg(23), QString::number(Folders)) + QStringLiteral(", ");
+  SourceFileCount->setText(Text + FillMessageArgs(Msg(20), QString::number(Files)));
+}
+
+void TBatchConvertTab::PrepareSourceList() {
+  ShellList->ClearSelection();
+}
+
+void TBatchConvertTab::StopSourceWork() {
+  // Pictures still queued or on their way are dropped.
+  ++FPreviewGeneration;
+  ++FThumbGeneration;
+  FPreviewPool->clear();
+  FThumbPool->clear();
+}
+
+void TBatchConvertTab::SourceFolderKeyDown(QKeyEvent *) {
+  const QString Folder = SourceFolder->text().trimmed();
+  if (FolderExistsQuiet(Folder)) {
+    OpenSourceFolder(Folder);
+    ShellList->ActiveView()->setFocus();
+  }
+}
+
+void TBatchConvertTab::BntSourceFolderClick() {
+  const QString Folder = BrowseForFolder(BntSourceFolder->toolTip(), FSourceFolder, ShowHidden());
+  if (!Folder.isEmpty())
+    OpenSourceFolder(Folder);
+}
+
+void TBatchConvertTab::ParentButtonClick() {
+  if (FSourceFolder.isEmpty() || RemoveTrailingBackslash(FSourceFolder) == QLatin1String("/"))
+    return;
+  const QString From = RemoveTrailingBackslash(FSourceFolder);
+  OpenSourceFolder(QFileInfo(From).path());
+  TFileListModel *M = ShellList->Model();
+  for (int Row = 0; Row < M->Count(); ++Row)
+    if (M->Record(Row)->IsFolder && RemoveTrailingBackslash(M->Record(Row)->FullPath()) == From) {
+      ShellList->SetCurrentRow(Row, true);
+      ShellList->ScrollToRow(Row, true);
+      break;
+    }
+  ShellList->ActiveView()->setFocus();
+}
+
+void TBatchConvertTab::LVMenuPopup() {
+  const bool Selected = ShellList->SelectedCount() > 0;
+  AddtoInputList1->setEnabled(Selected);
+  Properties1->setEnabled(Selected);
+  Open1->setEnabled(false); // the viewing window comes with the conversion preview
+}
+
+void TBatchConvertTab::ShellListDblClick(int Row) {
+  const TMyMCThumbnail *R = ShellList->Model()->Record(Row);
+  if (R && R->IsFolder)
+    OpenSourceFolder(R->FullPath());
+}
+
+void TBatchConvertTab::FiletypeListChange() {
+  const QStringList Exts = TInputListModel::ExtListFromFilter(FiletypeList->currentText());
+  if (Exts.isEmpty())
+    return;
+  FSourceFilter = Exts;
+  InputList->ExtList = Exts;
+  RefreshSourceList();
+}
+
+// ---- Input list
+
+QList<TInputNode *> TBatchConvertTab::SelectedNodes() const {
+  QList<TInputNode *> Nodes;
+  for (const QModelIndex &I : TreeView->selectionModel()->selectedRows())
+    Nodes << InputList->Node(I);
+  return Nodes;
+}
+
+TInputNode *TBatchConvertTab::SelectionParent() const {
+  const QList<TInputNode *> Nodes = SelectedNodes();
+  if (Nodes.isEmpty())
+    return nullptr;
+  TInputNode *N = Nodes.first();
+  if (N->Entry.IsFolder)
+    return N;
+  return N->Parent() == InputList->Root() ? nullptr : N->Parent();
+}
+
+void TBatchConvertTab::ShowProgress(const QString &Text) {
+  FProgressCancelled = false;
+  if (!ProgressDialog) {
+    ProgressDialog = new QProgressDialog(this);
+    ProgressDialog->setObjectName(QStringLiteral("ProgressDialog"));
+    ProgressDialog->setWindowTitle(QStringLiteral("Processing"));
+    ProgressDialog->setMinimumDuration(400);
+    ProgressDialog->setAutoClose(false);
+    ProgressDialog->setAutoReset(false);
+    ProgressDialog->setRange(0, 100);
+    connect(ProgressDialog, &QProgressDialog::canceled, this, [this] { FProgressCancelled = true; });
+  }
+  ProgressDialog->setLabelText(Text);
+  ProgressDialog->setValue(0);
+}
+
+bool TBatchConvertTab::ProgressStep(int Percent) {
+  if (ProgressDialog && Percent >= 0)
+    ProgressDialog->setValue(std::clamp(Percent, 0, 100));
+  QCoreApplication::processEvents();
+  return !FProgressCancelled;
+}
+
+void TBatchConvertTab::HideProgress(int Pause) {
+  if (!ProgressDialog)
+    return;
+  ProgressDialog->setValue(100);
+  QTimer::singleShot(Pause, ProgressDialog, [D = ProgressDialog] {
+    D->reset();
+    D->hide();
+  });
+}
+
+void TBatchConvertTab::AddPaths(const QStringList &Paths, int Pause) {
+  if (Paths.isEmpty())
+    return;
+  TInputNode *Parent = InsertionParent ? InsertionParent : InputList->Root();
+  QStringList Incoming = Paths;
+  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
+  const int OldWidth = Fr && Fr->Messager ? Fr->Messager->ButtonWidth : 0;
+  if (Fr && Fr->Messager)
+    Fr->Messager->ButtonWidth = 95;
+  const bool Going = InputList->ResolveDuplicates(Parent, Incoming, [this](const QString &Name) {
+    if (QWidget *W = window())
+      W->activateWindow();
+    return Ask(FillMessageArgs(Msg(1), Name), mtConfirmation,
+               MsgButtons({mbYes, mbNo, mbCancel, mbYesToAll}));
+  });
+  if (Fr && Fr->Messager)
+    Fr->Messager->ButtonWidth = OldWidth;
+  if (!Going)
+    return;
+  const int Before = FileCount() + FolderCount();
+  ShowProgress(Msg(12));
+  const bool Finished = InputList->AddPaths(Parent, Incoming, [this](int Percent) { return ProgressStep(Percent); });
+  if (Parent != InputList->Root())
+    TreeView->expand(InputList->IndexOf(Parent));
+  HideProgress(Pause);
+  ClearEntrySelection();
+  if (Finished && FileCount() + FolderCount() > Before && SortList->currentIndex() > 0)
+    SortListClick();
+  DisplayFileNumberTimerTimer();
+}
+
+void TBatchConvertTab::BntAddClick() {
+  QStringList Paths;
+  for (int Row : ShellList->SelectedRows())
+    if (const TMyMCThumbnail *R = ShellList->Model()->Record(Row))
+      Paths << RemoveTrailingBackslash(R->FullPath());
+  if (Paths.isEmpty()) {
+    Ask(Msg(3), mtInformation, mbOKOnly);
+    return;
+  }
+  InsertionParent = SelectionParent();
+  AddPaths(Paths, 50);
+}
+
+void TBatchConvertTab::BntAddAllClick() {
+  for (int Row = 0; Row < ShellList->Count(); ++Row)
+    ShellList->SelectRow(Row, true);
+  BntAddClick();
+}
+
+void TBatchConvertTab::AddBrowserSelection() {
+  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
+  if (!Fr)
+    return;
+  QStringList Files;
+  for (const QString &F : Fr->LauncherSelection(false))
+    if (!IsVideoFile(F))
+      Files << F;
+  InsertionParent = nullptr;
+  AddPaths(Files, 100);
+}
+
+void TBatchConvertTab::BntRemoveClick() {
+  InputList->RemoveNodes(SelectedNodes());
+  DisplayFileNumberTimerTimer();
+}
+
+void TBatchConvertTab::BntClearClick() {
+  ClearInputList();
+}
+
+void TBatchConvertTab::ClearInputList() {
+  InputList->Clear();
+  InsertionParent = nullptr;
+  DisplayFileNumberTimerTimer();
+}
+
+void TBatchConvertTab::CreateFolder1Click() {
+  TInputNode *N = InputList->CreateFolder(SelectionParent());
+  DisplayFileNumberTimerTimer();
+  const QModelIndex I = InputList->IndexOf(N);
+  TreeView->setCurrentIndex(I);
+  TreeView->scrollTo(I);
+  if (TreeView->isVisible())
+    TreeView->edit(I);
+}
+
+void TBatchConvertTab::TreeViewMenuPopup() {
+  Remove1->setEnabled(!SelectedNodes().isEmpty());
+  Remmove1->setEnabled(InputList->Root()->Count() > 0);
+}
+
+void TBatchConvertTab::SelectAllEntries() {
+  TreeView->selectAll();
+}
+
+void TBatchConvertTab::ClearEntrySelection() {
+  TreeView->selectionModel()->clearSelection();
+}
+
+void TBatchConvertTab::SortListClick() {
+  const int Order = SortList->currentIndex();
+  if (FileCount() == 0 || Order <= 0)
+    return;
+  if (FWindow)
+    FWindow->Pages->setEnabled(false);
+  ShowProgress(QStringLiteral("Sort Files By:") + QLatin1Char(' ') + SortList->currentText());
+  InputList->SortEntries(
+      nullptr, Order, [](const QString &Path) { return MainWin ? MainWin->GetImageDateTime(Path) : TDateTime(0); },
+      [this](int Percent) { return ProgressStep(Percent); });
+  if (FWindow)
+    FWindow->Pages->setEnabled(true);
+  HideProgress(0);
+  TreeView->setFocus();
+  ClearEntrySelection();
+}
+
+void TBatchConvertTab::DropFileTargetDrop(const QStringList &Files, TInputNode *Parent) {
+  QStringList Folders, Accepted;
+  for (const QString &F : Files) {
+    const QFileInfo Info(F);
+    if (Info.isDir())
+      Folders << RemoveTrailingBackslash(F);
+    else if (Info.isFile() && InputList->AcceptsExtension(F))
+      Accepted << F;
+  }
+  DropList = Folders + Accepted;
+  InsertionParent = Parent;
+  HandleDropTimer->start();
+}
+
+void TBatchConvertTab::HandleDropTimerTimer() {
+  HandleDropTimer->stop();
+  const QStringList Paths = DropList;
+  DropList.clear();
+  AddPaths(Paths, 50);
+}
+
+// ---- Previews
+
+void TBatchConvertTab::HidePreviews() {
+  ThumbIOView1->hide();
+  ThumbIOView2->hide();
+  for (QLabel *L : {FileInfo1, FileInfo2, FileInfo3})
+    L->clear();
+}
+
+// ---- Start
+
+void TBatchConvertTab::BntStartClick() {
+  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
+  if (Fr)
+    Fr->CompleteFullQualityLoad(false);
+  SaveInSourceFolder = !ChkSaveInSameFolder->isChecked();
+  if (FileCount() == 0) {
+    Ask(Msg(6), mtInformation, mbOKOnly);
+    return;
+  }
+  if (!SaveInSourceFolder) {
+    QString Folder = OutputFolder->text().trimmed();
+    if (Folder.isEmpty()) {
+      Ask(Msg(7), mtInformation, mbOKOnly);
+      OutputFolder->setFocus();
+      return;
+    }
+    if (!QDir::isAbsolutePath(Folder)) {
+      Folder = ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(), Folder);
+      OutputFolder->setText(Folder);
+    }
+    if (!FolderExistsQuiet(Folder)) {
+      if (Ask(FillMessageArgs(Msg(8), Folder), mtConfirmation, mbYesNo) != mrYes) {
+        OutputFolder->setFocus();
+        return;
+      }
+      if (!QDir().mkpath(Folder) || !FolderExistsQuiet(Folder)) {
+        Ask(Msg(9), mtError, mbOKOnly);
+        OutputFolder->setFocus();
+        return;
+      }
+      if (FWindow)
+        FWindow->FoldersCreated = true;
+    }
+  }
+  if (ChkRename->isChecked()) {
+    const QString Template = NameEdit->currentText();
+    if (!Template.contains(QLatin1Char('#')) && !Template.contains(QLatin1Char('*'))) {
+      Ask(Msg(10), mtInformation, mbOKOnly);
+      if (NameEdit->isVisible())
+        NameEdit->setFocus();
+      return;
+    }
+  }
+  if (OnStartRun)
+    OnStartRun(*this, Choices());
+}
+
+void TBatchConvertTab::ReleaseResources() {
+  StopSourceWork();
+  DropList.clear();
+  HandleDropTimer->stop();
+  DisplayFileNumberTimer->stop();
+  delete ProgressDialog;
+  ProgressDialog = nullptr;
+}

@@ -1,0 +1,252 @@
+// The convert page: the checks before a run (S06 to S10, a relative output folder), the
+// output options' visibility, and adding from the source browser and by dropping.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "TestUtils.h"
+#include "batch/BatchConvert.h"
+#include "batch/BatchConvertTab.h"
+#include "batch/InputListModel.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "platform/Messager.h"
+
+using namespace twtest;
+
+namespace {
+
+// Answers every message box with the next answer (the last one repeats) and records the texts.
+struct TAnswers {
+  QStringList Shown;
+  explicit TAnswers(std::vector<int> Answers = {mrOk}) {
+    TMessager::SetAnswerHook([this, Answers](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+      const size_t I = std::min(static_cast<size_t>(Shown.size()), Answers.size() - 1);
+      Shown << Text;
+      return Answers[I];
+    });
+  }
+  ~TAnswers() { TMessager::SetAnswerHook(nullptr); }
+};
+
+struct TPage {
+  TBatchConvert Window{nullptr, nullptr};
+  TBatchConvertTab *Page;
+  std::vector<TConvertChoices> Runs;
+  TPage() {
+    Window.BuildConvertTab();
+    Page = Window.ConvertTab;
+    Page->OnStartRun = [this](TBatchConvertTab &, const TConvertChoices &C) { Runs.push_back(C); };
+  }
+};
+
+} // namespace
+
+TEST(ConvertPage, StartChecksStopWithTheirMessageOrRunWithTheCheckedFolder) {
+  TempDir D;
+  ASSERT_TRUE(WriteFile(D.file("src/a.jpg"), "x"));
+  ASSERT_TRUE(WriteFile(D.file("blocker"), "x"));
+  struct {
+    const char *Name;
+    bool AddFile;
+    bool Specify; // ChkSaveInSameFolder: an output folder is given
+    QString Folder;
+    bool Rename;
+    const char *Template;
+    std::vector<int> Answers;
+    QString Message; // the first message's start, empty: none
+    bool Runs;
+    QString RunFolder;
+  } const Cases[] = {
+      {"empty list", false, true, D.file("out"), false, "", {mrOk}, "Input List is empty.", false, {}},
+      {"no folder", true, true, "  ", false, "", {mrOk}, "Output folder has not been specified.", false, {}},
+      {"relative, not created", true, true, "rel", false, "", {mrNo}, "Output folder \"" + D.file("src/rel"), false,
+       {}},
+      {"relative, created", true, true, "rel2", false, "", {mrYes}, "Output folder \"" + D.file("src/rel2"), true,
+       D.file("src/rel2")},
+      {"cannot create", true, true, D.file("blocker/x"), false, "", {mrYes, mrOk}, "Output folder", false, {}},
+      {"template without # or *", true, true, D.path(), true, "Image", {mrOk},
+       "At least one # or a * should be used", false, {}},
+      {"template with *", true, true, D.path(), true, "*_tn", {mrOk}, "", true, D.path()},
+      {"beside the sources", true, false, "", true, "#", {mrOk}, "", true, ""},
+  };
+  for (const auto &C : Cases) {
+    TPage P;
+    P.Page->OpenSourceFolder(D.file("src"));
+    if (C.AddFile)
+      P.Page->InputList->AddPaths(nullptr, {D.file("src/a.jpg")});
+    P.Page->ChkSaveInSameFolder->setChecked(C.Specify);
+    P.Page->OutputFolder->setText(C.Folder);
+    P.Page->ChkRename->setChecked(C.Rename);
+    P.Page->NameEdit->setEditText(QString::fromLatin1(C.Template));
+    TAnswers Answers(C.Answers);
+    P.Page->BntStartClick();
+    EXPECT_EQ(Answers.Shown.value(0).left(C.Message.size()), C.Message) << C.Name;
+    EXPECT_EQ(Answers.Shown.isEmpty(), C.Message.isEmpty()) << C.Name;
+    ASSERT_EQ(P.Runs.size(), C.Runs ? 1u : 0u) << C.Name;
+    if (C.Runs) {
+      EXPECT_EQ(P.Runs[0].OutputFolder, C.RunFolder) << C.Name;
+      EXPECT_EQ(P.Runs[0].SaveInSourceFolder, !C.Specify) << C.Name;
+      EXPECT_EQ(P.Runs[0].UseRename, C.Rename) << C.Name;
+    }
+  }
+  EXPECT_FALSE(QDir(D.file("src/rel")).exists());
+  EXPECT_TRUE(QDir(D.file("src/rel2")).exists());
+}
+
+TEST(ConvertPage, CreatingTheOutputFolderIsReportedToTheWindowAndShownInTheBox) {
+  TempDir D;
+  ASSERT_TRUE(WriteFile(D.file("a.jpg"), "x"));
+  TPage P;
+  P.Page->OpenSourceFolder(D.path());
+  P.Page->InputList->AddPaths(nullptr, {D.file("a.jpg")});
+  P.Page->ChkSaveInSameFolder->setChecked(true);
+  P.Page->OutputFolder->setText("new/deeper");
+  TAnswers Answers({mrYes});
+  P.Page->BntStartClick();
+  EXPECT_TRUE(P.Window.FoldersCreated);
+  EXPECT_EQ(P.Page->OutputFolder->text(), D.file("new/deeper"));
+  EXPECT_TRUE(QDir(D.file("new/deeper")).exists());
+}
+
+TEST(ConvertPage, OutputOptionsShowWhatTheirChoicesNeed) {
+  TPage P;
+  TBatchConvertTab &T = *P.Page;
+  T.ChkSaveInSameFolder->setChecked(false);
+  T.ChkSaveInSameFolderClick();
+  EXPECT_TRUE(T.OutputFolder->isHidden());
+  EXPECT_FALSE(T.OriFolderTips->isHidden());
+  T.ChkSaveInSameFolder->setChecked(true);
+  T.ChkSaveInSameFolderClick();
+  EXPECT_FALSE(T.OutputFolder->isHidden());
+  EXPECT_TRUE(T.OriFolderTips->isHidden());
+
+  T.ChkRename->setChecked(false);
+  T.ChkRenameClick();
+  EXPECT_TRUE(T.NameEdit->isHidden());
+  EXPECT_TRUE(T.StartFromNO->isHidden());
+  T.ChkRename->setChecked(true);
+  T.ChkRenameClick();
+  T.NameEdit->setEditText("*_tn");
+  EXPECT_FALSE(T.NameEdit->isHidden());
+  EXPECT_TRUE(T.StartFromNO->isHidden());
+  T.NameEdit->setEditText("Img##");
+  EXPECT_FALSE(T.StartFromNO->isHidden());
+
+  // Folder structure and continuous numbering need folders in the list.
+  EXPECT_TRUE(T.ChkFolderStructure->isHidden());
+  EXPECT_TRUE(T.ContinueSN->isHidden());
+  T.InputList->CreateFolder(nullptr);
+  T.DisplayFileNumberTimerTimer();
+  EXPECT_FALSE(T.ChkFolderStructure->isHidden());
+  EXPECT_FALSE(T.ContinueSN->isHidden());
+  // The windows of the options and the conversion preview are not there yet.
+  EXPECT_FALSE(T.skSkinButton3->isEnabled());
+  EXPECT_FALSE(T.BntAdvancedOptions->isEnabled());
+  EXPECT_FALSE(T.BntPreview->isEnabled());
+}
+
+TEST(ConvertPage, SourceBrowserAddsItsSelectionAndDropsAddFoldersFirst) {
+  TempDir D;
+  for (const char *F : {"src/a.jpg", "src/b.png", "src/c.txt", "src/sub/d.jpg", "drop/e.jpg", "drop/f.txt",
+                        "drop/g/h.jpg"})
+    ASSERT_TRUE(WriteFile(D.file(F), "x"));
+  TPage P;
+  TBatchConvertTab &T = *P.Page;
+  T.OpenSourceFolder(D.file("src"));
+  QStringList Listed;
+  for (const TMyMCThumbnail *R : T.ShellList->Model()->Records())
+    Listed << R->FileName;
+  EXPECT_EQ(Listed, QStringList({"sub", "a.jpg", "b.png"}));
+  EXPECT_EQ(T.SourceFileCount->text(), "1 Folders, 2 Files");
+
+  {
+    TAnswers Answers;
+    T.BntAddClick(); // nothing selected
+    EXPECT_EQ(Answers.Shown, QStringList({"No files or folders are selected in the \"Source\" list."}));
+  }
+  T.BntAddAllClick();
+  EXPECT_EQ(T.FileCount(), 3);
+  EXPECT_EQ(T.FolderCount(), 1);
+  EXPECT_EQ(T.LabelFileNumber->text(), "3 Files");
+
+  // Adding again asks S01 per name; No keeps the old entries.
+  {
+    TAnswers Answers({mrNo});
+    T.BntAddAllClick();
+    EXPECT_EQ(Answers.Shown.size(), 3);
+    EXPECT_EQ(Answers.Shown.value(0), "\"sub\" is already in the Input List, replace ?");
+    EXPECT_EQ(T.FileCount(), 3);
+  }
+
+  // A drop onto the top level: folders first, then accepted files only.
+  T.ClearInputList();
+  T.DropFileTargetDrop({D.file("drop/e.jpg"), D.file("drop/f.txt"), D.file("drop/g")}, nullptr);
+  EXPECT_EQ(T.DropList, QStringList({D.file("drop/g"), D.file("drop/e.jpg")}));
+  T.HandleDropTimerTimer();
+  QStringList Top;
+  for (int I = 0; I < T.InputList->Root()->Count(); ++I)
+    Top << T.InputList->Root()->Child(I)->Entry.Name;
+  EXPECT_EQ(Top, QStringList({"g", "e.jpg"}));
+  EXPECT_EQ(T.FileCount(), 2);
+}
+
+TEST(ConvertPage, PreviewsAndThumbnailsComeFromTheWorkerAndStalePicturesAreDropped) {
+  TempDir D;
+  ASSERT_TRUE(QImage(QSize(40, 30), QImage::Format_RGB32).save(D.file("wide.png")));
+  {
+    QImage Tall(QSize(20, 50), QImage::Format_RGB32);
+    Tall.fill(Qt::red);
+    ASSERT_TRUE(Tall.save(D.file("tall.png")));
+  }
+  TPage P;
+  TBatchConvertTab &T = *P.Page;
+  const auto Settle = [&T] {
+    T.WaitForPreviews();
+    QCoreApplication::processEvents();
+  };
+  T.ChkPreview->setChecked(true);
+  ASSERT_TRUE(T.ShowPreview(D.file("wide.png"), 1));
+  Settle();
+  EXPECT_EQ(T.FileInfo1->text(), "40 x 30");
+  EXPECT_FALSE(T.FileInfo2->text().isEmpty());
+  EXPECT_FALSE(T.ThumbIOView1->pixmap().isNull());
+
+  // The selection moves on before the first picture arrives: only the last one is shown.
+  T.ShowPreview(D.file("wide.png"), 2);
+  T.ShowPreview(D.file("tall.png"), 1);
+  Settle();
+  EXPECT_EQ(T.FileInfo1->text(), "20 x 50");
+  EXPECT_TRUE(T.ThumbIOView2->isHidden());
+  // Another file shows once its picture arrives; the file a view showed last comes back at once.
+  T.ShowPreview(D.file("wide.png"), 2);
+  EXPECT_EQ(T.FileInfo1->text(), "20 x 50");
+  Settle();
+  EXPECT_EQ(T.FileInfo1->text(), "40 x 30");
+  T.ShowPreview(D.file("tall.png"), 1);
+  EXPECT_EQ(T.FileInfo1->text(), "20 x 50");
+  T.ChkPreview->setChecked(false);
+  EXPECT_FALSE(T.ShowPreview(D.file("wide.png"), 1));
+
+  // The thumbnail view makes the source files' thumbnails.
+  T.OpenSourceFolder(D.path());
+  T.TumbnailsButton->click();
+  Settle();
+  for (const TMyMCThumbnail *R : T.ShellList->Model()->Records()) {
+    EXPECT_TRUE(R->ThumbReady) << R->FileName.toStdString();
+    EXPECT_TRUE(R->HasThumbnail()) << R->FileName.toStdString();
+  }
+  EXPECT_EQ(T.ShellList->Model()->Record(0)->ImageHeight, 50); // tall.png
+}
