@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "PrivateBus.h"
 #include "ConvertFixture.h"
 #include "TestUtils.h"
 #include "batch/BatchConvertDialog.h"
@@ -353,14 +354,11 @@ TEST(ConvertRun, ThreadedRunEqualsSerialRun) {
 
 // The machine is kept awake from the job's start to its end, cancelled runs included.
 TEST(ConvertDialog, KeepsTheMachineAwakeWhileTheJobRuns) {
-  const QString Daemon = QStandardPaths::findExecutable("dbus-daemon");
-  if (Daemon.isEmpty())
+  if (!twtest::HasDbusDaemon())
     GTEST_SKIP() << "dbus-daemon is not installed";
   QProcess Bus;
-  Bus.start(Daemon, {"--session", "--nofork", "--print-address=1"});
-  ASSERT_TRUE(Bus.waitForStarted(5000));
-  ASSERT_TRUE(Bus.waitForReadyRead(5000));
-  const QString Address = QString::fromUtf8(Bus.readLine()).trimmed();
+  const QString Address = twtest::StartPrivateBus(Bus);
+  ASSERT_FALSE(Address.isEmpty());
   {
     QDBusConnection C = QDBusConnection::connectToBus(Address, QStringLiteral("tw-batch-bus"));
     ASSERT_TRUE(C.isConnected());

@@ -106,6 +106,22 @@ void MakeExifJpeg(const QString &File) {
   ASSERT_FALSE(IO.AbortFlag());
 }
 
+// A three-page TIFF of flat pages 0x102030, 0x204060, 0x306090 (W x H each).
+void MakeThreePageTiff(const QString &File, int W, int H) {
+  TPxBitmap B(W, H, pxRGB24);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&B);
+  for (int Page = 0; Page < 3; ++Page) {
+    B.Fill(double(0x102030 * (Page + 1)));
+    IO.IOParams()->TIFF_IMAGEINDEX = Page;
+    if (Page == 0)
+      IO.SaveToFileTIFF(File);
+    else
+      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
+    ASSERT_FALSE(IO.AbortFlag());
+  }
+}
+
 class SaveTest : public TViewerTest {};
 
 TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
@@ -271,20 +287,7 @@ TEST_F(SaveTest, SaveOverTheShownFileClearsUndoAndShowsTheFile) {
 TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   Start();
   const QString File = Dir.file("pages.tif");
-  {
-    TPxBitmap B(12, 10, pxRGB24);
-    TImgIO IO;
-    IO.SetAttachedPxBitmap(&B);
-    for (int Page = 0; Page < 3; ++Page) {
-      B.Fill(double(0x102030 * (Page + 1)));
-      IO.IOParams()->TIFF_IMAGEINDEX = Page;
-      if (Page == 0)
-        IO.SaveToFileTIFF(File);
-      else
-        ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
-      ASSERT_FALSE(IO.AbortFlag());
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeThreePageTiff(File, 12, 10));
   const QByteArray Page0 = PagePixels(File, 0), Page2 = PagePixels(File, 2);
   Show(File);
   ASSERT_TRUE(Fr->IsMultiPageTiff());
@@ -301,22 +304,6 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   EXPECT_EQ(PagePixels(File, 2), Page2);
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.tif"}));
-}
-
-// A three-page TIFF of flat pages 0x102030, 0x204060, 0x306090 (W x H each).
-void MakeThreePageTiff(const QString &File, int W, int H) {
-  TPxBitmap B(W, H, pxRGB24);
-  TImgIO IO;
-  IO.SetAttachedPxBitmap(&B);
-  for (int Page = 0; Page < 3; ++Page) {
-    B.Fill(double(0x102030 * (Page + 1)));
-    IO.IOParams()->TIFF_IMAGEINDEX = Page;
-    if (Page == 0)
-      IO.SaveToFileTIFF(File);
-    else
-      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
-    ASSERT_FALSE(IO.AbortFlag());
-  }
 }
 
 // pdfinfo's "Pages:" and "Page size:" lines of File.

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "PrivateBus.h"
 #include "TestUtils.h"
 #include "platform/DesktopBackend.h"
 #include "platform/FileProperties.h"
@@ -75,14 +76,11 @@ TEST_F(FileProperties, NoFileManagerOpensTheContainingFolder) {
 }
 
 TEST_F(FileProperties, AnsweringFileManagerGetsTheItemUri) {
-  const QString Daemon = QStandardPaths::findExecutable("dbus-daemon");
-  if (Daemon.isEmpty())
+  if (!twtest::HasDbusDaemon())
     GTEST_SKIP() << "dbus-daemon is not installed";
   QProcess Bus;
-  Bus.start(Daemon, {"--session", "--nofork", "--print-address=1"});
-  ASSERT_TRUE(Bus.waitForStarted(5000));
-  ASSERT_TRUE(Bus.waitForReadyRead(5000));
-  const QString Address = QString::fromUtf8(Bus.readLine()).trimmed();
+  const QString Address = twtest::StartPrivateBus(Bus);
+  ASSERT_FALSE(Address.isEmpty());
   {
     QDBusConnection C = QDBusConnection::connectToBus(Address, QStringLiteral("tw-private-bus"));
     ASSERT_TRUE(C.isConnected());

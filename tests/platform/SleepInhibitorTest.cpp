@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "PrivateBus.h"
 #include "platform/SleepInhibitor.h"
 
 namespace {
@@ -64,14 +65,11 @@ TEST(SleepInhibitor, NoBusHoldsNothing) {
 }
 
 TEST(SleepInhibitor, FakeLogindSeesTheInhibitorHeldAndLetGo) {
-  const QString Daemon = QStandardPaths::findExecutable("dbus-daemon");
-  if (Daemon.isEmpty())
+  if (!twtest::HasDbusDaemon())
     GTEST_SKIP() << "dbus-daemon is not installed";
   QProcess Bus;
-  Bus.start(Daemon, {"--session", "--nofork", "--print-address=1"});
-  ASSERT_TRUE(Bus.waitForStarted(5000));
-  ASSERT_TRUE(Bus.waitForReadyRead(5000));
-  const QString Address = QString::fromUtf8(Bus.readLine()).trimmed();
+  const QString Address = twtest::StartPrivateBus(Bus);
+  ASSERT_FALSE(Address.isEmpty());
   {
     QDBusConnection C = QDBusConnection::connectToBus(Address, QStringLiteral("tw-sleep-bus"));
     ASSERT_TRUE(C.isConnected());
