@@ -12,6 +12,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
 

@@ -391,7 +391,6 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
 
 TEST_F(KeysTest, EnterSwitchesLayoutsByLaunchMode) {
   StartViewer();
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // not built yet
   Settings().LaunchMode = 2;
   Press(VK_RETURN);
   EXPECT_TRUE(Fr->IsBrowserView());
