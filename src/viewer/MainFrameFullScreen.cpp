@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -178,8 +177,9 @@ void TMainFrame::UpdateImageControlsEnabled() {
   ControlsEnabled = Enabled;
   if (FOwner->SaveAs1) {
     FOwner->SaveAs1->setEnabled(Enabled);
-    if (FOwner->menuBar())
-      FOwner->menuBar()->update();
+    // menuWidget(): menuBar() would replace the window's own menu bar with a new one.
+    if (FOwner->menuWidget())
+      FOwner->menuWidget()->update();
   }
   for (QWidget *W : std::initializer_list<QWidget *>{BntSaveAs, Grid, BntZoomIn, BntZoomOut, ZoomCombo})
     if (W)
