@@ -20,6 +20,7 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "app/StringCollection99.h"

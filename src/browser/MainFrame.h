@@ -78,28 +78,7 @@ class TUpdateThumbsThread;
 struct TThumbUpdate;
 class TThumbUpdateQueue;
 
-// The full-screen window, as far as the hand-over uses it.
-class TFullScreenWindow : public QObject {
-  Q_OBJECT
-
-public:
-  using QObject::QObject;
-  void FitToMonitor();
-  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
-  void BringToFront();
-
-  // The edge panels, as the viewer's hot edges move them (noted stubs keeping their state).
-  void ShowThumbnailPanel();
-  void HideThumbnailPanel();
-  void ShowFunctionBar();
-  void HideFunctionBar();
-  bool ThumbnailPanelShown = false;
-  bool FunctionBarShown = false;
-  bool ControlPanelOut = false;
-  bool NavigatorExpanded = true; // the navigator roll panel is expanded
-  bool ProWinRolledUp = true;     // the properties roll panel (ChkProWin) is rolled up
-  int FunctionBarTop = 0, FunctionBarHeight = 0; // the function bar's vertical extent
-};
+class TFullScreenWindow;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
@@ -300,7 +279,8 @@ public:
   int SelectedCount() const;
 
   // ---- Layouts
-  bool IsFullScreen() const { return FFullScreenWindow != nullptr; }
+  // The full-screen window is shown.
+  bool IsFullScreen() const;
   bool IsBrowserView() const;
   bool IsWindowedViewer() const;
   bool PreviewIsMinimized() const;
@@ -621,6 +601,18 @@ public:
   void PopupMenuToViewerClick(QObject *Item);
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
   static double GPSTextToDegrees(const QString &Text, const QString &Hemisphere);
+
+  // ---- Full screen (src/viewer/MainFrameFullScreen.cpp)
+  TMainWin *OwnerWindow() const { return FOwner; }
+  // Hands every borrowed panel back to its place in the frame (the window's close).
+  void RestoreAfterFullScreen();
+  // The image tool bar's buttons and bevel for full screen or the windowed layouts.
+  void SetViewerToolbarMode(bool FullScreen);
+  // Hides the view's cursor while the full-screen window is active with every edge panel in.
+  void HideCursorInFullScreen();
+  // After the window closed: the browser again, or the end of the program.
+  void AfterFullScreen();
+  bool FSmoothBeforeShownKept = false; // SmoothBeforeShown across the modal show
 
   // ---- Routines of areas built later (stubs)
   void OpenStartFileFullScreen(const QString &FileName);

@@ -20,29 +20,3 @@ TW_INPUT_STUB(ResizeToView)
 void TMainFrame::FastResize(const QString &Caption) {
   NoteStub("TMainFrame::FastResize", Caption);
 }
-
-void TMainFrame::ShowImageControlPanel() {
-  NoteStub("TMainFrame::ShowImageControlPanel");
-  if (FFullScreenWindow)
-    FFullScreenWindow->ControlPanelOut = true;
-}
-
-void TFullScreenWindow::ShowThumbnailPanel() {
-  NoteStub("TFullScreenWindow::ShowThumbnailPanel");
-  ThumbnailPanelShown = true;
-}
-
-void TFullScreenWindow::HideThumbnailPanel() {
-  NoteStub("TFullScreenWindow::HideThumbnailPanel");
-  ThumbnailPanelShown = false;
-}
-
-void TFullScreenWindow::ShowFunctionBar() {
-  NoteStub("TFullScreenWindow::ShowFunctionBar");
-  FunctionBarShown = true;
-}
-
-void TFullScreenWindow::HideFunctionBar() {
-  NoteStub("TFullScreenWindow::HideFunctionBar");
-  FunctionBarShown = false;
-}

@@ -400,7 +400,6 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
 
 TEST_F(KeysTest, EnterSwitchesLayoutsByLaunchMode) {
   StartViewer();
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // not built yet
   Settings().LaunchMode = 2;
   Press(VK_RETURN);
   EXPECT_TRUE(Fr->IsBrowserView());
