@@ -10,17 +10,6 @@
 #include "app/StubLog.h"
 #include "imagecore/ImgProc.h"
 
-#define TW_INPUT_STUB(Name)                                                                                  \
-  void TMainFrame::Name() {                                                                                  \
-    NoteStub("TMainFrame::" #Name);                                                                          \
-  }
-
-TW_INPUT_STUB(ResizeToView)
-
-void TMainFrame::FastResize(const QString &Caption) {
-  NoteStub("TMainFrame::FastResize", Caption);
-}
-
 void TMainFrame::ShowImageControlPanel() {
   NoteStub("TMainFrame::ShowImageControlPanel");
   if (FFullScreenWindow)
