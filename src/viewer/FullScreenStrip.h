@@ -41,6 +41,7 @@ public:
 
   TMainFrame *Frame = nullptr;             // the viewer the strip drives
   QLabel *SelectedNumberPanel = nullptr;   // where "%1% Selected" goes
+  QLabel *TaggedNumberPanel = nullptr;     // the window's "%1% Tagged"
   std::function<bool()> PanelOut;          // the thumbnail panel is at the top
   int Tag = 0;                             // 1 while the frame fills the list: nothing reacts
   int64_t LastSelectionTick = 0;           // the last selection change that moved no focus

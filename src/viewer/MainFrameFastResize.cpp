@@ -1,5 +1,6 @@
-// The viewer's quick resizes (to a size caption, and to the size the image is shown at), and the
-// pan/select list and rotate-and-save buttons of its tool bar.
+// The viewer's quick resizes (to a size caption, and to the size the image is shown at), the
+// pan/select list and rotate-and-save buttons of its tool bar, and the exchange of the list's
+// selection with the full-screen strip.
 
 #include "browser/MainFrame.h"
 
@@ -8,6 +9,7 @@
 #include <new>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +22,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/TextFormat.h"
+#include "viewer/FullScreenStrip.h"
 
 namespace {
 
@@ -223,4 +226,28 @@ void TMainFrame::Bnt_90Click() {
 
 void TMainFrame::Bnt90Click() {
   LosslessTransformSelected(QStringLiteral("R"), 0);
+}
+
+void TMainFrame::ExchangeListWithFullScreen(int Direction) {
+  TFullScreenStrip *Strip = FFullScreenWindow ? FFullScreenWindow->findChild<TFullScreenStrip *>() : nullptr;
+  if (!Strip)
+    return;
+  // The list's handlers stay quiet on every path; the copy keeps its target's quiet too.
+  const QSignalBlocker Block(ListView);
+  try {
+    const auto CopyText = [](const QLabel *From, QLabel *To) {
+      if (From && To)
+        To->setText(From->text());
+    };
+    if (Direction == 1) {
+      CopyListSelection(*Strip, *ListView, true);
+      CopyText(Strip->SelectedNumberPanel, SelectedNumberPanel);
+      CopyText(Strip->TaggedNumberPanel, TaggedNumberPanel);
+    } else {
+      CopyListSelection(*ListView, *Strip, false);
+      CopyText(SelectedNumberPanel, Strip->SelectedNumberPanel);
+      CopyText(TaggedNumberPanel, Strip->TaggedNumberPanel);
+    }
+  } catch (...) {
+  }
 }
