@@ -1272,6 +1272,33 @@ public:
   // Placemark files written this run (0600 files in the private runtime folder).
   QStringList TempKmlFiles;
   void DeleteTempKmlFiles();
+  // ---- Full-screen strip (src/viewer/MainFrameFastResize.cpp, FullScreenWindowStrip.cpp)
+  // The size a fast resize asks for by its caption: the screen size for ScreenCaption (when not
+  // empty), "50%", "200%", "300%" of Width x Height, else "W x H" (800 and 600 for parts that are
+  // no numbers); 0 x 0 without an "x". Screen tells the first case apart.
+  static QSize FastResizeCaptionSize(const QString &Caption, int Width, int Height, const QString &ScreenCaption,
+                                     QSize ScreenSize, bool &Screen);
+  // Target turned to the image's orientation (unless Screen) and the image fitted inside it with
+  // its aspect ratio kept; every side at least 5, the longer side at most MaxFastResizeSide.
+  static QSize FastResizeFit(QSize Target, int Width, int Height, bool Screen);
+  static constexpr int MaxFastResizeSide = 65535;
+  static constexpr int64_t FastResizeAskPixels = 8000000; // larger results ask S26 first
+  // FastResize with the size question already answered (ResizeToView asks it itself).
+  void FastResizeConfirmed(const QString &Caption, bool SizeConfirmed);
+  bool FFastResizeBusy = false;
+  // Copies selection, focus and the count texts between the browser list and the strip:
+  // Direction 1 from the strip to the list, else the other way.
+  void ExchangeListWithFullScreen(int Direction);
+  // Shows List's Row now, preloading its neighbour in the direction of travel (wrapping to the
+  // first or last image); the list's change handlers end here.
+  void ShowListedRowNow(const TFileListView &List, int Row);
+  void PanSelectListClick();
+  void Bnt_90Click();
+  void Bnt90Click();
+  QComboBox *PanSelectList = nullptr;
+  void BuildPanSelectList();
+  // The list shows Mode without acting on it.
+  void ShowPanSelectMode(int Mode);
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -271,6 +271,10 @@ void TFullScreenWindow::FormShow() {
   } catch (...) {
   }
   try {
+    F.ExchangeListWithFullScreen(0);
+  } catch (...) {
+  }
+  try {
     if (Main && Main->FScreenRect.width() > 30 && Main->FScreenRect.height() > 30)
       Main->hide();
     TaggedNumberPanel->setVisible(S.EnableImageTagging);
@@ -295,11 +299,8 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    if (Main && Main->FQuickLaunchForm) {
-      Main->FQuickLaunchForm->hide();
-      Main->FQuickLaunchForm->deleteLater();
-      Main->FQuickLaunchForm = nullptr;
-    }
+    if (Main && Main->FQuickLaunchForm)
+      Main->FreeQuickLaunchForm();
   } catch (...) {
   }
   try {

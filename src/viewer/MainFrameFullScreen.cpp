@@ -90,6 +90,10 @@ void TMainFrame::RestoreAfterFullScreen() {
   TProgramSettings &S = Settings();
   TFullScreenWindow *FS = FFullScreenWindow.get();
   try {
+    ExchangeListWithFullScreen(1);
+  } catch (...) {
+  }
+  try {
     LinkNavigator(false);
     Img.SetBackground(S.NormalBKColor);
     QPalette Pal = ImagePanel->palette();

@@ -20,6 +20,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenStrip.h"
 #include "viewer/ViewerInput_p.h"
 
 namespace {
@@ -137,23 +138,8 @@ void TMainFrame::ResetMouseTracking() {
 }
 
 int TMainFrame::HalfPageItemIndex(int Index) {
-  try {
-    TFileListView *Strip = GetActiveListView();
-    if (!Strip || Index < 0 || Index >= Strip->Count())
-      return Index;
-    const QRect Item = Strip->RowRect(Index);
-    const int Half = Strip->ActiveView()->viewport()->width() / 2;
-    const int Step = Item.left() < 0 ? -1 : 1;
-    int Best = Index;
-    for (int I = Index + Step; I >= 0 && I < Strip->Count(); I += Step) {
-      if (std::abs(Strip->RowRect(I).left() - Item.left()) >= Half)
-        break;
-      Best = I;
-    }
-    return Best;
-  } catch (...) {
-    return Index;
-  }
+  const TFileListView *List = GetActiveListView();
+  return List ? TFullScreenStrip::HalfPageItemIndex(*List, Index) : Index;
 }
 
 void TMainFrame::RepaintHostWindow() {

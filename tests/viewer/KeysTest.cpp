@@ -94,8 +94,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'R', CtrlShift | Alt, nullptr},
       {'L', Ctrl, "TSharpBlur::ShowModal"},
       {'L', Alt, nullptr},
-      {'Q', Ctrl, "TMainFrame::FastResize 640 x 480"},
-      {'Q', Alt, "TMainFrame::ResizeToView"},
+      {'Q', Ctrl, nullptr}, // the quick resizes (FastResizeTest)
+      {'Q', Alt, nullptr},
       {'Q', None, nullptr},
       {'R', Ctrl, "TResizeImage::ShowModal"},
       {'R', Alt, "TRotateWindow::ShowModal"},
