@@ -26,7 +26,7 @@ void TFullScreenWindow::BindStrip() {
 }
 
 QAbstractItemView *TFullScreenWindow::StripView() const {
-  return ListView;
+  return ListView ? ListView->ActiveView() : nullptr;
 }
 
 void TFullScreenWindow::ApplyListColors() {

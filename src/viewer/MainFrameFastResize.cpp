@@ -23,6 +23,7 @@
 #include "platform/Messager.h"
 #include "platform/base/TextFormat.h"
 #include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ void TMainFrame::Bnt90Click() {
 }
 
 void TMainFrame::ExchangeListWithFullScreen(int Direction) {
-  TFullScreenStrip *Strip = FFullScreenWindow ? FFullScreenWindow->findChild<TFullScreenStrip *>() : nullptr;
+  TFullScreenStrip *Strip = FFullScreenWindow ? FFullScreenWindow->ListView : nullptr;
   if (!Strip)
     return;
   // The list's handlers stay quiet on every path; the copy keeps its target's quiet too.

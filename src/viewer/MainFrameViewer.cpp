@@ -36,6 +36,7 @@
 #include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
 int ViewerTypeOfExtension(const QString &Extension) {
@@ -228,7 +229,7 @@ void TMainFrame::RecordFileInfo(const QString &FileName, int64_t FileSize, TDate
 TFileListView *TMainFrame::GetActiveListView() const {
   // In full screen the window's strip, once it has one.
   if (IsFullScreen())
-    if (TFullScreenStrip *Strip = FFullScreenWindow->findChild<TFullScreenStrip *>())
+    if (TFullScreenStrip *Strip = FFullScreenWindow->ListView)
       return Strip;
   return ListView;
 }

@@ -23,6 +23,7 @@
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -152,10 +153,11 @@ protected:
     Video.close();
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 4);
-    Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
+    Fr->ToggleFullScreen();
     ASSERT_TRUE(Fr->IsFullScreen());
-    Strip = std::make_unique<TFullScreenStrip>(Fr->ListView->Model(), nullptr);
-    Strip->Frame = Fr;
+    Strip = Fr->FFullScreenWindow->ListView;
+    ASSERT_NE(Strip, nullptr);
+    ASSERT_EQ(Strip->Frame, Fr);
     Strip->SelectedNumberPanel = &Count;
     Strip->PanelOut = [this] { return Out; };
     Fr->DrawImageTimer->SetEnabled(false);
@@ -168,7 +170,7 @@ protected:
   }
   bool Key(int K, TShiftState Shift = {}) { return Strip->ListViewKeyDown(K, Shift); }
 
-  std::unique_ptr<TFullScreenStrip> Strip;
+  TFullScreenStrip *Strip = nullptr;
   QLabel Count;
   bool Out = true;
 };
@@ -218,8 +220,9 @@ TEST_F(StripFrameTest, KeysAndDoubleClick) {
   Strip->SetCurrentRow(RowOf("c.png"), false);
   ClearStubCalls();
   EXPECT_TRUE(Key(VK_RETURN));
-  EXPECT_TRUE(StubRoutines().contains(QStringLiteral("TMainFrame::ToggleFullScreen")));
-  Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
+  EXPECT_FALSE(Fr->IsFullScreen());
+  Fr->ToggleFullScreen();
+  ASSERT_TRUE(Fr->IsFullScreen());
   Strip->SetCurrentRow(RowOf("sub"), false);
   EXPECT_TRUE(Key(VK_RETURN));
   EXPECT_EQ(Fr->FRequestedFolder, Dir.file("sub") + u'/');
