@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/Messages.h"

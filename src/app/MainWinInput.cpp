@@ -15,6 +15,7 @@
 #include "app/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/KeyMapping.h"

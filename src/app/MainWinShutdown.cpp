@@ -13,6 +13,7 @@
 #include "app/StringCollection10.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
 

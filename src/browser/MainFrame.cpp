@@ -20,6 +20,7 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "app/StringCollection99.h"
@@ -187,6 +188,9 @@ void TMainFrame::BuildStringCollections() {
             {93, "%1% files have been created."},
             {94, "The selected image is not a multi-page file."},
             {95, "Select output folder to store splitted files:"}});
+  // The fast resize's.
+  SetTexts(MyStringCollection, {{26, "New image size is very large (%1%), it may take some time to process. Are you "
+                                     "sure you want to continue?"}});
   MyStringCollection2 = new TMyStringCollection99(this);
   MyStringCollection2->SetName(QStringLiteral("MyStringCollection2"));
   SetTexts(MyStringCollection2,

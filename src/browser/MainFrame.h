@@ -78,28 +78,7 @@ class TUpdateThumbsThread;
 struct TThumbUpdate;
 class TThumbUpdateQueue;
 
-// The full-screen window, as far as the hand-over uses it.
-class TFullScreenWindow : public QObject {
-  Q_OBJECT
-
-public:
-  using QObject::QObject;
-  void FitToMonitor();
-  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
-  void BringToFront();
-
-  // The edge panels, as the viewer's hot edges move them (noted stubs keeping their state).
-  void ShowThumbnailPanel();
-  void HideThumbnailPanel();
-  void ShowFunctionBar();
-  void HideFunctionBar();
-  bool ThumbnailPanelShown = false;
-  bool FunctionBarShown = false;
-  bool ControlPanelOut = false;
-  bool NavigatorExpanded = true; // the navigator roll panel is expanded
-  bool ProWinRolledUp = true;     // the properties roll panel (ChkProWin) is rolled up
-  int FunctionBarTop = 0, FunctionBarHeight = 0; // the function bar's vertical extent
-};
+class TFullScreenWindow;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
@@ -300,7 +279,8 @@ public:
   int SelectedCount() const;
 
   // ---- Layouts
-  bool IsFullScreen() const { return FFullScreenWindow != nullptr; }
+  // The full-screen window is shown.
+  bool IsFullScreen() const;
   bool IsBrowserView() const;
   bool IsWindowedViewer() const;
   bool PreviewIsMinimized() const;
@@ -621,6 +601,18 @@ public:
   void PopupMenuToViewerClick(QObject *Item);
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
   static double GPSTextToDegrees(const QString &Text, const QString &Hemisphere);
+
+  // ---- Full screen (src/viewer/MainFrameFullScreen.cpp)
+  TMainWin *OwnerWindow() const { return FOwner; }
+  // Hands every borrowed panel back to its place in the frame (the window's close).
+  void RestoreAfterFullScreen();
+  // The image tool bar's buttons and bevel for full screen or the windowed layouts.
+  void SetViewerToolbarMode(bool FullScreen);
+  // Hides the view's cursor while the full-screen window is active with every edge panel in.
+  void HideCursorInFullScreen();
+  // After the window closed: the browser again, or the end of the program.
+  void AfterFullScreen();
+  bool FSmoothBeforeShownKept = false; // SmoothBeforeShown across the modal show
 
   // ---- Routines of areas built later (stubs)
   void OpenStartFileFullScreen(const QString &FileName);
@@ -1280,6 +1272,33 @@ public:
   // Placemark files written this run (0600 files in the private runtime folder).
   QStringList TempKmlFiles;
   void DeleteTempKmlFiles();
+  // ---- Full-screen strip (src/viewer/MainFrameFastResize.cpp, FullScreenWindowStrip.cpp)
+  // The size a fast resize asks for by its caption: the screen size for ScreenCaption (when not
+  // empty), "50%", "200%", "300%" of Width x Height, else "W x H" (800 and 600 for parts that are
+  // no numbers); 0 x 0 without an "x". Screen tells the first case apart.
+  static QSize FastResizeCaptionSize(const QString &Caption, int Width, int Height, const QString &ScreenCaption,
+                                     QSize ScreenSize, bool &Screen);
+  // Target turned to the image's orientation (unless Screen) and the image fitted inside it with
+  // its aspect ratio kept; every side at least 5, the longer side at most MaxFastResizeSide.
+  static QSize FastResizeFit(QSize Target, int Width, int Height, bool Screen);
+  static constexpr int MaxFastResizeSide = 65535;
+  static constexpr int64_t FastResizeAskPixels = 8000000; // larger results ask S26 first
+  // FastResize with the size question already answered (ResizeToView asks it itself).
+  void FastResizeConfirmed(const QString &Caption, bool SizeConfirmed);
+  bool FFastResizeBusy = false;
+  // Copies selection, focus and the count texts between the browser list and the strip:
+  // Direction 1 from the strip to the list, else the other way.
+  void ExchangeListWithFullScreen(int Direction);
+  // Shows List's Row now, preloading its neighbour in the direction of travel (wrapping to the
+  // first or last image); the list's change handlers end here.
+  void ShowListedRowNow(const TFileListView &List, int Row);
+  void PanSelectListClick();
+  void Bnt_90Click();
+  void Bnt90Click();
+  QComboBox *PanSelectList = nullptr;
+  void BuildPanSelectList();
+  // The list shows Mode without acting on it.
+  void ShowPanSelectMode(int Mode);
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -16,10 +16,3 @@
   }
 
 
-void TMainFrame::ToggleFullScreen() {
-  NoteStub("TMainFrame::ToggleFullScreen");
-  if (FFullScreenWindow)
-    FFullScreenWindow.reset();
-  else if (ToolWindowAvailable(TToolWindow::FullScreen))
-    FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
-}

@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
+#include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/CopyMoveFolder.h"
@@ -473,7 +474,7 @@ void TMainFrame::CopyOrMoveSelectionToFolder(bool Move) {
 void TMainFrame::RestoreFullScreenFocus() {
   if (!IsFullScreen())
     return;
-  if (FFullScreenWindow->ThumbnailPanelShown)
+  if (FFullScreenWindow->ThumbnailPanelShown())
     FFullScreenWindow->ShowThumbnailPanel();
   else
     FocusImageView();

@@ -167,6 +167,7 @@ void TMainFrame::BuildImageControlPanel() {
   ZoomCombo->setEnabled(false);
   chkSmooth = new QCheckBox(QStringLiteral("Smooth"), P);
   chkSmooth->setObjectName(QStringLiteral("chkSmooth"));
+  BuildPanSelectList();
 }
 
 void TMainFrame::BuildShellPanel() {

@@ -140,29 +140,33 @@ void TMainFrame::ResetHistoryCombo() {
   HistroyList->setEditText(HistroyList->itemText(0));
 }
 
-void TMainFrame::HistroyListNavigateUrl(QObject *, const QString &Url) {
+void TMainFrame::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
   if (!MainWinReady())
     return;
   try {
+    // The full-screen window's history box comes here too once its folder is checked.
+    auto *Box = qobject_cast<TMyFolderListComboBox *>(Sender);
+    if (!Box)
+      Box = HistroyList;
     const QString Folder = Url.trimmed();
     if (Folder.isEmpty() || !FolderExistsQuiet(Folder)) {
       Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
       ResetHistoryCombo();
       return;
     }
-    if (ListView->isVisible())
-      ListView->ActiveView()->setFocus();
+    if (TFileListView *List = GetActiveListView(); List->isVisible())
+      List->ActiveView()->setFocus();
     if (DirTree->IsRootedAtDesktop() || IsInFolder(Folder, DirTree->RootFolder())) {
       GoToFolderDeferred(Folder);
       return;
     }
     // Outside the tree's root: refused, the combo shows the open folder again.
-    const QSignalBlocker Block(HistroyList);
-    if (HistroyList->count() > 0) {
-      HistroyList->setCurrentIndex(0);
-      HistroyList->AssignUrl(FVirtualFolder ? QString() : FCurrentFolder);
+    const QSignalBlocker Block(Box);
+    if (Box->count() > 0) {
+      Box->setCurrentIndex(0);
+      Box->AssignUrl(FVirtualFolder ? QString() : FCurrentFolder);
     } else {
-      HistroyList->setEditText(QString());
+      Box->setEditText(QString());
     }
   } catch (...) {
   }

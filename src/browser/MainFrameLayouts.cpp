@@ -145,6 +145,7 @@ void TMainFrame::ImageControlPanelResize() {
   Place(BntZoomOut, 27, 0, false);
   Place(ZoomCombo, 66, 60, true);
   Place(chkSmooth, 72, 65, true);
+  Place(PanSelectList, 52, 45, true);
   X += 6;
   for (QToolButton *B : {BntResize, BntCrop, BntTextBoard, Bnt_90, Bnt90})
     Place(B, 27, 25, true);

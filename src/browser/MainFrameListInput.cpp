@@ -183,6 +183,8 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   const bool Preview = !PreviewIsMinimized();
   const bool ViewerOn = BntFullScreen2 && BntFullScreen2->isEnabled();
   const int Digit = DigitOf(Key);
+  // The browser list, or the full-screen strip whose keys run this table too.
+  TFileListView *List = GetActiveListView();
   // A row that discards the queued keys also takes the key from the list (no type-ahead); the
   // tree discards before every command.
   bool Consumed = false;
@@ -220,7 +222,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     Run(true, [&] { FOwner->Settings1Click(nullptr); });
   if (Key == VK_F2 && !FromTree)
     Run(false, [&] {
-      if (ListView->SelectedCount() < 2)
+      if (List->SelectedCount() < 2)
         ListViewEditTimerTimer();
       else
         FOwner->ShowBatchConvertWindow(2);
@@ -245,7 +247,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     if (Key == VK_DELETE)
       Run(false, [&] {
         DeleteSelectedFiles();
-        SafeSetFocus(ListView->ActiveView());
+        SafeSetFocus(List->ActiveView());
       });
     if (Key == VK_RETURN)
       Run(false, [&] { ListViewDblClick(nullptr); });
@@ -265,17 +267,17 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   }
   if (Is('A', Ctrl))
     Run(false, [&] { SelectAllItems(); });
-  if (Is('C', NoMods) && ListView->SelectedCount() > 0)
+  if (Is('C', NoMods) && List->SelectedCount() > 0)
     Run(false, [&] {
       Context_CopyToClick();
-      SafeSetFocus(ListView->ActiveView());
+      SafeSetFocus(List->ActiveView());
     });
   if (Is('E', NoMods))
     Run(true, [&] { EditSelectedWithProgram(0); });
-  if (Is('M', NoMods) && ListView->SelectedCount() > 0)
+  if (Is('M', NoMods) && List->SelectedCount() > 0)
     Run(false, [&] {
       Context_MoveToClick();
-      SafeSetFocus(ListView->ActiveView());
+      SafeSetFocus(List->ActiveView());
     });
   if (Is('P', NoMods))
     Run(true, [&] { BntCompareImageClick(); });

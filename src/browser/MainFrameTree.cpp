@@ -173,8 +173,8 @@ void TMainFrame::ListViewFocusTimerTimer() {
   if (ListViewFocusTimer->Tag() == 1)
     return;
   ListViewFocusTimer->SetTag(1);
-  if (ListView->isVisible())
-    ListView->ActiveView()->setFocus();
+  if (TFileListView *List = GetActiveListView(); List->isVisible())
+    List->ActiveView()->setFocus();
   if (FolderExistsQuiet(FDeferredFolder))
     GoToFolderDeferred(FDeferredFolder);
   ListViewFocusTimer->SetTag(0);

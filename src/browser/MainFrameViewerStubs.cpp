@@ -14,23 +14,6 @@
     NoteStub("TMainFrame::" #Name);                                                                          \
   }
 
-void TFullScreenWindow::FitToMonitor() {
-  NoteStub("TFullScreenWindow::FitToMonitor");
-}
-
-void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &Folder) {
-  NoteStub("TFullScreenWindow::HistroyListNavigateUrl", Folder);
-  if (auto *Frame = qobject_cast<TMainFrame *>(parent())) {
-    Frame->HistroyListNavigateUrl(Sender, Folder);
-  }
-}
-
-void TFullScreenWindow::BringToFront() {
-  NoteStub("TFullScreenWindow::BringToFront");
-}
-
-TW_VIEWER_STUB(UpdateImageControlsEnabled)
-
 // The folder is rescanned quietly at the next smart refresh.
 void TMainFrame::MarkQuietRescan() {
   FRescanPending = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QListView>
 #include <QStackedLayout>
 #include <QTreeView>
@@ -10,10 +12,15 @@
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 
-TFileListView::TFileListView(QWidget *Parent) : QWidget(Parent) {
-  FModel = new TFileListModel(this);
+TFileListView::TFileListView(QWidget *Parent) : TFileListView(nullptr, nullptr, Parent) {}
+
+TFileListView::TFileListView(TFileListModel *SharedModel, TThumbnailDelegate *Delegate, QWidget *Parent)
+    : QWidget(Parent) {
+  FModel = SharedModel ? SharedModel : new TFileListModel(this);
   FSelection = new QItemSelectionModel(FModel, this);
-  FThumbDelegate = new TThumbnailDelegate(this);
+  FThumbDelegate = Delegate ? Delegate : new TThumbnailDelegate(this);
+  if (!FThumbDelegate->parent())
+    FThumbDelegate->setParent(this);
   FPlainDelegate = new QStyledItemDelegate(this);
 
   FIconView = new QListView(this);
@@ -193,4 +200,26 @@ void TFileListView::Repaint() {
 void TFileListView::resizeEvent(QResizeEvent *Event) {
   QWidget::resizeEvent(Event);
   emit Resized();
+}
+
+void CopyListSelection(const TFileListView &Source, TFileListView &Target, bool ScrollTarget) {
+  const QSignalBlocker Block(&Target);
+  Target.LockUpdate();
+  QItemSelectionModel *To = Target.SelectionModel();
+  To->clearSelection();
+  const QItemSelectionModel *From = Source.SelectionModel();
+  if (Source.Count() == Target.Count() && From->hasSelection()) {
+    // Rows of another model are taken by number.
+    QItemSelection Rows;
+    for (const QItemSelectionRange &R : From->selection())
+      Rows.select(Target.Model()->index(R.top(), 0), Target.Model()->index(R.bottom(), 0));
+    To->select(Rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int Focused = Source.CurrentRow();
+    if (Focused >= 0) {
+      To->setCurrentIndex(Target.Model()->index(Focused, 0), QItemSelectionModel::NoUpdate);
+      if (ScrollTarget)
+        Target.ScrollToRow(Focused, false);
+    }
+  }
+  Target.UnlockUpdate();
 }

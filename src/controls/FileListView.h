@@ -72,6 +72,9 @@ signals:
   void Resized();
 
 protected:
+  // A view of another list's model (not owned) with a selection of its own; Delegate, when
+  // given, paints its thumbnails (taken over when it has no parent).
+  TFileListView(TFileListModel *SharedModel, TThumbnailDelegate *Delegate, QWidget *Parent);
   void resizeEvent(QResizeEvent *Event) override;
 
 private:
@@ -85,3 +88,8 @@ private:
   TViewStyle FStyle = vsIcon;
   int FLockCount = 0;
 };
+
+// Target takes Source's selected rows and focus by number, its signals blocked and its painting
+// locked meanwhile; nothing is selected when the two differ in length or Source has no
+// selection. ScrollTarget brings the focused row into view.
+void CopyListSelection(const TFileListView &Source, TFileListView &Target, bool ScrollTarget);

@@ -159,7 +159,8 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
   // The icon rectangle, right and bottom exclusive.
   const QRect Icon = IconRect(Cell);
   int L = Icon.left(), T = Icon.top(), Rt = L + Icon.width(), B = T + Icon.height();
-  if (Rt - L <= 29 || B - T <= 29)
+  const int MinSide = S.StripCells ? 19 : 29;
+  if (Rt - L <= MinSide || B - T <= MinSide)
     return;
   const int LabelTopOfCell = B; // the caption's row starts under the icon box
   L += 4;
@@ -219,7 +220,7 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
         W = static_cast<int>(std::lround(W * Scale));
         H = static_cast<int>(std::lround(H * Scale));
       }
-      const int X = M.Known ? L + 5 + (TW - W) / 2 : 0;
+      const int X = M.Known ? L + (S.StripCells ? M.ThumbYOffset : 5) + (TW - W) / 2 : 0;
       const int Y = T + (TH - H) / 2 + M.ThumbYOffset;
       if (R.ThumbReady)
         P.drawImage(X, Y, Image);
@@ -287,14 +288,17 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
     return;
   const int C = (Cell.left() + Cell.left() + Icon.width()) / 2;
   const QRect LR(C - TW / 2, LabelTopOfCell, TW, 20);
-  if (R.CellCaption.isEmpty())
-    R.CellCaption = CutCaption(R.Caption, QFontMetrics(ListFont), LR.width());
   const QFontMetrics FM(ListFont);
-  const int X = LR.left() + std::max(0, (LR.width() - FM.horizontalAdvance(R.CellCaption)) / 2);
+  QString &Caption = S.StripCells ? R.StripCaption : R.CellCaption;
+  if (Caption.isEmpty())
+    // The strip's limit is the cell less 5, the browser's less 1.
+    Caption = S.StripCells ? CutCaption(R.DisplayName.isEmpty() ? R.FileName : R.DisplayName, FM, TW - 4)
+                           : CutCaption(R.Caption, FM, LR.width());
+  const int X = LR.left() + std::max(0, (LR.width() - FM.horizontalAdvance(Caption)) / 2);
   P.setFont(ListFont);
   P.setPen(S.TextColor);
   P.setClipRect(LR);
-  P.drawText(QRect(X, LR.top(), LR.right() - X + 1, LR.height()), Qt::AlignLeft | Qt::AlignTop, R.CellCaption);
+  P.drawText(QRect(X, LR.top(), LR.right() - X + 1, LR.height()), Qt::AlignLeft | Qt::AlignTop, Caption);
   P.setClipping(false);
 }
 

@@ -31,6 +31,9 @@ struct TThumbCellSettings {
   int DropIndex = -1; // the row under a drag, -1 none
   bool DropBefore = false;
   bool Editing = false; // a caption is being edited in place
+  // The full-screen strip's cells: the picture box inset like its top, the captions cut to the
+  // cell less 5 from the item's name (StripCaption), cells from 20 pixels wide.
+  bool StripCells = false;
 };
 
 // The cell geometry of one thumbnail size; Known is false for widths outside the table.

@@ -60,6 +60,7 @@ void TMainFrame::SetPanSelectMode(int Mode) {
     Img.SelectionOptions &= ~TPxSelectionOptions(pxsoMoveable);
   }
   S.PanSelect = Mode;
+  ShowPanSelectMode(Mode);
 }
 
 void TMainFrame::ClearSelection1Click() {

@@ -56,7 +56,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::ImageProperties, "TImagePropertiesWindow::Show", true},
     {TW::PhotoDownload, "TDownloadMemoryCard::ShowModal", false},
     {TW::Slideshow, "TSlideShowWindow::ShowModal", true},
-    {TW::FullScreen, "TFullScreenWindow::Show", false},
+    {TW::FullScreen, "TFullScreenWindow::Show", true},
     {TW::Compare, "TCompareImagesWindow::ShowModal", true},
     {TW::ContactSheet, "TContactSheet::ShowModal", false},
     {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", false},

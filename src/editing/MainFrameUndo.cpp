@@ -2,6 +2,7 @@
 // test with its question, the image-change hook and the size information.
 
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 
 #include <QAction>
 
@@ -145,9 +146,10 @@ void TMainFrame::ResetIOParams() {
 }
 
 void TMainFrame::HideImageControlPanel() {
-  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut)
+  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut())
     return;
-  FFullScreenWindow->ControlPanelOut = false;
+  ImageControlPanel->move(ImageControlPanel->x(), -300);
+  FFullScreenWindow->PlaceNavigatorPanel(false);
   ImagePanel->repaint();
   LinkNavigator(false);
 }

@@ -2,6 +2,7 @@
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 
 #include <cmath>
 
@@ -19,6 +20,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenStrip.h"
 #include "viewer/ViewerInput_p.h"
 
 namespace {
@@ -77,8 +79,8 @@ bool TMainFrame::IsOnHotEdge(int X, int Y) {
   if (!IsFullScreen() && !PreviewOnSecondMonitor)
     return false;
   const int PW = ImagePanel->width(), PH = ImagePanel->height();
-  if (FFullScreenWindow && X < 5 && Y >= FFullScreenWindow->FunctionBarTop &&
-      Y < FFullScreenWindow->FunctionBarTop + FFullScreenWindow->FunctionBarHeight - 10)
+  if (FFullScreenWindow && X < 5 && Y >= FFullScreenWindow->FunctionBarTop() &&
+      Y < FFullScreenWindow->FunctionBarTop() + FFullScreenWindow->FunctionBarHeight() - 10)
     return true;
   if (Y >= PH - 5 || Y < 3)
     return true;
@@ -136,23 +138,8 @@ void TMainFrame::ResetMouseTracking() {
 }
 
 int TMainFrame::HalfPageItemIndex(int Index) {
-  try {
-    TFileListView *Strip = GetActiveListView();
-    if (!Strip || Index < 0 || Index >= Strip->Count())
-      return Index;
-    const QRect Item = Strip->RowRect(Index);
-    const int Half = Strip->ActiveView()->viewport()->width() / 2;
-    const int Step = Item.left() < 0 ? -1 : 1;
-    int Best = Index;
-    for (int I = Index + Step; I >= 0 && I < Strip->Count(); I += Step) {
-      if (std::abs(Strip->RowRect(I).left() - Item.left()) >= Half)
-        break;
-      Best = I;
-    }
-    return Best;
-  } catch (...) {
-    return Index;
-  }
+  const TFileListView *List = GetActiveListView();
+  return List ? TFullScreenStrip::HalfPageItemIndex(*List, Index) : Index;
 }
 
 void TMainFrame::RepaintHostWindow() {
@@ -279,7 +266,7 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
   const int PH = F.ImagePanel->height(), PW = F.ImagePanel->width();
   if (FS && !F.EdgePanelsHeld) {
     if (Y < 3) {
-      if (!FS->ThumbnailPanelShown) {
+      if (!FS->ThumbnailPanelShown()) {
         F.LastActivityTick = TMainFrame::TickCount();
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
@@ -289,18 +276,18 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
           if (Focused >= 0 && !Strip->ActiveView()->viewport()->rect().contains(Strip->RowRect(Focused)))
             Strip->ScrollToRow(F.HalfPageItemIndex(Focused), false);
         }
-        if (!FS->ProWinRolledUp)
+        if (!FS->ProWinRolledUp())
           F.ShowInfoPanelInFullScreen(true);
       }
-    } else if (FS->ThumbnailPanelShown) {
+    } else if (FS->ThumbnailPanelShown()) {
       FS->HideThumbnailPanel();
     }
     if (X <= F.ImageControlPanel->width() && Y >= PH - 5) {
       F.ShowImageControlPanel();
       F.UpdateUndoRedoCommands();
-      if (FS->NavigatorExpanded)
+      if (FS->NavigatorExpanded())
         F.LinkNavigator(true);
-    } else if (FS->ControlPanelOut) {
+    } else if (FS->ControlPanelOut()) {
       F.HideImageControlPanel();
     }
     if (X > F.ImageControlPanel->width() && Y >= PH - 2)
@@ -316,13 +303,13 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
     F.ImagePanel->update();
   }
   if (FS) {
-    const bool BarZone = X < 5 && Y >= FS->FunctionBarTop && Y < FS->FunctionBarTop + FS->FunctionBarHeight - 10;
+    const bool BarZone = X < 5 && Y >= FS->FunctionBarTop() && Y < FS->FunctionBarTop() + FS->FunctionBarHeight() - 10;
     if (BarZone) {
-      if (!FS->FunctionBarShown) {
+      if (!FS->FunctionBarShown()) {
         FS->ShowFunctionBar();
         F.UpdateUndoRedoCommands();
       }
-    } else if (FS->FunctionBarShown) {
+    } else if (FS->FunctionBarShown()) {
       FS->HideFunctionBar();
     }
   }
@@ -511,19 +498,19 @@ void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       return;
     const int PH = ImagePanel->height(), PW = ImagePanel->width();
     if (Y < 3) {
-      if (!FS->ThumbnailPanelShown) {
+      if (!FS->ThumbnailPanelShown()) {
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
         if (TFileListView *Strip = GetActiveListView(); Strip && Strip->CurrentRow() >= 0)
           Strip->ScrollToRow(Strip->CurrentRow(), false);
       }
-    } else if (FS->ThumbnailPanelShown) {
+    } else if (FS->ThumbnailPanelShown()) {
       FS->HideThumbnailPanel();
     }
     if (X <= ImageControlPanel->width() && Y >= PH - 2) {
       ShowImageControlPanel();
       UpdateUndoRedoCommands();
-    } else if (FS->ControlPanelOut) {
+    } else if (FS->ControlPanelOut()) {
       HideImageControlPanel();
     }
     const bool InfoZone =
@@ -532,10 +519,10 @@ void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       ShowInfoPanelInFullScreen(true);
     else if (!InfoZone && InfoPanelSlidIn())
       ShowInfoPanelInFullScreen(false);
-    const bool BarZone = X <= 1 && Y >= FS->FunctionBarTop && Y < FS->FunctionBarTop + FS->FunctionBarHeight - 10;
-    if (BarZone && !FS->FunctionBarShown)
+    const bool BarZone = X <= 1 && Y >= FS->FunctionBarTop() && Y < FS->FunctionBarTop() + FS->FunctionBarHeight() - 10;
+    if (BarZone && !FS->FunctionBarShown())
       FS->ShowFunctionBar();
-    else if (!BarZone && FS->FunctionBarShown)
+    else if (!BarZone && FS->FunctionBarShown())
       FS->HideFunctionBar();
   } catch (...) {
   }
@@ -581,7 +568,7 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
       else
         F.ZoomOut();
     } else if (!F.IsFullScreen() ||
-               (F.FFullScreenWindow && !F.FFullScreenWindow->ControlPanelOut && !F.FFullScreenWindow->FunctionBarShown)) {
+               (F.FFullScreenWindow && !F.FFullScreenWindow->ControlPanelOut() && !F.FFullScreenWindow->FunctionBarShown())) {
       FlushMouseMessages();
       if (S.MouseWheelFunction == 0)
         Browse();

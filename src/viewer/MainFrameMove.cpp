@@ -63,28 +63,35 @@ void TMainFrame::ListViewChange() {
       DrawImageTimer->SetEnabled(true);
       return;
     }
-    // 5. Direct: the next file in the direction of travel, wrapping to the other end.
-    TViewerBusyCursor Busy(!SlideshowActive);
-    LastShownIndex = Row;
-    QString Next;
-    int NextW = 0, NextH = 0;
-    if (Settings().UseCacheForNextImage && !SlideshowActive) {
-      int N = MovingBackward ? Row - 1 : Row + 1;
-      if (N < 0)
-        N = LastImageIndex();
-      else if (N >= ListView->Count())
-        N = FirstImageIndex();
-      const TMyMCThumbnail *NR = ListView->Model()->Record(N);
-      if (IsListedFile(NR)) {
-        Next = NR->FullPath();
-        NextW = NR->ImageWidth;
-        NextH = NR->ImageHeight;
-      }
-    }
-    ShowRecord(R, Next, NextW, NextH);
-    MovingBackward = false;
+    ShowListedRowNow(*ListView, Row);
   } catch (...) {
   }
+}
+
+void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
+  const TMyMCThumbnail *R = List.Model()->Record(Row);
+  if (!IsListedFile(R))
+    return;
+  // The next file in the direction of travel, wrapping to the other end.
+  TViewerBusyCursor Busy(!SlideshowActive);
+  LastShownIndex = Row;
+  QString Next;
+  int NextW = 0, NextH = 0;
+  if (Settings().UseCacheForNextImage && !SlideshowActive) {
+    int N = MovingBackward ? Row - 1 : Row + 1;
+    if (N < 0)
+      N = LastImageIndex();
+    else if (N >= List.Count())
+      N = FirstImageIndex();
+    const TMyMCThumbnail *NR = List.Model()->Record(N);
+    if (IsListedFile(NR)) {
+      Next = NR->FullPath();
+      NextW = NR->ImageWidth;
+      NextH = NR->ImageHeight;
+    }
+  }
+  ShowRecord(R, Next, NextW, NextH);
+  MovingBackward = false;
 }
 
 void TMainFrame::DrawImageTimerTimer(QObject *Sender) {

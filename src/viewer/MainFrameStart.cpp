@@ -2,6 +2,7 @@
 // preview shows the current file, and the viewer's shutdown.
 
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 
 #include <QFileInfo>
 #include <QToolButton>

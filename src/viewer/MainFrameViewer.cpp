@@ -35,6 +35,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
 int ViewerTypeOfExtension(const QString &Extension) {
@@ -225,7 +227,10 @@ void TMainFrame::RecordFileInfo(const QString &FileName, int64_t FileSize, TDate
 }
 
 TFileListView *TMainFrame::GetActiveListView() const {
-  // The full-screen window's strip comes with that window; until then the browser list serves.
+  // In full screen the window's strip, once it has one.
+  if (IsFullScreen())
+    if (TFullScreenStrip *Strip = FFullScreenWindow->ListView)
+      return Strip;
   return ListView;
 }
 

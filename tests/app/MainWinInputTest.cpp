@@ -16,6 +16,7 @@
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
@@ -86,9 +87,9 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     TShiftState Shift;
     const char *Routine; // nullptr: none of the noted routines
   } Rows[] = {
-      {'F', TShiftState(ssCtrl), "TMainFrame::ToggleFullScreen"},
-      {VK_RETURN, TShiftState(), "TMainFrame::ToggleFullScreen"},
-      {VK_RETURN, TShiftState(ssShift), "TMainFrame::ToggleFullScreen"},
+      {'F', TShiftState(ssCtrl), "full screen"},
+      {VK_RETURN, TShiftState(), "full screen"},
+      {VK_RETURN, TShiftState(ssShift), "full screen"},
       {'I', TShiftState(), "properties window"},
       {'I', TShiftState(ssShift), nullptr},
       // The animation shown is no file on disk: deleting, copying and moving it do nothing.
@@ -129,13 +130,16 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       Fr.FPropertiesWindow->close();
     } else if (R.Routine == QLatin1String("settings window")) {
       EXPECT_TRUE(Win->FConfigWindow);
+    } else if (R.Routine == QLatin1String("full screen")) {
+      EXPECT_TRUE(Fr.IsFullScreen());
     } else if (R.Routine == QLatin1String("slideshow")) {
       EXPECT_EQ(Slideshows, SlideshowsBefore + 1);
     } else if (R.Routine)
       EXPECT_EQ(Noted(), QStringList({R.Routine}));
     else
       EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
-    Fr.FFullScreenWindow.reset(); // back to the windowed viewer
+    if (Fr.IsFullScreen())
+      Fr.ToggleFullScreen(); // back to the windowed viewer
   }
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
@@ -282,7 +286,7 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   ClearStubCalls();
   Click(QEvent::MouseButtonPress);
   EXPECT_TRUE(Noted().isEmpty());
-  Fr.FFullScreenWindow = std::make_unique<TFullScreenWindow>();
+  Fr.FFullScreenWindow = std::make_unique<TFullScreenWindow>(&Fr);
   Click(QEvent::MouseButtonPress);
   EXPECT_TRUE(Fr.FListMouseDown);
   Click(QEvent::MouseButtonRelease);

@@ -122,8 +122,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"BatchRenameSelectedImages1", "disabled", "", true},
     {"SetWallpaper1", "disabled", "", true},
     {"SetWallpaperAnywhere1", "disabled", "", true},
-    // Their windows are missing: the items stay disabled.
-    {"FullScreen1", "disabled", "", true},
+    {"FullScreen1", "full screen", "", true},
     // The main window's own windows open without the frame.
   };
   // clang-format on
@@ -174,6 +173,12 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       if (!WithFrame && R.NeedsFrame) {
         EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
         EXPECT_TRUE(Dialogs.isEmpty()) << R.Item;
+        continue;
+      }
+      if (R.Routine == QLatin1String("full screen")) {
+        TMainFrame *F = Win->MainFrame();
+        EXPECT_TRUE(F->IsFullScreen()) << R.Item;
+        F->ToggleFullScreen();
         continue;
       }
       if (QString::fromLatin1(R.Routine).startsWith(QLatin1String("dialog:"))) {

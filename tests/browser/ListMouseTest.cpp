@@ -118,7 +118,6 @@ TEST_F(ListMouse, ReleaseShowsTheSelectedCount) {
 }
 
 TEST_F(ListMouse, DoubleClickAndEnter) {
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // not built yet
   Fr->BntFullScreen2->setEnabled(true);
   // A plain double click on a file: full screen.
   Fr->ListView->SetCurrentRow(1, true);

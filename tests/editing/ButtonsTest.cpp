@@ -19,7 +19,6 @@ TEST_F(ButtonsTest, GoFullScreenTimerWaitsOutModalWindowsAndItsOwnRun) {
       {"the handler runs already", false, 1, false},
   };
   Start();
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // the full-screen window stands in
   for (const TCase &C : Cases) {
     if (Fr->IsFullScreen())
       Fr->ToggleFullScreen();
@@ -52,7 +51,6 @@ TEST_F(ButtonsTest, LeavingFullScreenReturnsToTheBrowserOrEndsAsAsked) {
   };
   for (const TCase &C : Cases) {
     Start([&](TProgramSettings &S) { S.AlwaysBackToBrowser = C.AlwaysBack; });
-    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true);
     Win->setVisible(C.MainShown);
     Win->FReturnFromFullScreen = C.Before;
     if (C.Close) {

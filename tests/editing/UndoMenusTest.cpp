@@ -176,7 +176,6 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
   };
   for (const TCase &C : Cases) {
     Start([&](TProgramSettings &S) { S.LaunchMode = C.LaunchMode; });
-    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true);
     Win->setVisible(C.MainShown);
     if (C.FullScreen)
       Fr->ToggleFullScreen();

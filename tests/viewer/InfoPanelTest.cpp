@@ -18,6 +18,7 @@
 #include "../formats/ExifFixture.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
+#include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
@@ -350,13 +351,14 @@ TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   Item->trigger();
   EXPECT_TRUE(Item->isChecked());
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbNone); // not full screen
-  Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
+  Fr->ToggleFullScreen();
+  ASSERT_TRUE(Fr->IsFullScreen());
   Item->trigger();
   EXPECT_FALSE(Item->isChecked());
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbNone);
   Item->trigger();
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbBoth);
-  Fr->FFullScreenWindow.reset();
+  Fr->ToggleFullScreen();
 
   if (QDBusConnection::sessionBus().isConnected())
     GTEST_SKIP() << "a session bus may hold a file manager";

@@ -94,8 +94,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'R', CtrlShift | Alt, nullptr},
       {'L', Ctrl, "TSharpBlur::ShowModal"},
       {'L', Alt, nullptr},
-      {'Q', Ctrl, "TMainFrame::FastResize 640 x 480"},
-      {'Q', Alt, "TMainFrame::ResizeToView"},
+      {'Q', Ctrl, nullptr}, // the quick resizes (FastResizeTest)
+      {'Q', Alt, nullptr},
       {'Q', None, nullptr},
       {'R', Ctrl, "TResizeImage::ShowModal"},
       {'R', Alt, "TRotateWindow::ShowModal"},
@@ -400,7 +400,6 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
 
 TEST_F(KeysTest, EnterSwitchesLayoutsByLaunchMode) {
   StartViewer();
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::FullScreen, true); // not built yet
   Settings().LaunchMode = 2;
   Press(VK_RETURN);
   EXPECT_TRUE(Fr->IsBrowserView());

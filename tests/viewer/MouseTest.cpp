@@ -9,6 +9,7 @@
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
+#include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
 #include "app/StubLog.h"
 #include "controls/FileListModel.h"
@@ -130,9 +131,11 @@ TEST_F(MouseTest, HotEdgeZones) {
   EXPECT_TRUE(Fr->IsOnHotEdge(400, 2));
   EXPECT_FALSE(Fr->IsOnHotEdge(2, 200)); // the function bar's zone needs the window
   Fr->PreviewOnSecondMonitor = false;
-  Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
-  Fr->FFullScreenWindow->FunctionBarTop = 50;
-  Fr->FFullScreenWindow->FunctionBarHeight = 200;
+  Fr->ToggleFullScreen();
+  ASSERT_TRUE(Fr->IsFullScreen());
+  Fr->ImagePanel->resize(800, 600);
+  Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
+  Fr->FFullScreenWindow->FunctionBar->setGeometry(-300, 50, 260, 200);
   struct TCase {
     int X, Y;
     bool Hot;
@@ -144,26 +147,31 @@ TEST_F(MouseTest, HotEdgeZones) {
 }
 
 TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove) {
-  StartViewer([](TProgramSettings &S) { S.AutoHideMouseCursorInFullScreen = true; });
-  Fr->FFullScreenWindow = std::make_unique<TFullScreenWindow>(Fr);
+  StartViewer([](TProgramSettings &S) {
+    S.AutoHideMouseCursorInFullScreen = true;
+    S.UseTWNavigator = true;
+  });
+  Fr->ToggleFullScreen();
+  ASSERT_TRUE(Fr->IsFullScreen());
   TFullScreenWindow &FS = *Fr->FFullScreenWindow;
-  FS.FunctionBarTop = 50;
-  FS.FunctionBarHeight = 200;
+  QApplication::setActiveWindow(&FS);
+  Fr->Img.setFocus();
+  FS.FunctionBar->setGeometry(-300, 50, 260, 200);
   const int W = Fr->ImagePanel->width(), H = Fr->ImagePanel->height();
   Fr->ImageInfoPanel->setGeometry(W - 250, 100, 250, 300);
   Fr->ImgMouseMove(&Fr->Img, {}, W / 2, 1);
-  EXPECT_TRUE(FS.ThumbnailPanelShown);
+  EXPECT_TRUE(FS.ThumbnailPanelShown());
   Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
-  EXPECT_FALSE(FS.ThumbnailPanelShown);
+  EXPECT_FALSE(FS.ThumbnailPanelShown());
   Fr->ImgMouseMove(&Fr->Img, {}, 2, 100);
-  EXPECT_TRUE(FS.FunctionBarShown);
+  EXPECT_TRUE(FS.FunctionBarShown());
   Fr->ImgMouseMove(&Fr->Img, {}, W - 2, 150);
-  EXPECT_FALSE(FS.FunctionBarShown);
+  EXPECT_FALSE(FS.FunctionBarShown());
   EXPECT_TRUE(Fr->InfoPanelSlidIn());
   // The bottom edge brings the control panel and links the navigator; leaving hides both.
   Fr->ImgMouseMove(&Fr->Img, {}, 10, H - 1);
   EXPECT_FALSE(Fr->InfoPanelSlidIn());
-  EXPECT_TRUE(FS.ControlPanelOut);
+  EXPECT_TRUE(FS.ControlPanelOut());
   EXPECT_EQ(Fr->Img.Navigator(), &Fr->NavImg);
   EXPECT_EQ(Fr->NavImg.Tag, 1);
   EXPECT_EQ(Fr->NavigatorFile, Fr->CurrentFile);
@@ -172,7 +180,7 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
   EXPECT_TRUE(Fr->EdgePanelsHeld);
   Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
   EXPECT_FALSE(Fr->EdgePanelsHeld);
-  EXPECT_FALSE(FS.ControlPanelOut);
+  EXPECT_FALSE(FS.ControlPanelOut());
   EXPECT_EQ(Fr->Img.Navigator(), nullptr);
   EXPECT_EQ(Fr->NavImg.Tag, 0);
 

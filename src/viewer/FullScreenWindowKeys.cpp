@@ -1,0 +1,235 @@
+// The full-screen window's keys (it sees every key first), its wheel, and the close and
+// terminate commands.
+
+#include "FullScreenWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
+#include "controls/GifPicture.h"
+#include "platform/KeyMapping.h"
+#include "platform/ShellUtils.h"
+#include "platform/base/VirtualKeys.h"
+
+namespace {
+TShiftState Modifiers(TShiftState Shift) {
+  return Shift & (TShiftState(ssShift) | ssCtrl | ssAlt);
+}
+} // namespace
+
+bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
+  if (!FFrame)
+    return false;
+  TMainFrame &F = *FFrame;
+  TMainWin *Main = F.OwnerWindow();
+  const TShiftState M = Modifiers(Shift);
+  try {
+    if (Key == VK_ESCAPE) {
+      if (Main && !Main->isVisible() && !F.Settings().AlwaysBackToBrowser)
+        Main->FReturnFromFullScreen = false;
+      FlushKeyboardMessages();
+      close();
+      return true;
+    }
+    if (Key == 'X' && M == TShiftState(ssAlt)) {
+      BntExitAppClick();
+      return true;
+    }
+    if (!F.GifPic || !F.GifPic->isVisible() || ThumbnailPanelShown())
+      return false;
+    FlushKeyboardMessages();
+    const bool Wrap = F.Settings().RepeatMode;
+    const bool None = M == TShiftState(), Ctrl = M == TShiftState(ssCtrl);
+    switch (Key) {
+    case VK_RETURN:
+    case 'F':
+      if (None)
+        F.ToggleFullScreen();
+      return None;
+    case VK_BACK:
+    case VK_PRIOR:
+    case VK_LEFT:
+      if (None)
+        F.ShowPreviousImage(Wrap);
+      return None;
+    case VK_NEXT:
+    case VK_RIGHT:
+    case VK_SPACE:
+      if (None)
+        F.ShowNextImage(Wrap);
+      return None;
+    case VK_HOME:
+      if (None)
+        F.First1Click();
+      return None;
+    case VK_END:
+      if (None)
+        F.Last1Click();
+      return None;
+    case 'I':
+      if (None)
+        F.Properties1Click();
+      else if (Ctrl)
+        F.Nagetive1Click();
+      return None || Ctrl;
+    case 'O':
+      if (Ctrl)
+        F.BntOpenClick();
+      return Ctrl;
+    case VK_F1:
+      if (None && Main)
+        Main->Help3Click(this);
+      return None;
+    case VK_DELETE:
+      if (None)
+        F.Delete2Click();
+      return None;
+    case 'C':
+      if (None)
+        F.CopytoFolder1Click();
+      return None;
+    case 'M':
+      if (None)
+        F.MovetoFolder1Click();
+      return None;
+    case 'E':
+      if (!None)
+        return false;
+      if (F.BntTree->isChecked() && !F.Settings().PreviewMinimized)
+        F.EditSelectedWithProgram(0);
+      else
+        F.EditWithFirstProgram();
+      return true;
+    case 'S':
+      if (None && F.ToolWindowAvailable(TMainFrame::TToolWindow::Slideshow))
+        F.StartSlideshow();
+      return None;
+    case VK_F12:
+      if (None && Main)
+        Main->Settings1Click(this);
+      return None;
+    default:
+      return false;
+    }
+  } catch (...) {
+    return true;
+  }
+}
+
+void TFullScreenWindow::FormMouseWheelDown(TShiftState Shift, QPoint, bool &Handled) {
+  if (!FFrame)
+    return;
+  TMainFrame &F = *FFrame;
+  const bool Ctrl = Shift & ssCtrl;
+  if (Ctrl && ThumbnailPanelShown() && StripView() && StripView()->hasFocus()) {
+    SendStripWheelNotch(false);
+    Handled = true;
+    return;
+  }
+  if (!ThumbnailPanelShown() && F.GifPic && F.GifPic->isVisible() && !Ctrl) {
+    Handled = true;
+    FlushMouseMessages();
+    if (F.Settings().MouseWheelFunction == 0)
+      F.ShowNextImage(F.Settings().RepeatMode);
+  }
+}
+
+void TFullScreenWindow::FormMouseWheelUp(TShiftState Shift, QPoint, bool &Handled) {
+  if (!FFrame)
+    return;
+  TMainFrame &F = *FFrame;
+  const bool Ctrl = Shift & ssCtrl;
+  if (Ctrl && ThumbnailPanelShown() && StripView() && StripView()->hasFocus()) {
+    SendStripWheelNotch(true);
+    Handled = true;
+    return;
+  }
+  if (!ThumbnailPanelShown() && F.GifPic && F.GifPic->isVisible() && !Ctrl) {
+    Handled = true;
+    FlushMouseMessages();
+    if (F.Settings().MouseWheelFunction == 0)
+      F.ShowPreviousImage(F.Settings().RepeatMode);
+  }
+}
+
+// One wheel notch to the strip, as a wheel message at (100, 100).
+void TFullScreenWindow::SendStripWheelNotch(bool Up) {
+  QWidget *Port = StripView()->viewport();
+  const QPoint At(100, 100);
+  QWheelEvent Notch(At, Port->mapToGlobal(At), QPoint(), QPoint(0, Up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Port, &Notch);
+}
+
+void TFullScreenWindow::BntExitAppClick() {
+  if (!FFrame)
+    return;
+  if (TMainWin *Main = FFrame->OwnerWindow())
+    Main->FReturnFromFullScreen = false;
+  FFrame->ToggleFullScreen();
+}
+
+void TFullScreenWindow::BntImageExitClick() {
+  if (!FFrame)
+    return;
+  TMainWin *Main = FFrame->OwnerWindow();
+  if (Main && !Main->isVisible())
+    Main->FReturnFromFullScreen = true;
+  close();
+}
+
+void TFullScreenWindow::BntSlideShowClick() {
+  if (!FFrame || !FFrame->ToolWindowAvailable(TMainFrame::TToolWindow::Slideshow))
+    return;
+  HideFunctionBar();
+  FFrame->StartSlideshow();
+}
+
+void TFullScreenWindow::keyPressEvent(QKeyEvent *Event) {
+  TShiftState Shift;
+  int Key = KeyEventToVirtualKey(*Event, Shift);
+  if (Key && FormKeyDown(Key, Shift))
+    return;
+  QWidget::keyPressEvent(Event);
+}
+
+void TFullScreenWindow::wheelEvent(QWheelEvent *Event) {
+  bool Handled = false;
+  const TShiftState Shift = ShiftStateOf(Event->modifiers());
+  if (Event->angleDelta().y() < 0)
+    FormMouseWheelDown(Shift, Event->position().toPoint(), Handled);
+  else if (Event->angleDelta().y() > 0)
+    FormMouseWheelUp(Shift, Event->position().toPoint(), Handled);
+  if (!Handled)
+    QWidget::wheelEvent(Event);
+}
+
+// Key preview: the application's key and wheel events for widgets on this window come here first.
+bool TFullScreenWindow::PreviewEvent(QObject *Watched, QEvent *Event) {
+  auto *W = qobject_cast<QWidget *>(Watched);
+  if (!W || !isVisible() || (W != this && !isAncestorOf(W)))
+    return false;
+  if (Event->type() == QEvent::KeyPress) {
+    auto *K = static_cast<QKeyEvent *>(Event);
+    TShiftState Shift;
+    int Key = KeyEventToVirtualKey(*K, Shift);
+    return Key && FormKeyDown(Key, Shift);
+  }
+  if (Event->type() == QEvent::Wheel && W != this) {
+    auto *Wh = static_cast<QWheelEvent *>(Event);
+    bool Handled = false;
+    const TShiftState Shift = ShiftStateOf(Wh->modifiers());
+    if (Wh->angleDelta().y() < 0)
+      FormMouseWheelDown(Shift, Wh->position().toPoint(), Handled);
+    else if (Wh->angleDelta().y() > 0)
+      FormMouseWheelUp(Shift, Wh->position().toPoint(), Handled);
+    return Handled;
+  }
+  return false;
+}

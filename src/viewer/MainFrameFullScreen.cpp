@@ -1,0 +1,201 @@
+// The frame's side of full screen: entering and leaving, giving the borrowed panels back, the
+// image tool bar's mode and the enabled state of the image commands.
+
+#include "browser/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/FolderListComboBox.h"
+#include "controls/FileListView.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/Graphics.h"
+#include "platform/base/Timer.h"
+#include "viewer/FullScreenWindow.h"
+
+bool TMainFrame::IsFullScreen() const {
+  return FFullScreenWindow && FFullScreenWindow->isVisible();
+}
+
+void TMainFrame::ToggleFullScreen() {
+  if (IsFullScreen()) {
+    // Its close hands the panels back (FormCloseQuery), and may be refused.
+    FFullScreenWindow->close();
+    return;
+  }
+  if (!ToolWindowAvailable(TToolWindow::FullScreen))
+    return;
+  if (!FFullScreenWindow) {
+    FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
+    FFullScreenWindow->OnClosed = [this] { AfterFullScreen(); };
+  }
+  TFullScreenWindow &FS = *FFullScreenWindow;
+  FS.FImagePanel = ImagePanel;
+  FS.FImageControlPanel = ImageControlPanel;
+  FS.FImageStatusBar = ImageStatusBar;
+  FS.FImageInfoPanel = ImageInfoPanel;
+  try {
+    SetMagnifierSize(500);
+    if (MagnifierShown())
+      CloseMagnifier();
+    // The rolled-up preview had released the image.
+    if (!ImageDecoded && !CurrentFile.isEmpty()) {
+      CacheTimer->SetInterval(100);
+      CacheTimer->SetEnabled(true);
+      ReloadShownImage(false, true);
+    }
+  } catch (...) {
+  }
+  ResetMouseTracking();
+  FSmoothBeforeShownKept = Settings().SmoothBeforeShown;
+  FS.ShowModal();
+}
+
+// When the modal show has returned: the browser again, or the end of the program.
+void TMainFrame::AfterFullScreen() {
+  TProgramSettings &S = Settings();
+  S.SmoothBeforeShown = FSmoothBeforeShownKept;
+  ResetMouseTracking();
+  try {
+    if (!FOwner->FReturnFromFullScreen)
+      FOwner->hide();
+    if (IsBrowserView() && PreviewIsMinimized())
+      UnloadPreviewImage();
+    UpdateImageControlsEnabled();
+    if (FOwner->FReturnFromFullScreen && !FOwner->isVisible()) {
+      FOwner->show();
+      ScrollFocusedIntoView();
+    }
+    LoadCursors();
+    // Queued: the close frees the full-screen window, whose close handler may still run.
+    if (!FOwner->FReturnFromFullScreen)
+      QMetaObject::invokeMethod(FOwner, &QWidget::close, Qt::QueuedConnection);
+  } catch (...) {
+  }
+}
+
+void TMainFrame::RestoreAfterFullScreen() {
+  TProgramSettings &S = Settings();
+  TFullScreenWindow *FS = FFullScreenWindow.get();
+  try {
+    ExchangeListWithFullScreen(1);
+  } catch (...) {
+  }
+  try {
+    LinkNavigator(false);
+    Img.SetBackground(S.NormalBKColor);
+    QPalette Pal = ImagePanel->palette();
+    Pal.setColor(QPalette::Window, ToQColor(S.NormalBKColor));
+    ImagePanel->setPalette(Pal);
+  } catch (...) {
+  }
+  try {
+    ImageInfoPanel->move(-350, ImageInfoPanel->y());
+    if (FS)
+      FS->GiveBackAll();
+    if (FPropertiesWindow) {
+      ImageInfoPanel->setParent(FPropertiesWindow);
+      if (FPropertiesWindow->layout())
+        FPropertiesWindow->layout()->addWidget(ImageInfoPanel);
+      ImageInfoPanel->show();
+      if (FPropertiesWindow->isVisible())
+        FillExifGrid();
+    }
+  } catch (...) {
+  }
+  try {
+    Img.SetScrollBars(ivsbNone);
+    CloseMagnifier();
+    SetMagnifierSize(100);
+    QApplication::restoreOverrideCursor();
+    SetViewerToolbarMode(false);
+    for (const char *Name : {"FullScreen1", "FullScreenMenu1"})
+      if (auto *A = FOwner->findChild<QAction *>(QLatin1String(Name)))
+        A->setIcon(QIcon());
+  } catch (...) {
+  }
+  try {
+    if (!MagnifierSourceValid)
+      InvalidateMagnifierSource();
+    if (IsBrowserView()) {
+      ZoomBestFit();
+      Img.SetScrollBars(ivsbNone);
+    } else {
+      Img.SetScrollBars(ivsbBoth);
+      if (S.BestFitWhenOpen != 0)
+        ZoomBestFit();
+      else
+        ZoomTo(100, false);
+    }
+    if (FOwner->FReturnFromFullScreen && !IsWindowedViewer() && DirTree->SelectedFolder() != FCurrentFolder &&
+        QFileInfo::exists(FCurrentFolder)) {
+      DirTreeSynchronizeTimer->SetInterval(100);
+      DirTreeSynchronizeTimer->SetEnabled(true);
+    }
+    HistroyList->resize(HistroyList->width() + 1, HistroyList->height());
+    HistroyList->resize(HistroyList->width() - 1, HistroyList->height());
+  } catch (...) {
+  }
+}
+
+void TMainFrame::HideCursorInFullScreen() {
+  TFullScreenWindow *FS = FFullScreenWindow.get();
+  if (!Settings().AutoHideMouseCursorInFullScreen || !IsFullScreen() || !FS->isActiveWindow())
+    return;
+  if (FDragOriginIndex >= 0 || ViewMouseDown || Img.Selected() ||
+      QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier)
+    return;
+  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || InfoPanelSlidIn() || FS->FunctionBarShown())
+    return;
+  Img.SetCursorNumber(-1);
+  ViewMoveCount = 0;
+  CursorIdleCount = 0;
+}
+
+void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
+  BntImageExit->setVisible(FullScreen);
+  BntTree->setVisible(!FullScreen);
+  BntFullScreen2->setVisible(!FullScreen);
+  // 30 high in full screen; the frame's own layout keeps its taller bar.
+  ImageControlPanel->setFixedHeight(FullScreen ? 30 : 34);
+  if (auto *Frame = qobject_cast<QFrame *>(ImagePanel); Frame && !PreviewOnSecondMonitor)
+    Frame->setFrameShadow(FullScreen ? QFrame::Plain : QFrame::Sunken);
+}
+
+void TMainFrame::UpdateImageControlsEnabled() {
+  const bool Enabled = EditableImageShown && !(IsBrowserView() && PreviewIsMinimized());
+  if (Enabled == ControlsEnabled)
+    return;
+  ControlsEnabled = Enabled;
+  if (FOwner->SaveAs1) {
+    FOwner->SaveAs1->setEnabled(Enabled);
+    // menuWidget(): menuBar() would replace the window's own menu bar with a new one.
+    if (FOwner->menuWidget())
+      FOwner->menuWidget()->update();
+  }
+  for (QWidget *W : std::initializer_list<QWidget *>{BntSaveAs, Grid, BntZoomIn, BntZoomOut, ZoomCombo})
+    if (W)
+      W->setEnabled(Enabled);
+}
+
+void TMainFrame::ShowImageControlPanel() {
+  TFullScreenWindow *FS = FFullScreenWindow.get();
+  if (!IsFullScreen() || !FS->FImageControlPanel || FS->ControlPanelOut())
+    return;
+  ImageControlPanel->move(0, ImagePanel->height() - ImageControlPanel->height());
+  ImageControlPanel->raise();
+  ImageControlPanel->update();
+  FS->PlaceNavigatorPanel(true);
+}

@@ -1,0 +1,381 @@
+// The full-screen window: entering and leaving (every frame widget back in place), placement,
+// the edge panels, the first-time tip, the save question on close, the GIF keys, the function
+// bar and its quick-resize menu.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+
+#include "ViewerFixture.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StubLog.h"
+#include "browser/FolderListComboBox.h"
+#include "browser/PreviewSwitch.h"
+#include "controls/GifPicture.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/Messager.h"
+#include "platform/base/VirtualKeys.h"
+#include "viewer/FullScreenWindow.h"
+
+using namespace viewertest;
+
+namespace {
+
+class FullScreenTest : public TViewerTest {
+protected:
+  void StartViewer(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+    Start([&](TProgramSettings &S) {
+      S.FirstTimeInFullScreen = true; // no tip unless a test asks for it
+      if (Adjust)
+        Adjust(S);
+    });
+    Win->resize(900, 700);
+    Win->show();
+    for (const char *Name : {"a.png", "b.png", "c.png"})
+      MakeImage(Dir.file(Name), 160, 120);
+    OpenFolder();
+    Fr->SelectAndShowFile(Dir.file("b.png"));
+    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  }
+  void TearDown() override {
+    TMessager::SetAnswerHook(nullptr);
+    TViewerTest::TearDown();
+  }
+  TFullScreenWindow &Enter() {
+    Fr->ToggleFullScreen();
+    EXPECT_TRUE(Fr->IsFullScreen());
+    return *Fr->FFullScreenWindow;
+  }
+  // Every frame widget's parent, geometry and visibility, and the main window's geometry.
+  QStringList Snapshot() {
+    QApplication::processEvents();
+    QStringList S{QStringLiteral("main %1,%2 %3x%4 %5")
+                      .arg(Win->x())
+                      .arg(Win->y())
+                      .arg(Win->width())
+                      .arg(Win->height())
+                      .arg(int(Win->windowState()))};
+    for (QWidget *W : Fr->findChildren<QWidget *>()) {
+      // The frame's own (named) widgets; the information panel's inside is laid out the first
+      // time it shows, and a hidden widget's size is its layout's business.
+      if (W->objectName().isEmpty() || W->objectName().startsWith("qt_") || Fr->ImageInfoPanel->isAncestorOf(W))
+        continue;
+      QString Line = W->objectName() + QStringLiteral(" in ") +
+                     (W->parentWidget() ? W->parentWidget()->objectName() : QString()) +
+                     (W->isHidden() ? QStringLiteral(" hidden") : QString());
+      if (W->isVisible())
+        Line += QStringLiteral(" %1,%2 %3x%4")
+                    .arg(W->geometry().x())
+                    .arg(W->geometry().y())
+                    .arg(W->geometry().width())
+                    .arg(W->geometry().height());
+      S << Line;
+    }
+    S.sort(); // children change order as they move
+    return S;
+  }
+};
+
+TEST(FullScreenPlacement, TaskbarRuleKeepsOnlyABottomTaskbarOfThePrimaryMonitor) {
+  const QRect Monitor(0, 0, 1280, 1024);
+  struct TCase {
+    const char *What;
+    QRect Taskbar;
+    bool Setting, Primary;
+    int Height;
+  } const Cases[] = {
+      {"bottom taskbar", QRect(0, 994, 1280, 30), true, true, 994},
+      {"setting off", QRect(0, 994, 1280, 30), false, true, 1024},
+      {"not the primary monitor", QRect(0, 994, 1280, 30), true, false, 1024},
+      {"taskbar on a side", QRect(0, 0, 60, 1024), true, true, 1024},
+      {"taskbar at the top", QRect(0, 0, 1280, 30), true, true, 1024},
+      {"no taskbar", QRect(), true, true, 1024},
+  };
+  for (const TCase &C : Cases) {
+    const QRect R = TFullScreenWindow::WindowRectFor(Monitor, C.Taskbar, C.Setting, C.Primary);
+    EXPECT_EQ(R, QRect(0, 0, 1280, C.Height)) << C.What;
+  }
+}
+
+TEST_F(FullScreenTest, CommandLineRectangleSizesTheWindowAndHidesTheMainWindowAbove30) {
+  struct TCase {
+    QRect Rect;
+    bool Used, MainHidden;
+  } const Cases[] = {
+      {QRect(10, 20, 29, 200), false, false},
+      {QRect(10, 20, 30, 30), true, false},
+      {QRect(10, 20, 31, 31), true, true},
+  };
+  StartViewer();
+  const QRect Screen = Win->screen()->geometry();
+  for (const TCase &C : Cases) {
+    Win->show();
+    Win->FScreenRect = C.Rect;
+    TFullScreenWindow &FS = Enter();
+    EXPECT_EQ(FS.geometry(), C.Used ? C.Rect : Screen) << C.Rect.width();
+    EXPECT_EQ(Win->isHidden(), C.MainHidden) << C.Rect.width();
+    FS.close();
+    EXPECT_FALSE(Fr->IsFullScreen());
+  }
+}
+
+TEST_F(FullScreenTest, LeavingPutsEveryFrameWidgetBackFromBothLayouts) {
+  StartViewer();
+  for (const bool Browser : {true, false}) {
+    if (Fr->IsBrowserView() != Browser)
+      Fr->BntTreeClick(Fr->BntTree);
+    ASSERT_EQ(Fr->IsBrowserView(), Browser);
+    const QStringList Before = Snapshot();
+    for (int Pass = 0; Pass < 2; ++Pass) {
+      TFullScreenWindow &FS = Enter();
+      EXPECT_EQ(Fr->ImagePanel->parentWidget(), &FS);
+      EXPECT_EQ(Fr->ImageControlPanel->parentWidget(), &FS);
+      EXPECT_EQ(Fr->NavigatorPanelInner->parentWidget(), FS.NavigatorPanel);
+      EXPECT_TRUE(Fr->ImagePanel->isVisible());
+      // The folder tree comes along with its toggle.
+      FS.ShowThumbnailPanel();
+      FS.ChkFolderTree->SetRolled(true);
+      EXPECT_EQ(Fr->DirTree->parentWidget(), FS.FolderTreePanel);
+      EXPECT_EQ(FS.FolderTreePanel->pos(), QPoint(0, FS.ShellPanel->height()));
+      Fr->ToggleFullScreen();
+      EXPECT_FALSE(Fr->IsFullScreen());
+      EXPECT_FALSE(FS.ChkFolderTree->Rolled());
+      const QStringList After = Snapshot();
+      for (const QString &Line : After)
+        EXPECT_TRUE(Before.contains(Line)) << Line.toStdString() << (Browser ? " browser" : " windowed") << Pass;
+      for (const QString &Line : Before)
+        EXPECT_TRUE(After.contains(Line)) << "lost " << Line.toStdString() << (Browser ? " browser" : " windowed") << Pass;
+    }
+    EXPECT_EQ(Fr->IsBrowserView(), Browser);
+  }
+}
+
+TEST_F(FullScreenTest, EdgesBringOutTheirPanels) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  const int W = Fr->ImagePanel->width(), H = Fr->ImagePanel->height();
+  ASSERT_EQ(QSize(W, H), FS.size());
+  const int BarTop = FS.FunctionBarTop();
+  EXPECT_EQ(BarTop, (H - 630) / 2);
+  EXPECT_EQ(FS.FunctionBarHeight(), 630);
+  auto Move = [&](int X, int Y) { Fr->ImgMouseMove(&Fr->Img, {}, X, Y); };
+
+  Move(0, 0); // the corner belongs to the thumbnail panel
+  EXPECT_TRUE(FS.ThumbnailPanelShown());
+  EXPECT_EQ(FS.ShellPanel->geometry(), QRect(0, 0, W, FS.ShellPanel->height()));
+  EXPECT_FALSE(FS.FunctionBarShown());
+  Move(W / 2, H / 2);
+  EXPECT_FALSE(FS.ThumbnailPanelShown());
+  EXPECT_EQ(FS.ShellPanel->y(), -300);
+
+  Move(4, BarTop + 20);
+  EXPECT_TRUE(FS.FunctionBarShown());
+  EXPECT_EQ(FS.FunctionBar->pos(), QPoint(0, BarTop));
+  Move(W / 2, H / 2);
+  EXPECT_EQ(FS.FunctionBar->x(), -300);
+
+  Move(10, H - 1);
+  EXPECT_TRUE(FS.ControlPanelOut());
+  EXPECT_EQ(Fr->ImageControlPanel->geometry().bottom(), H - 1);
+  EXPECT_EQ(FS.NavigatorPanel->geometry().bottom() + 1, Fr->ImageControlPanel->y());
+  Move(W / 2, H / 2);
+  EXPECT_FALSE(FS.ControlPanelOut());
+  EXPECT_EQ(FS.NavigatorPanel->y(), -300);
+
+  Move(W - 2, Fr->ImageInfoPanel->y() + 20);
+  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  Move(W / 2, H / 2);
+  EXPECT_FALSE(Fr->InfoPanelSlidIn());
+}
+
+TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
+  for (const bool Tagging : {false, true}) {
+    StartViewer([&](TProgramSettings &S) { S.EnableImageTagging = Tagging; });
+    TFullScreenWindow &FS = Enter();
+    FS.ShowThumbnailPanel();
+    const int T = FS.ShellControl->width();
+    EXPECT_EQ(FS.BntExitApp->x(), T - 26);
+    EXPECT_EQ(FS.Bnt_90->x(), T - 296);
+    const int b = Tagging ? 2 : 1;
+    EXPECT_EQ(FS.BntDelete->x(), T - (b + 7) * 28 - 100);
+    EXPECT_EQ(FS.BntFolderPrev->x(), T - (b + 15) * 28 - 100);
+    EXPECT_EQ(FS.HistroyList->width(), FS.BntFolderPrev->x() - 4 - FS.HistroyList->x());
+    // Without tagging Delete sits right beside rotate-left; with it the slot holds the tag button.
+    EXPECT_EQ(FS.Bnt_90->x() - FS.BntDelete->x(), Tagging ? 56 : 28);
+    EXPECT_EQ(Fr->BntTag->parentWidget(), FS.ShellControl);
+    EXPECT_EQ(Fr->BntTag->isVisible(), Tagging);
+    Fr->ToggleFullScreen();
+  }
+}
+
+TEST_F(FullScreenTest, NavigatorPanelHeightFollowsItsToggleAndTheScreen) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  FS.NavigatorRollPanel->SetRolled(false);
+  EXPECT_EQ(FS.NavigatorPanelHeight(), FS.NavControl->height() + 2);
+  EXPECT_FALSE(Settings().UseTWNavigator);
+  FS.NavigatorRollPanel->SetRolled(true);
+  EXPECT_TRUE(Settings().UseTWNavigator);
+  const int Expected = qRound(188.0 * FS.height() / FS.width()) + FS.NavControl->height() +
+                       Fr->NavBottomPanel->height() + 2;
+  EXPECT_EQ(FS.NavigatorPanelHeight(), Expected);
+  EXPECT_EQ(Fr->NavImg.Tag, 1); // turned on: the navigator follows the view
+}
+
+TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
+  for (const bool MainShown : {true, false}) {
+    StartViewer([](TProgramSettings &S) { S.FirstTimeInFullScreen = false; });
+    Win->setVisible(MainShown);
+    int Tips = 0;
+    TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+      Tips += Msg.startsWith("This is the first time");
+      return mrOk;
+    });
+    Enter();
+    Fr->ToggleFullScreen();
+    EXPECT_EQ(Tips, MainShown ? 1 : 0);
+    EXPECT_EQ(Settings().FirstTimeInFullScreen, MainShown);
+    // Back in the browser the main window is shown: the next entry tips once, if not yet.
+    EXPECT_TRUE(Win->isVisible());
+    Enter();
+    Fr->ToggleFullScreen();
+    EXPECT_EQ(Tips, 1);
+  }
+}
+
+TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  Fr->FlipHorizontal1Click();
+  ASSERT_TRUE(Fr->HasUnsavedChanges());
+  Win->FReturnFromFullScreen = false; // the program would end with full screen: it asks
+  int Asked = 0;
+  TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+    Asked += Msg.startsWith("Do you want to save");
+    return mrCancel;
+  });
+  FS.close();
+  EXPECT_EQ(Asked, 1);
+  EXPECT_TRUE(Fr->IsFullScreen());
+  EXPECT_EQ(Fr->ImagePanel->parentWidget(), &FS);
+  EXPECT_TRUE(Fr->HasUnsavedChanges());
+  // Back to the browser, nothing is asked.
+  Win->FReturnFromFullScreen = true;
+  FS.close();
+  EXPECT_EQ(Asked, 1);
+  EXPECT_FALSE(Fr->IsFullScreen());
+  EXPECT_TRUE(Fr->HasUnsavedChanges());
+}
+
+TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  auto Key = [&](int K, TShiftState Shift = {}) {
+    Fr->GifPic->show();
+    return FS.FormKeyDown(K, Shift);
+  };
+  // Browsing keys are taken and set the direction of the move.
+  struct TCase {
+    int Key;
+    TShiftState Shift;
+    bool Taken, Backward;
+  } const Cases[] = {
+      {VK_LEFT, {}, true, true},   {VK_RIGHT, {}, true, false}, {VK_BACK, {}, true, true},
+      {VK_SPACE, {}, true, false}, {VK_PRIOR, {}, true, true},  {VK_NEXT, {}, true, false},
+      {'Q', {}, false, false},     {VK_LEFT, ssShift, false, false},
+  };
+  for (const TCase &C : Cases) {
+    Fr->MovingBackward = !C.Backward;
+    EXPECT_EQ(Key(C.Key, C.Shift), C.Taken) << C.Key;
+    if (C.Taken) {
+      EXPECT_EQ(Fr->MovingBackward, C.Backward) << C.Key;
+    }
+  }
+  // I and Ctrl+I: the information panel and the negative.
+  EXPECT_TRUE(Key('I'));
+  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  EXPECT_TRUE(Key('I', ssCtrl));
+  EXPECT_TRUE(Fr->HasUnsavedChanges());
+  Fr->ClearUndoRedo();
+  // With the thumbnail panel out the keys go on to the focused control.
+  FS.ShowThumbnailPanel();
+  EXPECT_FALSE(Key(VK_RIGHT));
+  FS.HideThumbnailPanel();
+  EXPECT_TRUE(Key(VK_RETURN));
+  EXPECT_FALSE(Fr->IsFullScreen());
+  // Escape leaves whatever is shown; Alt+X ends the program with full screen.
+  Enter();
+  int Esc = VK_ESCAPE;
+  EXPECT_TRUE(FS.FormKeyDown(Esc, {}));
+  EXPECT_FALSE(Fr->IsFullScreen());
+  EXPECT_TRUE(Win->FReturnFromFullScreen);
+  Enter();
+  int X = 'X';
+  EXPECT_TRUE(FS.FormKeyDown(X, ssAlt));
+  EXPECT_FALSE(Fr->IsFullScreen());
+  EXPECT_FALSE(Win->FReturnFromFullScreen);
+}
+
+TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  QStringList Said;
+  TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+    Said << Msg;
+    return mrOk;
+  });
+  FS.ShowFunctionBar();
+  // A still image: "Negative" stays, "Save As ..." slides the bar away first.
+  EXPECT_TRUE(FS.RunFunctionCommand("Negative"));
+  EXPECT_TRUE(Fr->HasUnsavedChanges());
+  EXPECT_TRUE(FS.FunctionBarShown());
+  Fr->EditableImageShown = false; // as while a GIF or a video plays
+  EXPECT_FALSE(FS.RunFunctionCommand("Sepia"));
+  EXPECT_EQ(Said, QStringList{"Animated gif or video format cannot be processed."});
+  EXPECT_TRUE(FS.FunctionBarShown());
+  EXPECT_FALSE(FS.RunFunctionCommand("Histogram"));
+  EXPECT_FALSE(FS.FunctionBarShown());
+  Fr->EditableImageShown = true;
+  // A label whose window is not built is grey and does nothing.
+  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Morph, false);
+  FS.ArrangePanel(1);
+  EXPECT_FALSE(FS.FunctionLabel("Morph")->isEnabled());
+  EXPECT_TRUE(FS.FunctionLabel("Negative")->isEnabled());
+  Said.clear();
+  EXPECT_FALSE(FS.RunFunctionCommand("Morph"));
+  EXPECT_TRUE(Said.isEmpty());
+}
+
+TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
+  StartViewer();
+  MakeImage(Dir.file("tall.png"), 90, 160);
+  TFullScreenWindow &FS = Enter();
+  Fr->ShowImageFile(Dir.file("tall.png"), 0, 0, 0, 0, 0, false, {}, 0, 0, true, false, false, true);
+  ASSERT_EQ(Fr->FullWidth, 90);
+  Settings().LastUsedFastResizeCaption = AnsiString(QStringLiteral("300 x 200"));
+  FS.PopupMenuRunner = [](QMenu *, const QPoint &) {};
+  FS.Left_FastResizeClick();
+  FS.FastResizeMenuPopup();
+  QStringList Captions;
+  for (QAction *A : FS.FastResizeMenu->actions())
+    if (!A->isSeparator())
+      Captions << A->text();
+  const QString Seen = QStringLiteral("As Seen on Screen (%1 x %2)")
+                           .arg(qRound(90 * Fr->Img.Zoom() / 100))
+                           .arg(qRound(160 * Fr->Img.Zoom() / 100));
+  EXPECT_EQ(Captions.mid(0, 3), QStringList({"200 x 300", "Screen Size", Seen})); // the last size turns too
+  EXPECT_EQ(Captions.at(3), "90 x 120");
+  EXPECT_EQ(Captions.at(17), "1536 x 2048");
+  EXPECT_EQ(Captions.mid(18), QStringList({"50%", "200%", "300%"}));
+  // Choosing the 640 x 480 entry resizes to fit 480 x 640.
+  ClearStubCalls();
+  QAction *Item = FS.FastResizeMenu->actions().at(10);
+  ASSERT_EQ(Item->text(), "480 x 640");
+  FS.ScreenSize1Click(Item);
+  EXPECT_EQ(Settings().LastUsedFastResizeCaption.str(), "480 x 640");
+}
+
+} // namespace
