@@ -664,7 +664,8 @@ public:
   void BntFolderPrevClick();
   void BntFolderNextClick();
   QString GetFocusedFilePath() const;
-  void HistroyListKeyDown(int Key);
+  // Enter in a history box (the browser's, or the full-screen window's when given).
+  void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
   void BntClearHistoryClick();
   void AddtoFavorites2Click();
 
@@ -802,6 +803,7 @@ public:
   bool HasUnsavedChanges() const;
   void ClearUndoRedo();
   void UpdateImageControlsEnabled();
+  bool ImageControlsEnabled = true; // the image commands' state, as last set
   void UnloadPreviewImage();
   void ZoomBestFit(bool Set = true);
   void ZoomIn();
@@ -1210,6 +1212,8 @@ public:
     SlideshowBuilder, BatchConvert, BatchRename, ScreenCapture, Wallpaper, WallpaperAnywhere, Count
   };
   bool ToolWindowAvailable(TToolWindow Window) const;
+  // Keeps a button of another window disabled while its tool window is missing.
+  void GuardToolButton(TToolWindow Window, QWidget *Button);
   // What is built, by window (the frame's table starts from it).
   static std::vector<bool> BuiltToolWindows();
   std::vector<bool> FToolWindowPresent = BuiltToolWindows();
@@ -1316,7 +1320,7 @@ private:
   // The waiting window of a long reorder (over the list in the browser layout).
   std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
   void MoveInVisitedFolders(int Step);
-  void ResetHistoryCombo();
+  void ResetHistoryCombo(TMyFolderListComboBox *Box = nullptr);
   void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).

@@ -14,6 +14,7 @@
 #include "app/MainWin.h"
 #include "app/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
+#include "viewer/FullScreenWindow.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
@@ -131,13 +132,22 @@ void TMainFrame::UpdateFolderHistoryButtons() {
   BntFolderNext->setEnabled(Forward);
   BntFolderNext->setToolTip(Forward ? FillMessageArgs(Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
                                     : Msg(45));
+  if (FFullScreenWindow) {
+    for (auto [Mine, Theirs] : {std::pair{BntFolderPrev, FFullScreenWindow->BntFolderPrev},
+                                std::pair{BntFolderNext, FFullScreenWindow->BntFolderNext}}) {
+      Theirs->setEnabled(Mine->isEnabled());
+      Theirs->setToolTip(Mine->toolTip());
+    }
+  }
 }
 
-void TMainFrame::ResetHistoryCombo() {
-  const QSignalBlocker Block(HistroyList);
-  if (HistroyList->count() > 0)
-    HistroyList->setCurrentIndex(0);
-  HistroyList->setEditText(HistroyList->itemText(0));
+void TMainFrame::ResetHistoryCombo(TMyFolderListComboBox *Box) {
+  if (!Box)
+    Box = HistroyList;
+  const QSignalBlocker Block(Box);
+  if (Box->count() > 0)
+    Box->setCurrentIndex(0);
+  Box->setEditText(Box->itemText(0));
 }
 
 void TMainFrame::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
@@ -151,7 +161,7 @@ void TMainFrame::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
     const QString Folder = Url.trimmed();
     if (Folder.isEmpty() || !FolderExistsQuiet(Folder)) {
       Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
-      ResetHistoryCombo();
+      ResetHistoryCombo(Box);
       return;
     }
     if (TFileListView *List = GetActiveListView(); List->isVisible())
@@ -172,18 +182,25 @@ void TMainFrame::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
   }
 }
 
-void TMainFrame::HistroyListKeyDown(int Key) {
+void TMainFrame::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
   if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
     return;
-  const QString Folder = HistroyList->ReadUrl().trimmed();
+  const bool Own = !Box || Box == HistroyList;
+  if (!Box)
+    Box = HistroyList;
+  const QString Folder = Box->ReadUrl().trimmed();
   if (!Folder.isEmpty() && FolderExistsQuiet(Folder)) {
+    if (!Own && !DirTree->IsRootedAtDesktop() && !IsInFolder(Folder, DirTree->RootFolder())) {
+      ResetHistoryCombo(Box);
+      return;
+    }
     FDeferredFolder = Folder;
-    ListViewFocusTimer->SetInterval(10);
+    ListViewFocusTimer->SetInterval(Own ? 10 : 30);
     ListViewFocusTimer->SetEnabled(true);
     return;
   }
   Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
-  ResetHistoryCombo();
+  ResetHistoryCombo(Box);
 }
 
 void TMainFrame::BntClearHistoryClick() {

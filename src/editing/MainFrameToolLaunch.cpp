@@ -250,6 +250,12 @@ void TMainFrame::BindToolLaunchers() {
   ApplyToolWindowAvailability();
 }
 
+void TMainFrame::GuardToolButton(TToolWindow Window, QWidget *Button) {
+  new TToolWindowGuard(*this, Window, Button);
+  if (!ToolWindowAvailable(Window))
+    Button->setEnabled(false);
+}
+
 void TMainFrame::ApplyToolWindowAvailability() {
   for (const auto &I : ItemWindows)
     if (!ToolWindowAvailable(I.Window))

@@ -191,21 +191,6 @@ public:
   void ApplyListColors();
   // The strip as an item view (null until BindStrip made it).
   QAbstractItemView *StripView() const;
-  void SelectAllThumbnails();
-  int HalfPageItemIndex(int Index);
-  void DeleteSelectedFiles();
-  void CopySelectedFiles();
-  void CutSelectedFiles();
-  void PasteFiles();
-  void ListViewChange(const QModelIndex &Current);
-  void ListViewDblClick();
-  void ListViewMouseDown(Qt::MouseButton Button, TShiftState Shift, QPoint Point);
-  void ListViewMouseUp();
-  void ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point);
-  QString ListViewInfoTip(int Row) const;
-  // True when the key was taken.
-  bool ListViewKeyDown(int &Key, TShiftState Shift);
-  void ListViewKeyPress(QChar &Key);
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void HistroyListKeyDown(int &Key, TShiftState Shift);
   void BntFolderPrevClick();
@@ -225,4 +210,5 @@ public:
   void BntSettingsClick();
   // Wires the strip's and the tool bar's events (called by the constructor).
   void BindStrip();
+  void BindToolBar();
 };

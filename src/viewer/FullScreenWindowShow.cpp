@@ -203,6 +203,10 @@ void TFullScreenWindow::FormShow() {
   }
   const int W = width(), H = height();
   try {
+    F.SetPreviewOnSecondMonitor(false);
+  } catch (...) {
+  }
+  try {
     Borrow(F.BntTag, ShellControl);
     if (F.BntTag) {
       F.BntTag->move(FMonitorRect.width() - 322, BntFolderPrev->y() + 1);

@@ -1,10 +1,17 @@
-// The full-screen window's thumbnail strip: made over the browser list's model, placed between
-// the panel's tool bar and its status bar, painted with the browser's cell settings.
+// The full-screen window's thumbnail strip (made over the browser list's model, placed between
+// the panel's tool bar and its status bar, painted with the browser's cell settings), its tool
+// bar and its folder-history box, which hand their work to the frame.
 
 #include "FullScreenWindow.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
 #include "viewer/FullScreenStrip.h"
@@ -23,6 +30,53 @@ void TFullScreenWindow::BindStrip() {
     Column->insertWidget(1, ListView, 1);
   }
   ApplyListColors();
+  BindToolBar();
+}
+
+void TFullScreenWindow::BindToolBar() {
+  TMainFrame &F = *FFrame;
+  using TW = TMainFrame::TToolWindow;
+  const std::pair<QToolButton *, void (TFullScreenWindow::*)()> Clicks[] = {
+      {BntFolderPrev, &TFullScreenWindow::BntFolderPrevClick},
+      {BntFolderNext, &TFullScreenWindow::BntFolderNextClick},
+      {ParentButton2, &TFullScreenWindow::ParentButton2Click},
+      {BntRefreshFolder, &TFullScreenWindow::BntRefreshFolderClick},
+      {BntFavorite, &TFullScreenWindow::BntFavoriteClick},
+      {NewFolderButton, &TFullScreenWindow::NewFolderButtonClick},
+      {BntCopyTo, &TFullScreenWindow::BntCopyToClick},
+      {BntMoveTo, &TFullScreenWindow::BntMoveToClick},
+      {BntDelete, &TFullScreenWindow::BntDeleteClick},
+      {Bnt_90, &TFullScreenWindow::Bnt_90Click},
+      {Bnt90, &TFullScreenWindow::Bnt90Click},
+      {BntCompareImage, &TFullScreenWindow::BntCompareImageClick},
+      {BntSlideShow, &TFullScreenWindow::BntSlideShowClick},
+      {BntEmail, &TFullScreenWindow::BntEmailClick},
+      {BntImagePrint, &TFullScreenWindow::BntImagePrintClick},
+      {BntSettings, &TFullScreenWindow::BntSettingsClick},
+      {BntImageExit, &TFullScreenWindow::BntImageExitClick},
+      {BntExitApp, &TFullScreenWindow::BntExitAppClick}};
+  for (const auto &[Button, Click] : Clicks)
+    connect(Button, &QToolButton::clicked, this, Click);
+  // Buttons of windows not built yet stay disabled, as on the frame's tool bar.
+  for (const auto &[Button, Window] : {std::pair{BntCompareImage, TW::Compare}, std::pair{BntSlideShow, TW::Slideshow},
+                                       std::pair{BntEmail, TW::Email}, std::pair{BntImagePrint, TW::Print},
+                                       std::pair{BntSettings, TW::Settings}})
+    F.GuardToolButton(Window, Button);
+  // The box starts as the browser's: same entries, entry and text.
+  if (F.HistroyList) {
+    for (int I = 0; I < F.HistroyList->count(); ++I)
+      HistroyList->addItem(F.HistroyList->itemIcon(I), F.HistroyList->itemText(I), F.HistroyList->itemData(I));
+    HistroyList->setCurrentIndex(F.HistroyList->currentIndex());
+    HistroyList->setEditText(F.HistroyList->currentText());
+  }
+  HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
+  if (HistroyList->lineEdit())
+    connect(HistroyList->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+      int Key = Qt::Key_Return;
+      HistroyListKeyDown(Key, {});
+    });
+  BntFolderPrev->setEnabled(F.BntFolderPrev->isEnabled());
+  BntFolderNext->setEnabled(F.BntFolderNext->isEnabled());
 }
 
 QAbstractItemView *TFullScreenWindow::StripView() const {
@@ -35,6 +89,85 @@ void TFullScreenWindow::ApplyListColors() {
 }
 
 void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &Folder) {
+  if (!FFrame)
+    return;
+  // Nudged to repaint the box before the folder is read.
+  HistroyList->resize(HistroyList->width() + 1, HistroyList->height());
+  HistroyList->resize(HistroyList->width() - 1, HistroyList->height());
+  QCoreApplication::processEvents();
+  FFrame->HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
+}
+
+void TFullScreenWindow::HistroyListKeyDown(int &Key, TShiftState) {
   if (FFrame)
-    FFrame->HistroyListNavigateUrl(Sender, Folder);
+    FFrame->HistroyListKeyDown(Key, HistroyList);
+}
+
+void TFullScreenWindow::BntFolderPrevClick() {
+  FFrame->BntFolderPrevClick();
+}
+
+void TFullScreenWindow::BntFolderNextClick() {
+  FFrame->BntFolderNextClick();
+}
+
+void TFullScreenWindow::ParentButton2Click() {
+  FFrame->ParentButtonClick();
+}
+
+void TFullScreenWindow::BntRefreshFolderClick() {
+  FFrame->BntRefreshFolderClick();
+}
+
+void TFullScreenWindow::BntFavoriteClick() {
+  if (FFrame->FavoritePopupMenu)
+    FFrame->FavoritePopupMenu->popup(QCursor::pos());
+}
+
+// Commands that may show a dialog bring the strip back afterwards.
+void TFullScreenWindow::NewFolderButtonClick() {
+  FFrame->NewFolderButtonClick();
+  ShowThumbnailPanel();
+}
+
+void TFullScreenWindow::BntCopyToClick() {
+  if (ListView && !ListView->SelectedRows().isEmpty()) {
+    FFrame->Context_CopyToClick();
+    ShowThumbnailPanel();
+  }
+}
+
+void TFullScreenWindow::BntMoveToClick() {
+  if (ListView && !ListView->SelectedRows().isEmpty()) {
+    FFrame->Context_MoveToClick();
+    ShowThumbnailPanel();
+  }
+}
+
+void TFullScreenWindow::BntDeleteClick() {
+  FFrame->DeleteSelectedFiles();
+}
+
+void TFullScreenWindow::Bnt_90Click() {
+  FFrame->LosslessTransformSelected(QStringLiteral("L"), 0);
+}
+
+void TFullScreenWindow::Bnt90Click() {
+  FFrame->LosslessTransformSelected(QStringLiteral("R"), 0);
+}
+
+void TFullScreenWindow::BntCompareImageClick() {
+  FFrame->BntCompareImageClick();
+}
+
+void TFullScreenWindow::BntEmailClick() {
+  FFrame->BntEmailClick();
+}
+
+void TFullScreenWindow::BntImagePrintClick() {
+  FFrame->BntImagePrintClick();
+}
+
+void TFullScreenWindow::BntSettingsClick() {
+  FFrame->BntSettingsClick();
 }

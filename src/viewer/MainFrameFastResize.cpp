@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QGuiApplication>
@@ -44,11 +45,11 @@ QString SizeCaption(int W, int H) {
 
 // The screen-size item's caption and the screen's size, while the full-screen window exists.
 QString ScreenCaptionOf(const TFullScreenWindow *Window, QSize &Size) {
-  if (!Window)
+  if (!Window || !Window->ScreenSize1)
     return {};
-  const QScreen *Screen = QGuiApplication::primaryScreen();
+  const QScreen *Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
   Size = Screen ? Screen->size() : QSize();
-  return QStringLiteral("Screen Size");
+  return Window->ScreenSize1->text().remove(u'&');
 }
 
 // The pan/select list's glyphs: a four-way arrow, then the outlines of the three selections.

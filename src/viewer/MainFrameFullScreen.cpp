@@ -105,6 +105,9 @@ void TMainFrame::RestoreAfterFullScreen() {
     ImageInfoPanel->move(-350, ImageInfoPanel->y());
     if (FS)
       FS->GiveBackAll();
+    // The preview goes back to the second monitor when the browser takes over again.
+    if (SecondMonitorPreviewWanted() && IsBrowserView() && FOwner->FReturnFromFullScreen)
+      SetPreviewOnSecondMonitor(true);
     if (FPropertiesWindow) {
       ImageInfoPanel->setParent(FPropertiesWindow);
       if (FPropertiesWindow->layout())
@@ -176,9 +179,9 @@ void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
 
 void TMainFrame::UpdateImageControlsEnabled() {
   const bool Enabled = EditableImageShown && !(IsBrowserView() && PreviewIsMinimized());
-  if (Enabled == ControlsEnabled)
+  if (Enabled == ImageControlsEnabled)
     return;
-  ControlsEnabled = Enabled;
+  ImageControlsEnabled = Enabled;
   if (FOwner->SaveAs1) {
     FOwner->SaveAs1->setEnabled(Enabled);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.

@@ -211,6 +211,47 @@ TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
   }
 }
 
+TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
+  StartViewer();
+  QDir(Dir.path()).mkdir("sub");
+  const QString Root = Fr->FCurrentFolder, Sub = Dir.file("sub") + "/";
+  const auto WaitFolder = [&](const QString &Folder) {
+    EXPECT_TRUE(WaitFor([&] { return Fr->FCurrentFolder == Folder; })) << Folder.toStdString();
+  };
+  Fr->GoToFolderDeferred(Sub);
+  WaitFolder(Sub);
+  TFullScreenWindow &FS = Enter();
+  FS.ShowThumbnailPanel();
+  // Back and forward follow the frame's history, and the window's buttons follow their state.
+  EXPECT_TRUE(FS.BntFolderPrev->isEnabled());
+  EXPECT_FALSE(FS.BntFolderNext->isEnabled());
+  FS.BntFolderPrev->click();
+  WaitFolder(Root);
+  EXPECT_TRUE(FS.BntFolderNext->isEnabled());
+  // A missing folder typed into the box: the message, and the box back to its first entry.
+  QStringList Shown;
+  TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+    Shown << Msg;
+    return int(mrOk);
+  });
+  FS.HistroyList->setEditText(Dir.file("missing"));
+  int Key = Qt::Key_Return;
+  FS.HistroyListKeyDown(Key, {});
+  ASSERT_EQ(Shown.size(), 1);
+  EXPECT_EQ(Shown[0], QString("Folder \"%1\" does not exist.").arg(Dir.file("missing")));
+  EXPECT_EQ(FS.HistroyList->currentText(), FS.HistroyList->itemText(0));
+  // An existing one is opened.
+  FS.HistroyList->setEditText(Sub);
+  FS.HistroyListKeyDown(Key, {});
+  WaitFolder(Sub);
+  EXPECT_EQ(Shown.size(), 1);
+  // A window not built yet keeps its button disabled.
+  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Email, false);
+  FS.BntEmail->setEnabled(true);
+  EXPECT_FALSE(FS.BntEmail->isEnabled());
+  Fr->ToggleFullScreen();
+}
+
 TEST_F(FullScreenTest, NavigatorPanelHeightFollowsItsToggleAndTheScreen) {
   StartViewer();
   TFullScreenWindow &FS = Enter();
