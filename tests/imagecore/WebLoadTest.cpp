@@ -7,6 +7,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "PxTestUtils.h"
+#include "TwbenchTestUtils.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "platform/HttpGet.h"
@@ -214,6 +215,30 @@ TEST_F(WebLoad, QueuedOnAnIOThread) {
   EXPECT_TRUE(IO.AbortFlag());
   EXPECT_EQ(IO.LastWebError(), QStringLiteral("aborted"));
   EXPECT_EQ(Borrowed.GetWidth(), 40);
+}
+
+// twbench on an address: the server answers on this thread while twbench runs.
+TEST_F(WebLoad, TwbenchTakesAddresses) {
+  TempDir Dir;
+  QByteArray Out;
+  auto Run = [&Out](const QStringList &Args, QByteArray &Err) {
+    QProcess P;
+    P.start(Twbench(), Args);
+    while (P.state() != QProcess::NotRunning && !P.waitForFinished(20))
+      QCoreApplication::processEvents();
+    Err = P.readAllStandardError();
+    Out = P.readAllStandardOutput();
+    return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  };
+  QByteArray Err;
+  ASSERT_EQ(Run({"decode", Server.Url("/ok.bmp"), Dir.file("ok.pam")}, Err), 0) << Err.constData();
+  EXPECT_TRUE(ReadFile(Dir.file("ok.pam")).startsWith("P7\nWIDTH 40\nHEIGHT 30\n"));
+  EXPECT_EQ(Run({"convert", Server.Url("/missing.bmp"), Dir.file("missing.png")}, Err), 1);
+  EXPECT_TRUE(Err.contains("cannot load " + Server.Url("/missing.bmp").toUtf8() + ": HTTP 404")) << Err.constData();
+  EXPECT_FALSE(QFile::exists(Dir.file("missing.png")));
+  ASSERT_EQ(Run({"info", Server.Url("/redirect")}, Err), 0) << Err.constData();
+  EXPECT_TRUE(Out.contains("DETECTED=" + QByteArray::number(ioBMP))) << Out.constData();
+  EXPECT_TRUE(Out.contains("\nWIDTH=40\n")) << Out.constData();
 }
 
 } // namespace
