@@ -2,6 +2,8 @@
 // so that other tools can check what they read and make, and how fast.
 //
 //   twbench info FILE          detected type, then every parameter by name (KEY=value)
+// FILE and IN may also be an "http://" or "https://" address (info, load, convert, decode):
+// the image is downloaded into memory and loaded by its content; a failure names the reason.
 //   twbench load IN            load only (timing on stderr, nothing written)
 //   twbench convert [-set KEY=VALUE]... IN... OUT
 //                              load by content (suffix as fallback; ".psd" through the PSD
@@ -95,6 +97,7 @@
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/base/Exceptions.h"
+#include "platform/HttpGet.h"
 #include "platform/Platform.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/Timer.h"
@@ -150,15 +153,35 @@ void Timing(const char *What, const QElapsedTimer &T) {
   Err(QStringLiteral("%1: %2 ms").arg(QLatin1String(What), QString::number(T.nsecsElapsed() / 1e6, 'f', 3)));
 }
 
+// An "http://" or "https://" address (any case): IN and FILE are then downloaded.
+bool IsWebAddress(const QString &File) {
+  THttpAddress A;
+  return SplitHttpAddress(File, A) != THttpAddressKind::NotWeb;
+}
+
+// "cannot load FILE", with the reason of a failed download.
+int LoadFailed(TImgIO &IO, const QString &File) {
+  const QString Reason = IO.LastWebError();
+  return Fail(QStringLiteral("cannot load %1%2").arg(File, Reason.isEmpty() ? QString() : QStringLiteral(": ") + Reason));
+}
+
 int Info(TImgIO &IO, const QString &File) {
   QElapsedTimer T;
   T.start();
-  const int Type = FindFileFormat(File, false);
+  const bool Web = IsWebAddress(File);
+  // An address is loaded whole: its parameters are those of the downloaded image.
+  if (Web) {
+    IO.LoadFromURL(File);
+    if (IO.AbortFlag())
+      return LoadFailed(IO, File);
+  }
+  const int Type = Web ? IO.IOParams()->FILETYPE : FindFileFormat(File, false);
   const TPxFileFormatEntry *E = FindFormatEntryByType(Type);
   Out(QStringLiteral("DETECTED=%1%2")
           .arg(Type)
           .arg(E ? QStringLiteral(" (") + E->FullName + QLatin1Char(')') : QString()));
-  IO.ParamsFromFile(File);
+  if (!Web)
+    IO.ParamsFromFile(File);
   Timing("params", T);
   TIOParamsVals &P = *IO.IOParams();
   for (const QString &Key : TIOParamsVals::PropertyNames())
@@ -177,6 +200,8 @@ bool Load(TImgIO &IO, const QString &File) {
     TFileStream S(File, fmOpenRead | fmShareDenyWrite);
     LoadPSDIntoPxBitmap(&S, IO.WorkBitmap());
     IO.SetAbortFlag(false);
+  } else if (IsWebAddress(File)) {
+    IO.LoadFromURL(File);
   } else {
     IO.LoadFromFileAuto(File);
   }
@@ -208,7 +233,7 @@ int Convert(TImgIO &IO, const QStringList &Args) {
   };
   if (Inputs.size() == 1) {
     if (!LoadInput(IO, Inputs[0]))
-      return Fail(QStringLiteral("cannot load %1").arg(Inputs[0]));
+      return LoadFailed(IO, Inputs[0]);
     ApplySets();
     QElapsedTimer T;
     T.start();
@@ -222,7 +247,7 @@ int Convert(TImgIO &IO, const QStringList &Args) {
   for (const QString &In : Inputs) {
     if (!LoadInput(IO, In)) {
       IO.AbortPDFFile();
-      return Fail(QStringLiteral("cannot load %1").arg(In));
+      return LoadFailed(IO, In);
     }
     ApplySets();
     QElapsedTimer T;
@@ -303,7 +328,7 @@ int Decode(TImgIO &IO, const QStringList &Args) {
     return Usage();
   IO.IOParams()->JPEG_SCALE = Scale;
   if (!Load(IO, In))
-    return Fail(QStringLiteral("cannot load %1").arg(In));
+    return LoadFailed(IO, In);
   return WritePam(IO.WorkBitmap(), OutFile);
 }
 
@@ -720,7 +745,7 @@ int main(int argc, char **argv) {
     if (Command == QLatin1String("info"))
       Result = Info(IO, Args[1]);
     else if (Command == QLatin1String("load"))
-      Result = Load(IO, Args[1]) ? 0 : Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+      Result = Load(IO, Args[1]) ? 0 : LoadFailed(IO, Args[1]);
     else if (Command == QLatin1String("camera"))
       Result = Camera(Args[1]);
     else if (Command == QLatin1String("convert"))

@@ -29,6 +29,8 @@
 
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxAttachment.h"
+#include "imagecore/PxTWainParams.h"
+#include "imagecore/PxWia.h"
 #include "platform/Graphics.h"
 #include "platform/base/Component.h"
 #include "platform/base/Events.h"
@@ -38,6 +40,7 @@ class TIOParamsVals;
 class TMediaReader;
 class TPxBitmap;
 class TPxIOThread;
+class TPxWia;
 class TStream;
 struct TIOLoadFormat;
 struct TPxFileFormatEntry;
@@ -124,7 +127,6 @@ public:
   TResampleFilter PrintFilter() const { return FPrintFilter; }
   void SetPrintFilter(TResampleFilter Value) { FPrintFilter = Value; }
   uint8_t BWConversionMode() const { return FBWConversionMode; }
-  void SetBWConversionMode(uint8_t Value) { FBWConversionMode = Value; }
   QString HttpProxy, HttpUser, HttpPassword;
 
   TPxProgressEvent OnProgress;
@@ -268,6 +270,40 @@ public:
   // failure (AbortFlag set, the file unchanged).
   int InsertToFileTIFF(const QString &FileName);
 
+  // Loading from the web (ImgIOWeb.cpp). LoadFromURL downloads an "http://" or "https://"
+  // address (any case) into memory, with HttpProxy ("host[:port]"), HttpUser and HttpPassword
+  // when a proxy is set, and loads it as a stream by its content (FILENAME empty). Queued in
+  // asynchronous mode (call shape 10). A failed download or a body that is no image sets
+  // AbortFlag, keeps the reason in LastWebError and changes nothing else; failures before an
+  // HTTP response also run DoFinishWork. LastWebError is cleared at the start of each call.
+  void LoadFromURL(const QString &URL);
+  QString LastWebError() const;
+
+  // Acquisition (ImgIOAcquire.cpp) and the format-options dialog (ImgIOPreviews.cpp).
+  // Acquire: source 0 scans through SANE with TWainParams into WorkBitmap (pixel type, DPI into
+  // IOParams), source 1 through the camera object of GetWIAParams; true when an image came. The
+  // caller waits in a local event loop; AbortFlag cancels the scan. A failure leaves WorkBitmap
+  // as it was (the reason in TWainParams().LastStatusText). Queued in asynchronous mode (call
+  // shape 11, true at once). While a modeless acquisition is open it answers true and does
+  // nothing.
+  bool Acquire(int Source);
+  // An image delivered by a modeless acquisition: OnAcquireBitmap, else WorkBitmap takes a copy
+  // and Params points at IOParams.
+  virtual void AcquireBitmapArrived(TPxBitmap *Bitmap, TIOParamsVals *&Params);
+  virtual void AcquireClosed();
+  virtual void DoAcquireBitmap(TPxBitmap *Bitmap, bool &Handled);
+  TPxTWainParams &TWainParams() { return FTWainParams; }
+  // The camera acquisition object, made on first use (its progress fires OnProgress and goes on
+  // while AbortFlag is clear).
+  virtual TPxWia *GetWIAParams();
+  // Also sets WorkBitmap's BlackWhiteConversion.
+  void SetBWConversionMode(uint8_t Value);
+  // The format-options dialog on WorkBitmap and IOParams for the page set Pages (ppCurrent ...):
+  // OnDoPreviews may handle it (true); else WorkBitmap becomes pxRGB24 unless it is 1-bit, and
+  // the dialog the program registered (SetIOPreviewsFactory) opens when it has a page to show.
+  // True when it closed with OK; false without a bitmap, a dialog or a page.
+  virtual bool DoPreviews(int Pages);
+
   // The image as text (ImgIOText.cpp): kinds 0 Pascal array, 1 C bytes, 2 Base64 of the image
   // saved as ImageType; 3 text art of a pxRGB24 image.
   void SaveToText(const QString &FileName, int ImageType, int TextKind);
@@ -332,6 +368,14 @@ private:
   uint8_t FBWConversionMode = 1;
   std::unique_ptr<TImgIOPdfBuild, TImgIOPdfBuildDeleter> FPdf;
   std::unique_ptr<TMediaReader> FVideo;
+  // Acquisition.
+  bool AcquireFromScanner();
+  TPxTWainParams FTWainParams;
+  std::unique_ptr<TPxWia> FWia;
+  int32_t FModelessAcquisition = 0;
+  // Loading from the web.
+  mutable std::mutex FWebLock;
+  QString FLastWebError;
   // The running and the finished I/O threads, guarded by FThreadsLock.
   mutable std::mutex FThreadsLock;
   std::condition_variable FThreadsDone;

@@ -44,7 +44,9 @@ enum TPxIOCallShape : uint8_t {
   ioshFileType = 5,    // file name and type
   ioshStreamType = 6,  // stream and type
   ioshFrame = 8,       // video frame number
-  ioshMetafile = 9     // file name, size and alpha flag
+  ioshMetafile = 9,    // file name, size and alpha flag
+  ioshURL = 10,        // web address
+  ioshAcquire = 11     // acquisition source
 };
 
 // Resolution of an image whose file holds none.

@@ -161,9 +161,13 @@ void TImgIO::LoadFromFile(const QString &FileName) {
   try {
     if (!FWorkBitmap)
       return;
-    if (FileName.isEmpty() || FileName.left(7).toLower() == QLatin1String("http://")) {
-      // Empty names fail; loading from the web is not built yet.
+    if (FileName.isEmpty()) {
       NotAvailable();
+      return;
+    }
+    const QString Scheme = FileName.left(8).toLower();
+    if (Scheme.startsWith(QLatin1String("http://")) || Scheme == QLatin1String("https://")) {
+      LoadFromURL(FileName);
       return;
     }
     const QString Suffix = FileSuffix(FileName);

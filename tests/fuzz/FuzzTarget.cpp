@@ -28,6 +28,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "platform/Canvas.h"
 #include "platform/FileListMime.h"
+#include "platform/HttpGet.h"
 #include "platform/Metafile.h"
 #include "platform/MimeApps.h"
 #include "app/JpegFileRoutines.h"
@@ -261,7 +262,22 @@ void FuzzJpegComment(const uint8_t *Data, size_t Size) {
 
 } // namespace
 
+namespace {
+
+// The web address splitter and the URL made from it (nothing is requested).
+void FuzzWebAddress(const uint8_t *Data, size_t Size) {
+  const QString Text = QString::fromUtf8(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size));
+  for (const QString &Address : {Text, QStringLiteral("http://") + Text, QStringLiteral("https://") + Text}) {
+    THttpAddress A;
+    if (SplitHttpAddress(Address, A) == THttpAddressKind::Ok)
+      HttpAddressUrl(A);
+  }
+}
+
+} // namespace
+
 void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
+  FuzzWebAddress(Data, Size);
   FuzzJpegComment(Data, Size);
   FuzzJfifDensity(Data, Size);
   FuzzLanguageFile(Data, Size);

@@ -1,10 +1,6 @@
 #include "formats/pxmio/pxmio.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "formats/pxmio/IOPreviews.h"
 #include "imagecore/IOParamsVals.h"
@@ -120,15 +116,7 @@ bool TImgMIO::DoPreviews(int Index, int Pages) {
   R.Image = Copy.get();
   R.Params = P;
   R.Pages = Pages;
-  R.LockPreview = (PreviewsParams & ioppDefaultLockPreview) != 0;
-  R.Simplified = SimplifiedParamsDialogs;
-  if (R.Simplified) {
-    const QScreen *S = QGuiApplication::primaryScreen();
-    const double Ppi = S ? S->logicalDotsPerInch() : 96;
-    R.PageControlHeight = int(std::lround(1.2708333 * Ppi));
-    R.DialogHeight = int(std::lround(3.4375 * Ppi));
-  }
-  R.Font = PreviewFont;
+  SetPreviewsOptions(R, PreviewsParams, SimplifiedParamsDialogs, PreviewFont, 3.4375);
   const bool Ok = RunIOPreviews(R);
   if (Ok && Index < 0)
     for (int I = 1; I < ParamsCount(); ++I)

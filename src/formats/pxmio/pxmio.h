@@ -12,12 +12,12 @@
 
 #include "imagecore/IOAttachedMView.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/PxTWainParams.h"
 #include "platform/Graphics.h"
 #include "platform/base/Component.h"
 
 class TIOParamsVals;
 class TPxBitmap;
-class TPxTWainParams;
 class TPxWia;
 
 class TImgMIO : public TComponent {
@@ -51,9 +51,10 @@ public:
   bool DoPreviews(int Index, int Pages);
   virtual void ResetAbort() { FAborting = false; }
   virtual void DoFinishWork();
-  // The scanner objects are the acquisition component's; none until it exists.
+  // The camera object is the acquisition component's (none until it exists); the scanner
+  // parameters are the component's own.
   virtual TPxWia *GetWIA() { return FWIA; }
-  TPxTWainParams *TWainParams() const { return FTWainParams; }
+  TPxTWainParams *TWainParams() { return &FTWainParams; }
 
   bool Aborting() const { return FAborting; }
   TMsgLanguage MsgLanguage = msSystem;
@@ -75,7 +76,7 @@ private:
   QMetaObject::Connection FDestroyed;
   int FCallback = -1;
   std::vector<std::unique_ptr<TIOParamsVals>> FParams;
-  TPxTWainParams *FTWainParams = nullptr; // slots of the acquisition objects
+  TPxTWainParams FTWainParams;
   TPxWia *FWIA = nullptr;
   int FInsertIndex = 0;
   bool FAborting = false;
