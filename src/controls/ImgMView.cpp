@@ -348,8 +348,8 @@ void TImgMView::DrawCell(QPainter &P, int Index, const QRect &Cell) {
     const int H = SelectionWidth / 2;
     P.drawRect(Thumb.adjusted(-H, -H, H - 1, H - 1));
   }
-  QString Text = E.FileName.section(QLatin1Char('/'), -1);
-  if (E.PageCount > 1)
+  QString Text = ShowFileNames ? E.FileName.section(QLatin1Char('/'), -1) : QString();
+  if (ShowFileNames && E.PageCount > 1)
     Text += QStringLiteral(" [%1]").arg(E.PageCount);
   if (!Text.isEmpty()) {
     P.setPen(palette().color(QPalette::Text));
@@ -392,6 +392,8 @@ void TImgMView::mouseDoubleClickEvent(QMouseEvent *Event) {
 }
 
 void TImgMView::keyPressEvent(QKeyEvent *Event) {
+  if (OnKeyDown && OnKeyDown(this, Event))
+    return;
   const int C = FGridWidth > 0 ? FGridWidth : ImageCount();
   int I = FSelected;
   switch (Event->key()) {
@@ -408,6 +410,7 @@ void TImgMView::keyPressEvent(QKeyEvent *Event) {
 
 void TImgMView::wheelEvent(QWheelEvent *Event) {
   QScrollBar *Bar = FGridWidth > 0 ? verticalScrollBar() : horizontalScrollBar();
-  Bar->setValue(Bar->value() - Event->angleDelta().y() / 120 * CellHeight() / 2);
+  const int Notches = Event->angleDelta().y() / 120;
+  Bar->setValue(Bar->value() - (WheelStep > 0 ? Notches * WheelStep : Notches * CellHeight() / 2));
   Event->accept();
 }

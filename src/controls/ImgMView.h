@@ -16,6 +16,7 @@
 
 #include "imagecore/IOAttachedMView.h"
 
+class QKeyEvent;
 class TImgMIO;
 class TPxBitmap;
 class TPxVirtualImageList;
@@ -40,6 +41,11 @@ public:
   QColor ThumbnailsBorderColor = QColor(226, 226, 226);
   QColor SelectionColor;
   TImgMViewStoreType StoreType = ityThumbnail;
+  // The strip draws each file name (and page count) under its thumbnail; off when OnImageDraw
+  // draws its own caption.
+  bool ShowFileNames = true;
+  // Pixels scrolled per wheel step; 0 is half a cell.
+  int WheelStep = 0;
   int GridWidth() const { return FGridWidth; }
   void SetGridWidth(int Columns);
   // Applies changed layout fields.
@@ -82,6 +88,8 @@ public:
   // After the thumbnail, frame and name of a cell are drawn.
   std::function<void(TImgMView *Sender, int Index, QPainter &Painter, const QRect &Cell)> OnImageDraw;
   std::function<void(TImgMView *Sender, int Index)> OnImageDblClick;
+  // A key pressed on the strip; true when handled (the strip then ignores it).
+  std::function<bool(TImgMView *Sender, QKeyEvent *Event)> OnKeyDown;
   // After any change of the entries.
   std::function<void(TImgMView *Sender)> OnViewChange;
 

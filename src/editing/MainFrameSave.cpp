@@ -26,6 +26,7 @@
 #include "controls/FileListView.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
+#include "editing/ViewerImageCopy.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -225,6 +226,18 @@ bool CopySelectionTo(TImgView &From, TImgView &To) {
 }
 
 } // namespace
+
+bool CopyViewerImageTo(TMainFrame &Frame, TImgView &View) {
+  TImgView &Img = Frame.Img;
+  if (Img.IsEmpty())
+    return false;
+  View.IO()->AssignParams(Img.IO());
+  if (!Img.Selected() || !CopySelectionTo(Img, View))
+    View.PxBitmap()->Assign(Img.PxBitmap());
+  View.SetDpi(Img.DpiX(), Img.DpiY());
+  View.Update();
+  return !View.IsEmpty();
+}
 
 std::unique_ptr<TSaveImgDialog> TMainFrame::CreateSaveDialog(QWidget *Owner) {
   try {

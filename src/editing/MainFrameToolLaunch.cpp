@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QEvent>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -18,9 +19,14 @@
 #include "app/StubLog.h"
 #include "app/StringCollection99.h"
 #include "app/WaitingMessageWindow.h"
+#include "controls/ImgMView.h"
+#include "controls/ImgView.h"
+#include "controls/ImgViewRoutines.h"
 #include "controls/ShellFolderTree.h"
+#include "editing/ViewerImageCopy.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "tools/print/PrintWindow.h"
 
 namespace {
 
@@ -50,7 +56,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::SharpBlur, "TSharpBlur::ShowModal", false},
     {TW::BorderEffects, "TBorderEffectsWin::ShowModal", false},
     {TW::DrawBoard, "TDrawBoard::ShowModal", false},
-    {TW::Print, "TPrintWindow::ShowModal", false},
+    {TW::Print, "TPrintWindow::ShowModal", true},
     {TW::Email, "TEmailImagesWindow::ShowModal", false},
     {TW::Settings, "TSettingsWindow::ShowModal", true},
     {TW::ImageProperties, "TImagePropertiesWindow::Show", true},
@@ -515,7 +521,60 @@ void TMainFrame::BntImagePrintClick() {
   try {
     if (CurrentFile.isEmpty() && Img.PxBitmap()->IsEmpty())
       return;
-    ShowToolWindow(TW::Print, LauncherSelection(true));
+    auto Window = std::make_unique<TPrintWindow>(this, FOwner);
+    if (!TPrintWindow::PrinterAvailable()) {
+      Messager->MessageDlg(Msg(75), mtError, mbOKOnly);
+      return;
+    }
+    FinishPendingLoad(true);
+    HideImageControlPanel();
+    bool Cancelled = false;
+    {
+      TImgView Temp; // a work view without undo
+      LoadCursors();
+      FOwner->ShowBusyCursor();
+      SetControlsEnabled(false);
+      struct TRestore {
+        TMainFrame *F;
+        ~TRestore() {
+          F->SetControlsEnabled(true);
+          F->LoadCursors();
+          F->FOwner->HideBusyCursor();
+        }
+      } Restore{this};
+      InitProgressDialog(Msg(61), Msg(36));
+      // The selected files, else the shown one (or the viewer's image without a file).
+      QStringList Files = LauncherSelection(false);
+      if (Files.isEmpty())
+        Files << CurrentFile;
+      ProgressDialog->show();
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      for (int I = 0; I < Files.size() && !Cancelled; ++I) {
+        const QString &F = Files[I];
+        Temp.Clear();
+        int Pages = 1;
+        // The shown file carries the viewer's edits (its selection only, when there is one).
+        if (F != CurrentFile || PreviewIsMinimized() || Img.IsEmpty()) {
+          LoadFileIntoViewFitted(F, &Temp, 150, 150);
+          Pages = GetImagePageCount(&Temp);
+        } else {
+          CopyViewerImageTo(*this, Temp);
+          Pages = GetImagePageCount(&Img);
+        }
+        Window->AddImage(F, Temp.IsEmpty() ? nullptr : Temp.PxBitmap(), Pages);
+        ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        QCoreApplication::processEvents();
+        Cancelled = ProgressDialog->property("Tag").toInt() == 1;
+      }
+      if (Window->ImgMView1->ImageCount() > 0)
+        Window->ImgMView1->SetSelectedImage(0);
+      Window->UpdateCaption();
+      ProgressDialog->setValue(100);
+      ProgressDialog->hide();
+    }
+    if (!Cancelled)
+      ShowModalForm(Window.get());
     LoadCursors();
   } catch (...) {
   }

@@ -36,9 +36,11 @@
 #include "platform/base/Events.h"
 
 class TBitmap;
+class TCanvas;
 class TIOParamsVals;
 class TMediaReader;
 class TPxBitmap;
+class TPrinter;
 class TPxIOThread;
 class TPxWia;
 class TStream;
@@ -55,6 +57,28 @@ struct TImgIOPdfBuildDeleter {
 using TPxAcquireBitmapEvent = std::function<void(QObject *Sender, TPxBitmap *ABitmap, bool &Handled)>;
 using TPxIOPreviewEvent = std::function<void(QObject *Sender, QObject *PreviewForm)>;
 using TPxDoPreviewsEvent = std::function<void(QObject *Sender, bool &Handled)>;
+
+// ---- Printing
+// An image's place on a page: lengths in inches; positions 0 top / left, 1 centre, 2 bottom /
+// right (other values: the page's corner); Size 0 the image's own size from its DPI, 1 fit the
+// area inside the margins keeping proportions, 2 stretch to that area, 3 Width x Height; Gamma 1
+// is none.
+struct TIOPrintLayout {
+  double LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
+  int VerticalPosition = 1, HorizontalPosition = 1;
+  int Size = 1;
+  double Width = 0, Height = 0;
+  double Gamma = 1;
+};
+
+// The print-preview settings the engine owns (nothing reads them).
+struct TIOPrintPreviewParams {
+  double MarginTop = 1, MarginLeft = 1, MarginRight = 1, MarginBottom = 1;
+  int Position = 4;
+  int Size = 1;
+  double Width = 6, Height = 4;
+  double Gamma = 1;
+};
 
 // Preview options of the format-options dialog.
 constexpr uint8_t ioppDefaultLockPreview = 1;
@@ -150,6 +174,20 @@ public:
   void ParamsFromFileFormat(const QString &FileName, int FileType);
   void ParamsFromStream(TStream *Stream);
   void ParamsFromStreamFormat(TStream *Stream, int FileType);
+
+  // Printing (ImgIOPrint.cpp). DrawToPage lays WorkBitmap out on a page of PageWidth x
+  // PageHeight inches drawn at DpiX x DpiY pixels per inch on Canvas; false when nothing was
+  // drawn. PrintImage draws on Canvas (nullptr: the printer's, only while it prints) with the
+  // canvas's resolution and size; the caller starts and ends the job. PreviewPrintImage draws
+  // the page of APrinter (nullptr: the process's printer) into Target, scaled to fit MaxWidth x
+  // MaxHeight, with the area inside the margins outlined; false (Target untouched) when the
+  // printer has no page size.
+  bool DrawToPage(TCanvas *Canvas, int DpiX, int DpiY, double PageWidth, double PageHeight,
+                  const TIOPrintLayout &Layout);
+  bool PrintImage(TCanvas *Canvas, const TIOPrintLayout &Layout);
+  bool PreviewPrintImage(TBitmap *Target, int MaxWidth, int MaxHeight, TPrinter *APrinter,
+                         const TIOPrintLayout &Layout);
+  TIOPrintPreviewParams &PrintPreviewParams() { return FPrintPreviewParams; }
 
   // Progress 100, then OnFinishWork.
   virtual void DoFinishWork();
@@ -365,6 +403,7 @@ private:
   uint8_t FPreviewsParams = 0;
   TFont FPreviewFont;
   TResampleFilter FPrintFilter = rfFastLinear;
+  TIOPrintPreviewParams FPrintPreviewParams;
   uint8_t FBWConversionMode = 1;
   std::unique_ptr<TImgIOPdfBuild, TImgIOPdfBuildDeleter> FPdf;
   std::unique_ptr<TMediaReader> FVideo;

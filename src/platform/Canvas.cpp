@@ -41,6 +41,37 @@ int NearestIndex(const QImage &Img, QRgb Rgb) {
 
 TCanvas::TCanvas(QImage *Target) : FTarget(Target) {}
 
+TCanvas::TCanvas(QPaintDevice *Device)
+    : FTarget(nullptr), FDevice(Device), FNoImage(std::make_unique<QImage>()) {
+  FTarget = FNoImage.get();
+}
+
+QPaintDevice *TCanvas::Device() const {
+  return FDevice ? FDevice : FTarget;
+}
+
+int TCanvas::PixelsPerInchX() const {
+  if (FDevice)
+    return FDevice->logicalDpiX();
+  const int Dpm = FTarget->dotsPerMeterX();
+  return Dpm > 0 ? qRound(Dpm * 0.0254) : 96;
+}
+
+int TCanvas::PixelsPerInchY() const {
+  if (FDevice)
+    return FDevice->logicalDpiY();
+  const int Dpm = FTarget->dotsPerMeterY();
+  return Dpm > 0 ? qRound(Dpm * 0.0254) : 96;
+}
+
+int TCanvas::PixelWidth() const {
+  return FDevice ? FDevice->width() : FTarget->width();
+}
+
+int TCanvas::PixelHeight() const {
+  return FDevice ? FDevice->height() : FTarget->height();
+}
+
 TCanvas::~TCanvas() {
   EndPaint();
 }
@@ -60,12 +91,12 @@ void TCanvas::EndPaint() {
 QPainter *TCanvas::Painter() {
   if (Painting())
     return FPainter.get();
-  if (FTarget->isNull())
+  if (!FDevice && FTarget->isNull())
     return nullptr;
-  if (FTarget->format() == QImage::Format_Indexed8)
+  if (!FDevice && FTarget->format() == QImage::Format_Indexed8)
     throw EInvalidOperation(QStringLiteral("Cannot draw on an 8-bit palette bitmap"));
   FPainter = std::make_unique<QPainter>();
-  if (!FPainter->begin(FTarget)) {
+  if (!FPainter->begin(Device())) {
     FPainter.reset();
     throw EInvalidOperation(QStringLiteral("Cannot draw on this bitmap"));
   }
@@ -182,14 +213,14 @@ void TCanvas::TextOut(int X, int Y, const QString &Text) {
 }
 
 void TCanvas::CopyRect(const TRect &Dest, TCanvas *Source, const TRect &Src) {
-  if (!Source || IsRectEmpty(Dest) || IsRectEmpty(Src) || Source->FTarget->isNull())
+  if (!Source || Source->FDevice || IsRectEmpty(Dest) || IsRectEmpty(Src) || Source->FTarget->isNull())
     return;
   Source->EndPaint();
   QPainter *P = Painter();
   if (!P)
     return;
   P->setCompositionMode(QPainter::CompositionMode_Source);
-  if (Source->FTarget == FTarget) {
+  if (!FDevice && Source->FTarget == FTarget) {
     const QImage Part = FTarget->copy(ToQRect(Src));
     P->drawImage(ToQRect(Dest), Part);
   } else {

@@ -1,10 +1,11 @@
 #pragma once
-// TCanvas: drawing on a QImage through a QPainter, with the pen, brush and font of the class
-// library. Coordinates are pixels; rectangles exclude their right and bottom edge, and a line
+// TCanvas: drawing on a QImage (or another paint device, such as a printer) through a QPainter,
+// with the pen, brush and font of the class library. Coordinates are pixels; rectangles exclude their right and bottom edge, and a line
 // excludes its end point (as the program's drawing code expects). The painter opens on the first
 // drawing call; the image's owner calls EndPaint before it resizes the image or hands out rows.
 // GUI thread only (QFont). Drawing on an empty image does nothing; on an 8-bit palette image it
-// raises EInvalidOperation (QPainter cannot paint there).
+// raises EInvalidOperation (QPainter cannot paint there). Pixel reads and writes work on images
+// only; on a device GetPixel answers -1 and SetPixel does nothing.
 
 #include <memory>
 
@@ -14,12 +15,16 @@
 #include "platform/base/Types.h"
 
 class QImage;
+class QPaintDevice;
 class QPainter;
 
 class TCanvas {
 public:
   // Target must outlive the canvas.
   explicit TCanvas(QImage *Target);
+  // A device target: its painter opens on the first drawing call (for a printer, that starts
+  // the job) and ends with EndPaint. Device must outlive the canvas.
+  explicit TCanvas(QPaintDevice *Device);
   ~TCanvas();
   TCanvas(const TCanvas &) = delete;
   TCanvas &operator=(const TCanvas &) = delete;
@@ -52,13 +57,23 @@ public:
   // The open painter (opened on demand), for drawing this layer does not wrap; nullptr for an
   // empty image.
   QPainter *Painter();
-  QImage *Image() const { return FTarget; }
+  // The image target; nullptr for a device.
+  QImage *Image() const { return FDevice ? nullptr : FTarget; }
+  QPaintDevice *Device() const;
+  // Resolution in pixels per inch: a device's logical DPI, an image's dots per metre (96 when
+  // unset); and the drawing area's size in pixels.
+  int PixelsPerInchX() const;
+  int PixelsPerInchY() const;
+  int PixelWidth() const;
+  int PixelHeight() const;
 
 private:
   void DrawPixelLine(int X1, int Y1, int X2, int Y2);
   void ApplyPenMode(QPainter *P) const;
 
   QImage *FTarget;
+  QPaintDevice *FDevice = nullptr;
+  std::unique_ptr<QImage> FNoImage; // FTarget of a device canvas
   std::unique_ptr<QPainter> FPainter;
   TPen FPen;
   TBrush FBrush;

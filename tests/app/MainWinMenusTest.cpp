@@ -90,7 +90,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   const TRow Rows[] = {
     {"SaveAs1", "dialog:Save As", "", true},
     {"Email1", "disabled", "", true},
-    {"Print1", "disabled", "", true},
     {"DownloadfrmMemoryCard1", "disabled", "", true},
     {"Acquire1", "disabled", "", true},
     {"CaptureForegroundWIndowMenu", "disabled", "", true},

@@ -81,7 +81,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'R', Ctrl, "TResizeImage::ShowModal", nullptr},
       {'K', Ctrl, "TExpandCanvas::ShowModal", nullptr},
       {'R', Alt, "TRotateWindow::ShowModal", nullptr},
-      {'P', Ctrl, "TPrintWindow::ShowModal", nullptr},
   };
   // The launchers open their tool windows (named in full; their detail's first line is checked,
   // the paths follow it) for two selected files with their thumbnails made.
@@ -131,6 +130,7 @@ TEST_F(ListKeys, FileKeysReachTheFileCommands) {
       {'C', None, "CopyMoveFolder", ""},
       {'M', None, "CopyMoveFolder", ""},
       {'P', None, "", "To perform image comparison"}, // one file selected
+      {'P', Ctrl, "", ""}, // nothing shown: nothing to print
   };
   for (const Row &R : Rows) {
     SCOPED_TRACE(::testing::Message() << "key " << R.Key << " shift " << R.Shift.toInt());

@@ -65,7 +65,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Morph1", false},
       {"RedEyeRemoval1", false},
       {"Acquire1", false},
-      {"Print1", false},
       {"Email1", false},
       {"FullScreen1", false},
       {"SlideShowBuilder1", false},
@@ -78,6 +77,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Slideshow1", true},
       {"ImageProperties1", true},
       {"Histogram1", true},
+      {"Print1", true},
       // Commands without a window.
       {"RotateLeft1", true},
       {"JPEGComment1", true},
@@ -111,8 +111,8 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     EXPECT_FALSE(A->isEnabled()) << Name;
   }
   Fr->FileContextMenuPopup();
-  EXPECT_FALSE(Win->MenuItem("Print1")->isEnabled());
-  for (QToolButton *B : {Fr->BntResize, Fr->BntCrop, Fr->BntTextBoard, Fr->BntEmail, Fr->BntImagePrint,
+  EXPECT_FALSE(Win->MenuItem("Email1")->isEnabled());
+  for (QToolButton *B : {Fr->BntResize, Fr->BntCrop, Fr->BntTextBoard, Fr->BntEmail,
                          Fr->BntFullScreen2, Fr->BntDownload, Fr->BntScreen}) {
     B->setEnabled(true);
     EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
@@ -120,6 +120,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   EXPECT_TRUE(Fr->BntSettings->isEnabled());
   EXPECT_TRUE(Fr->BntSlideShow->isEnabled());
   EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
+  EXPECT_TRUE(Fr->BntImagePrint->isEnabled());
 
   // Keys: the draw board's D and full screen's F do nothing.
   int Key = 'D';

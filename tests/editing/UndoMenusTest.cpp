@@ -149,7 +149,7 @@ TEST_F(UndoMenusTest, CommandsOfMissingWindowsStayDisabled) {
   ShowAsJpeg("a.jpg");
   Fr->ImagePopUpMenuPopup();
   EXPECT_FALSE(At("Email1")->isEnabled());
-  EXPECT_FALSE(At("Print1")->isEnabled());
+  EXPECT_TRUE(At("Print1")->isEnabled());
   EXPECT_TRUE(At("ImageMenu")->isEnabled());
   // Inside the copied Edit submenu: Resize needs its window, Negative does not.
   QMenu *Edit = At("ImageMenu")->menu();

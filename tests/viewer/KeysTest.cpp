@@ -107,7 +107,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
       {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
       {'P', None, nullptr}, // compares only in the browser
-      {'P', Ctrl, "TPrintWindow::ShowModal " + B},
+      {'P', Ctrl, nullptr}, // the print window (below)
       {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TEnhanceColors::ShowModal"},
       {'S', Alt, "TSlideShowEXE::ShowModal " + B},
@@ -144,6 +144,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     twtest::TModalForms Editor;
     Press('T');
     EXPECT_EQ(Editor.Shown, QStringList{"EditJPEGComment"});
+  }
+  {
+    twtest::TModalForms Print;
+    Press('P', Ctrl);
+    EXPECT_EQ(Print.Shown, QStringList{"PrintWindow"});
   }
   // Ctrl+S opens the Save As dialog (cancelled here).
   {

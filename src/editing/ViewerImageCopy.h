@@ -1,0 +1,9 @@
+#pragma once
+// The viewer's image as the tools take it: with its edits and parameters, only the selection's
+// box (white outside its outline) when there is one.
+
+class TImgView;
+class TMainFrame;
+
+// False when the viewer is empty (View then unchanged).
+bool CopyViewerImageTo(TMainFrame &Frame, TImgView &View);
