@@ -119,7 +119,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"ContactSheet1", "disabled", "", true},
     {"MultiPageFileBuilder1", "disabled", "", true},
     {"PanoramaImageBuilder1", "disabled", "", true},
-    {"BatchRenameSelectedImages1", "disabled", "", true},
     {"SetWallpaper1", "disabled", "", true},
     {"SetWallpaperAnywhere1", "disabled", "", true},
     // Their windows are missing: the items stay disabled.
@@ -218,7 +217,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Fr->CurrentFile = QStringLiteral("/x.jpg");
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
   ClearStubCalls();
-  for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
+  for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "BatchRenameSelectedImages1", "LosslessRotateLeft1",
                            "InvertSelection1", "ZoomtoWindow1"})
     Win->MenuItem(Item)->trigger();
   EXPECT_TRUE(Noted().isEmpty()) << Noted().join(' ').toStdString();
