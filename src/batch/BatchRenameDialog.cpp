@@ -91,7 +91,7 @@ QString NamePart(const QString &Path) {
 
 } // namespace
 
-TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : QDialog(Parent) {
+TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : TBatchRunDialog(Parent) {
   setObjectName(QStringLiteral("BatchRenameDialog"));
   Caption = QStringLiteral("Image Rename");
   setWindowTitle(Caption);
@@ -127,9 +127,6 @@ TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : QDialog(Parent) {
   LabelTotalFailed = NewLabel("LabelTotalFailed", "0");
   LabelTotalSkipped = NewLabel("LabelTotalSkipped", "0");
   LabelFiles = NewLabel("LabelFiles", "Processing List: 0 file");
-  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BntCancel->setObjectName(QStringLiteral("BntCancel"));
-  BntCancel->setMinimumWidth(100);
 
   auto *Totals = new QGridLayout;
   Totals->setHorizontalSpacing(10);
@@ -154,17 +151,6 @@ TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : QDialog(Parent) {
   Layout->addWidget(PBar);
   Layout->addLayout(Bottom);
 
-  MyStringCollection = new TMyStringCollection10(this);
-  MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
-  MyStringCollection->SetS01(AnsiString("Processing List: %1% of %2% files"));
-  MyStringCollection->SetS02(AnsiString("Cancel"));
-  MyStringCollection->SetS03(AnsiString("Done"));
-
-  Timer1 = new TTimer(this);
-  Timer1->SetEnabled(false);
-  Timer1->SetInterval(50);
-  Timer1->OnTimer = [this](QObject *) { Timer1Timer(); };
-  connect(BntCancel, &QPushButton::clicked, this, [this] { BntCancelClick(); });
 
   // FormCreate
   if (MainWin)
@@ -173,12 +159,6 @@ TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : QDialog(Parent) {
 }
 
 TBatchRenameDialog::~TBatchRenameDialog() = default;
-
-QString TBatchRenameDialog::Msg(int Number) const {
-  return MyStringCollection
-      ->property(QStringLiteral("S%1").arg(Number, 2, 10, QLatin1Char('0')).toLatin1().constData())
-      .value<AnsiString>();
-}
 
 TRenameCallbacks TBatchRenameDialog::Callbacks() {
   TRenameCallbacks C;
@@ -297,28 +277,4 @@ void TBatchRenameDialog::Timer1Timer() {
   } else {
     close();
   }
-}
-
-void TBatchRenameDialog::BntCancelClick() {
-  Cancelled = true;
-  close();
-  QCoreApplication::processEvents();
-}
-
-void TBatchRenameDialog::keyPressEvent(QKeyEvent *Event) {
-  if (Event->key() == Qt::Key_Escape) {
-    BntCancelClick();
-    return;
-  }
-  QDialog::keyPressEvent(Event);
-}
-
-void TBatchRenameDialog::reject() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
-void TBatchRenameDialog::closeEvent(QCloseEvent *Event) {
-  Cancelled = true;
-  QDialog::closeEvent(Event);
 }

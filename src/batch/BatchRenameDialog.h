@@ -8,20 +8,17 @@
 
 #include <functional>
 
-#include <QDialog>
 #include <QElapsedTimer>
 
+#include "batch/BatchRunDialog.h"
 #include "batch/RenameRun.h"
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QTableView;
-class TMyStringCollection10;
 class TRenameRowsModel;
-class TTimer;
 
-class TBatchRenameDialog : public QDialog {
+class TBatchRenameDialog : public TBatchRunDialog {
   Q_OBJECT
 
 public:
@@ -44,8 +41,7 @@ public:
   QString Cell(int Row, int Column) const;
 
   void FormShow();
-  void Timer1Timer();
-  void BntCancelClick();
+  void Timer1Timer() override;
 
   QTableView *ListView = nullptr;
   TRenameRowsModel *Rows = nullptr;
@@ -53,25 +49,16 @@ public:
   QLabel *LabelTotalRenamed = nullptr, *LabelTotalFailed = nullptr, *LabelTotalSkipped = nullptr;
   QLabel *CaptionRenamed = nullptr, *CaptionFailed = nullptr, *CaptionSkipped = nullptr;
   QLabel *LabelFiles = nullptr;
-  QPushButton *BntCancel = nullptr;
-  TTimer *Timer1 = nullptr;
-  TMyStringCollection10 *MyStringCollection = nullptr;
 
   bool PreviewOnly = false;
-  bool Cancelled = false;
-  bool Finished = false;
   int RenamedCount = 0, FailedCount = 0, SkippedCount = 0;
   // The caption before a percentage is put in front of it.
   QString Caption;
 
 protected:
   void showEvent(QShowEvent *Event) override;
-  void keyPressEvent(QKeyEvent *Event) override;
-  void closeEvent(QCloseEvent *Event) override;
-  void reject() override;
 
 private:
-  QString Msg(int Number) const;
   bool FJobStarted = false;
   bool FBusy = false;
   QElapsedTimer FLastPaint;
