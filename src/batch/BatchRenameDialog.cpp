@@ -32,8 +32,10 @@ public:
     QString Folder, Old, New, Info;
   };
   std::vector<TRow> Items;
+  // Rows the view has been told of: a view that hears of every row repaints per row.
+  int Published = 0;
 
-  int rowCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : int(Items.size()); }
+  int rowCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : Published; }
   int columnCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : 5; }
   QString Text(int Row, int Column) const {
     const TRow &R = Items[size_t(Row)];
@@ -65,15 +67,19 @@ public:
       return QString::fromLatin1(Titles[Section]);
     return {};
   }
-  void Add(TRow Row) {
+  void Add(TRow Row) { Items.push_back(std::move(Row)); }
+  void Publish() {
     const int N = int(Items.size());
-    beginInsertRows({}, N, N);
-    Items.push_back(std::move(Row));
+    if (N == Published)
+      return;
+    beginInsertRows({}, Published, N - 1);
+    Published = N;
     endInsertRows();
   }
   void Clear() {
     beginResetModel();
     Items.clear();
+    Published = 0;
     endResetModel();
   }
 };
@@ -169,7 +175,7 @@ TRenameCallbacks TBatchRenameDialog::Callbacks() {
 }
 
 int TBatchRenameDialog::RowCount() const {
-  return Rows->rowCount();
+  return int(Rows->Items.size());
 }
 
 QString TBatchRenameDialog::Cell(int Row, int Column) const {
@@ -180,8 +186,10 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
   if (Cancelled)
     return;
   Rows->Add({FolderPart(OldPath), NamePart(OldPath), NamePart(NewPath), PreviewOnly ? QString() : Info});
-  if (PreviewOnly)
+  if (PreviewOnly) {
+    Rows->Publish();
     return;
+  }
   if (Kind == rrkRenamed)
     ++RenamedCount;
   else if (Kind == rrkFailed)
@@ -195,6 +203,7 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
 
 void TBatchRenameDialog::UpdateTotals() {
   FLastPaint.start();
+  Rows->Publish();
   if (PreviewOnly)
     return;
   const int Done = RenamedCount + FailedCount + SkippedCount;
