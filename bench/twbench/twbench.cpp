@@ -136,6 +136,7 @@ int Usage() {
                      "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
                      "       twbench photos FOLDER COUNT\n"
                      "       twbench batch FOLDER OUTFOLDER\n"
+                     "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench show FILE\n"
                      "       twbench quicklaunch FILE"));
@@ -699,10 +700,14 @@ int Photos(const QStringList &Args);
 int Batch(const QStringList &Args);
 // QuickLaunchVerb.cpp
 int QuickLaunch(int argc, char **argv);
+// RenameVerb.cpp
+int Rename(int argc, char **argv);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
     return argc == 3 ? Show(argc, argv) : Usage();
+  if (argc >= 2 && std::strcmp(argv[1], "rename") == 0)
+    return Rename(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "quicklaunch") == 0) {
     if (argc != 3)
       return Usage();

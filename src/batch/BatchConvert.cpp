@@ -15,6 +15,7 @@
 #include "app/ResizerSettings.h"
 #include "batch/BatchConvertDialog.h"
 #include "batch/BatchConvertTab.h"
+#include "batch/BatchRenameTab.h"
 #include "batch/ConvertFile.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
@@ -107,8 +108,6 @@ TBatchConvert::TBatchConvert(TMainWin *Owner, TMainFrame *Frame)
   }
   Pages->addTab(Page1, QStringLiteral("Batch Convert"));
   Pages->addTab(Page2, QStringLiteral("Batch Rename"));
-  // The rename page comes with its own window work; until then its tab is hidden.
-  Pages->setTabVisible(1, false);
   TabSheetLoading = NewGauge(Page1, "TabSheetLoading");
   TabSheetLoading2 = NewGauge(Page2, "TabSheetLoading2");
 
@@ -192,12 +191,16 @@ void TBatchConvert::showEvent(QShowEvent *Event) {
 
 void TBatchConvert::FormShow() {
   FoldersCreated = ShownFileReplaced = RefreshFolder = false;
-  if (ConvertTab)
-    ConvertTab->PrepareSourceList();
+  for (TBatchListPage *Page : Tabs())
+    Page->PrepareSourceList();
   if (RequestedPage() == 1) {
     Pages->setCurrentIndex(0);
     if (ConvertTab)
       ConvertTab->ClearInputList();
+  } else if (RequestedPage() == 2) {
+    Pages->setCurrentIndex(1);
+    if (RenameTab)
+      RenameTab->ClearInputList();
   }
   if (FFrame)
     FFrame->LoadCursors();
@@ -209,23 +212,29 @@ void TBatchConvert::LoadingTimerTimer() {
     return;
   FInLoadingTimer = true;
   LoadingTimer->stop();
-  const bool Existed = ConvertTab != nullptr;
-  // The rename page is not built yet: every request builds the convert page.
-  BuildConvertTab();
-  if (ConvertTab) {
+  const TBatchListPage *Before[] = {ConvertTab, RenameTab};
+  if (RequestedPage() == 2 || (RequestedPage() == 0 && Pages->currentIndex() == 1))
+    BuildRenameTab();
+  else
+    BuildConvertTab();
+  for (TBatchListPage *Page : Tabs()) {
+    const bool Existed = Page == Before[0] || Page == Before[1];
     const QString Folder = FFrame ? FFrame->FCurrentFolder : QString();
     if (!Folder.isEmpty() && FolderExistsQuiet(Folder)) {
-      if (!IsSameFolder(Folder, ConvertTab->SourceFolderPath()))
-        ConvertTab->OpenSourceFolder(Folder);
+      if (!IsSameFolder(Folder, Page->SourceFolderPath()))
+        Page->OpenSourceFolder(Folder);
       else if (Existed)
-        ConvertTab->RefreshSourceList();
+        Page->RefreshSourceList();
     }
-    if (RequestedPage() == 1) {
-      ConvertTab->HidePreviews();
-      ConvertTab->setEnabled(false);
-      ConvertTab->AddBrowserSelection();
-      ConvertTab->setEnabled(true);
-    }
+  }
+  TBatchListPage *Requested = RequestedPage() == 1   ? static_cast<TBatchListPage *>(ConvertTab)
+                              : RequestedPage() == 2 ? static_cast<TBatchListPage *>(RenameTab)
+                                                     : nullptr;
+  if (Requested) {
+    Requested->HidePreviews();
+    Requested->setEnabled(false);
+    Requested->AddBrowserSelection();
+    Requested->setEnabled(true);
   }
   PagesReady = true;
   FInLoadingTimer = false;
@@ -261,11 +270,41 @@ void TBatchConvert::BuildConvertTab() {
   ConvertTab->ContinueSN->setChecked(Settings->ContinueSN);
 }
 
+void TBatchConvert::BuildRenameTab() {
+  if (!RenameTab) {
+    TabSheetLoading2->move((Page2->width() - TabSheetLoading2->width()) / 2,
+                           (Page2->height() - TabSheetLoading2->height()) / 2);
+    for (int V : {10, 20, 30, 40})
+      ShowGauge(TabSheetLoading2, V);
+    RenameTab = new TBatchRenameTab(this, Page2);
+    const QString Folder = FFrame ? FFrame->FCurrentFolder : QString();
+    if (!Folder.isEmpty() && FolderExistsQuiet(Folder) && !IsSameFolder(Folder, RenameTab->SourceFolderPath()))
+      RenameTab->OpenSourceFolder(Folder);
+    for (int V : {60, 95})
+      ShowGauge(TabSheetLoading2, V);
+    RenameTab->ApplySettings(*Settings);
+    Page2->layout()->addWidget(RenameTab);
+    TabSheetLoading2->hide();
+  }
+  RenameTab->ContinueSN->setChecked(Settings->ContinueSN);
+}
+
+std::vector<TBatchListPage *> TBatchConvert::Tabs() const {
+  std::vector<TBatchListPage *> Result;
+  if (ConvertTab)
+    Result.push_back(ConvertTab);
+  if (RenameTab)
+    Result.push_back(RenameTab);
+  return Result;
+}
+
 void TBatchConvert::PagesChange() {
   if (!PagesReady)
     return;
   if (Pages->currentIndex() == 0)
     BuildConvertTab();
+  else
+    BuildRenameTab();
 }
 
 void TBatchConvert::SaveSettings() {
@@ -280,6 +319,8 @@ void TBatchConvert::SaveSettings() {
   Settings->previewZ1_Force100 = previewZ1_Force100;
   if (ConvertTab)
     ConvertTab->StoreSettings(*Settings);
+  if (RenameTab)
+    RenameTab->StoreSettings(*Settings);
   TProgramSettings *P = FOwner ? FOwner->ProgramSettings() : nullptr;
   if (!P)
     return;
@@ -297,8 +338,8 @@ void TBatchConvert::done(int Result) {
 
 void TBatchConvert::FormClose() {
   SetRequestedPage(0);
-  if (ConvertTab)
-    ConvertTab->StopSourceWork();
+  for (TBatchListPage *Page : Tabs())
+    Page->StopSourceWork();
   if (!Settings)
     return;
   if (const QScreen *M = MonitorOf(this)) {
@@ -323,15 +364,20 @@ void TBatchConvert::keyPressEvent(QKeyEvent *Event) {
 }
 
 void TBatchConvert::FreeTabs() {
-  try {
-    if (ConvertTab)
-      ConvertTab->ReleaseResources();
-  } catch (...) {
-  }
+  for (TBatchListPage *Page : Tabs())
+    try {
+      Page->ReleaseResources();
+    } catch (...) {
+    }
   Settings.reset();
   try {
     delete ConvertTab;
   } catch (...) {
   }
   ConvertTab = nullptr;
+  try {
+    delete RenameTab;
+  } catch (...) {
+  }
+  RenameTab = nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // TBatchConvert: the window "Batch Image Convert / Rename" with its pages "Batch Convert"
-// (TBatchConvertTab) and "Batch Rename" (hidden until the rename page exists). The main window
+// (TBatchConvertTab) and "Batch Rename" (TBatchRenameTab). The main window
 // creates it once and shows it modally on the page it requests (TMainWin::FBatchMode: 1 convert,
 // 2 rename, 0 the active page). The window owns the batch settings (TResizerSettings with its
 // TIOParas and TOptionsInfo), restores them from the program settings when created and stores
@@ -8,6 +8,7 @@
 // window shows. GUI thread.
 
 #include <memory>
+#include <vector>
 
 #include <QDialog>
 #include <QSize>
@@ -16,6 +17,8 @@ class QProgressBar;
 class QTabWidget;
 class QTimer;
 class TBatchConvertTab;
+class TBatchListPage;
+class TBatchRenameTab;
 class TMainFrame;
 class TMainWin;
 class TResizerSettings;
@@ -44,7 +47,7 @@ public:
 
   std::unique_ptr<TResizerSettings> Settings;
   TBatchConvertTab *ConvertTab = nullptr;
-  QWidget *RenameTab = nullptr; // the rename page is not built yet
+  TBatchRenameTab *RenameTab = nullptr;
 
   bool PagesReady = false;
   bool FoldersCreated = false;
@@ -73,6 +76,9 @@ public:
   void FormShow();
   void LoadingTimerTimer();
   void BuildConvertTab();
+  void BuildRenameTab();
+  // The pages built so far.
+  std::vector<TBatchListPage *> Tabs() const;
   void PagesChange();
   void FormClose();
 

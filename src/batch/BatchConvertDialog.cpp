@@ -49,7 +49,7 @@ TMessager *BrowserMessager() {
 
 } // namespace
 
-TBatchConvertDialog::TBatchConvertDialog(QWidget *Parent) : QDialog(Parent) {
+TBatchConvertDialog::TBatchConvertDialog(QWidget *Parent) : TBatchRunDialog(Parent) {
   setObjectName(QStringLiteral("BatchConvertDialog"));
   FCaption = QStringLiteral("Image Convert");
   setWindowTitle(FCaption);
@@ -90,9 +90,6 @@ TBatchConvertDialog::TBatchConvertDialog(QWidget *Parent) : QDialog(Parent) {
   SaveKB = NewLabel("SaveKB", "0 KB");
   LabelSavePer = NewLabel("LabelSavePer", "Ratio (%):");
   SavePer = NewLabel("SavePer", "0 %");
-  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BntCancel->setObjectName(QStringLiteral("BntCancel"));
-  BntCancel->setMinimumWidth(100);
 
   auto *Totals = new QGridLayout;
   Totals->setHorizontalSpacing(10);
@@ -118,21 +115,10 @@ TBatchConvertDialog::TBatchConvertDialog(QWidget *Parent) : QDialog(Parent) {
   Layout->addSpacing(4);
   Layout->addLayout(Totals);
 
-  MyStringCollection = new TMyStringCollection10(this);
-  MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
-  MyStringCollection->SetS01(AnsiString("Processing List: %1% of %2% files"));
-  MyStringCollection->SetS02(AnsiString("Cancel"));
-  MyStringCollection->SetS03(AnsiString("Done"));
-
-  Timer1 = new TTimer(this);
-  Timer1->SetEnabled(false);
-  Timer1->SetInterval(50);
-  Timer1->OnTimer = [this](QObject *) { Timer1Timer(); };
   ClockTimer = new TTimer(this);
   ClockTimer->SetEnabled(false);
   ClockTimer->SetInterval(1000);
   ClockTimer->OnTimer = [this](QObject *) { ClockTimerTimer(); };
-  connect(BntCancel, &QPushButton::clicked, this, [this] { BntCancelClick(); });
 
   // FormCreate
   if (MainWin)
@@ -140,12 +126,6 @@ TBatchConvertDialog::TBatchConvertDialog(QWidget *Parent) : QDialog(Parent) {
 }
 
 TBatchConvertDialog::~TBatchConvertDialog() = default;
-
-QString TBatchConvertDialog::Msg(int Number) const {
-  return MyStringCollection
-      ->property(QStringLiteral("S%1").arg(Number, 2, 10, QLatin1Char('0')).toLatin1().constData())
-      .value<AnsiString>();
-}
 
 int TBatchConvertDialog::Done() const {
   return FFinishedRows;
@@ -324,31 +304,10 @@ void TBatchConvertDialog::ShowError(const QString &Text) {
     MessageDlg(Text, mtError, mbOKOnly);
 }
 
-void TBatchConvertDialog::BntCancelClick() {
-  ClockTimer->SetEnabled(false);
-  Cancelled = true;
-  close();
-  QCoreApplication::processEvents();
-}
-
-void TBatchConvertDialog::keyPressEvent(QKeyEvent *Event) {
-  if (Event->key() == Qt::Key_Escape) {
-    BntCancelClick();
-    return;
-  }
-  QDialog::keyPressEvent(Event);
-}
-
-void TBatchConvertDialog::reject() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
 void TBatchConvertDialog::closeEvent(QCloseEvent *Event) {
   // FormClose
-  Cancelled = true;
   ClockTimer->SetEnabled(false);
-  QDialog::closeEvent(Event);
+  TBatchRunDialog::closeEvent(Event);
 }
 
 int DefaultConvertThreads() {

@@ -10,20 +10,18 @@
 #include <functional>
 
 #include <QDBusConnection>
-#include <QDialog>
 
+#include "batch/BatchRunDialog.h"
 #include "batch/BatchTypes.h"
 #include "platform/base/DateTime.h"
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QTableView;
 class TConvertRowsModel;
-class TMyStringCollection10;
 class TTimer;
 
-class TBatchConvertDialog : public QDialog {
+class TBatchConvertDialog : public TBatchRunDialog {
   Q_OBJECT
 
 public:
@@ -48,11 +46,10 @@ public:
 
   // Handlers.
   void FormShow();
-  void Timer1Timer();
+  void Timer1Timer() override;
   void ClockTimerTimer();
   // The clock and the remaining time at the given moment.
   void UpdateClock(TDateTime At);
-  void BntCancelClick();
 
   // Controls.
   QLabel *LabelFiles = nullptr;
@@ -62,25 +59,18 @@ public:
   QLabel *LabelTime = nullptr, *TimeElapsed = nullptr, *LabelLeft = nullptr, *TimeLeft = nullptr;
   QLabel *LabelTotalOSize = nullptr, *TotalOSize = nullptr, *LabelTotalNSize = nullptr, *TotalNSize = nullptr;
   QLabel *LabelSaveKB = nullptr, *SaveKB = nullptr, *LabelSavePer = nullptr, *SavePer = nullptr;
-  QPushButton *BntCancel = nullptr;
-  TTimer *Timer1 = nullptr, *ClockTimer = nullptr;
-  TMyStringCollection10 *MyStringCollection = nullptr;
+  TTimer *ClockTimer = nullptr;
 
   // State.
-  bool Cancelled = false;
-  bool Finished = false;
   bool RepaintEachRow = true;
   TDateTime StartTime = 0;
   int64_t TotalOldSize = 0, TotalNewSize = 0;
 
 protected:
   void showEvent(QShowEvent *Event) override;
-  void keyPressEvent(QKeyEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
-  void reject() override;
 
 private:
-  QString Msg(int Number) const;
   int Done() const;
   int FFinishedRows = 0;
   bool FJobStarted = false;

@@ -11,51 +11,15 @@
 #include "app/OptionsInfo.h"
 #include "app/ResizerSettings.h"
 #include "batch/ConvertChain.h"
+#include "batch/TemplateName.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxColorRoutines.h"
 #include "platform/base/OstrelUtils.h"
 
-namespace {
-
-QString TwoDigits(int V) {
-  return QStringLiteral("%1").arg(V, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 QString TBatchConverter::BuildTemplateName(const QString &Source, const QString &Template) {
   ++Counter;
-  const QFileInfo Info(Source);
-  QString Name = Template;
-  Name.replace(QLatin1Char('*'), Info.completeBaseName());
-  const QString Upper = Name.toUpper();
-  static const char *const DateCodes[] = {"$Y", "$M", "$D", "$H", "$N", "$S"};
-  bool HasDate = false;
-  for (const char *Code : DateCodes)
-    HasDate = HasDate || Upper.contains(QLatin1String(Code));
-  if (HasDate && FileExistsNotDir(Source)) {
-    int Y, Mo, D, H, Mi, S, Ms;
-    DecodeDateTime(ImageDateTimeOfFile(Source), Y, Mo, D, H, Mi, S, Ms);
-    const QString Parts[] = {QStringLiteral("%1").arg(Y, 4, 10, QLatin1Char('0')),
-                             TwoDigits(Mo),
-                             TwoDigits(D),
-                             TwoDigits(H),
-                             TwoDigits(Mi),
-                             TwoDigits(S)};
-    for (int I = 0; I < 6; ++I)
-      Name.replace(QLatin1String(DateCodes[I]), Parts[I], Qt::CaseInsensitive);
-  }
-  Name.replace(QLatin1String("$P"), Info.absoluteDir().dirName(), Qt::CaseInsensitive);
-  const qsizetype Hash = Name.indexOf(QLatin1Char('#'));
-  if (Hash >= 0) {
-    qsizetype End = Hash;
-    while (End < Name.size() && Name[End] == QLatin1Char('#'))
-      ++End;
-    const int Width = static_cast<int>(End - Hash);
-    Name = Name.left(Hash) + QStringLiteral("%1").arg(Counter, Width, 10, QLatin1Char('0')) + Name.mid(End, 100);
-  }
   const QString Ext = GetOutputExt();
-  return Name + (FChoices.CaseNo == 1 ? Ext.toUpper() : Ext.toLower());
+  return TemplateBaseName(Template, Counter, Source, Source) + (FChoices.CaseNo == 1 ? Ext.toUpper() : Ext.toLower());
 }
 
 QString TBatchConverter::OutputNameOf(const QString &Source) {

@@ -21,6 +21,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/Clipboard.h"
 #include "platform/Messager.h"
+#include "platform/RenameSeam.h"
 #include "platform/ShellFileOps.h"
 #include "platform/ShellLister.h"
 #include "platform/ShellUtils.h"
@@ -259,7 +260,10 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
   // A name that would leave the folder is refused; an existing name is never replaced.
   const bool Valid =
       !NewName.contains(u'/') && !NewName.contains(QChar(0)) && NewName != u"." && NewName != u"..";
-  const bool Renamed = Valid && RenameNoReplace(OldPath, NewPath);
+  // A new spelling of the same name on a folder that folds case goes through a temporary name.
+  const bool CaseOnly = NewName.compare(OldName, Qt::CaseInsensitive) == 0 && SameFile(OldPath, NewPath);
+  const bool Renamed = Valid && (CaseOnly ? RenameCaseChange(DiskRenameSeam(), OldPath, NewPath)
+                                          : RenameNoReplace(OldPath, NewPath));
   try {
     if (Renamed) {
       if (CurrentFile == OldPath) {

@@ -68,7 +68,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", false},
     {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", false},
     {TW::BatchConvert, "TBatchConvert::ShowModal", true},
-    {TW::BatchRename, "TBatchRenameTab::Show", false},
+    {TW::BatchRename, "TBatchRenameTab::Show", true},
     {TW::ScreenCapture, "TScreenCapture::ShowModal", false},
     {TW::Wallpaper, "TWallPaperWindow::ShowModal", false},
     {TW::WallpaperAnywhere, "TWallpaperAnywhere::ShowModal", false},

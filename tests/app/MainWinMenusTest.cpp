@@ -118,7 +118,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"ContactSheet1", "disabled", "", true},
     {"MultiPageFileBuilder1", "disabled", "", true},
     {"PanoramaImageBuilder1", "disabled", "", true},
-    {"BatchRenameSelectedImages1", "disabled", "", true},
     {"SetWallpaper1", "disabled", "", true},
     {"SetWallpaperAnywhere1", "disabled", "", true},
     {"FullScreen1", "full screen", "", true},
@@ -222,7 +221,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Fr->CurrentFile = QStringLiteral("/x.jpg");
   Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
   ClearStubCalls();
-  for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "LosslessRotateLeft1",
+  for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "BatchRenameSelectedImages1", "LosslessRotateLeft1",
                            "InvertSelection1", "ZoomtoWindow1"})
     Win->MenuItem(Item)->trigger();
   EXPECT_TRUE(Noted().isEmpty()) << Noted().join(' ').toStdString();

@@ -186,7 +186,7 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
   QAction *F3 = Win->MenuItem("BatchConvertSelectedImages1");
   Win->skSkinMainMenuBar1MouseEnter();
   ASSERT_TRUE(F3->isEnabled());
-  EXPECT_FALSE(Win->MenuItem("BatchRenameSelectedImages1")->isEnabled()); // its page is not built
+  EXPECT_TRUE(Win->MenuItem("BatchRenameSelectedImages1")->isEnabled());
   F3->trigger();
   EXPECT_EQ(Forms.Shown, QStringList({"BatchConvert"}));
   EXPECT_EQ(Shown, QStringList({D.file("a.jpg"), D.file("c.jpg")}));

@@ -68,7 +68,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Email1", false},
       {"FullScreen1", false},
       {"SlideShowBuilder1", false},
-      {"BatchRenameSelectedImages1", false},
       {"SetWallpaper1", false},
       {"DownloadfrmMemoryCard1", false},
       {"CapturetheEntireScreenMenu", false},

@@ -1,7 +1,7 @@
-// The convert page's two small previews: the selected file of either list, decoded at thumbnail
+// The batch pages' two small previews: the selected file of either list, decoded at thumbnail
 // size on the page's worker, with its size, file size and date below.
 
-#include "BatchConvertTab.h"
+#include "batch/BatchListPage.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ constexpr int PreviewWidth = 100, PreviewHeight = 75;
 
 } // namespace
 
-bool TBatchConvertTab::ShowPreview(const QString &Path, int Which) {
+bool TBatchListPage::ShowPreview(const QString &Path, int Which) {
   if (!ChkPreview->isChecked() || (Which != 1 && Which != 2))
     return false;
   QLabel *View = Which == 1 ? ThumbIOView1 : ThumbIOView2;
@@ -65,7 +65,7 @@ bool TBatchConvertTab::ShowPreview(const QString &Path, int Which) {
   return true;
 }
 
-void TBatchConvertTab::PreviewReady(unsigned Generation, int Which, const QString &Path, const QImage &Picture,
+void TBatchListPage::PreviewReady(unsigned Generation, int Which, const QString &Path, const QImage &Picture,
                                     int Width, int Height) {
   if (Generation != FPreviewGeneration)
     return; // the selection moved on
@@ -98,7 +98,7 @@ void TBatchConvertTab::PreviewReady(unsigned Generation, int Which, const QStrin
     Labels[I]->setText(Info.value(I));
 }
 
-void TBatchConvertTab::PreviewSelected(int Which) {
+void TBatchListPage::PreviewSelected(int Which) {
   QString Path;
   if (Which == 1) {
     const QModelIndexList Rows = TreeView->selectionModel()->selectedRows();
@@ -114,12 +114,12 @@ void TBatchConvertTab::PreviewSelected(int Which) {
     ShowPreview(Path, Which);
 }
 
-void TBatchConvertTab::WaitForPreviews() {
+void TBatchListPage::WaitForPreviews() {
   for (QThreadPool *Pool : {FPreviewPool, FThumbPool})
     Pool->waitForDone();
 }
 
-void TBatchConvertTab::MakeSourceThumbnails() {
+void TBatchListPage::MakeSourceThumbnails() {
   const unsigned Generation = ++FThumbGeneration;
   FThumbPool->clear();
   if (ShellList->ViewStyle() != vsIcon)

@@ -1,7 +1,7 @@
-// The convert page's lists: the source browser over the page's folder scan, the input list's
-// additions, drops, folders, removal and sorting, and the checks before a run.
+// The batch pages' lists: the source browser over the page's folder scan, the input list's
+// additions, drops, folders, removal and sorting.
 
-#include "BatchConvertTab.h"
+#include "batch/BatchListPage.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ bool IsVideoFile(const QString &Path) {
 
 // ---- Source browser
 
-void TBatchConvertTab::OpenSourceFolder(const QString &Folder) {
+void TBatchListPage::OpenSourceFolder(const QString &Folder) {
   if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
     return;
   FSourceFolder = AddTrailingBackslash(QDir(Folder).absolutePath());
@@ -57,7 +57,7 @@ void TBatchConvertTab::OpenSourceFolder(const QString &Folder) {
   RefreshSourceList();
 }
 
-void TBatchConvertTab::RefreshSourceList() {
+void TBatchListPage::RefreshSourceList() {
   if (FSourceFolder.isEmpty())
     return;
   TScanOptions Options;
@@ -91,21 +91,21 @@ void TBatchConvertTab::RefreshSourceList() {
   MakeSourceThumbnails();
 }
 
-void TBatchConvertTab::UpdateSourceCount() {
+void TBatchListPage::UpdateSourceCount() {
   int Folders = 0, Files = 0;
   for (TMyMCThumbnail *R : ShellList->Model()->Records())
     (R->IsFolder ? Folders : Files) += 1;
   QString Text;
   if (Folders > 0)
-    Text = FillMessageArgs(Msg(23), QString::number(Folders)) + QStringLiteral(", ");
-  SourceFileCount->setText(Text + FillMessageArgs(Msg(20), QString::number(Files)));
+    Text = FillMessageArgs(Msg(FOptions.MsgFolders), QString::number(Folders)) + QStringLiteral(", ");
+  SourceFileCount->setText(Text + FillMessageArgs(Msg(FOptions.MsgFiles), QString::number(Files)));
 }
 
-void TBatchConvertTab::PrepareSourceList() {
+void TBatchListPage::PrepareSourceList() {
   ShellList->ClearSelection();
 }
 
-void TBatchConvertTab::StopSourceWork() {
+void TBatchListPage::StopSourceWork() {
   // Pictures still queued or on their way are dropped.
   ++FPreviewGeneration;
   ++FThumbGeneration;
@@ -113,7 +113,7 @@ void TBatchConvertTab::StopSourceWork() {
   FThumbPool->clear();
 }
 
-void TBatchConvertTab::SourceFolderKeyDown(QKeyEvent *) {
+void TBatchListPage::SourceFolderKeyDown(QKeyEvent *) {
   const QString Folder = SourceFolder->text().trimmed();
   if (FolderExistsQuiet(Folder)) {
     OpenSourceFolder(Folder);
@@ -121,13 +121,13 @@ void TBatchConvertTab::SourceFolderKeyDown(QKeyEvent *) {
   }
 }
 
-void TBatchConvertTab::BntSourceFolderClick() {
+void TBatchListPage::BntSourceFolderClick() {
   const QString Folder = BrowseForFolder(BntSourceFolder->toolTip(), FSourceFolder, ShowHidden());
   if (!Folder.isEmpty())
     OpenSourceFolder(Folder);
 }
 
-void TBatchConvertTab::ParentButtonClick() {
+void TBatchListPage::ParentButtonClick() {
   if (FSourceFolder.isEmpty() || RemoveTrailingBackslash(FSourceFolder) == QLatin1String("/"))
     return;
   const QString From = RemoveTrailingBackslash(FSourceFolder);
@@ -142,20 +142,20 @@ void TBatchConvertTab::ParentButtonClick() {
   ShellList->ActiveView()->setFocus();
 }
 
-void TBatchConvertTab::LVMenuPopup() {
+void TBatchListPage::LVMenuPopup() {
   const bool Selected = ShellList->SelectedCount() > 0;
   AddtoInputList1->setEnabled(Selected);
   Properties1->setEnabled(Selected);
   Open1->setEnabled(false); // the viewing window comes with the conversion preview
 }
 
-void TBatchConvertTab::ShellListDblClick(int Row) {
+void TBatchListPage::ShellListDblClick(int Row) {
   const TMyMCThumbnail *R = ShellList->Model()->Record(Row);
   if (R && R->IsFolder)
     OpenSourceFolder(R->FullPath());
 }
 
-void TBatchConvertTab::FiletypeListChange() {
+void TBatchListPage::FiletypeListChange() {
   const QStringList Exts = TInputListModel::ExtListFromFilter(FiletypeList->currentText());
   if (Exts.isEmpty())
     return;
@@ -166,14 +166,14 @@ void TBatchConvertTab::FiletypeListChange() {
 
 // ---- Input list
 
-QList<TInputNode *> TBatchConvertTab::SelectedNodes() const {
+QList<TInputNode *> TBatchListPage::SelectedNodes() const {
   QList<TInputNode *> Nodes;
   for (const QModelIndex &I : TreeView->selectionModel()->selectedRows())
     Nodes << InputList->Node(I);
   return Nodes;
 }
 
-TInputNode *TBatchConvertTab::SelectionParent() const {
+TInputNode *TBatchListPage::SelectionParent() const {
   const QList<TInputNode *> Nodes = SelectedNodes();
   if (Nodes.isEmpty())
     return nullptr;
@@ -183,7 +183,7 @@ TInputNode *TBatchConvertTab::SelectionParent() const {
   return N->Parent() == InputList->Root() ? nullptr : N->Parent();
 }
 
-void TBatchConvertTab::ShowProgress(const QString &Text) {
+void TBatchListPage::ShowProgress(const QString &Text) {
   FProgressCancelled = false;
   if (!ProgressDialog) {
     ProgressDialog = new QProgressDialog(this);
@@ -199,14 +199,14 @@ void TBatchConvertTab::ShowProgress(const QString &Text) {
   ProgressDialog->setValue(0);
 }
 
-bool TBatchConvertTab::ProgressStep(int Percent) {
+bool TBatchListPage::ProgressStep(int Percent) {
   if (ProgressDialog && Percent >= 0)
     ProgressDialog->setValue(std::clamp(Percent, 0, 100));
   QCoreApplication::processEvents();
   return !FProgressCancelled;
 }
 
-void TBatchConvertTab::HideProgress(int Pause) {
+void TBatchListPage::HideProgress(int Pause) {
   if (!ProgressDialog)
     return;
   ProgressDialog->setValue(100);
@@ -216,7 +216,7 @@ void TBatchConvertTab::HideProgress(int Pause) {
   });
 }
 
-void TBatchConvertTab::AddPaths(const QStringList &Paths, int Pause) {
+void TBatchListPage::AddPaths(const QStringList &Paths, int Pause) {
   if (Paths.isEmpty())
     return;
   TInputNode *Parent = InsertionParent ? InsertionParent : InputList->Root();
@@ -236,7 +236,7 @@ void TBatchConvertTab::AddPaths(const QStringList &Paths, int Pause) {
   if (!Going)
     return;
   const int Before = FileCount() + FolderCount();
-  ShowProgress(Msg(12));
+  ShowProgress(Msg(FOptions.MsgAdding));
   const bool Finished = InputList->AddPaths(Parent, Incoming, [this](int Percent) { return ProgressStep(Percent); });
   if (Parent != InputList->Root())
     TreeView->expand(InputList->IndexOf(Parent));
@@ -247,7 +247,7 @@ void TBatchConvertTab::AddPaths(const QStringList &Paths, int Pause) {
   DisplayFileNumberTimerTimer();
 }
 
-void TBatchConvertTab::BntAddClick() {
+void TBatchListPage::BntAddClick() {
   QStringList Paths;
   for (int Row : ShellList->SelectedRows())
     if (const TMyMCThumbnail *R = ShellList->Model()->Record(Row))
@@ -260,13 +260,13 @@ void TBatchConvertTab::BntAddClick() {
   AddPaths(Paths, 50);
 }
 
-void TBatchConvertTab::BntAddAllClick() {
+void TBatchListPage::BntAddAllClick() {
   for (int Row = 0; Row < ShellList->Count(); ++Row)
     ShellList->SelectRow(Row, true);
   BntAddClick();
 }
 
-void TBatchConvertTab::AddBrowserSelection() {
+void TBatchListPage::AddBrowserSelection() {
   TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
   if (!Fr)
     return;
@@ -278,22 +278,22 @@ void TBatchConvertTab::AddBrowserSelection() {
   AddPaths(Files, 100);
 }
 
-void TBatchConvertTab::BntRemoveClick() {
+void TBatchListPage::BntRemoveClick() {
   InputList->RemoveNodes(SelectedNodes());
   DisplayFileNumberTimerTimer();
 }
 
-void TBatchConvertTab::BntClearClick() {
+void TBatchListPage::BntClearClick() {
   ClearInputList();
 }
 
-void TBatchConvertTab::ClearInputList() {
+void TBatchListPage::ClearInputList() {
   InputList->Clear();
   InsertionParent = nullptr;
   DisplayFileNumberTimerTimer();
 }
 
-void TBatchConvertTab::CreateFolder1Click() {
+void TBatchListPage::CreateFolder1Click() {
   TInputNode *N = InputList->CreateFolder(SelectionParent());
   DisplayFileNumberTimerTimer();
   const QModelIndex I = InputList->IndexOf(N);
@@ -303,20 +303,20 @@ void TBatchConvertTab::CreateFolder1Click() {
     TreeView->edit(I);
 }
 
-void TBatchConvertTab::TreeViewMenuPopup() {
+void TBatchListPage::TreeViewMenuPopup() {
   Remove1->setEnabled(!SelectedNodes().isEmpty());
   Remmove1->setEnabled(InputList->Root()->Count() > 0);
 }
 
-void TBatchConvertTab::SelectAllEntries() {
+void TBatchListPage::SelectAllEntries() {
   TreeView->selectAll();
 }
 
-void TBatchConvertTab::ClearEntrySelection() {
+void TBatchListPage::ClearEntrySelection() {
   TreeView->selectionModel()->clearSelection();
 }
 
-void TBatchConvertTab::SortListClick() {
+void TBatchListPage::SortListClick() {
   const int Order = SortList->currentIndex();
   if (FileCount() == 0 || Order <= 0)
     return;
@@ -333,7 +333,7 @@ void TBatchConvertTab::SortListClick() {
   ClearEntrySelection();
 }
 
-void TBatchConvertTab::DropFileTargetDrop(const QStringList &Files, TInputNode *Parent) {
+void TBatchListPage::DropFileTargetDrop(const QStringList &Files, TInputNode *Parent) {
   QStringList Folders, Accepted;
   for (const QString &F : Files) {
     const QFileInfo Info(F);
@@ -347,7 +347,7 @@ void TBatchConvertTab::DropFileTargetDrop(const QStringList &Files, TInputNode *
   HandleDropTimer->start();
 }
 
-void TBatchConvertTab::HandleDropTimerTimer() {
+void TBatchListPage::HandleDropTimerTimer() {
   HandleDropTimer->stop();
   const QStringList Paths = DropList;
   DropList.clear();
@@ -356,63 +356,14 @@ void TBatchConvertTab::HandleDropTimerTimer() {
 
 // ---- Previews
 
-void TBatchConvertTab::HidePreviews() {
+void TBatchListPage::HidePreviews() {
   ThumbIOView1->hide();
   ThumbIOView2->hide();
   for (QLabel *L : {FileInfo1, FileInfo2, FileInfo3})
     L->clear();
 }
 
-// ---- Start
-
-void TBatchConvertTab::BntStartClick() {
-  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
-  if (Fr)
-    Fr->CompleteFullQualityLoad(false);
-  SaveInSourceFolder = !ChkSaveInSameFolder->isChecked();
-  if (FileCount() == 0) {
-    Ask(Msg(6), mtInformation, mbOKOnly);
-    return;
-  }
-  if (!SaveInSourceFolder) {
-    QString Folder = OutputFolder->text().trimmed();
-    if (Folder.isEmpty()) {
-      Ask(Msg(7), mtInformation, mbOKOnly);
-      OutputFolder->setFocus();
-      return;
-    }
-    if (!QDir::isAbsolutePath(Folder)) {
-      Folder = ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(), Folder);
-      OutputFolder->setText(Folder);
-    }
-    if (!FolderExistsQuiet(Folder)) {
-      if (Ask(FillMessageArgs(Msg(8), Folder), mtConfirmation, mbYesNo) != mrYes) {
-        OutputFolder->setFocus();
-        return;
-      }
-      if (!QDir().mkpath(Folder) || !FolderExistsQuiet(Folder)) {
-        Ask(Msg(9), mtError, mbOKOnly);
-        OutputFolder->setFocus();
-        return;
-      }
-      if (FWindow)
-        FWindow->FoldersCreated = true;
-    }
-  }
-  if (ChkRename->isChecked()) {
-    const QString Template = NameEdit->currentText();
-    if (!Template.contains(QLatin1Char('#')) && !Template.contains(QLatin1Char('*'))) {
-      Ask(Msg(10), mtInformation, mbOKOnly);
-      if (NameEdit->isVisible())
-        NameEdit->setFocus();
-      return;
-    }
-  }
-  if (OnStartRun)
-    OnStartRun(*this, Choices());
-}
-
-void TBatchConvertTab::ReleaseResources() {
+void TBatchListPage::ReleaseResources() {
   StopSourceWork();
   DropList.clear();
   HandleDropTimer->stop();

@@ -1,0 +1,289 @@
+#include "batch/BatchRenameDialog.h"
+
+#include <cmath>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/FormPlacement.h"
+#include "app/MainWin.h"
+#include "app/StringCollection10.h"
+#include "platform/Messager.h"
+#include "platform/WindowPlacement.h"
+#include "platform/base/TextFormat.h"
+#include "platform/base/Timer.h"
+
+// The result list: one row per file, in the order the run reports them.
+class TRenameRowsModel : public QAbstractTableModel {
+public:
+  using QAbstractTableModel::QAbstractTableModel;
+  struct TRow {
+    QString Folder, Old, New, Info;
+  };
+  std::vector<TRow> Items;
+  // Rows the view has been told of: a view that hears of every row repaints per row.
+  int Published = 0;
+
+  int rowCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : Published; }
+  int columnCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : 5; }
+  QString Text(int Row, int Column) const {
+    const TRow &R = Items[size_t(Row)];
+    switch (Column) {
+    case 0:
+      return QString::number(Row + 1);
+    case 1:
+      return R.Folder;
+    case 2:
+      return R.Old;
+    case 3:
+      return R.New;
+    default:
+      return R.Info;
+    }
+  }
+  QVariant data(const QModelIndex &Index, int Role) const override {
+    if (!Index.isValid())
+      return {};
+    if (Role == Qt::DisplayRole)
+      return Text(Index.row(), Index.column());
+    if (Role == Qt::TextAlignmentRole && Index.column() == 4)
+      return int(Qt::AlignCenter);
+    return {};
+  }
+  QVariant headerData(int Section, Qt::Orientation O, int Role) const override {
+    static const char *const Titles[] = {"No.", "Folder", "Old Filename", "New Filename", "Information"};
+    if (O == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < 5)
+      return QString::fromLatin1(Titles[Section]);
+    return {};
+  }
+  void Add(TRow Row) { Items.push_back(std::move(Row)); }
+  void Publish() {
+    const int N = int(Items.size());
+    if (N == Published)
+      return;
+    beginInsertRows({}, Published, N - 1);
+    Published = N;
+    endInsertRows();
+  }
+  void Clear() {
+    beginResetModel();
+    Items.clear();
+    Published = 0;
+    endResetModel();
+  }
+};
+
+namespace {
+
+QString FolderPart(const QString &Path) {
+  const qsizetype Slash = Path.lastIndexOf(QLatin1Char('/'));
+  return Slash <= 0 ? Path.left(Slash + 1) : Path.left(Slash);
+}
+
+QString NamePart(const QString &Path) {
+  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : TBatchRunDialog(Parent) {
+  setObjectName(QStringLiteral("BatchRenameDialog"));
+  Caption = QStringLiteral("Image Rename");
+  setWindowTitle(Caption);
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                 ~(Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint));
+  const auto NewLabel = [this](const char *Name, const char *Text) {
+    auto *L = new QLabel(QString::fromLatin1(Text), this);
+    L->setObjectName(QString::fromLatin1(Name));
+    return L;
+  };
+  Rows = new TRenameRowsModel(this);
+  ListView = new QTableView(this);
+  ListView->setObjectName(QStringLiteral("ListView"));
+  ListView->setModel(Rows);
+  ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView->setShowGrid(true);
+  ListView->setWordWrap(false);
+  ListView->setTextElideMode(Qt::ElideMiddle);
+  ListView->verticalHeader()->hide();
+  ListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ListView->verticalHeader()->setDefaultSectionSize(22);
+  ListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ListView->horizontalHeader()->setStretchLastSection(true);
+  PBar = new QProgressBar(this);
+  PBar->setObjectName(QStringLiteral("PBar"));
+  PBar->setTextVisible(true);
+  CaptionRenamed = NewLabel("CaptionRenamed", "Number of Files Renamed:");
+  CaptionFailed = NewLabel("CaptionFailed", "Number of Files Failed:");
+  CaptionSkipped = NewLabel("CaptionSkipped", "Number of Files Skipped:");
+  LabelTotalRenamed = NewLabel("LabelTotalRenamed", "0");
+  LabelTotalFailed = NewLabel("LabelTotalFailed", "0");
+  LabelTotalSkipped = NewLabel("LabelTotalSkipped", "0");
+  LabelFiles = NewLabel("LabelFiles", "Processing List: 0 file");
+
+  auto *Totals = new QGridLayout;
+  Totals->setHorizontalSpacing(10);
+  Totals->setVerticalSpacing(4);
+  const std::pair<QLabel *, QLabel *> Cells[] = {
+      {CaptionRenamed, LabelTotalRenamed}, {CaptionFailed, LabelTotalFailed}, {CaptionSkipped, LabelTotalSkipped}};
+  for (int I = 0; I < 3; ++I) {
+    Totals->addWidget(Cells[I].first, I, 0);
+    Totals->addWidget(Cells[I].second, I, 1);
+    Cells[I].second->setMinimumWidth(60);
+  }
+  Totals->setColumnStretch(2, 1);
+  Totals->addWidget(LabelFiles, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
+  auto *Bottom = new QHBoxLayout;
+  Bottom->addLayout(Totals, 1);
+  Bottom->addSpacing(16);
+  Bottom->addWidget(BntCancel, 0, Qt::AlignBottom);
+  auto *Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(8, 8, 8, 8);
+  Layout->setSpacing(8);
+  Layout->addWidget(ListView, 1);
+  Layout->addWidget(PBar);
+  Layout->addLayout(Bottom);
+
+
+  // FormCreate
+  if (MainWin)
+    MainWin->ApplyLanguage(this);
+  BntCancel->setText(Msg(2));
+}
+
+TBatchRenameDialog::~TBatchRenameDialog() = default;
+
+TRenameCallbacks TBatchRenameDialog::Callbacks() {
+  TRenameCallbacks C;
+  C.AddResultRow = [this](const TRenameRow &R) { AddResultRow(R.Kind, R.OldPath, R.Info, R.NewPath); };
+  C.Cancelled = [this] { return Cancelled; };
+  C.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  return C;
+}
+
+int TBatchRenameDialog::RowCount() const {
+  return int(Rows->Items.size());
+}
+
+QString TBatchRenameDialog::Cell(int Row, int Column) const {
+  return Rows->Text(Row, Column);
+}
+
+void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QString &Info, const QString &NewPath) {
+  if (Cancelled)
+    return;
+  Rows->Add({FolderPart(OldPath), NamePart(OldPath), NamePart(NewPath), PreviewOnly ? QString() : Info});
+  if (PreviewOnly) {
+    Rows->Publish();
+    return;
+  }
+  if (Kind == rrkRenamed)
+    ++RenamedCount;
+  else if (Kind == rrkFailed)
+    ++FailedCount;
+  else if (Kind == rrkSkipped)
+    ++SkippedCount;
+  // Painting costs more than renaming: at most every 30 ms.
+  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= 30)
+    UpdateTotals();
+}
+
+void TBatchRenameDialog::UpdateTotals() {
+  FLastPaint.start();
+  Rows->Publish();
+  if (PreviewOnly)
+    return;
+  const int Done = RenamedCount + FailedCount + SkippedCount;
+  PBar->setValue(std::min(PBar->maximum(), Done));
+  if (PBar->maximum() > 0)
+    setWindowTitle(QString::number(std::nearbyint(double(PBar->value()) * 100 / PBar->maximum())) +
+                   QStringLiteral("% ") + Caption);
+  LabelFiles->setText(FillMessageArgs(Msg(1), QString::number(PBar->value()), QString::number(PBar->maximum())));
+  LabelTotalRenamed->setText(QString::number(RenamedCount));
+  LabelTotalFailed->setText(QString::number(FailedCount));
+  LabelTotalSkipped->setText(QString::number(SkippedCount));
+  ListView->scrollToBottom();
+}
+
+void TBatchRenameDialog::FormShow() {
+  const QScreen *Screen = MainFormScreen();
+  const bool Narrow = Screen && Screen->geometry().width() <= 800;
+  const int ListWidth = Narrow ? 746 : 894;
+  if (Narrow) {
+    const int Widths[] = {40, 210, 180, 180};
+    for (int I = 0; I < 4; ++I)
+      ListView->setColumnWidth(I, Widths[I]);
+  } else {
+    const int Widths[] = {50, 315, 200, 200, 100};
+    for (int I = 0; I < 5; ++I)
+      ListView->setColumnWidth(I, Widths[I]);
+  }
+  PlaceSharedForm(this, Narrow ? 760 : 910, 525);
+  if (PreviewOnly) {
+    ListView->setColumnHidden(4, true);
+    ListView->setColumnWidth(1, ListWidth - ListView->columnWidth(0) - ListView->columnWidth(2) -
+                                    ListView->columnWidth(3) - 30);
+    for (QWidget *W : std::initializer_list<QWidget *>{PBar, CaptionRenamed, CaptionFailed, CaptionSkipped,
+                                                        LabelTotalRenamed, LabelTotalFailed, LabelTotalSkipped})
+      W->hide();
+    BntCancel->setText(QStringLiteral("OK"));
+    LabelFiles->show();
+  } else {
+    PBar->setRange(0, FileCount);
+    PBar->setValue(0);
+    LabelFiles->clear();
+    for (QLabel *L : {LabelTotalRenamed, LabelTotalFailed, LabelTotalSkipped})
+      L->setText(QStringLiteral("0"));
+  }
+}
+
+void TBatchRenameDialog::showEvent(QShowEvent *Event) {
+  QDialog::showEvent(Event);
+  if (FJobStarted)
+    return;
+  FJobStarted = true;
+  FormShow();
+  BntCancel->setFocus();
+  if (!PreviewOnly)
+    Timer1->SetEnabled(true);
+}
+
+void TBatchRenameDialog::Timer1Timer() {
+  Timer1->SetEnabled(false);
+  if (FBusy)
+    return;
+  FBusy = true;
+  Cancelled = false;
+  Finished = false;
+  RenamedCount = FailedCount = SkippedCount = 0;
+  try {
+    if (Job)
+      Job();
+  } catch (...) {
+  }
+  FBusy = false;
+  if (!Cancelled)
+    UpdateTotals();
+  raise();
+  activateWindow();
+  if (!Cancelled) {
+    BntCancel->setText(Msg(3));
+    Finished = true;
+    BntCancel->repaint();
+  } else {
+    close();
+  }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// TBatchRenameDialog ("Image Rename"): the rename run's window. A real run starts from its
+// timer once the window is up: the browser's background work pauses, the job walks the list and
+// reports rows (AddResultRow), then the button reads "Done". Rows enter the table at once; the
+// bar, counts, file label and title repaint at most every 30 ms and at the end. Cancel (or
+// Escape) stops the walk before the next entry and closes. The preview layout lists old and new
+// names only, with an "OK" button. GUI thread.
+
+#include <functional>
+
+#include <QElapsedTimer>
+
+#include "batch/BatchRunDialog.h"
+#include "batch/RenameRun.h"
+
+class QLabel;
+class QProgressBar;
+class QTableView;
+class TRenameRowsModel;
+
+class TBatchRenameDialog : public TBatchRunDialog {
+  Q_OBJECT
+
+public:
+  explicit TBatchRenameDialog(QWidget *Parent = nullptr);
+  ~TBatchRenameDialog() override;
+
+  // The walk of a real run: called once by Timer1Timer.
+  std::function<void()> Job;
+  // The run's callbacks (rows, cancel, events between entries).
+  TRenameCallbacks Callbacks();
+  // The number of files (the bar's maximum); set before showing.
+  int FileCount = 0;
+
+  void AddResultRow(int Kind, const QString &OldPath, const QString &Info, const QString &NewPath);
+  // Shows the counts, bar, label and title now.
+  void UpdateTotals();
+  int RowCount() const;
+  // A cell of the result list: columns 0 "No.", 1 "Folder", 2 "Old Filename", 3 "New
+  // Filename", 4 "Information".
+  QString Cell(int Row, int Column) const;
+
+  void FormShow();
+  void Timer1Timer() override;
+
+  QTableView *ListView = nullptr;
+  TRenameRowsModel *Rows = nullptr;
+  QProgressBar *PBar = nullptr;
+  QLabel *LabelTotalRenamed = nullptr, *LabelTotalFailed = nullptr, *LabelTotalSkipped = nullptr;
+  QLabel *CaptionRenamed = nullptr, *CaptionFailed = nullptr, *CaptionSkipped = nullptr;
+  QLabel *LabelFiles = nullptr;
+
+  bool PreviewOnly = false;
+  int RenamedCount = 0, FailedCount = 0, SkippedCount = 0;
+  // The caption before a percentage is put in front of it.
+  QString Caption;
+
+protected:
+  void showEvent(QShowEvent *Event) override;
+
+private:
+  bool FJobStarted = false;
+  bool FBusy = false;
+  QElapsedTimer FLastPaint;
+};

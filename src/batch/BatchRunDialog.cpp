@@ -1,0 +1,56 @@
+#include "batch/BatchRunDialog.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "app/StringCollection10.h"
+#include "platform/base/Timer.h"
+
+TBatchRunDialog::TBatchRunDialog(QWidget *Parent) : QDialog(Parent) {
+  BntCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BntCancel->setObjectName(QStringLiteral("BntCancel"));
+  BntCancel->setMinimumWidth(100);
+  MyStringCollection = new TMyStringCollection10(this);
+  MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
+  MyStringCollection->SetS01(AnsiString("Processing List: %1% of %2% files"));
+  MyStringCollection->SetS02(AnsiString("Cancel"));
+  MyStringCollection->SetS03(AnsiString("Done"));
+  Timer1 = new TTimer(this);
+  Timer1->SetEnabled(false);
+  Timer1->SetInterval(50);
+  Timer1->OnTimer = [this](QObject *) { Timer1Timer(); };
+  connect(BntCancel, &QPushButton::clicked, this, [this] { BntCancelClick(); });
+}
+
+TBatchRunDialog::~TBatchRunDialog() = default;
+
+QString TBatchRunDialog::Msg(int Number) const {
+  return MyStringCollection
+      ->property(QStringLiteral("S%1").arg(Number, 2, 10, QLatin1Char('0')).toLatin1().constData())
+      .value<AnsiString>();
+}
+
+void TBatchRunDialog::BntCancelClick() {
+  Cancelled = true;
+  close();
+  QCoreApplication::processEvents();
+}
+
+void TBatchRunDialog::keyPressEvent(QKeyEvent *Event) {
+  if (Event->key() == Qt::Key_Escape) {
+    BntCancelClick();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
+}
+
+void TBatchRunDialog::reject() {
+  Cancelled = true;
+  QDialog::reject();
+}
+
+void TBatchRunDialog::closeEvent(QCloseEvent *Event) {
+  Cancelled = true;
+  QDialog::closeEvent(Event);
+}

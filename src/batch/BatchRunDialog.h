@@ -1,0 +1,38 @@
+#pragma once
+// TBatchRunDialog: what the conversion and rename run windows share: the Cancel button (its
+// caption "Cancel", then "Done"), the timer that starts the job once the window is up, the texts
+// S01 to S03 and the cancel rules: Cancel, Escape and closing set Cancelled, so the walk stops
+// before its next item. GUI thread.
+
+#include <QDialog>
+
+class QPushButton;
+class TMyStringCollection10;
+class TTimer;
+
+class TBatchRunDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TBatchRunDialog(QWidget *Parent = nullptr);
+  ~TBatchRunDialog() override;
+
+  // Runs the job (the timer calls it once).
+  virtual void Timer1Timer() = 0;
+  // Cancel: stops the walk at its next item and closes.
+  void BntCancelClick();
+
+  QPushButton *BntCancel = nullptr;
+  TTimer *Timer1 = nullptr;
+  // S01 "Processing List: %1% of %2% files", S02 "Cancel", S03 "Done".
+  TMyStringCollection10 *MyStringCollection = nullptr;
+
+  bool Cancelled = false;
+  bool Finished = false;
+
+protected:
+  QString Msg(int Number) const;
+  void keyPressEvent(QKeyEvent *Event) override;
+  void closeEvent(QCloseEvent *Event) override;
+  void reject() override;
+};
