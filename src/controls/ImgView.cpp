@@ -102,6 +102,8 @@ bool TImgView::IsEmpty() const {
 void TImgView::Clear() {
   StopTransition();
   DeSelect();
+  FLayers.clear();
+  FLayersCurrent = 0;
   FBitmap->FreeImage(true);
   Update();
   ImageChange();

@@ -42,7 +42,8 @@ enum TPxMouseInteractItem {
   miSelect = 0x04,        // drag a rectangle selection
   miSelectCircle = 0x08,  // drag an ellipse selection
   miSelectPolygon = 0x10, // drag a free-hand (polygon) selection
-  miSelectZoom = 0x20     // drag a rectangle, then zoom to it
+  miSelectZoom = 0x20,    // drag a rectangle, then zoom to it
+  miMoveLayers = 0x40     // drag a layer (1 and up) to move it
 };
 Q_DECLARE_FLAGS(TPxMouseInteract, TPxMouseInteractItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPxMouseInteract)
@@ -73,6 +74,17 @@ using TImgViewWheelEvent =
     std::function<void(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)>;
 using TImgViewKeyEvent = std::function<void(QObject *Sender, int &Key, TShiftState Shift)>;
 using TImgViewChangeEvent = std::function<void(QObject *Sender, int Change)>;
+// What happened to a layer: ielMoved after a mouse drag moved it.
+enum TImgViewLayerEvent { ielMoved };
+using TImgViewLayerNotify = std::function<void(QObject *Sender, int Layer, TImgViewLayerEvent Event)>;
+
+// A layer over the image: a 24-bit bitmap with an alpha channel at (PosX, PosY) in image
+// pixels, drawn with Transparency (0 invisible .. 255 its own alpha).
+struct TImgViewLayer {
+  std::unique_ptr<TPxBitmap> Bitmap;
+  int PosX = 0, PosY = 0;
+  int Transparency = 255;
+};
 
 class TImgView : public QAbstractScrollArea, public TIOAttachedView, public TTransitionTarget {
   Q_OBJECT
@@ -206,6 +218,22 @@ public:
   QMenu *PopupMenu() const;
   void SetPopupMenu(QMenu *Menu);
 
+  // ---- Layers (ImgViewLayers.cpp). Layer 0 is the image; layers 1 and up lie over it in order
+  // and go with Clear. LayersAdd appends a Width x Height transparent layer, makes it current and
+  // answers its index; LayersRemove takes out layer Index (>= 1; the current index stays valid).
+  // LayersMerge blends layer Index onto the image and removes it. Each change repaints.
+  int LayersCount() const { return int(FLayers.size()) + 1; }
+  int LayersAdd(int Width, int Height);
+  void LayersRemove(int Index);
+  void LayersMerge(int Index);
+  int LayersCurrent() const { return FLayersCurrent; }
+  void SetLayersCurrent(int Index);
+  // Layer Index (>= 1), nullptr for 0 and out of range.
+  TImgViewLayer *Layer(int Index);
+  // The top layer whose box holds client point (X, Y); 0 for none.
+  int LayerAt(int X, int Y) const;
+  TImgViewLayerNotify OnLayerNotify;
+
   // ---- Navigator: Nav shows this view's image whole, with a frame around the part this view
   // shows; dragging in Nav scrolls this view. nullptr unlinks (Nav lets go of the image).
   void SetNavigator(TImgView *Nav);
@@ -314,6 +342,11 @@ private:
   void NavigatorDrag(int X, int Y);
   void DrawNavigatorFrame();
   void NotifyCallbacks(bool Detaching);
+  // Layers (ImgViewLayers.cpp): drawn on the back buffer after the image.
+  void DrawImageLayers();
+  void DragLayerTo(int X, int Y, bool Final);
+  std::vector<TImgViewLayer> FLayers;
+  int FLayersCurrent = 0;
 
   std::unique_ptr<TPxBitmap> FOwnBitmap;
   TPxBitmap *FBitmap = nullptr;

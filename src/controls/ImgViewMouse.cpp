@@ -75,6 +75,16 @@ void TImgView::mousePressEvent(QMouseEvent *E) {
   }
   if (B != mbLeft)
     return;
+  if (M.testFlag(miMoveLayers)) {
+    if (const int L = LayerAt(X, Y)) {
+      FDrag->Kind = TDrag::dkLayer;
+      FDrag->Layer = L;
+      FDrag->LayerX = FLayers[size_t(L - 1)].PosX;
+      FDrag->LayerY = FLayers[size_t(L - 1)].PosY;
+      SetLayersCurrent(L);
+      return;
+    }
+  }
   const bool Selecting = M & (miSelect | miSelectCircle | miSelectPolygon);
   if (const int G = Selecting ? GripAt(X, Y) : 0) {
     FDrag->Kind = TDrag::dkGrip;
@@ -140,6 +150,7 @@ void TImgView::mouseMoveEvent(QMouseEvent *E) {
     break;
   case TDrag::dkMove:
   case TDrag::dkGrip: DragSelectionTo(X, Y, false); break;
+  case TDrag::dkLayer: DragLayerTo(X, Y, false); break;
   case TDrag::dkNone: break;
   }
 }
@@ -178,6 +189,7 @@ void TImgView::FinishDrag(int X, int Y) {
     break;
   case TDrag::dkMove:
   case TDrag::dkGrip: DragSelectionTo(X, Y, true); break;
+  case TDrag::dkLayer: DragLayerTo(X, Y, true); break;
   default: break;
   }
   FDrag.reset();

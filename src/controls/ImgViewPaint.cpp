@@ -140,6 +140,7 @@ void TImgView::Compose() {
                 size_t(FRender.BytesPerLine()) * FRender.Height());
   else
     FBackBuffer.SetImage(FRender.Image().copy());
+  DrawImageLayers();
   DrawLayers();
   DrawSelection();
   if (FNavigatorOf)

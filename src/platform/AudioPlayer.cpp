@@ -56,6 +56,19 @@ public:
     return true;
   }
   void Stop() override { FPlayer.stop(); }
+  void Pause() override { FPlayer.pause(); }
+  void Resume() override {
+    if (!FPlayer.source().isEmpty())
+      FPlayer.play();
+  }
+  void Seek(int64_t Ms) override { FPlayer.setPosition(Ms); }
+  TState State() const override {
+    switch (FPlayer.playbackState()) {
+    case QMediaPlayer::PlayingState: return apPlaying;
+    case QMediaPlayer::PausedState: return apPaused;
+    default: return apStopped;
+    }
+  }
   bool Playing() const override { return FPlayer.playbackState() == QMediaPlayer::PlayingState; }
   int64_t Position() const override { return FPlayer.position(); }
   int64_t Length() const override { return FPlayer.duration(); }

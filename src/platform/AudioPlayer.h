@@ -22,6 +22,13 @@ public:
   // Stops and rewinds; nothing happens when nothing plays.
   virtual void Stop() = 0;
   virtual bool Playing() const = 0;
+  // Pause keeps the position; Resume plays on from it (nothing without a file).
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  // Moves the play position to Ms milliseconds from the start.
+  virtual void Seek(int64_t Ms) = 0;
+  enum TState { apStopped, apPaused, apPlaying };
+  virtual TState State() const = 0;
   // Position and length in milliseconds (0 while unknown).
   virtual int64_t Position() const = 0;
   virtual int64_t Length() const = 0;

@@ -3,7 +3,9 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QCheckBox>
 #include <QScreen>
+#include <QSlider>
 #include <QToolButton>
 
 #include "app/MainWin.h"
@@ -18,6 +20,8 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "app/SettingsWindow.h"
+#include "slideshow/SlideShowOptions.h"
 #include "slideshow/SlideShowWindow.h"
 #include "slideshow/SlideshowFrame.h"
 
@@ -149,20 +153,27 @@ void TMainFrame::StartSlideshow() {
       return;
     ClearUndoRedo();
   }
-  // 4.-5. The options as the options dialog stores them, as if Play were pressed.
+  // 4. The options dialog; every close stores its values, only Play plays.
   FlushDelayedImageUpdates(false);
-  const int Seconds = S.SS_DelayTime >= 1 && S.SS_DelayTime <= 300 ? S.SS_DelayTime : 3;
+  TSlideShowOptions Options(S, this, FOwner);
+  Options.FormShow();
+  ShowModalForm(&Options);
+  Options.FormClose();
+  LoadCursors();
+  if (!Options.FPlayPressed)
+    return;
+  // 5.
   TMainFrameSlideshowLink Link(*this);
   auto Window = std::make_unique<TSlideShowWindow>(S, FOwner);
   Window->FMainFrame = &Link;
   Window->FSourceView = &Img;
-  Window->FDelay = S.SS_AutoPlay ? Seconds * 1000 : 0;
-  Window->FRandomOrder = S.SS_RandomPlay;
-  Window->FUseEffects = S.SS_UseEffects;
-  Window->FLoop = S.SS_UseRepeat;
+  Window->FDelay = Options.AutoPlay->isChecked() ? Options.AutoSlide->value() * 1000 : 0;
+  Window->FRandomOrder = Options.RandomPlay->isChecked();
+  Window->FUseEffects = Options.UseEffects->isChecked();
+  Window->FLoop = Options.UseRepeat->isChecked();
   Window->FAutoNextFolder = S.SS_AutoNextFolder;
-  Window->Color = S.SS_BColor;
-  FSlideshowTagging = S.EnableImageTagging && S.SS_Tagging;
+  Window->Color = Options.ColorSelector->Color();
+  FSlideshowTagging = S.EnableImageTagging && Options.ChkAllowTagging->isChecked();
   // 6. The thumbnail thread waits while a show runs without tagging.
   FSlideshowRunning = true;
   SlideshowActive = true;

@@ -22,9 +22,11 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
+#include "platform/VideoPlayer.h"
 #include "platform/base/RandomGenerator.h"
 #include "platform/base/Timer.h"
 #include "slideshow/SlideshowFrame.h"
@@ -107,6 +109,10 @@ void TSlideShowWindow::BuildForm() {
   DrawTimer->OnTimer = [this](QObject *) { DrawTimerTimer(); };
   Timer1->OnTimer = [this](QObject *) { Timer1Timer(); };
   KeyTimer->OnTimer = [this](QObject *) { KeyTimerTimer(); };
+  TrackTimer = MakeTimer("TrackTimer", 0);
+  TrackTimer->OnTimer = [this](QObject *) { TrackTimerTimer(); };
+  MusicEntryCount = [] { return MainWin ? int(MainWin->MusicFiles().size()) : 0; };
+  MusicEntryFile = [](int Index) { return MainWin ? MainWin->GetMusicFileName(Index) : QString(); };
 
   PauseMessage1 = new QFrame(this);
   PauseMessage1->setObjectName(QStringLiteral("PauseMessage1"));
@@ -231,6 +237,7 @@ void TSlideShowWindow::FormShow() {
     ShuffleEffectOrder();
     ResetSlideOrder();
     PlacePausePanel();
+    BuildMusicList();
   } catch (...) {
   }
 }
@@ -252,14 +259,18 @@ void TSlideShowWindow::FormActivate() {
     FVideoPlaying = false;
     if (isVisible())
       ForceForegroundWindow(this);
-    if (FMainFrame->IsVideoSlide()) {
-      // Video slides are played by a later part of the show: step on at once.
+    if (IsVideoSlide()) {
+      PlayVideoSlide(FMainFrame->ShownFileName());
       Img2->Clear();
-      Timer->SetInterval(50);
+      if (!FVideoPlaying) {
+        StopVideo();
+        Timer->SetInterval(50);
+      }
     } else {
       TakeSlideImage();
       ShowSlide(true);
       Timer->SetInterval(FDelay);
+      StartMusic();
     }
     KeyTimer->SetInterval(45000);
     if (FScreenSaver)
@@ -293,14 +304,18 @@ void TSlideShowWindow::TimerTimer(bool FromTimer) {
       CloseShow();
     } else {
       FVideoPlaying = false;
-      if (FMainFrame->IsVideoSlide()) {
+      if (IsVideoSlide()) {
+        PlayVideoSlide(FMainFrame->ShownFileName());
         Img2->Clear();
       } else {
         TakeSlideImage();
+        if (VideoPanelShown())
+          LeaveVideo();
         if (FromTimer)
           DrawTimer->SetInterval(200);
         else
           ShowSlide(false);
+        StartMusic();
       }
     }
   } catch (...) {
@@ -370,8 +385,11 @@ void TSlideShowWindow::ShowSlide(bool WithTransition) {
       Img2->PrepareTransition();
     Img2->PxBitmap()->Assign(FSlideImage.get());
     Img2->SetZoom(100);
-    if (!Img2->IsEmpty())
+    if (!Img2->IsEmpty()) {
+      if (FSettings.SS_UseText)
+        BuildTextLayer(true);
       SaveTagArea();
+    }
     Img2->Update();
     FShownFile = FPreparedFile;
     FShownPos = FSlidePos;
@@ -416,7 +434,7 @@ void TSlideShowWindow::FormClose() {
     return;
   FClosed = true;
   ShowDefaultCursors();
-  for (TTimer *T : {Timer, DrawTimer, KeyTimer, Timer1}) {
+  for (TTimer *T : {Timer, DrawTimer, KeyTimer, Timer1, TrackTimer}) {
     T->SetInterval(0);
     T->SetEnabled(false);
   }
@@ -425,4 +443,6 @@ void TSlideShowWindow::FormClose() {
     Img2->Transition().Stop();
   if (FScreenSaver)
     FScreenSaver->UnInhibit();
+  StopMusic();
+  StopVideo();
 }

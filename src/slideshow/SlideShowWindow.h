@@ -5,18 +5,24 @@
 // tag mark and the pause panel. Created, configured, shown modally and freed by
 // TMainFrame::StartSlideshow. Timers drive every step on the GUI thread.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
+#include <QStringList>
 
 #include "controls/TransitionEffects.h"
 #include "platform/base/Colors.h"
 #include "platform/base/Events.h"
+#include "platform/base/Types.h"
 #include "slideshow/SlideOrder.h"
 
+class QEvent;
 class QLabel;
 class QFrame;
 class TImgProc;
@@ -24,7 +30,9 @@ class TImgView;
 class TMyStringCollection10;
 class TProgramSettings;
 class TPxBitmap;
+class TAudioPlayer;
 class TSlideshowScreenSaver;
+class TVideoPlayer;
 class TTimer;
 
 // The chosen effects of SS_EffectList (list numbers 1 to 156, in the setting's order; a single
@@ -37,6 +45,20 @@ void LoadChosenEffects(const QString &EffectList);
 int SlideTransitionDuration(int Number, int Step);
 // The step delay after the adjustment at show time.
 int AdjustedSlideDelay(int Delay, bool Smooth, int Filter);
+// The music files of a show: none when Use is off; with fewer than two entries or a choice below
+// 2, every entry (choice 1: in Order, else in list order), else entry Choice - 2 alone. FileOf
+// answers an entry's file, empty when it is missing (then left out).
+QStringList SlideshowMusicFiles(bool Use, int Choice, int Count, const std::vector<int> &Order,
+                                const std::function<QString(int)> &FileOf);
+// The music track's end: Position and Length in whole seconds; true in the last second of a
+// track longer than 3 seconds.
+bool MusicTrackEnded(int Position, int Length);
+// A video file the show plays: .avi, .wmv, .mpeg, .mpg or .mov (any case) that exists as a file.
+bool IsVideoSlideFile(const QString &FileName);
+// The video's rectangle in a PW x PH panel: native VW x VH (unknown when below 1) fitted when it
+// is larger than the panel or Stretch asks, centred; the whole panel when unknown.
+QRect PlaceVideoRect(int VW, int VH, int PW, int PH, bool Stretch);
+
 // The screen the show covers: with On2nd and two or more screens the first that is not the main
 // window's (Main, an index of Screens), else Main.
 int ChooseSlideshowScreen(const QList<QRect> &Screens, int Main, bool On2nd);
@@ -128,6 +150,54 @@ public:
   int LastDuration() const { return FLastDuration; }
   // S01 .. S03.
   QString Msg(int Number) const;
+
+  // ---- Music and video (SlideShowWindowMedia.cpp).
+  QStringList FMusicFiles;
+  std::vector<int> FMusicOrder;
+  int FMusicPos = 0;
+  bool FMusicStarted = false;
+  TTimer *TrackTimer; // the track's end, every second while music plays
+  std::unique_ptr<TAudioPlayer> FMusic;
+  std::unique_ptr<TVideoPlayer> FVideoPlayer;
+  QFrame *FVideoPanel = nullptr;
+  void BuildMusicList();
+  void ShuffleMusicOrder(int Count);
+  void StartMusic();
+  void PlayMusicFile(const QString &FileName);
+  void SeekMusic(int Seconds);
+  void TrackTimerTimer();
+  void PauseMusic();
+  void ResumeMusic();
+  void StopMusic();
+  bool IsVideoSlide() const;
+  void CreateVideoGraph();
+  QSize GetVideoSize() const;
+  void PlaceVideoWindow();
+  // False when the video could not start (S02 shown).
+  bool PlayVideoSlide(const QString &FileName);
+  void VideoFailed(const QString &FileName);
+  void FGVideoGraphComplete();
+  void StopVideo();
+  // A still slide follows a video: stop it, hide the panel, let the music play again.
+  void LeaveVideo();
+  bool VideoPanelShown() const;
+  void MSVideoMouseDown(TMouseButton Button);
+  // Mouse events of the video panel and picture; true when taken.
+  bool VideoEvent(QObject *Watched, QEvent *Event);
+  // The music list of the program (TMainWin::FMusicFiles' files; tests replace it).
+  std::function<int()> MusicEntryCount;
+  std::function<QString(int)> MusicEntryFile;
+
+  // ---- The text layer (SlideShowWindowText.cpp).
+  QStringList FTextLines; // the expanded lines
+  QImage FTextBitmap;     // the rendered text
+  // Layer 1 of Img2 with the slide's text (rendered anew when Render); none for a blank text.
+  void BuildTextLayer(bool Render);
+  void RenderTextBitmap();
+  void ExpandTextLines();
+  // The line's rectangle at the wrap width of the slide image.
+  QRect MeasureTextLine(const QString &Line) const;
+  TPoint GetTextPosition(bool Shadow, int Position, int X, int Y) const;
 
 protected:
   void showEvent(QShowEvent *Event) override;

@@ -105,10 +105,12 @@ void TSlideShowWindow::TogglePause(TMouseButton Button) {
     if (Timer->Interval() != 0) {
       Timer->SetInterval(0);
       SetPauseShown(true);
+      PauseMusic();
       ShowDefaultCursors();
     } else {
       Timer->SetInterval(100);
       SetPauseShown(false);
+      ResumeMusic();
       HideCursors();
     }
   } else {
@@ -146,7 +148,9 @@ void TSlideShowWindow::FormKeyDown(int Key) {
       NextSlide();
       break;
     case VK_SPACE:
-      if (FAutoPlay)
+      if (FAutoPlay && VideoPanelShown())
+        MSVideoMouseDown(mbLeft);
+      else if (FAutoPlay)
         TogglePause(mbLeft);
       else if (FMainFrame->ShownFileName() == FShownFile)
         NextSlide();
@@ -212,6 +216,8 @@ void TSlideShowWindow::wheelEvent(QWheelEvent *Event) {
 }
 
 bool TSlideShowWindow::eventFilter(QObject *Watched, QEvent *Event) {
+  if (VideoEvent(Watched, Event))
+    return true;
   if (Watched == PauseMessage1 && Event->type() == QEvent::MouseButtonPress) {
     PauseMessage1Click();
     return true;

@@ -55,7 +55,4 @@ public:
   virtual void GoToFolder(const QString &Folder) = 0;
   // The folder of the tree node after Folder's in depth-first order; empty when none.
   virtual QString NextTreeFolder(const QString &Folder) const = 0;
-
-  // ---- Video slides (played by a later part of the show): none yet.
-  virtual bool IsVideoSlide() const { return false; }
 };

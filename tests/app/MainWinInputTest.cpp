@@ -133,7 +133,9 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     } else if (R.Routine == QLatin1String("full screen")) {
       EXPECT_TRUE(Fr.IsFullScreen());
     } else if (R.Routine == QLatin1String("slideshow")) {
-      EXPECT_EQ(Slideshows, SlideshowsBefore + 1);
+      // The options dialog comes first; without Play nothing plays.
+      EXPECT_EQ(Forms.Shown, QStringList{"SlideShowOptions"});
+      EXPECT_EQ(Slideshows, SlideshowsBefore);
     } else if (R.Routine)
       EXPECT_EQ(Noted(), QStringList({R.Routine}));
     else

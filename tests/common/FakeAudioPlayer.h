@@ -14,15 +14,33 @@ public:
   bool Play(const QString &FileName) override {
     Calls.push_back(QStringLiteral("Play ") + FileName);
     FPlaying = true;
+    FPaused = false;
     return true;
   }
   void Stop() override {
     Calls.push_back(QStringLiteral("Stop"));
-    FPlaying = false;
+    FPlaying = FPaused = false;
   }
   bool Playing() const override { return FPlaying; }
-  int64_t Position() const override { return FPlaying ? 1000 : 0; }
-  int64_t Length() const override { return 3000; }
+  void Pause() override {
+    Calls.push_back(QStringLiteral("Pause"));
+    FPaused = FPlaying;
+    FPlaying = false;
+  }
+  void Resume() override {
+    Calls.push_back(QStringLiteral("Resume"));
+    FPlaying = FPlaying || FPaused;
+    FPaused = false;
+  }
+  void Seek(int64_t Ms) override {
+    Calls.push_back(QStringLiteral("Seek %1").arg(Ms));
+    SeekTo = Ms;
+  }
+  TState State() const override { return FPlaying ? apPlaying : FPaused ? apPaused : apStopped; }
+  // Position and length in ms as the tests set them (1000 and 3000 unless changed).
+  int64_t Position() const override { return FPlaying || FPaused ? PositionMs : 0; }
+  int64_t Length() const override { return LengthMs; }
+  int64_t PositionMs = 1000, LengthMs = 3000, SeekTo = -1;
   void Finish() {
     FPlaying = false;
     if (OnEndOfMedia)
@@ -37,6 +55,7 @@ public:
 
 private:
   bool FPlaying = false;
+  bool FPaused = false;
 };
 
 // While alive, every created player is a FakeAudioPlayer (the latest one in Last) and an audio

@@ -2,6 +2,9 @@
 // frame's real list; the save question can stop it.
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSlider>
+#include <QSpinBox>
 #include <QApplication>
 #include <QToolButton>
 #include <QDir>
@@ -14,6 +17,9 @@
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
+#include "platform/ModalForm.h"
+#include "app/SettingsWindow.h"
+#include "slideshow/SlideShowOptions.h"
 #include "slideshow/SlideShowWindow.h"
 
 using namespace viewertest;
@@ -22,6 +28,23 @@ namespace {
 
 class SlideshowStartTest : public TViewerTest {
 protected:
+  // The options dialog answers with Play unless a test says otherwise.
+  SlideshowStartTest() {
+    SetModalFormHook([this](QDialog *Form) {
+      auto *Options = qobject_cast<TSlideShowOptions *>(Form);
+      if (!Options)
+        return int(mrCancel);
+      ++OptionsShown;
+      if (OnOptions)
+        OnOptions(*Options);
+      else
+        Options->BntOKClick();
+      return int(Options->FPlayPressed ? mrOk : mrCancel);
+    });
+  }
+  ~SlideshowStartTest() override { SetModalFormHook(nullptr); }
+  std::function<void(TSlideShowOptions &)> OnOptions;
+  int OptionsShown = 0;
   void StartWithFolder() {
     Start([](TProgramSettings &S) {
       S.SS_AutoPlay = true;
@@ -121,4 +144,43 @@ TEST_F(SlideshowStartTest, UnsavedChangesAskFirstAndOnlyNoOrASaveClearsThem) {
     EXPECT_EQ(Fr->HasUnsavedChanges(), !C.Plays);
     Fr->ClearUndoRedo();
   }
+}
+
+TEST_F(SlideshowStartTest, TheOptionsDialogComesFirstAndOnlyPlayPlays) {
+  StartWithFolder();
+  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+    ++Runs;
+    // The window takes the dialog's values.
+    EXPECT_EQ(W.FDelay, 0);
+    EXPECT_TRUE(W.FRandomOrder);
+    EXPECT_TRUE(W.FLoop);
+    EXPECT_FALSE(W.FUseEffects);
+    EXPECT_EQ(W.Color, clRed);
+    EXPECT_FALSE(Fr->FSlideshowTagging);
+    W.CloseShow();
+  };
+  // Close stores the changes and plays nothing.
+  OnOptions = [](TSlideShowOptions &D) {
+    D.AutoSec->setValue(7);
+    D.BntCloseClick();
+  };
+  Fr->StartSlideshow();
+  EXPECT_EQ(OptionsShown, 1);
+  EXPECT_EQ(Runs, 0);
+  EXPECT_EQ(Fr->Settings().SS_DelayTime, 7);
+  EXPECT_FALSE(Fr->SlideshowActive);
+  // Play with the dialog's choices.
+  OnOptions = [](TSlideShowOptions &D) {
+    D.AutoPlay->setChecked(false);
+    D.RandomPlay->setChecked(true);
+    D.UseRepeat->setChecked(true);
+    D.ColorSelector->SetColor(clRed);
+    D.ChkAllowTagging->setChecked(false);
+    D.BntOKClick();
+  };
+  Fr->StartSlideshow();
+  EXPECT_EQ(OptionsShown, 2);
+  EXPECT_EQ(Runs, 1);
+  EXPECT_FALSE(Fr->Settings().SS_AutoPlay);
+  EXPECT_EQ(Fr->Settings().SS_BColor, clRed);
 }

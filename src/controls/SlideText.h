@@ -1,0 +1,79 @@
+#pragma once
+// The slideshow's text overlay without widgets: where the block goes, how wide its lines wrap,
+// the "($T)" file index, drawing the block and turning it into a layer with real alpha and a soft
+// shadow. Shared by the slideshow window, its text settings dialog and the stand-alone player.
+// GUI thread (fonts); no function raises.
+
+#include <memory>
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include "platform/base/Colors.h"
+#include "platform/base/FontStyles.h"
+#include "platform/base/Types.h"
+
+class TPxBitmap;
+
+// The text settings (SS_Text...).
+struct TSlideTextStyle {
+  QString Text = QStringLiteral("($H1)"); // the template, lines separated by line breaks
+  int Align = 0;                          // 0 left, 1 centred, 2 right
+  int Position = 6;                       // 0 Top-Left .. 6 Bottom-Right
+  bool Shadow = true;
+  TColor Color = clWhite;
+  int X = -5, Y = -4; // offsets added to the position
+  bool Background = false;
+  TColor BackgroundColor = clRed;
+  bool Round = true; // the box's corners cut by a 5 x 5 ellipse
+  QString FontName = QStringLiteral("Verdana");
+  TFontStyles FontStyle;
+  int FontSize = 20; // points
+  int Opacity = 80;  // percent
+};
+
+// The margin the shadow adds to the block (3 with the shadow, else 0).
+int SlideTextShadowMargin(bool Shadow);
+
+// Top left of a W x H block in an AreaW x AreaH area at Position, the offsets added. The shadow
+// margin grows the block: with GrowAll (the slide) for every position, else (the preview) the
+// width from position 1 on and the height from position 3 on. Unknown positions give (0, 0)
+// plus the offsets.
+TPoint SlideTextPosition(int Position, int W, int H, int AreaW, int AreaH, bool Shadow, bool GrowAll, int OffsetX,
+                         int OffsetY);
+
+// The wrap width of the slide's lines on an image ImageWidth pixels wide (at least 100).
+int SlideTextWrapWidth(int ImageWidth, int Position, int OffsetX, bool Shadow);
+
+// When Text contains "($T)" (exactly this case) and 0 < Index <= Count: every "($T)", in any
+// case, becomes "[Index/Count]". Otherwise Text unchanged.
+QString ExpandFileIndex(const QString &Text, int Index, int Count);
+
+// Layer transparency 0..255 of an opacity percentage (to the nearest, halves to even).
+int SlideTextTransparency(int Opacity);
+
+// The font of the style (antialiased or not).
+QFont SlideTextFont(const TSlideTextStyle &Style, bool Antialiased);
+
+// The rectangle of one slide line wrapped at SlideTextWrapWidth (a blank line measured as one
+// blank), its left at 0.
+QRect MeasureSlideTextLine(const QString &Line, const TSlideTextStyle &Style, int ImageWidth);
+
+// The slide's block: the expanded lines wrapped at SlideTextWrapWidth, a blank line kept at its
+// height, the box in the background colour (when on) and the glyphs in the text colour, the rest
+// transparent. ARGB32, (widest + 8) x (sum of heights + 3 between lines + 6).
+QImage RenderSlideTextBlock(const QStringList &Lines, const TSlideTextStyle &Style, int ImageWidth);
+// The preview's block: each line as " " + line + " " without wrapping, aligned within the widest,
+// not antialiased; widest x (sum of (height + 3)) + 5.
+QImage RenderPreviewTextBlock(const QStringList &Lines, const TSlideTextStyle &Style);
+
+// The layer of a block: (w + margin) x (h + margin), 24-bit with an alpha channel; the block
+// clipped to (0, 0, w, h) with round corners when Style.Round, and the soft shadow (offset 1, 1,
+// radius 1, black) when Style.Shadow. nullptr for an empty block.
+std::unique_ptr<TPxBitmap> MakeSlideTextLayer(const QImage &Block, const TSlideTextStyle &Style);
+
+// True when the lines hold nothing but blanks (no layer then).
+bool SlideTextIsBlank(const QStringList &Lines);
