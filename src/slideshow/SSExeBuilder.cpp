@@ -547,3 +547,14 @@ bool ApplyCoverStyle(TPxBitmap &Picture, const QString &MaskFile, bool Preview) 
     }
   return true;
 }
+
+bool LoadFittedPicture(const QString &FileName, int MaxWidth, int MaxHeight, TPxBitmap &Picture) {
+  TConvertWork W;
+  if (!LoadPicture(W, FileName))
+    return false;
+  const auto [FW, FH] = FittedSize(W.Width(), W.Height(), MaxWidth, MaxHeight);
+  if (FW != W.Width() || FH != W.Height())
+    W.Proc()->Resample(FW, FH, int64_t(W.Width()) * W.Height() > 479999 ? rfFastLinear : rfLanczos3);
+  Picture.Assign(W.Bitmap());
+  return true;
+}

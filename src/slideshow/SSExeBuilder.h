@@ -68,6 +68,9 @@ private:
   }
 };
 
+// Loads FileName upright and reduces it to fit MaxWidth x MaxHeight (never enlarged); false when
+// the file cannot be read.
+bool LoadFittedPicture(const QString &FileName, int MaxWidth, int MaxHeight, TPxBitmap &Picture);
 // The mask picture of cover style Style (1 .. 10) in MaskFolder; empty for other styles.
 QString CoverMaskFile(const QString &MaskFolder, int Style);
 // Loads FileName (first page, metadata cleared) fitted into Width x Height, enlarged or reduced

@@ -68,7 +68,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Print1", false},
       {"Email1", false},
       {"FullScreen1", false},
-      {"SlideShowBuilder1", false},
       {"BatchRenameSelectedImages1", false},
       {"SetWallpaper1", false},
       {"DownloadfrmMemoryCard1", false},
@@ -76,6 +75,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       // Built windows.
       {"Settings1", true},
       {"Slideshow1", true},
+      {"SlideShowBuilder1", true},
       {"ImageProperties1", true},
       {"Histogram1", true},
       // Commands without a window.
