@@ -1,6 +1,7 @@
-// twbench batch FOLDER OUTFOLDER: FOLDER's images (not its sub-folders) through the convert
-// page's walk and per-file conversion, as the batch window runs them: JPEG output at quality 85
-// keeping EXIF, the chain fitting each image into 1600 x 1600 with Lanczos3, no questions. The
+// twbench batch FOLDER OUTFOLDER [SIZE]: FOLDER's images (not its sub-folders) through the
+// convert page's walk and per-file conversion, as the batch window runs them: JPEG output at
+// quality 85 keeping EXIF, the chain fitting each image into SIZE x SIZE (1600 unless given) with
+// Lanczos3, no questions. The
 // wall time and the row counts go to stdout.
 
 #include <cstdio>
@@ -50,8 +51,13 @@ int Batch(const QStringList &Args) {
   O.UseResize = true;
   O.InPixel = true;
   O.SmartCropping = false;
-  O.resizeWidth = 1600;
-  O.resizeHeight = 1600;
+  const int Size = Args.size() > 3 ? Args[3].toInt() : 1600;
+  if (Size < 1) {
+    std::fprintf(stderr, "twbench batch: bad size %s\n", qPrintable(Args[3]));
+    return 1;
+  }
+  O.resizeWidth = Size;
+  O.resizeHeight = Size;
   O.PreserveAspectRatio = true;
   O.ResizeOnlyLargerThan = true;
   O.ResizeFilter = 7;

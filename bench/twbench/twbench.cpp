@@ -135,8 +135,9 @@ int Usage() {
                      "       twbench scan FOLDER [ORDER]\n"
                      "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
                      "       twbench photos FOLDER COUNT\n"
-                     "       twbench batch FOLDER OUTFOLDER\n"
+                     "       twbench batch FOLDER OUTFOLDER [SIZE]\n"
                      "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
+                     "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench show FILE\n"
                      "       twbench quicklaunch FILE"));
@@ -698,6 +699,8 @@ int Thumbs(const QStringList &Args);
 int Photos(const QStringList &Args);
 // BatchVerb.cpp
 int Batch(const QStringList &Args);
+// SlideshowVerb.cpp
+int Slideshow(const QStringList &Args);
 // QuickLaunchVerb.cpp
 int QuickLaunch(int argc, char **argv);
 // RenameVerb.cpp
@@ -731,15 +734,18 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("camera") && Args.size() == 2) ||
         (Command == QLatin1String("thumbs") && (Args.size() == 3 || Args.size() == 4)) ||
         (Command == QLatin1String("photos") && Args.size() == 3) ||
-        (Command == QLatin1String("batch") && Args.size() == 3)))
+        (Command == QLatin1String("batch") && (Args.size() == 3 || Args.size() == 4)) ||
+        (Command == QLatin1String("slideshow") && (Args.size() == 5 || Args.size() == 6))))
     return Usage();
   if (Command == QLatin1String("scan"))
     return Scan(Args);
-  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos") || Command == QLatin1String("batch")) {
+  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos") || Command == QLatin1String("batch") ||
+      Command == QLatin1String("slideshow")) {
     InitImageCore();
-    const int R = Command == QLatin1String("thumbs") ? Thumbs(Args)
-                  : Command == QLatin1String("batch") ? Batch(Args)
-                                                      : Photos(Args);
+    const int R = Command == QLatin1String("thumbs")      ? Thumbs(Args)
+                  : Command == QLatin1String("batch")     ? Batch(Args)
+                  : Command == QLatin1String("slideshow") ? Slideshow(Args)
+                                                          : Photos(Args);
     FinalizeImageCore();
     return R;
   }

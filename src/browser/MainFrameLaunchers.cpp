@@ -22,6 +22,8 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "platform/ModalForm.h"
+#include "slideshow/SlideShowEXE.h"
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -196,7 +198,18 @@ void TMainFrame::OpenSlideshowBuilder() {
     }
     TFlagScope Busy([this](bool On) { SetBusy(On); });
     ClearNextImageCache();
-    ShowToolWindow(TToolWindow::SlideshowBuilder, LauncherSelection(false));
+    TSlideShowEXE Window(this, Settings(), FOwner);
+    QStringList Files;
+    std::vector<const TPxBitmap *> Pictures;
+    const TFileListView *List = GetActiveListView();
+    for (int Row : List->SelectedRows())
+      if (const TMyMCThumbnail *R = List->Model()->Record(Row); R && !R->IsFolder) {
+        Files << R->FullPath();
+        Pictures.push_back(R->Thumbnail.get());
+      }
+    if (!Files.isEmpty())
+      Window.addFiles(Files, Pictures);
+    ShowModal(&Window);
   } catch (...) {
   }
 }

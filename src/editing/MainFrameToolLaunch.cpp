@@ -66,7 +66,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::Compare, "TCompareImagesWindow::ShowModal", true},
     {TW::ContactSheet, "TContactSheet::ShowModal", false},
     {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", false},
-    {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", false},
+    {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", true},
     {TW::BatchConvert, "TBatchConvert::ShowModal", true},
     {TW::BatchRename, "TBatchRenameTab::Show", true},
     {TW::ScreenCapture, "TScreenCapture::ShowModal", false},

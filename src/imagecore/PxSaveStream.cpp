@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 #include <QSaveFile>
 
@@ -86,4 +87,8 @@ bool TPxSaveStream::Commit() {
     return false;
   }
   return FFile->isOpen() && FFile->commit();
+}
+
+bool TPxSaveStream::SetMode(unsigned Mode) {
+  return FFile->isOpen() && FFile->flush() && ::fchmod(FFile->handle(), static_cast<mode_t>(Mode)) == 0;
 }

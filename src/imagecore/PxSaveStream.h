@@ -37,6 +37,8 @@ public:
 
   // Renames the written file over the target; false (nothing changed) when that fails.
   bool Commit();
+  // Sets the permission bits of the written file before it takes the target's name.
+  bool SetMode(unsigned Mode);
 
   // Test-only (see TPxSaveFault); a default TPxSaveFault clears it.
   static void SetTestFault(const TPxSaveFault &Fault);

@@ -41,26 +41,6 @@ QStringList Subfolders(const QString &Folder, bool ShowHidden) {
 
 } // namespace
 
-std::vector<int> DrawShuffledOrder(int Count, TRandomGenerator &Random) {
-  std::vector<int> Order;
-  if (Count <= 0)
-    return Order;
-  std::vector<int> Left(static_cast<size_t>(Count));
-  for (int I = 0; I < Count; ++I)
-    Left[size_t(I)] = I;
-  Random.Randomize();
-  for (int Pass = 0; Pass < 2; ++Pass) {
-    Order.clear();
-    while (!Left.empty()) {
-      const size_t Pos = size_t(Random.Random(int(Left.size())));
-      Order.push_back(Left[Pos]);
-      Left.erase(Left.begin() + std::ptrdiff_t(Pos));
-    }
-    Left = Order;
-  }
-  return Order;
-}
-
 QString NextFolderDepthFirst(const QString &Folder, bool ShowHidden) {
   QString F = NoTrailingSlash(Folder);
   if (F.isEmpty())

@@ -9,12 +9,10 @@
 
 #include <QString>
 
+#include "controls/SlidePlayRules.h"
+
 class TRandomGenerator;
 class TSlideshowFrame;
-
-// The two-pass draw of the shuffles: a random permutation of 0 .. Count - 1, the generator
-// reseeded from its clock first.
-std::vector<int> DrawShuffledOrder(int Count, TRandomGenerator &Random);
 
 // The folder after Folder in the tree's depth-first order, from the file system: its first
 // sub-folder, else the next sibling of it or of its nearest parent that has one; natural order,

@@ -36,19 +36,9 @@ std::vector<int> ChosenEffects{0};
 int ChosenEffectCount = 0;
 
 void LoadChosenEffects(const QString &EffectList) {
-  std::vector<int> Numbers;
-  for (const QString &Line : EffectList.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-    bool Ok = false;
-    const int N = Line.trimmed().toInt(&Ok);
-    if (Ok && N > 0 && N <= EffectListCount)
-      Numbers.push_back(N);
-  }
+  const std::vector<int> Numbers = ParseEffectList(EffectList);
   ChosenEffectCount = int(Numbers.size());
   ChosenEffects = Numbers.empty() ? std::vector<int>{0} : Numbers;
-}
-
-int SlideTransitionDuration(int Number, int Step) {
-  return Number == 1 ? Step * 500 + 1500 : Step * 380 + 1500;
 }
 
 int AdjustedSlideDelay(int Delay, bool Smooth, int Filter) {

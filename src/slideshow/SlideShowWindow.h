@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include "controls/SlidePlayRules.h"
 #include "controls/TransitionEffects.h"
 #include "platform/base/Colors.h"
 #include "platform/base/Events.h"
@@ -41,8 +42,6 @@ extern std::vector<int> ChosenEffects;
 extern int ChosenEffectCount;
 // Fills the table from the setting's lines: lines that are no number from 1 to 156 are dropped.
 void LoadChosenEffects(const QString &EffectList);
-// The transition's length in ms for list number N at SS_TransitionalTime Step.
-int SlideTransitionDuration(int Number, int Step);
 // The step delay after the adjustment at show time.
 int AdjustedSlideDelay(int Delay, bool Smooth, int Filter);
 // The music files of a show: none when Use is off; with fewer than two entries or a choice below

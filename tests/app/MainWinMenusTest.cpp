@@ -114,7 +114,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"RedEyeRemoval1", "disabled", "", true},
     {"SavetoFile1", "dialog:Save Selection As", "", true},
     {"FileProperties1", "file manager", "", true},
-    {"SlideShowBuilder1", "disabled", "", true},
     {"ContactSheet1", "disabled", "", true},
     {"MultiPageFileBuilder1", "disabled", "", true},
     {"PanoramaImageBuilder1", "disabled", "", true},

@@ -14,6 +14,8 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
+#include "slideshow/SlideShowEXE.h"
 #include "viewer/CompareImagesWindow.h"
 
 using namespace browsertest;
@@ -162,13 +164,23 @@ TEST_F(LaunchersTest, SlideshowBuilderWaitsForThumbnails) {
   MarkWindowsPresent();
   Select({"a.png", "b.png"});
   Fr->ListView->Model()->Record(RowOf("b.png"))->ThumbReady = false;
-  ClearStubCalls();
+  QStringList Shown;
+  int Opened = 0;
+  SetModalFormHook([&](QDialog *Form) {
+    if (auto *W = qobject_cast<TSlideShowEXE *>(Form)) {
+      ++Opened;
+      Shown = W->Files();
+    }
+    return mrCancel;
+  });
   Fr->OpenSlideshowBuilder();
-  EXPECT_EQ(Handed("TSlideShowEXE::ShowModal"), "-");
+  EXPECT_EQ(Opened, 0);
   EXPECT_EQ(Messages.value(0), "Background thread is busy scanning the current folder, try it later!");
   Fr->ListView->Model()->Record(RowOf("b.png"))->ThumbReady = true;
   Fr->OpenSlideshowBuilder();
-  EXPECT_EQ(Handed("TSlideShowEXE::ShowModal"), Paths({"a.png", "b.png"}));
+  SetModalFormHook(nullptr);
+  EXPECT_EQ(Opened, 1);
+  EXPECT_EQ(Shown.join('\n'), Paths({"a.png", "b.png"}));
 }
 
 TEST_F(LaunchersTest, SplitPageNames) {

@@ -71,7 +71,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'E', Ctrl, "TEnhanceColors::ShowModal", nullptr},
       {'L', Ctrl, "TSharpBlur::ShowModal", nullptr},
       {'C', Alt, "TContactSheet::ShowModal", nullptr},
-      {'S', Alt, "TSlideShowEXE::ShowModal", nullptr},
       {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
       {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
       {'P', Alt, "TMultipageBuilder::ShowModal", "1"},

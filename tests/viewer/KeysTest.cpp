@@ -110,7 +110,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'P', Ctrl, nullptr}, // the print window (below)
       {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TEnhanceColors::ShowModal"},
-      {'S', Alt, "TSlideShowEXE::ShowModal " + B},
       {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
       {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
