@@ -86,6 +86,7 @@
 #include "controls/FolderScan.h"
 #include "controls/ListSort.h"
 #include "formats/psd/GraphicX.h"
+#include "imagecore/ExtIOPlugin.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -96,6 +97,7 @@
 #include "imagecore/PxBlur.h"
 #include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
+#include "platform/base/AppPaths.h"
 #include "platform/base/Exceptions.h"
 #include "platform/HttpGet.h"
 #include "platform/Platform.h"
@@ -126,6 +128,7 @@ int Usage() {
                      "       twbench load IN\n"
                      "       twbench convert [-set KEY=VALUE]... IN... OUT\n"
                      "       twbench decode IN OUT.pam [SCALE]\n"
+                     "       twbench raw FILE OUT.pam preview|half|full\n"
                      "       twbench resample IN W H FILTER OUT.pam\n"
                      "       twbench fit IN W H FILTER OUT.pam\n"
                      "       twbench render IN W H ZOOM FILTER OUT.pam\n"
@@ -332,6 +335,32 @@ int Decode(TImgIO &IO, const QStringList &Args) {
   if (!Load(IO, In))
     return LoadFailed(IO, In);
   return WritePam(IO.WorkBitmap(), OutFile);
+}
+
+// A camera-RAW file through the RAW plug-in beside twbench: its embedded preview (decoded at
+// full scale), or the image developed at half or full size. OUT.pam "/dev/null" writes nothing.
+int Raw(TImgIO &IO, const QStringList &Args) {
+  const QString &Mode = Args[3];
+  if (Mode != QLatin1String("preview") && Mode != QLatin1String("half") && Mode != QLatin1String("full"))
+    return Usage();
+  const QString Plugin = ExeFolder() + QStringLiteral("zuvodede01.so");
+  UnregisterFileFormat(ioRAW);
+  if (AddExtIOPlugin(Plugin) == 0)
+    return Fail(QStringLiteral("cannot load the RAW plug-in %1").arg(Plugin));
+  TIOParamsVals *P = IO.IOParams();
+  P->SetGetThumbnail(Mode == QLatin1String("preview"));
+  P->RAW_HALFSIZE = Mode == QLatin1String("half");
+  QElapsedTimer T;
+  T.start();
+  IO.LoadFromFileRAW(Args[1]);
+  if (IO.AbortFlag() || IO.WorkBitmap()->IsEmpty() || IO.WorkBitmap()->GetWidth() <= 1)
+    return Fail(Mode == QLatin1String("preview")
+                    ? QStringLiteral("cannot load %1: no embedded preview the plug-in can read").arg(Args[1])
+                    : QStringLiteral("cannot load %1: not a RAW file the plug-in can read").arg(Args[1]));
+  Timing("load", T);
+  if (Args[2] == QLatin1String("/dev/null"))
+    return 0;
+  return WritePam(IO.WorkBitmap(), Args[2]);
 }
 
 // IN: a file through the engine, or the generated image.
@@ -725,6 +754,7 @@ int main(int argc, char **argv) {
   if (!(((Command == QLatin1String("info") || Command == QLatin1String("load")) && Args.size() == 2) ||
         (Command == QLatin1String("convert") && Args.size() >= 3) ||
         (Command == QLatin1String("decode") && (Args.size() == 3 || Args.size() == 4)) ||
+        (Command == QLatin1String("raw") && Args.size() == 4) ||
         ((Command == QLatin1String("resample") || Command == QLatin1String("fit")) && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
         (Command == QLatin1String("blur") && Args.size() == 4) ||
@@ -759,6 +789,8 @@ int main(int argc, char **argv) {
       Result = Load(IO, Args[1]) ? 0 : LoadFailed(IO, Args[1]);
     else if (Command == QLatin1String("camera"))
       Result = Camera(Args[1]);
+    else if (Command == QLatin1String("raw"))
+      Result = Raw(IO, Args);
     else if (Command == QLatin1String("convert"))
       Result = Convert(IO, Args);
     else if (Command == QLatin1String("resample"))

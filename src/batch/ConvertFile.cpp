@@ -30,6 +30,8 @@
 #include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
+#include "viewer/MainFrameViewer_p.h"
+#include "viewer/RawLoaders.h"
 
 namespace {
 
@@ -378,7 +380,24 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
   if (Ext == QLatin1String(".PSD")) {
     R.FileType = LoadPsdFile(W, R.Source) ? ftPSD : 0;
   } else if (IsRawExtension(Ext)) {
-    R.FileType = 0; // no camera-RAW loader
+    // The frame's RAW loaders at the batch's RAW size; the developer runs on this thread only.
+    if (R.InWorker) {
+      R.NeedsSerial = true;
+      return true;
+    }
+    TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
+    if (Frame) {
+      Frame->RegisterRawPlugin();
+      const TRawDeveloper D = Frame->RawDeveloperSetup();
+      if (Ext == QLatin1String(".CRW"))
+        LoadCrwFileIntoIO(W.IO(), R.Source, FChoices.ProcessRaw, D);
+      else if (Ext == QLatin1String(".CR2"))
+        LoadCr2FileIntoIO(W.IO(), R.Source, FChoices.ProcessRaw, D);
+      else
+        LoadRawFileIntoIO(W.IO(), R.Source, FChoices.ProcessRaw, D);
+    }
+    ReadFailed = W.Bitmap()->IsEmpty() || W.Bitmap()->GetWidth() <= 1;
+    R.FileType = ViewerTypeOfExtension(Ext);
   } else {
     P.JPEG_ENABLEADJUSTORIENTATION = true;
     P.TIFF_AUTOORIENT = true;

@@ -250,6 +250,8 @@ void TMainFrame::SetMessageButtons(int Width) {
 }
 
 void TMainFrame::Initialize() {
+  // Before any thumbnail worker starts: they only read whether it is ready.
+  RegisterRawPlugin();
   try {
     TProgramSettings &S = Settings();
     FFolderCount = FFileCount = FTaggedCount = 0;

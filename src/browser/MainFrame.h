@@ -59,6 +59,7 @@ class TDropFileTarget;
 class TWaitingMessageWindow;
 class TDropFileSource;
 class TMessager;
+struct TRawDeveloper;
 class TMyDirMonitor;
 class TMyFolderListComboBox;
 class TUSBDetector;
@@ -841,6 +842,29 @@ public:
   // Touches no widget: the thumbnail thread calls it too.
   bool LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height);
   void LoadPSDIntoView(TImgView *View, const QString &Path);
+  // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in viewer/RawLoaders.h)
+  // Registers the RAW plug-in beside the executable (GUI thread; retried at the next call while
+  // it fails); true once registered.
+  bool RegisterRawPlugin();
+  bool LoadRawToView(const QString &FileName, TImgView *View, int &Width, int &Height);
+  bool LoadRawToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height);
+  bool LoadCrwToView(const QString &FileName, TImgView *View, int &Width, int &Height);
+  bool LoadCrwToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height);
+  // Into a view by the RAW view size (CanonRawViewSize): .CRW, .CR2 and every other RAW type.
+  void LoadCrwFile(TImgView *View, const QString &FileName);
+  void LoadCr2File(TImgView *View, const QString &FileName);
+  void LoadRawFile(TImgView *View, const QString &FileName);
+  // Develops through the RAW developer (twplugin03) into View; the plug-in read when that fails.
+  void DevelopRawExternally(TImgView *View, const QString &FileName, bool HalfSize);
+  void LoadRawFirstStage(const QString &FileName, const QString &NextFile);
+  // The developer's run as the frame and the settings say.
+  TRawDeveloper RawDeveloperSetup();
+  // The folder holding zuvodede01.so and twplugin03 (the executable's; tests point it elsewhere).
+  QString RawHelperFolder;
+  // The developer's time limit in ms (tests shorten it).
+  int RawDeveloperTimeout = 120000;
+  bool RawDeveloperAllowed = false;
+  QString TempFolder;
   void ShowProcessingPanel(bool Show);
   void MarkQuietRescan();
   // Two stages and preloading.

@@ -30,6 +30,7 @@
 #include "thumbdb/ThumbnailDatabaseManager.h"
 #include "thumbdb/UpdateThumbsThread.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "viewer/RawLoaders.h"
 
 // The thread's changes on their way to the GUI thread; one queue per run, so that what an
 // older run left behind is never applied to a newer list.
@@ -358,6 +359,7 @@ void TMainFrame::StartThumbThread(bool SkipReconcile) {
     Setup.AutoOrientation = S.AutoOrientation;
     Setup.ShowHiddenFiles = S.ShowHiddenFiles;
     Setup.LoadPSD = [this](const QString &Path, TImgIO *IO, int &W, int &H) { return LoadPSDIntoIO(Path, IO, W, H); };
+    Setup.RawOptions = TRawOptions::FromSettings(Settings());
     Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };
     Setup.Busy = [this] { return FBusy || FImageBusy || (FSlideshowRunning && !FSlideshowTagging); };
     auto Queue = std::make_shared<TThumbUpdateQueue>();

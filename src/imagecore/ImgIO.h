@@ -283,6 +283,14 @@ public:
   void AbortPDFFile() { FPdf.reset(); }
   bool PDFFileOpen() const { return FPdf != nullptr; }
 
+  // Camera RAW (ImgIORaw.cpp). Type 20 reads through a registered RAW format plug-in (the one
+  // serving the file's suffix, else the first that recognises the content); without one the
+  // load fails with AbortFlag. LoadJpegPreviewFromCRW decodes the largest JPEG embedded in a
+  // Canon CRW file (nothing for an empty name; AbortFlag when there is none).
+  void LoadFromFileRAW(const QString &FileName);
+  void LoadFromStreamRAW(TStream *Stream);
+  void LoadJpegPreviewFromCRW(const QString &FileName);
+
   // Video frames through the platform's media reader (ImgIOMedia.cpp). OpenAVIFile returns the
   // frame count (0 and AbortFlag when the file cannot be read or no reader exists) and closes a
   // video still open; LoadFromAVI loads nothing for a frame outside 0..count - 1.

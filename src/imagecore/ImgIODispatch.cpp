@@ -82,9 +82,7 @@ void TImgIO::LoadBuiltinFile(int FileType, const QString &FileName) {
   case ioDCX: LoadFromFileDCX(FileName); break;
   case ioWMF:
   case ioEMF: ImportMetafile(FileName, -1, -1, true); break;
-  case ioRAW: // the format plug-ins
-    NotAvailable();
-    break;
+  case ioRAW: LoadFromFileRAW(FileName); break;
   default: break;
   }
 }
@@ -104,7 +102,7 @@ bool TImgIO::LoadBuiltinStream(int FileType, TStream *Stream) {
   case ioJP2: LoadFromStreamJP2(Stream); break;
   case ioJ2K: LoadFromStreamJ2K(Stream); break;
   case ioDCX: LoadFromStreamDCX(Stream); break;
-  case ioRAW: NotAvailable(); break;
+  case ioRAW: LoadFromStreamRAW(Stream); break;
   default: return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include "formats/tga/pxtgafil.h"
 #include "formats/tiff/tiffilt.h"
 #include "formats/tiff/tiflzw.h"
+#include "imagecore/ExtIOPlugin.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/ImgIODefs.h"
@@ -42,6 +43,7 @@ void InitImgIOUnit() {
 }
 
 void FinalizeImgIOUnit() {
+  UnloadExtIOPlugins();
   FreeFormatRegistry();
   ClearBuiltinCodecs();
 }

@@ -91,8 +91,17 @@ int TThumbMaker::LoadForThumbnail(const QString &Path, int WantWidth, int WantHe
     }
     return 0;
   }
+  if (Special >= 20 && Special <= 31) {
+    // Camera RAW: the embedded preview, else the image developed at half size.
+    int W = 0, H = 0;
+    if (!LoadRawIntoIO(Path, ThumbLoadIO.get(), RawOptions, W, H) || B->GetWidth() <= 1)
+      return 0;
+    if (Made)
+      *Made = {W, H, Special, 0};
+    return Special;
+  }
   if (Special != 0)
-    return 0; // camera RAW and video stills have no reader here
+    return 0; // video stills have no reader here
   TIOParamsVals *P = ThumbLoadIO->IOParams();
   int Type = FindFileFormat(Path, false);
   P->JPEG_ENABLEADJUSTORIENTATION = AutoOrientation;

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "viewer/RawLoaders.h"
+
 class TImgIO;
 class TImgProc;
 class TPxBitmap;
@@ -50,6 +52,7 @@ public:
   bool ShowHiddenFiles = false;
   QSet<QString> Extensions; // what the browser shows (upper case, with dot): folder samples
   TPSDLoader LoadPSD;       // none: Photoshop files are unreadable
+  TRawOptions RawOptions;   // camera RAW files: the RAW settings (read once the plug-in is ready)
   // Waits until a file can be opened (WaitForFileUnlocked); replaceable by tests.
   std::function<void(const QString &Path)> WaitUnlocked;
 

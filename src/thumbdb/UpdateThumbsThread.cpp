@@ -81,6 +81,7 @@ private:
     Maker.ShowHiddenFiles = FSetup.ShowHiddenFiles;
     Maker.Extensions = FSetup.ExtensionFilter;
     Maker.LoadPSD = FSetup.LoadPSD;
+    Maker.RawOptions = FSetup.RawOptions;
     if (FSetup.WaitUnlocked)
       Maker.WaitUnlocked = FSetup.WaitUnlocked;
     for (;;) {

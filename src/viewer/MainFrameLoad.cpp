@@ -65,10 +65,19 @@ void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int P
     if (Page > 0)
       P->SetImageIndex(Page - 1);
     const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
-    if (Type == 19)
+    if (Type == 19) {
       LoadPSDIntoView(View, FileName);
-    else if (Type != 0 && Type != 54)
-      View->Clear(); // camera RAW and video frames have no loader yet
+    } else if (IsRawType(Type)) {
+      if (Type == 20)
+        LoadCrwFile(View, FileName);
+      else if (Type == 22)
+        LoadCr2File(View, FileName);
+      else
+        LoadRawFile(View, FileName);
+      if (!View->IsEmpty())
+        P->FILETYPE = Type;
+    } else if (Type != 0 && Type != 54)
+      View->Clear(); // video frames have no loader yet
     else
       LoadGeneral(View, FileName, Settings().AutoOrientation);
     View->Update();
@@ -85,9 +94,17 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
     P->HEIGHT = MaxHeight;
     P->SetImageIndex(0);
     const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
-    if (Type == 19)
+    if (Type == 19) {
       LoadPSDIntoView(View, FileName);
-    else if (Type != 0)
+    } else if (IsRawType(Type)) {
+      int W = 0, H = 0;
+      if (Type == 20)
+        LoadCrwToView(FileName, View, W, H);
+      else
+        LoadRawToView(FileName, View, W, H);
+      if (!View->IsEmpty())
+        P->FILETYPE = Type;
+    } else if (Type != 0)
       View->Clear();
     else
       LoadGeneral(View, FileName, Settings().AutoOrientation);

@@ -90,6 +90,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   bool ImgWasHidden = false;
   bool GifShown = false;
   bool TypedByExtension = false;
+  bool RawShown = false;
   int LoadedType = 0;
   try {
     // 9. No scroll bars while loading a fitted image.
@@ -126,8 +127,24 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         Img.Clear();
         LoadPSDIntoView(&Img, FileName);
         ReadFailed = Img.IO()->AbortFlag();
+      } else if (IsRawType(ExtensionType)) {
+        // Camera RAW by the RAW view size; below full size "A" develops it again at full size.
+        const int RawSize = S.CanonRawViewSize;
+        if (ExtensionType == 20)
+          LoadCrwFile(&Img, FileName);
+        else if (RawSize == 0)
+          LoadRawFirstStage(FileName, NextFile);
+        else if (ExtensionType == 22)
+          LoadCr2File(&Img, FileName);
+        else
+          LoadRawFile(&Img, FileName);
+        RawFullSize = RawSize == 2;
+        ReadFailed = Img.IsEmpty();
+        if (!ReadFailed)
+          P->FILETYPE = ExtensionType;
+        RawShown = true;
       } else if (ExtensionType != 0) {
-        // Camera RAW and video files have no loader yet: the failed-load state.
+        // Video files have no loader yet: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
         if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
@@ -284,6 +301,11 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   }
   if (ImgWasHidden)
     FocusImageView();
+  // 23. The RAW notice, once.
+  if (RawShown && S.RawShowRawTips) {
+    S.RawShowRawTips = false;
+    Messager->MessageDlg(Msg(88), mtInformation, mbOKOnly);
+  }
   // 24. The next file is preloaded 100 ms later, unless an animation plays.
   if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
     PreloadRequestFile = NextFile;

@@ -1,6 +1,7 @@
 #include "FuzzTarget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "imagecore/PxImagingAnnot.h"
 #include "formats/psd/GraphicX.h"
 #include "formats/pxv/PxvStream.h"
+#include "formats/raw/pxraw.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
@@ -324,6 +326,22 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
     TPSDGraphic Psd;
     S.SetPosition(0);
     Psd.LoadFromStream(&S);
+  } catch (...) {
+  }
+  // The camera-RAW unit: the CRW walkers and the built-in stubs.
+  try {
+    TIOParamsVals P;
+    TPxBitmap B;
+    S.SetPosition(0);
+    ReadCRWInfo(&S, P);
+    LoadCRWPreviewJpeg(&B, &S);
+    S.SetPosition(0);
+    if (IsCameraRawStream(&S))
+      std::abort();
+    std::atomic<bool> Abort{false};
+    TIOProgressState Progress;
+    Progress.Aborting = &Abort;
+    ReadCameraRawStream(&S, &B, P, false, Progress);
   } catch (...) {
   }
   // The vector layer's object stream (no registry entry: fed directly).
