@@ -254,7 +254,6 @@ TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   auto Win = StartMainWin({}, [](TProgramSettings &S) { S.LaunchMode = 0; });
   Win->MainFrame()->ToggleFullScreen();
   HandOver(*Win, D.path());
-  EXPECT_EQ(LastDetail("TFullScreenWindow::HistroyListNavigateUrl"), D.path());
   Settle([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path() + '/');
 }

@@ -137,17 +137,18 @@ TEST_F(ConvertFileTest, MissingUnknownRawAndCorruptSources) {
   TBatchConverter Conv(Choices(bofPNG), Rec.Callbacks());
   EXPECT_FALSE(Conv.ConvertFile(In.file("gone.png"), Out.file("gone.png")));
   EXPECT_FALSE(Conv.ConvertFile(In.file("notes.txt"), Out.file("notes.png")));
-  EXPECT_FALSE(Conv.ConvertFile(In.file("shot.nef"), Out.file("shot.png")));
+  // A RAW file the plug-in cannot read fails like any corrupt file.
+  EXPECT_TRUE(Conv.ConvertFile(In.file("shot.nef"), Out.file("shot.png")));
   EXPECT_TRUE(Conv.ConvertFile(In.file("broken.jpg"), Out.file("broken.png")));
   ASSERT_EQ(Rec.Rows.size(), 4u);
   const std::pair<int, QString> Expected[] = {
-      {crkMissing, "Not Exist"}, {crkUnknownFormat, "Unknown format"}, {crkUnknownFormat, "Unknown format"},
+      {crkMissing, "Not Exist"}, {crkUnknownFormat, "Unknown format"}, {crkSkipped, "Failed"},
       {crkSkipped, "Failed"}};
   for (int I = 0; I < 4; ++I) {
     EXPECT_EQ(Rec.Rows[I].Kind, Expected[I].first) << I;
     EXPECT_EQ(Rec.Rows[I].Status, Expected[I].second) << I;
   }
-  EXPECT_EQ(Rec.Errors.size(), 1);
+  EXPECT_EQ(Rec.Errors.size(), 2);
   EXPECT_TRUE(FilesIn(Out.path()).isEmpty());
 }
 

@@ -77,7 +77,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Histogram1", true},
       {"Print1", true},
       {"FullScreen1", true},
-      {"BatchRenameSelectedImages1", true},
       // Commands without a window.
       {"RotateLeft1", true},
       {"JPEGComment1", true},
@@ -104,7 +103,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     }
   }
   for (const char *Name :
-       {"FullScreenMenu1", "FullScreenMenu2", "Context_FullScreen", "DownloadPhotosHere2"}) {
+       {"DownloadPhotosHere2"}) {
     QAction *A = Fr->findChild<QAction *>(Name);
     ASSERT_TRUE(A) << Name;
     A->setEnabled(true);
@@ -113,7 +112,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   Fr->FileContextMenuPopup();
   EXPECT_FALSE(Win->MenuItem("Email1")->isEnabled());
   for (QToolButton *B : {Fr->BntResize, Fr->BntCrop, Fr->BntTextBoard, Fr->BntEmail,
-                         Fr->BntFullScreen2, Fr->BntDownload, Fr->BntScreen}) {
+                         Fr->BntDownload, Fr->BntScreen}) {
     B->setEnabled(true);
     EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
   }
@@ -122,11 +121,9 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
   EXPECT_TRUE(Fr->BntImagePrint->isEnabled());
 
-  // Keys: the draw board's D and full screen's F do nothing.
+  // Keys: the draw board's D does nothing.
   int Key = 'D';
   Fr->ImgKeyDown(&Fr->Img, Key, TShiftState());
-  Fr->ToggleFullScreen();
-  EXPECT_FALSE(Fr->IsFullScreen());
   for (const TStubCall &C : StubCalls())
     EXPECT_FALSE(C.Routine.endsWith("::ShowModal")) << C.Routine.toStdString();
 

@@ -160,6 +160,8 @@ protected:
     ASSERT_EQ(Strip->Frame, Fr);
     Strip->SelectedNumberPanel = &Count;
     Strip->PanelOut = [this] { return Out; };
+    // The strip took the browser's focused item; the tests start from the folder.
+    Strip->SetCurrentRow(RowOf("sub"), false);
     Fr->DrawImageTimer->SetEnabled(false);
   }
   int RowOf(const QString &Name) const {

@@ -318,7 +318,7 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
     Fr->GifPic->show();
     return FS.FormKeyDown(K, Shift);
   };
-  // Browsing keys are taken and set the direction of the move.
+  // Browsing keys are taken and move in their direction (b.png is shown: back and forth).
   struct TCase {
     int Key;
     TShiftState Shift;
@@ -329,11 +329,12 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
       {'Q', {}, false, false},     {VK_LEFT, ssShift, false, false},
   };
   for (const TCase &C : Cases) {
-    Fr->MovingBackward = !C.Backward;
+    const QString Before = Fr->CurrentFile;
     EXPECT_EQ(Key(C.Key, C.Shift), C.Taken) << C.Key;
-    if (C.Taken) {
-      EXPECT_EQ(Fr->MovingBackward, C.Backward) << C.Key;
-    }
+    if (C.Taken)
+      EXPECT_EQ(Fr->CurrentFile, Dir.file(Before == Dir.file("b.png") ? "a.png" : "b.png")) << C.Key;
+    else
+      EXPECT_EQ(Fr->CurrentFile, Before) << C.Key;
   }
   // I and Ctrl+I: the information panel and the negative.
   EXPECT_TRUE(Key('I'));

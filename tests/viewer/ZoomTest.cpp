@@ -153,14 +153,14 @@ TEST_F(ZoomTest, SmoothCheckBoxPicksTheFilter) {
 TEST_F(ZoomTest, StartFileFitsInThePreviewOnceThePanelHasItsSize) {
   const QString File = Dir.file("start.png");
   MakeImage(File, 1600, 1200);
-  Win = twtest::CreateMainWin({File}, [](TProgramSettings &S) {
-    S.LaunchMode = 1;
+  Win = twtest::StartMainWin({File}, [](TProgramSettings &S) {
+    S.LaunchMode = 0; // the browser (launch mode 1 goes to full screen)
     S.BestFitWhenOpen = 1;
     S.PreviewMinimized = false;
   });
   Fr = Win->MainFrame();
   ASSERT_TRUE(Fr);
-  ASSERT_EQ(Fr->CurrentFile, File);
+  ASSERT_TRUE(WaitFor([&] { return Fr->CurrentFile == File; })) << Fr->CurrentFile.toStdString();
   TImgView &Img = Fr->Img;
 
   // The view fills its panel, and the zoom fits the view's size.
