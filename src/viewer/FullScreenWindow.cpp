@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -375,12 +376,21 @@ void TFullScreenWindow::ArrangePanel(int Kind) {
       Pair(BntFolderNext, 2, 3);
       const std::pair<QToolButton *, int> Single[] = {
           {ParentButton2, 4}, {BntRefreshFolder, 5}, {BntFavorite, 6}, {NewFolderButton, 7}, {BntCopyTo, 8},
-          {BntMoveTo, 9},     {BntDelete, 10},       {Bnt_90, 16},     {Bnt90, 17},          {BntCompareImage, 15},
-          {BntSlideShow, 18}, {BntEmail, 19},        {BntImagePrint, 20}, {BntSettings, 23}, {BntImageExit, 21},
-          {BntExitApp, 22}};
+          {BntMoveTo, 9},     {BntDelete, 10}};
       for (const auto &[B, I] : Single)
         B->setIcon(QIcon(Cell(I)));
     }
+    // The image commands wear the glyphs of the frame's buttons of the same role.
+    if (FFrame) {
+      const std::pair<QToolButton *, QToolButton *> Glyphs[] = {
+          {Bnt_90, FFrame->Bnt_90},           {Bnt90, FFrame->Bnt90},       {BntCompareImage, FFrame->BntCompareImage},
+          {BntSlideShow, FFrame->BntSlideShow}, {BntEmail, FFrame->BntEmail}, {BntImagePrint, FFrame->BntImagePrint},
+          {BntSettings, FFrame->BntSettings}, {BntImageExit, FFrame->BntImageExit}};
+      for (const auto &[Own, Theirs] : Glyphs)
+        if (Theirs && !Theirs->icon().isNull())
+          Own->setIcon(Theirs->icon());
+    }
+    BntExitApp->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     // Hints of the browser's buttons of the same role.
     if (FFrame) {
       const std::pair<QToolButton *, QToolButton *> Same[] = {
