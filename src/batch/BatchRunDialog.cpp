@@ -1,8 +1,10 @@
 #include "batch/BatchRunDialog.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTableView>
 
 #include "app/StringCollection10.h"
 #include "platform/base/Timer.h"
@@ -53,4 +55,22 @@ void TBatchRunDialog::reject() {
 void TBatchRunDialog::closeEvent(QCloseEvent *Event) {
   Cancelled = true;
   QDialog::closeEvent(Event);
+}
+
+QTableView *TBatchRunDialog::NewRowsTable(QAbstractItemModel *Rows, int RowHeight) {
+  auto *View = new QTableView(this);
+  View->setObjectName(QStringLiteral("ListView"));
+  View->setModel(Rows);
+  View->setSelectionBehavior(QAbstractItemView::SelectRows);
+  View->setSelectionMode(QAbstractItemView::SingleSelection);
+  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  View->setShowGrid(true);
+  View->setWordWrap(false);
+  View->setTextElideMode(Qt::ElideMiddle);
+  View->verticalHeader()->hide();
+  View->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  View->verticalHeader()->setDefaultSectionSize(RowHeight);
+  View->horizontalHeader()->setStretchLastSection(true);
+  View->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return View;
 }

@@ -10,6 +10,9 @@ class QPushButton;
 class TMyStringCollection10;
 class TTimer;
 
+class QAbstractItemModel;
+class QTableView;
+
 class TBatchRunDialog : public QDialog {
   Q_OBJECT
 
@@ -31,6 +34,8 @@ public:
   bool Finished = false;
 
 protected:
+  // The run's rows table over Rows: whole rows, read-only, no row numbers, RowHeight high.
+  QTableView *NewRowsTable(QAbstractItemModel *Rows, int RowHeight);
   QString Msg(int Number) const;
   void keyPressEvent(QKeyEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;

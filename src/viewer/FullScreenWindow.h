@@ -138,6 +138,7 @@ public:
   bool FormKeyDown(int &Key, TShiftState Shift);
   void FormMouseWheelDown(TShiftState Shift, QPoint MousePos, bool &Handled);
   void FormMouseWheelUp(TShiftState Shift, QPoint MousePos, bool &Handled);
+  void FormMouseWheel(bool Up, TShiftState Shift, bool &Handled);
   void SendStripWheelNotch(bool Up);
   // The terminate command: the program ends with full screen.
   void BntExitAppClick();

@@ -123,38 +123,33 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
 }
 
 void TFullScreenWindow::FormMouseWheelDown(TShiftState Shift, QPoint, bool &Handled) {
-  if (!FFrame)
-    return;
-  TMainFrame &F = *FFrame;
-  const bool Ctrl = Shift & ssCtrl;
-  if (Ctrl && ThumbnailPanelShown() && StripView() && StripView()->hasFocus()) {
-    SendStripWheelNotch(false);
-    Handled = true;
-    return;
-  }
-  if (!ThumbnailPanelShown() && F.GifPic && F.GifPic->isVisible() && !Ctrl) {
-    Handled = true;
-    FlushMouseMessages();
-    if (F.Settings().MouseWheelFunction == 0)
-      F.ShowNextImage(F.Settings().RepeatMode);
-  }
+  FormMouseWheel(false, Shift, Handled);
 }
 
 void TFullScreenWindow::FormMouseWheelUp(TShiftState Shift, QPoint, bool &Handled) {
+  FormMouseWheel(true, Shift, Handled);
+}
+
+// A Ctrl notch goes to the focused strip; over a GIF the wheel browses (by MouseWheelFunction).
+void TFullScreenWindow::FormMouseWheel(bool Up, TShiftState Shift, bool &Handled) {
   if (!FFrame)
     return;
   TMainFrame &F = *FFrame;
   const bool Ctrl = Shift & ssCtrl;
   if (Ctrl && ThumbnailPanelShown() && StripView() && StripView()->hasFocus()) {
-    SendStripWheelNotch(true);
+    SendStripWheelNotch(Up);
     Handled = true;
     return;
   }
   if (!ThumbnailPanelShown() && F.GifPic && F.GifPic->isVisible() && !Ctrl) {
     Handled = true;
     FlushMouseMessages();
-    if (F.Settings().MouseWheelFunction == 0)
-      F.ShowPreviousImage(F.Settings().RepeatMode);
+    if (F.Settings().MouseWheelFunction == 0) {
+      if (Up)
+        F.ShowPreviousImage(F.Settings().RepeatMode);
+      else
+        F.ShowNextImage(F.Settings().RepeatMode);
+    }
   }
 }
 
