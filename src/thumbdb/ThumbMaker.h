@@ -50,6 +50,7 @@ public:
   bool ShowHiddenFiles = false;
   QSet<QString> Extensions; // what the browser shows (upper case, with dot): folder samples
   TPSDLoader LoadPSD;       // none: Photoshop files are unreadable
+  bool VideoThumbnail = true; // videos show their still (else the placeholder)
   // Waits until a file can be opened (WaitForFileUnlocked); replaceable by tests.
   std::function<void(const QString &Path)> WaitUnlocked;
 

@@ -81,6 +81,7 @@ private:
     Maker.ShowHiddenFiles = FSetup.ShowHiddenFiles;
     Maker.Extensions = FSetup.ExtensionFilter;
     Maker.LoadPSD = FSetup.LoadPSD;
+    Maker.VideoThumbnail = FSetup.VideoThumbnail;
     if (FSetup.WaitUnlocked)
       Maker.WaitUnlocked = FSetup.WaitUnlocked;
     for (;;) {

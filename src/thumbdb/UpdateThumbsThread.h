@@ -75,6 +75,7 @@ struct TThumbThreadSetup {
   bool AutoOrientation = true;
   bool ShowHiddenFiles = false;
   TPSDLoader LoadPSD;
+  bool VideoThumbnail = true;
   std::function<void(const QString &Path)> WaitUnlocked; // none: the maker's default
   // Called on the thread: the top visible row (-1 none), whether the interface is busy, and
   // the hand-over of each change.

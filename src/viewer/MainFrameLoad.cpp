@@ -65,12 +65,16 @@ void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int P
     if (Page > 0)
       P->SetImageIndex(Page - 1);
     const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
-    if (Type == 19)
+    if (Type == 19) {
       LoadPSDIntoView(View, FileName);
-    else if (Type != 0 && Type != 54)
-      View->Clear(); // camera RAW and video frames have no loader yet
-    else
+    } else if (Type >= 50 && Type != 54) {
+      LoadVideoFrameToView(View, FileName, false);
+      P->FILETYPE = Type;
+    } else if (Type != 0 && Type != 54) {
+      View->Clear(); // camera RAW files have no loader yet
+    } else {
       LoadGeneral(View, FileName, Settings().AutoOrientation);
+    }
     View->Update();
   } catch (...) {
   }
@@ -85,12 +89,17 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
     P->HEIGHT = MaxHeight;
     P->SetImageIndex(0);
     const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
-    if (Type == 19)
+    int VideoWidth = 0, VideoHeight = 0;
+    if (Type == 19) {
       LoadPSDIntoView(View, FileName);
-    else if (Type != 0)
-      View->Clear();
-    else
+    } else if (Type >= 50) {
+      LoadVideoThumbnailToView(FileName, View, Type == 54, VideoWidth, VideoHeight);
+      P->FILETYPE = Type;
+    } else if (Type != 0) {
+      View->Clear(); // camera RAW files have no loader yet
+    } else {
       LoadGeneral(View, FileName, Settings().AutoOrientation);
+    }
     View->Update();
     TPxBitmap *B = View->PxBitmap();
     if (B->IsEmpty())
