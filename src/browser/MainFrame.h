@@ -865,6 +865,14 @@ public:
   int RawDeveloperTimeout = 120000;
   bool RawDeveloperAllowed = false;
   QString TempFolder;
+  // Video (MainFrameVideo.cpp): the still at frame count div 5, or the placeholder drawn for the
+  // thumbnail cell. LoadVideoThumbnail touches no widget (the thumbnail thread's form is
+  // LoadVideoThumbnailIO, VideoLoaders.h).
+  bool LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width, int &Height);
+  bool LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
+                                int &Height);
+  void LoadVideoFrameToView(TImgView *View, const QString &FileName, bool PlaceholderOnly);
+  void DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName);
   void ShowProcessingPanel(bool Show);
   void MarkQuietRescan();
   // Two stages and preloading.

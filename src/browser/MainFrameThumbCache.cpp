@@ -360,6 +360,7 @@ void TMainFrame::StartThumbThread(bool SkipReconcile) {
     Setup.ShowHiddenFiles = S.ShowHiddenFiles;
     Setup.LoadPSD = [this](const QString &Path, TImgIO *IO, int &W, int &H) { return LoadPSDIntoIO(Path, IO, W, H); };
     Setup.RawOptions = TRawOptions::FromSettings(Settings());
+    Setup.VideoThumbnail = S.VideoThumbnail;
     Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };
     Setup.Busy = [this] { return FBusy || FImageBusy || (FSlideshowRunning && !FSlideshowTagging); };
     auto Queue = std::make_shared<TThumbUpdateQueue>();

@@ -24,10 +24,11 @@ TImgIO::TImgIO(QObject *AOwner) : TComponent(AOwner), TPxAttachment(this, IOAtta
   FParams = std::make_unique<TIOParamsVals>(this);
 }
 
-// No thread outlives its engine; an open PDF document is written and an open video released.
+// No thread outlives its engine; an open PDF document is written and open videos released.
 TImgIO::~TImgIO() {
   WaitThreads(false);
   ClosePDFFile();
+  CloseMediaFile();
   CloseAVIFile();
 }
 

@@ -297,6 +297,16 @@ public:
   int OpenAVIFile(const QString &FileName);
   void LoadFromAVI(int Frame);
   void CloseAVIFile();
+  // Video files: media files (ImgIOMedia.cpp). OpenMediaFile closes an open one, then returns
+  // the frame count and sets MEDIAFILE_FRAMECOUNT, FILETYPE 0, FILENAME, WIDTH and HEIGHT; 0
+  // with AbortFlag when the file cannot be read, is empty or its frames pass the pixel limit.
+  // LoadFromMediaFile reads frame Frame (0..count - 1) into WorkBitmap and sets
+  // MEDIAFILE_FRAMEDELAYTIME (hundredths of a second); nothing without an open file, AbortFlag
+  // when the frame cannot be read.
+  int OpenMediaFile(const QString &FileName);
+  void CloseMediaFile();
+  bool IsMediaFileOpen() const { return FMedia != nullptr; }
+  void LoadFromMediaFile(int Frame);
   // Rasterises a WMF or EMF file (ImgIOMedia.cpp). Width and Height negative: the other side in
   // proportion, or both the metafile's own size; either 0: nothing. Sides are capped at 16000.
   // WithAlpha makes every pixel the picture leaves untouched transparent.
@@ -423,6 +433,14 @@ private:
   // Loading from the web.
   mutable std::mutex FWebLock;
   QString FLastWebError;
+  // The open media file: frames counted, seek step (1: by frame, else 100-ns units per frame),
+  // frame delay in hundredths of a second.
+  std::unique_ptr<TMediaReader> FMedia;
+  int FMediaFrames = 0;
+  int64_t FMediaSeekStep = 1;
+  double FMediaFrameDelay = 0;
+  // Copies a decoded video frame into WorkBitmap (pxRGB24) with its size parameters.
+  void StoreVideoFrame(const QImage &Image);
   // The running and the finished I/O threads, guarded by FThreadsLock.
   mutable std::mutex FThreadsLock;
   std::condition_variable FThreadsDone;
@@ -443,6 +461,10 @@ int GIFFrameCountOfFile(const QString &FileName);
 int TIFFPageCountOfFile(const QString &FileName);
 int DCXPageCountOfFile(const QString &FileName);
 int ICOImageCountOfFile(const QString &FileName);
+// Images in a file by its extension's format: TIFF and DCX pages, GIF frames, ICO images, 1
+// for any other registered format; a video's frames for AVI and unregistered extensions (0
+// when unreadable). Never throws.
+int GetFileImageCount(const QString &FileName);
 int JpegQualityOfFile(const QString &FileName);
 int JpegQualityOfStream(TStream *Stream);
 

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "imagecore/FormatDetect.h"
+#include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO_p.h"
@@ -105,6 +107,8 @@ int TImgIO::OpenAVIFile(const QString &FileName) {
   FParams->FILENAME = FileName;
   FParams->FILETYPE = 0;
   std::unique_ptr<TMediaReader> Reader = CreateMediaReader();
+  if (Reader)
+    Reader->MaxPixels = MaxImagePixels;
   if (!Reader || !Reader->Open(FileName)) {
     FAbortFlag = true;
     return 0;
@@ -143,23 +147,130 @@ void TImgIO::LoadFromAVI(int Frame) {
       P.AVI_FRAMECOUNT = int(std::min<int64_t>(Count, INT32_MAX));
       const int64_t Rate = FVideo->TimeRate();
       P.AVI_FRAMEDELAY = Rate > 0 ? int(std::llround(1000.0 * double(FVideo->TimeScale()) / double(Rate))) : 0;
-      FWorkBitmap->RemoveAlphaChannel();
-      CopyImageTo24(Image, FWorkBitmap);
-      switch (FrameBitCount(Image)) {
-      case 1: P.BITSPERSAMPLE = 1; P.SAMPLESPERPIXEL = 1; break;
-      case 8: P.BITSPERSAMPLE = 8; P.SAMPLESPERPIXEL = 1; break;
-      case 15: P.BITSPERSAMPLE = 5; P.SAMPLESPERPIXEL = 3; break;
-      default: P.BITSPERSAMPLE = 8; P.SAMPLESPERPIXEL = 3; break;
-      }
-      P.DPIX = DefaultDPIX;
-      P.DPIY = DefaultDPIY;
-      P.WIDTH = Image.width();
-      P.HEIGHT = Image.height();
-      P.FreeColorMap();
-      UpdateAttached();
+      StoreVideoFrame(Image);
     }
   }
   DoFinishWork();
+}
+
+void TImgIO::StoreVideoFrame(const QImage &Image) {
+  TIOParamsVals &P = *FParams;
+  FWorkBitmap->RemoveAlphaChannel();
+  CopyImageTo24(Image, FWorkBitmap);
+  switch (FrameBitCount(Image)) {
+  case 1: P.BITSPERSAMPLE = 1; P.SAMPLESPERPIXEL = 1; break;
+  case 8: P.BITSPERSAMPLE = 8; P.SAMPLESPERPIXEL = 1; break;
+  case 15: P.BITSPERSAMPLE = 5; P.SAMPLESPERPIXEL = 3; break;
+  default: P.BITSPERSAMPLE = 8; P.SAMPLESPERPIXEL = 3; break;
+  }
+  P.DPIX = DefaultDPIX;
+  P.DPIY = DefaultDPIY;
+  P.WIDTH = Image.width();
+  P.HEIGHT = Image.height();
+  P.FreeColorMap();
+  UpdateAttached();
+}
+
+int TImgIO::OpenMediaFile(const QString &FileName) {
+  CloseMediaFile();
+  FAbortFlag = true;
+  try {
+    std::unique_ptr<TMediaReader> Reader = CreateMediaReader();
+    if (!Reader)
+      return 0;
+    Reader->MaxPixels = MaxImagePixels;
+    if (!Reader->Open(FileName))
+      return 0;
+    const QSize Size = Reader->FrameSize();
+    if (!ImageSizeAllowed(Size.width(), Size.height())) {
+      Reader->Close();
+      return 0;
+    }
+    const int64_t Duration = Reader->Duration();
+    FMedia = std::move(Reader);
+    FMediaFrames = 0;
+    FMediaFrameDelay = 0;
+    FMediaSeekStep = 1;
+    if (Duration <= 0)
+      return 0; // stays open until the next close
+    int64_t Count = FMedia->DurationFrames();
+    if (Count == Duration) {
+      // Not positioned by frame: by multiples of the average frame duration.
+      const int64_t Average = FMedia->AverageFrameDuration();
+      Count = Average > 0 ? Duration / Average : 0;
+      FMediaSeekStep = std::max<int64_t>(Average, 1);
+    }
+    Count = std::clamp<int64_t>(Count, 0, INT32_MAX);
+    if (Count == 0)
+      return 0; // shorter than one frame: as an empty video
+    FMediaFrames = int(Count);
+    FMediaFrameDelay = double(Duration) / 10000000.0 / double(Count) * 100.0;
+    FAbortFlag = false;
+    TIOParamsVals &P = *FParams;
+    P.MEDIAFILE_FRAMECOUNT = FMediaFrames;
+    P.FILETYPE = 0;
+    P.FILENAME = FileName;
+    P.WIDTH = Size.width();
+    P.HEIGHT = Size.height();
+    return FMediaFrames;
+  } catch (const std::exception &) {
+    CloseMediaFile();
+    FAbortFlag = true;
+    return 0;
+  }
+}
+
+void TImgIO::CloseMediaFile() {
+  if (FMedia) {
+    FMedia->Close();
+    FMedia.reset();
+  }
+  FMediaFrames = 0;
+}
+
+void TImgIO::LoadFromMediaFile(int Frame) {
+  if (!FMedia)
+    return;
+  FAbortFlag = false;
+  if (!MakeConsistentBitmap()) {
+    DoFinishWork();
+    return;
+  }
+  TIOFinishGuard Guard(this);
+  TIOParamsVals &P = *FParams;
+  P.SetImageIndex(Frame);
+  QImage Image;
+  if (Frame >= 0 && Frame < FMediaFrames)
+    Image = FMediaSeekStep == 1 ? FMedia->Frame(Frame) : FMedia->FrameAtTime(int64_t(Frame) * FMediaSeekStep);
+  if (Image.isNull() || !ImageSizeAllowed(Image.width(), Image.height())) {
+    FAbortFlag = true;
+  } else {
+    P.MEDIAFILE_FRAMEDELAYTIME = int(std::lround(FMediaFrameDelay));
+    StoreVideoFrame(Image);
+  }
+  DoFinishWork();
+}
+
+int GetFileImageCount(const QString &FileName) {
+  try {
+    const QString Suffix = FileSuffix(FileName);
+    const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
+    if (E && E->FileType != ioAVI) {
+      switch (E->FileType) {
+      case ioTIFF: return TIFFPageCountOfFile(FileName);
+      case ioGIF: return GIFFrameCountOfFile(FileName);
+      case ioICO: return ICOImageCountOfFile(FileName);
+      case ioDCX: return DCXPageCountOfFile(FileName);
+      default: return 1;
+      }
+    }
+    TImgIO IO;
+    const int Count = IO.OpenMediaFile(FileName);
+    IO.CloseMediaFile();
+    return Count;
+  } catch (const std::exception &) {
+    return 0;
+  }
 }
 
 void TImgIO::ImportMetafile(const QString &FileName, int Width, int Height, bool WithAlpha) {

@@ -10,7 +10,7 @@ TMediaReaderFactory &Factory() {
 } // namespace
 
 std::unique_ptr<TMediaReader> CreateMediaReader() {
-  return Factory() ? Factory()() : nullptr;
+  return Factory() ? Factory()() : CreateFFmpegMediaReader();
 }
 
 void SetMediaReaderFactory(TMediaReaderFactory F) {

@@ -1,7 +1,8 @@
 #pragma once
 // TMediaReader: frames of a video file, the hook behind the I/O engine's video calls and the
-// media-file information. A reader is made by the installed factory (none by default: then no
-// video can be opened). One thread per reader.
+// media-file information. A reader is made by the installed factory, by default the FFmpeg
+// reader (MediaReaderFFmpeg.cpp). One thread per reader; readers on different threads are
+// independent.
 
 #include <cstdint>
 #include <functional>
@@ -33,11 +34,27 @@ public:
   virtual QSize FrameSize() = 0;
   // Frame Index (0-based); a null image when it cannot be decoded.
   virtual QImage Frame(int64_t Index) = 0;
+  // The frame shown Time (100-ns units) after the start; past the end the last frame. Null when
+  // nothing can be decoded.
+  virtual QImage FrameAtTime(int64_t Time) {
+    const int64_t Step = AverageFrameDuration();
+    return Step > 0 ? Frame(Time / Step) : QImage();
+  }
+
+  // Set before Open: a video whose frames have more pixels is not opened (0: no limit).
+  int64_t MaxPixels = 0;
 };
+
+// The FFmpeg reader. It opens local files only, in the containers AVI, MPEG program and
+// transport streams, ASF (WMV) and QuickTime (MOV): no URL, playlist or picture file is read as
+// a video. Frames come out as RGB888, positioned exactly (the key frame before, then decoded
+// forward).
+std::unique_ptr<TMediaReader> CreateFFmpegMediaReader();
 
 using TMediaReaderFactory = std::function<std::unique_ptr<TMediaReader>()>;
 
-// A new reader, or none when no factory is installed.
+// A new reader from the installed factory (the FFmpeg reader when none is installed).
 std::unique_ptr<TMediaReader> CreateMediaReader();
-// Installs the factory (an empty one removes it). Called from the user-interface thread.
+// Installs the factory (an empty one restores the FFmpeg reader). Called from the
+// user-interface thread while no reader is being made.
 void SetMediaReaderFactory(TMediaReaderFactory Factory);

@@ -18,6 +18,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
+#include "viewer/VideoLoaders.h"
 
 namespace {
 
@@ -100,8 +101,17 @@ int TThumbMaker::LoadForThumbnail(const QString &Path, int WantWidth, int WantHe
       *Made = {W, H, Special, 0};
     return Special;
   }
+  if (Special >= 50) {
+    // A still of AVI, MPEG, MPG and WMV files; MOV files and unreadable videos the placeholder.
+    int W = 0, H = 0;
+    if (!LoadVideoThumbnailIO(Path, *ThumbLoadIO, Special == 54, VideoThumbnail, ThumbnailWidth, ThumbnailHeight, W, H))
+      return 0;
+    if (Made)
+      *Made = {W, H, Special, 0};
+    return Special;
+  }
   if (Special != 0)
-    return 0; // video stills have no reader here
+    return 0; // no reader for other special types
   TIOParamsVals *P = ThumbLoadIO->IOParams();
   int Type = FindFileFormat(Path, false);
   P->JPEG_ENABLEADJUSTORIENTATION = AutoOrientation;

@@ -53,6 +53,7 @@ public:
   QSet<QString> Extensions; // what the browser shows (upper case, with dot): folder samples
   TPSDLoader LoadPSD;       // none: Photoshop files are unreadable
   TRawOptions RawOptions;   // camera RAW files: the RAW settings (read once the plug-in is ready)
+  bool VideoThumbnail = true; // videos show their still (else the placeholder)
   // Waits until a file can be opened (WaitForFileUnlocked); replaceable by tests.
   std::function<void(const QString &Path)> WaitUnlocked;
 

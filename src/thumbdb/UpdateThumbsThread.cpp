@@ -82,6 +82,7 @@ private:
     Maker.Extensions = FSetup.ExtensionFilter;
     Maker.LoadPSD = FSetup.LoadPSD;
     Maker.RawOptions = FSetup.RawOptions;
+    Maker.VideoThumbnail = FSetup.VideoThumbnail;
     if (FSetup.WaitUnlocked)
       Maker.WaitUnlocked = FSetup.WaitUnlocked;
     for (;;) {

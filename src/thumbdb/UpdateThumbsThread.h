@@ -76,6 +76,7 @@ struct TThumbThreadSetup {
   bool ShowHiddenFiles = false;
   TPSDLoader LoadPSD;
   TRawOptions RawOptions;
+  bool VideoThumbnail = true;
   std::function<void(const QString &Path)> WaitUnlocked; // none: the maker's default
   // Called on the thread: the top visible row (-1 none), whether the interface is busy, and
   // the hand-over of each change.

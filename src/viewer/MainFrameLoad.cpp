@@ -76,10 +76,14 @@ void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int P
         LoadRawFile(View, FileName);
       if (!View->IsEmpty())
         P->FILETYPE = Type;
-    } else if (Type != 0 && Type != 54)
-      View->Clear(); // video frames have no loader yet
-    else
+    } else if (Type >= 50 && Type != 54) {
+      LoadVideoFrameToView(View, FileName, false);
+      P->FILETYPE = Type;
+    } else if (Type != 0 && Type != 54) {
+      View->Clear();
+    } else {
       LoadGeneral(View, FileName, Settings().AutoOrientation);
+    }
     View->Update();
   } catch (...) {
   }
@@ -94,6 +98,7 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
     P->HEIGHT = MaxHeight;
     P->SetImageIndex(0);
     const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
+    int VideoWidth = 0, VideoHeight = 0;
     if (Type == 19) {
       LoadPSDIntoView(View, FileName);
     } else if (IsRawType(Type)) {
@@ -104,10 +109,14 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
         LoadRawToView(FileName, View, W, H);
       if (!View->IsEmpty())
         P->FILETYPE = Type;
-    } else if (Type != 0)
+    } else if (Type >= 50) {
+      LoadVideoThumbnailToView(FileName, View, Type == 54, VideoWidth, VideoHeight);
+      P->FILETYPE = Type;
+    } else if (Type != 0) {
       View->Clear();
-    else
+    } else {
       LoadGeneral(View, FileName, Settings().AutoOrientation);
+    }
     View->Update();
     TPxBitmap *B = View->PxBitmap();
     if (B->IsEmpty())

@@ -125,14 +125,7 @@ void TMainFrame::DevelopRawExternally(TImgView *View, const QString &FileName, b
 void TMainFrame::LoadRawFirstStage(const QString &FileName, const QString &NextFile) {
   const TProgramSettings &S = Settings();
   // 1., 2.
-  if (!NextFile.isEmpty()) {
-    PreloadedFile.clear();
-    if (ImgCacheNext->ThreadsCount() > 0)
-      ImgCacheNext->SetAbortFlag(true);
-  }
-  TIOParamsVals *P = Img.IO()->IOParams();
-  P->JPEG_ENABLEADJUSTORIENTATION = S.AutoOrientation;
-  P->TIFF_AUTOORIENT = S.AutoOrientation;
+  TIOParamsVals *P = BeginFirstStage(*this, NextFile);
   const QSize Box = DisplayBox(false);
   const QSize Monitor = MonitorSize();
   P->WIDTH = Box.width();

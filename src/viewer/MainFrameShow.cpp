@@ -143,8 +143,13 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         if (!ReadFailed)
           P->FILETYPE = ExtensionType;
         RawShown = true;
+      } else if (ExtensionType >= 50) {
+        // A video shows its still (MOV files the placeholder), also when it cannot be read.
+        LoadVideoFrameToView(&Img, FileName, ExtensionType == 54);
+        P->FILETYPE = ExtensionType;
+        VideoShown = true;
       } else if (ExtensionType != 0) {
-        // Video files have no loader yet: the failed-load state.
+        // Other types have no loader: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
         if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
@@ -192,6 +197,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         Img.lower();
         ImgWasHidden = true;
       }
+      if (VideoShown)
+        EditableImageShown = false;
     }
     // 14.
     UpdateImageControlsEnabled();

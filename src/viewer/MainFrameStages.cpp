@@ -67,19 +67,24 @@ bool TMainFrame::CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, 
   return false;
 }
 
+TIOParamsVals *BeginFirstStage(TMainFrame &Frame, const QString &NextFile) {
+  if (!NextFile.isEmpty()) {
+    Frame.PreloadedFile.clear();
+    if (Frame.ImgCacheNext->ThreadsCount() > 0)
+      Frame.ImgCacheNext->SetAbortFlag(true);
+  }
+  TIOParamsVals *P = Frame.Img.IO()->IOParams();
+  const bool Orient = Frame.Settings().AutoOrientation;
+  P->JPEG_ENABLEADJUSTORIENTATION = Orient;
+  P->TIFF_AUTOORIENT = Orient;
+  return P;
+}
+
 void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType,
                                      const QString &NextFile, bool ApplyOpenZoom, bool ForViewer) {
   const TProgramSettings &S = Settings();
-  // 1.
-  if (!NextFile.isEmpty()) {
-    PreloadedFile.clear();
-    if (ImgCacheNext->ThreadsCount() > 0)
-      ImgCacheNext->SetAbortFlag(true);
-  }
-  // 2.
-  TIOParamsVals *P = Img.IO()->IOParams();
-  P->JPEG_ENABLEADJUSTORIENTATION = S.AutoOrientation;
-  P->TIFF_AUTOORIENT = S.AutoOrientation;
+  // 1., 2.
+  TIOParamsVals *P = BeginFirstStage(*this, NextFile);
   P->SetGetThumbnail(false);
   Img.PxBitmap()->SetLocation(pxInMemory);
 

@@ -215,7 +215,7 @@ TEST(Metafile, ImportDrawsAndKeysAlpha) {
 
 TEST(VideoFrames, OverTheMediaReader) {
   TImgIO IO;
-  EXPECT_EQ(IO.OpenAVIFile(QStringLiteral("clip.avi")), 0); // no reader installed
+  EXPECT_EQ(IO.OpenAVIFile(QStringLiteral("clip.avi")), 0); // the FFmpeg reader: no such file
   EXPECT_TRUE(IO.AbortFlag());
   int Closes = 0;
   SetMediaReaderFactory([&Closes] { return std::make_unique<FakeVideo>(&Closes); });

@@ -96,7 +96,7 @@ TEST_F(ImgIODispatch, LoadFailures) {
       {Dir.file("x.zzz"), false, false}, // no record: nothing at all
       {Dir.file("noext"), false, false},        {"", true, true},
       {"HTTP://example.org/a.jpg", true, true}, // the web: not built
-      {Dir.file("clip.AVI"), true, true},       // video frames: not built
+      {Dir.file("clip.AVI"), true, true},       // a video that does not exist
       {Dir.file("doc.ps"), true, true},         // a record without a read routine
       {Dir.file("missing.tst"), true, true},    // cannot be opened
       {Dir.file("a.png"), true, true},          // no PNG codec yet

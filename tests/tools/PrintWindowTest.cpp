@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
+#include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
 #include "imagecore/IOParamsVals.h"
@@ -381,4 +384,37 @@ TEST_F(PrintWindowTest, PrintCommandListsTheSelectedFiles) {
   EXPECT_EQ(Files, (QStringList{Dir.file("a.png"), Dir.file("b.png"), Dir.file("c.tif")}));
   EXPECT_EQ(Caption, QStringList{"Print  -  3 image(s)"});
   EXPECT_EQ(PageCounts, (QList<int>{1, 1, 3}));
+}
+
+TEST_F(PrintWindowTest, AddAppendsTheChosenFilesSortedAndSetupKeepsTheOrientation) {
+  MakeFlat(Dir.file("b.png"), 60, 40, qRgb(0, 0, 255));
+  MakeThreePageTiff(Dir.file("a.tif"));
+  QFile Bad(Dir.file("c.png"));
+  ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+  Bad.write("not an image");
+  Bad.close();
+  auto W = Open({});
+  // Cancel adds nothing; the chosen files come in name order, an unreadable one without picture.
+  bool Confirm = false;
+  TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+    D.Files = {Dir.file("c.png"), Dir.file("b.png"), Dir.file("a.tif")};
+    D.FileName = D.Files.first();
+    return Confirm;
+  });
+  W->BntAdd->click();
+  EXPECT_TRUE(W->FileList.isEmpty());
+  Confirm = true;
+  W->BntAdd->click();
+  TImgFileDialog::SetTestHook(nullptr);
+  EXPECT_EQ(W->FileList, (QStringList{Dir.file("a.tif"), Dir.file("b.png"), Dir.file("c.png")}));
+  ASSERT_EQ(W->ImgMView1->ImageCount(), 3);
+  EXPECT_EQ(W->ImgMView1->ImagePageCount(0), 3);
+  EXPECT_EQ(W->windowTitle(), QStringLiteral("Print  -  3 image(s)"));
+  // Print Setup carries the window's orientation to the printer and back.
+  for (QRadioButton *R : {W->RadLandscape, W->RadPortrait}) {
+    R->setChecked(true);
+    W->BntSetup->click();
+    EXPECT_EQ(Printer()->Orientation(), R == W->RadLandscape ? poLandscape : poPortrait);
+    EXPECT_TRUE(R->isChecked());
+  }
 }
