@@ -19,6 +19,7 @@
 #include "UndoFixture.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"
+#include "controls/PxTextControl.h"
 #include "editing/Callout.h"
 #include "editing/DrawBoard.h"
 #include "editing/TextBoardSettings.h"
@@ -639,4 +640,59 @@ TEST_F(DrawBoardTest, ViewerFollowsTheBoardAtActualSize) {
   });
   EXPECT_EQ(Fr->Img.Zoom(), 100);
   EXPECT_EQ(Fr->Img.ViewX(), std::min(300, std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth())));
+}
+
+TEST_F(DrawBoardTest, TextStyleWindowFollowsTheEditor) {
+  ShowPattern(400, 300);
+  auto B = Board();
+  B->show();
+  QCoreApplication::processEvents();
+  TImgVect *V = B->ImgV;
+  B->BntTextClick();
+  V->SetObjectKind(-1, okTextBox);
+  V->SetObjectLeft(-1, 10);
+  V->SetObjectTop(-1, 5);
+  const int H = V->AddNewObject();
+  V->SetObjectText(H, "abc def");
+  V->SetObjectMouseMode(vmSelect);
+  V->StartTextEdit(H);
+  ASSERT_TRUE(V->IsTextEditing());
+  TTextOptionsWin *W = B->TextOptions;
+  EXPECT_TRUE(W->isVisible());
+  EXPECT_EQ(W->View, V);
+  const auto Info = [&] { return std::unique_ptr<TPxMemoEditCharInfo>(V->GetTextEditCharInfo()); };
+  V->TextEditor()->Engine().SelectAll();
+  W->ShowCharInfo();
+  ASSERT_TRUE(Info()->Font.Style.testFlag(fsBold)); // the settings' bold
+
+  // Bold on a bold selection makes it plain.
+  W->BoldButton->click();
+  EXPECT_FALSE(W->BoldButton->isChecked());
+  EXPECT_FALSE(Info()->Font.Style.testFlag(fsBold));
+
+  // Letters in the size box leave it empty and apply nothing.
+  const int Size = Info()->Font.Size;
+  W->FontSize->setEditText("ab");
+  EXPECT_TRUE(W->FontSize->currentText().isEmpty());
+  EXPECT_EQ(Info()->Font.Size, Size);
+  W->FontSize->setEditText("20");
+  EXPECT_EQ(Info()->Font.Size, 20);
+
+  // Justified is the layer's 3.
+  W->JustifyAlign->click();
+  EXPECT_EQ(Info()->Align, 3);
+  EXPECT_EQ(W->LayerAlign(), 3);
+  W->CenterAlign->click();
+  EXPECT_EQ(Info()->Align, 2);
+
+  // The window keeps off the edited text near the top of the screen.
+  const TRect E = V->GetTextEditBounds();
+  const QRect Editor(V->viewport()->mapToGlobal(QPoint(E.Left, E.Top)), QSize(E.Right - E.Left, E.Bottom - E.Top));
+  W->move(W->x(), Editor.top());
+  W->PlaceAwayFromEditor();
+  EXPECT_FALSE(W->frameGeometry().intersects(Editor));
+
+  // Ending the edit hides it.
+  V->EndTextEdit();
+  EXPECT_FALSE(W->isVisible());
 }
