@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -695,4 +696,47 @@ TEST_F(DrawBoardTest, TextStyleWindowFollowsTheEditor) {
   // Ending the edit hides it.
   V->EndTextEdit();
   EXPECT_FALSE(W->isVisible());
+}
+
+TEST_F(DrawBoardTest, ObjectMenuOrdersCalloutsAsPairs) {
+  ShowPattern(400, 300);
+  auto B = Board();
+  TImgVect *V = B->ImgV;
+  const int Box = AddBox(*B, 10, 10, 30, 30);
+  B->BntCalloutClick();
+  V->SetObjectKind(-1, okBitmap);
+  const int Shape = V->AddNewObject();
+  const int Text = B->AddCalloutText(Shape);
+  const int Top = AddBox(*B, 200, 10, 30, 30);
+  ASSERT_GE(Text, 0);
+  const auto Order = [&] {
+    std::vector<int> O;
+    for (int N = 0; N < V->ObjectsCount(); ++N)
+      O.push_back(V->GetObjectByIndex(N));
+    return O;
+  };
+  V->SelectObject(Text);
+  B->PrepareObjectMenu();
+  EXPECT_TRUE(B->EditText1->isEnabled());
+  EXPECT_TRUE(B->BringtoFront1->isEnabled());
+  EXPECT_TRUE(B->SendtoBack1->isEnabled());
+  B->BringtoFront1Click();
+  EXPECT_EQ(Order(), (std::vector<int>{Box, Top, Shape, Text}));
+  B->PrepareObjectMenu();
+  EXPECT_FALSE(B->BringtoFront1->isEnabled());
+  B->SendtoBack1Click();
+  EXPECT_EQ(Order(), (std::vector<int>{Shape, Text, Box, Top}));
+  B->PrepareObjectMenu();
+  EXPECT_FALSE(B->SendtoBack1->isEnabled());
+  // A plain box: Edit Text is off.
+  V->UnselectObjects();
+  V->SelectObject(Box);
+  B->PrepareObjectMenu();
+  EXPECT_FALSE(B->EditText1->isEnabled());
+  // Moving the shape with the keys takes its text along.
+  V->UnselectObjects();
+  V->SelectObject(Shape);
+  const int TextLeft = V->GetObjectLeft(Text);
+  B->MoveSelected(3, 0);
+  EXPECT_EQ(V->GetObjectLeft(Text), TextLeft + 3);
 }
