@@ -61,13 +61,14 @@ void TImgVect::OpenEditor(int H) {
     FLineEdit->setFocus(Qt::OtherFocusReason);
   } else {
     TPxTextEngine &E = FTextEdit->Engine();
-    E.BackgroundPicture = BackBuffer()->Image();
     E.BorderWidth = O.PenWidth;
     E.SetContent(std::move(O.Text), std::move(O.CharFormatIndex), std::move(O.CharFormats));
     O.Text.clear();
     O.CharFormatIndex.clear();
     O.CharFormats.clear();
     PlaceTextEditor();
+    // The view under the editor, so that a box without background shows what lies beneath.
+    E.BackgroundPicture = BackBuffer()->Image().copy(FTextEdit->geometry());
     E.Reset();
     FTextEdit->show();
     FTextEdit->setFocus(Qt::OtherFocusReason);

@@ -12,6 +12,8 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "controls/ImgDialogs.h"
+#include "controls/ImgVect.h"
+#include "editing/DrawBoard.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -59,13 +61,27 @@ void TMainFrame::OpenDrawBoard() {
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true); // the board hides it once shown
+    auto Board = std::make_unique<TDrawBoard>(this, FOwner);
     LoadCursors();
+    TImgVect *View = Board->ImgV;
+    View->SetZoom(100);
+    View->Clear();
     QString Key;
     const int Entry = DrawBoardUndoEntry(
         &Img, [this](const QString &K) { return KeptObjectStreams.count(K) > 0; }, Key);
-    // The board gets undo entry Entry and the kept objects of Key, else a copy of the image.
-    ShowToolWindow(TToolWindow::DrawBoard, {},
-                   Entry >= 0 ? QStringLiteral("%1 %2").arg(Entry).arg(Key) : QString());
+    // A reopening starts from the image before the kept objects; the viewer's stacks stay.
+    if (Entry >= 0) {
+      Img.Proc()->UndoAtIntoView(Entry, View);
+      Board->SetKeptStream(KeptObjectStreams[Key].get());
+    } else {
+      View->IO()->AssignParams(Img.IO());
+      View->PxBitmap()->Assign(Img.PxBitmap());
+    }
+    View->SetDpi(Img.DpiX(), Img.DpiY());
+    View->Update();
+    View->SetBackground(0xC0C0C0);
+    ShowModalForm(Board.get());
+    Board.reset();
     ShowProcessingPanel(false);
     LoadCursors();
   } catch (...) {

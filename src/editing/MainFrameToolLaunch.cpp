@@ -55,7 +55,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::EnhanceColors, "TEnhanceColors::ShowModal", false},
     {TW::SharpBlur, "TSharpBlur::ShowModal", false},
     {TW::BorderEffects, "TBorderEffectsWin::ShowModal", false},
-    {TW::DrawBoard, "TDrawBoard::ShowModal", false},
+    {TW::DrawBoard, "TDrawBoard::ShowModal", true},
     {TW::Print, "TPrintWindow::ShowModal", true},
     {TW::Email, "TEmailImagesWindow::ShowModal", false},
     {TW::Settings, "TSettingsWindow::ShowModal", true},

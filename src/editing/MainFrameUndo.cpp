@@ -93,6 +93,8 @@ void TMainFrame::UpdateUndoRedoCommands() {
 void TMainFrame::ClearUndoRedo() {
   Img.Proc()->ClearUndo();
   Img.Proc()->ClearRedo();
+  // The draw board's kept objects go with the history that names them.
+  KeptObjectStreams.clear();
   UpdateUndoRedoCommands();
 }
 

@@ -101,7 +101,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"ResizeResample1", "disabled", "", true},
     {"CanvasSize1", "disabled", "", true},
     {"CropSelectingBoard1", "disabled", "", true},
-    {"TextBoard1", "disabled", "", true},
     {"SetDPI1", "disabled", "", true},
     {"EnhanceColor1", "disabled", "", true},
     {"SharpenBlur1", "disabled", "", true},

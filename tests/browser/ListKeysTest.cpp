@@ -75,7 +75,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
       {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
-      {'D', None, "TDrawBoard::ShowModal", nullptr},
       {'X', None, "TCropBoard::ShowModal", nullptr},
       {'R', Ctrl, "TResizeImage::ShowModal", nullptr},
       {'K', Ctrl, "TExpandCanvas::ShowModal", nullptr},
@@ -104,6 +103,14 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
     }
   }
+  // D opens the draw board on the viewer's image.
+  twtest::TModalForms Board;
+  Fr->ListView->SetCurrentRow(0, true);
+  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
+  Fr->EditableImageShown = true;
+  Press('D', None);
+  EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
 }
 
 // The lossless turns ask before they change the selected files (answered No here).

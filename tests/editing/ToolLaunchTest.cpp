@@ -53,7 +53,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"ResizeResample1", false},
       {"CanvasSize1", false},
       {"CropSelectingBoard1", false},
-      {"TextBoard1", false},
       {"SetDPI1", false},
       {"EnhanceColor1", false},
       {"SharpenBlur1", false},
@@ -77,6 +76,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Histogram1", true},
       {"Print1", true},
       {"FullScreen1", true},
+      {"TextBoard1", true},
       // Commands without a window.
       {"RotateLeft1", true},
       {"JPEGComment1", true},
@@ -111,7 +111,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   }
   Fr->FileContextMenuPopup();
   EXPECT_FALSE(Win->MenuItem("Email1")->isEnabled());
-  for (QToolButton *B : {Fr->BntResize, Fr->BntCrop, Fr->BntTextBoard, Fr->BntEmail,
+  for (QToolButton *B : {Fr->BntResize, Fr->BntCrop, Fr->BntEmail,
                          Fr->BntDownload, Fr->BntScreen}) {
     B->setEnabled(true);
     EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
@@ -121,8 +121,9 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
   EXPECT_TRUE(Fr->BntImagePrint->isEnabled());
 
-  // Keys: the draw board's D does nothing.
-  int Key = 'D';
+  EXPECT_TRUE(Fr->BntTextBoard->isEnabled());
+  // Keys: the crop board's X does nothing.
+  int Key = 'X';
   Fr->ImgKeyDown(&Fr->Img, Key, TShiftState());
   for (const TStubCall &C : StubCalls())
     EXPECT_FALSE(C.Routine.endsWith("::ShowModal")) << C.Routine.toStdString();
@@ -165,7 +166,6 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
       {[&] { Fr->SharpenBlur1Click(); }, TW::SharpBlur, false, false, true},
       {[&] { Fr->BorderEffects1Click(); }, TW::BorderEffects, false, false, false},
       {[&] { Fr->Frame1Click(); }, TW::FrameMasks, false, false, false},
-      {[&] { Fr->BntTextBoardClick(); }, TW::DrawBoard, false, false, true},
   };
   for (const auto &C : Cases) {
     Seen.clear();
@@ -182,6 +182,16 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     EXPECT_EQ(S.BusyPanel, C.Busy);
     // Everything is undone after the window.
     EXPECT_FALSE(Fr->ViewMouseDown || Fr->ModalToolOpen || Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+  }
+
+  // The draw board shows over the busy panel, which is hidden afterwards.
+  {
+    bool Busy = false;
+    twtest::TModalForms Board(int(mrCancel), [&](QDialog *) { Busy = !Fr->InnerProcessingPanel->isHidden(); });
+    Fr->BntTextBoardClick();
+    EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
+    EXPECT_TRUE(Busy);
     EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
   }
 

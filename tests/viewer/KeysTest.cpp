@@ -100,7 +100,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'R', Ctrl, "TResizeImage::ShowModal"},
       {'R', Alt, "TRotateWindow::ShowModal"},
       {'K', Ctrl, "TExpandCanvas::ShowModal"},
-      {'D', None, "TDrawBoard::ShowModal"},
+      {'D', None, nullptr}, // the draw board (below)
       {'T', None, nullptr}, // the comment editor (below)
       {'X', None, "TCropBoard::ShowModal"},
       {'C', Alt, "TContactSheet::ShowModal " + All},
@@ -139,6 +139,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_TRUE(Desk->Started.isEmpty());
+  {
+    twtest::TModalForms Board;
+    Press('D');
+    EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
+  }
   {
     twtest::TModalForms Editor;
     Press('T');

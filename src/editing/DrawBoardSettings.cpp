@@ -1,0 +1,517 @@
+// The draw board's settings: the controls that change the selected object and the template,
+// showing an object's settings, and the settings file to and from the controls.
+
+#include "editing/DrawBoard.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/StringCollection10.h"
+#include "browser/MainFrame.h"
+#include "controls/ImgMView.h"
+#include "controls/ImgVect.h"
+#include "editing/Callout.h"
+#include "editing/TextBoardSettings.h"
+#include "editing/TextOptionsWin.h"
+#include "imagecore/BorderEffects.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/ColorSelectPanel.h"
+#include "platform/Messager.h"
+#include "platform/ModalForm.h"
+#include "platform/OpacitySlider.h"
+#include "platform/base/AppPaths.h"
+
+namespace {
+
+// The shadow value property of each page.
+const char *const ShadowValueNames[] = {nullptr,
+                                        "TextShadowValue",
+                                        "FreehandShadowValue",
+                                        "SlineShadowValue",
+                                        "RectShadowValue",
+                                        "Rect2ShadowValue",
+                                        "EllipseShadowValue",
+                                        "Ellipse2ShadowValue",
+                                        "MarkerShadowValue",
+                                        "WatermarkShadowValue",
+                                        "Freehand2ShadowValue",
+                                        "CalloutShadowValue"};
+
+// Holds a loading flag for a scope.
+class TLoading {
+public:
+  explicit TLoading(bool &Flag) : FFlag(Flag), FWas(Flag) { FFlag = true; }
+  ~TLoading() { FFlag = FWas; }
+  TLoading(const TLoading &) = delete;
+  TLoading &operator=(const TLoading &) = delete;
+
+private:
+  bool &FFlag;
+  bool FWas;
+};
+
+QByteArray NameOf(const QObject *Control) {
+  return Control->objectName().toLatin1();
+}
+
+} // namespace
+
+int TDrawBoard::PageOfPanel(const QObject *Control) const {
+  for (int I = pgText; I < pgCount; ++I)
+    for (QWidget *W = qobject_cast<const QWidget *>(Control) ? const_cast<QWidget *>(qobject_cast<const QWidget *>(Control))
+                                                            : nullptr;
+         W; W = W->parentWidget())
+      if (W == Pages[size_t(I)].Page)
+        return I;
+  return pgReady;
+}
+
+int TDrawBoard::SettingsTarget(bool &Stop) const {
+  Stop = false;
+  if (ImgV->SelectedObjectsCount() != 1)
+    return -1;
+  const int H = ImgV->GetSelectedObject(0);
+  if (ObjectPage(H) <= pgReady)
+    return -1;
+  const TVectObject *O = ImgV->Object(H);
+  if (O->Kind == okTextBox && O->StyleOption && O->Group > 0) {
+    const int Shape = FindCalloutShape(O->Group);
+    Stop = Shape < 0;
+    return Shape;
+  }
+  return H;
+}
+
+void TDrawBoard::PenColorClick(TColorSelectPanel *Panel) {
+  if (Panel->Pick())
+    PenColorChanged(Panel);
+}
+
+void TDrawBoard::BrushColorClick(TColorSelectPanel *Panel) {
+  if (Panel->Pick())
+    BrushColorChanged(Panel);
+}
+
+void TDrawBoard::PenColorChanged(TColorSelectPanel *Panel) {
+  try {
+    ImgV->EndTextEdit();
+    bool Stop = false;
+    const int Target = SettingsTarget(Stop);
+    if (Stop)
+      return;
+    const TColor C = Panel->Color();
+    const int Page = PageOfPanel(Panel);
+    for (int H : {Target, -1}) {
+      if (H != -1 && Target < 0)
+        continue;
+      if (Page == pgText) {
+        ImgV->SetObjectMemoBorderColor(H, C);
+      } else {
+        ImgV->SetObjectPenColor(H, C);
+        if (Page == pgLine)
+          ImgV->SetObjectBrushColor(H, C);
+      }
+    }
+    if (Page == pgCallout)
+      LoadCalloutPicture(Target >= 0 ? Target : -1, CalloutList->SelectedImage());
+    if (Target >= 0) {
+      ImgV->Invalidate();
+      FModified = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::BrushColorChanged(TColorSelectPanel *Panel) {
+  try {
+    ImgV->EndTextEdit();
+    bool Stop = false;
+    const int Target = SettingsTarget(Stop);
+    if (Stop)
+      return;
+    const int Page = PageOfPanel(Panel);
+    const TBrushStyle Style = Page == pgText && !ChkTextBackground->isChecked() ? bsClear : bsSolid;
+    for (int H : {Target, -1})
+      if (H == -1 || Target >= 0) {
+        ImgV->SetObjectBrushColor(H, Panel->Color());
+        ImgV->SetObjectBrushStyle(H, Style);
+      }
+    if (Page == pgCallout)
+      LoadCalloutPicture(Target >= 0 ? Target : -1, CalloutList->SelectedImage());
+    if (Target >= 0) {
+      ImgV->Invalidate();
+      FModified = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::PenWidthChange(QSpinBox *Edit) {
+  if (FLoading)
+    return;
+  try {
+    ImgV->EndTextEdit();
+    const int Page = PageOfPanel(Edit);
+    int Target = -1;
+    if (ImgV->SelectedObjectsCount() == 1 && ObjectPage(ImgV->GetSelectedObject(0)) > pgReady)
+      Target = ImgV->GetSelectedObject(0);
+    if (Page == pgCallout && Target >= 0)
+      Target = CalloutShapeOf(Target);
+    const int W = Edit->value();
+    for (int H : {Target, -1})
+      if (H == -1 || Target >= 0) {
+        ImgV->SetObjectPenWidth(H, W);
+        if (Page == pgRect2 || Page == pgEllipse2)
+          ImgV->SetObjectPenStyle(H, W > 0 ? psSolid : psClear);
+        if (Page == pgText)
+          ImgV->SetObjectMemoBorderStyle(H, W > 0 ? psSolid : psClear);
+      }
+    if (Page == pgCallout)
+      LoadCalloutPicture(Target, CalloutList->SelectedImage());
+    if (Target >= 0) {
+      ImgV->Invalidate();
+      FModified = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::TransparencySliderChange(TOpacitySlider *Slider) {
+  if (FLoading)
+    return;
+  try {
+    ImgV->EndTextEdit();
+    bool Stop = false;
+    const int Target = SettingsTarget(Stop);
+    if (Stop)
+      return;
+    const int T = OpacityToTransparency(Slider->value());
+    for (int H : {Target, -1})
+      if (H == -1 || Target >= 0)
+        ImgV->SetObjectTransparency(H, T);
+    if (Target >= 0) {
+      ImgV->Invalidate();
+      FModified = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::ShadowBoxClick(QCheckBox *Box) {
+  if (FLoading)
+    return;
+  try {
+    ImgV->EndTextEdit();
+    bool Stop = false;
+    const int Target = SettingsTarget(Stop);
+    if (Stop)
+      return;
+    const bool On = Box->isChecked();
+    if (TPxVSoftShadow *S = Target >= 0 ? ImgV->GetObjectSoftShadow(Target) : nullptr) {
+      S->Enabled = On;
+      ImgV->Invalidate();
+      FModified = true;
+    }
+    if (TPxVSoftShadow *S = ImgV->GetObjectSoftShadow(-1)) {
+      if (!BntPolyline->isChecked() && !BntLMarker->isChecked()) {
+        S->OffsetX = S->OffsetY = 2;
+        S->Radius = 3;
+      }
+      S->Enabled = On;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::BntShadowSettingsClick(int Page) {
+  if (FLoading || Page <= pgReady || Page >= pgCount)
+    return;
+  try {
+    ImgV->EndTextEdit();
+    bool Stop = false;
+    const int Target = SettingsTarget(Stop);
+    if (Stop)
+      return;
+    auto Dialog = std::make_unique<TShadowSettings>(FOwner);
+    Dialog->SetValues(Shadows[size_t(Page)]);
+    ShowModal(Dialog.get());
+    if (!Dialog->Result())
+      return;
+    const ToolShadowValue V = Dialog->GetValues();
+    Shadows[size_t(Page)] = V;
+    for (int H : {Target, -1})
+      if (TPxVSoftShadow *S = H == -1 || Target >= 0 ? ImgV->GetObjectSoftShadow(H) : nullptr) {
+        S->OffsetX = V.HOffset;
+        S->OffsetY = V.VOffset;
+        S->Radius = V.Radius;
+        S->Intensity = V.Darkness;
+      }
+    if (Target >= 0) {
+      ImgV->Invalidate();
+      FModified = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::RectRoundCornerClick(QCheckBox *Box) {
+  if (FLoading)
+    return;
+  ImgV->EndTextEdit();
+  bool Stop = false;
+  const int Target = SettingsTarget(Stop);
+  if (Stop)
+    return;
+  ImgV->SetObjectName(Target, Box->isChecked() ? QStringLiteral("Round") : QString());
+  if (Target >= 0) {
+    ImgV->Invalidate();
+    FModified = true;
+  }
+}
+
+void TDrawBoard::MarkerBlurClick(QCheckBox *Box) {
+  if (FLoading)
+    return;
+  ImgV->EndTextEdit();
+  bool Stop = false;
+  const int Target = SettingsTarget(Stop);
+  if (Stop)
+    return;
+  for (int H : {Target, -1})
+    if (H == -1 || Target >= 0)
+      ImgV->SetObjectEndStyle(H, Box->isChecked() ? 2 : 0);
+  if (Target >= 0) {
+    ImgV->Invalidate();
+    FModified = true;
+  }
+}
+
+void TDrawBoard::SLineArrowClick() {
+  if (FLoading)
+    return;
+  ImgV->EndTextEdit();
+  bool Stop = false;
+  const int Target = SettingsTarget(Stop);
+  if (Stop)
+    return;
+  const int Style = Pages[pgLine].Option->isChecked() ? 2 : 0;
+  if (Target >= 0 && ObjectPage(Target) == pgLine) {
+    ImgV->SetObjectEndStyle(Target, Style);
+    ImgV->Invalidate();
+    FModified = true;
+  }
+  ImgV->SetObjectEndStyle(-1, Style);
+}
+
+void TDrawBoard::ChkTextBackgroundClick() {
+  if (FLoading)
+    return;
+  ImgV->EndTextEdit();
+  bool Stop = false;
+  const int Target = SettingsTarget(Stop);
+  if (Stop)
+    return;
+  const bool On = ChkTextBackground->isChecked();
+  for (int H : {Target, -1})
+    if (H == -1 || Target >= 0)
+      ImgV->SetObjectBrushStyle(H, On ? bsSolid : bsClear);
+  if (Target >= 0 && ObjectPage(Target) == pgText) {
+    const int W = ImgV->GetObjectPenWidth(Target);
+    if (W > 0) {
+      const int D = On ? 2 * W : -2 * W;
+      ImgV->SetObjectWidth(Target, std::max(5, ImgV->GetObjectWidth(Target) + D));
+      ImgV->SetObjectHeight(Target, std::max(5, ImgV->GetObjectHeight(Target) + D));
+    }
+  }
+  if (Target >= 0) {
+    ImgV->Invalidate();
+    FModified = true;
+  }
+  ArrangeTextPage();
+}
+
+void TDrawBoard::ArrangeTextPage() {
+  const TPageControls &C = Pages[pgText];
+  const bool On = ChkTextBackground->isChecked();
+  C.Page->setUpdatesEnabled(false);
+  for (QWidget *W : C.Page->findChildren<QWidget *>()) {
+    const QString N = W->objectName();
+    if (N.startsWith(QLatin1String("TextBorderColor")) || N.startsWith(QLatin1String("TextBackgroundColor")) ||
+        N.startsWith(QLatin1String("TextWeight")) || W == C.Option)
+      W->setVisible(On);
+  }
+  C.Page->setUpdatesEnabled(true);
+}
+
+void TDrawBoard::TextSpaceChange() {
+  if (FLoading)
+    return;
+  ImgV->EndTextEdit();
+  bool Stop = false;
+  const int Target = SettingsTarget(Stop);
+  if (Stop)
+    return;
+  ImgV->SetObjectLineSpacing(Target, TextSpace->value());
+  if (Target >= 0) {
+    ImgV->Invalidate();
+    FModified = true;
+  }
+}
+
+void TDrawBoard::WatermarkBackgroundClick() {
+  if (FLoading)
+    return;
+  try {
+    ImgV->EndTextEdit();
+    bool Stop = false;
+    const int Target = SettingsTarget(Stop);
+    if (Stop || Target < 0)
+      return;
+    const QString File = ImgV->GetObjectName(Target);
+    if (File.isEmpty() || !QFileInfo(File).isFile() || !ImgV->LoadObjectBitmap(Target, File))
+      return;
+    const bool On = Pages[pgWatermark].Option->isChecked();
+    if (!On)
+      MakeCornerColorTransparent(ImgV->GetObjectBitmap(Target));
+    ImgV->SetObjectBrushStyle(Target, On ? bsSolid : bsClear);
+    ImgV->Invalidate();
+    FModified = true;
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::ChkAntialiasClick() {
+  ImgV->SetObjAntialias(ChkAntialias->isChecked());
+  FModified = true;
+}
+
+void TDrawBoard::ImgVSelectObject() {
+  if (ImgV->SelectedObjectsCount() == 1 && ObjectPage(ImgV->GetSelectedObject(0)) > pgReady)
+    ShowObjectSettings(ImgV->GetSelectedObject(0));
+  if (ImgV->GetObjectMouseMode() & vmSelect)
+    UpdateToolPage();
+}
+
+void TDrawBoard::ShowObjectSettings(int Handle) {
+  const int Page = ObjectPage(Handle);
+  if (Page <= pgReady)
+    return;
+  TLoading Hold(FLoading);
+  const int H = Page == pgCallout ? CalloutShapeOf(Handle) : Handle;
+  const TVectObject *O = ImgV->Object(H);
+  if (!O)
+    return;
+  TPageControls &C = Pages[size_t(Page)];
+  if (C.PenColor)
+    C.PenColor->SetColor(Page == pgText ? O->MemoBorderColor : O->PenColor);
+  if (C.BrushColor)
+    C.BrushColor->SetColor(O->BrushColor);
+  if (C.Weight)
+    C.Weight->setValue(O->PenWidth);
+  C.Trans->setValue(TransparencyToOpacity(O->Transparency));
+  C.Shadow->setChecked(O->SoftShadow.Enabled);
+  Shadows[size_t(Page)] = {int(std::lround(O->SoftShadow.Radius)), O->SoftShadow.OffsetX, O->SoftShadow.OffsetY,
+                           O->SoftShadow.Intensity};
+  switch (Page) {
+  case pgText:
+    ChkTextBackground->setChecked(O->BrushStyle != bsClear);
+    ArrangeTextPage();
+    C.Option->setChecked(O->Name == QLatin1String("Round"));
+    TextSpace->setValue(O->LineSpacing);
+    break;
+  case pgLine: C.Option->setChecked(O->EndStyle == 2); break;
+  case pgRect:
+  case pgRect2: C.Option->setChecked(O->Name == QLatin1String("Round")); break;
+  case pgMarker:
+  case pgLMarker: C.Option->setChecked(O->EndStyle == 2); break;
+  case pgWatermark: C.Option->setChecked(O->BrushStyle != bsClear); break;
+  case pgCallout:
+    LoadCallouts();
+    SelectCalloutInStrip(CalloutNameIndex(O->Name));
+    break;
+  default: break;
+  }
+}
+
+void TDrawBoard::SettingsToControls() {
+  TLoading Hold(FLoading);
+  TLoading HoldText(TextOptions->Loading);
+  bool Damaged = false;
+  Settings = LoadTextBoardSettings(FOwner ? FOwner->ConfigFolder() : QString(), DataFolder(), Damaged);
+  if (Damaged) {
+    const QString Text = MyStringCollection->S03();
+    if (FFrame && FFrame->Messager)
+      FFrame->Messager->MessageDlg(Text, mtWarning, mbOKOnly);
+    else
+      MessageDlg(Text, mtWarning, mbOKOnly);
+  }
+  const TTextBoardSettings &S = *Settings;
+  for (int I = pgText; I < pgCount; ++I) {
+    TPageControls &C = Pages[size_t(I)];
+    for (TColorSelectPanel *P : {C.PenColor, C.BrushColor})
+      if (P)
+        P->SetColor(S.property(NameOf(P)).value<TColor>());
+    if (C.Weight)
+      C.Weight->setValue(S.property(NameOf(C.Weight)).toInt());
+    C.Trans->setValue(S.property(NameOf(C.Trans)).toInt());
+    C.Shadow->setChecked(S.property(NameOf(C.Shadow)).toBool());
+    if (C.Option)
+      C.Option->setChecked(S.property(NameOf(C.Option)).toBool());
+    Shadows[size_t(I)] = TextToShadowValue(S.property(ShadowValueNames[I]).toString());
+  }
+  ChkTextBackground->setChecked(S.TextChkBackground);
+  TextSpace->setValue(S.TextSpace);
+  TextOptions->SelectFontName(S.TextFontName);
+  TextOptions->SetFontSizeValue(S.TextSize);
+  TextOptions->BoldButton->setChecked(S.TextBold);
+  TextOptions->ItalicButton->setChecked(S.TextItalic);
+  TextOptions->UnderlineButton->setChecked(S.TextUnderline);
+  TextOptions->PressLayerAlign(SettingsAlignToLayer(S.TextAlign));
+  TextOptions->ColorSelect->SetColor(S.TextColor);
+  ChkAntialias->setChecked(S.AntiAlias);
+  ArrangeTextPage();
+}
+
+void TDrawBoard::ControlsToSettings() {
+  if (!Settings)
+    return;
+  TTextBoardSettings &S = *Settings;
+  for (int I = pgText; I < pgCount; ++I) {
+    const TPageControls &C = Pages[size_t(I)];
+    for (TColorSelectPanel *P : {C.PenColor, C.BrushColor})
+      if (P)
+        S.setProperty(NameOf(P), QVariant::fromValue(P->Color()));
+    if (C.Weight)
+      S.setProperty(NameOf(C.Weight), C.Weight->value());
+    S.setProperty(NameOf(C.Trans), C.Trans->value());
+    S.setProperty(NameOf(C.Shadow), C.Shadow->isChecked());
+    if (C.Option)
+      S.setProperty(NameOf(C.Option), C.Option->isChecked());
+    S.setProperty(ShadowValueNames[I], ShadowValueToText(Shadows[size_t(I)]));
+  }
+  S.TextChkBackground = ChkTextBackground->isChecked();
+  S.TextSpace = TextSpace->value();
+  if (TextOptions->FontName->currentIndex() >= 0)
+    S.TextFontName = TextOptions->FontName->currentText();
+  S.TextSize = TextOptions->FontSizeUpDown;
+  S.TextBold = TextOptions->BoldButton->isChecked();
+  S.TextItalic = TextOptions->ItalicButton->isChecked();
+  S.TextUnderline = TextOptions->UnderlineButton->isChecked();
+  if (TextOptions->LeftAlign->isChecked() || TextOptions->CenterAlign->isChecked() ||
+      TextOptions->RightAlign->isChecked() || TextOptions->JustifyAlign->isChecked())
+    S.TextAlign = LayerAlignToSettings(TextOptions->LayerAlign());
+  S.TextColor = TextOptions->ColorSelect->Color();
+  if (CalloutList->ImageCount() > 0 && CalloutList->SelectedImage() >= 0)
+    S.CalloutIndex = CalloutList->SelectedImage();
+  S.AntiAlias = ChkAntialias->isChecked();
+  if (FOwner)
+    SaveTextBoardSettings(FOwner->ConfigFolder(), S);
+  Settings.reset();
+}
