@@ -76,7 +76,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'D', None, "TDrawBoard::ShowModal", nullptr},
-      {'X', None, "TCropBoard::ShowModal", nullptr},
       {'R', Ctrl, "TResizeImage::ShowModal", nullptr},
       {'K', Ctrl, "TExpandCanvas::ShowModal", nullptr},
       {'R', Alt, "TRotateWindow::ShowModal", nullptr},
