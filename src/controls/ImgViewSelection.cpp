@@ -34,6 +34,34 @@ std::vector<TPoint> EllipsePoints(int X1, int Y1, int X2, int Y2) {
   return P;
 }
 
+// The tag that asks for rule-of-thirds lines inside a rectangle selection.
+constexpr int ThirdsTag = 168;
+
+// Silver ORed with the inverted screen colour, per channel.
+void ThirdsPixel(TBitmap &B, int X, int Y) {
+  if (X < 0 || Y < 0 || X >= B.Width() || Y >= B.Height())
+    return;
+  uint8_t *P = B.ScanLine(Y) + X * 3;
+  for (int I = 0; I < 3; ++I)
+    P[I] = uint8_t(0xC0 | ~P[I]);
+}
+
+// Lines at a third and two thirds of the screen rectangle (X0, Y0)-(X1, Y1), last pixels
+// included, only when each third is more than one pixel.
+void DrawThirds(TBitmap &B, int X0, int Y0, int X1, int Y1) {
+  const int DX = (X1 - X0) / 3, DY = (Y1 - Y0) / 3;
+  if (DX <= 1 || DY <= 1)
+    return;
+  const int Top = std::max(Y0 + 1, 0), Bottom = std::min(Y1 - 1, B.Height() - 1);
+  const int Left = std::max(X0 + 1, 0), Right = std::min(X1 - 1, B.Width() - 1);
+  for (const int X : {X0 + DX, X0 + 2 * DX})
+    for (int Y = Top; Y <= Bottom; ++Y)
+      ThirdsPixel(B, X, Y);
+  for (const int Y : {Y0 + DY, Y0 + 2 * DY})
+    for (int X = Left; X <= Right; ++X)
+      ThirdsPixel(B, X, Y);
+}
+
 } // namespace
 
 void TImgView::SetSelectionPoints(std::vector<TPoint> Points, TImgViewSelectionKind Kind, bool Notify,
@@ -243,6 +271,12 @@ void TImgView::DrawSelection() {
   if (SelectionOptions.testFlag(pxsoMarkOuter))
     FMask.DrawOuterDarkness(&FBackBuffer, V);
   FMask.DrawOutline(FBackBuffer.Canvas(), V, SelectionColor1, SelectionColor2, FPhase);
+  if (Tag == ThirdsTag && FSelKind == ivskRectangle && FBackBuffer.PixelFormat() == pf24bit) {
+    FBackBuffer.EndPaint();
+    const TRect S = SelectionRect();
+    DrawThirds(FBackBuffer, BmpToScrX(S.Left), BmpToScrY(S.Top), BmpToScrX(S.Right + 1) - 1,
+               BmpToScrY(S.Bottom + 1) - 1);
+  }
   TCanvas *C = FBackBuffer.Canvas();
   for (const TPoint &G : GripPoints()) {
     C->Pen().Color = clBlack;

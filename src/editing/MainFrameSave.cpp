@@ -202,6 +202,8 @@ bool SaveImageByExtension(TImgView &View, const QString &Target) {
   return !View.IO()->AbortFlag();
 }
 
+} // namespace
+
 // The selection's box of From into To's bitmap: the selected pixels, the others white; alpha only
 // when From has it.
 bool CopySelectionTo(TImgView &From, TImgView &To) {
@@ -224,8 +226,6 @@ bool CopySelectionTo(TImgView &From, TImgView &To) {
     Box->RemoveAlphaChannel();
   return true;
 }
-
-} // namespace
 
 bool CopyViewerImageTo(TMainFrame &Frame, TImgView &View) {
   TImgView &Img = Frame.Img;

@@ -23,6 +23,8 @@
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
 #include "controls/ShellFolderTree.h"
+#include "editing/CropBoard.h"
+#include "editing/ScanBoard.h"
 #include "editing/ViewerImageCopy.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
@@ -44,9 +46,9 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::RotateWindow, "TRotateWindow::ShowModal", false},
     {TW::ResizeImage, "TResizeImage::ShowModal", false},
     {TW::ExpandCanvas, "TExpandCanvas::ShowModal", false},
-    {TW::CropBoard, "TCropBoard::ShowModal", false},
+    {TW::CropBoard, "TCropBoard::ShowModal", true},
     {TW::DropShadow, "TDropShadowWindow::ShowModal", false},
-    {TW::ScanBoard, "TScanBoard::ShowModal", false},
+    {TW::ScanBoard, "TScanBoard::ShowModal", true},
     {TW::BumpMap, "TBumpMapEffect::ShowModal", false},
     {TW::Lens, "TLensEffect::ShowModal", false},
     {TW::Morph, "TMorphEffect::ShowModal", false},
@@ -429,7 +431,11 @@ void TMainFrame::CropSelecting2Click() {
       const TFlagHold Modal(ModalToolOpen), NoReduced(NoReducedLoading);
       PreloadedFile.clear();
       PreloadRequestFile.clear();
-      ShowToolWindow(TW::CropBoard);
+      // crop board: tests hand the window to their runner
+      if (ToolWindowRunner)
+        ShowToolWindow(TW::CropBoard);
+      else
+        ShowCropBoard(*this);
     }
     ShowProcessingPanel(false);
     LoadCursors();
@@ -455,7 +461,11 @@ void TMainFrame::Acquire1Click() {
     Waiting->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Waiting.reset();
-    ShowToolWindow(TW::ScanBoard);
+    // scan board: tests hand the window to their runner
+    if (ToolWindowRunner)
+      ShowToolWindow(TW::ScanBoard);
+    else
+      ShowScanBoard(*this);
     LoadCursors();
   } catch (...) {
   }

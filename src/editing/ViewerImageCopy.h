@@ -7,3 +7,6 @@ class TMainFrame;
 
 // False when the viewer is empty (View then unchanged).
 bool CopyViewerImageTo(TMainFrame &Frame, TImgView &View);
+// The selection's box of From into To's bitmap: the selected pixels, the others white; alpha
+// only when From has it. False without a selection.
+bool CopySelectionTo(TImgView &From, TImgView &To);

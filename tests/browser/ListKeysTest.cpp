@@ -75,7 +75,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
       {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
-      {'X', None, "TCropBoard::ShowModal", nullptr},
       {'R', Ctrl, "TResizeImage::ShowModal", nullptr},
       {'K', Ctrl, "TExpandCanvas::ShowModal", nullptr},
       {'R', Alt, "TRotateWindow::ShowModal", nullptr},

@@ -40,14 +40,14 @@ void MakeBlockJpeg(const QString &FileName, const TJpegShape &Shape) {
   IO.SetAttachedPxBitmap(nullptr);
 }
 
-std::unique_ptr<TPxBitmap> DecodeStored(const QString &FileName) {
+std::unique_ptr<TPxBitmap> DecodeStored(const QString &FileName, bool Oriented) {
   auto B = std::make_unique<TPxBitmap>();
   TImgIO IO;
   IO.SetAttachedPxBitmap(B.get());
-  IO.IOParams()->JPEG_ENABLEADJUSTORIENTATION = false;
+  IO.IOParams()->JPEG_ENABLEADJUSTORIENTATION = Oriented;
   IO.LoadFromFileFormat(FileName, ioJPEG);
   IO.SetAttachedPxBitmap(nullptr);
-  if (B->GetPixelFormat() != pxRGB24)
+  if (!B->IsEmpty() && B->GetPixelFormat() != pxRGB24)
     B->ConvertTo(pxRGB24);
   return B;
 }

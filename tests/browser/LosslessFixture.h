@@ -26,8 +26,8 @@ inline TJpegShape Oriented(int Orientation) {
 }
 // Every 16 x 16 block its own colour.
 void MakeBlockJpeg(const QString &FileName, const TJpegShape &Shape = {});
-// The stored pixels (no orientation applied), pxRGB24.
-std::unique_ptr<TPxBitmap> DecodeStored(const QString &FileName);
+// The stored pixels, pxRGB24; Oriented: as shown (the EXIF orientation applied).
+std::unique_ptr<TPxBitmap> DecodeStored(const QString &FileName, bool Oriented = false);
 // The EXIF orientation in the file, 0 without EXIF.
 int ExifOrientationOf(const QString &FileName);
 // The largest difference of any channel of any pixel; 255 when the sizes differ.

@@ -32,18 +32,6 @@ protected:
     ASSERT_EQ(SizeOf(Fr->Img), "48x64");
     Shown = CropOf(*Fr->Img.PxBitmap(), 0, 0, 47, 63);
   }
-  // The file decoded the way the viewer shows it (its orientation applied).
-  static std::unique_ptr<TPxBitmap> DecodeShown(const QString &FileName) {
-    auto B = std::make_unique<TPxBitmap>();
-    TImgIO IO;
-    IO.SetAttachedPxBitmap(B.get());
-    IO.IOParams()->JPEG_ENABLEADJUSTORIENTATION = true;
-    IO.LoadFromFileFormat(FileName, ioJPEG);
-    IO.SetAttachedPxBitmap(nullptr);
-    if (!B->IsEmpty() && B->GetPixelFormat() != pxRGB24)
-      B->ConvertTo(pxRGB24);
-    return B;
-  }
   std::unique_ptr<TPxBitmap> Shown;
 };
 
@@ -55,7 +43,7 @@ TEST_F(LosslessCropTest, TheRegionSeenOfAnOrientedImage) {
   Fr->Img.Select(16, 16, 32, 48);
   const QString Target = Dir.file("a_cr.jpg");
   ASSERT_TRUE(Fr->LosslessCropSelection(Target));
-  auto Out = DecodeShown(Target);
+  auto Out = DecodeStored(Target, true);
   EXPECT_EQ(SizeOf(Fr->Img), "48x64"); // another file: the view stays
   EXPECT_EQ(MaxDifference(*Out, *CropOf(*Shown, 16, 16, 31, 47)), 0);
   EXPECT_TRUE(Fr->FRescanPending);
@@ -83,7 +71,7 @@ TEST_F(LosslessCropTest, TheMenuCommandProposesTheCropNameAndCrops) {
   ASSERT_TRUE(QDir(Dir.path()).mkdir("out"));
   TDialogAnswer Answer(Dir.file("out/b.jpg"));
   Fr->JPEGLosslessCrop1Click();
-  EXPECT_EQ(MaxDifference(*DecodeShown(Dir.file("out/b.jpg")), *CropOf(*Shown, 16, 16, 31, 47)), 0);
+  EXPECT_EQ(MaxDifference(*DecodeStored(Dir.file("out/b.jpg"), true), *CropOf(*Shown, 16, 16, 31, 47)), 0);
   // The next crop is proposed in the folder chosen last.
   Fr->JPEGLosslessCrop1Click();
   EXPECT_EQ(Answer.Proposed.value(1), Dir.file("out/a_cr.jpg"));
@@ -98,7 +86,7 @@ TEST_F(LosslessCropTest, AnImageStillShownReducedIsCroppedAtFullSize) {
   Fr->Img.Select(8, 8, 16, 24);
   const QString Target = Dir.file("a_cr.jpg");
   ASSERT_TRUE(Fr->LosslessCropSelection(Target));
-  EXPECT_EQ(MaxDifference(*DecodeShown(Target), *CropOf(*Shown, 16, 16, 31, 47)), 0);
+  EXPECT_EQ(MaxDifference(*DecodeStored(Target, true), *CropOf(*Shown, 16, 16, 31, 47)), 0);
 }
 
 TEST_F(LosslessCropTest, CroppingTheShownFileReloadsIt) {

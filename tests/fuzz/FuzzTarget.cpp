@@ -291,6 +291,7 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzThumbDatabase(Data, Size);
   FuzzOptionFile(Data, Size);
   FuzzSlideshowProgram(Data, Size);
+  FuzzPaperList(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
   TImgIO Loaded;

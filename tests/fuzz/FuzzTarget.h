@@ -12,3 +12,6 @@ void FuzzOptionFile(const uint8_t *Data, size_t Size);
 
 // The slideshow program reader, for inputs whose trailer carries its marker.
 void FuzzSlideshowProgram(const uint8_t *Data, size_t Size);
+
+// The crop board's paper-ratio list (the setting PaperSizeList).
+void FuzzPaperList(const uint8_t *Data, size_t Size);

@@ -102,7 +102,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'K', Ctrl, "TExpandCanvas::ShowModal"},
       {'D', None, nullptr}, // the draw board (below)
       {'T', None, nullptr}, // the comment editor (below)
-      {'X', None, "TCropBoard::ShowModal"},
+      {'X', None, nullptr}, // the crop board (CropBoardTest)
       {'C', Alt, "TContactSheet::ShowModal " + All},
       {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
       {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
