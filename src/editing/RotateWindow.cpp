@@ -85,7 +85,7 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   ColorSelector->setObjectName(QStringLiteral("ColorSelector"));
   ColorSelector->SetColor(clWhite);
   ColorSelector->OnClick = [this] { ColorSelectorClick(); };
-  auto *ColorLabel = new QLabel(QStringLiteral("Background"), this);
+  ColorLabel = new QLabel(QStringLiteral("Background"), this);
   Img1 = new TImgView(this);
   Img1->setObjectName(QStringLiteral("Img1"));
   Img2 = new TImgView(this);
@@ -187,6 +187,7 @@ void TRotateWindow::showEvent(QShowEvent *Event) {
 
 void TRotateWindow::SetColorPanelVisibility() {
   ColorSelector->setVisible(AngleAny->isChecked() && !ChkAutoCrop->isChecked());
+  ColorLabel->setVisible(ColorSelector->isVisibleTo(this));
 }
 
 void TRotateWindow::FormShow() {

@@ -32,6 +32,7 @@ public:
   QDoubleSpinBox *BrightEdit;
   QCheckBox *ChkAutoCrop;
   TColorPanel *ColorSelector;
+  QLabel *ColorLabel;
   TImgView *Img1, *Img2;
   QPushButton *BntOK, *BntCancel;
   QLabel *Tips, *ProcessingLabel;
