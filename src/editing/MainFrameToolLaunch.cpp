@@ -25,6 +25,7 @@
 #include "controls/ShellFolderTree.h"
 #include "editing/CropBoard.h"
 #include "editing/ScanBoard.h"
+#include "editing/EditDialogLaunch.h"
 #include "editing/ViewerImageCopy.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
@@ -43,9 +44,9 @@ struct TWindowDef {
 // One row per window, in the enum's order.
 constexpr TWindowDef WindowDefs[] = {
     {TW::FrameMasks, "TFrameMarks::ShowModal", false},
-    {TW::RotateWindow, "TRotateWindow::ShowModal", false},
-    {TW::ResizeImage, "TResizeImage::ShowModal", false},
-    {TW::ExpandCanvas, "TExpandCanvas::ShowModal", false},
+    {TW::RotateWindow, "TRotateWindow::ShowModal", true},
+    {TW::ResizeImage, "TResizeImage::ShowModal", true},
+    {TW::ExpandCanvas, "TExpandCanvas::ShowModal", true},
     {TW::CropBoard, "TCropBoard::ShowModal", true},
     {TW::DropShadow, "TDropShadowWindow::ShowModal", false},
     {TW::ScanBoard, "TScanBoard::ShowModal", true},
@@ -54,8 +55,8 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::Morph, "TMorphEffect::ShowModal", false},
     {TW::RedEyeRemoval, "TRedEyeRemoval::ShowModal", false},
     {TW::SetDPI, "TSetDPI::ShowModal", false},
-    {TW::EnhanceColors, "TEnhanceColors::ShowModal", false},
-    {TW::SharpBlur, "TSharpBlur::ShowModal", false},
+    {TW::EnhanceColors, "TEnhanceColors::ShowModal", true},
+    {TW::SharpBlur, "TSharpBlur::ShowModal", true},
     {TW::BorderEffects, "TBorderEffectsWin::ShowModal", false},
     {TW::DrawBoard, "TDrawBoard::ShowModal", true},
     {TW::Print, "TPrintWindow::ShowModal", true},
@@ -286,12 +287,16 @@ void TMainFrame::DisableMissingToolItems(QMenu *Menu) {
 }
 
 int TMainFrame::ShowToolWindow(TToolWindow Window, const QStringList &Files, const QString &Extra) {
-  // Only windows not built yet come here: their launchers run only when a test marks them present.
+  // Tests replace every window through the runner; unbuilt windows come to the stub log.
   QStringList Detail = Files;
   if (!Extra.isEmpty())
     Detail.prepend(Extra);
   if (ToolWindowRunner)
     return ToolWindowRunner(Window, Detail);
+  // The edit dialogs.
+  bool Handled = false;
+  if (const int R = RunEditDialog(*this, Window, Handled); Handled)
+    return R;
   NoteStub(ToolWindowName(Window), Detail.join(QLatin1Char('\n')));
   return mrCancel;
 }

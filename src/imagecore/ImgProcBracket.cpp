@@ -8,6 +8,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxMask.h"
+#include "imagecore/SelectionBox.h"
 #include "platform/base/Colors.h"
 
 namespace {
@@ -46,11 +47,7 @@ void MergeAlphaThroughMask(TPxMask *Mask, TPxBitmap *Copy, TPxBitmap *Image) {
 } // namespace
 
 std::unique_ptr<TPxBitmap> TImgProc::MaskBox(TPxMask *Mask) {
-  auto B = std::make_unique<TPxBitmap>(Mask->X2() - Mask->X1() + 1, Mask->Y2() - Mask->Y1() + 1,
-                                       FWorkBitmap->GetPixelFormat());
-  for (int I = 0; I < std::min(FWorkBitmap->GetPaletteCount(), B->GetPaletteCount()); ++I)
-    B->SetPaletteColor(I, FWorkBitmap->GetPaletteColor(I));
-  return B;
+  return NewMaskBox(FWorkBitmap, Mask);
 }
 
 std::unique_ptr<TPxBitmap> TImgProc::BackgroundBox(TPxMask *Mask) {

@@ -11,6 +11,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
 #include "imagecore/PxScreen.h"
+#include "imagecore/SelectionBox.h"
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
 
@@ -69,10 +70,8 @@ QByteArray TImgProc::SelectionDIB(const TImgProcSelection &S) {
   const int Dpi = ScreenPixelsPerInch();
   if (!S.Mask || S.Mask->IsEmpty())
     return BitmapToDIB(FWorkBitmap, S.X1, S.Y1, S.Y2, S.X2, Dpi);
-  // The box with the unselected pixels in the background colour.
-  std::unique_ptr<TPxBitmap> Box = BackgroundBox(S.Mask);
-  S.Mask->CopyBitmapMasked(Box.get(), FWorkBitmap, false, false, true);
-  return BitmapToDIB(Box.get(), 0, 0, 0, 0, Dpi);
+  std::unique_ptr<TPxBitmap> Box = SelectionBoxBitmap(*this);
+  return Box ? BitmapToDIB(Box.get(), 0, 0, 0, 0, Dpi) : BitmapToDIB(FWorkBitmap, S.X1, S.Y1, S.Y2, S.X2, Dpi);
 }
 
 void TImgProc::CopyToClipboard() {

@@ -68,18 +68,18 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     const char *Routine, *Detail;
   } Rows[] = {
       {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
-      {'E', Ctrl, "TEnhanceColors::ShowModal", nullptr},
-      {'L', Ctrl, "TSharpBlur::ShowModal", nullptr},
+      {'E', Ctrl, "EnhanceColors", "form"},
+      {'L', Ctrl, "SharpBlur", "form"},
       {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
       {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
       {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
-      {'R', Ctrl, "TResizeImage::ShowModal", nullptr},
-      {'K', Ctrl, "TExpandCanvas::ShowModal", nullptr},
-      {'R', Alt, "TRotateWindow::ShowModal", nullptr},
+      {'R', Ctrl, "ResizeImage", "form"},
+      {'K', Ctrl, "ExpandCanvas", "form"},
+      {'R', Alt, "RotateWindow", "form"},
   };
-  // The launchers open their tool windows (named in full; their detail's first line is checked,
+  // The launchers open their tool windows (stand-ins named in full; their detail's first line is checked,
   // the paths follow it) for two selected files with their thumbnails made.
   for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     R->ThumbReady = true;
@@ -93,6 +93,13 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     Fr->DrawImageTimer->SetEnabled(false);
     Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
     Fr->EditableImageShown = true;
+    // The built edit dialogs show as forms.
+    if (R.Detail && QString::fromLatin1(R.Detail) == u"form") {
+      twtest::TModalForms Asked;
+      Press(R.Key, R.Shift);
+      EXPECT_EQ(Asked.Shown, QStringList{QString::fromLatin1(R.Routine)});
+      continue;
+    }
     Press(R.Key, R.Shift);
     const QString Name = Window ? QString::fromLatin1(R.Routine) : QStringLiteral("TMainFrame::") + R.Routine;
     EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();

@@ -49,12 +49,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     const char *Item;
     bool Enabled;
   } Items[] = {
-      {"Rotate1", false},
-      {"ResizeResample1", false},
-      {"CanvasSize1", false},
       {"SetDPI1", false},
-      {"EnhanceColor1", false},
-      {"SharpenBlur1", false},
       {"BorderEffects1", false},
       {"SoftShadow1", false},
       {"Frame1", false},
@@ -77,6 +72,11 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"TextBoard1", true},
       {"CropSelectingBoard1", true},
       {"Acquire1", true},
+      {"Rotate1", true},
+      {"ResizeResample1", true},
+      {"CanvasSize1", true},
+      {"EnhanceColor1", true},
+      {"SharpenBlur1", true},
       // Commands without a window.
       {"RotateLeft1", true},
       {"JPEGComment1", true},
@@ -87,18 +87,18 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     EXPECT_EQ(A->isEnabled(), I.Enabled) << I.Item;
   }
   // Whoever enables a missing window's item, it stays off, and its command does nothing.
-  QAction *Rotate = Win->MenuItem("Rotate1");
-  Rotate->setEnabled(true);
-  EXPECT_FALSE(Rotate->isEnabled());
+  QAction *Masks = Win->MenuItem("Frame1");
+  Masks->setEnabled(true);
+  EXPECT_FALSE(Masks->isEnabled());
   ClearStubCalls();
-  Rotate->trigger();
-  Fr->ImageRotate1Click();
+  Masks->trigger();
+  Fr->Frame1Click();
   EXPECT_TRUE(StubCalls().isEmpty());
 
   // The viewer's context menu disables its copy; the frame's own full-screen items and buttons too.
   Fr->ImagePopUpMenuPopup();
   for (QAction *A : Fr->ImagePopUpMenu->findChildren<QAction *>()) {
-    if (A->property("MainName").toString() == "Rotate1") {
+    if (A->property("MainName").toString() == "Frame1") {
       EXPECT_FALSE(A->isEnabled());
     }
   }
@@ -111,11 +111,13 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   }
   Fr->FileContextMenuPopup();
   EXPECT_FALSE(Win->MenuItem("Email1")->isEnabled());
+  for (QToolButton *B : {Fr->BntEmail,
                          Fr->BntDownload, Fr->BntScreen}) {
     B->setEnabled(true);
     EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
   }
   EXPECT_TRUE(Fr->BntSettings->isEnabled());
+  EXPECT_TRUE(Fr->BntResize->isEnabled());
   EXPECT_TRUE(Fr->BntSlideShow->isEnabled());
   EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
   EXPECT_TRUE(Fr->BntImagePrint->isEnabled());
@@ -128,8 +130,8 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     EXPECT_FALSE(C.Routine.endsWith("::ShowModal")) << C.Routine.toStdString();
 
   // A window that arrives enables its items.
-  Fr->SetToolWindowAvailable(TW::RotateWindow, true);
-  EXPECT_TRUE(Rotate->isEnabled());
+  Fr->SetToolWindowAvailable(TW::FrameMasks, true);
+  EXPECT_TRUE(Masks->isEnabled());
 }
 
 TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {

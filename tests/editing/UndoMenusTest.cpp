@@ -151,13 +151,13 @@ TEST_F(UndoMenusTest, CommandsOfMissingWindowsStayDisabled) {
   EXPECT_FALSE(At("Email1")->isEnabled());
   EXPECT_TRUE(At("Print1")->isEnabled());
   EXPECT_TRUE(At("ImageMenu")->isEnabled());
-  // Inside the copied Edit submenu: Resize needs its window, Negative does not.
+  // Inside the copied Edit submenu: Set DPI needs its window, Negative does not.
   QMenu *Edit = At("ImageMenu")->menu();
   ASSERT_NE(Edit, nullptr);
   QStringList Enabled;
   for (QAction *A : Edit->findChildren<QAction *>())
     if (const QString Main = A->property("MainName").toString();
-        A->isEnabled() && (Main == "ResizeResample1" || Main == "Negative1"))
+        A->isEnabled() && (Main == "SetDPI1" || Main == "Negative1"))
       Enabled << Main;
   EXPECT_EQ(Enabled, QStringList{"Negative1"});
 }

@@ -92,14 +92,14 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   const TCase Cases[] = {
       {'9', CtrlShift, nullptr},
       {'R', CtrlShift | Alt, nullptr},
-      {'L', Ctrl, "TSharpBlur::ShowModal"},
+      {'L', Ctrl, nullptr}, // the edit dialogs (below)
       {'L', Alt, nullptr},
       {'Q', Ctrl, nullptr}, // the quick resizes (FastResizeTest)
       {'Q', Alt, nullptr},
       {'Q', None, nullptr},
-      {'R', Ctrl, "TResizeImage::ShowModal"},
-      {'R', Alt, "TRotateWindow::ShowModal"},
-      {'K', Ctrl, "TExpandCanvas::ShowModal"},
+      {'R', Ctrl, nullptr},
+      {'R', Alt, nullptr},
+      {'K', Ctrl, nullptr},
       {'D', None, nullptr}, // the draw board (below)
       {'T', None, nullptr}, // the comment editor (below)
       {'X', None, nullptr}, // the crop board (CropBoardTest)
@@ -148,6 +148,14 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     twtest::TModalForms Editor;
     Press('T');
     EXPECT_EQ(Editor.Shown, QStringList{"EditJPEGComment"});
+  }
+  {
+    twtest::TModalForms Dialogs;
+    const std::pair<int, TShiftState> Keys[] = {{'L', Ctrl}, {'R', Ctrl}, {'R', Alt}, {'K', Ctrl}, {'E', Ctrl}};
+    for (const auto &[K, S] : Keys)
+      Press(K, S);
+    EXPECT_EQ(Dialogs.Shown,
+              (QStringList{"SharpBlur", "ResizeImage", "RotateWindow", "ExpandCanvas", "EnhanceColors"}));
   }
   {
     twtest::TModalForms Print;

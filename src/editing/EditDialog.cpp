@@ -1,0 +1,599 @@
+#include "editing/EditDialog.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/SettingsWindow.h"
+#include "browser/MainFrame.h"
+#include "controls/ImgView.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/NoAutoUndo.h"
+#include "imagecore/PxBitmap.h"
+#include "imagecore/SelectionBox.h"
+#include "platform/FileDialogs.h"
+#include "platform/Graphics.h"
+#include "platform/ShellUtils.h"
+#include "platform/SkinSlider.h"
+#include "platform/base/Stream.h"
+
+// ---- Scope guards
+
+TBusyScope::TBusyScope() {
+  if (MainWin)
+    MainWin->ShowBusyCursor();
+}
+
+TBusyScope::~TBusyScope() {
+  if (MainWin)
+    MainWin->HideBusyCursor();
+}
+
+TPaintLock::TPaintLock(TImgView &View) : FView(View) {
+  FView.LockUpdate();
+}
+
+TPaintLock::~TPaintLock() {
+  FView.UnlockUpdate();
+}
+
+TGaugeScope::TGaugeScope(TImgView &View, QProgressBar *Gauge) : FView(View), FGauge(Gauge) {
+  FOld = FView.Proc()->OnProgress;
+  if (FGauge) {
+    FGauge->setValue(0);
+    FGauge->show();
+  }
+  QPointer<QProgressBar> G = FGauge;
+  FView.Proc()->OnProgress = [G](QObject *, int Percent) {
+    if (G)
+      G->setValue(Percent);
+    KeepMessageQueueAlive();
+  };
+}
+
+TGaugeScope::~TGaugeScope() {
+  FView.Proc()->OnProgress = FOld;
+  if (FGauge)
+    FGauge->hide();
+}
+
+TBackgroundScope::TBackgroundScope(TImgView &View) : FView(View), FOld(View.Proc()->ReadBackground()) {}
+
+TBackgroundScope::~TBackgroundScope() {
+  FView.Proc()->AssignBackground(FOld);
+}
+
+// ---- Pairs
+
+int TSliderPair::Value() const {
+  return Slider->value();
+}
+
+double TSliderPair::EditValue() const {
+  return Edit->value();
+}
+
+// ---- TEditDialog
+
+TEditDialog::TEditDialog(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+  SliderTimer = new QTimer(this);
+  SliderTimer->setSingleShot(true);
+  connect(SliderTimer, &QTimer::timeout, this, [this] { SliderTimerTimer(); });
+  qApp->installEventFilter(this);
+}
+
+TEditDialog::~TEditDialog() {
+  qApp->removeEventFilter(this);
+  EndViewerHold();
+}
+
+TImgView &TEditDialog::Viewer() const {
+  return FFrame.Img;
+}
+
+QString TEditDialog::Msg(int Number) const {
+  return Number >= 1 && Number <= Texts.size() ? Texts[Number - 1] : QString();
+}
+
+QSize TEditDialog::FitSize(int SourceW, int SourceH, int ClientW, int ClientH) {
+  if (ClientW < 1 || ClientH < 1 || (ClientW >= SourceW && ClientH >= SourceH))
+    return {SourceW, SourceH};
+  // Source height x view width below source width x view height: the width decides.
+  if (double(SourceH) * ClientW < double(SourceW) * ClientH)
+    return {ClientW, std::max(1, int(std::nearbyint(double(SourceH) * ClientW / SourceW)))};
+  return {std::max(1, int(std::nearbyint(double(SourceW) * ClientH / SourceH))), ClientH};
+}
+
+bool TEditDialog::FillPreview(TImgView &Preview, bool FullSize) {
+  TImgView &V = Viewer();
+  if (V.IsEmpty())
+    return false;
+  TPaintLock Lock(Preview);
+  std::unique_ptr<TPxBitmap> Box = SelectionBoxBitmap(*V.Proc());
+  TPxBitmap *Source = Box ? Box.get() : V.PxBitmap();
+  const QSize Size = FullSize ? QSize(Source->GetWidth(), Source->GetHeight())
+                              : FitSize(Source->GetWidth(), Source->GetHeight(), Preview.ClientWidth(),
+                                        Preview.ClientHeight());
+  if (Size == QSize(Source->GetWidth(), Source->GetHeight())) {
+    Preview.PxBitmap()->Assign(Source);
+  } else if (Box) {
+    Preview.PxBitmap()->Assign(Box.get());
+    TNoAutoUndo NoUndo(Preview.Proc());
+    Preview.Proc()->Resample(Size.width(), Size.height(), rfFastLinear);
+  } else {
+    TNoAutoUndo NoUndo(V.Proc());
+    V.Proc()->ResampleTo(Preview.PxBitmap(), Size.width(), Size.height(), rfFastLinear);
+  }
+  Preview.Update();
+  KeepUnprocessed(Preview);
+  FPreviewCurrent = false;
+  return true;
+}
+
+void TEditDialog::KeepUnprocessed(TImgView &Preview) {
+  TImgProc *P = Preview.Proc();
+  P->SetUndoLocation(pxInMemory);
+  P->SetAutoUndo(false);
+  P->SetUndoLimit(1);
+  P->ClearUndo();
+  P->ClearRedo();
+  P->SaveUndo(1);
+}
+
+void TEditDialog::RestoreUnprocessed(TImgView &Preview) {
+  Preview.Proc()->Undo();
+}
+
+void TEditDialog::SetUpPreviewView(TImgView *View, TColor Background) {
+  View->SetBackground(Background);
+  View->SetZoomFilter(rfFastLinear);
+  View->SetScrollBars(ivsbNone);
+  View->SetMouseInteract(miScroll);
+  View->SetEnableAlphaChannel(true);
+  View->setFrameShape(QFrame::NoFrame);
+  View->OnMouseEnter = [View](QObject *) { View->setFocus(); };
+  View->OnMouseMove = [this, View](QObject *, TShiftState, int, int) {
+    if (QApplication::mouseButtons() == Qt::NoButton)
+      View->SetCursorNumber(FFrame.GetOpenZoom(View) + 2 < View->Zoom() ? 1225 : 0);
+  };
+}
+
+bool TEditDialog::ScrollPreviewKey(TImgView &View, int Key) {
+  switch (Key) {
+  case Qt::Key_PageUp: View.SetViewY(View.ViewY() - 500); return true;
+  case Qt::Key_PageDown: View.SetViewY(View.ViewY() + 500); return true;
+  case Qt::Key_Up: View.SetViewY(View.ViewY() - 60); return true;
+  case Qt::Key_Down: View.SetViewY(View.ViewY() + 60); return true;
+  case Qt::Key_Left: View.SetViewX(View.ViewX() - 60); return true;
+  case Qt::Key_Right: View.SetViewX(View.ViewX() + 60); return true;
+  default: return false;
+  }
+}
+
+bool TEditDialog::Recompute() {
+  if (!PreviewView)
+    return false;
+  FPreviewCurrent = false;
+  try {
+    TPaintLock Lock(*PreviewView);
+    RestoreUnprocessed(*PreviewView);
+    ApplyChain(*PreviewView, false);
+    FPreviewCurrent = true;
+  } catch (...) {
+    try {
+      RestoreUnprocessed(*PreviewView);
+    } catch (...) {
+    }
+  }
+  return FPreviewCurrent;
+}
+
+// ---- Pairs
+
+TSliderPair &TEditDialog::AddPair(QGridLayout *Grid, int Row, const QString &Caption, const QString &Name,
+                                  const QString &SliderName, const QString &EditName, const QString &ResetName,
+                                  int Min, int Max, int PageStep, int Neutral, double Scale, int Decimals) {
+  auto P = std::make_unique<TSliderPair>();
+  TSliderPair *Pair = P.get();
+  Pair->Neutral = Neutral;
+  Pair->Scale = Scale;
+  Pair->Label = new QLabel(Caption, this);
+  Pair->Label->setObjectName(Name);
+  Pair->Slider = new TSkinSlider(this);
+  Pair->Slider->setObjectName(SliderName);
+  Pair->Slider->setRange(Min, Max);
+  Pair->Slider->setPageStep(PageStep);
+  Pair->Slider->setSingleStep(1);
+  Pair->Slider->setValue(Neutral);
+  Pair->Slider->setMinimumWidth(95);
+  Pair->Edit = new QDoubleSpinBox(this);
+  Pair->Edit->setObjectName(EditName);
+  Pair->Edit->setDecimals(Decimals);
+  Pair->Edit->setRange(Min / Scale, Max / Scale);
+  Pair->Edit->setSingleStep(Decimals > 0 ? std::pow(10.0, -Decimals) : 1);
+  Pair->Edit->setValue(Neutral / Scale);
+  Pair->Edit->setMinimumWidth(70);
+  Pair->Edit->setKeyboardTracking(false);
+  Pair->Reset = new QToolButton(this);
+  Pair->Reset->setObjectName(ResetName);
+  Pair->Reset->setText(QStringLiteral("x"));
+  Pair->Reset->setFixedSize(20, 20);
+  Pair->Reset->setVisible(false);
+  Pair->Reset->setProperty("Tag", int(Pairs.size()) + 1);
+  Pair->Label->setBuddy(Pair->Edit);
+  if (Grid) {
+    Grid->addWidget(Pair->Label, Row, 0);
+    Grid->addWidget(Pair->Slider, Row, 1);
+    Grid->addWidget(Pair->Edit, Row, 2);
+    Grid->addWidget(Pair->Reset, Row, 3);
+  }
+  connect(Pair->Slider, &QSlider::valueChanged, this, [this, Pair](int V) {
+    // The slider's rounded value into the edit when they differ, then the timer again.
+    if (std::nearbyint(Pair->Edit->value() * Pair->Scale) != V) {
+      const QSignalBlocker B(Pair->Edit);
+      Pair->Edit->setValue(V / Pair->Scale);
+    }
+    Pair->Reset->setVisible(V != Pair->Neutral);
+    ValuesChanged();
+    RestartSliderTimer();
+  });
+  connect(Pair->Edit, &QDoubleSpinBox::valueChanged, this, [Pair](double V) {
+    const int S = int(std::nearbyint(V * Pair->Scale));
+    Pair->Reset->setVisible(S != Pair->Neutral);
+    if (S != Pair->Slider->value())
+      Pair->Slider->setValue(S);
+  });
+  connect(Pair->Reset, &QToolButton::clicked, this, [this, Pair] { SetPairValue(*Pair, Pair->Neutral); });
+  Pairs.push_back(std::move(P));
+  return *Pair;
+}
+
+void TEditDialog::SetPairValue(TSliderPair &Pair, int SliderValue) {
+  Pair.Slider->setValue(SliderValue);
+}
+
+void TEditDialog::ResetAllPairs() {
+  for (auto &P : Pairs) {
+    const QSignalBlocker B(P->Slider), E(P->Edit);
+    P->Slider->setValue(P->Neutral);
+    P->Edit->setValue(P->Neutral / P->Scale);
+    P->Reset->setVisible(false);
+  }
+  SliderTimer->stop();
+  if (PreviewView) {
+    try {
+      RestoreUnprocessed(*PreviewView);
+      FPreviewCurrent = true;
+    } catch (...) {
+      FPreviewCurrent = false;
+    }
+  }
+}
+
+bool TEditDialog::SliderTimerPending() const {
+  return SliderTimer->isActive();
+}
+
+void TEditDialog::RestartSliderTimer(int Delay) {
+  SliderTimer->stop();
+  SliderTimer->start(Delay >= 0 ? Delay : SliderDelay);
+}
+
+void TEditDialog::SliderTimerTimer() {
+  SliderTimer->stop();
+  if (FComparing)
+    return;
+  TBusyScope Busy;
+  Recompute();
+}
+
+void TEditDialog::ValuesChanged() {
+  FPreviewCurrent = false;
+}
+
+// ---- Comparison button
+
+void TEditDialog::BntPreviewDown() {
+  if (!PreviewView || FComparing)
+    return;
+  try {
+    if (SliderTimerPending()) {
+      SliderTimer->stop();
+      Recompute();
+    }
+    SliderTimer->stop();
+    FComparing = true;
+    TPaintLock Lock(*PreviewView);
+    PreviewView->Proc()->ClearRedo();
+    PreviewView->Proc()->SaveRedo(1);
+    RestoreUnprocessed(*PreviewView);
+  } catch (...) {
+  }
+  PreviewView->Invalidate();
+}
+
+void TEditDialog::BntPreviewUp() {
+  if (!PreviewView || !FComparing)
+    return;
+  SliderTimer->stop();
+  FComparing = false;
+  try {
+    TPaintLock Lock(*PreviewView);
+    PreviewView->Proc()->Redo();
+    PreviewView->Proc()->ClearRedo();
+  } catch (...) {
+    FPreviewCurrent = false;
+  }
+  PreviewView->Invalidate();
+}
+
+// ---- OK
+
+namespace {
+
+// Gives the viewer back the image of the entry pushed at Count (newest) and drops it.
+void DropEntryAbove(TImgView &V, int Count) {
+  try {
+    if (V.Proc()->UndoCount() > Count) {
+      V.Proc()->Undo();
+      V.Proc()->DiscardLastUndo();
+    }
+  } catch (...) {
+  }
+}
+
+// Lets the entry of an OK go on a full stack without dropping the oldest, so a failure can take
+// it back and leave the stack as it was.
+class TRoomForEntry {
+public:
+  explicit TRoomForEntry(TImgProc *Proc) : FProc(Proc), FLimit(Proc->UndoLimit()) {
+    if (FProc->UndoCount() >= FLimit)
+      FProc->SetUndoLimit(FProc->UndoCount() + 1);
+  }
+  ~TRoomForEntry() { FProc->SetUndoLimit(FLimit); }
+  TRoomForEntry(const TRoomForEntry &) = delete;
+  TRoomForEntry &operator=(const TRoomForEntry &) = delete;
+
+private:
+  TImgProc *FProc;
+  int FLimit;
+};
+
+QSize BitmapSize(TImgView &V) {
+  return {V.PxBitmap()->GetWidth(), V.PxBitmap()->GetHeight()};
+}
+
+} // namespace
+
+bool TEditDialog::OkWithChain() {
+  TImgView &V = Viewer();
+  const QSize Before = BitmapSize(V);
+  const TRoomForEntry Room(V.Proc());
+  const int Count = V.Proc()->UndoCount();
+  try {
+    TNoAutoUndo NoUndo(V.Proc());
+    V.Proc()->SaveUndoWithCaption(QString(), 1);
+    ApplyChain(V, true);
+  } catch (...) {
+    DropEntryAbove(V, Count);
+    return false;
+  }
+  ViewerChanged(BitmapSize(V) != Before, RefitAfterOk);
+  return true;
+}
+
+bool TEditDialog::OkWithEngine(const std::function<void()> &Op) {
+  TImgView &V = Viewer();
+  const QSize Before = BitmapSize(V);
+  const TRoomForEntry Room(V.Proc());
+  const int Count = V.Proc()->UndoCount();
+  try {
+    const bool Old = V.Proc()->AutoUndo();
+    V.Proc()->SetAutoUndo(true);
+    struct TBack {
+      TImgProc *P;
+      bool Old;
+      ~TBack() { P->SetAutoUndo(Old); }
+    } Back{V.Proc(), Old};
+    Op();
+  } catch (...) {
+    DropEntryAbove(V, Count);
+    return false;
+  }
+  ViewerChanged(BitmapSize(V) != Before, RefitAfterOk);
+  return true;
+}
+
+bool TEditDialog::OkWithPreviewCopy() {
+  if (!PreviewView || !PreviewCurrent())
+    return false;
+  TImgView &V = Viewer();
+  const QSize Before = BitmapSize(V);
+  const TRoomForEntry Room(V.Proc());
+  const int Count = V.Proc()->UndoCount();
+  try {
+    TNoAutoUndo NoUndo(V.Proc());
+    V.Proc()->SaveUndoWithCaption(QString(), 1);
+    V.PxBitmap()->Assign(PreviewView->PxBitmap());
+    V.Proc()->NotifyImageChanged();
+  } catch (...) {
+    DropEntryAbove(V, Count);
+    return false;
+  }
+  ViewerChanged(BitmapSize(V) != Before, RefitAfterOk);
+  return true;
+}
+
+void TEditDialog::ViewerChanged(bool SizeChanged, bool Refit) {
+  try {
+    FFrame.UpdateMagnifierSource(true);
+    if (SizeChanged) {
+      FFrame.UpdateImageSizeInfo();
+      if (Refit)
+        FFrame.ZoomBestFit(true);
+    }
+    FFrame.UpdateUndoRedoCommands();
+  } catch (...) {
+  }
+}
+
+void TEditDialog::ForegroundIfFullScreen() {
+  if (FFrame.IsFullScreen() && MainWin)
+    ForceForegroundWindow(MainWin);
+}
+
+// ---- Holding a result in the viewer
+
+void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, int Tag) {
+  if (ViewerHoldActive())
+    return;
+  TImgView &V = Viewer();
+  if (V.IsEmpty())
+    return;
+  auto Original = std::make_unique<TPxBitmap>();
+  Original->SetLocation(pxInMemory);
+  Original->Assign(V.PxBitmap());
+  FHeldTag = V.Tag;
+  FHeldZoom = V.Zoom();
+  FHeldViewX = V.ViewX();
+  FHeldViewY = V.ViewY();
+  FHeldAutoUndo = V.Proc()->AutoUndo();
+  FHeldSelection.reset();
+  if (V.Selected()) {
+    FHeldSelection = std::make_unique<TMemoryStream>();
+    V.SaveSelectionToStream(FHeldSelection.get());
+  }
+  FHeldOriginal = std::move(Original);
+  try {
+    TPaintLock Lock(V);
+    TNoAutoUndo NoUndo(V.Proc());
+    Apply(V);
+    V.Tag = Tag;
+    FFrame.ZoomBestFit(true);
+  } catch (...) {
+    EndViewerHold();
+    return;
+  }
+  V.Invalidate();
+  hide();
+  V.setCursor(Qt::BlankCursor);
+  V.grabMouse();
+}
+
+void TEditDialog::EndViewerHold() {
+  if (!FHeldOriginal)
+    return;
+  std::unique_ptr<TPxBitmap> Original = std::move(FHeldOriginal);
+  TImgView &V = Viewer();
+  if (QWidget::mouseGrabber() == &V)
+    V.releaseMouse();
+  V.unsetCursor();
+  try {
+    TPaintLock Lock(V);
+    V.Tag = FHeldTag;
+    V.PxBitmap()->Assign(Original.get());
+    V.Proc()->SetAutoUndo(FHeldAutoUndo);
+    V.Update();
+    if (FHeldSelection) {
+      FHeldSelection->SetPosition(0);
+      V.LoadSelectionFromStream(FHeldSelection.get());
+      FHeldSelection.reset();
+    }
+    FFrame.ZoomBestFit(true);
+    if (V.Zoom() != FHeldZoom)
+      V.SetZoomDirect(FHeldZoom);
+    V.SetViewXY(FHeldViewX, FHeldViewY);
+  } catch (...) {
+  }
+  V.Invalidate();
+  if (!FClosed) {
+    show();
+    if (OnViewerHoldEnd)
+      OnViewerHoldEnd();
+  }
+}
+
+bool TEditDialog::PickColor(TColorPanel *Panel) {
+  QColor C = ToQColor(Panel->Color());
+  if (!ExecuteColorDialog(C, QString(), this))
+    return false;
+  Panel->SetColor(RGB(uint8_t(C.red()), uint8_t(C.green()), uint8_t(C.blue())));
+  return true;
+}
+
+// ---- Placement
+
+QRect TEditDialog::MonitorRect() const {
+  const QWidget *Main = FFrame.window();
+  const QScreen *Screen = Main && Main->screen() ? Main->screen() : QGuiApplication::primaryScreen();
+  const QPoint TopLeft = Screen ? Screen->geometry().topLeft() : QPoint();
+  return QRect(TopLeft, FFrame.MonitorSize());
+}
+
+void TEditDialog::PlaceOnMonitor() {
+  setWindowFlag(Qt::FramelessWindowHint, true);
+  setGeometry(MonitorRect());
+}
+
+// ---- Closing and keys
+
+void TEditDialog::done(int Result) {
+  if (!FClosed) {
+    FClosed = true;
+    EndViewerHold();
+    SliderTimer->stop();
+    try {
+      StoreSettings();
+    } catch (...) {
+    }
+  }
+  QDialog::done(Result);
+}
+
+bool TEditDialog::FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+  Q_UNUSED(Modifiers);
+  if (Key == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  return false;
+}
+
+bool TEditDialog::eventFilter(QObject *Watched, QEvent *Event) {
+  const QEvent::Type T = Event->type();
+  // A held result ends however the hold ends: release, focus loss, deactivation, Escape.
+  if (ViewerHoldActive()) {
+    const bool Escape = T == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape;
+    if (T == QEvent::MouseButtonRelease || T == QEvent::ApplicationDeactivate ||
+        (T == QEvent::FocusOut && Watched == &Viewer()) || Escape) {
+      EndViewerHold();
+      // Escape closes every dialog, holding or not.
+      if (Escape) {
+        reject();
+        return true;
+      }
+    }
+    return false;
+  }
+  if (T == QEvent::KeyPress && isVisible()) {
+    auto *W = qobject_cast<QWidget *>(Watched);
+    if (W && (W == this || isAncestorOf(W)) && W->isWindow() == (W == this)) {
+      auto *K = static_cast<QKeyEvent *>(Event);
+      if (K->key() == Qt::Key_Escape || !qobject_cast<QAbstractSpinBox *>(W))
+        return FormKeyDown(K->key(), K->modifiers());
+    }
+  }
+  return false;
+}

@@ -1,0 +1,216 @@
+#pragma once
+// TEditDialog: what the modal edit dialogs share. A dialog supplies its controls, its chain of
+// engine operations (ApplyChain), its neutral test and its settings; this class fills previews
+// from the viewer (the selection's box or the whole image), keeps each preview's unprocessed
+// image as its one in-memory undo entry and re-applies the chain after a change, links slider
+// and edit pairs, runs the comparison button and the three forms of OK, and shows a result in
+// the viewer itself while a button is held. Every change of the viewer's state is undone by a
+// guard when an operation fails. GUI thread only.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+#include <QRect>
+
+#include "platform/base/Colors.h"
+
+class QDoubleSpinBox;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TImgView;
+class TMemoryStream;
+class TMainFrame;
+class TColorPanel;
+class TPxBitmap;
+class TSkinSlider;
+
+// A slider with its spin edit and reset button ("x"). The edit shows slider ÷ Scale.
+struct TSliderPair {
+  TSkinSlider *Slider = nullptr;
+  QDoubleSpinBox *Edit = nullptr;
+  QToolButton *Reset = nullptr;
+  QLabel *Label = nullptr;
+  int Neutral = 0; // slider units
+  double Scale = 1;
+  int Value() const;
+  double EditValue() const;
+};
+
+class TEditDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  // Frame: the main frame whose viewer (Img) the dialog changes; Owner: the parent window.
+  TEditDialog(TMainFrame &Frame, QWidget *Owner);
+  ~TEditDialog() override;
+
+  TMainFrame &Frame() const { return FFrame; }
+  TImgView &Viewer() const;
+
+  // ---- What a dialog supplies.
+  // Applies the operations with the current values to Target (a preview, or the viewer on OK:
+  // Final). Raises on failure.
+  virtual void ApplyChain(TImgView &Target, bool Final) = 0;
+  // True when OK would change nothing.
+  virtual bool IsNeutral() const { return false; }
+  // Called once when the dialog closes, by any way.
+  virtual void StoreSettings() {}
+
+  // ---- Previews.
+  // Fills Preview from the viewer: its selection's box (unselected pixels in the viewer's
+  // background colour) or the whole image; reduced with rfFastLinear to fit Preview unless
+  // FullSize or the source fits already. The unprocessed image becomes Preview's one undo entry.
+  // False when the viewer holds no image.
+  bool FillPreview(TImgView &Preview, bool FullSize);
+  // The source size the preview fill scales into a client of ClientW x ClientH (equal when the
+  // source fits).
+  static QSize FitSize(int SourceW, int SourceH, int ClientW, int ClientH);
+  // Preview's undo in memory, automatic undo off, and its image as the only undo entry.
+  static void KeepUnprocessed(TImgView &Preview);
+  static void RestoreUnprocessed(TImgView &Preview);
+  // The view the timer, the comparison button and OK's copy act on.
+  TImgView *PreviewView = nullptr;
+  // A monitor-sized preview: Background, rfFastLinear, no scroll bars, panned by the mouse,
+  // alpha shown, the focus when the mouse enters, the open hand while it can be panned.
+  void SetUpPreviewView(TImgView *View, TColor Background);
+  // Page Up/Down scroll 500 pixels, the arrows 60; false for other keys.
+  static bool ScrollPreviewKey(TImgView &View, int Key);
+  // Restores PreviewView and applies the chain; false (the preview left unprocessed) on failure.
+  bool Recompute();
+  // True while PreviewView holds the finished result of the current values.
+  bool PreviewCurrent() const { return FPreviewCurrent && !FComparing && !SliderTimerPending(); }
+
+  // ---- Slider and edit pairs, on the dialog's slider timer.
+  TSliderPair &AddPair(QGridLayout *Grid, int Row, const QString &Caption, const QString &Name,
+                       const QString &SliderName, const QString &EditName, const QString &ResetName, int Min,
+                       int Max, int PageStep, int Neutral, double Scale = 1, int Decimals = 0);
+  std::vector<std::unique_ptr<TSliderPair>> Pairs;
+  void SetPairValue(TSliderPair &Pair, int SliderValue);
+  // Every pair at its neutral value, the timer stopped, the unprocessed preview back.
+  void ResetAllPairs();
+  QTimer *SliderTimer = nullptr;
+  int SliderDelay = 10;
+  bool SliderTimerPending() const;
+  void RestartSliderTimer(int Delay = -1);
+  void SliderTimerTimer();
+  // A value changed: the preview no longer holds it.
+  void ValuesChanged();
+
+  // ---- The comparison button: held, PreviewView shows the unprocessed image.
+  QPushButton *BntPreview = nullptr;
+  void BntPreviewDown();
+  void BntPreviewUp();
+  bool Comparing() const { return FComparing; }
+
+  // ---- OK. Each answers true when the viewer holds the result; on false the viewer is as before.
+  // The chain on the viewer behind one empty-caption undo entry.
+  bool OkWithChain();
+  // Op on the viewer with automatic undo on, so the engine records its own entry.
+  bool OkWithEngine(const std::function<void()> &Op);
+  // The finished preview copied into the viewer behind one empty-caption entry.
+  bool OkWithPreviewCopy();
+  // After a change of the viewer: magnifier, size information and, with Refit, the fit when the
+  // size changed. The OK forms refit as RefitAfterOk says.
+  void ViewerChanged(bool SizeChanged, bool Refit);
+  bool RefitAfterOk = true;
+  // In the full-screen layout the application window comes to the front.
+  void ForegroundIfFullScreen();
+
+  // ---- Holding a button to show a result in the viewer itself (the original stays here).
+  // Apply runs on the viewer (automatic undo off); Tag is the viewer's tag meanwhile. The hold
+  // ends at the release, or at focus loss, deactivation, Escape or close, once.
+  void BeginViewerHold(const std::function<void(TImgView &)> &Apply, int Tag);
+  void EndViewerHold();
+  bool ViewerHoldActive() const { return FHeldOriginal != nullptr; }
+  // Called after a hold ended (the dialog is visible again).
+  std::function<void()> OnViewerHoldEnd;
+
+  // ---- Long work on a view: the gauge follows its progress, messages stay alive.
+  QProgressBar *PBar = nullptr;
+
+  // ---- Placement: the whole monitor holding the main window, without a border.
+  QRect MonitorRect() const;
+  void PlaceOnMonitor();
+
+  // Opens the colour dialog at Panel's colour; true (and Panel changed) when one was chosen.
+  bool PickColor(TColorPanel *Panel);
+
+  // Texts S01.. of the dialog.
+  QStringList Texts;
+  QString Msg(int Number) const;
+
+protected:
+  void done(int Result) override;
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+  // Keys of the window (key preview); true when taken.
+  virtual bool FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+
+private:
+  TMainFrame &FFrame;
+  bool FPreviewCurrent = false;
+  bool FComparing = false;
+  bool FClosed = false;
+  // The held preview: the viewer's image, tag and cursor before it.
+  std::unique_ptr<TPxBitmap> FHeldOriginal;
+  std::unique_ptr<TMemoryStream> FHeldSelection;
+  int FHeldTag = 0;
+  double FHeldZoom = 0;
+  int FHeldViewX = 0, FHeldViewY = 0;
+  bool FHeldAutoUndo = true;
+};
+
+// Scope guards the dialogs use around work on a view.
+// Shows the busy cursor for the scope.
+class TBusyScope {
+public:
+  TBusyScope();
+  ~TBusyScope();
+  TBusyScope(const TBusyScope &) = delete;
+  TBusyScope &operator=(const TBusyScope &) = delete;
+};
+
+// Locks a view's painting for the scope; the last unlock paints.
+class TPaintLock {
+public:
+  explicit TPaintLock(TImgView &View);
+  ~TPaintLock();
+  TPaintLock(const TPaintLock &) = delete;
+  TPaintLock &operator=(const TPaintLock &) = delete;
+
+private:
+  TImgView &FView;
+};
+
+// Feeds Gauge (shown at 0, may be nullptr) from View's progress for the scope, letting waiting
+// messages through; the gauge is hidden and the old handler back afterwards.
+class TGaugeScope {
+public:
+  TGaugeScope(TImgView &View, QProgressBar *Gauge);
+  ~TGaugeScope();
+  TGaugeScope(const TGaugeScope &) = delete;
+  TGaugeScope &operator=(const TGaugeScope &) = delete;
+
+private:
+  TImgView &FView;
+  QProgressBar *FGauge;
+  std::function<void(QObject *, int)> FOld;
+};
+
+// Restores a view's engine background colour at the end of the scope.
+class TBackgroundScope {
+public:
+  explicit TBackgroundScope(TImgView &View);
+  ~TBackgroundScope();
+  TBackgroundScope(const TBackgroundScope &) = delete;
+  TBackgroundScope &operator=(const TBackgroundScope &) = delete;
+
+private:
+  TImgView &FView;
+  TColor FOld;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// TSharpBlur: one slider sharpens (positive) or blurs (negative) the viewer's image or its
+// selection, previewed at full resolution over the whole monitor; OK hands over the finished
+// preview when it holds the current value. GUI thread.
+
+#include "editing/EditDialog.h"
+
+class QCheckBox;
+
+class TSharpBlur : public TEditDialog {
+  Q_OBJECT
+
+public:
+  TSharpBlur(TMainFrame &Frame, QWidget *Owner);
+  ~TSharpBlur() override;
+
+  TImgView *Img;
+  QWidget *CP2;
+  TSliderPair *BPair;
+  QPushButton *BntOK, *BntCancel;
+  QCheckBox *ChkKeepSettings;
+  QToolButton *BntOriginalSize1, *BntBestFit1;
+  bool Shown = false;
+
+  // Value below 1: Blur(-Value); else Sharpen(Value, 4); the gauge follows.
+  void ApplySharpBlur(TImgView &View, int Value);
+  void ApplyChain(TImgView &Target, bool Final) override;
+  bool IsNeutral() const override;
+  void StoreSettings() override;
+
+  void FormShow();
+  void ActualSize();
+  void BestFit();
+  void BntOKClick();
+
+protected:
+  void showEvent(QShowEvent *Event) override;
+  bool FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers) override;
+};
