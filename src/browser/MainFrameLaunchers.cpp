@@ -24,6 +24,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
+#include "tools/multipage/MultipageBuilder.h"
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -183,7 +184,7 @@ void TMainFrame::OpenMultipageBuilder(int Mode) {
   if (!ToolWindowAvailable(TToolWindow::MultipageBuilder))
     return;
   try {
-    ShowToolWindow(TToolWindow::MultipageBuilder, LauncherSelection(true), QString::number(Mode));
+    RunMultipageBuilder(*this, LauncherSelection(true), Mode == 1);
   } catch (...) {
   }
 }

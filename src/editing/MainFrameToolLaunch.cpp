@@ -65,7 +65,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::FullScreen, "TFullScreenWindow::Show", true},
     {TW::Compare, "TCompareImagesWindow::ShowModal", true},
     {TW::ContactSheet, "TContactSheet::ShowModal", false},
-    {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", false},
+    {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", true},
     {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", true},
     {TW::BatchConvert, "TBatchConvert::ShowModal", true},
     {TW::BatchRename, "TBatchRenameTab::Show", true},

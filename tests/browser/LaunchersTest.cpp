@@ -16,6 +16,7 @@
 #include "platform/Messager.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
+#include "tools/multipage/MultipageBuilder.h"
 #include "viewer/CompareImagesWindow.h"
 
 using namespace browsertest;
@@ -135,9 +136,16 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   Select({"4.png", "sub/"});
   ClearStubCalls();
   Fr->EmailImages1Click();
-  Fr->OpenMultipageBuilder(1);
+  QStringList Built;
+  {
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TMultipageBuilder *>(D))
+        Built = QStringList{W->FStripMode ? "strip" : "pages"} + W->FFileList;
+    });
+    Fr->OpenMultipageBuilder(1);
+  }
   EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"4.png"}));
-  EXPECT_EQ(Handed("TMultipageBuilder::ShowModal"), "1\n" + Paths({"4.png"}));
+  EXPECT_EQ(Built.join('\n'), "strip\n" + Paths({"4.png"}));
   Select({});
   Fr->CurrentFile = Dir.path() + "/5.png";
   Fr->EmailImages2Click();

@@ -22,6 +22,7 @@
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
+#include "tools/multipage/MultipageBuilder.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -72,8 +73,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {'L', Ctrl, "TSharpBlur::ShowModal", nullptr},
       {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
-      {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
-      {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'D', None, "TDrawBoard::ShowModal", nullptr},
       {'X', None, "TCropBoard::ShowModal", nullptr},
@@ -103,6 +102,23 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     } else if (R.Detail) {
       EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
     }
+  }
+  // The multi-page builder opens with the two files, in strip mode for Alt+P.
+  for (const auto &[Key, Strip] : {std::pair{'M', false}, std::pair{'P', true}}) {
+    SCOPED_TRACE(Key);
+    QStringList Files;
+    bool StripMode = !Strip;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TMultipageBuilder *>(D)) {
+        Files = W->FFileList;
+        StripMode = W->FStripMode;
+      }
+    });
+    Fr->ListView->SetCurrentRow(0, true);
+    Fr->ListView->SelectRow(1, true);
+    Press(Key, Alt);
+    EXPECT_EQ(Files.size(), 2);
+    EXPECT_EQ(StripMode, Strip);
   }
 }
 
