@@ -24,6 +24,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
+#include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
@@ -151,7 +152,7 @@ void TMainFrame::OpenContactSheet() {
     }
     TFlagScope Busy([this](bool On) { SetBusy(On); });
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
-    ShowToolWindow(TToolWindow::ContactSheet, Paths);
+    RunContactSheet(*this, Paths);
   } catch (...) {
   }
 }

@@ -64,7 +64,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::Slideshow, "TSlideShowWindow::ShowModal", true},
     {TW::FullScreen, "TFullScreenWindow::Show", true},
     {TW::Compare, "TCompareImagesWindow::ShowModal", true},
-    {TW::ContactSheet, "TContactSheet::ShowModal", false},
+    {TW::ContactSheet, "TContactSheet::ShowModal", true},
     {TW::MultipageBuilder, "TMultipageBuilder::ShowModal", true},
     {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", true},
     {TW::BatchConvert, "TBatchConvert::ShowModal", true},

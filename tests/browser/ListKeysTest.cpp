@@ -71,7 +71,6 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "TEnhanceColors::ShowModal", nullptr},
       {'L', Ctrl, "TSharpBlur::ShowModal", nullptr},
-      {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'D', None, "TDrawBoard::ShowModal", nullptr},
@@ -102,6 +101,11 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     } else if (R.Detail) {
       EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
     }
+  }
+  {
+    twtest::TModalForms Sheet;
+    Press('C', Alt);
+    EXPECT_EQ(Sheet.Shown, QStringList{"ContactSheet"});
   }
   // The multi-page builder opens with the two files, in strip mode for Alt+P.
   for (const auto &[Key, Strip] : {std::pair{'M', false}, std::pair{'P', true}}) {

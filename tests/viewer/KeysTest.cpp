@@ -22,6 +22,7 @@
 #include "platform/base/VirtualKeys.h"
 #include "platform/base/Timer.h"
 #include "viewer/ZoomLadder.h"
+#include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
 
 using namespace viewertest;
@@ -104,7 +105,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'D', None, "TDrawBoard::ShowModal"},
       {'T', None, nullptr}, // the comment editor (below)
       {'X', None, "TCropBoard::ShowModal"},
-      {'C', Alt, "TContactSheet::ShowModal " + All},
+      {'C', Alt, nullptr}, // the contact sheet (below)
       {'M', Alt, nullptr}, // the multi-page builder (below)
       {'P', Alt, nullptr},
       {'P', None, nullptr}, // compares only in the browser
@@ -149,6 +150,17 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     twtest::TModalForms Print;
     Press('P', Ctrl);
     EXPECT_EQ(Print.Shown, QStringList{"PrintWindow"});
+  }
+  // The contact sheet takes every file of the list.
+  {
+    QStringList Files;
+    twtest::TModalForms Sheet(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TContactSheet *>(D))
+        for (const TSheetItem &I : W->FEngine->Items)
+          Files << I.FullPath();
+    });
+    Press('C', Alt);
+    EXPECT_EQ(Files.join('\n'), All);
   }
   // The multi-page and strip builders take the shown file.
   for (const int Key : {int('M'), int('P')}) {
