@@ -141,6 +141,7 @@ int Usage() {
                      "       twbench batch FOLDER OUTFOLDER [SIZE]\n"
                      "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
                      "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
+                     "       twbench contactsheet FOLDER OUT.pdf COLS ROWS\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench show FILE\n"
                      "       twbench quicklaunch FILE"));
@@ -734,12 +735,18 @@ int Slideshow(const QStringList &Args);
 int QuickLaunch(int argc, char **argv);
 // RenameVerb.cpp
 int Rename(int argc, char **argv);
+// ContactSheetVerb.cpp
+int ContactSheet(int argc, char **argv);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
     return argc == 3 ? Show(argc, argv) : Usage();
   if (argc >= 2 && std::strcmp(argv[1], "rename") == 0)
     return Rename(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "contactsheet") == 0) {
+    const int R = ContactSheet(argc, argv);
+    return R == 2 ? Usage() : R;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "quicklaunch") == 0) {
     if (argc != 3)
       return Usage();

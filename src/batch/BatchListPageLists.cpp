@@ -29,6 +29,7 @@
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
+#include "controls/FolderRows.h"
 #include "controls/ListSort.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
@@ -60,33 +61,10 @@ void TBatchListPage::OpenSourceFolder(const QString &Folder) {
 void TBatchListPage::RefreshSourceList() {
   if (FSourceFolder.isEmpty())
     return;
-  TScanOptions Options;
-  Options.ShowHidden = ShowHidden();
+  QSet<QString> Extensions;
   for (const QString &E : FSourceFilter)
-    Options.Extensions.insert(E);
-  TScanResult Scan = EnumerateFolder(FSourceFolder, Options);
-  std::vector<TMyMCThumbnail *> Folders, Files;
-  for (auto &R : Scan.Folders)
-    Folders.push_back(R.get());
-  for (auto &R : Scan.Files)
-    Files.push_back(R.get());
-  SortRecordPointers(Folders, ScanCompareOf(0, true, false));
-  SortRecordPointers(Files, ScanCompareOf(0, false, false));
-  std::vector<TFileListRow> Rows;
-  const auto Take = [&Rows](TRecordList &From, const std::vector<TMyMCThumbnail *> &Order) {
-    for (TMyMCThumbnail *P : Order)
-      for (auto &R : From)
-        if (R.get() == P) {
-          TFileListRow Row;
-          Row.Texts = ScanItemTexts(*R);
-          Row.Record = std::move(R);
-          Rows.push_back(std::move(Row));
-          break;
-        }
-  };
-  Take(Scan.Folders, Folders);
-  Take(Scan.Files, Files);
-  ShellList->Model()->SetRows(std::move(Rows));
+    Extensions.insert(E);
+  ListFolderRows(*ShellList->Model(), FSourceFolder, Extensions, ShowHidden());
   UpdateSourceCount();
   MakeSourceThumbnails();
 }

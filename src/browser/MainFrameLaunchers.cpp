@@ -24,6 +24,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
+#include "tools/contactsheet/ContactSheet.h"
+#include "tools/multipage/MultipageBuilder.h"
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -150,7 +152,7 @@ void TMainFrame::OpenContactSheet() {
     }
     TFlagScope Busy([this](bool On) { SetBusy(On); });
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
-    ShowToolWindow(TToolWindow::ContactSheet, Paths);
+    RunContactSheet(*this, Paths);
   } catch (...) {
   }
 }
@@ -183,7 +185,7 @@ void TMainFrame::OpenMultipageBuilder(int Mode) {
   if (!ToolWindowAvailable(TToolWindow::MultipageBuilder))
     return;
   try {
-    ShowToolWindow(TToolWindow::MultipageBuilder, LauncherSelection(true), QString::number(Mode));
+    RunMultipageBuilder(*this, LauncherSelection(true), Mode == 1);
   } catch (...) {
   }
 }

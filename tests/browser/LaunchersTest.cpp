@@ -16,6 +16,8 @@
 #include "platform/Messager.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
+#include "tools/contactsheet/ContactSheet.h"
+#include "tools/multipage/MultipageBuilder.h"
 #include "viewer/CompareImagesWindow.h"
 
 using namespace browsertest;
@@ -110,8 +112,8 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].startsWith("To perform image comparison, select 2 to 4 images first."));
 
-  // Contact sheet: one file takes every file of the list; one folder takes that folder;
-  // several items are taken as they are, folders included.
+  // Contact sheet: one file takes every file of the list; one folder takes that folder's images
+  // (none in the empty "sub"); several items are taken as they are, folders included.
   const QString AllFiles = Paths({"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"});
   const struct {
     QStringList Selected;
@@ -119,14 +121,27 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   } Sheets[] = {
       {{"3.png"}, AllFiles},
       {{}, AllFiles},
-      {{"sub/"}, Paths({"sub"})},
-      {{"sub/", "4.png"}, Paths({"sub", "4.png"})},
+      {{"sub/"}, ""},
+      {{"sub/", "4.png"}, Paths({"4.png"})},
   };
   for (const auto &C : Sheets) {
     Select(C.Selected);
-    ClearStubCalls();
-    Fr->OpenContactSheet();
-    EXPECT_EQ(Handed("TContactSheet::ShowModal"), C.Expected) << C.Selected.join(',').toStdString();
+    QString Listed;
+    bool Busy = false;
+    {
+      twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+        if (auto *W = qobject_cast<TContactSheet *>(D)) {
+          QStringList Files;
+          for (const TSheetItem &I : W->FEngine->Items)
+            Files << I.FullPath();
+          Listed = Files.join('\n');
+          Busy = Fr->FBusy;
+        }
+      });
+      Fr->OpenContactSheet();
+    }
+    EXPECT_EQ(Listed, C.Expected) << C.Selected.join(',').toStdString();
+    EXPECT_TRUE(Busy);
     EXPECT_FALSE(Fr->FBusy);
     EXPECT_FALSE(Fr->FToolWindowShown);
   }
@@ -135,9 +150,16 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   Select({"4.png", "sub/"});
   ClearStubCalls();
   Fr->EmailImages1Click();
-  Fr->OpenMultipageBuilder(1);
+  QStringList Built;
+  {
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TMultipageBuilder *>(D))
+        Built = QStringList{W->FStripMode ? "strip" : "pages"} + W->FFileList;
+    });
+    Fr->OpenMultipageBuilder(1);
+  }
   EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"4.png"}));
-  EXPECT_EQ(Handed("TMultipageBuilder::ShowModal"), "1\n" + Paths({"4.png"}));
+  EXPECT_EQ(Built.join('\n'), "strip\n" + Paths({"4.png"}));
   Select({});
   Fr->CurrentFile = Dir.path() + "/5.png";
   Fr->EmailImages2Click();

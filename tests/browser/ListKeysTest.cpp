@@ -22,6 +22,7 @@
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
+#include "tools/multipage/MultipageBuilder.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -70,10 +71,7 @@ TEST_F(ListKeys, TableReachesItsCommands) {
       {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
       {'E', Ctrl, "EnhanceColors", "form"},
       {'L', Ctrl, "SharpBlur", "form"},
-      {'C', Alt, "TContactSheet::ShowModal", nullptr},
       {'W', Ctrl, "TWallPaperWindow::ShowModal", nullptr},
-      {'M', Alt, "TMultipageBuilder::ShowModal", "0"},
-      {'P', Alt, "TMultipageBuilder::ShowModal", "1"},
       {'W', Alt, "TWallpaperAnywhere::ShowModal", nullptr},
       {'R', Ctrl, "ResizeImage", "form"},
       {'K', Ctrl, "ExpandCanvas", "form"},
@@ -117,6 +115,28 @@ TEST_F(ListKeys, TableReachesItsCommands) {
   Fr->EditableImageShown = true;
   Press('D', None);
   EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
+  {
+    twtest::TModalForms Sheet;
+    Press('C', Alt);
+    EXPECT_EQ(Sheet.Shown, QStringList{"ContactSheet"});
+  }
+  // The multi-page builder opens with the two files, in strip mode for Alt+P.
+  for (const auto &[Key, Strip] : {std::pair{'M', false}, std::pair{'P', true}}) {
+    SCOPED_TRACE(Key);
+    QStringList Files;
+    bool StripMode = !Strip;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TMultipageBuilder *>(D)) {
+        Files = W->FFileList;
+        StripMode = W->FStripMode;
+      }
+    });
+    Fr->ListView->SetCurrentRow(0, true);
+    Fr->ListView->SelectRow(1, true);
+    Press(Key, Alt);
+    EXPECT_EQ(Files.size(), 2);
+    EXPECT_EQ(StripMode, Strip);
+  }
 }
 
 // The lossless turns ask before they change the selected files (answered No here).

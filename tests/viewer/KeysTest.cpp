@@ -22,6 +22,8 @@
 #include "platform/base/VirtualKeys.h"
 #include "platform/base/Timer.h"
 #include "viewer/ZoomLadder.h"
+#include "tools/contactsheet/ContactSheet.h"
+#include "tools/multipage/MultipageBuilder.h"
 
 using namespace viewertest;
 
@@ -103,9 +105,9 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'D', None, nullptr}, // the draw board (below)
       {'T', None, nullptr}, // the comment editor (below)
       {'X', None, nullptr}, // the crop board (CropBoardTest)
-      {'C', Alt, "TContactSheet::ShowModal " + All},
-      {'M', Alt, "TMultipageBuilder::ShowModal 0\n" + B},
-      {'P', Alt, "TMultipageBuilder::ShowModal 1\n" + B},
+      {'C', Alt, nullptr}, // the contact sheet (below)
+      {'M', Alt, nullptr}, // the multi-page builder (below)
+      {'P', Alt, nullptr},
       {'P', None, nullptr}, // compares only in the browser
       {'P', Ctrl, nullptr}, // the print window (below)
       {'E', None, nullptr}, // checked below: program 0 on the shown file
@@ -161,6 +163,28 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     twtest::TModalForms Print;
     Press('P', Ctrl);
     EXPECT_EQ(Print.Shown, QStringList{"PrintWindow"});
+  }
+  // The contact sheet takes every file of the list.
+  {
+    QStringList Files;
+    twtest::TModalForms Sheet(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TContactSheet *>(D))
+        for (const TSheetItem &I : W->FEngine->Items)
+          Files << I.FullPath();
+    });
+    Press('C', Alt);
+    EXPECT_EQ(Files.join('\n'), All);
+  }
+  // The multi-page and strip builders take the shown file.
+  for (const int Key : {int('M'), int('P')}) {
+    QStringList Files;
+    twtest::TModalForms Builder(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TMultipageBuilder *>(D))
+        Files = W->FFileList;
+    });
+    Press(Key, Alt);
+    EXPECT_EQ(Builder.Shown, QStringList{"MultipageBuilder"});
+    EXPECT_EQ(Files, QStringList{B});
   }
   // Ctrl+S opens the Save As dialog (cancelled here).
   {

@@ -560,29 +560,8 @@ int TPrintWindow::PositionNumber() const {
 void TPrintWindow::ImgMView1ImageDraw(int Index, QPainter &P, const QRect &Cell) {
   if (Index < 0 || Index >= FileList.size())
     return;
-  P.save();
-  QFont Caption(QStringLiteral("Verdana"));
-  Caption.setPointSize(9);
-  P.setFont(Caption);
-  P.setPen(Qt::black);
-  const QString Name = ShortenThumbCaption(FileList[Index].section(QLatin1Char('/'), -1), P.fontMetrics());
   // The band under the thumbnail.
   const QRect Band(Cell.left() + 10, Cell.top() + ImgMView1->VertBorder + ImgMView1->UpperGap + ImgMView1->ThumbHeight + 2,
                    130, 20);
-  P.drawText(Band, Qt::AlignHCenter | Qt::AlignVCenter, Name);
-  const int Pages = ImgMView1->ImagePageCount(Index);
-  if (Pages > 1) {
-    QFont Badge(QStringLiteral("Verdana"));
-    Badge.setPointSize(7);
-    Badge.setBold(true);
-    P.setFont(Badge);
-    const QString Text = QString::number(Pages) + QStringLiteral(" P");
-    const int W = P.fontMetrics().horizontalAdvance(Text);
-    const QRect Box(Cell.left() + 5, Cell.top() + 5, W + 4, 12);
-    P.fillRect(Box, Qt::white);
-    P.setPen(Qt::red);
-    P.drawRect(Box.adjusted(0, 0, -1, -1));
-    P.drawText(QPoint(Cell.left() + 7, Cell.top() + 4 + P.fontMetrics().ascent()), Text);
-  }
-  P.restore();
+  DrawThumbCaptionAndBadge(P, Cell, Band, FileList[Index], ImgMView1->ImagePageCount(Index));
 }

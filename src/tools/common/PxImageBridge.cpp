@@ -1,0 +1,52 @@
+#include "tools/common/PxImageBridge.h"
+
+#include <cstring>
+
+#include <QColor>
+
+#include "imagecore/PxBitmap.h"
+
+QImage PxToQImage(TPxBitmap &Bitmap) {
+  if (Bitmap.IsEmpty())
+    return {};
+  if (Bitmap.GetPixelFormat() != pxRGB24)
+    Bitmap.SetPixelFormat(pxRGB24);
+  const int W = Bitmap.GetWidth(), H = Bitmap.GetHeight();
+  QImage Out(W, H, QImage::Format_ARGB32);
+  TPxBitmap *Alpha = Bitmap.HasAlphaChannel() ? Bitmap.GetAlphaChannel() : nullptr;
+  for (int Y = 0; Y < H; ++Y) {
+    const uint8_t *Src = Bitmap.GetScanline(Y);
+    const uint8_t *A = Alpha ? Alpha->GetScanline(Y) : nullptr;
+    auto *Dst = reinterpret_cast<QRgb *>(Out.scanLine(Y));
+    for (int X = 0; X < W; ++X)
+      Dst[X] = qRgba(Src[3 * X + 2], Src[3 * X + 1], Src[3 * X], A ? A[X] : 255);
+  }
+  return Out;
+}
+
+void QImageToPx(const QImage &Image, TPxBitmap &Bitmap, bool WithAlpha) {
+  const QImage Src = Image.convertToFormat(QImage::Format_ARGB32);
+  const int W = Src.width(), H = Src.height();
+  Bitmap.Allocate(W, H, pxRGB24);
+  TPxBitmap *Alpha = WithAlpha ? Bitmap.GetAlphaChannel() : nullptr;
+  for (int Y = 0; Y < H; ++Y) {
+    const auto *S = reinterpret_cast<const QRgb *>(Src.constScanLine(Y));
+    uint8_t *D = Bitmap.GetScanline(Y);
+    for (int X = 0; X < W; ++X) {
+      D[3 * X] = uint8_t(qBlue(S[X]));
+      D[3 * X + 1] = uint8_t(qGreen(S[X]));
+      D[3 * X + 2] = uint8_t(qRed(S[X]));
+    }
+    if (Alpha) {
+      uint8_t *A = Alpha->GetScanline(Y);
+      for (int X = 0; X < W; ++X)
+        A[X] = uint8_t(qAlpha(S[X]));
+    }
+  }
+  if (Alpha)
+    Alpha->SetFull(false);
+}
+
+QColor ColorOfTColor(int Color) {
+  return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}

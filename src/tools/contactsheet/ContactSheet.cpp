@@ -1,0 +1,440 @@
+#include "tools/contactsheet/ContactSheet.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/MainWin.h"
+#include "app/MyBrowseForFolder.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "controls/FolderRows.h"
+#include "controls/FolderScan.h"
+#include "controls/MyMCThumbnail.h"
+#include "platform/Messager.h"
+#include "platform/WindowUtils.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+#include "platform/base/strnatcmp.h"
+#include "tools/contactsheet/CSOptions.h"
+
+namespace {
+
+const char *const Extensions[] = {".JPG", ".JPE", ".JPEG", ".BMP", ".GIF", ".TIF", ".TIFF", ".ICO", ".PNG", ".PCX",
+                                  ".JP2", ".J2K", ".TGA", ".PPM", ".WMF", ".PSD", ".CRW", ".NEF", ".CR2", ".ORF",
+                                  ".RAF", ".DNG", ".MRW", ".PEF", ".SRF", ".ARW", ".RW2", ".X3F"};
+// The source list's filter leaves out ".JPE", ".PPM", ".WMF" and ".ARW".
+const char *const Hidden[] = {".JPE", ".PPM", ".WMF", ".ARW"};
+
+QToolButton *ToolButton(QWidget *Parent, const char *Name, const char *Icon, const QString &Hint) {
+  auto *B = Named(new QToolButton(Parent), Name);
+  B->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
+  B->setToolTip(Hint);
+  B->setAutoRaise(true);
+  return B;
+}
+
+
+} // namespace
+
+std::function<void(const QString &Folder)> TContactSheet::OpenFolderHook;
+
+TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &ConfigFolder)
+    : QDialog(Owner), FFrame(Frame), FConfigFolder(ConfigFolder) {
+  setObjectName(QStringLiteral("ContactSheet"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  for (const char *E : Extensions)
+    FExtensionList.insert(QString::fromLatin1(E));
+  auto *Root = new QVBoxLayout(this);
+  Root->setContentsMargins(10, 10, 10, 10);
+  Root->setSpacing(8);
+  Pages = Named(new QTabWidget(this), "Pages");
+  Page1 = BuildFileListPage();
+  Page2 = BuildSettingsPage();
+  Page3 = BuildPreviewPage();
+  Pages->addTab(Page1, QIcon::fromTheme(QStringLiteral("view-list-details")), QStringLiteral("File List"));
+  Pages->addTab(Page2, QIcon::fromTheme(QStringLiteral("preferences-system")), QStringLiteral("Settings"));
+  Pages->addTab(Page3, QIcon::fromTheme(QStringLiteral("document-preview")), QStringLiteral("Preview"));
+  Root->addWidget(Pages, 1);
+
+  auto *Bar = new QHBoxLayout;
+  BntReset = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("edit-undo")), QStringLiteral("Reset"), this), "BntReset");
+  BntLoad = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("Load Settings"), this),
+                  "BntLoad");
+  BntSave = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("document-save-as")), QStringLiteral("Save Settings As"),
+                                  this),
+                  "BntSave");
+  BntOK = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Create"), this), "BntOK");
+  BntClose = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("Close"), this), "BntClose");
+  Bar->addWidget(BntReset);
+  Bar->addWidget(BntLoad);
+  Bar->addWidget(BntSave);
+  Bar->addStretch(1);
+  Bar->addWidget(BntOK);
+  Bar->addWidget(BntClose);
+  Root->addLayout(Bar);
+  BntOK->setDefault(true);
+  connect(BntReset, &QPushButton::clicked, this, [this] { BntResetClick(); });
+  connect(BntLoad, &QPushButton::clicked, this, [this] { BntLoadClick(); });
+  connect(BntSave, &QPushButton::clicked, this, [this] { BntSaveClick(); });
+  connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
+  connect(BntClose, &QPushButton::clicked, this, &QDialog::close);
+  connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(); });
+
+  ProgressDialog = new QProgressDialog(this);
+  ProgressDialog->setWindowTitle(Frame ? Frame->Msg(61) : QStringLiteral("Processing"));
+  ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
+  ProgressDialog->setAutoClose(false);
+  ProgressDialog->setAutoReset(false);
+  ProgressDialog->setMinimumDuration(0);
+  ProgressDialog->reset();
+  ProgressDialog->hide();
+  connect(ProgressDialog, &QProgressDialog::canceled, this, [this] { FCancelled = true; });
+
+  LoadOptions(QString(), false);
+  FEngine = std::make_unique<TSheetEngine>(*FOptions);
+  FEngine->Workers = std::max(1, QThread::idealThreadCount());
+  FEngine->OnStep = [this] {
+    ProgressDialog->setValue(++FProgress);
+    QCoreApplication::processEvents();
+  };
+  FEngine->Cancelled = [this] { return FCancelled; };
+  resize(900, 600);
+  if (Frame && FolderExistsQuiet(Frame->FCurrentFolder))
+    OpenSourceFolder(Frame->FCurrentFolder);
+  PagesChange();
+}
+
+TContactSheet::~TContactSheet() = default;
+
+QWidget *TContactSheet::BuildFileListPage() {
+  auto *Page = new QWidget(this);
+  auto *L = new QHBoxLayout(Page);
+  L->setSpacing(10);
+
+  auto *Source = new QVBoxLayout;
+  auto *FolderRow = new QHBoxLayout;
+  SourceFolder = Named(new QLineEdit(Page), "SourceFolder");
+  BntSourceFolder = ToolButton(Page, "BntSourceFolder", "folder-open", QStringLiteral("Browse for Folder"));
+  ParentButton = ToolButton(Page, "ParentButton", "go-up", QStringLiteral("Up"));
+  IconListButton = ToolButton(Page, "IconListButton", "view-list-text", QStringLiteral("Small Icon View"));
+  DetailsButton = ToolButton(Page, "DetailsButton", "view-list-details", QStringLiteral("Report View"));
+  TumbnailsButton = ToolButton(Page, "TumbnailsButton", "view-list-icons", QStringLiteral("Thumbnail View"));
+  RefreshButton = ToolButton(Page, "RefreshButton", "view-refresh", QStringLiteral("Refresh"));
+  FolderRow->addWidget(SourceFolder, 1);
+  for (QToolButton *B : {BntSourceFolder, ParentButton, IconListButton, DetailsButton, TumbnailsButton, RefreshButton})
+    FolderRow->addWidget(B);
+  for (QToolButton *B : {IconListButton, DetailsButton, TumbnailsButton})
+    B->setCheckable(true);
+  DetailsButton->setChecked(true);
+  Source->addLayout(FolderRow);
+  ShellList = Named(new TFileListView(Page), "ShellList");
+  ShellList->SetViewStyle(vsReport);
+  Source->addWidget(ShellList, 1);
+  auto *Tip = new QLabel(QStringLiteral("Tip: Use mouse to drag and drop selected files from Source to Input List"), Page);
+  Tip->setWordWrap(true);
+  Tip->setEnabled(false);
+  Source->addWidget(Tip);
+  L->addLayout(Source, 1);
+
+  auto *Middle = new QVBoxLayout;
+  Middle->addStretch(1);
+  BntAdd = Named(new QPushButton(QStringLiteral("Add =>"), Page), "BntAdd");
+  BntRemove = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("Remove"), Page),
+                    "BntRemove");
+  BntClear = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("edit-clear")), QStringLiteral("Clear"), Page), "BntClear");
+  for (QPushButton *B : {BntAdd, BntRemove, BntClear})
+    Middle->addWidget(B);
+  Middle->addStretch(1);
+  L->addLayout(Middle);
+
+  auto *Input = new QVBoxLayout;
+  FileNumber = Named(new QLabel(Page), "FileNumber");
+  Input->addWidget(FileNumber);
+  InputList = Named(new QTreeWidget(Page), "InputList");
+  InputList->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Filename"), QStringLiteral("Folder")});
+  InputList->setRootIsDecorated(false);
+  InputList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  InputList->setUniformRowHeights(true);
+  InputList->header()->resizeSection(0, 50);
+  InputList->header()->resizeSection(1, 160);
+  InputList->setAcceptDrops(true);
+  InputList->viewport()->setAcceptDrops(true);
+  InputList->viewport()->installEventFilter(this);
+  InputList->installEventFilter(this);
+  Input->addWidget(InputList, 1);
+  L->addLayout(Input, 1);
+
+  connect(BntAdd, &QPushButton::clicked, this, [this] { BntAddClick(); });
+  connect(BntRemove, &QPushButton::clicked, this, [this] { BntRemoveClick(); });
+  connect(BntClear, &QPushButton::clicked, this, [this] { BntClearClick(); });
+  connect(SourceFolder, &QLineEdit::returnPressed, this, [this] {
+    const QString F = AddTrailingBackslash(SourceFolder->text().trimmed());
+    if (FolderExistsQuiet(F)) {
+      OpenSourceFolder(F);
+      ShellList->setFocus();
+    }
+  });
+  connect(BntSourceFolder, &QToolButton::clicked, this, [this] {
+    const QString Folder = BrowseForFolder(BntSourceFolder->toolTip(), SourceFolder->text(), false);
+    if (!Folder.isEmpty())
+      OpenSourceFolder(AddTrailingBackslash(Folder));
+  });
+  connect(ParentButton, &QToolButton::clicked, this, [this] { ParentButtonClick(); });
+  const std::pair<QToolButton *, TViewStyle> Styles[] = {
+      {IconListButton, vsList}, {DetailsButton, vsReport}, {TumbnailsButton, vsIcon}};
+  for (const auto &[Button, Style] : Styles) {
+    QToolButton *B = Button;
+    const TViewStyle S = Style;
+    connect(B, &QToolButton::clicked, this, [this, B, S] {
+      for (QToolButton *Other : {IconListButton, DetailsButton, TumbnailsButton})
+        Other->setChecked(Other == B);
+      ShellList->SetViewStyle(S);
+    });
+  }
+  connect(RefreshButton, &QToolButton::clicked, this, [this] { OpenSourceFolder(SourceFolder->text()); });
+  connect(ShellList, &TFileListView::RowDoubleClicked, this, [this](int Row) {
+    if (const TMyMCThumbnail *R = ShellList->Model()->Record(Row); R && R->IsFolder)
+      OpenSourceFolder(R->FullPath());
+  });
+  return Page;
+}
+
+bool TContactSheet::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == InputList->viewport()) {
+    if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove) {
+      auto *E = static_cast<QDropEvent *>(Event);
+      if (E->mimeData()->hasUrls()) {
+        E->setDropAction(Qt::CopyAction);
+        E->accept();
+        return true;
+      }
+    } else if (Event->type() == QEvent::Drop) {
+      auto *E = static_cast<QDropEvent *>(Event);
+      QStringList Paths;
+      for (const QUrl &U : E->mimeData()->urls())
+        if (U.isLocalFile())
+          Paths << U.toLocalFile();
+      E->acceptProposedAction();
+      DropFiles(Paths);
+      return true;
+    }
+  }
+  if (Watched == InputList && Event->type() == QEvent::KeyPress) {
+    auto *K = static_cast<QKeyEvent *>(Event);
+    if (K->key() == Qt::Key_Delete) {
+      BntRemoveClick();
+      return true;
+    }
+    if (K->modifiers() == Qt::ControlModifier && K->key() == Qt::Key_A) {
+      InputList->selectAll();
+      return true;
+    }
+    if (K->modifiers() == Qt::ControlModifier && K->key() == Qt::Key_D) {
+      InputList->clearSelection();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
+
+void TContactSheet::OpenSourceFolder(const QString &Folder) {
+  if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
+    return;
+  const QString F = AddTrailingBackslash(QDir(Folder).absolutePath());
+  SourceFolder->setText(F);
+  QSet<QString> Shown = FExtensionList;
+  for (const char *H : Hidden)
+    Shown.remove(QString::fromLatin1(H));
+  ListFolderRows(*ShellList->Model(), F, Shown, false);
+}
+
+void TContactSheet::ParentButtonClick() {
+  const QString Current = RemoveTrailingBackslash(SourceFolder->text());
+  const QString Parent = QFileInfo(Current).path();
+  if (Parent.isEmpty() || Parent == Current)
+    return;
+  OpenSourceFolder(Parent);
+  TFileListModel *M = ShellList->Model();
+  for (int Row = 0; Row < M->Count(); ++Row)
+    if (const TMyMCThumbnail *R = M->Record(Row); R && R->IsFolder && IsSameFolder(R->FullPath(), Current)) {
+      ShellList->SetCurrentRow(Row, true);
+      ShellList->ScrollToRow(Row, true);
+      break;
+    }
+  ShellList->setFocus();
+}
+
+void TContactSheet::AddPath(const QString &Path) {
+  try {
+    const QFileInfo Info(Path);
+    if (Info.isDir()) {
+      // Symlinked folders are not entered (they can loop).
+      if (Info.isSymLink())
+        return;
+      const QString Folder = AddTrailingBackslash(Path);
+      QDir Dir(Folder);
+      QStringList Folders, Files;
+      for (const QFileInfo &E : Dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (E.isDir()) {
+          if (!E.isSymLink())
+            Folders << Folder + E.fileName();
+        } else if (FExtensionList.contains(UpperExtension(E.fileName()))) {
+          Files << Folder + E.fileName();
+        }
+      }
+      const auto Order = [](const QString &A, const QString &B) { return NatCompareText(A.toUpper(), B.toUpper()) < 0; };
+      std::stable_sort(Folders.begin(), Folders.end(), Order);
+      std::stable_sort(Files.begin(), Files.end(), Order);
+      for (const QString &F : Folders)
+        AddPath(F);
+      for (const QString &F : Files)
+        AddPath(F);
+    } else if (Info.isFile() && FExtensionList.contains(UpperExtension(Info.fileName()))) {
+      auto *Item = new QTreeWidgetItem(InputList);
+      Item->setText(0, QString::number(InputList->topLevelItemCount()));
+      Item->setText(1, Info.fileName());
+      Item->setText(2, AddTrailingBackslash(Info.path()));
+    }
+  } catch (...) {
+  }
+}
+
+void TContactSheet::SyncEngineItems() {
+  FEngine->Items.clear();
+  for (int I = 0; I < InputList->topLevelItemCount(); ++I) {
+    const QTreeWidgetItem *Item = InputList->topLevelItem(I);
+    FEngine->Items.push_back({Item->text(1), Item->text(2)});
+  }
+}
+
+void TContactSheet::UpdateCounts() {
+  SyncEngineItems();
+  const QString Files = FillMessageArgs(QStringLiteral("%1% file(s)"), QString::number(InputList->topLevelItemCount()));
+  QString Caption = QStringLiteral("Contact Sheet Builder");
+  if (FFrame && FFrame->OwnerWindow())
+    if (QAction *A = FFrame->OwnerWindow()->MenuItem(QStringLiteral("ContactSheet1")))
+      Caption = A->text().remove(u'&');
+  setWindowTitle(Caption + QStringLiteral(" - ") + Files);
+  FOptions->ThumbCols = ThumbCols->value();
+  FOptions->ThumbRows = ThumbRows->value();
+  FOptions->SeparatePerFolder = SeparatePerFolder->isChecked();
+  FEngine->ComputePageRange(-1);
+  const int Count = FEngine->FPageCount;
+  const QString PagesText = FillMessageArgs(QStringLiteral("%1% page(s)"), QString::number(Count));
+  TotalPage->setText(PagesText);
+  FileNumber->setText(FillMessageArgs(QStringLiteral("Input List: %1% , %2%"), Files, PagesText));
+  const int Old = PageList->currentIndex();
+  {
+    const QSignalBlocker Mute(PageList);
+    PageList->clear();
+    for (int P = 0; P < Count; ++P)
+      PageList->addItem(QStringLiteral("%1 / %2").arg(P + 1).arg(Count));
+    PageList->setCurrentIndex(Count == 0 ? -1 : Old < 0 ? 0 : std::min(Old, Count - 1));
+  }
+  FEngine->PageListCount = Count;
+}
+
+void TContactSheet::RenumberInputList() {
+  for (int I = 0; I < InputList->topLevelItemCount(); ++I)
+    InputList->topLevelItem(I)->setText(0, QString::number(I + 1));
+}
+
+void TContactSheet::DropFiles(const QStringList &Paths) {
+  const int Before = InputList->topLevelItemCount();
+  for (const QString &P : Paths)
+    AddPath(P);
+  if (InputList->topLevelItemCount() != Before) {
+    InputList->scrollToItem(InputList->topLevelItem(InputList->topLevelItemCount() - 1));
+    UpdateCounts();
+    FInputChanged = true;
+  }
+}
+
+void TContactSheet::BntAddClick() {
+  QStringList Paths;
+  for (int Row : ShellList->SelectedRows())
+    if (const TMyMCThumbnail *R = ShellList->Model()->Record(Row))
+      Paths << R->FullPath();
+  DropFiles(Paths);
+}
+
+void TContactSheet::BntRemoveClick() {
+  bool Any = false;
+  for (int I = InputList->topLevelItemCount() - 1; I >= 0; --I)
+    if (InputList->topLevelItem(I)->isSelected()) {
+      delete InputList->takeTopLevelItem(I);
+      Any = true;
+    }
+  if (!Any)
+    return;
+  RenumberInputList();
+  UpdateCounts();
+  FInputChanged = true;
+}
+
+void TContactSheet::BntClearClick() {
+  InputList->clear();
+  UpdateCounts();
+  FInputChanged = true;
+}
+
+void TContactSheet::keyPressEvent(QKeyEvent *Event) {
+  if (Event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
+}
+
+void TContactSheet::closeEvent(QCloseEvent *Event) {
+  ApplySettings(false);
+  QDialog::closeEvent(Event);
+  if (Event->isAccepted())
+    reject();
+}
+
+int TContactSheet::Say(const QString &Text, int DlgType, unsigned Buttons) {
+  Messages << Text;
+  if (FFrame && FFrame->Messager)
+    return FFrame->Messager->MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
+  return MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
+}
+
+QString TContactSheet::MainFolder() const {
+  return FFrame && FolderExistsQuiet(FFrame->FCurrentFolder) ? AddTrailingBackslash(FFrame->FCurrentFolder) : QString();
+}
+
+void RunContactSheet(TMainFrame &Frame, const QStringList &Paths) {
+  TContactSheet Window(&Frame, Frame.OwnerWindow());
+  for (const QString &P : Paths)
+    Window.AddPath(P);
+  Window.UpdateCounts();
+  Window.Pages->setCurrentWidget(Window.Page2);
+  Frame.ShowModalForm(&Window);
+}

@@ -1,0 +1,353 @@
+#include "tools/multipage/MultipageWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryFile>
+
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxAlpha.h"
+#include "imagecore/PxBitmap.h"
+#include "tools/common/PxImageBridge.h"
+
+namespace {
+
+int RoundEven(double V) {
+  return int(std::nearbyint(V));
+}
+
+void Resample(TPxBitmap &Bitmap, int Width, int Height) {
+  if (Width == Bitmap.GetWidth() && Height == Bitmap.GetHeight())
+    return;
+  TImgProc Proc;
+  Proc.SetAutoUndo(false);
+  Proc.SetAttachedBitmap(&Bitmap);
+  Proc.Resample(std::max(Width, 1), std::max(Height, 1), rfLanczos3);
+}
+
+uint8_t Subsampling(int Setting) {
+  return Setting == 0 ? 0 : Setting == 1 ? 1 : 2;
+}
+
+// A file built next to its target and renamed over it when complete; removed otherwise.
+class TTargetBuild {
+public:
+  explicit TTargetBuild(const QString &Target) : FTarget(Target) {
+    const QFileInfo Info(Target);
+    FTemp.setFileTemplate(Info.absolutePath() + QStringLiteral("/.tw-build-XXXXXX.") + Info.suffix());
+    if (FTemp.open()) {
+      FPath = FTemp.fileName();
+      FTemp.close();
+    }
+  }
+  bool IsOpen() const { return !FPath.isEmpty(); }
+  const QString &Path() const { return FPath; }
+  bool Commit() {
+    if (FPath.isEmpty() || ::rename(QFile::encodeName(FPath).constData(), QFile::encodeName(FTarget).constData()) != 0)
+      return false;
+    FTemp.setAutoRemove(false);
+    return true;
+  }
+
+private:
+  QString FTarget;
+  QString FPath;
+  QTemporaryFile FTemp;
+};
+
+// Walks every page of the entries that still exist; Write returns false to stop (a failure).
+template <class F>
+bool ForEachPage(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options,
+                 const TMultipageHooks &Hooks, bool &Cancelled, F Write) {
+  if (Hooks.Progress)
+    Hooks.Progress(0);
+  const int Count = int(Entries.size());
+  for (int E = 0; E < Count && !Cancelled; ++E) {
+    const TMultipageEntry &Entry = Entries[size_t(E)];
+    if (QFileInfo(Entry.FileName).isFile())
+      for (int Page = 1; Page <= std::max(Entry.PageCount, 1); ++Page) {
+        TPxBitmap B;
+        const bool Loaded = Hooks.Load ? Hooks.Load(Entry.FileName, Page, B)
+                                       : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B);
+        if (!Loaded || B.IsEmpty())
+          continue;
+        if (!Write(B))
+          return false;
+      }
+    if (Hooks.Progress)
+      Hooks.Progress((E + 1) * 100 / std::max(Count, 1));
+    Cancelled = Hooks.Cancelled && Hooks.Cancelled();
+  }
+  if (Hooks.Progress)
+    Hooks.Progress(100);
+  return true;
+}
+
+} // namespace
+
+bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap) {
+  try {
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&Bitmap);
+    TIOParamsVals *P = IO.IOParams();
+    P->SetDefaultParams();
+    P->SetImageIndex(std::max(Page, 1) - 1);
+    P->JPEG_ENABLEADJUSTORIENTATION = AutoOrientation;
+    P->TIFF_AUTOORIENT = AutoOrientation;
+    IO.LoadFromFileAuto(FileName);
+    if (IO.AbortFlag() || Bitmap.IsEmpty())
+      return false;
+    if (Bitmap.HasAlphaChannel())
+      FlattenAlphaOnColor(&Bitmap, clWhite);
+    Bitmap.RemoveAlphaChannel();
+    if (Bitmap.GetPixelFormat() != pxRGB24 && Bitmap.GetPixelFormat() != px1Bit)
+      Bitmap.SetPixelFormat(pxRGB24);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void AddBuilderShadow(TPxBitmap &Bitmap) {
+  if (Bitmap.GetPixelFormat() != pxRGB24)
+    Bitmap.SetPixelFormat(pxRGB24);
+  Bitmap.GetAlphaChannel();
+  TImgProc Proc;
+  Proc.SetAutoUndo(false);
+  Proc.SetAttachedBitmap(&Bitmap);
+  Proc.AddSoftShadow(3, 3, 3, true, clBlack, 95, false);
+  FlattenAlphaOnColor(&Bitmap, clWhite);
+  Bitmap.RemoveAlphaChannel();
+}
+
+void PrepareMultipageImage(TPxBitmap &Bitmap, const TMultipageOptions &O) {
+  if (O.Resize) {
+    int W = std::max(O.ResizeWidth, 5), H = std::max(O.ResizeHeight, 5);
+    if (O.Shadow) {
+      W = std::max(W - 21, 5);
+      H = std::max(H - 21, 5);
+    }
+    const int IW = Bitmap.GetWidth(), IH = Bitmap.GetHeight();
+    if ((IW >= IH && W < H) || (IH > IW && W >= H))
+      std::swap(W, H);
+    if (int64_t(IW) * H < int64_t(IH) * W)
+      Resample(Bitmap, RoundEven(double(IW) * H / IH), H);
+    else
+      Resample(Bitmap, W, RoundEven(double(IH) * W / IW));
+  }
+  if (O.Shadow)
+    AddBuilderShadow(Bitmap);
+}
+
+void PrepareStripImage(TPxBitmap &Bitmap, const TMultipageOptions &O, int NumberSpace) {
+  if (O.Resize) {
+    int S = std::max(O.ResizeWidth, 5);
+    if (O.Shadow && S > 25)
+      S -= 21;
+    if (!O.Vertical && NumberSpace > 0)
+      S = std::max(5, S - NumberSpace);
+    const int IW = Bitmap.GetWidth(), IH = Bitmap.GetHeight();
+    if (O.Vertical && IW != S)
+      Resample(Bitmap, S, RoundEven(double(IH) * S / IW));
+    else if (!O.Vertical && IH != S)
+      Resample(Bitmap, RoundEven(double(IW) * S / IH), S);
+  }
+  if (O.Shadow)
+    AddBuilderShadow(Bitmap);
+}
+
+TMultipageResult WriteMultipageFile(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options,
+                                    const QString &FileName, const TMultipageHooks &Hooks) {
+  const QString Ext = QFileInfo(FileName).suffix().toUpper();
+  if (Ext == u"PDF")
+    return WriteMultipagePDF(Entries, Options, FileName, Hooks);
+  if (Ext == u"GIF")
+    return WriteMultipageGIF(Entries, Options, FileName, Hooks);
+  return WriteMultipageTIFF(Entries, Options, FileName, Hooks);
+}
+
+TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
+                                   const QString &FileName, const TMultipageHooks &Hooks) {
+  TMultipageResult R;
+  TPxBitmap Out;
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&Out);
+  IO.CreatePDFFile(FileName);
+  if (!IO.PDFFileOpen())
+    return R;
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
+    PrepareMultipageImage(B, O);
+    Out.Assign(&B);
+    TIOParamsVals *P = IO.IOParams();
+    P->JPEG_CROMASUBSAMPLING = Subsampling(O.JPEGSubsampling);
+    P->JPEG_OPTIMALHUFFMAN = O.JPEGHuffman;
+    P->PDF_COMPRESSION = 4;
+    P->JPEG_QUALITY = std::clamp(O.Quality, 10, 100);
+    P->PDF_PAPERWIDTH = RoundEven(Out.GetWidth() / 96.0 * 72);
+    P->PDF_PAPERHEIGHT = RoundEven(Out.GetHeight() / 96.0 * 72);
+    IO.SaveToPDF();
+    if (IO.AbortFlag())
+      return false;
+    ++R.Pages;
+    return true;
+  });
+  if (!Ok || R.Pages == 0) {
+    IO.AbortPDFFile();
+    R.Pages = 0;
+    return R;
+  }
+  IO.ClosePDFFile();
+  R.Written = !IO.AbortFlag();
+  return R;
+}
+
+TMultipageResult WriteMultipageTIFF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
+                                    const QString &FileName, const TMultipageHooks &Hooks) {
+  static const uint8_t Codes[] = {0, 5, 7, 8, 2, 3, 4};
+  TMultipageResult R;
+  TTargetBuild Build(FileName);
+  if (!Build.IsOpen())
+    return R;
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
+    PrepareMultipageImage(B, O);
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    TIOParamsVals *P = IO.IOParams();
+    P->SetDefaultParams();
+    P->TIFF_COMPRESSION = O.Compression >= 0 && O.Compression <= 6 ? Codes[O.Compression] : 0;
+    P->JPEG_CROMASUBSAMPLING = Subsampling(O.JPEGSubsampling);
+    P->JPEG_OPTIMALHUFFMAN = O.JPEGHuffman;
+    if (O.Compression == 2) {
+      P->BITSPERSAMPLE = 8;
+      P->SAMPLESPERPIXEL = 3;
+      P->TIFF_JPEGQUALITY = std::clamp(O.Quality, 10, 100);
+    }
+    P->SetImageIndex(R.Pages);
+    try {
+      if (R.Pages == 0)
+        IO.SaveToFileTIFF(Build.Path());
+      else if (IO.InsertToFileTIFF(Build.Path()) <= 0)
+        IO.SetAbortFlag(true);
+    } catch (...) {
+      IO.SetAbortFlag(true);
+    }
+    if (IO.AbortFlag())
+      return false;
+    ++R.Pages;
+    return true;
+  });
+  R.Written = Ok && R.Pages > 0 && Build.Commit();
+  if (!R.Written)
+    R.Pages = 0;
+  return R;
+}
+
+TMultipageResult WriteMultipageGIF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
+                                   const QString &FileName, const TMultipageHooks &Hooks) {
+  TMultipageResult R;
+  TTargetBuild Build(FileName);
+  if (!Build.IsOpen())
+    return R;
+  int W0 = 0, H0 = 0;
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
+    PrepareMultipageImage(B, O);
+    if (B.GetPixelFormat() != pxRGB24)
+      B.SetPixelFormat(pxRGB24);
+    if (R.Pages == 0) {
+      W0 = B.GetWidth();
+      H0 = B.GetHeight();
+    } else if (B.GetWidth() != W0 || B.GetHeight() != H0) {
+      const int W = B.GetWidth(), H = B.GetHeight();
+      if (int64_t(W) * H0 < int64_t(W0) * H)
+        Resample(B, std::max(RoundEven(double(W) * H0 / H), 1), H0);
+      else
+        Resample(B, W0, std::max(RoundEven(double(H) * W0 / W), 1));
+      B.ResizeCanvas(W0, H0, double(0xFFFFFF), 255, 1, 1);
+    }
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    TIOParamsVals *P = IO.IOParams();
+    P->SetDefaultParams();
+    P->SetImageIndex(R.Pages);
+    P->GIF_XPOS = P->GIF_YPOS = 0;
+    P->GIF_DISPOSAL = 0;
+    P->GIF_RATIO = GifRatioTrigger;
+    P->GIF_DELAYTIME = O.Interval;
+    P->GIF_BACKGROUND = TPxPixelBGR24{255, 255, 255};
+    try {
+      if (R.Pages == 0)
+        IO.SaveToFileGIF(Build.Path());
+      else if (IO.InsertToFileGIF(Build.Path()) <= 0)
+        IO.SetAbortFlag(true);
+    } catch (...) {
+      IO.SetAbortFlag(true);
+    }
+    if (IO.AbortFlag())
+      return false;
+    ++R.Pages;
+    return true;
+  });
+  R.Written = Ok && R.Pages > 0 && Build.Commit();
+  if (!R.Written)
+    R.Pages = 0;
+  return R;
+}
+
+bool BuildStrip(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O, TPxBitmap &Result,
+                const TMultipageHooks &Hooks) {
+  QImage Strip;
+  int S = 0, N = 0;
+  bool Cancelled = false;
+  QFont Font(QStringLiteral("Tahoma"));
+  Font.setPixelSize(13); // 10 points at 96 pixels per inch
+  Font.setBold(true);
+  ForEachPage(Entries, O, Hooks, Cancelled, [&](TPxBitmap &B) {
+    ++N;
+    const int Space = !O.Numbers ? 0 : !O.Shadow ? 21 : O.Vertical ? 16 : 12;
+    PrepareStripImage(B, O, Space);
+    const QImage Part = PxToQImage(B);
+    const int Tw = Part.width(), Th = Part.height();
+    const int Overlap = S > 0 && O.Shadow && Tw > 6 ? 7 : 0;
+    const int Before = S;
+    const int Width = O.Vertical ? std::max(Strip.width(), Tw) : Strip.width() + Tw - Overlap;
+    const int Height = O.Vertical ? Strip.height() + Th + Space - Overlap : std::max(Strip.height(), Th + Space);
+    QImage Grown(Width, Height, QImage::Format_RGB32);
+    Grown.fill(Qt::white);
+    QPainter P(&Grown);
+    if (!Strip.isNull())
+      P.drawImage(0, 0, Strip);
+    if (O.Vertical) {
+      P.drawImage(QPoint(0, S + Space), Part, QRect(0, Overlap, Tw, Th - Overlap));
+      S += Th + Space - Overlap;
+    } else {
+      P.drawImage(QPoint(S, Space), Part, QRect(Overlap, 0, Tw - Overlap, Th));
+      S += Tw - Overlap;
+    }
+    if (O.Numbers) {
+      QPoint At;
+      if (!O.Vertical)
+        At = O.Shadow ? QPoint(Before + (N == 1 ? 9 : 3), 3) : QPoint(Before, 3);
+      else
+        At = O.Shadow ? QPoint(10, Before + (N == 1 ? 7 : 0)) : QPoint(2, Before + 4);
+      P.setFont(Font);
+      P.setPen(Qt::black);
+      P.setRenderHint(QPainter::TextAntialiasing, true);
+      P.drawText(QRect(At, QSize(Width, Height)), Qt::AlignLeft | Qt::AlignTop, QString::number(N) + u'.');
+    }
+    P.end();
+    Strip = std::move(Grown);
+    return true;
+  });
+  if (Cancelled || Strip.isNull()) {
+    Result.FreeImage(true);
+    return false;
+  }
+  QImageToPx(Strip, Result, false);
+  return true;
+}

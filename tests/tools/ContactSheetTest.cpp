@@ -1,0 +1,232 @@
+// The contact-sheet window: adding paths, counts and pages, settings round trips, the visibility
+// rules, drops, the preview and the image outputs' questions.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "SheetFixtures.h"
+#include "TestUtils.h"
+#include "controls/ImgDialogs.h"
+#include "controls/ImgView.h"
+#include "platform/Messager.h"
+#include "platform/Printer.h"
+#include "tools/contactsheet/CSOptions.h"
+#include "tools/contactsheet/ContactSheet.h"
+
+using namespace twtest;
+using namespace sheettest;
+
+namespace {
+
+QStringList Column(QTreeWidget *List, int Col) {
+  QStringList Out;
+  for (int I = 0; I < List->topLevelItemCount(); ++I)
+    Out << List->topLevelItem(I)->text(Col);
+  return Out;
+}
+
+// Answers every question with Answer and records the texts.
+struct TAnswers {
+  QStringList Asked;
+  explicit TAnswers(int Answer) {
+    TMessager::SetAnswerHook([this, Answer](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+      Asked << Text;
+      return Answer;
+    });
+  }
+  ~TAnswers() { TMessager::SetAnswerHook(nullptr); }
+};
+
+} // namespace
+
+TEST(ContactSheet, AddPathOrderFilterAndSymlinkLoops) {
+  TempDir Dir;
+  const QString Root = Dir.path() + u'/';
+  for (const char *F : {"B", "A"})
+    ASSERT_TRUE(QDir().mkpath(Root + QLatin1String(F)));
+  for (const char *F : {"b10.jpg", "b2.jpg", "A/x.png", "B/y.gif", "notes.txt"})
+    ASSERT_TRUE(WriteFile(Root + QLatin1String(F), "x"));
+  ASSERT_TRUE(QFile::link(Root, Root + QStringLiteral("A/loop")));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.AddPath(Dir.path());
+  W.AddPath(Root + QStringLiteral("notes.txt"));
+  W.AddPath(Root + QStringLiteral("missing.jpg"));
+  W.UpdateCounts();
+  EXPECT_EQ(Column(W.InputList, 1), QStringList({"x.png", "y.gif", "b2.jpg", "b10.jpg"}));
+  EXPECT_EQ(Column(W.InputList, 0), QStringList({"1", "2", "3", "4"}));
+  EXPECT_EQ(Column(W.InputList, 2)[0], Root + QStringLiteral("A/"));
+  EXPECT_TRUE(W.windowTitle().endsWith(QStringLiteral(" - 4 file(s)")));
+
+  // Removing items 2 and 3 renumbers the rest.
+  W.InputList->topLevelItem(1)->setSelected(true);
+  W.InputList->topLevelItem(2)->setSelected(true);
+  W.BntRemoveClick();
+  EXPECT_EQ(Column(W.InputList, 0), QStringList({"1", "2"}));
+  EXPECT_EQ(Column(W.InputList, 1), QStringList({"x.png", "b10.jpg"}));
+
+  // A dropped URI list adds those files.
+  W.DropFiles({Root + QStringLiteral("b2.jpg")});
+  EXPECT_EQ(Column(W.InputList, 1).last(), QStringLiteral("b2.jpg"));
+}
+
+TEST(ContactSheet, CountsAndPages) {
+  TempDir Dir;
+  for (int I = 0; I < 49; ++I)
+    ASSERT_TRUE(WriteFile(Dir.file(QStringLiteral("f%1.jpg").arg(I)), "x"));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.AddPath(Dir.path());
+  W.UpdateCounts();
+  EXPECT_EQ(W.TotalPage->text(), QStringLiteral("2 page(s)"));
+  ASSERT_EQ(W.PageList->count(), 2);
+  EXPECT_EQ(W.PageList->itemText(1), QStringLiteral("2 / 2"));
+  EXPECT_EQ(W.FileNumber->text(), QStringLiteral("Input List: 49 file(s) , 2 page(s)"));
+  W.ThumbCols->setValue(7);
+  W.ThumbRows->setValue(7);
+  EXPECT_EQ(W.PageList->count(), 1);
+}
+
+TEST(ContactSheet, SettingsComeBackFromTheirFileAndTheRulesShowRows) {
+  TempDir Dir;
+  {
+    TContactSheet W(nullptr, nullptr, Dir.path());
+    EXPECT_EQ(W.HeaderCenter->text(), QStringLiteral("($3)"));
+    EXPECT_EQ(W.FooterRight->text(), QStringLiteral("Page: ($1) / ($2)"));
+    W.HeaderCenter->clear();
+    W.SheetWidth->setValue(2000);
+    W.JpegQuality->setCurrentText(QStringLiteral("ab"));
+    W.OutputFolder->setText(QStringLiteral("  /tmp/out  "));
+    ASSERT_TRUE(W.ApplySettings(false));
+    EXPECT_EQ(W.JpegQuality->currentText(), QStringLiteral("90"));
+    EXPECT_EQ(W.OutputFolder->text(), QStringLiteral("/tmp/out/"));
+  }
+  TContactSheet Again(nullptr, nullptr, Dir.path());
+  EXPECT_TRUE(Again.HeaderCenter->text().isEmpty());
+  EXPECT_EQ(Again.SheetWidth->value(), 2000);
+  EXPECT_EQ(Again.OutputFolder->text(), QStringLiteral("/tmp/out/"));
+
+  // Visibility by output kind and format.
+  const struct {
+    bool Create;
+    int Format;
+    bool Quality, Folder, Print;
+  } Rules[] = {{true, 0, true, false, false}, {true, 1, true, true, false}, {true, 4, false, true, false},
+               {false, 1, false, false, true}};
+  for (const auto &R : Rules) {
+    SCOPED_TRACE(R.Format + (R.Create ? 10 : 0));
+    (R.Create ? Again.ChkCreate : Again.ChkPrint)->setChecked(true);
+    Again.Output_Format->setCurrentIndex(R.Format);
+    EXPECT_EQ(Again.JpegQuality->isVisibleTo(Again.Page2), R.Quality);
+    EXPECT_EQ(Again.ChkSaveInSameFolder->isVisibleTo(Again.Page2), R.Folder);
+    EXPECT_EQ(Again.PrintList->isVisibleTo(Again.Page2), R.Print);
+    EXPECT_EQ(Again.BntOK->text(), R.Create ? QStringLiteral("Create") : QStringLiteral("Print"));
+  }
+  // A sheet too small: S09 and no layout.
+  TAnswers Answers(mrOk);
+  Again.SheetWidth->setValue(100);
+  EXPECT_FALSE(Again.ApplySettings(true));
+  EXPECT_EQ(Answers.Asked, QStringList{"Sheet size is too small based on other settings."});
+  EXPECT_EQ(Again.Pages->currentWidget(), Again.Page2);
+}
+
+TEST(ContactSheet, PreviewRedrawsOnlyOnChange) {
+  TempDir Dir;
+  ASSERT_TRUE(MakeSolid(Dir.file(QStringLiteral("a.png")), 40, 30, qRgb(255, 0, 0)));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.AddPath(Dir.path());
+  W.UpdateCounts();
+  W.Pages->setCurrentWidget(W.Page3);
+  W.PreviewTimerTimer();
+  EXPECT_EQ(W.ImgPreview->PxBitmap()->GetWidth(), 1275);
+  EXPECT_EQ(W.FCurrentPage, 0);
+  W.ImgPreview->PxBitmap()->FreeImage(true);
+  W.PreviewTimerTimer(); // nothing changed: no redraw
+  EXPECT_TRUE(W.ImgPreview->PxBitmap()->IsEmpty());
+  W.ApplySettings(false);
+  W.SheetWidth->setValue(1000);
+  W.ApplySettings(false);
+  W.PreviewTimerTimer();
+  EXPECT_EQ(W.ImgPreview->PxBitmap()->GetWidth(), 1000);
+}
+
+TEST(ContactSheet, ImageOutputAsksOnceAndNoWritesNothing) {
+  TempDir Dir;
+  const QString Out = Dir.path() + QStringLiteral("/out/deeper/");
+  for (int I = 0; I < 3; ++I)
+    ASSERT_TRUE(MakeSolid(Dir.file(QStringLiteral("p%1.png").arg(I)), 40, 30, qRgb(0, 0, 255)));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  QStringList Opened;
+  TContactSheet::OpenFolderHook = [&](const QString &F) { Opened << F; };
+  W.AddPath(Dir.path());
+  W.UpdateCounts();
+  W.ThumbCols->setValue(1);
+  W.ThumbRows->setValue(1);
+  W.Output_Format->setCurrentIndex(4);
+  W.ChkSaveInSameFolder->setChecked(true);
+  W.OutputFolder->setText(Out);
+  W.FilenameList->setCurrentText(QStringLiteral("Sheet_#"));
+  {
+    TAnswers Yes(mrYes); // the missing folder is made with its parents
+    W.BntOKClick();
+    EXPECT_EQ(Yes.Asked.size(), 2) << Yes.Asked.join('|').toStdString();
+    EXPECT_TRUE(Yes.Asked.last() == QStringLiteral("Created successfully!"));
+  }
+  for (int I = 1; I <= 3; ++I)
+    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("Sheet_%1.png").arg(I)));
+  EXPECT_EQ(Opened, QStringList{Out});
+  // The last target exists (the others removed): asked once, No writes nothing.
+  QFile::remove(Out + QStringLiteral("Sheet_1.png"));
+  QFile::remove(Out + QStringLiteral("Sheet_2.png"));
+  ASSERT_TRUE(WriteFile(Out + QStringLiteral("Sheet_3.png"), "keep"));
+  {
+    TAnswers No(mrNo);
+    W.BntOKClick();
+    EXPECT_EQ(No.Asked.size(), 1);
+    EXPECT_TRUE(No.Asked[0].contains(QStringLiteral("Sheet_3.png")));
+  }
+  EXPECT_FALSE(QFile::exists(Out + QStringLiteral("Sheet_1.png")));
+  EXPECT_EQ(ReadFile(Out + QStringLiteral("Sheet_3.png")), QByteArray("keep"));
+  TContactSheet::OpenFolderHook = nullptr;
+}
+
+TEST(ContactSheet, PrintsFirstOrAllPagesToPdf) {
+  TempDir Dir;
+  for (int I = 0; I < 5; ++I)
+    ASSERT_TRUE(MakeSolid(Dir.file(QStringLiteral("p%1.png").arg(I)), 40, 30, qRgb(0, 120, 0)));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.AddPath(Dir.path());
+  W.ThumbCols->setValue(1);
+  W.ThumbRows->setValue(1);
+  W.UpdateCounts();
+  W.ChkPrint->setChecked(true);
+  TPrinter *P = Printer();
+  const QStringList Names = P->Printers();
+  P->SetPrinterIndex(int(Names.indexOf(QString::fromLatin1(TPrinter::PdfPrinterName))));
+  for (const auto &[Index, Pages] : {std::pair{0, 1}, std::pair{1, 5}}) {
+    const QString Pdf = Dir.file(QStringLiteral("print%1.pdf").arg(Index));
+    TPrinter::SetOutputFileHook([Pdf] { return Pdf; });
+    W.PrintList->setCurrentIndex(Index);
+    W.BntOKClick();
+    TPrinter::SetOutputFileHook(nullptr);
+    QProcess Info;
+    Info.start(QStringLiteral("pdfinfo"), {Pdf});
+    Info.waitForFinished(60000);
+    const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
+    EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(Pages)))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Tallowick Image Viewer - Contact Sheet Builder"))) << Text.toStdString();
+  }
+}

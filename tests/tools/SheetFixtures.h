@@ -1,0 +1,36 @@
+#pragma once
+// Tiny images made in the tests of the contact sheet and the multi-page builder.
+
+#include <QColor>
+#include <QString>
+
+#include "imagecore/ImgIO.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxBitmap.h"
+
+namespace sheettest {
+
+// A W x H image of one colour saved as File (the type by the extension).
+inline bool MakeSolid(const QString &File, int W, int H, QRgb Colour) {
+  TPxBitmap B(W, H, pxRGB24);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      TPxPixelBGR24 *P = B.GetPixelRGB24Address(X, Y);
+      P->r = uint8_t(qRed(Colour));
+      P->g = uint8_t(qGreen(Colour));
+      P->b = uint8_t(qBlue(Colour));
+    }
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&B);
+  IO.IOParams()->JPEG_QUALITY = 95;
+  IO.SaveToFile(File);
+  return !IO.AbortFlag();
+}
+
+// Colours equal within Tolerance per channel.
+inline bool Near(QRgb A, QRgb B, int Tolerance) {
+  return std::abs(qRed(A) - qRed(B)) <= Tolerance && std::abs(qGreen(A) - qGreen(B)) <= Tolerance &&
+         std::abs(qBlue(A) - qBlue(B)) <= Tolerance;
+}
+
+} // namespace sheettest
