@@ -24,6 +24,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
+#include "tools/download/DownloadMemoryCard.h" // capture: download window
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -160,7 +161,8 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
     return;
   try {
     TFlagScope Busy([this](bool On) { SetBusy(On); });
-    ShowToolWindow(TToolWindow::PhotoDownload, {}, Folder);
+    TDownloadMemoryCard Window(this, FOwner->ProgramSettings(), Folder, FOwner);
+    ShowModalForm(&Window);
   } catch (...) {
   }
 }
