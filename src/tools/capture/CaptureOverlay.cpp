@@ -78,7 +78,7 @@ QWidget *TCaptureOverlay::MakePanel(QWidget *&Box, QLabel *&XY, const QStringLis
   Panel->setFixedWidth(260);
   Panel->adjustSize();
   Panel->hide();
-  Panel->setEnabled(false);
+  Panel->setAttribute(Qt::WA_TransparentForMouseEvents); // shows only; the overlay keeps the mouse
   return Panel;
 }
 

@@ -1,5 +1,7 @@
 #include "DownloadMemoryCard.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -71,7 +73,7 @@ QPushButton *SmallButton(const QString &Text, const QString &Hint, const char *N
   auto *B = new QPushButton(Text);
   B->setObjectName(QString::fromLatin1(Name));
   B->setToolTip(Hint);
-  B->setFixedWidth(32);
+  B->setFixedWidth(std::max(36, B->sizeHint().height() + 8));
   return B;
 }
 
