@@ -26,6 +26,7 @@
 #include "slideshow/SlideShowEXE.h"
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
+#include "tools/download/DownloadMemoryCard.h" // capture: download window
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -162,7 +163,8 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
     return;
   try {
     TFlagScope Busy([this](bool On) { SetBusy(On); });
-    ShowToolWindow(TToolWindow::PhotoDownload, {}, Folder);
+    TDownloadMemoryCard Window(this, FOwner->ProgramSettings(), Folder, FOwner);
+    ShowModalForm(&Window);
   } catch (...) {
   }
 }

@@ -29,6 +29,7 @@
 #include "editing/ViewerImageCopy.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "tools/capture/ScreenCapture.h" // capture: screen capture
 #include "tools/print/PrintWindow.h"
 
 namespace {
@@ -63,7 +64,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::Email, "TEmailImagesWindow::ShowModal", false},
     {TW::Settings, "TSettingsWindow::ShowModal", true},
     {TW::ImageProperties, "TImagePropertiesWindow::Show", true},
-    {TW::PhotoDownload, "TDownloadMemoryCard::ShowModal", false},
+    {TW::PhotoDownload, "TDownloadMemoryCard::ShowModal", true},
     {TW::Slideshow, "TSlideShowWindow::ShowModal", true},
     {TW::FullScreen, "TFullScreenWindow::Show", true},
     {TW::Compare, "TCompareImagesWindow::ShowModal", true},
@@ -72,7 +73,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::SlideshowBuilder, "TSlideShowEXE::ShowModal", true},
     {TW::BatchConvert, "TBatchConvert::ShowModal", true},
     {TW::BatchRename, "TBatchRenameTab::Show", true},
-    {TW::ScreenCapture, "TScreenCapture::ShowModal", false},
+    {TW::ScreenCapture, "TScreenCapture::ShowModal", true},
     {TW::Wallpaper, "TWallPaperWindow::ShowModal", false},
     {TW::WallpaperAnywhere, "TWallpaperAnywhere::ShowModal", false},
 };
@@ -246,7 +247,8 @@ void TMainFrame::BindToolLaunchers() {
       {BntImagePrint, [this] { BntImagePrintClick(); }},
       {BntSettings, [this] { BntSettingsClick(); }},
       {BntCompareImage, [this] { BntCompareImageClick(); }},
-      {BntDownload, [this] { BntDownloadClick(); }}};
+      {BntDownload, [this] { BntDownloadClick(); }},
+      {BntScreen, [this] { screencapture::BntScreenClick(*this); }}}; // capture: the capture menu
   for (const auto &[Button, Click] : Clicks) {
     Button->setEnabled(true);
     connect(Button, &QToolButton::clicked, this, Click);

@@ -1,5 +1,6 @@
 #include "FileOpFaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -112,6 +113,37 @@ bool Remove(const QString &Path, bool Dir) {
     return false;
   const QByteArray P = QFile::encodeName(Path);
   return (Dir ? ::rmdir(P.constData()) : ::unlink(P.constData())) == 0;
+}
+
+qint64 Read(int Fd, char *Data, qint64 Size) {
+  if (Injected(TFileOpFaults::Read))
+    return -1;
+  for (;;) {
+    const ssize_t N = ::read(Fd, Data, static_cast<size_t>(Size));
+    if (N >= 0 || errno != EINTR)
+      return N;
+  }
+}
+
+qint64 CopyRange(int In, int Out, qint64 Size) {
+  if (Injected(TFileOpFaults::Read))
+    return -1;
+  for (;;) {
+    const ssize_t N = ::copy_file_range(In, nullptr, Out, nullptr, static_cast<size_t>(Size), 0);
+    if (N >= 0)
+      return N;
+    if (errno == EINTR)
+      continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+      return -1;
+    break;
+  }
+  // File systems without the call: through a buffer.
+  char Buf[1 << 16];
+  const qint64 N = ::read(In, Buf, static_cast<size_t>(std::min<qint64>(Size, sizeof(Buf))));
+  if (N <= 0)
+    return N;
+  return WriteAll(Out, Buf, N) ? N : -1;
 }
 
 } // namespace fileop

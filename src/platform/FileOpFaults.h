@@ -9,7 +9,7 @@
 #include <QString>
 
 struct TFileOpFaults {
-  enum TKind { Create, Write, Fsync, Rename, Remove, KindCount };
+  enum TKind { Create, Write, Fsync, Rename, Remove, Read, KindCount };
   struct TFault {
     int Nth;   // 1-based call number of its kind
     int Errno;
@@ -43,5 +43,10 @@ bool SyncDir(const QString &Folder);
 bool Rename(const QString &From, const QString &To, bool NoReplace);
 // unlink, or rmdir for Dir.
 bool Remove(const QString &Path, bool Dir);
+// read(2) of at most Size bytes (a Read call of the hook).
+qint64 Read(int Fd, char *Data, qint64 Size);
+// Moves up to Size bytes from In to Out in the kernel (copy_file_range), else through a buffer;
+// 0 at the end of In. A Read call of the hook.
+qint64 CopyRange(int In, int Out, qint64 Size);
 
 } // namespace fileop

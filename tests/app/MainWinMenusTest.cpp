@@ -90,12 +90,12 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   const TRow Rows[] = {
     {"SaveAs1", "dialog:Save As", "", true},
     {"Email1", "disabled", "", true},
-    {"DownloadfrmMemoryCard1", "disabled", "", true},
-    {"CaptureForegroundWIndowMenu", "disabled", "", true},
-    {"CaptureAwindowOrObjectMenu", "disabled", "", true},
-    {"CaptureRectangleMenu", "disabled", "", true},
-    {"CaptureFreeHandMenu", "disabled", "", true},
-    {"CapturetheEntireScreenMenu", "disabled", "", true},
+    {"DownloadfrmMemoryCard1", "modal:DownloadMemoryCard", "", true},
+    {"CaptureForegroundWIndowMenu", "quiet", "", true},
+    {"CaptureAwindowOrObjectMenu", "quiet", "", true},
+    {"CaptureRectangleMenu", "modal:RectangleCapture", "", true},
+    {"CaptureFreeHandMenu", "modal:CaptureFreeHand", "", true},
+    {"CapturetheEntireScreenMenu", "quiet", "", true},
     {"SetDPI1", "disabled", "", true},
     {"BorderEffects1", "disabled", "", true},
     {"SoftShadow1", "disabled", "", true},
@@ -115,6 +115,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   auto Win = CreateMainWin({}, [](TProgramSettings &S) {
     S.LaunchMode = 0;
     S.StartUpFolder = "0";
+    S.ScreenCaptureDestionation = 1; // captures to the clipboard keep the viewer's image
   });
   // File Properties asks the file manager for the selected file.
   struct TFake : TDesktopBackend {
@@ -144,8 +145,17 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
         Dialogs << QStringLiteral("dialog:") + D.Title;
         return false;
       });
+      TModalForms Modal;
       A->trigger();
       TImgFileDialog::SetTestHook(nullptr);
+      if (QString::fromLatin1(R.Routine).startsWith(QLatin1String("modal:")) && WithFrame) {
+        EXPECT_EQ(Modal.Shown, QStringList{QString::fromLatin1(R.Routine).mid(6)}) << R.Item;
+        continue;
+      }
+      if (R.Routine == QLatin1String("quiet") && WithFrame) {
+        EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
+        continue;
+      }
       if (R.Routine == QLatin1String("disabled")) {
         EXPECT_NE(A->isEnabled(), WithFrame) << R.Item;
         EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();

@@ -59,8 +59,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"RedEyeRemoval1", false},
       {"Email1", false},
       {"SetWallpaper1", false},
-      {"DownloadfrmMemoryCard1", false},
-      {"CapturetheEntireScreenMenu", false},
       // Built windows.
       {"Settings1", true},
       {"Slideshow1", true},
@@ -77,6 +75,8 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"CanvasSize1", true},
       {"EnhanceColor1", true},
       {"SharpenBlur1", true},
+      {"DownloadfrmMemoryCard1", true},
+      {"CapturetheEntireScreenMenu", true},
       // Commands without a window.
       {"RotateLeft1", true},
       {"JPEGComment1", true},
@@ -102,17 +102,16 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       EXPECT_FALSE(A->isEnabled());
     }
   }
-  for (const char *Name :
-       {"DownloadPhotosHere2"}) {
-    QAction *A = Fr->findChild<QAction *>(Name);
-    ASSERT_TRUE(A) << Name;
+  // The download window is built: its frame item stays enabled.
+  {
+    QAction *A = Fr->findChild<QAction *>("DownloadPhotosHere2");
+    ASSERT_TRUE(A);
     A->setEnabled(true);
-    EXPECT_FALSE(A->isEnabled()) << Name;
+    EXPECT_TRUE(A->isEnabled());
   }
   Fr->FileContextMenuPopup();
   EXPECT_FALSE(Win->MenuItem("Email1")->isEnabled());
-  for (QToolButton *B : {Fr->BntEmail,
-                         Fr->BntDownload, Fr->BntScreen}) {
+  for (QToolButton *B : {Fr->BntEmail}) {
     B->setEnabled(true);
     EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
   }
@@ -121,10 +120,12 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
   EXPECT_TRUE(Fr->BntSlideShow->isEnabled());
   EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
   EXPECT_TRUE(Fr->BntImagePrint->isEnabled());
+  EXPECT_TRUE(Fr->BntDownload->isEnabled());
+  EXPECT_TRUE(Fr->BntScreen->isEnabled());
 
   EXPECT_TRUE(Fr->BntTextBoard->isEnabled());
-  // Keys: the crop board's X does nothing.
-  int Key = 'X';
+  // Keys: the e-mail window's F6 does nothing.
+  int Key = VK_F6;
   Fr->ImgKeyDown(&Fr->Img, Key, TShiftState());
   for (const TStubCall &C : StubCalls())
     EXPECT_FALSE(C.Routine.endsWith("::ShowModal")) << C.Routine.toStdString();

@@ -1,0 +1,279 @@
+#include "ScreenCapture.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "app/StringCollection10.h"
+#include "browser/MainFrame.h"
+#include "controls/ImgDialogs.h"
+#include "controls/ImgView.h"
+#include "controls/ImgViewRoutines.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/OstrelUtils.h"
+#include "tools/capture/CaptureFreeHand.h"
+#include "tools/capture/RectangleCapture.h"
+
+namespace screencapture {
+
+namespace {
+
+TScreenGrabber::TScreenSource &ScreenSource() {
+  static TScreenGrabber::TScreenSource Source;
+  return Source;
+}
+
+std::function<void(TCaptureOverlay &)> &OverlayRunner() {
+  static std::function<void(TCaptureOverlay &)> Runner;
+  return Runner;
+}
+
+// Lets pending events through for Ms milliseconds (the desktop repaints behind the hidden program).
+void Pause(int Ms) {
+  QCoreApplication::processEvents();
+  QEventLoop Loop;
+  QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
+  Loop.exec();
+}
+
+int ScreenDpi(QWidget *W) {
+  const QScreen *S = W && W->screen() ? W->screen() : QGuiApplication::primaryScreen();
+  return S ? int(std::lround(S->logicalDotsPerInch())) : 96;
+}
+
+QRect MainMonitor(TMainFrame &F) {
+  QWidget *W = F.OwnerWindow() ? static_cast<QWidget *>(F.OwnerWindow()) : &F;
+  const QScreen *S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
+  return S ? S->geometry() : QRect(0, 0, 800, 600);
+}
+
+// The capture as a 24-bit bitmap in View (no alpha channel) at the screen's resolution.
+void LoadInto(TImgView &View, const QImage &Capture, int Dpi) {
+  std::unique_ptr<TPxBitmap> B = ArgbToPxBitmap(Capture.convertToFormat(QImage::Format_RGB32));
+  View.PxBitmap()->Assign(B.get());
+  if (View.PxBitmap()->HasAlphaChannel())
+    View.PxBitmap()->RemoveAlphaChannel();
+  View.SetDpi(Dpi, Dpi);
+  View.Update();
+}
+
+void CaptureToViewer(TMainFrame &F, const QImage &Capture) {
+  if (!F.PrepareNewImage(0, 0, 0))
+    return;
+  F.Img.LockUpdate();
+  try {
+    LoadInto(F.Img, Capture, ScreenDpi(&F));
+  } catch (...) {
+  }
+  F.UpdateUndoRedoCommands();
+  F.UpdateImageSizeInfo();
+  F.UpdateMagnifierSource(true);
+  F.ZoomToOriginalSize(false);
+  F.Img.SetViewXY(0, 0);
+  F.Img.UnlockUpdate();
+}
+
+void CaptureToClipboard(const QImage &Capture) {
+  TImgView Temp;
+  LoadInto(Temp, Capture, 96);
+  Temp.Proc()->CopyToClipboard();
+}
+
+void CaptureToFile(TMainFrame &F, const QImage &Capture) {
+  F.LoadCursors();
+  TImgView Temp;
+  LoadInto(Temp, Capture, ScreenDpi(&F));
+  SaveNewImage(F, Temp, QStringLiteral("Save As"));
+}
+
+} // namespace
+
+void SetScreenSource(TScreenGrabber::TScreenSource Source) {
+  ScreenSource() = std::move(Source);
+}
+
+void SetOverlayRunner(std::function<void(TCaptureOverlay &)> Runner) {
+  OverlayRunner() = std::move(Runner);
+}
+
+QString ProposedNewImageName(TMainFrame &F, const QDateTime &Time) {
+  TProgramSettings &S = *F.OwnerWindow()->ProgramSettings();
+  S.NewImageSaveFormat = F.NewImageExtension(S.NewImageSaveFormat);
+  const QString Folder =
+      !F.LastSaveFolder.isEmpty() && FolderExistsQuiet(F.LastSaveFolder) ? F.LastSaveFolder : F.FCurrentFolder;
+  const QString Name = Time.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + S.NewImageSaveFormat.str();
+  return FolderExistsQuiet(Folder) ? AddTrailingBackslash(Folder) + Name : Name;
+}
+
+bool SaveNewImage(TMainFrame &F, TImgView &View, const QString &Title) {
+  bool Saved = false;
+  try {
+    std::unique_ptr<TSaveImgDialog> Dialog = F.CreateSaveDialog(&F);
+    if (!Dialog)
+      return false;
+    Dialog->AttachedImgIO = View.IO();
+    F.PrepareSaveDialog(Dialog.get(), Title, &View);
+    const QString Name = ProposedNewImageName(F, QDateTime::currentDateTime());
+    Dialog->InitialDir = QFileInfo(Name).isAbsolute() ? QFileInfo(Name).path() : QString();
+    Dialog->FileName = Name;
+    Dialog->SelectFilterOf(Name);
+    if (Dialog->Execute()) {
+      const QString Target = Dialog->FileName;
+      const QString Folder = QFileInfo(Target).path();
+      if (!IsSameFolder(Folder, F.FCurrentFolder))
+        F.LastSaveFolder = AddTrailingBackslash(Folder);
+      try {
+        View.IO()->SaveToFile(Target);
+        Saved = !View.IO()->AbortFlag() && FileExistsNotDir(Target);
+      } catch (...) {
+        Saved = false;
+      }
+      TProgramSettings &S = *F.OwnerWindow()->ProgramSettings();
+      S.NewImageSaveFormat = F.NewImageExtension(u'.' + QFileInfo(Target).suffix());
+      if (!Saved && F.Messager)
+        F.Messager->MessageDlg(F.OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
+    }
+  } catch (...) {
+  }
+  F.LoadCursors();
+  F.AfterImageSaved();
+  return Saved;
+}
+
+void DeliverCapture(TMainFrame &F, const QImage &Capture) {
+  if (Capture.isNull())
+    return;
+  try {
+    const QImage C = Capture.convertToFormat(QImage::Format_RGB888);
+    switch (F.OwnerWindow()->ProgramSettings()->ScreenCaptureDestionation) {
+    case 0: CaptureToViewer(F, C); break;
+    case 1: CaptureToClipboard(C); break;
+    default: CaptureToFile(F, C); break;
+    }
+  } catch (...) {
+  }
+}
+
+void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
+  TScreenGrabber Grabber(ScreenSource());
+  if (!Grabber.Supports(Kind)) {
+    if (F.Messager)
+      F.Messager->MessageDlg(QStringLiteral("This kind of screen capture is not supported on this desktop."),
+                             mtInformation, mbOKOnly);
+    return;
+  }
+  QWidget *Main = F.OwnerWindow();
+  const bool Full = F.IsFullScreen();
+  const bool Hide = !Full && Main && Main->isVisible() && !ScreenSource();
+  if (Hide)
+    Main->hide();
+  if (!ScreenSource()) {
+    Pause(Hide ? 300 : 50);
+    Pause(Hide ? 300 : 50);
+  }
+  QImage Capture;
+  try {
+    const QImage Frozen = Grabber.GrabDesktop();
+    const QRect Desk = Grabber.DesktopRect();
+    auto Run = [&](TCaptureOverlay &O) {
+      if (OverlayRunner())
+        OverlayRunner()(O);
+      else
+        F.ShowModalForm(&O);
+      Capture = O.Result;
+    };
+    if (Kind == TScreenGrabber::ckRectangle) {
+      TRectangleCapture O(Frozen, Desk, MainMonitor(F), Main);
+      Run(O);
+    } else if (Kind == TScreenGrabber::ckFreeHand) {
+      TCaptureFreeHand O(Frozen, Desk, MainMonitor(F), Main);
+      Run(O);
+    } else if (Kind == TScreenGrabber::ckFullScreen) {
+      Capture = Frozen;
+    }
+  } catch (...) {
+    Capture = QImage();
+  }
+  if (Hide)
+    Main->show();
+  F.ReloadGifPicture();
+  DeliverCapture(F, Capture);
+}
+
+QMenu *CaptureMenu(TMainFrame &F) {
+  auto *Menu = F.findChild<QMenu *>(QStringLiteral("CaptureMenu"), Qt::FindDirectChildrenOnly);
+  if (!Menu) {
+    Menu = new QMenu(&F);
+    Menu->setObjectName(QStringLiteral("CaptureMenu"));
+    const struct {
+      const char *Item;
+      TScreenGrabber::TKind Kind;
+    } Items[] = {{"CaptureForegroundWIndowMenu", TScreenGrabber::ckForeground},
+                 {"CaptureAwindowOrObjectMenu", TScreenGrabber::ckWindow},
+                 {"CaptureRectangleMenu", TScreenGrabber::ckRectangle},
+                 {"CaptureFreeHandMenu", TScreenGrabber::ckFreeHand},
+                 {"CapturetheEntireScreenMenu", TScreenGrabber::ckFullScreen}};
+    for (const auto &I : Items) {
+      QAction *Main = F.OwnerWindow() ? F.OwnerWindow()->MenuItem(QString::fromLatin1(I.Item)) : nullptr;
+      QAction *A = Menu->addAction(Main ? Main->icon() : QIcon(), Main ? Main->text() : QString::fromLatin1(I.Item));
+      A->setObjectName(QString::fromLatin1(I.Item));
+      const TScreenGrabber::TKind K = I.Kind;
+      QObject::connect(A, &QAction::triggered, &F, [&F, K] { RunCapture(F, K); });
+    }
+    Menu->addSeparator();
+    const char *Dest[] = {"To Image Viewer", "To Clipboard", "To File"};
+    for (int T = 1; T <= 3; ++T) {
+      QAction *A = Menu->addAction(QString::fromLatin1(Dest[T - 1]));
+      A->setObjectName(QStringLiteral("PopupMenuTo%1").arg(T));
+      A->setCheckable(true);
+      A->setProperty("Tag", T);
+      QObject::connect(A, &QAction::triggered, &F, [&F, A] { F.PopupMenuToViewerClick(A); });
+    }
+  }
+  const int Tick = F.OwnerWindow() ? F.OwnerWindow()->ProgramSettings()->ScreenCaptureDestionation + 1 : 1;
+  for (QAction *A : Menu->actions())
+    if (A->isCheckable())
+      A->setChecked(A->property("Tag").toInt() == Tick);
+  return Menu;
+}
+
+void BntScreenClick(TMainFrame &F) {
+  QMenu *Menu = CaptureMenu(F);
+  if (F.BntScreen)
+    Menu->popup(F.BntScreen->mapToGlobal(QPoint(15, 28)));
+}
+
+} // namespace screencapture
+
+void TMainFrame::CaptureForegroundWIndowMenuClick() {
+  screencapture::RunCapture(*this, TScreenGrabber::ckForeground);
+}
+
+void TMainFrame::CaptureAwindowOrObjectMenuClick() {
+  screencapture::RunCapture(*this, TScreenGrabber::ckWindow);
+}
+
+void TMainFrame::CaptureRectangleMenuClick() {
+  screencapture::RunCapture(*this, TScreenGrabber::ckRectangle);
+}
+
+void TMainFrame::CaptureFreeHandMenuClick() {
+  screencapture::RunCapture(*this, TScreenGrabber::ckFreeHand);
+}
+
+void TMainFrame::CapturetheEntireScreenMenuClick() {
+  screencapture::RunCapture(*this, TScreenGrabber::ckFullScreen);
+}

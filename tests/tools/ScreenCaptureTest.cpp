@@ -1,0 +1,216 @@
+// Screen capture: the frozen desktop of two monitors, the rectangle and free-hand overlays
+// driven by mouse and keys, and the delivery of a capture to the viewer, the clipboard and a file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "MainWinTestUtils.h"
+#include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
+#include "controls/ImgDialogs.h"
+#include "controls/ImgView.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/ScreenGrab.h"
+#include "tools/capture/CaptureFreeHand.h"
+#include "tools/capture/RectangleCapture.h"
+#include "tools/capture/ScreenCapture.h"
+
+using namespace twtest;
+
+namespace {
+
+// A picture whose pixel (x, y) is (x, y, 77), so that a crop shows where it came from.
+QImage Ramp(int W, int H) {
+  QImage I(W, H, QImage::Format_RGB32);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X)
+      I.setPixel(X, Y, qRgb(X % 256, Y % 256, 77));
+  return I;
+}
+
+TScreenGrabber::TScreenSource TwoMonitors() {
+  return [] {
+    return QList<TScreenGrabber::TScreen>{
+        {QRect(0, 0, 200, 150), [] { return Ramp(200, 150); }},
+        {QRect(200, 0, 100, 80), [] {
+           QImage I(100, 80, QImage::Format_RGB32);
+           I.fill(Qt::black);
+           return I;
+         }}};
+  };
+}
+
+void Mouse(QWidget &W, QEvent::Type T, QPoint P, Qt::MouseButton B = Qt::LeftButton) {
+  const Qt::MouseButtons Held = T == QEvent::MouseButtonRelease || T == QEvent::MouseMove ? Qt::NoButton : B;
+  QMouseEvent E(T, QPointF(P), W.mapToGlobal(QPointF(P)), T == QEvent::MouseMove ? Qt::NoButton : B, Held,
+                Qt::NoModifier);
+  QCoreApplication::sendEvent(&W, &E);
+}
+
+void Key(QWidget &W, int K) {
+  QKeyEvent E(QEvent::KeyPress, K, Qt::NoModifier);
+  QCoreApplication::sendEvent(&W, &E);
+}
+
+void Click(QWidget &W, QPoint P) {
+  Mouse(W, QEvent::MouseMove, P);
+  Mouse(W, QEvent::MouseButtonPress, P);
+  Mouse(W, QEvent::MouseButtonRelease, P);
+}
+
+} // namespace
+
+TEST(ScreenCapture, TwoMonitorsOfDifferentHeightsLeaveWhiteGaps) {
+  const TScreenGrabber G(TwoMonitors());
+  EXPECT_EQ(G.DesktopRect(), QRect(0, 0, 300, 150));
+  const QImage D = G.GrabDesktop();
+  ASSERT_EQ(D.size(), QSize(300, 150));
+  EXPECT_EQ(D.pixel(10, 20), qRgb(10, 20, 77));
+  EXPECT_EQ(D.pixel(250, 40), qRgb(0, 0, 0));
+  EXPECT_EQ(D.pixel(250, 100), qRgb(255, 255, 255)); // below the short monitor
+  EXPECT_TRUE(G.Supports(TScreenGrabber::ckRectangle));
+}
+
+TEST(ScreenCapture, RectangleByDragTwoClicksAndKeys) {
+  const QImage Frozen = Ramp(100, 60);
+  {
+    TRectangleCapture O(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+    O.Active = true;
+    Mouse(O, QEvent::MouseMove, {10, 10});
+    Mouse(O, QEvent::MouseButtonPress, {10, 10});
+    Mouse(O, QEvent::MouseMove, {19, 14});
+    EXPECT_EQ(O.SizeLabelText(), u" 10x5 ");
+    EXPECT_EQ(O.SizeLabelRect().topLeft(), QPoint(34, 29));
+    Mouse(O, QEvent::MouseButtonRelease, {19, 14});
+    ASSERT_EQ(O.Result.size(), QSize(10, 5));
+    EXPECT_EQ(O.Result.pixel(0, 0), qRgb(10, 10, 77));
+    EXPECT_EQ(O.Result.pixel(9, 4), qRgb(19, 14, 77));
+  }
+  {
+    TRectangleCapture O(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+    O.Active = true;
+    Click(O, {40, 30}); // first corner, then wait
+    EXPECT_TRUE(O.Result.isNull());
+    Mouse(O, QEvent::MouseMove, {20, 10});
+    EXPECT_LT(O.SizeLabelRect().right(), 20); // up and to the left: the label sits above-left
+    Click(O, {20, 10});
+    EXPECT_EQ(O.Result.size(), QSize(21, 21));
+  }
+  {
+    TRectangleCapture O(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+    O.Active = true;
+    Mouse(O, QEvent::MouseMove, {50, 50});
+    Key(O, Qt::Key_Return);
+    for (int K : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down})
+      Key(O, K);
+    Key(O, Qt::Key_Return);
+    ASSERT_EQ(O.Result.size(), QSize(5, 3));
+    EXPECT_EQ(O.Result.pixel(0, 0), qRgb(50, 50, 77));
+  }
+  {
+    TRectangleCapture O(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+    O.Active = true;
+    Mouse(O, QEvent::MouseButtonPress, {5, 5});
+    Mouse(O, QEvent::MouseButtonRelease, {30, 30}, Qt::RightButton);
+    EXPECT_TRUE(O.Result.isNull());
+    EXPECT_EQ(O.result(), int(QDialog::Rejected));
+  }
+}
+
+TEST(ScreenCapture, FreeHandClosesAndKeepsOnlyThePolygon) {
+  const QImage Frozen = Ramp(100, 60);
+  TCaptureFreeHand O(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+  O.Active = true;
+  Click(O, {10, 10});
+  Click(O, {30, 10});
+  Click(O, {11, 12}); // within 3 pixels of the first, but only 3 points
+  EXPECT_FALSE(O.Taken);
+  Click(O, {11, 11});
+  EXPECT_TRUE(O.Taken);
+  EXPECT_TRUE(O.CloseTimer->isActive());
+
+  TCaptureFreeHand T(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+  T.Active = true;
+  for (QPoint P : {QPoint(10, 10), QPoint(40, 10), QPoint(10, 40), QPoint(11, 11)})
+    Click(T, P);
+  // Points right of or below their predecessor moved on by one: the box reaches x = 40; the
+  // pixel row of the bottom tip lies on the edge and stays out.
+  ASSERT_EQ(T.Result.size(), QSize(31, 30));
+  EXPECT_EQ(T.Result.pixel(5, 5), qRgb(15, 15, 77));      // inside
+  EXPECT_EQ(T.Result.pixel(25, 25), qRgb(255, 255, 255)); // outside the triangle
+
+  TCaptureFreeHand E(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+  E.Active = true;
+  Click(E, {10, 10});
+  Click(E, {20, 10});
+  Mouse(E, QEvent::MouseMove, {20, 20});
+  Key(E, Qt::Key_Space);
+  EXPECT_EQ(E.Path.size(), 3);
+  Key(E, Qt::Key_Return);
+  EXPECT_TRUE(E.Taken);
+  EXPECT_FALSE(E.Result.isNull());
+
+  TCaptureFreeHand C(Frozen, QRect(0, 0, 100, 60), QRect(0, 0, 100, 60));
+  C.Active = true;
+  Click(C, {10, 10});
+  Key(C, Qt::Key_Escape);
+  EXPECT_TRUE(C.Result.isNull());
+}
+
+TEST(ScreenCapture, DeliveryToViewerClipboardAndFile) {
+  auto W = StartMainWin();
+  TMainFrame &F = *W->MainFrame();
+  TProgramSettings &S = *W->ProgramSettings();
+  screencapture::SetScreenSource(TwoMonitors());
+
+  S.ScreenCaptureDestionation = 0;
+  F.CapturetheEntireScreenMenuClick();
+  EXPECT_EQ(F.Img.PxBitmap()->GetWidth(), 300);
+  EXPECT_EQ(F.Img.PxBitmap()->GetHeight(), 150);
+  EXPECT_FALSE(F.Img.PxBitmap()->HasAlphaChannel());
+
+  S.ScreenCaptureDestionation = 1;
+  screencapture::SetOverlayRunner([](TCaptureOverlay &O) {
+    O.Active = true;
+    Mouse(O, QEvent::MouseButtonPress, {0, 0});
+    Mouse(O, QEvent::MouseButtonRelease, {9, 4});
+  });
+  F.CaptureRectangleMenuClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(10, 5));
+
+  // To a file: an extension the browser does not list proposes a ".jpg" name of the time.
+  TempDir D;
+  F.FCurrentFolder = D.path() + u'/';
+  S.NewImageSaveFormat = QStringLiteral(".xyz");
+  const QDateTime T(QDate(2009, 5, 3), QTime(14, 25, 30));
+  EXPECT_EQ(screencapture::ProposedNewImageName(F, T), D.path() + QStringLiteral("/2009-05-03_142530.jpg"));
+  EXPECT_EQ(S.NewImageSaveFormat.str(), u".jpg");
+  S.ScreenCaptureDestionation = 2;
+  QString Proposed;
+  TImgFileDialog::SetTestHook([&](TImgFileDialog &Dialog) {
+    Proposed = Dialog.FileName;
+    Dialog.FileName = D.file(QStringLiteral("shot.png"));
+    return true;
+  });
+  F.CaptureRectangleMenuClick();
+  EXPECT_TRUE(Proposed.endsWith(u".jpg"));
+  EXPECT_TRUE(QFileInfo(D.file(QStringLiteral("shot.png"))).size() > 0);
+  EXPECT_EQ(S.NewImageSaveFormat.str(), u".png");
+
+  // Cancelled overlay: nothing delivered.
+  screencapture::SetOverlayRunner([](TCaptureOverlay &O) { Key(O, Qt::Key_Escape); });
+  QFile::remove(D.file(QStringLiteral("shot.png")));
+  F.CaptureFreeHandMenuClick();
+  EXPECT_FALSE(QFileInfo::exists(D.file(QStringLiteral("shot.png"))));
+
+  TImgFileDialog::SetTestHook(nullptr);
+  screencapture::SetOverlayRunner(nullptr);
+  screencapture::SetScreenSource(nullptr);
+}
