@@ -10,11 +10,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/ExifTexts.h"
+#include "controls/InfoVariablesExpand.h"
 #include "controls/SSExeReader.h"
 #include "controls/SSExeSettings.h"
 #include "controls/SlidePlayRules.h"
+#include "controls/SlideText.h"
 #include "controls/TransitionEffectsNumbering.h"
 #include "controls/TransitionView.h"
+#include "formats/exif/ImgData.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -23,7 +27,7 @@
 #include "platform/base/RandomGenerator.h"
 #include "platform/base/Stream.h"
 
-bool DecodeSlide(const QByteArray &Data, QImage &Image) {
+bool DecodeSlide(const QByteArray &Data, QImage &Image, TIOParamsVals *Params) {
   if (Data.isEmpty())
     return false;
   try {
@@ -37,6 +41,8 @@ bool DecodeSlide(const QByteArray &Data, QImage &Image) {
     IO.IOParams()->TIFF_AUTOORIENT = true;
     IO.LoadFromStream(&S);
     const bool Ok = !IO.AbortFlag() && !Bmp.IsEmpty();
+    if (Ok && Params)
+      Params->Assign(IO.IOParams());
     if (Ok) {
       if (Bmp.GetPixelFormat() != pxRGB24)
         Bmp.SetPixelFormat(pxRGB24);
@@ -57,7 +63,8 @@ bool DecodeSlide(const QByteArray &Data, QImage &Image) {
   }
 }
 
-QImage RenderSlide(const QImage &Image, QSize Size, const QColor &Background, bool Stretch, bool Smooth) {
+QImage RenderSlide(const QImage &Image, QSize Size, const QColor &Background, bool Stretch, bool Smooth,
+                   QRect *Placed) {
   QImage Out(Size, QImage::Format_RGB32);
   Out.fill(Background);
   if (Image.isNull() || Size.isEmpty())
@@ -65,9 +72,12 @@ QImage RenderSlide(const QImage &Image, QSize Size, const QColor &Background, bo
   QSize Fit = Image.size();
   if (Fit.width() > Size.width() || Fit.height() > Size.height() || Stretch)
     Fit = Image.size().scaled(Size, Qt::KeepAspectRatio);
+  const QRect Target(QPoint((Size.width() - Fit.width()) / 2, (Size.height() - Fit.height()) / 2), Fit);
   QPainter P(&Out);
   P.setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
-  P.drawImage(QRect(QPoint((Size.width() - Fit.width()) / 2, (Size.height() - Fit.height()) / 2), Fit), Image);
+  P.drawImage(Target, Image);
+  if (Placed)
+    *Placed = Target;
   return Out;
 }
 
@@ -134,14 +144,20 @@ bool TPlayerShow::ShowAt(int Pos, bool Forward, bool WithTransition) {
       Pos = (Pos + N) % N;
     }
     QImage Image;
+    QByteArray Data;
+    TIOParamsVals Params(nullptr);
     bool Ok = false;
     try {
-      Ok = DecodeSlide(FReader.ImageData(FOrder[size_t(Pos)]), Image);
+      Data = FReader.ImageData(FOrder[size_t(Pos)]);
+      Ok = DecodeSlide(Data, Image, &Params);
     } catch (...) {
     }
     if (Ok) {
-      const QImage Slide = RenderSlide(Image, FView->size().isEmpty() ? size() : FView->size(),
-                                       ToQColor(S.SS_BColor), S.SS_Stretch, S.SS_Smooth);
+      QRect Placed;
+      QImage Slide = RenderSlide(Image, FView->size().isEmpty() ? size() : FView->size(), ToQColor(S.SS_BColor),
+                                 S.SS_Stretch, S.SS_Smooth, &Placed);
+      if (S.SS_UseText)
+        DrawText(Slide, Placed, Pos, FOrder[size_t(Pos)], Data, Image.size(), Params);
       int Duration = 0;
       if (WithTransition && !FEffects.empty() && !FView->Picture().isNull()) {
         const int Number = FEffects[size_t(FEffectPos++ % int(FEffects.size()))];
@@ -159,6 +175,38 @@ bool TPlayerShow::ShowAt(int Pos, bool Forward, bool WithTransition) {
     Pos += Forward ? 1 : -1;
   }
   return false;
+}
+
+void TPlayerShow::DrawText(QImage &Slide, QRect Placed, int Pos, int Index, const QByteArray &Data, QSize Picture,
+                           TIOParamsVals &Params) {
+  try {
+    const TSSExeSettings &S = FReader.Settings();
+    const TSSExeImageEntry &Entry = FReader.Images()[size_t(Index)];
+    // The stored record stands in for the file: its dates, and the EXIF read from its bytes.
+    TInfoVariableFile File;
+    File.Exists = true;
+    File.FileDate = Entry.FileDateTime;
+    File.JpegPictureDate = [&Entry] { return TDateTime(Entry.ExifDateTime); };
+    File.Focal35Tag = [&Data]() -> std::optional<QString> {
+      TMemoryStream Stream;
+      Stream.WriteBuffer(Data.constData(), Data.size());
+      Stream.SetPosition(0);
+      TimgData Exif;
+      exiftexts::TExifFileValues Values;
+      if (Exif.ReadJpegSections(&Stream) && exiftexts::ExifFileValuesOf(Exif, Values))
+        return Values.Focal35;
+      return std::nullopt;
+    };
+    // "($T)" counts the order being played.
+    const QStringList Lines = ExpandSlideText(S.SS_Text, Pos + 1, int(FOrder.size()), [&](const QString &T) {
+      return ExpandInfoVariables(T, Picture.width(), Picture.height(), Params, File, Entry.FileName);
+    });
+    const TSlideTextStyle Style = SlideTextStyleFromSettings(S);
+    const QImage Block = RenderSlideTextBlock(Lines, Style, Placed.width());
+    DrawSlideTextLayer(Slide, PlaceSlideTextLayer(Block, Lines, Style, Placed.width(), Placed.height()),
+                       Placed.topLeft());
+  } catch (...) {
+  }
 }
 
 void TPlayerShow::ScheduleNext(int TransitionMs) {

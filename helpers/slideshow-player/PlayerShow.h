@@ -12,13 +12,17 @@
 
 class QTimer;
 class TAudioPlayer;
+class TIOParamsVals;
 class TSSExeReader;
 class TTransitionView;
 
-// Decodes one stored image upright; false when it cannot be decoded.
-bool DecodeSlide(const QByteArray &Data, QImage &Image);
-// Image fitted into Size (reduced, or enlarged with Stretch) and centred on Background.
-QImage RenderSlide(const QImage &Image, QSize Size, const QColor &Background, bool Stretch, bool Smooth);
+// Decodes one stored image upright, its parameters and metadata into Params when given; false
+// when it cannot be decoded.
+bool DecodeSlide(const QByteArray &Data, QImage &Image, TIOParamsVals *Params = nullptr);
+// Image fitted into Size (reduced, or enlarged with Stretch) and centred on Background; Placed
+// receives where the picture went.
+QImage RenderSlide(const QImage &Image, QSize Size, const QColor &Background, bool Stretch, bool Smooth,
+                   QRect *Placed = nullptr);
 
 class TPlayerShow : public QWidget {
   Q_OBJECT
@@ -52,6 +56,10 @@ protected:
 
 private:
   void ScheduleNext(int TransitionMs);
+  // The stored text over the picture placed at Placed on Slide, its variables from stored image
+  // Index (list position Pos).
+  void DrawText(QImage &Slide, QRect Placed, int Pos, int Index, const QByteArray &Data, QSize Picture,
+                TIOParamsVals &Params);
   void StartMusic();
   void MusicTick();
   void PlayTrack(int OrderIndex);

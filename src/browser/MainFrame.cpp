@@ -27,6 +27,7 @@
 #include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
+#include "controls/ExifTexts.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -468,19 +469,7 @@ void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
 }
 
 double TMainFrame::GPSTextToDegrees(const QString &Text, const QString &Hemisphere) {
-  const qsizetype Blank = Text.indexOf(u' '), Minute = Text.indexOf(u'\''), Second = Text.indexOf(u'"');
-  if (Blank <= 0 || Minute <= Blank || Second <= Minute)
-    return 0;
-  auto Number = [](QStringView S) {
-    bool Ok = false;
-    const double V = S.trimmed().toDouble(&Ok);
-    return Ok && std::isfinite(V) ? V : 0.0;
-  };
-  const QStringView V(Text);
-  const double Degrees = Number(V.left(Blank)) + Number(V.mid(Blank + 1, Minute - Blank - 1)) / 60 +
-                         Number(V.mid(Minute + 1, Second - Minute - 1)) / 3600;
-  const QString H = Hemisphere.trimmed().toUpper();
-  return H == u"S" || H == u"W" ? -Degrees : Degrees;
+  return exiftexts::GpsTextToDegrees(Text, Hemisphere);
 }
 
 void TMainFrame::BuildMenus() {

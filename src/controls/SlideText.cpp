@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 
 #include "controls/ImgViewRoutines.h"
 #include "imagecore/PxBitmap.h"
@@ -83,6 +84,16 @@ QString ExpandFileIndex(const QString &Text, int Index, int Count) {
   QString R = Text;
   R.replace(QLatin1String("($T)"), QStringLiteral("[%1/%2]").arg(Index).arg(Count), Qt::CaseInsensitive);
   return R;
+}
+
+QStringList ExpandSlideText(const QString &Template, int Index, int Count,
+                            const std::function<QString(const QString &)> &ExpandVariables) {
+  QString Text = Template;
+  Text.replace(QRegularExpression(QStringLiteral("\r\n|\r")), QStringLiteral("\n"));
+  Text = ExpandFileIndex(Text, Index, Count);
+  if (ExpandVariables)
+    Text = ExpandVariables(Text);
+  return Text.split(QLatin1Char('\n'));
 }
 
 int SlideTextTransparency(int Opacity) {
@@ -197,4 +208,24 @@ std::unique_ptr<TPxBitmap> MakeSlideTextLayer(const QImage &Block, const TSlideT
     P.drawImage(0, 0, Layer);
   }
   return ArgbToPxBitmap(Result);
+}
+
+TSlideTextLayer PlaceSlideTextLayer(const QImage &Block, const QStringList &Lines, const TSlideTextStyle &Style,
+                                    int ImageW, int ImageH) {
+  TSlideTextLayer L;
+  if (SlideTextIsBlank(Lines))
+    return L;
+  L.Bitmap = MakeSlideTextLayer(Block, Style);
+  L.Transparency = SlideTextTransparency(Style.Opacity);
+  L.Pos = SlideTextPosition(Style.Position, Block.width(), Block.height(), ImageW, ImageH, Style.Shadow, true,
+                            Style.X, Style.Y);
+  return L;
+}
+
+void DrawSlideTextLayer(QImage &Target, const TSlideTextLayer &Layer, QPoint Origin) {
+  if (!Layer.Bitmap || Layer.Bitmap->IsEmpty())
+    return;
+  QPainter P(&Target);
+  P.setOpacity(std::clamp(Layer.Transparency, 0, 255) / 255.0);
+  P.drawImage(Origin + QPoint(Layer.Pos.X, Layer.Pos.Y), PxBitmapToArgb(Layer.Bitmap.get()));
 }

@@ -4,6 +4,7 @@
 // shadow. Shared by the slideshow window, its text settings dialog and the stand-alone player.
 // GUI thread (fonts); no function raises.
 
+#include <functional>
 #include <memory>
 
 #include <QFont>
@@ -35,6 +36,26 @@ struct TSlideTextStyle {
   int Opacity = 80;  // percent
 };
 
+// The style of settings that hold the SS_Text... values (the program's, a slideshow program's).
+template <class TSettings> TSlideTextStyle SlideTextStyleFromSettings(const TSettings &S) {
+  TSlideTextStyle T;
+  T.Text = S.SS_Text;
+  T.Align = S.SS_TextAlign;
+  T.Position = S.SS_TextPosition;
+  T.Shadow = S.SS_TextShadow;
+  T.Color = S.SS_TextColor;
+  T.X = S.SS_TextX;
+  T.Y = S.SS_TextY;
+  T.Background = S.SS_TextBackground;
+  T.BackgroundColor = S.SS_TextBackgroundColor;
+  T.Round = S.SS_TextRound;
+  T.FontName = S.SS_TextFont;
+  T.FontStyle = S.SS_TextStyle;
+  T.FontSize = S.SS_TextSize;
+  T.Opacity = S.SS_TextTrans;
+  return T;
+}
+
 // The margin the shadow adds to the block (3 with the shadow, else 0).
 int SlideTextShadowMargin(bool Shadow);
 
@@ -51,6 +72,11 @@ int SlideTextWrapWidth(int ImageWidth, int Position, int OffsetX, bool Shadow);
 // When Text contains "($T)" (exactly this case) and 0 < Index <= Count: every "($T)", in any
 // case, becomes "[Index/Count]". Otherwise Text unchanged.
 QString ExpandFileIndex(const QString &Text, int Index, int Count);
+
+// A slide's lines: Template (any line breaks) with "($T)" as by ExpandFileIndex, then the other
+// variables by ExpandVariables, split at its line breaks.
+QStringList ExpandSlideText(const QString &Template, int Index, int Count,
+                            const std::function<QString(const QString &)> &ExpandVariables);
 
 // Layer transparency 0..255 of an opacity percentage (to the nearest, halves to even).
 int SlideTextTransparency(int Opacity);
@@ -77,3 +103,16 @@ std::unique_ptr<TPxBitmap> MakeSlideTextLayer(const QImage &Block, const TSlideT
 
 // True when the lines hold nothing but blanks (no layer then).
 bool SlideTextIsBlank(const QStringList &Lines);
+
+// A slide's text layer: the bitmap (null when there is none), its top left on the slide image
+// and its transparency.
+struct TSlideTextLayer {
+  std::unique_ptr<TPxBitmap> Bitmap;
+  TPoint Pos;
+  int Transparency = 255;
+};
+// The layer of a rendered Block of Lines over an ImageW x ImageH slide; none for blank lines.
+TSlideTextLayer PlaceSlideTextLayer(const QImage &Block, const QStringList &Lines, const TSlideTextStyle &Style,
+                                    int ImageW, int ImageH);
+// Draws Layer onto Target with the slide image's top left at Origin.
+void DrawSlideTextLayer(QImage &Target, const TSlideTextLayer &Layer, QPoint Origin);

@@ -41,6 +41,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "slideshow/SSExeBuilder.h"
+#include "slideshow/SlideShowCompanions.h"
 
 namespace {
 
@@ -55,14 +56,6 @@ constexpr const char *ImageFilter =
     "PPM Format (*.ppm)|*.ppm|PSD Format (*.psd)|*.psd|TGA Format (*.tga)|*.tga|TIFF Format (*.tif;*.tiff)|*.tif;*.tiff|"
     "WMF Format (*.wmf)|*.wmf|Camera RAW (*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf)|"
     "*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf";
-
-QPushButton *MoreButton(QWidget *Parent, const char *Name, const char *Hint) {
-  auto *B = new QPushButton(QStringLiteral("..."), Parent);
-  B->setObjectName(QString::fromLatin1(Name));
-  B->setToolTip(QString::fromLatin1(Hint));
-  B->setFixedWidth(40);
-  return B;
-}
 
 template <class T> T *Named(T *W, const char *Name) {
   W->setObjectName(QString::fromLatin1(Name));
@@ -159,16 +152,16 @@ void TSlideShowEXE::BuildForm() {
   Flags->addStretch(1);
   PG->addLayout(Flags, 2, 0, 1, 4);
   ChkShowText = Named(new QCheckBox(QStringLiteral("Show Text -(filename, datetime and EXIF metadata)"), Play), "ChkShowText");
-  BntText = MoreButton(Play, "BntText", "Customize Slideshow Text");
+  BntText = SlideshowMoreButton(Play, "BntText", QStringLiteral("Customize Slideshow Text"));
   PG->addWidget(ChkShowText, 3, 0, 1, 3);
   PG->addWidget(BntText, 3, 3);
   UseEffects = Named(new QCheckBox(QStringLiteral("Use Transition Effects   -    (156 effects available)"), Play), "UseEffects");
-  BntEffects = MoreButton(Play, "BntEffects", "Select Transition Effects");
+  BntEffects = SlideshowMoreButton(Play, "BntEffects", QStringLiteral("Select Transition Effects"));
   PG->addWidget(UseEffects, 4, 0, 1, 3);
   PG->addWidget(BntEffects, 4, 3);
   ChkMP3 = Named(new QCheckBox(QStringLiteral("Music"), Play), "ChkMP3");
   MP3List = Named(new QComboBox(Play), "MP3List");
-  BntMP3 = MoreButton(Play, "BntMP3", "Select Slideshow Music");
+  BntMP3 = SlideshowMoreButton(Play, "BntMP3", QStringLiteral("Select Slideshow Music"));
   PG->addWidget(ChkMP3, 5, 0);
   PG->addWidget(MP3List, 5, 1, 1, 2);
   PG->addWidget(BntMP3, 5, 3);
@@ -278,6 +271,8 @@ void TSlideShowEXE::BuildForm() {
   connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
   connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BntMP3, &QPushButton::clicked, this, [this] { BntMP3Click(); });
+  connect(BntText, &QPushButton::clicked, this, [this] { BntTextClick(); });
+  connect(BntEffects, &QPushButton::clicked, this, [this] { BntEffectsClick(); });
   connect(StandardSize, &QComboBox::activated, this, [this](int I) { StandardSizeChange(I); });
   connect(StyleList, &QComboBox::currentIndexChanged, this, [this] { StyleListChange(); });
   for (QCheckBox *C : {ChkUseStartupPage, ChkResize, ChkShowText, UseEffects, ChkMP3})
@@ -415,48 +410,32 @@ void TSlideShowEXE::StoreOptions() {
 }
 
 void TSlideShowEXE::FillMusicList() {
-  const bool HadItems = MP3List->count() > 0;
-  MP3List->clear();
-  if (MainWin) {
-    const auto &Music = MainWin->MusicFiles();
-    if (Music.size() > 1)
-      MP3List->addItems({QStringLiteral("( ") + MyStringCollection->S01() + QStringLiteral(" )"),
-                         QStringLiteral("( ") + MyStringCollection->S02() + QStringLiteral(" )")});
-    for (const TSlideShowMP3 &M : Music)
-      MP3List->addItem(M.DisplayName);
-  }
-  if (MP3List->count() > 0 && (!HadItems || MP3List->currentIndex() < 0))
-    MP3List->setCurrentIndex(0);
+  static const std::vector<TSlideShowMP3> NoMusic;
+  FillSlideshowMusicBox(MP3List, SlideshowMusicChoices(MainWin ? MainWin->MusicFiles() : NoMusic,
+                                                       MyStringCollection->S01(), MyStringCollection->S02()));
 }
 
 void TSlideShowEXE::BntMP3Click() {
-  if (!MainWin)
-    return;
-  try {
-    const int Index = MP3List->currentIndex();
-    MainWin->ShowSettingsWindow(TSettingsWindow::pgMusic);
-    FillMusicList();
-    MP3List->setCurrentIndex(Index >= 0 && Index < MP3List->count() ? Index : MP3List->count() > 0 ? 0 : -1);
-  } catch (...) {
-  }
+  if (MainWin)
+    ChooseSlideshowMusic(MP3List, MainWin->MusicFiles(), MyStringCollection->S01(), MyStringCollection->S02());
+}
+
+void TSlideShowEXE::BntTextClick() {
+  ShowSlideshowTextSettings(FSettings, FFrame, this);
+}
+
+void TSlideShowEXE::BntEffectsClick() {
+  ShowSlideshowEffectList(FSettings, FFrame, this);
 }
 
 void TSlideShowEXE::CollectMusicFiles() {
   if (!FReady)
     return;
-  FBuildMusic.clear();
-  if (!ChkMP3->isChecked() || !MainWin)
-    return;
-  const auto &Music = MainWin->MusicFiles();
-  const int N = static_cast<int>(Music.size());
-  const int Choice = FSettings.SS_Mp3FileNO;
-  if (N < 2 || Choice < 2) {
-    for (int I = 0; I < N; ++I)
-      if (const QString F = MainWin->GetMusicFileName(I); !F.isEmpty())
-        FBuildMusic << F;
-  } else if (const QString F = MainWin->GetMusicFileName(Choice - 2); !F.isEmpty()) {
-    FBuildMusic << F;
-  }
+  // The built program gets the files in list order; SS_Music tells it to shuffle.
+  FBuildMusic = MainWin ? SlideshowMusicFiles(ChkMP3->isChecked(), FSettings.SS_Mp3FileNO,
+                                              int(MainWin->MusicFiles().size()), {},
+                                              [](int I) { return MainWin->GetMusicFileName(I); })
+                        : QStringList();
 }
 
 void TSlideShowEXE::StandardSizeChange(int Index) {

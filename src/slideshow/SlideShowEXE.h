@@ -77,6 +77,8 @@ public:
   void BntRemoveClick();
   void BntClearClick();
   void BntMP3Click();
+  void BntTextClick();
+  void BntEffectsClick();
   void ApplyVisibility();
 
   // The files of the strip's images, in strip order (a file that could not be loaded keeps its

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -27,11 +26,9 @@
 #include "platform/FileDialogs.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
-#include "platform/ModalForm.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/VirtualKeys.h"
-#include "slideshow/SlideShowTextSettings.h"
-#include "slideshow/TransitionalEffectsList.h"
+#include "slideshow/SlideShowCompanions.h"
 
 namespace {
 
@@ -42,14 +39,6 @@ QCheckBox *Check(const char *Name, const QString &Text, QWidget *Parent) {
 QPushButton *Button(const char *Name, const QString &Text, QWidget *Parent) {
   auto *B = Named(new QPushButton(Text, Parent), Name);
   B->setAutoDefault(false);
-  return B;
-}
-
-// The small "..." buttons beside a check box.
-QPushButton *MoreButton(const char *Name, const QString &Hint, QWidget *Parent) {
-  auto *B = Button(Name, QStringLiteral("..."), Parent);
-  B->setToolTip(Hint);
-  B->setFixedWidth(32);
   return B;
 }
 
@@ -97,13 +86,13 @@ void TSlideShowOptions::BuildForm() {
   FilterList = Named(new QComboBox(this), "FilterList");
   FilterList->addItems({QStringLiteral("FastLinear"), QStringLiteral("Lanczos3 (slow)")});
   ChkShowText = Check("ChkShowText", QStringLiteral("Show Text -(filename, datetime and EXIF metadata)"), this);
-  BntText = MoreButton("BntText", QStringLiteral("Customize Slideshow Text"), this);
+  BntText = SlideshowMoreButton(this, "BntText", QStringLiteral("Customize Slideshow Text"));
   UseEffects = Check("UseEffects", QStringLiteral("Use Transition Effects   -    (156 effects available)"), this);
-  BntEffects = MoreButton("BntEffects", QStringLiteral("Select Transition Effects"), this);
+  BntEffects = SlideshowMoreButton(this, "BntEffects", QStringLiteral("Select Transition Effects"));
   ChkMP3 = Check("ChkMP3", QStringLiteral("Music"), this);
   MP3List = Named(new QComboBox(this), "MP3List");
   MP3List->setMinimumWidth(220);
-  BntMP3 = MoreButton("BntMP3", QStringLiteral("Select Slideshow Music"), this);
+  BntMP3 = SlideshowMoreButton(this, "BntMP3", QStringLiteral("Select Slideshow Music"));
   ChkAllowTagging = Check("ChkAllowTagging", QStringLiteral("Allow Tagging in Slide Show (Press \\ to tag and untag)"), this);
 
   BntOK = Button("BntOK", QStringLiteral("Play"), this);
@@ -260,23 +249,9 @@ void TSlideShowOptions::FormShow() {
   }
 }
 
-QStringList TSlideShowOptions::MusicTexts() const {
-  QStringList R;
-  if (!FMusicFiles)
-    return R;
-  if (FMusicFiles->size() > 1)
-    R << QStringLiteral("( ") + Msg(1) + QStringLiteral(" )") << QStringLiteral("( ") + Msg(2) + QStringLiteral(" )");
-  for (const TSlideShowMP3 &M : *FMusicFiles)
-    R << M.DisplayName;
-  return R;
-}
-
 void TSlideShowOptions::FillMusicList() {
-  const bool HadItems = MP3List->count() > 0;
-  MP3List->clear();
-  MP3List->addItems(MusicTexts());
-  if (MP3List->count() > 0 && (!HadItems || MP3List->currentIndex() < 0))
-    MP3List->setCurrentIndex(0);
+  static const std::vector<TSlideShowMP3> NoMusic;
+  FillSlideshowMusicBox(MP3List, SlideshowMusicChoices(FMusicFiles ? *FMusicFiles : NoMusic, Msg(1), Msg(2)));
 }
 
 void TSlideShowOptions::StoreSettings() {
@@ -429,57 +404,14 @@ void TSlideShowOptions::AutoNextFolderClick() {
 }
 
 void TSlideShowOptions::BntEffectsClick() {
-  try {
-    TTransitionalEffectsList Dialog(FSettings, FFrame ? FFrame->SampleJPEGImage1 : QImage(),
-                                    FFrame ? FFrame->SampleJPEGImage2 : QImage(), this);
-    ShowModal(&Dialog);
-  } catch (...) {
-  }
-  if (FFrame)
-    FFrame->LoadCursors();
+  ShowSlideshowEffectList(FSettings, FFrame, this);
 }
 
 void TSlideShowOptions::BntTextClick() {
-  try {
-    TSlideShowTextSettings Dialog(FSettings, this);
-    Dialog.FormShow();
-    ShowModal(&Dialog);
-  } catch (...) {
-  }
-  if (FFrame)
-    FFrame->LoadCursors();
+  ShowSlideshowTextSettings(FSettings, FFrame, this);
 }
 
 void TSlideShowOptions::BntMP3Click() {
-  if (!MainWin || !FMusicFiles)
-    return;
-  try {
-    const int Count = MP3List->count();
-    const int Index = MP3List->currentIndex();
-    const auto ListText = [this] {
-      QStringList L;
-      for (const TSlideShowMP3 &M : *FMusicFiles)
-        L << M.DisplayName + QLatin1Char('\t') + M.Location;
-      return L;
-    };
-    const QStringList Before = ListText();
-    MainWin->ShowSettingsWindow(TSettingsWindow::pgMusic);
-    auto *Window = qobject_cast<TSettingsWindow *>(MainWin->FConfigWindow);
-    const bool Changed = ListText() != Before;
-    if (Changed) {
-      FillMusicList();
-      MP3List->setCurrentIndex(Count > 0 && Index >= 0 && Index < MP3List->count() ? Index : 0);
-    }
-    if (!Window || Window->property("Tag").toInt() != 1)
-      return;
-    QTreeWidgetItem *Item = Window->ListViewMp3 ? Window->ListViewMp3->currentItem() : nullptr;
-    const int K = Item && Item->isSelected() ? Window->ListViewMp3->indexOfTopLevelItem(Item) : -1;
-    if (Count == 0 && MP3List->count() > 0)
-      MP3List->setCurrentIndex(0);
-    else if (K >= 0)
-      MP3List->setCurrentIndex(MP3List->count() < 2 ? 0 : K + 2 < MP3List->count() ? K + 2 : MP3List->currentIndex());
-    else if (Changed && MP3List->count() > 0)
-      MP3List->setCurrentIndex(0);
-  } catch (...) {
-  }
+  if (FMusicFiles)
+    ChooseSlideshowMusic(MP3List, *FMusicFiles, Msg(1), Msg(2));
 }

@@ -105,7 +105,6 @@ protected:
 
 private:
   void BuildForm();
-  QStringList MusicTexts() const;
 
   TProgramSettings &FSettings;
   TMainFrame *FFrame;

@@ -83,22 +83,7 @@ QString FontText(const TFont &F) {
 } // namespace
 
 TSlideTextStyle SlideTextStyleOf(const TProgramSettings &S) {
-  TSlideTextStyle T;
-  T.Text = S.SS_Text;
-  T.Align = S.SS_TextAlign;
-  T.Position = S.SS_TextPosition;
-  T.Shadow = S.SS_TextShadow;
-  T.Color = S.SS_TextColor;
-  T.X = S.SS_TextX;
-  T.Y = S.SS_TextY;
-  T.Background = S.SS_TextBackground;
-  T.BackgroundColor = S.SS_TextBackgroundColor;
-  T.Round = S.SS_TextRound;
-  T.FontName = S.SS_TextFont;
-  T.FontStyle = S.SS_TextStyle;
-  T.FontSize = S.SS_TextSize;
-  T.Opacity = S.SS_TextTrans;
-  return T;
+  return SlideTextStyleFromSettings(S);
 }
 
 void TSlideShowTextSettings::SetFontDialogHook(TFontDialogHook Hook) {
@@ -400,8 +385,9 @@ void TSlideShowTextSettings::RenderPreviewText() {
 
 TPoint TSlideShowTextSettings::GetPreviewPosition() const {
   const TSlideTextStyle Style = CurrentStyle();
-  return SlideTextPosition(Style.Position, FPreviewBitmap.width(), FPreviewBitmap.height(), ImgView1->ClientWidth(),
-                           ImgView1->ClientHeight(), Style.Shadow, false, Style.X, Style.Y);
+  // The view's own (fixed) size: its client area is laid out only once the dialog shows.
+  return SlideTextPosition(Style.Position, FPreviewBitmap.width(), FPreviewBitmap.height(), ImgView1->width(),
+                           ImgView1->height(), Style.Shadow, false, Style.X, Style.Y);
 }
 
 void TSlideShowTextSettings::UpdatePreview(bool Render) {

@@ -22,6 +22,7 @@
 #include "platform/base/Events.h"
 #include "platform/base/Types.h"
 #include "slideshow/SlideOrder.h"
+#include "slideshow/SlideShowCompanions.h"
 
 class QEvent;
 class QLabel;
@@ -44,11 +45,6 @@ extern int ChosenEffectCount;
 void LoadChosenEffects(const QString &EffectList);
 // The step delay after the adjustment at show time.
 int AdjustedSlideDelay(int Delay, bool Smooth, int Filter);
-// The music files of a show: none when Use is off; with fewer than two entries or a choice below
-// 2, every entry (choice 1: in Order, else in list order), else entry Choice - 2 alone. FileOf
-// answers an entry's file, empty when it is missing (then left out).
-QStringList SlideshowMusicFiles(bool Use, int Choice, int Count, const std::vector<int> &Order,
-                                const std::function<QString(int)> &FileOf);
 // The music track's end: Position and Length in whole seconds; true in the last second of a
 // track longer than 3 seconds.
 bool MusicTrackEnded(int Position, int Length);
@@ -196,7 +192,6 @@ public:
   void ExpandTextLines();
   // The line's rectangle at the wrap width of the slide image.
   QRect MeasureTextLine(const QString &Line) const;
-  TPoint GetTextPosition(bool Shadow, int Position, int X, int Y) const;
 
 protected:
   void showEvent(QShowEvent *Event) override;

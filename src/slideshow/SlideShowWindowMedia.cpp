@@ -24,25 +24,6 @@
 #include "platform/base/Timer.h"
 #include "slideshow/SlideshowFrame.h"
 
-QStringList SlideshowMusicFiles(bool Use, int Choice, int Count, const std::vector<int> &Order,
-                                const std::function<QString(int)> &FileOf) {
-  QStringList R;
-  if (!Use || !FileOf)
-    return R;
-  const auto Add = [&](int Index) {
-    const QString F = FileOf(Index);
-    if (!F.isEmpty())
-      R << F;
-  };
-  if (Count < 2 || Choice < 2) {
-    for (int I = 0; I < Count; ++I)
-      Add(Choice == 1 && I < int(Order.size()) ? Order[size_t(I)] : I);
-  } else {
-    Add(Choice - 2);
-  }
-  return R;
-}
-
 bool MusicTrackEnded(int Position, int Length) {
   return Position > 3 && Position == Length;
 }

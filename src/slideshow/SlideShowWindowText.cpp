@@ -1,8 +1,6 @@
 // TSlideShowWindow: the text layer over each slide.
 #include "SlideShowWindow.h"
 
-#include <QRegularExpression>
-
 #include "app/InfoVariables.h"
 #include "app/ProgramSettings.h"
 #include "controls/ImgView.h"
@@ -21,9 +19,9 @@ int SlideImageWidth(TImgView *View) {
 } // namespace
 
 void TSlideShowWindow::ExpandTextLines() {
-  QString Text = FTextLines.join(QLatin1Char('\n'));
+  const QString Text = FTextLines.join(QLatin1Char('\n'));
+  int N = 0, Count = 0;
   if (Text.contains(QLatin1String("($T)"))) {
-    int N = 0, Count = 0;
     if (FRandomOrder) {
       N = FSlidePos + 1;
       Count = int(FSlideOrder.size());
@@ -34,9 +32,10 @@ void TSlideShowWindow::ExpandTextLines() {
       N = FMainFrame->ShownIndex() - Folders + 1;
       Count = FMainFrame->ImageItemCount();
     }
-    Text = ExpandFileIndex(Text, N, Count);
   }
-  FTextLines = ExpandInfoVariables(Text, Img2, FPreparedFile, FPreparedFile).split(QLatin1Char('\n'));
+  FTextLines = ExpandSlideText(Text, N, Count, [this](const QString &T) {
+    return ExpandInfoVariables(T, Img2, FPreparedFile, FPreparedFile);
+  });
 }
 
 QRect TSlideShowWindow::MeasureTextLine(const QString &Line) const {
@@ -44,15 +43,9 @@ QRect TSlideShowWindow::MeasureTextLine(const QString &Line) const {
 }
 
 void TSlideShowWindow::RenderTextBitmap() {
-  FTextLines = FSettings.SS_Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  FTextLines = QStringList{FSettings.SS_Text};
   ExpandTextLines();
   FTextBitmap = RenderSlideTextBlock(FTextLines, SlideTextStyleOf(FSettings), SlideImageWidth(Img2));
-}
-
-TPoint TSlideShowWindow::GetTextPosition(bool Shadow, int Position, int X, int Y) const {
-  TPxBitmap *B = Img2->PxBitmap();
-  const int W = B && !B->IsEmpty() ? B->GetWidth() : 0, H = B && !B->IsEmpty() ? B->GetHeight() : 0;
-  return SlideTextPosition(Position, FTextBitmap.width(), FTextBitmap.height(), W, H, Shadow, true, X, Y);
 }
 
 void TSlideShowWindow::BuildTextLayer(bool Render) {
@@ -61,19 +54,17 @@ void TSlideShowWindow::BuildTextLayer(bool Render) {
       RenderTextBitmap();
     if (Img2->LayersCount() > 1)
       Img2->LayersRemove(1);
-    if (SlideTextIsBlank(FTextLines))
+    TPxBitmap *B = Img2->PxBitmap();
+    const int W = B && !B->IsEmpty() ? B->GetWidth() : 0, H = B && !B->IsEmpty() ? B->GetHeight() : 0;
+    TSlideTextLayer Text = PlaceSlideTextLayer(FTextBitmap, FTextLines, SlideTextStyleOf(FSettings), W, H);
+    if (!Text.Bitmap)
       return;
-    const TSlideTextStyle Style = SlideTextStyleOf(FSettings);
-    auto Layer = MakeSlideTextLayer(FTextBitmap, Style);
-    if (!Layer)
-      return;
-    const int Index = Img2->LayersAdd(Layer->GetWidth(), Layer->GetHeight());
+    const int Index = Img2->LayersAdd(Text.Bitmap->GetWidth(), Text.Bitmap->GetHeight());
     TImgViewLayer *L = Img2->Layer(Index);
-    L->Bitmap = std::move(Layer);
-    L->Transparency = SlideTextTransparency(Style.Opacity);
-    const TPoint P = GetTextPosition(Style.Shadow, Style.Position, Style.X, Style.Y);
-    L->PosX = P.X;
-    L->PosY = P.Y;
+    L->Bitmap = std::move(Text.Bitmap);
+    L->Transparency = Text.Transparency;
+    L->PosX = Text.Pos.X;
+    L->PosY = Text.Pos.Y;
     Img2->SetLayersCurrent(0);
   } catch (...) {
   }

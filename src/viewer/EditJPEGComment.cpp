@@ -23,7 +23,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
-#include "viewer/ExifTexts.h"
+#include "controls/ExifTexts.h"
 #include "viewer/MainFrameViewer_p.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"
 #include "platform/base/OstrelUtils.h"
-#include "viewer/ExifTexts.h"
+#include "controls/ExifTexts.h"
 
 using namespace exiftexts;
 

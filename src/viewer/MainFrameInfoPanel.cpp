@@ -33,7 +33,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
-#include "viewer/ExifTexts.h"
+#include "controls/ExifTexts.h"
 #include "viewer/ImagePropertiesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 

@@ -77,6 +77,34 @@ TEST(InfoVariables, MissingFileGivesZeroSizeAndEmptyValues) {
             "0x0||||||gone.jpg");
 }
 
+// The slideshow player's images live in its database: the record gives the dates, the stored
+// bytes the 35 mm focal length, each asked for only when the template needs it.
+TEST(InfoVariables, ValuesOfAStoredRecordWithoutAFile) {
+  TIOParamsVals P(nullptr);
+  P.FILETYPE = ioJPEG;
+  P.EXIF_HASEXIF = true;
+  P.EXIF_FOCALLENGTH = 50;
+  int DateAsks = 0, FocalAsks = 0;
+  TInfoVariableFile Record;
+  Record.Exists = true;
+  Record.FileDate = EncodeDate(2010, 5, 6) + EncodeTime(7, 8, 10, 0);
+  Record.JpegPictureDate = [&] { return ++DateAsks, EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0); };
+  Record.Focal35Tag = [&]() -> std::optional<QString> { return ++FocalAsks, QStringLiteral("75"); };
+  const auto Expand = [&](const char *T) {
+    return ExpandInfoVariables(QString::fromLatin1(T), 320, 200, P, Record, QStringLiteral("beach.jpg"));
+  };
+  EXPECT_EQ(Expand("($C1) ($C2) [($C3)] ($A)x($B) ($D1)"), "beach.jpg beach [] 320x200 2010-05-06 07:08");
+  EXPECT_EQ(DateAsks, 0);
+  EXPECT_EQ(Expand("($H1)"), "2001-02-03 04:05");
+  EXPECT_EQ(DateAsks, 1);
+  EXPECT_EQ(Expand("($Q) ($R)"), Expand("($Q)") + QStringLiteral(" 75 mm"));
+  EXPECT_EQ(FocalAsks, 1);
+  Record.Focal35Tag = []() -> std::optional<QString> { return std::nullopt; }; // EXIF unreadable
+  EXPECT_EQ(Expand("[($R)]"), "[]");
+  Record.Exists = false;
+  EXPECT_EQ(Expand("($A)x($B)|($D1)|($H1)"), "0x0||");
+}
+
 TEST(InfoVariables, InsertedValuesAreNotExpandedAgain) {
   TPhoto F;
   F.P.EXIF_MAKE = QStringLiteral("($C3)");

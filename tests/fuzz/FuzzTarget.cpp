@@ -38,7 +38,7 @@
 #include "platform/Translation.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Thread.h"
-#include "viewer/ExifTexts.h"
+#include "controls/ExifTexts.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/ThumbMaker.h"
 #include "thumbdb/engine/MemoryMedium.h"

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "controls/SlideText.h"
 #include "controls/SSExeFile.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -143,4 +145,58 @@ TEST_F(SSExePlayer, DamagedProgramsExitWithAMessage) {
     EXPECT_GT(R.Code, 0) << Name;
     EXPECT_TRUE(R.Err.contains("slide show")) << Name << ": " << R.Err.toStdString();
   }
+}
+
+// The stored text drawn over the slide as the program's slideshow draws it: variables expanded
+// from the stored record, "($T)" counting the order, the block placed on the fitted picture.
+TEST_F(SSExePlayer, FirstSlideDrawsTheStoredTextOverThePicture) {
+  ASSERT_TRUE(Built);
+  TProgramSettings Settings;
+  Settings.SS_UseText = true;
+  Settings.SS_Text = QStringLiteral("($C1)\r\n($T)");
+  Settings.SS_TextPosition = 3; // centre
+  Settings.SS_TextX = Settings.SS_TextY = 0;
+  Settings.SS_TextShadow = false;
+  Settings.SS_TextBackground = true;
+  Settings.SS_TextBackgroundColor = RGB(7, 77, 177); // an old key colour stays visible
+  Settings.SS_TextRound = false;
+  Settings.SS_TextSize = 30;
+  Settings.SS_TextTrans = 100;
+  TempDir Run;
+  TSSExeBuildJob Job;
+  Job.StubFile = QStringLiteral(TW_PLAYER_FILE);
+  Job.Target = Run.file("Text Show");
+  Job.Images = {Dir->file("src/first.jpg"), Dir->file("src/second.png")};
+  Job.Resize = false;
+  Job.StartupPage = false;
+  Job.Settings = &Settings;
+  ASSERT_EQ(TSSExeBuilder().Build(Job).Status, TSSExeBuildStatus::Ok);
+  const QString Shot = Run.file("shot.png");
+  const TRun R = RunPlayer(Job.Target, {"--first-slide", Shot}, Dir->file("home"));
+  ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+  const QImage I(Shot);
+  ASSERT_FALSE(I.isNull());
+  // The box is the only part of that colour: its bounds are the block's.
+  int Left = I.width(), Right = -1, Top = I.height(), Bottom = -1;
+  for (int Y = 0; Y < I.height(); ++Y)
+    for (int X = 0; X < I.width(); ++X)
+      if (Near(I.pixel(X, Y), qRgb(7, 77, 177))) {
+        Left = std::min(Left, X);
+        Right = std::max(Right, X);
+        Top = std::min(Top, Y);
+        Bottom = std::max(Bottom, Y);
+      }
+  ASSERT_GE(Right, 0) << "no text box drawn";
+  // The same block made here: "first.jpg" and its place in the order of two.
+  const int W = I.width(), H = I.height();
+  const QImage Block = RenderSlideTextBlock({QStringLiteral("first.jpg"), QStringLiteral("[1/2]")},
+                                            SlideTextStyleFromSettings(Settings), W);
+  EXPECT_NEAR(Right - Left + 1, Block.width(), 2);
+  EXPECT_NEAR(Bottom - Top + 1, Block.height(), 2);
+  // Centred on the picture (200 x 100 stretched to the width, centred).
+  EXPECT_NEAR(Left, W / 2 - Block.width() / 2, 2);
+  const int PictureTop = (H - W / 2) / 2;
+  EXPECT_NEAR(Top, PictureTop + W / 4 - Block.height() / 2, 2);
+  // Off the block the picture is untouched.
+  EXPECT_TRUE(Near(I.pixel(3, PictureTop + 5), qRgb(220, 40, 20)));
 }

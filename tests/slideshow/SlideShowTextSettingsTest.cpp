@@ -29,10 +29,11 @@ struct TTextFixture : ::testing::Test {
   std::unique_ptr<TSlideShowTextSettings> D;
 
   void Open() {
+    // As its openers do: loaded before it shows, so the preview is placed before any layout.
     D = std::make_unique<TSlideShowTextSettings>(Settings);
+    D->FormShow();
     D->show();
     QApplication::processEvents();
-    D->FormShow();
   }
   TImgViewLayer *TextLayer() const { return D->ImgView1->Layer(1); }
 };

@@ -19,7 +19,7 @@
 #include "imagecore/ExifBlock.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxTagsHandler.h"
-#include "viewer/ExifTexts.h"
+#include "controls/ExifTexts.h"
 
 using namespace exiftexts;
 

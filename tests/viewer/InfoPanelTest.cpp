@@ -27,7 +27,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
 #include "platform/base/Timer.h"
-#include "viewer/ExifTexts.h"
+#include "controls/ExifTexts.h"
 #include "viewer/ImagePropertiesWindow.h"
 
 using namespace viewertest;

@@ -46,6 +46,8 @@ QString FlashText(double Seconds, int Flash, bool Summary);
 QString FocalLengthText(double Millimetres);
 QString Focal35Text(double FocalLength, const QString &TagText);
 QString MeteringModeText(int Mode);
+// Degrees of a "D M' S\"" text, negative for the hemispheres S and W; 0 for another form.
+double GpsTextToDegrees(const QString &Text, const QString &Hemisphere);
 // The GPS row; empty (and both degrees 0) unless both coordinates parse and lie within ±90 and
 // ±180.
 QString GpsText(const TExifFileValues &File, double &Latitude, double &Longitude);

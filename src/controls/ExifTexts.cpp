@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "browser/MainFrame.h"
 #include "formats/exif/ImgData.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/IOParamsVals.h"
@@ -187,6 +186,22 @@ QString MeteringModeText(int Mode) {
   return Mode >= 1 && Mode <= 6 ? QString::fromLatin1(Names[Mode - 1]) : QString();
 }
 
+double GpsTextToDegrees(const QString &Text, const QString &Hemisphere) {
+  const qsizetype Blank = Text.indexOf(u' '), Minute = Text.indexOf(u'\''), Second = Text.indexOf(u'"');
+  if (Blank <= 0 || Minute <= Blank || Second <= Minute)
+    return 0;
+  auto Number = [](QStringView S) {
+    bool Ok = false;
+    const double V = S.trimmed().toDouble(&Ok);
+    return Ok && std::isfinite(V) ? V : 0.0;
+  };
+  const QStringView V(Text);
+  const double Degrees = Number(V.left(Blank)) + Number(V.mid(Blank + 1, Minute - Blank - 1)) / 60 +
+                         Number(V.mid(Minute + 1, Second - Minute - 1)) / 3600;
+  const QString H = Hemisphere.trimmed().toUpper();
+  return H == u"S" || H == u"W" ? -Degrees : Degrees;
+}
+
 QString GpsText(const TExifFileValues &F, double &Latitude, double &Longitude) {
   Latitude = Longitude = 0;
   const QString LatRef = F.LatitudeRef.trimmed().toUpper(), LonRef = F.LongitudeRef.trimmed().toUpper();
@@ -199,8 +214,8 @@ QString GpsText(const TExifFileValues &F, double &Latitude, double &Longitude) {
   };
   if (!Valid(F.Latitude) || !Valid(F.Longitude))
     return QString();
-  const double Lat = TMainFrame::GPSTextToDegrees(F.Latitude, LatRef);
-  const double Lon = TMainFrame::GPSTextToDegrees(F.Longitude, LonRef);
+  const double Lat = GpsTextToDegrees(F.Latitude, LatRef);
+  const double Lon = GpsTextToDegrees(F.Longitude, LonRef);
   if (!std::isfinite(Lat) || !std::isfinite(Lon) || std::fabs(Lat) > 90 || std::fabs(Lon) > 180)
     return QString();
   Latitude = Lat;
