@@ -96,6 +96,8 @@ TEditDialog::TEditDialog(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FF
 
 TEditDialog::~TEditDialog() {
   qApp->removeEventFilter(this);
+  FClosed = true;
+  OnViewerHoldEnd = nullptr;
   EndViewerHold();
 }
 
@@ -487,7 +489,9 @@ void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, 
     return;
   }
   V.Invalidate();
-  hide();
+  // Moved off screen, not hidden: hiding a modal dialog ends its modal loop.
+  FHeldPos = pos();
+  move(-32000, -32000);
   V.setCursor(Qt::BlankCursor);
   V.grabMouse();
 }
@@ -518,8 +522,8 @@ void TEditDialog::EndViewerHold() {
   } catch (...) {
   }
   V.Invalidate();
+  move(FHeldPos);
   if (!FClosed) {
-    show();
     if (OnViewerHoldEnd)
       OnViewerHoldEnd();
   }

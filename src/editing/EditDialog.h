@@ -123,8 +123,9 @@ public:
   void ForegroundIfFullScreen();
 
   // ---- Holding a button to show a result in the viewer itself (the original stays here).
-  // Apply runs on the viewer (automatic undo off); Tag is the viewer's tag meanwhile. The hold
-  // ends at the release, or at focus loss, deactivation, Escape or close, once.
+  // Apply runs on the viewer (automatic undo off); Tag is the viewer's tag meanwhile; the dialog
+  // waits off screen. The hold ends at the release, or at focus loss, deactivation, Escape or
+  // close, once.
   void BeginViewerHold(const std::function<void(TImgView &)> &Apply, int Tag);
   void EndViewerHold();
   bool ViewerHoldActive() const { return FHeldOriginal != nullptr; }
@@ -162,6 +163,7 @@ private:
   int FHeldTag = 0;
   double FHeldZoom = 0;
   int FHeldViewX = 0, FHeldViewY = 0;
+  QPoint FHeldPos;
   bool FHeldAutoUndo = true;
 };
 

@@ -527,7 +527,8 @@ TEST_F(EditDialogTest, RotateLinesAndTheHeldPreviewInTheViewer) {
   D.Img2MouseDown(D.Img2->BmpToScrX(D.Img2->PxBitmap()->GetWidth() / 4), D.Img2->BmpToScrY(0));
   D.BntPreviewDown();
   ASSERT_TRUE(D.ViewerHoldActive());
-  EXPECT_FALSE(D.isVisible());
+  EXPECT_TRUE(D.isVisible()); // off screen: hiding would end a modal loop
+  EXPECT_LT(D.x(), -10000);
   EXPECT_EQ(Fr->Img.Tag, TMainFrame::GuideLinesTag);
   EXPECT_NEAR(Fr->GuideX, 0.25, 0.05);
   EXPECT_NEAR(Fr->GuideY, 0, 0.05);
@@ -545,7 +546,7 @@ TEST_F(EditDialogTest, RotateLinesAndTheHeldPreviewInTheViewer) {
                  Qt::NoModifier);
   QApplication::sendEvent(&Fr->Img, &Up);
   EXPECT_FALSE(D.ViewerHoldActive());
-  EXPECT_TRUE(D.isVisible());
+  EXPECT_GT(D.x(), -10000);
   TViewerState During = State();
   During.AutoUndo = Before.AutoUndo; // off while the dialog is open
   EXPECT_EQ(During, Before);
