@@ -18,6 +18,7 @@
 #include "slideshow/SlideShowEXE.h"
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
+#include "tools/download/DownloadMemoryCard.h"
 #include "viewer/CompareImagesWindow.h"
 
 using namespace browsertest;
@@ -166,17 +167,21 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"5.png"}));
 
   // Photo download from the list's menu: the current folder.
-  ClearStubCalls();
+  QStringList Fixed;
+  twtest::TModalForms Downloads(2, [&Fixed](QDialog *D) {
+    if (auto *W = qobject_cast<TDownloadMemoryCard *>(D))
+      Fixed << W->FixedDest;
+  });
   Fr->DownloadPhotosHere1Click();
-  EXPECT_EQ(Handed("TDownloadMemoryCard::ShowModal"), Dir.path() + "/");
+  EXPECT_EQ(Fixed, QStringList{Dir.path() + "/"});
   // From the tree's menu: its folder, unless that is a volume's root.
-  ClearStubCalls();
+  Fixed.clear();
   for (const QString &Folder : {QString("/"), Dir.path() + "/sub/"}) {
     Fr->FTreeContextFolder = Folder;
     Fr->DownloadPhotosHere2->trigger();
   }
-  EXPECT_EQ(StubRoutines().count("TDownloadMemoryCard::ShowModal"), 1);
-  EXPECT_EQ(Handed("TDownloadMemoryCard::ShowModal"), Dir.path() + "/sub/");
+  EXPECT_EQ(Fixed, QStringList{Dir.path() + "/sub/"});
+  EXPECT_FALSE(Fr->FBusy);
 }
 
 TEST_F(LaunchersTest, SlideshowBuilderWaitsForThumbnails) {

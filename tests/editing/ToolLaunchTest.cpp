@@ -12,6 +12,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "platform/base/VirtualKeys.h"
 
 using namespace viewertest;
 using TW = TMainFrame::TToolWindow;
