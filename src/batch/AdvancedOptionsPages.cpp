@@ -448,6 +448,8 @@ QWidget *TAdvancedOptionsWindow::BuildTextPage() {
   PV->addWidget(ImgView1);
   H->addWidget(TextPanel, 1);
   B->addWidget(TextControls, 1);
+  // Keeps the tick box at the top while the controls are hidden.
+  B->addStretch(0);
   return P;
 }
 
@@ -498,6 +500,8 @@ QWidget *TAdvancedOptionsWindow::BuildWatermarkPage() {
   PV->addWidget(ImgView2);
   H->addWidget(WaterPanel, 1);
   B->addWidget(WaterControls, 1);
+  // Keeps the tick box at the top while the controls are hidden.
+  B->addStretch(0);
   return P;
 }
 
@@ -591,5 +595,7 @@ QWidget *TAdvancedOptionsWindow::BuildBorderPage() {
   Img3->setMinimumSize(200, 160);
   H->addWidget(Img3, 1);
   B->addWidget(BorderControls, 1);
+  // Keeps the tick box at the top while the controls are hidden.
+  B->addStretch(0);
   return P;
 }
