@@ -127,6 +127,12 @@ TConvertCallbacks TBatchConvertDialog::Callbacks() {
                        const QString &Target) { FinishRow(Kind, Source, NewSize, OldSize, Status, Target); };
   C.AskOverwrite = [this](const QString &Text) { return AskOverwrite(Text); };
   C.ShowError = [this](const QString &Text) { ShowError(Text); };
+  C.ShowWarning = [](const QString &Text) {
+    if (TMessager *M = BrowserMessager())
+      M->MessageDlg(Text, mtWarning, mbOKOnly);
+    else
+      MessageDlg(Text, mtWarning, mbOKOnly);
+  };
   C.Cancelled = [this] { return Cancelled; };
   C.ProcessMessages = [] { QCoreApplication::processEvents(); };
   return C;

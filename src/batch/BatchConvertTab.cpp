@@ -35,9 +35,11 @@
 #include "app/ProgramSettings.h"
 #include "app/ResizerSettings.h"
 #include "app/StringCollection30.h"
+#include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchPageWidgets_p.h"
 #include "batch/InputListModel.h"
+#include "batch/OutputFormatOptions.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
@@ -115,6 +117,9 @@ TBatchConvertTab::TBatchConvertTab(TBatchConvert *Window, QWidget *Parent)
   connect(BntRename, &QPushButton::clicked, this, [this] { BntRenameClick(); });
   connect(BntSelectFolder, &QPushButton::clicked, this, [this] { BntSelectFolderClick(); });
   connect(ContinueSN, &QCheckBox::clicked, this, [this] { ContinueSNClick(); });
+  connect(skSkinButton3, &QPushButton::clicked, this, [this] { skSkinButton3Click(); });
+  connect(ChkAdvancedOptions, &QCheckBox::clicked, this, [this] { ChkAdvancedOptionsClick(); });
+  connect(BntAdvancedOptions, &QPushButton::clicked, this, [this] { BntAdvancedOptionsClick(); });
   connect(BntStart, &QPushButton::clicked, this, [this] { BntStartClick(); });
   connect(BntClose, &QPushButton::clicked, this, [this] { BntCloseClick(); });
 
@@ -171,8 +176,7 @@ void TBatchConvertTab::BuildOutputPanel(QWidget *Panel) {
   BntClose = Button(Panel, "BntClose", "Close");
   BntClose->setMinimumWidth(90);
   // Their windows come with a later issue.
-  for (QPushButton *B : {skSkinButton3, BntAdvancedOptions, BntPreview})
-    B->setEnabled(false);
+  BntPreview->setEnabled(false);
 
   auto *Title = Label(Panel, "LabelOutput", "Output");
   QFont F = Title->font();
@@ -252,6 +256,7 @@ void TBatchConvertTab::ApplySettings(const TResizerSettings &S) {
   }
   ChkSaveInSameFolderClick();
   ChkRenameClick();
+  ChkAdvancedOptionsClick();
 }
 
 void TBatchConvertTab::StoreSettings(TResizerSettings &S) const {
@@ -266,6 +271,8 @@ void TBatchConvertTab::StoreSettings(TResizerSettings &S) const {
   S.CaseNo = CaseList->currentIndex();
   S.AskBeforeOverwrite = BntAsk->isChecked();
   S.KeepOriginalDate = ChkKeepDataTime->isChecked();
+  if (FAdvancedOptions)
+    S.AdvancedPageNo = FAdvancedOptions->Pages->currentIndex();
 }
 
 TConvertChoices TBatchConvertTab::Choices() const {
@@ -385,3 +392,38 @@ void TBatchConvertTab::BntStartClick() {
     OnStartRun(*this, Choices());
 }
 
+
+TOutputFormatOptions *TBatchConvertTab::OutputFormatOptions() {
+  if (!FOutputFormatOptions) {
+    TResizerSettings *S = FWindow ? FWindow->Settings.get() : nullptr;
+    FOutputFormatOptions = new TOutputFormatOptions(S ? S->IOPara() : nullptr, FWindow ? static_cast<QWidget *>(FWindow) : this);
+  }
+  return FOutputFormatOptions;
+}
+
+void TBatchConvertTab::skSkinButton3Click() {
+  TOutputFormatOptions *D = OutputFormatOptions();
+  D->ShowOnlyTab(OutputFormat->currentIndex());
+  D->exec();
+}
+
+TAdvancedOptionsWindow *TBatchConvertTab::AdvancedOptionsWindow() {
+  TResizerSettings *S = FWindow ? FWindow->Settings.get() : nullptr;
+  if (!FAdvancedOptions && S && S->AdvancedOptions()) {
+    FAdvancedOptions = new TAdvancedOptionsWindow(S->AdvancedOptions(), FWindow->Frame(), FWindow);
+    if (S->AdvancedPageNo >= 0 && S->AdvancedPageNo < FAdvancedOptions->Pages->count())
+      FAdvancedOptions->Pages->setCurrentIndex(S->AdvancedPageNo);
+  }
+  return FAdvancedOptions;
+}
+
+void TBatchConvertTab::ChkAdvancedOptionsClick() {
+  BntAdvancedOptions->setVisible(ChkAdvancedOptions->isChecked());
+  if (ChkAdvancedOptions->isChecked())
+    AdvancedOptionsWindow();
+}
+
+void TBatchConvertTab::BntAdvancedOptionsClick() {
+  if (TAdvancedOptionsWindow *W = AdvancedOptionsWindow())
+    W->exec();
+}

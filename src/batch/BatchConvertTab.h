@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TAdvancedOptionsWindow;
+class TOutputFormatOptions;
 class TResizerSettings;
 
 class TBatchConvertTab : public TBatchListPage {
@@ -59,6 +61,17 @@ public:
   void NameEditChange();
   void BntSelectFolderClick();
   void ContinueSNClick();
+  // "Settings": the output-format options on the chosen format's tab.
+  void skSkinButton3Click();
+  // "Use Advanced Options": shows "Advanced Options"; the first tick creates the window.
+  void ChkAdvancedOptionsClick();
+  // "Advanced Options": the window, modally.
+  void BntAdvancedOptionsClick();
+  // The advanced options window (owned by the batch window), created on first need on the
+  // stored page.
+  TAdvancedOptionsWindow *AdvancedOptionsWindow();
+  // The output-format options window (owned by the batch window), created on first need.
+  TOutputFormatOptions *OutputFormatOptions();
   void DisplayFileNumberTimerTimer() override;
 
 protected:
@@ -66,4 +79,6 @@ protected:
 
 private:
   void BuildOutputPanel(QWidget *Panel);
+  TOutputFormatOptions *FOutputFormatOptions = nullptr;
+  TAdvancedOptionsWindow *FAdvancedOptions = nullptr;
 };

@@ -138,6 +138,8 @@ struct TConvertCallbacks {
   std::function<int(const QString &Text)> AskOverwrite;
   // A failed file: the error box's text.
   std::function<void(const QString &Text)> ShowError;
+  // A warning before the run (a watermark that does not load).
+  std::function<void(const QString &Text)> ShowWarning;
   // Checked before every file; true stops the run.
   std::function<bool()> Cancelled;
   // Called between files (the run lets pending events through here).

@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <utility>
 
+#include <QRegularExpression>
+
+#include "app/InfoVariables.h"
 #include "app/OptionsInfo.h"
+#include "batch/BatchOverlays.h"
 #include "imagecore/BorderEffects.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageLimits.h"
@@ -155,6 +159,18 @@ void Resize(TConvertWork &Work, const TOptionsInfo &I) {
   }
 }
 
+// The watermark is read afresh for every image; one that fails to load leaves none behind.
+void DrawWatermarkStep(TConvertWork &Work, const TOptionsInfo &I) {
+  if (!Work.WatermarkBitmap)
+    Work.WatermarkBitmap = std::make_unique<TPxBitmap>();
+  if (LoadWatermarkImage(I.ImageFilename, *Work.WatermarkBitmap))
+    DrawWatermark(Work.Bitmap(), Work.WatermarkBitmap.get(), WatermarkOverlayOf(I));
+}
+
+void DrawTextStep(TConvertWork &Work, const TOptionsInfo &I) {
+  DrawTextOverlay(Work.Bitmap(), ExpandTextVariables(Work, I.Text), TextOverlayOf(I));
+}
+
 void Chain(TConvertWork &Work, const TOptionsInfo &I, int OutputFormat) {
   if (I.UseCrop)
     Guarded(Work, "Crop", [&] {
@@ -180,7 +196,10 @@ void Chain(TConvertWork &Work, const TOptionsInfo &I, int OutputFormat) {
     Guarded(Work, "DPI", [&] { SetAllDpi(Work.Params(), I.DPIX, I.DPIY); });
   if (I.UseBorder)
     Guarded(Work, "Border", [&] { DrawBorder(Work, I); });
-  // The watermark and text overlays are not built yet: their switches are stored only.
+  if (I.UseWatermark)
+    Guarded(Work, "Watermark", [&] { DrawWatermarkStep(Work, I); });
+  if (I.UseText)
+    Guarded(Work, "Text", [&] { DrawTextStep(Work, I); });
   if (I.UseColorDepth)
     Guarded(Work, "ColorDepth", [&] { ChangeColorDepth(Work, I.colorDepthIndex, OutputFormat); });
 }
@@ -235,6 +254,13 @@ void ApplyOperations(TConvertWork &Work, const TOptionsInfo &Info, int OutputFor
   } catch (...) {
   }
   Work.FullWidth = Work.FullHeight = 0;
+}
+
+QStringList ExpandTextVariables(TConvertWork &Work, const QString &Text) {
+  const QString Output = Work.OutputFile.isEmpty() ? Work.SourceFile : Work.OutputFile;
+  static const QRegularExpression Breaks(QStringLiteral("\r\n|\n|\r"));
+  return ExpandInfoVariables(Text, Work.Width(), Work.Height(), *Work.Params(), Work.SourceFile, Output)
+      .split(Breaks);
 }
 
 TResampleFilter ResizeFilterOf(int Index) {

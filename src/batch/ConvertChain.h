@@ -1,12 +1,15 @@
 #pragma once
 // The batch converter's chain of operations (crop, adjustments, flip and rotate, resize,
-// canvas, resolution, border, colour depth) on a work holder: a pixel container with the I/O
+// canvas, resolution, border, watermark, text, colour depth) on a work holder: a pixel container with the I/O
 // and processing engines attached and a background colour, no widget. Each operation runs under
 // its own guard: one that throws leaves the chain going on with the next step, and nothing is
 // reported. One thread at a time per holder; holders on different threads are independent.
 
 #include <functional>
 #include <memory>
+
+#include <QString>
+#include <QStringList>
 
 #include "batch/BatchTypes.h"
 #include "imagecore/PxDefs.h"
@@ -47,6 +50,11 @@ public:
   int FullWidth = 0;
   int FullHeight = 0;
 
+  // The files of the image being converted, for the text overlay's variables.
+  QString SourceFile, OutputFile;
+  // The watermark of the overlay step, read afresh for each image.
+  std::unique_ptr<TPxBitmap> WatermarkBitmap;
+
   // Called with the step's name before each guarded operation of the chain (tests inject
   // failures here); may throw like the operation itself.
   std::function<void(const char *Step)> OnStep;
@@ -66,6 +74,10 @@ void ApplyOperations(TConvertWork &Work, const TOptionsInfo &Info, int OutputFor
 // it), with W x H the size it makes of a FullW x FullH image: a JPEG may then be decoded at a
 // reduced scale that stays at least W x H, FullWidth and FullHeight set to the file's size.
 bool FitResizeTarget(const TOptionsInfo &Info, int FullW, int FullH, int &W, int &H);
+
+// The overlay text's lines with the variables filled from the work image, SourceFile (dates,
+// EXIF) and OutputFile (the names; SourceFile when empty).
+QStringList ExpandTextVariables(TConvertWork &Work, const QString &Text);
 
 // The crop rectangle of Info on the current image; a paper-size crop also sets the resolution.
 struct TCropRect {

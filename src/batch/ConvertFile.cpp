@@ -147,6 +147,9 @@ std::shared_ptr<TBatchConverter::TFileRun> TBatchConverter::BeginFile(const QStr
 
 bool TBatchConverter::CanRunOnWorker(const QString &Source) const {
   const QString Ext = UpperExtension(QFileInfo(Source).fileName());
+  // The text overlay's fonts and variables stay on the GUI thread.
+  if (FChoices.UseAdvancedOptions && Options() && Options()->UseText)
+    return false;
   return !LosslessCrop && !IsRawExtension(Ext) && Ext != QLatin1String(".PSD") && Ext != QLatin1String(".TIF") &&
          Ext != QLatin1String(".TIFF") && Ext != QLatin1String(".GIF");
 }
@@ -322,6 +325,8 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
   if (LosslessCrop && !R.Preview && R.FileType == ioJPEG && FindFileFormat(R.Source, false) == ioJPEG) {
     R.Failed = !LosslessPath(R);
   } else {
+    W.SourceFile = R.Source;
+    W.OutputFile = R.OutputName;
     if (FChoices.UseAdvancedOptions && Options())
       ApplyOperations(W, R.ChainOptions ? *R.ChainOptions : *Options(), FChoices.OutputFormat);
     W.SetBackground(clWhite);

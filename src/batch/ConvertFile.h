@@ -32,6 +32,7 @@ struct TConvertTexts {
   QString S19 = QStringLiteral("OK");
   QString S22 = QStringLiteral("Failed");
   QString S24 = QStringLiteral("Save in original folder!!!");
+  QString S30 = QStringLiteral("The watermark image \"%1%\" cannot be loaded (%2%). The files are converted without it.");
 };
 
 class TBatchConverter {
@@ -68,6 +69,9 @@ public:
   QString OutputNameOf(const QString &Source);
   QString GetOutputExt() const { return GetOutputExt(FChoices.OutputFormat); }
   static QString GetOutputExt(int OutputFormat);
+  // Before a run: false, after one warning naming the file and the reason, when the watermark
+  // the options ask for does not load (the run then stamps none).
+  bool CheckWatermark();
   // Decides LosslessCrop for the run.
   bool CanCropLossless();
   static bool CanCropLossless(int OutputFormat, bool UseAdvancedOptions, const TOptionsInfo &Options);

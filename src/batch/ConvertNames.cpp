@@ -1,5 +1,5 @@
 // The converter's output names and save parameters: template names, output extensions, the
-// lossless-crop decision and the output-format options.
+// lossless-crop decision, the run's watermark check and the output-format options.
 
 #include "batch/ConvertFile.h"
 
@@ -10,11 +10,14 @@
 #include "app/ImageFileRoutines.h"
 #include "app/OptionsInfo.h"
 #include "app/ResizerSettings.h"
+#include "batch/BatchOverlays.h"
 #include "batch/ConvertChain.h"
 #include "batch/TemplateName.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/PxBitmap.h"
 #include "imagecore/PxColorRoutines.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
 
 QString TBatchConverter::BuildTemplateName(const QString &Source, const QString &Template) {
   ++Counter;
@@ -49,6 +52,19 @@ bool TBatchConverter::CanCropLossless() {
   const TOptionsInfo *Options = FChoices.Settings ? FChoices.Settings->AdvancedOptions() : nullptr;
   LosslessCrop = Options && CanCropLossless(FChoices.OutputFormat, FChoices.UseAdvancedOptions, *Options);
   return LosslessCrop;
+}
+
+bool TBatchConverter::CheckWatermark() {
+  const TOptionsInfo *O = FChoices.Settings ? FChoices.Settings->AdvancedOptions() : nullptr;
+  if (!FChoices.UseAdvancedOptions || !O || !O->UseWatermark)
+    return true;
+  TPxBitmap Probe;
+  QString Reason;
+  if (LoadWatermarkImage(O->ImageFilename, Probe, &Reason))
+    return true;
+  if (FCallbacks.ShowWarning)
+    FCallbacks.ShowWarning(FillMessageArgs(FTexts.S30, O->ImageFilename, Reason));
+  return false;
 }
 
 bool TBatchConverter::CanCropLossless(int OutputFormat, bool UseAdvancedOptions, const TOptionsInfo &O) {

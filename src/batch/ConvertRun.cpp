@@ -59,6 +59,7 @@ void TConvertRun::ProcessInputList(const TInputNode &Root) {
   FConverter.Counter = static_cast<int>(std::nearbyint(C.StartFromNO)) - 1;
   FConverter.OutputRoot = C.SaveInSourceFolder ? QString() : WithSlash(C.OutputFolder);
   FConverter.CanCropLossless();
+  FConverter.CheckWatermark();
   if (Threads > 1) {
     FPool = std::make_unique<QThreadPool>();
     FPool->setMaxThreadCount(Threads);

@@ -398,6 +398,6 @@ TEST(Chain, StepsRunInTheFixedOrder) {
     Work.OnStep = [&](const char *Step) { Seen += std::string(Step) + ' '; };
     ApplyOperations(Work, O, bofPNG);
     const std::string Middle = Before ? Adjust + "FlipRotate Resize " : "FlipRotate Resize " + Adjust;
-    EXPECT_EQ(Seen, "Crop " + Middle + "Canvas DPI Border ColorDepth ") << Before;
+    EXPECT_EQ(Seen, "Crop " + Middle + "Canvas DPI Border Watermark Text ColorDepth ") << Before;
   }
 }

@@ -103,6 +103,7 @@ TConvertCallbacks TConvertRecorder::Callbacks() {
     return A;
   };
   C.ShowError = [this](const QString &Text) { Errors << Text; };
+  C.ShowWarning = [this](const QString &Text) { Warnings << Text; };
   C.Cancelled = [this] { return CancelAfterFirstRow && !Rows.empty(); };
   return C;
 }

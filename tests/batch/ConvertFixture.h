@@ -36,7 +36,7 @@ class TConvertRecorder {
 public:
   TConvertCallbacks Callbacks();
   std::vector<TRecordedRow> Rows;
-  QStringList Started, Questions, Errors;
+  QStringList Started, Questions, Errors, Warnings;
   std::vector<int> Answers;
   bool CancelAfterFirstRow = false;
 };

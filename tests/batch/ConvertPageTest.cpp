@@ -17,9 +17,14 @@
 #include <QTreeView>
 
 #include "TestUtils.h"
+#include <QTabWidget>
+
+#include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"
+#include "batch/OutputFormatOptions.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
+#include "app/ResizerSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/Messager.h"
@@ -152,9 +157,24 @@ TEST(ConvertPage, OutputOptionsShowWhatTheirChoicesNeed) {
   T.DisplayFileNumberTimerTimer();
   EXPECT_FALSE(T.ChkFolderStructure->isHidden());
   EXPECT_FALSE(T.ContinueSN->isHidden());
-  // The windows of the options and the conversion preview are not there yet.
-  EXPECT_FALSE(T.skSkinButton3->isEnabled());
-  EXPECT_FALSE(T.BntAdvancedOptions->isEnabled());
+  // "Advanced Options" shows while its box is ticked; the first tick makes the window on the
+  // stored page. The conversion preview is not there yet.
+  EXPECT_TRUE(T.skSkinButton3->isEnabled());
+  T.ChkAdvancedOptions->setChecked(false);
+  T.ChkAdvancedOptionsClick();
+  EXPECT_TRUE(T.BntAdvancedOptions->isHidden());
+  P.Window.Settings->AdvancedPageNo = 7;
+  T.ChkAdvancedOptions->setChecked(true);
+  T.ChkAdvancedOptionsClick();
+  EXPECT_FALSE(T.BntAdvancedOptions->isHidden());
+  ASSERT_NE(T.AdvancedOptionsWindow(), nullptr);
+  EXPECT_EQ(T.AdvancedOptionsWindow()->Pages->currentIndex(), 7);
+  EXPECT_EQ(T.AdvancedOptionsWindow()->FInfo, P.Window.Settings->AdvancedOptions());
+  // "Settings" shows the chosen format's tab only.
+  T.OutputFormat->setCurrentIndex(3);
+  TOutputFormatOptions *F = T.OutputFormatOptions();
+  F->ShowOnlyTab(T.OutputFormat->currentIndex());
+  EXPECT_EQ(F->PageControl->currentIndex(), 3);
   EXPECT_FALSE(T.BntPreview->isEnabled());
 }
 

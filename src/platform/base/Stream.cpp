@@ -141,7 +141,9 @@ void TMemoryStream::LoadFromFile(const QString &FileName) {
 
 void TMemoryStream::SaveToFile(const QString &FileName) {
   QSaveFile F(FileName);
-  if (!F.open(QIODevice::WriteOnly) || F.write(reinterpret_cast<const char *>(FMemory), FSize) != FSize ||
+  // Unbuffered: a short write (a full disk, a size limit) shows here, before the commit.
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      F.write(reinterpret_cast<const char *>(FMemory), FSize) != FSize ||
       !F.commit())
     throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
 }

@@ -370,7 +370,8 @@ void TStringList::LoadFromFile(const QString &FileName) {
 void TStringList::SaveToFile(const QString &FileName) const {
   QSaveFile F(FileName);
   const QByteArray Data = Text().toUtf8();
-  if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size() || !F.commit())
+  // Unbuffered: a short write shows before the commit.
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || F.write(Data) != Data.size() || !F.commit())
     throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
 }
 
