@@ -240,20 +240,36 @@ void TBatchConvert::LoadingTimerTimer() {
   FInLoadingTimer = false;
 }
 
-void TBatchConvert::BuildConvertTab() {
-  if (!ConvertTab) {
-    TabSheetLoading->move((Page1->width() - TabSheetLoading->width()) / 2,
-                          (Page1->height() - TabSheetLoading->height()) / 2);
+namespace {
+
+// Builds a page's tab once, behind its loading gauge: the browser's folder as its source, the
+// batch settings; then sets its ContinueSN box.
+template <class TTab, class TMake>
+void BuildListTab(TTab *&Tab, QWidget *Page, QProgressBar *Loading, TMainFrame *Frame, const TResizerSettings &Settings,
+                  TMake Make) {
+  if (!Tab) {
+    Loading->move((Page->width() - Loading->width()) / 2, (Page->height() - Loading->height()) / 2);
     for (int V : {10, 20, 30, 40})
-      ShowGauge(TabSheetLoading, V);
-    ConvertTab = new TBatchConvertTab(this, Page1);
-    const QString Folder = FFrame ? FFrame->FCurrentFolder : QString();
-    if (!Folder.isEmpty() && FolderExistsQuiet(Folder) && !IsSameFolder(Folder, ConvertTab->SourceFolderPath()))
-      ConvertTab->OpenSourceFolder(Folder);
+      ShowGauge(Loading, V);
+    Tab = Make();
+    const QString Folder = Frame ? Frame->FCurrentFolder : QString();
+    if (!Folder.isEmpty() && FolderExistsQuiet(Folder) && !IsSameFolder(Folder, Tab->SourceFolderPath()))
+      Tab->OpenSourceFolder(Folder);
     for (int V : {60, 95})
-      ShowGauge(TabSheetLoading, V);
-    ConvertTab->ApplySettings(*Settings);
-    ConvertTab->OnStartRun = [this](TBatchConvertTab &Page, const TConvertChoices &Choices) {
+      ShowGauge(Loading, V);
+    Tab->ApplySettings(Settings);
+    Page->layout()->addWidget(Tab);
+    Loading->hide();
+  }
+  Tab->ContinueSN->setChecked(Settings.ContinueSN);
+}
+
+} // namespace
+
+void TBatchConvert::BuildConvertTab() {
+  BuildListTab(ConvertTab, Page1, TabSheetLoading, FFrame, *Settings, [this] {
+    auto *Tab = new TBatchConvertTab(this, Page1);
+    Tab->OnStartRun = [this](TBatchConvertTab &Page, const TConvertChoices &Choices) {
       TConvertTexts Texts;
       QString *const Fields[] = {&Texts.S05, &Texts.S13, &Texts.S14, &Texts.S15, &Texts.S16,
                                  &Texts.S17, &Texts.S18, &Texts.S19, &Texts.S22, &Texts.S24};
@@ -264,29 +280,12 @@ void TBatchConvert::BuildConvertTab() {
       FoldersCreated = FoldersCreated || R.FoldersCreated;
       ShownFileReplaced = ShownFileReplaced || R.ShownFileReplaced;
     };
-    Page1->layout()->addWidget(ConvertTab);
-    TabSheetLoading->hide();
-  }
-  ConvertTab->ContinueSN->setChecked(Settings->ContinueSN);
+    return Tab;
+  });
 }
 
 void TBatchConvert::BuildRenameTab() {
-  if (!RenameTab) {
-    TabSheetLoading2->move((Page2->width() - TabSheetLoading2->width()) / 2,
-                           (Page2->height() - TabSheetLoading2->height()) / 2);
-    for (int V : {10, 20, 30, 40})
-      ShowGauge(TabSheetLoading2, V);
-    RenameTab = new TBatchRenameTab(this, Page2);
-    const QString Folder = FFrame ? FFrame->FCurrentFolder : QString();
-    if (!Folder.isEmpty() && FolderExistsQuiet(Folder) && !IsSameFolder(Folder, RenameTab->SourceFolderPath()))
-      RenameTab->OpenSourceFolder(Folder);
-    for (int V : {60, 95})
-      ShowGauge(TabSheetLoading2, V);
-    RenameTab->ApplySettings(*Settings);
-    Page2->layout()->addWidget(RenameTab);
-    TabSheetLoading2->hide();
-  }
-  RenameTab->ContinueSN->setChecked(Settings->ContinueSN);
+  BuildListTab(RenameTab, Page2, TabSheetLoading2, FFrame, *Settings, [this] { return new TBatchRenameTab(this, Page2); });
 }
 
 std::vector<TBatchListPage *> TBatchConvert::Tabs() const {

@@ -157,7 +157,17 @@ TRenameCallbacks TBatchRenameDialog::Callbacks() {
   TRenameCallbacks C;
   C.AddResultRow = [this](const TRenameRow &R) { AddResultRow(R.Kind, R.OldPath, R.Info, R.NewPath); };
   C.Cancelled = [this] { return Cancelled; };
-  C.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  C.ProcessMessages = [this] {
+    if (!Clock) {
+      FClock.start();
+      Clock = [this] { return FClock.elapsed(); };
+    }
+    const qint64 Now = Clock();
+    if (FLastEvents >= 0 && Now - FLastEvents < EventInterval)
+      return;
+    FLastEvents = Now;
+    QCoreApplication::processEvents();
+  };
   return C;
 }
 
@@ -262,8 +272,8 @@ void TBatchRenameDialog::Timer1Timer() {
   } catch (...) {
   }
   FBusy = false;
-  if (!Cancelled)
-    UpdateTotals();
+  // The counts are repainted at most every 30 ms: bring them up to date, also when cancelled.
+  UpdateTotals();
   raise();
   activateWindow();
   if (!Cancelled) {

@@ -27,8 +27,12 @@ public:
 
   // The walk of a real run: called once by Timer1Timer.
   std::function<void()> Job;
-  // The run's callbacks (rows, cancel, events between entries).
+  // The run's callbacks (rows, cancel, events between entries at most every EventInterval ms,
+  // so a long run costs little more than its renames and Cancel still stops it within that).
   TRenameCallbacks Callbacks();
+  static constexpr int EventInterval = 30;
+  // Milliseconds of a monotonic clock (tests replace it).
+  std::function<qint64()> Clock;
   // The number of files (the bar's maximum); set before showing.
   int FileCount = 0;
 
@@ -62,4 +66,6 @@ private:
   bool FJobStarted = false;
   bool FBusy = false;
   QElapsedTimer FLastPaint;
+  QElapsedTimer FClock;
+  qint64 FLastEvents = -1;
 };

@@ -245,42 +245,57 @@ TEST(RenamePage, PreviewListsOldAndNewNamesAndTouchesNothing) {
   EXPECT_EQ(T.FileCount(), 2);
 }
 
+// Events pass between entries at most every 30 ms: a Cancel clicked during the first rename is
+// seen at the first entry 30 ms later (a clock that each rename moves on), and the run stops
+// there; without Cancel every file is renamed and "Done" closes the window.
 TEST(RenamePage, CancelKeepsTheWindowAndDoneClosesIt) {
-  for (const bool Cancel : {true, false}) {
+  struct TCase {
+    bool Cancel;
+    int MsPerRename, Renamed;
+  };
+  for (const TCase C : {TCase{true, 30, 1}, TCase{true, 10, 3}, TCase{true, 1, 30}, TCase{false, 10, 40}}) {
+    SCOPED_TRACE(testing::Message() << C.Cancel << " " << C.MsPerRename);
     TRenameFixture F;
-    for (const char *N : {"a.jpg", "b.jpg", "c.jpg"})
-      F.File(N);
+    QStringList Paths, Expected;
+    for (int I = 1; I <= 40; ++I) {
+      const QString Name = QStringLiteral("f%1.jpg").arg(I, 2, 10, QLatin1Char('0'));
+      F.File(Name);
+      Paths << F.Path(Name);
+      Expected << (I <= C.Renamed ? QStringLiteral("N%1.jpg").arg(I, 2, 10, QLatin1Char('0')) : Name);
+    }
     TPage P;
     TBatchRenameTab &T = *P.Page;
     TSeamDouble Fs;
     T.Fs = &Fs;
-    T.AddPaths({F.Path("a.jpg"), F.Path("b.jpg"), F.Path("c.jpg")}, 0);
-    T.NameEdit->setEditText("N#");
+    T.AddPaths(Paths, 0);
+    T.NameEdit->setEditText("N##");
     P.Window.show();
     TBatchRenameDialog *Dialog = nullptr;
-    // Cancel arrives with the events let through before the second entry.
+    qint64 Now = 0;
     Fs.BeforeRename = [&](int Nth, const QString &, const QString &) {
-      if (Cancel && Nth == 1)
+      Now += C.MsPerRename;
+      if (C.Cancel && Nth == 1)
         QTimer::singleShot(0, Dialog, [&] { Dialog->BntCancelClick(); });
     };
     QStringList Info;
     T.OnShowDialog = [&](TBatchRenameDialog &D) {
       Dialog = &D;
+      D.Clock = [&] { return Now; };
       D.Timer1Timer();
       for (int R = 0; R < D.RowCount(); ++R)
         Info << D.Cell(R, 4);
-      EXPECT_EQ(D.Finished, !Cancel);
-      EXPECT_EQ(D.LabelTotalRenamed->text(), Cancel ? "1" : "3");
-      if (!Cancel) {
+      EXPECT_EQ(D.Finished, !C.Cancel);
+      EXPECT_EQ(D.LabelTotalRenamed->text(), QString::number(C.Renamed));
+      if (!C.Cancel) {
         EXPECT_EQ(D.BntCancel->text(), "Done");
       }
     };
     TAnswers A(mrYes);
     T.BntStartClick(false);
-    EXPECT_EQ(Info, Cancel ? QStringList{"OK"} : QStringList({"OK", "OK", "OK"}));
-    EXPECT_EQ(F.Names(), Cancel ? QStringList({"N1.jpg", "b.jpg", "c.jpg"}) : QStringList({"N1.jpg", "N2.jpg", "N3.jpg"}));
+    EXPECT_EQ(Info, QStringList(C.Renamed, QStringLiteral("OK")));
+    EXPECT_EQ(F.Names(), Expected);
     EXPECT_EQ(T.FileCount(), 0);
-    EXPECT_EQ(P.Window.isVisible(), Cancel);
+    EXPECT_EQ(P.Window.isVisible(), C.Cancel);
     EXPECT_TRUE(P.Window.RefreshFolder);
   }
 }
