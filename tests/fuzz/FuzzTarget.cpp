@@ -290,6 +290,7 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzTiffCodecs(Data, Size);
   FuzzThumbDatabase(Data, Size);
   FuzzOptionFile(Data, Size);
+  FuzzSheetOptions(Data, Size);
   FuzzSlideshowProgram(Data, Size);
   FuzzPaperList(Data, Size);
   TMemoryStream S;

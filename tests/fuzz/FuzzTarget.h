@@ -9,6 +9,8 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size);
 
 // The option-file reader (".ccf"), for inputs that start with its signature.
 void FuzzOptionFile(const uint8_t *Data, size_t Size);
+// The contact sheet's options (".cssf"), for inputs that start with the same signature.
+void FuzzSheetOptions(const uint8_t *Data, size_t Size);
 
 // The slideshow program reader, for inputs whose trailer carries its marker.
 void FuzzSlideshowProgram(const uint8_t *Data, size_t Size);
