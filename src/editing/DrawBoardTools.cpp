@@ -26,6 +26,14 @@
 
 namespace {
 
+// A drawing tool's pen from its page: no style option, the page's colour and weight.
+template <class TControls> void SetToolPen(TImgVect *V, const TControls &C, TPenStyle Style) {
+  V->SetObjectStyleOption(-1, false);
+  V->SetObjectPenColor(-1, C.PenColor->Color());
+  V->SetObjectPenWidth(-1, C.Weight->value());
+  V->SetObjectPenStyle(-1, Style);
+}
+
 constexpr int crDefault = 0, crMyCross = 1780, crMyPen = 1233;
 
 // The watermark picture filter: "All graphics", then the entries whose reader is there.
@@ -125,10 +133,7 @@ void TDrawBoard::BntTextClick() {
 void TDrawBoard::BntPolylineClick() {
   const TPageControls &C = Pages[pgPencil];
   PrepareTool(BntPolyline, vmPutPolyline, crMyPen, true);
-  ImgV->SetObjectStyleOption(-1, false);
-  ImgV->SetObjectPenColor(-1, C.PenColor->Color());
-  ImgV->SetObjectPenWidth(-1, C.Weight->value());
-  ImgV->SetObjectPenStyle(-1, psSolid);
+  SetToolPen(ImgV, C, psSolid);
   ApplyOpacity(pgPencil, -1);
   ApplyShadow(pgPencil, -1);
   UpdateToolPage();
@@ -137,10 +142,7 @@ void TDrawBoard::BntPolylineClick() {
 void TDrawBoard::BntLineClick() {
   const TPageControls &C = Pages[pgLine];
   PrepareTool(BntLine, vmPutLine, crMyCross, true);
-  ImgV->SetObjectStyleOption(-1, false);
-  ImgV->SetObjectPenColor(-1, C.PenColor->Color());
-  ImgV->SetObjectPenWidth(-1, C.Weight->value());
-  ImgV->SetObjectPenStyle(-1, psSolid);
+  SetToolPen(ImgV, C, psSolid);
   ImgV->SetObjectBrushStyle(-1, bsSolid);
   ImgV->SetObjectBrushColor(-1, C.PenColor->Color());
   ApplyOpacity(pgLine, -1);
@@ -152,10 +154,7 @@ void TDrawBoard::BntLineClick() {
 void TDrawBoard::BntRectangle1Click() {
   const TPageControls &C = Pages[pgRect];
   PrepareTool(BntRectangle1, vmPutBox, crMyCross, true);
-  ImgV->SetObjectStyleOption(-1, false);
-  ImgV->SetObjectPenColor(-1, C.PenColor->Color());
-  ImgV->SetObjectPenWidth(-1, C.Weight->value());
-  ImgV->SetObjectPenStyle(-1, psSolid);
+  SetToolPen(ImgV, C, psSolid);
   ImgV->SetObjectBrushStyle(-1, bsClear);
   ApplyOpacity(pgRect, -1);
   ApplyShadow(pgRect, -1);
@@ -166,10 +165,7 @@ void TDrawBoard::BntRectangle1Click() {
 void TDrawBoard::BntRectangle2Click() {
   const TPageControls &C = Pages[pgRect2];
   PrepareTool(BntRectangle2, vmPutBox, crMyCross, true);
-  ImgV->SetObjectStyleOption(-1, false);
-  ImgV->SetObjectPenColor(-1, C.PenColor->Color());
-  ImgV->SetObjectPenWidth(-1, C.Weight->value());
-  ImgV->SetObjectPenStyle(-1, C.Weight->value() > 0 ? psSolid : psClear);
+  SetToolPen(ImgV, C, C.Weight->value() > 0 ? psSolid : psClear);
   ImgV->SetObjectBrushStyle(-1, bsSolid);
   ImgV->SetObjectBrushColor(-1, C.BrushColor->Color());
   ApplyOpacity(pgRect2, -1);
@@ -181,10 +177,7 @@ void TDrawBoard::BntRectangle2Click() {
 void TDrawBoard::BntEllipse1Click() {
   const TPageControls &C = Pages[pgEllipse];
   PrepareTool(BntEllipse1, vmPutEllipse, crMyCross, true);
-  ImgV->SetObjectStyleOption(-1, false);
-  ImgV->SetObjectPenColor(-1, C.PenColor->Color());
-  ImgV->SetObjectPenWidth(-1, C.Weight->value());
-  ImgV->SetObjectPenStyle(-1, psSolid);
+  SetToolPen(ImgV, C, psSolid);
   ImgV->SetObjectBrushStyle(-1, bsClear);
   ApplyOpacity(pgEllipse, -1);
   ApplyShadow(pgEllipse, -1);
@@ -194,10 +187,7 @@ void TDrawBoard::BntEllipse1Click() {
 void TDrawBoard::BntEllipse2Click() {
   const TPageControls &C = Pages[pgEllipse2];
   PrepareTool(BntEllipse2, vmPutEllipse, crMyCross, true);
-  ImgV->SetObjectStyleOption(-1, false);
-  ImgV->SetObjectPenColor(-1, C.PenColor->Color());
-  ImgV->SetObjectPenWidth(-1, C.Weight->value());
-  ImgV->SetObjectPenStyle(-1, C.Weight->value() > 0 ? psSolid : psClear);
+  SetToolPen(ImgV, C, C.Weight->value() > 0 ? psSolid : psClear);
   ImgV->SetObjectBrushStyle(-1, bsSolid);
   ImgV->SetObjectBrushColor(-1, C.BrushColor->Color());
   ApplyOpacity(pgEllipse2, -1);
