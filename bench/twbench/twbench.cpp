@@ -143,6 +143,7 @@ int Usage() {
                      "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
                      "       twbench contactsheet FOLDER OUT.pdf COLS ROWS\n"
                      "       twbench camera OUT.jpg\n"
+                     "       twbench download SRC DST\n"
                      "       twbench show FILE\n"
                      "       twbench quicklaunch FILE"));
   return 2;
@@ -737,6 +738,8 @@ int QuickLaunch(int argc, char **argv);
 int Rename(int argc, char **argv);
 // ContactSheetVerb.cpp
 int ContactSheet(int argc, char **argv);
+// DownloadVerb.cpp
+int Download(const QStringList &Args);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
@@ -769,6 +772,7 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("hsl") && Args.size() == 6) ||
         (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3)) ||
         (Command == QLatin1String("camera") && Args.size() == 2) ||
+        (Command == QLatin1String("download") && Args.size() == 3) ||
         (Command == QLatin1String("thumbs") && (Args.size() == 3 || Args.size() == 4)) ||
         (Command == QLatin1String("photos") && Args.size() == 3) ||
         (Command == QLatin1String("batch") && (Args.size() == 3 || Args.size() == 4)) ||
@@ -776,6 +780,12 @@ int main(int argc, char **argv) {
     return Usage();
   if (Command == QLatin1String("scan"))
     return Scan(Args);
+  if (Command == QLatin1String("download")) {
+    InitImageCore();
+    const int R = Download(Args);
+    FinalizeImageCore();
+    return R;
+  }
   if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos") || Command == QLatin1String("batch") ||
       Command == QLatin1String("slideshow")) {
     InitImageCore();

@@ -2,13 +2,17 @@
 // opening the wallpaper windows.
 
 #include "MainFrame.h"
+#include "WallpaperFile.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 
 #include "app/MainWin.h"
+#include "app/StringCollection10.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -16,6 +20,8 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
+#include "tools/wallpaper/WallPaperWindow.h"
+#include "tools/wallpaper/WallpaperAnywhere.h"
 #include "viewer/MainFrameViewer_p.h"
 
 namespace {
@@ -37,9 +43,6 @@ QString TMainFrame::WallpaperFileName() const {
   return FOwner->ConfigFolder() + QStringLiteral("REVedudoDuvaRizar.odu");
 }
 
-namespace {
-
-// The writers' common end: View's image into the wallpaper file, then to the desktop.
 bool SaveAndSetWallpaper(TImgView *View, const QString &FileName, bool Tile) {
   try {
     View->IO()->SaveToFileBMP(FileName);
@@ -50,8 +53,6 @@ bool SaveAndSetWallpaper(TImgView *View, const QString &FileName, bool Tile) {
     return false;
   return SetDesktopWallpaper(FileName, Tile, false);
 }
-
-} // namespace
 
 // "Center" and "Tile": shrunk to the screen when larger, else unchanged.
 static bool MakeShrunkWallpaper(TMainFrame &F, TImgView *Source, TImgView *Scratch, bool Tile) {
@@ -112,8 +113,14 @@ void TMainFrame::SetWallpaper1Click(QObject *) {
     return;
   try {
     FinishPendingLoad(true);
-    // The wallpaper window comes with the output tools; it calls the writers above.
-    ShowToolWindow(TToolWindow::Wallpaper, {}, CurrentFile);
+    LoadCursors();
+    if (ToolWindowRunner) {
+      ShowToolWindow(TToolWindow::Wallpaper, {}, CurrentFile);
+    } else {
+      TWallPaperWindow Window(this, FOwner);
+      ShowModalForm(&Window);
+    }
+    LoadCursors();
   } catch (...) {
   }
 }
@@ -138,8 +145,28 @@ void TMainFrame::OpenWallpaperAnywhere() {
     }
     if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
       Files << CurrentFile;
-    // The composer window comes with the output tools; it takes each file with addAFile.
-    ShowToolWindow(TToolWindow::WallpaperAnywhere, Files);
+    if (ToolWindowRunner) {
+      ShowToolWindow(TToolWindow::WallpaperAnywhere, Files);
+      return;
+    }
+    TWallpaperAnywhere Window(this, FOwner);
+    bool Cancelled = false;
+    if (!Files.isEmpty()) {
+      InitProgressDialog(Msg(61), Window.MyStringCollection->S01());
+      ProgressDialog->show();
+      QCoreApplication::processEvents();
+      for (int I = 0; I < Files.size() && !Cancelled; ++I) {
+        Window.addAFile(Files[I]);
+        ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        QCoreApplication::processEvents();
+        Cancelled = ProgressDialog->property("Tag").toInt() == 1;
+      }
+      ProgressDialog->setValue(100);
+      ProgressDialog->hide();
+    }
+    if (!Cancelled)
+      ShowModalForm(&Window);
+    LoadCursors();
   } catch (...) {
   }
 }

@@ -74,8 +74,8 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::BatchConvert, "TBatchConvert::ShowModal", true},
     {TW::BatchRename, "TBatchRenameTab::Show", true},
     {TW::ScreenCapture, "TScreenCapture::ShowModal", true},
-    {TW::Wallpaper, "TWallPaperWindow::ShowModal", false},
-    {TW::WallpaperAnywhere, "TWallpaperAnywhere::ShowModal", false},
+    {TW::Wallpaper, "TWallPaperWindow::ShowModal", true},
+    {TW::WallpaperAnywhere, "TWallpaperAnywhere::ShowModal", true},
 };
 static_assert(std::size(WindowDefs) == size_t(TW::Count));
 

@@ -41,3 +41,9 @@ public:
   // False once the connected camera has gone away.
   virtual bool Present() = 0;
 };
+
+// The system's cameras through libgphoto2; cards behind "disk:" ports are left to the volumes.
+std::unique_ptr<TCameraSource> MakeSystemCameraSource();
+// One camera of a libgphoto2 model on an explicit port (as "Directory Browse" on "disk:/path"),
+// the only one listed; for tests and for trying a camera driver by hand.
+std::unique_ptr<TCameraSource> MakeGPhotoCameraSource(const QString &Model, const QString &Port);

@@ -1,6 +1,7 @@
 #include "DesktopBackend.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDBusConnection>
 #include <QDir>
 #include <QDesktopServices>
@@ -63,6 +64,17 @@ public:
   bool SetDesktopColor(TColor Color) override {
     Set(QStringLiteral("color-shading-type"), Quoted(QStringLiteral("solid")));
     return Set(QStringLiteral("primary-color"), Quoted(HexColor(Color)));
+  }
+  bool DesktopColor(TColor &Color) override {
+    QByteArray Out;
+    if (!Run(QStringLiteral("gsettings"), {QStringLiteral("get"), FSchema, QStringLiteral("primary-color")}, &Out))
+      return false;
+    // "'#rrggbb'" (or '#rrrrggggbbbb' from older tools).
+    const QColor C(QString::fromUtf8(Out.trimmed()).remove(u'\''));
+    if (!C.isValid())
+      return false;
+    Color = RGB(uint8_t(C.red()), uint8_t(C.green()), uint8_t(C.blue()));
+    return true;
   }
 
 private:
@@ -169,6 +181,10 @@ bool TDesktopBackend::SetWallpaper(const QString &, bool, bool) {
 }
 
 bool TDesktopBackend::SetDesktopColor(TColor) {
+  return false;
+}
+
+bool TDesktopBackend::DesktopColor(TColor &) {
   return false;
 }
 

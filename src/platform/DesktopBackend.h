@@ -31,6 +31,8 @@ public:
   virtual bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch);
   virtual bool CanSetDesktopColor() const { return false; }
   virtual bool SetDesktopColor(TColor Color);
+  // The desktop's background colour where the back end can read it; false otherwise.
+  virtual bool DesktopColor(TColor &Color);
   // Brings the desktop itself to the front; false when not supported.
   virtual bool ShowDesktop() { return false; }
   // The file manager's window with the items selected (org.freedesktop.FileManager1), else the

@@ -1,5 +1,6 @@
 #include "MyPsAPI.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -139,4 +141,84 @@ bool ActivateProgramWindow(TWindowHandle Window) {
                  reinterpret_cast<const char *>(&E));
   xcb_flush(C);
   return true;
+}
+
+namespace {
+
+// The child of the root that holds W (its window manager frame); W itself when it is one.
+xcb_window_t TopLevelOf(xcb_connection_t *C, xcb_window_t Root, xcb_window_t W) {
+  for (int Depth = 0; W && W != Root && Depth < 64; ++Depth) {
+    const auto T = Reply(xcb_query_tree_reply(C, xcb_query_tree(C, W), nullptr));
+    if (!T)
+      return 0;
+    if (T->parent == Root)
+      return W;
+    W = T->parent;
+  }
+  return 0;
+}
+
+xcb_window_t ActiveWindow(xcb_connection_t *C, xcb_window_t Root) {
+  const xcb_atom_t Active = Atom(C, "_NET_ACTIVE_WINDOW");
+  if (Active != XCB_ATOM_NONE) {
+    const auto R =
+        Reply(xcb_get_property_reply(C, xcb_get_property(C, 0, Root, Active, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (R && R->format == 32 && xcb_get_property_value_length(R.get()) >= 4)
+      if (const xcb_window_t W = *static_cast<const xcb_window_t *>(xcb_get_property_value(R.get())))
+        return W;
+  }
+  const auto F = Reply(xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr));
+  return F && F->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? F->focus : 0;
+}
+
+QList<QRect> ShapeOf(xcb_connection_t *C, xcb_window_t W, const QRect &Bounds) {
+  const auto Q = Reply(xcb_shape_query_extents_reply(C, xcb_shape_query_extents(C, W), nullptr));
+  if (!Q || !Q->bounding_shaped)
+    return {};
+  const auto R = Reply(xcb_shape_get_rectangles_reply(
+      C, xcb_shape_get_rectangles(C, W, XCB_SHAPE_SK_BOUNDING), nullptr));
+  QList<QRect> L;
+  if (!R)
+    return L;
+  const xcb_rectangle_t *Rects = xcb_shape_get_rectangles_rectangles(R.get());
+  for (int I = 0, N = xcb_shape_get_rectangles_rectangles_length(R.get()); I < N; ++I)
+    L << QRect(Rects[I].x, Rects[I].y, Rects[I].width, Rects[I].height).intersected(QRect(QPoint(), Bounds.size()));
+  return L;
+}
+
+} // namespace
+
+std::vector<TDesktopWindow> DesktopWindows(const std::vector<TWindowHandle> &Skip) {
+  std::vector<TDesktopWindow> L;
+  xcb_connection_t *C = Connection();
+  if (!C)
+    return L;
+  const xcb_window_t Root = RootWindow(C);
+  const auto Tree = Reply(xcb_query_tree_reply(C, xcb_query_tree(C, Root), nullptr));
+  if (!Tree)
+    return L;
+  const xcb_window_t Active = TopLevelOf(C, Root, ActiveWindow(C, Root));
+  std::vector<xcb_window_t> Skipped;
+  for (const TWindowHandle W : Skip)
+    Skipped.push_back(TopLevelOf(C, Root, W));
+  const xcb_window_t *Children = xcb_query_tree_children(Tree.get());
+  // The tree lists bottom to top.
+  for (int I = xcb_query_tree_children_length(Tree.get()) - 1; I >= 0; --I) {
+    const xcb_window_t W = Children[I];
+    if (std::find(Skipped.begin(), Skipped.end(), W) != Skipped.end())
+      continue;
+    const auto A = Reply(xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, W), nullptr));
+    if (!A || A->map_state != XCB_MAP_STATE_VIEWABLE || A->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+      continue;
+    const auto G = Reply(xcb_get_geometry_reply(C, xcb_get_geometry(C, W), nullptr));
+    if (!G || G->width == 0 || G->height == 0)
+      continue;
+    TDesktopWindow D;
+    D.Window = W;
+    D.Bounds = QRect(G->x, G->y, G->width + 2 * G->border_width, G->height + 2 * G->border_width);
+    D.Shape = ShapeOf(C, W, D.Bounds);
+    D.Active = W == Active;
+    L.push_back(D);
+  }
+  return L;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 // An X window id; 0 for none.
@@ -35,3 +37,16 @@ TWindowHandle FindProgramWindow(const QString &Name);
 // Asks the window manager to activate the window (EWMH _NET_ACTIVE_WINDOW); false without an
 // X connection or for window 0.
 bool ActivateProgramWindow(TWindowHandle Window);
+
+// A top-level window as the screen capture sees it: its frame's bounds on the root, its shape
+// (rectangles relative to the bounds' corner; empty when the window is not shaped) and whether
+// it is the active one (_NET_ACTIVE_WINDOW, else the input focus).
+struct TDesktopWindow {
+  TWindowHandle Window = 0;
+  QRect Bounds;
+  QList<QRect> Shape;
+  bool Active = false;
+};
+// The root's viewable children, top-most first, without the frames holding any of Skip; empty
+// without an X connection.
+std::vector<TDesktopWindow> DesktopWindows(const std::vector<TWindowHandle> &Skip = {});

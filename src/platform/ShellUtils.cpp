@@ -41,6 +41,11 @@ bool SetDesktopColor(TColor Color) {
   return B.CanSetDesktopColor() && B.SetDesktopColor(Color);
 }
 
+TColor GetDesktopColor() {
+  TColor Color = clBlack;
+  return DesktopBackend().DesktopColor(Color) ? Color : clBlack;
+}
+
 void ActivateDesktop() {
   DesktopBackend().ShowDesktop();
 }

@@ -23,6 +23,8 @@ bool HasAssociatedProgram(const QString &FileName);
 bool SetDesktopWallpaper(const QString &FileName, bool Tile, bool Stretch);
 // Sets the desktop background colour; does nothing (false) where the desktop has none to set.
 bool SetDesktopColor(TColor Color);
+// The desktop's colour where the desktop tells it, else black.
+TColor GetDesktopColor();
 // Brings the desktop to the front where the desktop back end can; else no effect.
 void ActivateDesktop();
 // The strip of the primary screen that panels take (the first non-empty of bottom, top, left,

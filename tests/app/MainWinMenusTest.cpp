@@ -106,8 +106,8 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
     {"RedEyeRemoval1", "disabled", "", true},
     {"SavetoFile1", "dialog:Save Selection As", "", true},
     {"FileProperties1", "file manager", "", true},
-    {"SetWallpaper1", "disabled", "", true},
-    {"SetWallpaperAnywhere1", "disabled", "", true},
+    {"SetWallpaper1", "modal:WallPaperWindow", "", true},
+    {"SetWallpaperAnywhere1", "modal:WallpaperAnywhere", "", true},
     {"FullScreen1", "full screen", "", true},
     // The main window's own windows open without the frame.
   };

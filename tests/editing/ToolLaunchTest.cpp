@@ -59,8 +59,8 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Morph1", false},
       {"RedEyeRemoval1", false},
       {"Email1", false},
-      {"SetWallpaper1", false},
       // Built windows.
+      {"SetWallpaper1", true},
       {"Settings1", true},
       {"Slideshow1", true},
       {"SlideShowBuilder1", true},

@@ -149,6 +149,18 @@ TEST(DesktopBackends, ArgumentListsPerDesktop) {
     EXPECT_TRUE(B->SetDesktopColor(RGB(0x12, 0xAB, 0x00)));
     EXPECT_EQ(R.Calls.back().Args,
               QStringList({"set", "org.gnome.desktop.background", "primary-color", "'#12ab00'"}));
+    // The colour read back; an unreadable answer or a failing tool gives none.
+    TColor C = clWhite;
+    R.Listing = "'#102030'\n";
+    EXPECT_TRUE(B->DesktopColor(C));
+    EXPECT_EQ(R.Calls.back().Args, QStringList({"get", "org.gnome.desktop.background", "primary-color"}));
+    EXPECT_EQ(ColorToRGB(C), ColorToRGB(RGB(0x10, 0x20, 0x30)));
+    R.Listing = "'not a colour'";
+    EXPECT_FALSE(B->DesktopColor(C));
+    R.Code = 1;
+    R.Listing = "'#ffffff'";
+    EXPECT_FALSE(B->DesktopColor(C));
+    EXPECT_EQ(ColorToRGB(C), ColorToRGB(RGB(0x10, 0x20, 0x30)));
   }
   {
     TRecorder R;
@@ -168,6 +180,8 @@ TEST(DesktopBackends, ArgumentListsPerDesktop) {
     EXPECT_EQ(R.Calls[0].Program, "plasma-apply-wallpaperimage");
     EXPECT_EQ(R.Calls[0].Args, QStringList{Pic});
     EXPECT_FALSE(B->CanSetDesktopColor());
+    TColor C = clWhite;
+    EXPECT_FALSE(B->DesktopColor(C));
   }
   {
     TRecorder R;

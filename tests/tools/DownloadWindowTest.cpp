@@ -2,6 +2,8 @@
 // folder download through the dialog with the duplicate question.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,8 +17,10 @@
 
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
+#include "platform/CameraSource.h"
 #include "platform/Messager.h"
 #include "platform/RemovableVolumes.h"
+#include "platform/USBDetector.h"
 #include "tools/download/DownloadDialog.h"
 #include "tools/download/DownloadMemoryCard.h"
 #include "tools/download/DownloadRun.h"
@@ -42,6 +46,7 @@ std::unique_ptr<TDownloadMemoryCard> Window(TProgramSettings &S, const QList<TMo
                                             const QString &Fixed = {}) {
   auto W = std::make_unique<TDownloadMemoryCard>(nullptr, &S, Fixed);
   W->Volumes = std::make_unique<TRemovableVolumes>([Mounts] { return Mounts; }, QStringLiteral("/nonexistent"));
+  W->Camera.reset(); // the machine's cameras stay out of the tests
   W->FormShow();
   return W;
 }
@@ -60,6 +65,30 @@ TEST(DownloadWindow, SourcesAndNotFound) {
   EXPECT_EQ(One->DriveList->currentText(), QStringLiteral("EOS - ") + D.file(QStringLiteral("card/DCIM/")));
   EXPECT_EQ(One->SourcePaths, QStringList{D.file(QStringLiteral("card/DCIM/"))});
   EXPECT_TRUE(One->BntStart->isEnabled());
+}
+
+TEST(DownloadWindow, ACardMountedOrPulledReListsTheSources) {
+  TProgramSettings S;
+  TempDir D;
+  QDir().mkpath(D.file(QStringLiteral("a/DCIM")));
+  QDir().mkpath(D.file(QStringLiteral("b/DCIM")));
+  auto Mounts = std::make_shared<QList<TMountedVolume>>();
+  *Mounts << TMountedVolume{D.file(QStringLiteral("a")), QStringLiteral("/dev/mmcblk0p1"), QStringLiteral("A")};
+  auto W = Window(S, {});
+  W->Volumes = std::make_unique<TRemovableVolumes>([Mounts] { return *Mounts; }, QStringLiteral("/nonexistent"));
+  ASSERT_TRUE(W->Detector);
+  W->Detector->OnDeviceChange(W->Detector, 1);
+  EXPECT_EQ(W->SourcePaths, QStringList{D.file(QStringLiteral("a/DCIM/"))});
+  // A second card arrives: the first stays chosen.
+  *Mounts << TMountedVolume{D.file(QStringLiteral("b")), QStringLiteral("/dev/mmcblk1p1"), QStringLiteral("B")};
+  W->Detector->OnDeviceChange(W->Detector, 1);
+  EXPECT_EQ(W->SourcePaths.size(), 2);
+  EXPECT_EQ(W->DriveList->currentText(), QStringLiteral("A - ") + D.file(QStringLiteral("a/DCIM/")));
+  // Both pulled: not found.
+  Mounts->clear();
+  W->Detector->OnDeviceChange(W->Detector, 0);
+  EXPECT_EQ(W->DriveList->currentText(), u"( Not Found )");
+  EXPECT_FALSE(W->BntStart->isEnabled());
 }
 
 TEST(DownloadWindow, SettingsRoundTripAndExample) {

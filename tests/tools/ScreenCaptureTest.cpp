@@ -21,6 +21,7 @@
 #include "tools/capture/CaptureFreeHand.h"
 #include "tools/capture/RectangleCapture.h"
 #include "tools/capture/ScreenCapture.h"
+#include "tools/capture/WindowsCapture.h"
 
 using namespace twtest;
 
@@ -213,4 +214,72 @@ TEST(ScreenCapture, DeliveryToViewerClipboardAndFile) {
   TImgFileDialog::SetTestHook(nullptr);
   screencapture::SetOverlayRunner(nullptr);
   screencapture::SetScreenSource(nullptr);
+}
+
+TEST(ScreenCapture, ForegroundWindowIsCutOutWhiteOutsideItsShape) {
+  // Two windows, the lower one active; it reaches past the second monitor's bottom and is shaped.
+  const QList<TScreenGrabber::TWindow> Windows{
+      {QRect(10, 10, 50, 40), {}, false},
+      {QRect(180, 60, 60, 40), {QRect(0, 0, 30, 40)}, true},
+  };
+  const TScreenGrabber G(TwoMonitors(), [&] { return Windows; });
+  EXPECT_TRUE(G.Supports(TScreenGrabber::ckForeground));
+  TScreenGrabber::TWindow W;
+  ASSERT_TRUE(G.ForegroundWindow(W));
+  EXPECT_EQ(W.Bounds, QRect(180, 60, 60, 40));
+  const QImage Frozen = G.GrabDesktop();
+  const QImage C = G.CaptureWindow(Frozen, W);
+  ASSERT_EQ(C.size(), QSize(60, 40));
+  EXPECT_EQ(C.pixel(5, 5), Frozen.pixel(185, 65));   // inside the shape
+  EXPECT_EQ(C.pixel(45, 5), qRgb(255, 255, 255));    // outside the shape
+  EXPECT_EQ(C.pixel(25, 30), Frozen.pixel(205, 90)); // the gap below the second monitor stays white
+  // Off the desktop: nothing; no active window: none.
+  EXPECT_TRUE(G.CaptureWindow(Frozen, {QRect(400, 400, 10, 10), {}, true}).isNull());
+  const TScreenGrabber None(TwoMonitors(), [] { return QList<TScreenGrabber::TWindow>{{QRect(0, 0, 5, 5), {}, false}}; });
+  EXPECT_FALSE(None.ForegroundWindow(W));
+
+  // The command delivers the cut-out to the viewer.
+  auto Win = StartMainWin();
+  TMainFrame &F = *Win->MainFrame();
+  Win->ProgramSettings()->ScreenCaptureDestionation = 0;
+  screencapture::SetScreenSource(TwoMonitors());
+  screencapture::SetWindowSource([&] { return Windows; });
+  F.CaptureForegroundWIndowMenuClick();
+  EXPECT_EQ(F.Img.PxBitmap()->GetWidth(), 60);
+  EXPECT_EQ(F.Img.PxBitmap()->GetHeight(), 40);
+  screencapture::SetWindowSource(nullptr);
+  screencapture::SetScreenSource(nullptr);
+}
+
+TEST(ScreenCapture, WindowOverlayFramesTheWindowUnderTheMouseAndTakesItOnAClick) {
+  const TScreenGrabber G(TwoMonitors());
+  const QImage Frozen = G.GrabDesktop();
+  // The top window is shaped: its right half belongs to the window below.
+  const QList<TScreenGrabber::TWindow> Windows{
+      {QRect(20, 20, 40, 30), {QRect(0, 0, 20, 30)}, false},
+      {QRect(10, 10, 100, 80), {}, true},
+  };
+  TWindowsCapture O(Frozen, G.DesktopRect(), G.DesktopRect(), Windows);
+  O.Active = true;
+  Mouse(O, QEvent::MouseMove, {25, 25});
+  EXPECT_EQ(O.Framed(), 0);
+  Mouse(O, QEvent::MouseMove, {50, 25}); // outside the top window's shape
+  EXPECT_EQ(O.Framed(), 1);
+  Mouse(O, QEvent::MouseMove, {250, 140}); // nothing there: the frame stays
+  EXPECT_EQ(O.Framed(), 1);
+  const QImage Shot = O.grab().toImage();
+  EXPECT_EQ(Shot.pixel(12, 50), qRgb(255, 0, 0));   // the frame
+  EXPECT_EQ(Shot.pixel(30, 50), Frozen.pixel(30, 50)); // inside, untouched
+  Mouse(O, QEvent::MouseMove, {25, 25});
+  Mouse(O, QEvent::MouseButtonPress, {25, 25});
+  ASSERT_EQ(O.Result.size(), QSize(40, 30));
+  EXPECT_EQ(O.Result.pixel(5, 5), Frozen.pixel(25, 25));
+  EXPECT_EQ(O.Result.pixel(30, 5), qRgb(255, 255, 255));
+
+  // A right button cancels: nothing taken.
+  TWindowsCapture C(Frozen, G.DesktopRect(), G.DesktopRect(), Windows);
+  C.Active = true;
+  Mouse(C, QEvent::MouseMove, {25, 25});
+  Mouse(C, QEvent::MouseButtonRelease, {25, 25}, Qt::RightButton);
+  EXPECT_TRUE(C.Result.isNull());
 }

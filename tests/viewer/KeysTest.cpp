@@ -112,8 +112,8 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'P', Ctrl, nullptr}, // the print window (below)
       {'E', None, nullptr}, // checked below: program 0 on the shown file
       {'E', Ctrl, "TEnhanceColors::ShowModal"},
-      {'W', Alt, "TWallpaperAnywhere::ShowModal " + B},
-      {'W', Ctrl, "TWallPaperWindow::ShowModal " + B},
+      {'W', Alt, nullptr}, // the wallpaper windows (below)
+      {'W', Ctrl, nullptr},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
       {VK_F6, None, "TEmailImagesWindow::ShowModal " + B},
       {VK_F6, Ctrl, nullptr},
@@ -132,7 +132,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     Win->ExPrograms().push_back({QStringLiteral("P%1").arg(I), "/bin/sh", -1, AnsiString(QStringLiteral("(filename) -%1").arg(I))});
   using TStart = twtest::TDesktopRecorder::TStart;
   for (const TCase &C : Cases) {
-    if (C.Key == '3' || C.Key == 'E')
+    if (C.Key == '3' || C.Key == 'E' || C.Key == 'W')
       continue;
     const QStringList Calls = CallsOf(C.Key, C.Shift);
     if (!C.Call.isNull())
@@ -141,6 +141,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
   }
   EXPECT_TRUE(Desk->Started.isEmpty());
+  for (const auto &[Shift, Form] : {std::pair{Ctrl, "WallPaperWindow"}, std::pair{Alt, "WallpaperAnywhere"}}) {
+    twtest::TModalForms Wallpaper;
+    Press('W', Shift);
+    EXPECT_EQ(Wallpaper.Shown, QStringList{Form});
+  }
   {
     twtest::TModalForms Board;
     Press('D');

@@ -26,6 +26,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "tools/capture/CaptureFreeHand.h"
 #include "tools/capture/RectangleCapture.h"
+#include "tools/capture/WindowsCapture.h"
 
 namespace screencapture {
 
@@ -33,6 +34,11 @@ namespace {
 
 TScreenGrabber::TScreenSource &ScreenSource() {
   static TScreenGrabber::TScreenSource Source;
+  return Source;
+}
+
+TScreenGrabber::TWindowSource &WindowSource() {
+  static TScreenGrabber::TWindowSource Source;
   return Source;
 }
 
@@ -101,6 +107,10 @@ void CaptureToFile(TMainFrame &F, const QImage &Capture) {
 
 } // namespace
 
+void SetWindowSource(TScreenGrabber::TWindowSource Source) {
+  WindowSource() = std::move(Source);
+}
+
 void SetScreenSource(TScreenGrabber::TScreenSource Source) {
   ScreenSource() = std::move(Source);
 }
@@ -168,7 +178,7 @@ void DeliverCapture(TMainFrame &F, const QImage &Capture) {
 }
 
 void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
-  TScreenGrabber Grabber(ScreenSource());
+  TScreenGrabber Grabber(ScreenSource(), WindowSource());
   if (!Grabber.Supports(Kind)) {
     if (F.Messager)
       F.Messager->MessageDlg(QStringLiteral("This kind of screen capture is not supported on this desktop."),
@@ -203,6 +213,13 @@ void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
       Run(O);
     } else if (Kind == TScreenGrabber::ckFullScreen) {
       Capture = Frozen;
+    } else if (Kind == TScreenGrabber::ckWindow) {
+      TWindowsCapture O(Frozen, Desk, MainMonitor(F), Grabber.Windows(), Main);
+      Run(O);
+    } else if (Kind == TScreenGrabber::ckForeground) {
+      TScreenGrabber::TWindow W;
+      if (Grabber.ForegroundWindow(W))
+        Capture = Grabber.CaptureWindow(Frozen, W);
     }
   } catch (...) {
     Capture = QImage();

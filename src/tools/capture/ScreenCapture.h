@@ -36,6 +36,7 @@ bool SaveNewImage(TMainFrame &Frame, TImgView &View, const QString &Title);
 
 // Seams for tests: the screens, and the overlay's modal run (default: exec()).
 void SetScreenSource(TScreenGrabber::TScreenSource Source);
+void SetWindowSource(TScreenGrabber::TWindowSource Source);
 void SetOverlayRunner(std::function<void(TCaptureOverlay &Overlay)> Runner);
 
 } // namespace screencapture

@@ -24,6 +24,7 @@
 #include "app/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "platform/CameraSource.h"
+#include "platform/USBDetector.h"
 #include "platform/Messager.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/ShellUtils.h"
@@ -90,6 +91,7 @@ TDownloadMemoryCard::TDownloadMemoryCard(TMainFrame *Frame, TProgramSettings *Se
     MyStringCollection->setProperty(QStringLiteral("S%1").arg(I + 1, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(QString::fromUtf8(Texts[I]))));
   Volumes = std::make_unique<TRemovableVolumes>();
+  Camera = MakeSystemCameraSource();
   BuildControls();
   DetectTimer = new QTimer(this);
   DetectTimer->setObjectName(QStringLiteral("DetectTimer"));
@@ -98,6 +100,16 @@ TDownloadMemoryCard::TDownloadMemoryCard(TMainFrame *Frame, TProgramSettings *Se
     if (SourcePaths.isEmpty())
       DetectSources();
   });
+  Detector = new TUSBDetector(this);
+  Detector->OnDeviceChange = [this](TUSBDetector *, int) {
+    if (FClosed)
+      return;
+    // The source chosen stays chosen while it is there.
+    const QString Chosen = DriveList->currentText();
+    DetectSources();
+    if (const int I = DriveList->findText(Chosen); I >= 0)
+      DriveList->setCurrentIndex(I);
+  };
   RunDialog = [](TDownloadMemoryCard &W) {
     TDownloadDialog D(W, W.FFrame, &W);
     D.exec();

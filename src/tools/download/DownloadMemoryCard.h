@@ -24,6 +24,7 @@ class TMainFrame;
 class TMyStringCollection30;
 class TProgramSettings;
 class TRemovableVolumes;
+class TUSBDetector;
 
 class TDownloadMemoryCard : public QDialog {
   Q_OBJECT
@@ -55,6 +56,8 @@ public:
   QCheckBox *ChkShowNewFiles;
   QPushButton *BntStart, *BntClose;
   QTimer *DetectTimer;
+  // Volumes mounted or unmounted re-list the sources at once.
+  TUSBDetector *Detector;
   TMyStringCollection30 *MyStringCollection;
 
   // ---- Run state shared with the download dialog

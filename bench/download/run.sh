@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The memory-card download beside cp: 200 camera-like JPEGs of about 3 MB (EXIF dates over three
+# days, not timed), then hyperfine (warm cache, a fresh destination on the same file system for
+# every run): twbench download SRC DST (the download core as its dialog runs it: EXIF dates,
+# "$Y-$M-$D_####", "Year \ Date", verified copies) and cp SRC/* DST/.
+# Target: twbench download at most 1.2 x cp.
+set -euo pipefail
+BIN="${TW_BENCH_BIN:?run through scripts/bench download}"
+N="${1:-200}"
+dir="$(mktemp -d "${TW_BENCH_TMP:-$PWD}/dlbench.XXXXXX")"
+trap 'rm -rf "$dir"' EXIT
+echo "file system: $(stat -f -c %T "$dir") ($(df -P "$dir" | awk 'NR==2 {print $1}')), cores: $(nproc)"
+
+mkdir -p "$dir/src/DCIM/100TEST"
+# One noisy 2048 x 1536 JPEG of about 3 MB, then copies with their own EXIF dates.
+convert -size 2048x1536 xc:gray +noise Random -quality 97 "$dir/seed.jpg"
+for i in $(seq 1 "$N"); do
+  day=$(( (i - 1) * 3 / N + 1 ))
+  f="$dir/src/DCIM/100TEST/IMG_$(printf %04d "$i").JPG"
+  cp "$dir/seed.jpg" "$f"
+  exiftool -q -overwrite_original "-DateTimeOriginal=2009:05:0$day 12:$(printf %02d $((i % 60))):00" "$f"
+done
+du -sh "$dir/src"
+
+hyperfine --warmup 1 --runs "${RUNS:-5}" \
+  --prepare "rm -rf '$dir/dst' && mkdir '$dir/dst'" \
+  -n "twbench download" "'$BIN/twbench' download '$dir/src/DCIM/100TEST' '$dir/dst'" \
+  -n "cp" "cp '$dir/src/DCIM/100TEST/'* '$dir/dst/'"
