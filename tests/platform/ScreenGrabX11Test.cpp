@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegion>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,8 +33,12 @@ TEST(ScreenGrabOnX, WindowsHaveTheirBoundsAndShapes) {
   W.show();
   for (int I = 0; I < 200 && !W.windowHandle()->isExposed(); ++I)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  for (int I = 0; I < 10; ++I)
+  // Painted and on the screen before the desktop is frozen.
+  W.repaint();
+  for (int I = 0; I < 20; ++I) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(25);
+  }
   const TWindowHandle Id = TWindowHandle(W.winId());
   const std::vector<TDesktopWindow> All = DesktopWindows();
   const auto It = std::find_if(All.begin(), All.end(), [&](const TDesktopWindow &D) { return D.Window == Id; });
