@@ -323,7 +323,7 @@ TEST_F(WallpaperWindowTest, SetWritesTheFileStoresTheStyleAndReportsAFailure) {
   });
   {
     auto W = Open(1);
-    W->BKColor->click();
+    W->BKColorClick();
     EXPECT_EQ(ColorToRGB(W->BackgroundColor()), ColorToRGB(RGB(1, 2, 3)));
     W->StyleList->setCurrentIndex(3);
     W->BntOK->click();

@@ -27,8 +27,7 @@
 #include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Canvas.h"
-#include "platform/FileDialogs.h"
-#include "platform/Graphics.h"
+#include "platform/ColorSelectPanel.h"
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/WindowUtils.h"
@@ -114,11 +113,13 @@ void TWallPaperWindow::BuildControls() {
   StyleList->setCurrentIndex(0);
   StyleList->setMinimumWidth(110);
   Label4->setBuddy(StyleList);
-  BKColor = new QPushButton(QStringLiteral("Background"), this);
+  BKLabel = new QLabel(QStringLiteral("Background"), this);
+  BKLabel->setObjectName(QStringLiteral("BKLabel"));
+  BKColor = new TColorSelectPanel(this);
   BKColor->setObjectName(QStringLiteral("BKColor"));
   BKColor->setToolTip(QStringLiteral("Click to change the color"));
-  BKColor->setCursor(Qt::PointingHandCursor);
-  BKColor->setMinimumWidth(110);
+  BKColor->OnClick = [this] { BKColorClick(); };
+  BKLabel->setBuddy(BKColor);
   BntOK = new QPushButton(QStringLiteral("Set as Wallpaper"), this);
   BntOK->setObjectName(QStringLiteral("BntOK"));
   BntOK->setDefault(true);
@@ -133,6 +134,7 @@ void TWallPaperWindow::BuildControls() {
   Buttons->addWidget(Label4);
   Buttons->addWidget(StyleList);
   Buttons->addSpacing(8);
+  Buttons->addWidget(BKLabel);
   Buttons->addWidget(BKColor);
   Buttons->addStretch(1);
   Buttons->addWidget(BntOK);
@@ -146,7 +148,6 @@ void TWallPaperWindow::BuildControls() {
   Main->addLayout(Buttons);
 
   connect(StyleList, &QComboBox::currentIndexChanged, this, [this] { StyleListChange(); });
-  connect(BKColor, &QPushButton::clicked, this, [this] { BKColorClick(); });
   connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
   connect(BntClear, &QPushButton::clicked, this, [this] { BntClearClick(); });
   connect(BntClose, &QPushButton::clicked, this, [this] { reject(); });
@@ -162,15 +163,7 @@ void TWallPaperWindow::SetTaskbar(const TRect &Screen, const TRect &TaskbarRect)
 
 void TWallPaperWindow::SetBackgroundColor(TColor Color) {
   FColor = Color;
-  ApplyColorToPanel();
-}
-
-void TWallPaperWindow::ApplyColorToPanel() {
-  const QColor C = ToQColor(FColor);
-  const QColor Text = C.lightness() < 128 ? Qt::white : Qt::black;
-  BKColor->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid palette(mid);"
-                                        " border-radius: 3px; padding: 4px 10px; }")
-                             .arg(C.name(), Text.name()));
+  BKColor->SetColor(Color);
 }
 
 void TWallPaperWindow::showEvent(QShowEvent *E) {
@@ -320,10 +313,9 @@ void TWallPaperWindow::StyleListChange() {
 }
 
 void TWallPaperWindow::BKColorClick() {
-  QColor C = ToQColor(FColor);
-  if (!ExecuteColorDialog(C, QString(), this))
+  if (!BKColor->Pick())
     return;
-  SetBackgroundColor(RGB(uint8_t(C.red()), uint8_t(C.green()), uint8_t(C.blue())));
+  FColor = BKColor->Color();
   StyleListChange();
 }
 

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TColorSelectPanel;
 class TImgView;
 class TMainFrame;
 class TMyStringCollection10;
@@ -33,9 +34,10 @@ public:
   // ---- Controls
   QWidget *PreviewBox; // the design box the model is centred in
   TImgView *Img1;
-  QLabel *Label4, *Tips;
+  QLabel *Label4, *Tips, *BKLabel;
   QComboBox *StyleList;
-  QPushButton *BKColor, *BntOK, *BntClear, *BntClose;
+  TColorSelectPanel *BKColor;
+  QPushButton *BntOK, *BntClear, *BntClose;
   TMyStringCollection10 *MyStringCollection;
 
   // ---- Fields
@@ -74,7 +76,6 @@ protected:
 
 private:
   void BuildControls();
-  void ApplyColorToPanel();
   // Resamples ImageView into WorkView as R asks (a copy when unchanged), 24-bit.
   void ResampleIntoWork(const wallpaper::TResample &R);
   void Report(bool Done);

@@ -33,8 +33,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
-#include "platform/FileDialogs.h"
-#include "platform/Graphics.h"
+#include "platform/ColorSelectPanel.h"
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/WindowUtils.h"
@@ -46,14 +45,6 @@
 using namespace wallpaper;
 
 namespace {
-
-void StylePanel(QPushButton *B, TColor Color) {
-  const QColor C = ToQColor(Color);
-  const QColor Text = C.lightness() < 128 ? Qt::white : Qt::black;
-  B->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid palette(mid);"
-                                  " border-radius: 3px; padding: 4px 10px; }")
-                       .arg(C.name(), Text.name()));
-}
 
 QPushButton *Button(QWidget *Parent, const char *Name, const char *Text) {
   auto *B = new QPushButton(QString::fromUtf8(Text), Parent);
@@ -158,10 +149,13 @@ void TWallpaperAnywhere::BuildControls() {
   Bnt_Add = Button(this, "Bnt_Add", "Add");
   Bnt_Remove = Button(this, "Bnt_Remove", "Remove");
   Bnt_Remove->setEnabled(false);
-  BackgroundColor = Button(this, "BackgroundColor", "Background");
+  BackgroundLabel = new QLabel(QStringLiteral("Background"), this);
+  BackgroundLabel->setObjectName(QStringLiteral("BackgroundLabel"));
+  BackgroundColor = new TColorSelectPanel(this);
+  BackgroundColor->setObjectName(QStringLiteral("BackgroundColor"));
   BackgroundColor->setToolTip(QStringLiteral("Background Color"));
-  BackgroundColor->setCursor(Qt::PointingHandCursor);
-  BackgroundColor->setMinimumWidth(130);
+  BackgroundColor->OnClick = [this] { BackgroundColorClick(); };
+  BackgroundLabel->setBuddy(BackgroundColor);
   TransLabel = new QLabel(QStringLiteral("Opacity:"), this);
   TransLabel->setObjectName(QStringLiteral("TransLabel"));
   TransSlider = new QSlider(Qt::Horizontal, this);
@@ -206,6 +200,7 @@ void TWallpaperAnywhere::BuildControls() {
   Top->addWidget(FCanvasHolder, 1);
   auto *Bottom = new QHBoxLayout;
   Bottom->setSpacing(8);
+  Bottom->addWidget(BackgroundLabel);
   Bottom->addWidget(BackgroundColor);
   Bottom->addSpacing(12);
   Bottom->addWidget(TransLabel);
@@ -225,7 +220,6 @@ void TWallpaperAnywhere::BuildControls() {
 
   connect(Bnt_Add, &QPushButton::clicked, this, [this] { Bnt_AddClick(); });
   connect(Bnt_Remove, &QPushButton::clicked, this, [this] { Bnt_RemoveClick(); });
-  connect(BackgroundColor, &QPushButton::clicked, this, [this] { BackgroundColorClick(); });
   connect(TransSlider, &QSlider::valueChanged, this, [this](int V) { TransSliderChange(V); });
   connect(BntPreView, &QPushButton::pressed, this, [this] { BntPreViewMouseDown(); });
   connect(BntPreView, &QPushButton::released, this, [this] { BntPreViewMouseUp(); });
@@ -241,7 +235,7 @@ QSize TWallpaperAnywhere::CanvasSize() const {
 
 void TWallpaperAnywhere::SetBackground(TColor Color) {
   FColor = Color;
-  StylePanel(BackgroundColor, Color);
+  BackgroundColor->SetColor(Color);
 }
 
 void TWallpaperAnywhere::FillMaskList() {
@@ -476,10 +470,9 @@ void TWallpaperAnywhere::Bnt_RemoveClick() {
 }
 
 void TWallpaperAnywhere::BackgroundColorClick() {
-  QColor C = ToQColor(FColor);
-  if (!ExecuteColorDialog(C, QString(), this))
+  if (!BackgroundColor->Pick())
     return;
-  SetBackground(RGB(uint8_t(C.red()), uint8_t(C.green()), uint8_t(C.blue())));
+  FColor = BackgroundColor->Color();
   ImgV->PxBitmap()->Fill(FColor);
   ImgV->Update();
   for (int I = 0; I < ImgV->ObjectsCount(); ++I)

@@ -20,6 +20,7 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class QVBoxLayout;
+class TColorSelectPanel;
 class TImgMView;
 class TImgVect;
 class TImgView;
@@ -36,7 +37,8 @@ public:
   // ---- Controls
   TImgVect *ImgV;
   TImgMView *MView2;
-  QPushButton *BackgroundColor;
+  TColorSelectPanel *BackgroundColor;
+  QLabel *BackgroundLabel;
   QSlider *TransSlider;
   QLabel *TransLabel;
   QPushButton *Bnt_Add, *Bnt_Remove, *BntPreView, *BntClearWallpaper, *BntSave, *BntSetWallPaper, *BntClose;
