@@ -61,7 +61,7 @@ constexpr TWindowDef WindowDefs[] = {
     {TW::BorderEffects, "TBorderEffectsWin::ShowModal", false},
     {TW::DrawBoard, "TDrawBoard::ShowModal", true},
     {TW::Print, "TPrintWindow::ShowModal", true},
-    {TW::Email, "TEmailImagesWindow::ShowModal", false},
+    {TW::Email, "TEmailImagesWindow::ShowModal", true},
     {TW::Settings, "TSettingsWindow::ShowModal", true},
     {TW::ImageProperties, "TImagePropertiesWindow::Show", true},
     {TW::PhotoDownload, "TDownloadMemoryCard::ShowModal", true},

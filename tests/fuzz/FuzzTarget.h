@@ -17,3 +17,6 @@ void FuzzSlideshowProgram(const uint8_t *Data, size_t Size);
 
 // The crop board's paper-ratio list (the setting PaperSizeList).
 void FuzzPaperList(const uint8_t *Data, size_t Size);
+
+// The zip central directory and the self-extractor's extraction plan.
+void FuzzZipDirectory(const uint8_t *Data, size_t Size);
