@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -60,11 +61,15 @@ TEMailImagePreview::TEMailImagePreview(TEmailImagesWindow &EmailWindow)
   Labels->addWidget(new QLabel(QStringLiteral("File Size:"), BottomPanel), 1, 0);
   FilesizeLabel = Named(new QLabel(BottomPanel), "FilesizeLabel");
   Labels->addWidget(FilesizeLabel, 1, 1);
+  Labels->setColumnStretch(1, 1);
   Bottom->addLayout(Labels, 1);
-  BntPrevious = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("go-previous")), QString(), BottomPanel),
+  BntPrevious = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("go-previous"), style()->standardIcon(QStyle::SP_ArrowLeft)),
+                                      QString(), BottomPanel),
                       "BntPrevious");
   BntPrevious->setToolTip(QStringLiteral("Go to previous image"));
-  BntNext = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")), QString(), BottomPanel), "BntNext");
+  BntNext = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("go-next"), style()->standardIcon(QStyle::SP_ArrowRight)),
+                                  QString(), BottomPanel),
+                  "BntNext");
   BntNext->setToolTip(QStringLiteral("Go to next image"));
   BntRemove = Named(new QPushButton(QStringLiteral("Remove"), BottomPanel), "BntRemove");
   BntRemove->setToolTip(QStringLiteral("Remove the image from the email list"));

@@ -116,7 +116,7 @@ void TEmailImagesWindow::BuildControls() {
   ChkBorder = Named(new QCheckBox(QStringLiteral("Add Border Effects"), ResizeBox), "ChkBorder");
   BntBorder = Named(new QPushButton(QStringLiteral("..."), ResizeBox), "BntBorder");
   BntBorder->setToolTip(QStringLiteral("Options for Border Effects"));
-  BntBorder->setFixedWidth(32);
+  BntBorder->setFixedWidth(40);
   RG->addWidget(ChkBorder, 4, 0, 1, 3);
   RG->addWidget(BntBorder, 4, 3);
   ChkEXIF = Named(new QCheckBox(QStringLiteral("Keep EXIF / IPTC Data"), ResizeBox), "ChkEXIF");
@@ -134,7 +134,7 @@ void TEmailImagesWindow::BuildControls() {
   LabelMask = new QLabel(QStringLiteral("Mask:"), RenameBox);
   SMask = Named(new QLineEdit(RenameBox), "SMask");
   BntHelp = Named(new QPushButton(QStringLiteral("?"), RenameBox), "BntHelp");
-  BntHelp->setFixedWidth(32);
+  BntHelp->setFixedWidth(40);
   NG->addWidget(LabelMask, 1, 0);
   NG->addWidget(SMask, 1, 1);
   NG->addWidget(BntHelp, 1, 2);
@@ -161,7 +161,7 @@ void TEmailImagesWindow::BuildControls() {
   ZipTypeList = Named(new QComboBox(ZipBox), "ZipTypeList");
   ZipTypeList->addItems({QStringLiteral("ZIP"), QStringLiteral("EXE")});
   BntZipHelp = Named(new QPushButton(QStringLiteral("?"), ZipBox), "BntZipHelp");
-  BntZipHelp->setFixedWidth(32);
+  BntZipHelp->setFixedWidth(40);
   ZG->addWidget(LabelZipType, 2, 0);
   ZG->addWidget(ZipTypeList, 2, 1);
   ZG->addWidget(BntZipHelp, 2, 2);
