@@ -142,6 +142,7 @@ int Usage() {
                      "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
                      "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
                      "       twbench contactsheet FOLDER OUT.pdf COLS ROWS\n"
+                     "       twbench masks DIR\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench show FILE\n"
                      "       twbench quicklaunch FILE"));
@@ -737,6 +738,8 @@ int QuickLaunch(int argc, char **argv);
 int Rename(int argc, char **argv);
 // ContactSheetVerb.cpp
 int ContactSheet(int argc, char **argv);
+// MasksVerb.cpp
+int Masks(int argc, char **argv);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
@@ -745,6 +748,10 @@ int main(int argc, char **argv) {
     return Rename(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "contactsheet") == 0) {
     const int R = ContactSheet(argc, argv);
+    return R == 2 ? Usage() : R;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "masks") == 0) {
+    const int R = Masks(argc, argv);
     return R == 2 ? Usage() : R;
   }
   if (argc >= 2 && std::strcmp(argv[1], "quicklaunch") == 0) {
