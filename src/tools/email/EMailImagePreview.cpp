@@ -16,6 +16,7 @@
 #include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
+#include "editing/BorderEffectsWin.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/WindowUtils.h"
@@ -39,6 +40,7 @@ TEMailImagePreview::TEMailImagePreview(TEmailImagesWindow &EmailWindow)
   ImgView2->hide();
   ImgView2->SetEnableAlphaChannel(true);
   ImgView2->Proc()->SetAutoUndo(false);
+  BorderOptionsWin = std::make_unique<TBorderEffectsWin>(EmailWindow.Frame(), nullptr);
 
   auto *Root = new QVBoxLayout(this);
   Root->setContentsMargins(0, 0, 0, 0);
@@ -119,7 +121,7 @@ void TEMailImagePreview::ShowCurrent() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FShowing = true;
   const QString S = FEmail.ImgMView1->ImageFileName(Index);
-  const TAttachmentOptions O = FEmail.Options();
+  const TAttachmentOptions O = FEmail.Options(BorderOptionsWin.get());
   const QString Name =
       O.Rename && O.Mask.contains(u'#') ? AttachmentName(O, Index, S, true) : QFileInfo(S).fileName();
   FilenameLabel->setText(QStringLiteral("%1 ( %2 / %3 )").arg(Name).arg(Index + 1).arg(FEmail.ImgMView1->ImageCount()));

@@ -3,6 +3,8 @@
 // send run writes, with its size in KB and its pixel size) under the name the mask gives it.
 // Steps through the list, removes items. GUI thread; shown modally by the e-mail window.
 
+#include <memory>
+
 #include <QDialog>
 
 #include "tools/email/EmailAttachment.h"
@@ -10,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QWheelEvent;
+class TBorderEffectsWin;
 class TEmailImagesWindow;
 class TImgView;
 
@@ -41,5 +44,6 @@ private:
   void Step(QString (TEmailImagesWindow::*Select)());
   TEmailImagesWindow &FEmail;
   TAttachmentBuilder FBuilder;
+  std::unique_ptr<TBorderEffectsWin> BorderOptionsWin; // hidden, for the stored border options
   bool FShowing = false;
 };

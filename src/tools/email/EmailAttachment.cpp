@@ -5,11 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/CommonClass.h"
 #include "app/ImageFileRoutines.h"
 #include "app/MainWin.h"
-#include "app/OptionsInfo.h"
-#include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgView.h"
@@ -20,7 +17,6 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
-#include "platform/base/ComponentStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "tools/email/EmailNames.h"
 
@@ -47,17 +43,6 @@ QString AttachmentName(const TAttachmentOptions &O, int Index, const QString &So
   const int Dot = int(Name.lastIndexOf(u'.'));
   const QString OwnExt = Dot > 0 ? Name.mid(Dot) : QString();
   return Base + (KeepOwnExtension || !O.Resize || IsVideoFile(Source) ? OwnExt : QStringLiteral(".jpg"));
-}
-
-TBorderOptions StoredBorderOptions(const TProgramSettings &Settings) {
-  RegisterClass<TOptionsInfo>();
-  try {
-    std::unique_ptr<TComponent> C = TextToComponent(AnsiString(Settings.ResizerSettings3));
-    if (const auto *Info = qobject_cast<TOptionsInfo *>(C.get()))
-      return BorderOptionsOf(*Info);
-  } catch (...) {
-  }
-  return BorderOptionsOf(TOptionsInfo());
 }
 
 void TAttachmentBuilder::MeasureGrowth(const TBorderOptions &Options) {

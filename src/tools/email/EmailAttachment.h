@@ -11,7 +11,6 @@
 class TAttachmentNamer;
 class TImgView;
 class TMainFrame;
-class TProgramSettings;
 
 struct TAttachmentOptions {
   bool Resize = true, Rename = false, Border = false, Exif = true;
@@ -30,8 +29,6 @@ QString MaskedName(const QString &Mask, int Number);
 // a "#" in the mask) or the file's name without extension, then the source's own extension
 // (resize off or a video; KeepOwnExtension forces it) or ".jpg".
 QString AttachmentName(const TAttachmentOptions &O, int Index, const QString &Source, bool KeepOwnExtension = false);
-// The border options stored in the settings (ResizerSettings3); defaults when none are stored.
-TBorderOptions StoredBorderOptions(const TProgramSettings &Settings);
 
 class TAttachmentBuilder {
 public:

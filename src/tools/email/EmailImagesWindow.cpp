@@ -22,6 +22,7 @@
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
+#include "editing/BorderEffectsWin.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
 #include "controls/ThumbCaption.h"
@@ -386,7 +387,7 @@ QString TEmailImagesWindow::SelectLast() {
   return SelectAt(ImgMView1, ImgMView1->ImageCount() - 1);
 }
 
-TAttachmentOptions TEmailImagesWindow::Options() const {
+TAttachmentOptions TEmailImagesWindow::Options(const TBorderEffectsWin *Border) const {
   TAttachmentOptions O;
   O.Resize = ChkResize->isChecked();
   O.Rename = ChkRename->isChecked();
@@ -397,8 +398,16 @@ TAttachmentOptions TEmailImagesWindow::Options() const {
   O.Quality = SQuality->value();
   O.Mask = SMask->text().trimmed();
   O.StartNo = StartFromNO->value();
-  if (O.Border)
-    O.BorderOptions = StoredBorderOptions(FFrame.Settings());
+  if (O.Border) {
+    std::unique_ptr<TBorderEffectsWin> Made;
+    if (!Border)
+      Border = BorderOptionsWin.get();
+    if (!Border) {
+      Made = std::make_unique<TBorderEffectsWin>(FFrame, nullptr);
+      Border = Made.get();
+    }
+    O.BorderOptions = Border->Values();
+  }
   return O;
 }
 
@@ -512,9 +521,10 @@ void TEmailImagesWindow::ZipTypeListChange() {
 }
 
 void TEmailImagesWindow::BntBorderClick() {
-  // The border dialog in its options-only mode stores the options the runs read.
-  if (FFrame.ToolWindowAvailable(TMainFrame::TToolWindow::BorderEffects))
-    FFrame.ShowToolWindow(TMainFrame::TToolWindow::BorderEffects, {}, QStringLiteral("OptionsOnly=1"));
+  // Options only: OK stores the options the runs read and leaves the viewer's image alone.
+  TBorderEffectsWin Window(FFrame, this);
+  Window.OptionsOnly = true;
+  FFrame.ShowModalForm(&Window);
 }
 
 void TEmailImagesWindow::BntResetClick() {

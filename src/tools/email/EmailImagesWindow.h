@@ -6,6 +6,8 @@
 // mail handed over keeps its attachments until the next run. The main frame creates it with the
 // browser's selection (RunEmailImagesWindow) and shows it again while Tag is 1. GUI thread.
 
+#include <memory>
+
 #include <QDialog>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ class QPainter;
 class QProgressDialog;
 class QPushButton;
 class QSpinBox;
+class TBorderEffectsWin;
 class TImgMView;
 class TImgView;
 class TMainFrame;
@@ -53,6 +56,8 @@ public:
   int64_t TotalBytes = 0;
   bool Shown = false;
   int Tag = 0;
+  // Hidden, for the stored border options: made for each run, freed at its end.
+  std::unique_ptr<TBorderEffectsWin> BorderOptionsWin;
   bool Cancelled = false;
   // The stub beside the executable; tests point it elsewhere.
   QString StubPath;
@@ -84,8 +89,9 @@ public:
   QString SelectPrevious();
   QString SelectFirst();
   QString SelectLast();
-  // The options the controls give now.
-  TAttachmentOptions Options() const;
+  // The options the controls give now; the border options from Border (when given), else
+  // from BorderOptionsWin, else from a border window made for the call.
+  TAttachmentOptions Options(const TBorderEffectsWin *Border = nullptr) const;
   // Validation before a run: true when it passes, else its message was shown.
   bool ValidateRun();
 

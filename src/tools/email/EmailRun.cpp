@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 
 #include "browser/MainFrame.h"
+#include "editing/BorderEffectsWin.h"
 #include "controls/ImgMView.h"
 #include "platform/Messager.h"
 #include "platform/ShellFileOps.h"
@@ -51,6 +52,7 @@ void TEmailImagesWindow::Run(bool Copy) {
   BorderGrowthX = BorderGrowthY = -1;
   bool HandedOver = false, CloseAfter = false;
   try {
+    BorderOptionsWin = std::make_unique<TBorderEffectsWin>(FFrame, nullptr);
     const TAttachmentOptions O = Options();
     TAttachmentNamer Namer(WorkFolder);
     TAttachmentBuilder Builder(FFrame, *ImgView2);
@@ -140,6 +142,7 @@ void TEmailImagesWindow::Run(bool Copy) {
     HandedOver = Run();
   } catch (...) {
   }
+  BorderOptionsWin.reset();
   ProgressDialog->hide();
   if (!HandedOver)
     DeleteFilesInFolder(WorkFolder);
