@@ -142,6 +142,7 @@ int Usage() {
                      "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
                      "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
                      "       twbench contactsheet FOLDER OUT.pdf COLS ROWS\n"
+                     "       twbench masks DIR\n"
                      "       twbench camera OUT.jpg\n"
                      "       twbench download SRC DST\n"
                      "       twbench show FILE\n"
@@ -740,6 +741,8 @@ int Rename(int argc, char **argv);
 int ContactSheet(int argc, char **argv);
 // DownloadVerb.cpp
 int Download(const QStringList &Args);
+// MasksVerb.cpp
+int Masks(int argc, char **argv);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
@@ -748,6 +751,10 @@ int main(int argc, char **argv) {
     return Rename(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "contactsheet") == 0) {
     const int R = ContactSheet(argc, argv);
+    return R == 2 ? Usage() : R;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "masks") == 0) {
+    const int R = Masks(argc, argv);
     return R == 2 ? Usage() : R;
   }
   if (argc >= 2 && std::strcmp(argv[1], "quicklaunch") == 0) {

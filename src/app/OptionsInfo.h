@@ -242,3 +242,5 @@ public:
 
 // The border group as the border effect takes it.
 TBorderOptions BorderOptionsOf(const TOptionsInfo &Info);
+// Writes the border group into Info; its other fields stay.
+void SetBorderOptions(TOptionsInfo &Info, const TBorderOptions &Options);

@@ -25,6 +25,7 @@
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
 #include "tools/contactsheet/ContactSheet.h"
+#include "tools/email/EmailImagesWindow.h"
 #include "tools/multipage/MultipageBuilder.h"
 #include "tools/download/DownloadMemoryCard.h" // capture: download window
 #include "viewer/CompareImagesWindow.h"
@@ -125,7 +126,13 @@ void TMainFrame::EmailImages1Click() {
     return;
   try {
     FinishPendingLoad(true);
-    ShowToolWindow(TToolWindow::Email, LauncherSelection(true));
+    const QStringList Files = LauncherSelection(true);
+    if (ToolWindowRunner) {
+      ShowToolWindow(TToolWindow::Email, Files);
+      return;
+    }
+    TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
+    RunEmailImagesWindow(*this, Files);
   } catch (...) {
   }
 }

@@ -88,8 +88,12 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
     FRescanPending = true;
     return;
   }
-  if ((P.FILETYPE == ioGIF && P.GIF_IMAGECOUNT > 1) || (P.FILETYPE == ioTIFF && P.TIFF_IMAGECOUNT > 1) ||
-      P.FILETYPE == ioICO || P.FILETYPE == ioCUR) {
+  // Only formats with a resolution field that re-save without loss take the new values: PNG,
+  // BMP, PCX and single-page TIFF without JPEG compression (6 old-style, 7 JPEG).
+  const bool Lossless = P.FILETYPE == ioPNG || P.FILETYPE == ioBMP || P.FILETYPE == ioPCX ||
+                        (P.FILETYPE == ioTIFF && P.TIFF_IMAGECOUNT <= 1 && P.TIFF_COMPRESSION != 6 &&
+                         P.TIFF_COMPRESSION != 7);
+  if (!Lossless) {
     if (!IsFullScreen())
       Messager->MessageDlg(FillMessageArgs(Msg(14), FileName), mtError, mbOKOnly);
     return;

@@ -249,7 +249,7 @@ TSliderPair &TEditDialog::AddPair(QGridLayout *Grid, int Row, const QString &Cap
     }
     Pair->Reset->setVisible(V != Pair->Neutral);
     ValuesChanged();
-    RestartSliderTimer();
+    PairChanged(*Pair);
   });
   connect(Pair->Edit, &QDoubleSpinBox::valueChanged, this, [Pair](double V) {
     const int S = int(std::nearbyint(V * Pair->Scale));
@@ -303,6 +303,11 @@ void TEditDialog::SliderTimerTimer() {
 
 void TEditDialog::ValuesChanged() {
   FPreviewCurrent = false;
+}
+
+void TEditDialog::PairChanged(TSliderPair &Pair) {
+  Q_UNUSED(Pair);
+  RestartSliderTimer();
 }
 
 // ---- Comparison button
@@ -449,6 +454,11 @@ void TEditDialog::ViewerChanged(bool SizeChanged, bool Refit) {
     FFrame.UpdateUndoRedoCommands();
   } catch (...) {
   }
+}
+
+void TEditDialog::ShowBottomRightAt100(TImgView &View) {
+  View.SetZoomDirect(100);
+  View.SetViewXY(View.PxBitmap()->GetWidth() - 1, View.PxBitmap()->GetHeight() - 1);
 }
 
 void TEditDialog::ForegroundIfFullScreen() {

@@ -101,6 +101,8 @@ public:
   void SliderTimerTimer();
   // A value changed: the preview no longer holds it.
   void ValuesChanged();
+  // After a pair's slider moved: the slider timer again; dialogs without the timer override.
+  virtual void PairChanged(TSliderPair &Pair);
 
   // ---- The comparison button: held, PreviewView shows the unprocessed image.
   QPushButton *BntPreview = nullptr;
@@ -119,6 +121,8 @@ public:
   // size changed. The OK forms refit as RefitAfterOk says.
   void ViewerChanged(bool SizeChanged, bool Refit);
   bool RefitAfterOk = true;
+  // View at 100 %, scrolled to the bottom-right corner of its image.
+  static void ShowBottomRightAt100(TImgView &View);
   // In the full-screen layout the application window comes to the front.
   void ForegroundIfFullScreen();
 

@@ -89,7 +89,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   // clang-format off
   const TRow Rows[] = {
     {"SaveAs1", "dialog:Save As", "", true},
-    {"Email1", "disabled", "", true},
+    {"Email1", "modal:EmailImagesWindow", "", true},
     {"DownloadfrmMemoryCard1", "modal:DownloadMemoryCard", "", true},
     {"CaptureForegroundWIndowMenu", "quiet", "", true},
     {"CaptureAwindowOrObjectMenu", "quiet", "", true},

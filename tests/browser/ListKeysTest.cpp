@@ -68,7 +68,7 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     TShiftState Shift;
     const char *Routine, *Detail;
   } Rows[] = {
-      {VK_F6, None, "TEmailImagesWindow::ShowModal", nullptr},
+      {VK_F6, None, "EmailImagesWindow", "form"},
       {'E', Ctrl, "EnhanceColors", "form"},
       {'L', Ctrl, "SharpBlur", "form"},
       {'W', Ctrl, "WallPaperWindow", "form"},
@@ -270,10 +270,12 @@ TEST_F(ListKeys, FullScreenAndSlideshowWaitForTheViewer) {
 }
 
 TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
-  ClearStubCalls();
   int Key = VK_F6;
-  Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
-  EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
+  {
+    twtest::TModalForms Email;
+    Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
+    EXPECT_EQ(Email.Shown, QStringList{"EmailImagesWindow"});
+  }
   // Not for the tree: Delete, F2.
   for (int K : {VK_DELETE, VK_F2}) {
     ClearStubCalls();
@@ -300,7 +302,7 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
     Fr->LosslessTool = Dir.file("img01.jpg");
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(Noted().contains("TEmailImagesWindow::ShowModal"));
+    EXPECT_TRUE(Asked.Shown.contains("EmailImagesWindow"));
     EXPECT_TRUE(Asked.Shown.contains("MessageWithNoMorebox")); // the lossless turn's question
   }
   // "M" does not move the focus to the next name starting with it.

@@ -58,7 +58,6 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"Lens1", false},
       {"Morph1", false},
       {"RedEyeRemoval1", false},
-      {"Email1", false},
       // Built windows.
       {"SetWallpaper1", true},
       {"Settings1", true},
@@ -67,6 +66,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
       {"ImageProperties1", true},
       {"Histogram1", true},
       {"Print1", true},
+      {"Email1", true},
       {"FullScreen1", true},
       {"TextBoard1", true},
       {"CropSelectingBoard1", true},
@@ -111,11 +111,7 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     EXPECT_TRUE(A->isEnabled());
   }
   Fr->FileContextMenuPopup();
-  EXPECT_FALSE(Win->MenuItem("Email1")->isEnabled());
-  for (QToolButton *B : {Fr->BntEmail}) {
-    B->setEnabled(true);
-    EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
-  }
+  EXPECT_TRUE(Fr->BntEmail->isEnabled());
   EXPECT_TRUE(Fr->BntSettings->isEnabled());
   EXPECT_TRUE(Fr->BntResize->isEnabled());
   EXPECT_TRUE(Fr->BntSlideShow->isEnabled());

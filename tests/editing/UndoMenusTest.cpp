@@ -148,7 +148,7 @@ TEST_F(UndoMenusTest, CommandsOfMissingWindowsStayDisabled) {
   ShowPattern(30, 20);
   ShowAsJpeg("a.jpg");
   Fr->ImagePopUpMenuPopup();
-  EXPECT_FALSE(At("Email1")->isEnabled());
+  EXPECT_TRUE(At("Email1")->isEnabled());
   EXPECT_TRUE(At("Print1")->isEnabled());
   EXPECT_TRUE(At("ImageMenu")->isEnabled());
   // Inside the copied Edit submenu: Set DPI needs its window, Negative does not.

@@ -294,6 +294,7 @@ void TwFuzzOneInput(const uint8_t *Data, size_t Size) {
   FuzzSlideshowProgram(Data, Size);
   FuzzPaperList(Data, Size);
   FuzzCameraName(Data, Size);
+  FuzzZipDirectory(Data, Size);
   TMemoryStream S;
   S.WriteBuffer(Data, static_cast<int64_t>(Size));
   TImgIO Loaded;

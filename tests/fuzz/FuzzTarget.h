@@ -20,3 +20,5 @@ void FuzzPaperList(const uint8_t *Data, size_t Size);
 
 // The download's cleaner of camera item names.
 void FuzzCameraName(const uint8_t *Data, size_t Size);
+// The zip central directory and the self-extractor's extraction plan.
+void FuzzZipDirectory(const uint8_t *Data, size_t Size);

@@ -115,7 +115,6 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       {'W', Alt, nullptr}, // the wallpaper windows (below)
       {'W', Ctrl, nullptr},
       {'3', Alt, nullptr}, // checked below: program 2 on the shown file
-      {VK_F6, None, "TEmailImagesWindow::ShowModal " + B},
       {VK_F6, Ctrl, nullptr},
       {'Z', Ctrl, nullptr}, // nothing to undo
       {'Y', Ctrl, nullptr},
@@ -168,6 +167,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     twtest::TModalForms Print;
     Press('P', Ctrl);
     EXPECT_EQ(Print.Shown, QStringList{"PrintWindow"});
+  }
+  {
+    twtest::TModalForms Email;
+    Press(VK_F6);
+    EXPECT_EQ(Email.Shown, QStringList{"EmailImagesWindow"});
   }
   // The contact sheet takes every file of the list.
   {

@@ -25,6 +25,7 @@
 #include "controls/ImgViewRoutines.h"
 #include "controls/ThumbCaption.h"
 #include "editing/ViewerImageCopy.h"
+#include "tools/common/ToolWindowParts.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
@@ -74,17 +75,8 @@ TMultipageBuilder::TMultipageBuilder(TMainFrame *Frame, bool StripMode, QWidget 
   setObjectName(QStringLiteral("MultipageBuilder"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   BuildControls();
-  ProgressDialog = new QProgressDialog(this);
-  ProgressDialog->setWindowTitle(Frame ? Frame->Msg(61) : QStringLiteral("Processing"));
-  ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
+  ProgressDialog = CreateRunProgress(this, Frame ? Frame->Msg(61) : QStringLiteral("Processing"), FCancelled);
   ProgressDialog->setLabelText(QStringLiteral("Creating Multi-Page File ..."));
-  ProgressDialog->setRange(0, 100);
-  ProgressDialog->setAutoClose(false);
-  ProgressDialog->setAutoReset(false);
-  ProgressDialog->setMinimumDuration(0);
-  ProgressDialog->reset();
-  ProgressDialog->hide();
-  connect(ProgressDialog, &QProgressDialog::canceled, this, [this] { FCancelled = true; });
   ShowSettings();
   UpdateCaption();
 }
@@ -100,22 +92,10 @@ void TMultipageBuilder::BuildControls() {
 
   auto *Left = new QVBoxLayout;
   ImgMView1 = Named(new TImgMView(this), "ImgMView1");
-  ImgMView1->ThumbWidth = ImgMView1->ThumbHeight = 150;
-  ImgMView1->BottomGap = 22;
-  ImgMView1->ShowFileNames = false;
-  ImgMView1->WheelStep = 200;
-  ImgMView1->SetGridWidth(0);
-  ImgMView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetUpThumbStrip(
+      ImgMView1, [this] { BntRemoveClick(); },
+      [this](int Index, QPainter &P, const QRect &Cell) { ImgMView1ImageDraw(Index, P, Cell); });
   ImgMView1->setMinimumSize(480, 200);
-  ImgMView1->OnImageDraw = [this](TImgMView *, int Index, QPainter &P, const QRect &Cell) {
-    ImgMView1ImageDraw(Index, P, Cell);
-  };
-  ImgMView1->OnKeyDown = [this](TImgMView *, QKeyEvent *E) {
-    if (E->key() != Qt::Key_Delete)
-      return false;
-    BntRemoveClick();
-    return true;
-  };
   Left->addWidget(ImgMView1, 1);
   Root->addLayout(Left, 1);
 
@@ -304,17 +284,7 @@ void TMultipageBuilder::ChkResizeClick() {
 }
 
 void TMultipageBuilder::StandardSizeChange() {
-  const QString Text = StandardSize->currentText();
-  const int X = Text.indexOf(u'x');
-  if (X >= 0 && StandardSize->currentIndex() > 0) {
-    bool OkW = false, OkH = false;
-    const int W = Text.left(X).trimmed().toInt(&OkW);
-    const int H = Text.mid(X + 1, 10).trimmed().toInt(&OkH);
-    SWidth->setValue(OkW ? W : 800);
-    SHeight->setValue(OkH ? H : 600);
-  }
-  StandardSize->setCurrentIndex(0);
-  SWidth->setFocus();
+  PickStandardSize(StandardSize, SWidth, SHeight);
 }
 
 int TMultipageBuilder::AddFile(const QString &FileName, TPxBitmap *Picture, int Pages) {

@@ -34,6 +34,7 @@
 #include "platform/Printer.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/TextFormat.h"
+#include "tools/common/ToolWindowParts.h"
 #include "tools/print/PrintWindow_p.h"
 
 // ---- TPrintEdit
@@ -147,15 +148,9 @@ void TPrintWindow::BuildControls() {
   ImgMView1->viewport()->setMouseTracking(true);
   ImgMView1->viewport()->installEventFilter(this);
   ImgMView1->OnImageSelect = [this](TImgMView *, int Index) { ImgMView1ImageSelect(Index); };
-  ImgMView1->OnImageDraw = [this](TImgMView *, int Index, QPainter &P, const QRect &Cell) {
-    ImgMView1ImageDraw(Index, P, Cell);
-  };
-  ImgMView1->OnKeyDown = [this](TImgMView *, QKeyEvent *E) {
-    if (E->key() != Qt::Key_Delete)
-      return false;
-    RemoveSelected();
-    return true;
-  };
+  BindStripHandlers(
+      ImgMView1, [this] { RemoveSelected(); },
+      [this](int Index, QPainter &P, const QRect &Cell) { ImgMView1ImageDraw(Index, P, Cell); });
   ListLayout->addWidget(ImgMView1, 1);
   auto *ListButtons = new QHBoxLayout;
   BntAdd = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("Add"), ListBox), "BntAdd");

@@ -1,0 +1,19 @@
+#pragma once
+// TBumpMapEffect ("Bump Map"): a coloured light on a bump-mapped relief of the viewer's image
+// or selection. GUI thread.
+
+#include "editing/EffectDialog.h"
+
+class THSVBox;
+
+class TBumpMapEffect : public TEffectDialog {
+  Q_OBJECT
+
+public:
+  TBumpMapEffect(TMainFrame &Frame, QWidget *Owner);
+  TSliderPair *X, *Y, *W, *H, *T;
+  THSVBox *HSVBox;
+  void RunEffect(TImgView &View, double Scale) override;
+  void SetDefaults(int Width, int Height) override;
+  std::vector<int> CurrentKey() const override;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// TLensEffect ("Lens"): a lens distortion of the viewer's image or selection. GUI thread.
+
+#include "editing/EffectDialog.h"
+
+class TLensEffect : public TEffectDialog {
+  Q_OBJECT
+
+public:
+  TLensEffect(TMainFrame &Frame, QWidget *Owner);
+  TSliderPair *X, *Y, *W, *H, *T;
+  void RunEffect(TImgView &View, double Scale) override;
+  void SetDefaults(int Width, int Height) override;
+};

@@ -1,0 +1,21 @@
+#include "editing/MorphEffect.h"
+
+#include "controls/ImgView.h"
+#include "imagecore/ImgProc.h"
+
+TMorphEffect::TMorphEffect(TMainFrame &Frame, QWidget *Owner)
+    : TEffectDialog(Frame, Owner, QStringLiteral("MorphEffect"), QStringLiteral("Morph"), {517, 303}) {
+  X = &AddPair(ParamGrid, 0, QStringLiteral(" Window Size:"), QStringLiteral("XLabel"), QStringLiteral("XSlide"),
+               QStringLiteral("XEdit"), QStringLiteral("XReset"), 1, 10, 1, 2);
+}
+
+void TMorphEffect::SetDefaults(int Width, int Height) {
+  Q_UNUSED(Width);
+  Q_UNUSED(Height);
+  SetPairRange(*X, 1, 10, 2);
+}
+
+void TMorphEffect::RunEffect(TImgView &View, double Scale) {
+  Q_UNUSED(Scale); // the window size is not scaled
+  View.Proc()->Closing(X->Value());
+}

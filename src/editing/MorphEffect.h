@@ -1,0 +1,15 @@
+#pragma once
+// TMorphEffect ("Morph"): a morphological closing of the viewer's image or selection. GUI
+// thread.
+
+#include "editing/EffectDialog.h"
+
+class TMorphEffect : public TEffectDialog {
+  Q_OBJECT
+
+public:
+  TMorphEffect(TMainFrame &Frame, QWidget *Owner);
+  TSliderPair *X;
+  void RunEffect(TImgView &View, double Scale) override;
+  void SetDefaults(int Width, int Height) override;
+};

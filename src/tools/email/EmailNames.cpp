@@ -1,0 +1,40 @@
+#include "tools/email/EmailNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+QString SafeAttachmentName(const QString &Name) {
+  QString Out;
+  Out.reserve(Name.size());
+  for (const QChar C : Name)
+    Out += C.isLetterOrNumber() || QStringView(u" .-_()").contains(C) ? C : u'_';
+  while (!Out.isEmpty() && (Out.front() == u'.' || Out.front() == u'-'))
+    Out.front() = u'_';
+  return Out.isEmpty() ? QStringLiteral("_") : Out;
+}
+
+QString TAttachmentNamer::Take(const QString &Name) {
+  const QString Safe = SafeAttachmentName(Name);
+  const int Dot = int(Safe.lastIndexOf(u'.'));
+  const QString Stem = Dot > 0 ? Safe.left(Dot) : Safe, Ext = Dot > 0 ? Safe.mid(Dot) : QString();
+  QString Candidate = Safe;
+  for (int N = 2; FTaken.contains(Candidate) || QFileInfo::exists(FFolder + Candidate); ++N)
+    Candidate = Stem + u'_' + QString::number(N) + Ext;
+  FTaken.insert(Candidate);
+  return FFolder + Candidate;
+}
+
+bool PrepareEmailFolder(const QString &Folder) {
+  const QByteArray Path = QFile::encodeName(QDir::cleanPath(Folder));
+  struct stat St {};
+  if (::lstat(Path.constData(), &St) != 0) {
+    if (::mkdir(Path.constData(), 0700) != 0)
+      return false;
+    return ::lstat(Path.constData(), &St) == 0 && S_ISDIR(St.st_mode);
+  }
+  if (!S_ISDIR(St.st_mode))
+    return false;
+  return (St.st_mode & 0777) == 0700 || ::chmod(Path.constData(), 0700) == 0;
+}
