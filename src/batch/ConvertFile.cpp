@@ -254,15 +254,15 @@ void TBatchConverter::Body(TFileRun &R) {
 
 // After the pixels (GUI thread): the run's bookkeeping and the row.
 bool TBatchConverter::Complete(TFileRun &R) {
-  if (R.Preview) {
-    R.Work->Clear();
-    return !R.Ended;
-  }
   if (R.SourceWidth > 0) {
     SourceWidth = R.SourceWidth;
     SourceHeight = R.SourceHeight;
     SourceFile = R.Source;
     OutputFile = R.OutputName;
+  }
+  if (R.Preview) {
+    R.Work->Clear();
+    return !R.Ended;
   }
   for (const QString &Name : R.Written) {
     FWritten.insert(Name);

@@ -156,6 +156,8 @@ void TfIOPreviews::BuildTabs() {
   for (int I = 0; I < iptCount; ++I) {
     TabSheet[I] = new QWidget(PageControl1);
     TabSheet[I]->setObjectName(QString::fromLatin1(Names[I]));
+    // The page control shows the pages it holds; the others stay hidden.
+    TabSheet[I]->hide();
   }
   // JPEG
   {
@@ -460,9 +462,12 @@ void TfIOPreviews::FormActivate() {
       PageControl1->removeTab(0);
     const int Own = TabOfFileType(Params->FILETYPE);
     const char *const Titles[iptCount] = {"JPEG", "TIFF", "GIF", "BMP", "PCX", "PNG", "TGA", "JPEG 2000"};
-    for (int I = 0; I < iptCount; ++I)
+    for (int I = 0; I < iptCount; ++I) {
       if ((Pages & 1) || (Pages & (4 << I)))
         PageControl1->addTab(TabSheet[I], QString::fromLatin1(Titles[I]));
+      else
+        TabSheet[I]->hide();
+    }
     if (Own >= 0 && PageControl1->indexOf(TabSheet[Own]) >= 0)
       PageControl1->setCurrentWidget(TabSheet[Own]);
     ComboBox2->clear();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -121,7 +122,9 @@ TEST(ViewSync, EqualSizesShareTheScrollOtherwiseTheCentreFractionCarries) {
   for (TImgView *V : {&A, &B}) {
     V->SetScrollBars(ivsbNone);
     V->resize(100, 100);
+    V->show();
   }
+  QApplication::processEvents();
   A.PxBitmap()->Allocate(400, 400, pxRGB24);
   B.PxBitmap()->Allocate(400, 400, pxRGB24);
   A.Update();

@@ -38,6 +38,7 @@ struct TSetup {
     WriteImage(Dir.file("p.jpg"), W, H);
     EXPECT_TRUE(Window.ConvertTab->InputList->AddPaths(nullptr, {Dir.file("p.jpg")}));
     Options = Window.ConvertTab->AdvancedOptionsWindow();
+    Options->FormShow();
   }
   // Opens "Design and Preview"; Body runs on the shown window.
   void Open(const std::function<void(TPreviewForAdjustments &)> &Body) {

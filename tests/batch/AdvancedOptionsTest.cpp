@@ -470,7 +470,7 @@ TEST_F(AdvancedOptionsTest, LayerPreviewGradientsFollowAResize) {
   Info.Text = QStringLiteral("Hello");
   Info.TextFont = QStringLiteral("DejaVu Sans");
   Info.UseWatermark = true;
-  Info.ImageFilename = QStringLiteral("/nonexistent/logo.png");
+  Info.ImageFilename = DataFolder() + QStringLiteral("TWLogo.png");
   TAdvancedOptionsWindow W(&Info, nullptr, nullptr);
   W.resize(820, 516);
   W.show();
