@@ -114,7 +114,9 @@ TfIOPreviews::TfIOPreviews(QWidget *Owner) : QDialog(Owner), FWork(std::make_uni
   resize(980, 700);
 }
 
-TfIOPreviews::~TfIOPreviews() = default;
+TfIOPreviews::~TfIOPreviews() {
+  Img3->SetSharedBitmap(nullptr);
+}
 
 void TfIOPreviews::BuildViews() {
   Label1 = Label(this, "Label1", "Before");
