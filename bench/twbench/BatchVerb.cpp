@@ -1,15 +1,18 @@
-// twbench batch FOLDER OUTFOLDER [SIZE]: FOLDER's images (not its sub-folders) through the
-// convert page's walk and per-file conversion, as the batch window runs them: JPEG output at
-// quality 85 keeping EXIF, the chain fitting each image into SIZE x SIZE (1600 unless given) with
-// Lanczos3, no questions. The
-// wall time and the row counts go to stdout.
+// twbench batch FOLDER OUTFOLDER [SIZE] [--text TEXT] [--watermark FILE]: FOLDER's images (not
+// its sub-folders) through the convert page's walk and per-file conversion, as the batch window
+// runs them: JPEG output at quality 85 keeping EXIF, the chain fitting each image into
+// SIZE x SIZE (1600 unless given) with Lanczos3, no questions. --text stamps TEXT (variables
+// expanded) at the bottom right with a shadow, --watermark FILE at the top left at 50 %
+// opacity. The wall time and the row counts go to stdout.
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "app/IOParas.h"
@@ -22,7 +25,32 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/strnatcmp.h"
 
-int Batch(const QStringList &Args) {
+int Batch(int argc, char **argv) {
+  // The text overlay needs fonts: an offscreen GUI application.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication App(argc, argv);
+  QStringList Args = App.arguments().mid(1);
+  QString Text, Watermark;
+  for (const auto &[Flag, Value] : {std::pair{QStringLiteral("--text"), &Text}, {QStringLiteral("--watermark"), &Watermark}}) {
+    const qsizetype At = Args.indexOf(Flag);
+    if (At < 0)
+      continue;
+    if (At + 1 >= Args.size()) {
+      std::fprintf(stderr, "twbench batch: %s needs a value\n", qPrintable(Flag));
+      return 2;
+    }
+    *Value = Args[At + 1];
+    Args.remove(At, 2);
+  }
+  if (Args.size() != 3 && Args.size() != 4) {
+    std::fprintf(stderr, "usage: twbench batch FOLDER OUTFOLDER [SIZE] [--text TEXT] [--watermark FILE]\n");
+    return 2;
+  }
+  if (!Watermark.isEmpty() && !QFileInfo(Watermark).isFile()) {
+    std::fprintf(stderr, "twbench batch: no watermark %s\n", qPrintable(Watermark));
+    return 1;
+  }
   const QString Folder = QFileInfo(Args[1]).absoluteFilePath(), Out = QFileInfo(Args[2]).absoluteFilePath();
   if (!QFileInfo(Folder).isDir() || !(QFileInfo(Out).isDir() || QDir().mkpath(Out))) {
     std::fprintf(stderr, "twbench batch: no folder %s or %s\n", qPrintable(Folder), qPrintable(Out));
@@ -61,6 +89,18 @@ int Batch(const QStringList &Args) {
   O.PreserveAspectRatio = true;
   O.ResizeOnlyLargerThan = true;
   O.ResizeFilter = 7;
+  if (!Text.isEmpty()) {
+    O.UseText = true;
+    O.Text = Text;
+    O.TextPosition = 6;
+    O.TextShadow = true;
+  }
+  if (!Watermark.isEmpty()) {
+    O.UseWatermark = true;
+    O.ImageFilename = QFileInfo(Watermark).absoluteFilePath();
+    O.WaterPosition = 0;
+    O.WaterTrans = 50;
+  }
 
   TConvertChoices C;
   C.OutputFormat = 0;
@@ -78,6 +118,7 @@ int Batch(const QStringList &Args) {
 
   QElapsedTimer T;
   T.start();
+  Callbacks.ShowWarning = [](const QString &Text) { std::fprintf(stderr, "%s\n", qPrintable(Text)); };
   TBatchConverter Converter(C, Callbacks);
   TConvertRun Run(Converter);
   Run.Threads = DefaultConvertThreads();

@@ -28,6 +28,8 @@
 //                              QUALITY 0 the shear rotator, 1 bilinear, 2 bicubic; black corners
 //   twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS
 //                              hue in degrees, saturation and lightness in percent
+//   twbench batch FOLDER OUTFOLDER [SIZE] [--text TEXT] [--watermark FILE]   (BatchVerb.cpp)
+//   twbench saveopts IN QUALITY [OUT.ppm], twbench adjuststep IN              (SaveOptsVerb.cpp)
 //   twbench thumbs FOLDER DBFILE [SIZEINDEX]
 //                              FOLDER's thumbnails made into a fresh database (SIZEINDEX 0-4,
 //                              default 4: 200 x 150) as the update thread makes them, then read
@@ -138,7 +140,9 @@ int Usage() {
                      "       twbench scan FOLDER [ORDER]\n"
                      "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
                      "       twbench photos FOLDER COUNT\n"
-                     "       twbench batch FOLDER OUTFOLDER [SIZE]\n"
+                     "       twbench batch FOLDER OUTFOLDER [SIZE] [--text TEXT] [--watermark FILE]\n"
+                     "       twbench saveopts IN QUALITY\n"
+                     "       twbench adjuststep IN\n"
                      "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
                      "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
                      "       twbench contactsheet FOLDER OUT.pdf COLS ROWS\n"
@@ -730,7 +734,10 @@ int Show(int argc, char **argv) {
 int Thumbs(const QStringList &Args);
 int Photos(const QStringList &Args);
 // BatchVerb.cpp
-int Batch(const QStringList &Args);
+int Batch(int argc, char **argv);
+// SaveOptsVerb.cpp
+int SaveOpts(int argc, char **argv);
+int AdjustStep(int argc, char **argv);
 // SlideshowVerb.cpp
 int Slideshow(const QStringList &Args);
 // QuickLaunchVerb.cpp
@@ -749,6 +756,15 @@ int main(int argc, char **argv) {
     return argc == 3 ? Show(argc, argv) : Usage();
   if (argc >= 2 && std::strcmp(argv[1], "rename") == 0)
     return Rename(argc, argv);
+  if (argc >= 2 && (std::strcmp(argv[1], "batch") == 0 || std::strcmp(argv[1], "saveopts") == 0 ||
+                    std::strcmp(argv[1], "adjuststep") == 0)) {
+    InitImageCore();
+    const int R = std::strcmp(argv[1], "batch") == 0      ? Batch(argc, argv)
+                  : std::strcmp(argv[1], "saveopts") == 0 ? SaveOpts(argc, argv)
+                                                          : AdjustStep(argc, argv);
+    FinalizeImageCore();
+    return R == 2 ? Usage() : R;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "contactsheet") == 0) {
     const int R = ContactSheet(argc, argv);
     return R == 2 ? Usage() : R;
@@ -782,7 +798,6 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("download") && Args.size() == 3) ||
         (Command == QLatin1String("thumbs") && (Args.size() == 3 || Args.size() == 4)) ||
         (Command == QLatin1String("photos") && Args.size() == 3) ||
-        (Command == QLatin1String("batch") && (Args.size() == 3 || Args.size() == 4)) ||
         (Command == QLatin1String("slideshow") && (Args.size() == 5 || Args.size() == 6))))
     return Usage();
   if (Command == QLatin1String("scan"))
@@ -793,11 +808,9 @@ int main(int argc, char **argv) {
     FinalizeImageCore();
     return R;
   }
-  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos") || Command == QLatin1String("batch") ||
-      Command == QLatin1String("slideshow")) {
+  if (Command == QLatin1String("thumbs") || Command == QLatin1String("photos") || Command == QLatin1String("slideshow")) {
     InitImageCore();
     const int R = Command == QLatin1String("thumbs")      ? Thumbs(Args)
-                  : Command == QLatin1String("batch")     ? Batch(Args)
                   : Command == QLatin1String("slideshow") ? Slideshow(Args)
                                                           : Photos(Args);
     FinalizeImageCore();

@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "app/ProgramSettings.h"
 #include "app/SettingsFile.h"
+#include "batch/fIOPreviews.h"
 #include "app/StringCollection10.h"
 #include "app/StringCollection30.h"
 #include "app/WebAddresses.h"
@@ -163,6 +164,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
     Language1->setText(LanguageItemCaption(Builtin, Language1->text(), FProgramSettings->LanguageNo));
     Language1Click();
     CopySavePreviewTexts();
+    RegisterIOPreviewsDialog();
     FBatchMode = 1;
     FConfigWindow = FCopyMoveFolder = FBatchConvert = nullptr;
     SetMainCaption();

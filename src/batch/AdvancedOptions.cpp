@@ -153,8 +153,6 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
   BntPreview = Button(this, "BntPreview", "");
   BntPreview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   BntPreview->setToolTip(QStringLiteral("Conversion Preview"));
-  // The conversion preview window is not built yet.
-  BntPreview->setEnabled(false);
   for (QPushButton *B : {BntOK, BntCancel})
     B->setMinimumWidth(90);
   auto *Bar = new QHBoxLayout;
@@ -197,6 +195,8 @@ QString TAdvancedOptionsWindow::Msg(int N) const {
 
 void TAdvancedOptionsWindow::ConnectHandlers() {
   connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
+  connect(BntPreview, &QPushButton::clicked, this, [this] { BntPreviewClick(); });
+  connect(BntEffectsPreview, &QPushButton::clicked, this, [this] { BntEffectsPreviewClick(); });
   connect(BntCancel, &QPushButton::clicked, this, [this] { BntCancelClick(); });
   connect(ResetAll, &QPushButton::clicked, this, [this] { ResetAllClick(); });
   connect(SaveToFile, &QPushButton::clicked, this, [this] { SaveToFileClick(); });
@@ -434,20 +434,7 @@ bool TAdvancedOptionsWindow::ApplyOptions() {
   if (!FInfo)
     return true;
   TOptionsInfo &I = *FInfo;
-  I.UseResize = ChkApplyResize->isChecked();
-  I.InPixel = ChkInPixel->isChecked();
-  I.InPercentage = ChkInPercentage->isChecked();
-  I.BasedOneSide = ChkSmartResize->isChecked();
-  I.resizeWidth = ResizeWidth->value();
-  I.resizeHeight = ResizeHeight->value();
-  I.ResizePercentage = RoundInt(ResizePercentage->value() * 1000);
-  I.PreserveAspectRatio = ResizeChkAspect->isChecked();
-  I.SmartCropping = ResizeChkSmartCropping->isChecked();
-  I.ResizeOnlyLargerThan = ResizeChkLarger->isChecked();
-  I.BasedSideNo = SmartNo->currentIndex();
-  I.BasedSize = SmartSize->value();
-  I.ResizeFilter = ResizeFilterList->currentIndex();
-  I.SwitchWH = ResizeChkSwitchWH->isChecked();
+  StoreResizeControls(I);
 
   I.UseRotate = ChkApplyFlip->isChecked();
   I.FlipHorizontal = ChkFlipH->isChecked();
@@ -539,6 +526,28 @@ bool TAdvancedOptionsWindow::ApplyOptions() {
   I.WaterTrans = WaterTransparentEdit->value();
 
   I.UseBorder = ChkApplyBorder->isChecked();
+  StoreBorderControls(I);
+  return true;
+}
+
+void TAdvancedOptionsWindow::StoreResizeControls(TOptionsInfo &I) const {
+  I.UseResize = ChkApplyResize->isChecked();
+  I.InPixel = ChkInPixel->isChecked();
+  I.InPercentage = ChkInPercentage->isChecked();
+  I.BasedOneSide = ChkSmartResize->isChecked();
+  I.resizeWidth = ResizeWidth->value();
+  I.resizeHeight = ResizeHeight->value();
+  I.ResizePercentage = RoundInt(ResizePercentage->value() * 1000);
+  I.PreserveAspectRatio = ResizeChkAspect->isChecked();
+  I.SmartCropping = ResizeChkSmartCropping->isChecked();
+  I.ResizeOnlyLargerThan = ResizeChkLarger->isChecked();
+  I.BasedSideNo = SmartNo->currentIndex();
+  I.BasedSize = SmartSize->value();
+  I.ResizeFilter = ResizeFilterList->currentIndex();
+  I.SwitchWH = ResizeChkSwitchWH->isChecked();
+}
+
+void TAdvancedOptionsWindow::StoreBorderControls(TOptionsInfo &I) const {
   I.Frame1 = Frame1->isChecked();
   I.F1W = F1W->value();
   I.F1C = F1C->Color();
@@ -559,7 +568,6 @@ bool TAdvancedOptionsWindow::ApplyOptions() {
   I.DepthEdit = DepthEdit->value();
   I.ShadowBK = ShadowBK->Color();
   I.ShadowColor = ShadowColor->Color();
-  return true;
 }
 
 // ---- Buttons

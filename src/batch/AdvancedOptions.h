@@ -27,6 +27,7 @@ class TColorPanel;
 class TImgView;
 class TMainFrame;
 class TOptionsInfo;
+class TPreviewForAdjustments;
 class TPxBitmap;
 
 class TAdvancedOptionsWindow : public QDialog {
@@ -125,9 +126,18 @@ public:
 
   void LoadOptions(TOptionsInfo *Info);
   bool ApplyOptions();
+  // The Resize page's controls into I.
+  void StoreResizeControls(TOptionsInfo &I) const;
+  // The Border page's controls into I.
+  void StoreBorderControls(TOptionsInfo &I) const;
 
   void FormShow();
   void BntOKClick();
+  // The conversion preview with the controls' values; FInfo comes back unchanged.
+  void BntPreviewClick();
+  // "Design and Preview": the adjustments preview (made on first use, kept with this window).
+  void BntEffectsPreviewClick();
+  TPreviewForAdjustments *FAdjustPreview = nullptr;
   void BntCancelClick();
   void ResetAllClick();
   void SaveToFileClick();

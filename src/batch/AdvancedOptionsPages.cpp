@@ -109,6 +109,34 @@ TImgView *PreviewView(QWidget *Parent, const char *Name) {
   return V;
 }
 
+// An "Opacity:" row on Line of G: a 0..100 slider beside its number box.
+void OpacityRow(QWidget *Parent, QGridLayout *G, int Line, const char *SlideName, const char *EditName,
+                QSlider *&Slide, QSpinBox *&Edit) {
+  Slide = new QSlider(Qt::Horizontal, Parent);
+  Slide->setObjectName(QString::fromLatin1(SlideName));
+  Slide->setRange(0, 100);
+  Edit = Spin(Parent, EditName, 0, 100);
+  Edit->setMinimumWidth(60);
+  G->addWidget(new QLabel(QStringLiteral("Opacity:"), Parent), Line, 0);
+  G->addLayout(Row({Slide, Edit}, false), Line, 1);
+}
+
+// The layer preview right of a page's controls, filling the rest of the page.
+TImgView *LayerPreview(QWidget *Controls, QHBoxLayout *H, QVBoxLayout *Body, const char *PanelName,
+                       const char *ViewName, QWidget *&Panel) {
+  Panel = new QWidget(Controls);
+  Panel->setObjectName(QString::fromLatin1(PanelName));
+  auto *PV = new QVBoxLayout(Panel);
+  PV->setContentsMargins(0, 0, 0, 0);
+  TImgView *View = PreviewView(Panel, ViewName);
+  PV->addWidget(View);
+  H->addWidget(Panel, 1);
+  Body->addWidget(Controls, 1);
+  // Keeps the tick box at the top while the controls are hidden.
+  Body->addStretch(0);
+  return View;
+}
+
 } // namespace
 
 QWidget *TAdvancedOptionsWindow::BuildResizePage() {
@@ -357,7 +385,6 @@ QWidget *TAdvancedOptionsWindow::BuildAdjustmentsPage() {
   BntEffectsReset = Button(P, "BntEffectsReset", "Reset");
   BntEffectsPreview = Button(P, "BntEffectsPreview", "Design and Preview");
   // The adjustments preview window is not built yet.
-  BntEffectsPreview->setEnabled(false);
   B->addLayout(Row({BntEffectsReset, BntEffectsPreview}));
   B->addStretch(1);
   return P;
@@ -428,28 +455,14 @@ QWidget *TAdvancedOptionsWindow::BuildTextPage() {
   BntTextFont = Button(TextControls, "BntTextFont", "Font");
   FontStyleLabel = Label(TextControls, "FontStyleLabel", "");
   G->addLayout(Row({BntTextFont, FontStyleLabel}), 4, 1);
-  TextTransparentSlide = new QSlider(Qt::Horizontal, TextControls);
-  TextTransparentSlide->setObjectName(QStringLiteral("TextTransparentSlide"));
-  TextTransparentSlide->setRange(0, 100);
-  TextTransparentEdit = Spin(TextControls, "TextTransparentEdit", 0, 100);
-  TextTransparentEdit->setMinimumWidth(60);
-  G->addWidget(new QLabel(QStringLiteral("Opacity:"), TextControls), 5, 0);
-  G->addLayout(Row({TextTransparentSlide, TextTransparentEdit}, false), 5, 1);
+  OpacityRow(TextControls, G, 5, "TextTransparentSlide", "TextTransparentEdit", TextTransparentSlide,
+             TextTransparentEdit);
   Left->addLayout(G);
   MemoText1 = Label(TextControls, "MemoText1", "");
   MemoText1->hide();
   Left->addStretch(1);
   H->addLayout(Left, 0);
-  TextPanel = new QWidget(TextControls);
-  TextPanel->setObjectName(QStringLiteral("TextPanel"));
-  auto *PV = new QVBoxLayout(TextPanel);
-  PV->setContentsMargins(0, 0, 0, 0);
-  ImgView1 = PreviewView(TextPanel, "ImgView1");
-  PV->addWidget(ImgView1);
-  H->addWidget(TextPanel, 1);
-  B->addWidget(TextControls, 1);
-  // Keeps the tick box at the top while the controls are hidden.
-  B->addStretch(0);
+  ImgView1 = LayerPreview(TextControls, H, B, "TextPanel", "ImgView1", TextPanel);
   return P;
 }
 
@@ -483,25 +496,11 @@ QWidget *TAdvancedOptionsWindow::BuildWatermarkPage() {
   ChkWaterBackGround = Check(WaterControls, "ChkWaterBackGround", "Background");
   ChkWaterRound = Check(WaterControls, "ChkWaterRound", "Round");
   G->addLayout(Row({ChkWaterShadow, ChkWaterBackGround, ChkWaterRound}), 3, 1);
-  WaterTransparentSlide = new QSlider(Qt::Horizontal, WaterControls);
-  WaterTransparentSlide->setObjectName(QStringLiteral("WaterTransparentSlide"));
-  WaterTransparentSlide->setRange(0, 100);
-  WaterTransparentEdit = Spin(WaterControls, "WaterTransparentEdit", 0, 100);
-  WaterTransparentEdit->setMinimumWidth(60);
-  G->addWidget(new QLabel(QStringLiteral("Opacity:"), WaterControls), 4, 0);
-  G->addLayout(Row({WaterTransparentSlide, WaterTransparentEdit}, false), 4, 1);
+  OpacityRow(WaterControls, G, 4, "WaterTransparentSlide", "WaterTransparentEdit", WaterTransparentSlide,
+             WaterTransparentEdit);
   G->setRowStretch(5, 1);
   H->addLayout(G, 0);
-  WaterPanel = new QWidget(WaterControls);
-  WaterPanel->setObjectName(QStringLiteral("WaterPanel"));
-  auto *PV = new QVBoxLayout(WaterPanel);
-  PV->setContentsMargins(0, 0, 0, 0);
-  ImgView2 = PreviewView(WaterPanel, "ImgView2");
-  PV->addWidget(ImgView2);
-  H->addWidget(WaterPanel, 1);
-  B->addWidget(WaterControls, 1);
-  // Keeps the tick box at the top while the controls are hidden.
-  B->addStretch(0);
+  ImgView2 = LayerPreview(WaterControls, H, B, "WaterPanel", "ImgView2", WaterPanel);
   return P;
 }
 

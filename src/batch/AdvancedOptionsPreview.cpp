@@ -167,8 +167,11 @@ void TAdvancedOptionsWindow::ConnectPreviewHandlers() {
   Pair(WaterTransparentSlide, WaterTransparentEdit, ImgView2);
   ImgView1->OnLayerNotify = [this](QObject *, int, TImgViewLayerEvent) { ImgView1LayerNotify(); };
   ImgView2->OnLayerNotify = [this](QObject *, int, TImgViewLayerEvent) { ImgView2LayerNotify(); };
-  for (TImgView *V : {ImgView1, ImgView2})
+  for (TImgView *V : {ImgView1, ImgView2}) {
     V->installEventFilter(this);
+    // The client area has its new size only when the viewport's own resize arrives.
+    V->viewport()->installEventFilter(this);
+  }
   for (QCheckBox *C : {ChkApplyBorder, Frame1, Frame2, Frame3, InFrame, BorderShadow})
     connect(C, &QCheckBox::toggled, this, [this] { UpdateBorderPreview(); });
   for (QSpinBox *S : {F1W, F2W, F3W, InFD, InFW, InFO, RadiusEdit, DepthEdit})
@@ -396,6 +399,9 @@ void TAdvancedOptionsWindow::UpdateWatermarkPreview(bool Reload) {
   if (!FCreated || FLoading)
     return;
   try {
+    if (ImgView2->PxBitmap()->GetWidth() != ImgView2->ClientWidth() ||
+        ImgView2->PxBitmap()->GetHeight() != ImgView2->ClientHeight())
+      PaintGradient(ImgView2);
     if (!FileExistsNotDir(ImageFileName->text())) {
       while (ImgView2->LayersCount() > 1)
         ImgView2->LayersRemove(1);
@@ -403,9 +409,6 @@ void TAdvancedOptionsWindow::UpdateWatermarkPreview(bool Reload) {
     }
     if (Reload || FWatermarkBitmap->IsEmpty())
       LoadWatermarkImage();
-    if (ImgView2->PxBitmap()->GetWidth() != ImgView2->ClientWidth() ||
-        ImgView2->PxBitmap()->GetHeight() != ImgView2->ClientHeight())
-      PaintGradient(ImgView2);
     const bool Shadow = ChkWaterShadow->isChecked(), Box = ChkWaterBackGround->isChecked();
     const QImage Picture = PxBitmapToArgb(FWatermarkBitmap.get());
     const int M = Shadow ? 3 : 0, W = Picture.width(), H = Picture.height();
@@ -478,26 +481,7 @@ void TAdvancedOptionsWindow::UpdateBorderPreview() {
     B->RemoveAlphaChannel();
     Work.Bitmap()->Assign(B.get());
     TOptionsInfo I;
-    I.Frame1 = Frame1->isChecked();
-    I.F1W = F1W->value();
-    I.F1C = F1C->Color();
-    I.Frame2 = Frame2->isChecked();
-    I.F2W = F2W->value();
-    I.F2C = F2C->Color();
-    I.Frame3 = Frame3->isChecked();
-    I.F3W = F3W->value();
-    I.F3C = F3C->Color();
-    I.InFrame = InFrame->isChecked();
-    I.InFD = InFD->value();
-    I.InFW = InFW->value();
-    I.InFC = InFC->Color();
-    I.InFFC = InFFC->Color();
-    I.InFO = InFO->value();
-    I.BorderShadow = BorderShadow->isChecked();
-    I.RadiusEdit = RadiusEdit->value();
-    I.DepthEdit = DepthEdit->value();
-    I.ShadowBK = ShadowBK->Color();
-    I.ShadowColor = ShadowColor->Color();
+    StoreBorderControls(I);
     DrawBorder(Work, I);
     Img3->setPixmap(QPixmap::fromImage(PxBitmapToArgb(Work.Bitmap())));
   } catch (...) {
@@ -507,7 +491,12 @@ void TAdvancedOptionsWindow::UpdateBorderPreview() {
 // ---- Events of the views and sliders
 
 bool TAdvancedOptionsWindow::eventFilter(QObject *Watched, QEvent *Event) {
-  if (Watched == ImgView1 || Watched == ImgView2) {
+  if (Event->type() == QEvent::Resize && (Watched == ImgView1->viewport() || Watched == ImgView2->viewport())) {
+    if (Watched == ImgView1->viewport())
+      UpdateTextPreview(false);
+    else
+      UpdateWatermarkPreview(false);
+  } else if (Watched == ImgView1 || Watched == ImgView2) {
     const bool Text = Watched == ImgView1;
     switch (Event->type()) {
     case QEvent::KeyPress: {
@@ -523,12 +512,6 @@ bool TAdvancedOptionsWindow::eventFilter(QObject *Watched, QEvent *Event) {
     case QEvent::MouseMove:
       if (!(Text ? TextPositionList : WaterPositionList)->view()->isVisible() && !(Text && MemoText->hasFocus()))
         SafeSetFocus(static_cast<QWidget *>(Watched));
-      break;
-    case QEvent::Resize:
-      if (Text)
-        UpdateTextPreview(false);
-      else
-        UpdateWatermarkPreview(false);
       break;
     default: break;
     }

@@ -35,6 +35,7 @@
 #include "app/ProgramSettings.h"
 #include "app/ResizerSettings.h"
 #include "app/StringCollection30.h"
+#include "batch/AOPreview.h"
 #include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchPageWidgets_p.h"
@@ -121,6 +122,12 @@ TBatchConvertTab::TBatchConvertTab(TBatchConvert *Window, QWidget *Parent)
   connect(ChkAdvancedOptions, &QCheckBox::clicked, this, [this] { ChkAdvancedOptionsClick(); });
   connect(BntAdvancedOptions, &QPushButton::clicked, this, [this] { BntAdvancedOptionsClick(); });
   connect(BntStart, &QPushButton::clicked, this, [this] { BntStartClick(); });
+  connect(BntPreview, &QPushButton::clicked, this, [this] { BntPreviewClick(); });
+  connect(Preview1, &QAction::triggered, this, [this] { BntPreviewClick(); });
+  connect(TreeView, &QTreeView::doubleClicked, this, [this](const QModelIndex &Index) {
+    if (const TInputNode *N = InputList->Node(Index); N && !N->Entry.IsFolder)
+      BntPreviewClick();
+  });
   connect(BntClose, &QPushButton::clicked, this, [this] { BntCloseClick(); });
 
   if (MainWin)
@@ -175,8 +182,6 @@ void TBatchConvertTab::BuildOutputPanel(QWidget *Panel) {
   BntPreview->setToolTip(QStringLiteral("Conversion Preview"));
   BntClose = Button(Panel, "BntClose", "Close");
   BntClose->setMinimumWidth(90);
-  // Their windows come with a later issue.
-  BntPreview->setEnabled(false);
 
   auto *Title = Label(Panel, "LabelOutput", "Output");
   QFont F = Title->font();
@@ -392,6 +397,11 @@ void TBatchConvertTab::BntStartClick() {
     OnStartRun(*this, Choices());
 }
 
+
+void TBatchConvertTab::BntPreviewClick() {
+  if (!TAOPreview::RunConversionPreview(FWindow, BntPreview->toolTip()))
+    BntStartClick();
+}
 
 TOutputFormatOptions *TBatchConvertTab::OutputFormatOptions() {
   if (!FOutputFormatOptions) {

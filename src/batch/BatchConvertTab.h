@@ -51,6 +51,8 @@ public:
 
   // The start checks, then the run (OnStartRun, which the batch window sets).
   void BntStartClick();
+  // "Conversion Preview" on the selected entry (with an empty list: Start, and so its message).
+  void BntPreviewClick();
   // The convert run, given the checked choices; the page calls it when the checks pass.
   std::function<void(TBatchConvertTab &Page, const TConvertChoices &Choices)> OnStartRun;
   bool SaveInSourceFolder = false;

@@ -285,7 +285,6 @@ void TBatchListPage::BuildMenus() {
   TreeViewMenu = new QMenu(this);
   TreeViewMenu->setObjectName(QStringLiteral("TreeViewMenu"));
   Preview1 = MenuItem(TreeViewMenu, "Preview1", "Conversion Preview");
-  Preview1->setEnabled(false);
   TreeViewMenu->addSeparator();
   CreateFolder1 = MenuItem(TreeViewMenu, "CreateFolder1", "Create Folder");
   TreeViewMenu->addSeparator();
@@ -350,6 +349,7 @@ void TBatchListPage::Connect() {
       ShowFileProperties(R->FullPath());
   });
   connect(Refresh1, &QAction::triggered, this, [this] { RefreshSourceList(); });
+  connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
 
   connect(BntAdd, &QPushButton::clicked, this, [this] { BntAddClick(); });
   connect(BntAddAll, &QPushButton::clicked, this, [this] { BntAddAllClick(); });

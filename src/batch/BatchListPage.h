@@ -119,6 +119,8 @@ public:
   void ParentButtonClick();
   void LVMenuPopup();
   void ShellListDblClick(int Row);
+  // "View Image": the selected file in the big preview's view mode.
+  void Open1Click();
 
   // "?": the template codes (S04).
   void BntRenameClick();

@@ -1,6 +1,7 @@
 // The batch pages' lists: the source browser over the page's folder scan, the input list's
 // additions, drops, folders, removal and sorting.
 
+#include "batch/AOPreview.h"
 #include "batch/BatchListPage.h"
 
 #include <algorithm>
@@ -124,13 +125,22 @@ void TBatchListPage::LVMenuPopup() {
   const bool Selected = ShellList->SelectedCount() > 0;
   AddtoInputList1->setEnabled(Selected);
   Properties1->setEnabled(Selected);
-  Open1->setEnabled(false); // the viewing window comes with the conversion preview
+  Open1->setEnabled(Selected);
 }
 
 void TBatchListPage::ShellListDblClick(int Row) {
   const TMyMCThumbnail *R = ShellList->Model()->Record(Row);
   if (R && R->IsFolder)
     OpenSourceFolder(R->FullPath());
+  else if (R)
+    TAOPreview::RunViewImage(FWindow, Row, R->FullPath());
+}
+
+void TBatchListPage::Open1Click() {
+  const int Row = ShellList->CurrentRow();
+  const TMyMCThumbnail *R = ShellList->SelectedCount() > 0 && Row >= 0 ? ShellList->Model()->Record(Row) : nullptr;
+  if (R && !R->IsFolder)
+    TAOPreview::RunViewImage(FWindow, Row, R->FullPath());
 }
 
 void TBatchListPage::FiletypeListChange() {

@@ -54,26 +54,6 @@ void Resample(TConvertWork &Work, int W, int H, TResampleFilter Filter) {
   Work.Proc()->Resample(W, H, Filter);
 }
 
-// The target of a fit resize of an iw x ih image into W x H.
-void FitSize(int iw, int ih, int &W, int &H, bool SwitchWH, bool KeepAspect, bool OnlyLarger) {
-  if (SwitchWH && ((iw >= ih && H > W) || (iw < ih && H <= W)))
-    std::swap(W, H);
-  iw = std::max(iw, 2);
-  ih = std::max(ih, 2);
-  if (KeepAspect) {
-    if (double(W) / iw > double(H) / ih)
-      W = RoundInt(double(iw) * H / ih);
-    else
-      H = RoundInt(double(ih) * W / iw);
-  }
-  if (OnlyLarger && iw < W && ih < H) {
-    W = iw;
-    H = ih;
-  }
-  W = std::max(W, 5);
-  H = std::max(H, 5);
-}
-
 bool IsPortrait(TConvertWork &Work) {
   return Work.Width() < Work.Height();
 }
@@ -341,6 +321,27 @@ void FlipRotate(TConvertWork &Work, bool FlipH, bool FlipV, int Angle) {
     Work.Proc()->Rotate(-static_cast<double>(Angle), true, 0, clWhite);
 }
 
+bool FitSize(int iw, int ih, int &W, int &H, bool SwitchWH, bool KeepAspect, bool OnlyLarger) {
+  if (SwitchWH && ((iw >= ih && H > W) || (iw < ih && H <= W)))
+    std::swap(W, H);
+  iw = std::max(iw, 2);
+  ih = std::max(ih, 2);
+  if (KeepAspect) {
+    if (double(W) / iw > double(H) / ih)
+      W = RoundInt(double(iw) * H / ih);
+    else
+      H = RoundInt(double(ih) * W / iw);
+  }
+  const bool Resized = !(OnlyLarger && iw < W && ih < H);
+  if (!Resized) {
+    W = iw;
+    H = ih;
+  }
+  W = std::max(W, 5);
+  H = std::max(H, 5);
+  return Resized;
+}
+
 void ResizeToFit(TConvertWork &Work, int W, int H, bool SwitchWH, bool KeepAspect, bool OnlyLarger,
                  TResampleFilter Filter) {
   const bool Full = Work.FullWidth > 0 && Work.FullHeight > 0;
@@ -444,4 +445,12 @@ void ChangeColorDepth(TConvertWork &Work, int Colors, int OutputFormat) {
       P->BITSPERSAMPLE = OutputFormat == bofPNG ? 8 : Bits;
       P->SAMPLESPERPIXEL = 1;
     }
+}
+
+void AdjustImage(TConvertWork &Work, const TOptionsInfo &Info) {
+  Adjustments(Work, Info);
+}
+
+void ResizeImage(TConvertWork &Work, const TOptionsInfo &Info) {
+  Resize(Work, Info);
 }

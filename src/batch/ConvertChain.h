@@ -90,6 +90,14 @@ TCropRect CalcCropRect(TConvertWork &Work, const TOptionsInfo &Info);
 // index outside the list).
 TResampleFilter ResizeFilterOf(int Index);
 
+// The chain's adjustment block and its resize step on their own (the adjustments preview).
+void AdjustImage(TConvertWork &Work, const TOptionsInfo &Info);
+void ResizeImage(TConvertWork &Work, const TOptionsInfo &Info);
+
+// The size a fit resize makes of an iw x ih image into W x H (both changed); false when
+// OnlyLarger keeps a smaller image as it is.
+bool FitSize(int iw, int ih, int &W, int &H, bool SwitchWH, bool KeepAspect, bool OnlyLarger);
+
 // The chain's operations, also usable one by one. Sizes as the options hold them.
 void CropImage(TConvertWork &Work, int Left, int Top, int Width, int Height);
 void FlipRotate(TConvertWork &Work, bool FlipH, bool FlipV, int Angle);

@@ -120,9 +120,11 @@ bool TBatchConverter::ConvertFile(const QString &Source, const QString &Target) 
   return Convert(R);
 }
 
-bool TBatchConverter::ConvertPreview(const QString &Source, TPxBitmap *Before, TStream *PreviewStream) {
+bool TBatchConverter::ConvertPreview(const QString &Source, TPxBitmap *Before, TStream *PreviewStream,
+                                     const QString &LosslessTarget) {
   TFileRun R;
   R.Source = Source;
+  R.Target = LosslessTarget;
   R.Preview = true;
   R.Before = Before;
   R.PreviewStream = PreviewStream;
@@ -252,15 +254,15 @@ void TBatchConverter::Body(TFileRun &R) {
 
 // After the pixels (GUI thread): the run's bookkeeping and the row.
 bool TBatchConverter::Complete(TFileRun &R) {
-  if (R.Preview) {
-    R.Work->Clear();
-    return !R.Ended;
-  }
   if (R.SourceWidth > 0) {
     SourceWidth = R.SourceWidth;
     SourceHeight = R.SourceHeight;
     SourceFile = R.Source;
     OutputFile = R.OutputName;
+  }
+  if (R.Preview) {
+    R.Work->Clear();
+    return !R.Ended;
   }
   for (const QString &Name : R.Written) {
     FWritten.insert(Name);
@@ -322,7 +324,7 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
     ApplyOutputParams(FChoices.OutputFormat, *P, *W.Params());
   if (FChoices.KeepDate && !R.Preview)
     R.SourceDate = GetFileDateTime(R.Source);
-  if (LosslessCrop && !R.Preview && R.FileType == ioJPEG && FindFileFormat(R.Source, false) == ioJPEG) {
+  if (LosslessCrop && (!R.Preview || !R.Target.isEmpty()) && R.FileType == ioJPEG && FindFileFormat(R.Source, false) == ioJPEG) {
     R.Failed = !LosslessPath(R);
   } else {
     W.SourceFile = R.Source;

@@ -47,8 +47,10 @@ public:
   // was reported; false when it was skipped, cancelled, missing or of unknown format.
   virtual bool ConvertFile(const QString &Source, const QString &Target);
   // The preview form: no row, question, date or file; the result goes to PreviewStream and,
-  // when Before is given, the loaded image before any operation into Before.
-  bool ConvertPreview(const QString &Source, TPxBitmap *Before, TStream *PreviewStream);
+  // when Before is given, the loaded image before any operation into Before. With LosslessCrop
+  // and a LosslessTarget, a JPEG source is cropped losslessly into that file instead.
+  bool ConvertPreview(const QString &Source, TPxBitmap *Before, TStream *PreviewStream,
+                      const QString &LosslessTarget = {});
 
   // The same in three steps, for a run that converts several files at once: BeginFile (GUI
   // thread: cancel check, "Processing" row, overwrite question; Ended when the file ends there),

@@ -9,6 +9,7 @@
 #include <QMetaProperty>
 
 #include "app/OptionsInfo.h"
+#include "batch/ConvertChain.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
@@ -17,22 +18,6 @@ namespace {
 
 int CeilDiv(int A, int B) {
   return (A + B - 1) / B;
-}
-
-// The size ResizeToFit gives an image of Width x Height.
-std::pair<int, int> FitTarget(const TOptionsInfo &O, int Width, int Height, bool &Resized) {
-  int W = O.resizeWidth, H = O.resizeHeight;
-  if (O.SwitchWH && ((Width >= Height && H > W) || (Width < Height && H <= W)))
-    std::swap(W, H);
-  const int IW = std::max(2, Width), IH = std::max(2, Height);
-  if (O.PreserveAspectRatio) {
-    if (double(W) / IW > double(H) / IH)
-      W = static_cast<int>(std::nearbyint(double(IW) * H / IH));
-    else
-      H = static_cast<int>(std::nearbyint(double(IH) * W / IW));
-  }
-  Resized = !(O.ResizeOnlyLargerThan && IW < W && IH < H);
-  return {std::max(5, W), std::max(5, H)};
 }
 
 } // namespace
@@ -49,9 +34,8 @@ bool PlanReducedJpegLoad(const QString &Source, const TOptionsInfo &O, TReducedL
   int W = P.WIDTH, H = P.HEIGHT;
   if (P.EXIF_HASEXIF && P.EXIF_ORIENTATION >= 5 && P.EXIF_ORIENTATION <= 8)
     std::swap(W, H);
-  bool Resized = false;
-  const auto [TW, TH] = FitTarget(O, W, H, Resized);
-  if (!Resized)
+  int TW = O.resizeWidth, TH = O.resizeHeight;
+  if (!FitSize(W, H, TW, TH, O.SwitchWH, O.PreserveAspectRatio, O.ResizeOnlyLargerThan))
     return false;
   // The largest reduction that keeps both sides at least the target (libjpeg rounds up).
   static const std::pair<int, int> Scales[] = {{8, 4}, {4, 3}, {2, 2}};

@@ -4,6 +4,9 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "imagecore/FormatRegistry.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/IOParamsVals.h"
 #include "platform/Messager.h"
 
 namespace {
@@ -87,6 +90,8 @@ bool TImgFileDialog::Execute() {
   setWindowTitle(Title);
   if (!InitialDir.isEmpty())
     setDirectory(InitialDir);
+  if (auto *Save = qobject_cast<TSaveImgDialog *>(this))
+    Save->UpdateAdvanced(FilterIndex);
   if (!FNameFilters.isEmpty()) {
     selectNameFilter(FNameFilters.value(FilterIndex - 1));
     ApplyFilterSuffix(FNameFilters.value(FilterIndex - 1));
@@ -114,9 +119,38 @@ TSaveImgDialog::TSaveImgDialog(QWidget *Owner) : TImgFileDialog(Owner) {
   FAdvanced = new QPushButton(tr("Options…"), this);
   FAdvanced->setObjectName(QStringLiteral("AdvancedButton"));
   FAdvanced->setEnabled(false);
+  connect(FAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
+  connect(this, &QFileDialog::filterSelected, this, [this] { UpdateAdvanced(CurrentFilterIndex()); });
   // Below the file type row, right-aligned with the dialog's buttons.
   if (auto *Grid = qobject_cast<QGridLayout *>(layout()))
     Grid->addWidget(FAdvanced, Grid->rowCount(), Grid->columnCount() - 1);
+}
+
+int TSaveImgDialog::FilterFileType(int Index) const {
+  for (const QString &Ext : FilterExtensions(Index))
+    if (const TPxFileFormatEntry *E = FindFormatEntryByExt(Ext))
+      return E->FileType;
+  return 0;
+}
+
+int TSaveImgDialog::CurrentFilterIndex() const {
+  if (!isVisible())
+    return FilterIndex;
+  const int I = int(nameFilters().indexOf(selectedNameFilter())) + 1;
+  return I >= 1 ? I : FilterIndex;
+}
+
+void TSaveImgDialog::UpdateAdvanced(int Index) {
+  const TPxFileFormatEntry *E = FindFormatEntryByType(FilterFileType(Index));
+  FAdvanced->setEnabled(AttachedImgIO && E && E->DialogPage != 0);
+}
+
+bool TSaveImgDialog::AdvancedClick() {
+  const TPxFileFormatEntry *E = FindFormatEntryByType(FilterFileType(CurrentFilterIndex()));
+  if (!AttachedImgIO || !E || E->DialogPage == 0)
+    return false;
+  AttachedImgIO->IOParams()->FILETYPE = E->FileType;
+  return AttachedImgIO->DoPreviews(E->DialogPage);
 }
 
 void TSaveImgDialog::SetOverwritePrompt(bool Prompt) {

@@ -67,10 +67,18 @@ public:
   // Asks before replacing an existing file.
   void SetOverwritePrompt(bool Prompt);
   bool OverwritePrompt() const;
-  // "Options…": the output-format options, not available yet (disabled).
+  // "Options…": the format-options dialog of the chosen filter's file type on AttachedImgIO
+  // (FILETYPE becomes that type). Enabled while the type has option pages and there is an engine.
   QPushButton *AdvancedButton() const { return FAdvanced; }
+  // The file type of the 1-based filter Index (0 when none).
+  int FilterFileType(int Index) const;
+  void UpdateAdvanced(int Index);
+  // True when the options dialog closed with OK.
+  bool AdvancedClick();
 
 private:
+  int CurrentFilterIndex() const;
+
   QPushButton *FAdvanced = nullptr;
 };
 

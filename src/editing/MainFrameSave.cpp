@@ -266,7 +266,6 @@ void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title,
       Entries << QString::fromLatin1(E.Text);
   Dialog->SetFilter(Entries.join(u'|'));
   Dialog->SetOverwritePrompt(Settings().ShowOverwriteConfirmation);
-  Dialog->AdvancedButton()->setEnabled(false);
   if (TImgIO *IO = Dialog->AttachedImgIO) {
     TIOParamsVals *P = IO->IOParams();
     if (P->FILETYPE == ioJPEG)

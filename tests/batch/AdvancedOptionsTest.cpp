@@ -463,3 +463,27 @@ TEST_F(AdvancedOptionsTest, TextAndWatermarkLayers) {
   W.WaterTransparentEdit->setValue(50);
   EXPECT_EQ(W.ImgView2->Layer(1)->Transparency, 128);
 }
+
+TEST_F(AdvancedOptionsTest, LayerPreviewGradientsFollowAResize) {
+  TOptionsInfo Info;
+  Info.UseText = true;
+  Info.Text = QStringLiteral("Hello");
+  Info.TextFont = QStringLiteral("DejaVu Sans");
+  Info.UseWatermark = true;
+  Info.ImageFilename = DataFolder() + QStringLiteral("TWLogo.png");
+  TAdvancedOptionsWindow W(&Info, nullptr, nullptr);
+  W.resize(820, 516);
+  W.show();
+  for (int Page : {TAdvancedOptionsWindow::pgText, TAdvancedOptionsWindow::pgWatermark}) {
+    W.Pages->setCurrentIndex(Page);
+    QApplication::processEvents();
+  }
+  W.resize(1100, 760);
+  QApplication::processEvents();
+  for (TImgView *V : {W.ImgView1, W.ImgView2}) {
+    SCOPED_TRACE(V->objectName().toStdString());
+    EXPECT_GT(V->ClientWidth(), 300);
+    EXPECT_EQ(V->PxBitmap()->GetWidth(), V->ClientWidth());
+    EXPECT_EQ(V->PxBitmap()->GetHeight(), V->ClientHeight());
+  }
+}

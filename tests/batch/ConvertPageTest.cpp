@@ -175,7 +175,7 @@ TEST(ConvertPage, OutputOptionsShowWhatTheirChoicesNeed) {
   TOutputFormatOptions *F = T.OutputFormatOptions();
   F->ShowOnlyTab(T.OutputFormat->currentIndex());
   EXPECT_EQ(F->PageControl->currentIndex(), 3);
-  EXPECT_FALSE(T.BntPreview->isEnabled());
+  EXPECT_TRUE(T.BntPreview->isEnabled());
 }
 
 TEST(ConvertPage, SourceBrowserAddsItsSelectionAndDropsAddFoldersFirst) {

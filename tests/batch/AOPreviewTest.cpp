@@ -1,0 +1,153 @@
+// The batch window's big preview: stepping over the input list's folders, the sizes with and
+// without the source's EXIF, the remembered zoom, and the two views kept in step.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ConvertFixture.h"
+#include "TestUtils.h"
+#include "app/IOParas.h"
+#include "app/ResizerSettings.h"
+#include "batch/AOPreview.h"
+#include "batch/BatchConvert.h"
+#include "batch/BatchConvertTab.h"
+#include "batch/InputListModel.h"
+#include "batch/ViewSync.h"
+#include "controls/ImgView.h"
+#include "imagecore/PxBitmap.h"
+
+using namespace twtest;
+
+namespace {
+
+struct TWindow {
+  TBatchConvert Window{nullptr, nullptr};
+  TBatchConvertTab *Tab;
+  TWindow() {
+    Window.BuildConvertTab();
+    Tab = Window.ConvertTab;
+  }
+  // Opens the conversion preview; Body runs on the shown window after its first display.
+  void Open(const std::function<void(TAOPreview &)> &Body) {
+    TAOPreview::Runner() = [&](TAOPreview &P) {
+      P.resize(800, 600);
+      P.show();
+      P.Timer1->stop();
+      P.Timer1Timer();
+      Body(P);
+      P.reject();
+    };
+    EXPECT_TRUE(TAOPreview::RunConversionPreview(&Window, "Conversion Preview"));
+    TAOPreview::Runner() = nullptr;
+  }
+};
+
+} // namespace
+
+TEST(ConversionPreview, StepsOverFoldersAndStopsAtBothEnds) {
+  TempDir Dir;
+  WriteImage(Dir.file("a.jpg"), 40, 30);
+  QDir(Dir.path()).mkdir("sub");
+  WriteImage(Dir.file("sub/b.png"), 30, 20);
+  WriteImage(Dir.file("sub/c.bmp"), 20, 10);
+  TWindow W;
+  ASSERT_TRUE(W.Tab->InputList->AddPaths(nullptr, {Dir.file("sub"), Dir.file("a.jpg")}));
+  QStringList Files;
+  for (const TInputNode *N : TAOPreview::ListEntries(W.Tab->InputList->Root()))
+    if (!N->Entry.IsFolder)
+      Files << QFileInfo(N->Entry.Path).fileName();
+  ASSERT_EQ(Files.size(), 3);
+  QStringList Forward, Backward;
+  W.Open([&](TAOPreview &P) {
+    Forward << P.FShownName;
+    for (int I = 0; I < 3; ++I) {
+      P.ShowConverted(true);
+      Forward << P.FShownName;
+    }
+    for (int I = 0; I < 3; ++I) {
+      P.ShowConverted(false);
+      Backward << P.FShownName;
+    }
+    EXPECT_FALSE(P.Img->IsEmpty());
+    EXPECT_TRUE(P.windowTitle().startsWith("Conversion Preview - "));
+  });
+  EXPECT_EQ(Forward, (QStringList{Files[0], Files[1], Files[2], Files[2]}));
+  EXPECT_EQ(Backward, (QStringList{Files[1], Files[0], Files[0]}));
+}
+
+TEST(ConversionPreview, SizesCountTheSourceExifOnlyWhenKept) {
+  TempDir Dir;
+  WriteImage(Dir.file("e.jpg"), 64, 48, true);
+  TWindow W;
+  ASSERT_TRUE(W.Tab->InputList->AddPaths(nullptr, {Dir.file("e.jpg")}));
+  int64_t Kept = 0, Dropped = 0;
+  QString Label;
+  W.Window.Settings->IOPara()->JPEGKeepEXIF = true;
+  W.Open([&](TAOPreview &P) {
+    Kept = P.FNewSize;
+    Label = P.Label4->text();
+    EXPECT_EQ(P.OldHW->text(), "64 x 48");
+    EXPECT_EQ(P.NewHW->text(), "64 x 48");
+  });
+  W.Window.Settings->IOPara()->JPEGKeepEXIF = false;
+  W.Open([&](TAOPreview &P) { Dropped = P.FNewSize; });
+  EXPECT_GT(Dropped, 0);
+  EXPECT_GT(Kept, Dropped);
+  EXPECT_TRUE(Label.startsWith("After:    64 x 48    ")) << Label.toStdString();
+  EXPECT_TRUE(Label.endsWith(" KB"));
+}
+
+TEST(ConversionPreview, ReopensAtTheZoomItClosedWithUpTo5000) {
+  TempDir Dir;
+  WriteImage(Dir.file("z.jpg"), 64, 48);
+  TWindow W;
+  ASSERT_TRUE(W.Tab->InputList->AddPaths(nullptr, {Dir.file("z.jpg")}));
+  for (const auto &[Closed, Reopened] : {std::pair{150.0, 150.0}, {6000.0, 5000.0}}) {
+    W.Open([&, Z = Closed](TAOPreview &P) { P.Img->SetZoom(Z); });
+    EXPECT_EQ(W.Window.LastConvZoom, Closed);
+    double Seen = 0;
+    W.Open([&](TAOPreview &P) { Seen = P.Img->Zoom(); });
+    EXPECT_EQ(Seen, Reopened);
+  }
+}
+
+TEST(ViewSync, EqualSizesShareTheScrollOtherwiseTheCentreFractionCarries) {
+  TImgView A, B;
+  for (TImgView *V : {&A, &B}) {
+    V->SetScrollBars(ivsbNone);
+    V->resize(100, 100);
+    V->show();
+  }
+  QApplication::processEvents();
+  A.PxBitmap()->Allocate(400, 400, pxRGB24);
+  B.PxBitmap()->Allocate(400, 400, pxRGB24);
+  A.Update();
+  B.Update();
+  TViewSync Sync;
+  A.SetZoom(100);
+  A.SetViewXY(120, 80);
+  Sync.Follow(A, B, 1);
+  EXPECT_EQ(B.Zoom(), 100);
+  EXPECT_EQ(B.ViewX(), 120);
+  EXPECT_EQ(B.ViewY(), 80);
+  // Half-size follower: the point under the centre lands at half the coordinates.
+  B.PxBitmap()->Allocate(200, 200, pxRGB24);
+  B.Update();
+  Sync.Follow(A, B, 1);
+  int AX, AY, BX, BY;
+  ViewCentrePoint(A, AX, AY);
+  ViewCentrePoint(B, BX, BY);
+  EXPECT_NEAR(BX, AX / 2, 1);
+  EXPECT_NEAR(BY, AY / 2, 1);
+  // The other side driving meanwhile does nothing.
+  Sync.Syncing = 2;
+  A.SetViewXY(0, 0);
+  Sync.Follow(A, B, 1);
+  EXPECT_NE(B.ViewX(), 0);
+}

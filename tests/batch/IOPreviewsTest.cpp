@@ -1,0 +1,309 @@
+// The format-options dialog and its full-screen compare: page sets, the colour and TIFF
+// compression tables, size texts, the zoom steps, OK and Cancel, the preview encode (EXIF,
+// multi-page TIFF, quality below 5) and the Save dialog's "Options…".
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "ConvertFixture.h"
+#include "TestUtils.h"
+#include "batch/MyFullPreview.h"
+#include "batch/fIOPreviews.h"
+#include "controls/ImgDialogs.h"
+#include "controls/ImgView.h"
+#include "formats/pxmio/IOPreviews.h"
+#include "imagecore/FormatRegistry.h"
+#include "imagecore/ImageCoreInit.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxBitmap.h"
+#include "viewer/ZoomLadder.h"
+
+using namespace iopreviews;
+using namespace twtest;
+
+namespace {
+
+std::unique_ptr<TPxBitmap> Picture(int W, int H) {
+  auto B = std::make_unique<TPxBitmap>(W, H, pxRGB24);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      auto *P = reinterpret_cast<TPxPixelBGR24 *>(B->GetScanline(Y)) + X;
+      P->r = uint8_t(X * 5);
+      P->g = uint8_t(Y * 3);
+      P->b = uint8_t((X ^ Y) * 7);
+    }
+  return B;
+}
+
+// The dialog over Params with the image, activated as when it comes up.
+struct TDialog {
+  TIOParamsVals Params;
+  std::unique_ptr<TPxBitmap> Image = Picture(64, 48);
+  TfIOPreviews D;
+  explicit TDialog(int FileType, const QString &File = {}, int Pages = ppCurrent) {
+    InitImageCore();
+    Params.FILETYPE = FileType;
+    Params.FILENAME = File;
+    Params.JPEG_QUALITY = 80;
+    Params.SAMPLESPERPIXEL = 3;
+    Params.BITSPERSAMPLE = 8;
+    D.Params = &Params;
+    EXPECT_TRUE(D.SelectPages(Pages));
+    D.SetImage(Image.get());
+    D.Img1->IO()->AssignParams(&Params);
+    D.FormActivate();
+  }
+};
+
+} // namespace
+
+TEST(IOPreviewsRules, PageSets) {
+  struct {
+    int Pages, FileType;
+    bool Shown;
+    int Result;
+  } Cases[] = {
+      {ppCurrent, ioWBMP, false, ppCurrent},       {ppCurrent, ioJPEG, true, ppCurrent | ppJPEG},
+      {ppCurrent, ioJ2K, true, ppCurrent | ppJ2000}, {ppCurrent, ioJP2, true, ppCurrent | ppJ2000},
+      {ppCurrent, ioTGA, true, ppCurrent | ppTGA}, {1, ioWBMP, true, 1},
+      {ppPNG, ioWBMP, true, ppPNG},
+  };
+  for (const auto &C : Cases) {
+    int R = 0;
+    EXPECT_EQ(SelectPages(C.Pages, C.FileType, R), C.Shown) << C.FileType;
+    EXPECT_EQ(R, C.Result) << C.FileType;
+  }
+}
+
+TEST(IOPreviewsRules, TiffCompressionIndexesWithAndWithoutLzw) {
+  const int Codes[] = {0, 1, 2, 3, 4, 5, 7, 8};
+  for (int I = 0; I < 8; ++I) {
+    EXPECT_EQ(IndexToTIFFCompression(I, true), Codes[I]);
+    EXPECT_EQ(TIFFCompressionToIndex(Codes[I], true), I);
+  }
+  const int NoLzw[] = {0, 1, 2, 3, 4, 7, 8};
+  for (int I = 0; I < 7; ++I) {
+    EXPECT_EQ(IndexToTIFFCompression(I, false), NoLzw[I]);
+    EXPECT_EQ(TIFFCompressionToIndex(NoLzw[I], false), I);
+  }
+  // LZW without its item lands on the last one; unknown codes on "UNCOMPRESSED".
+  EXPECT_EQ(TIFFCompressionToIndex(5, false), 6);
+  EXPECT_EQ(TIFFCompressionToIndex(6, true), 0);
+  EXPECT_EQ(TIFFCompressionToIndex(32773, true), 0);
+}
+
+TEST(IOPreviewsRules, ColoursFromAndToSamplesAndBits) {
+  // TIFF: samples, bits, photometric in -> colours index, photometric out.
+  struct {
+    int S, B, Ph, Colors, PhOut;
+  } Tiff[] = {
+      {1, 1, 1, 0, 1}, {1, 4, 3, 1, 3}, {1, 8, 1, 2, 1}, {1, 16, 0, 2, 0}, {3, 8, 2, 3, 2},
+      {4, 8, 5, 3, 5}, {1, 1, 2, 3, 2}, {1, 8, 2, 2, 3}, {1, 4, 6, 3, 6}, {2, 8, 9, 3, 9},
+      {1, 1, 9, 3, 9}, {1, 4, 0, 2, 0},
+  };
+  for (const auto &C : Tiff) {
+    int Ph = C.Ph;
+    EXPECT_EQ(TiffColorsIndex(C.S, C.B, Ph), C.Colors) << C.S << ' ' << C.B << ' ' << C.Ph;
+    EXPECT_EQ(Ph, C.PhOut) << C.S << ' ' << C.B << ' ' << C.Ph;
+  }
+  EXPECT_EQ(BmpColorsIndex(1, 1), 0);
+  EXPECT_EQ(BmpColorsIndex(1, 3), 1);
+  EXPECT_EQ(BmpColorsIndex(1, 8), 2);
+  EXPECT_EQ(BmpColorsIndex(1, 16), 3);
+  EXPECT_EQ(BmpColorsIndex(4, 8), 3);
+  EXPECT_EQ(PcxColorsIndex(1, 4, 3), 1);
+  EXPECT_EQ(PcxColorsIndex(1, 2, 1), 1); // no match keeps the previous choice
+  EXPECT_EQ(PcxColorsIndex(3, 8, 0), 3);
+  EXPECT_EQ(PngTgaColorsIndex(1, 1), 0);
+  EXPECT_EQ(PngTgaColorsIndex(1, 4), 1);
+  EXPECT_EQ(PngTgaColorsIndex(3, 8), 2);
+
+  struct {
+    int Tab, Index, Ph, S, B;
+  } Back[] = {{iptTIFF, 0, 1, 1, 1}, {iptTIFF, 1, 3, 1, 4}, {iptTIFF, 2, 3, 1, 8}, {iptTIFF, 3, 2, 3, 8},
+              {iptTIFF, 3, 5, 4, 8}, {iptBMP, 4, 0, 4, 8},  {iptPNG, 1, 0, 1, 8},  {iptTGA, 2, 0, 3, 8},
+              {iptPNG, 0, 0, 1, 1}};
+  for (const auto &C : Back) {
+    int S = 0, B = 0;
+    ColorsToSamplesBits(C.Tab, C.Index, C.Ph, S, B);
+    EXPECT_EQ(S, C.S) << C.Tab << ' ' << C.Index;
+    EXPECT_EQ(B, C.B) << C.Tab << ' ' << C.Index;
+  }
+}
+
+TEST(IOPreviewsRules, SizeTextsAndZoomSteps) {
+  EXPECT_EQ(FormatSizeText(0), "N/A");
+  EXPECT_EQ(FormatSizeText(-1), "N/A");
+  EXPECT_EQ(FormatSizeText(10239), "10,239 bytes");
+  EXPECT_EQ(FormatSizeText(10240), "10 KB");
+  EXPECT_EQ(FormatSizeText(10241), "11 KB");
+  EXPECT_EQ(FormatSizeText(10240, true), "10KB");
+  EXPECT_EQ(FormatSizeText(5000000, true), "4,883KB");
+  // A fit of 37 % takes the place of 40 %.
+  EXPECT_EQ(zoomladder::NextZoomInLevel(37, 30), 37);
+  EXPECT_EQ(zoomladder::NextZoomInLevel(37, 37), 50);
+  EXPECT_EQ(zoomladder::NextZoomOutLevel(37, 50), 37);
+}
+
+TEST(IOPreviews, OkWritesTheActiveTabAndCancelNothing) {
+  {
+    TDialog T(ioJPEG);
+    ASSERT_EQ(T.D.ActiveTab(), iptJPEG);
+    EXPECT_EQ(T.D.Edit22->text(), "80");
+    T.D.TrackBar13->setValue(40);
+    T.D.CheckBox3->setChecked(true);
+    T.D.reject();
+    EXPECT_EQ(T.Params.JPEG_QUALITY, 80);
+    EXPECT_FALSE(T.Params.JPEG_PROGRESSIVE);
+  }
+  {
+    TDialog T(ioJPEG);
+    T.D.TrackBar13->setValue(40);
+    T.D.CheckBox3->setChecked(true);
+    T.D.Button1Click();
+    EXPECT_EQ(T.Params.JPEG_QUALITY, 40);
+    EXPECT_TRUE(T.Params.JPEG_PROGRESSIVE);
+    EXPECT_EQ(T.Params.FILETYPE, ioJPEG);
+  }
+  {
+    // A JP2 file leaves as a code stream; only the active tab is written.
+    TDialog T(ioJP2, {}, 1);
+    ASSERT_EQ(T.D.ActiveTab(), iptJ2000);
+    T.D.PageControl1->setCurrentWidget(T.D.TabSheet[iptJPEG]);
+    T.D.TrackBar13->setValue(33);
+    T.D.PageControl1->setCurrentWidget(T.D.TabSheet[iptJ2000]);
+    T.D.ComboBox15->setCurrentIndex(0);
+    T.D.Button1Click();
+    EXPECT_EQ(T.Params.FILETYPE, ioJ2K);
+    EXPECT_EQ(T.Params.SAMPLESPERPIXEL, 1);
+    EXPECT_EQ(T.Params.JPEG_QUALITY, 80);
+  }
+}
+
+TEST(IOPreviews, PreviewEncodesDecodesAndKeepsTheEngineParameters) {
+  TDialog T(ioJPEG);
+  EXPECT_GT(T.D.NewSize, 0);
+  EXPECT_EQ(T.D.SizeAfter->text(), FormatSizeText(T.D.NewSize));
+  ASSERT_FALSE(T.D.Img2->IsEmpty());
+  EXPECT_EQ(T.D.Img2->PxBitmap()->GetWidth(), 64);
+  const int64_t At80 = T.D.NewSize;
+  // The engine's own parameters come back after each encode.
+  T.D.Img1->IO()->IOParams()->JPEG_QUALITY = 55;
+  T.D.TrackBar13->setValue(20);
+  EXPECT_TRUE(T.D.UpdateTimer->isActive());
+  T.D.UpdatePreview();
+  EXPECT_LT(T.D.NewSize, At80);
+  EXPECT_EQ(T.D.Img1->IO()->IOParams()->JPEG_QUALITY, 55);
+  // Quality typed as 3: the track bar follows, no update is pending.
+  T.D.Edit22->setText("3");
+  T.D.Edit22Change();
+  EXPECT_EQ(T.D.TrackBar13->value(), 3);
+  EXPECT_FALSE(T.D.UpdateTimer->isActive());
+  // Reset reloads from Params.
+  T.D.BntResetClick();
+  EXPECT_EQ(T.D.TrackBar13->value(), 80);
+  EXPECT_EQ(T.D.NewSize, At80);
+}
+
+TEST(IOPreviews, JpegWithExifCountsItsMetadataAndMultiPageTiffSaysNA) {
+  TempDir Dir;
+  const QString Plain = Dir.file("plain.jpg"), Exif = Dir.file("exif.jpg");
+  WriteImage(Plain, 64, 48, false);
+  WriteImage(Exif, 64, 48, true);
+  TDialog A(ioJPEG, Plain);
+  TDialog B(ioJPEG, Exif);
+  B.Params.EXIF_HASEXIF = true;
+  B.D.UpdatePreview();
+  EXPECT_GT(A.D.SourceSize, 0);
+  EXPECT_TRUE(A.D.OriginalQuality->isVisibleTo(&A.D));
+  EXPECT_TRUE(A.D.OriginalQuality->text().startsWith("Original quality: "));
+  EXPECT_GT(B.D.NewSize, A.D.NewSize + 20);
+  EXPECT_FALSE(B.D.Img2->IsEmpty());
+
+  TDialog Tiff(ioTIFF);
+  Tiff.Params.TIFF_IMAGECOUNT = 3;
+  Tiff.D.UpdatePreview();
+  EXPECT_EQ(Tiff.D.SizeAfter->text(), "N/A");
+  EXPECT_EQ(TDialog(ioPNG, Dir.file("missing.png")).D.SizeBefore->text(), "N/A");
+}
+
+TEST(IOPreviews, SwitchingTabsKeepsTheLastResultUntilAChange) {
+  TDialog T(ioJPEG, {}, 1);
+  const int64_t Jpeg = T.D.NewSize;
+  T.D.PageControl1->setCurrentWidget(T.D.TabSheet[iptPNG]);
+  EXPECT_EQ(T.D.NewSize, Jpeg);
+  T.D.CheckBox6->setChecked(!T.D.CheckBox6->isChecked());
+  EXPECT_TRUE(T.D.UpdateTimer->isActive());
+  T.D.UpdatePreview();
+  EXPECT_NE(T.D.NewSize, Jpeg);
+  EXPECT_FALSE(T.D.Img2->IsEmpty());
+}
+
+TEST(IOPreviews, FullScreenCompareOpensAtLeastAtActualSizeAndHandsTheZoomBack) {
+  TDialog T(ioJPEG);
+  T.D.resize(900, 700);
+  T.D.Img1->SetZoom(50);
+  T.D.NewSize = 10240;
+  double Opened = 0;
+  QString NewText;
+  TfIOPreviews::FullPreviewRunner() = [&](QDialog &Dialog) {
+    auto &F = static_cast<TMyFullPreview &>(Dialog);
+    F.show();
+    Opened = F.Img1->Zoom();
+    NewText = F.NewFileSizeText->text();
+    F.Img2->SetZoom(60);
+    EXPECT_EQ(F.Img1->Zoom(), 60); // the left view follows the right
+    F.reject();
+  };
+  T.D.BntLargePreview1Click();
+  TfIOPreviews::FullPreviewRunner() = nullptr;
+  EXPECT_EQ(Opened, 100);
+  EXPECT_EQ(NewText, "10KB");
+  EXPECT_EQ(T.D.Img1->Zoom(), 100);
+  EXPECT_EQ(T.D.Img2->Zoom(), 100);
+}
+
+TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
+  InitImageCore();
+  RegisterIOPreviewsDialog();
+  auto Image = Picture(40, 30);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(Image.get());
+  IO.IOParams()->FILETYPE = ioPNG;
+  IO.IOParams()->JPEG_QUALITY = 90;
+  TSaveImgDialog Save(nullptr);
+  Save.SetFilter("JPEG (*.jpg)|*.jpg;*.jpeg|Windows Bitmap|*.bmp|Wireless Bitmap|*.wbmp");
+  Save.AttachedImgIO = &IO;
+  int Shown = 0;
+  TfIOPreviews::Runner() = [&](TfIOPreviews &D) {
+    ++Shown;
+    D.FormActivate();
+    EXPECT_EQ(D.ActiveTab(), iptJPEG);
+    D.TrackBar13->setValue(40);
+    D.Button1Click();
+    return int(QDialog::Accepted);
+  };
+  Save.FilterIndex = 1;
+  Save.UpdateAdvanced(1);
+  EXPECT_TRUE(Save.AdvancedButton()->isEnabled());
+  EXPECT_TRUE(Save.AdvancedClick());
+  EXPECT_EQ(IO.IOParams()->JPEG_QUALITY, 40);
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioJPEG);
+  // A type without option pages has no "Options…".
+  Save.UpdateAdvanced(3);
+  EXPECT_FALSE(Save.AdvancedButton()->isEnabled());
+  TfIOPreviews::Runner() = nullptr;
+  SetIOPreviewsFactory(nullptr);
+  IO.SetAttachedPxBitmap(nullptr);
+  EXPECT_EQ(Shown, 1);
+}
