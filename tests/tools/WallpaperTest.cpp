@@ -23,6 +23,7 @@
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"
 #include "controls/ImgView.h"
+#include "editing/FrameMask.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
@@ -180,11 +181,9 @@ TEST(WallpaperCompose, MaskKeepsWhiteAndFillsBlackWithTheBackground) {
       TPxPixelBGR24 *P = Mask.GetPixelRGB24Address(X, Y);
       P->r = P->g = P->b = X < 10 ? 255 : 0;
     }
-  ASSERT_TRUE(ApplyMaskPixels(&Image, &Mask, RGB(0, 0, 255), false));
+  CompositeFrameMask(Image, Mask, RGB(0, 0, 255), false);
   EXPECT_EQ(At(&Image, 2, 10), qRgb(200, 100, 50));
   EXPECT_EQ(At(&Image, 38, 10), qRgb(0, 0, 255));
-  TPxBitmap Empty;
-  EXPECT_FALSE(ApplyMaskPixels(&Image, &Empty, clBlack, true));
 }
 
 TEST(WallpaperCompose, MaskFilesAreTheImagesSortedByName) {

@@ -28,6 +28,7 @@
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"
 #include "controls/ImgView.h"
+#include "editing/FrameMask.h"
 #include "editing/ViewerImageCopy.h"
 #include "imagecore/BorderEffects.h"
 #include "imagecore/ImgIO.h"
@@ -364,9 +365,10 @@ void TWallpaperAnywhere::addAFile(const QString &FileName) {
 void TWallpaperAnywhere::ApplyMask(int N, bool HighQuality) {
   if (N < 1 || N > MaskFiles.size())
     return;
-  TImgView Mask;
-  Mask.IO()->LoadFromFile(MaskFiles[N - 1]);
-  ApplyMaskPixels(tmpImgx->PxBitmap(), Mask.PxBitmap(), FColor, HighQuality);
+  TPxBitmap *Image = tmpImgx->PxBitmap();
+  if (Image->HasAlphaChannel())
+    Image->RemoveAlphaChannel();
+  ApplyFrameMask(*Image, MaskFiles[N - 1], FColor, HighQuality);
 }
 
 void TWallpaperAnywhere::updateImageObject(int H) {

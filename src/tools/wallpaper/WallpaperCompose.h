@@ -1,8 +1,7 @@
 #pragma once
 // The wallpaper composer's rules without widgets: the starting background colour, the size and
-// place of a newly added picture, the canvas's fit zoom, the mask list's files and the mask
-// applied to a picture's pixels. Pure functions on bitmaps; GUI or worker thread, one caller
-// per bitmap.
+// place of a newly added picture, the canvas's fit zoom and the mask list's files. Pure
+// functions; any thread.
 
 #include <QPoint>
 #include <QSize>
@@ -12,7 +11,6 @@
 #include "platform/base/Colors.h"
 #include "tools/wallpaper/WallpaperModel.h"
 
-class TPxBitmap;
 
 namespace wallpaper {
 
@@ -32,10 +30,5 @@ double CanvasFitZoom(QSize Picture, QSize View);
 // sorted by name without regard to case.
 QStringList MaskFileList(const QString &Folder, const QStringList &UpperExtensions);
 
-// Mask composite: Mask (any format) inverted and resampled to Image's size (Lanczos3 when
-// HighQuality, else fast linear); each pixel of Image (made 24-bit, alpha dropped) mixes toward
-// Background by the inverted mask's red value, so the mask's white keeps the image and its
-// black becomes Background. False (Image untouched) for an empty image or mask.
-bool ApplyMaskPixels(TPxBitmap *Image, TPxBitmap *Mask, TColor Background, bool HighQuality);
 
 } // namespace wallpaper
