@@ -50,17 +50,17 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     const char *Item;
     bool Enabled;
   } Items[] = {
-      {"SetDPI1", false},
-      {"BorderEffects1", false},
-      {"SoftShadow1", false},
-      {"Frame1", false},
-      {"BumpMap1", false},
-      {"Lens1", false},
-      {"Morph1", false},
-      {"RedEyeRemoval1", false},
       {"Email1", false},
       {"SetWallpaper1", false},
       // Built windows.
+      {"SetDPI1", true},
+      {"BorderEffects1", true},
+      {"SoftShadow1", true},
+      {"Frame1", true},
+      {"BumpMap1", true},
+      {"Lens1", true},
+      {"Morph1", true},
+      {"RedEyeRemoval1", true},
       {"Settings1", true},
       {"Slideshow1", true},
       {"SlideShowBuilder1", true},
