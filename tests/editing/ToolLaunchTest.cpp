@@ -88,18 +88,18 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     EXPECT_EQ(A->isEnabled(), I.Enabled) << I.Item;
   }
   // Whoever enables a missing window's item, it stays off, and its command does nothing.
-  QAction *Masks = Win->MenuItem("Frame1");
-  Masks->setEnabled(true);
-  EXPECT_FALSE(Masks->isEnabled());
+  QAction *Mail = Win->MenuItem("Email1");
+  Mail->setEnabled(true);
+  EXPECT_FALSE(Mail->isEnabled());
   ClearStubCalls();
-  Masks->trigger();
-  Fr->Frame1Click();
+  Mail->trigger();
+  Fr->BntEmailClick();
   EXPECT_TRUE(StubCalls().isEmpty());
 
   // The viewer's context menu disables its copy; the frame's own full-screen items and buttons too.
   Fr->ImagePopUpMenuPopup();
   for (QAction *A : Fr->ImagePopUpMenu->findChildren<QAction *>()) {
-    if (A->property("MainName").toString() == "Frame1") {
+    if (A->property("MainName").toString() == "Email1") {
       EXPECT_FALSE(A->isEnabled());
     }
   }
@@ -132,8 +132,8 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     EXPECT_FALSE(C.Routine.endsWith("::ShowModal")) << C.Routine.toStdString();
 
   // A window that arrives enables its items.
-  Fr->SetToolWindowAvailable(TW::FrameMasks, true);
-  EXPECT_TRUE(Masks->isEnabled());
+  Fr->SetToolWindowAvailable(TW::Email, true);
+  EXPECT_TRUE(Mail->isEnabled());
 }
 
 TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
