@@ -11,16 +11,11 @@
 
 TBumpMapEffect::TBumpMapEffect(TMainFrame &Frame, QWidget *Owner)
     : TEffectDialog(Frame, Owner, QStringLiteral("BumpMapEffect"), QStringLiteral("Bump Map"), {517, 376}) {
-  const auto Pair = [this](int Row, const char *Caption, const char *P) {
-    const QString N = QString::fromLatin1(P);
-    return &AddPair(ParamGrid, Row, QString::fromLatin1(Caption), N + QStringLiteral("Label"),
-                    N + QStringLiteral("Slide"), N + QStringLiteral("Edit"), N + QStringLiteral("Reset"), 0, 100, 10, 0);
-  };
-  X = XPair = Pair(0, "X:", "X");
-  Y = YPair = Pair(1, "Y:", "Y");
-  W = Pair(2, " Width:", "W");
-  H = Pair(3, "Height:", "H");
-  T = Pair(4, "Opacity:", "T");
+  X = XPair = AddEffectPair(0, "X:", "X");
+  Y = YPair = AddEffectPair(1, "Y:", "Y");
+  W = AddEffectPair(2, " Width:", "W");
+  H = AddEffectPair(3, "Height:", "H");
+  T = AddEffectPair(4, "Opacity:", "T");
   HSVBox = new THSVBox(this);
   HSVBox->setObjectName(QStringLiteral("HSVBox"));
   HSVBox->SetColor(clWhite);

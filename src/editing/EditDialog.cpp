@@ -539,6 +539,16 @@ void TEditDialog::EndViewerHold() {
   }
 }
 
+QGridLayout *TEditDialog::BeforeAfterLayout(TImgView *Before, TImgView *After) {
+  auto *Views = new QGridLayout;
+  Views->setHorizontalSpacing(10);
+  Views->addWidget(new QLabel(QStringLiteral("Before"), this), 0, 0);
+  Views->addWidget(new QLabel(QStringLiteral("After"), this), 0, 1);
+  Views->addWidget(Before, 1, 0);
+  Views->addWidget(After, 1, 1);
+  return Views;
+}
+
 bool TEditDialog::PickColor(TColorPanel *Panel) {
   QColor C = ToQColor(Panel->Color());
   if (!ExecuteColorDialog(C, QString(), this))
@@ -559,6 +569,20 @@ QRect TEditDialog::MonitorRect() const {
 void TEditDialog::PlaceOnMonitor() {
   setWindowFlag(Qt::FramelessWindowHint, true);
   setGeometry(MonitorRect());
+}
+
+void TEditDialog::ShowOnMonitor(bool Shown, const std::function<void()> &FormShow, QWidget *Panel) {
+  if (!Shown) {
+    PlaceOnMonitor();
+    FormShow();
+  }
+  try {
+    FFrame.ShowProcessingPanel(false);
+    if (Panel)
+      Panel->repaint();
+    ForceForegroundWindow(this);
+  } catch (...) {
+  }
 }
 
 // ---- Closing and keys

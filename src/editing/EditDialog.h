@@ -142,6 +142,12 @@ public:
   // ---- Placement: the whole monitor holding the main window, without a border.
   QRect MonitorRect() const;
   void PlaceOnMonitor();
+  // A show of a dialog that covers the monitor: the first one (Shown false) places it and runs
+  // FormShow; each hides the frame's busy panel, repaints Panel and brings the dialog to the front.
+  void ShowOnMonitor(bool Shown, const std::function<void()> &FormShow, QWidget *Panel);
+
+  // "Before" and "After" captions over the two views, side by side.
+  QGridLayout *BeforeAfterLayout(TImgView *Before, TImgView *After);
 
   // Opens the colour dialog at Panel's colour; true (and Panel changed) when one was chosen.
   bool PickColor(TColorPanel *Panel);

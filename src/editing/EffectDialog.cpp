@@ -57,12 +57,7 @@ TEffectDialog::TEffectDialog(TMainFrame &Frame, QWidget *Owner, const QString &N
     PBar->hide();
   };
 
-  auto *Views = new QGridLayout;
-  Views->setHorizontalSpacing(10);
-  Views->addWidget(new QLabel(QStringLiteral("Before"), this), 0, 0);
-  Views->addWidget(new QLabel(QStringLiteral("After"), this), 0, 1);
-  Views->addWidget(Img1, 1, 0);
-  Views->addWidget(Img2, 1, 1);
+  QGridLayout *Views = BeforeAfterLayout(Img1, Img2);
   ParamGrid = new QGridLayout;
   ParamGrid->setHorizontalSpacing(8);
   ParamGrid->setVerticalSpacing(4);
@@ -98,6 +93,14 @@ void TEffectDialog::SetPairRange(TSliderPair &Pair, int Min, int Max, int Value)
   Pair.Edit->setValue(Value);
   Pair.Neutral = Value;
   Pair.Reset->setVisible(false);
+}
+
+TSliderPair *TEffectDialog::AddEffectPair(int Row, const char *Caption, const char *Prefix, int Min, int Max,
+                                          int Neutral) {
+  const QString N = QString::fromLatin1(Prefix);
+  return &AddPair(ParamGrid, Row, QString::fromLatin1(Caption), N + QStringLiteral("Label"),
+                  N + QStringLiteral("Slide"), N + QStringLiteral("Edit"), N + QStringLiteral("Reset"), Min, Max,
+                  std::max(1, (Max - Min) / 10), Neutral);
 }
 
 void TEffectDialog::FormShow() {

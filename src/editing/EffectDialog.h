@@ -54,6 +54,9 @@ protected:
   // The X and Y pairs, when the dialog has them.
   TSliderPair *XPair = nullptr, *YPair = nullptr;
   void SetPairRange(TSliderPair &Pair, int Min, int Max, int Value);
+  // A pair in row Row of ParamGrid, its controls named Prefix + "Label", "Slide", "Edit", "Reset".
+  TSliderPair *AddEffectPair(int Row, const char *Caption, const char *Prefix, int Min = 0, int Max = 100,
+                             int Neutral = 0);
 
 private:
   // The cached or freshly computed full-size result in the viewer.

@@ -201,16 +201,7 @@ bool TEnhanceColors::IsNeutral() const {
 
 void TEnhanceColors::showEvent(QShowEvent *Event) {
   TEditDialog::showEvent(Event);
-  if (!Shown) {
-    PlaceOnMonitor();
-    FormShow();
-  }
-  try {
-    Frame().ShowProcessingPanel(false);
-    CP2->repaint();
-    ForceForegroundWindow(this);
-  } catch (...) {
-  }
+  ShowOnMonitor(Shown, [this] { FormShow(); }, CP2);
 }
 
 void TEnhanceColors::resizeEvent(QResizeEvent *Event) {

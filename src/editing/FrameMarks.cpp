@@ -144,7 +144,10 @@ void TFrameMarks::FormShow() {
     try {
       // The whole image, 30 pixels inside the view.
       TPxBitmap *B = V.PxBitmap();
-      const int VW = ImgView1->ClientWidth(), VH = ImgView1->ClientHeight();
+      // A hidden view's viewport has no size yet: the laid-out widget less its frame then.
+      const int F = 2 * ImgView1->frameWidth();
+      const int VW = std::max(ImgView1->ClientWidth(), ImgView1->width() - F);
+      const int VH = std::max(ImgView1->ClientHeight(), ImgView1->height() - F);
       TNoAutoUndo NoUndo(V.Proc());
       if (double(B->GetHeight()) * VW < double(B->GetWidth()) * VH)
         V.Proc()->ResampleTo(ImgView1->PxBitmap(), std::max(VW - 30, 1), -1, rfFastLinear);

@@ -5,8 +5,7 @@
 
 TMorphEffect::TMorphEffect(TMainFrame &Frame, QWidget *Owner)
     : TEffectDialog(Frame, Owner, QStringLiteral("MorphEffect"), QStringLiteral("Morph"), {517, 303}) {
-  X = &AddPair(ParamGrid, 0, QStringLiteral(" Window Size:"), QStringLiteral("XLabel"), QStringLiteral("XSlide"),
-               QStringLiteral("XEdit"), QStringLiteral("XReset"), 1, 10, 1, 2);
+  X = AddEffectPair(0, " Window Size:", "X", 1, 10, 2);
 }
 
 void TMorphEffect::SetDefaults(int Width, int Height) {

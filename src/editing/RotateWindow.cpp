@@ -119,12 +119,7 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   ProcessingLabel->hide();
   PBar->hide();
 
-  auto *Views = new QGridLayout;
-  Views->setHorizontalSpacing(10);
-  Views->addWidget(new QLabel(QStringLiteral("Before"), this), 0, 0);
-  Views->addWidget(new QLabel(QStringLiteral("After"), this), 0, 1);
-  Views->addWidget(Img1, 1, 0);
-  Views->addWidget(Img2, 1, 1);
+  QGridLayout *Views = BeforeAfterLayout(Img1, Img2);
   auto *Angle = new QGridLayout;
   Angle->setSpacing(6);
   Angle->addWidget(AngleAny, 0, 0);

@@ -134,16 +134,7 @@ bool TSharpBlur::IsNeutral() const {
 
 void TSharpBlur::showEvent(QShowEvent *Event) {
   TEditDialog::showEvent(Event);
-  if (!Shown) {
-    PlaceOnMonitor();
-    FormShow();
-  }
-  try {
-    Frame().ShowProcessingPanel(false);
-    CP2->repaint();
-    ForceForegroundWindow(this);
-  } catch (...) {
-  }
+  ShowOnMonitor(Shown, [this] { FormShow(); }, CP2);
 }
 
 void TSharpBlur::FormShow() {

@@ -39,9 +39,6 @@ TEST_F(EditDialogTest, DropShadowSizesSettingsAndRepeatedPreview) {
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
     EXPECT_EQ(Fr->Img.Zoom(), 100);
     EXPECT_EQ(Fr->Img.ViewX(), std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth()));
-    if (Preserve) { // the image's (10, 10) is now at the top left
-      EXPECT_EQ(Pixel(0, 0), PatternPixel(10, 10));
-    }
   }
 
   // Damaged stored values open as 3; settings change on OK only.

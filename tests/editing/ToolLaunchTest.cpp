@@ -50,16 +50,16 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     const char *Item;
     bool Enabled;
   } Items[] = {
-      {"SetDPI1", false},
-      {"BorderEffects1", false},
-      {"SoftShadow1", false},
-      {"Frame1", false},
-      {"BumpMap1", false},
-      {"Lens1", false},
-      {"Morph1", false},
-      {"RedEyeRemoval1", false},
       // Built windows.
       {"SetWallpaper1", true},
+      {"SetDPI1", true},
+      {"BorderEffects1", true},
+      {"SoftShadow1", true},
+      {"Frame1", true},
+      {"BumpMap1", true},
+      {"Lens1", true},
+      {"Morph1", true},
+      {"RedEyeRemoval1", true},
       {"Settings1", true},
       {"Slideshow1", true},
       {"SlideShowBuilder1", true},
@@ -87,7 +87,9 @@ TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
     ASSERT_TRUE(A) << I.Item;
     EXPECT_EQ(A->isEnabled(), I.Enabled) << I.Item;
   }
-  // Whoever enables a missing window's item, it stays off, and its command does nothing.
+  // A window taken away (as when it is missing): whoever enables its item, it stays off, and its
+  // command does nothing.
+  Fr->SetToolWindowAvailable(TW::FrameMasks, false);
   QAction *Masks = Win->MenuItem("Frame1");
   Masks->setEnabled(true);
   EXPECT_FALSE(Masks->isEnabled());
