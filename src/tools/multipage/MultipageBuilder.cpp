@@ -32,6 +32,7 @@
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "tools/common/MonitorSize.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void TMultipageBuilder::BuildControls() {
   ImgMView1->WheelStep = 200;
   ImgMView1->SetGridWidth(0);
   ImgMView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ImgMView1->setMinimumSize(480, 200);
+  ImgMView1->setMinimumSize(380, 200);
   ImgMView1->OnImageDraw = [this](TImgMView *, int Index, QPainter &P, const QRect &Cell) {
     ImgMView1ImageDraw(Index, P, Cell);
   };
@@ -259,10 +260,11 @@ void TMultipageBuilder::StoreSettings() {
 
 void TMultipageBuilder::showEvent(QShowEvent *Event) {
   QDialog::showEvent(Event);
-  if (FShown)
-    return;
-  FShown = true;
-  resize(818, 228);
+  LayoutOnFirstShow(FShown, this, [this](const QSize &Monitor) { ApplyScreenLayout(Monitor); });
+}
+
+void TMultipageBuilder::ApplyScreenLayout(const QSize &Monitor) {
+  resize(Monitor.width() <= 800 ? 760 : 818, 228);
 }
 
 void TMultipageBuilder::keyPressEvent(QKeyEvent *Event) {
