@@ -22,6 +22,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "thumbdb/ListThumbs.h"
 #include "thumbdb/ThumbMaker.h"
 
 namespace {
@@ -47,10 +48,7 @@ bool TBatchListPage::ShowPreview(const QString &Path, int Which) {
   const bool Orientation = !MainWin || !MainWin->ProgramSettings() || MainWin->ProgramSettings()->AutoOrientation;
   FPreviewPool->start([this, Generation, Which, Path, Orientation] {
     TThumbMaker Maker;
-    Maker.ThumbnailWidth = PreviewWidth;
-    Maker.ThumbnailHeight = PreviewHeight;
-    Maker.AutoOrientation = Orientation;
-    Maker.WaitUnlocked = [](const QString &) {};
+    PrepareListThumbMaker(Maker, PreviewWidth, PreviewHeight, Orientation);
     const TMadeThumb Made = Maker.MakeThumbnail(Path);
     QImage Picture;
     if (Made.ImageType != 0 && Maker.ThumbWorkBitmap && !Maker.ThumbWorkBitmap->IsEmpty())
@@ -124,39 +122,7 @@ void TBatchListPage::MakeSourceThumbnails() {
   FThumbPool->clear();
   if (ShellList->ViewStyle() != vsIcon)
     return;
-  const TThumbCellSettings &Cell = ShellList->ThumbDelegate()->Settings();
   const bool Orientation = !MainWin || !MainWin->ProgramSettings() || MainWin->ProgramSettings()->AutoOrientation;
-  TFileListModel *Model = ShellList->Model();
-  for (int Row = 0; Row < Model->Count(); ++Row) {
-    const TMyMCThumbnail *R = Model->Record(Row);
-    if (R->IsFolder || R->ThumbReady)
-      continue;
-    const QString Path = R->FullPath();
-    const int Width = Cell.ThumbnailWidth, Height = Cell.ThumbnailHeight;
-    FThumbPool->start([this, Generation, Row, Path, Width, Height, Orientation] {
-      TThumbMaker Maker;
-      Maker.ThumbnailWidth = Width;
-      Maker.ThumbnailHeight = Height;
-      Maker.AutoOrientation = Orientation;
-      Maker.WaitUnlocked = [](const QString &) {};
-      const TMadeThumb Made = Maker.MakeThumbnail(Path);
-      auto Picture = std::make_shared<std::unique_ptr<TPxBitmap>>(std::make_unique<TPxBitmap>());
-      (*Picture)->Assign(Maker.ThumbWorkBitmap.get());
-      QMetaObject::invokeMethod(
-          this,
-          [this, Generation, Row, Path, Made, Picture] {
-            TMyMCThumbnail *R = Generation == FThumbGeneration ? ShellList->Model()->Record(Row) : nullptr;
-            if (!R || R->FullPath() != Path)
-              return; // the list changed meanwhile
-            R->Thumbnail = std::move(*Picture);
-            R->ImageWidth = Made.Width;
-            R->ImageHeight = Made.Height;
-            R->ImageType = Made.ImageType;
-            R->PageCount = Made.Pages;
-            R->ThumbReady = true;
-            ShellList->Model()->RecordChanged(Row);
-          },
-          Qt::QueuedConnection);
-    });
-  }
+  QueueListThumbnails(*ShellList, *FThumbPool, Orientation,
+                      [this, Generation] { return Generation == FThumbGeneration; });
 }

@@ -2,6 +2,14 @@
 // rules, drops, the preview and the image outputs' questions.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QListView>
+#include <QMouseEvent>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,9 +30,16 @@
 #include "SheetFixtures.h"
 #include "TestUtils.h"
 #include "controls/ImgDialogs.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
 #include "controls/ImgView.h"
+#include "controls/MyMCThumbnail.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/DropFileSource.h"
+#include "platform/FileDialogs.h"
 #include "platform/Messager.h"
 #include "platform/Printer.h"
+#include "platform/SaveFileDialog.h"
 #include "tools/contactsheet/CSOptions.h"
 #include "tools/contactsheet/ContactSheet.h"
 
@@ -228,5 +243,198 @@ TEST(ContactSheet, PrintsFirstOrAllPagesToPdf) {
     const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
     EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(Pages)))) << Text.toStdString();
     EXPECT_TRUE(Text.contains(QStringLiteral("Tallowick Image Viewer - Contact Sheet Builder"))) << Text.toStdString();
+  }
+}
+
+TEST(ContactSheet, SettingsButtonsSaveLoadAndReset) {
+  TempDir Dir;
+  const QString File = Dir.file(QStringLiteral("mine.cssf")), Again = Dir.file(QStringLiteral("again.cssf"));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.SheetWidth->setValue(2000);
+  W.ThumbCols->setValue(4);
+  W.HeaderCenter->clear();
+  W.CaptionText->setPlainText(QStringLiteral("($SN)\nline 2"));
+  W.Output_Format->setCurrentIndex(3);
+  // A font with its colour, and a panel colour, through their dialogs.
+  SetFontDialogHook([](QFont &F, TColor &C) {
+    F = QFont(QStringLiteral("DejaVu Serif"));
+    F.setPointSize(20);
+    F.setItalic(true);
+    C = RGB(10, 20, 30);
+    return true;
+  });
+  SetColorDialogHook([](QColor &C) {
+    C = QColor(1, 2, 3);
+    return true;
+  });
+  QList<QToolButton *> FontButtons;
+  for (QToolButton *B : W.Page2->findChildren<QToolButton *>())
+    if (B->text() == QStringLiteral("Font"))
+      FontButtons << B;
+  ASSERT_EQ(FontButtons.size(), 3);
+  FontButtons[0]->click(); // the header's
+  W.SheetBackground->click();
+  SetFontDialogHook(nullptr);
+  SetColorDialogHook(nullptr);
+
+  TSaveDialogRequest Asked;
+  QString SaveAs = File;
+  SetSaveDialogHook([&](const TSaveDialogRequest &R) {
+    Asked = R;
+    return SaveAs;
+  });
+  W.BntSave->click();
+  EXPECT_EQ(Asked.Filters, QStringList{"Contact Sheet Settings File (*.cssf)"});
+  EXPECT_EQ(Asked.DefaultSuffix, QStringLiteral("cssf"));
+  ASSERT_TRUE(QFile::exists(File));
+  {
+    TAnswers Ok(mrOk);
+    W.BntReset->click();
+    EXPECT_EQ(Ok.Asked, QStringList{"Load default settings?"});
+  }
+  EXPECT_EQ(W.SheetWidth->value(), 1275);
+  EXPECT_EQ(W.HeaderCenter->text(), QStringLiteral("($3)"));
+  EXPECT_EQ(W.HeaderFontStyle->property("FontName").toString(), QStringLiteral("Arial"));
+
+  SetOpenDialogHook([&](const TOpenDialogRequest &) { return QStringList{File}; });
+  W.BntLoad->click();
+  SetOpenDialogHook(nullptr);
+  EXPECT_EQ(W.SheetWidth->value(), 2000);
+  EXPECT_EQ(W.ThumbCols->value(), 4);
+  EXPECT_TRUE(W.HeaderCenter->text().isEmpty());
+  EXPECT_EQ(W.CaptionText->toPlainText(), QStringLiteral("($SN)\nline 2"));
+  EXPECT_EQ(W.Output_Format->currentIndex(), 3);
+  EXPECT_EQ(W.HeaderFontStyle->property("FontName").toString(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(W.HeaderFontStyle->property("FontSize").toInt(), 20);
+  EXPECT_EQ(W.HeaderFontStyle->property("FontStyle").toInt(), int(fsItalic));
+  EXPECT_EQ(W.HeaderFontStyle->property("FontColor").toInt(), int(RGB(10, 20, 30)));
+  EXPECT_EQ(W.SheetBackground->property("TColor").toInt(), int(RGB(1, 2, 3)));
+
+  // Saved again after loading: the same bytes. An existing file is asked about; Cancel keeps it.
+  SaveAs = Again;
+  W.BntSave->click();
+  EXPECT_EQ(ReadFile(Again), ReadFile(File));
+  ASSERT_TRUE(WriteFile(Again, "keep"));
+  {
+    TAnswers Cancel(mrCancel);
+    W.BntSave->click();
+    EXPECT_EQ(Cancel.Asked, QStringList{"Do you want to overwrite this file?"});
+  }
+  EXPECT_EQ(ReadFile(Again), QByteArray("keep"));
+  SetSaveDialogHook(nullptr);
+}
+
+TEST(ContactSheet, PreviewPansWithTheHandsAndTheWheel) {
+  TempDir Dir;
+  ASSERT_TRUE(MakeSolid(Dir.file(QStringLiteral("a.png")), 40, 30, qRgb(255, 0, 0)));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.AddPath(Dir.path());
+  W.UpdateCounts();
+  W.show();
+  W.ApplyScreenLayout(QSize(1280, 1024));
+  W.Pages->setCurrentWidget(W.Page3);
+  W.PreviewTimerTimer();
+  TImgView *V = W.ImgPreview;
+  ASSERT_EQ(V->Zoom(), 100);
+  ASSERT_LT(W.FitZoom(), 100);
+  EXPECT_EQ(V->CursorNumber(), 1225);
+  // A right press starts the drag with the closed hand; the sheet follows the cursor.
+  const auto Send = [V](QEvent::Type Type, QPoint P) {
+    QMouseEvent E(Type, P, V->viewport()->mapToGlobal(P), Qt::RightButton,
+                  Type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, {});
+    QCoreApplication::sendEvent(V->viewport(), &E);
+  };
+  Send(QEvent::MouseButtonPress, QPoint(200, 200));
+  EXPECT_TRUE(W.PreviewDragging());
+  EXPECT_EQ(V->CursorNumber(), 1782);
+  W.PreviewMouseMove(150, 120);
+  EXPECT_EQ(V->ViewX(), 50);
+  EXPECT_EQ(V->ViewY(), 80);
+  Send(QEvent::MouseButtonRelease, QPoint(150, 120));
+  EXPECT_FALSE(W.PreviewDragging());
+  EXPECT_EQ(V->CursorNumber(), 1225);
+  W.PreviewMouseMove(10, 10);
+  EXPECT_EQ(V->ViewX(), 50);
+  // One wheel notch: 100 pixels.
+  QWheelEvent Down(QPointF(100, 100), V->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(V->viewport(), &Down);
+  EXPECT_EQ(V->ViewY(), 180);
+  // Fitted: the default cursor and no drag.
+  W.BntFit->click();
+  EXPECT_EQ(V->Zoom(), W.FitZoom());
+  EXPECT_EQ(V->CursorNumber(), 0);
+  W.PreviewMouseDown(10, 10);
+  EXPECT_FALSE(W.PreviewDragging());
+}
+
+TEST(ContactSheet, ScreenSizesAndReducedLayouts) {
+  TempDir Dir;
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.show();
+  const struct {
+    QSize Monitor, Window;
+    bool SeparateLabel;
+  } Cases[] = {{{1280, 1024}, {900, 600}, true}, {{800, 600}, {800, 520}, false}, {{1024, 600}, {900, 520}, false}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Monitor.width() * 10000 + C.Monitor.height());
+    W.ApplyScreenLayout(C.Monitor);
+    EXPECT_EQ(W.size(), C.Window);
+    QLabel *Separate = nullptr;
+    for (QLabel *L : W.Page2->findChildren<QLabel *>())
+      if (L->text() == QStringLiteral("Separated by Folders:"))
+        Separate = L;
+    ASSERT_TRUE(Separate);
+    EXPECT_EQ(Separate->isHidden(), !C.SeparateLabel);
+  }
+}
+
+TEST(ContactSheet, SourceListDragsItsSelectionAndShowsThumbnails) {
+  TempDir Dir;
+  for (const char *F : {"a.png", "b.png", "c.png"})
+    ASSERT_TRUE(MakeSolid(Dir.file(QLatin1String(F)), 400, 300, qRgb(0, 0, 255)));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.OpenSourceFolder(Dir.path());
+  W.show();
+  ASSERT_EQ(W.ShellList->Count(), 3);
+  W.ShellList->SelectRow(0, true);
+  W.ShellList->SelectRow(2, true);
+  // The drag carries the selection as a file list; dropped on the input list it adds those files.
+  QStringList Dragged;
+  W.DropFileSource1->DragRunner = [&](QDrag &Drag) {
+    for (const QUrl &U : Drag.mimeData()->urls())
+      Dragged << U.toLocalFile();
+    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, Drag.mimeData(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(W.InputList->viewport(), &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, Drag.mimeData(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(W.InputList->viewport(), &Drop);
+    return Qt::CopyAction;
+  };
+  QWidget *Port = W.ShellList->ActiveView()->viewport();
+  const QPoint From = W.ShellList->RowRect(0).center();
+  QMouseEvent Press(QEvent::MouseButtonPress, From, Port->mapToGlobal(From), Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(Port, &Press);
+  const QPoint To = From + QPoint(40, 0);
+  QMouseEvent Move(QEvent::MouseMove, To, Port->mapToGlobal(To), Qt::NoButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(Port, &Move);
+  const QString Root = Dir.path() + u'/';
+  EXPECT_EQ(Dragged, QStringList({Root + "a.png", Root + "c.png"}));
+  EXPECT_EQ(Column(W.InputList, 1), QStringList({"a.png", "c.png"}));
+
+  // "Thumbnail View": the files' pictures in 105 x 135 cells.
+  W.TumbnailsButton->click();
+  EXPECT_EQ(W.ShellList->ViewStyle(), vsIcon);
+  EXPECT_EQ(W.ShellList->IconView()->gridSize(), QSize(105, 135));
+  QThreadPool *Pool = W.findChild<QThreadPool *>();
+  ASSERT_TRUE(Pool);
+  Pool->waitForDone();
+  QCoreApplication::processEvents();
+  for (int Row = 0; Row < 3; ++Row) {
+    const TMyMCThumbnail *R = W.ShellList->Model()->Record(Row);
+    EXPECT_TRUE(R->ThumbReady);
+    ASSERT_TRUE(R->Thumbnail);
+    EXPECT_TRUE(R->Thumbnail->GetWidth() > 0 && R->Thumbnail->GetWidth() <= 100 && R->Thumbnail->GetHeight() <= 90)
+        << Row;
   }
 }

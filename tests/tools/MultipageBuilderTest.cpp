@@ -1,6 +1,7 @@
 // The multi-page and strip builder windows: their rows by format and mode, the standard sizes,
 // and Create through the save dialog.
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "MainWinTestUtils.h"
 #include "SheetFixtures.h"
 #include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "platform/Messager.h"
@@ -86,4 +90,86 @@ TEST(MultipageBuilder, CreateWritesTheChosenFileAndReports) {
   EXPECT_TRUE(Proposed.endsWith(QStringLiteral(".tif")));
   EXPECT_TRUE(QFileInfo(Target).isFile());
   EXPECT_EQ(W.LastMessage, QStringLiteral("File has been created successfully!"));
+}
+
+TEST(MultipageBuilder, ScreenWidthsAndThePageBadge) {
+  TempDir Dir;
+  const QString Tiff = Dir.file(QStringLiteral("three.tif")), Jpeg = Dir.file(QStringLiteral("one.jpg"));
+  ASSERT_TRUE(MakeThreePageTiff(Tiff));
+  ASSERT_TRUE(MakeSolid(Jpeg, 40, 30, qRgb(0, 0, 255)));
+  for (bool Strip : {false, true}) {
+    SCOPED_TRACE(Strip);
+    TMultipageBuilder W(nullptr, Strip);
+    W.show();
+    W.ApplyScreenLayout(QSize(1280, 1024));
+    EXPECT_EQ(W.size(), QSize(818, 228));
+    W.ApplyScreenLayout(QSize(800, 600));
+    EXPECT_EQ(W.size(), QSize(760, 228));
+  }
+  // The badge's red frame shows on the multi-page entry only.
+  TMultipageBuilder W(nullptr, false);
+  W.show();
+  ASSERT_TRUE(W.AddFiles({Jpeg, Tiff}));
+  EXPECT_EQ(W.ImgMView1->ImagePageCount(0), 1);
+  EXPECT_EQ(W.ImgMView1->ImagePageCount(1), 3);
+  const auto RedPixels = [&] {
+    const QImage Shot = W.ImgMView1->viewport()->grab().toImage();
+    int Red = 0;
+    for (int Y = 0; Y < Shot.height(); ++Y)
+      for (int X = 0; X < Shot.width(); ++X)
+        Red += Shot.pixel(X, Y) == qRgb(255, 0, 0);
+    return Red;
+  };
+  EXPECT_GT(RedPixels(), 20);
+  W.ImgMView1->SetSelectedImage(1);
+  W.BntRemoveClick();
+  EXPECT_EQ(RedPixels(), 0);
+}
+
+TEST(MultipageBuilder, LastSaveFolderRules) {
+  TempDir Dir;
+  const QString Browser = Dir.path() + QStringLiteral("/browser/"), Other = Dir.path() + QStringLiteral("/other/");
+  ASSERT_TRUE(QDir().mkpath(Browser));
+  ASSERT_TRUE(QDir().mkpath(Other));
+  const QString A = Browser + QStringLiteral("a.png");
+  ASSERT_TRUE(MakeSolid(A, 40, 30, qRgb(0, 0, 255)));
+  auto Win = StartMainWin({}, [](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.StartUpFolder = QStringLiteral("0");
+  });
+  TMainFrame *Fr = Win->MainFrame();
+  ASSERT_NE(Fr, nullptr);
+  Fr->FCurrentFolder = Browser;
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
+  // Each save: the chosen folder, then the folder remembered and the next proposal's folder.
+  const struct {
+    bool Strip;
+    QString Folder, Remembered, NextProposal;
+  } Cases[] = {
+      {false, Other, Other, Other},
+      {false, Browser, QString(), Browser}, // the browser's own folder clears it
+      {true, Other, Other, Other},
+      {true, Browser, Other, Other}, // the strip keeps it
+  };
+  int N = 0;
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(N);
+    TMultipageBuilder W(Fr, C.Strip);
+    ASSERT_TRUE(W.AddFiles({A}));
+    QStringList Proposed;
+    const QString Target = C.Folder + QStringLiteral("out%1.%2").arg(N++).arg(C.Strip ? "jpg" : "pdf");
+    TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+      Proposed << D.FileName;
+      D.FileName = Target;
+      return true;
+    });
+    W.BntCreateClick();
+    EXPECT_TRUE(QFileInfo(Target).isFile());
+    EXPECT_EQ(Fr->LastSaveFolder, C.Remembered);
+    W.BntCreateClick();
+    TImgFileDialog::SetTestHook(nullptr);
+    ASSERT_EQ(Proposed.size(), 2);
+    EXPECT_TRUE(Proposed[1].startsWith(C.NextProposal)) << Proposed[1].toStdString();
+  }
+  TMessager::SetAnswerHook(nullptr);
 }

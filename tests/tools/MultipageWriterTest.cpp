@@ -29,21 +29,6 @@ QStringList Identify(const QString &File, const char *Format) {
       .split(u'\n', Qt::SkipEmptyParts);
 }
 
-void MakeThreePageTiff(const QString &File) {
-  const QRgb Colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-  TPxBitmap B(40, 30, pxRGB24);
-  TImgIO IO;
-  IO.SetAttachedPxBitmap(&B);
-  for (int Page = 0; Page < 3; ++Page) {
-    B.Fill(double(uint32_t(qBlue(Colours[Page]) << 16 | qGreen(Colours[Page]) << 8 | qRed(Colours[Page]))));
-    IO.IOParams()->TIFF_IMAGEINDEX = Page;
-    if (Page == 0)
-      IO.SaveToFileTIFF(File);
-    else
-      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
-  }
-}
-
 // The picture of a multi-page file's page (from 0).
 QImage PageOf(const QString &File, int Index) {
   TPxBitmap B;
@@ -59,7 +44,7 @@ QImage PageOf(const QString &File, int Index) {
 TEST(MultipageWriter, PdfAndTiffOfAMultiPageTiffAndAJpeg) {
   TempDir Dir;
   const QString Tiff = Dir.file(QStringLiteral("three.tif")), Jpeg = Dir.file(QStringLiteral("one.jpg"));
-  MakeThreePageTiff(Tiff);
+  ASSERT_TRUE(MakeThreePageTiff(Tiff));
   ASSERT_TRUE(MakeSolid(Jpeg, 50, 40, qRgb(10, 200, 10)));
   const std::vector<TMultipageEntry> Entries = {{Tiff, 3}, {Jpeg, 1}, {Dir.file(QStringLiteral("gone.jpg")), 1}};
   TMultipageOptions O;
@@ -232,7 +217,7 @@ TEST(MultipageWriter, Strips) {
 TEST(MultipageWriter, StripNumbersPagesInSequenceAndCancelSavesNothing) {
   TempDir Dir;
   const QString Tiff = Dir.file(QStringLiteral("three.tif")), A = Dir.file(QStringLiteral("a.png"));
-  MakeThreePageTiff(Tiff);
+  ASSERT_TRUE(MakeThreePageTiff(Tiff));
   ASSERT_TRUE(MakeSolid(A, 40, 30, qRgb(9, 9, 9)));
   TMultipageOptions O;
   O.Resize = false;

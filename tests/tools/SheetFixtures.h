@@ -27,6 +27,23 @@ inline bool MakeSolid(const QString &File, int W, int H, QRgb Colour) {
   return !IO.AbortFlag();
 }
 
+// A 40 x 30 TIFF of three pages: red, green, blue.
+inline bool MakeThreePageTiff(const QString &File) {
+  const QRgb Colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+  TPxBitmap B(40, 30, pxRGB24);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&B);
+  for (int Page = 0; Page < 3; ++Page) {
+    B.Fill(double(uint32_t(qBlue(Colours[Page]) << 16 | qGreen(Colours[Page]) << 8 | qRed(Colours[Page]))));
+    IO.IOParams()->TIFF_IMAGEINDEX = Page;
+    if (Page == 0)
+      IO.SaveToFileTIFF(File);
+    else if (IO.InsertToFileTIFF(File) != Page + 1)
+      return false;
+  }
+  return !IO.AbortFlag();
+}
+
 // Colours equal within Tolerance per channel.
 inline bool Near(QRgb A, QRgb B, int Tolerance) {
   return std::abs(qRed(A) - qRed(B)) <= Tolerance && std::abs(qGreen(A) - qGreen(B)) <= Tolerance &&

@@ -1,7 +1,9 @@
 #include "tools/contactsheet/ContactSheet.h"
 
 #include <algorithm>
+#include <climits>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -12,16 +14,21 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QListView>
 #include <QTabWidget>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,11 +43,16 @@
 #include "controls/FolderRows.h"
 #include "controls/FolderScan.h"
 #include "controls/MyMCThumbnail.h"
+#include "controls/ThumbnailDelegate.h"
+#include "app/ProgramSettings.h"
+#include "platform/DropFileSource.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/strnatcmp.h"
+#include "thumbdb/ListThumbs.h"
+#include "tools/common/MonitorSize.h"
 #include "tools/contactsheet/CSOptions.h"
 
 namespace {
@@ -67,6 +79,8 @@ std::function<void(const QString &Folder)> TContactSheet::OpenFolderHook;
 TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &ConfigFolder)
     : QDialog(Owner), FFrame(Frame), FConfigFolder(ConfigFolder) {
   setObjectName(QStringLiteral("ContactSheet"));
+  FThumbPool = new QThreadPool(this);
+  FThumbPool->setMaxThreadCount(2);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   for (const char *E : Extensions)
     FExtensionList.insert(QString::fromLatin1(E));
@@ -130,7 +144,38 @@ TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &C
   PagesChange();
 }
 
-TContactSheet::~TContactSheet() = default;
+TContactSheet::~TContactSheet() {
+  StopSourceWork();
+}
+
+void TContactSheet::showEvent(QShowEvent *Event) {
+  QDialog::showEvent(Event);
+  LayoutOnFirstShow(FShown, this, [this](const QSize &Monitor) { ApplyScreenLayout(Monitor); });
+}
+
+void TContactSheet::ApplyScreenLayout(const QSize &Monitor) {
+  const bool Narrow = Monitor.width() <= 800, Low = Monitor.height() <= 600;
+  // Low: rows and groups packed closer, the folder-separation label hidden.
+  for (QGridLayout *G : Page2->findChildren<QGridLayout *>()) {
+    G->setVerticalSpacing(Low ? 2 : -1);
+    if (Low)
+      G->setContentsMargins(6, 2, 6, 2);
+    else
+      G->unsetContentsMargins();
+  }
+  CaptionText->setFixedHeight(Low ? 36 : 44);
+  if (FSeparateLabel)
+    FSeparateLabel->setVisible(!Low);
+  // The pages may be hidden, which holds back their layouts' updates: the new minimum sizes are
+  // passed up by hand before the resize.
+  for (QGroupBox *Box : Page2->findChildren<QGroupBox *>())
+    Box->updateGeometry();
+  Page2->layout()->activate();
+  Page2->updateGeometry();
+  Pages->updateGeometry();
+  layout()->activate();
+  resize(Narrow ? 800 : 900, Low ? 520 : 600);
+}
 
 QWidget *TContactSheet::BuildFileListPage() {
   auto *Page = new QWidget(this);
@@ -154,6 +199,10 @@ QWidget *TContactSheet::BuildFileListPage() {
   DetailsButton->setChecked(true);
   Source->addLayout(FolderRow);
   ShellList = Named(new TFileListView(Page), "ShellList");
+  TThumbCellSettings Cells = ShellList->ThumbDelegate()->Settings();
+  Cells.ThumbnailWidth = 100;
+  Cells.ThumbnailHeight = 90;
+  ShellList->ThumbDelegate()->SetSettings(Cells);
   ShellList->SetViewStyle(vsReport);
   Source->addWidget(ShellList, 1);
   auto *Tip = new QLabel(QStringLiteral("Tip: Use mouse to drag and drop selected files from Source to Input List"), Page);
@@ -188,6 +237,11 @@ QWidget *TContactSheet::BuildFileListPage() {
   InputList->viewport()->installEventFilter(this);
   InputList->installEventFilter(this);
   Input->addWidget(InputList, 1);
+  DropFileSource1 = new TDropFileSource(this);
+  FSourcePress = QPoint(INT_MAX, INT_MAX);
+  for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(ShellList->IconView()),
+                               static_cast<QAbstractItemView *>(ShellList->ReportView())})
+    V->viewport()->installEventFilter(this);
   L->addLayout(Input, 1);
 
   connect(BntAdd, &QPushButton::clicked, this, [this] { BntAddClick(); });
@@ -215,6 +269,9 @@ QWidget *TContactSheet::BuildFileListPage() {
       for (QToolButton *Other : {IconListButton, DetailsButton, TumbnailsButton})
         Other->setChecked(Other == B);
       ShellList->SetViewStyle(S);
+      if (S == vsIcon)
+        SetListViewIconSpacing(ShellList->IconView(), 105, 135);
+      MakeSourceThumbnails();
     });
   }
   connect(RefreshButton, &QToolButton::clicked, this, [this] { OpenSourceFolder(SourceFolder->text()); });
@@ -226,6 +283,32 @@ QWidget *TContactSheet::BuildFileListPage() {
 }
 
 bool TContactSheet::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == ShellList->IconView()->viewport() || Watched == ShellList->ReportView()->viewport()) {
+    // A left drag that starts on a selected row drags the selection as it was at the press.
+    if (Event->type() == QEvent::MouseButtonPress) {
+      auto *M = static_cast<QMouseEvent *>(Event);
+      const int Row = ShellList->RowAt(M->position().toPoint());
+      FSourcePress = QPoint(INT_MAX, INT_MAX);
+      if (M->button() == Qt::LeftButton && Row >= 0 && ShellList->SelectedRows().contains(Row)) {
+        FSourcePress = M->position().toPoint();
+        DropFileSource1->Folder = SourceFolder->text();
+        DropFileSource1->Files.clear();
+        for (int Selected : ShellList->SelectedRows())
+          if (const TMyMCThumbnail *R = ShellList->Model()->Record(Selected))
+            DropFileSource1->Files << R->FileName;
+      }
+    } else if (Event->type() == QEvent::MouseMove && FSourcePress.x() != INT_MAX) {
+      auto *M = static_cast<QMouseEvent *>(Event);
+      if ((M->buttons() & Qt::LeftButton) &&
+          (M->position().toPoint() - FSourcePress).manhattanLength() >= QApplication::startDragDistance()) {
+        FSourcePress = QPoint(INT_MAX, INT_MAX);
+        DropFileSource1->Execute();
+        return true;
+      }
+    } else if (Event->type() == QEvent::MouseButtonRelease) {
+      FSourcePress = QPoint(INT_MAX, INT_MAX);
+    }
+  }
   if (Watched == InputList->viewport()) {
     if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove) {
       auto *E = static_cast<QDropEvent *>(Event);
@@ -272,6 +355,23 @@ void TContactSheet::OpenSourceFolder(const QString &Folder) {
   for (const char *H : Hidden)
     Shown.remove(QString::fromLatin1(H));
   ListFolderRows(*ShellList->Model(), F, Shown, false);
+  MakeSourceThumbnails();
+}
+
+void TContactSheet::MakeSourceThumbnails() {
+  const unsigned Generation = ++FThumbGeneration;
+  FThumbPool->clear();
+  if (ShellList->ViewStyle() != vsIcon)
+    return;
+  const bool Orientation = !FFrame || FFrame->Settings().AutoOrientation;
+  QueueListThumbnails(*ShellList, *FThumbPool, Orientation,
+                      [this, Generation] { return Generation == FThumbGeneration; });
+}
+
+void TContactSheet::StopSourceWork() {
+  ++FThumbGeneration;
+  FThumbPool->clear();
+  FThumbPool->waitForDone();
 }
 
 void TContactSheet::ParentButtonClick() {
@@ -414,6 +514,7 @@ void TContactSheet::keyPressEvent(QKeyEvent *Event) {
 
 void TContactSheet::closeEvent(QCloseEvent *Event) {
   ApplySettings(false);
+  StopSourceWork();
   QDialog::closeEvent(Event);
   if (Event->isAccepted())
     reject();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QPoint>
 #include <QSet>
 #include <QString>
 
@@ -24,10 +25,12 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QThreadPool;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TCSOptions;
+class TDropFileSource;
 class TFileListView;
 class TImgView;
 class TMainFrame;
@@ -50,6 +53,8 @@ public:
   QToolButton *BntSourceFolder, *ParentButton, *IconListButton, *DetailsButton, *TumbnailsButton, *RefreshButton;
   QPushButton *BntAdd, *BntRemove, *BntClear;
   QLabel *FileNumber;
+  // Drags the source list's selection (as a file list) onto the input list.
+  TDropFileSource *DropFileSource1;
   // Settings
   QSpinBox *SheetWidth, *SheetHeight, *DPI, *MarginL, *MarginR, *MarginT, *MarginB, *ThumbCols, *ThumbRows,
       *ThumbSpacingH, *ThumbSpacingV, *BorderWidth, *CaptionHeight, *CaptionWidth, *SpaceBelowHeader,
@@ -69,7 +74,7 @@ public:
   // Preview
   TImgView *ImgPreview;
   QComboBox *PageList;
-  QPushButton *BntPrev, *BntNext, *BntRefresh, *BntOriginalSize, *BntFit;
+  QToolButton *BntPrev, *BntNext, *BntRefresh, *BntOriginalSize, *BntFit;
   QCheckBox *ChkLoadThumbnails;
   QLabel *TotalPage;
   QTimer *PreviewTimer;
@@ -115,6 +120,9 @@ public:
   void BntPrintSizeClick();
   QString DefaultOptionsFile() const;
 
+  // ---- Window size: 900 x 600, reduced to 800 wide and 520 high on a monitor of at most 800 x 600.
+  void ApplyScreenLayout(const QSize &Monitor);
+
   // ---- File list (ContactSheet.cpp)
   void BntAddClick();
   void BntRemoveClick();
@@ -122,6 +130,9 @@ public:
   void DropFiles(const QStringList &Paths);
   void OpenSourceFolder(const QString &Folder);
   void ParentButtonClick();
+  // Thumbnails of the source list's files, in "Thumbnail View" only.
+  void MakeSourceThumbnails();
+  void StopSourceWork();
 
   // ---- Preview and outputs (ContactSheetRun.cpp)
   void PagesChange();
@@ -134,8 +145,15 @@ public:
   void CreateImages();
   void PrintSheets();
   void EnableControls(bool Enabled);
+  // Preview panning: a press (left or right) while the sheet is larger than the fit starts a
+  // drag with the closed hand; moves scroll by the cursor's way; the wheel scrolls 100 pixels.
+  void PreviewMouseDown(int X, int Y);
+  void PreviewMouseMove(int X, int Y);
+  void PreviewMouseUp();
+  bool PreviewDragging() const;
 
 protected:
+  void showEvent(QShowEvent *Event) override;
   void keyPressEvent(QKeyEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
   bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -147,6 +165,7 @@ private:
   int Say(const QString &Text, int DlgType, unsigned Buttons);
   QString MainFolder() const;
   void OpenWhenDoneFolder(const QString &Folder);
+  void UpdatePreviewCursor();
   void SyncEngineItems();
   void RunProgress(int Maximum, const QString &Label);
   void SetColorPanel(QToolButton *Panel, int Color);
@@ -159,6 +178,14 @@ private:
   QString FConfigFolder;
   bool FLoadingLayout = false;
   int FProgress = 0;
+  bool FShown = false;
+  QLabel *FSeparateLabel = nullptr;
+  // Drag start: cursor and scroll position (INT_MAX when not dragging).
+  QPoint FDragCursor, FDragScroll;
+  // Where a left press on a selected source row was (INT_MAX: none).
+  QPoint FSourcePress;
+  QThreadPool *FThumbPool = nullptr;
+  unsigned FThumbGeneration = 0;
 };
 
 // The main frame's "Contact Sheet Builder" command: the window with Paths (files and folders),

@@ -3,6 +3,7 @@
 #include "tools/contactsheet/ContactSheet.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,6 +46,9 @@ namespace {
 
 const QString S30 = QStringLiteral("Created successfully!");
 const QString S08 = QStringLiteral("Failed to create %1%.");
+// The program's hand cursors.
+constexpr int crMyOpenHand = 1225, crMyCloseHand = 1782;
+constexpr int WheelStep = 100;
 
 } // namespace
 
@@ -51,16 +57,21 @@ QWidget *TContactSheet::BuildPreviewPage() {
   auto *L = new QVBoxLayout(Page);
   auto *Bar = new QHBoxLayout;
   PageList = Named(new QComboBox(Page), "PageList");
-  PageList->setMinimumWidth(110);
-  BntPrev = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("go-previous")), QStringLiteral("Previous"), Page), "BntPrev");
-  BntNext = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")), QStringLiteral("Next"), Page), "BntNext");
-  BntRefresh = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QStringLiteral("Refresh"), Page),
-                     "BntRefresh");
+  PageList->setMinimumWidth(90);
+  // Compact buttons: the bar fits an 800-pixel window.
+  const auto Tool = [Page](const char *Name, const char *Icon, const char *Text) {
+    auto *B = Named(new QToolButton(Page), Name);
+    B->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
+    B->setText(QString::fromLatin1(Text));
+    B->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return B;
+  };
+  BntPrev = Tool("BntPrev", "go-previous", "Previous");
+  BntNext = Tool("BntNext", "go-next", "Next");
+  BntRefresh = Tool("BntRefresh", "view-refresh", "Refresh");
   ChkLoadThumbnails = Named(new QCheckBox(QStringLiteral("Load Thumbnails"), Page), "ChkLoadThumbnails");
-  BntOriginalSize = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("zoom-original")), QStringLiteral("Actual Size"), Page),
-                          "BntOriginalSize");
-  BntFit = Named(new QPushButton(QIcon::fromTheme(QStringLiteral("zoom-fit-best")), QStringLiteral("Fit to Window"), Page),
-                 "BntFit");
+  BntOriginalSize = Tool("BntOriginalSize", "zoom-original", "Actual Size");
+  BntFit = Tool("BntFit", "zoom-fit-best", "Fit to Window");
   BntOriginalSize->setCheckable(true);
   BntFit->setCheckable(true);
   BntOriginalSize->setChecked(true);
@@ -79,6 +90,23 @@ QWidget *TContactSheet::BuildPreviewPage() {
   ImgPreview = Named(new TImgView(Page), "ImgPreview");
   ImgPreview->SetBackground(RGB(128, 128, 128));
   ImgPreview->SetZoomFilter(rfFastLinear);
+  // The page pans the sheet itself (both buttons, only while it is larger than the fit).
+  ImgPreview->SetMouseInteract({});
+  FDragCursor = FDragScroll = QPoint(INT_MAX, INT_MAX);
+  ImgPreview->OnMouseDown = [this](QObject *, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button == mbLeft || Button == mbRight)
+      PreviewMouseDown(X, Y);
+  };
+  ImgPreview->OnMouseMove = [this](QObject *, TShiftState, int X, int Y) { PreviewMouseMove(X, Y); };
+  ImgPreview->OnMouseUp = [this](QObject *, TMouseButton, TShiftState, int, int) { PreviewMouseUp(); };
+  ImgPreview->OnMouseWheelDown = [this](QObject *, TShiftState, TPoint, bool &Handled) {
+    ImgPreview->SetViewY(ImgPreview->ViewY() + WheelStep);
+    Handled = true;
+  };
+  ImgPreview->OnMouseWheelUp = [this](QObject *, TShiftState, TPoint, bool &Handled) {
+    ImgPreview->SetViewY(ImgPreview->ViewY() - WheelStep);
+    Handled = true;
+  };
   L->addWidget(ImgPreview, 1);
   PreviewTimer = new QTimer(this);
   PreviewTimer->setSingleShot(true);
@@ -95,9 +123,9 @@ QWidget *TContactSheet::BuildPreviewPage() {
     }
     PageListClick();
   };
-  connect(BntPrev, &QPushButton::clicked, this, [Step] { Step(-1); });
-  connect(BntNext, &QPushButton::clicked, this, [Step] { Step(1); });
-  connect(BntRefresh, &QPushButton::clicked, this, [this] {
+  connect(BntPrev, &QToolButton::clicked, this, [Step] { Step(-1); });
+  connect(BntNext, &QToolButton::clicked, this, [Step] { Step(1); });
+  connect(BntRefresh, &QToolButton::clicked, this, [this] {
     if (Pages->currentWidget() == Page3) {
       FLastOptionsText.clear();
       PreviewTimer->start();
@@ -111,12 +139,12 @@ QWidget *TContactSheet::BuildPreviewPage() {
     FLastOptionsText.clear();
     PreviewTimer->start();
   });
-  connect(BntOriginalSize, &QPushButton::clicked, this, [this] {
+  connect(BntOriginalSize, &QToolButton::clicked, this, [this] {
     BntOriginalSize->setChecked(true);
     BntFit->setChecked(false);
     ApplyPreviewZoom();
   });
-  connect(BntFit, &QPushButton::clicked, this, [this] {
+  connect(BntFit, &QToolButton::clicked, this, [this] {
     BntFit->setChecked(true);
     BntOriginalSize->setChecked(false);
     ApplyPreviewZoom();
@@ -180,7 +208,38 @@ int TContactSheet::FitZoom() const {
 
 void TContactSheet::ApplyPreviewZoom() {
   ImgPreview->SetZoom(BntFit->isChecked() ? std::max(FitZoom(), 1) : 100);
-  ImgPreview->viewport()->setCursor(FitZoom() < ImgPreview->Zoom() ? Qt::OpenHandCursor : Qt::ArrowCursor);
+  UpdatePreviewCursor();
+}
+
+void TContactSheet::UpdatePreviewCursor() {
+  ImgPreview->SetCursorNumber(FitZoom() < ImgPreview->Zoom() ? crMyOpenHand : 0);
+}
+
+void TContactSheet::PreviewMouseDown(int X, int Y) {
+  if (FitZoom() >= ImgPreview->Zoom())
+    return;
+  FDragCursor = QPoint(X, Y);
+  FDragScroll = QPoint(ImgPreview->ViewX(), ImgPreview->ViewY());
+  ImgPreview->SetCursorNumber(crMyCloseHand);
+}
+
+void TContactSheet::PreviewMouseMove(int X, int Y) {
+  if (!ImgPreview->hasFocus() && !PageList->view()->isVisible())
+    ImgPreview->setFocus();
+  if (!PreviewDragging())
+    return;
+  ImgPreview->SetViewXY(FDragScroll.x() + FDragCursor.x() - X, FDragScroll.y() + FDragCursor.y() - Y);
+}
+
+void TContactSheet::PreviewMouseUp() {
+  if (!PreviewDragging())
+    return;
+  FDragCursor = FDragScroll = QPoint(INT_MAX, INT_MAX);
+  UpdatePreviewCursor();
+}
+
+bool TContactSheet::PreviewDragging() const {
+  return FDragCursor.x() != INT_MAX;
 }
 
 void TContactSheet::EnableControls(bool Enabled) {

@@ -4,11 +4,8 @@
 #include "tools/contactsheet/ContactSheet.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,7 +24,9 @@
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
 #include "browser/MainFrame.h"
+#include "platform/FileDialogs.h"
 #include "platform/Messager.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
@@ -40,7 +39,7 @@ namespace {
 QSpinBox *Spin(QWidget *Parent, const char *Name, int Min, int Max) {
   auto *S = Named(new QSpinBox(Parent), Name);
   S->setRange(Min, Max);
-  S->setMinimumWidth(70);
+  S->setMinimumWidth(60);
   return S;
 }
 
@@ -93,7 +92,8 @@ QWidget *TContactSheet::BuildSettingsPage() {
   G->addWidget(new QLabel(QStringLiteral("Margins T / B:"), SheetBox), 3, 0);
   G->addWidget(MarginT, 3, 1);
   G->addWidget(MarginB, 3, 2);
-  G->addWidget(new QLabel(QStringLiteral("Separated by Folders:"), SheetBox), 4, 0);
+  FSeparateLabel = new QLabel(QStringLiteral("Separated by Folders:"), SheetBox);
+  G->addWidget(FSeparateLabel, 4, 0);
   G->addWidget(SeparatePerFolder, 4, 1, 1, 3);
   Left->addWidget(SheetBox);
 
@@ -117,7 +117,7 @@ QWidget *TContactSheet::BuildSettingsPage() {
   AutoRotate = Combo(CellBox, "AutoRotate",
                      {QStringLiteral("No"), QStringLiteral("Based on EXIF tag"), QStringLiteral("90 for Maximum Size"),
                       QStringLiteral("-90 for Maximum Size")});
-  BorderWidthLabel = new QLabel(QStringLiteral("Width:"), CellBox);
+  BorderWidthLabel = new QLabel(QStringLiteral("Frame width:"), CellBox);
   BorderColorLabel = new QLabel(QStringLiteral("Colour:"), CellBox);
   CaptionHeightLabel = new QLabel(QStringLiteral("Caption height:"), CellBox);
   CaptionWidthLabel = new QLabel(QStringLiteral("Caption width:"), CellBox);
@@ -132,24 +132,23 @@ QWidget *TContactSheet::BuildSettingsPage() {
   C->addWidget(ThumbShadow, 2, 2);
   C->addWidget(new QLabel(QStringLiteral("Border:"), CellBox), 3, 0);
   C->addWidget(BorderShape, 3, 1);
-  auto *BorderRow = new QHBoxLayout;
-  BorderRow->addWidget(BorderWidthLabel);
-  BorderRow->addWidget(BorderWidth);
-  BorderRow->addWidget(BorderColorLabel);
-  BorderRow->addWidget(BorderColor);
-  C->addLayout(BorderRow, 3, 2);
-  C->addWidget(new QLabel(QStringLiteral("Layout:"), CellBox), 4, 0);
-  C->addWidget(ThumbLayout, 4, 1);
-  auto *CaptionRow = new QHBoxLayout;
-  CaptionRow->addWidget(CaptionHeightLabel);
-  CaptionRow->addWidget(CaptionHeight);
-  CaptionRow->addWidget(CaptionWidthLabel);
-  CaptionRow->addWidget(CaptionWidth);
-  C->addLayout(CaptionRow, 4, 2);
-  C->addWidget(new QLabel(QStringLiteral("Order:"), CellBox), 5, 0);
-  C->addWidget(RowMajorOrder, 5, 1);
-  C->addWidget(new QLabel(QStringLiteral("Auto-rotate:"), CellBox), 6, 0);
-  C->addWidget(AutoRotate, 6, 1);
+  C->addWidget(BorderWidthLabel, 4, 0);
+  C->addWidget(BorderWidth, 4, 1);
+  auto *ColourRow = new QHBoxLayout;
+  ColourRow->addWidget(BorderColorLabel);
+  ColourRow->addWidget(BorderColor);
+  ColourRow->addStretch(1);
+  C->addLayout(ColourRow, 4, 2);
+  C->addWidget(new QLabel(QStringLiteral("Layout:"), CellBox), 5, 0);
+  C->addWidget(ThumbLayout, 5, 1);
+  C->addWidget(CaptionHeightLabel, 6, 0);
+  C->addWidget(CaptionHeight, 6, 1);
+  C->addWidget(CaptionWidthLabel, 7, 0);
+  C->addWidget(CaptionWidth, 7, 1);
+  C->addWidget(new QLabel(QStringLiteral("Order:"), CellBox), 8, 0);
+  C->addWidget(RowMajorOrder, 8, 1);
+  C->addWidget(new QLabel(QStringLiteral("Auto-rotate:"), CellBox), 9, 0);
+  C->addWidget(AutoRotate, 9, 1);
   Left->addWidget(CellBox);
   Left->addStretch(1);
 
@@ -272,8 +271,8 @@ QWidget *TContactSheet::BuildSettingsPage() {
   for (QToolButton *Panel : {SheetBackground, ThumbBackground, BorderColor}) {
     Panel->setFixedSize(44, 22);
     connect(Panel, &QToolButton::clicked, this, [this, Panel] {
-      const QColor C = QColorDialog::getColor(ColorOfTColor(PanelColor(Panel)), this);
-      if (C.isValid())
+      QColor C = ColorOfTColor(PanelColor(Panel));
+      if (ExecuteColorDialog(C, QString(), this))
         SetColorPanel(Panel, RGB(uint8_t(C.red()), uint8_t(C.green()), uint8_t(C.blue())));
     });
   }
@@ -337,18 +336,19 @@ void TContactSheet::SetFontSample(QLabel *Sample, const QString &Name, int Size,
 }
 
 void TContactSheet::PickFont(QLabel *Sample) {
-  QFont Start(Sample->property("FontName").toString());
-  Start.setPointSize(Sample->property("FontSize").toInt());
+  QFont Font(Sample->property("FontName").toString());
+  Font.setPointSize(Sample->property("FontSize").toInt());
   const int Style = Sample->property("FontStyle").toInt();
-  Start.setBold(Style & fsBold);
-  Start.setItalic(Style & fsItalic);
-  bool Ok = false;
-  const QFont F = QFontDialog::getFont(&Ok, Start, this);
-  if (!Ok)
+  Font.setBold(Style & fsBold);
+  Font.setItalic(Style & fsItalic);
+  Font.setUnderline(Style & fsUnderline);
+  Font.setStrikeOut(Style & fsStrikeOut);
+  TColor Color = Sample->property("FontColor").toInt();
+  if (!ExecuteFontDialog(Font, Color, this))
     return;
-  const int NewStyle = (F.bold() ? int(fsBold) : 0) | (F.italic() ? int(fsItalic) : 0) |
-                       (F.underline() ? int(fsUnderline) : 0) | (F.strikeOut() ? int(fsStrikeOut) : 0);
-  SetFontSample(Sample, F.family(), F.pointSize(), NewStyle, Sample->property("FontColor").toInt());
+  const int NewStyle = (Font.bold() ? int(fsBold) : 0) | (Font.italic() ? int(fsItalic) : 0) |
+                       (Font.underline() ? int(fsUnderline) : 0) | (Font.strikeOut() ? int(fsStrikeOut) : 0);
+  SetFontSample(Sample, Font.family(), Font.pointSize(), NewStyle, int(Color));
 }
 
 QString TContactSheet::DefaultOptionsFile() const {
@@ -534,24 +534,32 @@ void TContactSheet::BntResetClick() {
     LoadOptions(QString(), true);
 }
 
+namespace {
+
+const char *const SettingsFilter = "Contact Sheet Settings File (*.cssf)";
+
+} // namespace
+
 void TContactSheet::BntLoadClick() {
-  const QString File = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                    QStringLiteral("Contact Sheet Settings File (*.cssf)"));
-  if (!File.isEmpty() && QFileInfo(File).isFile())
-    LoadOptions(File, false);
+  TOpenDialogRequest Request;
+  Request.Title = BntLoad->text();
+  Request.Filters = {QString::fromLatin1(SettingsFilter)};
+  const QStringList Files = ExecuteOpenDialog(Request, this);
+  if (!Files.isEmpty() && QFileInfo(Files.first()).isFile())
+    LoadOptions(Files.first(), false);
 }
 
 void TContactSheet::BntSaveClick() {
   if (!ApplySettings(true))
     return;
-  QFileDialog Dialog(this, QString(), QString(), QStringLiteral("Contact Sheet Settings File (*.cssf)"));
-  Dialog.setAcceptMode(QFileDialog::AcceptSave);
-  Dialog.setDefaultSuffix(QStringLiteral("cssf"));
-  Dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+  TSaveDialogRequest Request;
+  Request.Title = BntSave->text();
+  Request.Filters = {QString::fromLatin1(SettingsFilter)};
+  Request.DefaultSuffix = QStringLiteral("cssf");
+  const QString File = ExecuteSaveDialog(Request, this);
+  if (File.isEmpty())
     return;
-  const QString File = Dialog.selectedFiles().first();
-  if (QFileInfo(File).exists() &&
+  if (QFileInfo::exists(File) &&
       Say(QStringLiteral("Do you want to overwrite this file?"), mtConfirmation, mbOKCancel) != mrOk)
     return;
   SaveOptions(File);

@@ -33,6 +33,7 @@
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "tools/common/MonitorSize.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void TMultipageBuilder::BuildControls() {
   SetUpThumbStrip(
       ImgMView1, [this] { BntRemoveClick(); },
       [this](int Index, QPainter &P, const QRect &Cell) { ImgMView1ImageDraw(Index, P, Cell); });
-  ImgMView1->setMinimumSize(480, 200);
+  ImgMView1->setMinimumSize(380, 200);
   Left->addWidget(ImgMView1, 1);
   Root->addLayout(Left, 1);
 
@@ -239,10 +240,11 @@ void TMultipageBuilder::StoreSettings() {
 
 void TMultipageBuilder::showEvent(QShowEvent *Event) {
   QDialog::showEvent(Event);
-  if (FShown)
-    return;
-  FShown = true;
-  resize(818, 228);
+  LayoutOnFirstShow(FShown, this, [this](const QSize &Monitor) { ApplyScreenLayout(Monitor); });
+}
+
+void TMultipageBuilder::ApplyScreenLayout(const QSize &Monitor) {
+  resize(Monitor.width() <= 800 ? 760 : 818, 228);
 }
 
 void TMultipageBuilder::keyPressEvent(QKeyEvent *Event) {

@@ -59,6 +59,8 @@ public:
   // False when cancelled.
   bool AddFiles(const QStringList &Files);
   void UpdateCaption();
+  // Client size 818 x 228, 760 wide on a main-window monitor at most 800 pixels wide.
+  void ApplyScreenLayout(const QSize &Monitor);
   void MPOutputFormatChange();
   void ChkResizeClick();
   void StandardSizeChange();
