@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -86,6 +87,7 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   ColorSelector->SetColor(clWhite);
   ColorSelector->OnClick = [this] { ColorSelectorClick(); };
   ColorLabel = new QLabel(QStringLiteral("Background"), this);
+  ColorLabel->setObjectName(QStringLiteral("ColorLabel"));
   Img1 = new TImgView(this);
   Img1->setObjectName(QStringLiteral("Img1"));
   Img2 = new TImgView(this);
@@ -121,8 +123,12 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
 
   auto *Views = new QGridLayout;
   Views->setHorizontalSpacing(10);
-  Views->addWidget(new QLabel(QStringLiteral("Before"), this), 0, 0);
-  Views->addWidget(new QLabel(QStringLiteral("After"), this), 0, 1);
+  for (const auto &[Name, Text, Column] :
+       {std::tuple("LabelBefore", "Before", 0), std::tuple("LabelAfter", "After", 1)}) {
+    auto *Caption = new QLabel(QString::fromLatin1(Text), this);
+    Caption->setObjectName(QString::fromLatin1(Name));
+    Views->addWidget(Caption, 0, Column);
+  }
   Views->addWidget(Img1, 1, 0);
   Views->addWidget(Img2, 1, 1);
   auto *Angle = new QGridLayout;
