@@ -8,10 +8,10 @@
 
 #include <QApplication>
 
+#include "OffscreenBenchMain.h"
 #include "PhotoImage.h"
 #include "controls/ImgView.h"
 #include "editing/EnhanceColors.h"
-#include "imagecore/ImageCoreInit.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxBitmap.h"
@@ -96,12 +96,5 @@ const bool Registered = [] {
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  InitImageCore();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FinalizeImageCore();
-  return 0;
+  return RunOffscreenBenchmarks(argc, argv);
 }

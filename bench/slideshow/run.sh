@@ -8,13 +8,9 @@ set -euo pipefail
 BIN="${TW_BENCH_BIN:?run through scripts/bench slideshow}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/raw" "$dir/photos" "$dir/batch"
-"$BIN/twbench" photos "$dir/raw" 100 >/dev/null
-for f in "$dir"/raw/*.jpg; do
-  "$BIN/twbench" convert -set JPEG_QUALITY=90 -set EXIF_HASEXIF=1 -set "EXIF_MAKE=Tallow Camera" \
-    -set "EXIF_DATETIMEORIGINAL=2024:05:06 07:08:09" "$f" "$dir/photos/$(basename "$f")" >/dev/null
-done
-rm -rf "$dir/raw"
+source "$(dirname "$0")/../photos.sh"
+exif_photos "$BIN" "$dir" 100
+mkdir -p "$dir/batch"
 echo "cores: $(nproc)"
 hyperfine --warmup 1 --runs 3 --export-markdown "$dir/slideshow.md" \
   -n "slideshow" "$BIN/twbench slideshow $dir/photos $dir/show 1920 1920 >/dev/null" \
