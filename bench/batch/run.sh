@@ -8,13 +8,9 @@ set -euo pipefail
 BIN="${TW_BENCH_BIN:?run through scripts/bench batch}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/raw" "$dir/photos" "$dir/ours" "$dir/vips"
-"$BIN/twbench" photos "$dir/raw" 100 >/dev/null
-for f in "$dir"/raw/*.jpg; do
-  "$BIN/twbench" convert -set JPEG_QUALITY=90 -set EXIF_HASEXIF=1 -set "EXIF_MAKE=Tallow Camera" \
-    -set "EXIF_DATETIMEORIGINAL=2024:05:06 07:08:09" "$f" "$dir/photos/$(basename "$f")" >/dev/null
-done
-rm -rf "$dir/raw"
+source "$(dirname "$0")/../photos.sh"
+exif_photos "$BIN" "$dir" 100
+mkdir -p "$dir/ours" "$dir/vips"
 echo "cores: $(grep -c ^processor /proc/cpuinfo)"
 hyperfine --warmup 1 --runs 3 --export-markdown "$dir/batch.md" \
   "rm -f $dir/ours/*.jpg; $BIN/twbench batch $dir/photos $dir/ours >/dev/null" \

@@ -11,9 +11,9 @@
 
 #include <QApplication>
 
+#include "OffscreenBenchMain.h"
 #include "PhotoImage.h"
 #include "controls/ImgVect.h"
-#include "imagecore/ImageCoreInit.h"
 
 namespace {
 
@@ -152,12 +152,5 @@ const bool Registered = [] {
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  InitImageCore();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FinalizeImageCore();
-  return 0;
+  return RunOffscreenBenchmarks(argc, argv);
 }

@@ -30,6 +30,8 @@
 //                              hue in degrees, saturation and lightness in percent
 //   twbench batch FOLDER OUTFOLDER [SIZE] [--text TEXT] [--watermark FILE]   (BatchVerb.cpp)
 //   twbench saveopts IN QUALITY [OUT.ppm], twbench adjuststep IN              (SaveOptsVerb.cpp)
+//   twbench sharpen IN OUT.pam VALUE
+//                              the Sharpen / Blur dialog's value (-20..20) on the whole image
 //   twbench thumbs FOLDER DBFILE [SIZEINDEX]
 //                              FOLDER's thumbnails made into a fresh database (SIZEINDEX 0-4,
 //                              default 4: 200 x 150) as the update thread makes them, then read
@@ -84,6 +86,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "editing/SharpBlur.h"
 
 #include "controls/FolderScan.h"
 #include "controls/ListSort.h"
@@ -137,6 +140,7 @@ int Usage() {
                      "       twbench blur IN OUT.pam SIGMA\n"
                      "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
                      "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
+                     "       twbench sharpen IN OUT.pam VALUE\n"
                      "       twbench scan FOLDER [ORDER]\n"
                      "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
                      "       twbench photos FOLDER COUNT\n"
@@ -339,7 +343,7 @@ int Decode(TImgIO &IO, const QStringList &Args) {
   if (Args.size() > 3 && !ParseScale(Args[3], Scale))
     return Usage();
   IO.IOParams()->JPEG_SCALE = Scale;
-  if (!Load(IO, In))
+  if (!LoadInput(IO, In))
     return LoadFailed(IO, In);
   return WritePam(IO.WorkBitmap(), OutFile);
 }
@@ -528,7 +532,8 @@ TPxBitmap *LoadForOperation(TImgIO &IO, const QString &In, std::initializer_list
   return B;
 }
 
-// blur IN OUT SIGMA, rotate IN OUT ANGLE QUALITY, hsl IN OUT HUE SATURATION LIGHTNESS.
+// blur IN OUT SIGMA, rotate IN OUT ANGLE QUALITY, hsl IN OUT HUE SATURATION LIGHTNESS,
+// sharpen IN OUT VALUE.
 int Operation(TImgIO &IO, const QStringList &Args) {
   const QString &Command = Args[0];
   double Real = 0;
@@ -538,6 +543,9 @@ int Operation(TImgIO &IO, const QStringList &Args) {
       return Usage();
   } else if (Command == QLatin1String("rotate")) {
     if (!ParseReal(Args[3], Real) || !ParseInt(Args[4], Ints[0]) || Ints[0] < 0 || Ints[0] > 2)
+      return Usage();
+  } else if (Command == QLatin1String("sharpen")) {
+    if (!ParseInt(Args[3], Ints[0]) || Ints[0] < -20 || Ints[0] > 20)
       return Usage();
   } else if (!ParseInt(Args[3], Ints[0]) || !ParseInt(Args[4], Ints[1]) || !ParseInt(Args[5], Ints[2])) {
     return Usage();
@@ -556,6 +564,8 @@ int Operation(TImgIO &IO, const QStringList &Args) {
     BlurBitmap(B, nullptr, {}, Real);
   else if (Command == QLatin1String("rotate"))
     Proc.Rotate(Real, true, Ints[0], -1);
+  else if (Command == QLatin1String("sharpen"))
+    SharpBlurImage(Proc, Ints[0]);
   else
     Proc.HSLvar(Ints[0], Ints[1], Ints[2]);
   Timing(Command.toLatin1().constData(), T);
@@ -790,7 +800,7 @@ int main(int argc, char **argv) {
         (Command == QLatin1String("raw") && Args.size() == 4) ||
         ((Command == QLatin1String("resample") || Command == QLatin1String("fit")) && Args.size() == 6) ||
         (Command == QLatin1String("render") && Args.size() == 7) ||
-        (Command == QLatin1String("blur") && Args.size() == 4) ||
+        ((Command == QLatin1String("blur") || Command == QLatin1String("sharpen")) && Args.size() == 4) ||
         (Command == QLatin1String("rotate") && Args.size() == 5) ||
         (Command == QLatin1String("hsl") && Args.size() == 6) ||
         (Command == QLatin1String("scan") && (Args.size() == 2 || Args.size() == 3)) ||
@@ -837,7 +847,7 @@ int main(int argc, char **argv) {
     else if (Command == QLatin1String("render"))
       Result = Render(IO, Args);
     else if (Command == QLatin1String("blur") || Command == QLatin1String("rotate") ||
-             Command == QLatin1String("hsl"))
+             Command == QLatin1String("hsl") || Command == QLatin1String("sharpen"))
       Result = Operation(IO, Args);
     else
       Result = Decode(IO, Args);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -206,6 +207,9 @@ private:
   // The object the settings handlers change: the single selected object with a page, a
   // callout's shape for its text; -1 for none. Stop is set when a callout's shape is missing.
   int SettingsTarget(bool &Stop) const;
+  // Ends a text edit and runs Change on the settings target (-1: the template only); when it
+  // answers true, a changed target repaints and marks the drawing modified. Failures are dropped.
+  void ChangeSetting(const std::function<bool(int Target)> &Change);
   // The page's shadow record and box into the template or an object.
   void ApplyShadow(int Page, int Handle);
   void ApplyOpacity(int Page, int Handle);

@@ -4,6 +4,8 @@
 #include "editing/DrawBoard.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +63,11 @@ QByteArray NameOf(const QObject *Control) {
   return Control->objectName().toLatin1();
 }
 
+// The handles a setting goes to: the target (when there is one) and the template (-1).
+std::vector<int> TargetAndTemplate(int Target) {
+  return Target >= 0 ? std::vector<int>{Target, -1} : std::vector<int>{-1};
+}
+
 } // namespace
 
 int TDrawBoard::PageOfPanel(const QObject *Control) const {
@@ -99,18 +106,26 @@ void TDrawBoard::BrushColorClick(TColorSelectPanel *Panel) {
     BrushColorChanged(Panel);
 }
 
-void TDrawBoard::PenColorChanged(TColorSelectPanel *Panel) {
+void TDrawBoard::ChangeSetting(const std::function<bool(int Target)> &Change) {
   try {
     ImgV->EndTextEdit();
     bool Stop = false;
     const int Target = SettingsTarget(Stop);
-    if (Stop)
+    if (Stop || !Change(Target))
       return;
+    if (Target >= 0) {
+      ImgV->Invalidate();
+      FModified = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TDrawBoard::PenColorChanged(TColorSelectPanel *Panel) {
+  ChangeSetting([this, Panel](int Target) {
     const TColor C = Panel->Color();
     const int Page = PageOfPanel(Panel);
-    for (int H : {Target, -1}) {
-      if (H != -1 && Target < 0)
-        continue;
+    for (int H : TargetAndTemplate(Target)) {
       if (Page == pgText) {
         ImgV->SetObjectMemoBorderColor(H, C);
       } else {
@@ -120,37 +135,23 @@ void TDrawBoard::PenColorChanged(TColorSelectPanel *Panel) {
       }
     }
     if (Page == pgCallout)
-      LoadCalloutPicture(Target >= 0 ? Target : -1, CalloutList->SelectedImage());
-    if (Target >= 0) {
-      ImgV->Invalidate();
-      FModified = true;
-    }
-  } catch (...) {
-  }
+      LoadCalloutPicture(Target, CalloutList->SelectedImage());
+    return true;
+  });
 }
 
 void TDrawBoard::BrushColorChanged(TColorSelectPanel *Panel) {
-  try {
-    ImgV->EndTextEdit();
-    bool Stop = false;
-    const int Target = SettingsTarget(Stop);
-    if (Stop)
-      return;
+  ChangeSetting([this, Panel](int Target) {
     const int Page = PageOfPanel(Panel);
     const TBrushStyle Style = Page == pgText && !ChkTextBackground->isChecked() ? bsClear : bsSolid;
-    for (int H : {Target, -1})
-      if (H == -1 || Target >= 0) {
-        ImgV->SetObjectBrushColor(H, Panel->Color());
-        ImgV->SetObjectBrushStyle(H, Style);
-      }
-    if (Page == pgCallout)
-      LoadCalloutPicture(Target >= 0 ? Target : -1, CalloutList->SelectedImage());
-    if (Target >= 0) {
-      ImgV->Invalidate();
-      FModified = true;
+    for (int H : TargetAndTemplate(Target)) {
+      ImgV->SetObjectBrushColor(H, Panel->Color());
+      ImgV->SetObjectBrushStyle(H, Style);
     }
-  } catch (...) {
-  }
+    if (Page == pgCallout)
+      LoadCalloutPicture(Target, CalloutList->SelectedImage());
+    return true;
+  });
 }
 
 void TDrawBoard::PenWidthChange(QSpinBox *Edit) {
@@ -165,14 +166,13 @@ void TDrawBoard::PenWidthChange(QSpinBox *Edit) {
     if (Page == pgCallout && Target >= 0)
       Target = CalloutShapeOf(Target);
     const int W = Edit->value();
-    for (int H : {Target, -1})
-      if (H == -1 || Target >= 0) {
-        ImgV->SetObjectPenWidth(H, W);
-        if (Page == pgRect2 || Page == pgEllipse2)
-          ImgV->SetObjectPenStyle(H, W > 0 ? psSolid : psClear);
-        if (Page == pgText)
-          ImgV->SetObjectMemoBorderStyle(H, W > 0 ? psSolid : psClear);
-      }
+    for (int H : TargetAndTemplate(Target)) {
+      ImgV->SetObjectPenWidth(H, W);
+      if (Page == pgRect2 || Page == pgEllipse2)
+        ImgV->SetObjectPenStyle(H, W > 0 ? psSolid : psClear);
+      if (Page == pgText)
+        ImgV->SetObjectMemoBorderStyle(H, W > 0 ? psSolid : psClear);
+    }
     if (Page == pgCallout)
       LoadCalloutPicture(Target, CalloutList->SelectedImage());
     if (Target >= 0) {
@@ -186,38 +186,23 @@ void TDrawBoard::PenWidthChange(QSpinBox *Edit) {
 void TDrawBoard::TransparencySliderChange(TOpacitySlider *Slider) {
   if (FLoading)
     return;
-  try {
-    ImgV->EndTextEdit();
-    bool Stop = false;
-    const int Target = SettingsTarget(Stop);
-    if (Stop)
-      return;
+  ChangeSetting([this, Slider](int Target) {
     const int T = OpacityToTransparency(Slider->value());
-    for (int H : {Target, -1})
-      if (H == -1 || Target >= 0)
-        ImgV->SetObjectTransparency(H, T);
-    if (Target >= 0) {
-      ImgV->Invalidate();
-      FModified = true;
-    }
-  } catch (...) {
-  }
+    for (int H : TargetAndTemplate(Target))
+      ImgV->SetObjectTransparency(H, T);
+    return true;
+  });
 }
 
 void TDrawBoard::ShadowBoxClick(QCheckBox *Box) {
   if (FLoading)
     return;
-  try {
-    ImgV->EndTextEdit();
-    bool Stop = false;
-    const int Target = SettingsTarget(Stop);
-    if (Stop)
-      return;
+  ChangeSetting([this, Box](int Target) {
     const bool On = Box->isChecked();
+    bool Changed = false;
     if (TPxVSoftShadow *S = Target >= 0 ? ImgV->GetObjectSoftShadow(Target) : nullptr) {
       S->Enabled = On;
-      ImgV->Invalidate();
-      FModified = true;
+      Changed = true;
     }
     if (TPxVSoftShadow *S = ImgV->GetObjectSoftShadow(-1)) {
       if (!BntPolyline->isChecked() && !BntLMarker->isChecked()) {
@@ -226,114 +211,81 @@ void TDrawBoard::ShadowBoxClick(QCheckBox *Box) {
       }
       S->Enabled = On;
     }
-  } catch (...) {
-  }
+    return Changed;
+  });
 }
 
 void TDrawBoard::BntShadowSettingsClick(int Page) {
   if (FLoading || Page <= pgReady || Page >= pgCount)
     return;
-  try {
-    ImgV->EndTextEdit();
-    bool Stop = false;
-    const int Target = SettingsTarget(Stop);
-    if (Stop)
-      return;
+  ChangeSetting([this, Page](int Target) {
     auto Dialog = std::make_unique<TShadowSettings>(FOwner);
     Dialog->SetValues(Shadows[size_t(Page)]);
     ShowModal(Dialog.get());
     if (!Dialog->Result())
-      return;
+      return false;
     const ToolShadowValue V = Dialog->GetValues();
     Shadows[size_t(Page)] = V;
-    for (int H : {Target, -1})
-      if (TPxVSoftShadow *S = H == -1 || Target >= 0 ? ImgV->GetObjectSoftShadow(H) : nullptr) {
+    for (int H : TargetAndTemplate(Target))
+      if (TPxVSoftShadow *S = ImgV->GetObjectSoftShadow(H)) {
         S->OffsetX = V.HOffset;
         S->OffsetY = V.VOffset;
         S->Radius = V.Radius;
         S->Intensity = V.Darkness;
       }
-    if (Target >= 0) {
-      ImgV->Invalidate();
-      FModified = true;
-    }
-  } catch (...) {
-  }
+    return true;
+  });
 }
 
 void TDrawBoard::RectRoundCornerClick(QCheckBox *Box) {
   if (FLoading)
     return;
-  ImgV->EndTextEdit();
-  bool Stop = false;
-  const int Target = SettingsTarget(Stop);
-  if (Stop)
-    return;
-  ImgV->SetObjectName(Target, Box->isChecked() ? QStringLiteral("Round") : QString());
-  if (Target >= 0) {
-    ImgV->Invalidate();
-    FModified = true;
-  }
+  ChangeSetting([this, Box](int Target) {
+    ImgV->SetObjectName(Target, Box->isChecked() ? QStringLiteral("Round") : QString());
+    return true;
+  });
 }
 
 void TDrawBoard::MarkerBlurClick(QCheckBox *Box) {
   if (FLoading)
     return;
-  ImgV->EndTextEdit();
-  bool Stop = false;
-  const int Target = SettingsTarget(Stop);
-  if (Stop)
-    return;
-  for (int H : {Target, -1})
-    if (H == -1 || Target >= 0)
+  ChangeSetting([this, Box](int Target) {
+    for (int H : TargetAndTemplate(Target))
       ImgV->SetObjectEndStyle(H, Box->isChecked() ? 2 : 0);
-  if (Target >= 0) {
-    ImgV->Invalidate();
-    FModified = true;
-  }
+    return true;
+  });
 }
 
 void TDrawBoard::SLineArrowClick() {
   if (FLoading)
     return;
-  ImgV->EndTextEdit();
-  bool Stop = false;
-  const int Target = SettingsTarget(Stop);
-  if (Stop)
-    return;
-  const int Style = Pages[pgLine].Option->isChecked() ? 2 : 0;
-  if (Target >= 0 && ObjectPage(Target) == pgLine) {
+  ChangeSetting([this](int Target) {
+    const int Style = Pages[pgLine].Option->isChecked() ? 2 : 0;
+    ImgV->SetObjectEndStyle(-1, Style);
+    if (Target < 0 || ObjectPage(Target) != pgLine)
+      return false;
     ImgV->SetObjectEndStyle(Target, Style);
-    ImgV->Invalidate();
-    FModified = true;
-  }
-  ImgV->SetObjectEndStyle(-1, Style);
+    return true;
+  });
 }
 
 void TDrawBoard::ChkTextBackgroundClick() {
   if (FLoading)
     return;
-  ImgV->EndTextEdit();
-  bool Stop = false;
-  const int Target = SettingsTarget(Stop);
-  if (Stop)
-    return;
-  const bool On = ChkTextBackground->isChecked();
-  for (int H : {Target, -1})
-    if (H == -1 || Target >= 0)
+  ChangeSetting([this](int Target) {
+    const bool On = ChkTextBackground->isChecked();
+    for (int H : TargetAndTemplate(Target))
       ImgV->SetObjectBrushStyle(H, On ? bsSolid : bsClear);
-  if (Target >= 0 && ObjectPage(Target) == pgText) {
-    const int W = ImgV->GetObjectPenWidth(Target);
-    if (W > 0) {
-      const int D = On ? 2 * W : -2 * W;
-      ImgV->SetObjectWidth(Target, std::max(5, ImgV->GetObjectWidth(Target) + D));
-      ImgV->SetObjectHeight(Target, std::max(5, ImgV->GetObjectHeight(Target) + D));
+    if (Target >= 0 && ObjectPage(Target) == pgText) {
+      const int W = ImgV->GetObjectPenWidth(Target);
+      if (W > 0) {
+        const int D = On ? 2 * W : -2 * W;
+        ImgV->SetObjectWidth(Target, std::max(5, ImgV->GetObjectWidth(Target) + D));
+        ImgV->SetObjectHeight(Target, std::max(5, ImgV->GetObjectHeight(Target) + D));
+      }
     }
-  }
-  if (Target >= 0) {
-    ImgV->Invalidate();
-    FModified = true;
-  }
+    return true;
+  });
   ArrangeTextPage();
 }
 
@@ -353,38 +305,27 @@ void TDrawBoard::ArrangeTextPage() {
 void TDrawBoard::TextSpaceChange() {
   if (FLoading)
     return;
-  ImgV->EndTextEdit();
-  bool Stop = false;
-  const int Target = SettingsTarget(Stop);
-  if (Stop)
-    return;
-  ImgV->SetObjectLineSpacing(Target, TextSpace->value());
-  if (Target >= 0) {
-    ImgV->Invalidate();
-    FModified = true;
-  }
+  ChangeSetting([this](int Target) {
+    ImgV->SetObjectLineSpacing(Target, TextSpace->value());
+    return true;
+  });
 }
 
 void TDrawBoard::WatermarkBackgroundClick() {
   if (FLoading)
     return;
-  try {
-    ImgV->EndTextEdit();
-    bool Stop = false;
-    const int Target = SettingsTarget(Stop);
-    if (Stop || Target < 0)
-      return;
+  ChangeSetting([this](int Target) {
+    if (Target < 0)
+      return false;
     const QString File = ImgV->GetObjectName(Target);
     if (File.isEmpty() || !QFileInfo(File).isFile() || !ImgV->LoadObjectBitmap(Target, File))
-      return;
+      return false;
     const bool On = Pages[pgWatermark].Option->isChecked();
     if (!On)
       MakeCornerColorTransparent(ImgV->GetObjectBitmap(Target));
     ImgV->SetObjectBrushStyle(Target, On ? bsSolid : bsClear);
-    ImgV->Invalidate();
-    FModified = true;
-  } catch (...) {
-  }
+    return true;
+  });
 }
 
 void TDrawBoard::ChkAntialiasClick() {

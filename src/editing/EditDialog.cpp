@@ -1,6 +1,7 @@
 #include "editing/EditDialog.h"
 
 #include <cmath>
+#include <tuple>
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -542,8 +543,13 @@ void TEditDialog::EndViewerHold() {
 QGridLayout *TEditDialog::BeforeAfterLayout(TImgView *Before, TImgView *After) {
   auto *Views = new QGridLayout;
   Views->setHorizontalSpacing(10);
-  Views->addWidget(new QLabel(QStringLiteral("Before"), this), 0, 0);
-  Views->addWidget(new QLabel(QStringLiteral("After"), this), 0, 1);
+  // Named, so that a language file can translate them.
+  for (const auto &[Name, Text, Column] :
+       {std::tuple("LabelBefore", "Before", 0), std::tuple("LabelAfter", "After", 1)}) {
+    auto *Caption = new QLabel(QString::fromLatin1(Text), this);
+    Caption->setObjectName(QString::fromLatin1(Name));
+    Views->addWidget(Caption, 0, Column);
+  }
   Views->addWidget(Before, 1, 0);
   Views->addWidget(After, 1, 1);
   return Views;

@@ -86,6 +86,7 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   ColorSelector->SetColor(clWhite);
   ColorSelector->OnClick = [this] { ColorSelectorClick(); };
   ColorLabel = new QLabel(QStringLiteral("Background"), this);
+  ColorLabel->setObjectName(QStringLiteral("ColorLabel"));
   Img1 = new TImgView(this);
   Img1->setObjectName(QStringLiteral("Img1"));
   Img2 = new TImgView(this);

@@ -20,6 +20,13 @@
 #include "platform/ShellUtils.h"
 #include "platform/SkinSlider.h"
 
+void SharpBlurImage(TImgProc &Proc, int Value) {
+  if (Value < 1)
+    Proc.Blur(-Value);
+  else
+    Proc.Sharpen(Value, 4);
+}
+
 TSharpBlur::TSharpBlur(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
   setObjectName(QStringLiteral("SharpBlur"));
   setWindowTitle(QStringLiteral("Sharpen / Blur"));
@@ -117,10 +124,7 @@ TSharpBlur::~TSharpBlur() = default;
 void TSharpBlur::ApplySharpBlur(TImgView &View, int Value) {
   TPaintLock Lock(View);
   TGaugeScope Gauge(View, PBar);
-  if (Value < 1)
-    View.Proc()->Blur(-Value);
-  else
-    View.Proc()->Sharpen(Value, 4);
+  SharpBlurImage(*View.Proc(), Value);
 }
 
 void TSharpBlur::ApplyChain(TImgView &Target, bool Final) {

@@ -6,6 +6,11 @@
 #include "editing/EditDialog.h"
 
 class QCheckBox;
+class TImgProc;
+
+// The dialog's value on Proc's image (or selection): below 1 Blur(-Value), else
+// Sharpen(Value, 4).
+void SharpBlurImage(TImgProc &Proc, int Value);
 
 class TSharpBlur : public TEditDialog {
   Q_OBJECT

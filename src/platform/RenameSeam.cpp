@@ -15,11 +15,14 @@ namespace {
 class TDiskRenameSeam final : public TRenameSeam {
 public:
   TEntry Exists(const QString &Path) override {
+    // One call for the usual answers; only a link is followed to what it names.
     struct stat S;
     const QByteArray P = QFile::encodeName(Path);
-    if (::stat(P.constData(), &S) == 0)
-      return S_ISREG(S.st_mode) ? enFile : enOther;
-    return ::lstat(P.constData(), &S) == 0 ? enOther : enNone;
+    if (::lstat(P.constData(), &S) != 0)
+      return enNone;
+    if (S_ISLNK(S.st_mode) && ::stat(P.constData(), &S) != 0)
+      return enOther;
+    return S_ISREG(S.st_mode) ? enFile : enOther;
   }
   bool SameFile(const QString &A, const QString &B) override { return ::SameFile(A, B); }
   bool Rename(const QString &From, const QString &To) override { return RenameNoReplace(From, To); }

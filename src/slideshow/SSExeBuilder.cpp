@@ -10,9 +10,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QVariant>
 
 #include "app/ImageFileRoutines.h"
 #include "app/ProgramSettings.h"
@@ -262,40 +264,21 @@ int TSSExeBuilder::MusicMode(int MusicCount, int Mp3FileNO) {
 void TSSExeBuilder::FillSettings(const TSSExeBuildJob &Job, TSSExeSettings &S) {
   const TProgramSettings Defaults;
   const TProgramSettings &P = Job.Settings ? *Job.Settings : Defaults;
+  // The show's options are the program's settings of the same names.
+  const QMetaObject *M = S.metaObject();
+  for (int I = M->propertyOffset(); I < M->propertyCount(); ++I) {
+    const char *Name = M->property(I).name();
+    if (const QVariant V = P.property(Name); V.isValid())
+      S.setProperty(Name, V);
+  }
   S.SS_StartupPage = Job.StartupPage;
   S.SS_Caption = Job.Title.trimmed();
   S.SS_Description = Job.Description;
   S.SS_ViewButton = Job.ViewButton;
   S.SS_ExportButton = Job.ExportButton;
-  S.SS_BColor = P.SS_BColor;
-  S.SS_DelayTime = P.SS_DelayTime;
-  S.SS_RandomPlay = P.SS_RandomPlay;
-  S.SS_Stretch = P.SS_Stretch;
-  S.SS_Smooth = P.SS_Smooth;
-  S.SS_UseEffects = P.SS_UseEffects;
-  S.SS_UseRepeat = P.SS_UseRepeat;
-  const auto Present = std::count_if(Job.Music.begin(), Job.Music.end(), [](const QString &F) { return QFileInfo(F).isFile(); });
+  const auto Present = std::count_if(Job.Music.begin(), Job.Music.end(),
+                                     [](const QString &F) { return QFileInfo(F).isFile(); });
   S.SS_Music = MusicMode(static_cast<int>(Present), P.SS_Mp3FileNO);
-  S.SS_TransitionalTime = P.SS_TransitionalTime;
-  S.SS_UseText = P.SS_UseText;
-  S.SS_Text = P.SS_Text;
-  S.SS_TextAlign = P.SS_TextAlign;
-  S.SS_TextPosition = P.SS_TextPosition;
-  S.SS_TextShadow = P.SS_TextShadow;
-  S.SS_TextColor = P.SS_TextColor;
-  S.SS_TextX = P.SS_TextX;
-  S.SS_TextY = P.SS_TextY;
-  S.SS_TextBackground = P.SS_TextBackground;
-  S.SS_TextBackgroundColor = P.SS_TextBackgroundColor;
-  S.SS_TextRound = P.SS_TextRound;
-  S.SS_TextFont = P.SS_TextFont;
-  S.SS_TextStyle = P.SS_TextStyle;
-  S.SS_TextSize = P.SS_TextSize;
-  S.SS_TextTrans = P.SS_TextTrans;
-  S.SS_EffectList = P.SS_EffectList;
-  S.FullBKColor = P.FullBKColor;
-  S.BestFitWhenOpen = P.BestFitWhenOpen;
-  S.MouseWheelFunction = P.MouseWheelFunction;
 }
 
 TSSExeBuildResult TSSExeBuilder::Build(const TSSExeBuildJob &Job) {

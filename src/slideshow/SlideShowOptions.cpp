@@ -32,6 +32,8 @@
 
 namespace {
 
+const int RowSpacing = 6;
+
 QCheckBox *Check(const char *Name, const QString &Text, QWidget *Parent) {
   return Named(new QCheckBox(Text, Parent), Name);
 }
@@ -115,7 +117,7 @@ void TSlideShowOptions::BuildForm() {
 
   auto *Grid = new QGridLayout;
   Grid->setHorizontalSpacing(8);
-  Grid->setVerticalSpacing(6);
+  Grid->setVerticalSpacing(RowSpacing);
   int Row = 0;
   auto Line = [&](std::initializer_list<QWidget *> Widgets, bool Stretch = true) {
     auto *H = new QHBoxLayout;
@@ -207,14 +209,6 @@ void TSlideShowOptions::FormShow() {
     FPlayPressed = false;
     ChkAllowTagging->setVisible(S.EnableImageTagging);
     ChkAllowTagging->setChecked(S.SS_Tagging);
-    const int Height = S.EnableImageTagging ? 351 : 326;
-    const QSize Hint = sizeHint();
-    if (MainWin) {
-      MainWin->SetFormClientSize(this, std::max(488, Hint.width()), std::max(Height, Hint.height()));
-      MainWin->CenterOnMainMonitor(this);
-    } else {
-      resize(std::max(488, Hint.width()), std::max(Height, Hint.height()));
-    }
     S.SS_SlideSize = 0;
     ColorSelector->SetColor(S.SS_BColor);
     AutoPlay->setChecked(S.SS_AutoPlay);
@@ -242,10 +236,28 @@ void TSlideShowOptions::FormShow() {
       ChkMP3->setVisible(false);
     }
     ChkMP3Click();
+    PlaceForm();
     FillMusicList();
     if (S.SS_Mp3FileNO >= 0 && S.SS_Mp3FileNO < MP3List->count())
       MP3List->setCurrentIndex(S.SS_Mp3FileNO);
   } catch (...) {
+  }
+}
+
+void TSlideShowOptions::PlaceForm() {
+  // 326 pixels hold the rows down to the music, the tagging row takes 25 more; a hidden music
+  // row gives its height back rather than leaving a gap above the buttons.
+  int Height = ChkAllowTagging->isVisibleTo(this) ? 351 : 326;
+  if (ChkMP3->isHidden())
+    Height -= std::max({ChkMP3->sizeHint().height(), MP3List->sizeHint().height(), BntMP3->sizeHint().height()}) +
+              RowSpacing;
+  layout()->activate();
+  const QSize Hint = sizeHint();
+  if (MainWin) {
+    MainWin->SetFormClientSize(this, std::max(488, Hint.width()), std::max(Height, Hint.height()));
+    MainWin->CenterOnMainMonitor(this);
+  } else {
+    resize(std::max(488, Hint.width()), std::max(Height, Hint.height()));
   }
 }
 

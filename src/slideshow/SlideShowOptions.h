@@ -105,6 +105,8 @@ protected:
 
 private:
   void BuildForm();
+  // Client size and place, after the optional rows have been shown or hidden.
+  void PlaceForm();
 
   TProgramSettings &FSettings;
   TMainFrame *FFrame;

@@ -1,13 +1,8 @@
 // The conversion walk (numbering, folders, cancel, a run's own outputs) and the progress
 // dialog (rows, totals, remaining time, Done).
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "FakeLogind.h"
 #include "PrivateBus.h"
 #include "ConvertFixture.h"
 #include "TestUtils.h"
@@ -59,34 +55,6 @@ void AddFolders(TInputNode &Root, const QString &Base) {
       F->Add(Entry(Base + "/" + Folder + "/" + Folder.toLower() + QString::number(I) + ".png", false));
   }
 }
-
-// logind's Inhibit on a private bus: hands out a pipe's write end and watches its read end.
-class TFakeLogind : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-  ~TFakeLogind() override {
-    if (ReadEnd >= 0)
-      ::close(ReadEnd);
-  }
-  int ReadEnd = -1;
-  bool Inhibited() const {
-    pollfd P{ReadEnd, POLLIN, 0};
-    return ReadEnd >= 0 && ::poll(&P, 1, 0) == 0;
-  }
-
-public slots:
-  QDBusUnixFileDescriptor Inhibit(const QString &, const QString &, const QString &, const QString &) {
-    int P[2];
-    if (::pipe2(P, O_CLOEXEC) != 0)
-      return {};
-    ReadEnd = P[0];
-    QDBusUnixFileDescriptor D(P[1]);
-    ::close(P[1]);
-    return D;
-  }
-};
 
 } // namespace
 
@@ -388,5 +356,3 @@ TEST(ConvertDialog, KeepsTheMachineAwakeWhileTheJobRuns) {
   Bus.kill();
   Bus.waitForFinished(5000);
 }
-
-#include "ConvertRunTest.moc"

@@ -1,9 +1,12 @@
 // Colour adjustments, colour depth, measurements and the shared colour routines.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include <QRect>
 
 #include "OpsTestUtils.h"
 #include "imagecore/ImgProc.h"
@@ -13,6 +16,8 @@
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxConvolve.h"
 #include "imagecore/PxPixelOps.h"
+#include "imagecore/PxSharpen.h"
+#include "imagecore/ResampleBands_p.h"
 
 namespace {
 
@@ -234,6 +239,31 @@ TEST(ColorOps, Sharpen) {
   TStrip S({PxBGR(100, 10, 200)});
   S.P.Sharpen(5, 1);
   EXPECT_EQ(S.At(0), PxBGR(150, 15, 255));
+}
+
+TEST(ColorOps, SharpenInBandsOfRowsMatchesOneThread) {
+  // Every pixel different, a rectangle away from the edges and one touching them.
+  const auto Made = [] {
+    auto B = std::make_unique<TPxBitmap>(37, 29, pxRGB24);
+    for (int Y = 0; Y < 29; ++Y)
+      for (int X = 0; X < 37; ++X)
+        *B->GetPixelRGB24Address(X, Y) = {uint8_t(X * 7 + Y * 3), uint8_t(X * Y), uint8_t(255 - X * 5)};
+    return B;
+  };
+  const TBandSettings Saved = BandSettings();
+  for (const QRect R : {QRect(3, 2, 30, 25), QRect(0, 0, 37, 29)}) {
+    std::vector<int> Results[2];
+    for (int Threads : {1, 4}) {
+      BandSettings().MaxThreads = Threads;
+      BandSettings().MinWork = 0;
+      auto B = Made();
+      SharpenRect(B.get(), R.left(), R.top(), R.right() + 1, R.bottom() + 1, 12, 5);
+      Results[Threads == 4] = PixelBytes(*B);
+    }
+    EXPECT_EQ(Results[0], Results[1]);
+    EXPECT_NE(Results[0], PixelBytes(*Made()));
+  }
+  BandSettings() = Saved;
 }
 
 TEST(ColorDepth, ConvertTo) {

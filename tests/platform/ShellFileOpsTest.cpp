@@ -9,6 +9,7 @@
 
 #include "TestUtils.h"
 #include "platform/Messager.h"
+#include "platform/RenameSeam.h"
 #include "platform/ShellFileOps.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/OstrelUtils.h"
@@ -248,4 +249,21 @@ TEST(ShellFileOps, UnavailableTrashAsksBeforeDeletingForGood) {
   // Nothing is left where a failed trash may have put it.
   EXPECT_FALSE(QFileInfo::exists("files"));
   EXPECT_FALSE(QFileInfo::exists("info"));
+}
+
+TEST(RenameSeam, DiskExistsFollowsLinksToWhatTheyName) {
+  twtest::TempDir D;
+  ASSERT_TRUE(twtest::WriteFile(D.file("file.jpg"), "x"));
+  ASSERT_TRUE(QDir(D.path()).mkdir("folder"));
+  ASSERT_TRUE(QFile::link(D.file("file.jpg"), D.file("to-file")));
+  ASSERT_TRUE(QFile::link(D.file("folder"), D.file("to-folder")));
+  ASSERT_TRUE(QFile::link(D.file("gone.jpg"), D.file("dangling")));
+  const struct {
+    const char *Name;
+    TRenameSeam::TEntry Expected;
+  } Cases[] = {{"file.jpg", TRenameSeam::enFile},  {"folder", TRenameSeam::enOther},
+               {"to-file", TRenameSeam::enFile},   {"to-folder", TRenameSeam::enOther},
+               {"dangling", TRenameSeam::enOther}, {"missing.jpg", TRenameSeam::enNone}};
+  for (const auto &C : Cases)
+    EXPECT_EQ(DiskRenameSeam().Exists(D.file(C.Name)), C.Expected) << C.Name;
 }

@@ -1,61 +1,20 @@
 // The sleep inhibitor against a fake logind on a private bus: the descriptor it is handed stays
 // open from Acquire to Release (or the end of its scope, an exception included).
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
-#include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "FakeLogind.h"
 #include "PrivateBus.h"
 #include "platform/SleepInhibitor.h"
 
-namespace {
-
-class TFakeLogind : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-  ~TFakeLogind() override {
-    if (ReadEnd >= 0)
-      ::close(ReadEnd);
-  }
-  QStringList Args;
-  int Calls = 0;
-  int ReadEnd = -1;
-  // True while a copy of the last descriptor handed out is open.
-  bool Inhibited() const {
-    pollfd P{ReadEnd, POLLIN, 0};
-    return ReadEnd >= 0 && ::poll(&P, 1, 0) == 0;
-  }
-
-public slots:
-  QDBusUnixFileDescriptor Inhibit(const QString &What, const QString &Who, const QString &Why,
-                                  const QString &Mode) {
-    ++Calls;
-    Args = QStringList{What, Who, Why, Mode};
-    if (ReadEnd >= 0)
-      ::close(ReadEnd);
-    int P[2];
-    if (::pipe2(P, O_CLOEXEC) != 0)
-      return {};
-    ReadEnd = P[0];
-    QDBusUnixFileDescriptor D(P[1]);
-    ::close(P[1]);
-    return D;
-  }
-};
-
-} // namespace
+using twtest::TFakeLogind;
 
 TEST(SleepInhibitor, NoBusHoldsNothing) {
   TSleepInhibitor None{QDBusConnection(QStringLiteral("tw-no-bus"))};
@@ -105,5 +64,3 @@ TEST(SleepInhibitor, FakeLogindSeesTheInhibitorHeldAndLetGo) {
   Bus.kill();
   Bus.waitForFinished(5000);
 }
-
-#include "SleepInhibitorTest.moc"

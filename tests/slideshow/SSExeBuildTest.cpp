@@ -185,9 +185,23 @@ TEST(SSExeFile, MusicRecordsAndMode) {
   F.Job.Music = {F.Dir.file("one.mp3"), F.Dir.file("missing.mp3"), F.Dir.file("two.ogg")};
   TProgramSettings Settings;
   Settings.SS_Mp3FileNO = 1;
+  // The show's options come from the settings of the same names, whatever their kind.
+  Settings.SS_DelayTime = 7;
+  Settings.SS_TextColor = 0x00102030;
+  Settings.SS_TextStyle = fsItalic;
+  Settings.SS_Text = QStringLiteral("$F Ü");
+  Settings.SS_EffectList = AnsiString("3,5");
+  Settings.MouseWheelFunction = 2;
   F.Job.Settings = &Settings;
   ASSERT_EQ(F.Build().Status, TSSExeBuildStatus::Ok);
   TSSExeReader Reader(F.Target);
+  const TSSExeSettings &Shown = Reader.Settings();
+  EXPECT_EQ(Shown.SS_DelayTime, 7);
+  EXPECT_EQ(Shown.SS_TextColor.Value, 0x00102030);
+  EXPECT_EQ(Shown.SS_TextStyle, fsItalic);
+  EXPECT_EQ(Shown.SS_Text, QStringLiteral("$F Ü"));
+  EXPECT_EQ(Shown.SS_EffectList.str(), "3,5");
+  EXPECT_EQ(Shown.MouseWheelFunction, 2);
   ASSERT_EQ(Reader.Musics().size(), 2u);
   EXPECT_EQ(Reader.Musics()[1].FileName, "two.ogg");
   EXPECT_EQ(Reader.MusicData(0), "ID3 first");

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -158,6 +159,22 @@ TEST_F(TOptionsFixture, WithoutSoundOutputTheMusicIsOffAndHidden) {
   EXPECT_TRUE(D->MP3List->isHidden());
   D->BntCloseClick();
   EXPECT_FALSE(Settings.SS_UseMP3);
+}
+
+TEST_F(TOptionsFixture, WithoutSoundOutputTheDialogShrinksByTheMusicRow) {
+  // The dialog's height and the space between the last row and the buttons.
+  const auto Measure = [this](bool Sound) {
+    SetCanPlayAudioOverride(Sound);
+    Open();
+    D->show();
+    D->layout()->activate();
+    const QWidget *Last = Sound ? static_cast<QWidget *>(D->ChkMP3) : D->UseEffects;
+    return std::pair(D->height(), D->BntOK->y() - Last->geometry().bottom());
+  };
+  const auto [Height, Gap] = Measure(true);
+  const auto [SilentHeight, SilentGap] = Measure(false);
+  EXPECT_LT(SilentHeight, Height);
+  EXPECT_LE(SilentGap, Gap + 1) << Height << " " << SilentHeight;
 }
 
 TEST_F(TOptionsFixture, CheckBoxesShowTheirCompanionsAndTaggingNeedsTheSetting) {
