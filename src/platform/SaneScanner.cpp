@@ -317,26 +317,23 @@ bool TSaneScanner::Call(const QByteArray &Req, QByteArray &Reply) const {
   return false;
 }
 
-bool TSaneScanner::HasOption(const QString &Name) const {
+// One value of the reply to a request about option Name; Default when the host does not answer.
+template <typename T> T TSaneScanner::Ask(quint8 Code, const QString &Name, T Default) const {
   std::lock_guard<std::mutex> G(FLock);
   QByteArray Reply;
-  bool Has = false;
-  if (Call(Request(sanehost::HasOption, Name), Reply)) {
+  if (Call(Request(sanehost::TCode(Code), Name), Reply)) {
     QDataStream In(Reply);
-    In >> Has;
+    In >> Default;
   }
-  return Has;
+  return Default;
+}
+
+bool TSaneScanner::HasOption(const QString &Name) const {
+  return Ask(sanehost::HasOption, Name, false);
 }
 
 QStringList TSaneScanner::OptionChoices(const QString &Name) const {
-  std::lock_guard<std::mutex> G(FLock);
-  QByteArray Reply;
-  QStringList Out;
-  if (Call(Request(sanehost::Choices, Name), Reply)) {
-    QDataStream In(Reply);
-    In >> Out;
-  }
-  return Out;
+  return Ask(sanehost::Choices, Name, QStringList());
 }
 
 bool TSaneScanner::OptionRange(const QString &Name, double &Min, double &Max, double &Quant) const {
@@ -376,14 +373,7 @@ bool TSaneScanner::SetOption(const QString &Name, const QString &Value, QString 
 }
 
 QString TSaneScanner::OptionValue(const QString &Name) const {
-  std::lock_guard<std::mutex> G(FLock);
-  QByteArray Reply;
-  QString Out;
-  if (Call(Request(sanehost::Value, Name), Reply)) {
-    QDataStream In(Reply);
-    In >> Out;
-  }
-  return Out;
+  return Ask(sanehost::Value, Name, QString());
 }
 
 void TSaneScanner::SendCancel(char Kind) {

@@ -81,6 +81,7 @@ public:
 private:
   class THost;
 
+  template <typename T> T Ask(quint8 Code, const QString &Name, T Default) const;
   // Sends Request and waits for the reply (false: the host is gone or was killed).
   bool Call(const QByteArray &Request, QByteArray &Reply) const;
   // A host with the device open (started again after a kill).

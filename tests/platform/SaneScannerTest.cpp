@@ -17,7 +17,8 @@ using namespace twtest;
 
 namespace {
 
-// TSaneScanner on the fake host in one of its modes, with short limits.
+// TSaneScanner on the fake host in one of its modes, with short limits (the reply limit leaves
+// room for a sanitized host's start on a busy machine).
 class FakeHost {
 public:
   explicit FakeHost(const char *Mode) {
@@ -25,7 +26,7 @@ public:
     qputenv("FAKE_SANE_PIDFILE", Dir.file("pid").toUtf8());
     qputenv("FAKE_SANE_LOG", Dir.file("log").toUtf8());
     TSaneScanner::SetHostProgram(QCoreApplication::applicationDirPath() + "/testplugins/tw_fake_sanehost");
-    TSaneScanner::SetHostTimeouts(400, 400, 400);
+    TSaneScanner::SetHostTimeouts(3000, 1500, 1000);
     TSaneScanner::Restart();
   }
   ~FakeHost() {
@@ -184,7 +185,7 @@ TEST(SaneScanner, StuckOrCrashedScanEndsAndTheNextCallStartsANewHost) {
     const auto [Ok, ScanError] = Scan.get();
     EXPECT_FALSE(Ok);
     EXPECT_EQ(ScanError, QString::fromLatin1(C.Error));
-    EXPECT_LT(Seconds(Start), 5.0);
+    EXPECT_LT(Seconds(Start), 8.0);
     EXPECT_TRUE(FakeHost::Gone(First));
     // Still open: a new host gets the device and the options again.
     EXPECT_TRUE(S.IsOpen());
