@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,28 @@ TEST(TwbenchVideo, MalformedVideosExitOneWithTheReason) {
     EXPECT_EQ(RunTwbench({"decode", Path, Dir.file("x.pam")}, &Err), 1);
     EXPECT_TRUE(Err.contains("no video frame the media reader can read")) << Err.data();
     EXPECT_FALSE(QFile::exists(Dir.file("x.pam")));
+  }
+}
+
+// FFmpeg comes with the media module, which only a video loads (the dynamic loader's list of the
+// files it opens tells).
+TEST(TwbenchVideo, OnlyAVideoLoadsTheMediaModule) {
+  twtest::TempDir Dir;
+  ASSERT_TRUE(twtest::MakeTestVideo(Dir.file("clip.avi"), "mpeg4"));
+  ASSERT_TRUE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", Dir.file("clip.avi"), "-frames:v", "1",
+                                           Dir.file("still.png")}) == 0);
+  for (const auto &[Name, Loads] : {std::pair{"still.png", false}, std::pair{"clip.avi", true}}) {
+    SCOPED_TRACE(Name);
+    QProcess P;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("LD_DEBUG", "files");
+    P.setProcessEnvironment(Env);
+    P.start(Twbench(), {"load", Dir.file(QString::fromLatin1(Name))});
+    ASSERT_TRUE(P.waitForFinished(60000));
+    EXPECT_EQ(P.exitCode(), 0);
+    const QByteArray Trace = P.readAllStandardError();
+    EXPECT_EQ(Trace.contains("twmedia.so"), Loads);
+    EXPECT_EQ(Trace.contains("libavcodec"), Loads);
   }
 }
 
