@@ -108,6 +108,7 @@
 #include "platform/Platform.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/Timer.h"
+#include "viewer/VideoLoaders.h"
 
 #include "PhotoImage.h"
 
@@ -177,7 +178,9 @@ bool IsWebAddress(const QString &File) {
 
 // "cannot load FILE", with the reason of a failed download.
 int LoadFailed(TImgIO &IO, const QString &File) {
-  const QString Reason = IO.LastWebError();
+  QString Reason = IO.LastWebError();
+  if (Reason.isEmpty() && IsVideoFileName(File) && !IsWebAddress(File))
+    Reason = QStringLiteral("no video frame the media reader can read");
   return Fail(QStringLiteral("cannot load %1%2").arg(File, Reason.isEmpty() ? QString() : QStringLiteral(": ") + Reason));
 }
 
@@ -212,7 +215,16 @@ int Info(TImgIO &IO, const QString &File) {
 bool Load(TImgIO &IO, const QString &File) {
   QElapsedTimer T;
   T.start();
-  if (FileSuffix(File) == QLatin1String("psd")) {
+  if (IsVideoFileName(File) && !IsWebAddress(File)) {
+    // As the viewer: the still at frame count div 5, through the media reader.
+    LoadVideoStill(IO, File);
+    if (IO.WorkBitmap()->GetWidth() <= 1) {
+      IO.WorkBitmap()->FreeImage(true);
+      Timing("load", T);
+      return false;
+    }
+    IO.SetAbortFlag(false);
+  } else if (FileSuffix(File) == QLatin1String("psd")) {
     TFileStream S(File, fmOpenRead | fmShareDenyWrite);
     LoadPSDIntoPxBitmap(&S, IO.WorkBitmap());
     IO.SetAbortFlag(false);

@@ -1,7 +1,8 @@
 #pragma once
 // TMediaReader: frames of a video file, the hook behind the I/O engine's video calls and the
 // media-file information. A reader is made by the installed factory, by default the FFmpeg
-// reader (MediaReaderFFmpeg.cpp). One thread per reader; readers on different threads are
+// reader, which lives in the module twmedia.so beside the executable (helpers/mediareader) and
+// is loaded on the first video. One thread per reader; readers on different threads are
 // independent.
 
 #include <cstdint>
@@ -45,11 +46,17 @@ public:
   int64_t MaxPixels = 0;
 };
 
+// The module's interface version; the module exports TwMediaModuleVersion() returning it and
+// TwCreateMediaReader() returning a new reader (null on failure), both extern "C".
+constexpr int TwMediaModuleAbi = 1;
+
 // The FFmpeg reader. It opens local files only, in the containers AVI, MPEG program and
 // transport streams, ASF (WMV) and QuickTime (MOV): no URL, playlist or picture file is read as
 // a video. Frames come out as RGB888, positioned exactly (the key frame before, then decoded
-// forward).
+// forward). Null when the module is missing or cannot be loaded. Any thread.
 std::unique_ptr<TMediaReader> CreateFFmpegMediaReader();
+// True once the module is loaded (it stays loaded).
+bool FFmpegMediaModuleLoaded();
 
 using TMediaReaderFactory = std::function<std::unique_ptr<TMediaReader>()>;
 

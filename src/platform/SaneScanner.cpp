@@ -1,66 +1,210 @@
 #include "platform/SaneScanner.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <vector>
+#include <chrono>
+#include <thread>
 
-#include <sane/sane.h>
+#include <QDataStream>
+#include <QIODevice>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/SaneHostChannel.h"
+#include "platform/base/AppPaths.h"
+
+extern char **environ;
 
 namespace {
 
-std::mutex GLock; // guards the start, the cache and restarts
-bool GStarted = false;
+std::mutex GLock; // the device cache, the hook and the test settings
 bool GDevicesRead = false;
 QList<TSaneDevice> GDevices;
 QString GDevicesError;
-std::function<bool(TSaneScanner &, int)> GRowHook; // guarded by GLock
+std::function<bool(TSaneScanner &, int)> GRowHook;
+QString GProgram;
+std::atomic<int> GReplyMs{60000};
+std::atomic<int> GStallMs{180000};
+std::atomic<int> GGraceMs{5000};
 
-void Start() {
-  if (GStarted)
-    return;
-  SANE_Int Version = 0;
-  sane_init(&Version, nullptr);
-  GStarted = true;
-  static bool ExitRegistered = false;
-  if (!ExitRegistered) {
-    ExitRegistered = true;
-    std::atexit([] {
-      std::lock_guard<std::mutex> G(GLock);
-      if (GStarted)
-        sane_exit();
-      GStarted = false;
-    });
-  }
+// SANE's own texts, for scans the program ends itself.
+const char CanceledText[] = "Operation was canceled";
+const char IOErrorText[] = "Error during device I/O";
+const char GoneText[] = "The scanner stopped answering.";
+
+template <typename... T> QByteArray Request(sanehost::TCode Code, const T &...Values) {
+  QByteArray Payload;
+  QDataStream Out(&Payload, QIODevice::WriteOnly);
+  Out << quint8(Code);
+  ((Out << Values), ...);
+  return Payload;
 }
 
-QString StatusText(SANE_Status S) { return QString::fromUtf8(sane_strstatus(S)); }
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
-SANE_Handle H(void *P) { return static_cast<SANE_Handle>(P); }
+// A socket pair: the parent's end (close-on-exec) and the child's, moved above the descriptors
+// the child is given so that dup2 always copies.
+bool MakePair(int &Parent, int &Child) {
+  int Fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Fds) != 0)
+    return false;
+  Parent = Fds[0];
+  Child = ::fcntl(Fds[1], F_DUPFD_CLOEXEC, 10);
+  ::close(Fds[1]);
+  if (Child < 0) {
+    ::close(Parent);
+    return false;
+  }
+  return true;
+}
 
 } // namespace
+
+// One scanner host process and its two sockets.
+class TSaneScanner::THost {
+public:
+  static std::unique_ptr<THost> Start(QString &Error);
+  ~THost() { Stop(false); }
+
+  // Quits the host (Kill: at once), waiting at most the cancel grace before killing it.
+  void Stop(bool Kill);
+  // Sends Req and waits for its reply's values (after the code). False: the host is gone or
+  // took too long.
+  bool Call(const QByteArray &Req, QByteArray &Reply);
+
+  pid_t Pid = -1;
+  int Fd = -1;
+  int CancelFd = -1;
+  sanehost::TFrameReader Reader{-1};
+};
+
+std::unique_ptr<TSaneScanner::THost> TSaneScanner::THost::Start(QString &Error) {
+  QString Program;
+  {
+    std::lock_guard<std::mutex> G(GLock);
+    Program = GProgram.isEmpty() ? HelperFile(QStringLiteral("twsane")) : GProgram;
+  }
+  if (Program.isEmpty()) {
+    Error = QStringLiteral("The scanner program twsane is missing.");
+    return nullptr;
+  }
+  int Req = -1, ReqChild = -1, Can = -1, CanChild = -1;
+  if (!MakePair(Req, ReqChild)) {
+    Error = QStringLiteral("The scanner program could not be started.");
+    return nullptr;
+  }
+  if (!MakePair(Can, CanChild)) {
+    ::close(Req);
+    ::close(ReqChild);
+    Error = QStringLiteral("The scanner program could not be started.");
+    return nullptr;
+  }
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, ReqChild, sanehost::RequestFd);
+  posix_spawn_file_actions_adddup2(&Actions, CanChild, sanehost::CancelFd);
+  const QByteArray Path = Program.toLocal8Bit();
+  char *Argv[] = {const_cast<char *>(Path.constData()), nullptr};
+  pid_t Pid = -1;
+  const int R = posix_spawn(&Pid, Path.constData(), &Actions, nullptr, Argv, environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  ::close(ReqChild);
+  ::close(CanChild);
+  if (R != 0) {
+    ::close(Req);
+    ::close(Can);
+    Error = QStringLiteral("The scanner program %1 could not be started.").arg(Program);
+    return nullptr;
+  }
+  auto H = std::make_unique<THost>();
+  H->Pid = Pid;
+  H->Fd = Req;
+  H->CancelFd = Can;
+  H->Reader = sanehost::TFrameReader(Req);
+  return H;
+}
+
+void TSaneScanner::THost::Stop(bool Kill) {
+  if (Pid <= 0)
+    return;
+  if (!Kill)
+    sanehost::WriteFrame(Fd, Request(sanehost::Quit));
+  ::close(Fd);
+  ::close(CancelFd);
+  Fd = CancelFd = -1;
+  const int64_t Deadline = NowMs() + (Kill ? 0 : GGraceMs.load());
+  for (;;) {
+    if (::waitpid(Pid, nullptr, WNOHANG) == Pid)
+      break;
+    if (NowMs() >= Deadline) {
+      ::kill(Pid, SIGKILL);
+      while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Pid = -1;
+}
+
+bool TSaneScanner::THost::Call(const QByteArray &Req, QByteArray &Reply) {
+  if (!sanehost::WriteFrame(Fd, Req))
+    return false;
+  const int64_t Deadline = NowMs() + GReplyMs;
+  QByteArray Frame;
+  while (!Reader.Take(Frame)) {
+    const int64_t Left = Deadline - NowMs();
+    if (Left <= 0 || !Reader.Fill(int(std::min<int64_t>(Left, 1000))))
+      return false;
+  }
+  if (Frame.isEmpty() || quint8(Frame[0]) != sanehost::Reply)
+    return false;
+  Reply = Frame.mid(1);
+  return true;
+}
+
+TSaneScanner::TSaneScanner() = default;
 
 TSaneScanner::~TSaneScanner() { Close(); }
 
 QList<TSaneDevice> TSaneScanner::Devices(bool Refresh, QString *Error) {
-  std::lock_guard<std::mutex> G(GLock);
-  Start();
+  std::unique_lock<std::mutex> G(GLock);
   if (Refresh || !GDevicesRead) {
     GDevices.clear();
     GDevicesError.clear();
-    const SANE_Device **List = nullptr;
-    const SANE_Status S = sane_get_devices(&List, SANE_TRUE);
-    if (S != SANE_STATUS_GOOD) {
-      GDevicesError = StatusText(S);
-    } else {
-      for (int I = 0; List && List[I]; ++I)
-        GDevices.append({QString::fromUtf8(List[I]->name), QString::fromUtf8(List[I]->vendor),
-                         QString::fromUtf8(List[I]->model), QString::fromUtf8(List[I]->type)});
-      if (GDevices.isEmpty())
-        GDevicesError = QStringLiteral("No scanner was found.");
+    G.unlock(); // the host's start reads the program's name under the lock
+    QString StartError;
+    std::unique_ptr<THost> Host = THost::Start(StartError);
+    QByteArray Reply;
+    const bool Answered = Host && Host->Call(Request(sanehost::Devices), Reply);
+    if (Host)
+      Host->Stop(!Answered);
+    G.lock();
+    bool Ok = false;
+    QString Why;
+    QList<QStringList> Found;
+    if (Answered) {
+      QDataStream In(Reply);
+      In >> Ok >> Why >> Found;
     }
+    if (!Host)
+      GDevicesError = StartError;
+    else if (!Answered)
+      GDevicesError = QLatin1String(GoneText);
+    else if (!Ok)
+      GDevicesError = Why;
+    for (const QStringList &D : Found)
+      if (D.size() == 4)
+        GDevices.append({D[0], D[1], D[2], D[3]});
+    if (GDevicesError.isEmpty() && GDevices.isEmpty())
+      GDevicesError = QStringLiteral("No scanner was found.");
     GDevicesRead = true;
   }
   if (Error)
@@ -70,12 +214,9 @@ QList<TSaneDevice> TSaneScanner::Devices(bool Refresh, QString *Error) {
 
 void TSaneScanner::Restart() {
   std::lock_guard<std::mutex> G(GLock);
-  if (GStarted)
-    sane_exit();
-  GStarted = false;
   GDevicesRead = false;
   GDevices.clear();
-  Start();
+  GDevicesError.clear();
 }
 
 void TSaneScanner::SetScanRowHook(std::function<bool(TSaneScanner &, int)> Hook) {
@@ -89,252 +230,250 @@ void TSaneScanner::SetFailAfterRows(int Rows) {
   }));
 }
 
-bool TSaneScanner::Open(const QString &Device, QString &Error) {
-  Close();
+void TSaneScanner::SetHostProgram(const QString &Program) {
+  std::lock_guard<std::mutex> G(GLock);
+  GProgram = Program;
+}
+
+void TSaneScanner::SetHostTimeouts(int ReplyMs, int ScanStallMs, int CancelGraceMs) {
+  if (ReplyMs > 0)
+    GReplyMs = ReplyMs;
+  if (ScanStallMs > 0)
+    GStallMs = ScanStallMs;
+  if (CancelGraceMs > 0)
+    GGraceMs = CancelGraceMs;
+}
+
+void TSaneScanner::DropHost(bool Kill) const {
   {
-    std::lock_guard<std::mutex> G(GLock);
-    Start();
+    std::lock_guard<std::mutex> G(FCancelLock);
+    FCancelFd = -1;
   }
-  SANE_Handle Handle = nullptr;
-  const SANE_Status S = sane_open(Device.toUtf8().constData(), &Handle);
-  if (S != SANE_STATUS_GOOD) {
-    Error = StatusText(S);
+  if (FHost)
+    FHost->Stop(Kill);
+  FHost.reset();
+}
+
+bool TSaneScanner::EnsureHost(QString &Error) const {
+  if (FHost)
+    return true;
+  if (FDevice.isEmpty()) {
+    Error = QStringLiteral("No scanner is open.");
     return false;
   }
-  FHandle = Handle;
+  FHost = THost::Start(Error);
+  if (!FHost)
+    return false;
+  QByteArray Reply;
+  bool Ok = false;
+  if (!FHost->Call(Request(sanehost::Open, FDevice), Reply)) {
+    DropHost(true);
+    Error = QLatin1String(GoneText);
+    return false;
+  }
+  QDataStream In(Reply);
+  In >> Ok >> Error;
+  if (!Ok) {
+    DropHost(false);
+    return false;
+  }
+  // A new host after a kill gets the options set so far, in their order.
+  for (const auto &[Name, Value] : FOptions) {
+    if (!FHost->Call(Request(sanehost::SetOption, Name, Value), Reply)) {
+      DropHost(true);
+      Error = QLatin1String(GoneText);
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> G(FCancelLock);
+  FCancelFd = FHost->CancelFd;
   return true;
+}
+
+bool TSaneScanner::Open(const QString &Device, QString &Error) {
+  Close();
+  std::lock_guard<std::mutex> G(FLock);
+  FDevice = Device;
+  if (EnsureHost(Error))
+    return true;
+  FDevice.clear();
+  return false;
 }
 
 void TSaneScanner::Close() {
-  if (FHandle)
-    sane_close(H(FHandle));
-  FHandle = nullptr;
+  std::lock_guard<std::mutex> G(FLock);
+  DropHost(false);
+  FDevice.clear();
+  FOptions.clear();
 }
 
-int TSaneScanner::OptionIndex(const QString &Name) const {
-  if (!FHandle)
-    return -1;
-  const QByteArray N = Name.toUtf8();
-  for (int I = 1;; ++I) {
-    const SANE_Option_Descriptor *D = sane_get_option_descriptor(H(FHandle), I);
-    if (!D)
-      return -1;
-    if (D->name && N == D->name)
-      return I;
+bool TSaneScanner::Call(const QByteArray &Req, QByteArray &Reply) const {
+  QString Error;
+  if (!EnsureHost(Error))
+    return false;
+  if (FHost->Call(Req, Reply))
+    return true;
+  DropHost(true);
+  return false;
+}
+
+// One value of the reply to a request about option Name; Default when the host does not answer.
+template <typename T> T TSaneScanner::Ask(quint8 Code, const QString &Name, T Default) const {
+  std::lock_guard<std::mutex> G(FLock);
+  QByteArray Reply;
+  if (Call(Request(sanehost::TCode(Code), Name), Reply)) {
+    QDataStream In(Reply);
+    In >> Default;
   }
+  return Default;
 }
 
 bool TSaneScanner::HasOption(const QString &Name) const {
-  const int I = OptionIndex(Name);
-  return I > 0 && SANE_OPTION_IS_ACTIVE(sane_get_option_descriptor(H(FHandle), I)->cap);
+  return Ask(sanehost::HasOption, Name, false);
 }
 
 QStringList TSaneScanner::OptionChoices(const QString &Name) const {
-  QStringList Out;
-  const int I = OptionIndex(Name);
-  if (I < 0)
-    return Out;
-  const SANE_Option_Descriptor *D = sane_get_option_descriptor(H(FHandle), I);
-  if (D->constraint_type == SANE_CONSTRAINT_STRING_LIST) {
-    for (int K = 0; D->constraint.string_list[K]; ++K)
-      Out << QString::fromUtf8(D->constraint.string_list[K]);
-  } else if (D->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
-    const SANE_Word *W = D->constraint.word_list;
-    for (int K = 1; K <= W[0]; ++K)
-      Out << (D->type == SANE_TYPE_FIXED ? QString::number(SANE_UNFIX(W[K])) : QString::number(W[K]));
-  }
-  return Out;
+  return Ask(sanehost::Choices, Name, QStringList());
 }
 
 bool TSaneScanner::OptionRange(const QString &Name, double &Min, double &Max, double &Quant) const {
-  const int I = OptionIndex(Name);
-  if (I < 0)
-    return false;
-  const SANE_Option_Descriptor *D = sane_get_option_descriptor(H(FHandle), I);
-  if (D->constraint_type != SANE_CONSTRAINT_RANGE)
-    return false;
-  const SANE_Range *R = D->constraint.range;
-  const bool Fixed = D->type == SANE_TYPE_FIXED;
-  Min = Fixed ? SANE_UNFIX(R->min) : R->min;
-  Max = Fixed ? SANE_UNFIX(R->max) : R->max;
-  Quant = Fixed ? SANE_UNFIX(R->quant) : R->quant;
-  return true;
+  std::lock_guard<std::mutex> G(FLock);
+  QByteArray Reply;
+  bool Ok = false;
+  double A = 0, B = 0, C = 0;
+  if (Call(Request(sanehost::Range, Name), Reply)) {
+    QDataStream In(Reply);
+    In >> Ok >> A >> B >> C;
+  }
+  if (Ok) {
+    Min = A;
+    Max = B;
+    Quant = C;
+  }
+  return Ok;
 }
 
 bool TSaneScanner::SetOption(const QString &Name, const QString &Value, QString &Error) {
-  const int I = OptionIndex(Name);
-  if (I < 0) {
-    Error = QStringLiteral("The scanner has no option \"%1\".").arg(Name);
+  std::lock_guard<std::mutex> G(FLock);
+  QByteArray Reply;
+  if (!EnsureHost(Error))
+    return false;
+  if (!Call(Request(sanehost::SetOption, Name, Value), Reply)) {
+    Error = QLatin1String(GoneText);
     return false;
   }
-  const SANE_Option_Descriptor *D = sane_get_option_descriptor(H(FHandle), I);
-  SANE_Status S = SANE_STATUS_INVAL;
-  SANE_Int Info = 0;
-  bool Ok = true;
-  switch (D->type) {
-  case SANE_TYPE_BOOL: {
-    SANE_Word W = Value == QLatin1String("yes") || Value == QLatin1String("1") ? SANE_TRUE : SANE_FALSE;
-    S = sane_control_option(H(FHandle), I, SANE_ACTION_SET_VALUE, &W, &Info);
-    break;
+  bool Ok = false;
+  QDataStream In(Reply);
+  In >> Ok >> Error;
+  if (Ok) {
+    FOptions.removeIf([&Name](const std::pair<QString, QString> &O) { return O.first == Name; });
+    FOptions.append({Name, Value});
   }
-  case SANE_TYPE_INT:
-  case SANE_TYPE_FIXED: {
-    const double V = Value.toDouble(&Ok);
-    if (!Ok || D->size < SANE_Int(sizeof(SANE_Word)))
-      break;
-    // Every element of an array option gets the value.
-    std::vector<SANE_Word> W(size_t(D->size) / sizeof(SANE_Word),
-                             D->type == SANE_TYPE_FIXED ? SANE_FIX(V) : SANE_Word(std::lround(V)));
-    S = sane_control_option(H(FHandle), I, SANE_ACTION_SET_VALUE, W.data(), &Info);
-    break;
-  }
-  case SANE_TYPE_STRING: {
-    const QByteArray V = Value.toUtf8();
-    if (V.size() >= D->size) {
-      Ok = false;
-      break;
-    }
-    std::vector<char> Buf(size_t(D->size), 0);
-    std::memcpy(Buf.data(), V.constData(), size_t(V.size()));
-    S = sane_control_option(H(FHandle), I, SANE_ACTION_SET_VALUE, Buf.data(), &Info);
-    break;
-  }
-  default: break;
-  }
-  if (S != SANE_STATUS_GOOD) {
-    Error = QStringLiteral("%1 = %2: %3").arg(Name, Value, Ok ? StatusText(S) : QStringLiteral("not a valid value"));
-    return false;
-  }
-  return true;
+  return Ok;
 }
 
 QString TSaneScanner::OptionValue(const QString &Name) const {
-  const int I = OptionIndex(Name);
-  if (I < 0)
-    return QString();
-  const SANE_Option_Descriptor *D = sane_get_option_descriptor(H(FHandle), I);
-  if (!SANE_OPTION_IS_ACTIVE(D->cap) || D->size <= 0)
-    return QString();
-  std::vector<char> Buf(size_t(D->size) + 1, 0);
-  if (sane_control_option(H(FHandle), I, SANE_ACTION_GET_VALUE, Buf.data(), nullptr) != SANE_STATUS_GOOD)
-    return QString();
-  SANE_Word W = 0;
-  std::memcpy(&W, Buf.data(), std::min(sizeof(W), Buf.size()));
-  switch (D->type) {
-  case SANE_TYPE_BOOL: return W ? QStringLiteral("yes") : QStringLiteral("no");
-  case SANE_TYPE_INT: return QString::number(W);
-  case SANE_TYPE_FIXED: return QString::number(SANE_UNFIX(W));
-  case SANE_TYPE_STRING: return QString::fromUtf8(Buf.data());
-  default: return QString();
-  }
+  return Ask(sanehost::Value, Name, QString());
+}
+
+void TSaneScanner::SendCancel(char Kind) {
+  std::lock_guard<std::mutex> G(FCancelLock);
+  if (FCancelFd < 0 || !FScanning)
+    return;
+  const char Msg[2] = {Kind, char(FScanNumber.load())};
+  sanehost::WriteAll(FCancelFd, Msg, sizeof(Msg));
 }
 
 bool TSaneScanner::Scan(TSaneImage &Out, QString &Error, int64_t MaxPixels,
                         const std::function<void(int, int)> &OnRows) {
   Out = TSaneImage();
-  if (!FHandle) {
-    Error = QStringLiteral("No scanner is open.");
-    return false;
-  }
+  std::lock_guard<std::mutex> G(FLock);
   FCancelled = false;
+  if (!EnsureHost(Error))
+    return false;
   std::function<bool(TSaneScanner &, int)> Hook;
   {
-    std::lock_guard<std::mutex> G(GLock);
+    std::lock_guard<std::mutex> GH(GLock);
     Hook = GRowHook;
   }
-  // The frames of one image: one GRAY or RGB frame, or RED, GREEN and BLUE in any order.
-  QByteArray Planes[3];
-  bool ThreePass = false;
-  SANE_Parameters P{};
-  auto Fail = [&](const QString &Why) {
-    sane_cancel(H(FHandle));
-    Error = FCancelled ? StatusText(SANE_STATUS_CANCELLED) : Why;
-    Out = TSaneImage();
+  FScanNumber = (FScanNumber + 1) & 0xFF;
+  FScanning = true;
+  struct TScanning {
+    std::atomic<bool> &F;
+    ~TScanning() { F = false; }
+  } Scanning{FScanning};
+  // The host ends the scan itself; a host that stops answering, or keeps going after a cancel
+  // for longer than the grace, is killed.
+  auto Gone = [&](const QString &Why) {
+    DropHost(true);
+    Error = Why;
     return false;
   };
+  if (!sanehost::WriteFrame(FHost->Fd, Request(sanehost::Scan, quint8(FScanNumber), qint64(MaxPixels))))
+    return Gone(QLatin1String(GoneText));
+  int64_t Deadline = NowMs() + GStallMs;
+  QString Ending; // the text of a scan the program ended
+  auto End = [&](char Kind, const char *Text) {
+    SendCancel(Kind);
+    Ending = QLatin1String(Text);
+    Deadline = std::min(Deadline, NowMs() + GGraceMs);
+  };
   for (;;) {
-    SANE_Status S = sane_start(H(FHandle));
-    if (S != SANE_STATUS_GOOD)
-      return Fail(StatusText(S));
-    S = sane_get_parameters(H(FHandle), &P);
-    if (S != SANE_STATUS_GOOD)
-      return Fail(StatusText(S));
-    if (P.depth != 1 && P.depth != 8 && P.depth != 16)
-      return Fail(QStringLiteral("Unsupported sample depth %1.").arg(P.depth));
-    if (P.pixels_per_line <= 0 || P.bytes_per_line <= 0 ||
-        int64_t(P.bytes_per_line) * 8 < int64_t(P.pixels_per_line) * P.depth *
-                                             (P.format == SANE_FRAME_RGB ? 3 : 1) ||
-        (P.format == SANE_FRAME_RGB && P.depth == 1) || P.format > SANE_FRAME_BLUE)
-      return Fail(QStringLiteral("The scanner sent an image this program cannot read."));
-    if (int64_t(P.pixels_per_line) * std::max(P.lines, 1) > MaxPixels)
-      return Fail(QStringLiteral("The image is too large."));
-    QByteArray *Target = &Planes[0];
-    if (P.format >= SANE_FRAME_RED) {
-      ThreePass = true;
-      Target = &Planes[P.format - SANE_FRAME_RED];
-      if (P.depth == 1)
-        return Fail(QStringLiteral("The scanner sent an image this program cannot read."));
+    QByteArray Frame;
+    while (FHost->Reader.Take(Frame)) {
+      QDataStream In(Frame);
+      quint8 Code = 0;
+      In >> Code;
+      if (Code == sanehost::Progress) {
+        qint32 Rows = 0, Expected = 0;
+        In >> Rows >> Expected;
+        if (Ending.isEmpty())
+          Deadline = NowMs() + GStallMs;
+        if (OnRows)
+          OnRows(Rows, Expected);
+        if (Ending.isEmpty() && Hook && !Hook(*this, Rows))
+          End(sanehost::FailWithIOError, IOErrorText);
+        continue;
+      }
+      if (Code != sanehost::ScanResult)
+        return Gone(QLatin1String(GoneText));
+      bool Ok = false;
+      QString Why;
+      qint32 W = 0, H = 0, Channels = 0, Depth = 0, Bpl = 0;
+      QByteArray Data;
+      In >> Ok >> Why >> W >> H >> Channels >> Depth >> Bpl >> Data;
+      if (!Ending.isEmpty()) {
+        Error = Ending;
+        return false;
+      }
+      if (!Ok) {
+        Error = FCancelled ? QLatin1String(CanceledText) : Why;
+        return false;
+      }
+      if (W <= 0 || H <= 0 || Bpl <= 0 || (Channels != 1 && Channels != 3) ||
+          (Depth != 1 && Depth != 8 && Depth != 16) || Data.size() != int64_t(Bpl) * H) {
+        Error = QStringLiteral("The scanner sent an image this program cannot read.");
+        return false;
+      }
+      Out.Width = W;
+      Out.Height = H;
+      Out.Channels = Channels;
+      Out.Depth = Depth;
+      Out.BytesPerLine = Bpl;
+      Out.Data = std::move(Data);
+      return true;
     }
-    if (Out.Width && (Out.Width != P.pixels_per_line || Out.BytesPerLine != P.bytes_per_line))
-      return Fail(QStringLiteral("The frames of the image differ in size."));
-    Out.Width = P.pixels_per_line;
-    Out.BytesPerLine = P.bytes_per_line;
-    Out.Depth = P.depth;
-    Target->clear();
-    if (P.lines > 0)
-      Target->reserve(int64_t(P.lines) * P.bytes_per_line);
-    const int64_t MaxBytes = MaxPixels / std::max(P.pixels_per_line, 1) * P.bytes_per_line;
-    std::vector<SANE_Byte> Buf(64 * 1024);
-    for (;;) {
-      SANE_Int Len = 0;
-      S = sane_read(H(FHandle), Buf.data(), SANE_Int(Buf.size()), &Len);
-      if (S == SANE_STATUS_EOF)
-        break;
-      if (S != SANE_STATUS_GOOD)
-        return Fail(StatusText(S));
-      if (Target->size() + int64_t(Len) > MaxBytes)
-        return Fail(QStringLiteral("The image is too large."));
-      Target->append(reinterpret_cast<const char *>(Buf.data()), Len);
-      const int Rows = int(Target->size() / P.bytes_per_line);
-      if (OnRows)
-        OnRows(Rows, P.lines);
-      if (Hook && !Hook(*this, Rows))
-        return Fail(StatusText(SANE_STATUS_IO_ERROR));
-      // Also for a backend that goes on reading after sane_cancel.
-      if (FCancelled)
-        return Fail(QString());
-    }
-    if (P.last_frame)
-      break;
+    if (Ending.isEmpty() && FCancelled)
+      End(sanehost::CancelByUser, CanceledText);
+    const int64_t Left = Deadline - NowMs();
+    if (Left <= 0)
+      return Gone(Ending.isEmpty() ? QLatin1String(GoneText) : Ending);
+    if (!FHost->Reader.Fill(int(std::min<int64_t>(Left, 50))))
+      return Gone(Ending.isEmpty() ? QLatin1String(GoneText) : Ending);
   }
-  sane_cancel(H(FHandle));
-  const int Rows = int(Planes[0].size() / Out.BytesPerLine);
-  if (ThreePass) {
-    for (const QByteArray &Plane : Planes)
-      if (Plane.size() != Planes[0].size())
-        return Fail(QStringLiteral("The frames of the image differ in size."));
-    const int Bytes = Out.Depth / 8;
-    Out.Channels = 3;
-    const int Line = Out.Width * 3 * Bytes;
-    Out.Data.resize(int64_t(Line) * Rows);
-    for (int Y = 0; Y < Rows; ++Y)
-      for (int X = 0; X < Out.Width; ++X)
-        for (int C = 0; C < 3; ++C)
-          std::memcpy(Out.Data.data() + int64_t(Y) * Line + (X * 3 + C) * Bytes,
-                      Planes[C].constData() + int64_t(Y) * Out.BytesPerLine + X * Bytes, size_t(Bytes));
-    Out.BytesPerLine = Line;
-  } else {
-    Out.Channels = P.format == SANE_FRAME_RGB ? 3 : 1;
-    Out.Data = Planes[0].left(int64_t(Rows) * Out.BytesPerLine);
-  }
-  Out.Height = Rows;
-  if (Rows == 0)
-    return Fail(QStringLiteral("The scanner sent no image."));
-  return true;
 }
 
 void TSaneScanner::Cancel() {
   FCancelled = true;
-  if (FHandle)
-    sane_cancel(H(FHandle));
+  SendCancel(sanehost::CancelByUser);
 }

@@ -1,12 +1,19 @@
 #pragma once
-// Scanners through SANE (the only includer of <sane/sane.h>). sane_init runs once per process;
-// the device list is slow (backends probe buses): ask for it off the GUI thread, it is cached.
-// A TSaneScanner is one open device: its options by name, and Scan, which blocks until the image
-// is read (run it on a worker thread). Cancel may be called from any thread while Scan runs.
+// Scanners through SANE. SANE runs in a child process, the scanner host twsane beside the
+// executable (helpers/sanehost): a backend that hangs or leaves a lock held stalls only that
+// process, which is killed when it stops answering or ignores a cancel. The device list is slow
+// (backends probe buses): ask for it off the GUI thread, it is cached. A TSaneScanner is one open
+// device with its own host: its options by name, and Scan, which blocks until the image is read
+// (run it on a worker thread). Cancel may be called from any thread while Scan runs. After its
+// host was killed, the next call starts a new one and opens the device again with the options
+// set so far.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include <QByteArray>
 #include <QList>
@@ -30,25 +37,29 @@ struct TSaneImage {
 
 class TSaneScanner {
 public:
-  TSaneScanner() = default;
+  TSaneScanner();
   ~TSaneScanner();
   TSaneScanner(const TSaneScanner &) = delete;
   TSaneScanner &operator=(const TSaneScanner &) = delete;
 
   // The local devices (cached unless Refresh); empty with Error set when SANE has none or fails.
   static QList<TSaneDevice> Devices(bool Refresh, QString *Error = nullptr);
-  // Test hook: sane_exit and sane_init again (SANE_CONFIG_DIR read anew), the cache dropped.
-  // No scanner may be open.
+  // Test hook: the device cache dropped; hosts started from now on read SANE_CONFIG_DIR anew.
   static void Restart();
   // Test hook, called on the scanning thread after each piece of data with the rows so far;
   // false fails the scan with an I/O error. Empty: none.
   static void SetScanRowHook(std::function<bool(TSaneScanner &Scanner, int Rows)> Hook);
   // The hook failing the scan once this many rows are read.
   static void SetFailAfterRows(int Rows);
+  // Test hooks: the host program (empty: twsane beside the executable) and how long a host may
+  // take to answer a request, to send the next rows of a scan and to stop after a cancel (ms;
+  // 0 keeps a value).
+  static void SetHostProgram(const QString &Program);
+  static void SetHostTimeouts(int ReplyMs, int ScanStallMs, int CancelGraceMs);
 
   bool Open(const QString &Device, QString &Error);
   void Close();
-  bool IsOpen() const { return FHandle != nullptr; }
+  bool IsOpen() const { return !FDevice.isEmpty(); }
 
   bool HasOption(const QString &Name) const;
   // The option's choices: a string list, or a word list of numbers as texts.
@@ -68,8 +79,23 @@ public:
   bool Cancelled() const { return FCancelled; }
 
 private:
-  int OptionIndex(const QString &Name) const;
+  class THost;
 
-  std::atomic<void *> FHandle{nullptr};
+  template <typename T> T Ask(quint8 Code, const QString &Name, T Default) const;
+  // Sends Request and waits for the reply (false: the host is gone or was killed).
+  bool Call(const QByteArray &Request, QByteArray &Reply) const;
+  // A host with the device open (started again after a kill).
+  bool EnsureHost(QString &Error) const;
+  void DropHost(bool Kill) const;
+  void SendCancel(char Kind);
+
+  mutable std::mutex FLock; // one request at a time
+  mutable std::unique_ptr<THost> FHost;
+  mutable std::mutex FCancelLock; // the cancel socket against the host's end
+  QString FDevice;
+  QList<std::pair<QString, QString>> FOptions; // set so far, for a new host
   std::atomic<bool> FCancelled{false};
+  std::atomic<bool> FScanning{false};
+  mutable std::atomic<int> FCancelFd{-1};
+  std::atomic<int> FScanNumber{0};
 };

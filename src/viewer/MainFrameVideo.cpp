@@ -17,7 +17,12 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "viewer/MainFrameViewer_p.h"
 #include "viewer/VideoLoaders.h"
+
+bool IsVideoFileName(const QString &FileName) {
+  return ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName())) >= 50;
+}
 
 void DrawVideoPlaceholder(QPainter &Painter, const QString &FileName, int CellWidth, int CellHeight) {
   Painter.save();

@@ -8,6 +8,8 @@ class QString;
 class TImgIO;
 class TPxBitmap;
 
+// True for the files the viewer shows as videos: .avi, .mpeg, .mpg, .wmv and .mov, any case.
+bool IsVideoFileName(const QString &FileName);
 // The placeholder over Painter's device: filled with RGB(99, 140, 209), the file's upper-case
 // extension (at most 6 characters) followed by " Video" when CellWidth is at least 120, in
 // white bold Verdana 10, at ((CellWidth - text width) div 2, (CellHeight - text height) div 2).

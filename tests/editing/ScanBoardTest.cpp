@@ -114,11 +114,8 @@ TEST_F(ScanBoardTest, AGreyDeviceScansInColourAtTheResolutionItTook) {
 }
 
 TEST_F(ScanBoardTest, FailedAndCancelledScansLeaveTheBoardAsItWas) {
-  // The failing scans are small enough for the backend's pipe, so its reader thread is done
-  // before the cancel: the test backend cancels a running reader asynchronously, which can
-  // leave a lock of the process held.
   auto B = Board("number_of_devices 1\n");
-  Scan(*B, "30");
+  Scan(*B, "20");
   ASSERT_FALSE(B->ScanEmpty());
   B->ImgView1->Select(1, 2, 11, 12);
   B->ScanSaved = true;
@@ -126,7 +123,7 @@ TEST_F(ScanBoardTest, FailedAndCancelledScansLeaveTheBoardAsItWas) {
 
   // A scanner gone mid-scan.
   TSaneScanner::SetFailAfterRows(3);
-  Scan(*B, "20");
+  Scan(*B, "100");
   TSaneScanner::SetFailAfterRows(-1);
   ASSERT_EQ(Asked.size(), 1);
   EXPECT_TRUE(Asked[0].startsWith("The scan did not finish: ")) << Asked[0].toStdString();
@@ -144,7 +141,7 @@ TEST_F(ScanBoardTest, FailedAndCancelledScansLeaveTheBoardAsItWas) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
   });
-  Scan(*B, "20");
+  Scan(*B, "100");
   EXPECT_TRUE(Asked.isEmpty()) << Asked.join(' ').toStdString();
   EXPECT_EQ(SizeOf(*B->ImgView1), Before);
   EXPECT_TRUE(B->BntScan->isEnabled());

@@ -112,10 +112,8 @@ TEST_F(Acquire, SixteenBitsUnlessNative) {
 }
 
 TEST_F(Acquire, FailuresLeaveTheImage) {
-  // Cancelled from the progress handler: the scan waits on its first rows until it is. The
-  // images fit the backend's pipe, so its reader thread is done before the cancel: the test
-  // backend cancels a running reader asynchronously, which can leave a lock of the process held.
-  Choose(pxtColor, {{"read-limit", "yes"}, {"read-limit-size", "1000"}, {"br-y", "40"}});
+  // Cancelled from the progress handler: the scan waits on its first rows until it is.
+  Choose(pxtColor, {{"read-limit", "yes"}, {"read-limit-size", "1000"}});
   TSaneScanner::SetScanRowHook([](TSaneScanner &S, int) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!S.Cancelled() && std::chrono::steady_clock::now() < End)
@@ -129,7 +127,7 @@ TEST_F(Acquire, FailuresLeaveTheImage) {
   EXPECT_EQ(IO.TWainParams().LastStatusText, QStringLiteral("Operation was canceled"));
   IO.OnProgress = nullptr;
   // A device error after some rows.
-  Choose(pxtGray, {{"read-limit", "yes"}, {"read-limit-size", "1000"}, {"br-y", "40"}});
+  Choose(pxtGray, {{"read-limit", "yes"}, {"read-limit-size", "1000"}});
   TSaneScanner::SetFailAfterRows(20);
   EXPECT_FALSE(IO.Acquire(0));
   EXPECT_EQ(Rows(*IO.WorkBitmap()), Before);

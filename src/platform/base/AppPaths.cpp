@@ -13,6 +13,15 @@ QString ExeFolder() {
   return Dir;
 }
 
+QString HelperFile(const QString &Name) {
+  for (const QString &Dir : {ExeFolder(), ExeFolder() + QStringLiteral("../bin/")}) {
+    const QFileInfo F(Dir + Name);
+    if (F.isFile())
+      return QDir::cleanPath(F.absoluteFilePath());
+  }
+  return QString();
+}
+
 QString DataFolder() {
   const QString Installed = QDir::cleanPath(ExeFolder() + QStringLiteral("../share/tallowick"));
   if (QFileInfo(Installed).isDir())

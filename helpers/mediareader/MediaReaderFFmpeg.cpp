@@ -1,5 +1,6 @@
-// The FFmpeg media reader: libavformat demuxes, libavcodec decodes, libswscale turns frames
-// into RGB888.
+// twmedia.so, the FFmpeg media reader: libavformat demuxes, libavcodec decodes, libswscale turns
+// frames into RGB888. The program loads it on its first video (platform/MediaReader.cpp), so
+// neither it nor a command-line tool loads FFmpeg at start.
 
 #include <algorithm>
 #include <memory>
@@ -303,6 +304,14 @@ QImage TFFmpegMediaReader::ToImage(const AVFrame *F) {
 
 } // namespace
 
-std::unique_ptr<TMediaReader> CreateFFmpegMediaReader() {
-  return std::make_unique<TFFmpegMediaReader>();
+extern "C" __attribute__((visibility("default"))) int TwMediaModuleVersion() {
+  return TwMediaModuleAbi;
+}
+
+extern "C" __attribute__((visibility("default"))) TMediaReader *TwCreateMediaReader() {
+  try {
+    return new TFFmpegMediaReader();
+  } catch (...) {
+    return nullptr;
+  }
 }
