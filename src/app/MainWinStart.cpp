@@ -17,6 +17,7 @@
 #include "browser/MainFrame.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
+#include "tools/email/EmailNames.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     if (!(FHasFileArgument && S.LaunchMode == 2))
       FMainFrame->HistroyList->LoadItemsFromFile(FConfigFolder + QStringLiteral("HisFolderList.db"));
     FMainFrame->RegisterDropTarget();
+    // Attachments a mail program was handed last time have been read by now.
+    EmptyEmailFolder(FConfigFolder + QStringLiteral("Email/"));
     if (FHasFileArgument)
       RunStartFile();
     else

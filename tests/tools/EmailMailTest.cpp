@@ -1,11 +1,13 @@
 // Handing a mail to the desktop's mail program: the arguments xdg-email gets, its exit codes, a
 // composer that stays open, and attachment names.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
+#include "tools/email/EmailNames.h"
 #include "tools/email/MAPIMail.h"
 
 using namespace twtest;
@@ -136,4 +138,20 @@ TEST(EmailMail, AttachmentNamesCopyUnderTheGivenName) {
                                       QStringLiteral("--attach"), B}));
   EXPECT_EQ(ReadFile(Named), QByteArray("first"));
   EXPECT_TRUE(QFileInfo::exists(A));
+}
+
+TEST(EmailMail, TheWorkFolderIsEmptiedOnlyWhenItIsAFolder) {
+  TempDir D;
+  ASSERT_TRUE(QDir().mkpath(D.file("Email")));
+  ASSERT_TRUE(QDir().mkpath(D.file("Elsewhere")));
+  WriteFile(D.file("Email/p0.jpg"), "x");
+  WriteFile(D.file("Elsewhere/keep.jpg"), "x");
+  ASSERT_TRUE(QFile::link(D.file("Elsewhere"), D.file("Link")));
+  EmptyEmailFolder(D.file("Email/"));
+  EXPECT_FALSE(QFileInfo::exists(D.file("Email/p0.jpg")));
+  EXPECT_TRUE(QFileInfo(D.file("Email")).isDir());
+  // A symlink in its place is not followed; a missing folder is no error.
+  EmptyEmailFolder(D.file("Link/"));
+  EmptyEmailFolder(D.file("Missing/"));
+  EXPECT_TRUE(QFileInfo::exists(D.file("Elsewhere/keep.jpg")));
 }

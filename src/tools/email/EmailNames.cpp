@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/base/OstrelUtils.h"
+
 QString SafeAttachmentName(const QString &Name) {
   QString Out;
   Out.reserve(Name.size());
@@ -37,4 +39,10 @@ bool PrepareEmailFolder(const QString &Folder) {
   if (!S_ISDIR(St.st_mode))
     return false;
   return (St.st_mode & 0777) == 0700 || ::chmod(Path.constData(), 0700) == 0;
+}
+
+void EmptyEmailFolder(const QString &Folder) {
+  struct stat St {};
+  if (::lstat(QFile::encodeName(QDir::cleanPath(Folder)).constData(), &St) == 0 && S_ISDIR(St.st_mode))
+    DeleteFilesInFolder(Folder);
 }
