@@ -99,6 +99,9 @@ int main(int argc, char *argv[]) {
       Start = Page.StartIndex();
     }
     TPlayerShow Show(*Reader, Start);
+    // Covers the screen also where no window manager acts on the full-screen request.
+    if (QScreen *Screen = QGuiApplication::primaryScreen())
+      Show.setGeometry(Screen->geometry());
     Show.showFullScreen();
     Result = App.exec();
   }
