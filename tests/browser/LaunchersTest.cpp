@@ -17,6 +17,7 @@
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowEXE.h"
 #include "tools/contactsheet/ContactSheet.h"
+#include "tools/email/EmailImagesWindow.h"
 #include "tools/multipage/MultipageBuilder.h"
 #include "tools/download/DownloadMemoryCard.h"
 #include "viewer/CompareImagesWindow.h"
@@ -30,14 +31,6 @@ protected:
   void TearDown() override {
     SetBrowseForFolderHook(nullptr);
     TBrowserTest::TearDown();
-  }
-  // The detail of the last call of Routine, "-" when it was not called.
-  static QString Handed(const QString &Routine) {
-    QString Detail = QStringLiteral("-");
-    for (const TStubCall &C : StubCalls())
-      if (C.Routine == Routine)
-        Detail = C.Detail;
-    return Detail;
   }
   QString Paths(const QStringList &Names) const {
     QStringList P;
@@ -149,22 +142,29 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
 
   // E-mail and the multi-page builder: the selected files; none selected, the shown file.
   Select({"4.png", "sub/"});
-  ClearStubCalls();
-  Fr->EmailImages1Click();
-  QStringList Built;
+  QStringList Built, Mailed;
   {
     twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
       if (auto *W = qobject_cast<TMultipageBuilder *>(D))
         Built = QStringList{W->FStripMode ? "strip" : "pages"} + W->FFileList;
+      if (auto *W = qobject_cast<TEmailImagesWindow *>(D))
+        Mailed = W->FileList;
     });
+    Fr->EmailImages1Click();
     Fr->OpenMultipageBuilder(1);
   }
-  EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"4.png"}));
+  EXPECT_EQ(Mailed.join('\n'), Paths({"4.png"}));
   EXPECT_EQ(Built.join('\n'), "strip\n" + Paths({"4.png"}));
   Select({});
   Fr->CurrentFile = Dir.path() + "/5.png";
-  Fr->EmailImages2Click();
-  EXPECT_EQ(Handed("TEmailImagesWindow::ShowModal"), Paths({"5.png"}));
+  {
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
+      if (auto *W = qobject_cast<TEmailImagesWindow *>(D))
+        Mailed = W->FileList;
+    });
+    Fr->EmailImages2Click();
+  }
+  EXPECT_EQ(Mailed.join('\n'), Paths({"5.png"}));
 
   // Photo download from the list's menu: the current folder.
   QStringList Fixed;
