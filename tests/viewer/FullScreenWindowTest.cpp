@@ -245,8 +245,9 @@ TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
   FS.HistroyListKeyDown(Key, {});
   WaitFolder(Sub);
   EXPECT_EQ(Shown.size(), 1);
-  // A window not built yet keeps its button disabled.
+  // A missing window keeps its button disabled, whoever enables it.
   Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Email, false);
+  FS.BntEmail->setEnabled(false);
   FS.BntEmail->setEnabled(true);
   EXPECT_FALSE(FS.BntEmail->isEnabled());
   Fr->ToggleFullScreen();
