@@ -20,8 +20,10 @@ XML
 export MAGICK_CONFIGURE_PATH="$dir"
 CONVERT=/usr/bin/convert
 "$BIN/twbench" decode generated "$dir/photo.pam" 2>/dev/null
+# Both read the same pixels as PPM (our reader takes PPM, not PAM).
+$CONVERT "$dir/photo.pam" "$dir/photo.ppm"
 echo "cores: $(nproc), ImageMagick threads: $($CONVERT -list resource | awk '/Thread/ {print $2}')"
-if $CONVERT "$dir/photo.pam" -debug cache -unsharp 2x2+0.2+0 "$dir/im.pam" 2>&1 | grep -qi 'disk'; then
+if $CONVERT "$dir/photo.ppm" -debug cache -unsharp 2x2+0.2+0 "$dir/im.pam" 2>&1 | grep -qi 'disk'; then
   echo "ImageMagick put its pixel cache on disk: the figures below are not comparable" >&2
 fi
 
@@ -29,10 +31,10 @@ now() { date +%s%N; }
 best() { sort -g | head -1; }
 ours=() im=() plain=()
 for i in 1 2 3 4 5; do
-  ours+=("$("$BIN/twbench" sharpen "$dir/photo.pam" "$dir/ours.pam" 2 2>&1 | sed -n 's/^sharpen: \([0-9.]*\) ms/\1/p')")
-  a=$(now); $CONVERT "$dir/photo.pam" -unsharp 2x2+0.2+0 "$dir/im.pam"; b=$(now)
+  ours+=("$("$BIN/twbench" sharpen "$dir/photo.ppm" "$dir/ours.pam" 2 2>&1 | sed -n 's/^sharpen: \([0-9.]*\) ms/\1/p')")
+  a=$(now); $CONVERT "$dir/photo.ppm" -unsharp 2x2+0.2+0 "$dir/im.pam"; b=$(now)
   im+=("$(echo "($b - $a) / 1000000" | bc -l)")
-  a=$(now); $CONVERT "$dir/photo.pam" "$dir/plain.pam"; b=$(now)
+  a=$(now); $CONVERT "$dir/photo.ppm" "$dir/plain.pam"; b=$(now)
   plain+=("$(echo "($b - $a) / 1000000" | bc -l)")
 done
 o=$(printf '%s\n' "${ours[@]}" | best)
