@@ -33,42 +33,8 @@
 
 // ---- TColorPanel
 
-TColorPanel::TColorPanel(QWidget *Parent) : QFrame(Parent) {
-  setFrameShape(QFrame::StyledPanel);
-  setFrameShadow(QFrame::Sunken);
+TColorPanel::TColorPanel(QWidget *Parent) : TColorSelectPanel(Parent) {
   setFixedSize(70, 22);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void TColorPanel::SetColor(TColor Value) {
-  if (FColor == Value)
-    return;
-  FColor = Value;
-  update();
-}
-
-void TColorPanel::paintEvent(QPaintEvent *Event) {
-  QFrame::paintEvent(Event);
-  QPainter P(this);
-  const QRect R = contentsRect().adjusted(2, 2, -2, -2);
-  P.fillRect(R, ToQColor(FColor));
-  P.setPen(hasFocus() ? palette().highlight().color() : palette().mid().color());
-  P.drawRect(R.adjusted(0, 0, -1, -1));
-}
-
-void TColorPanel::mouseReleaseEvent(QMouseEvent *Event) {
-  QFrame::mouseReleaseEvent(Event);
-  if (rect().contains(Event->position().toPoint()) && OnClick)
-    OnClick();
-}
-
-void TColorPanel::keyPressEvent(QKeyEvent *Event) {
-  if ((Event->key() == Qt::Key_Space || Event->key() == Qt::Key_Return) && OnClick) {
-    OnClick();
-    return;
-  }
-  QFrame::keyPressEvent(Event);
 }
 
 // ---- TSettingsWindow

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "app/AssociationBackend.h"
+#include "platform/ColorSelectPanel.h"
 #include "platform/base/Colors.h"
 
 class QCheckBox;
@@ -38,23 +39,12 @@ class TMyStringCollection30;
 class TProgramSettings;
 class TSettingsPreviewBox;
 
-// A clickable panel showing one colour.
-class TColorPanel : public QFrame {
+// The settings window's wider colour swatch.
+class TColorPanel : public TColorSelectPanel {
   Q_OBJECT
 
 public:
   explicit TColorPanel(QWidget *Parent = nullptr);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Value);
-  std::function<void()> OnClick;
-
-protected:
-  void paintEvent(QPaintEvent *Event) override;
-  void mouseReleaseEvent(QMouseEvent *Event) override;
-  void keyPressEvent(QKeyEvent *Event) override;
-
-private:
-  TColor FColor = 0;
 };
 
 class TSettingsWindow : public QDialog {
