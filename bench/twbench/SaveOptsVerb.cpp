@@ -1,8 +1,8 @@
 // twbench saveopts IN QUALITY [OUT.ppm]: the viewer's "Options…" dialog on IN's image (IN
 // "photo": the benchmarks' 4000 x 3000 photo-like image), offscreen, as the I/O engine opens it
 // for a JPEG (4:2:0, optimised Huffman); QUALITY set as the track bar sets it and the preview
-// updated at once. Best of five: ms to the new size (the in-memory encode) and to the decoded
-// "After". OUT.ppm receives the image, for the outside tools.
+// updated at once. Best of five warm runs: ms to the new size (the in-memory encode) and to the
+// decoded "After"; also the dialog's cold opening encode. OUT.ppm receives the image, for the outside tools.
 // twbench adjuststep IN: "Design and Preview" at 1920 x 1080 on IN with every value off neutral
 // and Sepia on; best of five slider steps (value, the slider timer, "After" painted) in ms, and
 // the "After" size.
@@ -80,7 +80,7 @@ int SaveOpts(int argc, char **argv) {
   Params.JPEG_COLORSPACE = 2;
   Params.JPEG_CROMASUBSAMPLING = 2;
   Params.JPEG_OPTIMALHUFFMAN = true;
-  double Encode = std::numeric_limits<double>::max(), Update = Encode;
+  double Encode = std::numeric_limits<double>::max(), Update = Encode, FirstEncode = 0;
   int64_t Size = 0;
   for (int Run = 0; Run < 6; ++Run) {
     TfIOPreviews D;
@@ -90,6 +90,8 @@ int SaveOpts(int argc, char **argv) {
     D.Img1->IO()->AssignParams(&Params);
     D.resize(1200, 800);
     D.FormActivate();
+    if (Run == 0)
+      FirstEncode = D.EncodeMs; // the opening encode, before anything is warm
     D.TrackBar13->setValue(Quality);
     D.UpdatePreview();
     Size = D.NewSize;
@@ -98,8 +100,8 @@ int SaveOpts(int argc, char **argv) {
       Update = std::min(Update, D.UpdateMs);
     }
   }
-  std::printf("saveopts: %dx%d Q%d, %lld bytes, encode %.1f ms, update %.1f ms\n", Image.GetWidth(),
-              Image.GetHeight(), Quality, static_cast<long long>(Size), Encode, Update);
+  std::printf("saveopts: %dx%d Q%d, %lld bytes, encode %.1f ms, update %.1f ms (cold opening encode %.1f ms)\n",
+              Image.GetWidth(), Image.GetHeight(), Quality, static_cast<long long>(Size), Encode, Update, FirstEncode);
   return 0;
 }
 

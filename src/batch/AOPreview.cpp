@@ -393,13 +393,19 @@ void TAOPreview::StepFile(bool Forward) {
   if (!FShellList)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Listed files that are gone since are passed over; the folders head the list, so stepping
+  // back stops at the first file.
   int I = FFileIndex;
-  if (Forward && FFileIndex < FShellList->Count() - 1)
-    ++I;
-  else if (!Forward && FFileIndex > 0)
-    --I;
-  const TMyMCThumbnail *R = FShellList->Model()->Record(I);
-  if (I != FFileIndex && R && !R->IsFolder && QFileInfo(R->FullPath()).isFile()) {
+  const TMyMCThumbnail *R = nullptr;
+  while (!R && (Forward ? I < FShellList->Count() - 1 : I > 0)) {
+    I += Forward ? 1 : -1;
+    R = FShellList->Model()->Record(I);
+    if (!R || R->IsFolder)
+      break;
+    if (!QFileInfo(R->FullPath()).isFile())
+      R = nullptr;
+  }
+  if (R && !R->IsFolder) {
     FFileIndex = I;
     FFileName = R->FullPath();
     ShowFile();
@@ -421,6 +427,8 @@ void TAOPreview::ShowFile() {
   ShowProcessing(true);
   try {
     if (QFileInfo(FFileName).isFile()) {
+      // A file that does not load shows nothing, never the previous picture under its name.
+      Img->Clear();
       TMainFrame *Frame = FWindow ? FWindow->Frame() : nullptr;
       if (Frame)
         Frame->LoadFileIntoView(FFileName, Img, 1);

@@ -361,11 +361,9 @@ void TfIOPreviews::UpdatePreview() {
   QElapsedTimer Clock;
   Clock.start();
   TImgIO *Engine = Img1->IO();
-  TPxBitmap *B = Img1->PxBitmap();
+  // The stream grows as the writer fills it: sizing it to the raw image first would clear and
+  // touch tens of megabytes for an encode that is a fraction of that.
   TMemoryStream Stream;
-  if (B && !Img1->IsEmpty())
-    Stream.SetSize(int64_t((B->GetWidth() * 3 + 3) / 4 * 4) * B->GetHeight());
-  Stream.Seek(0, soFromBeginning);
   Engine->SetBWConversionMode(uint8_t(BWConversionMode));
   const int Type = TabFileType[Tab];
   const bool KeepExif = Tab == iptJPEG && Params->EXIF_HASEXIF && QFileInfo(Params->FILENAME).isFile() &&

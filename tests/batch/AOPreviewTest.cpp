@@ -1,5 +1,6 @@
-// The batch window's big preview: stepping over the input list's folders, the sizes with and
-// without the source's EXIF, the remembered zoom, and the two views kept in step.
+// The batch window's big preview: stepping over the input list's folders and over the source
+// list in View Image, the sizes with and without the source's EXIF, the remembered zoom, and the
+// two views kept in step.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -18,6 +20,8 @@
 #include "batch/BatchConvert.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
 #include "batch/ViewSync.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
@@ -79,6 +83,85 @@ TEST(ConversionPreview, StepsOverFoldersAndStopsAtBothEnds) {
   });
   EXPECT_EQ(Forward, (QStringList{Files[0], Files[1], Files[2], Files[2]}));
   EXPECT_EQ(Backward, (QStringList{Files[1], Files[0], Files[0]}));
+}
+
+TEST(ViewImage, StepsOverFilesOnlyPastMissingOnesAndStopsAtBothEnds) {
+  TempDir Dir;
+  QDir(Dir.path()).mkpath("src/sub");
+  const std::pair<const char *, QSize> Made[] = {
+      {"a.png", {40, 30}}, {"b.png", {30, 20}}, {"c.png", {20, 10}}, {"d.png", {10, 8}}, {"e.png", {12, 6}}};
+  for (const auto &[Name, Size] : Made)
+    WriteImage(Dir.file(QString("src/") + Name), Size.width(), Size.height());
+  TWindow W;
+  W.Tab->OpenSourceFolder(Dir.file("src"));
+  TFileListView *List = W.Tab->ShellList;
+  ASSERT_EQ(List->Count(), 6); // sub, a … e
+  // Gone after listing: stepping goes past them, in both directions.
+  for (const char *Gone : {"src/c.png", "src/d.png"})
+    ASSERT_TRUE(QFile::remove(Dir.file(Gone)));
+  struct TStep {
+    int Direction; // 0 opens on b, 1 next, -1 previous
+    const char *Shown, *Size;
+    int Row, Number; // list row, number among the files
+  };
+  const TStep Steps[] = {{0, "b.png", "30 x 20", 2, 2},  {-1, "a.png", "40 x 30", 1, 1}, {-1, "a.png", "40 x 30", 1, 1},
+                         {1, "b.png", "30 x 20", 2, 2},  {1, "e.png", "12 x 6", 5, 5},   {1, "e.png", "12 x 6", 5, 5},
+                         {-1, "b.png", "30 x 20", 2, 2}};
+  TAOPreview::Runner() = [&](TAOPreview &P) {
+    P.resize(800, 600);
+    P.show();
+    P.Timer1->stop();
+    P.Timer1Timer();
+    EXPECT_FALSE(P.ConversionMode);
+    EXPECT_FALSE(P.BntCompare->isVisible());
+    for (size_t I = 0; I < std::size(Steps); ++I) {
+      const TStep &S = Steps[I];
+      SCOPED_TRACE(I);
+      if (S.Direction != 0)
+        (S.Direction > 0 ? P.BntNext : P.BntPrev)->click();
+      EXPECT_EQ(P.FShownName, S.Shown);
+      EXPECT_EQ(P.FFileIndex, S.Row);
+      EXPECT_EQ(P.FFileName, List->Model()->Record(S.Row)->FullPath());
+      const QString Text = P.SizeTxt->text();
+      EXPECT_TRUE(Text.startsWith(QString("%1 (%2 ").arg(S.Shown, S.Size))) << Text.toStdString();
+      // The counter counts files only, the listed ones that are gone included.
+      EXPECT_TRUE(Text.endsWith(QString("[ %1 / 5 ]").arg(S.Number))) << Text.toStdString();
+      EXPECT_TRUE(P.windowTitle().startsWith("View Image - " + QString(S.Shown) + "  ( "));
+      if (S.Direction != 0) {
+        EXPECT_EQ(List->SelectedRows(), QList<int>{S.Row});
+      }
+    }
+  };
+  List->SetCurrentRow(2, true);
+  W.Tab->Open1Click();
+  TAOPreview::Runner() = nullptr;
+}
+
+TEST(ViewImage, AFileThatDoesNotLoadIsShownEmptyAndSteppedPast) {
+  TempDir Dir;
+  QDir(Dir.path()).mkpath("src");
+  WriteImage(Dir.file("src/a.png"), 40, 30);
+  ASSERT_TRUE(WriteFile(Dir.file("src/b.png"), "not a picture"));
+  WriteImage(Dir.file("src/c.png"), 20, 10);
+  TWindow W;
+  W.Tab->OpenSourceFolder(Dir.file("src"));
+  ASSERT_EQ(W.Tab->ShellList->Count(), 3);
+  TAOPreview::Runner() = [&](TAOPreview &P) {
+    P.show();
+    P.Timer1->stop();
+    P.Timer1Timer();
+    EXPECT_EQ(P.Img->PxBitmap()->GetWidth(), 40);
+    P.StepFile(true);
+    EXPECT_EQ(P.FShownName, "b.png");
+    EXPECT_TRUE(P.Img->IsEmpty()); // never a's picture under b's name
+    EXPECT_TRUE(P.SizeTxt->text().startsWith("b.png (0 x 0")) << P.SizeTxt->text().toStdString();
+    EXPECT_FALSE(P.ProcessMsg->isVisible());
+    P.StepFile(true);
+    EXPECT_EQ(P.FShownName, "c.png");
+    EXPECT_EQ(P.Img->PxBitmap()->GetWidth(), 20);
+  };
+  TAOPreview::RunViewImage(&W.Window, 0, W.Tab->ShellList->Model()->Record(0)->FullPath());
+  TAOPreview::Runner() = nullptr;
 }
 
 TEST(ConversionPreview, SizesCountTheSourceExifOnlyWhenKept) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,6 +214,32 @@ TEST(IOPreviews, PreviewEncodesDecodesAndKeepsTheEngineParameters) {
   T.D.BntResetClick();
   EXPECT_EQ(T.D.TrackBar13->value(), 80);
   EXPECT_EQ(T.D.NewSize, At80);
+}
+
+TEST(IOPreviews, TheNewSizeIsWhatTheSaveWrites) {
+  TempDir Dir;
+  const std::pair<int, const char *> Types[] = {{ioJPEG, "out.jpg"}, {ioTIFF, "out.tif"}, {ioPNG, "out.png"},
+                                                {ioBMP, "out.bmp"},  {ioGIF, "out.gif"},  {ioTGA, "out.tga"}};
+  for (const auto &[Type, Name] : Types) {
+    SCOPED_TRACE(Name);
+    const auto Image = Picture(300, 200);
+    TDialog T(Type);
+    T.D.SetImage(Image.get());
+    if (Type == ioJPEG) {
+      T.D.TrackBar13->setValue(40);
+      T.D.CheckBox2->setChecked(!T.D.CheckBox2->isChecked());
+    }
+    T.D.UpdatePreview();
+    T.D.Button1Click();
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(Image.get());
+    IO.AssignParams(&T.Params);
+    IO.SaveToFile(Dir.file(Name));
+    IO.SetAttachedPxBitmap(nullptr);
+    ASSERT_FALSE(IO.AbortFlag());
+    EXPECT_EQ(T.D.NewSize, QFileInfo(Dir.file(Name)).size());
+    EXPECT_EQ(T.D.Img2->PxBitmap()->GetWidth(), 300);
+  }
 }
 
 TEST(IOPreviews, JpegWithExifCountsItsMetadataAndMultiPageTiffSaysNA) {
