@@ -337,7 +337,7 @@ void TAOPreview::ShowConverted(bool Forward) {
         Img->Clear();
       }
     } else {
-      Converter.ConvertPreview(Source, Img2->PxBitmap(), &Stream);
+      const bool Converted = Converter.ConvertPreview(Source, Img2->PxBitmap(), &Stream);
       FNewSize = Stream.Size();
       const TIOParas *Out = Choices.Settings ? Choices.Settings->IOPara() : nullptr;
       if (Choices.OutputFormat == bofJPEG && Out && Out->JPEGKeepEXIF && IsJpeg) {
@@ -349,10 +349,17 @@ void TAOPreview::ShowConverted(bool Forward) {
       }
       Stream.Seek(0, soFromBeginning);
       Img->IO()->LoadFromStream(&Stream);
+      if (!Converted || Stream.Size() == 0 || Img->IO()->AbortFlag())
+        Img->Clear();
     }
+    // A source that did not load leaves no picture of the previous file behind.
+    if (Converter.SourceWidth <= 0)
+      Img2->Clear();
     FWindow->SourceWidth = Converter.SourceWidth;
     FWindow->SourceHeight = Converter.SourceHeight;
   } catch (...) {
+    Img->Clear();
+    Img2->Clear();
   }
   Img2->Update();
   Img->Update();
@@ -425,9 +432,13 @@ void TAOPreview::ShowFile() {
   if (S)
     S->CanonRawViewSize = 0;
   ShowProcessing(true);
+  const bool WasActive = FActive;
   try {
     if (QFileInfo(FFileName).isFile()) {
-      // A file that does not load shows nothing, never the previous picture under its name.
+      // A file that does not load shows nothing, never the previous picture under its name; a
+      // picture that does keeps the scrolled-to place, as a load over the old one would.
+      const int ViewX = Img->ViewX(), ViewY = Img->ViewY();
+      FActive = false;
       Img->Clear();
       TMainFrame *Frame = FWindow ? FWindow->Frame() : nullptr;
       if (Frame)
@@ -435,6 +446,8 @@ void TAOPreview::ShowFile() {
       else
         Img->IO()->LoadFromFileAuto(FFileName);
       Img->Update();
+      Img->SetViewXY(ViewX, ViewY);
+      FActive = WasActive;
       Img->SetZoom(FWindow && FWindow->previewZ0_100 ? 100 : MainFitZoom(Img));
       FShownName = QFileInfo(FFileName).fileName();
       int Files = 0;
@@ -454,6 +467,7 @@ void TAOPreview::ShowFile() {
     }
   } catch (...) {
   }
+  FActive = WasActive;
   ShowProcessing(false);
   if (S)
     S->CanonRawViewSize = RawSize;

@@ -98,6 +98,8 @@ private:
   void SetViewCursor(TImgView *V);
   void ShowProcessing(bool On);
   void ScrollMain(int DX, int DY);
+  // The mode's "open at 100 %" memory from the main view's zoom; an empty view leaves it.
+  void RememberActualSize();
   TBatchConvertTab *ConvertTab() const;
 
   TBatchConvert *FWindow;

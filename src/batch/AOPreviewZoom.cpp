@@ -80,13 +80,7 @@ void TAOPreview::ImgViewChange() {
   const double Z = Img->Zoom();
   setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FShownName + QStringLiteral("  ( ") +
                  QString::number(std::lround(Z)) + QStringLiteral("% )"));
-  if (FWindow) {
-    const double Fit = MainFitZoom(Img);
-    if (ConversionMode)
-      FWindow->previewZ1_100 = Z > 100 || (Z == 100 && (Fit < 100 || FWindow->previewZ1_Force100));
-    else
-      FWindow->previewZ0_100 = Z == 100 && (Fit < 100 || FWindow->previewZ0_Force100);
-  }
+  RememberActualSize();
   if (ConversionMode && BntCompare->isChecked() && Sync.Syncing != 2) {
     Sync.Follow(*Img, *Img2, 1);
     SetViewCursor(Img2);
@@ -239,23 +233,30 @@ void TAOPreview::FormClose() {
   if (!FWindow)
     return;
   const double Z = Img->Zoom();
-  const double Fit = MainFitZoom(Img);
+  RememberActualSize();
   if (ConversionMode) {
     if (FWindow->Settings)
       FWindow->Settings->CompareMode = BntCompare->isChecked();
     FWindow->LastConvZoom = Z > 100 ? Z : 0;
-    FWindow->previewZ1_100 = Z > 100 || (Z == 100 && (Fit < 100 || FWindow->previewZ1_Force100));
     if (Z >= 100) {
       FWindow->ConvScrollX = Img->ViewX();
       FWindow->ConvScrollY = Img->ViewY();
     }
-  } else {
-    FWindow->previewZ0_100 = Z == 100 && (Fit < 100 || FWindow->previewZ0_Force100);
-    if (Z == 100) {
-      FWindow->ViewScrollX = Img->ViewX();
-      FWindow->ViewScrollY = Img->ViewY();
-    }
+  } else if (Z == 100) {
+    FWindow->ViewScrollX = Img->ViewX();
+    FWindow->ViewScrollY = Img->ViewY();
   }
+}
+
+void TAOPreview::RememberActualSize() {
+  if (!FWindow || Img->IsEmpty()) // an empty view says nothing about the zoom wanted
+    return;
+  const double Z = Img->Zoom();
+  const double Fit = MainFitZoom(Img);
+  if (ConversionMode)
+    FWindow->previewZ1_100 = Z > 100 || (Z == 100 && (Fit < 100 || FWindow->previewZ1_Force100));
+  else
+    FWindow->previewZ0_100 = Z == 100 && (Fit < 100 || FWindow->previewZ0_Force100);
 }
 
 void TAOPreview::done(int Result) {

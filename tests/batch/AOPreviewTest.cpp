@@ -137,31 +137,59 @@ TEST(ViewImage, StepsOverFilesOnlyPastMissingOnesAndStopsAtBothEnds) {
   TAOPreview::Runner() = nullptr;
 }
 
-TEST(ViewImage, AFileThatDoesNotLoadIsShownEmptyAndSteppedPast) {
+TEST(ViewImage, KeepsTheScrollPositionAndShowsNothingForAFileThatDoesNotLoad) {
   TempDir Dir;
   QDir(Dir.path()).mkpath("src");
-  WriteImage(Dir.file("src/a.png"), 40, 30);
-  ASSERT_TRUE(WriteFile(Dir.file("src/b.png"), "not a picture"));
-  WriteImage(Dir.file("src/c.png"), 20, 10);
+  WriteImage(Dir.file("src/a.png"), 400, 300);
+  WriteImage(Dir.file("src/b.png"), 400, 300);
+  ASSERT_TRUE(WriteFile(Dir.file("src/c.png"), "not a picture"));
+  WriteImage(Dir.file("src/d.png"), 20, 10);
   TWindow W;
+  W.Window.previewZ0_100 = true;
   W.Tab->OpenSourceFolder(Dir.file("src"));
-  ASSERT_EQ(W.Tab->ShellList->Count(), 3);
+  ASSERT_EQ(W.Tab->ShellList->Count(), 4);
   TAOPreview::Runner() = [&](TAOPreview &P) {
+    P.resize(300, 250);
     P.show();
     P.Timer1->stop();
     P.Timer1Timer();
-    EXPECT_EQ(P.Img->PxBitmap()->GetWidth(), 40);
-    P.StepFile(true);
+    ASSERT_EQ(P.Img->Zoom(), 100);
+    P.Img->SetViewXY(50, 40);
+    P.StepFile(true); // same size at 100 %: the same part stays in view
     EXPECT_EQ(P.FShownName, "b.png");
-    EXPECT_TRUE(P.Img->IsEmpty()); // never a's picture under b's name
-    EXPECT_TRUE(P.SizeTxt->text().startsWith("b.png (0 x 0")) << P.SizeTxt->text().toStdString();
-    EXPECT_FALSE(P.ProcessMsg->isVisible());
+    EXPECT_EQ(P.Img->ViewX(), 50);
+    EXPECT_EQ(P.Img->ViewY(), 40);
     P.StepFile(true);
     EXPECT_EQ(P.FShownName, "c.png");
+    EXPECT_TRUE(P.Img->IsEmpty()); // never b's picture under c's name
+    EXPECT_TRUE(P.SizeTxt->text().startsWith("c.png (0 x 0")) << P.SizeTxt->text().toStdString();
+    EXPECT_FALSE(P.ProcessMsg->isVisible());
+    EXPECT_TRUE(W.Window.previewZ0_100);
+    P.StepFile(true);
+    EXPECT_EQ(P.FShownName, "d.png");
     EXPECT_EQ(P.Img->PxBitmap()->GetWidth(), 20);
   };
   TAOPreview::RunViewImage(&W.Window, 0, W.Tab->ShellList->Model()->Record(0)->FullPath());
   TAOPreview::Runner() = nullptr;
+}
+
+TEST(ConversionPreview, AFileThatDoesNotConvertShowsNoStalePictures) {
+  TempDir Dir;
+  WriteImage(Dir.file("a.png"), 40, 30);
+  ASSERT_TRUE(WriteFile(Dir.file("b.png"), "not a picture"));
+  TWindow W;
+  ASSERT_TRUE(W.Tab->InputList->AddPaths(nullptr, {Dir.file("a.png"), Dir.file("b.png")}));
+  W.Open([&](TAOPreview &P) {
+    ASSERT_EQ(P.FShownName, "a.png");
+    EXPECT_FALSE(P.Img->IsEmpty());
+    P.ShowConverted(true);
+    EXPECT_EQ(P.FShownName, "b.png");
+    EXPECT_TRUE(P.Img->IsEmpty());
+    EXPECT_TRUE(P.Img2->IsEmpty());
+    EXPECT_TRUE(P.Label4->text().startsWith("After:    0 x 0    ")) << P.Label4->text().toStdString();
+    EXPECT_TRUE(P.Label1->text().startsWith("Before:    0 x 0    ")) << P.Label1->text().toStdString();
+    EXPECT_FALSE(P.ProcessMsg->isVisible());
+  });
 }
 
 TEST(ConversionPreview, SizesCountTheSourceExifOnlyWhenKept) {
