@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "../formats/ExifFixture.h"
 #include "TestUtils.h"
+#include "app/ImageFileRoutines.h"
 #include "tools/download/DownloadNaming.h"
 #include "tools/download/DownloadPlan.h"
 
@@ -175,4 +177,33 @@ TEST(DownloadPlan, PrepareUsesExifDatesOfJpegsOnly) {
   EXPECT_EQ(Items[0]->DestName, Dst.path() + QStringLiteral("/2009-05-01/b.jpg"));
   H.Cancelled = [] { return true; };
   EXPECT_FALSE(PrepareDownload(Items, O, true, false, N, H));
+}
+
+TEST(DownloadPlan, ExifDateFromTheHeaderAgreesWithTheWholeWalk) {
+  exiffix::TExifSpec Spec;
+  Spec.DateOriginal = "2009:05:03 14:25:30";
+  const QByteArray Plain = exiffix::JpegWithExif(Spec);
+  const QByteArray Big(60000, 'c');
+  const TDateTime Taken = EncodeDate(2009, 5, 3) + EncodeTime(14, 25, 30, 0);
+  struct Case {
+    const char *Name;
+    QByteArray Bytes;
+    TDateTime Expected;
+  } Cases[] = {
+      {"in the first piece", Plain, Taken},
+      // Two big sections push the EXIF section past the piece read first.
+      {"behind big sections", codecfix::Splice(Plain, codecfix::Segment(0xFE, Big) + codecfix::Segment(0xE2, Big)),
+       Taken},
+      {"cut inside the EXIF section", Plain.left(60), 0},
+      {"no EXIF", exiffix::JpegWithExif(Spec).replace(QByteArray("Exif\0\0", 6), QByteArray("Exix\0\0", 6)), 0},
+      {"not a JPEG", QByteArray(200000, 'x'), 0},
+  };
+  TempDir D;
+  for (const Case &C : Cases) {
+    const QString F = D.file(QStringLiteral("a.jpg"));
+    WriteFile(F, C.Bytes);
+    EXPECT_EQ(ExifDateFromHeader(F), C.Expected) << C.Name;
+    EXPECT_EQ(ExifDateFromHeader(F), ExifDateTimeOfFile(F)) << C.Name;
+  }
+  EXPECT_EQ(ExifDateFromHeader(D.file(QStringLiteral("missing.jpg"))), 0);
 }

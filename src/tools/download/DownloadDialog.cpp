@@ -244,7 +244,7 @@ void TDownloadDialog::BntCancelClick() {
 void TDownloadDialog::StartTimerTimer() {
   FRunning = true;
   TPrepareHooks H;
-  H.ExifDate = [](const QString &F) { return ExifDateTimeOfFile(F); };
+  H.ExifDate = ExifDateFromHeader;
   H.Progress = [this](int Percent) {
     FilenameCopying->setText(Msg(2) + QStringLiteral(" (") + QString::number(Percent) + QStringLiteral("%) ..."));
     FilenameCopying->repaint();

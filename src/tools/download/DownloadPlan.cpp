@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "app/ImageFileRoutines.h"
+#include "formats/exif/ImageInfo.h"
+#include "formats/exif/ImgData.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/strnatcmp.h"
 #include "tools/download/DownloadNaming.h"
 
@@ -143,6 +150,31 @@ void PlanItems(TMCItems &Items, const TDownloadOptions &Options, bool FolderSour
   }
   if (SkipDownloaded)
     std::erase_if(Items, [](const auto &P) { return P->Status == stDownloaded; });
+}
+
+TDateTime ExifDateFromHeader(const QString &File) {
+  // A camera's EXIF section (at most 64 KiB) follows at most a JFIF section.
+  constexpr int64_t Head = int64_t(96) << 10;
+  const int Fd = ::open(QFile::encodeName(File).constData(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0)
+    return 0;
+  TMemoryStream Mem;
+  Mem.SetSize(Head);
+  const int64_t N = ReadFullyAt(Fd, 0, Mem.Memory(), Head);
+  ::close(Fd);
+  if (N <= 0)
+    return 0;
+  Mem.SetSize(N);
+  try {
+    TimgData Data;
+    // A section cut off at the piece's end is not taken: the file is then read as usual.
+    if (Data.ReadJpegSections(&Mem) && Data.HasExif()) {
+      const TDateTime D = Data.ExifObj()->GetDateTimeOriginal();
+      return D > 0 ? D : 0;
+    }
+  } catch (...) {
+  }
+  return N < Head ? 0 : ExifDateTimeOfFile(File);
 }
 
 bool PrepareDownload(TMCItems &Items, const TDownloadOptions &Options, bool FolderSource, bool SkipDownloaded,

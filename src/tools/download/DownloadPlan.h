@@ -36,6 +36,10 @@ int DestinationStatus(const QString &Dest, int64_t Size, TDateTime SourceTime);
 void PlanItems(TMCItems &Items, const TDownloadOptions &Options, bool FolderSource, bool SkipDownloaded,
                const std::function<bool()> &Cancelled);
 
+// The EXIF date of a JPEG file (0 when none), read from one piece of the file's start; the whole
+// metadata walk only when that piece does not hold the EXIF section.
+TDateTime ExifDateFromHeader(const QString &File);
+
 // The whole preparation of a folder download as the dialog runs it: EXIF dates of JPEG files
 // (ExifDate gives 0 when none), companion dates, order, numbers and plan. Progress gets the
 // percent to show; Cancelled is asked after every item. False when cancelled.
