@@ -22,7 +22,15 @@ for i in $(seq 1 "$N"); do
 done
 du -sh "$dir/src"
 
-hyperfine --warmup 1 --runs "${RUNS:-5}" \
+hyperfine --warmup 1 --runs "${RUNS:-10}" --export-json "$dir/times.json" \
   --prepare "rm -rf '$dir/dst' && mkdir '$dir/dst'" \
   -n "twbench download" "'$BIN/twbench' download '$dir/src/DCIM/100TEST' '$dir/dst'" \
   -n "cp" "cp '$dir/src/DCIM/100TEST/'* '$dir/dst/'"
+python3 - "$dir/times.json" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+tw, cp = r["twbench download"], r["cp"]
+print(f"twbench download / cp: {tw['median'] / cp['median']:.2f} x by medians "
+      f"({tw['median'] * 1000:.0f} ms / {cp['median'] * 1000:.0f} ms), "
+      f"{tw['mean'] / cp['mean']:.2f} x by means; target <= 1.2 x")
+PY

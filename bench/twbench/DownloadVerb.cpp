@@ -35,6 +35,7 @@ int Download(const QStringList &Args) {
   TNextNumbers Numbers;
   TPrepareHooks Hooks;
   Hooks.ExifDate = ExifDateFromHeader;
+  Hooks.ExifThreads = TDownloadRun::DefaultCopyWorkers();
   Hooks.Cancelled = [] { return false; };
   PrepareDownload(Items, O, true, true, Numbers, Hooks);
   const qint64 Prepared = Clock.elapsed();

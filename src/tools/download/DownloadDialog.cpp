@@ -245,6 +245,7 @@ void TDownloadDialog::StartTimerTimer() {
   FRunning = true;
   TPrepareHooks H;
   H.ExifDate = ExifDateFromHeader;
+  H.ExifThreads = TDownloadRun::DefaultCopyWorkers();
   H.Progress = [this](int Percent) {
     FilenameCopying->setText(Msg(2) + QStringLiteral(" (") + QString::number(Percent) + QStringLiteral("%) ..."));
     FilenameCopying->repaint();

@@ -74,6 +74,7 @@ public:
     {
       const std::lock_guard<std::mutex> Lock(FLock);
       FStop = true;
+      FStopCopies = true;
     }
     FWork.notify_all();
     for (std::thread &T : FThreads)
@@ -146,8 +147,8 @@ TDownloadRun::TEnd TDownloadRun::CopyItems() {
   TEnd End;
   {
     std::unique_ptr<TCopyAhead> Ahead;
-    if (FFolderSource && Workers > 0)
-      Ahead = std::make_unique<TCopyAhead>(Workers);
+    if (FFolderSource && Workers > 0 && FItems.size() > 1)
+      Ahead = std::make_unique<TCopyAhead>(int(std::min(size_t(Workers), FItems.size())));
     End = CopyLoop(Ahead.get(), Reached);
   }
   // Folders made ahead for items the run did not reach go again while empty.
