@@ -53,8 +53,9 @@ private:
 TStagedCopy StageFileCopy(const QString &Source, const QString &Folder, const std::atomic<bool> *Stop = nullptr,
                           const std::function<void()> &Tick = {});
 
-// The same for data that Writer puts into an open descriptor (a camera transfer): verified by
-// the expected size and by reading the copy back whole; the file gets the time Time.
+// Dest from the data that Writer puts into an open descriptor (a camera transfer), staged the
+// same way and verified by the expected size and by reading the copy back whole; the file gets
+// the time Time and is committed as Commit does.
 TCopyOutcome WriteFileVerified(const QString &Dest, bool Replace, int64_t ExpectedSize, TDateTime Time,
                                const std::function<bool(int Fd)> &Writer, TCopyRecord &Record);
 
