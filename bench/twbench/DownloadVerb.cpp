@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "app/ImageFileRoutines.h"
 #include "tools/download/DownloadNaming.h"
 #include "tools/download/DownloadPlan.h"
 #include "tools/download/DownloadRun.h"
@@ -35,7 +34,8 @@ int Download(const QStringList &Args) {
   TMCItems Items = ScanFolder(Source, BuildExtensionLists(false, QString()), false);
   TNextNumbers Numbers;
   TPrepareHooks Hooks;
-  Hooks.ExifDate = [](const QString &F) { return ExifDateTimeOfFile(F); };
+  Hooks.ExifDate = ExifDateFromHeader;
+  Hooks.ExifThreads = TDownloadRun::DefaultCopyWorkers();
   Hooks.Cancelled = [] { return false; };
   PrepareDownload(Items, O, true, true, Numbers, Hooks);
   const qint64 Prepared = Clock.elapsed();

@@ -1,9 +1,11 @@
 #include "FileOpFaults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +15,18 @@
 
 namespace {
 
-TFileOpFaults *GFaults = nullptr;
+std::atomic<TFileOpFaults *> GFaults{nullptr};
+// Worker threads copying files share the hook; its callback may change the faults.
+std::recursive_mutex GFaultsLock;
 
 // True when the hook fails this call (errno set).
 bool Injected(TFileOpFaults::TKind Kind) {
-  if (!GFaults)
+  TFileOpFaults *Hook = GFaults.load();
+  if (!Hook)
     return false;
-  const int N = ++GFaults->Seen[Kind];
-  for (const TFileOpFaults::TFault &F : GFaults->Faults[Kind])
+  const std::lock_guard<std::recursive_mutex> Lock(GFaultsLock);
+  const int N = ++Hook->Seen[Kind];
+  for (const TFileOpFaults::TFault &F : Hook->Faults[Kind])
     if (F.Nth == N) {
       errno = F.Errno;
       return true;
@@ -29,8 +35,12 @@ bool Injected(TFileOpFaults::TKind Kind) {
 }
 
 void BeforeOpen(const QString &Path) {
-  if (GFaults && GFaults->BeforeOpen)
-    GFaults->BeforeOpen(Path);
+  TFileOpFaults *Hook = GFaults.load();
+  if (!Hook)
+    return;
+  const std::lock_guard<std::recursive_mutex> Lock(GFaultsLock);
+  if (Hook->BeforeOpen)
+    Hook->BeforeOpen(Path);
 }
 
 } // namespace
@@ -120,6 +130,16 @@ qint64 Read(int Fd, char *Data, qint64 Size) {
     return -1;
   for (;;) {
     const ssize_t N = ::read(Fd, Data, static_cast<size_t>(Size));
+    if (N >= 0 || errno != EINTR)
+      return N;
+  }
+}
+
+qint64 ReadAt(int Fd, char *Data, qint64 Size, qint64 Pos) {
+  if (Injected(TFileOpFaults::Read))
+    return -1;
+  for (;;) {
+    const ssize_t N = ::pread(Fd, Data, static_cast<size_t>(Size), static_cast<off_t>(Pos));
     if (N >= 0 || errno != EINTR)
       return N;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The system calls of ShellFileOps, with a fault hook for tests: the n-th call of a kind fails
 // with a chosen errno, and a callback may delete or change a source just before it is opened. Without
-// a hook installed the calls go straight to the system. GUI thread only.
+// a hook installed the calls go straight to the system. The calls may come from several threads;
+// the hook's counts and callback are then taken under one lock.
 
 #include <functional>
 #include <vector>
@@ -45,6 +46,8 @@ bool Rename(const QString &From, const QString &To, bool NoReplace);
 bool Remove(const QString &Path, bool Dir);
 // read(2) of at most Size bytes (a Read call of the hook).
 qint64 Read(int Fd, char *Data, qint64 Size);
+// pread(2) of at most Size bytes at Pos (a Read call of the hook).
+qint64 ReadAt(int Fd, char *Data, qint64 Size, qint64 Pos);
 // Moves up to Size bytes from In to Out in the kernel (copy_file_range), else through a buffer;
 // 0 at the end of In. A Read call of the hook.
 qint64 CopyRange(int In, int Out, qint64 Size);

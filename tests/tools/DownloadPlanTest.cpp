@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "../formats/ExifFixture.h"
 #include "TestUtils.h"
+#include "app/ImageFileRoutines.h"
 #include "tools/download/DownloadNaming.h"
 #include "tools/download/DownloadPlan.h"
 
@@ -175,4 +177,70 @@ TEST(DownloadPlan, PrepareUsesExifDatesOfJpegsOnly) {
   EXPECT_EQ(Items[0]->DestName, Dst.path() + QStringLiteral("/2009-05-01/b.jpg"));
   H.Cancelled = [] { return true; };
   EXPECT_FALSE(PrepareDownload(Items, O, true, false, N, H));
+}
+
+TEST(DownloadPlan, ExifDatesReadOnThreadsGiveTheSamePlan) {
+  TempDir Src, Dst;
+  for (int I = 0; I < 24; ++I)
+    WriteFile(Src.file(QStringLiteral("IMG_%1.%2").arg(I, 2, 10, QLatin1Char('0')).arg(I % 3 ? "JPG" : "png")), "x");
+  // A date from the name: later files were taken earlier.
+  TPrepareHooks H;
+  H.ExifDate = [](const QString &F) { return Day(28 - QFileInfo(F).baseName().mid(4).toInt(), 9); };
+  QStringList First;
+  for (int Threads : {1, 4}) {
+    TMCItems Items = ScanFolder(Src.path(), BuildExtensionLists(false, {}), false);
+    TDownloadOptions O;
+    O.Base = Dst.path() + u'/';
+    O.SubFolderScheme = 5;
+    TNextNumbers N;
+    H.ExifThreads = Threads;
+    std::vector<int> Shown;
+    H.Progress = [&Shown](int P) { Shown.push_back(P); };
+    ASSERT_TRUE(PrepareDownload(Items, O, true, false, N, H));
+    QStringList Plan;
+    for (const auto &I : Items)
+      Plan << QFileInfo(I->SourceName).fileName() + u' ' + I->DestName.mid(Dst.path().size());
+    EXPECT_EQ(Shown.back(), 100);
+    if (Threads == 1)
+      First = Plan;
+    else
+      EXPECT_EQ(Plan, First);
+    // Cancelled on the way: the threads stop and nothing is planned.
+    int Asked = 0;
+    TPrepareHooks C = H;
+    C.Cancelled = [&Asked] { return ++Asked > 5; };
+    TMCItems Again = ScanFolder(Src.path(), BuildExtensionLists(false, {}), false);
+    EXPECT_FALSE(PrepareDownload(Again, O, true, false, N, C));
+    EXPECT_TRUE(Again.front()->DestName.isEmpty());
+  }
+  EXPECT_EQ(First.front(), QStringLiteral("IMG_23.JPG /2009-05-05/IMG_23.JPG"));
+}
+
+TEST(DownloadPlan, ExifDateFromTheHeaderAgreesWithTheMetadataReader) {
+  exiffix::TExifSpec Spec;
+  Spec.DateOriginal = "2009:05:03 14:25:30";
+  const QByteArray Plain = exiffix::JpegWithExif(Spec);
+  const QByteArray Big(60000, 'c');
+  const TDateTime Taken = EncodeDate(2009, 5, 3) + EncodeTime(14, 25, 30, 0);
+  struct Case {
+    const char *Name;
+    QByteArray Bytes;
+    TDateTime Expected;
+  } Cases[] = {
+      {"in the first piece", Plain, Taken},
+      // Two big sections before the EXIF section, longer than the read buffer.
+      {"behind big sections", codecfix::Splice(Plain, codecfix::Segment(0xFE, Big) + codecfix::Segment(0xE2, Big)),
+       Taken},
+      {"cut inside the EXIF section", Plain.left(60), 0},
+      {"no EXIF", exiffix::JpegWithExif(Spec).replace(QByteArray("Exif\0\0", 6), QByteArray("Exix\0\0", 6)), 0},
+      {"not a JPEG", QByteArray(200000, 'x'), 0},
+  };
+  TempDir D;
+  for (const Case &C : Cases) {
+    const QString F = D.file(QStringLiteral("a.jpg"));
+    WriteFile(F, C.Bytes);
+    EXPECT_EQ(ExifDateFromHeader(F), C.Expected) << C.Name;
+    EXPECT_EQ(ExifDateFromHeader(F), ExifDateTimeOfFile(F)) << C.Name;
+  }
+  EXPECT_EQ(ExifDateFromHeader(D.file(QStringLiteral("missing.jpg"))), 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,6 +62,31 @@ struct TFixture {
     return QDir(Dst.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
 };
+
+// Photo I of a card over Days days (two a day), in folder 100 or 101 by its parity, so that
+// names repeat across the folders.
+void AddDatedPhoto(TFixture &F, int I) {
+  const QString Path =
+      F.Src.file(QStringLiteral("DCIM/%1/IMG_%2.JPG").arg(100 + I % 2).arg(I / 2 + 1, 4, 10, QLatin1Char('0')));
+  WriteFile(Path, Bytes(2000 + 97 * I, char(I)));
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+  const QDateTime T(QDate(2009, 5, 1 + I / 2), QTime(10, I));
+  ASSERT_TRUE(File.setFileTime(T, QFileDevice::FileModificationTime));
+}
+
+// Every file and folder under Root (hidden ones included), relative, files with their bytes.
+QStringList Tree(const QString &Root) {
+  QStringList Out;
+  QDirIterator It(Root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString P = It.next();
+    const QFileInfo FI(P);
+    Out << P.mid(Root.size()) + (FI.isDir() ? QStringLiteral("/") : u' ' + QString::fromLatin1(ReadFile(P).toHex()));
+  }
+  Out.sort();
+  return Out;
+}
 
 class TFaultScope {
 public:
@@ -139,6 +165,60 @@ TEST(DownloadRun, ReplaceNeverOverwritesAFileOfThisRun) {
   EXPECT_EQ(R->Transferred, 2);
 }
 
+TEST(DownloadRun, CopyingThreadsGiveTheSameResultAsOne) {
+  // Dated sub-folders, a file already there and names repeating across card folders: the
+  // threads copying ahead change nothing in names, bytes, times or statuses.
+  QStringList First;
+  for (int Workers : {0, 1, 4}) {
+    TFixture F(0);
+    for (int I = 0; I < 14; ++I)
+      AddDatedPhoto(F, I);
+    WriteFile(F.Dst.file(QStringLiteral("2009/2009-05-01/IMG_0001.JPG")), "old");
+    F.Options.SubFolderScheme = 3; // Year \ Date
+    F.Plan();
+    auto R = F.Run();
+    R->Workers = Workers;
+    ASSERT_EQ(R->CopyItems(), TDownloadRun::Finished);
+    EXPECT_EQ(R->Transferred, 14);
+    QStringList Result = Tree(F.Dst.path());
+    for (const auto &I : F.Items) {
+      Result << I->DestName.mid(F.Dst.path().size()) + u' ' + QString::number(I->Status);
+      EXPECT_EQ(QFileInfo(I->DestName).lastModified(), QFileInfo(I->SourceName).lastModified());
+    }
+    if (Workers == 0)
+      First = Result;
+    else
+      EXPECT_EQ(Result, First) << Workers;
+  }
+  EXPECT_TRUE(First.contains(QStringLiteral("/2009/2009-05-01/IMG_0001_2.JPG 10")));
+}
+
+TEST(DownloadRun, CancelLeavesNoTemporaryFilesOrEmptyFolders) {
+  for (int Workers : {0, 4}) {
+    TFixture F(0);
+    for (int I = 0; I < 10; ++I)
+      AddDatedPhoto(F, I);
+    F.Options.SubFolderScheme = 3;
+    F.Plan();
+    auto R = F.Run();
+    R->Workers = Workers;
+    TDownloadRun *Run = R.get();
+    R->OnItemDone = [Run](int Index) {
+      if (Index == 2)
+        Run->Cancel = true;
+    };
+    EXPECT_EQ(R->CopyItems(), TDownloadRun::Cancelled);
+    EXPECT_EQ(R->Transferred, 3);
+    QStringList Left = Tree(F.Dst.path());
+    for (QString &L : Left)
+      L = L.section(u' ', 0, 0);
+    EXPECT_EQ(Left, (QStringList{"/2009/", "/2009/2009-05-01/", "/2009/2009-05-01/IMG_0001.JPG",
+                                 "/2009/2009-05-01/IMG_0001_2.JPG", "/2009/2009-05-02/",
+                                 "/2009/2009-05-02/IMG_0002.JPG"}))
+        << Workers;
+  }
+}
+
 TEST(DownloadRun, FaultsLeaveNothingPartialAndCountRight) {
   struct Case {
     const char *Name;
@@ -188,32 +268,56 @@ TEST(DownloadRun, VanishedSourceFailsOnlyThatItem) {
 }
 
 TEST(DownloadRun, CardPulledStopsTheRun) {
-  for (bool ByError : {false, true}) {
-    TFixture F(10);
-    TFaultScope S;
-    const QString Fourth = F.Items[3]->SourceName, Card = F.Src.file(QStringLiteral("DCIM"));
-    if (ByError)
-      S.Faults.BeforeOpen = [&S, Fourth](const QString &P) {
-        if (P == Fourth)
-          S.Faults.Fail(TFileOpFaults::Read, S.Faults.Seen[TFileOpFaults::Read] + 1, EIO);
-      };
-    else
-      S.Faults.BeforeOpen = [Fourth, Card](const QString &P) {
-        if (P == Fourth)
-          QDir(Card).removeRecursively();
-      };
-    auto R = F.Run();
-    EXPECT_EQ(R->CopyItems(), TDownloadRun::SourceGone);
-    EXPECT_EQ(R->Transferred, 3);
-    EXPECT_EQ(R->Failed, 0);
-    EXPECT_EQ(F.DestFiles().size(), 3);
-    EXPECT_EQ(F.Items[3]->Status, stNew);
-    if (ByError) {
-      SetFileOpFaults(nullptr);
-      EXPECT_EQ(R->DeleteOriginals(), 3);
-      EXPECT_TRUE(QFileInfo::exists(Fourth));
+  // One copying thread pulls the card exactly at the fourth file; several lose the files in
+  // flight too, but the run still stops there with nothing partial.
+  for (int Workers : {1, 4})
+    for (bool ByError : {false, true}) {
+      SCOPED_TRACE(testing::Message() << Workers << " workers, by error " << ByError);
+      TFixture F(10);
+      TFaultScope S;
+      const QString Fourth = F.Items[3]->SourceName, Card = F.Src.file(QStringLiteral("DCIM"));
+      if (ByError)
+        S.Faults.BeforeOpen = [&S, Fourth](const QString &P) {
+          if (P == Fourth)
+            S.Faults.Fail(TFileOpFaults::Read, S.Faults.Seen[TFileOpFaults::Read] + 1, EIO);
+        };
+      else
+        S.Faults.BeforeOpen = [Fourth, Card](const QString &P) {
+          if (P == Fourth)
+            QDir(Card).removeRecursively();
+        };
+      auto R = F.Run();
+      R->Workers = Workers;
+      const TDownloadRun::TEnd End = R->CopyItems();
+      if (Workers == 1 || !ByError) {
+        EXPECT_EQ(End, TDownloadRun::SourceGone);
+        EXPECT_EQ(R->Failed, 0);
+      } else { // the failing read may be another file's copy being read back
+        EXPECT_EQ(R->Failed + (End == TDownloadRun::SourceGone), 1);
+      }
+      if (Workers == 1) {
+        EXPECT_EQ(R->Transferred, 3);
+      }
+      EXPECT_LE(R->Transferred, 9);
+      EXPECT_EQ(F.DestFiles().size(), R->Transferred);
+      int Copied = 0;
+      for (const auto &Item : F.Items) {
+        if (Item->Status == stCopied) {
+          ++Copied;
+          if (QFileInfo::exists(Item->SourceName)) {
+            EXPECT_EQ(ReadFile(Item->DestName), ReadFile(Item->SourceName));
+          }
+        } else if (Item->Status != stFailed) {
+          EXPECT_EQ(Item->Status, stNew);
+        }
+      }
+      EXPECT_EQ(Copied, R->Transferred);
+      if (ByError && Workers == 1) {
+        SetFileOpFaults(nullptr);
+        EXPECT_EQ(R->DeleteOriginals(), 3);
+        EXPECT_TRUE(QFileInfo::exists(Fourth));
+      }
     }
-  }
 }
 
 TEST(DownloadRun, DeletionSparesChangedFilesAndUncheckedOnes) {

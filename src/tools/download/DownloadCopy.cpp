@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr qint64 Chunk = qint64(8) << 20;
+// Copied and compared in pieces small enough for both to stay in the processor's cache.
+constexpr qint64 Piece = qint64(256) << 10;
+constexpr qint64 TickBytes = qint64(8) << 20;
 
 int64_t MTimeNs(const struct stat &St) {
   return int64_t(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
@@ -30,24 +32,33 @@ bool StatPath(const QString &Path, struct stat &St) {
 class TFd {
 public:
   explicit TFd(int Fd = -1) : FFd(Fd) {}
-  ~TFd() { Close(); }
+  ~TFd() {
+    if (FFd >= 0)
+      ::close(FFd);
+  }
   TFd(const TFd &) = delete;
   TFd &operator=(const TFd &) = delete;
   int Get() const { return FFd; }
-  bool Close() {
-    const int Fd = std::exchange(FFd, -1);
-    return Fd < 0 || ::close(Fd) == 0;
-  }
 
 private:
   int FFd;
 };
 
-// Reads exactly Size bytes unless the file ends first; the count read, -1 on an error.
-qint64 ReadFull(int Fd, char *Data, qint64 Size) {
+// Two reusable buffers of one piece each, per thread.
+struct TPieceBuffers {
+  std::unique_ptr<char[]> A{new char[Piece]}, B{new char[Piece]};
+};
+
+TPieceBuffers &Buffers() {
+  thread_local TPieceBuffers Bufs;
+  return Bufs;
+}
+
+// Reads exactly Size bytes at Pos unless the file ends first; the count read, -1 on an error.
+qint64 ReadFullAt(int Fd, char *Data, qint64 Size, qint64 Pos) {
   qint64 Done = 0;
   while (Done < Size) {
-    const qint64 N = fileop::Read(Fd, Data + Done, Size - Done);
+    const qint64 N = fileop::ReadAt(Fd, Data + Done, Size - Done, Pos + Done);
     if (N < 0)
       return -1;
     if (N == 0)
@@ -57,53 +68,24 @@ qint64 ReadFull(int Fd, char *Data, qint64 Size) {
   return Done;
 }
 
-// The temporary file beside Dest and what is done with it: renamed in place, or removed.
-class TTempTarget {
-public:
-  explicit TTempTarget(const QString &Dest) : FDest(Dest) {
-    FFd = fileop::MakeTemp(QFileInfo(Dest).path(), FName);
+// Compares Size bytes at Pos of two open files; Error and SourceSide say why not.
+bool SameBytesAt(int Source, int Copy, qint64 Pos, qint64 Size, int &Error, bool &SourceSide) {
+  TPieceBuffers &B = Buffers();
+  while (Size > 0) {
+    const qint64 Want = std::min(Size, Piece);
+    const qint64 NA = ReadFullAt(Source, B.A.get(), Want, Pos);
+    if (NA < 0)
+      return Error = errno, SourceSide = true, false;
+    const qint64 NB = ReadFullAt(Copy, B.B.get(), Want, Pos);
+    if (NB < 0)
+      return Error = errno, false;
+    if (NA != Want || NB != Want || std::memcmp(B.A.get(), B.B.get(), size_t(Want)) != 0)
+      return Error = EIO, false;
+    Pos += Want;
+    Size -= Want;
   }
-  ~TTempTarget() {
-    if (FFd >= 0)
-      ::close(FFd);
-    if (!FName.isEmpty() && !FKept)
-      fileop::Remove(FName, false);
-  }
-  TTempTarget(const TTempTarget &) = delete;
-  TTempTarget &operator=(const TTempTarget &) = delete;
-
-  int Fd() const { return FFd; }
-
-  // Closes and renames the file onto Dest; the record of the result.
-  TCopyOutcome Commit(bool Replace, TCopyRecord &Record) {
-    TCopyOutcome R;
-    const int Fd = std::exchange(FFd, -1);
-    if (::close(Fd) != 0)
-      return R.Error = errno, R;
-    if (!fileop::Rename(FName, FDest, !Replace)) {
-      R.Error = errno;
-      if (R.Error == EEXIST)
-        R.Result = TCopyResult::Clash;
-      return R;
-    }
-    FKept = true;
-    struct stat St {};
-    if (StatPath(FDest, St)) {
-      Record.Valid = true;
-      Record.DestDev = St.st_dev;
-      Record.DestIno = St.st_ino;
-      Record.DestSize = St.st_size;
-      Record.DestMTimeNs = MTimeNs(St);
-    }
-    R.Result = TCopyResult::Done;
-    return R;
-  }
-
-private:
-  QString FDest, FName;
-  int FFd = -1;
-  bool FKept = false;
-};
+  return true;
+}
 
 TCopyOutcome Failure(bool SourceSide, int Error = errno) {
   TCopyOutcome R;
@@ -112,83 +94,164 @@ TCopyOutcome Failure(bool SourceSide, int Error = errno) {
   return R;
 }
 
-// Compares the bytes of two open files from their starts.
-bool SameBytes(int A, int B, int &Error, bool &SourceSide) {
-  if (::lseek(A, 0, SEEK_SET) < 0 || ::lseek(B, 0, SEEK_SET) < 0)
-    return Error = errno, false;
-  std::vector<char> BufA(1 << 20), BufB(1 << 20);
-  for (;;) {
-    const qint64 NA = ReadFull(A, BufA.data(), qint64(BufA.size()));
-    if (NA < 0)
-      return Error = errno, SourceSide = true, false;
-    const qint64 NB = ReadFull(B, BufB.data(), qint64(BufB.size()));
-    if (NB < 0)
-      return Error = errno, false;
-    if (NA != NB || std::memcmp(BufA.data(), BufB.data(), size_t(NA)) != 0)
-      return Error = EIO, false;
-    if (NA == 0)
-      return true;
-  }
-}
-
 } // namespace
 
-TCopyOutcome CopyFileVerified(const QString &Source, const QString &Dest, bool Replace, TCopyRecord &Record,
-                              const std::function<void()> &Tick) {
+struct TStagedCopyAccess {
+  // A new empty staged copy in Folder; its outcome says whether the file could be made.
+  static TStagedCopy Create(const QString &Folder) {
+    TStagedCopy S;
+    S.FFd = fileop::MakeTemp(Folder, S.FName);
+    if (S.FFd < 0)
+      S.FOutcome = Failure(false);
+    return S;
+  }
+  static int Fd(const TStagedCopy &S) { return S.FFd; }
+  static void Fail(TStagedCopy &S, const TCopyOutcome &Why) {
+    S.FOutcome = Why;
+    S.Drop();
+  }
+  static void Ready(TStagedCopy &S, int64_t SourceSize, int64_t SourceMTimeNs) {
+    S.FOutcome = {};
+    S.FOutcome.Result = TCopyResult::Done;
+    S.FSourceSize = SourceSize;
+    S.FSourceMTimeNs = SourceMTimeNs;
+  }
+};
+
+TStagedCopy::~TStagedCopy() {
+  Drop();
+}
+
+TStagedCopy::TStagedCopy(TStagedCopy &&Other) noexcept
+    : FOutcome(Other.FOutcome), FName(std::move(Other.FName)), FFd(std::exchange(Other.FFd, -1)),
+      FSourceSize(Other.FSourceSize), FSourceMTimeNs(Other.FSourceMTimeNs) {
+  Other.FName.clear();
+}
+
+TStagedCopy &TStagedCopy::operator=(TStagedCopy &&Other) noexcept {
+  if (this != &Other) {
+    Drop();
+    FOutcome = Other.FOutcome;
+    FName = std::exchange(Other.FName, QString());
+    FFd = std::exchange(Other.FFd, -1);
+    FSourceSize = Other.FSourceSize;
+    FSourceMTimeNs = Other.FSourceMTimeNs;
+  }
+  return *this;
+}
+
+void TStagedCopy::Drop() {
+  if (FFd >= 0)
+    ::close(std::exchange(FFd, -1));
+  if (!FName.isEmpty())
+    fileop::Remove(std::exchange(FName, QString()), false);
+}
+
+TCopyOutcome TStagedCopy::Commit(const QString &Dest, bool Replace, TCopyRecord &Record) {
   Record = {};
+  if (FOutcome.Result != TCopyResult::Done)
+    return FOutcome;
+  if (FName.isEmpty())
+    return Failure(false, EIO);
+  if (FFd >= 0 && ::close(std::exchange(FFd, -1)) != 0) {
+    const TCopyOutcome R = Failure(false);
+    Drop();
+    return R;
+  }
+  TCopyOutcome R;
+  if (!fileop::Rename(FName, Dest, !Replace)) {
+    R.Error = errno;
+    if (R.Error == EEXIST) {
+      R.Result = TCopyResult::Clash; // still staged: another name may follow
+      return R;
+    }
+    Drop();
+    return R;
+  }
+  FName.clear();
+  struct stat St {};
+  if (StatPath(Dest, St)) {
+    Record.Valid = true;
+    Record.DestDev = St.st_dev;
+    Record.DestIno = St.st_ino;
+    Record.DestSize = St.st_size;
+    Record.DestMTimeNs = MTimeNs(St);
+  }
+  Record.SourceSize = FSourceSize;
+  Record.SourceMTimeNs = FSourceMTimeNs;
+  R.Result = TCopyResult::Done;
+  return R;
+}
+
+TStagedCopy StageFileCopy(const QString &Source, const QString &Folder, const std::atomic<bool> *Stop,
+                          const std::function<void()> &Tick) {
+  TStagedCopy Staged;
   TFd In(fileop::OpenRead(Source));
-  if (In.Get() < 0)
-    return Failure(true);
   struct stat Src {};
-  if (::fstat(In.Get(), &Src) != 0)
-    return Failure(true);
-  TTempTarget Temp(Dest);
-  if (Temp.Fd() < 0)
-    return Failure(false);
-  int64_t Copied = 0;
+  if (In.Get() < 0 || ::fstat(In.Get(), &Src) != 0) {
+    TStagedCopyAccess::Fail(Staged, Failure(true));
+    return Staged;
+  }
+  Staged = TStagedCopyAccess::Create(Folder);
+  const int Out = TStagedCopyAccess::Fd(Staged);
+  if (Out < 0)
+    return Staged;
+  // Each piece is copied in the kernel and at once read back against the source.
+  qint64 Copied = 0, Ticked = 0;
   for (;;) {
-    const qint64 N = fileop::CopyRange(In.Get(), Temp.Fd(), Chunk);
-    if (N < 0) // a full target says so; anything else is taken as the source's failure
-      return Failure(errno != ENOSPC && errno != EDQUOT && errno != EFBIG);
+    if (Stop && Stop->load(std::memory_order_relaxed)) {
+      TStagedCopyAccess::Fail(Staged, Failure(false, ECANCELED));
+      return Staged;
+    }
+    const qint64 N = fileop::CopyRange(In.Get(), Out, Piece);
+    if (N < 0) { // a full target says so; anything else is taken as the source's failure
+      TStagedCopyAccess::Fail(Staged, Failure(errno != ENOSPC && errno != EDQUOT && errno != EFBIG));
+      return Staged;
+    }
     if (N == 0)
       break;
+    int Error = 0;
+    bool SourceSide = false;
+    if (!SameBytesAt(In.Get(), Out, Copied, N, Error, SourceSide)) {
+      TStagedCopyAccess::Fail(Staged, Failure(SourceSide, Error));
+      return Staged;
+    }
     Copied += N;
-    if (Tick)
+    if (Tick && Copied - Ticked >= TickBytes) {
+      Ticked = Copied;
       Tick();
+    }
   }
-  struct stat Out {};
-  if (Copied != Src.st_size || ::fstat(Temp.Fd(), &Out) != 0 || Out.st_size != Src.st_size)
-    return Failure(false, EIO);
-  int Error = 0;
-  bool SourceSide = false;
-  if (!SameBytes(In.Get(), Temp.Fd(), Error, SourceSide))
-    return Failure(SourceSide, Error);
+  struct stat Written {};
+  if (Copied != Src.st_size || ::fstat(Out, &Written) != 0 || Written.st_size != Src.st_size) {
+    TStagedCopyAccess::Fail(Staged, Failure(false, EIO));
+    return Staged;
+  }
   const struct timespec Times[2] = {Src.st_atim, Src.st_mtim};
-  if (::futimens(Temp.Fd(), Times) != 0)
-    return Failure(false);
-  TCopyOutcome R = Temp.Commit(Replace, Record);
-  Record.SourceSize = Src.st_size;
-  Record.SourceMTimeNs = MTimeNs(Src);
-  return R;
+  if (::futimens(Out, Times) != 0) {
+    TStagedCopyAccess::Fail(Staged, Failure(false));
+    return Staged;
+  }
+  TStagedCopyAccess::Ready(Staged, Src.st_size, MTimeNs(Src));
+  return Staged;
 }
 
 TCopyOutcome WriteFileVerified(const QString &Dest, bool Replace, int64_t ExpectedSize, TDateTime Time,
                                const std::function<bool(int Fd)> &Writer, TCopyRecord &Record) {
   Record = {};
-  TTempTarget Temp(Dest);
-  if (Temp.Fd() < 0)
-    return Failure(false);
-  if (!Writer(Temp.Fd()))
+  TStagedCopy Staged = TStagedCopyAccess::Create(QFileInfo(Dest).path());
+  const int Fd = TStagedCopyAccess::Fd(Staged);
+  if (Fd < 0)
+    return Staged.Outcome();
+  if (!Writer(Fd))
     return Failure(true, EIO);
   // Read back whole: the size on disk and the bytes that arrive must both be the item's.
   struct stat Out {};
-  if (::fstat(Temp.Fd(), &Out) != 0 || Out.st_size != ExpectedSize)
+  if (::fstat(Fd, &Out) != 0 || Out.st_size != ExpectedSize)
     return Failure(false, EIO);
-  if (::lseek(Temp.Fd(), 0, SEEK_SET) < 0)
-    return Failure(false);
-  std::vector<char> Buf(1 << 20);
+  TPieceBuffers &B = Buffers();
   int64_t Total = 0;
-  for (qint64 N; (N = ReadFull(Temp.Fd(), Buf.data(), qint64(Buf.size()))) != 0;) {
+  for (qint64 N; (N = ReadFullAt(Fd, B.A.get(), Piece, Total)) != 0;) {
     if (N < 0)
       return Failure(false);
     Total += N;
@@ -198,8 +261,9 @@ TCopyOutcome WriteFileVerified(const QString &Dest, bool Replace, int64_t Expect
   const QDateTime T = DateTimeToQDateTime(Time);
   const int64_t Ms = T.toMSecsSinceEpoch();
   const struct timespec Times[2] = {{Ms / 1000, (Ms % 1000) * 1000000}, {Ms / 1000, (Ms % 1000) * 1000000}};
-  ::futimens(Temp.Fd(), Times);
-  return Temp.Commit(Replace, Record);
+  ::futimens(Fd, Times);
+  TStagedCopyAccess::Ready(Staged, -1, 0);
+  return Staged.Commit(Dest, Replace, Record);
 }
 
 bool DestinationUnchanged(const QString &Dest, const TCopyRecord &Record) {
@@ -218,9 +282,12 @@ bool SameFileContents(const QString &A, const QString &B) {
   TFd FA(fileop::OpenRead(A)), FB(fileop::OpenRead(B));
   if (FA.Get() < 0 || FB.Get() < 0)
     return false;
+  struct stat SA {}, SB {};
+  if (::fstat(FA.Get(), &SA) != 0 || ::fstat(FB.Get(), &SB) != 0 || SA.st_size != SB.st_size)
+    return false;
   int Error = 0;
   bool SourceSide = false;
-  return SameBytes(FA.Get(), FB.Get(), Error, SourceSide);
+  return SameBytesAt(FA.Get(), FB.Get(), 0, SA.st_size, Error, SourceSide);
 }
 
 bool SyncFileSystemOf(const QString &Folder) {

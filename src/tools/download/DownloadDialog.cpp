@@ -244,7 +244,8 @@ void TDownloadDialog::BntCancelClick() {
 void TDownloadDialog::StartTimerTimer() {
   FRunning = true;
   TPrepareHooks H;
-  H.ExifDate = [](const QString &F) { return ExifDateTimeOfFile(F); };
+  H.ExifDate = ExifDateFromHeader;
+  H.ExifThreads = TDownloadRun::DefaultCopyWorkers();
   H.Progress = [this](int Percent) {
     FilenameCopying->setText(Msg(2) + QStringLiteral(" (") + QString::number(Percent) + QStringLiteral("%) ..."));
     FilenameCopying->repaint();

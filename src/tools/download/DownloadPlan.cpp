@@ -1,12 +1,22 @@
 #include "DownloadPlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "formats/exif/ImageInfo.h"
+#include "formats/exif/ImgData.h"
+#include "imagecore/PxBufferedReadStream.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/strnatcmp.h"
 #include "tools/download/DownloadNaming.h"
@@ -145,10 +155,86 @@ void PlanItems(TMCItems &Items, const TDownloadOptions &Options, bool FolderSour
     std::erase_if(Items, [](const auto &P) { return P->Status == stDownloaded; });
 }
 
+TDateTime ExifDateFromHeader(const QString &File) {
+  try {
+    // Buffered: the section walk reads a few bytes at a time and stops at the image data.
+    TFileStream F(File, fmOpenRead | fmShareDenyNone);
+    TPxBufferedReadStream S(&F, 16384);
+    TimgData Data;
+    if (!Data.ReadJpegSections(&S) || !Data.HasExif())
+      return 0;
+    const TDateTime D = Data.ExifObj()->GetDateTimeOriginal();
+    return D > 0 ? D : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+namespace {
+
+bool IsJpeg(const QString &Name) {
+  const QString Ext = UpperExt(Name);
+  return Ext == u".JPG" || Ext == u".JPEG";
+}
+
+// The EXIF dates of the JPEG items, read on a few threads ahead of the one asked for.
+class TExifReadAhead {
+public:
+  TExifReadAhead(const TMCItems &Items, const std::function<TDateTime(const QString &)> &Read, int Threads)
+      : FRead(Read), FNames(Items.size()), FDates(Items.size(), 0), FReady(Items.size(), 0) {
+    for (size_t I = 0; I < Items.size(); ++I)
+      if (IsJpeg(Items[I]->SourceName))
+        FNames[I] = Items[I]->SourceName;
+    for (int T = 0; T < Threads; ++T)
+      FThreads.emplace_back([this] { Work(); });
+  }
+  ~TExifReadAhead() {
+    FStop = true;
+    for (std::thread &T : FThreads)
+      T.join();
+  }
+  TExifReadAhead(const TExifReadAhead &) = delete;
+  TExifReadAhead &operator=(const TExifReadAhead &) = delete;
+
+  // Item I's date (0 when none), waiting for it.
+  TDateTime Date(size_t I) {
+    std::unique_lock<std::mutex> Lock(FLock);
+    FDone.wait(Lock, [&] { return FReady[I] != 0; });
+    return FDates[I];
+  }
+
+private:
+  void Work() {
+    for (size_t I; !FStop && (I = FNext++) < FNames.size();) {
+      const TDateTime D = FNames[I].isEmpty() ? 0 : FRead(FNames[I]);
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FDates[I] = D;
+      FReady[I] = 1;
+      FDone.notify_all();
+    }
+  }
+
+  const std::function<TDateTime(const QString &)> &FRead;
+  std::vector<QString> FNames; // empty for items that are no JPEG
+  std::vector<TDateTime> FDates;
+  std::vector<char> FReady;
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::atomic<size_t> FNext{0};
+  std::atomic<bool> FStop{false};
+  std::vector<std::thread> FThreads;
+};
+
+} // namespace
+
 bool PrepareDownload(TMCItems &Items, const TDownloadOptions &Options, bool FolderSource, bool SkipDownloaded,
                      TNextNumbers &Numbers, const TPrepareHooks &Hooks) {
   auto Cancelled = [&Hooks] { return Hooks.Cancelled && Hooks.Cancelled(); };
   if (FolderSource) {
+    std::unique_ptr<TExifReadAhead> Ahead;
+    if (Hooks.ExifDate && Hooks.ExifThreads > 1 && Items.size() > 1)
+      Ahead = std::make_unique<TExifReadAhead>(Items, Hooks.ExifDate,
+                                               int(std::min(size_t(Hooks.ExifThreads), Items.size())));
     int Last = -1;
     const int N = int(Items.size());
     for (int I = 0; I < N; ++I) {
@@ -157,10 +243,10 @@ bool PrepareDownload(TMCItems &Items, const TDownloadOptions &Options, bool Fold
       if (Cancelled())
         return false;
       TMCOject &Item = *Items[size_t(I)];
-      const QString Ext = UpperExt(Item.SourceName);
-      if ((Ext == u".JPG" || Ext == u".JPEG") && Hooks.ExifDate)
-        if (const TDateTime D = Hooks.ExifDate(Item.SourceName); D > 0)
-          Item.FileDate = D;
+      if (!IsJpeg(Item.SourceName) || !Hooks.ExifDate)
+        continue;
+      if (const TDateTime D = Ahead ? Ahead->Date(size_t(I)) : Hooks.ExifDate(Item.SourceName); D > 0)
+        Item.FileDate = D;
     }
   }
   ShareCompanionDates(Items);

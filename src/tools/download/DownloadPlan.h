@@ -36,11 +36,18 @@ int DestinationStatus(const QString &Dest, int64_t Size, TDateTime SourceTime);
 void PlanItems(TMCItems &Items, const TDownloadOptions &Options, bool FolderSource, bool SkipDownloaded,
                const std::function<bool()> &Cancelled);
 
+// The EXIF date of a JPEG file (0 when none), from its header sections only, read through a
+// buffer.
+TDateTime ExifDateFromHeader(const QString &File);
+
 // The whole preparation of a folder download as the dialog runs it: EXIF dates of JPEG files
 // (ExifDate gives 0 when none), companion dates, order, numbers and plan. Progress gets the
-// percent to show; Cancelled is asked after every item. False when cancelled.
+// percent to show; Cancelled is asked after every item. False when cancelled. With ExifThreads
+// above 1, that many threads call ExifDate (which must then be safe on any thread) ahead of the
+// item the progress has reached.
 struct TPrepareHooks {
   std::function<TDateTime(const QString &File)> ExifDate;
+  int ExifThreads = 1;
   std::function<void(int Percent)> Progress;
   std::function<bool()> Cancelled;
 };

@@ -1,6 +1,14 @@
 #include "DownloadRun.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,11 +17,6 @@
 #include "platform/FileOpFaults.h"
 #include "tools/download/DownloadCopy.h"
 #include "tools/download/DownloadNaming.h"
-
-struct TDownloadRun::TOutcome {
-  TCopyResult Result = TCopyResult::Failed;
-  bool SourceGone = false;
-};
 
 namespace {
 
@@ -55,37 +58,144 @@ bool TDownloadRun::SourceStillThere() const {
   return FSourcePath.isEmpty() || QFileInfo(FSourcePath).isDir();
 }
 
-TDownloadRun::TOutcome TDownloadRun::CopyOne(TMCOject &Item, const QString &Dest, bool Replace) {
-  TOutcome O;
-  TCopyOutcome C;
-  if (FFolderSource) {
-    C = CopyFileVerified(Item.SourceName, Dest, Replace, Item.Record, Tick);
-  } else {
-    C = WriteFileVerified(
-        Dest, Replace, Item.FileSize, Item.FileDate,
-        [this, &Item](int Fd) { return FCamera && FCamera->Transfer(Item.WiaItem, Fd); }, Item.Record);
-  }
-  O.Result = C.Result;
-  if (C.Result == TCopyResult::Failed && C.SourceError) {
-    const int E = C.Error;
-    O.SourceGone = E == EIO || E == ENODEV || E == ENXIO || E == ENOMEDIUM || !SourceStillThere();
-  }
-  return O;
+int TDownloadRun::DefaultCopyWorkers() {
+  return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
 }
 
+// Copies of the coming items staged on worker threads, handed out in the items' order.
+class TDownloadRun::TCopyAhead {
+public:
+  explicit TCopyAhead(int Workers) {
+    for (int I = 0; I < Workers; ++I)
+      FThreads.emplace_back([this] { Work(); });
+  }
+  // Stops the workers; copies not taken go with their temporary files.
+  ~TCopyAhead() {
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FStop = true;
+      FStopCopies = true;
+    }
+    FWork.notify_all();
+    for (std::thread &T : FThreads)
+      T.join();
+  }
+  TCopyAhead(const TCopyAhead &) = delete;
+  TCopyAhead &operator=(const TCopyAhead &) = delete;
+
+  // Queues the next item's copy of Source into Folder.
+  void Add(const QString &Source, const QString &Folder) {
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FJobs.push_back({Source, Folder, {}, false});
+    }
+    FWork.notify_one();
+  }
+  // Waits for the copy of queued item Index, calling Tick every 20 ms meanwhile.
+  TStagedCopy Take(size_t Index, const std::function<void()> &Tick) {
+    std::unique_lock<std::mutex> Lock(FLock);
+    while (!FJobs[Index].Done) {
+      if (!Tick) {
+        FReady.wait(Lock);
+        continue;
+      }
+      if (!FReady.wait_for(Lock, std::chrono::milliseconds(20), [&] { return FJobs[Index].Done; })) {
+        Lock.unlock();
+        Tick();
+        Lock.lock();
+      }
+    }
+    return std::move(FJobs[Index].Result);
+  }
+
+private:
+  struct TJob {
+    QString Source, Folder;
+    TStagedCopy Result;
+    bool Done;
+  };
+
+  void Work() {
+    std::unique_lock<std::mutex> Lock(FLock);
+    for (;;) {
+      FWork.wait(Lock, [this] { return FStop || FNext < FJobs.size(); });
+      if (FStop)
+        return;
+      const size_t Index = FNext++;
+      const QString Source = FJobs[Index].Source, Folder = FJobs[Index].Folder;
+      Lock.unlock();
+      TStagedCopy Staged = StageFileCopy(Source, Folder, &FStopCopies);
+      Lock.lock();
+      FJobs[Index].Result = std::move(Staged);
+      FJobs[Index].Done = true;
+      FReady.notify_all();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWork, FReady;
+  std::deque<TJob> FJobs; // references stay valid as jobs are added
+  size_t FNext = 0;
+  bool FStop = false;
+  std::atomic<bool> FStopCopies{false};
+  std::vector<std::thread> FThreads;
+};
+
 TDownloadRun::TEnd TDownloadRun::CopyItems() {
+  FFolders.assign(FItems.size(), {});
+  size_t Reached = 0;
+  TEnd End;
+  {
+    std::unique_ptr<TCopyAhead> Ahead;
+    if (FFolderSource && Workers > 0 && FItems.size() > 1)
+      Ahead = std::make_unique<TCopyAhead>(int(std::min(size_t(Workers), FItems.size())));
+    End = CopyLoop(Ahead.get(), Reached);
+  }
+  // Folders made ahead for items the run did not reach go again while empty.
+  for (size_t I = FFolders.size(); I-- > Reached;)
+    for (qsizetype J = FFolders[I].Created.size(); J-- > 0;)
+      QDir().rmdir(FFolders[I].Created[J]);
+  FFolders.clear();
+  return End;
+}
+
+bool TDownloadRun::MakeFolderOf(size_t Index) {
+  TFolder &F = FFolders[Index];
+  F.Path = MakeDestinationFolder(FOptions, *FItems[Index]);
+  if (QFileInfo(F.Path).isDir())
+    return F.Made = true;
+  QStringList Missing;
+  for (QString P = QDir::cleanPath(F.Path); !P.isEmpty() && !QFileInfo::exists(P); P = QFileInfo(P).path())
+    Missing.prepend(P);
+  QDir().mkpath(F.Path);
+  for (const QString &P : Missing)
+    if (QFileInfo(P).isDir())
+      F.Created << P;
+  return F.Made = QFileInfo(F.Path).isDir();
+}
+
+TDownloadRun::TEnd TDownloadRun::CopyLoop(TCopyAhead *Ahead, size_t &Reached) {
+  // Folders are made and copies queued this many items ahead.
+  const size_t Window = Ahead ? size_t(Workers) * 2 : 1;
+  size_t Queued = 0;
+  bool FolderFailedAhead = false;
   for (size_t I = 0; I < FItems.size(); ++I) {
+    Reached = I;
     if (Tick)
       Tick();
     if (Cancel)
       return Cancelled;
-    if (!SourceStillThere())
+    // Copied ahead, an item whose bytes arrived is kept even if the card went meanwhile.
+    if (!Ahead && !SourceStillThere())
       return SourceGone;
+    for (; Queued < std::min(FItems.size(), I + Window) && !FolderFailedAhead; ++Queued) {
+      FolderFailedAhead = !MakeFolderOf(Queued);
+      if (Ahead && !FolderFailedAhead)
+        Ahead->Add(FItems[Queued]->SourceName, FFolders[Queued].Path);
+    }
     TMCOject &Item = *FItems[I];
-    const QString Folder = MakeDestinationFolder(FOptions, Item);
-    if (!QFileInfo(Folder).isDir())
-      QDir().mkpath(Folder);
-    if (!QFileInfo(Folder).isDir()) {
+    const QString Folder = FFolders[I].Path;
+    if (!FFolders[I].Made) {
       Cancel = true;
       FailedFolder = Folder;
       return FolderFailed;
@@ -94,8 +204,11 @@ TDownloadRun::TEnd TDownloadRun::CopyItems() {
     QString Dest = Folder + MakeNewFileName(FOptions, Item, 0, false);
     if (OnItemStart)
       OnItemStart(int(I), Dest);
+    TStagedCopy Staged;
+    if (FFolderSource)
+      Staged = Ahead ? Ahead->Take(I, Tick) : StageFileCopy(Item.SourceName, Folder, nullptr, Tick);
     bool Skip = false, Replace = false;
-    TOutcome O;
+    TCopyOutcome C;
     // A clash found by the rename (a file that appeared meanwhile) is asked about like any other.
     for (int Attempt = 0; Attempt < 8; ++Attempt) {
       Replace = false;
@@ -122,8 +235,13 @@ TDownloadRun::TEnd TDownloadRun::CopyItems() {
           }
         }
       }
-      O = CopyOne(Item, Dest, Replace);
-      if (O.Result != TCopyResult::Clash)
+      if (FFolderSource)
+        C = Staged.Commit(Dest, Replace, Item.Record);
+      else
+        C = WriteFileVerified(
+            Dest, Replace, Item.FileSize, Item.FileDate,
+            [this, &Item](int Fd) { return FCamera && FCamera->Transfer(Item.WiaItem, Fd); }, Item.Record);
+      if (C.Result != TCopyResult::Clash)
         break;
     }
     if (Skip) {
@@ -131,20 +249,20 @@ TDownloadRun::TEnd TDownloadRun::CopyItems() {
       Item.Status = stSkipped;
     } else {
       Item.DestName = Dest;
-      if (O.Result == TCopyResult::Done) {
+      if (C.Result == TCopyResult::Done) {
         Item.Copied = true;
         FWritten.insert(Dest);
         ++Transferred;
         if (Replace)
           ++Replaced;
         Item.Status = Replace ? stReplaced : stCopied;
-      } else if (O.SourceGone) {
-        Item.Copied = false;
-        Item.Record = {};
-        return SourceGone;
       } else {
         Item.Copied = false;
         Item.Record = {};
+        const int E = C.Error;
+        if (C.Result == TCopyResult::Failed && C.SourceError &&
+            (E == EIO || E == ENODEV || E == ENXIO || E == ENOMEDIUM || !SourceStillThere()))
+          return SourceGone;
         ++Failed;
         Item.Status = stFailed;
       }
@@ -152,6 +270,7 @@ TDownloadRun::TEnd TDownloadRun::CopyItems() {
     if (OnItemDone)
       OnItemDone(int(I));
   }
+  Reached = FItems.size();
   return Finished;
 }
 

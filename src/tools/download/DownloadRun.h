@@ -1,12 +1,16 @@
 #pragma once
 // TDownloadRun: the copy loop and the deletion of originals of one memory-card download, on
 // prepared items (DownloadPlan.h). Widget-free: the dialog and twbench give it hooks for the
-// duplicate question and for letting events through. GUI thread.
+// duplicate question and for letting events through. GUI thread; a folder source's files are
+// copied a few items ahead on worker threads, while names, questions and renames stay in order
+// on the caller's thread.
 
 #include <functional>
+#include <vector>
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "tools/download/DownloadItem.h"
 
@@ -25,6 +29,10 @@ public:
   std::function<void()> Tick;                                   // lets events through
   std::function<void(int Index, const QString &Dest)> OnItemStart;
   std::function<void(int Index)> OnItemDone;
+
+  // Threads copying a folder source's coming files; 0 copies each file when its turn comes.
+  int Workers = DefaultCopyWorkers();
+  static int DefaultCopyWorkers();
 
   bool Cancel = false;
   int Answer = -1;
@@ -49,9 +57,18 @@ public:
 private:
   int Ask(const TMCOject &Item, const QString &Existing);
   bool SourceStillThere() const;
-  // Copies or transfers Item to Dest.
-  struct TOutcome;
-  TOutcome CopyOne(TMCOject &Item, const QString &Dest, bool Replace);
+  class TCopyAhead;
+  // The copy loop; Reached gets the first item it did not finish.
+  TEnd CopyLoop(TCopyAhead *Ahead, size_t &Reached);
+  // Makes item Index's destination folder, noting the folders made.
+  bool MakeFolderOf(size_t Index);
+
+  struct TFolder {
+    QString Path;
+    QStringList Created; // made for this item, outermost first
+    bool Made = false;
+  };
+  std::vector<TFolder> FFolders; // per item, during CopyItems
 
   TDownloadOptions FOptions;
   TMCItems &FItems;
