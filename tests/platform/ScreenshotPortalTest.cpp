@@ -85,7 +85,8 @@ TEST(ScreenshotPortal, AnswersOfThePortal) {
       {"silent", TScreenshotPortal::psTimedOut, 700},
       // Anyone else's Response on our request path is not the portal's answer.
       {"spoof", TScreenshotPortal::psTimedOut, 700},
-      {"ok", TScreenshotPortal::psOk, 10000}, // the earlier requests left nothing behind
+      {"ownpath", TScreenshotPortal::psOk, 10000}, // an older portal's path is followed
+      {"ok", TScreenshotPortal::psOk, 10000},      // the earlier requests left nothing behind
   };
   for (const auto &C : Cases) {
     Fake.SetMode(C.Mode);

@@ -6,6 +6,7 @@
 //   cancel  response 1        fail     response 2          silent   no response
 //   http    a http:// uri     remote   file://elsewhere/…  garbage  a file that is no picture
 //   spoof   the ok answer, but sent by another bus connection than the portal's
+//   ownpath the ok answer on a request path of the portal's choosing (as older portals do)
 
 #include <cstdio>
 
@@ -72,17 +73,20 @@ public slots:
     QString Sender = Call.service().mid(1);
     Sender.replace(u'.', u'_');
     const QString Token = Options.value(QStringLiteral("handle_token")).toString();
-    const QString Path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + Sender + u'/' + Token;
+    const QString M = Mode();
+    const QString Path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + Sender + u'/' +
+                         (M == u"ownpath" ? QStringLiteral("fake%1").arg(++FSerial) : Token);
     Log(QStringLiteral("screenshot parent=%1 token=%2 interactive=%3")
             .arg(Parent, Token, Options.value(QStringLiteral("interactive")).toBool() ? u"true" : u"false"));
     QDBusConnection Bus = QDBusConnection::sessionBus();
     Bus.registerObject(Path, new TRequest(Path, this), QDBusConnection::ExportAllSlots);
-    const QString M = Mode();
-    QTimer::singleShot(50, this, [Path, M] { Answer(Path, M); });
+    // An older portal's caller subscribes after the reply: give it time.
+    QTimer::singleShot(M == u"ownpath" ? 300 : 50, this, [Path, M] { Answer(Path, M); });
     return QDBusObjectPath(Path);
   }
 
 private:
+  int FSerial = 0;
   static void Answer(const QString &Path, const QString &M) {
     if (M == u"silent")
       return;
