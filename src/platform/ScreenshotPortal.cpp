@@ -19,6 +19,15 @@ const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request"
 // Starting the portal by activation can take a moment; a hung one must not stall the command.
 constexpr int CallTimeoutMs = 5000;
 
+// The errors of a bus without the portal or a portal without the interface.
+bool IsNoSuchService(const QString &Error) {
+  static const QStringList Missing{QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                   QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                   QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                   QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface")};
+  return Missing.contains(Error);
+}
+
 } // namespace
 
 TScreenshotPortal::TScreenshotPortal(const QDBusConnection &Bus) : FBus(Bus) {}
@@ -87,7 +96,9 @@ void TScreenshotPortal::Response(uint Code, const QVariantMap &Results) {
 
 TScreenshotPortal::TStatus TScreenshotPortal::Take(QImage &Image, int TimeoutMs) {
   Image = QImage();
-  if (!FBus.isConnected() || FBus.baseService().isEmpty())
+  // Asking first also starts a portal the bus activates, so that its name has an owner to
+  // take signals from.
+  if (!FBus.isConnected() || FBus.baseService().isEmpty() || !Available())
     return psNoPortal;
   FAnswered = false;
   FCode = 2;
@@ -106,11 +117,7 @@ TScreenshotPortal::TStatus TScreenshotPortal::Take(QImage &Image, int TimeoutMs)
   const QDBusMessage Reply = FBus.call(Call, QDBus::Block, CallTimeoutMs);
   if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty()) {
     Subscribe(Path, false);
-    const QString E = Reply.errorName();
-    return E == u"org.freedesktop.DBus.Error.ServiceUnknown" || E == u"org.freedesktop.DBus.Error.UnknownMethod" ||
-                   E == u"org.freedesktop.DBus.Error.UnknownObject" || E == u"org.freedesktop.DBus.Error.UnknownInterface"
-               ? psNoPortal
-               : psFailed;
+    return IsNoSuchService(Reply.errorName()) ? psNoPortal : psFailed;
   }
   // Older portals choose the path themselves.
   const QString Given = Reply.arguments().first().value<QDBusObjectPath>().path();

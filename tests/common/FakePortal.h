@@ -23,8 +23,10 @@ public:
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), Address);
     FPortal.setProcessEnvironment(Env);
-    FPortal.start(QCoreApplication::applicationDirPath() + QStringLiteral("/testplugins/tw_fake_portal"), {FDir.path()});
-    if (!FPortal.waitForStarted(5000) || !FPortal.waitForReadyRead(10000) || !FPortal.readLine().startsWith("ready"))
+    FPortal.start(QCoreApplication::applicationDirPath() + QStringLiteral("/testplugins/tw_fake_portal"),
+                  {FDir.path()});
+    if (!FPortal.waitForStarted(5000) || !FPortal.waitForReadyRead(10000) ||
+        !FPortal.readLine().startsWith("ready"))
       return;
     FName = QStringLiteral("tw-portal-client-%1").arg(++Serial());
     Client = QDBusConnection::connectToBus(Address, FName);

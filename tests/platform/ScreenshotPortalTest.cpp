@@ -48,7 +48,8 @@ TEST(ScreenshotPortal, RequestPathAndLocalFileUris) {
       {"", ""},
   };
   for (const auto &C : Cases)
-    EXPECT_EQ(TScreenshotPortal::LocalFileOfUri(QString::fromUtf8(C.Uri)), QString::fromUtf8(C.File)) << C.Uri;
+    EXPECT_EQ(TScreenshotPortal::LocalFileOfUri(QString::fromUtf8(C.Uri)), QString::fromUtf8(C.File))
+        << C.Uri;
 }
 
 TEST(ScreenshotPortal, AnswersOfThePortal) {
@@ -98,7 +99,8 @@ TEST(ScreenshotPortal, AnswersOfThePortal) {
         << C.Mode;
   }
   // A request that got no answer is closed, so that the portal takes down what it shows.
-  EXPECT_TRUE(WaitFor([&] { return Fake.Calls().count(u"close ") == 2; }, 5000)) << Fake.Calls().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Fake.Calls().count(u"close ") == 2; }, 5000))
+      << Fake.Calls().toStdString();
 }
 
 TEST(ScreenshotPortal, NoPortalOnTheBus) {
@@ -129,9 +131,9 @@ TEST(ScreenshotPortal, KindsOfferedBySession) {
     G::TAccess Access;
   } Cases[] = {
       {false, true, false, G::gaScreens}, {false, true, true, G::gaScreens}, // X11 keeps its own way
-      {true, true, true, G::gaPortal},    {true, false, true, G::gaPortal},  // XWayland's root shows X clients only
-      {false, false, true, G::gaPortal},  {true, true, false, G::gaNone},
-      {false, false, false, G::gaNone},
+      {true, true, true, G::gaPortal},    {true, false, true, G::gaPortal}, // XWayland's root shows X clients
+                                                                            // only
+      {false, false, true, G::gaPortal},  {true, true, false, G::gaNone},    {false, false, false, G::gaNone},
   };
   for (const auto &C : Cases)
     EXPECT_EQ(G::SessionAccess(C.Wayland, C.X11, C.Portal), C.Access) << C.Wayland << C.X11 << C.Portal;
@@ -153,8 +155,12 @@ TEST(ScreenshotPortal, KindsOfferedBySession) {
   ASSERT_TRUE(Fake.Started);
   Fake.SetMode("ok");
   // The window list is ignored: a Wayland session shows no other program's windows.
-  const G Grabber({}, [] { return QList<G::TWindow>{{QRect(0, 0, 5, 5), {}, true}}; },
-                  std::make_shared<TScreenshotPortal>(Fake.Client));
+  const G Grabber(
+      {},
+      [] {
+        return QList<G::TWindow>{{QRect(0, 0, 5, 5), {}, true}};
+      },
+      std::make_shared<TScreenshotPortal>(Fake.Client));
   EXPECT_EQ(Grabber.Access(), G::gaPortal);
   for (G::TKind K : All)
     EXPECT_EQ(Grabber.Supports(K), K != G::ckForeground && K != G::ckWindow) << K;

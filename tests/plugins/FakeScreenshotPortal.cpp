@@ -107,8 +107,8 @@ private:
       Results[QStringLiteral("uri")] = QStringLiteral("file://") + F.fileName();
     } else
       Results[QStringLiteral("uri")] = QStringLiteral("file://") + WriteShot();
-    QDBusMessage Signal =
-        QDBusMessage::createSignal(Path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    QDBusMessage Signal = QDBusMessage::createSignal(Path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                     QStringLiteral("Response"));
     Signal << Code << Results;
     if (M == u"spoof")
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("spoof")).send(Signal);
