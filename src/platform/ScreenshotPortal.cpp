@@ -80,13 +80,14 @@ bool TScreenshotPortal::Subscribe(const QString &Path, bool On) {
   // Only the portal's own signals on this request's path count.
   if (On)
     return FBus.connect(PortalService, Path, RequestInterface, QStringLiteral("Response"), this,
-                        SLOT(Response(uint, QVariantMap)));
+                        SLOT(Response(uint, QVariantMap, QDBusMessage)));
   return FBus.disconnect(PortalService, Path, RequestInterface, QStringLiteral("Response"), this,
-                         SLOT(Response(uint, QVariantMap)));
+                         SLOT(Response(uint, QVariantMap, QDBusMessage)));
 }
 
-void TScreenshotPortal::Response(uint Code, const QVariantMap &Results) {
-  if (FAnswered)
+void TScreenshotPortal::Response(uint Code, const QVariantMap &Results, const QDBusMessage &Signal) {
+  // A late answer to an earlier request may still be queued.
+  if (FAnswered || Signal.path() != FPath)
     return;
   FAnswered = true;
   FCode = Code;
@@ -104,7 +105,8 @@ TScreenshotPortal::TStatus TScreenshotPortal::Take(QImage &Image, int TimeoutMs)
   FCode = 2;
   FResults.clear();
   const QString Token = QStringLiteral("tallowick%1").arg(QRandomGenerator::global()->generate());
-  QString Path = RequestPath(FBus.baseService(), Token);
+  QString &Path = FPath;
+  Path = RequestPath(FBus.baseService(), Token);
   if (!Subscribe(Path, true))
     return psFailed;
 

@@ -7,6 +7,7 @@
 // an event loop (user input excluded) while it waits.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -37,11 +38,12 @@ signals:
   void Answered();
 
 private slots:
-  void Response(uint Code, const QVariantMap &Results);
+  void Response(uint Code, const QVariantMap &Results, const QDBusMessage &Signal);
 
 private:
   bool Subscribe(const QString &Path, bool On);
   QDBusConnection FBus;
+  QString FPath; // of the request waited for
   int FAvailable = -1; // not asked yet
   bool FAnswered = false;
   uint FCode = 2;
