@@ -9,18 +9,46 @@
 #include <QWidget>
 
 #include "MyPsAPI.h"
+#include "ScreenshotPortal.h"
 
-namespace {
+TScreenGrabber::TScreenGrabber(TScreenSource Source, TWindowSource Windows, std::shared_ptr<TScreenshotPortal> Portal)
+    : FSource(std::move(Source)), FWindows(std::move(Windows)), FPortal(std::move(Portal)) {}
 
-bool IsWaylandSession() {
-  const QString Platform = QGuiApplication::platformName();
-  return Platform.startsWith(u"wayland");
+TScreenGrabber::~TScreenGrabber() = default;
+
+bool TScreenGrabber::IsWaylandSession() {
+  if (qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0 ||
+      !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty())
+    return true;
+  return QGuiApplication::platformName().startsWith(u"wayland");
 }
 
-} // namespace
+TScreenGrabber::TAccess TScreenGrabber::SessionAccess(bool Wayland, bool X11, bool PortalAnswers) {
+  if (X11 && !Wayland)
+    return gaScreens;
+  return PortalAnswers ? gaPortal : gaNone;
+}
 
-TScreenGrabber::TScreenGrabber(TScreenSource Source, TWindowSource Windows)
-    : FSource(std::move(Source)), FWindows(std::move(Windows)) {}
+TScreenGrabber::TAccess TScreenGrabber::Access() const {
+  if (FAccess < 0) {
+    if (FSource) {
+      FAccess = gaScreens;
+    } else {
+      const bool Wayland = IsWaylandSession();
+      // The offscreen platform's screens are Qt's own, as under X11.
+      const QString Platform = QGuiApplication::platformName();
+      const bool X11 = Platform == u"xcb" || Platform == u"offscreen";
+      bool Answers = false;
+      if (Wayland || !X11) {
+        if (!FPortal)
+          FPortal = std::make_shared<TScreenshotPortal>();
+        Answers = FPortal->Available();
+      }
+      FAccess = SessionAccess(Wayland, X11, Answers);
+    }
+  }
+  return TAccess(FAccess);
+}
 
 QList<TScreenGrabber::TScreen> TScreenGrabber::Screens() const {
   if (FSource)
@@ -41,17 +69,20 @@ QList<TScreenGrabber::TScreen> TScreenGrabber::Screens() const {
 }
 
 bool TScreenGrabber::Supports(TKind Kind) const {
-  if (!FSource && IsWaylandSession())
-    return false;
-  if (Kind == ckForeground || Kind == ckWindow)
-    return FWindows || QGuiApplication::platformName() == u"xcb";
-  return Kind == ckRectangle || Kind == ckFreeHand || Kind == ckFullScreen;
+  const bool Area = Kind == ckRectangle || Kind == ckFreeHand || Kind == ckFullScreen;
+  switch (Access()) {
+  case gaScreens: return Area || FWindows || QGuiApplication::platformName() == u"xcb";
+  case gaPortal: return Area; // the portal knows no windows
+  default: return false;
+  }
 }
 
 QRect TScreenGrabber::DesktopRect() const {
   QRect R;
   for (const TScreen &S : Screens())
     R = R.united(S.Geometry);
+  if (R.isEmpty() && Access() == gaPortal)
+    R = QRect(QPoint(0, 0), FPortalSize);
   return R;
 }
 
@@ -59,7 +90,28 @@ int TScreenGrabber::ScreenCount() const {
   return int(Screens().size());
 }
 
+// The portal's picture covers the whole desktop; like Qt's screen grabs it is brought to the
+// desktop's logical size, so that the overlays' points are the screen's.
+QImage TScreenGrabber::GrabFromPortal() const {
+  QImage Shot;
+  const TScreenshotPortal::TStatus Status = FPortal->Take(Shot);
+  if (Status != TScreenshotPortal::psOk) {
+    FGrabError = TScreenshotPortal::StatusText(Status);
+    return {};
+  }
+  FPortalSize = Shot.size();
+  const QRect Desk = DesktopRect();
+  if (!Desk.isEmpty() && Shot.size() != Desk.size())
+    Shot = Shot.scaled(Desk.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return Shot.convertToFormat(QImage::Format_RGB32);
+}
+
 QImage TScreenGrabber::GrabDesktop() const {
+  FGrabError.clear();
+  if (Access() == gaPortal)
+    return GrabFromPortal();
+  if (Access() == gaNone)
+    return {};
   const QList<TScreen> L = Screens();
   QRect Desk;
   for (const TScreen &S : L)

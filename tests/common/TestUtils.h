@@ -2,8 +2,11 @@
 // Helpers shared by every test suite. The test main points HOME and the XDG folders at a fresh
 // folder under TestRoot(), so no test touches the real profile.
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 namespace twtest {
 
@@ -29,5 +32,26 @@ private:
 bool WriteFile(const QString &path, const QByteArray &data);
 // The whole file, or an empty array when it cannot be read.
 QByteArray ReadFile(const QString &path);
+
+// Sets environment variables for the life of the object.
+class TEnvGuard {
+public:
+  void Set(const char *Name, const QByteArray &Value) {
+    FSaved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
+    qputenv(Name, Value);
+  }
+  ~TEnvGuard() {
+    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It)
+      It->Had ? qputenv(It->Name, It->Value) : qunsetenv(It->Name);
+  }
+
+private:
+  struct TSaved {
+    const char *Name;
+    QByteArray Value;
+    bool Had;
+  };
+  std::vector<TSaved> FSaved;
+};
 
 } // namespace twtest

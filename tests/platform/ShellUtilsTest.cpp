@@ -14,6 +14,7 @@
 #include "platform/MimeApps.h"
 #include "platform/ShellUtils.h"
 
+using twtest::TEnvGuard;
 using twtest::TempDir;
 using twtest::WriteFile;
 
@@ -63,26 +64,6 @@ public:
   }
 };
 
-// Sets environment variables for the life of the object.
-class TEnvGuard {
-public:
-  void Set(const char *Name, const QByteArray &Value) {
-    FSaved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
-    qputenv(Name, Value);
-  }
-  ~TEnvGuard() {
-    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It)
-      It->Had ? qputenv(It->Name, It->Value) : qunsetenv(It->Name);
-  }
-
-private:
-  struct TSaved {
-    const char *Name;
-    QByteArray Value;
-    bool Had;
-  };
-  std::vector<TSaved> FSaved;
-};
 
 class ShellUtils : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "FakePortal.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
@@ -18,6 +19,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/ScreenGrab.h"
+#include "platform/ScreenshotPortal.h"
 #include "tools/capture/CaptureFreeHand.h"
 #include "tools/capture/RectangleCapture.h"
 #include "tools/capture/ScreenCapture.h"
@@ -282,4 +284,70 @@ TEST(ScreenCapture, WindowOverlayFramesTheWindowUnderTheMouseAndTakesItOnAClick)
   Mouse(C, QEvent::MouseMove, {25, 25});
   Mouse(C, QEvent::MouseButtonRelease, {25, 25}, Qt::RightButton);
   EXPECT_TRUE(C.Result.isNull());
+}
+
+TEST(ScreenCapture, WaylandSessionCapturesThroughThePortal) {
+  if (!HasDbusDaemon())
+    GTEST_SKIP() << "dbus-daemon is not installed";
+  TFakePortal Fake;
+  ASSERT_TRUE(Fake.Started);
+  TEnvGuard Env;
+  Env.Set("XDG_SESSION_TYPE", "wayland");
+  QStringList Texts;
+  TMessager::SetAnswerHook([&](const QString &M, TMsgDlgType, TMsgDlgButtons) {
+    Texts << M;
+    return int(mrOk);
+  });
+  auto W = StartMainWin();
+  TMainFrame &F = *W->MainFrame();
+  W->ProgramSettings()->ScreenCaptureDestionation = 0;
+  screencapture::SetPortal(std::make_shared<TScreenshotPortal>(Fake.Client));
+
+  // Full screen: the portal's picture (left half red, right half blue) at the desktop's size.
+  Fake.SetMode("ok");
+  F.CapturetheEntireScreenMenuClick();
+  const QRect Desk = TScreenGrabber().DesktopRect();
+  TPxBitmap &B = *F.Img.PxBitmap();
+  const TPxPixelBGR24 Red{0, 0, 255}, Blue{255, 0, 0};
+  ASSERT_EQ(B.GetWidth(), Desk.width());
+  ASSERT_EQ(B.GetHeight(), Desk.height());
+  EXPECT_EQ(B.GetPixelRGB24(Desk.width() / 4, Desk.height() / 2), Red);
+  EXPECT_EQ(B.GetPixelRGB24(Desk.width() * 3 / 4, Desk.height() / 2), Blue);
+
+  // A rectangle is picked over the portal's picture as over an X11 grab.
+  const QPoint At(Desk.width() * 3 / 4, Desk.height() / 2);
+  screencapture::SetOverlayRunner([At](TCaptureOverlay &O) {
+    O.Active = true;
+    Mouse(O, QEvent::MouseButtonPress, At);
+    Mouse(O, QEvent::MouseButtonRelease, At + QPoint(9, 4));
+  });
+  F.CaptureRectangleMenuClick();
+  ASSERT_EQ(F.Img.PxBitmap()->GetWidth(), 10);
+  ASSERT_EQ(F.Img.PxBitmap()->GetHeight(), 5);
+  EXPECT_EQ(F.Img.PxBitmap()->GetPixelRGB24(0, 0), Blue);
+  EXPECT_TRUE(Texts.isEmpty()) << Texts.join(u'|').toStdString();
+
+  // The portal knows no windows: those kinds say so and ask the portal nothing.
+  const QString Before = Fake.Calls();
+  F.CaptureAwindowOrObjectMenuClick();
+  F.CaptureForegroundWIndowMenuClick();
+  EXPECT_EQ(Texts.size(), 2);
+  EXPECT_TRUE(Texts.value(0).contains(u"not supported"));
+  EXPECT_EQ(Fake.Calls(), Before);
+
+  // Cancelled in the portal: nothing delivered, nothing said; failed: said, nothing delivered.
+  Texts.clear();
+  W->ProgramSettings()->ScreenCaptureDestionation = 1;
+  QGuiApplication::clipboard()->clear();
+  Fake.SetMode("cancel");
+  F.CaptureRectangleMenuClick();
+  EXPECT_TRUE(Texts.isEmpty());
+  Fake.SetMode("fail");
+  F.CapturetheEntireScreenMenuClick();
+  EXPECT_EQ(Texts, QStringList{TScreenshotPortal::StatusText(TScreenshotPortal::psFailed)});
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+
+  screencapture::SetOverlayRunner(nullptr);
+  screencapture::SetPortal(nullptr);
+  TMessager::SetAnswerHook(nullptr);
 }

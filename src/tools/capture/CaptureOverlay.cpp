@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "platform/ScreenGrab.h"
 #include "platform/ShellUtils.h"
 
 namespace {
@@ -44,6 +45,9 @@ TCaptureOverlay::TCaptureOverlay(const QImage &Frozen, const QRect &Desktop, con
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setGeometry(Desktop);
+  // Wayland compositors place windows themselves: full screen lays the overlay over the desktop.
+  if (TScreenGrabber::IsWaylandSession())
+    setWindowState(windowState() | Qt::WindowFullScreen);
   PaintPanel1 = MakePanel(FBox1, XYValue1, Help);
   PaintPanel2 = MakePanel(FBox2, XYValue2, Help);
   PaintPanel1->setObjectName(QStringLiteral("PaintPanel1"));

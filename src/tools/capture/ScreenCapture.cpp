@@ -42,6 +42,11 @@ TScreenGrabber::TWindowSource &WindowSource() {
   return Source;
 }
 
+std::shared_ptr<TScreenshotPortal> &Portal() {
+  static std::shared_ptr<TScreenshotPortal> P;
+  return P;
+}
+
 std::function<void(TCaptureOverlay &)> &OverlayRunner() {
   static std::function<void(TCaptureOverlay &)> Runner;
   return Runner;
@@ -105,6 +110,37 @@ void CaptureToFile(TMainFrame &F, const QImage &Capture) {
   SaveNewImage(F, Temp, QStringLiteral("Save As"));
 }
 
+// The part of the frozen desktop the kind takes, picked in an overlay where the user chooses.
+QImage PickArea(TMainFrame &F, const TScreenGrabber &Grabber, TScreenGrabber::TKind Kind, const QImage &Frozen) {
+  QWidget *Main = F.OwnerWindow();
+  const QRect Desk = Grabber.DesktopRect();
+  QImage Capture;
+  auto Run = [&](TCaptureOverlay &O) {
+    if (OverlayRunner())
+      OverlayRunner()(O);
+    else
+      F.ShowModalForm(&O);
+    Capture = O.Result;
+  };
+  if (Kind == TScreenGrabber::ckRectangle) {
+    TRectangleCapture O(Frozen, Desk, MainMonitor(F), Main);
+    Run(O);
+  } else if (Kind == TScreenGrabber::ckFreeHand) {
+    TCaptureFreeHand O(Frozen, Desk, MainMonitor(F), Main);
+    Run(O);
+  } else if (Kind == TScreenGrabber::ckFullScreen) {
+    Capture = Frozen;
+  } else if (Kind == TScreenGrabber::ckWindow) {
+    TWindowsCapture O(Frozen, Desk, MainMonitor(F), Grabber.Windows(), Main);
+    Run(O);
+  } else if (Kind == TScreenGrabber::ckForeground) {
+    TScreenGrabber::TWindow W;
+    if (Grabber.ForegroundWindow(W))
+      Capture = Grabber.CaptureWindow(Frozen, W);
+  }
+  return Capture;
+}
+
 } // namespace
 
 void SetWindowSource(TScreenGrabber::TWindowSource Source) {
@@ -113,6 +149,10 @@ void SetWindowSource(TScreenGrabber::TWindowSource Source) {
 
 void SetScreenSource(TScreenGrabber::TScreenSource Source) {
   ScreenSource() = std::move(Source);
+}
+
+void SetPortal(std::shared_ptr<TScreenshotPortal> P) {
+  Portal() = std::move(P);
 }
 
 void SetOverlayRunner(std::function<void(TCaptureOverlay &)> Runner) {
@@ -178,7 +218,7 @@ void DeliverCapture(TMainFrame &F, const QImage &Capture) {
 }
 
 void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
-  TScreenGrabber Grabber(ScreenSource(), WindowSource());
+  TScreenGrabber Grabber(ScreenSource(), WindowSource(), Portal());
   if (!Grabber.Supports(Kind)) {
     if (F.Messager)
       F.Messager->MessageDlg(QStringLiteral("This kind of screen capture is not supported on this desktop."),
@@ -195,38 +235,20 @@ void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
     Pause(Hide ? 300 : 50);
   }
   QImage Capture;
+  QString Error;
   try {
     const QImage Frozen = Grabber.GrabDesktop();
-    const QRect Desk = Grabber.DesktopRect();
-    auto Run = [&](TCaptureOverlay &O) {
-      if (OverlayRunner())
-        OverlayRunner()(O);
-      else
-        F.ShowModalForm(&O);
-      Capture = O.Result;
-    };
-    if (Kind == TScreenGrabber::ckRectangle) {
-      TRectangleCapture O(Frozen, Desk, MainMonitor(F), Main);
-      Run(O);
-    } else if (Kind == TScreenGrabber::ckFreeHand) {
-      TCaptureFreeHand O(Frozen, Desk, MainMonitor(F), Main);
-      Run(O);
-    } else if (Kind == TScreenGrabber::ckFullScreen) {
-      Capture = Frozen;
-    } else if (Kind == TScreenGrabber::ckWindow) {
-      TWindowsCapture O(Frozen, Desk, MainMonitor(F), Grabber.Windows(), Main);
-      Run(O);
-    } else if (Kind == TScreenGrabber::ckForeground) {
-      TScreenGrabber::TWindow W;
-      if (Grabber.ForegroundWindow(W))
-        Capture = Grabber.CaptureWindow(Frozen, W);
-    }
+    Error = Grabber.GrabError();
+    if (!Frozen.isNull())
+      Capture = PickArea(F, Grabber, Kind, Frozen);
   } catch (...) {
     Capture = QImage();
   }
   if (Hide)
     Main->show();
   F.ReloadGifPicture();
+  if (!Error.isEmpty() && F.Messager)
+    F.Messager->MessageDlg(Error, mtError, mbOKOnly);
   DeliverCapture(F, Capture);
 }
 

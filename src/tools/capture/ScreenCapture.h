@@ -5,6 +5,7 @@
 // that the frame's header stays as it is. GUI thread.
 
 #include <functional>
+#include <memory>
 
 #include <QDateTime>
 #include <QImage>
@@ -17,6 +18,7 @@ class QWidget;
 class TCaptureOverlay;
 class TImgView;
 class TMainFrame;
+class TScreenshotPortal;
 
 namespace screencapture {
 
@@ -34,9 +36,10 @@ void BntScreenClick(TMainFrame &Frame);
 QString ProposedNewImageName(TMainFrame &Frame, const QDateTime &Time);
 bool SaveNewImage(TMainFrame &Frame, TImgView &View, const QString &Title);
 
-// Seams for tests: the screens, and the overlay's modal run (default: exec()).
+// Seams for tests: the screens, the windows, the portal, and the overlay's modal run (default: exec()).
 void SetScreenSource(TScreenGrabber::TScreenSource Source);
 void SetWindowSource(TScreenGrabber::TWindowSource Source);
+void SetPortal(std::shared_ptr<TScreenshotPortal> Portal);
 void SetOverlayRunner(std::function<void(TCaptureOverlay &Overlay)> Runner);
 
 } // namespace screencapture
