@@ -59,14 +59,25 @@ void TRenameRun::ProcessFolderEntry(TInputNode &Folder) {
 }
 
 void TRenameRun::WalkChildren(TInputNode &Parent) {
+  TLevel Level;
+  Level.Parent = &Parent;
+  if (!PreviewOnly) {
+    Level.Files.reserve(Parent.Count());
+    for (int I = Parent.Count() - 1; I >= 0; --I)
+      if (!Parent.Child(I)->Entry.IsFolder)
+        Level.Files.insert(Parent.Child(I)->Entry.Path, I);
+  }
+  TLevel *const Outer = FLevel;
+  FLevel = &Level;
   // Children are looked up by index: the walk never adds or removes nodes.
   for (int I = 0; I < Parent.Count(); ++I) {
     if (IsCancelled())
-      return;
+      break;
     if (FCallbacks.ProcessMessages)
       FCallbacks.ProcessMessages();
     if (IsCancelled())
-      return;
+      break;
+    Level.Row = I;
     TInputNode &Node = *Parent.Child(I);
     const TMyFileObject &E = Node.Entry;
     try {
@@ -89,6 +100,27 @@ void TRenameRun::WalkChildren(TInputNode &Parent) {
       // A failing entry ends quietly; the walk goes on.
     }
   }
+  FLevel = Outer;
+}
+
+int TRenameRun::LaterEntryAt(const TInputNode &Entry, const QString &Target) const {
+  const TInputNode *Parent = Entry.Parent();
+  if (!Parent)
+    return -1;
+  if (FLevel && FLevel->Parent == Parent && Parent->Child(FLevel->Row) == &Entry) {
+    int Found = -1;
+    const auto [From, To] = FLevel->Files.equal_range(Target);
+    for (auto It = From; It != To; ++It)
+      if (*It > FLevel->Row && (Found < 0 || *It < Found))
+        Found = *It;
+    return Found;
+  }
+  for (int I = Entry.Row() + 1; I < Parent->Count(); ++I) {
+    const TInputNode *N = Parent->Child(I);
+    if (!N->Entry.IsFolder && N->Entry.Path == Target)
+      return I;
+  }
+  return -1;
 }
 
 void TRenameRun::AddRow(const TInputNode &Entry, int Kind, const QString &ShownOldPath, const QString &Info,
@@ -125,33 +157,39 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
     AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
     return;
   }
-  if (FFs.Exists(NewPath) != TRenameSeam::enNone) {
-    // On a folder that folds case the target may be the file itself under another spelling.
-    if (NewPath.compare(OldPath, Qt::CaseInsensitive) == 0 && FFs.SameFile(OldPath, NewPath))
-      RenameAndLog(Entry, OldPath, ShownOldPath, NewPath, true);
-    else if (FChoices.UseTemplate && ShiftBlockingEntry(Entry, NewPath))
-      RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
-    else if (FChoices.UseTemplate)
-      AddRow(Entry, rrkSkipped, ShownOldPath, FTexts.S17, NewPath);
-    else
-      AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
+  // A case-only change and a target a later entry holds need a look at the target first.
+  // Otherwise the rename itself is the look: it never replaces, and refuses a held target
+  // with EEXIST, so the usual file costs one call.
+  const bool CaseOnly = NewPath.compare(OldPath, Qt::CaseInsensitive) == 0;
+  if (!CaseOnly && !(FChoices.UseTemplate && LaterEntryAt(Entry, NewPath) >= 0)) {
+    if (FFs.Rename(OldPath, NewPath)) {
+      Log(Entry, true, ShownOldPath, NewPath);
+      return;
+    }
+    if (errno != EEXIST) {
+      Log(Entry, false, ShownOldPath, NewPath);
+      return;
+    }
+  } else if (FFs.Exists(NewPath) == TRenameSeam::enNone) {
+    RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
     return;
   }
-  RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
+  // On a folder that folds case the target may be the file itself under another spelling.
+  if (CaseOnly && FFs.SameFile(OldPath, NewPath))
+    RenameAndLog(Entry, OldPath, ShownOldPath, NewPath, true);
+  else if (FChoices.UseTemplate && ShiftBlockingEntry(Entry, NewPath))
+    RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
+  else if (FChoices.UseTemplate)
+    AddRow(Entry, rrkSkipped, ShownOldPath, FTexts.S17, NewPath);
+  else
+    AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
 }
 
 bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
-  TInputNode *Parent = Entry.Parent();
-  if (!Parent)
+  const int Row = LaterEntryAt(Entry, Target);
+  if (Row < 0)
     return false;
-  TInputNode *Blocking = nullptr;
-  for (int I = Entry.Row() + 1; I < Parent->Count() && !Blocking; ++I) {
-    TInputNode *N = Parent->Child(I);
-    if (!N->Entry.IsFolder && N->Entry.Path == Target)
-      Blocking = N;
-  }
-  if (!Blocking)
-    return false;
+  TInputNode *Blocking = Entry.Parent()->Child(Row);
   const QString Prefix = FolderOf(Target) + NameWithoutExt(Target) + QLatin1Char('_'), Ext = ExtOf(Target);
   QString Aside;
   bool Moved = false;
@@ -169,13 +207,21 @@ bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
     return false;
   // The file has moved: its entry follows it whatever comes next.
   FFirstPath.emplace(Blocking, Blocking->Entry.Path);
+  if (FLevel && FLevel->Parent == Blocking->Parent()) {
+    FLevel->Files.remove(Blocking->Entry.Path, Row);
+    FLevel->Files.insert(Aside, Row);
+  }
   Blocking->Entry.Path = Aside;
   return FFs.Exists(Target) == TRenameSeam::enNone && FFs.Exists(Aside) != TRenameSeam::enNone;
 }
 
 void TRenameRun::RenameAndLog(const TInputNode &Entry, const QString &OldPath, const QString &ShownOldPath,
                               const QString &NewPath, bool CaseChange) {
-  const bool Ok = CaseChange ? RenameCaseChange(FFs, OldPath, NewPath) : FFs.Rename(OldPath, NewPath);
+  Log(Entry, CaseChange ? RenameCaseChange(FFs, OldPath, NewPath) : FFs.Rename(OldPath, NewPath), ShownOldPath,
+      NewPath);
+}
+
+void TRenameRun::Log(const TInputNode &Entry, bool Ok, const QString &ShownOldPath, const QString &NewPath) {
   if (Ok)
     AddRow(Entry, rrkRenamed, ShownOldPath, FTexts.S14, NewPath);
   else

@@ -160,6 +160,20 @@ TEST(RenameRun, BlockingFilesMoveAside) {
   }
 }
 
+TEST(RenameRun, AMovedFileNoLongerHoldsItsOldName) {
+  // x takes 1.jpg and moves the later 1.jpg aside; y (numbering restarted after the folder)
+  // meets x's file at 1.jpg, which no later entry owns any more: skipped, nothing moved.
+  TRenameFixture F;
+  F.File("x.jpg");
+  F.Folder("S");
+  F.File("y.jpg");
+  F.File("1.jpg");
+  const auto Rows = F.Run(Template("#"));
+  EXPECT_EQ(Summary(Rows), (QStringList{"1 x.jpg -> 1.jpg", "3 y.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}));
+  EXPECT_EQ(F.Names(), (QStringList{"1.jpg", "2.jpg", "y.jpg"}));
+  F.CheckInventory(Rows);
+}
+
 TEST(RenameRun, MovedAsideFileKeepsItsNameWhenItsRenameFails) {
   TRenameFixture F;
   F.File("x.jpg");
@@ -253,7 +267,8 @@ TEST(RenameRun, FailuresTouchNothing) {
          };
        },
        {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
-      {"target created in between",
+      // The rename itself is the look at the target: one made just before it is a held target.
+      {"target created just before the rename",
        Template("n#"),
        [](TRenameFixture &F, TSeamDouble &Fs) {
          Fs.BeforeRename = [&F](int Nth, const QString &, const QString &To) {
@@ -261,7 +276,17 @@ TEST(RenameRun, FailuresTouchNothing) {
              F.File(To.mid(F.Dir.path().size() + 1), nullptr, false);
          };
        },
-       {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
+       {"3 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
+      {"target created after moving a blocking file aside",
+       Template("n#"),
+       [](TRenameFixture &F, TSeamDouble &Fs) {
+         F.File("n1.jpg");
+         Fs.BeforeRename = [&F](int Nth, const QString &, const QString &To) {
+           if (Nth == 2)
+             F.File(To.mid(F.Dir.path().size() + 1), nullptr, false);
+         };
+       },
+       {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg", "1 n1.jpg -> n3.jpg"}},
       {"EACCES", Template("n#"), [](TRenameFixture &, TSeamDouble &Fs) { Fs.Fail[1] = EACCES; },
        {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
       {"EXDEV", Template("n#"), [](TRenameFixture &, TSeamDouble &Fs) { Fs.Fail[2] = EXDEV; },
