@@ -11,6 +11,12 @@ QString FolderOf(const QString &Path) {
   return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString Joined(QStringView A, QStringView B) {
+  QString S;
+  S.reserve(A.size() + B.size());
+  return S.append(A).append(B);
+}
+
 } // namespace
 
 TRenameRun::TRenameRun(const TRenameChoices &Choices, TRenameCallbacks Callbacks, TRenameSeam &Fs, TRenameTexts Texts)
@@ -40,8 +46,9 @@ QString TRenameRun::BuildSearchReplaceName(const QString &Path) const {
 }
 
 bool TRenameRun::IsValidName(const QString &Name) {
-  return !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") &&
-         !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0)) && !NameWithoutExt(Name).isEmpty();
+  // A dot first is an empty base name; "." and ".." are such names too.
+  return !Name.isEmpty() && Name.lastIndexOf(QLatin1Char('.')) != 0 && Name != QLatin1String("..") &&
+         !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0));
 }
 
 bool TRenameRun::IsCancelled() const {
@@ -94,8 +101,10 @@ void TRenameRun::WalkChildren(TInputNode &Parent) {
                                   ? BuildTemplateName(E.Path, FChoices.Template,
                                                       First == FFirstPath.end() ? QString() : First->second)
                                   : BuildSearchReplaceName(E.Path);
-      const QString Folder = FolderOf(E.Path);
-      ProcessEntry(Node, E.Path, Folder + E.Name, Folder + NewName);
+      // One allocation per path: the run keeps them for its rows.
+      const QStringView Folder = QStringView(E.Path).left(E.Path.lastIndexOf(QLatin1Char('/')) + 1);
+      ProcessEntry(Node, E.Path, QStringView(E.Path).mid(Folder.size()) == E.Name ? E.Path : Joined(Folder, E.Name),
+                   Joined(Folder, NewName));
     } catch (...) {
       // A failing entry ends quietly; the walk goes on.
     }
@@ -160,7 +169,7 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
   // A case-only change and a target a later entry holds need a look at the target first.
   // Otherwise the rename itself is the look: it never replaces, and refuses a held target
   // with EEXIST, so the usual file costs one call.
-  const bool CaseOnly = NewPath.compare(OldPath, Qt::CaseInsensitive) == 0;
+  const bool CaseOnly = NewPath.size() == OldPath.size() && NewPath.compare(OldPath, Qt::CaseInsensitive) == 0;
   if (!CaseOnly && !(FChoices.UseTemplate && LaterEntryAt(Entry, NewPath) >= 0)) {
     if (FFs.Rename(OldPath, NewPath)) {
       Log(Entry, true, ShownOldPath, NewPath);

@@ -1,5 +1,7 @@
 #include "batch/TemplateName.h"
 
+#include <algorithm>
+
 #include "app/ImageFileRoutines.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -12,8 +14,14 @@ QStringView FileNameOf(QStringView Path) {
 QString Padded(int V, int Width) {
   if (V < 0)
     return QStringLiteral("%1").arg(V, Width, 10, QLatin1Char('0'));
-  const QString Digits = QString::number(V);
-  return Digits.size() >= Width ? Digits : QString(Width - Digits.size(), QLatin1Char('0')) + Digits;
+  char16_t Digits[16];
+  int N = 0;
+  do {
+    Digits[15 - N++] = char16_t(u'0' + V % 10);
+    V /= 10;
+  } while (V > 0);
+  QString Result(std::max(Width - N, 0), QLatin1Char('0'));
+  return Result.append(QStringView(Digits + 16 - N, N));
 }
 
 } // namespace
