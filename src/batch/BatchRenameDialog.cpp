@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -168,7 +169,13 @@ TRenameCallbacks TBatchRenameDialog::Callbacks() {
     if (FLastEvents >= 0 && Now - FLastEvents < EventInterval)
       return;
     FLastEvents = Now;
+    QElapsedTimer Paint;
+    Paint.start();
     QCoreApplication::processEvents();
+    if (FRefreshPending) {
+      FRefreshCost += Paint.nsecsElapsed();
+      FRefreshPending = false;
+    }
   };
   return C;
 }
@@ -197,8 +204,8 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
     ++FailedCount;
   else if (Kind == rrkSkipped)
     ++SkippedCount;
-  // Painting costs more than renaming: at most every 30 ms.
-  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= 30)
+  // Painting costs more than renaming: never per row.
+  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= std::max<qint64>(RefreshInterval, FRefreshCost * 9 / 1000000))
     UpdateTotals();
 }
 
@@ -207,8 +214,15 @@ void TBatchRenameDialog::UpdateTotals() {
   Rows->Publish();
   if (PreviewOnly)
     return;
+  const auto Measured = qScopeGuard([this] {
+    FRefreshCost = FLastPaint.nsecsElapsed();
+    FRefreshPending = true;
+  });
   const int Done = RenamedCount + FailedCount + SkippedCount;
+  // QProgressBar paints at once on a large step: the window would paint twice per refresh.
+  PBar->setUpdatesEnabled(false);
   PBar->setValue(std::min(PBar->maximum(), Done));
+  PBar->setUpdatesEnabled(true);
   if (PBar->maximum() > 0)
     setWindowTitle(QString::number(std::nearbyint(double(PBar->value()) * 100 / PBar->maximum())) +
                    QStringLiteral("% ") + Caption);
