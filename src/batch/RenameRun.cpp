@@ -202,15 +202,16 @@ bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
   const QString Prefix = FolderOf(Target) + NameWithoutExt(Target) + QLatin1Char('_'), Ext = ExtOf(Target);
   QString Aside;
   bool Moved = false;
-  // A name taken between the look and the rename is passed over; a few such races give up.
+  // The no-replace rename is the look: a name it refuses as taken is passed over. A refusal for
+  // a name that then turns out free is a race (or a file system that folds names); a few of
+  // those give up.
   for (int N = 2, Races = 0; !Moved && Races < 8; ++N) {
     Aside = Prefix + QString::number(N) + Ext;
-    if (FFs.Exists(Aside) != TRenameSeam::enNone)
-      continue;
     Moved = FFs.Rename(Target, Aside);
     if (!Moved && errno != EEXIST)
       return false;
-    Races += Moved ? 0 : 1;
+    if (!Moved && FFs.Exists(Aside) == TRenameSeam::enNone)
+      ++Races;
   }
   if (!Moved)
     return false;
@@ -221,7 +222,9 @@ bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
     FLevel->Files.insert(Aside, Row);
   }
   Blocking->Entry.Path = Aside;
-  return FFs.Exists(Target) == TRenameSeam::enNone && FFs.Exists(Aside) != TRenameSeam::enNone;
+  // A rename that never replaces leaves Target free and Aside taken; only another process can
+  // change that, and then the entry's own rename refuses to replace what it finds.
+  return true;
 }
 
 void TRenameRun::RenameAndLog(const TInputNode &Entry, const QString &OldPath, const QString &ShownOldPath,

@@ -132,8 +132,15 @@ TEST(RenameRun, BlockingFilesMoveAside) {
     QStringList Files; // listed in this order at the top level
     TRenameChoices Choices;
     QStringList Expected, After;
+    QStringList Unlisted = {};
   } Cases[] = {
       {"later target", {"x.jpg", "1.jpg"}, Template("#"), {"1 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}, {"1.jpg", "2.jpg"}},
+      {"aside name taken",
+       {"x.jpg", "1.jpg"},
+       Template("#"),
+       {"1 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"},
+       {"1.jpg", "1_2.jpg", "2.jpg"},
+       {"1_2.jpg"}},
       {"swap", {"2.jpg", "1.jpg"}, Template("#"), {"1 2.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}, {"1.jpg", "2.jpg"}},
       {"chain",
        {"1.jpg", "2.jpg", "3.jpg"},
@@ -153,6 +160,8 @@ TEST(RenameRun, BlockingFilesMoveAside) {
     TRenameFixture F;
     for (const QString &Name : T.Files)
       F.File(Name);
+    for (const QString &Name : T.Unlisted)
+      F.File(Name, nullptr, false);
     const auto Rows = F.Run(T.Choices);
     EXPECT_EQ(Summary(Rows), T.Expected) << T.What;
     EXPECT_EQ(F.Names(), T.After) << T.What;
@@ -184,6 +193,26 @@ TEST(RenameRun, MovedAsideFileKeepsItsNameWhenItsRenameFails) {
   EXPECT_EQ(Summary(Rows), (QStringList{"1 x.jpg -> 1.jpg", "2 1.jpg -> 1_2.jpg"}));
   EXPECT_EQ(F.Names(), (QStringList{"1.jpg", "1_2.jpg"}));
   F.CheckInventory(Rows);
+}
+
+TEST(RenameRun, AnAsideNameRefusedButFreeIsARaceAndTheNextIsTried) {
+  for (const int Refusals : {1, 8}) {
+    TRenameFixture F;
+    F.File("x.jpg");
+    F.File("1.jpg");
+    TSeamDouble Fs;
+    for (int N = 1; N <= Refusals; ++N)
+      Fs.Fail[N] = EEXIST;
+    const auto Rows = F.Run(Template("#"), Fs);
+    if (Refusals < 8) { // moved to 1_3.jpg
+      EXPECT_EQ(Summary(Rows), (QStringList{"1 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}));
+      EXPECT_EQ(F.Names(), (QStringList{"1.jpg", "2.jpg"}));
+    } else { // too many races: nothing moves
+      EXPECT_EQ(Summary(Rows), (QStringList{"3 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}));
+      EXPECT_EQ(F.Names(), (QStringList{"2.jpg", "x.jpg"}));
+    }
+    F.CheckInventory(Rows);
+  }
 }
 
 TEST(RenameRun, CaseChanges) {
