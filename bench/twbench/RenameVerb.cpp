@@ -114,8 +114,8 @@ int Rename(int argc, char **argv) {
   const double Ms = double(T.nsecsElapsed()) / 1e6;
   Cpu = CpuMs() - Cpu;
   std::printf("rename: %d files (%s%s) in %.1f ms, cpu %.1f ms (renamed %d, failed %d, skipped %d)\n",
-              int(Names.size()), Engine ? "engine" : "dialog", Descending ? ", descending" : "", Ms, Cpu, Rows[1],
-              Rows[2], Rows[3]);
+              int(Names.size()), Engine ? "engine" : "dialog", Descending ? ", descending" : "", Ms, Cpu,
+              Rows[1], Rows[2], Rows[3]);
   QByteArray Pairs;
   for (const auto &[From, To] : Fs.Done)
     Pairs += QFile::encodeName(From) + '\t' + QFile::encodeName(To) + '\n';

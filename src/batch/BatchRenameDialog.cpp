@@ -205,7 +205,8 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
   else if (Kind == rrkSkipped)
     ++SkippedCount;
   // Painting costs more than renaming: never per row.
-  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= std::max<qint64>(RefreshInterval, FRefreshCost * 9 / 1000000))
+  const qint64 Wait = std::max<qint64>(RefreshInterval, FRefreshCost * 9 / 1000000);
+  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= Wait)
     UpdateTotals();
 }
 

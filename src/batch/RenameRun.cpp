@@ -103,8 +103,8 @@ void TRenameRun::WalkChildren(TInputNode &Parent) {
                                   : BuildSearchReplaceName(E.Path);
       // One allocation per path: the run keeps them for its rows.
       const QStringView Folder = QStringView(E.Path).left(E.Path.lastIndexOf(QLatin1Char('/')) + 1);
-      ProcessEntry(Node, E.Path, QStringView(E.Path).mid(Folder.size()) == E.Name ? E.Path : Joined(Folder, E.Name),
-                   Joined(Folder, NewName));
+      const bool Moved = QStringView(E.Path).mid(Folder.size()) != E.Name;
+      ProcessEntry(Node, E.Path, Moved ? Joined(Folder, E.Name) : E.Path, Joined(Folder, NewName));
     } catch (...) {
       // A failing entry ends quietly; the walk goes on.
     }
@@ -169,7 +169,8 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
   // A case-only change and a target a later entry holds need a look at the target first.
   // Otherwise the rename itself is the look: it never replaces, and refuses a held target
   // with EEXIST, so the usual file costs one call.
-  const bool CaseOnly = NewPath.size() == OldPath.size() && NewPath.compare(OldPath, Qt::CaseInsensitive) == 0;
+  const bool CaseOnly =
+      NewPath.size() == OldPath.size() && NewPath.compare(OldPath, Qt::CaseInsensitive) == 0;
   if (!CaseOnly && !(FChoices.UseTemplate && LaterEntryAt(Entry, NewPath) >= 0)) {
     if (FFs.Rename(OldPath, NewPath)) {
       Log(Entry, true, ShownOldPath, NewPath);
@@ -229,8 +230,8 @@ bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
 
 void TRenameRun::RenameAndLog(const TInputNode &Entry, const QString &OldPath, const QString &ShownOldPath,
                               const QString &NewPath, bool CaseChange) {
-  Log(Entry, CaseChange ? RenameCaseChange(FFs, OldPath, NewPath) : FFs.Rename(OldPath, NewPath), ShownOldPath,
-      NewPath);
+  const bool Ok = CaseChange ? RenameCaseChange(FFs, OldPath, NewPath) : FFs.Rename(OldPath, NewPath);
+  Log(Entry, Ok, ShownOldPath, NewPath);
 }
 
 void TRenameRun::Log(const TInputNode &Entry, bool Ok, const QString &ShownOldPath, const QString &NewPath) {

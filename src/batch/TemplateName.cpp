@@ -51,7 +51,8 @@ QString TemplateBaseName(const QString &Template, int Counter, const QString &Na
     if (HasDate && FileExistsNotDir(DateSource)) {
       int Y, Mo, D, H, Mi, S, Ms;
       DecodeDateTime(ImageDateTimeOfFile(DateSource), Y, Mo, D, H, Mi, S, Ms);
-      const QString Parts[] = {Padded(Y, 4), Padded(Mo, 2), Padded(D, 2), Padded(H, 2), Padded(Mi, 2), Padded(S, 2)};
+      const QString Parts[] = {Padded(Y, 4),  Padded(Mo, 2), Padded(D, 2),
+                               Padded(H, 2), Padded(Mi, 2), Padded(S, 2)};
       for (int I = 0; I < 6; ++I)
         Name.replace(QLatin1String(DateCodes[I]), Parts[I], Qt::CaseInsensitive);
     }
