@@ -1,5 +1,5 @@
 /* rename_loop PAIRS: renames every "old\tnew" line of PAIRS with rename(2), in order, and prints
-   the loop's wall time in milliseconds (reading the file is not timed). */
+   the loop's wall and CPU time in milliseconds (reading the file is not timed). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,14 +37,17 @@ int main(int argc, char **argv) {
   fclose(f);
   if (!from || !to)
     return 1;
-  struct timespec a, b;
+  struct timespec a, b, ca, cb;
   clock_gettime(CLOCK_MONOTONIC, &a);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ca);
   size_t failed = 0;
   for (size_t i = 0; i < n; ++i)
     if (rename(from[i], to[i]) != 0)
       ++failed;
   clock_gettime(CLOCK_MONOTONIC, &b);
-  printf("rename_loop: %zu renames, %zu failed, in %.1f ms\n", n, failed,
-         (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cb);
+  printf("rename_loop: %zu renames, %zu failed, in %.1f ms, cpu %.1f ms\n", n, failed,
+         (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6,
+         (cb.tv_sec - ca.tv_sec) * 1e3 + (cb.tv_nsec - ca.tv_nsec) / 1e6);
   return failed ? 1 : 0;
 }

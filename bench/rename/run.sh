@@ -50,8 +50,8 @@ PY
   local o e c p
   o=$(printf '%s\n' "${ours[@]}" | best); e=$(printf '%s\n' "${engine[@]}" | best)
   c=$(printf '%s\n' "${cloop[@]}" | best); p=$(printf '%s\n' "$(printf '%s\n' "${py[@]}" | ms)" | best)
-  printf '%-28s %6d renames: twbench %8.1f ms  engine %8.1f ms  C loop %8.1f ms  python %8.1f ms  ratio %.2f x C\n' \
-    "$name" "$(wc -l < "$dir/pairs")" "$o" "$e" "$c" "$p" "$(echo "$o / $c" | bc -l)"
+  printf '%-28s %6d renames: twbench %8.1f ms  engine %8.1f ms  C loop %8.1f ms  python %8.1f ms  ratio %.2f x C (engine %.2f x C)\n' \
+    "$name" "$(wc -l < "$dir/pairs")" "$o" "$e" "$c" "$p" "$(echo "$o / $c" | bc -l)" "$(echo "$e / $c" | bc -l)"
 }
 
 case_ "DSC_#####.JPG -> Image#####" DSC_ .JPG

@@ -6,6 +6,7 @@
 // included) to PAIRS.
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -22,6 +23,13 @@
 #include "platform/base/strnatcmp.h"
 
 namespace {
+
+// CPU time of the process in ms (user and system): steadier than wall time on a loaded machine.
+double CpuMs() {
+  timespec T;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+}
 
 // The disk, noting every rename made (moves aside included), for the peers to repeat.
 class TRecordingSeam final : public TRenameSeam {
@@ -78,11 +86,13 @@ int Rename(int argc, char **argv) {
       ++Rows[R.Kind];
   };
   QElapsedTimer T;
+  double Cpu = 0;
   if (Engine) {
     TRenameCallbacks Callbacks;
     Callbacks.AddResultRow = Record;
     TRenameRun Run(C, Callbacks, Fs);
     T.start();
+    Cpu = CpuMs();
     Run.ProcessInputList(Root);
   } else {
     TBatchRenameDialog Dialog;
@@ -98,11 +108,14 @@ int Rename(int argc, char **argv) {
     Dialog.show();
     QCoreApplication::processEvents();
     T.start();
+    Cpu = CpuMs();
     Dialog.Timer1Timer();
   }
   const double Ms = double(T.nsecsElapsed()) / 1e6;
-  std::printf("rename: %d files (%s%s) in %.1f ms (renamed %d, failed %d, skipped %d)\n", int(Names.size()),
-              Engine ? "engine" : "dialog", Descending ? ", descending" : "", Ms, Rows[1], Rows[2], Rows[3]);
+  Cpu = CpuMs() - Cpu;
+  std::printf("rename: %d files (%s%s) in %.1f ms, cpu %.1f ms (renamed %d, failed %d, skipped %d)\n",
+              int(Names.size()), Engine ? "engine" : "dialog", Descending ? ", descending" : "", Ms, Cpu,
+              Rows[1], Rows[2], Rows[3]);
   QByteArray Pairs;
   for (const auto &[From, To] : Fs.Done)
     Pairs += QFile::encodeName(From) + '\t' + QFile::encodeName(To) + '\n';

@@ -1,5 +1,6 @@
 #include "batch/BatchRenameDialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -24,12 +26,26 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 
-// The result list: one row per file, in the order the run reports them.
+namespace {
+
+QString FolderPart(const QString &Path) {
+  const qsizetype Slash = Path.lastIndexOf(QLatin1Char('/'));
+  return Slash <= 0 ? Path.left(Slash + 1) : Path.left(Slash);
+}
+
+QString NamePart(const QString &Path) {
+  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+// The result list: one row per file, in the order the run reports them. A row keeps the run's
+// paths as they are (shared, not copied) and splits them only when a cell is shown.
 class TRenameRowsModel : public QAbstractTableModel {
 public:
   using QAbstractTableModel::QAbstractTableModel;
   struct TRow {
-    QString Folder, Old, New, Info;
+    QString OldPath, NewPath, Info;
   };
   std::vector<TRow> Items;
   // Rows the view has been told of: a view that hears of every row repaints per row.
@@ -43,11 +59,11 @@ public:
     case 0:
       return QString::number(Row + 1);
     case 1:
-      return R.Folder;
+      return FolderPart(R.OldPath);
     case 2:
-      return R.Old;
+      return NamePart(R.OldPath);
     case 3:
-      return R.New;
+      return NamePart(R.NewPath);
     default:
       return R.Info;
     }
@@ -83,19 +99,6 @@ public:
     endResetModel();
   }
 };
-
-namespace {
-
-QString FolderPart(const QString &Path) {
-  const qsizetype Slash = Path.lastIndexOf(QLatin1Char('/'));
-  return Slash <= 0 ? Path.left(Slash + 1) : Path.left(Slash);
-}
-
-QString NamePart(const QString &Path) {
-  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-} // namespace
 
 TBatchRenameDialog::TBatchRenameDialog(QWidget *Parent) : TBatchRunDialog(Parent) {
   setObjectName(QStringLiteral("BatchRenameDialog"));
@@ -166,7 +169,13 @@ TRenameCallbacks TBatchRenameDialog::Callbacks() {
     if (FLastEvents >= 0 && Now - FLastEvents < EventInterval)
       return;
     FLastEvents = Now;
+    QElapsedTimer Paint;
+    Paint.start();
     QCoreApplication::processEvents();
+    if (FRefreshPending) {
+      FRefreshCost += Paint.nsecsElapsed();
+      FRefreshPending = false;
+    }
   };
   return C;
 }
@@ -182,7 +191,9 @@ QString TBatchRenameDialog::Cell(int Row, int Column) const {
 void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QString &Info, const QString &NewPath) {
   if (Cancelled)
     return;
-  Rows->Add({FolderPart(OldPath), NamePart(OldPath), NamePart(NewPath), PreviewOnly ? QString() : Info});
+  if (Rows->Items.empty())
+    Rows->Items.reserve(size_t(std::max(FileCount, 0)));
+  Rows->Add({OldPath, NewPath, PreviewOnly ? QString() : Info});
   if (PreviewOnly) {
     Rows->Publish();
     return;
@@ -193,8 +204,9 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
     ++FailedCount;
   else if (Kind == rrkSkipped)
     ++SkippedCount;
-  // Painting costs more than renaming: at most every 30 ms.
-  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= 30)
+  // Painting costs more than renaming: never per row.
+  const qint64 Wait = std::max<qint64>(RefreshInterval, FRefreshCost * 9 / 1000000);
+  if (!FLastPaint.isValid() || FLastPaint.elapsed() >= Wait)
     UpdateTotals();
 }
 
@@ -203,8 +215,15 @@ void TBatchRenameDialog::UpdateTotals() {
   Rows->Publish();
   if (PreviewOnly)
     return;
+  const auto Measured = qScopeGuard([this] {
+    FRefreshCost = FLastPaint.nsecsElapsed();
+    FRefreshPending = true;
+  });
   const int Done = RenamedCount + FailedCount + SkippedCount;
+  // QProgressBar paints at once on a large step: the window would paint twice per refresh.
+  PBar->setUpdatesEnabled(false);
   PBar->setValue(std::min(PBar->maximum(), Done));
+  PBar->setUpdatesEnabled(true);
   if (PBar->maximum() > 0)
     setWindowTitle(QString::number(std::nearbyint(double(PBar->value()) * 100 / PBar->maximum())) +
                    QStringLiteral("% ") + Caption);

@@ -31,6 +31,10 @@ public:
   // so a long run costs little more than its renames and Cancel still stops it within that).
   TRenameCallbacks Callbacks();
   static constexpr int EventInterval = 30;
+  // The counts, bar, label, title and new rows are shown at most every RefreshInterval ms, and
+  // no sooner than nine times what the last showing cost (with its paint): on a slow display
+  // painting still takes at most a tenth of the run.
+  static constexpr int RefreshInterval = 30;
   // Milliseconds of a monotonic clock (tests replace it).
   std::function<qint64()> Clock;
   // The number of files (the bar's maximum); set before showing.
@@ -66,6 +70,8 @@ private:
   bool FJobStarted = false;
   bool FBusy = false;
   QElapsedTimer FLastPaint;
+  qint64 FRefreshCost = 0; // ns
+  bool FRefreshPending = false;
   QElapsedTimer FClock;
   qint64 FLastEvents = -1;
 };

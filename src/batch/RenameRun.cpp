@@ -11,6 +11,12 @@ QString FolderOf(const QString &Path) {
   return Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString Joined(QStringView A, QStringView B) {
+  QString S;
+  S.reserve(A.size() + B.size());
+  return S.append(A).append(B);
+}
+
 } // namespace
 
 TRenameRun::TRenameRun(const TRenameChoices &Choices, TRenameCallbacks Callbacks, TRenameSeam &Fs, TRenameTexts Texts)
@@ -40,8 +46,9 @@ QString TRenameRun::BuildSearchReplaceName(const QString &Path) const {
 }
 
 bool TRenameRun::IsValidName(const QString &Name) {
-  return !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") &&
-         !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0)) && !NameWithoutExt(Name).isEmpty();
+  // A dot first is an empty base name; "." and ".." are such names too.
+  return !Name.isEmpty() && Name.lastIndexOf(QLatin1Char('.')) != 0 && Name != QLatin1String("..") &&
+         !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0));
 }
 
 bool TRenameRun::IsCancelled() const {
@@ -59,14 +66,25 @@ void TRenameRun::ProcessFolderEntry(TInputNode &Folder) {
 }
 
 void TRenameRun::WalkChildren(TInputNode &Parent) {
+  TLevel Level;
+  Level.Parent = &Parent;
+  if (!PreviewOnly) {
+    Level.Files.reserve(Parent.Count());
+    for (int I = Parent.Count() - 1; I >= 0; --I)
+      if (!Parent.Child(I)->Entry.IsFolder)
+        Level.Files.insert(Parent.Child(I)->Entry.Path, I);
+  }
+  TLevel *const Outer = FLevel;
+  FLevel = &Level;
   // Children are looked up by index: the walk never adds or removes nodes.
   for (int I = 0; I < Parent.Count(); ++I) {
     if (IsCancelled())
-      return;
+      break;
     if (FCallbacks.ProcessMessages)
       FCallbacks.ProcessMessages();
     if (IsCancelled())
-      return;
+      break;
+    Level.Row = I;
     TInputNode &Node = *Parent.Child(I);
     const TMyFileObject &E = Node.Entry;
     try {
@@ -83,12 +101,35 @@ void TRenameRun::WalkChildren(TInputNode &Parent) {
                                   ? BuildTemplateName(E.Path, FChoices.Template,
                                                       First == FFirstPath.end() ? QString() : First->second)
                                   : BuildSearchReplaceName(E.Path);
-      const QString Folder = FolderOf(E.Path);
-      ProcessEntry(Node, E.Path, Folder + E.Name, Folder + NewName);
+      // One allocation per path: the run keeps them for its rows.
+      const QStringView Folder = QStringView(E.Path).left(E.Path.lastIndexOf(QLatin1Char('/')) + 1);
+      const bool Moved = QStringView(E.Path).mid(Folder.size()) != E.Name;
+      ProcessEntry(Node, E.Path, Moved ? Joined(Folder, E.Name) : E.Path, Joined(Folder, NewName));
     } catch (...) {
       // A failing entry ends quietly; the walk goes on.
     }
   }
+  FLevel = Outer;
+}
+
+int TRenameRun::LaterEntryAt(const TInputNode &Entry, const QString &Target) const {
+  const TInputNode *Parent = Entry.Parent();
+  if (!Parent)
+    return -1;
+  if (FLevel && FLevel->Parent == Parent && Parent->Child(FLevel->Row) == &Entry) {
+    int Found = -1;
+    const auto [From, To] = FLevel->Files.equal_range(Target);
+    for (auto It = From; It != To; ++It)
+      if (*It > FLevel->Row && (Found < 0 || *It < Found))
+        Found = *It;
+    return Found;
+  }
+  for (int I = Entry.Row() + 1; I < Parent->Count(); ++I) {
+    const TInputNode *N = Parent->Child(I);
+    if (!N->Entry.IsFolder && N->Entry.Path == Target)
+      return I;
+  }
+  return -1;
 }
 
 void TRenameRun::AddRow(const TInputNode &Entry, int Kind, const QString &ShownOldPath, const QString &Info,
@@ -125,57 +166,75 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
     AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
     return;
   }
-  if (FFs.Exists(NewPath) != TRenameSeam::enNone) {
-    // On a folder that folds case the target may be the file itself under another spelling.
-    if (NewPath.compare(OldPath, Qt::CaseInsensitive) == 0 && FFs.SameFile(OldPath, NewPath))
-      RenameAndLog(Entry, OldPath, ShownOldPath, NewPath, true);
-    else if (FChoices.UseTemplate && ShiftBlockingEntry(Entry, NewPath))
-      RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
-    else if (FChoices.UseTemplate)
-      AddRow(Entry, rrkSkipped, ShownOldPath, FTexts.S17, NewPath);
-    else
-      AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
+  // A case-only change and a target a later entry holds need a look at the target first.
+  // Otherwise the rename itself is the look: it never replaces, and refuses a held target
+  // with EEXIST, so the usual file costs one call.
+  const bool CaseOnly =
+      NewPath.size() == OldPath.size() && NewPath.compare(OldPath, Qt::CaseInsensitive) == 0;
+  if (!CaseOnly && !(FChoices.UseTemplate && LaterEntryAt(Entry, NewPath) >= 0)) {
+    if (FFs.Rename(OldPath, NewPath)) {
+      Log(Entry, true, ShownOldPath, NewPath);
+      return;
+    }
+    if (errno != EEXIST) {
+      Log(Entry, false, ShownOldPath, NewPath);
+      return;
+    }
+  } else if (FFs.Exists(NewPath) == TRenameSeam::enNone) {
+    RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
     return;
   }
-  RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
+  // On a folder that folds case the target may be the file itself under another spelling.
+  if (CaseOnly && FFs.SameFile(OldPath, NewPath))
+    RenameAndLog(Entry, OldPath, ShownOldPath, NewPath, true);
+  else if (FChoices.UseTemplate && ShiftBlockingEntry(Entry, NewPath))
+    RenameAndLog(Entry, OldPath, ShownOldPath, NewPath);
+  else if (FChoices.UseTemplate)
+    AddRow(Entry, rrkSkipped, ShownOldPath, FTexts.S17, NewPath);
+  else
+    AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
 }
 
 bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
-  TInputNode *Parent = Entry.Parent();
-  if (!Parent)
+  const int Row = LaterEntryAt(Entry, Target);
+  if (Row < 0)
     return false;
-  TInputNode *Blocking = nullptr;
-  for (int I = Entry.Row() + 1; I < Parent->Count() && !Blocking; ++I) {
-    TInputNode *N = Parent->Child(I);
-    if (!N->Entry.IsFolder && N->Entry.Path == Target)
-      Blocking = N;
-  }
-  if (!Blocking)
-    return false;
+  TInputNode *Blocking = Entry.Parent()->Child(Row);
   const QString Prefix = FolderOf(Target) + NameWithoutExt(Target) + QLatin1Char('_'), Ext = ExtOf(Target);
   QString Aside;
   bool Moved = false;
-  // A name taken between the look and the rename is passed over; a few such races give up.
+  // The no-replace rename is the look: a name it refuses as taken is passed over. A refusal for
+  // a name that then turns out free is a race (or a file system that folds names); a few of
+  // those give up.
   for (int N = 2, Races = 0; !Moved && Races < 8; ++N) {
     Aside = Prefix + QString::number(N) + Ext;
-    if (FFs.Exists(Aside) != TRenameSeam::enNone)
-      continue;
     Moved = FFs.Rename(Target, Aside);
     if (!Moved && errno != EEXIST)
       return false;
-    Races += Moved ? 0 : 1;
+    if (!Moved && FFs.Exists(Aside) == TRenameSeam::enNone)
+      ++Races;
   }
   if (!Moved)
     return false;
   // The file has moved: its entry follows it whatever comes next.
   FFirstPath.emplace(Blocking, Blocking->Entry.Path);
+  if (FLevel && FLevel->Parent == Blocking->Parent()) {
+    FLevel->Files.remove(Blocking->Entry.Path, Row);
+    FLevel->Files.insert(Aside, Row);
+  }
   Blocking->Entry.Path = Aside;
-  return FFs.Exists(Target) == TRenameSeam::enNone && FFs.Exists(Aside) != TRenameSeam::enNone;
+  // A rename that never replaces leaves Target free and Aside taken; only another process can
+  // change that, and then the entry's own rename refuses to replace what it finds.
+  return true;
 }
 
 void TRenameRun::RenameAndLog(const TInputNode &Entry, const QString &OldPath, const QString &ShownOldPath,
                               const QString &NewPath, bool CaseChange) {
   const bool Ok = CaseChange ? RenameCaseChange(FFs, OldPath, NewPath) : FFs.Rename(OldPath, NewPath);
+  Log(Entry, Ok, ShownOldPath, NewPath);
+}
+
+void TRenameRun::Log(const TInputNode &Entry, bool Ok, const QString &ShownOldPath, const QString &NewPath) {
   if (Ok)
     AddRow(Entry, rrkRenamed, ShownOldPath, FTexts.S14, NewPath);
   else

@@ -10,6 +10,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include <QHash>
 #include <QString>
 
 #include "batch/BatchTypes.h"
@@ -80,8 +81,19 @@ public:
                     const QString &NewPath, bool CaseChange = false);
 
 private:
+  // The level being walked: its parent, the entry's index, and where its file entries are
+  // (Path -> index) so that a later entry holding a target is found without a scan.
+  struct TLevel {
+    const TInputNode *Parent = nullptr;
+    int Row = 0;
+    QMultiHash<QString, int> Files;
+  };
+
   bool IsCancelled() const;
   void WalkChildren(TInputNode &Parent);
+  // The index of the first file entry after Entry on its level whose Path is Target, or -1.
+  int LaterEntryAt(const TInputNode &Entry, const QString &Target) const;
+  void Log(const TInputNode &Entry, bool Ok, const QString &ShownOldPath, const QString &NewPath);
   void AddRow(const TInputNode &Entry, int Kind, const QString &ShownOldPath, const QString &Info,
               const QString &NewPath);
 
@@ -91,4 +103,5 @@ private:
   TRenameTexts FTexts;
   // Entries moved aside, with the path they had when the run began.
   std::unordered_map<const TInputNode *, QString> FFirstPath;
+  TLevel *FLevel = nullptr;
 };

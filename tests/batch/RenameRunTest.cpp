@@ -132,8 +132,15 @@ TEST(RenameRun, BlockingFilesMoveAside) {
     QStringList Files; // listed in this order at the top level
     TRenameChoices Choices;
     QStringList Expected, After;
+    QStringList Unlisted = {};
   } Cases[] = {
       {"later target", {"x.jpg", "1.jpg"}, Template("#"), {"1 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}, {"1.jpg", "2.jpg"}},
+      {"aside name taken",
+       {"x.jpg", "1.jpg"},
+       Template("#"),
+       {"1 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"},
+       {"1.jpg", "1_2.jpg", "2.jpg"},
+       {"1_2.jpg"}},
       {"swap", {"2.jpg", "1.jpg"}, Template("#"), {"1 2.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}, {"1.jpg", "2.jpg"}},
       {"chain",
        {"1.jpg", "2.jpg", "3.jpg"},
@@ -153,11 +160,27 @@ TEST(RenameRun, BlockingFilesMoveAside) {
     TRenameFixture F;
     for (const QString &Name : T.Files)
       F.File(Name);
+    for (const QString &Name : T.Unlisted)
+      F.File(Name, nullptr, false);
     const auto Rows = F.Run(T.Choices);
     EXPECT_EQ(Summary(Rows), T.Expected) << T.What;
     EXPECT_EQ(F.Names(), T.After) << T.What;
     F.CheckInventory(Rows);
   }
+}
+
+TEST(RenameRun, AMovedFileNoLongerHoldsItsOldName) {
+  // x takes 1.jpg and moves the later 1.jpg aside; y (numbering restarted after the folder)
+  // meets x's file at 1.jpg, which no later entry owns any more: skipped, nothing moved.
+  TRenameFixture F;
+  F.File("x.jpg");
+  F.Folder("S");
+  F.File("y.jpg");
+  F.File("1.jpg");
+  const auto Rows = F.Run(Template("#"));
+  EXPECT_EQ(Summary(Rows), (QStringList{"1 x.jpg -> 1.jpg", "3 y.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}));
+  EXPECT_EQ(F.Names(), (QStringList{"1.jpg", "2.jpg", "y.jpg"}));
+  F.CheckInventory(Rows);
 }
 
 TEST(RenameRun, MovedAsideFileKeepsItsNameWhenItsRenameFails) {
@@ -170,6 +193,26 @@ TEST(RenameRun, MovedAsideFileKeepsItsNameWhenItsRenameFails) {
   EXPECT_EQ(Summary(Rows), (QStringList{"1 x.jpg -> 1.jpg", "2 1.jpg -> 1_2.jpg"}));
   EXPECT_EQ(F.Names(), (QStringList{"1.jpg", "1_2.jpg"}));
   F.CheckInventory(Rows);
+}
+
+TEST(RenameRun, AnAsideNameRefusedButFreeIsARaceAndTheNextIsTried) {
+  for (const int Refusals : {1, 8}) {
+    TRenameFixture F;
+    F.File("x.jpg");
+    F.File("1.jpg");
+    TSeamDouble Fs;
+    for (int N = 1; N <= Refusals; ++N)
+      Fs.Fail[N] = EEXIST;
+    const auto Rows = F.Run(Template("#"), Fs);
+    if (Refusals < 8) { // moved to 1_3.jpg
+      EXPECT_EQ(Summary(Rows), (QStringList{"1 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}));
+      EXPECT_EQ(F.Names(), (QStringList{"1.jpg", "2.jpg"}));
+    } else { // too many races: nothing moves
+      EXPECT_EQ(Summary(Rows), (QStringList{"3 x.jpg -> 1.jpg", "1 1.jpg -> 2.jpg"}));
+      EXPECT_EQ(F.Names(), (QStringList{"2.jpg", "x.jpg"}));
+    }
+    F.CheckInventory(Rows);
+  }
 }
 
 TEST(RenameRun, CaseChanges) {
@@ -253,7 +296,8 @@ TEST(RenameRun, FailuresTouchNothing) {
          };
        },
        {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
-      {"target created in between",
+      // The rename itself is the look at the target: one made just before it is a held target.
+      {"target created just before the rename",
        Template("n#"),
        [](TRenameFixture &F, TSeamDouble &Fs) {
          Fs.BeforeRename = [&F](int Nth, const QString &, const QString &To) {
@@ -261,7 +305,17 @@ TEST(RenameRun, FailuresTouchNothing) {
              F.File(To.mid(F.Dir.path().size() + 1), nullptr, false);
          };
        },
-       {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
+       {"3 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
+      {"target created after moving a blocking file aside",
+       Template("n#"),
+       [](TRenameFixture &F, TSeamDouble &Fs) {
+         F.File("n1.jpg");
+         Fs.BeforeRename = [&F](int Nth, const QString &, const QString &To) {
+           if (Nth == 2)
+             F.File(To.mid(F.Dir.path().size() + 1), nullptr, false);
+         };
+       },
+       {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg", "1 n1.jpg -> n3.jpg"}},
       {"EACCES", Template("n#"), [](TRenameFixture &, TSeamDouble &Fs) { Fs.Fail[1] = EACCES; },
        {"2 a.jpg -> n1.jpg", "1 b.jpg -> n2.jpg"}},
       {"EXDEV", Template("n#"), [](TRenameFixture &, TSeamDouble &Fs) { Fs.Fail[2] = EXDEV; },
