@@ -3,7 +3,8 @@
 // fitted size and kept as the preview's in-memory undo entry), and one slider step (restore
 // the unprocessed preview, the chain with all eight values off neutral, repaint of the back
 // buffer; the 10 ms slider timer left out) in fit mode and at actual size. The fit-mode step
-// also runs on one thread (the work the cores share) and reports its three parts.
+// also runs on one thread (the work the cores share) and on an image of noise, where no colour
+// repeats (the adjustments remember results by colour); every step reports its three parts.
 // Target: a fit-mode step in 33 ms.
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,8 @@ constexpr int MonitorHeight = 1080;
 // The viewer holding the photo and the dialog's monitor-sized preview.
 struct TColourPreview {
   TImgView Viewer, Preview;
-  TColourPreview() {
-    Viewer.SetSharedBitmap(&PhotoSource(false));
+  explicit TColourPreview(TPxBitmap &Source = PhotoSource(false)) {
+    Viewer.SetSharedBitmap(&Source);
     Preview.SetScrollBars(ivsbNone);
     Preview.SetZoomFilter(rfFastLinear);
     Preview.setFrameShape(QFrame::NoFrame);
@@ -77,6 +78,24 @@ struct TColourPreview {
   }
 };
 
+// PhotoWidth x PhotoHeight pixels of noise, made on first use.
+TPxBitmap &NoiseSource() {
+  static TPxBitmap *B = nullptr;
+  if (!B) {
+    B = new TPxBitmap;
+    B->Allocate(PhotoWidth, PhotoHeight, pxRGB24);
+    uint64_t Seed = 99;
+    for (int Y = 0; Y < PhotoHeight; ++Y) {
+      uint8_t *P = B->GetScanline(Y);
+      for (int I = 0; I < 3 * PhotoWidth; ++I) {
+        Seed = Seed * 6364136223846793005u + 1442695040888963407u;
+        P[I] = static_cast<uint8_t>(Seed >> 56);
+      }
+    }
+  }
+  return *B;
+}
+
 void OpeningFill(benchmark::State &State) {
   TColourPreview C;
   for (auto _ : State)
@@ -85,11 +104,11 @@ void OpeningFill(benchmark::State &State) {
   State.counters["height"] = C.Preview.PxBitmap()->GetHeight();
 }
 
-void SliderStep(benchmark::State &State, bool ActualSize, bool OneThread) {
+void SliderStep(benchmark::State &State, bool ActualSize, bool OneThread, bool Noise) {
   const TBandSettings Saved = BandSettings();
   if (OneThread)
     BandSettings().MaxThreads = 1;
-  TColourPreview C;
+  TColourPreview C(Noise ? NoiseSource() : PhotoSource(false));
   C.Fill(ActualSize);
   bool Flip = false;
   double Parts[3] = {};
@@ -108,13 +127,19 @@ const bool Registered = [] {
   benchmark::RegisterBenchmark("EnhanceColors/OpeningFill", OpeningFill)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("EnhanceColors/Step/fit", SliderStep, false, false)
+  benchmark::RegisterBenchmark("EnhanceColors/Step/fit", SliderStep, false, false, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("EnhanceColors/Step/fit/one-thread", SliderStep, false, true)
+  benchmark::RegisterBenchmark("EnhanceColors/Step/fit/one-thread", SliderStep, false, true, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("EnhanceColors/Step/actual", SliderStep, true, false)
+  benchmark::RegisterBenchmark("EnhanceColors/Step/fit/noise", SliderStep, false, false, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("EnhanceColors/Step/fit/noise/one-thread", SliderStep, false, true, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("EnhanceColors/Step/actual", SliderStep, true, false, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBitmap_p.h"
@@ -33,6 +34,49 @@ void ForPixels24(TPxBitmap *B, int X1, int Y1, int X2, int Y2, const TPxProgress
     for (uint8_t *P = Row + 3 * X1, *End = Row + 3 * X2; P < End; P += 3)
       Fn(P);
   });
+}
+
+// The results of a costly pixel step by colour, for one band of rows: photos repeat colours, so
+// most pixels are looked up instead of computed. Direct-mapped, 16384 entries.
+class TPixelMemo {
+public:
+  template <typename PixelFn> void Apply(uint8_t *P, const PixelFn &Fn) {
+    const uint32_t Key = P[0] | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | Filled;
+    const uint32_t Slot = (Key * 2654435761u) >> (32 - Bits);
+    uint8_t *V = FValues + 3 * Slot;
+    if (FKeys[Slot] != Key) {
+      Fn(P);
+      FKeys[Slot] = Key;
+      V[0] = P[0];
+      V[1] = P[1];
+      V[2] = P[2];
+      return;
+    }
+    P[0] = V[0];
+    P[1] = V[1];
+    P[2] = V[2];
+  }
+
+private:
+  static constexpr int Bits = 14;
+  static constexpr uint32_t Filled = 1u << 24;
+  uint32_t FKeys[1 << Bits] = {};
+  uint8_t FValues[3 << Bits];
+};
+
+// ForPixels24 for a costly Fn, each band with its own TPixelMemo.
+template <typename PixelFn>
+void ForPixels24Memo(TPxBitmap *B, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress,
+                     QObject *Sender, const PixelFn &Fn) {
+  const int Rows = Y2 - Y1;
+  ForRowsInBandsWith(
+      B, Y1, Y2, pxaReadWrite, B->GetWidth(), Progress, Sender, [Rows](int I) { return ProgressFormA(I + 1, Rows); },
+      [&] {
+        return [&Fn, X1, X2, Memo = std::make_unique<TPixelMemo>()](int, uint8_t *Row) {
+          for (uint8_t *P = Row + 3 * X1, *End = Row + 3 * X2; P < End; P += 3)
+            Memo->Apply(P, Fn);
+        };
+      });
 }
 
 // Each channel of a pxRGB24 rectangle through its table (blue, green, red).
@@ -124,7 +168,10 @@ void HSLVarRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Hue, int 
   if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   const THSLStep Step(Hue, Saturation, Luminosity);
-  ForPixels24(Bitmap, X1, Y1, X2, Y2, Progress, Sender, Step);
+  if (Step.Active())
+    ForPixels24Memo(Bitmap, X1, Y1, X2, Y2, Progress, Sender, Step);
+  else
+    ForPixels24(Bitmap, X1, Y1, X2, Y2, Progress, Sender, [](uint8_t *) {});
 }
 
 void NegativeRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress,
@@ -192,28 +239,23 @@ void ColorChainBitmap(TPxBitmap *Bitmap, const TColorChain &Chain, const TPxProg
   const THSLStep Step(Chain.Hue, Chain.Saturation, 0);
   uint8_t Gamma[256];
   GammaTable(Chain.Gamma, Gamma);
-  bool After = Chain.Gamma != 1.0;
-  if (After && !Step.Active()) {
-    for (auto &Table : Before)
-      for (uint8_t &V : Table)
-        V = Gamma[V];
-    After = false;
+  const bool WithGamma = Chain.Gamma != 1.0;
+  const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
+  if (!Step.Active()) {
+    // Every step point-wise: one table per channel.
+    if (WithGamma)
+      for (auto &Table : Before)
+        for (uint8_t &V : Table)
+          V = Gamma[V];
+    MapChannels24(Bitmap, 0, 0, W, H, Before, Progress, Sender);
+    return;
   }
-  const auto Run = [&](auto Middle, bool WithGamma) {
-    ForPixels24(Bitmap, 0, 0, Bitmap->GetWidth(), Bitmap->GetHeight(), Progress, Sender, [&](uint8_t *P) {
-      P[0] = Before[0][P[0]];
-      P[1] = Before[1][P[1]];
-      P[2] = Before[2][P[2]];
-      Middle(P);
-      if (WithGamma) {
-        P[0] = Gamma[P[0]];
-        P[1] = Gamma[P[1]];
-        P[2] = Gamma[P[2]];
-      }
-    });
-  };
-  if (Step.Active())
-    Run(Step, After);
-  else
-    Run([](uint8_t *) {}, false);
+  ForPixels24Memo(Bitmap, 0, 0, W, H, Progress, Sender, [&](uint8_t *P) {
+    for (int C = 0; C < 3; ++C)
+      P[C] = Before[C][P[C]];
+    Step(P);
+    if (WithGamma)
+      for (int C = 0; C < 3; ++C)
+        P[C] = Gamma[P[C]];
+  });
 }

@@ -16,6 +16,7 @@
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxColorSpace.h"
+#include "imagecore/PxColorAdjust.h"
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxConvolve.h"
 #include "imagecore/PxPixelOps.h"
@@ -320,6 +321,33 @@ TEST(ColorOps, ColorChainInOnePassMatchesTheCommands) {
     }
   }
   BandSettings() = Saved;
+}
+
+TEST(ColorOps, HSLOfManyColoursMatchesEachPixelAlone) {
+  // More colours than the workers remember, some repeated: each pixel must come out as it does
+  // in an image of its own.
+  TPxBitmap B;
+  MakeBitmap(B, 150, 130, pxRGB24);
+  uint32_t Seed = 11;
+  for (int Y = 0; Y < 130; ++Y)
+    for (int X = 0; X < 150; ++X) {
+      Seed = Seed * 1664525u + 1013904223u;
+      *B.GetPixelRGB24Address(X, Y) =
+          X % 7 == 3 ? B.GetPixelRGB24(X / 2, Y / 2) : PxBGR(uint8_t(Seed >> 24), uint8_t(Seed >> 16), uint8_t(Seed >> 8));
+    }
+  TPxBitmap Original;
+  Original.Assign(&B);
+  HSLVarRect(&B, 0, 0, 150, 130, 35, 40, 5);
+  TPxBitmap One;
+  MakeBitmap(One, 1, 1, pxRGB24);
+  int Wrong = 0;
+  for (int Y = 0; Y < 130; ++Y)
+    for (int X = 0; X < 150; ++X) {
+      *One.GetPixelRGB24Address(0, 0) = Original.GetPixelRGB24(X, Y);
+      HSLVarRect(&One, 0, 0, 1, 1, 35, 40, 5);
+      Wrong += !(One.GetPixelRGB24(0, 0) == B.GetPixelRGB24(X, Y));
+    }
+  EXPECT_EQ(Wrong, 0);
 }
 
 TEST(ColorOps, ColorChainWithASelectionChangesOnlyTheSelection) {
