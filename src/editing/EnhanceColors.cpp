@@ -23,7 +23,6 @@
 #include "imagecore/ColorChain.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxPixelOps.h"
 #include "platform/Canvas.h"
 #include "platform/Graphics.h"
 #include "platform/ShellUtils.h"
