@@ -5,7 +5,8 @@
 # ImageMagick's operation is convert with -unsharp minus convert without it on the same PAM.
 # A policy of our own raises ImageMagick's memory and map limits, so that its 24 MP pixel cache
 # stays in memory (-debug cache must show no disk cache). Then the colour dialog's preview steps
-# (tw_bench_editing). Target: twbench sharpen at most 1.2 x ImageMagick's operation.
+# (tw_bench_editing). Targets: twbench sharpen at most 1.2 x ImageMagick's operation; the colour
+# dialog's fit-mode slider step at most 33 ms.
 set -euo pipefail
 BIN="${TW_BENCH_BIN:?run through scripts/bench editing}"
 dir="$(mktemp -d)"
@@ -45,4 +46,6 @@ printf 'twbench sharpen 2: %.1f ms\n' "$o"
 printf 'ImageMagick -unsharp 2x2+0.2+0: %.1f ms whole, %.1f ms without it, operation %.1f ms\n' "$u" "$p" "$op"
 printf 'ratio: %.2f x (target 1.2 x)\n' "$(echo "$o / $op" | bc -l)"
 
-"$BIN/tw_bench_editing" --benchmark_min_time=1
+"$BIN/tw_bench_editing" --benchmark_min_time=1 | tee "$dir/editing.txt"
+step=$(awk '$1 == "EnhanceColors/Step/fit/real_time" {print $2}' "$dir/editing.txt")
+printf 'colour dialog fit-mode slider step: %s ms (target 33 ms)\n' "$step"

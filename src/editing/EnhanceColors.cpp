@@ -20,9 +20,9 @@
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"
+#include "imagecore/ColorChain.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxPixelOps.h"
 #include "platform/Canvas.h"
 #include "platform/Graphics.h"
 #include "platform/ShellUtils.h"
@@ -174,16 +174,8 @@ TEnhanceColors::~TEnhanceColors() = default;
 void TEnhanceColors::ApplyAdjustments(TImgView &View, int Brightness, int Contrast, int Hue, int Saturation,
                                       double Gamma, int R, int G, int B) {
   TPaintLock Lock(View);
-  TImgProc *P = View.Proc();
   const TColorOffsets O = ColorOffsets(Brightness, R, G, B);
-  if (O.R != 0 || O.G != 0 || O.B != 0)
-    P->IntensityRGBall(O.R, O.G, O.B);
-  if (Contrast != 0)
-    P->Contrast(Contrast);
-  if (Hue != 0 || Saturation != 0)
-    P->HSLvar(Hue, Saturation, 0);
-  if (Gamma != 1.0)
-    P->GammaCorrect(Gamma, GammaRed | GammaGreen | GammaBlue);
+  ApplyColorChain(*View.Proc(), {O.R, O.G, O.B, Contrast, Hue, Saturation, Gamma});
 }
 
 void TEnhanceColors::ApplyChain(TImgView &Target, bool Final) {

@@ -2,6 +2,9 @@
 // redo stacks.
 #include "imagecore/ImgProc.h"
 
+#include <cstring>
+#include <limits>
+
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
@@ -16,9 +19,30 @@ namespace {
 constexpr TPxAttachment::TPolicy ProcAttachment{/*RewrapFreesOld*/ true, /*ChangeKeepsViewTBitmap*/ false,
                                                 /*OwnBitmapWhenViewGoes*/ false, /*NullKeepsView*/ true};
 
-// Target takes the entry's image, as Target->Assign(Entry) would. The entry is read into a copy
-// first, so a read that fails (an unreadable temporary file) leaves Target as it was.
+// Both in memory with the same shape, no palette and no alpha: the rows are copied over Target's
+// own, with nothing to allocate and nothing that can fail half-way.
+bool RestoreInPlace(TPxBitmap *Target, TPxBitmap *Entry) {
+  const auto Plain = [](TPxBitmap *B) {
+    return B->Location() == pxInMemory && !B->HasAlphaChannel() && !B->IsAlphaChannel() && B->GetPaletteCount() == 0;
+  };
+  if (!Plain(Target) || !Plain(Entry) || Target->GetWidth() != Entry->GetWidth() ||
+      Target->GetHeight() != Entry->GetHeight() || Target->GetPixelFormat() != Entry->GetPixelFormat() ||
+      Target->GetRowLen() != Entry->GetRowLen() || Target->RowAlignment() != Entry->RowAlignment())
+    return false;
+  const size_t Len = static_cast<size_t>(Target->GetRowLen());
+  for (int Y = 0; Y < Target->GetHeight(); ++Y)
+    std::memcpy(Target->GetScanline(Y), Entry->GetScanline(Y), Len);
+  return true;
+}
+
+// Target takes the entry's image, as Target->Assign(Entry) would. Otherwise than in place, the
+// entry is read into a copy first, so a read that fails (an unreadable temporary file) leaves
+// Target as it was.
 void RestoreImage(TPxBitmap *Target, TPxBitmap *Entry) {
+  if (RestoreInPlace(Target, Entry)) {
+    Target->SetBlackWhiteConversion(Entry->BlackWhiteConversion());
+    return;
+  }
   TPxBitmap Copy;
   Copy.SetFileThreshold(Target->FileThreshold());
   Copy.Assign(Entry);
@@ -64,7 +88,8 @@ bool TImgProc::PushEntry(TStack &Stack, int Source) {
     if (!CheckPixelFormat() || FWorkBitmap->GetWidth() < 2 || FWorkBitmap->GetHeight() < 2)
       return false;
     E.Image = std::make_unique<TPxBitmap>();
-    E.Image->SetFileThreshold(0);
+    // A temporary file for every copy, unless the engine keeps its copies in memory.
+    E.Image->SetFileThreshold(FUndoLocation == pxInMemory ? std::numeric_limits<int64_t>::max() : 0);
     E.Image->SetLocation(FUndoLocation);
     E.Image->Assign(FWorkBitmap);
   } else if (Source == 2) {

@@ -1,5 +1,6 @@
 #include "PxBlackWhite.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxPixelRead_p.h"
 #include "imagecore/PxQuantizer.h"
+#include "imagecore/ResampleBands_p.h"
 
 namespace {
 
@@ -124,25 +126,41 @@ void GreyHistogram(TPxBitmap *Bitmap, int64_t Counts[256]) {
   }
 }
 
-TPxPixelBGR24 MeanColor(TPxBitmap *Bitmap) {
+TPxPixelBGR24 MeanColor(TPxBitmap *Bitmap, const uint8_t (*Tables)[256]) {
   if (!Bitmap || Bitmap->IsEmpty())
     return TPxPixelBGR24{};
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
   const TPxPixelFormatId Format = Bitmap->GetPixelFormat();
-  std::vector<TPxPixelBGR24> Colors(static_cast<size_t>(W));
-  int64_t R = 0, G = 0, B = 0;
-  TPxAccessScope Scope(Bitmap, pxaRead);
-  for (int Y = 0; Y < H; ++Y) {
-    PxRowToBGR(Format, Bitmap->GetScanline(Y), W, Bitmap->Palette(), Colors.data());
-    int64_t RowR = 0, RowG = 0, RowB = 0;
-    for (const TPxPixelBGR24 &C : Colors) {
-      RowR += C.r;
-      RowG += C.g;
-      RowB += C.b;
+  // The row means in bands; their sum does not depend on the order.
+  std::vector<std::array<int64_t, 3>> Means(static_cast<size_t>(H));
+  ForRowsInBands(Bitmap, 0, H, pxaRead, W, {}, nullptr, {}, [&](int Y, uint8_t *Row) {
+    int64_t R = 0, G = 0, B = 0;
+    const auto Add = [&](int BV, int GV, int RV) {
+      if (Tables) {
+        BV = Tables[0][BV];
+        GV = Tables[1][GV];
+        RV = Tables[2][RV];
+      }
+      R += RV;
+      G += GV;
+      B += BV;
+    };
+    if (Format == pxRGB24) {
+      for (const uint8_t *P = Row, *End = Row + 3 * W; P < End; P += 3)
+        Add(P[0], P[1], P[2]);
+    } else {
+      std::vector<TPxPixelBGR24> Colors(static_cast<size_t>(W));
+      PxRowToBGR(Format, Row, W, Bitmap->Palette(), Colors.data());
+      for (const TPxPixelBGR24 &C : Colors)
+        Add(C.b, C.g, C.r);
     }
-    R += RowR / W;
-    G += RowG / W;
-    B += RowB / W;
+    Means[static_cast<size_t>(Y)] = {R / W, G / W, B / W};
+  });
+  int64_t R = 0, G = 0, B = 0;
+  for (const auto &M : Means) {
+    R += M[0];
+    G += M[1];
+    B += M[2];
   }
   return PxBGR(static_cast<uint8_t>(R / H), static_cast<uint8_t>(G / H), static_cast<uint8_t>(B / H));
 }

@@ -32,7 +32,8 @@ bool DitherIsWhite(const TPxPixelBGR24 &C, int X, int Y);
 void GreyHistogram(TPxBitmap *Bitmap, int64_t Counts[256]);
 // Per row the channel sums div the width, those row means summed div the height. pxRGB24 as
 // stored; other formats through their colour (GetPixelAsRGB's rules). Black for an empty image.
-TPxPixelBGR24 MeanColor(TPxBitmap *Bitmap);
+// With Tables (blue, green, red), the mean of the colours each channel's table maps to.
+TPxPixelBGR24 MeanColor(TPxBitmap *Bitmap, const uint8_t (*Tables)[256] = nullptr);
 
 // pxRGB24 only (others are left alone): the image becomes px1Bit, keeping its alpha channel.
 void ThresholdToMono(TPxBitmap *Bitmap, int Threshold, const TPxProgressEvent &Progress = {},

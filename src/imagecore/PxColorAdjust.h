@@ -9,6 +9,9 @@
 class QObject;
 class TPxBitmap;
 
+// A table per channel, blue, green, red.
+using TChannelTables = uint8_t[3][256];
+
 // pxRGB24 only: R = G = B = g.
 void ConvertToGrayRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2,
                        const TPxProgressEvent &Progress = {}, QObject *Sender = nullptr);
@@ -27,3 +30,16 @@ void HSLVarRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, int Hue, int 
 // inverts the whole palette instead (no progress).
 void NegativeRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, const TPxProgressEvent &Progress = {},
                   QObject *Sender = nullptr);
+
+// The colour dialog's chain: levels (IntensityRGBRect), contrast (ContrastRect around the mean of
+// the whole levelled image), saturation and hue (HSLVarRect, luminosity 0) and gamma on every
+// channel (GammaCorrectRect), each step only off neutral.
+struct TColorChain {
+  int R = 0, G = 0, B = 0; // level offsets
+  int Contrast = 0, Hue = 0, Saturation = 0;
+  double Gamma = 1.0;
+};
+// pxRGB24 only: the whole image through the chain in one pass over the pixels (the point-wise
+// steps folded into tables), byte for byte what the steps give one after the other.
+void ColorChainBitmap(TPxBitmap *Bitmap, const TColorChain &Chain, const TPxProgressEvent &Progress = {},
+                      QObject *Sender = nullptr);

@@ -41,11 +41,18 @@ double IntPower(double Base, int Exponent);
 // 1 for exponent 0, 0 for base 0 with a positive exponent, IntPower for integral exponents,
 // else e^(Exponent * ln Base).
 double RaisePower(double Base, double Exponent);
-// V rounded to the nearest integer and clamped to 0..255 (0 for NaN): a channel value.
+// 0 <= V <= 2^51 rounded to the nearest integer, ties to even, as std::nearbyint in the default
+// rounding mode, without a library call: the sum has no bits left for a fraction.
+inline double RoundHalfEvenSmall(double V) {
+  constexpr double Shift = 6755399441055744.0; // 1.5 x 2^52
+  return (V + Shift) - Shift;
+}
+// V rounded to the nearest integer, ties to even, and clamped to 0..255 (0 for NaN): a channel
+// value. Clamping first rounds alike, 0 and 255 being integers.
 inline uint8_t RoundByte(double V) {
   if (std::isnan(V))
     return 0;
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(V), 0.0, 255.0));
+  return static_cast<uint8_t>(RoundHalfEvenSmall(std::clamp(V, 0.0, 255.0)));
 }
 // The largest integer not above X (saturated to the 32-bit range).
 int FloorInt(double X);

@@ -9,30 +9,35 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
 #include "imagecore/PxRows_p.h"
+#include "imagecore/ResampleBands_p.h"
+
+void GammaTable(double Gamma, uint8_t (&Lut)[256]) {
+  for (int I = 0; I < 256; ++I)
+    Lut[I] = RoundByte(std::pow(I / 255.0, 1 / Gamma) * 255);
+}
 
 void GammaCorrectRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, double Gamma, int Channels,
                       const TPxProgressEvent &Progress, QObject *Sender) {
   if (!ClipRect(Bitmap, X1, Y1, X2, Y2) || Bitmap->GetPixelFormat() != pxRGB24)
     return;
   uint8_t Lut[256];
-  for (int I = 0; I < 256; ++I)
-    Lut[I] = RoundByte(std::pow(I / 255.0, 1 / Gamma) * 255);
+  GammaTable(Gamma, Lut);
   const bool R = Channels & GammaRed, G = Channels & GammaGreen, B = Channels & GammaBlue;
   const int H = Bitmap->GetHeight();
-  TPxAccessScope Scope(Bitmap, pxaReadWrite);
-  for (int Y = Y1; Y < Y2; ++Y) {
-    uint8_t *P = Bitmap->GetScanline(Y) + 3 * X1;
-    for (int X = X1; X < X2; ++X, P += 3) {
-      if (B)
-        P[0] = Lut[P[0]];
-      if (G)
-        P[1] = Lut[P[1]];
-      if (R)
-        P[2] = Lut[P[2]];
-    }
-    if (Progress)
-      Progress(Sender, static_cast<int>(int64_t(Y) * 100 / H));
-  }
+  ForRowsInBands(
+      Bitmap, Y1, Y2, pxaReadWrite, Bitmap->GetWidth(), Progress, Sender,
+      [Y1, H](int I) { return static_cast<int>(int64_t(Y1 + I) * 100 / H); },
+      [&](int, uint8_t *Row) {
+        uint8_t *P = Row + 3 * X1;
+        for (int X = X1; X < X2; ++X, P += 3) {
+          if (B)
+            P[0] = Lut[P[0]];
+          if (G)
+            P[1] = Lut[P[1]];
+          if (R)
+            P[2] = Lut[P[2]];
+        }
+      });
 }
 
 void SetTransparentColorsOnBitmap(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2,

@@ -15,6 +15,8 @@ constexpr int GammaRed = 1;
 constexpr int GammaGreen = 2;
 constexpr int GammaBlue = 4;
 
+// Lut[i] = Clamp(Round((i / 255) ^ (1 / Gamma) x 255)).
+void GammaTable(double Gamma, uint8_t (&Lut)[256]);
 // pxRGB24 only: the chosen channels through Clamp(Round((i / 255) ^ (1 / Gamma) x 255)).
 // Progress Trunc(row * 100 / height) after each row.
 void GammaCorrectRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, double Gamma, int Channels,

@@ -76,3 +76,41 @@ private:
 
 // Threads for a job between Source and Dest: 1 unless both share their rows.
 int BandThreadCount(const TBandRows &Source, const TBandRows &Dest, int64_t Work);
+
+// Fn(Y, Row) for every row Y1 .. Y2 - 1 of Bitmap (Row its first byte), each row once, in bands on
+// every core when the rows are shared and the job writes at least MinWork pixels (RowWork a row),
+// under an access scope of Access. Each band calls NewRowFn() once for its own Fn (state a band
+// keeps to itself). Progress gets Value(I) after row Y1 + I, in order, on the calling thread. For
+// workers whose rows depend on nothing but themselves.
+template <typename MakeRowFn>
+void ForRowsInBandsWith(TPxBitmap *Bitmap, int Y1, int Y2, TPxScanlineAccess Access, int64_t RowWork,
+                        const TPxProgressEvent &Progress, QObject *Sender, std::function<int(int)> Value,
+                        const MakeRowFn &NewRowFn) {
+  const int Rows = Y2 - Y1;
+  if (Rows <= 0)
+    return;
+  TPxAccessScope Scope(Bitmap, Access);
+  const TBandRows R(Bitmap, 0, Y1);
+  TProgressSteps Steps(Sender, Progress, Rows, std::move(Value));
+  const int Threads = R.Shared() ? BandThreadCount(RowWork * Rows) : 1;
+  RunBands(
+      Rows, Threads,
+      [&](int First, int End, TProgressSteps *P) {
+        auto Fn = NewRowFn();
+        for (int I = First; I < End; ++I) {
+          Fn(Y1 + I, R.Row(I));
+          if (P)
+            P->Reach(I + 1);
+        }
+      },
+      &Steps);
+  Steps.Finish();
+}
+
+// ForRowsInBandsWith with one Fn shared by every band.
+template <typename RowFn>
+void ForRowsInBands(TPxBitmap *Bitmap, int Y1, int Y2, TPxScanlineAccess Access, int64_t RowWork,
+                    const TPxProgressEvent &Progress, QObject *Sender, std::function<int(int)> Value, RowFn Fn) {
+  ForRowsInBandsWith(Bitmap, Y1, Y2, Access, RowWork, Progress, Sender, std::move(Value),
+                     [&Fn] { return std::ref(Fn); });
+}

@@ -1,4 +1,5 @@
 // Colour adjustments, colour depth, measurements and the shared colour routines.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,10 +10,13 @@
 #include <QRect>
 
 #include "OpsTestUtils.h"
+#include "ProcTestUtils.h"
+#include "imagecore/ColorChain.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxColorSpace.h"
+#include "imagecore/PxColorAdjust.h"
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxConvolve.h"
 #include "imagecore/PxPixelOps.h"
@@ -264,6 +268,107 @@ TEST(ColorOps, SharpenInBandsOfRowsMatchesOneThread) {
     EXPECT_NE(Results[0], PixelBytes(*Made()));
   }
   BandSettings() = Saved;
+}
+
+TEST(ColorOps, ColorChainInOnePassMatchesTheCommands) {
+  // Every channel value in some pixel, greys, and colours with ties for the largest channel.
+  const auto Made = [](TPxBitmap &B) {
+    MakeBitmap(B, 67, 41, pxRGB24);
+    uint32_t Seed = 7;
+    for (int Y = 0; Y < 41; ++Y)
+      for (int X = 0; X < 67; ++X) {
+        Seed = Seed * 1664525u + 1013904223u;
+        const uint8_t V = uint8_t((X + 67 * Y) % 256), N = uint8_t(Seed >> 24);
+        *B.GetPixelRGB24Address(X, Y) = Y % 5 == 0 ? PxBGR(V, V, V) : Y % 5 == 1 ? PxBGR(V, V, N) : PxBGR(V, N, uint8_t(Seed >> 16));
+      }
+  };
+  const TColorChain Chains[] = {
+      {10, 10, 10, 0, 0, 0, 1.0},      {0, 0, 0, 25, 0, 0, 1.0},         {60, -20, 5, -30, 0, 0, 1.0},
+      {0, 0, 0, 0, 20, 0, 1.0},        {0, 0, 0, 0, 0, -60, 1.0},        {0, 0, 0, 0, 0, 0, 0.99},
+      {22, 15, 5, 15, 20, 25, 1.3},    {255, -255, 0, -50, -180, -100, 0.1}, {-90, 40, 200, 50, 180, 100, 10.0},
+      {0, 0, 0, 40, 0, 0, 2.5},
+  };
+  TPxBitmap Original;
+  Made(Original);
+  const TBandSettings Saved = BandSettings();
+  BandSettings().MinWork = 0;
+  for (const TColorChain &C : Chains) {
+    // The commands one after the other: automatic undo makes the engine run them so.
+    TPxBitmap Ref;
+    Made(Ref);
+    TImgProc RefProc;
+    RefProc.SetAttachedBitmap(&Ref);
+    RefProc.SetUndoLimit(10);
+    ApplyColorChain(RefProc, C);
+    EXPECT_GT(RefProc.UndoCount(), 0);
+    EXPECT_NE(PixelBytes(Ref), PixelBytes(Original));
+    for (int Threads : {1, 4}) {
+      BandSettings().MaxThreads = Threads;
+      TPxBitmap B;
+      Made(B);
+      TImgProc P;
+      P.SetAttachedBitmap(&B);
+      P.SetAutoUndo(false);
+      std::vector<int> Progress;
+      P.OnProgress = [&](QObject *, int Percent) { Progress.push_back(Percent); };
+      ApplyColorChain(P, C);
+      EXPECT_EQ(PixelBytes(B), PixelBytes(Ref)) << C.R << " " << C.Contrast << " " << C.Hue << " " << C.Gamma
+                                                << " threads " << Threads;
+      EXPECT_EQ(P.UndoCount(), 0);
+      // One pass: a row's worth each, in order.
+      ASSERT_EQ(Progress.size(), 41u);
+      EXPECT_TRUE(std::is_sorted(Progress.begin(), Progress.end()));
+    }
+  }
+  BandSettings() = Saved;
+}
+
+TEST(ColorOps, HSLOfManyColoursMatchesEachPixelAlone) {
+  // More colours than the workers remember, some repeated: each pixel must come out as it does
+  // in an image of its own.
+  TPxBitmap B;
+  MakeBitmap(B, 150, 130, pxRGB24);
+  uint32_t Seed = 11;
+  for (int Y = 0; Y < 130; ++Y)
+    for (int X = 0; X < 150; ++X) {
+      Seed = Seed * 1664525u + 1013904223u;
+      *B.GetPixelRGB24Address(X, Y) =
+          X % 7 == 3 ? B.GetPixelRGB24(X / 2, Y / 2) : PxBGR(uint8_t(Seed >> 24), uint8_t(Seed >> 16), uint8_t(Seed >> 8));
+    }
+  TPxBitmap Original;
+  Original.Assign(&B);
+  HSLVarRect(&B, 0, 0, 150, 130, 35, 40, 5);
+  TPxBitmap One;
+  MakeBitmap(One, 1, 1, pxRGB24);
+  int Wrong = 0;
+  for (int Y = 0; Y < 130; ++Y)
+    for (int X = 0; X < 150; ++X) {
+      *One.GetPixelRGB24Address(0, 0) = Original.GetPixelRGB24(X, Y);
+      HSLVarRect(&One, 0, 0, 1, 1, 35, 40, 5);
+      Wrong += !(One.GetPixelRGB24(0, 0) == B.GetPixelRGB24(X, Y));
+    }
+  EXPECT_EQ(Wrong, 0);
+}
+
+TEST(ColorOps, ColorChainWithASelectionChangesOnlyTheSelection) {
+  TSelView View;
+  View.Px = std::make_unique<TPxBitmap>();
+  MakePhoto(*View.Px, 6, 5);
+  TPxBitmap Before;
+  Before.Assign(View.Px.get());
+  View.Select(6, 5, {{1, 1}, {2, 1}, {2, 2}});
+  TImgProc P;
+  P.SetAttachedImg(&View);
+  P.SetAutoUndo(false);
+  ApplyColorChain(P, {30, 0, -10, 20, 40, 10, 1.2});
+  int Changed = 0;
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 6; ++X)
+      if (!View.Mask.IsPixelSet(X, Y))
+        EXPECT_EQ(View.Px->GetPixelRGB24(X, Y), Before.GetPixelRGB24(X, Y)) << X << "," << Y;
+      else
+        Changed += !(View.Px->GetPixelRGB24(X, Y) == Before.GetPixelRGB24(X, Y));
+  EXPECT_EQ(Changed, 3);
 }
 
 TEST(ColorDepth, ConvertTo) {

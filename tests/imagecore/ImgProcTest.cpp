@@ -85,6 +85,37 @@ TEST(ImgProc, TooSmallImagesPushNothing) {
   EXPECT_EQ(Pixel(P), 0); // the operation itself still ran
 }
 
+TEST(ImgProc, InMemoryUndoCopiesStayOutOfFiles) {
+  TempFolderScope Tmp;
+  TPxBitmap B;
+  MakePhoto(B, 5, 4);
+  const std::vector<int> Original = PixelBytes(B);
+  TImgProc P;
+  P.SetAttachedBitmap(&B);
+  P.SetUndoLocation(pxInMemory);
+  P.SaveUndo(1);
+  EXPECT_TRUE(Tmp.Files().isEmpty());
+  // Restored again and again without popping: in place while the shape stays, else anew.
+  for (int Width : {5, 5, 7}) {
+    B.Allocate(Width, 4, pxRGB24);
+    B.Fill(9);
+    P.Undo();
+    EXPECT_EQ(B.GetWidth(), 5);
+    EXPECT_EQ(PixelBytes(B), Original) << Width;
+  }
+  // A palette image takes its entry's palette back.
+  TPxBitmap G;
+  MakeBitmap(G, 3, 2, px8Palette);
+  G.SetPaletteColor(1, PxBGR(10, 20, 30));
+  G.Fill(1);
+  P.SetAttachedBitmap(&G);
+  P.SaveUndo(1);
+  G.SetPaletteColor(1, PxBGR(0, 0, 0));
+  P.Undo();
+  EXPECT_EQ(G.GetPaletteColor(1), PxBGR(10, 20, 30));
+  EXPECT_TRUE(Tmp.Files().isEmpty());
+}
+
 TEST(ImgProc, UndoRedoProtocol) {
   TempFolderScope Tmp;
   TPxBitmap B;
