@@ -166,7 +166,9 @@ bool TakeJpeg(TRawContext *C) {
   if (R.unpack_thumb() != LIBRAW_SUCCESS || R.imgdata.thumbnail.tformat != LIBRAW_THUMBNAIL_JPEG ||
       !R.imgdata.thumbnail.thumb || R.imgdata.thumbnail.tlength < 2)
     return false;
-  C->Out.assign(R.imgdata.thumbnail.thumb, R.imgdata.thumbnail.thumb + R.imgdata.thumbnail.tlength);
+  // As bytes: a char to unsigned char assign would convert element by element.
+  const auto *Thumb = reinterpret_cast<const unsigned char *>(R.imgdata.thumbnail.thumb);
+  C->Out.assign(Thumb, Thumb + R.imgdata.thumbnail.tlength);
   C->Width = int32_t(C->Out.size());
   C->Height = PXX_EMBEDDED_JPEG;
   C->PixelFormat = PXX_PF_RGB24;
