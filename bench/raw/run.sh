@@ -8,7 +8,7 @@ WORK="${TW_BENCH_WORK:-$BIN/../raw-data}"
 mkdir -p "$WORK"
 cd "$WORK"
 [ -f x.dng ] || "$BIN/tw_bench_makedng" x.dng
-hyperfine --warmup 2 --runs 10 --export-json raw.json \
+hyperfine --warmup 3 --runs 20 --export-json raw.json \
   -n ours "$BIN/twbench raw x.dng /dev/null preview" \
   -n theirs "simple_dcraw -e x.dng && djpeg -outfile /dev/null x.dng.thumb.jpg"
 python3 - <<'PY'

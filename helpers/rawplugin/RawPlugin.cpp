@@ -33,6 +33,8 @@ struct TRawContext {
 
   std::unique_ptr<LibRaw> Raw;
   std::vector<unsigned char> Out;
+  // The embedded JPEG where LibRaw keeps it (valid until the next read's recycle): not copied.
+  unsigned char *Jpeg = nullptr;
   int32_t Width = 0, Height = 0, PixelFormat = PXX_PF_NONE;
   int64_t BufferSize = 0;
   int32_t Capabilities = PXX_CAN_READ | PXX_CAN_THREADS;
@@ -131,6 +133,7 @@ private:
 void ClearResult(TRawContext *C) {
   C->Out.clear();
   C->Out.shrink_to_fit();
+  C->Jpeg = nullptr;
   C->Width = C->Height = 0;
   C->PixelFormat = PXX_PF_NONE;
   C->BufferSize = 0;
@@ -166,11 +169,11 @@ bool TakeJpeg(TRawContext *C) {
   if (R.unpack_thumb() != LIBRAW_SUCCESS || R.imgdata.thumbnail.tformat != LIBRAW_THUMBNAIL_JPEG ||
       !R.imgdata.thumbnail.thumb || R.imgdata.thumbnail.tlength < 2)
     return false;
-  C->Out.assign(R.imgdata.thumbnail.thumb, R.imgdata.thumbnail.thumb + R.imgdata.thumbnail.tlength);
-  C->Width = int32_t(C->Out.size());
+  C->Jpeg = reinterpret_cast<unsigned char *>(R.imgdata.thumbnail.thumb);
+  C->Width = int32_t(R.imgdata.thumbnail.tlength);
   C->Height = PXX_EMBEDDED_JPEG;
   C->PixelFormat = PXX_PF_RGB24;
-  C->BufferSize = int64_t(C->Out.size());
+  C->BufferSize = int64_t(R.imgdata.thumbnail.tlength);
   return true;
 }
 
@@ -297,7 +300,7 @@ PXX_EXPORT void *PXX_GetInfo(void *Ctx, int32_t Code) {
   case PXX_INFO_HEIGHT: return &C->Height;
   case PXX_INFO_PIXELFORMAT: return &C->PixelFormat;
   case PXX_INFO_BUFFER:
-    C->Buffer = C->Out.empty() ? nullptr : C->Out.data();
+    C->Buffer = C->Jpeg ? C->Jpeg : C->Out.empty() ? nullptr : C->Out.data();
     return C->Buffer;
   case PXX_INFO_BUFFERSIZE: return &C->BufferSize;
   case PXX_INFO_CAPABILITIES: return &C->Capabilities;

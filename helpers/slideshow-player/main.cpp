@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "PlayerShow.h"
+#include "QtPlayers.h"
 #include "StartupPage.h"
 #include "controls/SSExeReader.h"
 #include "controls/SSExeSettings.h"
@@ -49,6 +50,7 @@ int List(TSSExeReader &Reader) {
 
 int main(int argc, char *argv[]) {
   QApplication App(argc, argv);
+  SetBuiltInPlayerBackend(QtPlayerBackend());
   const QStringList Args = App.arguments();
   const bool ListOnly = Args.contains(QStringLiteral("--list"));
   const qsizetype ShotAt = Args.indexOf(QStringLiteral("--first-slide"));

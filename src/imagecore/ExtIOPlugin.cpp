@@ -14,6 +14,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBufferedReadStream.h"
+#include "imagecore/PxMemStream.h"
 #include "platform/base/Stream.h"
 
 namespace {
@@ -224,16 +225,23 @@ void MergeJpegExif(TIOParamsVals &Params, TIOParamsVals &Jpeg) {
 // The embedded JPEG path: the plug-in handed Length bytes of a JPEG.
 void ReadEmbeddedJpeg(const uint8_t *Data, int Length, TPxBitmap *Bitmap, TIOParamsVals &Params,
                       TIOProgressState &Progress) {
-  std::unique_ptr<TMemoryStream> Own;
+  std::unique_ptr<TStream> Own;
   TStream *Target = Params.RAW_PREVIEWSTREAM;
-  if (!Target) {
-    Own = std::make_unique<TMemoryStream>();
+  const uint8_t Soi[2] = {0xFF, 0xD8};
+  // A JPEG that already starts with its SOI is read where the plug-in keeps it.
+  const bool InPlace = !Target && Data[0] == Soi[0] && Data[1] == Soi[1];
+  if (InPlace) {
+    Own = std::make_unique<TPxMemStream>(Data, Length);
     Target = Own.get();
+  } else {
+    if (!Target) {
+      Own = std::make_unique<TMemoryStream>();
+      Target = Own.get();
+    }
+    Target->WriteBuffer(Soi, 2);
+    Target->WriteBuffer(Data + 2, Length - 2);
   }
   const bool Scaled = Params.JPEG_SCALE == 0 && Params.RAW_PREVIEWSTREAM;
-  const uint8_t Soi[2] = {0xFF, 0xD8};
-  Target->WriteBuffer(Soi, 2);
-  Target->WriteBuffer(Data + 2, Length - 2);
   Target->SetPosition(0);
   Bitmap->Allocate(1, 1, pxRGB24);
   TImgIO Temp;

@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,24 +50,60 @@ int64_t AvailablePhysicalMemory() {
   return 0;
 }
 
+// Large blocks are anonymous mappings: the kernel hands their pages out zero-filled, so no pass
+// over them is needed here; a decoder writing a big image touches each page once. Huge pages,
+// because a fault per 4 KB page of a big image costs more than decoding it.
+namespace {
+constexpr size_t HugePage = size_t(2) << 20;
+std::mutex GMappedLock;
+std::unordered_map<void *, size_t> GMapped;
+} // namespace
+
 void *AllocVirtual(int64_t Size) {
   if (Size <= 0 || static_cast<uint64_t>(Size) > SIZE_MAX / 2)
     return nullptr;
-  // Large blocks on huge pages: filling a big image page by 4 KB page costs more than decoding it.
-  constexpr size_t Huge = size_t(2) << 20;
-  if (static_cast<size_t>(Size) < 4 * Huge)
+  if (static_cast<size_t>(Size) < 4 * HugePage)
     return std::calloc(static_cast<size_t>(Size), 1);
-  const size_t Rounded = (static_cast<size_t>(Size) + Huge - 1) / Huge * Huge;
-  void *P = std::aligned_alloc(Huge, Rounded);
-  if (!P)
+  const size_t Rounded = (static_cast<size_t>(Size) + HugePage - 1) / HugePage * HugePage;
+  // One huge page more, so that an aligned span fits; the ends are handed back.
+  const size_t Span = Rounded + HugePage;
+  void *Raw = mmap(nullptr, Span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Raw == MAP_FAILED)
     return nullptr;
+  const auto Base = reinterpret_cast<uintptr_t>(Raw);
+  const uintptr_t Aligned = (Base + HugePage - 1) & ~uintptr_t(HugePage - 1);
+  if (Aligned > Base)
+    munmap(Raw, Aligned - Base);
+  if (Base + Span > Aligned + Rounded)
+    munmap(reinterpret_cast<void *>(Aligned + Rounded), Base + Span - (Aligned + Rounded));
+  void *P = reinterpret_cast<void *>(Aligned);
   madvise(P, Rounded, MADV_HUGEPAGE);
-  std::memset(P, 0, static_cast<size_t>(Size));
+  try {
+    std::lock_guard<std::mutex> Lock(GMappedLock);
+    GMapped.emplace(P, Rounded);
+  } catch (...) {
+    munmap(P, Rounded);
+    return nullptr;
+  }
   return P;
 }
 
 void FreeVirtual(void *&Address) {
-  std::free(Address);
+  if (!Address)
+    return;
+  size_t Length = 0;
+  {
+    std::lock_guard<std::mutex> Lock(GMappedLock);
+    const auto It = GMapped.find(Address);
+    if (It != GMapped.end()) {
+      Length = It->second;
+      GMapped.erase(It);
+    }
+  }
+  if (Length > 0)
+    munmap(Address, Length);
+  else
+    std::free(Address);
   Address = nullptr;
 }
 

@@ -1,11 +1,6 @@
 #include "AudioPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "platform/PlayerModule.h"
 
 namespace {
 
@@ -19,63 +14,18 @@ std::optional<bool> &CanPlayOverride() {
   return V;
 }
 
-class TQtAudioPlayer : public TAudioPlayer {
+// Without Qt Multimedia nothing plays: every file is refused.
+class TSilentAudioPlayer : public TAudioPlayer {
 public:
-  TQtAudioPlayer() {
-    FPlayer.setAudioOutput(&FOutput);
-    // Queued so that a handler may destroy this player.
-    QObject::connect(
-        &FPlayer, &QMediaPlayer::mediaStatusChanged, &FPlayer,
-        [this](QMediaPlayer::MediaStatus Status) {
-          if (Status == QMediaPlayer::EndOfMedia && OnEndOfMedia)
-            OnEndOfMedia();
-        },
-        Qt::QueuedConnection);
-    QObject::connect(
-        &FPlayer, &QMediaPlayer::errorOccurred, &FPlayer,
-        [this](QMediaPlayer::Error Error, const QString &) {
-          if (Error == QMediaPlayer::NoError)
-            return;
-          FPlayer.stop();
-          if (OnError)
-            OnError();
-        },
-        Qt::QueuedConnection);
-  }
-  ~TQtAudioPlayer() override {
-    QObject::disconnect(&FPlayer, nullptr, nullptr, nullptr);
-    FPlayer.stop();
-  }
-
-  bool Play(const QString &FileName) override {
-    FPlayer.stop();
-    if (!QFileInfo(FileName).isFile())
-      return false;
-    FPlayer.setSource(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
-    FPlayer.play();
-    return true;
-  }
-  void Stop() override { FPlayer.stop(); }
-  void Pause() override { FPlayer.pause(); }
-  void Resume() override {
-    if (!FPlayer.source().isEmpty())
-      FPlayer.play();
-  }
-  void Seek(int64_t Ms) override { FPlayer.setPosition(Ms); }
-  TState State() const override {
-    switch (FPlayer.playbackState()) {
-    case QMediaPlayer::PlayingState: return apPlaying;
-    case QMediaPlayer::PausedState: return apPaused;
-    default: return apStopped;
-    }
-  }
-  bool Playing() const override { return FPlayer.playbackState() == QMediaPlayer::PlayingState; }
-  int64_t Position() const override { return FPlayer.position(); }
-  int64_t Length() const override { return FPlayer.duration(); }
-
-private:
-  QAudioOutput FOutput; // outlives the player that uses it
-  QMediaPlayer FPlayer;
+  bool Play(const QString &) override { return false; }
+  void Stop() override {}
+  bool Playing() const override { return false; }
+  void Pause() override {}
+  void Resume() override {}
+  void Seek(int64_t) override {}
+  TState State() const override { return apStopped; }
+  int64_t Position() const override { return 0; }
+  int64_t Length() const override { return 0; }
 };
 
 } // namespace
@@ -83,7 +33,10 @@ private:
 std::unique_ptr<TAudioPlayer> CreateAudioPlayer() {
   if (Factory())
     return Factory()();
-  return std::make_unique<TQtAudioPlayer>();
+  TAudioPlayer *P = PlayerBackend().CreateAudio ? PlayerBackend().CreateAudio() : nullptr;
+  if (!P)
+    return std::make_unique<TSilentAudioPlayer>();
+  return std::unique_ptr<TAudioPlayer>(P);
 }
 
 void SetAudioPlayerFactory(TAudioPlayerFactory F) {
@@ -93,7 +46,7 @@ void SetAudioPlayerFactory(TAudioPlayerFactory F) {
 bool CanPlayAudio() {
   if (CanPlayOverride())
     return *CanPlayOverride();
-  return !QMediaDevices::audioOutputs().isEmpty();
+  return PlayerBackend().CanPlayAudio && PlayerBackend().CanPlayAudio();
 }
 
 void SetCanPlayAudioOverride(std::optional<bool> Value) {

@@ -42,8 +42,15 @@ public:
   virtual bool Present() = 0;
 };
 
-// The system's cameras through libgphoto2; cards behind "disk:" ports are left to the volumes.
+// The system's cameras through libgphoto2 (the module twcamera.so beside the executable, loaded on
+// the first call; without it there are no cameras); cards behind "disk:" ports are left to the
+// volumes.
 std::unique_ptr<TCameraSource> MakeSystemCameraSource();
 // One camera of a libgphoto2 model on an explicit port (as "Directory Browse" on "disk:/path"),
 // the only one listed; for tests and for trying a camera driver by hand.
 std::unique_ptr<TCameraSource> MakeGPhotoCameraSource(const QString &Model, const QString &Port);
+
+// The module's interface version; twcamera.so exports TwCameraModuleVersion() returning it and
+// TwCreateCameraSource(Model, Port) (UTF-8, both null for the system's cameras) returning a new
+// source or null, both extern "C".
+constexpr int TwCameraModuleAbi = 1;

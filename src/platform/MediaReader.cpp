@@ -3,9 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include <dlfcn.h>
-
-#include "platform/base/AppPaths.h"
+#include "platform/HelperModule.h"
 
 namespace {
 
@@ -20,18 +18,10 @@ std::atomic<bool> GLoaded{false};
 // FFmpeg's libraries come with the module: loaded once, never unloaded.
 TCreate ModuleFactory() {
   static TCreate Create = [] () -> TCreate {
-    const QString Path = HelperFile(QStringLiteral("twmedia.so"));
-    if (Path.isEmpty())
+    void *Module = LoadHelperModule(QStringLiteral("twmedia.so"), "TwMediaModuleVersion", TwMediaModuleAbi);
+    auto Make = reinterpret_cast<TCreate>(HelperModuleSymbol(Module, "TwCreateMediaReader"));
+    if (!Make)
       return nullptr;
-    void *Module = dlopen(Path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!Module)
-      return nullptr;
-    auto Version = reinterpret_cast<int (*)()>(dlsym(Module, "TwMediaModuleVersion"));
-    auto Make = reinterpret_cast<TCreate>(dlsym(Module, "TwCreateMediaReader"));
-    if (!Version || !Make || Version() != TwMediaModuleAbi) {
-      dlclose(Module);
-      return nullptr;
-    }
     GLoaded = true;
     return Make;
   }();

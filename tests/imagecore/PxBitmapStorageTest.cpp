@@ -1,4 +1,5 @@
 // Where a TPxBitmap keeps its pixels and how they move between memory, file and platform bitmap.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 
 #include "PxTestUtils.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxSystem.h"
 #include "platform/Bitmap.h"
 #include "platform/base/Exceptions.h"
 
@@ -72,6 +74,35 @@ TEST(PxBitmapStorage, MemoryRowsAreBottomUpAndAligned) {
   EXPECT_EQ(Top, Bottom + 3 * B.GetRowLen());
   EXPECT_EQ(reinterpret_cast<uintptr_t>(Bottom) % 32, 0u);
   EXPECT_TRUE(BitmapIsAllZero(&B));
+}
+
+// Big images come from their own mappings, not from the heap: a block given back dirty and
+// taken again, at the small/big boundary and above, still reads as zeros.
+TEST(PxBitmapStorage, BigBlocksAreZeroFilledWhenReused) {
+  for (const int64_t Size : {int64_t(8 << 20) - 1, int64_t(8 << 20), int64_t(72000000) + 33}) {
+    for (int Round = 0; Round < 2; ++Round) {
+      void *P = AllocVirtual(Size);
+      ASSERT_NE(P, nullptr) << Size;
+      const auto *B = static_cast<const uint8_t *>(P);
+      EXPECT_TRUE(B[0] == 0 && B[Size / 2] == 0 && B[Size - 1] == 0) << Size;
+      EXPECT_EQ(std::count(B, B + Size, 0), Size) << Size << " round " << Round;
+      std::memset(P, 0xA5, size_t(Size));
+      FreeVirtual(P);
+      EXPECT_EQ(P, nullptr);
+    }
+  }
+  void *Null = nullptr;
+  FreeVirtual(Null);
+  EXPECT_EQ(AllocVirtual(0), nullptr);
+  // A 6000 x 4000 RGB image allocated after a dirty one of the same size starts as zeros.
+  for (int Round = 0; Round < 2; ++Round) {
+    TPxBitmap B;
+    B.Allocate(6000, 4000, pxRGB24);
+    ASSERT_EQ(B.Location(), pxInMemory);
+    EXPECT_TRUE(BitmapIsAllZero(&B));
+    for (int Y = 0; Y < 4000; ++Y)
+      std::memset(B.GetScanline(Y), 0x5A, size_t(B.GetRowLen()));
+  }
 }
 
 TEST(PxBitmapStorage, FileRowsAreMappedByAccess) {

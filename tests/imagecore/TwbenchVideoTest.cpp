@@ -58,7 +58,7 @@ TEST(TwbenchVideo, MalformedVideosExitOneWithTheReason) {
 }
 
 // FFmpeg comes with the media module, which only a video loads (the dynamic loader's list of the
-// files it opens tells).
+// files it opens tells); libgphoto2 and Qt Multimedia come with theirs, which no load needs.
 TEST(TwbenchVideo, OnlyAVideoLoadsTheMediaModule) {
   twtest::TempDir Dir;
   ASSERT_TRUE(twtest::MakeTestVideo(Dir.file("clip.avi"), "mpeg4"));
@@ -76,6 +76,9 @@ TEST(TwbenchVideo, OnlyAVideoLoadsTheMediaModule) {
     const QByteArray Trace = P.readAllStandardError();
     EXPECT_EQ(Trace.contains("twmedia.so"), Loads);
     EXPECT_EQ(Trace.contains("libavcodec"), Loads);
+    // Cameras and players are no part of a load either.
+    for (const char *Lib : {"twcamera.so", "libgphoto2", "twplayer.so", "libQt6Multimedia"})
+      EXPECT_FALSE(Trace.contains(Lib)) << Lib;
   }
 }
 

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +12,20 @@
 #include "FakeAudioPlayer.h"
 #include "TestUtils.h"
 #include "platform/AudioPlayer.h"
+#include "platform/PlayerModule.h"
+#include "platform/base/AppPaths.h"
+
+// The Qt players come with the module beside the program, loaded when first asked for.
+TEST(AudioPlayer, QtPlayersComeWithTheModule) {
+  const QString Module = HelperFile(QStringLiteral("twplayer.so"));
+  ASSERT_FALSE(Module.isEmpty());
+  const TPlayerBackend &B = PlayerBackend();
+  EXPECT_TRUE(B.CreateAudio && B.CreateVideo && B.CanPlayAudio);
+  void *Loaded = dlopen(Module.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(Loaded, nullptr);
+  if (Loaded)
+    dlclose(Loaded);
+}
 
 TEST(AudioPlayer, QtPlayerRefusesMissingFilesAndStopsSafely) {
   auto P = CreateAudioPlayer();
