@@ -39,7 +39,7 @@ int main(int argc, char **argv) {
   TMemoryStream Jpeg;
   IO.SaveToStreamJpeg(&Jpeg);
   IO.SetAttachedPxBitmap(nullptr);
-  dngfix::TDngSpec S;
+  dngfix::TDngFields S;
   S.Width = W, S.Height = H;
   S.PreviewJpeg = QByteArray(static_cast<const char *>(Jpeg.Memory()), int(Jpeg.Size()));
   S.PreviewWidth = W, S.PreviewHeight = H;

@@ -82,13 +82,13 @@ TEST_F(SetDPITest, WithoutAFileTheValuesStayInMemoryAndMayDiffer) {
 }
 
 TEST_F(SetDPITest, JpegDensityIsPatchedInPlaceWithItsTime) {
-  codecfix::TJpegSpec J;
+  codecfix::TJpegFields J;
   J.W = 40, J.H = 30;
   const QByteArray Jfif = codecfix::EncodeJpeg(J, codecfix::Pattern(40, 30, 3, 5));
   const struct {
     const char *Name;
     QByteArray Bytes;
-  } Cases[] = {{"jfif", Jfif}, {"exif", exiffix::JpegWithExif(exiffix::TExifSpec())}};
+  } Cases[] = {{"jfif", Jfif}, {"exif", exiffix::JpegWithExif(exiffix::TExifFields())}};
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
     const QString File = Dir.filePath(QString::fromLatin1(C.Name) + ".jpg");

@@ -50,7 +50,7 @@ inline void JumpExit(j_common_ptr C) {
   std::longjmp(reinterpret_cast<TJumpErr *>(C->err)->Jump, 1);
 }
 
-struct TJpegSpec {
+struct TJpegFields {
   int W = 16, H = 16;
   int Components = 3;
   J_COLOR_SPACE In = JCS_RGB;
@@ -65,7 +65,7 @@ struct TJpegSpec {
   int DensityUnit = 1, DensityX = 72, DensityY = 72;
 };
 
-inline bool EncodeJpegC(const TJpegSpec &S, const uint8_t *Pixels, unsigned char **Out, unsigned long *Size) {
+inline bool EncodeJpegC(const TJpegFields &S, const uint8_t *Pixels, unsigned char **Out, unsigned long *Size) {
   jpeg_compress_struct C;
   TJumpErr E;
   C.err = jpeg_std_error(&E.Pub);
@@ -113,7 +113,7 @@ inline bool EncodeJpegC(const TJpegSpec &S, const uint8_t *Pixels, unsigned char
   return true;
 }
 
-inline QByteArray EncodeJpeg(const TJpegSpec &S, const Bytes &Pixels) {
+inline QByteArray EncodeJpeg(const TJpegFields &S, const Bytes &Pixels) {
   unsigned char *Out = nullptr;
   unsigned long Size = 0;
   const bool Ok = EncodeJpegC(S, Pixels.data(), &Out, &Size);

@@ -11,7 +11,7 @@
 
 namespace dngfix {
 
-struct TDngSpec {
+struct TDngFields {
   int Width = 96, Height = 64;    // the mosaic
   QByteArray PreviewJpeg;         // one strip; none: no preview page
   int PreviewWidth = 0, PreviewHeight = 0;
@@ -36,7 +36,7 @@ inline uint16_t DefaultSample(int X, int Y) {
   return uint16_t(V > 65535 ? 65535 : V);
 }
 
-inline QByteArray BuildDng(const TDngSpec &S) {
+inline QByteArray BuildDng(const TDngFields &S) {
   tifffix::TBuilder B(true);
   QByteArray Mosaic;
   Mosaic.reserve(S.Width * S.Height * 2);

@@ -49,7 +49,7 @@ TEST(ExifCameras, EngineAndTimgDataReadEveryMakeInBothOrders) {
     for (const TCamera &C : Cameras(LE)) {
       for (TThumb Thumb : {thNone, thJpeg, thRaw}) {
         SCOPED_TRACE(testing::Message() << C.Make << (LE ? " II" : " MM") << " thumb " << int(Thumb));
-        TExifSpec S;
+        TExifFields S;
         S.LittleEndian = LE;
         S.Camera = C;
         S.Thumb = Thumb;
@@ -116,7 +116,7 @@ TEST(ExifCameras, DamagedBlocksReadSafely) {
   T += B.U16(0x8769) + B.U16(4) + B.U32(1) + B.U32(14);
   T += B.U32(0);
   const QByteArray Jpeg =
-      Splice(EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3)), Segment(0xE1, QByteArray("Exif\0\0", 6) + T));
+      Splice(EncodeJpeg(TJpegFields(), Pattern(16, 16, 3)), Segment(0xE1, QByteArray("Exif\0\0", 6) + T));
   twtest::TempDir Dir;
   TimgData D;
   ASSERT_TRUE(D.ReadFromFile(Saved(Dir, QStringLiteral("d.jpg"), Jpeg)));
@@ -125,12 +125,12 @@ TEST(ExifCameras, DamagedBlocksReadSafely) {
   EXPECT_EQ(D.ExifObj()->TagCount(), 2);
 
   // Every camera block cut at every length: no crash, no hang, in both readers.
-  TExifSpec S;
+  TExifFields S;
   S.Thumb = thJpeg;
   S.Camera = Cameras(false)[1];
   S.LittleEndian = false;
   const QByteArray App1 = ExifApp1(S);
-  const QByteArray Image = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  const QByteArray Image = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   for (int N = 0; N <= App1.size(); ++N) {
     const QByteArray Cut = Splice(Image, Segment(0xE1, App1.left(N)));
     TimgData T2;
@@ -187,7 +187,7 @@ TEST(ExifCameras, DirectoriesPointingIntoEachOtherEndTheWalk) {
 }
 
 TEST(ExifCameras, OrientationWithoutText) {
-  TExifSpec S;
+  TExifFields S;
   S.Orientation = 2;
   twtest::TempDir Dir;
   TimgData D;
@@ -197,9 +197,9 @@ TEST(ExifCameras, OrientationWithoutText) {
 }
 
 TEST(TimgDataRead, SectionsAndTheFirstFourRule) {
-  const QByteArray Image = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  const QByteArray Image = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   twtest::TempDir Dir;
-  TExifSpec S;
+  TExifFields S;
   // EXIF after four other sections: no metadata.
   QByteArray Late = Splice(WithoutJfif(Image), Segment(0xE2, "a") + Segment(0xE3, "b") + Segment(0xE4, "c") +
                                                    Segment(0xE5, "d") + Segment(0xE1, ExifApp1(S)));
@@ -248,7 +248,7 @@ TEST(TimgDataRead, TiffWithItsDirectoryLast) {
 
 TEST(TimgDataWrite, PatchesSurviveTheWrite) {
   twtest::TempDir Dir;
-  TExifSpec S;
+  TExifFields S;
   S.LittleEndian = false;
   const QByteArray Jpeg = Splice(JpegWithExif(S), Segment(0xFE, "note"), true);
   const QString F = Saved(Dir, QStringLiteral("w.jpg"), Jpeg);
@@ -274,7 +274,7 @@ TEST(TimgDataWrite, PatchesSurviveTheWrite) {
   EXPECT_EQ(R.ExifObj()->GetDateTime(), EncodeDate(2011, 12, 13) + EncodeTime(14, 15, 16, 0));
   EXPECT_EQ(R.CommentSection()->Data.mid(2), "note");
   // Sizes of mixed types stay.
-  TExifSpec L;
+  TExifFields L;
   L.LongSize = true;
   TimgData M;
   ASSERT_TRUE(M.ReadFromFile(Saved(Dir, QStringLiteral("l.jpg"), JpegWithExif(L))));
@@ -284,7 +284,7 @@ TEST(TimgDataWrite, PatchesSurviveTheWrite) {
 
 TEST(TimgDataWrite, HeadersOfTheWriters) {
   twtest::TempDir Dir;
-  const QByteArray Image = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  const QByteArray Image = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   // Neither EXIF nor JFIF: the default JFIF header, 300 x 300 dpi.
   const QString F =
       Saved(Dir, QStringLiteral("c.jpg"), Splice(WithoutJfif(Image), Segment(0xFE, "only a comment")));
@@ -298,7 +298,7 @@ TEST(TimgDataWrite, HeadersOfTheWriters) {
   EXPECT_TRUE(Head.endsWith(Segment(0xFE, "only a comment")));
 
   // Merge into a stream, from a JPEG image holder, from a stream to a file.
-  TExifSpec S;
+  TExifFields S;
   TimgData E;
   ASSERT_TRUE(E.ReadFromFile(Saved(Dir, QStringLiteral("e.jpg"), JpegWithExif(S))));
   TMemoryStream Src, Dst;
@@ -311,7 +311,7 @@ TEST(TimgDataWrite, HeadersOfTheWriters) {
   EXPECT_EQ(ImageData(Merged.mid(4)), ImageData(Image));
 
   TJPEGImage Holder;
-  Holder.LoadFromBytes(EncodeJpeg(TJpegSpec{.W = 20, .H = 10}, Pattern(20, 10, 3)));
+  Holder.LoadFromBytes(EncodeJpeg(TJpegFields{.W = 20, .H = 10}, Pattern(20, 10, 3)));
   EXPECT_EQ(Holder.Width(), 20);
   EXPECT_EQ(Holder.Height(), 10);
   const QString Out = Dir.file("holder.jpg");
@@ -329,10 +329,10 @@ TEST(TimgDataWrite, HeadersOfTheWriters) {
 
 TEST(TimgDataWrite, FailedWritesLeaveTheTargetWhole) {
   twtest::TempDir Dir;
-  TExifSpec S;
+  TExifFields S;
   TimgData D;
   ASSERT_TRUE(D.ReadFromFile(Saved(Dir, QStringLiteral("e.jpg"), JpegWithExif(S))));
-  const QByteArray Image = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  const QByteArray Image = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   // A segment length that runs past the data, no SOI, no marker after a segment.
   QByteArray Long = Image;
   Long[4] = char(0x7F);
@@ -369,7 +369,7 @@ TEST(TimgDataWrite, ShiftExifDates) {
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
-    TExifSpec S;
+    TExifFields S;
     S.DateTime = S.DateOriginal = S.DateDigitized = C.Date;
     const QByteArray Jpeg = JpegWithExif(S);
     const QString F = Saved(Dir, QStringLiteral("s.jpg"), Jpeg);
@@ -388,7 +388,7 @@ TEST(TimgDataWrite, ShiftExifDates) {
     }
   }
   // A file changed since it was read stays as it is.
-  TExifSpec S;
+  TExifFields S;
   const QByteArray Jpeg = JpegWithExif(S);
   const QString F = Saved(Dir, QStringLiteral("changed.jpg"), Jpeg);
   TimgData D;

@@ -42,7 +42,7 @@ inline std::vector<TCamera> Cameras(bool LE) {
   };
 }
 
-struct TExifSpec {
+struct TExifFields {
   bool LittleEndian = true;
   TCamera Camera{"Canon", QByteArray()};
   int Orientation = 3;
@@ -60,7 +60,7 @@ struct TExifSpec {
 };
 
 // A TIFF structure (no "Exif" prefix) of the camera's data.
-inline QByteArray ExifTiff(const TExifSpec &S) {
+inline QByteArray ExifTiff(const TExifFields &S) {
   tifffix::TBuilder B(S.LittleEndian);
   using tifffix::TEntry;
   std::vector<TEntry> Interop = {B.Bytes(0x0001, 2, QByteArray("R98\0", 4))};
@@ -105,7 +105,7 @@ inline QByteArray ExifTiff(const TExifSpec &S) {
                               B.SubIfd(0x8825, Gps)};
   std::vector<std::vector<TEntry>> Pages = {Ifd0};
   if (S.Thumb == thJpeg) {
-    codecfix::TJpegSpec J;
+    codecfix::TJpegFields J;
     J.W = 8, J.H = 6;
     const QByteArray T = codecfix::EncodeJpeg(J, codecfix::Pattern(8, 6, 3, 3));
     Pages.push_back({B.Short(0x0103, {6}), B.BlobOffset(0x0201, T), B.Long(0x0202, {uint32_t(T.size())})});
@@ -117,13 +117,13 @@ inline QByteArray ExifTiff(const TExifSpec &S) {
   return B.Build(Pages);
 }
 
-inline QByteArray ExifApp1(const TExifSpec &S) {
+inline QByteArray ExifApp1(const TExifFields &S) {
   return QByteArray("Exif\0\0", 6) + ExifTiff(S);
 }
 
 // A small JPEG with the EXIF block as its first segment after SOI (no JFIF).
-inline QByteArray JpegWithExif(const TExifSpec &S, int W = 40, int H = 30) {
-  codecfix::TJpegSpec J;
+inline QByteArray JpegWithExif(const TExifFields &S, int W = 40, int H = 30) {
+  codecfix::TJpegFields J;
   J.W = W, J.H = H, J.Jfif = false;
   const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(W, H, 3, 11));
   return codecfix::Splice(Jpeg, codecfix::Segment(0xE1, ExifApp1(S)));

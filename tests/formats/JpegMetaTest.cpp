@@ -21,7 +21,7 @@ using namespace codecfix;
 namespace {
 
 QByteArray Small(int W = 16, int H = 16, int Seed = 1) {
-  TJpegSpec S;
+  TJpegFields S;
   S.W = W, S.H = H;
   return EncodeJpeg(S, Pattern(W, H, 3, Seed));
 }
@@ -210,7 +210,7 @@ TEST(JpegMeta, AppliedProfileDropsItsMarkers) {
 }
 
 TEST(JpegMeta, ExifThumbnailStandsForTheImage) {
-  TJpegSpec T;
+  TJpegFields T;
   T.W = 8, T.H = 6;
   const QByteArray Thumb = EncodeJpeg(T, Pattern(8, 6, 3, 7));
   const QByteArray Jpeg = Splice(Small(40, 30), Segment(0xE1, ExifApp1(Thumb)), true);
@@ -267,7 +267,7 @@ TEST(JpegMeta, QualityEstimates) {
     EstimateJpegQualities(&S, Q);
     return Q;
   };
-  TJpegSpec S;
+  TJpegFields S;
   S.Quality = 75;
   const QByteArray Q75 = EncodeJpeg(S, Pattern(16, 16, 3));
   // libjpeg writes one DQT segment per table: only the first one counts.

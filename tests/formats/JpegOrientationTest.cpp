@@ -20,7 +20,7 @@ QByteArray ExifWithOrientation6(const QByteArray &Thumb) {
 }
 
 QByteArray Jpeg(int W, int H, int Seed) {
-  TJpegSpec S;
+  TJpegFields S;
   S.W = W, S.H = H;
   S.HSamp = S.VSamp = 1;
   return EncodeJpeg(S, Pattern(W, H, 3, Seed));

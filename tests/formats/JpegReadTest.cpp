@@ -28,28 +28,28 @@ Bytes CmykToRGB(const Bytes &Cmyk) {
 
 struct TVariant {
   const char *Name;
-  std::function<void(TJpegSpec &)> Setup;
+  std::function<void(TJpegFields &)> Setup;
 };
 
 } // namespace
 
 TEST(JpegRead, DecodeEqualsLibjpeg) {
   const std::vector<TVariant> Variants = {
-      {"4:4:4", [](TJpegSpec &S) { S.HSamp = S.VSamp = 1; }},
-      {"4:2:2", [](TJpegSpec &S) { S.HSamp = 2, S.VSamp = 1; }},
-      {"4:2:0", [](TJpegSpec &) {}},
+      {"4:4:4", [](TJpegFields &S) { S.HSamp = S.VSamp = 1; }},
+      {"4:2:2", [](TJpegFields &S) { S.HSamp = 2, S.VSamp = 1; }},
+      {"4:2:0", [](TJpegFields &) {}},
       {"grey",
-       [](TJpegSpec &S) {
+       [](TJpegFields &S) {
          S.Components = 1;
          S.In = JCS_GRAYSCALE;
          S.File = JCS_GRAYSCALE;
        }},
-      {"progressive", [](TJpegSpec &S) { S.Progressive = true; }},
-      {"restart intervals", [](TJpegSpec &S) { S.Restart = 1; }},
-      {"1x1", [](TJpegSpec &S) { S.W = S.H = 1; }},
-      {"17x9", [](TJpegSpec &S) { S.W = 17, S.H = 9; }},
+      {"progressive", [](TJpegFields &S) { S.Progressive = true; }},
+      {"restart intervals", [](TJpegFields &S) { S.Restart = 1; }},
+      {"1x1", [](TJpegFields &S) { S.W = S.H = 1; }},
+      {"17x9", [](TJpegFields &S) { S.W = 17, S.H = 9; }},
       {"RGB colour space",
-       [](TJpegSpec &S) {
+       [](TJpegFields &S) {
          S.File = JCS_RGB;
          S.Jfif = false;
        }},
@@ -57,7 +57,7 @@ TEST(JpegRead, DecodeEqualsLibjpeg) {
   for (const TVariant &V : Variants) {
     for (int Dct : {0, 1}) {
       SCOPED_TRACE(std::string(V.Name) + " dct " + std::to_string(Dct));
-      TJpegSpec S;
+      TJpegFields S;
       S.W = 40, S.H = 24;
       V.Setup(S);
       const QByteArray Jpeg = EncodeJpeg(S, Pattern(S.W, S.H, S.Components));
@@ -89,7 +89,7 @@ TEST(JpegRead, DecodeEqualsLibjpeg) {
 TEST(JpegRead, CmykAndYcckThroughTheCmykConversion) {
   for (J_COLOR_SPACE File : {JCS_CMYK, JCS_YCCK}) {
     SCOPED_TRACE(File == JCS_CMYK ? "CMYK" : "YCCK");
-    TJpegSpec S;
+    TJpegFields S;
     S.W = 19, S.H = 11, S.Components = 4, S.In = JCS_CMYK, S.File = File, S.Jfif = false;
     const QByteArray Jpeg = EncodeJpeg(S, Pattern(S.W, S.H, 4));
     const TDecoded Ref = DecodeJpeg(Jpeg, 1, JCS_CMYK);
@@ -115,7 +115,7 @@ TEST(JpegRead, CmykAndYcckThroughTheCmykConversion) {
 }
 
 TEST(JpegRead, RgbColourSpaceKeepsRedAndBlueWithColourManagement) {
-  TJpegSpec S;
+  TJpegFields S;
   S.W = S.H = 8, S.File = JCS_RGB, S.Jfif = false;
   Bytes Red;
   for (int I = 0; I < 64; ++I)
@@ -133,7 +133,7 @@ TEST(JpegRead, RgbColourSpaceKeepsRedAndBlueWithColourManagement) {
 }
 
 TEST(JpegRead, AutomaticScaleFromTheWantedSize) {
-  TJpegSpec S;
+  TJpegFields S;
   S.W = 1600, S.H = 1200, S.Components = 1, S.In = JCS_GRAYSCALE, S.File = JCS_GRAYSCALE, S.Quality = 30;
   const QByteArray Jpeg = EncodeJpeg(S, Bytes(size_t(S.W) * S.H, 128));
   struct TCase {
@@ -170,7 +170,7 @@ TEST(JpegRead, AutomaticScaleFromTheWantedSize) {
 }
 
 TEST(JpegRead, JunkBeforeTheSignature) {
-  TJpegSpec S;
+  TJpegFields S;
   const QByteArray Jpeg = EncodeJpeg(S, Pattern(16, 16, 3));
   TEngine E;
   E.Load(QByteArray(60, 'x') + Jpeg, ioJPEG);
@@ -181,7 +181,7 @@ TEST(JpegRead, JunkBeforeTheSignature) {
 }
 
 TEST(JpegRead, TruncatedAndEmpty) {
-  TJpegSpec S;
+  TJpegFields S;
   S.W = 64, S.H = 64;
   const QByteArray Jpeg = EncodeJpeg(S, Pattern(64, 64, 3));
   TEngine E;
@@ -199,7 +199,7 @@ TEST(JpegRead, TruncatedAndEmpty) {
 }
 
 TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
-  QByteArray Jpeg = EncodeJpeg(TJpegSpec(), Pattern(16, 16, 3));
+  QByteArray Jpeg = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   const int Sof = Jpeg.indexOf(QByteArray("\xFF\xC0", 2));
   ASSERT_GT(Sof, 0);
   Jpeg.replace(Sof + 5, 4, QByteArray("\xFF\x00\xFF\x00", 4)); // 65280 x 65280
@@ -249,7 +249,7 @@ TEST(JpegRead, FramesTheDataCannotHoldAreRefusedBeforeDecoding) {
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
-    TJpegSpec S;
+    TJpegFields S;
     S.W = S.H = 32, S.Progressive = C.Progressive, S.Arithmetic = C.Arithmetic;
     const QByteArray Jpeg = WithFrameSize(EncodeJpeg(S, Pattern(32, 32, 3)), C.W, C.H);
     ASSERT_FALSE(Jpeg.isEmpty());
@@ -269,7 +269,7 @@ TEST(JpegRead, FramesTheDataCannotHoldAreRefusedBeforeDecoding) {
 }
 
 TEST(JpegRead, EveryTruncationReadsSafely) {
-  TJpegSpec S;
+  TJpegFields S;
   S.W = 24, S.H = 16, S.Progressive = true;
   const QByteArray Jpeg = EncodeJpeg(S, Pattern(S.W, S.H, 3));
   for (int N = 0; N < Jpeg.size(); N += 3) {
@@ -298,7 +298,7 @@ TEST(JpegRead, MessageTexts) {
 
 TEST(JpegRead, TablesStreamDefinesTheTables) {
   // An abbreviated image and a tables-only stream, as a TIFF's JPEG pages hold them.
-  TJpegSpec S;
+  TJpegFields S;
   const Bytes Px = Pattern(16, 16, 3);
   const QByteArray Full = EncodeJpeg(S, Px);
   const auto Segs = ListSegments(Full);
@@ -347,7 +347,7 @@ TEST(JpegRead, StreamErrorsPassThrough) {
       return TMemoryStream::Read(Buffer, std::min<int64_t>(Count, 8));
     }
   };
-  TJpegSpec S;
+  TJpegFields S;
   const QByteArray Jpeg = EncodeJpeg(S, Pattern(16, 16, 3));
   TFailing F;
   F.WriteBuffer(Jpeg.constData(), Jpeg.size());

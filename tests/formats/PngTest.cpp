@@ -657,7 +657,7 @@ TEST(CodecStorage, FileStoredBitmapsReceiveEveryRow) {
       B.GetAlphaChannel()->CopyFromMask(Mask.get());
     EXPECT_EQ(PixelsOf(B), J.Want);
   }
-  TJpegSpec JS;
+  TJpegFields JS;
   JS.W = 30, JS.H = 20;
   const QByteArray Jpeg = EncodeJpeg(JS, Pattern(30, 20, 3));
   TPxBitmap B;

@@ -93,7 +93,7 @@ TEST(Twbench, JpegAndPngDecodeToTheReferencePixels) {
     GTEST_SKIP() << "twbench is built with the benchmarks";
   twtest::TempDir Dir;
   const QByteArray Header("P7\nWIDTH 23\nHEIGHT 17\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n");
-  codecfix::TJpegSpec J;
+  codecfix::TJpegFields J;
   J.W = 23, J.H = 17;
   const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(23, 17, 3));
   const codecfix::Bytes Ref = codecfix::DecodeJpeg(Jpeg, 1, JCS_RGB).Px;
@@ -124,7 +124,7 @@ TEST(Twbench, ReducedDecodesAndFit) {
   if (!QFile::exists(Twbench()))
     GTEST_SKIP() << "twbench is built with the benchmarks";
   twtest::TempDir Dir;
-  codecfix::TJpegSpec J;
+  codecfix::TJpegFields J;
   J.W = 45, J.H = 33;
   const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(45, 33, 3));
   twtest::WriteFile(Dir.file("photo.jpg"), Jpeg);

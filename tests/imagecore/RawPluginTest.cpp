@@ -42,7 +42,7 @@ protected:
 
   // A DNG of the default mosaic with a small (W x H) JPEG preview.
   QString WriteDng(const QString &Name, int PreviewW = 16, int PreviewH = 12, int W = 96, int H = 64) {
-    dngfix::TDngSpec S;
+    dngfix::TDngFields S;
     S.Width = W, S.Height = H;
     S.PreviewJpeg = rawtest::JpegBytes(PreviewW, PreviewH);
     S.PreviewWidth = PreviewW, S.PreviewHeight = PreviewH;
@@ -170,7 +170,7 @@ TEST_F(RawPluginTest, ThumbnailFlagGivesTheEmbeddedPreview) {
 }
 
 TEST_F(RawPluginTest, MalformedFilesFailCleanly) {
-  dngfix::TDngSpec S;
+  dngfix::TDngFields S;
   S.PreviewJpeg = rawtest::JpegBytes(16, 12);
   S.PreviewWidth = 16, S.PreviewHeight = 12;
   const QByteArray Good = dngfix::BuildDng(S);

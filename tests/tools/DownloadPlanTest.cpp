@@ -217,9 +217,9 @@ TEST(DownloadPlan, ExifDatesReadOnThreadsGiveTheSamePlan) {
 }
 
 TEST(DownloadPlan, ExifDateFromTheHeaderAgreesWithTheMetadataReader) {
-  exiffix::TExifSpec Spec;
-  Spec.DateOriginal = "2009:05:03 14:25:30";
-  const QByteArray Plain = exiffix::JpegWithExif(Spec);
+  exiffix::TExifFields Fields;
+  Fields.DateOriginal = "2009:05:03 14:25:30";
+  const QByteArray Plain = exiffix::JpegWithExif(Fields);
   const QByteArray Big(60000, 'c');
   const TDateTime Taken = EncodeDate(2009, 5, 3) + EncodeTime(14, 25, 30, 0);
   struct Case {
@@ -232,7 +232,7 @@ TEST(DownloadPlan, ExifDateFromTheHeaderAgreesWithTheMetadataReader) {
       {"behind big sections", codecfix::Splice(Plain, codecfix::Segment(0xFE, Big) + codecfix::Segment(0xE2, Big)),
        Taken},
       {"cut inside the EXIF section", Plain.left(60), 0},
-      {"no EXIF", exiffix::JpegWithExif(Spec).replace(QByteArray("Exif\0\0", 6), QByteArray("Exix\0\0", 6)), 0},
+      {"no EXIF", exiffix::JpegWithExif(Fields).replace(QByteArray("Exif\0\0", 6), QByteArray("Exix\0\0", 6)), 0},
       {"not a JPEG", QByteArray(200000, 'x'), 0},
   };
   TempDir D;

@@ -109,7 +109,7 @@ protected:
   void StartWithFolder() {
     Start();
     Put(Dir.file("a.jpg"),
-        codecfix::Splice(exiffix::JpegWithExif(exiffix::TExifSpec{}), codecfix::Segment(0xFE, "first")));
+        codecfix::Splice(exiffix::JpegWithExif(exiffix::TExifFields{}), codecfix::Segment(0xFE, "first")));
     MakeImage(Dir.file("b.png"), 16, 12);
     MakeImage(Dir.file("c.jpg"), 12, 16);
     for (const char *Name : {"a.jpg", "c.jpg"})

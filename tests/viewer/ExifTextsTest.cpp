@@ -202,7 +202,7 @@ TEST(ExifTexts, CameraJpegsAgreeWithExiftool) {
     int Orientation;
   } const Cases[] = {{true, "N", "E", 1}, {false, "S", "W", 6}, {true, "S", "E", 8}, {false, "N", "W", 3}};
   for (const TCase &C : Cases) {
-    exiffix::TExifSpec S;
+    exiffix::TExifFields S;
     S.LittleEndian = C.LE;
     S.FullGps = true;
     S.LatitudeRef = C.LatRef;

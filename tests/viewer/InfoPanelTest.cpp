@@ -155,7 +155,7 @@ TEST_F(InfoPanelTest, JpegCommentReadsUtf8ElseLatin1) {
 
 TEST_F(InfoPanelTest, ExifGridOfCameraJpegs) {
   Start();
-  exiffix::TExifSpec S;
+  exiffix::TExifFields S;
   S.FullGps = true;
   S.LatitudeRef = "S";
   S.LongitudeRef = "W";
@@ -187,7 +187,7 @@ TEST_F(InfoPanelTest, ExifGridOfCameraJpegs) {
 
   // A JPEG with a latitude alone hides the map button; no EXIF empties every row.
   const QString Partial = Dir.file("partial.jpg");
-  WriteBytes(Partial, exiffix::JpegWithExif(exiffix::TExifSpec()));
+  WriteBytes(Partial, exiffix::JpegWithExif(exiffix::TExifFields()));
   Show(Partial);
   Fr->FillExifGrid();
   EXPECT_EQ(Row(exiftexts::erGps), "");

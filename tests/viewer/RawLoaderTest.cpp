@@ -30,7 +30,7 @@ class RawLoaderTest : public TViewerTest {
 protected:
   // A DNG of W x H with a preview of PW x PH (none when 0).
   QString MakeDng(const QString &Name, int W, int H, int PW, int PH) {
-    dngfix::TDngSpec S;
+    dngfix::TDngFields S;
     S.Width = W, S.Height = H;
     if (PW > 0) {
       S.PreviewJpeg = rawtest::JpegBytes(PW, PH);
