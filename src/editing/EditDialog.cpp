@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -553,6 +554,23 @@ QGridLayout *TEditDialog::BeforeAfterLayout(TImgView *Before, TImgView *After) {
   Views->addWidget(Before, 1, 0);
   Views->addWidget(After, 1, 1);
   return Views;
+}
+
+void TEditDialog::LayOutBeforeAfter(QLayout *Views, QLayout *Controls, std::initializer_list<QWidget *> Lead,
+                                    std::initializer_list<QWidget *> Buttons) {
+  auto *Bottom = new QHBoxLayout;
+  for (QWidget *W : Lead)
+    Bottom->addWidget(W);
+  Bottom->addWidget(PBar, 1);
+  Bottom->addStretch();
+  for (QWidget *W : Buttons)
+    Bottom->addWidget(W);
+  auto *L = new QVBoxLayout(this);
+  L->setContentsMargins(12, 12, 12, 12);
+  L->setSpacing(10);
+  L->addLayout(Views, 1);
+  L->addLayout(Controls);
+  L->addLayout(Bottom);
 }
 
 bool TEditDialog::PickColor(TColorPanel *Panel) {

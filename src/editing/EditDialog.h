@@ -8,6 +8,7 @@
 // guard when an operation fails. GUI thread only.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -148,6 +150,10 @@ public:
 
   // "Before" and "After" captions over the two views, side by side.
   QGridLayout *BeforeAfterLayout(TImgView *Before, TImgView *After);
+  // The dialog's layout: the views over its controls, and a bottom row of the Lead widgets, the
+  // gauge and then the Buttons on the right.
+  void LayOutBeforeAfter(QLayout *Views, QLayout *Controls, std::initializer_list<QWidget *> Lead,
+                         std::initializer_list<QWidget *> Buttons);
 
   // Opens the colour dialog at Panel's colour; true (and Panel changed) when one was chosen.
   bool PickColor(TColorPanel *Panel);

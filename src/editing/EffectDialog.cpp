@@ -62,19 +62,7 @@ TEffectDialog::TEffectDialog(TMainFrame &Frame, QWidget *Owner, const QString &N
   ParamGrid->setHorizontalSpacing(8);
   ParamGrid->setVerticalSpacing(4);
   ParamGrid->setColumnStretch(1, 1);
-  auto *Bottom = new QHBoxLayout;
-  Bottom->addWidget(ProcessingLabel);
-  Bottom->addWidget(PBar, 1);
-  Bottom->addStretch();
-  Bottom->addWidget(BntPreview);
-  Bottom->addWidget(BntOK);
-  Bottom->addWidget(BntCancel);
-  auto *L = new QVBoxLayout(this);
-  L->setContentsMargins(12, 12, 12, 12);
-  L->setSpacing(10);
-  L->addLayout(Views, 1);
-  L->addLayout(ParamGrid);
-  L->addLayout(Bottom);
+  LayOutBeforeAfter(Views, ParamGrid, {ProcessingLabel}, {BntPreview, BntOK, BntCancel});
 }
 
 TEffectDialog::~TEffectDialog() = default;

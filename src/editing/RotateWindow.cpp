@@ -137,20 +137,7 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   ColorRow->addWidget(ColorSelector);
   Angle->addLayout(ColorRow, 2, 4);
   Angle->setColumnStretch(3, 1);
-  auto *Bottom = new QHBoxLayout;
-  Bottom->addWidget(Tips);
-  Bottom->addWidget(ProcessingLabel);
-  Bottom->addWidget(PBar, 1);
-  Bottom->addStretch();
-  Bottom->addWidget(BntPreview);
-  Bottom->addWidget(BntOK);
-  Bottom->addWidget(BntCancel);
-  auto *L = new QVBoxLayout(this);
-  L->setContentsMargins(12, 12, 12, 12);
-  L->setSpacing(10);
-  L->addLayout(Views, 1);
-  L->addLayout(Angle);
-  L->addLayout(Bottom);
+  LayOutBeforeAfter(Views, Angle, {Tips, ProcessingLabel}, {BntPreview, BntOK, BntCancel});
 
   connect(BrightSlide, &QSlider::valueChanged, this, [this] { BrightSlideChange(); });
   connect(BrightEdit, &QDoubleSpinBox::valueChanged, this, [this] { BrightEditChange(); });
