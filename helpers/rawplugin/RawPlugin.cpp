@@ -31,7 +31,17 @@ struct TRawContext {
   TPxxSetParameterCallback SetParameter = nullptr;
   void *User = nullptr;
 
-  std::unique_ptr<LibRaw> Raw;
+  // Made on the first read or try: the host also opens contexts only to ask for the format's
+  // names and capabilities, and a LibRaw object is several hundred kilobytes to clear.
+  std::unique_ptr<LibRaw> RawObject;
+  LibRaw &Raw() {
+    if (!RawObject) {
+      RawObject = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+      // A damaged file fails the read; LibRaw's own messages would only go to stderr.
+      RawObject->set_dataerror_handler([](void *, const char *, const int) {}, nullptr);
+    }
+    return *RawObject;
+  }
   std::vector<unsigned char> Out;
   // The embedded JPEG where LibRaw keeps it (valid until the next read's recycle): not copied.
   unsigned char *Jpeg = nullptr;
@@ -165,7 +175,7 @@ bool LooksTiffOrCiff(TRawContext *C) {
 }
 
 bool TakeJpeg(TRawContext *C) {
-  LibRaw &R = *C->Raw;
+  LibRaw &R = C->Raw();
   if (R.unpack_thumb() != LIBRAW_SUCCESS || R.imgdata.thumbnail.tformat != LIBRAW_THUMBNAIL_JPEG ||
       !R.imgdata.thumbnail.thumb || R.imgdata.thumbnail.tlength < 2)
     return false;
@@ -178,7 +188,7 @@ bool TakeJpeg(TRawContext *C) {
 }
 
 bool Develop(TRawContext *C, bool Half) {
-  LibRaw &R = *C->Raw;
+  LibRaw &R = C->Raw();
   R.imgdata.params.half_size = Half ? 1 : 0;
   if (R.unpack() != LIBRAW_SUCCESS || R.dcraw_process() != LIBRAW_SUCCESS)
     return false;
@@ -214,7 +224,7 @@ int32_t ExecuteRead(TRawContext *C, bool ParamsOnly) {
   ClearResult(C);
   if (!C->Read || !C->SetPosition || !C->GetPosition || !C->GetSize)
     return 0;
-  LibRaw &R = *C->Raw;
+  LibRaw &R = C->Raw();
   R.recycle();
   libraw_output_params_t &P = R.imgdata.params;
   const double Gamma = C->Real("RAW_GAMMA", 0);
@@ -274,11 +284,7 @@ int32_t ExecuteRead(TRawContext *C, bool ParamsOnly) {
 
 PXX_EXPORT void *PXX_Initialize(int32_t) {
   try {
-    auto *C = new TRawContext;
-    C->Raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    // A damaged file fails the read; LibRaw's own messages would only go to stderr.
-    C->Raw->set_dataerror_handler([](void *, const char *, const int) {}, nullptr);
-    return C;
+    return new TRawContext;
   } catch (...) {
     return nullptr;
   }
@@ -345,9 +351,10 @@ PXX_EXPORT int32_t PXX_ExecuteTry(void *Ctx) {
     return 0;
   try {
     THostStream Stream(C);
-    const int Result = C->Raw->open_datastream(&Stream);
-    C->Raw->recycle_datastream();
-    C->Raw->recycle();
+    LibRaw &R = C->Raw();
+    const int Result = R.open_datastream(&Stream);
+    R.recycle_datastream();
+    R.recycle();
     return Result == LIBRAW_SUCCESS ? 1 : 0;
   } catch (...) {
     return 0;

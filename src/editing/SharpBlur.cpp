@@ -20,13 +20,6 @@
 #include "platform/ShellUtils.h"
 #include "platform/SkinSlider.h"
 
-void SharpBlurImage(TImgProc &Proc, int Value) {
-  if (Value < 1)
-    Proc.Blur(-Value);
-  else
-    Proc.Sharpen(Value, 4);
-}
-
 TSharpBlur::TSharpBlur(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
   setObjectName(QStringLiteral("SharpBlur"));
   setWindowTitle(QStringLiteral("Sharpen / Blur"));

@@ -4,13 +4,18 @@
 // preview when it holds the current value. GUI thread.
 
 #include "editing/EditDialog.h"
+#include "imagecore/ImgProc.h"
 
 class QCheckBox;
-class TImgProc;
 
 // The dialog's value on Proc's image (or selection): below 1 Blur(-Value), else
 // Sharpen(Value, 4).
-void SharpBlurImage(TImgProc &Proc, int Value);
+inline void SharpBlurImage(TImgProc &Proc, int Value) {
+  if (Value < 1)
+    Proc.Blur(-Value);
+  else
+    Proc.Sharpen(Value, 4);
+}
 
 class TSharpBlur : public TEditDialog {
   Q_OBJECT

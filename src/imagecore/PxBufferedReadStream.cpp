@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/base/Exceptions.h"
 
@@ -36,20 +35,25 @@ void TPxBufferedReadStream::Refill() {
 int64_t TPxBufferedReadStream::Read(void *Buffer, int64_t Count) {
   if (Count <= 0 || FPosition < 0 || FPosition >= FSize)
     return 0;
-  const int64_t Remaining = FSize - FPosition;
-  if (Count > static_cast<int64_t>(FBuffer.size())) {
-    // Enlarged to the request, but never beyond what the source still holds.
-    const int64_t NewSize =
-        std::min({Count, std::max<int64_t>(Remaining, static_cast<int64_t>(FBuffer.size())),
-                  static_cast<int64_t>(std::numeric_limits<int>::max())});
-    if (NewSize > static_cast<int64_t>(FBuffer.size())) {
-      FBuffer.assign(static_cast<size_t>(NewSize), 0);
-      Refill();
-    }
-  }
   auto *Out = static_cast<uint8_t *>(Buffer);
   int64_t Done = 0;
-  Count = std::min(Count, Remaining);
+  Count = std::min(Count, FSize - FPosition);
+  if (Count > static_cast<int64_t>(FBuffer.size())) {
+    // A read larger than the buffer hands out what the buffer holds, then reads the rest from
+    // the source straight into the caller's memory; the emptied buffer refills on the next read.
+    const int64_t Held = std::min<int64_t>(Count, FFilled - FBufferIndex);
+    if (Held > 0) {
+      std::memcpy(Out, FBuffer.data() + FBufferIndex, static_cast<size_t>(Held));
+      FPosition += Held;
+      Done = Held;
+    }
+    FBufferIndex = 0;
+    FFilled = 0;
+    FSource->SetPosition(FPosition);
+    const int64_t N = std::max<int64_t>(FSource->Read(Out + Done, Count - Done), 0);
+    FPosition += N;
+    return Done + N;
+  }
   while (Done < Count) {
     if (FBufferIndex >= FFilled) {
       Refill();

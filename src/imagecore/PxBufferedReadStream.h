@@ -13,8 +13,7 @@ public:
   // Starts at Source's current position and fills the buffer (callers use 8192 bytes).
   TPxBufferedReadStream(TStream *Source, int BufferSize);
 
-  // A read of more than the buffer holds first enlarges the buffer to the request (to what
-  // remains at most).
+  // A read of more than the buffer's size goes past the buffer, from the source into Buffer.
   int64_t Read(void *Buffer, int64_t Count) override;
   int64_t Write(const void *Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, int Origin) override;

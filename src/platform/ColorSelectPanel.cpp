@@ -52,3 +52,5 @@ void TColorSelectPanel::keyPressEvent(QKeyEvent *Event) {
   }
   QFrame::keyPressEvent(Event);
 }
+
+#include "moc_ColorSelectPanel.cpp"

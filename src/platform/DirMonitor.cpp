@@ -57,3 +57,5 @@ void TMyDirMonitor::DirectoryChanged(const QString &Path) {
   if (FCallback)
     FCallback();
 }
+
+#include "moc_DirMonitor.cpp"

@@ -45,3 +45,5 @@ Qt::DropAction TDropFileSource::Execute() {
     OnDragCancel(this);
   return Result;
 }
+
+#include "moc_DropFileSource.cpp"

@@ -211,3 +211,5 @@ void TDropFileTarget::ClearData() {
 bool TDropFileTarget::HasValidFormat(const QMimeData &Data) {
   return OffersFileList(Data) && !ReadFileList(Data).Paths.isEmpty();
 }
+
+#include "moc_DropTarget.cpp"

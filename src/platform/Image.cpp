@@ -10,3 +10,5 @@ void TImage::Modified() {
   if (OnChange)
     OnChange(this);
 }
+
+#include "moc_Image.cpp"

@@ -111,3 +111,5 @@ int MessageDlgWithDefault(const QString &Text, TMsgDlgType DlgType, TMsgDlgButto
                           int DefaultResult) {
   return ShowBox(Text, DlgType, Buttons, 75, nullptr, DefaultResult);
 }
+
+#include "moc_Messager.cpp"

@@ -21,3 +21,5 @@ void TOpacitySlider::enterEvent(QEnterEvent *Event) {
   QSlider::enterEvent(Event);
   setFocus(Qt::MouseFocusReason);
 }
+
+#include "moc_OpacitySlider.cpp"

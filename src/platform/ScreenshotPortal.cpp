@@ -157,3 +157,5 @@ TScreenshotPortal::TStatus TScreenshotPortal::Take(QImage &Image, int TimeoutMs)
   Image = Reader.read();
   return Image.isNull() ? psBadResult : psOk;
 }
+
+#include "moc_ScreenshotPortal.cpp"

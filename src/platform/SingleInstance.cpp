@@ -278,3 +278,5 @@ bool SendInstanceFrames(const QString &SocketPath, const QList<TInstanceFrame> &
   Socket.disconnectFromServer();
   return true;
 }
+
+#include "moc_SingleInstance.cpp"

@@ -31,3 +31,5 @@ void TSkinSlider::sliderChange(SliderChange Change) {
   if (Change == SliderValueChange)
     setToolTip(QString::number(value()));
 }
+
+#include "moc_SkinSlider.cpp"

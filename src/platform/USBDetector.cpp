@@ -58,3 +58,5 @@ void TUSBDetector::CheckMounts() {
   for (int I = 0; I < Gone.size(); ++I)
     OnDeviceChange(this, 0);
 }
+
+#include "moc_USBDetector.cpp"

@@ -28,7 +28,7 @@ TEST(PxBufferedReadStream, ReadsThroughASmallBuffer) {
   EXPECT_EQ(S.Size(), 40);
   uint8_t Buf[10] = {};
   ASSERT_EQ(S.Read(Buf, 10), 10); // more than the buffer holds
-  EXPECT_EQ(S.BufferSize(), 10);
+  EXPECT_EQ(S.BufferSize(), 4);
   for (int I = 0; I < 10; ++I)
     EXPECT_EQ(Buf[I], uint8_t((I + 3) * 7 + 1)) << I;
   // Small reads across refills.
@@ -38,6 +38,29 @@ TEST(PxBufferedReadStream, ReadsThroughASmallBuffer) {
     EXPECT_EQ(B, uint8_t(I * 7 + 1));
   }
   EXPECT_EQ(S.Position(), 20);
+}
+
+TEST(PxBufferedReadStream, LargeReadsHandOutTheBufferFirstAndStopAtTheEnd) {
+  TMemoryStream M;
+  FillSource(M, 40);
+  M.SetPosition(0);
+  TPxBufferedReadStream S(&M, 8);
+  uint8_t Buf[64] = {};
+  ASSERT_EQ(S.Read(Buf, 3), 3); // five bytes still in the buffer
+  M.SetPosition(30);            // the source's own position is not trusted
+  ASSERT_EQ(S.Read(Buf, 20), 20);
+  for (int I = 0; I < 20; ++I)
+    EXPECT_EQ(Buf[I], uint8_t((I + 3) * 7 + 1)) << I;
+  uint8_t B = 0;
+  ASSERT_EQ(S.Read(&B, 1), 1); // refilled where the large read stopped
+  EXPECT_EQ(B, uint8_t(23 * 7 + 1));
+  EXPECT_EQ(S.Read(Buf, 64), 16); // cut at the end
+  EXPECT_EQ(Buf[15], uint8_t(39 * 7 + 1));
+  EXPECT_EQ(S.Position(), 40);
+  EXPECT_EQ(S.Read(Buf, 64), 0);
+  EXPECT_EQ(S.Seek(4, soBeginning), 4);
+  ASSERT_EQ(S.Read(Buf, 12), 12);
+  EXPECT_EQ(Buf[0], uint8_t(4 * 7 + 1));
 }
 
 TEST(PxBufferedReadStream, SeekAndEnd) {

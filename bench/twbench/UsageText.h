@@ -1,0 +1,30 @@
+#pragma once
+// The usage text of twbench, shared by the launcher and the two programs it starts.
+
+inline constexpr char TwbenchUsage[] =
+    "usage: twbench info FILE\n"
+    "       twbench load IN\n"
+    "       twbench convert [-set KEY=VALUE]... IN... OUT\n"
+    "       twbench decode IN OUT.pam [SCALE]\n"
+    "       twbench raw FILE OUT.pam preview|half|full\n"
+    "       twbench resample IN W H FILTER OUT.pam\n"
+    "       twbench fit IN W H FILTER OUT.pam\n"
+    "       twbench render IN W H ZOOM FILTER OUT.pam\n"
+    "       twbench blur IN OUT.pam SIGMA\n"
+    "       twbench rotate IN OUT.pam ANGLE QUALITY\n"
+    "       twbench hsl IN OUT.pam HUE SATURATION LIGHTNESS\n"
+    "       twbench sharpen IN OUT.pam VALUE\n"
+    "       twbench scan FOLDER [ORDER]\n"
+    "       twbench thumbs FOLDER DBFILE [SIZEINDEX]\n"
+    "       twbench photos FOLDER COUNT\n"
+    "       twbench batch FOLDER OUTFOLDER [SIZE] [--text TEXT] [--watermark FILE]\n"
+    "       twbench saveopts IN QUALITY\n"
+    "       twbench adjuststep IN\n"
+    "       twbench rename [--engine] [--desc] FOLDER TEMPLATE PAIRS\n"
+    "       twbench slideshow FOLDER OUT W H [nothumbs]\n"
+    "       twbench contactsheet FOLDER OUT.pdf COLS ROWS\n"
+    "       twbench masks DIR\n"
+    "       twbench camera OUT.jpg\n"
+    "       twbench download SRC DST\n"
+    "       twbench show FILE\n"
+    "       twbench quicklaunch FILE\n";
