@@ -37,6 +37,11 @@ void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
     DirTree->RefreshNode(DirTree->SelectedNode());
 }
 
+// The folder is rescanned quietly at the next smart refresh.
+void TMainFrame::MarkQuietRescan() {
+  FRescanPending = true;
+}
+
 void TMainFrame::RescanCurrentFolder() {
   if (FVirtualFolder || FCurrentFolder.isEmpty())
     return;

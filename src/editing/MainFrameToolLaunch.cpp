@@ -289,7 +289,7 @@ void TMainFrame::DisableMissingToolItems(QMenu *Menu) {
 }
 
 int TMainFrame::ShowToolWindow(TToolWindow Window, const QStringList &Files, const QString &Extra) {
-  // Tests replace every window through the runner; unbuilt windows come to the stub log.
+  // Tests replace every window through the runner; a window no launcher handles is only noted.
   QStringList Detail = Files;
   if (!Extra.isEmpty())
     Detail.prepend(Extra);

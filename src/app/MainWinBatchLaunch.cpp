@@ -14,7 +14,7 @@
 void TMainWin::ShowBatchConvertWindow(int Mode) {
   if (!FMainFrame || !FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchConvert))
     return;
-  // The rename page is not built yet.
+  // The rename page comes with its own window.
   if (Mode == 2 && !FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchRename))
     return;
   try {
