@@ -19,6 +19,7 @@
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"
+#include "editing/ResizeImageCalc.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 
@@ -42,18 +43,6 @@ bool CanvasAnchorAlign(int Pos, int &HorizAlign, int &VertAlign) {
   VertAlign = (Pos - 1) / 3;
   return true;
 }
-
-namespace {
-
-QString SizeText(int W, int H) {
-  return QStringLiteral("%1 x %2").arg(W).arg(H);
-}
-
-QString MPText(int W, int H) {
-  return QString::number(double(W) * H / 1000000, 'f', 2) + QStringLiteral("MP");
-}
-
-} // namespace
 
 TExpandCanvas::TExpandCanvas(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
   setObjectName(QStringLiteral("ExpandCanvas"));
@@ -214,7 +203,7 @@ void TExpandCanvas::FormShow() {
   TopV->setValue(S.ExpandCanvasT);
   BottomV->setValue(S.ExpandCanvasB);
   LBLOriginalSize->setText(SizeText(W0, H0));
-  OldMP->setText(MPText(W0, H0));
+  OldMP->setText(MegapixelText(W0, H0));
   if (S.ExpandCanvasPos >= 1 && S.ExpandCanvasPos <= 9)
     SpeedButton[S.ExpandCanvasPos - 1]->setChecked(true);
   CanvasBK1->SetColor(S.ExpandCanvasColor);
@@ -241,7 +230,7 @@ void TExpandCanvas::UpdateNewSize() {
     H = PixelHeight->value();
   }
   LBLNewSize->setText(SizeText(W, H));
-  NewMP->setText(MPText(W, H));
+  NewMP->setText(MegapixelText(W, H));
 }
 
 void TExpandCanvas::CanvasBKClick() {

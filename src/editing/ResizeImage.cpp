@@ -32,18 +32,6 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 
-namespace {
-
-QString SizeText(int W, int H) {
-  return QStringLiteral("%1 x %2").arg(W).arg(H);
-}
-
-QString MPText(int W, int H) {
-  return QString::number(double(W) * H / 1000000, 'f', 2) + QStringLiteral("MP");
-}
-
-} // namespace
-
 TResizeImage::TResizeImage(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
   setObjectName(QStringLiteral("ResizeImage"));
   setWindowTitle(QStringLiteral("Resize / Resample"));
@@ -245,8 +233,8 @@ void TResizeImage::FormShow() {
   RememberedUnit = PrintUnit->currentText();
   LBLOriginalSize->setText(SizeText(W0, H0));
   LBLNewSize->setText(SizeText(W0, H0));
-  OldMP->setText(MPText(W0, H0));
-  NewMP->setText(MPText(W0, H0));
+  OldMP->setText(MegapixelText(W0, H0));
+  NewMP->setText(MegapixelText(W0, H0));
   FNewW = W0;
   FNewH = H0;
   PixelWidth->setValue(W0);
@@ -292,7 +280,7 @@ void TResizeImage::ShowNewSize() {
   FNewW = PixelWidth->value();
   FNewH = PixelHeight->value();
   LBLNewSize->setText(SizeText(FNewW, FNewH));
-  NewMP->setText(MPText(FNewW, FNewH));
+  NewMP->setText(MegapixelText(FNewW, FNewH));
 }
 
 void TResizeImage::SetNewWidth(double Px) {

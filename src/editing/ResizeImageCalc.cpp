@@ -105,3 +105,11 @@ QSize StandardSize(int Index, const QString &Entry, int W0, int H0, QSize Screen
     S = ParseSizeEntry(Entry, {800, 600});
   return KeepAspect ? FitSizeToImage(S, W0, H0) : S;
 }
+
+QString SizeText(int W, int H) {
+  return QStringLiteral("%1 x %2").arg(W).arg(H);
+}
+
+QString MegapixelText(int W, int H) {
+  return QString::number(double(W) * H / 1000000, 'f', 2) + QStringLiteral("MP");
+}

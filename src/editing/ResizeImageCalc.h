@@ -28,5 +28,9 @@ QString TurnSizeEntry(const QString &Entry, int W0, int H0);
 QSize FitSizeToImage(QSize Box, int W0, int H0);
 // The pixel size of standard entry Index (text Entry) for a W0 x H0 image; Screen for entry 0.
 QSize StandardSize(int Index, const QString &Entry, int W0, int H0, QSize Screen, bool KeepAspect);
+// "W x H", as the size dialogs show a size.
+QString SizeText(int W, int H);
+// W x H in megapixels with two decimals, e.g. "24.00MP".
+QString MegapixelText(int W, int H);
 // Half to even, as every conversion rounds.
 int RoundEven(double Value);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "app/ProgramSettings.h"
+#include "editing/ResizeImageCalc.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxBitmap.h"
@@ -37,10 +38,6 @@ int IntOr(const QString &Text, int Fallback) {
   bool Ok = false;
   const int V = Text.trimmed().toInt(&Ok);
   return Ok ? V : Fallback;
-}
-
-QString SizeCaption(int W, int H) {
-  return QStringLiteral("%1 x %2").arg(W).arg(H);
 }
 
 // The screen-size item's caption and the screen's size, while the full-screen window exists.
@@ -139,7 +136,7 @@ void TMainFrame::FastResizeConfirmed(const QString &Caption, bool SizeConfirmed)
   // A caption naming no size would squeeze the image to 5 x 5: nothing to do.
   if (Target.width() <= 0 || Target.height() <= 0)
     return;
-  Settings().LastUsedFastResizeCaption = SizeCaption(Target.width(), Target.height());
+  Settings().LastUsedFastResizeCaption = SizeText(Target.width(), Target.height());
   if (FFastResizeBusy) {
     ShowProcessingPanel(false);
     FFastResizeBusy = false;
@@ -147,7 +144,7 @@ void TMainFrame::FastResizeConfirmed(const QString &Caption, bool SizeConfirmed)
   }
   const QSize New = FastResizeFit(Target, w, h, IsScreen);
   if (!SizeConfirmed && int64_t(New.width()) * New.height() > FastResizeAskPixels &&
-      Messager->MessageDlg(FillMessageArgs(Msg(26), SizeCaption(New.width(), New.height())), mtConfirmation,
+      Messager->MessageDlg(FillMessageArgs(Msg(26), SizeText(New.width(), New.height())), mtConfirmation,
                            mbYesNo) != mrYes)
     return;
   FFastResizeBusy = true;
@@ -173,10 +170,10 @@ void TMainFrame::ResizeToView() {
   const double Zoom = Img.Zoom();
   const int W = Nearest(B->GetWidth() * Zoom / 100), H = Nearest(B->GetHeight() * Zoom / 100);
   if (int64_t(W) * H > FastResizeAskPixels &&
-      Messager->MessageDlg(FillMessageArgs(Msg(26), SizeCaption(W, H)), mtConfirmation, mbYesNo) != mrYes)
+      Messager->MessageDlg(FillMessageArgs(Msg(26), SizeText(W, H)), mtConfirmation, mbYesNo) != mrYes)
     return;
   const int X = Img.ViewX(), Y = Img.ViewY();
-  const QString Caption = SizeCaption(W, H);
+  const QString Caption = SizeText(W, H);
   Settings().LastUsedFastResizeCaption = Caption;
   Img.LockUpdate();
   try {
