@@ -530,7 +530,7 @@ void TDrawBoard::BindEvents() {
       {BntDelete, &TDrawBoard::BntDeleteClick},         {BntOriginalSize, &TDrawBoard::ZoomToActualSize},
       {BntFit, &TDrawBoard::ZoomToFit}};
   for (const auto &[B, Handler] : Tools)
-    connect(B, &QToolButton::clicked, this, [this, Handler] { (this->*Handler)(); });
+    connect(B, &QToolButton::clicked, this, [this, H = Handler] { (this->*H)(); });
   connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
   connect(BntCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(ChkAntialias, &QCheckBox::clicked, this, [this] { ChkAntialiasClick(); });

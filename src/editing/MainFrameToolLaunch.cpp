@@ -191,7 +191,7 @@ QList<std::pair<QWidget *, TW>> ToolButtons(const TMainFrame &F) {
 } // namespace
 
 std::vector<bool> TMainFrame::BuiltToolWindows() {
-  std::vector<bool> Built(size_t(TW::Count));
+  std::vector<bool> Built(static_cast<size_t>(TW::Count));
   for (const TWindowDef &D : WindowDefs)
     Built[size_t(D.Window)] = D.Built;
   return Built;
