@@ -137,6 +137,8 @@ TEST(Psd, RefusedFiles) {
       {"16-bit indexed", MakePSD(1, 2, 2, 16, 2, QByteArray(768, 0), 0, Px)},
       {"size past the limit", MakePSD(3, 70000, 70000, 8, 3, {}, 0, Px)},
       {"truncated", MakePSD(3, 200, 200, 8, 3, {}, 0, Px)},
+      // A PackBits row-count table declared far past the file: refused before allocating it.
+      {"row-count table past the end", MakePSD(64, 1, 1 << 24, 8, 3, {}, 1, QByteArray(16, 0))},
   };
   for (const auto &C : Cases)
     EXPECT_THROW(LoadPsd(C.File), Exception) << C.Name;

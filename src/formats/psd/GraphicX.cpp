@@ -164,6 +164,8 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
   const int Channels = P.ChannelCount;
   std::vector<uint32_t> Counts;
   if (P.PackBits) {
+    if (int64_t(H) * Channels * 2 > Stream->Size() - Stream->Position())
+      NotPSD("row counts past the end");
     std::vector<uint8_t> T(size_t(H) * Channels * 2);
     Stream->ReadBuffer(T.data(), int64_t(T.size()));
     Counts.resize(size_t(H) * Channels);
@@ -183,6 +185,8 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
     int64_t Packed = 0;
     for (int I = 0; I < H * Used; ++I)
       Packed += Counts[size_t(I)];
+    if (Packed > Stream->Size() - Stream->Position())
+      NotPSD("data past the end");
     std::vector<uint8_t> Src(static_cast<size_t>(Packed));
     Stream->ReadBuffer(Src.data(), Packed);
     TPackbitsRLEDecoder Decoder;
