@@ -271,21 +271,7 @@ void DrawTextBox(TVectDrawContext &C, QPainter &P, TVectObject &O, int Handle) {
   const TRect B = O.OrderedBox();
   const int X1 = C.X(B.Left), Y1 = C.Y(B.Top), X2 = C.X(B.Right), Y2 = C.Y(B.Bottom);
   TPxTextEngine E;
-  const TLogFont LF = O.Font ? *O.Font : TLogFont{};
-  E.SetDefaultFont(LogFontFace(LF).isEmpty() ? QStringLiteral("Arial") : LogFontFace(LF), LF.lfHeight ? LF.lfHeight : -11,
-                   CharFormatOfLogFont(LF, O.PenColor, O.BrushColor, O.BrushStyle, O.TextAlign).Style, O.PenColor);
-  E.SetDefaultBackground(O.BrushColor, O.BrushStyle);
-  E.BoxBrushColor = O.BrushColor;
-  E.BoxBrushStyle = O.BrushStyle;
-  E.DefaultAlign = O.TextAlign;
-  E.OneFormat = O.FixedFormat;
-  E.LineSpacing = O.LineSpacing;
-  E.BorderColor = O.MemoBorderColor;
-  E.BorderStyle = O.MemoBorderStyle;
-  E.BorderWidth = O.PenWidth;
-  E.FixedHeight = O.TextBoxValue;
-  E.RoundCorners = O.Name == QLatin1String("Round");
-  E.Zoom = C.Z;
+  SetupTextBoxEngine(E, O, O.Font ? *O.Font : TLogFont{}, C.Z);
   E.PaintBox = C.PaintTextBoxBack;
   if (C.AlphaPass)
     E.MaskColor = C.Col(O, O.PenColor);
@@ -442,6 +428,24 @@ void DrawPolyline(TVectDrawContext &C, QPainter &P, TVectObject &O) {
 }
 
 } // namespace
+
+void SetupTextBoxEngine(TPxTextEngine &E, const TVectObject &O, const TLogFont &LF, double Z) {
+  const QString Face = LogFontFace(LF);
+  E.SetDefaultFont(Face.isEmpty() ? QStringLiteral("Arial") : Face, LF.lfHeight ? LF.lfHeight : -11,
+                   CharFormatOfLogFont(LF, O.PenColor, O.BrushColor, O.BrushStyle, O.TextAlign).Style, O.PenColor);
+  E.SetDefaultBackground(O.BrushColor, O.BrushStyle);
+  E.BoxBrushColor = O.BrushColor;
+  E.BoxBrushStyle = O.BrushStyle;
+  E.DefaultAlign = O.TextAlign;
+  E.OneFormat = O.FixedFormat;
+  E.LineSpacing = O.LineSpacing;
+  E.BorderColor = O.MemoBorderColor;
+  E.BorderStyle = O.MemoBorderStyle;
+  E.BorderWidth = O.PenWidth;
+  E.FixedHeight = O.TextBoxValue;
+  E.RoundCorners = O.Name == QLatin1String("Round");
+  E.Zoom = Z;
+}
 
 std::vector<TPoint> MappedPolylinePoints(const TVectObject &O) {
   const TRect PB = O.PointsBox;

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString FaceOr(const TLogFont &F) {
-  const QString Face = LogFontFace(F);
-  return Face.isEmpty() ? QStringLiteral("Arial") : Face;
-}
-
 uint8_t StyleOf(const TLogFont &F) {
   return CharFormatOfLogFont(F, 0, 0, 0, 0).Style;
 }
@@ -104,20 +99,7 @@ void TImgVect::PlaceTextEditor() {
     FLineEdit->setGeometry(X1, Y1, std::max(W, 4), std::max(Y2 - Y1, 4));
     return;
   }
-  TPxTextEngine &E = FTextEdit->Engine();
-  E.SetDefaultFont(FaceOr(LF), LF.lfHeight ? LF.lfHeight : -11, StyleOf(LF), O.PenColor);
-  E.SetDefaultBackground(O.BrushColor, O.BrushStyle);
-  E.BoxBrushColor = O.BrushColor;
-  E.BoxBrushStyle = O.BrushStyle;
-  E.DefaultAlign = O.TextAlign;
-  E.OneFormat = O.FixedFormat;
-  E.LineSpacing = O.LineSpacing;
-  E.BorderColor = O.MemoBorderColor;
-  E.BorderStyle = O.MemoBorderStyle;
-  E.BorderWidth = O.PenWidth;
-  E.FixedHeight = O.TextBoxValue;
-  E.RoundCorners = O.Name == QLatin1String("Round");
-  E.Zoom = Z;
+  SetupTextBoxEngine(FTextEdit->Engine(), O, LF, Z);
   const int H = FEditHandle;
   FTextEdit->OnHeightGrow = [this, H](int N) {
     TVectObject *Obj = Object(H);

@@ -14,6 +14,7 @@
 
 class QPainter;
 class TPxBitmap;
+class TPxTextEngine;
 
 struct TVectDrawContext {
   TImgVect *View = nullptr;
@@ -63,6 +64,8 @@ Qt::PenStyle QtPenStyle(uint8_t Style);
 Qt::BrushStyle QtBrushStyle(uint8_t Style);
 // The Qt font of a logical font at zoom Z; a height of 0 takes BoxHeight.
 QFont QtFontOf(const TLogFont &F, double Z, int BoxHeight);
+// A text box's font, colours, border and layout settings, for drawing it and for its editor.
+void SetupTextBoxEngine(TPxTextEngine &E, const TVectObject &O, const TLogFont &LF, double Z);
 TLogFont LogFontOf(const TFont &F);
 // A polyline's vertices mapped from its PointsBox onto its box (bitmap pixels).
 std::vector<TPoint> MappedPolylinePoints(const TVectObject &O);

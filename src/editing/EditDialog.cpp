@@ -107,6 +107,13 @@ TImgView &TEditDialog::Viewer() const {
   return FFrame.Img;
 }
 
+QSize TEditDialog::OriginalImageSize() const {
+  if (FFrame.ReducedFromWidth >= 1 && FFrame.ReducedFromHeight >= 1)
+    return QSize(FFrame.ReducedFromWidth, FFrame.ReducedFromHeight);
+  TPxBitmap *B = Viewer().PxBitmap();
+  return QSize(B->GetWidth(), B->GetHeight());
+}
+
 QString TEditDialog::Msg(int Number) const {
   return Number >= 1 && Number <= Texts.size() ? Texts[Number - 1] : QString();
 }

@@ -54,6 +54,8 @@ public:
 
   TMainFrame &Frame() const { return FFrame; }
   TImgView &Viewer() const;
+  // The shown image's own size: the size it had before the viewer reduced it, if it did.
+  QSize OriginalImageSize() const;
 
   // ---- What a dialog supplies.
   // Applies the operations with the current values to Target (a preview, or the viewer on OK:

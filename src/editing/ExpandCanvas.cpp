@@ -187,14 +187,9 @@ void TExpandCanvas::FormShow() {
     return;
   Shown = true;
   TMainFrame &F = Frame();
-  TImgView &V = Viewer();
-  if (F.ReducedFromWidth >= 1 && F.ReducedFromHeight >= 1) {
-    W0 = F.ReducedFromWidth;
-    H0 = F.ReducedFromHeight;
-  } else {
-    W0 = V.PxBitmap()->GetWidth();
-    H0 = V.PxBitmap()->GetHeight();
-  }
+  const QSize Original = OriginalImageSize();
+  W0 = Original.width();
+  H0 = Original.height();
   const TProgramSettings &S = F.Settings();
   PixelWidth->setValue(W0);
   PixelHeight->setValue(H0);

@@ -216,13 +216,9 @@ void TResizeImage::FormShow() {
   PlaceSharedForm(this, 425, 388);
   TMainFrame &F = Frame();
   TImgView &V = Viewer();
-  if (F.ReducedFromWidth >= 1 && F.ReducedFromHeight >= 1) {
-    W0 = F.ReducedFromWidth;
-    H0 = F.ReducedFromHeight;
-  } else {
-    W0 = V.PxBitmap()->GetWidth();
-    H0 = V.PxBitmap()->GetHeight();
-  }
+  const QSize Original = OriginalImageSize();
+  W0 = Original.width();
+  H0 = Original.height();
   W0 = std::max(W0, 1);
   H0 = std::max(H0, 1);
   const TProgramSettings &S = F.Settings();

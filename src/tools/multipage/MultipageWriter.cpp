@@ -207,32 +207,31 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
   return R;
 }
 
-TMultipageResult WriteMultipageTIFF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
-                                    const QString &FileName, const TMultipageHooks &Hooks) {
-  static const uint8_t Codes[] = {0, 5, 7, 8, 2, 3, 4};
+namespace {
+
+// TIFF and GIF grow page by page in a temporary file that replaces the target only when every
+// page was written. Shape readies each page's pixels, Params sets its parameters over the defaults.
+template <class FShape, class FParams>
+TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
+                                  const QString &FileName, const TMultipageHooks &Hooks,
+                                  void (TImgIO::*Save)(const QString &), int (TImgIO::*Insert)(const QString &),
+                                  FShape Shape, FParams Params) {
   TMultipageResult R;
   TTargetBuild Build(FileName);
   if (!Build.IsOpen())
     return R;
   const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
-    PrepareMultipageImage(B, O);
+    Shape(B, R.Pages);
     TImgIO IO;
     IO.SetAttachedPxBitmap(&B);
     TIOParamsVals *P = IO.IOParams();
     P->SetDefaultParams();
-    P->TIFF_COMPRESSION = O.Compression >= 0 && O.Compression <= 6 ? Codes[O.Compression] : 0;
-    P->JPEG_CROMASUBSAMPLING = Subsampling(O.JPEGSubsampling);
-    P->JPEG_OPTIMALHUFFMAN = O.JPEGHuffman;
-    if (O.Compression == 2) {
-      P->BITSPERSAMPLE = 8;
-      P->SAMPLESPERPIXEL = 3;
-      P->TIFF_JPEGQUALITY = std::clamp(O.Quality, 10, 100);
-    }
+    Params(*P);
     P->SetImageIndex(R.Pages);
     try {
       if (R.Pages == 0)
-        IO.SaveToFileTIFF(Build.Path());
-      else if (IO.InsertToFileTIFF(Build.Path()) <= 0)
+        (IO.*Save)(Build.Path());
+      else if ((IO.*Insert)(Build.Path()) <= 0)
         IO.SetAbortFlag(true);
     } catch (...) {
       IO.SetAbortFlag(true);
@@ -248,55 +247,55 @@ TMultipageResult WriteMultipageTIFF(const std::vector<TMultipageEntry> &Entries,
   return R;
 }
 
+} // namespace
+
+TMultipageResult WriteMultipageTIFF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
+                                    const QString &FileName, const TMultipageHooks &Hooks) {
+  static const uint8_t Codes[] = {0, 5, 7, 8, 2, 3, 4};
+  return WriteGrowingFile(
+      Entries, O, FileName, Hooks, &TImgIO::SaveToFileTIFF, &TImgIO::InsertToFileTIFF,
+      [&](TPxBitmap &B, int) { PrepareMultipageImage(B, O); },
+      [&](TIOParamsVals &P) {
+        P.TIFF_COMPRESSION = O.Compression >= 0 && O.Compression <= 6 ? Codes[O.Compression] : 0;
+        P.JPEG_CROMASUBSAMPLING = Subsampling(O.JPEGSubsampling);
+        P.JPEG_OPTIMALHUFFMAN = O.JPEGHuffman;
+        if (O.Compression == 2) {
+          P.BITSPERSAMPLE = 8;
+          P.SAMPLESPERPIXEL = 3;
+          P.TIFF_JPEGQUALITY = std::clamp(O.Quality, 10, 100);
+        }
+      });
+}
+
 TMultipageResult WriteMultipageGIF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
                                    const QString &FileName, const TMultipageHooks &Hooks) {
-  TMultipageResult R;
-  TTargetBuild Build(FileName);
-  if (!Build.IsOpen())
-    return R;
   int W0 = 0, H0 = 0;
-  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
-    PrepareMultipageImage(B, O);
-    if (B.GetPixelFormat() != pxRGB24)
-      B.SetPixelFormat(pxRGB24);
-    if (R.Pages == 0) {
-      W0 = B.GetWidth();
-      H0 = B.GetHeight();
-    } else if (B.GetWidth() != W0 || B.GetHeight() != H0) {
-      const int W = B.GetWidth(), H = B.GetHeight();
-      if (int64_t(W) * H0 < int64_t(W0) * H)
-        Resample(B, std::max(RoundEven(double(W) * H0 / H), 1), H0);
-      else
-        Resample(B, W0, std::max(RoundEven(double(H) * W0 / W), 1));
-      B.ResizeCanvas(W0, H0, double(0xFFFFFF), 255, 1, 1);
-    }
-    TImgIO IO;
-    IO.SetAttachedPxBitmap(&B);
-    TIOParamsVals *P = IO.IOParams();
-    P->SetDefaultParams();
-    P->SetImageIndex(R.Pages);
-    P->GIF_XPOS = P->GIF_YPOS = 0;
-    P->GIF_DISPOSAL = 0;
-    P->GIF_RATIO = GifRatioTrigger;
-    P->GIF_DELAYTIME = O.Interval;
-    P->GIF_BACKGROUND = TPxPixelBGR24{255, 255, 255};
-    try {
-      if (R.Pages == 0)
-        IO.SaveToFileGIF(Build.Path());
-      else if (IO.InsertToFileGIF(Build.Path()) <= 0)
-        IO.SetAbortFlag(true);
-    } catch (...) {
-      IO.SetAbortFlag(true);
-    }
-    if (IO.AbortFlag())
-      return false;
-    ++R.Pages;
-    return true;
-  });
-  R.Written = Ok && R.Pages > 0 && Build.Commit();
-  if (!R.Written)
-    R.Pages = 0;
-  return R;
+  return WriteGrowingFile(
+      Entries, O, FileName, Hooks, &TImgIO::SaveToFileGIF, &TImgIO::InsertToFileGIF,
+      [&](TPxBitmap &B, int Pages) {
+        PrepareMultipageImage(B, O);
+        if (B.GetPixelFormat() != pxRGB24)
+          B.SetPixelFormat(pxRGB24);
+        // Every frame takes the first one's size: scaled to fit, then centred on white.
+        if (Pages == 0) {
+          W0 = B.GetWidth();
+          H0 = B.GetHeight();
+        } else if (B.GetWidth() != W0 || B.GetHeight() != H0) {
+          const int W = B.GetWidth(), H = B.GetHeight();
+          if (int64_t(W) * H0 < int64_t(W0) * H)
+            Resample(B, std::max(RoundEven(double(W) * H0 / H), 1), H0);
+          else
+            Resample(B, W0, std::max(RoundEven(double(H) * W0 / W), 1));
+          B.ResizeCanvas(W0, H0, double(0xFFFFFF), 255, 1, 1);
+        }
+      },
+      [&](TIOParamsVals &P) {
+        P.GIF_XPOS = P.GIF_YPOS = 0;
+        P.GIF_DISPOSAL = 0;
+        P.GIF_RATIO = GifRatioTrigger;
+        P.GIF_DELAYTIME = O.Interval;
+        P.GIF_BACKGROUND = TPxPixelBGR24{255, 255, 255};
+      });
 }
 
 bool BuildStrip(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O, TPxBitmap &Result,
