@@ -111,7 +111,8 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
       const int HintY = std::min(Img.BmpToScrY(BmpH) + 2, ViewH - 18);
       P->setFont(Notice);
       P->setPen(Qt::red);
-      P->drawText(QPoint((ViewW - M.horizontalAdvance(Hint)) / 2, HintY + M.ascent()), Hint);
+      // Centred; a view narrower than the text shows its start.
+      P->drawText(QPoint(std::max((ViewW - M.horizontalAdvance(Hint)) / 2, 2), HintY + M.ascent()), Hint);
     }
 
     // 6. The tag box of a tagged image.

@@ -1,6 +1,9 @@
 // What the frame draws over Img's back buffer: the caption and its tile, the page of a
 // multi-page TIFF, the tag box and the reference lines, read back from the composed buffer.
 
+#include <algorithm>
+#include <vector>
+
 #include <QFile>
 
 #include "ViewerFixture.h"
@@ -148,6 +151,39 @@ TEST_F(OverlaysTest, PageNumberKeepsClearOfTheCaption) {
   auto [BottomFirst, BottomLast] = RedRows(Bottom);
   EXPECT_GE(BottomFirst, CaptionTop - 20);
   EXPECT_LT(BottomLast, CaptionTop);
+}
+
+// The video hint under a still: centred in a wide view; a view narrower than the text shows its
+// start at the left edge rather than cutting it off on both sides.
+TEST_F(OverlaysTest, VideoHintCentredOrStartingAtTheLeft) {
+  StartWithImage(0);
+  Fr->VideoShown = true;
+  // Which columns hold a red pixel.
+  const auto RedColumns = [](const QImage &I) {
+    std::vector<bool> Red(size_t(I.width()), false);
+    for (int X = 0; X < I.width(); ++X)
+      for (int Y = 0; Y < I.height() && !Red[size_t(X)]; ++Y)
+        Red[size_t(X)] = IsRed(I.pixel(X, Y));
+    return Red;
+  };
+  const auto First = [](const std::vector<bool> &Red) {
+    const auto It = std::find(Red.begin(), Red.end(), true);
+    return It == Red.end() ? -1 : int(It - Red.begin());
+  };
+  Fr->Img.resize(600, 160);
+  const std::vector<bool> Wide = RedColumns(Compose());
+  const int WideFirst = First(Wide);
+  const int WideLast = int(Wide.rend() - std::find(Wide.rbegin(), Wide.rend(), true)) - 1;
+  ASSERT_GE(WideFirst, 0);
+  EXPECT_NEAR(WideFirst + WideLast, int(Wide.size()), 12);
+  // In 90 pixels the text's first letters stand at the left edge, as in the wide view.
+  Fr->Img.resize(90, 160);
+  const std::vector<bool> Narrow = RedColumns(Compose());
+  const int NarrowFirst = First(Narrow);
+  ASSERT_GE(NarrowFirst, 0);
+  EXPECT_LE(NarrowFirst, 4);
+  for (int X = NarrowFirst; X < 80; ++X)
+    EXPECT_EQ(Narrow[size_t(X)], Wide[size_t(X - NarrowFirst + WideFirst)]) << X;
 }
 
 TEST_F(OverlaysTest, TagBoxOfTheTaggedShownFile) {
