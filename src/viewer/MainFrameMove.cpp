@@ -46,8 +46,12 @@ void TMainFrame::ListViewChange() {
     const TMyMCThumbnail *R = ListView->Model()->Record(Row);
     if (!IsListedFile(R) || R->NameUndecodable)
       return;
-    if (R->FullPath() == CurrentFile && !ForceReload && !StartFileUnmatched)
+    if (R->FullPath() == CurrentFile && !ForceReload && !StartFileUnmatched) {
+      // A refilled list can hold the shown file at another place or count other files.
+      CurrentIndex = Row;
+      UpdateImageCaption();
       return;
+    }
     CurrentIndex = Row;
     if (R->FullPath() == CurrentFile && StartFileUnmatched) {
       // The start file's item: it is matched, nothing to load again.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -170,6 +171,41 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   QFile::remove(D.file("c.jpg"));
   Fr->RescanCurrentFolder();
   EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == D.file("a.jpg"); }));
+}
+
+// Lists that change around the shown file: it keeps its image and the caption counts the new
+// list (a rescan appending a file, then videos listed as well, the shown file still first).
+TEST(Refresh, CaptionCountsTheRefilledList) {
+  TempDir D;
+  WriteJpeg(D.file("b.jpg"), Qt::green);
+  WriteJpeg(D.file("c.jpg"), Qt::blue);
+  WriteFile(D.file("e.mpg"), QByteArray(500, 'v'));
+  auto Win = Browser([](TProgramSettings &S) {
+    S.PreviewMinimized = false;
+    S.BrowserContent = 0;
+  });
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->Img.resize(100, 70);
+  Fr->GoToFolder(D.path());
+  Fr->WaitForThumbThread();
+  Fr->ListView->SetCurrentRow(0, true);
+  Fr->DrawImageTimerTimer(nullptr);
+  ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
+
+  WriteJpeg(D.file("d.jpg"), Qt::red);
+  Fr->RescanCurrentFolder();
+  ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 3 ]"; }))
+      << Fr->Info_FileName->text().toStdString();
+
+  Fr->BrowserContentList->setCurrentIndex(2);
+  Fr->BrowserContentListClick();
+  ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
+      << Fr->Info_FileName->text().toStdString();
+  EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  Fr->WaitForThumbThread();
 }
 
 TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
