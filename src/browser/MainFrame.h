@@ -909,7 +909,9 @@ public:
   bool ShowNextPage();
   void First1Click();
   void Last1Click();
-  void SyncCurrentItemIndex();
+  // Takes the focused item of List (the active list when null) as the shown file's place when
+  // it holds the shown file; a start file waiting for its folder's list is matched by it.
+  void SyncCurrentItemIndex(const TFileListView *List = nullptr);
   // Loading for other windows and fit zoom.
   void LoadFileIntoView(const QString &FileName, TImgView *View, int Page);
   void LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight);

@@ -368,6 +368,8 @@ void TMainFrame::FinishListFill() {
       }
       ListView->SetCurrentRow(FFocusIndexAfterFill, true);
     }
+    // In full screen the list reports no change: the shown file finds its place here.
+    SyncCurrentItemIndex(ListView);
   }
   if (!IsFullScreen() && !SlideshowActive)
     ListView->Repaint();

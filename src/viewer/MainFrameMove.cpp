@@ -414,11 +414,16 @@ void TMainFrame::Last1Click() {
     ShowLastImage();
 }
 
-void TMainFrame::SyncCurrentItemIndex() {
-  const TFileListView *List = GetActiveListView();
+void TMainFrame::SyncCurrentItemIndex(const TFileListView *List) {
+  if (!List)
+    List = GetActiveListView();
   const int Row = List->CurrentRow();
   const TMyMCThumbnail *R = List->Model()->Record(Row);
-  if (IsListedFile(R) && R->FullPath() == CurrentFile && Row != CurrentIndex) {
+  if (IsListedFile(R) && R->FullPath() == CurrentFile && (Row != CurrentIndex || StartFileUnmatched)) {
+    if (StartFileUnmatched) {
+      StartFileUnmatched = false;
+      LastShownIndex = Row;
+    }
     CurrentIndex = Row;
     UpdateImageCaption();
   }

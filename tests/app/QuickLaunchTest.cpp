@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "../browser/HistoryTestUtils.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
@@ -199,4 +200,27 @@ TEST_F(QuickLaunchForm, StartHandsOverToFullScreen) {
     EXPECT_TRUE(Win->FShowMainForm);
     EXPECT_EQ(Win->FQuickLaunchForm, nullptr);
   }
+}
+
+// Once full screen has opened the start file's folder, the file has its place in the list: the
+// caption counts it and the next image is the one after it, not the folder's first.
+TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
+  for (const char *Name : {"a.jpg", "b.jpg", "c.jpg"})
+    MakeJpeg(Dir.file(Name), 64, 48);
+  const QString File = Dir.file("b.jpg");
+  auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
+  TMainFrame *Fr = Win->MainFrame();
+  ASSERT_NE(Fr, nullptr);
+  if (!Fr->ToolWindowAvailable(TMainFrame::TToolWindow::FullScreen))
+    GTEST_SKIP() << "no full-screen window here";
+  Fr->GoFullScreenTimerTimer();
+  ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->ListView->Count() == 3; }));
+  ASSERT_TRUE(SettleUntil([&] { return Win->FStartFileForBrowser.isEmpty(); }));
+  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->CurrentIndex, 1);
+  EXPECT_FALSE(Fr->StartFileUnmatched);
+  EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
+  Fr->ShowNextImage(false);
+  EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == Dir.file("c.jpg"); })) << Fr->CurrentFile.toStdString();
+  Fr->WaitForThumbThread();
 }
