@@ -910,7 +910,8 @@ public:
   void First1Click();
   void Last1Click();
   // Takes the focused item of List (the active list when null) as the shown file's place when
-  // it holds the shown file; a start file waiting for its folder's list is matched by it.
+  // it holds the shown file, and recounts the caption; a start file waiting for its folder's
+  // list is matched by it.
   void SyncCurrentItemIndex(const TFileListView *List = nullptr);
   // Loading for other windows and fit zoom.
   void LoadFileIntoView(const QString &FileName, TImgView *View, int Page);

@@ -368,7 +368,7 @@ void TMainFrame::FinishListFill() {
       }
       ListView->SetCurrentRow(FFocusIndexAfterFill, true);
     }
-    // In full screen the list reports no change: the shown file finds its place here.
+    // The shown file's place and count in the new list (in full screen the list reports no change).
     SyncCurrentItemIndex(ListView);
   }
   if (!IsFullScreen() && !SlideshowActive)

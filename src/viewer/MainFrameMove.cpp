@@ -46,12 +46,8 @@ void TMainFrame::ListViewChange() {
     const TMyMCThumbnail *R = ListView->Model()->Record(Row);
     if (!IsListedFile(R) || R->NameUndecodable)
       return;
-    if (R->FullPath() == CurrentFile && !ForceReload && !StartFileUnmatched) {
-      // A refilled list can hold the shown file at another place or count other files.
-      CurrentIndex = Row;
-      UpdateImageCaption();
+    if (R->FullPath() == CurrentFile && !ForceReload && !StartFileUnmatched)
       return;
-    }
     CurrentIndex = Row;
     if (R->FullPath() == CurrentFile && StartFileUnmatched) {
       // The start file's item: it is matched, nothing to load again.
@@ -419,14 +415,14 @@ void TMainFrame::SyncCurrentItemIndex(const TFileListView *List) {
     List = GetActiveListView();
   const int Row = List->CurrentRow();
   const TMyMCThumbnail *R = List->Model()->Record(Row);
-  if (IsListedFile(R) && R->FullPath() == CurrentFile && (Row != CurrentIndex || StartFileUnmatched)) {
-    if (StartFileUnmatched) {
-      StartFileUnmatched = false;
-      LastShownIndex = Row;
-    }
-    CurrentIndex = Row;
-    UpdateImageCaption();
+  if (!IsListedFile(R) || R->FullPath() != CurrentFile)
+    return;
+  if (StartFileUnmatched) {
+    StartFileUnmatched = false;
+    LastShownIndex = Row;
   }
+  CurrentIndex = Row;
+  UpdateImageCaption(); // the list's count may have changed too
 }
 
 void TMainFrame::BntOpenClick() {
