@@ -110,6 +110,7 @@ TExpandCanvas::TExpandCanvas(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   RG->setHorizontalSpacing(8);
   RG->addWidget(Text("New Size:"), 0, 0);
   auto *Size = new QHBoxLayout;
+  Size->setSpacing(6);
   Size->addWidget(Text("Width"));
   Size->addWidget(PixelWidth);
   Size->addWidget(Text("x"));
@@ -119,6 +120,7 @@ TExpandCanvas::TExpandCanvas(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
   RG->addLayout(Size, 0, 1);
   RG->addWidget(Text("Anchor:"), 1, 0, Qt::AlignTop);
   auto *AnchorRow = new QHBoxLayout;
+  AnchorRow->setSpacing(6);
   AnchorRow->addLayout(Anchors);
   AnchorRow->addSpacing(24);
   AnchorRow->addWidget(Text("Background"));
