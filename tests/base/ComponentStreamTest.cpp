@@ -201,6 +201,58 @@ TEST(ComponentStream, ReadsForeign8BitTextAsUtf8OrLatin1) {
   }
 }
 
+// Whatever loads saves again, and what it saves loads to an equal object that saves the same
+// bytes; the object name keeps its bytes.
+TEST(ComponentStream, WhatLoadsSavesAndLoadsTheSame) {
+  RegisterProbe();
+  const QByteArray Latin1(255, '\xe9'), Zeros("a\0b\0", 4), Bom("\xef\xbb\xbfx");
+  QByteArray Utf8;
+  for (int I = 0; I < 85; ++I)
+    Utf8 += "\xe2\x82\xac";
+  const QByteArray Utf8Length = Hex("04000000");
+  const struct {
+    const char *What;
+    QByteArray Name;
+    QByteArray Records;
+  } Cases[] = {
+      {"name of 255 bytes above 0x7F", Latin1, {}},
+      {"name of 255 bytes of UTF-8", Utf8, {}},
+      {"name with zero bytes", Zeros, {}},
+      {"name with a byte-order mark", Bom, {}},
+      {"no name", {}, {}},
+      {"8-bit text of 255 bytes above 0x7F", {}, Short("Narrow") + Hex("06") + Short(Latin1)},
+      {"UTF-16 text of 255 bytes above 0x7F", {}, Short("Wide") + Hex("06") + Short(Latin1)},
+      {"8-bit text of 255 bytes of UTF-8", {}, Short("Narrow") + Hex("06") + Short(Utf8)},
+      {"text with zero bytes", {}, Short("Narrow") + Hex("06") + Short(Zeros)},
+      {"text with a byte-order mark", {}, Short("Wide") + Hex("14") + Utf8Length + Bom},
+      {"empty 8-bit text", {}, Short("Narrow") + Hex("0600")},
+      {"empty UTF-16 text", {}, Short("Wide") + Hex("1200000000")},
+      {"8-bit text with a lone surrogate", {}, Short("Narrow") + Hex("1203000000610061000dd8")},
+      {"UTF-16 text with a lone surrogate", {}, Short("Wide") + Hex("1203000000610061000dd8")},
+      {"zero float", {}, Short("Ratio") + Hex("0500000000000000000000")},
+      {"zero float as an integer", {}, Short("Ratio") + Hex("0200")},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.What);
+    const QByteArray In =
+        QByteArray("TPF0") + Short("TStreamProbe") + Short(C.Name) + C.Records + QByteArray(2, '\0');
+    std::unique_ptr<TComponent> First;
+    ASSERT_NO_THROW(First = ReadBytes(In));
+    QByteArray Saved;
+    ASSERT_NO_THROW(Saved = WriteBytes(*First));
+    EXPECT_EQ(Saved.mid(17, C.Name.size() + 1), Short(C.Name));
+    const std::unique_ptr<TComponent> Again = ReadBytes(Saved);
+    EXPECT_EQ(Again->Name(), First->Name());
+    EXPECT_TRUE(SameProperties(*Again, *First));
+    EXPECT_EQ(WriteBytes(*Again), Saved);
+  }
+  // What the writer leaves out reads as left out: the constructor's values stay.
+  auto P =
+      ReadBytes(ObjectBytes("TStreamProbe", Short("Narrow") + Hex("0600") + Short("Ratio") + Hex("0200")));
+  EXPECT_EQ(qobject_cast<TStreamProbe *>(P.get())->Narrow, "narrow");
+  EXPECT_EQ(qobject_cast<TStreamProbe *>(P.get())->Ratio, 1.0);
+}
+
 TEST(ComponentStream, ReadFailures) {
   RegisterProbe();
   // Child objects 18 deep: each a class name, an empty name and no properties.
@@ -291,4 +343,10 @@ TEST(ComponentStream, FilesAreSavedWholeAndHugeOnesRefused) {
   Big.close();
   EXPECT_THROW(LoadComponentFromFile(D.file("big.db")), EReadError);
   EXPECT_THROW(LoadComponentFromFile(D.file("missing.db")), EFOpenError);
+
+  // A component the writer refuses (a name of more than 255 bytes) leaves the old file whole.
+  const QByteArray Old = ReadFile(D.file("p.db"));
+  P.SetName(QString(256, u'n'));
+  EXPECT_THROW(SaveComponentToFile(D.file("p.db"), &P), EWriteError);
+  EXPECT_EQ(ReadFile(D.file("p.db")), Old);
 }

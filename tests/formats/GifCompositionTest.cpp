@@ -260,12 +260,21 @@ TEST(GifComposition, PixelFormatKeptWhereNoColourIsLost) {
 TEST(GifComposition, CanvasAboveThePixelLimitFails) {
   twtest::TempDir Dir;
   TGifLayout G;
-  G.W = 65535, G.H = 65535;
+  G.W = 16385, G.H = 16385;
   G.Global = Colours(4);
   G.Frames = {Frame(0, 0, 2, 2, 1, -1, 4, false, 1), Frame(1, 1, 2, 2, 1, -1, 4, false, 2)};
-  const QString Two = Save(Dir, "two.gif", G);
-  EXPECT_TRUE(Load(Two, 1).Aborted);
-  EXPECT_TRUE(Load(Two, 0).Aborted);
+  // Bytes enough that the frames could cover the screen: the canvas is the screen.
+  QByteArray Big = EncodeGif(G);
+  Big.append(QByteArray(100 * 1024, '\0'));
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("two.gif"), Big));
+  EXPECT_TRUE(Load(Dir.file("two.gif"), 1).Aborted);
+  EXPECT_TRUE(Load(Dir.file("two.gif"), 0).Aborted);
+  // A screen the file's bytes could never cover is cut to the frames' union.
+  G.W = G.H = 65535;
+  const TLoaded Cut = Load(Save(Dir, "cut.gif", G), 1);
+  EXPECT_FALSE(Cut.Aborted);
+  EXPECT_EQ(Cut.Picture.W, 3);
+  EXPECT_EQ(Cut.Picture.H, 3);
   // One frame needs no canvas: it loads at its own size.
   G.Frames.resize(1);
   const TLoaded One = Load(Save(Dir, "one.gif", G), 0);
@@ -273,7 +282,21 @@ TEST(GifComposition, CanvasAboveThePixelLimitFails) {
   EXPECT_EQ(One.Picture.W, 2);
 }
 
-// Frame k costs k + 1 decodes in one walk over the file.
+// Frames that together hold more than twice what the file's bytes can encode are refused: 40
+// frames of 2000 x 1000 whose data ends at once, each alone within the bytes after it.
+TEST(GifComposition, FramesBeyondWhatTheBytesEncodeFail) {
+  twtest::TempDir Dir;
+  QByteArray F = QByteArray::fromHex("47494638396101000100800000000000ffffff");
+  for (int I = 0; I < 40; ++I)
+    F += QByteArray::fromHex("2c00000000d007e8030002012c00");
+  F += ';' + QByteArray(1000, '\0');
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("many.gif"), F));
+  EXPECT_FALSE(Load(Dir.file("many.gif"), 0).Aborted);
+  EXPECT_TRUE(Load(Dir.file("many.gif"), 39).Aborted);
+}
+
+// Frame k costs k + 1 decodes in one walk over the file (after one that only finds where the
+// frames lie).
 TEST(GifComposition, OneWalkDecodesUpToTheWantedFrame) {
   const TGifLayout G = Animation();
   const QByteArray File = EncodeGif(G);
@@ -289,6 +312,6 @@ TEST(GifComposition, OneWalkDecodesUpToTheWantedFrame) {
     EXPECT_EQ(IO.LoadFromStreamGIF(&S), 7);
     EXPECT_FALSE(IO.AbortFlag());
     EXPECT_EQ(Decodes, std::min(K, 6) + 1) << "frame " << K;
-    EXPECT_EQ(S.Restarts, 0) << "frame " << K;
+    EXPECT_EQ(S.Restarts, 1) << "frame " << K;
   }
 }

@@ -3,12 +3,15 @@
 // into the program), a plain reference LZW coder for data giflib will not write (deferred clear,
 // odd code sizes), and hand-made block helpers.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
@@ -16,6 +19,7 @@
 #include <gif_lib.h>
 
 #include "platform/base/Stream.h"
+#include "platform/base/Thread.h"
 
 namespace giffix {
 
@@ -447,6 +451,18 @@ inline QByteArray HandMade(int W, int H, const Bytes &Lzw, int TableBits = 2,
   F.append(ToQ(Lzw));
   F.append(char(0x3B));
   return F;
+}
+
+// Serves the painters' synchronised calls until Done or 20 seconds pass.
+inline bool PumpUntil(const std::function<bool()> &Done) {
+  const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Done()) {
+    if (!TThread::CheckSynchronize())
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (std::chrono::steady_clock::now() > End)
+      return false;
+  }
+  return true;
 }
 
 } // namespace giffix

@@ -55,18 +55,6 @@ private:
   std::vector<int64_t> FWaits;
 };
 
-// Serves the painters' synchronised calls until Done or 20 seconds pass.
-template <class F> bool PumpUntil(F Done) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!Done()) {
-    if (!TThread::CheckSynchronize())
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (std::chrono::steady_clock::now() > End)
-      return false;
-  }
-  return true;
-}
-
 // Colours of the global table: red, green, blue, black.
 const TTable Table = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
 constexpr QRgb Panel = 0xFF808080;

@@ -6,6 +6,7 @@
 #include "formats/gif/GIFPainter.h"
 #include "formats/gif/GIFSubImage.h"
 #include "formats/gif/GifLzwKernel_p.h"
+#include "imagecore/ImageLimits.h"
 #include "platform/Canvas.h"
 #include "platform/base/Stream.h"
 
@@ -27,6 +28,7 @@ void TGIFImage::Clear() {
   FFrames.clear();
   FHeader.Clear();
   FIndexBytes = 0;
+  FIndexLimit = INT64_MAX;
 }
 
 void TGIFImage::Progress(int Stage, int Percent) {
@@ -40,7 +42,7 @@ void TGIFImage::Warning(const TGIFItem *Sender, TGIFSeverity Severity, const QSt
 }
 
 bool TGIFImage::ReserveIndexBytes(int64_t Bytes) {
-  if (Bytes < 0 || FIndexBytes + Bytes > IndexBudget)
+  if (Bytes < 0 || FIndexBytes + Bytes > std::min(IndexBudget, FIndexLimit))
     return false;
   FIndexBytes += Bytes;
   return true;
@@ -53,6 +55,8 @@ void TGIFImage::LoadFromStream(TStream *Stream) {
   const int64_t Size = std::max<int64_t>(1, Stream->Size());
   try {
     FHeader.LoadFromStream(Stream);
+    FIndexLimit =
+        int64_t(2 * LzwBytesPerByte * double(Stream->Size() - Start)) + int64_t(GetWidth()) * GetHeight();
     uint8_t B = 0;
     auto SkipZeros = [&] {
       while (Stream->Read(&B, 1) == 1)

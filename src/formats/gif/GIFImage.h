@@ -7,8 +7,9 @@
 //
 // Errors raise GIFException (an EInvalidGraphic) or the stream errors; a failed load keeps the
 // frames read before the failure. Warnings go to OnWarning and never stop the work. Memory:
-// frames larger than MaxImagePixels, or past IndexBudget bytes of indexes in all, end the load
-// there (a warning; the frames before stay).
+// frames larger than MaxImagePixels, or past IndexBudget bytes of indexes in all, or past twice
+// what the file's bytes can encode plus one screen, end the load there (a warning; the frames
+// before stay).
 // Threads: the image is used on the user-interface thread; its painters render frame bitmaps on
 // their own threads. Clearing, loading, copying or freeing the image first halts its painters
 // and waits for them, running their synchronised calls meanwhile.
@@ -149,6 +150,7 @@ private:
   TGIFDrawOptions FDrawOptions = GIFDefaultDrawOptions;
   bool FDrawing = false;
   int64_t FIndexBytes = 0;
+  int64_t FIndexLimit = INT64_MAX; // set by a load from the bytes it reads
 
   std::recursive_mutex FPainterLock;
   std::vector<TGIFPainter *> FPainters;

@@ -33,11 +33,26 @@ public:
 std::mutex GFinishedLock;
 std::vector<TGIFPainter *> GFinished;
 
-QImage CopyOf(TCanvas *Canvas, const TRect &R) {
+QRect ToQRect(const TRect &R) {
+  return QRect(R.Left, R.Top, R.Width(), R.Height());
+}
+
+// The part of Rect on the canvas that some frame of Image reaches: nothing else ever changes.
+QRect WorkArea(TGIFImage *Image, TCanvas *Canvas, const TRect &Rect) {
   const QImage *T = Canvas ? Canvas->Image() : nullptr;
   if (!T || T->isNull())
+    return QRect();
+  QRect Frames;
+  for (int I = 0; I < Image->Count(); ++I)
+    Frames |= ToQRect(Image->Frame(I)->MapToTarget(Rect));
+  return ToQRect(Rect) & T->rect() & Frames;
+}
+
+QImage CopyOf(TCanvas *Canvas, const QRect &R) {
+  const QImage *T = Canvas ? Canvas->Image() : nullptr;
+  if (!T || T->isNull() || R.isEmpty())
     return QImage();
-  QImage C = T->copy(R.Left, R.Top, R.Width(), R.Height());
+  QImage C = T->copy(R);
   if (C.format() != QImage::Format_RGB32 && C.format() != QImage::Format_ARGB32_Premultiplied)
     C = C.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return C;
@@ -98,10 +113,11 @@ TGIFPainter::TGIFPainter(TGIFImage *Image, TGIFPainter **OwnerField, TCanvas *Ca
       RestoreBackground = RestoreBackground || G->Disposal() == 2;
       RestorePrevious = RestorePrevious || G->Disposal() == 3;
     }
+  FArea = WorkArea(Image, Canvas, Rect);
   if (RestoreBackground && (Options & PaintTransparent))
-    FUnderlaySnapshot = CopyOf(Canvas, Rect);
+    FUnderlaySnapshot = CopyOf(Canvas, FArea);
   if (RestoreBackground || RestorePrevious) {
-    FComposeBuffer = CopyOf(Canvas, Rect);
+    FComposeBuffer = CopyOf(Canvas, FArea);
     if (!FComposeBuffer.isNull()) {
       FScratchBuffer = QImage(FComposeBuffer.size(), FComposeBuffer.format());
       FScratchBuffer.fill(FBackground);
@@ -314,7 +330,8 @@ void TGIFPainter::PaintFrameDisposing() {
       F->PaintInto(TargetPainter(), FRect, Tile, Transparent);
     } else {
       QPainter P(&Buffer);
-      F->PaintInto(&P, TRect(0, 0, Buffer.width(), Buffer.height()), Tile, Transparent);
+      P.translate(-FArea.topLeft());
+      F->PaintInto(&P, FRect, Tile, Transparent);
     }
   } catch (...) {
   }
@@ -323,7 +340,7 @@ void TGIFPainter::PaintFrameDisposing() {
       if (QPainter *P = TargetPainter()) {
         P->save();
         P->setCompositionMode(QPainter::CompositionMode_Source);
-        P->drawImage(QPoint(FRect.Left, FRect.Top), Buffer);
+        P->drawImage(FArea.topLeft(), Buffer);
         P->restore();
       }
   } catch (...) {
@@ -351,9 +368,7 @@ void TGIFPainter::PaintFramePlain() {
 void TGIFPainter::ClearFrameArea(int Frame) {
   if (FComposeBuffer.isNull() || Frame < 0 || Frame >= FImage->Count())
     return;
-  const TRect R =
-      FImage->Frame(Frame)->MapToTarget(TRect(0, 0, FComposeBuffer.width(), FComposeBuffer.height()));
-  const QRect Area = QRect(R.Left, R.Top, R.Width(), R.Height()) & FComposeBuffer.rect();
+  const QRect Area = (ToQRect(FImage->Frame(Frame)->MapToTarget(FRect)) & FArea).translated(-FArea.topLeft());
   if (Area.isEmpty())
     return;
   QPainter P(&FComposeBuffer);

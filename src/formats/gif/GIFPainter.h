@@ -2,8 +2,8 @@
 // TGIFPainter: plays the frames of a TGIFImage on a canvas from a thread of its own. The thread
 // only times the frames, waits their delays and renders the next frame's bitmap; every paint
 // step, every event handler and the end (Detach) run on the user-interface thread as
-// synchronised calls. Frames are composed by their disposal methods in buffers of the target
-// rectangle's size and copied onto the target.
+// synchronised calls. Frames are composed by their disposal methods in buffers that cover the
+// target rectangle where it lies on the canvas and some frame reaches, and copied onto the target.
 //
 // Timing: 12 ms per delay unit; a frame without delay counts 10 units, other delays at least 3;
 // half of the time a step overran its wait is taken off the next wait; the animation speed (per
@@ -126,6 +126,8 @@ private:
   int64_t FLastWait = 0;
 
   QColor FBackground;
+  // What of the target the buffers cover, in target coordinates.
+  QRect FArea;
   QImage FComposeBuffer;
   QImage FScratchBuffer;
   QImage FUnderlaySnapshot;

@@ -1,9 +1,13 @@
 // The GIF loaders' read: frames 0 to the wanted one, read in one walk, laid onto a canvas of the
-// logical screen by their disposal methods as the animation painter lays them.
+// logical screen by their disposal methods as the animation painter lays them. The canvas is
+// sized once from a first walk over the frames' descriptors; a screen larger than the file's
+// bytes could ever cover is cut to the union of the frames laid, so that the work stays bounded
+// by what the bytes encode.
 
 #include "formats/gif/giffilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,12 +22,65 @@
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMask.h"
+#include "platform/base/Stream.h"
 
 namespace {
 
 struct TPlace {
   int X = 0, Y = 0, W = 0, H = 0;
 };
+
+// The smallest rectangle holding both (an empty one holds nothing).
+TPlace Union(const TPlace &A, const TPlace &B) {
+  if (A.W <= 0 || A.H <= 0)
+    return B;
+  if (B.W <= 0 || B.H <= 0)
+    return A;
+  const int64_t X0 = std::min(A.X, B.X), Y0 = std::min(A.Y, B.Y);
+  const int64_t X1 = std::max(int64_t(A.X) + A.W, int64_t(B.X) + B.W);
+  const int64_t Y1 = std::max(int64_t(A.Y) + A.H, int64_t(B.Y) + B.H);
+  return {int(X0), int(Y0), int(X1 - X0), int(Y1 - Y0)};
+}
+
+TPlace Intersection(const TPlace &A, const TPlace &B) {
+  const int X0 = std::max(A.X, B.X), Y0 = std::max(A.Y, B.Y);
+  const int X1 = std::min(A.X + A.W, B.X + B.W), Y1 = std::min(A.Y + A.H, B.Y + B.H);
+  return X0 < X1 && Y0 < Y1 ? TPlace{X0, Y0, X1 - X0, Y1 - Y0} : TPlace{};
+}
+
+// The walk that reads every frame's rectangle and decodes nothing.
+class TPlaceSink : public TGIFFrameSink {
+public:
+  explicit TPlaceSink(TIOParamsVals &Params) : FParams(Params) {}
+  TPxBitmap *FrameBitmap(int) override { return &FUnused; }
+  std::unique_ptr<TPxMask> &FrameMask(int) override { return FUnusedMask; }
+  void FrameRead(int) override {
+    Places.push_back({FParams.GIF_XPOS, FParams.GIF_YPOS, FParams.WIDTH, FParams.HEIGHT});
+  }
+  std::vector<TPlace> Places;
+
+private:
+  TIOParamsVals &FParams;
+  TPxBitmap FUnused;
+  std::unique_ptr<TPxMask> FUnusedMask;
+};
+
+struct TLayout {
+  int ScreenWidth = 0, ScreenHeight = 0;
+  std::vector<TPlace> Places; // every frame's
+};
+
+TLayout ReadLayout(TStream *Stream) {
+  const int64_t Start = Stream->Position();
+  TIOParamsVals Scratch;
+  std::atomic<bool> Aborting{false};
+  TIOProgressState Quiet;
+  Quiet.Aborting = &Aborting;
+  TPlaceSink Sink(Scratch);
+  ReadGIFFrames(Stream, 0, INT_MAX, true, true, Quiet, Scratch, Sink);
+  Stream->SetPosition(Start);
+  return {Scratch.GIF_WINWIDTH, Scratch.GIF_WINHEIGHT, std::move(Sink.Places)};
+}
 
 uint32_t Key(const TPxPixelBGR24 &C) {
   return uint32_t(C.b) | (uint32_t(C.g) << 8) | (uint32_t(C.r) << 16);
@@ -38,6 +95,10 @@ public:
                TIOParamsVals &Params)
       : FBitmap(Bitmap), FMask(Mask), FProgress(Progress), FParams(Params) {}
 
+  // The canvas for frames 0 to Last: the screen, widened to the largest of those frames; when
+  // that is more than StreamBytes could ever cover, the union of those frames within it.
+  void PlanCanvas(const TLayout &Layout, int Last, int64_t StreamBytes);
+
   TPxBitmap *FrameBitmap(int Index) override { return Index % 2 ? &FOwnBitmap : FBitmap; }
   std::unique_ptr<TPxMask> &FrameMask(int Index) override { return Index % 2 ? FOwnMask : FMask; }
   void FrameRead(int Index) override;
@@ -49,12 +110,13 @@ public:
 
 private:
   bool Lay(bool Shown);
-  bool Fit(int Width, int Height);
+  bool Fit();
   void Clear(const TPlace &R);
   void Draw(TPxBitmap *Frame, TPxMask *Mask, int Left, int Top);
   void FillBackground(uint8_t *Row, int From, int To) const;
   void Deliver(TPxPixelFormatId Format, const std::vector<TPxPixelBGR24> &Palette);
   bool DeliverIndexed(TPxPixelFormatId Format, const std::vector<TPxPixelBGR24> &Palette);
+  void DeliverMask();
 
   TPxBitmap *FBitmap;
   std::unique_ptr<TPxMask> &FMask;
@@ -70,10 +132,31 @@ private:
   bool FRestore = false;
   TPlace FRestorePlace;
 
-  TPxBitmap FCanvas; // pxRGB24
+  TPlace FCanvasPlace; // where the canvas lies on the screen
+  TPlace FDrawn;       // the union of what was drawn, on the canvas
+  TPxBitmap FCanvas;   // pxRGB24
   std::unique_ptr<TPxMask> FAlpha;
   TPxPixelBGR24 FBackground;
 };
+
+void TGIFComposer::PlanCanvas(const TLayout &Layout, int Last, int64_t StreamBytes) {
+  const std::vector<TPlace> &Places = Layout.Places;
+  int W = Layout.ScreenWidth, H = Layout.ScreenHeight;
+  for (int I = 0; I < int(Places.size()) && I <= Last; ++I) {
+    W = std::max(W, Places[size_t(I)].W);
+    H = std::max(H, Places[size_t(I)].H);
+  }
+  FCanvasPlace = {0, 0, W, H};
+  if (double(W) * double(H) <= double(StreamBytes) * LzwBytesPerByte)
+    return;
+  TPlace Laid;
+  for (int I = 0; I < int(Places.size()) && I <= Last; ++I)
+    Laid = Union(Laid, Places[size_t(I)]);
+  FCanvasPlace = Intersection(Laid, FCanvasPlace);
+  // Frames that all lie off the screen leave a canvas of background.
+  if (FCanvasPlace.W <= 0)
+    FCanvasPlace = {0, 0, 1, 1};
+}
 
 void TGIFComposer::FrameRead(int Index) {
   if (FHeld >= 0 && !Lay(false))
@@ -107,7 +190,7 @@ bool TGIFComposer::Lay(bool Shown) {
     Clear(FRestorePlace);
     FRestore = false;
   }
-  if (!Fit(std::max(FParams.GIF_WINWIDTH, FHeldPlace.W), std::max(FParams.GIF_WINHEIGHT, FHeldPlace.H)))
+  if (FCanvas.IsEmpty() && !Fit())
     return false;
   const TGIFDisposalStep Step = GIFDisposalStep(FHeldDisposal, FPreviousDisposal);
   if (Shown || !GIFFrameIsTemporary(Step))
@@ -118,51 +201,52 @@ bool TGIFComposer::Lay(bool Shown) {
   return true;
 }
 
+// One pixel, then the part filled copied after itself until the span is full.
 void TGIFComposer::FillBackground(uint8_t *Row, int From, int To) const {
-  for (int X = From; X < To; ++X) {
-    Row[X * 3] = FBackground.b;
-    Row[X * 3 + 1] = FBackground.g;
-    Row[X * 3 + 2] = FBackground.r;
-  }
+  if (From >= To)
+    return;
+  uint8_t *P = Row + size_t(From) * 3;
+  P[0] = FBackground.b;
+  P[1] = FBackground.g;
+  P[2] = FBackground.r;
+  const size_t Total = size_t(To - From) * 3;
+  for (size_t Done = 3; Done < Total; Done *= 2)
+    std::memcpy(P + Done, P, std::min(Done, Total - Done));
 }
 
-// The canvas at least Width x Height: new in the background colour, transparent; a larger frame
-// widens it, its content kept at the top left.
-bool TGIFComposer::Fit(int Width, int Height) {
-  const int OldW = FCanvas.IsEmpty() ? 0 : FCanvas.GetWidth(), OldH = OldW ? FCanvas.GetHeight() : 0;
-  const int W = std::max(Width, OldW), H = std::max(Height, OldH);
-  if (W == OldW && H == OldH)
-    return true;
+// The planned canvas, in the background colour, transparent.
+bool TGIFComposer::Fit() {
+  const int W = FCanvasPlace.W, H = FCanvasPlace.H;
   if (!ImageSizeAllowed(W, H)) {
     FProgress.Abort();
     return false;
   }
-  TPxBitmap Canvas;
-  Canvas.Allocate(W, H, pxRGB24);
-  auto Alpha = std::make_unique<TPxMask>();
-  Alpha->Allocate(W, H, 8);
-  TPxAccessScope Old(&FCanvas, pxaRead);
-  for (int Y = 0; Y < H; ++Y) {
-    uint8_t *D = Canvas.GetScanline(Y);
-    if (Y < OldH) {
-      std::memcpy(D, FCanvas.GetScanline(Y), size_t(OldW) * 3);
-      std::memcpy(Alpha->GetScanline(Y), FAlpha->GetScanline(Y), size_t(OldW));
-      FillBackground(D, OldW, W);
-    } else {
-      FillBackground(D, 0, W);
-    }
+  // Stored as the caller's bitmap is, the canvas can become it without a copy.
+  if (FBitmap->Location() != pxTBitmap) {
+    FCanvas.SetLocation(FBitmap->Location());
+    FCanvas.SetRowAlignment(FBitmap->RowAlignment());
   }
-  Canvas.MoveContentTo(&FCanvas);
-  FAlpha = std::move(Alpha);
+  FCanvas.Allocate(W, H, pxRGB24);
+  FAlpha = std::make_unique<TPxMask>();
+  FAlpha->Allocate(W, H, 8);
+  // A new canvas is black already; another background is one row copied to the others.
+  if (FBackground == PxBGR(0, 0, 0))
+    return true;
+  TPxAccessScope Scope(&FCanvas, pxaWrite);
+  std::vector<uint8_t> Row(size_t(W) * 3);
+  FillBackground(Row.data(), 0, W);
+  for (int Y = 0; Y < H; ++Y)
+    std::memcpy(FCanvas.GetScanline(Y), Row.data(), Row.size());
   return true;
 }
 
+// R on the screen: its part on the canvas back to the background, transparent.
 void TGIFComposer::Clear(const TPlace &R) {
-  const int X0 = std::max(R.X, 0), X1 = std::min(R.X + R.W, FCanvas.GetWidth());
-  const int Y0 = std::max(R.Y, 0), Y1 = std::min(R.Y + R.H, FCanvas.GetHeight());
-  for (int Y = Y0; Y < Y1 && X0 < X1; ++Y) {
-    FillBackground(FCanvas.GetScanline(Y), X0, X1);
-    std::memset(FAlpha->GetScanline(Y) + X0, 0, size_t(X1 - X0));
+  const TPlace C = Intersection({R.X - FCanvasPlace.X, R.Y - FCanvasPlace.Y, R.W, R.H},
+                                {0, 0, FCanvasPlace.W, FCanvasPlace.H});
+  for (int Y = C.Y; Y < C.Y + C.H; ++Y) {
+    FillBackground(FCanvas.GetScanline(Y), C.X, C.X + C.W);
+    std::memset(FAlpha->GetScanline(Y) + C.X, 0, size_t(C.W));
   }
 }
 
@@ -172,10 +256,13 @@ void TGIFComposer::Draw(TPxBitmap *Frame, TPxMask *Mask, int Left, int Top) {
   const int FW = Frame->GetWidth(), FH = Frame->GetHeight();
   if (Mask && (Mask->Width() != FW || Mask->Height() != FH || Mask->BitsPerPixel() != 8))
     Mask = nullptr;
-  const int X0 = std::max(Left, 0), X1 = std::min(Left + FW, FCanvas.GetWidth());
-  const int Y0 = std::max(Top, 0), Y1 = std::min(Top + FH, FCanvas.GetHeight());
-  if (X0 >= X1 || Y0 >= Y1)
+  Left -= FCanvasPlace.X;
+  Top -= FCanvasPlace.Y;
+  const TPlace On = Intersection({Left, Top, FW, FH}, {0, 0, FCanvasPlace.W, FCanvasPlace.H});
+  if (On.W <= 0)
     return;
+  FDrawn = Union(FDrawn, On);
+  const int X0 = On.X, X1 = On.X + On.W, Y0 = On.Y, Y1 = On.Y + On.H;
   const TPxPixelFormatId Format = Frame->GetPixelFormat();
   const TPxPixelBGR24 *Pal = Frame->Palette();
   const TPxPixelBGR24 Black = PxBGR(0, 0, 0), White = PxBGR(255, 255, 255);
@@ -209,18 +296,54 @@ void TGIFComposer::Draw(TPxBitmap *Frame, TPxMask *Mask, int Left, int Top) {
 // as pxRGB24; its alpha into the caller's mask (none when fully opaque).
 void TGIFComposer::Deliver(TPxPixelFormatId Format, const std::vector<TPxPixelBGR24> &Palette) {
   if (Palette.empty() || !DeliverIndexed(Format, Palette)) {
-    FBitmap->Allocate(FCanvas.GetWidth(), FCanvas.GetHeight(), pxRGB24);
-    TPxAccessScope Scope(FBitmap, pxaWrite);
-    for (int Y = 0; Y < FCanvas.GetHeight(); ++Y)
-      std::memcpy(FBitmap->GetScanline(Y), FCanvas.GetScanline(Y), size_t(FCanvas.GetWidth()) * 3);
+    if (FBitmap->Location() == FCanvas.Location() && FBitmap->Location() != pxTBitmap &&
+        FBitmap->RowAlignment() == FCanvas.RowAlignment()) {
+      FCanvas.MoveContentTo(FBitmap);
+    } else {
+      FBitmap->Allocate(FCanvas.GetWidth(), FCanvas.GetHeight(), pxRGB24);
+      TPxAccessScope Scope(FBitmap, pxaWrite);
+      for (int Y = 0; Y < FCanvas.GetHeight(); ++Y)
+        std::memcpy(FBitmap->GetScanline(Y), FCanvas.GetScanline(Y), size_t(FCanvas.GetWidth()) * 3);
+    }
   }
   FCanvas.FreeImage(true);
+  DeliverMask();
+}
+
+// The canvas alpha as the caller's mask. Only the drawn area can hold alpha above 0, so only
+// there is it looked at.
+void TGIFComposer::DeliverMask() {
   FMask = std::move(FAlpha);
-  FMask->CheckFull();
-  if (FMask->Full())
+  const TPlace D = FDrawn;
+  if (D.W == FMask->Width() && D.H == FMask->Height())
+    FMask->CheckFull();
+  if (FMask->Full()) {
     FMask.reset();
-  else
-    FMask->UpdateBounds();
+    return;
+  }
+  // The box of the set pixels: the mask widens its own to each extreme pixel set again.
+  TPoint Left{INT_MAX, 0}, Right{-1, 0}, Top{0, -1}, Bottom{0, -1};
+  for (int Y = D.Y; Y < D.Y + D.H; ++Y) {
+    const uint8_t *Row = FMask->GetScanline(Y);
+    const uint8_t *End = Row + D.X + D.W;
+    const uint8_t *First = std::find_if(Row + D.X, End, [](uint8_t A) { return A != 0; });
+    if (First == End)
+      continue;
+    const int X = int(First - Row);
+    int XLast = D.X + D.W - 1;
+    while (Row[XLast] == 0)
+      --XLast;
+    if (X < Left.X)
+      Left = {X, Y};
+    if (XLast > Right.X)
+      Right = {XLast, Y};
+    if (Top.Y < 0)
+      Top = {X, Y};
+    Bottom = {X, Y};
+  }
+  for (const TPoint &P : {Left, Right, Top, Bottom})
+    if (P.Y >= 0 && P.X >= 0 && P.X != INT_MAX)
+      FMask->SetPixel(P.X, P.Y, FMask->GetPixel(P.X, P.Y));
 }
 
 bool TGIFComposer::DeliverIndexed(TPxPixelFormatId Format, const std::vector<TPxPixelBGR24> &Palette) {
@@ -268,6 +391,7 @@ int ReadGIFComposed(TStream *Stream, TPxBitmap *Bitmap, bool NoMask, std::unique
   TIOProgressState Quiet;
   Quiet.Aborting = Progress.Aborting;
   TGIFComposer Composer(Bitmap, Mask, Progress, Params);
+  Composer.PlanCanvas(ReadLayout(Stream), Last, Stream->Size() - Stream->Position());
   if (Wanted >= 1)
     Composer.AfterFrame = [&](int Index) {
       GIFReportProgress(Progress, int(std::lround((Index + 1) * 100.0 / (double(Last) + 1))));

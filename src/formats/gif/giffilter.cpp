@@ -64,7 +64,7 @@ struct TFrameInfo {
 // The wanted frame: parameters, then (unless ParamsOnly) its pixels and mask.
 void ReadFrame(TStream *S, TPxBitmap *Bitmap, bool NoMask, std::unique_ptr<TPxMask> &Mask, bool ParamsOnly,
                TIOProgressState &Progress, TIOParamsVals &P, const TTable &Global, int GlobalBits,
-               const TFrameInfo &F) {
+               const TFrameInfo &F, int64_t &PixelBudget) {
   GIFReportProgress(Progress, 30);
   if (Progress.Aborted())
     return;
@@ -99,10 +99,12 @@ void ReadFrame(TStream *S, TPxBitmap *Bitmap, bool NoMask, std::unique_ptr<TPxMa
     SkipSubBlocks(S);
   } else {
     const TGIFLZWDecompressorProc Decode = P.GIF_LZWDECODER ? P.GIF_LZWDECODER : GIFLZWDecompressor;
-    if (!Decode || !DeclaredSizeFits(W, H, S->Size() - DataStart, LzwBytesPerByte)) {
+    if (!Decode || !DeclaredSizeFits(W, H, S->Size() - DataStart, LzwBytesPerByte) ||
+        int64_t(W) * H > PixelBudget) {
       Progress.Abort();
       return;
     }
+    PixelBudget -= int64_t(W) * H;
     Pixels.assign(size_t(W) * size_t(H), 0);
     Decode(S, H, W, Pixels.data(), Interlaced);
     if (S->Position() == DataStart) {
@@ -200,6 +202,8 @@ int ReadGIFFrames(TStream *Stream, int First, int Last, bool NoMask, bool Params
     return 0;
   TStream *S = Stream;
   const int64_t Size = S->Size();
+  // All frames decoded in one walk: at most twice what the file's bytes can encode.
+  int64_t PixelBudget = int64_t(2 * LzwBytesPerByte * double(Size - S->Position()));
   uint8_t Header[13];
   if (S->Read(Header, 13) != 13 || std::memcmp(Header, "GIF", 3) != 0) {
     Progress.Abort();
@@ -248,7 +252,7 @@ int ReadGIFFrames(TStream *Stream, int First, int Last, bool NoMask, bool Params
         F.Local = ReadTable(S, 2 << (F.Descriptor[8] & 7));
       if (Wanted) {
         ReadFrame(S, Sink.FrameBitmap(Counter), NoMask, Sink.FrameMask(Counter), ParamsOnly, Progress, P,
-                  Global, GlobalBits, F);
+                  Global, GlobalBits, F, PixelBudget);
         if (!Progress.Aborted())
           Sink.FrameRead(Counter);
       } else {

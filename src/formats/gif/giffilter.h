@@ -33,12 +33,14 @@ void ReadGIFStream(TStream *Stream, TPxBitmap *Bitmap, int &FrameCount, bool NoM
 
 // Frame GIF_IMAGEINDEX as the animation shows it (what the loaders read): frames 0 to that one
 // (the last one for an index past the end or below 0) are read in one walk and laid by their
-// disposal methods onto a canvas of the logical screen, widened to a larger frame; areas no
-// frame covers are the background colour, transparent. The canvas comes back in the wanted
-// frame's pixel format when that holds all its colours, else as pxRGB24, its transparency in
-// Mask as ReadGIFStream gives it (none with NoMask). A file of one frame reads as ReadGIFStream
-// reads it. A canvas above MaxImagePixels raises the abort flag. Params end with the wanted
-// frame's values. Returns the number of frames.
+// disposal methods onto a canvas of the logical screen, widened to a larger frame, or cut to the
+// union of those frames when the file's bytes could never cover it (GIF_WINWIDTH and
+// GIF_WINHEIGHT still give the screen); areas no frame covers are the background colour,
+// transparent. The canvas comes back in the wanted frame's pixel format when that holds all its
+// colours, else as pxRGB24, its transparency in Mask as ReadGIFStream gives it (none with
+// NoMask). A file of one frame reads as ReadGIFStream reads it. A canvas above MaxImagePixels,
+// or frames holding more than twice what the bytes can encode, raise the abort flag. Params end
+// with the wanted frame's values. Returns the number of frames.
 int ReadGIFComposed(TStream *Stream, TPxBitmap *Bitmap, bool NoMask, std::unique_ptr<TPxMask> &Mask,
                     TIOProgressState &Progress, TIOParamsVals &Params);
 

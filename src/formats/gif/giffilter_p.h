@@ -68,5 +68,6 @@ public:
 // The reader's one walk over a GIF from the stream's position: frames First to Last (counted
 // from 0) are read in file order as ReadGIFStream reads one, each handed to Sink; the others are
 // skipped. The walk goes on to the end and returns the number of frames (also SetImageCount).
+// The frames decoded may hold at most twice the pixels the bytes can encode (else abort).
 int ReadGIFFrames(TStream *Stream, int First, int Last, bool NoMask, bool ParamsOnly,
                   TIOProgressState &Progress, TIOParamsVals &Params, TGIFFrameSink &Sink);

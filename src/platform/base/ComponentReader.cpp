@@ -52,7 +52,7 @@ public:
     std::unique_ptr<TComponent> Obj(CreateStreamClass(ClassName));
     if (!Obj)
       throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
-    const QString Name = In.ReadShortStr();
+    const QString Name = In.ReadName();
     if (!Name.isEmpty())
       Obj->SetName(Name);
     while (!In.EndOfList())
@@ -131,19 +131,31 @@ private:
         RaiseInvalidPropertyValue();
       }
       break;
-    case TPropKind::Float:
+    case TPropKind::Float: {
+      double D = 0;
       if (Tag == vaExtended)
-        V = In.ReadExtendedData();
+        D = In.ReadExtendedData();
       else if (IsInteger(Tag))
-        V = static_cast<double>(In.ReadIntegerData(Tag));
+        D = static_cast<double>(In.ReadIntegerData(Tag));
       else
         RaiseInvalidPropertyValue();
+      // The writer leaves zero out: read as left out, it writes back the same.
+      if (D == 0)
+        return;
+      V = D;
       break;
+    }
     case TPropKind::TextW:
     case TPropKind::Text8: {
       if (!IsText(Tag))
         RaiseInvalidPropertyValue();
-      const QString S = In.ReadTextData(Tag);
+      QString S = In.ReadTextData(Tag);
+      // As with zero floats: an empty text keeps the constructor's value.
+      if (S.isEmpty())
+        return;
+      // 8-bit text is stored as UTF-8, which has no lone surrogates.
+      if (Kind == TPropKind::Text8 && !S.isValidUtf16())
+        S = QString::fromUtf8(S.toUtf8());
       V = Kind == TPropKind::TextW ? QVariant(S) : QVariant::fromValue(AnsiString(S));
       break;
     }

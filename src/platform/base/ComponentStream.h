@@ -4,12 +4,15 @@
 // name and a typed value. Binary form: "TPF0", class name, object name, property records, 00,
 // child objects, 00. The value kind follows the property's C++ type: qint32, bool, double,
 // QString (UTF-16 text), AnsiString (8-bit text), TColor, Q_FLAG sets (TFontStyles), Q_ENUMs.
-// Empty texts and zero floats are left out; Tag only when it is not 0.
+// Empty texts and zero floats are left out; Tag only when it is not 0. The object name keeps its
+// bytes (one character per byte).
 //
 // Reading constructs an object of a registered class with no owner, then sets each property it
-// finds (names match with A-Z case ignored). Every length is checked against the bytes that
-// remain, nesting is capped at MaxStreamNesting, and any error aborts the whole read: no object
-// is returned. Errors of one property come wrapped as "Error reading Class.Property: message".
+// finds (names match with A-Z case ignored); an empty text or a zero float leaves the property as
+// constructed, so that whatever reads writes back to a stream that reads the same. Every length
+// is checked against the bytes that remain, nesting is capped at MaxStreamNesting, and any error
+// aborts the whole read: no object is returned. Errors of one property come wrapped as
+// "Error reading Class.Property: message".
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 // Checked reads and plain writes of component stream primitives.
 
+#include <algorithm>
 #include <cstdint>
 
 #include <QByteArray>
@@ -160,6 +161,11 @@ void TStreamOut::WriteShortBytes(const QByteArray &Bytes) {
   WriteBytes(Bytes);
 }
 
+void TStreamOut::WriteName(const QString &S) {
+  const bool Latin1 = std::all_of(S.cbegin(), S.cend(), [](QChar C) { return C.unicode() <= 0xFF; });
+  WriteShortBytes(Latin1 ? S.toLatin1() : S.toUtf8());
+}
+
 void TStreamOut::WriteInteger(int64_t V) {
   if (V >= -128 && V <= 127) {
     WriteValue(vaInt8);
@@ -204,7 +210,8 @@ void TStreamOut::WriteText8(const QString &S) {
 }
 
 void TStreamOut::WriteTextW(const QString &S) {
-  if (S.toUtf8().size() < 2 * S.size()) {
+  // Lone surrogates have no UTF-8 form: such text stays UTF-16.
+  if (S.isValidUtf16() && S.toUtf8().size() < 2 * S.size()) {
     WriteText8(S);
     return;
   }

@@ -63,6 +63,8 @@ public:
   int32_t ReadLength(int Unit);
   QByteArray ReadShortBytes();
   QString ReadShortStr() { return DecodeText8(ReadShortBytes()); }
+  // An object name: one character per byte (Latin-1), so that writing it gives the same bytes.
+  QString ReadName() { return QString::fromLatin1(ReadShortBytes()); }
   void ReadSignature();
   // A tag byte; tags above 20 raise "Invalid property value".
   TValueType ReadValue();
@@ -96,6 +98,8 @@ public:
   // A short string: raises EWriteError above 255 bytes.
   void WriteShortBytes(const QByteArray &Bytes);
   void WriteShortStr(const QString &S) { WriteShortBytes(S.toUtf8()); }
+  // An object name as ReadName reads it; a name beyond Latin-1 (set in code) as UTF-8.
+  void WriteName(const QString &S);
   void WriteSignature() { WriteBytes(FilerSignature, 4); }
   // The smallest of tags 2, 3, 4 (19 beyond 32 bits).
   void WriteInteger(int64_t V);

@@ -123,7 +123,7 @@ void WriteComponent(TStream *Stream, const TComponent *Instance) {
   Out.WriteSignature();
   const QMetaObject *M = Instance->metaObject();
   Out.WriteShortStr(QString::fromLatin1(M->className()));
-  Out.WriteShortStr(Instance->Name());
+  Out.WriteName(Instance->Name());
   for (int I = FirstStreamedProperty(); I < M->propertyCount(); ++I)
     WriteProperty(Out, Instance, M->property(I));
   Out.WriteByte(0); // end of properties
