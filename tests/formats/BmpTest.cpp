@@ -282,6 +282,13 @@ TEST(Bmp, PalettesAndBitFieldsAsImageMagickShows) {
                  return uint32_t(P[3]) << 24 | uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2];
                })),
        true},
+      {"fields16-alpha-mask",
+       V4(16, LE32(0x7C00) + LE32(0x03E0) + LE32(0x001F) + LE32(0x8000),
+          Rows(16,
+               [](const uint8_t *P) {
+                 return uint32_t((P[3] > 127) << 15 | (P[0] >> 3) << 10 | (P[1] >> 3) << 5 | P[2] >> 3);
+               })),
+       false},
       {"white555", MakeBMP(2, 1, 16, 0, {}, 0, LE16(0x7FFF) + LE16(0x4210)), false},
   };
   for (const auto &C : Cases) {
@@ -289,6 +296,11 @@ TEST(Bmp, PalettesAndBitFieldsAsImageMagickShows) {
     ASSERT_TRUE(twtest::WriteFile(File, C.File));
     ExpectClose(EngineLoad(File), MagickDecode(File), 0, C.Alpha, C.Name);
   }
+  // A 1-bit alpha field is 0 or 255 (ImageMagick shows a set bit as 128).
+  const TPicture A = EngineLoad(Dir.file("fields16-alpha-mask.bmp"));
+  for (int Y = 0; Y < Src.H; ++Y)
+    for (int X = 0; X < Src.W; ++X)
+      EXPECT_EQ(A.At(X, Y)[3], Src.At(X, Y)[3] > 127 ? 255 : 0) << X << "," << Y;
 }
 
 // Damaged files load cleanly: what the data holds is shown, the rest fails with the flag.

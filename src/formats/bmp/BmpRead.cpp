@@ -279,7 +279,8 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   L.EntrySize = 3;
   std::memcpy(L.Masks, Masks, sizeof Masks);
   // Bit fields give alpha only through an alpha mask; plain 32-bit pixels through the fourth byte.
-  const bool WantAlpha = Bits == 32 && !NoMask && (Compression == 0 || AlphaMask != 0);
+  const bool WantAlpha =
+      !NoMask && ((Bits == 32 && (Compression == 0 || AlphaMask != 0)) || (Bits == 16 && AlphaMask != 0));
   if (WantAlpha) {
     if (!Mask)
       Mask = std::make_unique<TPxMask>();
@@ -309,8 +310,9 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
       if (WantAlpha && Mask) {
         uint8_t *A = Mask->GetScanline(Y);
         for (int X = 0; X < W; ++X) {
-          A[X] = Compression == 0 ? Row[4 * size_t(X) + 3]
-                                  : DIBMaskField(GetLE32(&Row[4 * size_t(X)]), AlphaMask);
+          A[X] = Bits == 16        ? DIBMaskField(GetLE16(&Row[2 * size_t(X)]), AlphaMask)
+                 : Compression == 0 ? Row[4 * size_t(X) + 3]
+                                    : DIBMaskField(GetLE32(&Row[4 * size_t(X)]), AlphaMask);
           AllZero = AllZero && A[X] == 0;
         }
       }
