@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 
@@ -61,10 +62,48 @@ int LoadFailed(TImgIO &IO, const QString &File) {
   return Fail(QStringLiteral("cannot load %1%2").arg(File, Reason.isEmpty() ? QString() : QStringLiteral(": ") + Reason));
 }
 
+// The parameter lines of info.
+void OutParams(TIOParamsVals &P) {
+  for (const QString &Key : TIOParamsVals::PropertyNames())
+    Out(Key + QLatin1Char('=') + Escaped(P.GetProperty(Key)));
+  for (int I = 0; I < P.COLORMAPCOUNT && P.ColorMap(); ++I) {
+    const QString Key = QStringLiteral("COLORMAPITEM%1").arg(I);
+    Out(Key + QLatin1Char('=') + P.GetProperty(Key));
+  }
+}
+
+// A Photoshop file, outside the engine's registry: the header's figures, under the type number
+// the viewer gives it.
+int PsdInfo(TImgIO &IO, const QString &File) {
+  QElapsedTimer T;
+  T.start();
+  TPSDGraphic G;
+  try {
+    TFileStream S(File, fmOpenRead | fmShareDenyWrite);
+    if (!G.ReadImageProperties(&S, 0))
+      return Fail(QStringLiteral("cannot read the parameters of %1: not a Photoshop file").arg(File));
+  } catch (const std::exception &) {
+    return Fail(QStringLiteral("cannot read the parameters of %1").arg(File));
+  }
+  const TImageProperties &Pr = G.ImageProperties();
+  Out(QStringLiteral("DETECTED=19 (PSD)"));
+  TIOParamsVals &P = *IO.IOParams();
+  P.FILETYPE = 19;
+  P.WIDTH = Pr.Width;
+  P.HEIGHT = Pr.Height;
+  P.BITSPERSAMPLE = Pr.BitsPerSample;
+  P.SAMPLESPERPIXEL = Pr.SamplesPerPixel;
+  Timing("params", T);
+  OutParams(P);
+  return 0;
+}
+
 int Info(TImgIO &IO, const QString &File) {
   QElapsedTimer T;
   T.start();
   const bool Web = IsWebAddress(File);
+  if (!Web && FileSuffix(File) == QLatin1String("psd"))
+    return PsdInfo(IO, File);
   // An address is loaded whole: its parameters are those of the downloaded image.
   if (Web) {
     IO.LoadFromURL(File);
@@ -79,13 +118,7 @@ int Info(TImgIO &IO, const QString &File) {
   if (!Web)
     IO.ParamsFromFile(File);
   Timing("params", T);
-  TIOParamsVals &P = *IO.IOParams();
-  for (const QString &Key : TIOParamsVals::PropertyNames())
-    Out(Key + QLatin1Char('=') + Escaped(P.GetProperty(Key)));
-  for (int I = 0; I < P.COLORMAPCOUNT && P.ColorMap(); ++I) {
-    const QString Key = QStringLiteral("COLORMAPITEM%1").arg(I);
-    Out(Key + QLatin1Char('=') + P.GetProperty(Key));
-  }
+  OutParams(*IO.IOParams());
   return IO.AbortFlag() ? Fail(QStringLiteral("cannot read the parameters of %1").arg(File)) : 0;
 }
 

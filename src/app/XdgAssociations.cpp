@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "imagecore/ImageFileTypes.h"
 #include "platform/DesktopEntry.h"
 #include "platform/MimeApps.h"
 #include "platform/base/OstrelUtils.h"
@@ -16,43 +17,11 @@ const QString DefaultSection = QStringLiteral("Default Applications");
 const QString AddedSection = QStringLiteral("Added Associations");
 const QString FolderMime = QStringLiteral("inode/directory");
 
-struct TExtInfo {
-  const char *Ext;
-  const char *Mime;
-  int Icon;
-};
-// jpg, jpe and jpeg share one type, as do tif and tiff.
-constexpr TExtInfo ExtTable[] = {
-    {"jpg", "image/jpeg", 4},
-    {"jpe", "image/jpeg", 4},
-    {"jpeg", "image/jpeg", 4},
-    {"bmp", "image/bmp", 0},
-    {"gif", "image/gif", 3},
-    {"tif", "image/tiff", 10},
-    {"tiff", "image/tiff", 10},
-    {"png", "image/png", 7},
-    {"pcx", "image/vnd.zbrush.pcx", 6},
-    {"wmf", "image/wmf", 11},
-    {"tga", "image/x-tga", 9},
-    {"psd", "image/vnd.adobe.photoshop", 8},
-    {"crw", "image/x-canon-crw", 2},
-    {"cr2", "image/x-canon-cr2", 1},
-    {"nef", "image/x-nikon-nef", 5},
-    {"orf", "image/x-olympus-orf", 12},
-    {"raf", "image/x-fuji-raf", 13},
-    {"dng", "image/x-adobe-dng", 14},
-    {"mrw", "image/x-minolta-mrw", 15},
-    {"pef", "image/x-pentax-pef", 16},
-    {"srf", "image/x-sony-srf", 17},
-    {"arw", "image/x-sony-arw", 18},
-    {"rw2", "image/x-panasonic-rw2", 19},
-};
-
-const TExtInfo *FindExt(const QString &Ext) {
-  for (const TExtInfo &E : ExtTable)
-    if (Ext.compare(QLatin1String(E.Ext), Qt::CaseInsensitive) == 0)
-      return &E;
-  return nullptr;
+// An associable type: its extension has an icon (jpg, jpe and jpeg share one type, as do tif
+// and tiff).
+const TImageFileType *FindExt(const QString &Ext) {
+  const TImageFileType *T = FindImageFileType(Ext);
+  return T && T->Icon >= 0 ? T : nullptr;
 }
 
 QString ProgramEntryFile() {
@@ -83,15 +52,16 @@ bool WriteProgramEntry(const QString &ExePath) {
 const QStringList &AssociableExtensions() {
   static const QStringList L = [] {
     QStringList R;
-    for (const TExtInfo &E : ExtTable)
-      R << QLatin1String(E.Ext);
+    for (const TImageFileType &T : ImageFileTypes())
+      if (T.Icon >= 0)
+        R << QLatin1String(T.Ext);
     return R;
   }();
   return L;
 }
 
 QString AssociationMimeType(const QString &Ext) {
-  const TExtInfo *E = FindExt(Ext);
+  const TImageFileType *E = FindExt(Ext);
   return E ? QLatin1String(E->Mime) : QString();
 }
 
@@ -103,7 +73,7 @@ QStringList AssociationMimeTypes() {
 }
 
 int AssociationIconIndex(const QString &Ext) {
-  const TExtInfo *E = FindExt(Ext);
+  const TImageFileType *E = FindExt(Ext);
   return E ? E->Icon : -1;
 }
 

@@ -14,14 +14,11 @@
 
 #include <QFile>
 
+#include "imagecore/ImageFileTypes.h"
 #include "platform/base/TextFormat.h"
 
 namespace {
 
-const char *const ImageExtensions[] = {".JPG", ".JPE", ".JPEG", ".BMP", ".GIF", ".TIF", ".TIFF", ".CUR",
-                                       ".ICO", ".PNG", ".PCX", ".JP2", ".J2K", ".TGA", ".PPM", ".WMF",
-                                       ".PSD", ".CRW", ".NEF", ".CR2", ".ORF", ".RAF", ".DNG", ".MRW",
-                                       ".PEF", ".SRF", ".ARW", ".RW2", ".X3F"};
 const char *const VideoExtensions[] = {".AVI", ".MPEG", ".MPG", ".WMV", ".MOV"};
 
 // The extensions to keep as upper-case bytes, matched on the raw names before anything is decoded.
@@ -104,8 +101,8 @@ std::unique_ptr<TMyMCThumbnail> NewRecord(const QString &FolderPath, const char 
 QStringList ExtensionFilterFor(int BrowserContent) {
   QStringList L;
   if (BrowserContent == 0 || BrowserContent == 2)
-    for (const char *E : ImageExtensions)
-      L << QString::fromLatin1(E);
+    for (const TImageFileType &T : ImageFileTypes())
+      L << u'.' + QString::fromLatin1(T.Ext).toUpper();
   if (BrowserContent == 1 || BrowserContent == 2)
     for (const char *E : VideoExtensions)
       L << QString::fromLatin1(E);

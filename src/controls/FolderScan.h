@@ -16,7 +16,8 @@
 using TRecordList = std::vector<std::unique_ptr<TMyMCThumbnail>>;
 
 // The upper-case extensions with dot that the browser lists for a BrowserContent value: 0 the
-// 29 image types, 1 the 5 video types, 2 both (images first), anything else none.
+// image file types (ImageFileTypes), 1 the 5 video types, 2 both (images first), anything else
+// none.
 QStringList ExtensionFilterFor(int BrowserContent);
 // The upper-cased extension of a name with its dot (from the last "."), empty when none.
 QString UpperExtension(const QString &Name);

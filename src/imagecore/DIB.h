@@ -30,9 +30,10 @@ QByteArray BitmapToDIB(TPxBitmap *Bitmap, int X1, int Y1, int Y2, int X2, int Sc
 // layouts and for blocks too short for their header's claims).
 int DIBToBitmap(const uint8_t *Block, int64_t Length, TPxBitmap *Bitmap, bool *Decoded = nullptr,
                 const uint8_t *PixelData = nullptr, int64_t PixelLength = 0);
-// One row of Width pixels of 4, 8, 16, 24 or 32 bits (Source) as B, G, R bytes (Dest). Indexes
-// look up Table (EntrySize bytes B, G, R per entry; black past TableEntries); 16-bit pixels take
-// the three channel masks (red, green, blue); 32-bit pixels drop their fourth byte.
+// One row of Width pixels of 1, 4, 8, 16, 24 or 32 bits (Source) as B, G, R bytes (Dest).
+// Indexes look up Table (EntrySize bytes B, G, R per entry; black past TableEntries); 16-bit
+// pixels take the three channel masks (red, green, blue), as do 32-bit pixels when a mask is set
+// (else B, G, R and a dropped fourth byte).
 struct TDIBRowLayout {
   int Bits = 0;
   const uint8_t *Table = nullptr;
@@ -41,6 +42,9 @@ struct TDIBRowLayout {
   uint32_t Masks[3] = {};
 };
 void DecodeDIBRow(const TDIBRowLayout &L, const uint8_t *Source, uint8_t *Dest, int Width);
+// The bits of Value under a channel mask as 8 bits: wider fields keep their top 8 bits, narrower
+// ones repeat their bits to fill 8 (5 bits: v << 3 | v >> 2); 0 for an empty mask.
+uint8_t DIBMaskField(uint32_t Value, uint32_t Mask);
 
 // The same into a TPxDibbitmap: 1 bit per pixel for 1-bit blocks, else 24.
 int DIBToDibBitmap(const uint8_t *Block, int64_t Length, TPxDibbitmap *DibBitmap, bool *Decoded = nullptr,

@@ -2,6 +2,7 @@
 #include "imagecore/DIB.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -74,19 +75,18 @@ int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, 
                           : L.Bits == 4 ? 16
                           : L.Bits == 8 ? 256
                                         : 0;
-  if (Entries > (Length - BiSize) / 4)
+  // The three masks follow a 40-byte header, before the colour table; larger headers hold them
+  // at the same place.
+  const bool Fields = L.Compression == 3 && (L.Bits == 16 || L.Bits == 32);
+  const int64_t MaskBytes = Fields && BiSize < 52 ? 12 : 0;
+  if (int64_t(BiSize) + MaskBytes > Length || Entries > (Length - BiSize - MaskBytes) / 4)
     return L.Bits;
-  L.Table = Block + BiSize;
+  L.Table = Block + BiSize + MaskBytes;
   L.TableEntries = Entries;
-  int64_t Offset = BiSize + 4 * Entries;
-  if (L.Compression == 3 && (L.Bits == 16 || L.Bits == 32)) {
-    // The three masks follow a 40-byte header; larger headers hold them at the same place.
-    if (int64_t(40) + 12 > Length)
-      return L.Bits;
+  const int64_t Offset = BiSize + MaskBytes + 4 * Entries;
+  if (Fields) {
     for (int I = 0; I < 3; ++I)
       L.Masks[I] = Read<uint32_t>(Block + 40 + 4 * I);
-    if (BiSize < 52)
-      Offset += 12;
   } else if (L.Bits == 16) {
     L.Masks[0] = 0x7C00;
     L.Masks[1] = 0x03E0;
@@ -100,14 +100,6 @@ int ParseHeader(const uint8_t *Block, int64_t Length, const uint8_t *PixelData, 
   L.Data = Data;
   Ok = true;
   return L.Bits;
-}
-
-// (V and Mask) moved right by Shift (left for a negative Shift), kept to 8 bits.
-uint8_t Field(uint32_t V, uint32_t Mask, int Shift) {
-  const uint32_t M = V & Mask;
-  if (Shift >= 32 || Shift <= -32)
-    return 0;
-  return static_cast<uint8_t>((Shift >= 0 ? M >> Shift : M << -Shift) & 0xFF);
 }
 
 TPxPixelBGR24 TableColor(const TLayout &L, int Index) {
@@ -151,6 +143,21 @@ void DecodeRows(const TLayout &L, TPxBitmap *B) {
 
 } // namespace
 
+uint8_t DIBMaskField(uint32_t V, uint32_t Mask) {
+  if (Mask == 0)
+    return 0;
+  const int Shift = std::countr_zero(Mask);
+  const int Width = MaskBitWidth(Mask);
+  const uint32_t F = (V & Mask) >> Shift;
+  if (Width >= 8)
+    return static_cast<uint8_t>(F >> (Width - 8));
+  // Narrow fields repeat their bits downwards, so that the largest value is 255.
+  uint32_t Out = 0;
+  for (int Shift = 8 - Width; Shift > -Width; Shift -= Width)
+    Out |= Shift >= 0 ? F << Shift : F >> -Shift;
+  return static_cast<uint8_t>(Out);
+}
+
 void DecodeDIBRow(const TDIBRowLayout &L, const uint8_t *S, uint8_t *D, int W) {
   auto Put = [&](int X, int64_t Index) {
     uint8_t *Q = D + 3 * int64_t(X);
@@ -163,7 +170,17 @@ void DecodeDIBRow(const TDIBRowLayout &L, const uint8_t *S, uint8_t *D, int W) {
       Q[0] = Q[1] = Q[2] = 0;
     }
   };
+  auto PutMasked = [&](int X, uint32_t V) {
+    uint8_t *Q = D + 3 * int64_t(X);
+    Q[2] = DIBMaskField(V, L.Masks[0]);
+    Q[1] = DIBMaskField(V, L.Masks[1]);
+    Q[0] = DIBMaskField(V, L.Masks[2]);
+  };
   switch (L.Bits) {
+  case 1:
+    for (int X = 0; X < W; ++X)
+      Put(X, (S[X / 8] >> (7 - X % 8)) & 1);
+    break;
   case 4:
     for (int X = 0; X < W; ++X)
       Put(X, X % 2 ? S[X / 2] & 15 : S[X / 2] >> 4);
@@ -172,19 +189,17 @@ void DecodeDIBRow(const TDIBRowLayout &L, const uint8_t *S, uint8_t *D, int W) {
     for (int X = 0; X < W; ++X)
       Put(X, S[X]);
     break;
-  case 16: {
-    const int NR = MaskBitWidth(L.Masks[0]), NG = MaskBitWidth(L.Masks[1]), NB = MaskBitWidth(L.Masks[2]);
-    for (int X = 0; X < W; ++X) {
-      const uint32_t V = Read<uint16_t>(S + 2 * X);
-      uint8_t *Q = D + 3 * X;
-      Q[2] = Field(V, L.Masks[0], NR + NG + NB - 8);
-      Q[1] = Field(V, L.Masks[1], NG + NB - 8);
-      Q[0] = Field(V & 0xFF, L.Masks[2], NB - 8);
-    }
+  case 16:
+    for (int X = 0; X < W; ++X)
+      PutMasked(X, Read<uint16_t>(S + 2 * X));
     break;
-  }
   case 24: std::memcpy(D, S, static_cast<size_t>(W) * 3); break;
   case 32:
+    if (L.Masks[0] || L.Masks[1] || L.Masks[2]) {
+      for (int X = 0; X < W; ++X)
+        PutMasked(X, Read<uint32_t>(S + 4 * X));
+      break;
+    }
     for (int X = 0; X < W; ++X) {
       D[3 * X] = S[4 * X];
       D[3 * X + 1] = S[4 * X + 1];

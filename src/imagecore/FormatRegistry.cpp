@@ -41,7 +41,7 @@ void RegisterBuiltinFormats() {
   Registry.clear();
   AddBuiltin(ioTIFF, "TIFF Bitmap", "TIF;TIFF;FAX;G3N;G3F", ppTIFF, true, true);
   AddBuiltin(ioGIF, "CompuServe Bitmap", "GIF", ppGIF, true, true);
-  AddBuiltin(ioJPEG, "JPEG Bitmap", "JPG;JPEG;JPE", ppJPEG, true, true);
+  AddBuiltin(ioJPEG, "JPEG Bitmap", "JPG;JPEG;JPE;JFIF", ppJPEG, true, true);
   AddBuiltin(ioPCX, "PaintBrush", "PCX", ppPCX, true, true);
   AddBuiltin(ioBMP, "Windows Bitmap", "BMP;DIB;RLE", ppBMP, true, true);
   AddBuiltin(ioICO, "Windows Icon", "ICO", 0, true, true);

@@ -23,6 +23,7 @@ struct TPxLab {
   int8_t b = 0;
 };
 
+// CIE L*a*b* of an sRGB colour (D65 white) as TIFF stores it: L* 0..100 scaled to 0..255, a*
+// and b* as signed bytes. LabToRGB is its inverse (within rounding).
 TPxLab RGBToLab(const TPxPixelBGR24 &Color);
-// The two are not exact inverses; the colour-run converter uses them as they stand.
 TPxPixelBGR24 LabToRGB(const TPxLab &Lab);

@@ -86,6 +86,8 @@ int TThumbMaker::LoadForThumbnail(const QString &Path, int WantWidth, int WantHe
   if (Special == 19) {
     int W = 0, H = 0;
     if (LoadPSD && LoadPSD(Path, ThumbLoadIO.get(), W, H)) {
+      if (B->HasAlphaChannel())
+        FlattenAlphaOnColor(B, clWhite); // as the viewer shows it
       if (Made)
         *Made = {W, H, 19, 0};
       return 19;
@@ -135,7 +137,8 @@ int TThumbMaker::LoadForThumbnail(const QString &Path, int WantWidth, int WantHe
     Type = P->FILETYPE;
   }
   if (Made) {
-    Made->ImageType = Type;
+    // DCX shares its number with the browser's PSD type: its pages are PCX images.
+    Made->ImageType = Type == ioDCX ? ioPCX : Type;
     Made->Width = Type == ioJPEG ? P->JPEG_FILEWIDTH : P->WIDTH;
     Made->Height = Type == ioJPEG ? P->JPEG_FILEHEIGHT : P->HEIGHT;
     const int Count = Type == ioTIFF ? P->TIFF_IMAGECOUNT : (Type == ioGIF ? P->GIF_IMAGECOUNT : 0);

@@ -47,9 +47,9 @@ void MakeMixedFolder(const TempDir &D) {
 } // namespace
 
 TEST(FolderScan, ExtensionFilters) {
-  EXPECT_EQ(ExtensionFilterFor(0).size(), 29);
+  EXPECT_EQ(ExtensionFilterFor(0).size(), 34);
   EXPECT_EQ(ExtensionFilterFor(0).first(), ".JPG");
-  EXPECT_EQ(ExtensionFilterFor(0).last(), ".X3F");
+  EXPECT_EQ(ExtensionFilterFor(0).mid(28), QStringList({".X3F", ".JFIF", ".PGM", ".PBM", ".WBMP", ".DCX"}));
   EXPECT_EQ(ExtensionFilterFor(1), QStringList({".AVI", ".MPEG", ".MPG", ".WMV", ".MOV"}));
   EXPECT_EQ(ExtensionFilterFor(2), ExtensionFilterFor(0) + ExtensionFilterFor(1));
   EXPECT_TRUE(ExtensionFilterFor(3).isEmpty());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ QByteArray WriteBytes(TPxBitmap &B, TIOParamsVals &P, bool *Aborted = nullptr) {
 
 } // namespace
 
-// Every layout ImageMagick writes, and the 16-bit ones on their top 5 bits.
+// Every layout ImageMagick writes.
 TEST(Bmp, ReadsWhatImageMagickWrites) {
   twtest::TempDir Dir;
   WritePAM(Dir.file("src.pam"), Pattern(37, 23));
@@ -75,8 +76,8 @@ TEST(Bmp, ReadsWhatImageMagickWrites) {
       {"4bit", {"-colors", "16", "-type", "Palette", "-compress", "none", "bmp3:%1"}, false, 0},
       {"8bit", {"-colors", "200", "-type", "Palette", "-compress", "none", "bmp3:%1"}, false, 0},
       {"rle8", {"-colors", "60", "-type", "Palette", "-compress", "RLE", "bmp3:%1"}, false, 0},
-      {"565v5", {"-define", "bmp:subtype=RGB565", "bmp:%1"}, false, 7},
-      {"555", {"-define", "bmp:subtype=RGB555", "bmp:%1"}, false, 7},
+      {"565v5", {"-define", "bmp:subtype=RGB565", "bmp:%1"}, false, 0},
+      {"555", {"-define", "bmp:subtype=RGB555", "bmp:%1"}, false, 0},
       {"24bit", {"bmp3:%1"}, false, 0},
       {"os2", {"bmp2:%1"}, false, 0},
       {"32alpha", {"bmp:%1"}, true, 0},
@@ -199,13 +200,13 @@ TEST(Bmp, TopDownRle4AndInvertedMono) {
   EXPECT_EQ(Q.B.GetPixelAsRGB(0, 0).r, 16);
   EXPECT_EQ(Q.B.GetPixelAsRGB(2, 0).r, 48);
 
-  // Bit fields after a 40-byte header: 5-6-5.
+  // Bit fields after a 40-byte header: 5-6-5; full fields are 255.
   QByteArray Fields = MakeBMP(1, 1, 16, 3, LE32(0xF800) + LE32(0x07E0) + LE32(0x001F), 0, LE16(0xF81F) + LE16(0));
   TRead BF;
   ReadBytes(Fields, BF);
-  EXPECT_EQ(BF.B.GetPixelAsRGB(0, 0).r, 0xF8);
+  EXPECT_EQ(BF.B.GetPixelAsRGB(0, 0).r, 255);
   EXPECT_EQ(BF.B.GetPixelAsRGB(0, 0).g, 0);
-  EXPECT_EQ(BF.B.GetPixelAsRGB(0, 0).b, 0xF8);
+  EXPECT_EQ(BF.B.GetPixelAsRGB(0, 0).b, 255);
 
   const QByteArray WhiteBlack("\xFF\xFF\xFF\x00\x00\x00\x00\x00", 8);
   TRead M;
@@ -213,6 +214,93 @@ TEST(Bmp, TopDownRle4AndInvertedMono) {
   EXPECT_EQ(M.B.GetPixelFormat(), px1Bit);
   EXPECT_FALSE(M.B.GetPixel1Bit(0, 0)); // index 1 = black
   EXPECT_TRUE(M.B.GetPixel1Bit(7, 0));
+}
+
+// Coloured 1-bit palettes, bit fields before a palette, 32-bit bit fields in any order with or
+// without an alpha mask, and 5-bit channels reaching 255: as ImageMagick shows them.
+TEST(Bmp, PalettesAndBitFieldsAsImageMagickShows) {
+  twtest::TempDir Dir;
+  const TPicture Src = Pattern(13, 5, true, 4);
+  auto Rows = [&](int Bits, const std::function<uint32_t(const uint8_t *)> &Pixel) {
+    QByteArray D;
+    for (int Y = Src.H - 1; Y >= 0; --Y) {
+      QByteArray Row;
+      uint32_t Acc = 0;
+      int N = 0;
+      for (int X = 0; X < Src.W; ++X) {
+        const uint32_t V = Pixel(Src.At(X, Y));
+        if (Bits == 1) {
+          Acc = Acc << 1 | V;
+          if (++N == 8 || X == Src.W - 1) {
+            Row += char(Acc << (8 - N));
+            Acc = 0, N = 0;
+          }
+        } else {
+          Row += Bits == 16 ? LE16(int(V)) : LE32(V);
+        }
+      }
+      while (Row.size() % 4)
+        Row += char(0);
+      D += Row;
+    }
+    return D;
+  };
+  // Offsets of a 108-byte header: masks at 40, alpha mask at 52.
+  auto V4 = [&](int Bits, const QByteArray &Masks4, const QByteArray &Data) {
+    const int Offset = 14 + 108;
+    QByteArray B = "BM" + LE32(Offset + Data.size()) + LE32(0) + LE32(Offset);
+    B += LE32(108) + LE32(Src.W) + LE32(Src.H) + LE16(1) + LE16(Bits) + LE32(3) + LE32(Data.size()) +
+         LE32(2835) + LE32(2835) + LE32(0) + LE32(0) + Masks4 + LE32(0x73524742) + QByteArray(48, '\0');
+    return B + Data;
+  };
+  const QByteArray BlueGreen = LE32(0xC01020) + LE32(0x10E040); // B, G, R, 0 of two colours
+  const struct {
+    const char *Name;
+    QByteArray File;
+    bool Alpha;
+  } Cases[] = {
+      {"mono-colours",
+       MakeBMP(Src.W, Src.H, 1, 0, BlueGreen, 2, Rows(1, [](const uint8_t *P) { return P[0] > 127; })),
+       false},
+      {"fields-palette",
+       MakeBMP(
+           Src.W, Src.H, 16, 3, LE32(0xF800) + LE32(0x07E0) + LE32(0x001F) + BlueGreen + LE32(0x808080), 3,
+           Rows(16,
+                [](const uint8_t *P) { return uint32_t((P[0] >> 3) << 11 | (P[1] >> 2) << 5 | P[2] >> 3); })),
+       false},
+      {"fields32-any-order",
+       MakeBMP(Src.W, Src.H, 32, 3, LE32(0x0000FF00) + LE32(0x00FF0000) + LE32(0xFF000000), 0,
+               Rows(32,
+                    [](const uint8_t *P) {
+                      return uint32_t(P[0]) << 8 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 24 | P[3];
+                    })),
+       false},
+      {"fields32-alpha-mask",
+       V4(32, LE32(0x00FF0000) + LE32(0x0000FF00) + LE32(0x000000FF) + LE32(0xFF000000),
+          Rows(32,
+               [](const uint8_t *P) {
+                 return uint32_t(P[3]) << 24 | uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2];
+               })),
+       true},
+      {"fields16-alpha-mask",
+       V4(16, LE32(0x7C00) + LE32(0x03E0) + LE32(0x001F) + LE32(0x8000),
+          Rows(16,
+               [](const uint8_t *P) {
+                 return uint32_t((P[3] > 127) << 15 | (P[0] >> 3) << 10 | (P[1] >> 3) << 5 | P[2] >> 3);
+               })),
+       false},
+      {"white555", MakeBMP(2, 1, 16, 0, {}, 0, LE16(0x7FFF) + LE16(0x4210)), false},
+  };
+  for (const auto &C : Cases) {
+    const QString File = Dir.file(QString(C.Name) + ".bmp");
+    ASSERT_TRUE(twtest::WriteFile(File, C.File));
+    ExpectClose(EngineLoad(File), MagickDecode(File), 0, C.Alpha, C.Name);
+  }
+  // A 1-bit alpha field is 0 or 255 (ImageMagick shows a set bit as 128).
+  const TPicture A = EngineLoad(Dir.file("fields16-alpha-mask.bmp"));
+  for (int Y = 0; Y < Src.H; ++Y)
+    for (int X = 0; X < Src.W; ++X)
+      EXPECT_EQ(A.At(X, Y)[3], Src.At(X, Y)[3] > 127 ? 255 : 0) << X << "," << Y;
 }
 
 // Damaged files load cleanly: what the data holds is shown, the rest fails with the flag.

@@ -212,6 +212,29 @@ TEST(GifRead, BlocksAndBrokenFiles) {
   EXPECT_TRUE(None.Aborted);
 }
 
+// Image data whole but the block terminator missing before the trailer: the trailer stands in
+// for it, and the frame reads, counts and loads as with the terminator.
+TEST(GifRead, MissingBlockTerminator) {
+  const QByteArray Good = HandMade(3, 2, ReferenceLzw({1, 2, 3, 0, 1, 2}, 2));
+  ASSERT_TRUE(Good.endsWith(QByteArray("\x00\x3B", 2)));
+  const QByteArray Cut = Good.left(Good.size() - 2) + '\x3B';
+  TRead G, R;
+  Read(G, Good, 0);
+  Read(R, Cut, 0);
+  ASSERT_FALSE(R.Aborted);
+  EXPECT_EQ(R.Count, 1);
+  for (int Y = 0; Y < 2; ++Y)
+    for (int X = 0; X < 3; ++X)
+      EXPECT_EQ(R.B.GetPixelRGB24(X, Y), G.B.GetPixelRGB24(X, Y));
+  twtest::TempDir Dir;
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("cut.gif"), Cut));
+  EXPECT_EQ(GIFFrameCountOfFile(Dir.file("cut.gif")), 1);
+  TImgIO IO;
+  IO.LoadFromFile(Dir.file("cut.gif"));
+  EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(IO.WorkBitmap()->GetWidth(), 3);
+}
+
 TEST(GifRead, ThroughTheEngine) {
   twtest::TempDir Dir;
   const QByteArray File = EncodeGif(Animation());

@@ -56,6 +56,39 @@ TEST(Tga, ReadsWhatTheToolsWrite) {
               "alpha");
 }
 
+// The usual bottom-left origin (descriptor bit 5 clear): the first stored row is the bottom one,
+// as netpbm and ImageMagick (auto-oriented) show it, for raw and run-length, 24, 32 and 8 bits.
+TEST(Tga, BottomLeftOriginAsTheToolsShowIt) {
+  twtest::TempDir Dir;
+  const int W = 3, H = 4;
+  QByteArray Px24, Px32, Grey, Rle24;
+  for (int Y = 0; Y < H; ++Y) {
+    Rle24 += char(0x80 | (W - 1)) + QByteArray(1, char(40 * Y)) + char(200 - 30 * Y) + char(10 + 60 * Y);
+    for (int X = 0; X < W; ++X) {
+      const char B = char(40 * Y + X), G = char(200 - 30 * Y), R = char(10 + 60 * Y + 5 * X);
+      Px24 += QByteArray(1, B) + G + R;
+      Px32 += QByteArray(1, B) + G + R + char(255);
+      Grey += char(50 * Y + 7 * X);
+    }
+  }
+  const struct {
+    const char *Name;
+    QByteArray File;
+    int FirstGreen; // green of the first stored pixel
+  } Cases[] = {{"raw24.tga", Header(2, 24, W, H, 0) + Px24, 200},
+               {"rle24.tga", Header(10, 24, W, H, 0) + Rle24, 200},
+               {"raw32.tga", Header(2, 32, W, H, 8) + Px32, 200},
+               {"grey8.tga", Header(3, 8, W, H, 0) + Grey, 0}};
+  for (const auto &C : Cases) {
+    const QString F = Dir.file(C.Name);
+    ASSERT_TRUE(twtest::WriteFile(F, C.File));
+    const TPicture Ours = EngineLoad(F);
+    ExpectClose(Ours, ParsePNM(Tool("tgatoppm", {F})), 0, false, C.Name);
+    ExpectClose(Ours, MagickDecode(F, {"-auto-orient"}), 0, false, C.Name);
+    EXPECT_EQ(Ours.At(0, H - 1)[1], C.FirstGreen) << C.Name; // the first stored row at the bottom
+  }
+}
+
 // Origins, runs across rows, 16-bit pixels and the palette overflow, built by hand.
 TEST(Tga, OriginsRunsAndPalette) {
   // Bottom-first, right-to-left, 24-bit run-length: one run packet of 3 pixels spans the two

@@ -84,7 +84,7 @@ std::vector<std::vector<uint8_t>> DecodeFax(TFax K, const std::vector<uint8_t> &
     switch (K) {
     case fxMH: Pos += DecodeMHRow(D.data() + Pos, int64_t(D.size()) - Pos, Row.data(), Width); break;
     case fxG3:
-    case fxG3EOL: Pos = DecodeFaxRow1D(D.data(), int64_t(D.size()), Pos, Row.data(), Width); break;
+    case fxG3EOL: Pos = DecodeFaxRow1D(D.data(), int64_t(D.size()), Pos, Row.data(), Width, K == fxG3EOL); break;
     case fxG32D: Pos = DecodeFaxRow2D(D.data(), int64_t(D.size()), Pos, Row.data(), Ref.data(), Width, true); break;
     case fxG4: Pos = DecodeFaxRow2D(D.data(), int64_t(D.size()), Pos, Row.data(), Ref.data(), Width, false); break;
     }

@@ -146,6 +146,7 @@ TEST(TiffReadEdge, UndecodableAndForgedLayoutsFail) {
       {"unknown compression", {259, 34676}},
       {"tile width 0", {322, 0, 323, 16}},
       {"tile length alone", {323, 16}},
+      {"floating-point samples", {339, 3}},
   };
   for (const TBad &B : Bad) {
     TBuilder T;
@@ -159,6 +160,10 @@ TEST(TiffReadEdge, UndecodableAndForgedLayoutsFail) {
     EXPECT_TRUE(R.Aborted) << B.Name;
     EXPECT_EQ(R.Params.WIDTH, 4) << B.Name;
   }
+  // BigTIFF's 64-bit offsets are not read as a classic header.
+  TRead Big;
+  Read(QByteArray("II\x2B\0\x08\0\0\0\0\0\0\0\0\0\0\0", 16) + QByteArray(64, '\0'), Big);
+  EXPECT_TRUE(Big.Aborted);
   // RowsPerStrip 0 counts as the image's length.
   TBuilder T;
   std::vector<TEntry> Page = {T.Long(256, {4}), T.Long(257, {2}), T.Short(258, {8}), T.Short(262, {1}),

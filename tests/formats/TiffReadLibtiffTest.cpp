@@ -2,6 +2,8 @@
 // depth, byte order, fill order, strip and tile layout and planar configuration decode to
 // libtiff's own samples mapped by the conversion table.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "TiffLibtiff.h"
@@ -73,6 +75,10 @@ void Expected(const TPage &P, const std::vector<uint8_t> &S, int X, int Y, uint8
       Bgr[2 - C] = uint8_t(P.Bps == 16 ? Sample(C) >> 8 : Sample(C));
     if (P.Spp == 4)
       Alpha = int(P.Bps == 16 ? Sample(3) >> 8 : Sample(3));
+    // Associated alpha: the colours are stored multiplied by it.
+    if (P.ExtraSample == EXTRASAMPLE_ASSOCALPHA && Alpha >= 0)
+      for (int C = 0; C < 3; ++C)
+        Bgr[C] = uint8_t(Alpha == 0 ? 0 : std::min(255, (Bgr[C] * 255 + Alpha / 2) / Alpha));
     break;
   case PHOTOMETRIC_PALETTE: {
     const size_t N = P.ColorMap.size() / 3, I = Sample(0);

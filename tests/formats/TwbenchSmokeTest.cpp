@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "CodecFixtures.h"
+#include "imagecore/ImageFileTypes.h"
 #include "imagecore/PxBitmap.h"
 #include "TestUtils.h"
 #include "TiffFixture.h"
@@ -221,4 +222,25 @@ TEST(Twbench, ConvertsTheOtherFormats) {
   const TRun L = RunTwbench({"load", Dir.file("src.psd")});
   EXPECT_EQ(L.Code, 0);
   EXPECT_TRUE(L.Err.contains("load:"));
+  // Outside the engine's registry, a PSD still has its type and size.
+  const TRun I = RunTwbench({"info", Dir.file("src.psd")});
+  EXPECT_EQ(I.Code, 0);
+  EXPECT_TRUE(I.Out.contains("DETECTED=19 (PSD)\n")) << I.Out.toStdString();
+  EXPECT_TRUE(I.Out.contains("\nWIDTH=37\n")) << I.Out.toStdString();
+  EXPECT_TRUE(I.Out.contains("\nHEIGHT=29\n")) << I.Out.toStdString();
+}
+
+// The browser's scan lists one file of every listed type, the newer names among them.
+TEST(Twbench, ScanListsEveryImageFileType) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  for (const TImageFileType &T : ImageFileTypes())
+    ASSERT_TRUE(twtest::WriteFile(Dir.file(QStringLiteral("f.") + QLatin1String(T.Ext)), "x"));
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("notes.txt"), "x"));
+  const TRun R = RunTwbench({"scan", Dir.path()});
+  ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+  EXPECT_EQ(R.Out.count('\n'), qsizetype(ImageFileTypes().size()));
+  for (const char *Name : {"f.jfif", "f.pgm", "f.pbm", "f.wbmp", "f.dcx"})
+    EXPECT_TRUE(R.Out.contains(QByteArray(Name) + '\t')) << Name;
 }

@@ -110,7 +110,7 @@ void FuzzTiffCodecs(const uint8_t *Data, size_t Size) {
   for (int Y = 0; Y < 64; ++Y) {
     if (Byte < Length)
       Byte += DecodeMHRow(Body + Byte, Length - Byte, Row.data(), Width);
-    Bit = DecodeFaxRow1D(Body, Length, Bit, Row.data(), Width);
+    Bit = DecodeFaxRow1D(Body, Length, Bit, Row.data(), Width, EOLs);
     Bit2 = DecodeFaxRow2D(Body, Length, Bit2, Row.data(), Ref.data(), Width, EOLs);
   }
   TPxImagingAnnot Annot;

@@ -62,9 +62,9 @@ TEST(ColorConvert, EveryFormulaPair) {
        {255, 255, 255, 255, 0, 0, 0, 1, 255, 0, 0, 255},
        ccBGR24,
        {255, 255, 255, 0, 0, 0, 0, 0, 255}},
-      // Lab by the shared formulas: white and black to Lab; Lab black back.
-      {ccBGR24, {255, 255, 255, 0, 0, 0}, ccLab, {242, uint8_t(-24), uint8_t(-6), 0, 0, 0}},
-      {ccLab, {0, 0, 0}, ccBGR24, {4, 2, 0}},
+      // Lab by the shared formulas: white and black to Lab; Lab black and white back.
+      {ccBGR24, {255, 255, 255, 0, 0, 0}, ccLab, {255, 0, 0, 0, 0, 0}},
+      {ccLab, {0, 0, 0, 255, 0, 0}, ccBGR24, {0, 0, 0, 255, 255, 255}},
       // 16-bit words: the high byte of each, in the run's byte order.
       {ccRGB48LE, {0x11, 0xA1, 0x22, 0xB2, 0x33, 0xC3}, ccBGR24, {0xC3, 0xB2, 0xA1}},
       {ccRGB48BE, {0xA1, 0x11, 0xB2, 0x22, 0xC3, 0x33}, ccBGR24, {0xC3, 0xB2, 0xA1}},

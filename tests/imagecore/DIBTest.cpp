@@ -120,12 +120,14 @@ TEST(DIBRead, Depths) {
   Rest.insert(Rest.end(), {0x12, 0x34, 0x5F, 0x00});
   ASSERT_TRUE(Decode(Block(5, 1, 4, 0, Rest), Out));
   EXPECT_EQ(PixelBytes(Out), (std::vector<int>{10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0, 50, 0, 0}));
-  // 16 bits with 5-6-5 bit fields, and the 5-5-5 default.
+  // 16 bits with 5-6-5 bit fields, and the 5-5-5 default: full fields are 255, 16 of 31 is 132.
   ASSERT_TRUE(Decode(
       Block(2, 1, 16, 3, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00}), Out));
-  EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 0, 248, 248, 0, 0}));
+  EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 0, 255, 255, 0, 0}));
   ASSERT_TRUE(Decode(Block(1, 1, 16, 0, {0xE0, 0x03, 0, 0}), Out));
-  EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 248, 0}));
+  EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 255, 0}));
+  ASSERT_TRUE(Decode(Block(1, 1, 16, 0, {0x00, 0x02, 0, 0}), Out));
+  EXPECT_EQ(PixelBytes(Out), (std::vector<int>{0, 132, 0}));
   // 24 bits, width 3: rows of 12 bytes, the first the bottom row.
   std::vector<uint8_t> Rows24;
   for (int I = 0; I < 24; ++I)

@@ -6,6 +6,7 @@
 #include "TestUtils.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
+#include "imagecore/ImageFileTypes.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxMemStream.h"
 
@@ -202,4 +203,20 @@ TEST(FormatRegistry, Lookups) {
   UnregisterFileFormat(ioPlugin + 1);
   EXPECT_EQ(FindFormatEntryByType(ioPlugin + 1), nullptr);
   UnregisterFileFormat(ioPlugin + 1);
+}
+
+// The browser lists, and the desktop associates, only what a reader opens: the registry's reader
+// of the suffix, or the Photoshop and DNG loaders the viewer picks by extension.
+TEST(ImageFileTypes, EveryListedTypeHasAReader) {
+  for (const TImageFileType &T : ImageFileTypes()) {
+    const QString Ext = QLatin1String(T.Ext);
+    if (Ext == QLatin1String("psd") || Ext == QLatin1String("dng"))
+      continue;
+    const TPxFileFormatEntry *E = FindFormatEntryByExt(Ext);
+    ASSERT_TRUE(E) << T.Ext;
+    EXPECT_TRUE(E->ReadFunction) << T.Ext;
+  }
+  EXPECT_EQ(FindFormatEntryByExt("jfif")->FileType, ioJPEG);
+  EXPECT_EQ(FindImageFileType(".PGM"), FindImageFileType("pgm"));
+  EXPECT_EQ(FindImageFileType("txt"), nullptr);
 }

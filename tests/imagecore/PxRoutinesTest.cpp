@@ -1,6 +1,8 @@
 // Free routines of the image core: row lengths, bit masks, encoders, numbers, geometry, colour
 // formulas and file helpers.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,9 +197,31 @@ TEST(PxRoutines, CMYKAndLabFormulas) {
     EXPECT_EQ(CMYKToBGR(C.CMYK), C.RGB);
   }
   EXPECT_EQ(CMYKToBGR(0x80FF7F00u), PxBGR(0, 63, 128)); // c 0, m 127, y 255, k 128
-  EXPECT_EQ(RGBToLab(PxBGR(0, 0, 0)).L, 0);
-  EXPECT_EQ(RGBToLab(PxBGR(255, 255, 255)).L, 242);              // Y is not divided by a white point
-  EXPECT_EQ(LabToRGB(RGBToLab(PxBGR(0, 0, 0))), PxBGR(0, 2, 4)); // not exact inverses
+  // CIE L*a*b* (D65) as TIFF stores it: L* scaled to 0..255, a* and b* signed.
+  const TPxLab Red = RGBToLab(PxBGR(255, 0, 0));
+  EXPECT_EQ(Red.L, 136); // L* 53.24
+  EXPECT_EQ(Red.a, 80);
+  EXPECT_EQ(Red.b, 67);
+  const TPxLab White = RGBToLab(PxBGR(255, 255, 255));
+  EXPECT_EQ(White.L, 255);
+  EXPECT_EQ(White.a, 0);
+  EXPECT_EQ(White.b, 0);
+  // The two are inverses within the rounding of the stored bytes: greys within a level; a level of
+  // a* or b* moves a low channel by several levels.
+  for (int V = 0; V < 256; V += 5) {
+    const TPxLab Grey = RGBToLab(PxBGR(uint8_t(V), uint8_t(V), uint8_t(V)));
+    EXPECT_EQ(Grey.a, 0);
+    EXPECT_EQ(Grey.b, 0);
+    EXPECT_LE(std::abs(LabToRGB(Grey).g - V), 1) << V;
+  }
+  int Worst = 0;
+  for (int R = 40; R <= 220; R += 15)
+    for (int G = 40; G <= 220; G += 15)
+      for (int B = 40; B <= 220; B += 15) {
+        const TPxPixelBGR24 C = LabToRGB(RGBToLab(PxBGR(uint8_t(R), uint8_t(G), uint8_t(B))));
+        Worst = std::max({Worst, std::abs(C.r - R), std::abs(C.g - G), std::abs(C.b - B)});
+      }
+  EXPECT_LE(Worst, 10);
 }
 
 TEST(PxRoutines, MessagesAndGuids) {

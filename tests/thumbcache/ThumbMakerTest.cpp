@@ -6,11 +6,13 @@
 #include <QDir>
 
 #include "TestUtils.h"
+#include "formats/psd/GraphicX.h"
 #include "ThumbCacheTestUtils.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/FileStream.h"
 #include "thumbdb/ThumbMaker.h"
 
 using namespace twtest;
@@ -111,6 +113,36 @@ TEST(ThumbMaker, TurnedPortraitAlphaAndUnreadableFiles) {
     EXPECT_EQ(M.ThumbWorkBitmap->GetWidth(), 50) << Bad; // the bad-image picture
     EXPECT_EQ(M.ThumbWorkBitmap->GetHeight(), 56) << Bad;
   }
+}
+
+// A Photoshop file's transparency shows on white, as in the viewer; a DCX file is typed as the
+// PCX pages it holds (its engine number is the browser's PSD type).
+TEST(ThumbMaker, PhotoshopAlphaOnWhiteAndDcxAsPcx) {
+  TempDir D;
+  // 80 x 40, RGB with alpha, raw planes: black, the left half transparent.
+  QByteArray Psd("8BPS\0\x01\0\0\0\0\0\0\0\x04\0\0\0\x28\0\0\0\x50\0\x08\0\x03", 26);
+  Psd += QByteArray(4 * 3 + 2, '\0'); // colour mode data, resources, layers; compression 0
+  Psd += QByteArray(3 * 80 * 40, '\0');
+  for (int Y = 0; Y < 40; ++Y)
+    Psd += QByteArray(40, '\0') + QByteArray(40, '\xFF');
+  WriteFile(D.file("alpha.psd"), Psd);
+  SaveImage(D.file("pages.dcx"), 30, 20);
+  TThumbMaker M;
+  M.LoadPSD = [](const QString &Path, TImgIO *IO, int &W, int &H) {
+    TFileStream S(Path, fmOpenRead | fmShareDenyWrite);
+    LoadPSDIntoPxBitmap(&S, IO->WorkBitmap());
+    W = IO->WorkBitmap()->GetWidth();
+    H = IO->WorkBitmap()->GetHeight();
+    return true;
+  };
+  TMadeThumb T = M.MakeThumbnail(D.file("alpha.psd"));
+  EXPECT_EQ(T.ImageType, 19);
+  EXPECT_FALSE(M.ThumbWorkBitmap->HasAlphaChannel());
+  EXPECT_EQ(RGBAt(*M.ThumbWorkBitmap, 5, 20), 0xFFFFFFu);
+  EXPECT_EQ(RGBAt(*M.ThumbWorkBitmap, 70, 20), 0u);
+  T = M.MakeThumbnail(D.file("pages.dcx"));
+  EXPECT_EQ(T.ImageType, ioPCX);
+  EXPECT_EQ(T.Width, 30);
 }
 
 TEST(ThumbMaker, FolderPictureDrawsSamplesInTheirCells) {

@@ -134,7 +134,7 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   int W = 0, Ht = 0, Bits = 0;
   bool TopDown = false;
   uint32_t Compression = 0;
-  uint32_t Masks[3] = {0x7C00, 0x03E0, 0x001F};
+  uint32_t Masks[3] = {}, AlphaMask = 0;
   int64_t RleSize = 0;
   int EntrySize = 4, Entries = 0;
   if (HeaderSize == 12) {
@@ -181,6 +181,23 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
     Progress.Abort();
     return;
   }
+  if (Compression == 3) {
+    // Headers of 52 bytes and more hold the masks (56 and more the alpha mask too); shorter ones
+    // are followed by them, before the palette.
+    uint8_t M[12] = {};
+    if (HeaderSize >= 52)
+      std::memcpy(M, H + 40, 12);
+    else
+      Stream->Read(M, 12);
+    for (int I = 0; I < 3; ++I)
+      Masks[I] = GetLE32(M + 4 * I);
+    if (HeaderSize >= 56)
+      AlphaMask = GetLE32(H + 52);
+  } else if (Bits == 16) {
+    Masks[0] = 0x7C00;
+    Masks[1] = 0x03E0;
+    Masks[2] = 0x001F;
+  }
   if (Entries > 0) {
     std::vector<uint8_t> Pal(size_t(Entries) * EntrySize);
     const int64_t Got = std::max<int64_t>(0, Stream->Read(Pal.data(), int64_t(Pal.size())));
@@ -189,16 +206,6 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
     for (int I = 0; I < Entries && (I + 1) * EntrySize <= Got; ++I)
       Map[I] = TPxPixelBGR24{Pal[size_t(I) * EntrySize], Pal[size_t(I) * EntrySize + 1],
                              Pal[size_t(I) * EntrySize + 2]};
-  }
-  if (Compression == 3) {
-    // Headers of 52 bytes and more hold the masks; shorter ones are followed by them.
-    uint8_t M[12] = {};
-    if (HeaderSize >= 52)
-      std::memcpy(M, H + 40, 12);
-    else
-      Stream->Read(M, 12);
-    for (int I = 0; I < 3; ++I)
-      Masks[I] = GetLE32(M + 4 * I);
   }
   static const int Samples[33] = {0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,
                                   0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
@@ -243,7 +250,14 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   }
 
   const bool Native = Params.NativePixelFormat && (Bits == 4 || Bits == 8);
-  Bitmap->Allocate(W, Ht, Bits == 1 ? px1Bit : Native ? px8Palette : pxRGB24);
+  // A 1-bit palette other than black and white keeps its colours.
+  const TPxPixelBGR24 *Map = Params.ColorMap();
+  const auto Is = [](const TPxPixelBGR24 &C, uint8_t V) { return C.r == V && C.g == V && C.b == V; };
+  const bool BlackWhite = Params.COLORMAPCOUNT == 2 && Map && (Is(Map[0], 0) || Is(Map[0], 255)) &&
+                          (Is(Map[1], 0) || Is(Map[1], 255)) && !(Is(Map[0], 0) && Is(Map[1], 0)) &&
+                          !(Is(Map[0], 255) && Is(Map[1], 255));
+  const bool Mono = Bits == 1 && (BlackWhite || Params.COLORMAPCOUNT < 2);
+  Bitmap->Allocate(W, Ht, Mono ? px1Bit : Native ? px8Palette : pxRGB24);
   if (Native)
     for (int I = 0; I < Params.COLORMAPCOUNT; ++I)
       Bitmap->SetPaletteColor(I, Params.ColorMap()[I]);
@@ -264,7 +278,10 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   L.TableEntries = Params.ColorMap() ? Params.COLORMAPCOUNT : 0;
   L.EntrySize = 3;
   std::memcpy(L.Masks, Masks, sizeof Masks);
-  if (Bits == 32 && !NoMask) {
+  // Bit fields give alpha only through an alpha mask; plain 32-bit pixels through the fourth byte.
+  const bool WantAlpha =
+      !NoMask && ((Bits == 32 && (Compression == 0 || AlphaMask != 0)) || (Bits == 16 && AlphaMask != 0));
+  if (WantAlpha) {
     if (!Mask)
       Mask = std::make_unique<TPxMask>();
     Mask->Allocate(W, Ht, 8);
@@ -275,7 +292,7 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   for (int K = 0; K < Ht && !Progress.Aborted(); ++K) {
     const int Y = TopDown ? K : Ht - 1 - K;
     uint8_t *D = Bitmap->GetScanline(Y);
-    const bool Direct = Bits == 1 || Bits == 24;
+    const bool Direct = Mono || Bits == 24;
     uint8_t *Target = Direct ? D : Row.data();
     const int64_t Want = Direct ? std::min<int64_t>(RowSize, Bitmap->GetRowLen()) : RowSize;
     if (Stream->Read(Target, Want) != Want)
@@ -290,23 +307,21 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
         DecodeDIBRow(L, Row.data(), D, W);
     } else if (!Direct) {
       DecodeDIBRow(L, Row.data(), D, W);
-      if (Bits == 32 && Mask) {
+      if (WantAlpha && Mask) {
         uint8_t *A = Mask->GetScanline(Y);
         for (int X = 0; X < W; ++X) {
-          A[X] = Row[4 * size_t(X) + 3];
+          A[X] = Bits == 16        ? DIBMaskField(GetLE16(&Row[2 * size_t(X)]), AlphaMask)
+                 : Compression == 0 ? Row[4 * size_t(X) + 3]
+                                    : DIBMaskField(GetLE32(&Row[4 * size_t(X)]), AlphaMask);
           AllZero = AllZero && A[X] == 0;
         }
       }
     }
     Progress.Advance();
   }
-  if (Bits == 1 && Params.COLORMAPCOUNT == 2) {
-    const TPxPixelBGR24 *M = Params.ColorMap();
-    const auto Is = [](const TPxPixelBGR24 &C, uint8_t V) { return C.r == V && C.g == V && C.b == V; };
-    if (Is(M[0], 255) && Is(M[1], 0))
-      InvertBitmapBits(Bitmap);
-  }
-  if (Mask && Bits == 32) {
+  if (Mono && BlackWhite && Is(Map[0], 255))
+    InvertBitmapBits(Bitmap);
+  if (Mask && WantAlpha) {
     Mask->CheckFull();
     if (Mask->Full() || AllZero)
       Mask.reset();

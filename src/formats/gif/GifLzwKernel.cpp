@@ -22,7 +22,9 @@ void TGIFSubBlocks::Read(TStream *Stream, TMode Mode) {
   // The buffer holds the bytes kept so far [0, Out), then the piece read last, parsed up to In.
   size_t Out = 0, In = 0, End = 0;
   size_t Left = 0; // bytes of the current sub-block still to come; 0: a length byte is next
+  size_t Announced = 0; // the last length byte
   size_t Piece = 8192;
+  bool Trailer = false;
   for (;;) {
     if (In == End) {
       In = End = Out;
@@ -33,7 +35,12 @@ void TGIFSubBlocks::Read(TStream *Stream, TMode Mode) {
       if (Piece < (size_t(1) << 18))
         Piece *= 2;
       if (End == Out) {
-        Truncated = Left > 0;
+        // The trailer as the stream's last byte, where the terminator belongs: the data is whole.
+        Trailer = Left > 0 && Left == Announced && Announced == 0x3B;
+        if (Trailer && Mode == sbRaw)
+          FBuffer[Out - 1] = 0;
+        Terminated = Trailer;
+        Truncated = Left > 0 && !Trailer;
         break;
       }
     }
@@ -45,7 +52,7 @@ void TGIFSubBlocks::Read(TStream *Stream, TMode Mode) {
         Terminated = true;
         break;
       }
-      Left = Length;
+      Left = Announced = Length;
       continue;
     }
     const size_t N = std::min(Left, End - In);
@@ -59,6 +66,8 @@ void TGIFSubBlocks::Read(TStream *Stream, TMode Mode) {
   }
   if (End > In)
     Stream->Seek(-int64_t(End - In), soCurrent);
+  if (Trailer)
+    Stream->Seek(-1, soCurrent); // read again as the trailer
   FSize = Out;
 }
 

@@ -28,7 +28,9 @@ public:
   void Read(TStream *Stream, TMode Mode = sbData);
   const uint8_t *Data() const { return FBuffer.get(); }
   size_t Size() const { return FSize; }
-  bool Terminated = false; // the zero-length sub-block was met
+  // The zero-length sub-block was met, or the trailer stood in its place as the stream's last byte
+  // (the trailer is then left to be read).
+  bool Terminated = false;
   bool Truncated = false;  // a sub-block ran past the end of the stream (the bytes there are kept)
 
 private:

@@ -83,7 +83,7 @@ public:
     case 3:
       if (FBit < Size * 8) {
         FBit = FV.T4Options & 1 ? DecodeFaxRow2D(Data, Size, FBit, Row, FW.Ref.data(), FL.BlockWidth, true)
-                                : DecodeFaxRow1D(Data, Size, FBit, Row, FL.BlockWidth);
+                                : DecodeFaxRow1D(Data, Size, FBit, Row, FL.BlockWidth, true);
         R = Row;
       }
       break;

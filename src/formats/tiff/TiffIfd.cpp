@@ -81,6 +81,9 @@ TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdConte
     R.LittleEndian = false;
   else
     return R;
+  // BigTIFF (version 43) has 64-bit offsets this reader does not take.
+  if (H[R.LittleEndian ? 2 : 3] == 43 && H[R.LittleEndian ? 3 : 2] == 0)
+    return R;
   uint32_t Offset = TIFFU32(H + 4, R.LittleEndian);
   if (Offset == 0)
     return R;

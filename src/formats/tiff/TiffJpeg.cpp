@@ -1,5 +1,5 @@
 // JPEG inside TIFF: pages whose strips or tiles are JPEG streams (compression 7, with the
-// page's JPEGTables), and old-style JPEG pages that hold one JPEG stream.
+// page's JPEGTables).
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,6 @@
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/tiff/TiffDecode_p.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/ImgIOCodecs.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxConvertRows.h"
 #include "platform/base/Stream.h"
@@ -79,30 +78,4 @@ void DecodeTIFFJpegBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, con
     if (Blocks > 1)
       Progress.Advance();
   }
-}
-
-void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitmap *Bitmap,
-                     TIOProgressState &Progress) {
-  int64_t Start = V.JPEGInterchangeFormat;
-  if (Start == 0 && !V.StripOffsets.empty())
-    Start = V.StripOffsets[0];
-  Start += Base;
-  const int64_t Size = Stream->Size();
-  const TIOBuiltinCodec &Jpeg = BuiltinCodec(ioJPEG);
-  if (!Jpeg.Read || Start <= Base || Start >= Size) {
-    Progress.Abort();
-    return;
-  }
-  int64_t Length = V.JPEGInterchangeFormatLength;
-  if (Length <= 0 || Length > Size - Start) {
-    Stream->SetPosition(Start);
-    Length = JpegStreamLength(Stream);
-  }
-  TMemoryStream Data;
-  Stream->SetPosition(Start);
-  Data.CopyFrom(Stream, Length);
-  Data.SetPosition(0);
-  TIOParamsVals Scratch;
-  TIOReadRequest Request;
-  Jpeg.Read(&Data, Bitmap, Scratch, Progress, Request);
 }

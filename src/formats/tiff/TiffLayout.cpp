@@ -53,6 +53,9 @@ bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L) {
     return false;
   if (V.SamplesPerPixel < 1 || V.SamplesPerPixel > 16 || V.BitsPerSample < 1 || V.BitsPerSample > 16)
     return false;
+  if (V.SampleFormat == 3)
+    return false; // floating-point samples
+
   L.Width = int(V.ImageWidth);
   L.Height = int(V.ImageLength);
   L.Samples = V.SamplesPerPixel;

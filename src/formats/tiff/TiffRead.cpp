@@ -17,7 +17,7 @@ constexpr int ThumbnailLimit = 400;
 
 bool HasAlphaSample(const TTIFFVars &V) {
   return (V.SamplesPerPixel == 4 && (V.ExtraSamples == 2 || V.Photometric == 2)) ||
-         (V.SamplesPerPixel == 2 && V.BitsPerSample == 8);
+         (V.SamplesPerPixel == 2 && V.BitsPerSample >= 8);
 }
 
 // The page's pixels into Bitmap; false when the layout cannot be decoded (nothing allocated).
@@ -101,7 +101,8 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOPara
   }
   if (ThumbnailMode)
     Bitmap->FreeImage(true);
-  if ((V.Compression == 6 || V.JPEGInterchangeFormat != 0) && V.JPEGProc <= 1) {
+  // JPEGInterchangeFormat alone marks no old-style JPEG page: cameras point it at a thumbnail.
+  if (V.Compression == 6 && V.JPEGProc <= 1) {
     ReadTIFFOldJpeg(Stream, Base, V, Bitmap, Progress);
   } else if (!DecodePage(Stream, Base, Page.LittleEndian, V, Bitmap, Params, AlphaMask, IgnoreAlpha,
                          ThumbnailMode, Progress)) {

@@ -20,7 +20,7 @@ TKind KindOf(const TTIFFVars &V, const TTIFFLayout &L) {
       return rkBilevel;
     if (B <= 8 && (S == 1 || (S == 2 && B == 8)))
       return rkGrey;
-    if (B == 16 && S == 1)
+    if (B > 8 && (S == 1 || S == 2))
       return rkGrey16;
     return rkNone;
   case 2:
@@ -60,6 +60,14 @@ void Unpack(const uint8_t *Src, int Bits, int64_t Count, uint8_t *Dst) {
   }
 }
 
+// Associated alpha: colours stored multiplied by their alpha.
+inline uint8_t Unpremultiply(unsigned C, unsigned A) {
+  if (A == 0)
+    return 0;
+  const unsigned V = (C * 255 + A / 2) / A;
+  return uint8_t(V > 255 ? 255 : V);
+}
+
 } // namespace
 
 bool TTIFFRowConverter::Setup(const TTIFFVars &V, const TTIFFLayout &L, TPxPixelFormatId Format, bool WithMask,
@@ -88,7 +96,7 @@ bool TTIFFRowConverter::Setup(const TTIFFVars &V, const TTIFFLayout &L, TPxPixel
   }
   FShift16 = V.Software.startsWith(QLatin1String("Look@Molli v1.1")) ? 4 : 8;
   const size_t N = size_t(L.BlockWidth) * L.Samples;
-  if (L.Bits == 16) {
+  if (L.Bits > 8) {
     FS16.resize(N);
     if (L.Planar)
       FPlane16.resize(L.BlockWidth);
@@ -130,7 +138,18 @@ const uint16_t *TTIFFRowConverter::Samples16(uint8_t *const *Rows, int Count) {
     uint16_t *Plane = FL.Planar ? FPlane16.data() : FS16.data();
     const uint8_t *R = Rows[P];
     const int64_t Values = int64_t(Count) * N;
-    if (FLittleEndian)
+    if (FL.Bits != 16) {
+      // 9 to 15 bits, packed most significant first, stretched to 16 bits.
+      const uint32_t Max = (1u << FL.Bits) - 1;
+      int64_t Bit = 0;
+      for (int64_t I = 0; I < Values; ++I, Bit += FL.Bits) {
+        const int64_t Byte = Bit >> 3;
+        const uint32_t Three = (uint32_t(R[Byte]) << 16) | (uint32_t(R[Byte + 1]) << 8) |
+                               ((Bit & 7) + FL.Bits > 16 ? R[Byte + 2] : 0);
+        const uint32_t V = (Three >> (24 - (Bit & 7) - FL.Bits)) & Max;
+        Plane[I] = uint16_t((V * 65535 + Max / 2) / Max);
+      }
+    } else if (FLittleEndian)
       for (int64_t I = 0; I < Values; ++I)
         Plane[I] = uint16_t(R[2 * I] | (R[2 * I + 1] << 8));
     else
@@ -161,7 +180,8 @@ void TTIFFRowConverter::Convert(uint8_t *const *Rows, int Count, uint8_t *Dst, u
     return;
   }
   uint8_t *Mask = FMask ? MaskRow : nullptr;
-  if (FL.Bits == 16) {
+  const bool Associated = Mask && V.ExtraSamples == 1;
+  if (FL.Bits > 8) {
     const uint16_t *P = Samples16(Rows, Count);
     switch (K) {
     case rkRGB16:
@@ -176,8 +196,12 @@ void TTIFFRowConverter::Convert(uint8_t *const *Rows, int Count, uint8_t *Dst, u
         ConvertColorRun(W, ccRGB48LE, Dst, FParams, Count, ccBGR24);
       }
       if (Mask && S == 4)
-        for (int X = 0; X < Count; ++X)
+        for (int X = 0; X < Count; ++X) {
           Mask[X] = uint8_t(P[size_t(X) * 4 + 3] >> 8);
+          if (Associated && FFormat == pxRGB24)
+            for (int C = 0; C < 3; ++C)
+              Dst[3 * X + C] = Unpremultiply(Dst[3 * X + C], Mask[X]);
+        }
       break;
     case rkRGB555:
       for (int X = 0; X < Count; ++X) {
@@ -194,8 +218,15 @@ void TTIFFRowConverter::Convert(uint8_t *const *Rows, int Count, uint8_t *Dst, u
           D[X] = V.Photometric == 0 ? uint16_t(0xFFFF - P[X]) : P[X];
       } else {
         for (int X = 0; X < Count; ++X) {
-          const unsigned G = (V.Photometric == 0 ? 0xFFFFu - P[X] : P[X]) >> FShift16;
-          Dst[3 * X] = Dst[3 * X + 1] = Dst[3 * X + 2] = uint8_t(G > 255 ? 255 : G);
+          const uint16_t *Px = P + size_t(X) * S;
+          const unsigned G = (V.Photometric == 0 ? 0xFFFFu - Px[0] : Px[0]) >> FShift16;
+          uint8_t Grey = uint8_t(G > 255 ? 255 : G);
+          if (Mask && S == 2) {
+            Mask[X] = uint8_t(Px[1] >> 8);
+            if (Associated)
+              Grey = Unpremultiply(Grey, Mask[X]);
+          }
+          Dst[3 * X] = Dst[3 * X + 1] = Dst[3 * X + 2] = Grey;
         }
       }
       break;
@@ -217,10 +248,11 @@ void TTIFFRowConverter::Convert(uint8_t *const *Rows, int Count, uint8_t *Dst, u
   case rkRGB8:
     if (Mask && S == 4) {
       for (int X = 0; X < Count; ++X) {
-        Dst[3 * X] = P[4 * X + 2];
-        Dst[3 * X + 1] = P[4 * X + 1];
-        Dst[3 * X + 2] = P[4 * X];
-        Mask[X] = P[4 * X + 3];
+        const uint8_t A = P[4 * X + 3];
+        Dst[3 * X] = Associated ? Unpremultiply(P[4 * X + 2], A) : P[4 * X + 2];
+        Dst[3 * X + 1] = Associated ? Unpremultiply(P[4 * X + 1], A) : P[4 * X + 1];
+        Dst[3 * X + 2] = Associated ? Unpremultiply(P[4 * X], A) : P[4 * X];
+        Mask[X] = A;
       }
     } else {
       const uint8_t *Run = P;
@@ -252,8 +284,11 @@ void TTIFFRowConverter::Convert(uint8_t *const *Rows, int Count, uint8_t *Dst, u
         Dst[X] = G;
       else
         Dst[3 * X] = Dst[3 * X + 1] = Dst[3 * X + 2] = G;
-      if (Mask && S == 2)
+      if (Mask && S == 2) {
         Mask[X] = P[2 * X + 1];
+        if (Associated)
+          Dst[3 * X] = Dst[3 * X + 1] = Dst[3 * X + 2] = Unpremultiply(G, Mask[X]);
+      }
     }
     break;
   case rkCMYK8: {

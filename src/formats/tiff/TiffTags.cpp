@@ -228,9 +228,18 @@ bool ReadTIFFVars(TIFFIfdContext &Page, TTIFFVars &V) {
   V.TileOffsets = TIFFTagInts(Page, 324);
   V.TileByteCounts = TIFFTagInts(Page, 325);
   V.ExtraSamples = int(TIFFTagIntDef(Page, 338, 0));
+  V.SampleFormat = int(TIFFTagIntDef(Page, 339, 1));
   V.JPEGProc = TIFFTagIntDef(Page, 512, 0);
   V.JPEGInterchangeFormat = TIFFTagIntDef(Page, 513, 0);
   V.JPEGInterchangeFormatLength = TIFFTagIntDef(Page, 514, 0);
+  V.JPEGRestartInterval = TIFFTagIntDef(Page, 515, 0);
+  V.JPEGQTables = TIFFTagInts(Page, 519);
+  V.JPEGDCTables = TIFFTagInts(Page, 520);
+  V.JPEGACTables = TIFFTagInts(Page, 521);
+  if (TIFFTagCount(Page, 530) == 2) {
+    V.YCbCrSubsampling[0] = int(ReadTIFFIntegerTag(Page, 530, 0));
+    V.YCbCrSubsampling[1] = int(ReadTIFFIntegerTag(Page, 530, 1));
+  }
   if (const TTIFFTagEntry *E = TIFFEntry(Page, 347); E && E->DataSize() <= MaxJPEGTables)
     V.JPEGTables = TIFFTagData(Page, *E);
   if (V.SamplesPerPixel == 1 && V.BitsPerSample == 1 && V.Compression >= 1 && V.Compression <= 4 &&

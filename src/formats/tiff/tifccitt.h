@@ -8,7 +8,9 @@
 // cleared); rows given to the encoders hold 0 for white and 1 for black. Rows are packed, most
 // significant bit first, (Width + 7) / 8 bytes. Decoders never read outside Data's Length bytes
 // nor write outside the row: codes past the data's end read as an end of line, and every span
-// is clamped to the row.
+// is clamped to the row. Bits that start no code end their row (the rest stays white). Where the
+// coding has ends of line, each row starts at the next one (bits before it are passed over);
+// elsewhere a row after a bad code starts one bit on.
 
 #include <cstdint>
 #include <vector>
@@ -17,9 +19,9 @@ class TStream;
 
 // One Modified Huffman row from the first bit of Data; returns the whole bytes used.
 int64_t DecodeMHRow(const uint8_t *Data, int64_t Length, uint8_t *Row, int Width);
-// One one-dimensional row from bit BitPos, end-of-line codes allowed; returns the new bit
-// position.
-int64_t DecodeFaxRow1D(const uint8_t *Data, int64_t Length, int64_t BitPos, uint8_t *Row, int Width);
+// One one-dimensional row from bit BitPos, end-of-line codes allowed (with EOLs, the row starts
+// at the next one); returns the new bit position.
+int64_t DecodeFaxRow1D(const uint8_t *Data, int64_t Length, int64_t BitPos, uint8_t *Row, int Width, bool EOLs);
 // One two-dimensional row (Group 3 2-D, or Group 4) from bit BitPos against RefLine (the previous
 // decoded row, all white before the first), which then receives the decoded row. With EOLs, an
 // end of line at the row's start is followed by a tag bit (1: the row is one-dimensional).

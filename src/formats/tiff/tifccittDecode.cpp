@@ -51,13 +51,24 @@ struct TBits {
     return false;
   }
   bool AtEOL() const { return Left() > 0 && (Peek() >> 21) == 0; }
+  // After a bad code: on to the next end of line (left unconsumed), or to the data's end.
+  void SyncEOL() {
+    while (Left() > 11) {
+      const uint32_t P = Peek();
+      const int Z = P == 0 ? 32 : __builtin_clz(P);
+      if (Z >= 11)
+        return;
+      Pos += Z + 1;
+    }
+    Pos = Length * 8;
+  }
 };
 
-enum : int { rcEOL = -1, rcEnd = -2 };
+enum : int { rcEOL = -1, rcEnd = -2, rcBad = -3 };
 
 // One run of a colour: make-up codes and a terminating code. Returns the run, rcEOL at an end
-// of line (left unconsumed) or rcEnd when the data is used up. Bits that start no code are
-// passed over one by one.
+// of line (left unconsumed), rcEnd when the data is used up, or rcBad at bits that start no code
+// (left unconsumed).
 int ReadRun(TBits &B, bool White) {
   const TRunEntry *T = RunTable(White);
   int Run = 0;
@@ -67,12 +78,10 @@ int ReadRun(TBits &B, bool White) {
     if (B.AtEOL())
       return rcEOL;
     const TRunEntry &E = T[B.Peek() >> (32 - RunPeekBits)];
-    if (E.Length == 0 || E.Length > B.Left()) {
-      if (E.Length > B.Left())
-        return rcEnd;
-      B.Skip(1);
-      continue;
-    }
+    if (E.Length == 0)
+      return rcBad;
+    if (E.Length > B.Left())
+      return rcEnd;
     B.Skip(E.Length);
     Run += E.Run;
     if (E.Run < 64)
@@ -80,8 +89,17 @@ int ReadRun(TBits &B, bool White) {
   }
 }
 
+// A bad code ends its row: what was decoded stays, the rest is white, and the next row starts
+// at the next end of line (Sync) or one bit on.
+void EndBadRow(TBits &B, bool Sync) {
+  if (Sync)
+    B.SyncEOL();
+  else
+    B.Skip(1);
+}
+
 // One-dimensional row; the row is white on entry.
-void Decode1D(TBits &B, uint8_t *Row, int Width) {
+void Decode1D(TBits &B, uint8_t *Row, int Width, bool Sync) {
   bool White = true;
   bool Codes = false;
   int64_t A0 = 0;
@@ -90,6 +108,10 @@ void Decode1D(TBits &B, uint8_t *Row, int Width) {
     const int Run = ReadRun(B, White);
     if (Run == rcEnd)
       break;
+    if (Run == rcBad) {
+      EndBadRow(B, Sync);
+      return;
+    }
     if (Run == rcEOL) {
       if (!Codes) {
         if (!B.TakeEOL())
@@ -161,12 +183,12 @@ void Decode2D(TBits &B, uint8_t *Row, const uint8_t *Ref, int Width, bool EOLs) 
       continue;
     }
     const TModeEntry &M = Modes[B.Peek() >> (32 - ModePeekBits)];
-    if (M.Mode == mdNone || M.Length > B.Left()) {
-      if (M.Length > B.Left())
-        break;
-      B.Skip(1);
-      continue;
+    if (M.Mode == mdNone) {
+      EndBadRow(B, EOLs);
+      return;
     }
+    if (M.Length > B.Left())
+      break;
     B.Skip(M.Length);
     const int B1 = FindB1(Ref, Width, A0, White);
     switch (M.Mode) {
@@ -182,6 +204,10 @@ void Decode2D(TBits &B, uint8_t *Row, const uint8_t *Ref, int Width, bool EOLs) 
     case mdHorizontal: {
       const int R1 = ReadRun(B, White);
       const int R2 = R1 < 0 ? R1 : ReadRun(B, !White);
+      if (R1 == rcBad || R2 == rcBad) {
+        EndBadRow(B, EOLs);
+        return;
+      }
       if (R1 < 0 || R2 < 0) {
         if (!White)
           PaintBlack(Row, Width, A0, Width);
@@ -226,14 +252,17 @@ void ClearRow(uint8_t *Row, int Width) {
 int64_t DecodeMHRow(const uint8_t *Data, int64_t Length, uint8_t *Row, int Width) {
   ClearRow(Row, Width);
   TBits B{Data, Length, 0};
-  Decode1D(B, Row, Width);
+  Decode1D(B, Row, Width, false);
   return std::min<int64_t>((B.Pos + 7) / 8, Length);
 }
 
-int64_t DecodeFaxRow1D(const uint8_t *Data, int64_t Length, int64_t BitPos, uint8_t *Row, int Width) {
+int64_t DecodeFaxRow1D(const uint8_t *Data, int64_t Length, int64_t BitPos, uint8_t *Row, int Width, bool EOLs) {
   ClearRow(Row, Width);
   TBits B{Data, Length, BitPos};
-  Decode1D(B, Row, Width);
+  // Each row starts at an end of line: what a damaged row left before it is passed over.
+  if (EOLs)
+    B.SyncEOL();
+  Decode1D(B, Row, Width, EOLs);
   return B.Pos;
 }
 
@@ -242,12 +271,14 @@ int64_t DecodeFaxRow2D(const uint8_t *Data, int64_t Length, int64_t BitPos, uint
   ClearRow(Row, Width);
   TBits B{Data, Length, BitPos};
   bool OneD = false;
+  if (EOLs)
+    B.SyncEOL();
   if (EOLs && B.TakeEOL() && B.Left() > 0) {
     OneD = (B.Peek() >> 31) != 0;
     B.Skip(1);
   }
   if (OneD)
-    Decode1D(B, Row, Width);
+    Decode1D(B, Row, Width, EOLs);
   else
     Decode2D(B, Row, RefLine, Width, EOLs);
   std::memcpy(RefLine, Row, size_t((Width + 7) / 8));

@@ -93,6 +93,13 @@ struct TTIFFVars {
   int64_t JPEGInterchangeFormatLength = 0;
   QByteArray JPEGTables;
   int ExtraSamples = 0;
+  int SampleFormat = 1; // 3: floating point
+  // Old-style JPEG: the tables in tags (offsets, one per component) and the chroma subsampling.
+  int64_t JPEGRestartInterval = 0;
+  std::vector<int64_t> JPEGQTables;
+  std::vector<int64_t> JPEGDCTables;
+  std::vector<int64_t> JPEGACTables;
+  int YCbCrSubsampling[2] = {2, 2};
 };
 
 // Reads the page's tags into Vars; false when BitsPerSample values differ.
