@@ -4,6 +4,7 @@
 
 #include "SettingsWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 #include "imagecore/ImgIO.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
+#include "platform/WorkerJob.h"
 #include "platform/base/OstrelUtils.h"
 #include "thumbdb/ThumbCache.h"
 
@@ -38,13 +40,18 @@ namespace {
 
 const QString DBFileName = QStringLiteral("RERovida.db");
 
-// Copies From into the existing file To; false on any short read or write.
-bool CopyFileContents(const QString &From, const QString &To) {
+// Copies From into the existing file To, reporting the percent done; false on any short read or
+// write, and when cancelled.
+bool CopyFileContents(const QString &From, const QString &To, TJobState &State) {
   QFile In(From), Out(To);
   if (!In.open(QIODevice::ReadOnly) || !Out.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return false;
+  const qint64 Size = std::max<qint64>(In.size(), 1);
   QByteArray Buffer;
   while (!In.atEnd()) {
+    if (State.Cancelled)
+      return false;
+    State.Percent = int(In.pos() * 100 / Size);
     Buffer = In.read(1 << 20);
     if (Buffer.isEmpty() && In.error() != QFileDevice::NoError)
       return false;
@@ -191,6 +198,7 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
   }
   QString Created; // a file this flow made, removed again on failure
   bool Moved = false;
+  bool Cancelled = false;
   bool Ok = true;
   if (UseDB && !FileExistsNotDir(NewName)) {
     if (FileExistsNotDir(OldName)) {
@@ -200,8 +208,14 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
       const QString TempName = Temp.fileName();
       Temp.close();
       if (Ok) {
-        Ok = (CopyDBFile ? CopyDBFile(OldName, TempName) : CopyFileContents(OldName, TempName)) &&
-             QFile::rename(TempName, NewName);
+        // A file that can be gigabytes: copied on a worker, with progress and Cancel.
+        bool Copied = false;
+        Cancelled =
+            !TWorkerJob::Run(FOwner, {QStringLiteral("Processing..."), true, {}}, [&](TJobState &State) {
+              Copied =
+                  CopyDBFile ? CopyDBFile(OldName, TempName) : CopyFileContents(OldName, TempName, State);
+            });
+        Ok = Copied && !Cancelled && QFile::rename(TempName, NewName);
         if (!Ok)
           QFile::remove(TempName);
       }
@@ -256,7 +270,10 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
         F->OpenFolderCache(F->FCurrentFolder);
     }
     show();
-    Refuse(pgThumbnail, DBPath, 3, mtError);
+    if (Cancelled)
+      Pages->setCurrentIndex(pgThumbnail);
+    else
+      Refuse(pgThumbnail, DBPath, 3, mtError);
     return false;
   }
   // The old file goes last, and only after a move to another place.

@@ -43,7 +43,10 @@ std::vector<int> TBumpMapEffect::CurrentKey() const {
   return Key;
 }
 
-void TBumpMapEffect::RunEffect(TImgView &View, double Scale) {
+TEditDialog::TEngineOp TBumpMapEffect::Effect(double Scale) const {
   const auto S = [Scale](TSliderPair *P) { return int(std::nearbyint(Scale * P->Value())); };
-  View.Proc()->BumpMapping(S(X), S(Y), S(W), S(H), T->Value(), ColorToRGBPixel(HSVBox->Color()));
+  return [Lx = S(X), Ly = S(Y), Lw = S(W), Lh = S(H), Opacity = T->Value(),
+          Color = ColorToRGBPixel(HSVBox->Color())](TImgProc &P) {
+    P.BumpMapping(Lx, Ly, Lw, Lh, Opacity, Color);
+  };
 }

@@ -13,7 +13,7 @@ public:
   TBumpMapEffect(TMainFrame &Frame, QWidget *Owner);
   TSliderPair *X, *Y, *W, *H, *T;
   THSVBox *HSVBox;
-  void RunEffect(TImgView &View, double Scale) override;
+  TEngineOp Effect(double Scale) const override;
   void SetDefaults(int Width, int Height) override;
   std::vector<int> CurrentKey() const override;
 };

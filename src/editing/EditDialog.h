@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class TImgProc;
 class TImgView;
 class TMemoryStream;
 class TMainFrame;
@@ -61,6 +62,10 @@ public:
   // Applies the operations with the current values to Target (a preview, or the viewer on OK:
   // Final). Raises on failure.
   virtual void ApplyChain(TImgView &Target, bool Final) = 0;
+  // An engine operation with the current values, for any engine on any thread.
+  using TEngineOp = std::function<void(TImgProc &Proc)>;
+  // The chain OK runs on a worker (OkOnWorker), in the values of now.
+  virtual TEngineOp FinalOp() const { return {}; }
   // True when OK would change nothing.
   virtual bool IsNeutral() const { return false; }
   // Called once when the dialog closes, by any way.
@@ -121,6 +126,14 @@ public:
   bool OkWithEngine(const std::function<void()> &Op);
   // The finished preview copied into the viewer behind one empty-caption entry.
   bool OkWithPreviewCopy();
+  // FinalOp on an engine of its own on a worker thread, working on a copy of the viewer's image
+  // (with InSelection and a selection: of the selection's box, merged back through it). The
+  // result goes into the viewer on this thread behind one empty-caption entry, then
+  // Finished(true); Finished(false) when the operation raised (the viewer as before). PBar
+  // follows the progress. False when nothing started. Closing the dialog meanwhile drops the
+  // result.
+  bool OkOnWorker(bool InSelection, std::function<void(bool Done)> Finished);
+  bool OkRunning() const { return FWorkerOk != nullptr; }
   // After a change of the viewer: magnifier, size information and, with Refit, the fit when the
   // size changed. The OK forms refit as RefitAfterOk says.
   void ViewerChanged(bool SizeChanged, bool Refit);
@@ -171,6 +184,11 @@ protected:
   virtual bool FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
 
 private:
+  struct TWorkerOk;
+  // Change on the viewer behind one entry (EmptyCaptionEntry: saved here, automatic undo off;
+  // else the engine's own); a failure takes the entry back.
+  bool ChangeViewer(bool EmptyCaptionEntry, const std::function<void(TImgView &)> &Change);
+  std::shared_ptr<TWorkerOk> FWorkerOk;
   TMainFrame &FFrame;
   bool FPreviewCurrent = false;
   bool FComparing = false;

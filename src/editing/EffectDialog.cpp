@@ -127,7 +127,7 @@ void TEffectDialog::ApplyTo(TImgView &View) {
   TPxBitmap *Whole = Viewer().PxBitmap();
   const double Scale = &View == Img2 ? double(Img2->PxBitmap()->GetWidth()) / std::max(Whole->GetWidth(), 1) : 1;
   TGaugeScope Gauge(Viewer(), &View == &Viewer() ? PBar : nullptr);
-  RunEffect(View, Scale);
+  Effect(Scale)(*View.Proc());
   View.Update();
 }
 
@@ -203,6 +203,8 @@ void TEffectDialog::BntPreviewDown() {
 }
 
 void TEffectDialog::BntOKClick() {
+  if (OkRunning())
+    return;
   QWidget *Controls[] = {BntOK, BntCancel, BntPreview};
   for (QWidget *W : Controls)
     W->setEnabled(false);
@@ -210,22 +212,28 @@ void TEffectDialog::BntOKClick() {
   PBar->setValue(0);
   PBar->show();
   PBar->repaint();
-  bool Done = false;
-  {
+  RefitAfterOk = false;
+  const auto Ended = [this, Controls](bool Done) {
+    ProcessingLabel->hide();
+    PBar->hide();
+    for (QWidget *W : Controls)
+      W->setEnabled(true);
+    if (!Done)
+      return;
+    Viewer().Proc()->SetAutoUndo(true);
+    Applied = true;
+    ForegroundIfFullScreen();
+    accept();
+  };
+  if (!FShown) {
+    Ended(false);
+  } else if (CacheValid && ImagePreview && CurrentKey() == CacheKey) {
+    // The held preview's result: no work left.
     TBusyScope Busy;
-    RefitAfterOk = false;
-    Done = FShown && OkWithChain();
+    Ended(OkWithChain());
+  } else if (!OkOnWorker(true, Ended)) {
+    Ended(false);
   }
-  ProcessingLabel->hide();
-  PBar->hide();
-  for (QWidget *W : Controls)
-    W->setEnabled(true);
-  if (!Done)
-    return;
-  Viewer().Proc()->SetAutoUndo(true);
-  Applied = true;
-  ForegroundIfFullScreen();
-  accept();
 }
 
 void TEffectDialog::StoreSettings() {

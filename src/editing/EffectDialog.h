@@ -28,8 +28,9 @@ public:
   bool Applied = false;
   bool Shown() const { return FShown; }
 
-  // The effect on View's engine with the pair values scaled by Scale where the effect says so.
-  virtual void RunEffect(TImgView &View, double Scale) = 0;
+  // The effect with the current values, scaled by Scale where the effect says so, for any
+  // engine on any thread.
+  virtual TEngineOp Effect(double Scale) const = 0;
   // Ranges and defaults for an image of W x H.
   virtual void SetDefaults(int W, int H) = 0;
   // The values the cache is keyed on (the pairs' values, and more where a dialog has more).
@@ -37,6 +38,7 @@ public:
   // Step 3: the effect on View (the "After" preview: scaled to it).
   void ApplyTo(TImgView &View);
   void ApplyChain(TImgView &Target, bool Final) override;
+  TEngineOp FinalOp() const override { return Effect(1); }
   void PairChanged(TSliderPair &Pair) override;
   // Restores the unprocessed "After" view and applies the effect again.
   void RefreshAfter();

@@ -24,7 +24,9 @@ void TLensEffect::SetDefaults(int Width, int Height) {
   SetPairRange(*T, 1, 10, 2);
 }
 
-void TLensEffect::RunEffect(TImgView &View, double Scale) {
+TEditDialog::TEngineOp TLensEffect::Effect(double Scale) const {
   const auto S = [Scale](TSliderPair *P) { return int(std::nearbyint(Scale * P->Value())); };
-  View.Proc()->Lens(S(X), S(Y), S(W), S(H), double(T->Value()));
+  return [Lx = S(X), Ly = S(Y), Lw = S(W), Lh = S(H), Refraction = double(T->Value())](TImgProc &P) {
+    P.Lens(Lx, Ly, Lw, Lh, Refraction);
+  };
 }

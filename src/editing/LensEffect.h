@@ -9,6 +9,6 @@ class TLensEffect : public TEffectDialog {
 public:
   TLensEffect(TMainFrame &Frame, QWidget *Owner);
   TSliderPair *X, *Y, *W, *H, *T;
-  void RunEffect(TImgView &View, double Scale) override;
+  TEngineOp Effect(double Scale) const override;
   void SetDefaults(int Width, int Height) override;
 };

@@ -14,7 +14,7 @@ void TMorphEffect::SetDefaults(int Width, int Height) {
   SetPairRange(*X, 1, 10, 2);
 }
 
-void TMorphEffect::RunEffect(TImgView &View, double Scale) {
+TEditDialog::TEngineOp TMorphEffect::Effect(double Scale) const {
   Q_UNUSED(Scale); // the window size is not scaled
-  View.Proc()->Closing(X->Value());
+  return [Size = X->Value()](TImgProc &P) { P.Closing(Size); };
 }

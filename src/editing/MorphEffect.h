@@ -10,6 +10,6 @@ class TMorphEffect : public TEffectDialog {
 public:
   TMorphEffect(TMainFrame &Frame, QWidget *Owner);
   TSliderPair *X;
-  void RunEffect(TImgView &View, double Scale) override;
+  TEngineOp Effect(double Scale) const override;
   void SetDefaults(int Width, int Height) override;
 };

@@ -226,20 +226,27 @@ double TRotateWindow::CurrentCode() const {
   return 0;
 }
 
-void TRotateWindow::ApplyRotation(TImgView &View, bool HighQuality, double Code) {
-  const TRotateOp Op = RotationOfCode(Code, ChkAutoCrop->isChecked());
-  TImgProc *P = View.Proc();
-  const int Quality = HighQuality ? 2 : 0;
+void RunRotateOp(TImgProc &P, const TRotateOp &Op, int Quality, TColor Background) {
   switch (Op.Kind) {
   case TRotateOp::None: break;
-  case TRotateOp::FlipHorizontal: P->Flip(0); break;
-  case TRotateOp::FlipVertical: P->Flip(1); break;
-  case TRotateOp::Rotate: P->Rotate(Op.Angle, true, Quality, ColorSelector->Color()); break;
-  case TRotateOp::RotateAndCrop: P->RotateAndCrop(Op.Angle, true, Quality, ColorSelector->Color()); break;
+  case TRotateOp::FlipHorizontal: P.Flip(0); break;
+  case TRotateOp::FlipVertical: P.Flip(1); break;
+  case TRotateOp::Rotate: P.Rotate(Op.Angle, true, Quality, Background); break;
+  case TRotateOp::RotateAndCrop: P.RotateAndCrop(Op.Angle, true, Quality, Background); break;
   }
+}
+
+void TRotateWindow::ApplyRotation(TImgView &View, bool HighQuality, double Code) {
+  RunRotateOp(*View.Proc(), RotationOfCode(Code, ChkAutoCrop->isChecked()), HighQuality ? 2 : 0,
+              ColorSelector->Color());
   if (&View == Img2)
     Img2->SetZoomDirect(Frame().GetOpenZoom(Img2));
   View.Invalidate();
+}
+
+TEditDialog::TEngineOp TRotateWindow::FinalOp() const {
+  return [Op = RotationOfCode(CurrentCode(), ChkAutoCrop->isChecked()),
+          Background = ColorSelector->Color()](TImgProc &P) { RunRotateOp(P, Op, 2, Background); };
 }
 
 void TRotateWindow::ApplyChain(TImgView &Target, bool Final) {
@@ -358,7 +365,8 @@ void TRotateWindow::BntPreviewDown() {
 }
 
 void TRotateWindow::BntOKClick() {
-  TBusyScope Busy;
+  if (OkRunning())
+    return;
   const double Code = CurrentCode();
   if (Code == 0) {
     accept();
@@ -369,27 +377,29 @@ void TRotateWindow::BntOKClick() {
     W->setEnabled(false);
   ProcessingLabel->show();
   Tips->hide();
-  bool Done = false;
-  {
-    TPaintLock Lock(Viewer());
-    TGaugeScope Gauge(Viewer(), PBar);
-    Done = OkWithChain();
+  PBar->setValue(0);
+  PBar->show();
+  const auto Ended = [this, Controls](bool Done) {
     if (Done) {
-      Frame().ZoomBestFit(true);
       PBar->setValue(100);
       PBar->repaint();
       QThread::msleep(30);
     }
-  }
-  ProcessingLabel->hide();
-  Tips->show();
-  if (!Done) {
-    for (QWidget *W : Controls)
-      W->setEnabled(true);
-    return;
-  }
-  ForegroundIfFullScreen();
-  accept();
+    PBar->hide();
+    ProcessingLabel->hide();
+    Tips->show();
+    if (!Done) {
+      for (QWidget *W : Controls)
+        W->setEnabled(true);
+      return;
+    }
+    Frame().ZoomBestFit(true);
+    ForegroundIfFullScreen();
+    accept();
+  };
+  // The turn runs on a worker; the viewer takes the result when it is done.
+  if (!OkOnWorker(false, Ended))
+    Ended(false);
 }
 
 void TRotateWindow::StoreSettings() {

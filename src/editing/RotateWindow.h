@@ -17,6 +17,8 @@ struct TRotateOp {
   bool operator==(const TRotateOp &) const = default;
 };
 TRotateOp RotationOfCode(double Code, bool AutoCrop);
+// Op on P's image: Quality 0..2, Background for the uncovered corners.
+void RunRotateOp(TImgProc &P, const TRotateOp &Op, int Quality, TColor Background);
 // The angle to a tenth of a degree, halves to even.
 double RoundAngle(double Angle);
 
@@ -44,6 +46,7 @@ public:
   // The code of the current choice.
   double CurrentCode() const;
   void ApplyChain(TImgView &Target, bool Final) override;
+  TEngineOp FinalOp() const override;
   bool IsNeutral() const override { return CurrentCode() == 0; }
   void StoreSettings() override;
 

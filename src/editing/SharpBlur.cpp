@@ -180,25 +180,38 @@ void TSharpBlur::BntOKClick() {
     accept();
     return;
   }
+  if (OkRunning())
+    return;
   QWidget *Controls[] = {BntOK, BntCancel, BntPreview, ChkKeepSettings};
   for (QWidget *W : Controls)
     W->setEnabled(false);
-  bool Done = false;
-  {
+  const auto Ended = [this, Controls](bool Done) {
+    PBar->hide();
+    if (!Done) {
+      for (QWidget *W : Controls)
+        W->setEnabled(true);
+      return;
+    }
+    ForegroundIfFullScreen();
+    accept();
+  };
+  // The preview is handed over only when it holds the finished current value of the whole
+  // image; a selection's preview holds only its box. Else the filter runs on a worker.
+  const bool Copy = !Viewer().Selected() && PreviewCurrent();
+  SliderTimer->stop();
+  if (Copy) {
     TBusyScope Busy;
-    // The preview is handed over only when it holds the finished current value of the whole
-    // image; a selection's preview holds only its box.
-    const bool Copy = !Viewer().Selected() && PreviewCurrent();
-    SliderTimer->stop();
-    Done = Copy ? OkWithPreviewCopy() : OkWithChain();
-  }
-  if (!Done) {
-    for (QWidget *W : Controls)
-      W->setEnabled(true);
+    Ended(OkWithPreviewCopy());
     return;
   }
-  ForegroundIfFullScreen();
-  accept();
+  PBar->setValue(0);
+  PBar->show();
+  if (!OkOnWorker(true, Ended))
+    Ended(false);
+}
+
+TEditDialog::TEngineOp TSharpBlur::FinalOp() const {
+  return [Value = BPair->Value()](TImgProc &P) { SharpBlurImage(P, Value); };
 }
 
 void TSharpBlur::StoreSettings() {

@@ -36,6 +36,7 @@ public:
   void ApplySharpBlur(TImgView &View, int Value);
   void ApplyChain(TImgView &Target, bool Final) override;
   bool IsNeutral() const override;
+  TEngineOp FinalOp() const override;
   void StoreSettings() override;
 
   void FormShow();

@@ -10,7 +10,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
-#include "platform/base/OstrelUtils.h"
+#include "platform/WorkerJob.h"
 
 namespace {
 
@@ -95,11 +95,13 @@ bool TMetafile::LoadFromFile(const QString &FileName) {
   const QString Svg = Dir.filePath(QStringLiteral("picture.svg"));
   // An absolute path: a name starting with "-" must not read as an option.
   const QString Source = QFileInfo(FileName).absoluteFilePath();
-  const int Code =
-      H.Enhanced ? RunAndWait(QStringLiteral("emf2svg-conv"),
-                              {QStringLiteral("-i"), Source, QStringLiteral("-o"), Svg}, ConvertTimeoutMs, nullptr)
-                 : RunAndWait(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), Svg, Source}, ConvertTimeoutMs,
-                              nullptr);
+  const QString Program = H.Enhanced ? QStringLiteral("emf2svg-conv") : QStringLiteral("wmf2svg");
+  const QStringList Args = H.Enhanced ? QStringList{QStringLiteral("-i"), Source, QStringLiteral("-o"), Svg}
+                                      : QStringList{QStringLiteral("-o"), Svg, Source};
+  // Off the window's thread when a window asked; Cancel counts as a failed conversion.
+  int Code = -1;
+  TWorkerJob::Run(nullptr, {QStringLiteral("Processing..."), true, {}},
+                  [&](TJobState &State) { Code = RunJobProgram(Program, Args, ConvertTimeoutMs, State); });
   QFile Out(Svg);
   if (Code != 0 || !Out.open(QIODevice::ReadOnly) || Out.size() <= 0 || Out.size() > MaxSvgBytes)
     return Fail(QStringLiteral("Cannot convert the metafile \"%1\"").arg(FileName));

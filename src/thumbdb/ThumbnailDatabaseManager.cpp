@@ -1,7 +1,7 @@
 #include "ThumbnailDatabaseManager.h"
 
 #include <cmath>
-#include <thread>
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
 #include "app/StringCollection10.h"
 #include "platform/Messager.h"
+#include "platform/WorkerJob.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
@@ -208,25 +210,32 @@ void TThumbnailDatabaseManager::BntOKClick() {
   QCoreApplication::processEvents();
   const int64_t Before = FCache ? FCache->GetThumbDBFileSize() : 0;
   if (FCache) {
-    FCache->TrimFolderSlots(NSlide->value());
     PBar->setValue(0);
     PBar->show();
-    TMiniDatabase *Db = FCache->DataBase;
-    Db->OnOperationProgress = [this](QObject *, int Percent) { ShowCompactProgress(Percent); };
-    try {
-      Db->Open();
-    } catch (...) {
-    }
-    try {
-      Db->Compact();
-    } catch (...) {
-    }
-    try {
-      Db->FlushFile();
-    } catch (...) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Db->OnOperationProgress = nullptr;
+    // On a worker, the gauge following; nothing else uses the database meanwhile.
+    TThumbCache *Cache = FCache;
+    const int Keep = NSlide->value();
+    TWorkerJob::Run(this,
+                    {QString(), false, [this](int Percent) { ShowCompactProgress(std::max(Percent, 0)); }},
+                    [Cache, Keep](TJobState &State) {
+                      Cache->TrimFolderSlots(Keep);
+                      TMiniDatabase *Db = Cache->DataBase;
+                      Db->OnOperationProgress = [&State](QObject *, int Percent) { State.Percent = Percent; };
+                      try {
+                        Db->Open();
+                      } catch (...) {
+                      }
+                      try {
+                        Db->Compact();
+                      } catch (...) {
+                      }
+                      try {
+                        Db->FlushFile();
+                      } catch (...) {
+                      }
+                      Db->OnOperationProgress = nullptr;
+                    });
+    QThread::msleep(300);
     PBar->hide();
     PBar->setValue(0);
   }

@@ -16,6 +16,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxExifOrientation.h"
+#include "platform/WorkerJob.h"
 #include "platform/base/OstrelUtils.h"
 
 std::atomic<bool> RawPluginReady{false};
@@ -233,9 +234,14 @@ void DevelopRawIntoIO(TImgIO *IO, const QString &FileName, bool HalfSize, const 
     QTemporaryDir Temp(QDir(D.TempFolder.isEmpty() ? QDir::tempPath() : D.TempFolder).filePath(QStringLiteral("twpx-XXXXXX")));
     const QString RawCopy = Temp.filePath(QStringLiteral("TWPX357.raw"));
     const QString Developed = Temp.filePath(QStringLiteral("TWPX357.tiff"));
-    if (Temp.isValid() && QFile::copy(FileName, RawCopy) &&
-        RunAndWait(D.Tool, RawDeveloperArguments(D.Options, HalfSize, RawCopy), D.TimeoutMs, nullptr) == 0 &&
-        QFileInfo(Developed).isFile())
+    // The copy and the run on a worker when called from a window; Cancel ends the developer.
+    bool Ran = false;
+    if (Temp.isValid())
+      TWorkerJob::Run(nullptr, {QStringLiteral("Processing..."), true, {}}, [&](TJobState &S) {
+        Ran = QFile::copy(FileName, RawCopy) &&
+              RunJobProgram(D.Tool, RawDeveloperArguments(D.Options, HalfSize, RawCopy), D.TimeoutMs, S) == 0;
+      });
+    if (Ran && QFileInfo(Developed).isFile())
       LoadOrClear(IO, [&] { IO->LoadFromFileTIFF(Developed); });
     QFile::remove(RawCopy);
     QFile::remove(Developed);

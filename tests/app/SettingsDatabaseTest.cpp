@@ -1,5 +1,6 @@
 // The settings window's database change: moving the file, switching the cache off, going back
-// to the settings folder, a copy that fails midway, and a change of the thumbnail size alone.
+// to the settings folder, a copy that fails midway or is cancelled (on a worker, the window
+// painting meanwhile), and a change of the thumbnail size alone.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QThread>
 
+#include <atomic>
+
+#include "JobProbe.h"
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
@@ -144,6 +149,42 @@ TEST(SettingsDatabase, ACopyFailingMidwayLeavesTheOldDatabaseWholeAndInUse) {
   // The old database still serves: the folder table opens.
   EXPECT_TRUE(Fx.F().OpenFolderTable());
   Fx.F().CloseFolderTable();
+}
+
+TEST(SettingsDatabase, ACancelledMoveRunsOffTheWindowAndLeavesTheOldDatabaseWhole) {
+  TempDir NewPlace;
+  TDatabaseFixture Fx;
+  const QString Old = Fx.Config + "RERovida.db";
+  const QByteArray Before = ReadAll(Old);
+  std::atomic<bool> OffWindow{false}, Released{false};
+  // Half the file, then the copy waits for the Cancel click.
+  Fx.W->CopyDBFile = [&](const QString &From, const QString &To) {
+    OffWindow = QThread::currentThread() != qApp->thread();
+    QFile Out(To);
+    Out.open(QIODevice::WriteOnly);
+    Out.write(ReadAll(From).left(int(Before.size() / 2)));
+    for (int I = 0; I < 4000 && !Released; ++I)
+      QThread::msleep(5);
+    return true;
+  };
+  twtest::TJobProbe Probe;
+  Probe.OnWindow = [&] { Released = true; };
+  Fx.W->DBPath->setText(NewPlace.path());
+  Fx.W->BntOKClick();
+  EXPECT_TRUE(OffWindow);
+  EXPECT_TRUE(Probe.WindowSeen());
+  EXPECT_GT(Probe.Paints(), 0);
+  // Nothing changed: the old file whole and in use, no half copy, the dialog open, no shutdown.
+  // Whole as in the failed copy above: the same size and readable.
+  EXPECT_TRUE(Fx.Messages.Texts.isEmpty());
+  EXPECT_EQ(ReadAll(Old).size(), Before.size());
+  EXPECT_EQ(Fx.F().ThumbCache->FileName(), Old);
+  EXPECT_EQ(Fx.F().ThumbCache->ReadDBSettings().first, TThumbCache::DatabaseVersion);
+  EXPECT_TRUE(QDir(NewPlace.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
+  EXPECT_FALSE(Fx.W->FShutdownRequested);
+  EXPECT_TRUE(Fx.Win->FReady);
+  EXPECT_TRUE(Fx.W->isVisible());
 }
 
 TEST(SettingsDatabase, ChangingOnlyTheSizeAsksTheBrowserAndKeepsRunning) {

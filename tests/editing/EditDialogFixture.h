@@ -3,10 +3,13 @@
 // a dialog must leave alone when it does not change the image.
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include "OpsFixture.h"
 #include "controls/ImgView.h"
+#include "editing/EditDialog.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 
@@ -44,6 +47,17 @@ inline QByteArray PixelsOf(TPxBitmap *B) {
       A.append(char(P.b)).append(char(P.g)).append(char(P.r));
     }
   return A;
+}
+
+// Serves events until an OK running on a worker has delivered its result.
+inline void WaitForOk(const TEditDialog &D) {
+  QElapsedTimer Clock;
+  Clock.start();
+  while (D.OkRunning() && Clock.elapsed() < 120000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  ASSERT_FALSE(D.OkRunning());
 }
 
 class EditDialogTest : public OpsTest {

@@ -43,6 +43,15 @@ template <class T> struct TFailing : T {
     if (Final)
       throw std::runtime_error("disk full");
   }
+  TEditDialog::TEngineOp FinalOp() const override {
+    TEditDialog::TEngineOp Op = T::FinalOp();
+    if (!Op)
+      return Op;
+    return [Op](TImgProc &P) {
+      Op(P);
+      throw std::runtime_error("disk full");
+    };
+  }
 };
 
 } // namespace
@@ -176,6 +185,7 @@ TEST_F(EditDialogTest, NeutralOkAddsNoEntryAndAChangeExactlyOne) {
       const TViewerState Before = State();
       std::unique_ptr<TEditDialog> D(C.Make(Change));
       QMetaObject::invokeMethod(D->findChild<QPushButton *>("BntOK"), "click");
+      WaitForOk(*D);
       EXPECT_EQ(D->result(), int(QDialog::Accepted));
       if (!Change) {
         EXPECT_EQ(State(), Before);
@@ -274,6 +284,7 @@ TEST_F(EditDialogTest, AFailureInsideOkGivesTheImageBackAndKeepsTheDialogOpen) {
     D.FormShow();
     D.BrightEdit->setValue(8);
     D.BntOKClick();
+    WaitForOk(D);
     EXPECT_EQ(D.result(), 0);
     EXPECT_TRUE(D.BntOK->isEnabled());
     D.reject();
@@ -369,6 +380,7 @@ TEST_F(EditDialogTest, SharpenMapsValuesAndHandsOverOnlyAFinishedPreview) {
     D.BPair->Slider->setValue(4);
     Before(D);
     D.BntOKClick();
+    WaitForOk(D);
     EXPECT_EQ(D.result(), int(QDialog::Accepted));
     EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
     return Pixel(0, 0);
@@ -400,6 +412,7 @@ TEST_F(EditDialogTest, SharpenMapsValuesAndHandsOverOnlyAFinishedPreview) {
   D.BPair->Slider->setValue(4);
   Fire(D.SliderTimer);
   D.BntOKClick();
+  WaitForOk(D);
   EXPECT_EQ(Size(), "60x40");
   EXPECT_TRUE(Same(Pixel(30, 30), PatternPixel(30, 30)));
   EXPECT_FALSE(Same(Pixel(5, 5), PatternPixel(5, 5)));

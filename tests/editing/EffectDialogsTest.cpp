@@ -25,14 +25,14 @@ using namespace editdialogtest;
 
 namespace {
 
-// Counts the full-size runs of the effect (those on the viewer).
+// Counts the full-size runs of the effect (those for the viewer's image).
 template <class T> struct TCounting : T {
   using T::T;
-  int Runs = 0;
-  void RunEffect(TImgView &View, double Scale) override {
-    if (&View == &this->Viewer())
+  mutable int Runs = 0;
+  TEditDialog::TEngineOp Effect(double Scale) const override {
+    if (Scale == 1)
       ++Runs;
-    T::RunEffect(View, Scale);
+    return T::Effect(Scale);
   }
 };
 
@@ -71,6 +71,7 @@ TEST_F(EditDialogTest, HoldingTwiceComputesOnceAndOkReusesIt) {
   D.EndViewerHold();
   EXPECT_EQ(D.Runs, 1);
   D.BntOKClick();
+  WaitForOk(D);
   EXPECT_EQ(D.Runs, 1);
   EXPECT_EQ(PixelsOf(Bitmap()), Held);
 
@@ -82,6 +83,7 @@ TEST_F(EditDialogTest, HoldingTwiceComputesOnceAndOkReusesIt) {
   M.EndViewerHold();
   M.X->Slider->setValue(4);
   M.BntOKClick();
+  WaitForOk(M);
   EXPECT_EQ(M.Runs, 2);
 }
 
@@ -101,6 +103,7 @@ TEST_F(EditDialogTest, WithASelectionOnlyTheSelectedPixelsChange) {
     if (Kind == 0)
       D->findChild<TSkinSlider *>("TSlide")->setValue(60);
     D->BntOKClick();
+    WaitForOk(*D);
     ASSERT_EQ(D->result(), int(QDialog::Accepted));
     for (const auto &[X, Y] : {std::pair{0, 0}, {59, 39}, {5, 35}, {40, 5}})
       EXPECT_EQ(Pixel(X, Y), PatternPixel(X, Y)) << X << "," << Y;
@@ -167,6 +170,7 @@ TEST_F(EditDialogTest, EveryNewDialogOkCancelAndHeldPreview) {
     Fr->Img.Proc()->SetUndoLimit(10);
     const QByteArray Before = PixelsOf(Bitmap());
     QMetaObject::invokeMethod(D->findChild<QPushButton *>("BntOK"), "click");
+    WaitForOk(*D);
     EXPECT_EQ(D->result(), int(QDialog::Accepted));
     ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 4);
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");

@@ -1,6 +1,7 @@
 // The rotate dialog's place (the full-screen monitor's corner, else centred on the main
-// window's monitor), the full gauge it shows after OK before closing, and its layout under a
-// language with longer texts.
+// window's monitor), OK turning the image on a worker while the dialog stays in the event loop,
+// the full gauge it shows after OK before closing, and its layout under a language with longer
+// texts.
 
 #include <functional>
 
@@ -14,9 +15,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "OpsFixture.h"
+#include "EditDialogFixture.h"
 #include "TestUtils.h"
 #include "controls/ImgView.h"
+#include "app/SettingsWindow.h"
 #include "editing/RotateWindow.h"
 #include "platform/WindowPlacement.h"
 
@@ -61,6 +63,36 @@ TEST_F(RotatePlacementTest, FullScreenPutsItInTheMonitorsCornerElseCentred) {
   Fr->ToggleFullScreen();
 }
 
+TEST_F(RotatePlacementTest, OkReturnsToTheEventLoopAndTheTurnArrivesThere) {
+  ShowPattern(300, 200);
+  Fr->Img.Proc()->SaveUndoWithCaption("Earlier", 1);
+  TRotateWindow D(*Fr, nullptr);
+  D.show();
+  D.BrightEdit->setValue(10);
+  TImgView Expected;
+  Expected.PxBitmap()->Assign(Bitmap());
+  Expected.Proc()->RotateAndCrop(-10, true, 2, D.ColorSelector->Color());
+  const QByteArray Before = editdialogtest::PixelsOf(Bitmap());
+  QMetaObject::invokeMethod(D.BntOK, "click");
+  // Back from the click with the turn under way: the dialog open and busy, the viewer as it was.
+  EXPECT_TRUE(D.OkRunning());
+  EXPECT_EQ(D.result(), 0);
+  EXPECT_TRUE(D.isVisible());
+  EXPECT_FALSE(D.BntOK->isEnabled());
+  EXPECT_FALSE(D.BntCancel->isEnabled());
+  EXPECT_TRUE(D.PBar->isVisible());
+  EXPECT_EQ(editdialogtest::PixelsOf(Bitmap()), Before);
+  EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
+  // The event loop brings the result: the viewer turned behind one empty-caption entry.
+  editdialogtest::WaitForOk(D);
+  EXPECT_EQ(D.result(), int(QDialog::Accepted));
+  EXPECT_EQ(editdialogtest::PixelsOf(Bitmap()), editdialogtest::PixelsOf(Expected.PxBitmap()));
+  ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 2);
+  EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
+  Fr->Img.Proc()->Undo();
+  EXPECT_EQ(editdialogtest::PixelsOf(Bitmap()), Before);
+}
+
 TEST_F(RotatePlacementTest, OkShowsTheFullGaugeForThirtyMillisecondsBeforeClosing) {
   TRotateWindow D(*Fr, nullptr);
   D.show();
@@ -79,6 +111,7 @@ TEST_F(RotatePlacementTest, OkShowsTheFullGaugeForThirtyMillisecondsBeforeClosin
   D.PBar->installEventFilter(&Spy);
   Clock.start();
   D.BntOKClick();
+  editdialogtest::WaitForOk(D);
   EXPECT_EQ(D.result(), int(QDialog::Accepted));
   ASSERT_GE(FullAt, 0);
   ASSERT_GT(HiddenAt, FullAt);

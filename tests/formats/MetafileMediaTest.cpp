@@ -1,5 +1,6 @@
-// Metafile import over byte-built WMF and EMF files, the video calls over a fake media reader,
-// and the DPI equalisation of loaded and acquired images.
+// Metafile import over byte-built WMF and EMF files (a slow converter off the window's thread),
+// the video calls over a fake media reader, and the DPI equalisation of loaded and acquired
+// images.
 
 #include <atomic>
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "JobProbe.h"
 #include "TestUtils.h"
 #include "formats/pcx/pcxfilter.h"
 #include "imagecore/IOParamsVals.h"
@@ -211,6 +213,29 @@ TEST(Metafile, ImportDrawsAndKeysAlpha) {
   QDir::setCurrent(Cwd);
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_EQ(B->GetWidth(), 200);
+}
+
+TEST(Metafile, ASlowConverterLeavesTheWindowPaintingAndCancelFailsTheLoad) {
+  twtest::TempDir Dir;
+  const QString W = Dir.file(QStringLiteral("slow.wmf"));
+  ASSERT_TRUE(twtest::WriteFile(W, Wmf(200, 100, 96, 50, 25, 150, 75)));
+  const QString Fake = Dir.file(QStringLiteral("wmf2svg"));
+  ASSERT_TRUE(twtest::WriteFile(Fake, "#!/bin/sh\nexec sleep 60\n"));
+  QFile::setPermissions(Fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray Path = qgetenv("PATH");
+  qputenv("PATH", Dir.path().toUtf8() + ":" + Path);
+  TMetafile M;
+  bool Loaded = true;
+  {
+    twtest::TJobProbe Probe;
+    Loaded = M.LoadFromFile(W);
+    EXPECT_TRUE(Probe.WindowSeen());
+    EXPECT_GT(Probe.Paints(), 0);
+  }
+  qputenv("PATH", Path);
+  EXPECT_FALSE(Loaded);
+  EXPECT_TRUE(M.Empty());
+  EXPECT_TRUE(M.Error().startsWith("Cannot convert the metafile")) << M.Error().toStdString();
 }
 
 TEST(VideoFrames, OverTheMediaReader) {

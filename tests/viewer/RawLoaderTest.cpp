@@ -2,12 +2,15 @@
 // (build/bin) or fake developers: view sizes, the first stage, the developer's command line and
 // failures, the EXIF group, the thumbnail row.
 
+#include <csignal>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include "../formats/DngFixture.h"
 #include "../imagecore/RawTestUtils.h"
+#include "JobProbe.h"
 #include "ViewerFixture.h"
 #include "app/ProgramSettings.h"
 #include "controls/ImgView.h"
@@ -174,6 +177,24 @@ TEST_F(RawLoaderTest, FailingDevelopersFallBackToThePlugin) {
     EXPECT_EQ(SizeOf(Fr->Img), "96x64"); // the plug-in developed it
     EXPECT_TRUE(TempFolderEmpty());
   }
+}
+
+TEST_F(RawLoaderTest, ASleepingDeveloperLeavesTheWindowPaintingAndCancelEndsIt) {
+  const QString Dng = MakeDng("s.dng", 96, 64, 16, 12);
+  const QString PidFile = Dir.file("developer.pid");
+  StartRaw(2, FakeDeveloper("echo $$ > '" + PidFile.toUtf8() + "'\nexec sleep 60\n"));
+  Fr->RawDeveloperTimeout = 20000;
+  twtest::TJobProbe Probe;
+  Fr->ShowImageFile(Dng, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
+  // The wait served the window: paints went on and the progress window offered Cancel.
+  EXPECT_TRUE(Probe.WindowSeen());
+  EXPECT_GT(Probe.Paints(), 0);
+  // Cancel ended the developer; the plug-in read the file as after a failed run.
+  const pid_t Pid = pid_t(QString::fromLatin1(twtest::ReadFile(PidFile)).trimmed().toInt());
+  ASSERT_GT(Pid, 0);
+  EXPECT_NE(::kill(Pid, 0), 0);
+  EXPECT_EQ(SizeOf(Fr->Img), "96x64");
+  EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(RawLoaderTest, DeveloperWritesWhatDcrawEmuWrites) {
