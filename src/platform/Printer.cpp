@@ -1,6 +1,5 @@
 #include "platform/Printer.h"
 
-#include <cstdio>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Messager.h"
+#include "platform/base/FileReplace.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ void TPrinter::EndDoc() {
   bool Ok = !Faults.FailEndDoc && FPrinter->printerState() != QPrinter::Error;
   if (Ok && !FTempName.isEmpty()) {
     // Over the chosen file only now that the document is whole.
-    Ok = std::rename(QFile::encodeName(FTempName).constData(), QFile::encodeName(OutputFileName).constData()) == 0;
+    Ok = ReplaceFileWithTemp(FTempName, OutputFileName);
     if (Ok)
       FTempName.clear();
   }
