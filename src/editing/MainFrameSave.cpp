@@ -34,9 +34,11 @@
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgProc.h"
+#include "imagecore/PdfPage.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Colors.h"
+#include "platform/base/FileReplace.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
@@ -175,24 +177,20 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
   }
   P->TIFF_IMAGEINDEX = Current;
   if (Ok) {
-    // The new file takes the permissions of the one it replaces.
-    QFile::setPermissions(TempName, FileExistsNotDir(Target)
-                                        ? QFileInfo(Target).permissions()
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    Ok = std::rename(QFile::encodeName(TempName).constData(), QFile::encodeName(Target).constData()) == 0;
+    Ok = ReplaceFileWithTemp(TempName, Target);
   }
   if (!Ok)
     QFile::remove(TempName);
   return Ok;
 }
 
-// PDF page settings of a page Width x Height: JPEG pages, the paper its size at 96 dpi.
-void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, int Quality) {
+// PDF page settings of a page Width x Height at DpiX x DpiY: JPEG pages, the paper the image's
+// print size (96 dpi for an image without a resolution).
+void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int DpiX, int DpiY, int Subsampling, int Quality) {
   P->JPEG_CROMASUBSAMPLING = uint8_t(Subsampling == 0 || Subsampling == 1 ? Subsampling : 2);
   P->PDF_COMPRESSION = 4;
-  P->PDF_PAPERWIDTH = int(std::lround(Width / 96.0 * 72));
-  P->PDF_PAPERHEIGHT = int(std::lround(Height / 96.0 * 72));
+  P->PDF_PAPERWIDTH = PdfPagePoints(Width, DpiX);
+  P->PDF_PAPERHEIGHT = PdfPagePoints(Height, DpiY);
   P->JPEG_QUALITY = Quality;
 }
 
@@ -278,8 +276,8 @@ void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title,
     P->J2000_RATE = 0.1;
     P->PDF_COMPRESSION = 4;
     if (View && !View->IsEmpty()) {
-      P->PDF_PAPERWIDTH = int(std::lround(View->PxBitmap()->GetWidth() / 96.0 * 72));
-      P->PDF_PAPERHEIGHT = int(std::lround(View->PxBitmap()->GetHeight() / 96.0 * 72));
+      P->PDF_PAPERWIDTH = PdfPagePoints(View->PxBitmap()->GetWidth(), View->DpiX());
+      P->PDF_PAPERHEIGHT = PdfPagePoints(View->PxBitmap()->GetHeight(), View->DpiY());
     }
   }
   Dialog->Title = Title;
@@ -380,6 +378,7 @@ bool TMainFrame::BntSaveAsClick() {
   return Saved;
 }
 
+// The page takes the viewer image's print size (a selection keeps the image's resolution).
 bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality) {
   if (!Bitmap || Bitmap->IsEmpty())
     return false;
@@ -388,7 +387,7 @@ bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQ
   TImgIO IO;
   IO.SetAttachedPxBitmap(&Page);
   TIOParamsVals *P = IO.IOParams();
-  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling,
+  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), Img.DpiX(), Img.DpiY(), Settings().JPEGSubsampling,
                    JpegQuality >= 1 && JpegQuality <= 100 ? JpegQuality : P->JPEG_QUALITY);
   IO.SaveToFilePDF(Target);
   return !IO.AbortFlag();
@@ -417,6 +416,7 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
       Out.CreatePDFFile(Target);
     Ok = Ok && !Out.AbortFlag();
     for (int I = 0; Ok && I < Count; ++I) {
+      int DpiX = View->DpiX(), DpiY = View->DpiY();
       if (I == Current) {
         Page.Assign(View->PxBitmap());
       } else {
@@ -425,10 +425,13 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
         PageIO.IOParams()->SetImageIndex(I);
         PageIO.LoadFromFileTIFF(Source);
         Ok = !PageIO.AbortFlag() && !Page.IsEmpty();
+        DpiX = PageIO.IOParams()->DPIX;
+        DpiY = PageIO.IOParams()->DPIY;
       }
       if (!Ok)
         break;
-      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling, Quality);
+      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), DpiX, DpiY, Settings().JPEGSubsampling,
+                       Quality);
       Out.SaveToPDF();
       Ok = !Out.AbortFlag();
       ProgressDialog->setValue((I + 1) * 100 / Count);
