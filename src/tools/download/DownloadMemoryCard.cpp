@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,7 +75,7 @@ QPushButton *SmallButton(const QString &Text, const QString &Hint, const char *N
   auto *B = new QPushButton(Text);
   B->setObjectName(QString::fromLatin1(Name));
   B->setToolTip(Hint);
-  B->setFixedWidth(std::max(36, B->sizeHint().height() + 8));
+  B->setFixedWidth(std::max({36, B->sizeHint().height() + 8, B->fontMetrics().horizontalAdvance(Text) + 16}));
   return B;
 }
 
@@ -143,7 +144,8 @@ void TDownloadMemoryCard::BuildControls() {
   DriveList->setObjectName(QStringLiteral("DriveList"));
   DriveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   BntSelect = SmallButton(QStringLiteral("..."), QStringLiteral("Select Source Folder"), "BntSelect");
-  BntOpen = SmallButton(QStringLiteral("o"), QStringLiteral("Open in Windows Explorer"), "BntOpen");
+  BntOpen = SmallButton(QString(), QStringLiteral("Open in File Manager"), "BntOpen");
+  BntOpen->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   SG->addWidget(DriveList, 0, 0, 1, 3);
   SG->addWidget(BntSelect, 0, 3);
   SG->addWidget(BntOpen, 0, 4);
@@ -165,7 +167,8 @@ void TDownloadMemoryCard::BuildControls() {
   Location = new QLineEdit;
   Location->setObjectName(QStringLiteral("Location"));
   BntBrowser = SmallButton(QStringLiteral("..."), QStringLiteral("Select Destination Folder"), "BntBrowser");
-  BntOpen2 = SmallButton(QStringLiteral("o"), QStringLiteral("Open in Windows Explorer"), "BntOpen2");
+  BntOpen2 = SmallButton(QString(), QStringLiteral("Open in File Manager"), "BntOpen2");
+  BntOpen2->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   CurrentfolderText = new QLabel;
   CurrentfolderText->setObjectName(QStringLiteral("CurrentfolderText"));
   QFont Bold = CurrentfolderText->font();
@@ -181,8 +184,8 @@ void TDownloadMemoryCard::BuildControls() {
   SubLabel->setObjectName(QStringLiteral("Label4"));
   SubFolderList = new QComboBox;
   SubFolderList->setObjectName(QStringLiteral("SubFolderList"));
-  SubFolderList->addItems({QStringLiteral("Year \\ Month"), QStringLiteral("Year \\ Month \\ Date"),
-                           QStringLiteral("Year \\ Month \\ Day"), QStringLiteral("Year \\ Date"),
+  SubFolderList->addItems({QStringLiteral("Year / Month"), QStringLiteral("Year / Month / Date"),
+                           QStringLiteral("Year / Month / Day"), QStringLiteral("Year / Date"),
                            QStringLiteral("Month"), QStringLiteral("Date"), QStringLiteral("SPECIFIED folder"),
                            QStringLiteral("(None)")});
   SubFolder = new QLineEdit;
