@@ -186,7 +186,8 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
 
 // PDF page settings of a page Width x Height at DpiX x DpiY: JPEG pages, the paper the image's
 // print size (96 dpi for an image without a resolution).
-void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int DpiX, int DpiY, int Subsampling, int Quality) {
+void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int DpiX, int DpiY, int Subsampling,
+                      int Quality) {
   P->JPEG_CROMASUBSAMPLING = uint8_t(Subsampling == 0 || Subsampling == 1 ? Subsampling : 2);
   P->PDF_COMPRESSION = 4;
   P->PDF_PAPERWIDTH = PdfPagePoints(Width, DpiX);
@@ -430,8 +431,8 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
       }
       if (!Ok)
         break;
-      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), DpiX, DpiY, Settings().JPEGSubsampling,
-                       Quality);
+      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), DpiX, DpiY,
+                       Settings().JPEGSubsampling, Quality);
       Out.SaveToPDF();
       Ok = !Out.AbortFlag();
       ProgressDialog->setValue((I + 1) * 100 / Count);

@@ -1,6 +1,5 @@
 #include "platform/Printer.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>

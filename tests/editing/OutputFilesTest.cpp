@@ -54,11 +54,13 @@ TToolRun RunTool(const QString &Program, const QStringList &Args) {
 // density of an image's first page.
 QString ResolutionOf(const QString &File) {
   if (File.endsWith(QLatin1String(".pdf"))) {
-    const QStringList Lines = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), File}).Out.split(u'\n');
+    const QStringList Lines =
+        RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), File}).Out.split(u'\n');
     const QStringList F = Lines.value(2).simplified().split(u' ');
     return F.size() > 13 ? F[12] + u' ' + F[13] + QStringLiteral(" ppi") : QStringLiteral("no image");
   }
-  return RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%x %y %U"), File + "[0]"})
+  return RunTool(QStringLiteral("identify"),
+                 {QStringLiteral("-format"), QStringLiteral("%x %y %U"), File + "[0]"})
       .Out.trimmed();
 }
 
@@ -175,5 +177,6 @@ TEST_F(OutputFilesTest, ResolutionModeAndLibtiffOfEveryOutput) {
     C.Write(*this, File);
     EXPECT_EQ(ModeOf(File), 0640u);
   }
-  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tw-")), QStringList());
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tw-")),
+            QStringList());
 }

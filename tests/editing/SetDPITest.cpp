@@ -131,7 +131,8 @@ TEST_F(SetDPITest, JpegWithExifAndJfifGetsTheValuesInBoth) {
     J.DensityX = J.DensityY = C.Density;
     const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(40, 30, 3, 5));
     const QString File = Dir.filePath(QString::fromLatin1(C.Name) + ".jpg");
-    WriteAll(File, codecfix::Splice(Jpeg, codecfix::Segment(0xE1, exiffix::ExifApp1(exiffix::TExifFields())), true));
+    WriteAll(File, codecfix::Splice(Jpeg, codecfix::Segment(0xE1, exiffix::ExifApp1(exiffix::TExifFields())),
+                                    true));
     ShowFile(File);
     SetDpi(300, 200);
     EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIX, 300);

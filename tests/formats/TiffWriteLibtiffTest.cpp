@@ -271,7 +271,8 @@ QStringList LibtiffWarnings;
 void CollectWarning(const char *Module, const char *Format, va_list Args) {
   char Text[512];
   std::vsnprintf(Text, sizeof Text, Format, Args);
-  LibtiffWarnings << QStringLiteral("%1: %2").arg(QString::fromUtf8(Module ? Module : ""), QString::fromUtf8(Text));
+  LibtiffWarnings << QStringLiteral("%1: %2").arg(QString::fromUtf8(Module ? Module : ""),
+                                                  QString::fromUtf8(Text));
 }
 
 } // namespace

@@ -43,7 +43,8 @@ mode_t NewFileMode() {
 bool ReplaceFileWithTemp(const QString &Temp, const QString &Target, bool Sync) {
   const QByteArray From = QFile::encodeName(Temp), To = QFile::encodeName(Target);
   struct stat Old {};
-  const mode_t Mode = ::stat(To.constData(), &Old) == 0 && S_ISREG(Old.st_mode) ? (Old.st_mode & 07777) : NewFileMode();
+  const mode_t Mode =
+      ::stat(To.constData(), &Old) == 0 && S_ISREG(Old.st_mode) ? (Old.st_mode & 07777) : NewFileMode();
   if (::chmod(From.constData(), Mode) != 0)
     return false;
   if (Sync) {

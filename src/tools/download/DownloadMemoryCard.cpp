@@ -75,6 +75,8 @@ QPushButton *SmallButton(const QString &Text, const QString &Hint, const char *N
   auto *B = new QPushButton(Text);
   B->setObjectName(QString::fromLatin1(Name));
   B->setToolTip(Hint);
+  // The skins' wide side padding would leave a narrow button room for one character.
+  B->setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
   B->setFixedWidth(std::max({36, B->sizeHint().height() + 8, B->fontMetrics().horizontalAdvance(Text) + 16}));
   return B;
 }
@@ -186,8 +188,8 @@ void TDownloadMemoryCard::BuildControls() {
   SubFolderList->setObjectName(QStringLiteral("SubFolderList"));
   SubFolderList->addItems({QStringLiteral("Year / Month"), QStringLiteral("Year / Month / Date"),
                            QStringLiteral("Year / Month / Day"), QStringLiteral("Year / Date"),
-                           QStringLiteral("Month"), QStringLiteral("Date"), QStringLiteral("SPECIFIED folder"),
-                           QStringLiteral("(None)")});
+                           QStringLiteral("Month"), QStringLiteral("Date"),
+                           QStringLiteral("SPECIFIED folder"), QStringLiteral("(None)")});
   SubFolder = new QLineEdit;
   SubFolder->setObjectName(QStringLiteral("SubFolder"));
   SubfoolderTips = new QLabel;

@@ -75,8 +75,9 @@ bool ForEachPage(const std::vector<TMultipageEntry> &Entries, const TMultipageOp
       for (int Page = 1; Page <= std::max(Entry.PageCount, 1); ++Page) {
         TPxBitmap B;
         TPageDpi Dpi;
-        const bool Loaded = Hooks.Load ? Hooks.Load(Entry.FileName, Page, B, Dpi)
-                                       : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B, &Dpi);
+        const bool Loaded = Hooks.Load
+                                ? Hooks.Load(Entry.FileName, Page, B, Dpi)
+                                : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B, &Dpi);
         if (!Loaded || B.IsEmpty())
           continue;
         if (!Write(B, Dpi))
