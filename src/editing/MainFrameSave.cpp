@@ -184,14 +184,12 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
   return Ok;
 }
 
-// PDF page settings of a page Width x Height at DpiX x DpiY: JPEG pages, the paper the image's
-// print size (96 dpi for an image without a resolution).
-void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int DpiX, int DpiY, int Subsampling,
-                      int Quality) {
+// PDF page settings of a page Width x Height: JPEG pages, the paper its size at 96 dpi.
+void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, int Quality) {
   P->JPEG_CROMASUBSAMPLING = uint8_t(Subsampling == 0 || Subsampling == 1 ? Subsampling : 2);
   P->PDF_COMPRESSION = 4;
-  P->PDF_PAPERWIDTH = PdfPagePoints(Width, DpiX);
-  P->PDF_PAPERHEIGHT = PdfPagePoints(Height, DpiY);
+  P->PDF_PAPERWIDTH = PdfPagePoints(Width, 96);
+  P->PDF_PAPERHEIGHT = PdfPagePoints(Height, 96);
   P->JPEG_QUALITY = Quality;
 }
 
@@ -277,8 +275,8 @@ void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title,
     P->J2000_RATE = 0.1;
     P->PDF_COMPRESSION = 4;
     if (View && !View->IsEmpty()) {
-      P->PDF_PAPERWIDTH = PdfPagePoints(View->PxBitmap()->GetWidth(), View->DpiX());
-      P->PDF_PAPERHEIGHT = PdfPagePoints(View->PxBitmap()->GetHeight(), View->DpiY());
+      P->PDF_PAPERWIDTH = PdfPagePoints(View->PxBitmap()->GetWidth(), 96);
+      P->PDF_PAPERHEIGHT = PdfPagePoints(View->PxBitmap()->GetHeight(), 96);
     }
   }
   Dialog->Title = Title;
@@ -379,7 +377,6 @@ bool TMainFrame::BntSaveAsClick() {
   return Saved;
 }
 
-// The page takes the viewer image's print size (a selection keeps the image's resolution).
 bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality) {
   if (!Bitmap || Bitmap->IsEmpty())
     return false;
@@ -388,7 +385,7 @@ bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQ
   TImgIO IO;
   IO.SetAttachedPxBitmap(&Page);
   TIOParamsVals *P = IO.IOParams();
-  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), Img.DpiX(), Img.DpiY(), Settings().JPEGSubsampling,
+  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling,
                    JpegQuality >= 1 && JpegQuality <= 100 ? JpegQuality : P->JPEG_QUALITY);
   IO.SaveToFilePDF(Target);
   return !IO.AbortFlag();
@@ -417,7 +414,6 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
       Out.CreatePDFFile(Target);
     Ok = Ok && !Out.AbortFlag();
     for (int I = 0; Ok && I < Count; ++I) {
-      int DpiX = View->DpiX(), DpiY = View->DpiY();
       if (I == Current) {
         Page.Assign(View->PxBitmap());
       } else {
@@ -426,8 +422,6 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
         PageIO.IOParams()->SetImageIndex(I);
         PageIO.LoadFromFileTIFF(Source);
         Ok = !PageIO.AbortFlag() && !Page.IsEmpty();
-        DpiX = PageIO.IOParams()->DPIX;
-        DpiY = PageIO.IOParams()->DPIY;
       }
       if (!Ok)
         break;

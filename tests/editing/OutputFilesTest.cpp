@@ -146,10 +146,10 @@ TEST_F(OutputFilesTest, ResolutionModeAndLibtiffOfEveryOutput) {
     std::function<void(OutputFilesTest &, const QString &)> Write;
     const char *Resolution; // empty: not the output's to say
   } Cases[] = {
-      {"Save As PDF: the image's print size", "saved.pdf", &OutputFilesTest::SaveAs, "314 314 ppi"},
+      {"Save As PDF: pages from the pixels at 96 dpi", "saved.pdf", &OutputFilesTest::SaveAs, "96 96 ppi"},
       {"Save As TIFF", "saved.tif", &OutputFilesTest::SaveAs, "314 314 PixelsPerInch"},
       {"Save As JPEG", "saved.jpg", &OutputFilesTest::SaveAs, "314 314 PixelsPerInch"},
-      {"multi-page PDF", "pages.pdf", &OutputFilesTest::MultiPage, "314 314 ppi"},
+      {"multi-page PDF: pages from the pixels at 96 dpi", "pages.pdf", &OutputFilesTest::MultiPage, "96 96 ppi"},
       {"multi-page TIFF", "pages.tif", &OutputFilesTest::MultiPage, "314 314 PixelsPerInch"},
       {"contact sheet PDF: pages from the pixels at 96 dpi", "sheet.pdf",
        [](OutputFilesTest &T, const QString &F) { T.Sheet(F, true); }, "96 96 ppi"},

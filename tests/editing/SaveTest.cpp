@@ -351,8 +351,7 @@ TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
   const QString Pdf = Dir.file("pages.pdf");
   TDialogAnswer Dialog(Pdf);
   ASSERT_TRUE(Fr->BntSaveAsClick());
-  // Each page its print size at the file's 72 dpi.
-  EXPECT_EQ(PdfInfo(Pdf), "Pages: 3 | Page size: 96 x 64 pts");
+  EXPECT_EQ(PdfInfo(Pdf), "Pages: 3 | Page size: 72 x 48 pts");
   // Colours as TIFF pixels are stored (B, G, R from the fill value).
   const int Fills[3] = {0x302010, 0x9fbfdf, 0x906030};
   for (int Page = 1; Page <= 3; ++Page)
@@ -408,8 +407,7 @@ TEST_F(SaveTest, SelectionSavedAsPdfIsOnePageOfTheSelectionsSize) {
   const QString Pdf = Dir.file("part.pdf");
   TDialogAnswer Dialog(Pdf);
   Fr->SaveSelectiontoFile1Click();
-  // The selection's print size at the image's 300 dpi.
-  EXPECT_EQ(PdfInfo(Pdf), "Pages: 1 | Page size: 46 x 23 pts");
+  EXPECT_EQ(PdfInfo(Pdf), "Pages: 1 | Page size: 144 x 72 pts");
   EXPECT_EQ(Fr->CurrentFile, File);
 }
 

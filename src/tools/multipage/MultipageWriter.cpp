@@ -187,7 +187,7 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
   IO.CreatePDFFile(FileName);
   if (!IO.PDFFileOpen())
     return R;
-  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &Dpi) {
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &) {
     PrepareMultipageImage(B, O);
     Out.Assign(&B);
     TIOParamsVals *P = IO.IOParams();
@@ -195,8 +195,9 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
     P->JPEG_OPTIMALHUFFMAN = O.JPEGHuffman;
     P->PDF_COMPRESSION = 4;
     P->JPEG_QUALITY = std::clamp(O.Quality, 10, 100);
-    P->PDF_PAPERWIDTH = PdfPagePoints(Out.GetWidth(), Dpi.X);
-    P->PDF_PAPERHEIGHT = PdfPagePoints(Out.GetHeight(), Dpi.Y);
+    // Pages are laid out at 96 pixels per inch, whatever the image's resolution.
+    P->PDF_PAPERWIDTH = PdfPagePoints(Out.GetWidth(), 96);
+    P->PDF_PAPERHEIGHT = PdfPagePoints(Out.GetHeight(), 96);
     IO.SaveToPDF();
     if (IO.AbortFlag())
       return false;
