@@ -241,7 +241,7 @@ QWidget *TSettingsWindow::BuildViewerPage() {
   ChkLeftRight = Check("ChkLeftRight",
                        "Left / Right click for Previous / Next image. (Press Shift key for magnifier)");
   ChkClickForNext = Combo("ChkClickForNext", {"Left Click for Next Image", "Right Click for Next Image"});
-  ChkShowWinTaskBar = Check("ChkShowWinTaskBar", "Always show Windows taskbar in Full Screen");
+  ChkShowWinTaskBar = Check("ChkShowWinTaskBar", "Always show the taskbar in Full Screen");
   DefaultBrowserStyleList = Combo("DefaultBrowserStyleList", {"Small Icon View", "Report View", "Thumbnail View"});
   ChkConfirmOnESCExit = Check("ChkConfirmOnESCExit", "Confirm on ESC exit");
   ChkOverwriteConfirm = Check("ChkOverwriteConfirm", "Confirm on overwriting files");
@@ -256,8 +256,8 @@ QWidget *TSettingsWindow::BuildViewerPage() {
   ChkAutoLoadInCropBoard = Check("ChkAutoLoadInCropBoard", "Auto-Load next image in Crop Board");
   MouseWheelList = Combo("MouseWheelList", {"Previous / Next Image", "Zoom In / Out", "Scroll Up / Down"});
   SingleFileDeletionList =
-      Combo("SingleFileDeletionList", {"Recycle-Bin, Confirmation", "Recycle-Bin, No Confirmation",
-                                       "No Recycle-Bin, Confirmation", "No Recycle-Bin, No Confirmation"});
+      Combo("SingleFileDeletionList", {"Trash, Confirmation", "Trash, No Confirmation",
+                                       "No Trash, Confirmation", "No Trash, No Confirmation"});
   ChkResetImagePosition = Check("ChkResetImagePosition", "Reset image position to (0,0) when loading images");
   ChkRemindChanges = Check("ChkRemindChanges", "Remind me to save changes");
   DragBehavior = Combo("DragBehavior", {"Move Files If on Same Disk", "Always Move Files", "Always Copy Files"});
@@ -602,7 +602,7 @@ QWidget *TSettingsWindow::BuildAssociationsPage() {
   H->addStretch(1);
   G->addLayout(H, AssociationTypeCount / 4 + 1, 0, 1, 4);
   ChkFolderResisted =
-      Check("ChkFolderResisted", "Show \"Browse with Tallowick\" folder context menu in Windows Explorer");
+      Check("ChkFolderResisted", "Show \"Browse with Tallowick\" folder context menu in the file manager");
   auto *Folder = Group("GroupFolderCommand", "Folders");
   auto *V2 = new QVBoxLayout(Folder);
   V2->addWidget(ChkFolderResisted);

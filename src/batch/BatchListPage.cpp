@@ -297,7 +297,7 @@ void TBatchListPage::BuildMenus() {
   AddtoInputList1 = MenuItem(LVMenu, "AddtoInputList1", "Add to Input List");
   Open1 = MenuItem(LVMenu, "Open1", "View Image");
   LVMenu->addSeparator();
-  OpenWindowsExplorer1 = MenuItem(LVMenu, "OpenWindowsExplorer1", "Open Windows Explorer");
+  OpenWindowsExplorer1 = MenuItem(LVMenu, "OpenWindowsExplorer1", "Open in File Manager");
   Properties1 = MenuItem(LVMenu, "Properties1", "Properties");
   LVMenu->addSeparator();
   Refresh1 = MenuItem(LVMenu, "Refresh1", "Refresh");
@@ -334,6 +334,8 @@ void TBatchListPage::Connect() {
       LVMenu->popup(V->mapToGlobal(P));
     });
   }
+  // The completer's pop-up hands Enter to the box past any event filter: the signal sees it.
+  connect(SourceFolder, &QLineEdit::returnPressed, this, [this] { SourceFolderKeyDown(nullptr); });
   SourceFolder->installEventFilter(this);
   TreeView->installEventFilter(this);
   connect(FiletypeList, &QComboBox::currentIndexChanged, this, [this] { FiletypeListChange(); });
@@ -392,12 +394,11 @@ void TBatchListPage::Connect() {
 }
 
 bool TBatchListPage::eventFilter(QObject *Watched, QEvent *Event) {
-  if (Watched == SourceFolder && Event->type() == QEvent::KeyPress) {
-    auto *K = static_cast<QKeyEvent *>(Event);
-    if (K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter) {
-      SourceFolderKeyDown(K);
-      return true;
-    }
+  if (Watched == SourceFolder && Event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent *>(Event)->reason() != Qt::PopupFocusReason) {
+    // Text not opened by Enter goes: the box always names the folder the list shows.
+    if (SourceFolder->text() != FSourceFolder)
+      SourceFolder->setText(FSourceFolder);
   } else if (Watched == TreeView && Event->type() == QEvent::KeyPress) {
     auto *K = static_cast<QKeyEvent *>(Event);
     if (K->key() == Qt::Key_Delete) {

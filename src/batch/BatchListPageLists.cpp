@@ -278,6 +278,11 @@ void TBatchListPage::BntClearClick() {
 void TBatchListPage::ClearInputList() {
   InputList->Clear();
   InsertionParent = nullptr;
+  // The input list's preview showed an entry that is gone.
+  if (!ThumbIOView1->isHidden()) {
+    ++FPreviewGeneration;
+    HidePreviews();
+  }
   DisplayFileNumberTimerTimer();
 }
 

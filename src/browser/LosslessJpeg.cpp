@@ -16,6 +16,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
+#include "platform/base/FileReplace.h"
 #include "platform/base/OstrelUtils.h"
 
 namespace {
@@ -90,12 +91,6 @@ QString RealTargetPath(const QString &Target) {
   return Folder.isEmpty() ? QString() : Folder + QLatin1Char('/') + Info.fileName();
 }
 
-mode_t NewFileMode() {
-  const mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  return 0666 & ~Mask;
-}
-
 // The tool's output as a whole JPEG: SOI, a header the reader takes, EOI at the end.
 bool IsWholeJpeg(const QString &Path) {
   QFile F(Path);
@@ -114,15 +109,6 @@ bool IsWholeJpeg(const QString &Path) {
   } catch (...) {
     return false;
   }
-}
-
-bool SyncFile(const QString &Path) {
-  const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0)
-    return false;
-  const bool Ok = ::fsync(Fd) == 0;
-  ::close(Fd);
-  return Ok;
 }
 
 } // namespace
@@ -213,12 +199,7 @@ bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString
   } catch (...) {
     return false;
   }
-  struct stat Old {};
-  const mode_t Mode =
-      ::stat(QFile::encodeName(Real).constData(), &Old) == 0 ? (Old.st_mode & 07777) : NewFileMode();
-  if (::chmod(QFile::encodeName(TempName).constData(), Mode) != 0 || !SyncFile(TempName))
-    return false;
-  if (::rename(QFile::encodeName(TempName).constData(), QFile::encodeName(Real).constData()) != 0)
+  if (!ReplaceFileWithTemp(TempName, Real, true))
     return false;
   Temp.setAutoRemove(false);
   return true;

@@ -80,12 +80,17 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
   Probe.ParamsFromFile(FileName);
   const TIOParamsVals &P = *Probe.IOParams();
   if (P.FILETYPE == ioJPEG) {
+    // Readers take the JFIF density or the EXIF resolution: both get the values (a JFIF header
+    // saying "no units" then says inches), else the file would keep showing its old resolution.
     if (P.EXIF_HASEXIF)
       FOwner->WriteExifDpi(FileName, DpiX, DpiY);
-    else
-      FOwner->WriteJfifDpi(FileName, DpiX, DpiY, true);
+    FOwner->WriteJfifDpi(FileName, DpiX, DpiY, !P.EXIF_HASEXIF);
     WriteFileStamp(FileName, Old);
     FRescanPending = true;
+    TImgIO Check;
+    Check.ParamsFromFile(FileName);
+    if ((Check.IOParams()->DPIX != DpiX || Check.IOParams()->DPIY != DpiY) && !IsFullScreen())
+      Messager->MessageDlg(FillMessageArgs(Msg(14), FileName), mtError, mbOKOnly);
     return;
   }
   // Only formats with a resolution field that re-save without loss take the new values: PNG,

@@ -34,9 +34,11 @@
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgProc.h"
+#include "imagecore/PdfPage.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Colors.h"
+#include "platform/base/FileReplace.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
@@ -175,12 +177,7 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
   }
   P->TIFF_IMAGEINDEX = Current;
   if (Ok) {
-    // The new file takes the permissions of the one it replaces.
-    QFile::setPermissions(TempName, FileExistsNotDir(Target)
-                                        ? QFileInfo(Target).permissions()
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    Ok = std::rename(QFile::encodeName(TempName).constData(), QFile::encodeName(Target).constData()) == 0;
+    Ok = ReplaceFileWithTemp(TempName, Target);
   }
   if (!Ok)
     QFile::remove(TempName);
@@ -191,8 +188,8 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
 void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, int Quality) {
   P->JPEG_CROMASUBSAMPLING = uint8_t(Subsampling == 0 || Subsampling == 1 ? Subsampling : 2);
   P->PDF_COMPRESSION = 4;
-  P->PDF_PAPERWIDTH = int(std::lround(Width / 96.0 * 72));
-  P->PDF_PAPERHEIGHT = int(std::lround(Height / 96.0 * 72));
+  P->PDF_PAPERWIDTH = PdfPagePoints(Width, 96);
+  P->PDF_PAPERHEIGHT = PdfPagePoints(Height, 96);
   P->JPEG_QUALITY = Quality;
 }
 
@@ -278,8 +275,8 @@ void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title,
     P->J2000_RATE = 0.1;
     P->PDF_COMPRESSION = 4;
     if (View && !View->IsEmpty()) {
-      P->PDF_PAPERWIDTH = int(std::lround(View->PxBitmap()->GetWidth() / 96.0 * 72));
-      P->PDF_PAPERHEIGHT = int(std::lround(View->PxBitmap()->GetHeight() / 96.0 * 72));
+      P->PDF_PAPERWIDTH = PdfPagePoints(View->PxBitmap()->GetWidth(), 96);
+      P->PDF_PAPERHEIGHT = PdfPagePoints(View->PxBitmap()->GetHeight(), 96);
     }
   }
   Dialog->Title = Title;
@@ -428,7 +425,8 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
       }
       if (!Ok)
         break;
-      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling, Quality);
+      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), DpiX, DpiY,
+                       Settings().JPEGSubsampling, Quality);
       Out.SaveToPDF();
       Ok = !Out.AbortFlag();
       ProgressDialog->setValue((I + 1) * 100 / Count);

@@ -12,6 +12,7 @@
 #include "imagecore/ImgIO_p.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxSystem.h"
+#include "platform/base/FileReplace.h"
 #include "platform/base/FileStream.h"
 
 namespace {
@@ -35,7 +36,6 @@ QString CopyBeside(const QString &FileName) {
       break;
   }
   Ok = ::close(Fd) == 0 && Ok;
-  Ok = Ok && QFile::setPermissions(Name, QFile::permissions(FileName));
   if (!Ok) {
     QFile::remove(Name);
     return QString();
@@ -72,9 +72,8 @@ int TImgIO::InsertToFileTIFF(const QString &FileName) {
       QFile::remove(Temp);
       throw;
     }
-    // rename() replaces the file in one step; a failure leaves it as it was.
-    if (FAbortFlag || Pages <= 0 ||
-        std::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
+    // The rename replaces the file in one step; a failure leaves it as it was.
+    if (FAbortFlag || Pages <= 0 || !ReplaceFileWithTemp(Temp, FileName)) {
       QFile::remove(Temp);
       FAbortFlag = true;
       Pages = 0;

@@ -1,12 +1,14 @@
 // TImgIO's PDF page by page: one document at a time, written to a temporary file in the target's
 // folder and renamed over the target by the close, or discarded whole when a page failed.
 
+#include <cmath>
 #include <exception>
 
 #include "formats/pdf/pxpdf.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO_p.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PdfPage.h"
 #include "imagecore/PxSaveStream.h"
 
 struct TImgIOPdfBuild {
@@ -69,4 +71,8 @@ void TImgIO::ClosePDFFile() {
   } catch (const std::exception &) {
     FAbortFlag = true;
   }
+}
+
+int PdfPagePoints(int Pixels, int Dpi) {
+  return int(std::lround(Pixels * 72.0 / (Dpi > 0 ? Dpi : 96)));
 }

@@ -1,7 +1,5 @@
 #include "platform/Printer.h"
 
-#include <cstdio>
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +12,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Messager.h"
+#include "platform/base/FileReplace.h"
 
 namespace {
 
@@ -156,7 +155,7 @@ void TPrinter::EndDoc() {
   bool Ok = !Faults.FailEndDoc && FPrinter->printerState() != QPrinter::Error;
   if (Ok && !FTempName.isEmpty()) {
     // Over the chosen file only now that the document is whole.
-    Ok = std::rename(QFile::encodeName(FTempName).constData(), QFile::encodeName(OutputFileName).constData()) == 0;
+    Ok = ReplaceFileWithTemp(FTempName, OutputFileName);
     if (Ok)
       FTempName.clear();
   }

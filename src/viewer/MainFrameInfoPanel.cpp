@@ -92,7 +92,7 @@ QString CommentOf(const TIOParamsVals &P) {
 void TMainFrame::BuildInfoPanel() {
   const std::pair<int, const char *> Texts[] = {
       {22, "Failed to save the description/comment, the file may be read-only or used by another program.\r\n"
-           "*** The new description/comment has been sent to the Windows Clipboard ***"},
+           "*** The new description/comment has been sent to the Clipboard ***"},
       {81, "Page: %1% of %2%"},
       {82, "Double Click to Play Video"},
       {91, "Calculating..."},

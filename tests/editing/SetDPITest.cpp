@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -112,6 +113,34 @@ TEST_F(SetDPITest, JpegDensityIsPatchedInPlaceWithItsTime) {
     EXPECT_EQ(New.NSec, Old.NSec);
     EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIX, 200);
     EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIY, 150);
+  }
+}
+
+// Both headers of a JPEG carry the values, so every reader finds them: a JFIF header saying "no
+// units" (or another density) beside an EXIF block no longer hides the new resolution.
+TEST_F(SetDPITest, JpegWithExifAndJfifGetsTheValuesInBoth) {
+  const struct {
+    const char *Name;
+    int Unit, Density;
+  } Cases[] = {{"no_units", 0, 1}, {"jfif_72_dpi", 1, 72}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    codecfix::TJpegFields J;
+    J.W = 40, J.H = 30;
+    J.DensityUnit = C.Unit;
+    J.DensityX = J.DensityY = C.Density;
+    const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(40, 30, 3, 5));
+    const QString File = Dir.filePath(QString::fromLatin1(C.Name) + ".jpg");
+    WriteAll(File, codecfix::Splice(Jpeg, codecfix::Segment(0xE1, exiffix::ExifApp1(exiffix::TExifFields())),
+                                    true));
+    ShowFile(File);
+    SetDpi(300, 200);
+    EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIX, 300);
+    EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIY, 200);
+    QProcess Identify;
+    Identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%x %y %U"), File});
+    ASSERT_TRUE(Identify.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(Identify.readAllStandardOutput()).trimmed(), "300 200 PixelsPerInch");
   }
 }
 

@@ -2,6 +2,8 @@
 // request is read back by libtiff (and passes tiffinfo and tiffcp) with our pixels, and the
 // writer's documented layout choices hold.
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -116,7 +118,7 @@ void LibPixel(const TInfo &I, const std::vector<uint8_t> &S, int X, int Y, int O
   }
 }
 
-// Runs a libtiff tool on the file: exit 0 and no error line.
+// Runs a libtiff tool on the file: exit 0 and nothing on stderr, not even a warning.
 void ToolsAccept(const QByteArray &File) {
   twtest::TempDir D;
   const QString In = D.file("in.tif");
@@ -127,7 +129,7 @@ void ToolsAccept(const QByteArray &File) {
     ASSERT_TRUE(P.waitForFinished(20000));
     const QString Err = QString::fromUtf8(P.readAllStandardError());
     EXPECT_EQ(P.exitCode(), 0) << Args[0].toStdString() << ": " << Err.toStdString();
-    EXPECT_FALSE(Err.contains("Error", Qt::CaseInsensitive)) << Args[0].toStdString() << ": " << Err.toStdString();
+    EXPECT_EQ(Err.toStdString(), "") << Args[0].toStdString();
   }
 }
 
@@ -261,3 +263,71 @@ INSTANTIATE_TEST_SUITE_P(Formats, TiffWriteCase, ::testing::ValuesIn(WCases),
                          [](const ::testing::TestParamInfo<TWCase> &I) { return std::string(I.param.Name); });
 
 } // namespace
+
+namespace {
+
+QStringList LibtiffWarnings;
+
+void CollectWarning(const char *Module, const char *Format, va_list Args) {
+  char Text[512];
+  std::vsnprintf(Text, sizeof Text, Format, Args);
+  LibtiffWarnings << QStringLiteral("%1: %2").arg(QString::fromUtf8(Module ? Module : ""),
+                                                  QString::fromUtf8(Text));
+}
+
+} // namespace
+
+// A camera photo's EXIF fields in a TIFF page: libtiff reads the page and its EXIF directory
+// without a warning, whatever the compression.
+TEST(TiffWriteExif, LibtiffReadsTheExifDirectoryWithoutWarnings) {
+  for (int Compression : {0, 5, 7}) {
+    SCOPED_TRACE(Compression);
+    auto B = MakeSource(sSmooth);
+    TIOParamsVals P;
+    P.TIFF_COMPRESSION = uint8_t(Compression);
+    P.EXIF_HASEXIF = true;
+    P.EXIF_MAKE = "Make";
+    P.EXIF_MODEL = "Model";
+    P.EXIF_DATETIME = "2020:01:02 03:04:05";
+    P.EXIF_XRESOLUTION = P.EXIF_YRESOLUTION = 314;
+    P.EXIF_EXPOSURETIME = 0.01;
+    P.EXIF_FNUMBER = 2.8;
+    P.EXIF_EXPOSUREPROGRAM = 2;
+    P.SetEXIFISOSpeedRating(0, 200);
+    P.EXIF_EXIFVERSION = "0230";
+    P.EXIF_DATETIMEORIGINAL = "2020:01:02 03:04:05";
+    P.EXIF_SHUTTERSPEEDVALUE = 6.64;
+    P.EXIF_APERTUREVALUE = 2.97;
+    P.EXIF_BRIGHTNESSVALUE = -1.5;
+    P.EXIF_EXPOSUREBIASVALUE = -0.33;
+    P.EXIF_METERINGMODE = 5;
+    P.EXIF_FLASH = 16;
+    P.EXIF_FOCALLENGTH = 4.25;
+    P.EXIF_FLASHPIXVERSION = "0100";
+    P.EXIF_COLORSPACE = 1;
+    P.EXIF_EXIFIMAGEWIDTH = 29;
+    P.EXIF_EXIFIMAGEHEIGHT = 17;
+    P.EXIF_SENSINGMETHOD = 2;
+    P.EXIF_FILESOURCE = 3;
+    P.EXIF_SCENETYPE = 1;
+    P.EXIF_USERCOMMENTCODE = QString::fromLatin1("ASCII\0\0\0", 8);
+    P.EXIF_USERCOMMENT = "A comment";
+    const QByteArray File = WriteOurs(*B, P);
+    ToolsAccept(File);
+    LibtiffWarnings.clear();
+    const TIFFErrorHandler Old = TIFFSetWarningHandler(CollectWarning);
+    TMemFile F;
+    F.Data.assign(File.begin(), File.end());
+    TIFF *T = Open(F, "r");
+    ASSERT_NE(T, nullptr);
+    toff_t ExifAt = 0;
+    ASSERT_TRUE(TIFFGetField(T, TIFFTAG_EXIFIFD, &ExifAt));
+    EXPECT_TRUE(TIFFReadEXIFDirectory(T, ExifAt));
+    char *Taken = nullptr;
+    EXPECT_TRUE(TIFFGetField(T, EXIFTAG_DATETIMEORIGINAL, &Taken));
+    EXPECT_STREQ(Taken, "2020:01:02 03:04:05");
+    TIFFClose(T);
+    TIFFSetWarningHandler(Old);
+    EXPECT_EQ(LibtiffWarnings.join(u'\n').toStdString(), "");
+  }
+}

@@ -77,7 +77,7 @@ TEST(DownloadNaming, SubFolderSchemes) {
   O.SubFolderScheme = 1;
   O.FixedDest = QStringLiteral("B/");
   EXPECT_EQ(MakeDestinationFolder(O, Item(QStringLiteral("a.jpg"), {}, May3)), u"B/");
-  EXPECT_EQ(SubFolderPattern(1), u"YYYY \\ MM \\ YYYY-MM-DD");
+  EXPECT_EQ(SubFolderPattern(1), u"YYYY / MM / YYYY-MM-DD");
 }
 
 TEST(DownloadNaming, FiltersAndAcceptance) {

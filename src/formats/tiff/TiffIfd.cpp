@@ -173,7 +173,14 @@ int64_t ReadTIFFIntegerTag(TIFFIfdContext &Context, int Tag, int Index) {
 
 bool TIFFTagInt(TIFFIfdContext &Context, int Tag, int64_t &Value) {
   const TTIFFTagEntry *E = TIFFEntry(Context, Tag);
-  if (!E || E->Count == 0 || (E->Type != ttShort && E->Type != ttLong))
+  if (!E || E->Count == 0)
+    return false;
+  // One-byte values too: EXIF's FileSource and SceneType are UNDEFINED bytes.
+  if (E->Type == ttByte || E->Type == ttUndefined) {
+    Value = E->Raw[0];
+    return true;
+  }
+  if (E->Type != ttShort && E->Type != ttLong)
     return false;
   Value = E->Type == ttShort ? TIFFU16(E->Raw, Context.LittleEndian) : E->Value;
   return true;

@@ -59,22 +59,23 @@ void WriteExifIfd(TTagWriter &W, TIOParamsVals &P, TStream &Stream, int64_t Base
   W.Ascii(37522, P.EXIF_SUBSECTIMEDIGITIZED);
   W.Version(40960, P.EXIF_FLASHPIXVERSION);
   W.Short(40961, {P.EXIF_COLORSPACE});
-  W.ShortOrLong(40962, P.EXIF_EXIFIMAGEWIDTH);
-  W.ShortOrLong(40963, P.EXIF_EXIFIMAGEHEIGHT);
+  // LONG, the type readers such as libtiff insist on (EXIF allows SHORT as well).
+  W.Long(40962, uint32_t(std::max<int64_t>(P.EXIF_EXIFIMAGEWIDTH, 0)));
+  W.Long(40963, uint32_t(std::max<int64_t>(P.EXIF_EXIFIMAGEHEIGHT, 0)));
   W.Ascii(40964, P.EXIF_RELATEDSOUNDFILE);
   W.Rational(41486, {P.EXIF_FOCALPLANEXRESOLUTION});
   W.Rational(41487, {P.EXIF_FOCALPLANEYRESOLUTION});
   W.Short(41488, {P.EXIF_FOCALPLANERESOLUTIONUNIT});
   W.Rational(41493, {P.EXIF_EXPOSUREINDEX});
   W.Short(41495, {P.EXIF_SENSINGMETHOD});
-  W.Short(41728, {P.EXIF_FILESOURCE});
-  W.Short(41729, {P.EXIF_SCENETYPE});
+  // EXIF's types: FileSource and SceneType one UNDEFINED byte, UserComment UNDEFINED bytes.
+  W.Add(41728, ttUndefined, 1, QByteArray(1, char(P.EXIF_FILESOURCE)));
+  W.Add(41729, ttUndefined, 1, QByteArray(1, char(P.EXIF_SCENETYPE)));
   const QString Comment = P.EXIF_USERCOMMENTCODE + P.EXIF_USERCOMMENT;
   if (!Comment.isEmpty()) {
     // The 8-byte character code keeps its bytes; the text follows as UTF-8.
-    QByteArray D = P.EXIF_USERCOMMENTCODE.toLatin1() + P.EXIF_USERCOMMENT.toUtf8();
-    D.append('\0');
-    W.Add(37510, ttAscii, uint32_t(D.size()), D);
+    const QByteArray D = P.EXIF_USERCOMMENTCODE.toLatin1() + P.EXIF_USERCOMMENT.toUtf8();
+    W.Add(37510, ttUndefined, uint32_t(D.size()), D);
   }
   if (P.EXIF_TAGS.Stream().Size() > 0) {
     // The block's position is known once it is aligned: write it there.

@@ -495,8 +495,10 @@ int tiffw::WriteTIFFPage(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOPar
     Ifd.Fraction(286, uint32_t(std::min<int64_t>(int64_t(P.TIFF_XPOS) * 10000, UINT32_MAX)), 10000);
   if (P.TIFF_YPOS > 0)
     Ifd.Fraction(287, uint32_t(std::min<int64_t>(int64_t(P.TIFF_YPOS) * 10000, UINT32_MAX)), 10000);
-  Ifd.Long(292, L.TwoD && L.Compression == 3 ? 1 : 0);
-  if (L.Compression == 3 || L.Compression == 4)
+  // Fax options belong to their own codec only: readers reject them on other pages.
+  if (L.Compression == 3)
+    Ifd.Long(292, L.TwoD ? 1 : 0);
+  if (L.Compression == 4)
     Ifd.Long(293, 0);
   Ifd.Long(254, 0);
   if (P.TIFF_PAGENUMBER > 1 || P.TIFF_PAGECOUNT > 1)

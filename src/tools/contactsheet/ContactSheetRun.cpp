@@ -389,7 +389,7 @@ void TContactSheet::PrintSheets() {
         break;
       QImageToPx(FEngine->Sheet, Sheet, false);
       IO.IOParams()->SetDefaultParams();
-      IO.IOParams()->DPIX = IO.IOParams()->DPIY = FOptions->DPI;
+      IO.IOParams()->SetDpi(FOptions->DPI);
       if (Printed > 0)
         P->NewPage();
       TIOPrintLayout Layout;

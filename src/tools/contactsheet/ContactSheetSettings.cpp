@@ -216,9 +216,10 @@ QWidget *TContactSheet::BuildSettingsPage() {
   auto *O = new QGridLayout(OutBox);
   ChkCreate = Named(new QRadioButton(QStringLiteral("Create"), OutBox), "ChkCreate");
   ChkPrint = Named(new QRadioButton(QStringLiteral("Print"), OutBox), "ChkPrint");
-  Output_Format = Combo(OutBox, "Output_Format",
-                        {QStringLiteral("PDF File"), QStringLiteral("JPEG Images"), QStringLiteral("BMP Images"),
-                         QStringLiteral("GIF Images"), QStringLiteral("PNG Images"), QStringLiteral("TIFF  Images")});
+  Output_Format =
+      Combo(OutBox, "Output_Format",
+            {QStringLiteral("PDF File"), QStringLiteral("JPEG Images"), QStringLiteral("BMP Images"),
+             QStringLiteral("GIF Images"), QStringLiteral("PNG Images"), QStringLiteral("TIFF Images")});
   JpegQuality = Combo(OutBox, "JpegQuality", {});
   for (int Q = 30; Q <= 100; Q += 10)
     JpegQuality->addItem(QString::number(Q));

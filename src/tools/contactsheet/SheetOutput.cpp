@@ -17,7 +17,7 @@ void PrepareSheet(TSheetEngine &Engine, TImgIO &IO, TPxBitmap &Bitmap, int Quali
   QImageToPx(Engine.Sheet, Bitmap, false);
   TIOParamsVals *P = IO.IOParams();
   P->SetDefaultParams();
-  P->DPIX = P->DPIY = Dpi;
+  P->SetDpi(Dpi); // the EXIF resolution too, which the writers' defaults would otherwise fill
   P->JPEG_QUALITY = Quality;
 }
 

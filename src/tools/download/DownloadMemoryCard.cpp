@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,7 +75,9 @@ QPushButton *SmallButton(const QString &Text, const QString &Hint, const char *N
   auto *B = new QPushButton(Text);
   B->setObjectName(QString::fromLatin1(Name));
   B->setToolTip(Hint);
-  B->setFixedWidth(std::max(36, B->sizeHint().height() + 8));
+  // The skins' wide side padding would leave a narrow button room for one character.
+  B->setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
+  B->setFixedWidth(std::max({36, B->sizeHint().height() + 8, B->fontMetrics().horizontalAdvance(Text) + 16}));
   return B;
 }
 
@@ -143,7 +146,8 @@ void TDownloadMemoryCard::BuildControls() {
   DriveList->setObjectName(QStringLiteral("DriveList"));
   DriveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   BntSelect = SmallButton(QStringLiteral("..."), QStringLiteral("Select Source Folder"), "BntSelect");
-  BntOpen = SmallButton(QStringLiteral("o"), QStringLiteral("Open in Windows Explorer"), "BntOpen");
+  BntOpen = SmallButton(QString(), QStringLiteral("Open in File Manager"), "BntOpen");
+  BntOpen->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   SG->addWidget(DriveList, 0, 0, 1, 3);
   SG->addWidget(BntSelect, 0, 3);
   SG->addWidget(BntOpen, 0, 4);
@@ -165,7 +169,8 @@ void TDownloadMemoryCard::BuildControls() {
   Location = new QLineEdit;
   Location->setObjectName(QStringLiteral("Location"));
   BntBrowser = SmallButton(QStringLiteral("..."), QStringLiteral("Select Destination Folder"), "BntBrowser");
-  BntOpen2 = SmallButton(QStringLiteral("o"), QStringLiteral("Open in Windows Explorer"), "BntOpen2");
+  BntOpen2 = SmallButton(QString(), QStringLiteral("Open in File Manager"), "BntOpen2");
+  BntOpen2->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   CurrentfolderText = new QLabel;
   CurrentfolderText->setObjectName(QStringLiteral("CurrentfolderText"));
   QFont Bold = CurrentfolderText->font();
@@ -181,10 +186,10 @@ void TDownloadMemoryCard::BuildControls() {
   SubLabel->setObjectName(QStringLiteral("Label4"));
   SubFolderList = new QComboBox;
   SubFolderList->setObjectName(QStringLiteral("SubFolderList"));
-  SubFolderList->addItems({QStringLiteral("Year \\ Month"), QStringLiteral("Year \\ Month \\ Date"),
-                           QStringLiteral("Year \\ Month \\ Day"), QStringLiteral("Year \\ Date"),
-                           QStringLiteral("Month"), QStringLiteral("Date"), QStringLiteral("SPECIFIED folder"),
-                           QStringLiteral("(None)")});
+  SubFolderList->addItems({QStringLiteral("Year / Month"), QStringLiteral("Year / Month / Date"),
+                           QStringLiteral("Year / Month / Day"), QStringLiteral("Year / Date"),
+                           QStringLiteral("Month"), QStringLiteral("Date"),
+                           QStringLiteral("SPECIFIED folder"), QStringLiteral("(None)")});
   SubFolder = new QLineEdit;
   SubFolder->setObjectName(QStringLiteral("SubFolder"));
   SubfoolderTips = new QLabel;

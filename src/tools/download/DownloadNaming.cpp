@@ -76,8 +76,8 @@ QString MakeDestinationFolder(const TDownloadOptions &Options, const TMCOject &I
 }
 
 QString SubFolderPattern(int Scheme) {
-  static const char *const Patterns[] = {"YYYY \\ MM", "YYYY \\ MM \\ YYYY-MM-DD", "YYYY \\ MM \\ DD",
-                                         "YYYY \\ YYYY-MM-DD", "YYYY-MM", "YYYY-MM-DD"};
+  static const char *const Patterns[] = {
+      "YYYY / MM", "YYYY / MM / YYYY-MM-DD", "YYYY / MM / DD", "YYYY / YYYY-MM-DD", "YYYY-MM", "YYYY-MM-DD"};
   return Scheme >= 0 && Scheme < 6 ? QString::fromLatin1(Patterns[Scheme]) : QString();
 }
 

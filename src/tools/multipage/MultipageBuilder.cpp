@@ -413,19 +413,20 @@ TMultipageHooks TMultipageBuilder::Hooks() {
   H.Cancelled = [this] { return FCancelled; };
   // The shown file carries the viewer's edits, unless it is the browser's open preview.
   if (FFrame)
-    H.Load = [this](const QString &File, int Page, TPxBitmap &B) {
+    H.Load = [this](const QString &File, int Page, TPxBitmap &B, TPageDpi &Dpi) {
       TMainFrame &F = *FFrame;
       if (File == F.CurrentFile && !F.Img.IsEmpty() && GetImagePageCount(&F.Img) <= 1 &&
           (!F.IsBrowserView() || F.PreviewIsMinimized())) {
         TImgView Temp;
         CopyViewerImageTo(F, Temp);
         B.Assign(Temp.PxBitmap());
+        Dpi = {Temp.DpiX(), Temp.DpiY()};
         B.RemoveAlphaChannel();
         if (B.GetPixelFormat() != pxRGB24 && B.GetPixelFormat() != px1Bit)
           B.SetPixelFormat(pxRGB24);
         return !B.IsEmpty();
       }
-      return LoadMultipagePage(File, Page, F.Settings().AutoOrientation, B);
+      return LoadMultipagePage(File, Page, F.Settings().AutoOrientation, B, &Dpi);
     };
   return H;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +11,10 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/PdfPage.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/FileReplace.h"
 #include "tools/common/PxImageBridge.h"
 
 namespace {
@@ -49,7 +50,7 @@ public:
   bool IsOpen() const { return !FPath.isEmpty(); }
   const QString &Path() const { return FPath; }
   bool Commit() {
-    if (FPath.isEmpty() || ::rename(QFile::encodeName(FPath).constData(), QFile::encodeName(FTarget).constData()) != 0)
+    if (FPath.isEmpty() || !ReplaceFileWithTemp(FPath, FTarget))
       return false;
     FTemp.setAutoRemove(false);
     return true;
@@ -73,11 +74,13 @@ bool ForEachPage(const std::vector<TMultipageEntry> &Entries, const TMultipageOp
     if (QFileInfo(Entry.FileName).isFile())
       for (int Page = 1; Page <= std::max(Entry.PageCount, 1); ++Page) {
         TPxBitmap B;
-        const bool Loaded = Hooks.Load ? Hooks.Load(Entry.FileName, Page, B)
-                                       : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B);
+        TPageDpi Dpi;
+        const bool Loaded = Hooks.Load
+                                ? Hooks.Load(Entry.FileName, Page, B, Dpi)
+                                : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B, &Dpi);
         if (!Loaded || B.IsEmpty())
           continue;
-        if (!Write(B))
+        if (!Write(B, Dpi))
           return false;
       }
     if (Hooks.Progress)
@@ -91,7 +94,8 @@ bool ForEachPage(const std::vector<TMultipageEntry> &Entries, const TMultipageOp
 
 } // namespace
 
-bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap) {
+bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap,
+                       TPageDpi *Dpi) {
   try {
     TImgIO IO;
     IO.SetAttachedPxBitmap(&Bitmap);
@@ -103,6 +107,8 @@ bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, 
     IO.LoadFromFileAuto(FileName);
     if (IO.AbortFlag() || Bitmap.IsEmpty())
       return false;
+    if (Dpi)
+      *Dpi = {P->DPIX, P->DPIY};
     if (Bitmap.HasAlphaChannel())
       FlattenAlphaOnColor(&Bitmap, clWhite);
     Bitmap.RemoveAlphaChannel();
@@ -181,7 +187,7 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
   IO.CreatePDFFile(FileName);
   if (!IO.PDFFileOpen())
     return R;
-  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &) {
     PrepareMultipageImage(B, O);
     Out.Assign(&B);
     TIOParamsVals *P = IO.IOParams();
@@ -189,8 +195,9 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
     P->JPEG_OPTIMALHUFFMAN = O.JPEGHuffman;
     P->PDF_COMPRESSION = 4;
     P->JPEG_QUALITY = std::clamp(O.Quality, 10, 100);
-    P->PDF_PAPERWIDTH = RoundEven(Out.GetWidth() / 96.0 * 72);
-    P->PDF_PAPERHEIGHT = RoundEven(Out.GetHeight() / 96.0 * 72);
+    // Pages are laid out at 96 pixels per inch, whatever the image's resolution.
+    P->PDF_PAPERWIDTH = PdfPagePoints(Out.GetWidth(), 96);
+    P->PDF_PAPERHEIGHT = PdfPagePoints(Out.GetHeight(), 96);
     IO.SaveToPDF();
     if (IO.AbortFlag())
       return false;
@@ -210,7 +217,8 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
 namespace {
 
 // TIFF and GIF grow page by page in a temporary file that replaces the target only when every
-// page was written. Shape readies each page's pixels, Params sets its parameters over the defaults.
+// page was written. Shape readies each page's pixels, Params sets its parameters over the defaults
+// and the page's resolution.
 template <class FShape, class FParams>
 TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O,
                                   const QString &FileName, const TMultipageHooks &Hooks,
@@ -220,12 +228,16 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
   TTargetBuild Build(FileName);
   if (!Build.IsOpen())
     return R;
-  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B) {
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &Dpi) {
     Shape(B, R.Pages);
     TImgIO IO;
     IO.SetAttachedPxBitmap(&B);
     TIOParamsVals *P = IO.IOParams();
     P->SetDefaultParams();
+    if (Dpi.X > 0 && Dpi.Y > 0) {
+      P->SetDpiX(Dpi.X);
+      P->SetDpiY(Dpi.Y);
+    }
     Params(*P);
     P->SetImageIndex(R.Pages);
     try {
@@ -306,7 +318,7 @@ bool BuildStrip(const std::vector<TMultipageEntry> &Entries, const TMultipageOpt
   QFont Font(QStringLiteral("Tahoma"));
   Font.setPixelSize(13); // 10 points at 96 pixels per inch
   Font.setBold(true);
-  ForEachPage(Entries, O, Hooks, Cancelled, [&](TPxBitmap &B) {
+  ForEachPage(Entries, O, Hooks, Cancelled, [&](TPxBitmap &B, const TPageDpi &) {
     ++N;
     const int Space = !O.Numbers ? 0 : !O.Shadow ? 21 : O.Vertical ? 16 : 12;
     PrepareStripImage(B, O, Space);

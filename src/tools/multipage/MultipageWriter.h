@@ -34,10 +34,15 @@ struct TMultipageOptions {
   bool Numbers = false;
 };
 
+// A page's resolution in pixels per inch as its source gives it (0: none).
+struct TPageDpi {
+  int X = 0, Y = 0;
+};
+
 struct TMultipageHooks {
-  // Loads page Page (from 1) of a file into Bitmap; the default loads it from disk. The window
-  // hands the viewer's picture for the shown file.
-  std::function<bool(const QString &FileName, int Page, TPxBitmap &Bitmap)> Load;
+  // Loads page Page (from 1) of a file into Bitmap and its resolution into Dpi; the default loads
+  // it from disk. The window hands the viewer's picture for the shown file.
+  std::function<bool(const QString &FileName, int Page, TPxBitmap &Bitmap, TPageDpi &Dpi)> Load;
   std::function<void(int Percent)> Progress;
   std::function<bool()> Cancelled;
 };
@@ -51,8 +56,10 @@ struct TMultipageResult {
 // The trigger value of GIF_RATIO with which the GIF writer writes a frame's delay.
 inline constexpr unsigned GifRatioTrigger = 18298;
 
-// Page Page (from 1) of FileName as the disk loader reads it; false when it cannot be read.
-bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap);
+// Page Page (from 1) of FileName as the disk loader reads it, with its resolution when Dpi is
+// given; false when it cannot be read.
+bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap,
+                       TPageDpi *Dpi = nullptr);
 // Multi-page mode: resize into the box (turned to the picture's orientation), then the shadow.
 void PrepareMultipageImage(TPxBitmap &Bitmap, const TMultipageOptions &Options);
 // Strip mode: the common size, the resize and the shadow; NumberSpace is the room kept for the
@@ -62,7 +69,8 @@ void PrepareStripImage(TPxBitmap &Bitmap, const TMultipageOptions &Options, int 
 // flattened onto white.
 void AddBuilderShadow(TPxBitmap &Bitmap);
 
-// The writer by the extension of FileName: ".pdf" PDF, ".gif" GIF, anything else TIFF.
+// The writer by the extension of FileName: ".pdf" PDF, ".gif" GIF, anything else TIFF. PDF pages
+// take each image's print size, TIFF pages its resolution.
 TMultipageResult WriteMultipageFile(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options,
                                     const QString &FileName, const TMultipageHooks &Hooks);
 TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options,
