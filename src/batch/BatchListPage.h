@@ -39,8 +39,7 @@ struct TListPageOptions {
   // Folders of one's own ("Create Folder", renaming folder entries in place) and the tree
   // menu's "Conversion Preview".
   bool OwnFolders = true;
-  // Drops and "Add =>" land at the top level (else on the folder entry under the cursor, or
-  // the selected one).
+  // Drops land at the top level (else on the folder entry under the cursor).
   bool DropsAtTopLevel = false;
 };
 

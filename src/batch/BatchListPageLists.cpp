@@ -257,7 +257,7 @@ void TBatchListPage::BntAddClick() {
     Ask(Msg(3), mtInformation, mbOKOnly);
     return;
   }
-  InsertionParent = FOptions.DropsAtTopLevel ? nullptr : SelectionParent();
+  InsertionParent = SelectionParent();
   AddPaths(Paths, 50);
 }
 

@@ -203,23 +203,6 @@ TEST(RenamePage, DropsLandAtTheTopLevelAndJpeFollowsTheFilter) {
   EXPECT_EQ(T.TreeView->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-// "Add =>" lands at the top level too, with a folder entry selected.
-TEST(RenamePage, AddPutsTheSourceSelectionAtTheTopLevel) {
-  TempDir D;
-  for (const char *F : {"a.jpg", "sub/c.jpg"})
-    ASSERT_TRUE(WriteFile(D.file(F), "x"));
-  TPage P;
-  TBatchRenameTab &T = *P.Page;
-  T.OpenSourceFolder(D.path());
-  T.AddPaths({D.file("sub")}, 0);
-  T.TreeView->setCurrentIndex(T.InputList->IndexOf(T.InputList->Root()->Child(0)));
-  ASSERT_EQ(T.ShellList->Model()->Record(1)->FileName, "a.jpg");
-  T.ShellList->SetCurrentRow(1, true);
-  T.BntAdd->click();
-  EXPECT_EQ(Names(T.InputList->Root()), (QStringList{"sub", "a.jpg"}));
-  EXPECT_EQ(Names(T.InputList->Root()->Child(0)), QStringList{"c.jpg"});
-}
-
 TEST(RenamePage, RunWindowLayouts) {
   const QScreen *S = MainFormScreen();
   const bool Narrow = S && S->geometry().width() <= 800;
