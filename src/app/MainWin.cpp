@@ -17,6 +17,7 @@
 #include "app/StringCollection30.h"
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
+#include "imagecore/ColorConvert.h"
 #include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/AppPaths.h"
@@ -141,6 +142,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
     ChooseSettingsFolder();
     LoadSettings();
     ApplySkin(FProgramSettings->SkinNewNo);
+    EnableColorManagement = FProgramSettings->UseCMS;
     if (FProgramSettings->BrowserType < 0 || FProgramSettings->BrowserType > 2)
       FProgramSettings->BrowserType = 2;
     RestoreWindowGeometry();

@@ -27,6 +27,9 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
       if ((M && M->geometry().width() < 1024) || (Window->Settings && Window->Settings->WinMaximized))
         Window->setWindowState(Window->windowState() | Qt::WindowMaximized);
     }
+    // The task bar names the batch window while it is open, then the main window again.
+    const QString Caption = windowTitle();
+    setWindowTitle(Window->windowTitle() + QStringLiteral(" - Tallowick"));
     FMainFrame->FinishPendingLoad(false);
     FMainFrame->FImmediateDisplay = true;
     try {
@@ -34,6 +37,7 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     } catch (...) {
     }
     FMainFrame->FImmediateDisplay = false;
+    setWindowTitle(Caption);
     if (Window->FoldersCreated) {
       Window->FoldersCreated = false;
       try {

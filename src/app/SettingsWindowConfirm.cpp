@@ -24,6 +24,7 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
+#include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
@@ -409,11 +410,13 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
     F->InvalidateMagnifierSource();
   S.MagnifierSmooth = ChkMagnifierSmooth->isChecked();
   // 27.-29.
-  if (S.UseCMS != ChkUseCMS->isChecked()) {
+  // The engine's switch counts too: the shown image was decoded under it.
+  if (S.UseCMS != ChkUseCMS->isChecked() || EnableColorManagement != ChkUseCMS->isChecked()) {
     S.UseCMS = ChkUseCMS->isChecked();
     EnableColorManagement = S.UseCMS;
     Reload = true;
   }
+  const bool SecondScreenChanged = S.PreviewOn2ndScreen != ChkPreviewOn2ndScreen->isChecked();
   S.PreviewOn2ndScreen = ChkPreviewOn2ndScreen->isChecked();
   S.SlideshowOn2ndScreen = ChkSlideshowOn2ndScreen->isChecked();
   S.BrowserType = DefaultBrowserStyleList->currentIndex();
@@ -445,7 +448,7 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
     if (NamesChanged)
       F->ApplyShowFileNames();
     if (HintsChanged)
-      F->ListView->Repaint();
+      ApplyFloatingHints(*F);
     if (TaggingChanged) {
       F->ApplyTaggingLayout();
       if (!S.EnableImageTagging && F->FTaggedOnly)
@@ -462,6 +465,14 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
     }
     if (F->Img.IO())
       F->Img.IO()->IOParams()->JPEG_QUALITY = S.JPEGQuality;
+    if (SecondScreenChanged && F->IsBrowserView()) {
+      if (S.PreviewOn2ndScreen) {
+        F->SetPreviewOnSecondMonitor(true);
+      } else {
+        F->TakePreviewBack();
+        F->ZoomBestFit(true);
+      }
+    }
   } catch (...) {
   }
 }

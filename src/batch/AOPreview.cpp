@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -124,11 +125,16 @@ TAOPreview::TAOPreview(TBatchConvert *Window, bool AConversionMode)
                  Qt::WindowTitleHint);
   BuildControls();
   Connect();
-  // Three quarters of the monitor, centred on the main window's.
+  // Three quarters of the monitor, centred on the main window's: the size it is restored to. It
+  // opens maximised; from the full-screen viewer without a maximise button.
   const QScreen *Screen = MainFormScreen();
   const QSize Monitor = Screen ? Screen->availableGeometry().size() : QSize(1280, 960);
   resize(int(std::nearbyint(Monitor.width() * 0.75)), int(std::nearbyint(Monitor.height() * 0.75)));
   CenterWindowOnMainMonitor(this);
+  const TMainFrame *Frame = Window ? Window->Frame() : nullptr;
+  if (Frame && Frame->IsFullScreen())
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TAOPreview::~TAOPreview() {
@@ -455,14 +461,15 @@ void TAOPreview::ShowFile() {
         if (const TMyMCThumbnail *R = FShellList->Model()->Record(I); R && !R->IsFolder)
           ++Files;
       TPxBitmap *B = Img->PxBitmap();
-      SizeTxt->setText(QStringLiteral("%1 (%2 x %3   ,   %4)  [ %5 / %6 ]")
-                           .arg(FShownName)
-                           .arg(B->GetWidth())
-                           .arg(B->GetHeight())
-                           .arg(SizeKB(QFileInfo(FFileName).size()))
-                           .arg(FFileIndex - FFolderCount + 1)
-                           .arg(Files));
-      SizeTxt->adjustSize();
+      // The whole text is the label's hint; the label shows what fits left of the buttons.
+      SizeTxt->setToolTip(QStringLiteral("%1 (%2 x %3   ,   %4)  [ %5 / %6 ]")
+                              .arg(FShownName)
+                              .arg(B->GetWidth())
+                              .arg(B->GetHeight())
+                              .arg(SizeKB(QFileInfo(FFileName).size()))
+                              .arg(FFileIndex - FFolderCount + 1)
+                              .arg(Files));
+      skSkinPanel1Resize();
       SetViewCursor(Img);
     }
   } catch (...) {
@@ -522,8 +529,13 @@ void TAOPreview::skSkinPanel1Resize() {
     NewHW->setGeometry(72, Row, 110, Row - 2);
     NewSize->setGeometry(186, Row, 110, Row - 2);
   }
-  if (!ConversionMode)
-    SizeTxt->move(10, (PH - SizeTxt->height()) / 2);
+  if (!ConversionMode) {
+    // X is 10 pixels left of the leftmost button.
+    const int Room = std::max(0, X - 10);
+    const QFontMetrics FM = SizeTxt->fontMetrics();
+    SizeTxt->setText(FM.elidedText(SizeTxt->toolTip(), Qt::ElideMiddle, Room));
+    SizeTxt->setGeometry(10, (PH - FM.height()) / 2, Room, FM.height());
+  }
   if (Comparing) {
     const int W = CW / 2, H = CH - PH - 24;
     Img->setGeometry(CW - W, 22, W, H);

@@ -279,9 +279,28 @@ void TBatchConvert::BuildConvertTab() {
       const TConvertRunResult R = RunConvertDialog(this, *Page.InputList->Root(), Choices, Texts);
       FoldersCreated = FoldersCreated || R.FoldersCreated;
       ShownFileReplaced = ShownFileReplaced || R.ShownFileReplaced;
+      RunEnded(Page, Choices, R.Finished);
     };
     return Tab;
   });
+}
+
+void TBatchConvert::RunEnded(TBatchConvertTab &Page, const TConvertChoices &Choices, bool Finished) {
+  const QString Shown = FFrame ? FFrame->FCurrentFolder : QString();
+  const bool IntoShown =
+      !Shown.isEmpty() && (Choices.SaveInSourceFolder || IsInFolder(Choices.OutputFolder, Shown));
+  // Done after a complete run closes the window; the browser reads its folder again once the
+  // window is down (the main window acts on RefreshFolder).
+  if (Finished) {
+    RefreshFolder = RefreshFolder || IntoShown;
+    close();
+  }
+  if (Choices.SaveInSourceFolder) {
+    RefreshFolder = RefreshFolder || FFrame != nullptr;
+    Page.RefreshSourceList();
+  } else if (IsSameFolder(Page.SourceFolderPath(), Choices.OutputFolder)) {
+    Page.RefreshSourceList();
+  }
 }
 
 void TBatchConvert::BuildRenameTab() {

@@ -20,6 +20,7 @@ class TBatchConvertTab;
 class TBatchListPage;
 class TBatchRenameTab;
 class TMainFrame;
+struct TConvertChoices;
 class TMainWin;
 class TResizerSettings;
 
@@ -77,6 +78,9 @@ public:
   void LoadingTimerTimer();
   void BuildConvertTab();
   void BuildRenameTab();
+  // After a conversion run: Done closes the window; the browser and the source list learn of
+  // new files in the folders they show.
+  void RunEnded(TBatchConvertTab &Page, const TConvertChoices &Choices, bool Finished);
   // The pages built so far.
   std::vector<TBatchListPage *> Tabs() const;
   void PagesChange();

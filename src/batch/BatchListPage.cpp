@@ -4,6 +4,7 @@
 
 #include "batch/BatchListPage.h"
 
+#include <QApplication>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QSignalBlocker>
 #include <QThreadPool>
@@ -30,6 +32,7 @@
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
+#include "platform/DropFileSource.h"
 #include "platform/DropTarget.h"
 #include "platform/FileProperties.h"
 #include "platform/Messager.h"
@@ -68,6 +71,8 @@ TBatchListPage::TBatchListPage(TBatchConvert *Window, const TListPageOptions &Op
   DropFileTarget = new TDropFileTarget(this);
   DropFileTarget->setObjectName(QStringLiteral("DropFileTarget"));
   DropFileTarget->Dragtypes = TDragTypes(dtCopy) | dtMove;
+  SourceDrag = new TDropFileSource(this);
+  SourceDrag->setObjectName(QStringLiteral("SourceDrag"));
   DisplayFileNumberTimer = new QTimer(this);
   DisplayFileNumberTimer->setObjectName(QStringLiteral("DisplayFileNumberTimer"));
   DisplayFileNumberTimer->setInterval(500);
@@ -338,6 +343,11 @@ void TBatchListPage::Connect() {
   connect(SourceFolder, &QLineEdit::returnPressed, this, [this] { SourceFolderKeyDown(nullptr); });
   SourceFolder->installEventFilter(this);
   TreeView->installEventFilter(this);
+  for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(ShellList->IconView()),
+                               static_cast<QAbstractItemView *>(ShellList->ReportView())}) {
+    V->installEventFilter(this);
+    V->viewport()->installEventFilter(this);
+  }
   connect(FiletypeList, &QComboBox::currentIndexChanged, this, [this] { FiletypeListChange(); });
   connect(AddtoInputList1, &QAction::triggered, this, [this] { BntAddClick(); });
   connect(OpenWindowsExplorer1, &QAction::triggered, this, [this] {
@@ -399,6 +409,31 @@ bool TBatchListPage::eventFilter(QObject *Watched, QEvent *Event) {
     // Text not opened by Enter goes: the box always names the folder the list shows.
     if (SourceFolder->text() != FSourceFolder)
       SourceFolder->setText(FSourceFolder);
+  } else if (Watched == ShellList->ActiveView() && Event->type() == QEvent::KeyPress) {
+    // Enter acts on the focused item as a double click does.
+    auto *K = static_cast<QKeyEvent *>(Event);
+    if ((K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter) && ShellList->CurrentRow() >= 0) {
+      ShellListDblClick(ShellList->CurrentRow());
+      return true;
+    }
+  } else if (Watched == ShellList->ActiveView()->viewport() &&
+             (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease ||
+              Event->type() == QEvent::MouseMove)) {
+    // A left press on an item and a move past the drag distance drag the selection.
+    auto *M = static_cast<QMouseEvent *>(Event);
+    if (Event->type() == QEvent::MouseButtonPress) {
+      FSourcePress = M->button() == Qt::LeftButton && ShellList->RowAt(M->position().toPoint()) >= 0
+                         ? M->position().toPoint()
+                         : QPoint(-1, -1);
+    } else if (Event->type() == QEvent::MouseButtonRelease) {
+      FSourcePress = QPoint(-1, -1);
+    } else if (FSourcePress.x() >= 0 && (M->buttons() & Qt::LeftButton) &&
+               (M->position().toPoint() - FSourcePress).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+      FSourcePress = QPoint(-1, -1);
+      StartSourceDrag();
+      return true;
+    }
   } else if (Watched == TreeView && Event->type() == QEvent::KeyPress) {
     auto *K = static_cast<QKeyEvent *>(Event);
     if (K->key() == Qt::Key_Delete) {

@@ -5,6 +5,7 @@
 // Each page builds its own panel beside or below these and gives its options (texts, folders of
 // one's own, where drops land). GUI thread.
 
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -25,6 +26,7 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TBatchConvert;
+class TDropFileSource;
 class TDropFileTarget;
 class TFileListView;
 class TInputListModel;
@@ -72,6 +74,8 @@ public:
 
   QProgressDialog *ProgressDialog = nullptr;
   TDropFileTarget *DropFileTarget;
+  // Drags the source list's selection (onto the input list, or out to other programs).
+  TDropFileSource *SourceDrag;
   QTimer *DisplayFileNumberTimer, *HandleDropTimer;
   // The page's texts S01 ...; each page fills its own.
   TMyStringCollection30 *MyStringCollection;
@@ -119,6 +123,8 @@ public:
   void ParentButtonClick();
   void LVMenuPopup();
   void ShellListDblClick(int Row);
+  // A drag of the source list's selected items.
+  void StartSourceDrag();
   // "View Image": the selected file in the big preview's view mode.
   void Open1Click();
 
@@ -175,4 +181,5 @@ private:
   QString FPreviewPath[3];
   QStringList FPreviewInfo[3];
   QStringList FSourceFilter;
+  QPoint FSourcePress{-1, -1}; // where the left button went down on a source item
 };

@@ -32,6 +32,7 @@
 #include "controls/FileListView.h"
 #include "controls/FolderRows.h"
 #include "controls/ListSort.h"
+#include "platform/DropFileSource.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
@@ -134,6 +135,18 @@ void TBatchListPage::ShellListDblClick(int Row) {
     OpenSourceFolder(R->FullPath());
   else if (R)
     TAOPreview::RunViewImage(FWindow, Row, R->FullPath());
+}
+
+void TBatchListPage::StartSourceDrag() {
+  QStringList Names;
+  for (int Row : ShellList->SelectedRows())
+    if (const TMyMCThumbnail *R = ShellList->Model()->Record(Row))
+      Names << R->FileName;
+  if (Names.isEmpty() || FSourceFolder.isEmpty())
+    return;
+  SourceDrag->Folder = FSourceFolder;
+  SourceDrag->Files = Names;
+  SourceDrag->Execute();
 }
 
 void TBatchListPage::Open1Click() {

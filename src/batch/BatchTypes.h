@@ -67,6 +67,10 @@ public:
     return Node;
   }
   void Remove(int Index) { Take(Index); }
+  // Removes Count children from Index on (their subtrees with them).
+  void Remove(int Index, int Count) {
+    FChildren.erase(FChildren.begin() + Index, FChildren.begin() + Index + Count);
+  }
   void Clear() { FChildren.clear(); }
   // Puts the children into a new order (a permutation of the current ones).
   void Reorder(const std::vector<int> &NewOrder) {

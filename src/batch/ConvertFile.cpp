@@ -26,6 +26,7 @@
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxNumbers.h"
 #include "platform/Messager.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
@@ -490,13 +491,9 @@ bool TBatchConverter::LosslessPath(TFileRun &R) {
   const TCropRect C = CalcCropRect(W, O);
   double PaperW = -1, PaperH = -1;
   if (O.CropMethod == 1) {
-    bool Ok = false;
-    PaperW = QString(O.CropPW).toDouble(&Ok);
-    if (!Ok)
-      PaperW = 1;
-    PaperH = QString(O.CropPH).toDouble(&Ok);
-    if (!Ok)
-      PaperH = 1;
+    // Read as the crop rectangle reads them: "." or "," both separate decimals.
+    PaperW = StrToFloatAnySep(O.CropPW, 1.0);
+    PaperH = StrToFloatAnySep(O.CropPH, 1.0);
     if (O.CropUnit == 1) {
       PaperW /= 2.54;
       PaperH /= 2.54;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 
 #include "controls/FolderScan.h"
 #include "platform/Messager.h"
@@ -48,6 +49,11 @@ TFileSortItem SortItem(const TMyFileObject &E, bool ByDateTaken) {
 
 bool SameName(const QString &A, const QString &B) {
   return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+// The key under which SameName names meet.
+QString NameKey(const QString &Name) {
+  return Name.toCaseFolded();
 }
 
 } // namespace
@@ -103,29 +109,51 @@ TInputNode *TInputListModel::AddEntry(TInputNode *Parent, TMyFileObject Entry) {
 }
 
 bool TInputListModel::ResolveDuplicates(TInputNode *Parent, QStringList &Paths, const TAskReplace &Ask) {
+  // The level's names once, so that a large addition to a large list stays linear.
+  QHash<QString, int> RowOf;
+  RowOf.reserve(Parent->Count());
+  for (int I = Parent->Count() - 1; I >= 0; --I)
+    RowOf.insert(NameKey(Parent->Child(I)->Entry.Name), I); // the first of equal names wins
   bool YesToAll = false;
   QStringList Kept;
+  std::vector<int> Replaced;
   for (const QString &Path : Paths) {
-    const QString Name = FolderNameOfPath(Path);
-    int Clash = -1;
-    for (int I = 0; I < Parent->Count() && Clash < 0; ++I)
-      if (SameName(Parent->Child(I)->Entry.Name, Name))
-        Clash = I;
-    if (Clash < 0) {
+    const auto Clash = RowOf.constFind(NameKey(FolderNameOfPath(Path)));
+    if (Clash == RowOf.cend()) {
       Kept << Path;
       continue;
     }
-    int Answer = YesToAll ? mrYesToAll : (Ask ? Ask(Name) : mrYes);
+    const int Answer = YesToAll ? mrYesToAll : (Ask ? Ask(FolderNameOfPath(Path)) : mrYes);
     if (Answer == mrCancel)
       return false;
     if (Answer == mrNo)
       continue;
     YesToAll = YesToAll || Answer == mrYesToAll;
-    RemoveNodes({Parent->Child(Clash)});
+    Replaced.push_back(*Clash);
     Kept << Path;
   }
+  RemoveChildRows(Parent, std::move(Replaced));
   Paths = Kept;
   return true;
+}
+
+void TInputListModel::RemoveChildRows(TInputNode *Parent, std::vector<int> Rows) {
+  std::sort(Rows.begin(), Rows.end());
+  Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+  // From the last run to the first, so that the rows before stay where they are.
+  for (size_t End = Rows.size(); End > 0;) {
+    size_t Begin = End - 1;
+    while (Begin > 0 && Rows[Begin - 1] == Rows[Begin] - 1)
+      --Begin;
+    const int First = Rows[Begin], Last = Rows[End - 1];
+    beginRemoveRows(IndexOf(Parent), First, Last);
+    for (int Row = First; Row <= Last; ++Row)
+      Uncount(Parent->Child(Row));
+    Parent->Remove(First, Last - First + 1);
+    endRemoveRows();
+    ListChanged = true;
+    End = Begin;
+  }
 }
 
 bool TInputListModel::AddPaths(TInputNode *Parent, const QStringList &Paths, const TProgress &Progress) {

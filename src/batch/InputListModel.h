@@ -43,9 +43,10 @@ public:
   using TAskReplace = std::function<int(const QString &Name)>;
   // Progress in percent (-1: no new figure); answers false to stop.
   using TProgress = std::function<bool(int Percent)>;
-  // Settles clashes between Paths and the entries under Parent (names compared ignoring case):
-  // Yes removes the existing entry, No drops the path, Cancel stops (false). Yes to All
-  // replaces every later clash without asking.
+  // Settles clashes between Paths and the entries under Parent (names compared ignoring case,
+  // through one hashed table of the level): Yes removes the existing entry, No drops the path,
+  // Yes to All replaces every later clash without asking. Cancel stops (false) and changes
+  // nothing: the entries go only once every question is answered.
   bool ResolveDuplicates(TInputNode *Parent, QStringList &Paths, const TAskReplace &Ask);
   // Adds each existing folder (scanned) and file under Parent; anything else is dropped. False
   // when Progress stopped it (what was added stays).
@@ -92,6 +93,8 @@ private:
   TInputNode *AddEntry(TInputNode *Parent, TMyFileObject Entry);
   bool Scan(TInputNode *Node, std::vector<std::pair<quint64, quint64>> &Open, const TProgress &Progress);
   void Uncount(const TInputNode *Node);
+  // Removes Parent's children at Rows, one model removal per run of adjacent rows.
+  void RemoveChildRows(TInputNode *Parent, std::vector<int> Rows);
   QIcon IconOf(const TMyFileObject &Entry) const;
 
   std::unique_ptr<TInputNode> FRoot;

@@ -23,6 +23,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
+#include "browser/FloatingHints.h"
 #include "app/StringCollection99.h"
 #include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
@@ -292,7 +293,7 @@ void TMainFrame::Initialize() {
       const QSignalBlocker Block(BrowserContentList);
       BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
     }
-    ListView->ThumbDelegate()->ShowTips = S.ShowFloatingHintBox;
+    ApplyFloatingHints(*this);
     if (!ThumbDBEnabled)
       S.EnableImageTagging = false;
     ApplyTaggingLayout();

@@ -1,10 +1,11 @@
 // Drag and drop of the browser: files dragged out of the list (DropFileSource1), the list's
 // target for its own drags (its handlers are the custom order's) and files of other programs
-// dropped onto a folder of the tree, copied (Shift: moved) into it.
+// dropped onto a folder of the tree, moved or copied into it as DragBehavior and the keys say.
 
 #include "MainFrame.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDir>
 #include <QIcon>
@@ -14,11 +15,14 @@
 #include <QTreeView>
 
 #include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/TreeDropEffect.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ImgIO.h"
 #include "platform/DropFileSource.h"
 #include "platform/DropTarget.h"
+#include "platform/RenameSeam.h"
 #include "platform/ShellFileOps.h"
 
 void TMainFrame::RegisterDropTarget() {
@@ -45,6 +49,25 @@ void TMainFrame::RegisterDropTarget() {
       DirTreeDragOver(P, Effect);
     };
     DirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) { DirTreeDrop(P, Effect); };
+    // Whether the dragged files share the folder's file system, worked out once per folder.
+    struct TSame {
+      QString Folder;
+      QStringList Files;
+      bool Same = false;
+    };
+    auto Known = std::make_shared<TSame>();
+    DirTreeDropTarget->OnGetDropEffect = [this, Known](QObject *, TShiftState Shift, QPoint P, int &Effect) {
+      const QString Folder = DropFolderAt(P);
+      const QStringList &Files = DirTreeDropTarget->Files;
+      if (Folder != Known->Folder || Files != Known->Files) {
+        Known->Folder = Folder;
+        Known->Files = Files;
+        Known->Same = !Folder.isEmpty() && std::all_of(Files.begin(), Files.end(), [&](const QString &F) {
+          return SameFileSystem(F, Folder);
+        });
+      }
+      Effect = TreeDropEffect(Settings().DragBehavior, Shift, Known->Same, Effect);
+    };
   }
   DirTreeDropTarget->RegisterControl(DirTree);
 }
@@ -54,6 +77,25 @@ void TMainFrame::UnregisterDropTarget() {
     DropFileTarget->UnregisterControl();
   if (DirTreeDropTarget)
     DirTreeDropTarget->UnregisterControl();
+}
+
+int TreeDropEffect(int Behavior, TShiftState Shift, bool SameFileSystem, int Allowed) {
+  // Ctrl copies and Shift moves whatever the setting; else 0 moves on the same file system.
+  const TShiftState Keys = Shift & (ssShift | ssCtrl);
+  bool Move;
+  if (Keys == TShiftState(ssCtrl))
+    Move = false;
+  else if (Keys == TShiftState(ssShift))
+    Move = true;
+  else
+    Move = Behavior == 1 || ((Behavior < 1 || Behavior > 2) && SameFileSystem);
+  const int Wanted = Move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  if (Allowed & Wanted)
+    return Wanted;
+  for (int E : {DROPEFFECT_COPY, DROPEFFECT_MOVE})
+    if (Allowed & E)
+      return E;
+  return DROPEFFECT_NONE;
 }
 
 QString TMainFrame::DropFolderAt(QPoint Point) const {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "app/MainWin.h"
+#include "browser/FloatingHints.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -227,7 +228,7 @@ void TMainFrame::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, 
   }
   ResetMouseTracking();
   ShowDropMark();
-  ListView->ThumbDelegate()->ShowTips = true;
+  ApplyFloatingHints(*this);
   if (DrawImageTimer && Interval > 0 && DrawImageTimer->Interval() == 0)
     DrawImageTimer->SetInterval(Interval);
 }
@@ -236,5 +237,5 @@ void TMainFrame::DropFileTargetLeave(QObject *) {
   DropScrollTimer->SetEnabled(false);
   FDropIndex = -1;
   ShowDropMark();
-  ListView->ThumbDelegate()->ShowTips = true;
+  ApplyFloatingHints(*this);
 }

@@ -54,6 +54,12 @@ bool SameFile(const QString &A, const QString &B) {
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
 }
 
+bool SameFileSystem(const QString &A, const QString &B) {
+  struct stat SA, SB;
+  return ::stat(QFile::encodeName(A).constData(), &SA) == 0 &&
+         ::stat(QFile::encodeName(B).constData(), &SB) == 0 && SA.st_dev == SB.st_dev;
+}
+
 bool RenameCaseChange(TRenameSeam &Fs, const QString &From, const QString &To) {
   const QString Folder = FolderOf(From);
   QString Temp;

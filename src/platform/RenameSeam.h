@@ -26,6 +26,8 @@ TRenameSeam &DiskRenameSeam();
 
 // SameFile on the real disk.
 bool SameFile(const QString &A, const QString &B);
+// A and B lie on one file system (a move between them is a rename); false when either is missing.
+bool SameFileSystem(const QString &A, const QString &B);
 
 // From and To name one file in one folder and differ only in letter case: renames it through a
 // unique temporary name (From -> temporary -> To, neither step replacing anything). When the

@@ -125,6 +125,8 @@ public:
   void ShowSlide(bool WithTransition);
   void NextSlide();
   void PreviousSlide();
+  // Without auto-play: the step 100 ms from now, unless one is due already.
+  void ArmManualStep();
   void ReturnToShownSlide();
   void TogglePause(TMouseButton Button);
   void CountMouseMove();

@@ -66,7 +66,7 @@ void TSlideShowWindow::NextSlide() {
     Img2->repaint();
   } else {
     FBackward = false;
-    Timer->SetInterval(100);
+    ArmManualStep();
   }
 }
 
@@ -81,8 +81,14 @@ void TSlideShowWindow::PreviousSlide() {
     Img2->repaint();
   } else {
     FBackward = true;
-    Timer->SetInterval(100);
+    ArmManualStep();
   }
+}
+
+void TSlideShowWindow::ArmManualStep() {
+  // A step already due keeps its time: a held key steps every 100 ms.
+  if (Timer->Interval() != 100)
+    Timer->SetInterval(100);
 }
 
 void TSlideShowWindow::ReturnToShownSlide() {

@@ -26,6 +26,8 @@
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
+#include "controls/ThumbnailDelegate.h"
+#include "viewer/FullScreenStrip.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
@@ -181,6 +183,8 @@ void TFullScreenWindow::FormShow() {
   FActivatePending = true;
   try {
     F.FDragOriginIndex = -1;
+    if (ListView)
+      ListView->ThumbDelegate()->ShowTips = S.ShowFloatingHintBox;
     const QScreen *Screen = Main && Main->screen() ? Main->screen() : QGuiApplication::primaryScreen();
     if (Screen)
       FMonitorRect = Screen->geometry();

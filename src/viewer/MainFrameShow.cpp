@@ -302,7 +302,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     UpdateFileInfoPanel();
     FillExifGrid();
     DrawHistogram();
-  } else {
+  } else if (!UpdateEXIFTableTimer->Enabled()) {
+    // A refresh already due keeps its time, so that quick browsing still updates the panel.
     UpdateEXIFTableTimer->SetInterval(150);
     UpdateEXIFTableTimer->SetEnabled(true);
   }

@@ -19,11 +19,13 @@
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection99.h"
+#include "browser/FloatingHints.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/GifPicture.h"
 #include "controls/HistogramBox.h"
 #include "controls/ShellFolderTree.h"
+#include "controls/ThumbnailDelegate.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
@@ -334,6 +336,13 @@ void TMainFrame::BntDownloadClick() {
 void TMainFrame::ApplyShowFileNames() {
   SetHideFileNames(!Settings().ShowFileName);
   SetupThumbnailCells(ListView);
+}
+
+void ApplyFloatingHints(TMainFrame &Frame) {
+  const bool On = Frame.Settings().ShowFloatingHintBox;
+  Frame.ListView->ThumbDelegate()->ShowTips = On;
+  if (Frame.FFullScreenWindow && Frame.FFullScreenWindow->ListView)
+    Frame.FFullScreenWindow->ListView->ThumbDelegate()->ShowTips = On;
 }
 
 void TMainFrame::LoadCursors() {

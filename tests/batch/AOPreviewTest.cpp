@@ -40,6 +40,7 @@ struct TWindow {
   // Opens the conversion preview; Body runs on the shown window after its first display.
   void Open(const std::function<void(TAOPreview &)> &Body) {
     TAOPreview::Runner() = [&](TAOPreview &P) {
+      P.setWindowState(Qt::WindowNoState); // it opens maximised
       P.resize(800, 600);
       P.show();
       P.Timer1->stop();
@@ -108,6 +109,7 @@ TEST(ViewImage, StepsOverFilesOnlyPastMissingOnesAndStopsAtBothEnds) {
                          {1, "b.png", "30 x 20", 2, 2},  {1, "e.png", "12 x 6", 5, 5},   {1, "e.png", "12 x 6", 5, 5},
                          {-1, "b.png", "30 x 20", 2, 2}};
   TAOPreview::Runner() = [&](TAOPreview &P) {
+    P.setWindowState(Qt::WindowNoState); // it opens maximised
     P.resize(800, 600);
     P.show();
     P.Timer1->stop();
@@ -122,7 +124,7 @@ TEST(ViewImage, StepsOverFilesOnlyPastMissingOnesAndStopsAtBothEnds) {
       EXPECT_EQ(P.FShownName, S.Shown);
       EXPECT_EQ(P.FFileIndex, S.Row);
       EXPECT_EQ(P.FFileName, List->Model()->Record(S.Row)->FullPath());
-      const QString Text = P.SizeTxt->text();
+      const QString Text = P.SizeTxt->toolTip(); // the whole text; the label shows what fits
       EXPECT_TRUE(Text.startsWith(QString("%1 (%2 ").arg(S.Shown, S.Size))) << Text.toStdString();
       // The counter counts files only, the listed ones that are gone included.
       EXPECT_TRUE(Text.endsWith(QString("[ %1 / 5 ]").arg(S.Number))) << Text.toStdString();
@@ -137,6 +139,38 @@ TEST(ViewImage, StepsOverFilesOnlyPastMissingOnesAndStopsAtBothEnds) {
   TAOPreview::Runner() = nullptr;
 }
 
+// The window opens maximised; narrowed, the size text keeps left of the buttons.
+TEST(ViewImage, OpensMaximisedAndTheSizeTextStaysLeftOfTheButtons) {
+  TempDir Dir;
+  QDir(Dir.path()).mkpath("src");
+  WriteImage(Dir.file("src/a-picture-with-a-rather-long-name-for-its-text.png"), 40, 30);
+  TWindow W;
+  W.Tab->OpenSourceFolder(Dir.file("src"));
+  bool Ran = false;
+  TAOPreview::Runner() = [&](TAOPreview &P) {
+    Ran = true;
+    EXPECT_TRUE(P.windowState() & Qt::WindowMaximized);
+    P.show();
+    P.Timer1->stop();
+    P.Timer1Timer();
+    for (const int Width : {1000, 800}) {
+      P.setWindowState(Qt::WindowNoState);
+      P.resize(Width, 400);
+      int Left = Width;
+      for (QWidget *B : P.skSkinPanel1->findChildren<QPushButton *>())
+        if (B->isVisible())
+          Left = std::min(Left, B->x());
+      EXPECT_LE(P.SizeTxt->geometry().right(), Left) << Width;
+      const QString Shown = P.SizeTxt->text();
+      EXPECT_LE(P.SizeTxt->fontMetrics().horizontalAdvance(Shown), P.SizeTxt->width()) << Width;
+      EXPECT_TRUE(P.SizeTxt->toolTip().endsWith("[ 1 / 1 ]")) << P.SizeTxt->toolTip().toStdString();
+    }
+  };
+  TAOPreview::RunViewImage(&W.Window, 0, W.Tab->ShellList->Model()->Record(0)->FullPath());
+  TAOPreview::Runner() = nullptr;
+  EXPECT_TRUE(Ran);
+}
+
 TEST(ViewImage, KeepsTheScrollPositionAndShowsNothingForAFileThatDoesNotLoad) {
   TempDir Dir;
   QDir(Dir.path()).mkpath("src");
@@ -149,6 +183,7 @@ TEST(ViewImage, KeepsTheScrollPositionAndShowsNothingForAFileThatDoesNotLoad) {
   W.Tab->OpenSourceFolder(Dir.file("src"));
   ASSERT_EQ(W.Tab->ShellList->Count(), 4);
   TAOPreview::Runner() = [&](TAOPreview &P) {
+    P.setWindowState(Qt::WindowNoState); // it opens maximised
     P.resize(300, 250);
     P.show();
     P.Timer1->stop();
@@ -162,7 +197,7 @@ TEST(ViewImage, KeepsTheScrollPositionAndShowsNothingForAFileThatDoesNotLoad) {
     P.StepFile(true);
     EXPECT_EQ(P.FShownName, "c.png");
     EXPECT_TRUE(P.Img->IsEmpty()); // never b's picture under c's name
-    EXPECT_TRUE(P.SizeTxt->text().startsWith("c.png (0 x 0")) << P.SizeTxt->text().toStdString();
+    EXPECT_TRUE(P.SizeTxt->toolTip().startsWith("c.png (0 x 0")) << P.SizeTxt->toolTip().toStdString();
     EXPECT_FALSE(P.ProcessMsg->isVisible());
     EXPECT_TRUE(W.Window.previewZ0_100);
     P.StepFile(true);

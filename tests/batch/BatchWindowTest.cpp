@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,17 +17,20 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "ConvertFixture.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/CommonClass.h"
 #include "app/ProgramSettings.h"
 #include "app/ResizerSettings.h"
 #include "batch/BatchConvert.h"
+#include "batch/BatchConvertDialog.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
+#include "platform/Messager.h"
 
 using namespace twtest;
 
@@ -207,4 +216,77 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
   EXPECT_FALSE(Win->ProgramSettings()->ResizerSettings1.isEmpty());
   Win->FreeBatchConvertWindow();
   EXPECT_EQ(Win->FBatchConvert, nullptr);
+}
+
+// The user converts two photos into a new folder below the shown one: while the window is open
+// the main window's title names it; Done after the run closes the batch window too, and the
+// browser lists the new folder in its place, with the viewer's count right.
+TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolder) {
+  TempDir D;
+  WriteImage(D.file("a.jpg"), 40, 30);
+  WriteImage(D.file("b.jpg"), 40, 30);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  Fr->WaitForThumbThread();
+  ASSERT_EQ(Fr->ListView->Count(), 2);
+  Fr->SelectAndShowFile(D.file("b.jpg"));
+  Fr->ListView->SelectRow(0, true);
+  Fr->ListView->SelectRow(1, true);
+  const QString MainTitle = Win->windowTitle();
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrYes); });
+
+  // The user's part. The window stands shown as its modal showing would show it; the run's
+  // own dialog runs its loop, in which the user presses Done.
+  QString TitleMeanwhile;
+  bool Pressed = false, Closed = false;
+  QTimer User;
+  QObject::connect(&User, &QTimer::timeout, [&] {
+    auto *Run = qobject_cast<TBatchConvertDialog *>(QApplication::activeModalWidget());
+    if (Run && !Pressed && Run->BntCancel->text() == QStringLiteral("Done")) {
+      Pressed = true;
+      Run->BntCancel->click();
+    }
+  });
+  TModalForms Forms(mrCancel, [&](QDialog *Form) {
+    auto *W = qobject_cast<TBatchConvert *>(Form);
+    ASSERT_TRUE(W);
+    W->show();
+    QElapsedTimer Wait;
+    Wait.start();
+    while (!(W->PagesReady && W->ConvertTab && W->ConvertTab->FileCount() == 2) && Wait.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(W->ConvertTab->FileCount(), 2);
+    TitleMeanwhile = Win->windowTitle();
+    W->ConvertTab->ChkSaveInSameFolder->setChecked(true);
+    W->ConvertTab->OutputFolder->setText(QStringLiteral("out"));
+    User.start(20);
+    W->ConvertTab->BntStart->click();
+    User.stop();
+    Closed = !W->isVisible();
+    W->hide();
+  });
+  Win->MenuItem("BatchConvertSelectedImages1")->trigger();
+  TMessager::SetAnswerHook(nullptr);
+  EXPECT_TRUE(Pressed);
+  EXPECT_TRUE(Closed) << "the batch window stayed open after Done";
+  EXPECT_EQ(TitleMeanwhile, QStringLiteral("Batch Image Convert / Rename - Tallowick"));
+  EXPECT_EQ(Win->windowTitle(), MainTitle);
+  EXPECT_TRUE(QFile::exists(D.file("out/a.jpg")));
+  // The browser reads its folder again: the new folder first, the shown file still 2 of 2.
+  QElapsedTimer Clock;
+  Clock.start();
+  auto Listed = [&] {
+    QStringList L;
+    for (int Row = 0; Row < Fr->ListView->Count(); ++Row)
+      L << Fr->ListView->Model()->Record(Row)->FileName;
+    return L;
+  };
+  while (Listed() != QStringList({"out", "a.jpg", "b.jpg"}) && Clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(Listed(), QStringList({"out", "a.jpg", "b.jpg"}));
+  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")))
+      << Fr->Info_FileName->text().toStdString();
 }

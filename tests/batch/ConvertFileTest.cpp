@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "ConvertFixture.h"
+#include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/IOParas.h"
 #include "app/OptionsInfo.h"
@@ -311,4 +312,32 @@ TEST_F(ConvertFileTest, ReducedJpegReadKeepsTheFullSizeTarget) {
   EXPECT_EQ(L.Height, 75);
   EXPECT_EQ(Conv.SourceWidth, 403);
   EXPECT_EQ(Conv.SourceHeight, 301);
+}
+
+// The lossless paper crop reads the paper size as the crop rectangle does: "," or "." as the
+// decimal separator; the output's resolution is the crop's width over the paper's.
+TEST_F(ConvertFileTest, LosslessPaperCropTakesEitherDecimalSeparator) {
+  auto Win = StartMainWin();
+  ASSERT_TRUE(Win->MainFrame());
+  WriteImage(In.file("a.jpg"), 600, 400);
+  TOptionsInfo &O = *Settings->AdvancedOptions();
+  O.UseResize = O.UseRotate = O.UseCanvasResize = O.UseEffects = O.UseText = O.UseWatermark = false;
+  O.UseColorDepth = O.UseBorder = O.UseDPI = O.CropUseXY = false;
+  O.UseCrop = O.CropLossless = true;
+  O.CropMethod = 1;
+  O.CropUnit = 0;
+  O.CropPH = QStringLiteral("5");
+  for (const char *Width : {"7.5", "7,5"}) {
+    O.CropPW = QString::fromLatin1(Width);
+    TConvertChoices C = Choices(bofJPEG);
+    C.UseAdvancedOptions = true;
+    TBatchConverter Conv(C, Rec.Callbacks());
+    ASSERT_TRUE(Conv.CanCropLossless()) << Width;
+    const QString Target = Out.file(QStringLiteral("crop%1.jpg").arg(Width[1] == ',' ? 1 : 2));
+    ASSERT_TRUE(Conv.ConvertFile(In.file("a.jpg"), Target)) << Width;
+    TImgIO IO;
+    IO.ParamsFromFile(Target);
+    EXPECT_EQ(IO.IOParams()->DPIX, 80) << Width;
+    EXPECT_EQ(IO.IOParams()->DPIY, 80) << Width;
+  }
 }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QCoreApplication>
@@ -27,6 +34,8 @@
 #include "app/ResizerSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
+#include "platform/DropFileSource.h"
+#include "platform/FileListMime.h"
 #include "platform/Messager.h"
 
 using namespace twtest;
@@ -221,6 +230,57 @@ TEST(ConvertPage, SourceBrowserAddsItsSelectionAndDropsAddFoldersFirst) {
     Top << T.InputList->Root()->Child(I)->Entry.Name;
   EXPECT_EQ(Top, QStringList({"g", "e.jpg"}));
   EXPECT_EQ(T.FileCount(), 2);
+}
+
+// The source list: Enter opens a folder item as a double click does; a drag of its selection
+// onto the input list adds it there.
+TEST(ConvertPage, SourceListEnterOpensAFolderAndItsDragFillsTheInputList) {
+  TempDir D;
+  for (const char *F : {"src/a.jpg", "src/b.png", "src/sub/d.jpg"})
+    ASSERT_TRUE(WriteFile(D.file(F), "x"));
+  TPage P;
+  TBatchConvertTab &T = *P.Page;
+  P.Window.show();
+  T.OpenSourceFolder(D.file("src"));
+  ASSERT_EQ(T.ShellList->Model()->Record(0)->FileName, "sub");
+  QAbstractItemView *View = T.ShellList->ActiveView();
+  T.ShellList->SetCurrentRow(0, true);
+  QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(View, &Enter);
+  EXPECT_EQ(T.SourceFolderPath(), D.file("src/sub") + "/");
+  T.OpenSourceFolder(D.file("src"));
+
+  // Press on a.jpg, move past the drag distance; the drag is dropped onto the input list.
+  QStringList Dragged;
+  T.SourceDrag->DragRunner = [&](QDrag &Drag) {
+    Dragged = ReadFileList(*Drag.mimeData()).Paths;
+    QWidget *Port = T.TreeView->viewport();
+    const QPoint Where(10, 10);
+    QDragEnterEvent In(Where, Qt::CopyAction | Qt::MoveAction, Drag.mimeData(), Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(Port, &In);
+    QDropEvent Drop(QPointF(Where), Qt::CopyAction | Qt::MoveAction, Drag.mimeData(), Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(Port, &Drop);
+    return Drop.isAccepted() ? Drop.dropAction() : Qt::IgnoreAction;
+  };
+  QWidget *Port = T.ShellList->ActiveView()->viewport();
+  const QPoint At = T.ShellList->RowRect(1).center();
+  auto Mouse = [&](QEvent::Type Type, QPoint Point, Qt::MouseButtons Buttons, Qt::MouseButton Button) {
+    QMouseEvent E(Type, QPointF(Point), QPointF(Port->mapToGlobal(Point)), Button, Buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(Port, &E);
+  };
+  Mouse(QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, At + QPoint(QApplication::startDragDistance() + 2, 0), Qt::LeftButton,
+        Qt::NoButton);
+  Mouse(QEvent::MouseButtonRelease, At, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Dragged, QStringList{D.file("src/a.jpg")});
+  QElapsedTimer Clock;
+  Clock.start();
+  while (T.FileCount() == 0 && Clock.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(T.InputList->Root()->Count(), 1);
+  EXPECT_EQ(T.InputList->Root()->Child(0)->Entry.Path, D.file("src/a.jpg"));
 }
 
 TEST(ConvertPage, PreviewsAndThumbnailsComeFromTheWorkerAndStalePicturesAreDropped) {

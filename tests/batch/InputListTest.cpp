@@ -126,6 +126,8 @@ TEST(InputList, DuplicateNamesAskAndEachAnswerActs) {
       {{mrNo, mrNo, mrNo}, true, {}, 3, {"a.JPG", "b.jpg", "c.jpg"}},
       {{mrYes, mrNo, mrYes}, true, {D.file("new/A.jpg"), D.file("new/c.jpg")}, 3, {"b.jpg"}},
       {{mrNo, mrCancel}, false, {}, 2, {"a.JPG", "b.jpg", "c.jpg"}},
+      // Cancel after a Yes: the list stays as it was before the addition.
+      {{mrYes, mrCancel}, false, {}, 2, {"a.JPG", "b.jpg", "c.jpg"}},
       {{mrNo, mrYesToAll}, true, {D.file("new/b.jpg"), D.file("new/c.jpg")}, 2, {"a.JPG"}},
   };
   for (const auto &C : Cases) {
@@ -147,6 +149,35 @@ TEST(InputList, DuplicateNamesAskAndEachAnswerActs) {
     EXPECT_EQ(Names(M.Root()), C.Remaining);
     EXPECT_EQ(M.FileCount(), C.Remaining.size());
   }
+}
+
+// A list of 20,000 files takes the same 20,000 again in one pass: one question, every entry
+// replaced, the counts right.
+TEST(InputList, ALargeAdditionOfNamesAlreadyListedReplacesThemAll) {
+  TempDir D;
+  QStringList Paths;
+  for (int I = 0; I < 20000; ++I) {
+    Paths << D.file(QStringLiteral("f%1.jpg").arg(I));
+    QFile F(Paths.back());
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  }
+  TInputListModel M;
+  ASSERT_TRUE(M.AddPaths(nullptr, Paths));
+  ASSERT_EQ(M.FileCount(), 20000);
+  // A name twice in the list is asked about and replaced once.
+  ASSERT_TRUE(M.AddPaths(nullptr, {Paths[7]}));
+  QStringList Incoming = Paths;
+  int Asked = 0;
+  ASSERT_TRUE(M.ResolveDuplicates(M.Root(), Incoming, [&](const QString &) {
+    ++Asked;
+    return mrYesToAll;
+  }));
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(Incoming, Paths);
+  EXPECT_EQ(M.FileCount(), 1);
+  EXPECT_EQ(M.Root()->Count(), 1);
+  ASSERT_TRUE(M.AddPaths(nullptr, Incoming));
+  EXPECT_EQ(M.FileCount(), 20001);
 }
 
 TEST(InputList, OwnFoldersGetFreeNamesAndRenamesAreChecked) {

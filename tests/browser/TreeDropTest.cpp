@@ -1,5 +1,5 @@
-// Files of other programs dropped onto a folder of the tree: copied, with Shift moved, after the
-// drop has returned; drops outside a folder or of no local file are refused.
+// Files of other programs dropped onto a folder of the tree: moved or copied as DragBehavior and
+// the keys say, after the drop has returned; drops outside a folder or of no local file are refused.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +9,8 @@
 #include <QMimeData>
 
 #include "BrowserInputFixture.h"
+#include "app/ProgramSettings.h"
+#include "browser/TreeDropEffect.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DropTarget.h"
 #include "platform/FileListMime.h"
@@ -41,10 +43,9 @@ Qt::DropAction DropOnNode(TMainFrame &Fr, const QString &Folder, const QMimeData
 
 } // namespace
 
-TEST(TreeDrop, CopiesAndWithShiftMovesIntoTheNodesFolder) {
+TEST(TreeDrop, MovesOnTheSameDiskByDefaultAndCopiesFoldersInTheBackground) {
   TempDir Src, Root;
   WriteFile(Src.file("a.jpg"), "aaaa");
-  WriteFile(Src.file("b.png"), "bb");
   QDir(Src.path()).mkdir("album");
   WriteFile(Src.file("album/c.jpg"), "c");
   QDir(Root.path()).mkdir("dest");
@@ -54,26 +55,65 @@ TEST(TreeDrop, CopiesAndWithShiftMovesIntoTheNodesFolder) {
   Fr->GoToFolder(Dest);
   ASSERT_EQ(Fr->FCurrentFolder, Dest + '/');
   ASSERT_TRUE(Fr->DirTreeDropTarget);
+  ASSERT_EQ(Fr->Settings().DragBehavior, 0);
 
   QMimeData Data;
   WriteFileList(Data, {Src.file("a.jpg"), Src.file("album")});
-  EXPECT_EQ(DropOnNode(*Fr, Dest, Data), Qt::CopyAction);
-  // Nothing is copied inside the drop itself.
-  EXPECT_FALSE(QFile::exists(Dest + "/a.jpg"));
+  EXPECT_EQ(DropOnNode(*Fr, Dest, Data), Qt::MoveAction);
+  // Nothing is moved inside the drop itself.
+  EXPECT_TRUE(QFile::exists(Src.file("a.jpg")));
   Settle(0, [&] { return QFile::exists(Dest + "/album/c.jpg") && Names(*Fr).size() == 2; });
   EXPECT_EQ(twtest::ReadFile(Dest + "/a.jpg"), "aaaa");
-  EXPECT_TRUE(QFile::exists(Src.file("a.jpg")));
-  EXPECT_TRUE(QFile::exists(Src.file("album/c.jpg")));
+  EXPECT_FALSE(QFile::exists(Src.file("a.jpg")));
+  EXPECT_FALSE(QFile::exists(Src.file("album")));
   // The open folder is the target: the list shows the new items.
   EXPECT_EQ(Names(*Fr), QStringList({"album", "a.jpg"}));
-
-  QMimeData Moved;
-  WriteFileList(Moved, {Src.file("b.png")});
-  EXPECT_EQ(DropOnNode(*Fr, Dest, Moved, Qt::ShiftModifier), Qt::MoveAction);
-  Settle(0, [&] { return QFile::exists(Dest + "/b.png"); });
-  EXPECT_TRUE(QFile::exists(Dest + "/b.png"));
-  EXPECT_FALSE(QFile::exists(Src.file("b.png")));
   EXPECT_FALSE(Fr->FBusy);
+}
+
+// DragBehavior (0 move on the same disk, 1 move, 2 copy) and the keys: Ctrl copies, Shift moves.
+TEST(TreeDrop, TheSettingAndTheKeysChooseMoveOrCopy) {
+  struct TCase {
+    int Behavior;
+    Qt::KeyboardModifiers Mods;
+    Qt::DropAction Action;
+  } const Cases[] = {
+      {0, Qt::NoModifier, Qt::MoveAction}, {0, Qt::ControlModifier, Qt::CopyAction},
+      {1, Qt::NoModifier, Qt::MoveAction}, {1, Qt::ControlModifier, Qt::CopyAction},
+      {2, Qt::NoModifier, Qt::CopyAction}, {2, Qt::ShiftModifier, Qt::MoveAction},
+      {7, Qt::NoModifier, Qt::MoveAction},
+  };
+  TempDir Src, Root;
+  QDir(Root.path()).mkdir("dest");
+  const QString Dest = Root.file("dest");
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(Root.path());
+  int N = 0;
+  for (const TCase &C : Cases) {
+    const QString Name = QStringLiteral("f%1.png").arg(N++);
+    WriteFile(Src.file(Name), "x");
+    Fr->Settings().DragBehavior = C.Behavior;
+    QMimeData Data;
+    WriteFileList(Data, {Src.file(Name)});
+    EXPECT_EQ(DropOnNode(*Fr, Dest, Data, C.Mods), C.Action) << C.Behavior << " " << int(C.Mods);
+    Settle(0, [&] {
+      return QFile::exists(Dest + '/' + Name) &&
+             (C.Action == Qt::CopyAction) == QFile::exists(Src.file(Name));
+    });
+    EXPECT_TRUE(QFile::exists(Dest + '/' + Name)) << C.Behavior;
+    EXPECT_EQ(QFile::exists(Src.file(Name)), C.Action == Qt::CopyAction) << C.Behavior << " " << int(C.Mods);
+  }
+}
+
+// Off the source's file system the default copies; the rule itself, by its inputs.
+TEST(TreeDrop, ADifferentDiskCopiesByDefault) {
+  EXPECT_EQ(TreeDropEffect(0, {}, false, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+  EXPECT_EQ(TreeDropEffect(0, {}, true, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(TreeDropEffect(1, {}, false, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  // A source that offers only a copy gets a copy.
+  EXPECT_EQ(TreeDropEffect(1, TShiftState(ssShift), true, DROPEFFECT_COPY), DROPEFFECT_COPY);
+  EXPECT_EQ(TreeDropEffect(0, {}, true, 0), DROPEFFECT_NONE);
 }
 
 TEST(TreeDrop, RefusedOutsideAFolderAndForNonLocalData) {

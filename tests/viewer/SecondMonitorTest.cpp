@@ -6,10 +6,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "ViewerFixture.h"
 #include "app/ProgramSettings.h"
+#include "app/SettingsWindow.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/FullPreviewOn2ndMonitor.h"
 
@@ -89,6 +92,27 @@ TEST_F(SecondMonitorTwoScreens, StartsThereAndFollowsTheLayouts) {
   ExpectInFrame();
   Fr->BntTreeClick(nullptr);
   ExpectOnSecondMonitor();
+}
+
+// The settings window's box acts at OK, in the browser layout.
+TEST_F(SecondMonitorTwoScreens, TheSettingsBoxActsAtOK) {
+  Start([](TProgramSettings &S) { S.PreviewOn2ndScreen = false; });
+  ExpectInFrame();
+  auto Toggle = [&] {
+    twtest::TModalForms Forms(mrOk, [](QDialog *D) {
+      auto *W = static_cast<TSettingsWindow *>(D);
+      W->ChkPreviewOn2ndScreen->click();
+      W->BntOK->click();
+    });
+    Win->Settings1Click(nullptr);
+    ASSERT_EQ(Forms.Shown, QStringList({"SettingsWindow"}));
+  };
+  Toggle();
+  EXPECT_TRUE(Settings().PreviewOn2ndScreen);
+  ExpectOnSecondMonitor();
+  Toggle();
+  EXPECT_FALSE(Settings().PreviewOn2ndScreen);
+  ExpectInFrame();
 }
 
 TEST_F(SecondMonitorTwoScreens, RolledUpPreviewStaysInTheFrame) {

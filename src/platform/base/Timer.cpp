@@ -10,8 +10,7 @@ TTimer::TTimer(QObject *AOwner) : TComponent(AOwner) {
 }
 
 void TTimer::SetInterval(int Value) {
-  if (Value == FInterval)
-    return;
+  // Also an unchanged value restarts the period: callers rely on it to count anew.
   FInterval = Value;
   Update();
 }

@@ -1,0 +1,7 @@
+#pragma once
+// The file lists' floating hints, switched by the setting ShowFloatingHintBox.
+
+class TMainFrame;
+
+// The browser's list and, when it exists, the full-screen strip show hints as the setting says.
+void ApplyFloatingHints(TMainFrame &Frame);

@@ -1,0 +1,84 @@
+// Settings that act on the running program: colour management from the start and at OK, the
+// list hints at OK and after a drag over the list.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "MainWinTestUtils.h"
+#include "TestUtils.h"
+#include "app/ProgramSettings.h"
+#include "app/SettingsWindow.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListView.h"
+#include "controls/ThumbnailDelegate.h"
+#include "imagecore/ColorConvert.h"
+#include "platform/FileListMime.h"
+
+using namespace twtest;
+
+namespace {
+
+// Opens the settings window from the main window; Act plays the user inside it.
+void InSettings(TMainWin &Win, const std::function<void(TSettingsWindow &)> &Act) {
+  TModalForms Forms(mrOk, [&](QDialog *D) { Act(*static_cast<TSettingsWindow *>(D)); });
+  Win.Settings1Click(nullptr);
+  ASSERT_EQ(Forms.Shown, QStringList({"SettingsWindow"}));
+}
+
+void ClickOK(TSettingsWindow &W) {
+  W.BntOK->click();
+}
+
+} // namespace
+
+TEST(SettingsTakeEffect, ColorManagementFollowsTheSettingFromTheStartAndAtOK) {
+  for (const bool On : {true, false}) {
+    EnableColorManagement = !On;
+    auto Win = StartMainWin({}, [&](TProgramSettings &S) { S.UseCMS = On; });
+    EXPECT_EQ(EnableColorManagement.load(), On);
+    InSettings(*Win, [&](TSettingsWindow &W) {
+      EXPECT_EQ(W.ChkUseCMS->isChecked(), On);
+      W.ChkUseCMS->click();
+      ClickOK(W);
+    });
+    EXPECT_EQ(EnableColorManagement.load(), !On);
+    EXPECT_EQ(Win->ProgramSettings()->UseCMS, !On);
+  }
+  EnableColorManagement = false;
+}
+
+TEST(SettingsTakeEffect, HintsSwitchAtOKAndADragOverTheListKeepsThem) {
+  auto Win = StartMainWin({}, [](TProgramSettings &S) { S.ShowFloatingHintBox = true; });
+  TMainFrame *Fr = Win->MainFrame();
+  ASSERT_TRUE(Fr);
+  TThumbnailDelegate *Cells = Fr->ListView->ThumbDelegate();
+  EXPECT_TRUE(Cells->ShowTips);
+  InSettings(*Win, [](TSettingsWindow &W) {
+    W.ChkShowFloatingHintBox->click();
+    ClickOK(W);
+  });
+  EXPECT_FALSE(Cells->ShowTips);
+
+  // A drag of the list's own items enters and leaves the thumbnails.
+  QMimeData Data;
+  WriteFileList(Data, {QCoreApplication::applicationFilePath()});
+  MarkOwnListDrag(Data);
+  QWidget *Port = Fr->ListView->IconView()->viewport();
+  QDragEnterEvent Enter(QPoint(5, 5), Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Port, &Enter);
+  QDragLeaveEvent Leave;
+  QCoreApplication::sendEvent(Port, &Leave);
+  EXPECT_FALSE(Cells->ShowTips);
+
+  InSettings(*Win, [](TSettingsWindow &W) {
+    W.ChkShowFloatingHintBox->click();
+    ClickOK(W);
+  });
+  EXPECT_TRUE(Cells->ShowTips);
+}
