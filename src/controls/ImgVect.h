@@ -245,6 +245,7 @@ public:
 
 protected:
   void DrawLayers() override;
+  bool CanComposePart(const QRegion &Part) const override;
   void ViewChangeNotify(int Change) override;
   void ScrollNotify(int DX, int DY) override;
   void paintEvent(QPaintEvent *E) override;
@@ -272,6 +273,15 @@ private:
   void DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias);
   void DrawObjectPlain(TVectDrawContext &C, TVectObject &O, int H);
   void DrawObjectComposited(TVectDrawContext &C, TVectObject &O, int H);
+  // Composited in two passes, the second over a copy of what lies under the object.
+  bool TwoPassComposite(const TVectObject &O, int H) const;
+  // Its composition copies what lies under it: drawn on the target in order, never cached.
+  bool ReadsTarget(const TVectObject &O, int H) const;
+  // The client rectangle a composited object covers with its shadow, as drawn now.
+  QRect ComposedRect(const TVectObject &O) const;
+  QRect PlacedRect(const TVectObject &O, int H) const;
+  // The client area an object covered and will cover, plus its grips; empty when unknown.
+  QRect ObjectRepaintRect(int H) const;
   void DrawGrips(QPainter &P);
   void PaintOverlays(QPainter &P);
   // Interaction (ImgVectMouse.cpp).

@@ -64,28 +64,28 @@ QImage Premultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
   Work.StretchRectToTBitmap(&Black, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
   Work.StretchRectToTBitmap(&White, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
   QImage Out(W, H, QImage::Format_ARGB32_Premultiplied);
-  const QImage &B = Black.Image(), &Wh = White.Image();
+  // Both are 24-bit B, G, R rows.
   for (int Y = 0; Y < H; ++Y) {
-    const QRgb *Row = reinterpret_cast<QRgb *>(Out.scanLine(Y));
-    auto *D = const_cast<QRgb *>(Row);
-    for (int X = 0; X < W; ++X) {
-      const QRgb Bk = B.pixel(X, Y), Wt = Wh.pixel(X, Y);
-      const int A = std::clamp(255 - (qRed(Wt) - qRed(Bk) + qGreen(Wt) - qGreen(Bk) + qBlue(Wt) - qBlue(Bk) + 1) / 3, 0, 255);
-      D[X] = qRgba(std::min(qRed(Bk), A), std::min(qGreen(Bk), A), std::min(qBlue(Bk), A), A);
+    auto *D = reinterpret_cast<QRgb *>(Out.scanLine(Y));
+    const uint8_t *Bk = Black.ConstScanLine(Y), *Wt = White.ConstScanLine(Y);
+    for (int X = 0; X < W; ++X, Bk += 3, Wt += 3) {
+      const int A = std::clamp(255 - (Wt[2] - Bk[2] + Wt[1] - Bk[1] + Wt[0] - Bk[0] + 1) / 3, 0, 255);
+      D[X] = qRgba(std::min<int>(Bk[2], A), std::min<int>(Bk[1], A), std::min<int>(Bk[0], A), A);
     }
   }
   return Out;
 }
 
-// Src (premultiplied) over Dst at (X, Y): Dst = Src + Dst x (255 - alpha) / 255. 24-bit targets
-// are blended row by row; others through a painter.
-void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y) {
-  const QRect R = QRect(X, Y, Src.width(), Src.height()) & Dst.rect();
+// Src (premultiplied) over Dst at (X, Y), inside Clip: Dst = Src + Dst x (255 - alpha) / 255.
+// 24-bit targets are blended row by row; others through a painter.
+void BlendPremultipliedIn(QImage &Dst, const QImage &Src, int X, int Y, const QRect &Clip) {
+  const QRect R = QRect(X, Y, Src.width(), Src.height()) & Dst.rect() & Clip;
   if (R.isEmpty())
     return;
   const bool Bgr = Dst.format() == QImage::Format_BGR888, Rgb = Dst.format() == QImage::Format_RGB888;
   if (!Bgr && !Rgb) {
     QPainter P(&Dst);
+    P.setClipRect(R);
     P.drawImage(X, Y, Src);
     return;
   }
@@ -104,6 +104,36 @@ void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y) {
       D[2] = uint8_t(C2 + (D[2] * K + 127) / 255);
     }
   }
+}
+
+// The same over the whole of Dst, or over each rectangle of Clip when it is not empty.
+void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y, const QRegion &Clip) {
+  if (Clip.isEmpty()) {
+    BlendPremultipliedIn(Dst, Src, X, Y, Dst.rect());
+    return;
+  }
+  for (const QRect &R : Clip)
+    BlendPremultipliedIn(Dst, Src, X, Y, R);
+}
+
+// The area an object's composition covers on a TW x TH target (output pixels at F times the
+// target's scale): what it touches (Est) with its shadow's margin, in whole target pixels.
+QRect CompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int TH) {
+  int M = 0;
+  if (O.SoftShadow.Enabled) {
+    const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
+    const double SR = O.SoftShadow.Radius * F;
+    M = std::max(2 * std::max(std::abs(SOX), std::abs(SOY)) + int(std::trunc((SR == 0 ? 2 : SR) * 5)), 1) + 2;
+  }
+  QRect Area = Est.adjusted(-M, -M, M, M) & QRect(0, 0, TW * F, TH * F);
+  if (F == 2) {
+    Area.setLeft(Area.left() & ~1);
+    Area.setTop(Area.top() & ~1);
+    Area.setWidth((Area.width() + 1) & ~1);
+    Area.setHeight((Area.height() + 1) & ~1);
+    Area &= QRect(0, 0, TW * F, TH * F);
+  }
+  return Area;
 }
 
 } // namespace
@@ -181,7 +211,36 @@ void TImgVect::DrawLayers() {
   if (!FOrder.empty())
     DrawAll(BB, true, FAlphaRendering, FObjAntialias);
   QPainter P(&BB->Image());
+  if (!LayerClip().isEmpty())
+    P.setClipRegion(LayerClip());
   DrawGrips(P);
+}
+
+// Where an object was placed on the view, or where it goes now when it was not placed yet.
+QRect TImgVect::PlacedRect(const TVectObject &O, int H) const {
+  const auto E = FRenderCache->Entries.find(H);
+  return E != FRenderCache->Entries.end() && !E->second.Placed.isNull() ? E->second.Placed : ComposedRect(O);
+}
+
+bool TImgVect::CanComposePart(const QRegion &Part) const {
+  if (!FAlphaRendering)
+    return false;
+  // Objects that copy what lies under them would copy objects above them outside the part.
+  for (int H : FOrder) {
+    const TVectObject &O = *FObjects[size_t(H)];
+    if ((O.Options & voVisible) && ReadsTarget(O, H) && Part.intersects(PlacedRect(O, H)))
+      return false;
+  }
+  return true;
+}
+
+QRect TImgVect::ObjectRepaintRect(int H) const {
+  const TVectObject *O = H >= 0 ? Object(H) : nullptr;
+  const auto E = FRenderCache->Entries.find(H);
+  if (!O || !FAlphaRendering || E == FRenderCache->Entries.end() || E->second.Placed.isNull())
+    return QRect();
+  // Grips and vertex markers reach a few pixels past the box.
+  return (E->second.Placed | ComposedRect(*O)).adjusted(-6, -6, 6, 6);
 }
 
 void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias) {
@@ -206,14 +265,19 @@ void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool Anti
     }
     return;
   }
-  ++FRenderCache->Generation;
+  // Composing a part of the view, only the objects that meet it are blended again.
+  const QRegion &Part = LayerClip();
+  const bool Partial = OnView && !Part.isEmpty();
+  if (!Partial)
+    ++FRenderCache->Generation;
   for (int H : FOrder) {
     TVectObject &O = *FObjects[size_t(H)];
-    if (!(O.Options & voVisible) || (OnView && !OutputBoxVisible(O)))
+    if (!(O.Options & voVisible) || (Partial && !Part.intersects(PlacedRect(O, H))) ||
+        (OnView && !OutputBoxVisible(O)))
       continue;
     DrawObjectComposited(C, O, H);
   }
-  if (OnView)
+  if (OnView && !Partial)
     std::erase_if(FRenderCache->Entries, [&](const auto &E) { return E.second.Used != FRenderCache->Generation; });
 }
 
@@ -226,15 +290,38 @@ void TImgVect::DrawObjectPlain(TVectDrawContext &C, TVectObject &O, int H) {
   }
 }
 
+bool TImgVect::TwoPassComposite(const TVectObject &O, int H) const {
+  if (!O.SoftShadow.Enabled)
+    return false;
+  if (O.Kind == okTextBox)
+    return O.BrushStyle != 0;
+  return O.Kind == okBitmap && O.Transparency == 255 && GetObjectBitmap(H) && !FDragging &&
+         PictureCastsOwnShadow(O);
+}
+
+bool TImgVect::ReadsTarget(const TVectObject &O, int H) const {
+  return O.StyleOption || TwoPassComposite(O, H) ||
+         (O.Kind == okTextBox && O.BrushStyle != 0 && !O.SoftShadow.Enabled);
+}
+
+QRect TImgVect::ComposedRect(const TVectObject &O) const {
+  TVectDrawContext C;
+  C.View = const_cast<TImgVect *>(this);
+  C.OnView = true;
+  C.AntiAlias = FObjAntialias;
+  C.F = FObjAntialias && Supersampled(O) ? 2 : 1;
+  C.Z = Zoom() / 100 * C.F;
+  const QRect Area = CompositionArea(O, EstimateOutputBox(C, O), C.F, ClientWidth(), ClientHeight());
+  return QRect(Area.left() / C.F, Area.top() / C.F, Area.width() / C.F, Area.height() / C.F);
+}
+
 void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int H) {
   const QImage &TargetImg = *Base.Target;
   TBitmap *TargetBmp = Base.PlainTarget;
   const bool Shadow = O.SoftShadow.Enabled;
   const bool Picture = O.Kind == okBitmap;
   const bool ClearTextBox = O.Kind == okTextBox && O.BrushStyle != 0;
-  const bool HasPicture = Picture && GetObjectBitmap(H) != nullptr;
-  const bool TwoPass = (ClearTextBox && Shadow) || (Picture && Shadow && O.Transparency == 255 && HasPicture &&
-                                                    !FDragging && PictureCastsOwnShadow(O));
+  const bool TwoPass = TwoPassComposite(O, H);
   const bool Translucent = Picture && Shadow && O.Transparency > 100 && O.Transparency < 255;
   const int F = Base.AntiAlias && Supersampled(O) ? 2 : 1;
 
@@ -244,21 +331,9 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
   C.Plain = false;
   C.PlainTarget = nullptr;
   const QRect Est = EstimateOutputBox(C, O);
-  // The shadow's margin around what the object touches.
-  int M = 0;
   const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
   const double SR = O.SoftShadow.Radius * F;
-  if (Shadow)
-    M = std::max(2 * std::max(std::abs(SOX), std::abs(SOY)) + int(std::trunc((SR == 0 ? 2 : SR) * 5)), 1) + 2;
-  QRect Area = Est.adjusted(-M, -M, M, M) & QRect(0, 0, TargetImg.width() * F, TargetImg.height() * F);
-  if (F == 2) {
-    // Whole target pixels only.
-    Area.setLeft(Area.left() & ~1);
-    Area.setTop(Area.top() & ~1);
-    Area.setWidth((Area.width() + 1) & ~1);
-    Area.setHeight((Area.height() + 1) & ~1);
-    Area &= QRect(0, 0, TargetImg.width() * F, TargetImg.height() * F);
-  }
+  const QRect Area = CompositionArea(O, Est, F, TargetImg.width(), TargetImg.height());
   if (Area.width() < F || Area.height() < F)
     return;
   O.DrawnPenWidth = C.PenWidth(O);
@@ -273,7 +348,7 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
   }
   // On the view an object that copies nothing from under it is kept as a premultiplied image
   // and blended again while nothing it depends on changed.
-  const bool Cached = Base.OnView && !O.StyleOption && !TwoPass && !(ClearTextBox && !Shadow);
+  const bool Cached = Base.OnView && !ReadsTarget(O, H);
   TVectRenderCache::TEntry *Entry = nullptr;
   QByteArray Key;
   if (Cached) {
@@ -301,8 +376,9 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
     Key = QByteArray(reinterpret_cast<const char *>(Params), sizeof Params);
     Entry = &FRenderCache->Entries[H];
     Entry->Used = FRenderCache->Generation;
+    Entry->Placed = QRect(Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F);
     if (Entry->Params == Key && !Entry->Image.isNull() && SameDrawing(Entry->Record, O)) {
-      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F);
+      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F, LayerClip());
       if (O.Kind == okPolyline) {
         O.ScreenPoints.clear();
         for (const TPoint &Pt : MappedPolylinePoints(O))
@@ -372,7 +448,7 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
       Entry->Params = Key;
       Entry->Record = O;
       Entry->Image = Premultiplied(Work, Area.width() / F, Area.height() / F, Filter);
-      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F);
+      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F, LayerClip());
       continue;
     }
     Work.StretchRectToTBitmap(TargetBmp, Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F, 0, 0,

@@ -47,6 +47,7 @@ struct TVectRenderCache {
     TVectObject Record;
     QByteArray Params;
     QImage Image;
+    QRect Placed; // where it went on the back buffer
     int Used = 0;
   };
   std::unordered_map<int, TEntry> Entries;
