@@ -10,7 +10,7 @@ BIN="${TW_BENCH_BIN:?run through scripts/bench hostilejpeg}"
 DATA="$BIN/../hostilejpeg-data"
 mkdir -p "$DATA"
 cd "$DATA"
-if [ ! -s hostile.jpg ]; then
+if [ ! -s hostile.jpg ] || [ ! -s tiny-arith.jpg ]; then
   python3 - <<'PY'
 import struct
 w = h = 32

@@ -269,7 +269,8 @@ void TImgVect::Changed(int H) {
   if (R.isEmpty())
     Invalidate();
   else
-    InvalidateArea(R);
+    for (const QRect &Part : WithReadingObjects(R))
+      InvalidateArea(Part);
 }
 
 #define TW_VECT_GET(Name, Type, Expr, None)                                                                  \

@@ -26,8 +26,10 @@ bool PictureCastsOwnShadow(const TVectObject &O) {
          N.endsWith(QLatin1String(".WMF")) || N.endsWith(QLatin1String(".EMF"));
 }
 
+} // namespace
+
 // Drawn at twice the size when anti-aliased: every kind whose edges are not axis-aligned.
-bool Supersampled(const TVectObject &O) {
+bool VectSupersampled(const TVectObject &O) {
   switch (O.Kind) {
   case okBox: return !O.StyleOption && O.Name == QLatin1String("Round");
   case okPolyline: return !O.StyleOption;
@@ -36,6 +38,8 @@ bool Supersampled(const TVectObject &O) {
   default: return true;
   }
 }
+
+namespace {
 
 // Copies Src's pixels of R (target coordinates) into Dst at (0, 0), each F x F times.
 void CopyScaled(const QImage &Src, const QRect &R, QImage &Dst, int F) {
@@ -55,9 +59,11 @@ void CopyScaled(const QImage &Src, const QRect &R, QImage &Dst, int F) {
   }
 }
 
+} // namespace
+
 // The work bitmap blended at W x H onto black and onto white: the difference is the coverage,
 // the black result the premultiplied colour.
-QImage Premultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
+QImage VectPremultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
   TBitmap Black(W, H, pf24bit), White(W, H, pf24bit);
   Black.Image().fill(Qt::black);
   White.Image().fill(Qt::white);
@@ -75,6 +81,8 @@ QImage Premultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
   }
   return Out;
 }
+
+namespace {
 
 // Src (premultiplied) over Dst at (X, Y), inside Clip: Dst = Src + Dst x (255 - alpha) / 255.
 // 24-bit targets are blended row by row; others through a painter.
@@ -116,9 +124,9 @@ void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y, const QReg
     BlendPremultipliedIn(Dst, Src, X, Y, R);
 }
 
-// The area an object's composition covers on a TW x TH target (output pixels at F times the
-// target's scale): what it touches (Est) with its shadow's margin, in whole target pixels.
-QRect CompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int TH) {
+} // namespace
+
+QRect VectCompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int TH) {
   int M = 0;
   if (O.SoftShadow.Enabled) {
     const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
@@ -135,8 +143,6 @@ QRect CompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int
   }
   return Area;
 }
-
-} // namespace
 
 bool SameDrawing(const TVectObject &A, const TVectObject &B) {
   auto Fields = [](const TVectObject &O) {
@@ -216,33 +222,6 @@ void TImgVect::DrawLayers() {
   DrawGrips(P);
 }
 
-// Where an object was placed on the view, or where it goes now when it was not placed yet.
-QRect TImgVect::PlacedRect(const TVectObject &O, int H) const {
-  const auto E = FRenderCache->Entries.find(H);
-  return E != FRenderCache->Entries.end() && !E->second.Placed.isNull() ? E->second.Placed : ComposedRect(O);
-}
-
-bool TImgVect::CanComposePart(const QRegion &Part) const {
-  if (!FAlphaRendering)
-    return false;
-  // Objects that copy what lies under them would copy objects above them outside the part.
-  for (int H : FOrder) {
-    const TVectObject &O = *FObjects[size_t(H)];
-    if ((O.Options & voVisible) && ReadsTarget(O, H) && Part.intersects(PlacedRect(O, H)))
-      return false;
-  }
-  return true;
-}
-
-QRect TImgVect::ObjectRepaintRect(int H) const {
-  const TVectObject *O = H >= 0 ? Object(H) : nullptr;
-  const auto E = FRenderCache->Entries.find(H);
-  if (!O || !FAlphaRendering || E == FRenderCache->Entries.end() || E->second.Placed.isNull())
-    return QRect();
-  // Grips and vertex markers reach a few pixels past the box.
-  return (E->second.Placed | ComposedRect(*O)).adjusted(-6, -6, 6, 6);
-}
-
 void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias) {
   QImage &Img = Target->Image();
   if (Img.isNull())
@@ -270,13 +249,16 @@ void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool Anti
   const bool Partial = OnView && !Part.isEmpty();
   if (!Partial)
     ++FRenderCache->Generation;
+  std::vector<int> Drawn;
   for (int H : FOrder) {
-    TVectObject &O = *FObjects[size_t(H)];
-    if (!(O.Options & voVisible) || (Partial && !Part.intersects(PlacedRect(O, H))) ||
-        (OnView && !OutputBoxVisible(O)))
-      continue;
-    DrawObjectComposited(C, O, H);
+    const TVectObject &O = *FObjects[size_t(H)];
+    if ((O.Options & voVisible) && (!Partial || Part.intersects(PlacedRect(O, H))) &&
+        (!OnView || OutputBoxVisible(O)))
+      Drawn.push_back(H);
   }
+  PrepareCachedObjects(C, Drawn);
+  for (int H : Drawn)
+    DrawObjectComposited(C, *FObjects[size_t(H)], H);
   if (OnView && !Partial)
     std::erase_if(FRenderCache->Entries, [&](const auto &E) { return E.second.Used != FRenderCache->Generation; });
 }
@@ -304,155 +286,118 @@ bool TImgVect::ReadsTarget(const TVectObject &O, int H) const {
          (O.Kind == okTextBox && O.BrushStyle != 0 && !O.SoftShadow.Enabled);
 }
 
-QRect TImgVect::ComposedRect(const TVectObject &O) const {
-  TVectDrawContext C;
-  C.View = const_cast<TImgVect *>(this);
-  C.OnView = true;
-  C.AntiAlias = FObjAntialias;
-  C.F = FObjAntialias && Supersampled(O) ? 2 : 1;
-  C.Z = Zoom() / 100 * C.F;
-  const QRect Area = CompositionArea(O, EstimateOutputBox(C, O), C.F, ClientWidth(), ClientHeight());
-  return QRect(Area.left() / C.F, Area.top() / C.F, Area.width() / C.F, Area.height() / C.F);
+void TImgVect::ComposeWork(TVectDrawContext &C, TVectObject &O, int H, const QImage &TargetImg,
+                           TPxBitmap &Work, const QRect &Area, const QRect &Est, int Pass, bool TwoPass) {
+  const bool Shadow = O.SoftShadow.Enabled;
+  const bool Picture = O.Kind == okBitmap;
+  const bool ClearTextBox = O.Kind == okTextBox && O.BrushStyle != 0;
+  const bool Translucent = Picture && Shadow && O.Transparency > 100 && O.Transparency < 255;
+  const bool CopyMode = Pass == 2 || (ClearTextBox && !Shadow);
+  const int F = C.F;
+  Work.SetLocation(pxTBitmap);
+  Work.Allocate(Area.width(), Area.height(), pxRGB24);
+  QImage &WImg = Work.GetVclBitmap()->Image();
+  TPxBitmap *Alpha = Work.GetAlphaChannel();
+  Alpha->SetFull(false);
+  if (CopyMode) {
+    CopyScaled(TargetImg, Area, WImg, F);
+    Alpha->Fill(std::clamp(O.Transparency, 0, 255));
+    Alpha->SetFull(false);
+  } else {
+    WImg.fill(ToQColor(O.PenColor));
+    if (O.StyleOption) {
+      CopyScaled(TargetImg, Area, WImg, F);
+      if (O.EndStyle == 2)
+        BlurBitmap(&Work, nullptr, {}, 3.2);
+    }
+    Alpha->Fill(0);
+    Alpha->SetFull(false);
+  }
+  C.OX = Area.left();
+  C.OY = Area.top();
+  C.Target = &WImg;
+  C.Work = &Work;
+  C.AlphaPass = false;
+  C.FirstOfTwo = TwoPass && Pass == 1;
+  C.PaintTextBoxBack = !ClearTextBox;
+  bool Drew;
+  {
+    QPainter P(&WImg);
+    Drew = DrawVectObject(C, P, O, H);
+  }
+  if (Drew && !Picture && !CopyMode) {
+    QImage Mask(Area.size(), QImage::Format_Grayscale8);
+    Mask.fill(0);
+    C.Target = &Mask;
+    C.AlphaPass = true;
+    {
+      QPainter P(&Mask);
+      DrawVectObject(C, P, O, H);
+    }
+    C.AlphaPass = false;
+    for (int Y = 0; Y < Mask.height(); ++Y)
+      std::memcpy(Alpha->GetScanline(Y), Mask.constScanLine(Y), size_t(Mask.width()));
+  }
+  if (Shadow && Pass == 1 && !CopyMode) {
+    const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
+    const double SR = O.SoftShadow.Radius * F;
+    const int Grey = int(std::lround((100 - O.SoftShadow.Intensity) / 100.0 * 255));
+    const QRect In = (Est & Area).translated(-Area.topLeft());
+    if (Translucent)
+      AddSoftShadowInRectTranslucent(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey);
+    else
+      AddSoftShadowInRect(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey, TwoPass);
+  }
 }
 
 void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int H) {
   const QImage &TargetImg = *Base.Target;
-  TBitmap *TargetBmp = Base.PlainTarget;
-  const bool Shadow = O.SoftShadow.Enabled;
-  const bool Picture = O.Kind == okBitmap;
-  const bool ClearTextBox = O.Kind == okTextBox && O.BrushStyle != 0;
-  const bool TwoPass = TwoPassComposite(O, H);
-  const bool Translucent = Picture && Shadow && O.Transparency > 100 && O.Transparency < 255;
-  const int F = Base.AntiAlias && Supersampled(O) ? 2 : 1;
-
-  TVectDrawContext C = Base;
-  C.F = F;
-  C.Z = Base.Z * F;
-  C.Plain = false;
-  C.PlainTarget = nullptr;
+  TVectDrawContext C = ObjectContext(Base, O);
+  const int F = C.F;
   const QRect Est = EstimateOutputBox(C, O);
-  const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
-  const double SR = O.SoftShadow.Radius * F;
-  const QRect Area = CompositionArea(O, Est, F, TargetImg.width(), TargetImg.height());
+  const QRect Area = VectCompositionArea(O, Est, F, TargetImg.width(), TargetImg.height());
   if (Area.width() < F || Area.height() < F)
     return;
   O.DrawnPenWidth = C.PenWidth(O);
   O.DrawnBounds = TRect(Est.left() / F, Est.top() / F, Est.right() / F, Est.bottom() / F);
 
   // An opaque highlighter without shadow or blur comes out as the plain AND on the target.
-  if (O.Kind == okBox && O.StyleOption && !Shadow && O.EndStyle != 2 && O.Transparency >= 255) {
+  if (O.Kind == okBox && O.StyleOption && !O.SoftShadow.Enabled && O.EndStyle != 2 && O.Transparency >= 255) {
     TVectDrawContext D = Base;
     QPainter P(Base.Target);
     DrawVectObject(D, P, O, H);
     return;
   }
+  const TResampleFilter Filter = F == 1 ? rfNone : rfLanczos3;
   // On the view an object that copies nothing from under it is kept as a premultiplied image
   // and blended again while nothing it depends on changed.
-  const bool Cached = Base.OnView && !ReadsTarget(O, H);
-  TVectRenderCache::TEntry *Entry = nullptr;
-  QByteArray Key;
-  if (Cached) {
-    const QRect Rel = Area.translated(-C.X(O.Left), -C.Y(O.Top));
-    const TPxBitmap *Pic = GetObjectBitmap(H);
-    const double Params[] = {C.Z,
-                             double(F),
-                             double(Base.AntiAlias),
-                             double(FDragging),
-                             double(FZoomObjectsWidth),
-                             double(FBitmapResampleFilter),
-                             double(ZoomFilter()),
-                             double(Rel.left()),
-                             double(Rel.top()),
-                             double(Rel.width()),
-                             double(Rel.height()),
-                             double(reinterpret_cast<uintptr_t>(Pic)),
-                             double(FBitmapGeneration),
-                             double(H == FEditHandle),
-                             double(FFloatDigits),
-                             double(FFloatPrecision),
-                             double(DpiX()),
-                             double(DpiY()),
-                             FScale};
-    Key = QByteArray(reinterpret_cast<const char *>(Params), sizeof Params);
-    Entry = &FRenderCache->Entries[H];
-    Entry->Used = FRenderCache->Generation;
-    Entry->Placed = QRect(Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F);
-    if (Entry->Params == Key && !Entry->Image.isNull() && SameDrawing(Entry->Record, O)) {
-      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F, LayerClip());
+  if (Base.OnView && !ReadsTarget(O, H)) {
+    const QByteArray Key = CacheKey(C, O, H, Area);
+    TVectRenderCache::TEntry &Entry = FRenderCache->Entries[H];
+    Entry.Used = FRenderCache->Generation;
+    Entry.Placed = QRect(Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F);
+    if (Entry.Params == Key && !Entry.Image.isNull() && SameDrawing(Entry.Record, O)) {
       if (O.Kind == okPolyline) {
         O.ScreenPoints.clear();
         for (const TPoint &Pt : MappedPolylinePoints(O))
           O.ScreenPoints.emplace_back(BmpToScrX(Pt.X), BmpToScrY(Pt.Y));
       }
-      return;
-    }
-  }
-  C.OX = Area.left();
-  C.OY = Area.top();
-
-  for (int Pass = 1; Pass <= (TwoPass ? 2 : 1); ++Pass) {
-    const bool CopyMode = Pass == 2 || (ClearTextBox && !Shadow);
-    TPxBitmap Work;
-    Work.SetLocation(pxTBitmap);
-    Work.Allocate(Area.width(), Area.height(), pxRGB24);
-    QImage &WImg = Work.GetVclBitmap()->Image();
-    TPxBitmap *Alpha = Work.GetAlphaChannel();
-    Alpha->SetFull(false);
-    if (CopyMode) {
-      CopyScaled(TargetImg, Area, WImg, F);
-      Alpha->Fill(std::clamp(O.Transparency, 0, 255));
-      Alpha->SetFull(false);
     } else {
-      WImg.fill(ToQColor(O.PenColor));
-      if (O.StyleOption) {
-        CopyScaled(TargetImg, Area, WImg, F);
-        if (O.EndStyle == 2)
-          BlurBitmap(&Work, nullptr, {}, 3.2);
-      }
-      Alpha->Fill(0);
-      Alpha->SetFull(false);
+      TPxBitmap Work;
+      ComposeWork(C, O, H, TargetImg, Work, Area, Est, 1, false);
+      Entry.Params = Key;
+      Entry.Record = O;
+      Entry.Image = VectPremultiplied(Work, Area.width() / F, Area.height() / F, Filter);
     }
-    C.Target = &WImg;
-    C.Work = &Work;
-    C.AlphaPass = false;
-    C.FirstOfTwo = TwoPass && Pass == 1;
-    C.PaintTextBoxBack = !ClearTextBox;
-    bool Drew;
-    {
-      QPainter P(&WImg);
-      Drew = DrawVectObject(C, P, O, H);
-    }
-    if (Drew && !Picture && !CopyMode) {
-      QImage Mask(Area.size(), QImage::Format_Grayscale8);
-      Mask.fill(0);
-      C.Target = &Mask;
-      C.AlphaPass = true;
-      {
-        QPainter P(&Mask);
-        DrawVectObject(C, P, O, H);
-      }
-      C.AlphaPass = false;
-      for (int Y = 0; Y < Mask.height(); ++Y)
-        std::memcpy(Alpha->GetScanline(Y), Mask.constScanLine(Y), size_t(Mask.width()));
-    }
-    if (Shadow && Pass == 1 && !CopyMode) {
-      const int Grey = int(std::lround((100 - O.SoftShadow.Intensity) / 100.0 * 255));
-      const QRect In = (Est & Area).translated(-Area.topLeft());
-      if (Translucent)
-        AddSoftShadowInRectTranslucent(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey);
-      else
-        AddSoftShadowInRect(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey, TwoPass);
-    }
-    const TResampleFilter Filter = F == 1 ? rfNone : rfLanczos3;
-    if (Entry) {
-      Entry->Params = Key;
-      Entry->Record = O;
-      Entry->Image = Premultiplied(Work, Area.width() / F, Area.height() / F, Filter);
-      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F, LayerClip());
-      continue;
-    }
-    Work.StretchRectToTBitmap(TargetBmp, Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F, 0, 0,
-                              Area.width(), Area.height(), 255, Filter, 0);
+    BlendPremultiplied(*Base.Target, Entry.Image, Area.left() / F, Area.top() / F, LayerClip());
+    return;
+  }
+  const bool TwoPass = TwoPassComposite(O, H);
+  for (int Pass = 1; Pass <= (TwoPass ? 2 : 1); ++Pass) {
+    TPxBitmap Work;
+    ComposeWork(C, O, H, TargetImg, Work, Area, Est, Pass, TwoPass);
+    Work.StretchRectToTBitmap(Base.PlainTarget, Area.left() / F, Area.top() / F, Area.width() / F,
+                              Area.height() / F, 0, 0, Area.width(), Area.height(), 255, Filter, 0);
   }
 }
 

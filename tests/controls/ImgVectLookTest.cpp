@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include "../imagecore/BandScope.h"
 #include "ImgVectTestUtils.h"
 #include "controls/ImgVect.h"
 #include "imagecore/PxBitmap.h"
@@ -149,6 +150,16 @@ TEST(ImgVectLook, PartialRepaintsAndZoomsDrawAsAWholeNewFrame) {
   EXPECT_EQ(Zoomed, Fresh.GrabAll());
   S.V.SetZoomDirect(100);
   EXPECT_EQ(S.Grab(), Moved);
+}
+
+// The objects' images made on several threads give the frame made on one.
+TEST(ImgVectLook, ObjectsMadeOnSeveralThreadsDrawTheSameFrame) {
+  auto Frame = [](int Threads) {
+    BandScope Scope(Threads, 64);
+    TEachKindView S(150);
+    return S.GrabAll();
+  };
+  EXPECT_EQ(Frame(4), Frame(1));
 }
 
 } // namespace
