@@ -2,8 +2,9 @@
 // with 1,000 mixed objects as the draw board makes them (compositing, anti-aliasing, shadows
 // 2, 2, radius 3, intensity 80): arrows, boxes, highlighters, ellipses, 50-point polylines, text
 // boxes and copies of one shared picture. Rows: a repaint after one object moved, the first
-// frame after a zoom change, the plain renderer's repaint, and the view's fit repaint without
-// objects as the floor (as ImgViewBench's ImgView/Repaint/fit/Unfiltered).
+// frame after a zoom change (objects made on every core, and on one), the plain renderer's
+// repaint, and the view's fit repaint without objects as the floor (as ImgViewBench's
+// ImgView/Repaint/fit/Unfiltered).
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,7 @@
 #include "OffscreenBenchMain.h"
 #include "PhotoImage.h"
 #include "controls/ImgVect.h"
+#include "imagecore/ResampleBands_p.h"
 
 namespace {
 
@@ -113,7 +115,9 @@ void MoveRepaint(benchmark::State &State, bool Compositing) {
   }
 }
 
-void ZoomFirstFrame(benchmark::State &State) {
+void ZoomFirstFrame(benchmark::State &State, int Threads) {
+  const TBandSettings Saved = BandSettings();
+  BandSettings().MaxThreads = Threads;
   TBenchVect B(true);
   B.Frame();
   bool Big = false;
@@ -122,6 +126,7 @@ void ZoomFirstFrame(benchmark::State &State) {
     B.View.SetZoomDirect(FitZoom() * (Big ? 0.9 : 1.0));
     B.Frame();
   }
+  BandSettings() = Saved;
 }
 
 void FloorRepaint(benchmark::State &State) {
@@ -137,7 +142,10 @@ const bool Registered = [] {
   benchmark::RegisterBenchmark("ImgVect/MoveRepaint/1000/Compositing", MoveRepaint, true)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("ImgVect/ZoomFirstFrame/1000/Compositing", ZoomFirstFrame)
+  benchmark::RegisterBenchmark("ImgVect/ZoomFirstFrame/1000/Compositing", ZoomFirstFrame, 0)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("ImgVect/ZoomFirstFrame/1000/Compositing/OneThread", ZoomFirstFrame, 1)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("ImgVect/MoveRepaint/1000/Plain", MoveRepaint, false)

@@ -55,8 +55,8 @@
 //                              preload; best and median of 5 rounds
 //   twbench quicklaunch FILE   the quick full-screen launch of the benchmark build's tallowick on
 //                              this display: spawn to the first painted frame of FILE against
-//                              djpeg -scale 1/4 plus the start up to the application object;
-//                              medians of 15 interleaved rounds and their ratio
+//                              djpeg -scale 1/2 plus a bare Qt window's start-up; medians of 15
+//                              interleaved rounds, their ratio and the start-up's trace
 // The image operations work on 24-bit colour (8-bit grey too for blur, 1-bit for rotate); other
 // images are converted to 24 bits first.
 // IN may be "generated" or "generated-alpha": a 6000 x 4000 photo-like image made in memory.

@@ -5,9 +5,18 @@
 //   "app"        the application object exists (the display is connected)
 //   "quickframe" the quick full-screen launch's view has painted its image once (the stamp is
 //                followed by a blank and the image's decoded size, "WxH")
+// With TW_BENCH_TRACE naming a file, every point passed (these and the start-up's steps) appends
+// a line "POINT NANOSECONDS" to it.
 
 class TImgView;
 
+// Appends Point and the time to the trace file, when there is one; nothing outside the benchmark
+// build.
+#ifdef TW_BENCH_HOOKS
+void BenchTrace(const char *Point);
+#else
+inline void BenchTrace(const char *) {}
+#endif
 // Stamps and exits when Point is the one asked for; otherwise nothing.
 void BenchStampAt(const char *Point);
 // Arms the "quickframe" point on View.

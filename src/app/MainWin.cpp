@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/AssociationBackend.h"
+#include "app/BenchHooks.h"
 #include "app/HandOver.h"
 #include "app/ProgramSettings.h"
 #include "app/SettingsFile.h"
@@ -51,6 +52,7 @@ TMainWin::TMainWin(QWidget *Parent)
     : QMainWindow(Parent), FLanguageFolder(DataFolder() + QStringLiteral("Languages/")),
       FSkinFolder(DataFolder() + QStringLiteral("Skins/")), FHelpFolder(DataFolder() + QStringLiteral("help/")),
       FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
+  BenchTrace("mainwin");
   MainWin = this;
   SetMainFormHook([] { return static_cast<QWidget *>(MainWin); });
   setObjectName(QStringLiteral("MainWin"));
@@ -60,6 +62,7 @@ TMainWin::TMainWin(QWidget *Parent)
   BuildMenus();
   BindMenuItems();
   resize(1130, 760);
+  BenchTrace("menus");
 }
 
 TMainWin::~TMainWin() {
@@ -141,7 +144,9 @@ void TMainWin::FormCreate(const QStringList &Args) {
     FExeFolder = ::ExeFolder();
     ChooseSettingsFolder();
     LoadSettings();
+    BenchTrace("settings");
     ApplySkin(FProgramSettings->SkinNewNo);
+    BenchTrace("skin");
     EnableColorManagement = FProgramSettings->UseCMS;
     if (FProgramSettings->BrowserType < 0 || FProgramSettings->BrowserType > 2)
       FProgramSettings->BrowserType = 2;

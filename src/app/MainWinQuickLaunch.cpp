@@ -27,9 +27,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/WindowPlacement.h"
 
-#ifdef TW_BENCH_HOOKS
 #include "app/BenchHooks.h"
-#endif
 
 namespace {
 
@@ -131,6 +129,7 @@ void TMainWin::QuickLaunch() {
   QResizeEvent Resized(View->size(), QSize());
   QCoreApplication::sendEvent(View, &Resized);
   FQuickLaunchView = View;
+  BenchTrace("quickform");
 
   try {
     View->setCursor(Qt::BlankCursor);
@@ -175,6 +174,7 @@ void TMainWin::QuickLaunch() {
       View->SetZoom(QuickLaunchZoom(View));
   } catch (...) {
   }
+  BenchTrace("decoded");
 #ifdef TW_BENCH_HOOKS
   BenchStampOnFirstImagePaint(View);
 #endif
@@ -188,6 +188,7 @@ void TMainWin::QuickLaunch() {
   }
   Form->raise();
   Form->activateWindow();
+  BenchTrace("shown");
   // The deferred start follows at once: paint before it, as soon as the form is on screen.
   QElapsedTimer Waited;
   Waited.start();

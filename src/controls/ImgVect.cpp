@@ -262,8 +262,15 @@ void TImgVect::RemoveAllObjects() {
 // ---- Attributes
 
 void TImgVect::Changed(int H) {
-  if (H != -1)
+  if (H == -1)
+    return;
+  // Where the object was and goes is composed again, when known.
+  const QRect R = ObjectRepaintRect(H);
+  if (R.isEmpty())
     Invalidate();
+  else
+    for (const QRect &Part : WithReadingObjects(R))
+      InvalidateArea(Part);
 }
 
 #define TW_VECT_GET(Name, Type, Expr, None)                                                                  \

@@ -245,6 +245,7 @@ public:
 
 protected:
   void DrawLayers() override;
+  bool CanComposePart(const QRegion &Part) const override;
   void ViewChangeNotify(int Change) override;
   void ScrollNotify(int DX, int DY) override;
   void paintEvent(QPaintEvent *E) override;
@@ -272,6 +273,27 @@ private:
   void DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias);
   void DrawObjectPlain(TVectDrawContext &C, TVectObject &O, int H);
   void DrawObjectComposited(TVectDrawContext &C, TVectObject &O, int H);
+  // Base with the supersampling and zoom an object is composited at.
+  TVectDrawContext ObjectContext(const TVectDrawContext &Base, const TVectObject &O) const;
+  // The work bitmap of one pass of an object's composition over Area (output pixels).
+  void ComposeWork(TVectDrawContext &C, TVectObject &O, int H, const QImage &TargetImg, TPxBitmap &Work,
+                   const QRect &Area, const QRect &Est, int Pass, bool TwoPass);
+  // What a cached object's image depends on besides its record (ImgVectCache.cpp).
+  QByteArray CacheKey(const TVectDrawContext &C, const TVectObject &O, int H, const QRect &Area);
+  // The cached images Handles lack, made on every core before the objects are blended in order.
+  void PrepareCachedObjects(const TVectDrawContext &Base, const std::vector<int> &Handles);
+  // Composited in two passes, the second over a copy of what lies under the object.
+  bool TwoPassComposite(const TVectObject &O, int H) const;
+  // Its composition copies what lies under it: drawn on the target in order, never cached.
+  bool ReadsTarget(const TVectObject &O, int H) const;
+  // The client rectangle a composited object covers with its shadow, as drawn now.
+  QRect ComposedRect(const TVectObject &O) const;
+  QRect PlacedRect(const TVectObject &O, int H) const;
+  // The client area an object covered and will cover, plus its grips; empty when unknown.
+  QRect ObjectRepaintRect(int H) const;
+  // R with every object that copies what lies under it and meets it, in whole, and what those
+  // meet in turn.
+  QRegion WithReadingObjects(const QRect &R) const;
   void DrawGrips(QPainter &P);
   void PaintOverlays(QPainter &P);
   // Interaction (ImgVectMouse.cpp).

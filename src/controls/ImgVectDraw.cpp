@@ -26,8 +26,10 @@ bool PictureCastsOwnShadow(const TVectObject &O) {
          N.endsWith(QLatin1String(".WMF")) || N.endsWith(QLatin1String(".EMF"));
 }
 
+} // namespace
+
 // Drawn at twice the size when anti-aliased: every kind whose edges are not axis-aligned.
-bool Supersampled(const TVectObject &O) {
+bool VectSupersampled(const TVectObject &O) {
   switch (O.Kind) {
   case okBox: return !O.StyleOption && O.Name == QLatin1String("Round");
   case okPolyline: return !O.StyleOption;
@@ -36,6 +38,8 @@ bool Supersampled(const TVectObject &O) {
   default: return true;
   }
 }
+
+namespace {
 
 // Copies Src's pixels of R (target coordinates) into Dst at (0, 0), each F x F times.
 void CopyScaled(const QImage &Src, const QRect &R, QImage &Dst, int F) {
@@ -55,37 +59,41 @@ void CopyScaled(const QImage &Src, const QRect &R, QImage &Dst, int F) {
   }
 }
 
+} // namespace
+
 // The work bitmap blended at W x H onto black and onto white: the difference is the coverage,
 // the black result the premultiplied colour.
-QImage Premultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
+QImage VectPremultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) {
   TBitmap Black(W, H, pf24bit), White(W, H, pf24bit);
   Black.Image().fill(Qt::black);
   White.Image().fill(Qt::white);
   Work.StretchRectToTBitmap(&Black, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
   Work.StretchRectToTBitmap(&White, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
   QImage Out(W, H, QImage::Format_ARGB32_Premultiplied);
-  const QImage &B = Black.Image(), &Wh = White.Image();
+  // Both are 24-bit B, G, R rows.
   for (int Y = 0; Y < H; ++Y) {
-    const QRgb *Row = reinterpret_cast<QRgb *>(Out.scanLine(Y));
-    auto *D = const_cast<QRgb *>(Row);
-    for (int X = 0; X < W; ++X) {
-      const QRgb Bk = B.pixel(X, Y), Wt = Wh.pixel(X, Y);
-      const int A = std::clamp(255 - (qRed(Wt) - qRed(Bk) + qGreen(Wt) - qGreen(Bk) + qBlue(Wt) - qBlue(Bk) + 1) / 3, 0, 255);
-      D[X] = qRgba(std::min(qRed(Bk), A), std::min(qGreen(Bk), A), std::min(qBlue(Bk), A), A);
+    auto *D = reinterpret_cast<QRgb *>(Out.scanLine(Y));
+    const uint8_t *Bk = Black.ConstScanLine(Y), *Wt = White.ConstScanLine(Y);
+    for (int X = 0; X < W; ++X, Bk += 3, Wt += 3) {
+      const int A = std::clamp(255 - (Wt[2] - Bk[2] + Wt[1] - Bk[1] + Wt[0] - Bk[0] + 1) / 3, 0, 255);
+      D[X] = qRgba(std::min<int>(Bk[2], A), std::min<int>(Bk[1], A), std::min<int>(Bk[0], A), A);
     }
   }
   return Out;
 }
 
-// Src (premultiplied) over Dst at (X, Y): Dst = Src + Dst x (255 - alpha) / 255. 24-bit targets
-// are blended row by row; others through a painter.
-void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y) {
-  const QRect R = QRect(X, Y, Src.width(), Src.height()) & Dst.rect();
+namespace {
+
+// Src (premultiplied) over Dst at (X, Y), inside Clip: Dst = Src + Dst x (255 - alpha) / 255.
+// 24-bit targets are blended row by row; others through a painter.
+void BlendPremultipliedIn(QImage &Dst, const QImage &Src, int X, int Y, const QRect &Clip) {
+  const QRect R = QRect(X, Y, Src.width(), Src.height()) & Dst.rect() & Clip;
   if (R.isEmpty())
     return;
   const bool Bgr = Dst.format() == QImage::Format_BGR888, Rgb = Dst.format() == QImage::Format_RGB888;
   if (!Bgr && !Rgb) {
     QPainter P(&Dst);
+    P.setClipRect(R);
     P.drawImage(X, Y, Src);
     return;
   }
@@ -106,7 +114,35 @@ void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y) {
   }
 }
 
+// The same over the whole of Dst, or over each rectangle of Clip when it is not empty.
+void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y, const QRegion &Clip) {
+  if (Clip.isEmpty()) {
+    BlendPremultipliedIn(Dst, Src, X, Y, Dst.rect());
+    return;
+  }
+  for (const QRect &R : Clip)
+    BlendPremultipliedIn(Dst, Src, X, Y, R);
+}
+
 } // namespace
+
+QRect VectCompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int TH) {
+  int M = 0;
+  if (O.SoftShadow.Enabled) {
+    const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
+    const double SR = O.SoftShadow.Radius * F;
+    M = std::max(2 * std::max(std::abs(SOX), std::abs(SOY)) + int(std::trunc((SR == 0 ? 2 : SR) * 5)), 1) + 2;
+  }
+  QRect Area = Est.adjusted(-M, -M, M, M) & QRect(0, 0, TW * F, TH * F);
+  if (F == 2) {
+    Area.setLeft(Area.left() & ~1);
+    Area.setTop(Area.top() & ~1);
+    Area.setWidth((Area.width() + 1) & ~1);
+    Area.setHeight((Area.height() + 1) & ~1);
+    Area &= QRect(0, 0, TW * F, TH * F);
+  }
+  return Area;
+}
 
 bool SameDrawing(const TVectObject &A, const TVectObject &B) {
   auto Fields = [](const TVectObject &O) {
@@ -181,6 +217,8 @@ void TImgVect::DrawLayers() {
   if (!FOrder.empty())
     DrawAll(BB, true, FAlphaRendering, FObjAntialias);
   QPainter P(&BB->Image());
+  if (!LayerClip().isEmpty())
+    P.setClipRegion(LayerClip());
   DrawGrips(P);
 }
 
@@ -206,14 +244,22 @@ void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool Anti
     }
     return;
   }
-  ++FRenderCache->Generation;
+  // Composing a part of the view, only the objects that meet it are blended again.
+  const QRegion &Part = LayerClip();
+  const bool Partial = OnView && !Part.isEmpty();
+  if (!Partial)
+    ++FRenderCache->Generation;
+  std::vector<int> Drawn;
   for (int H : FOrder) {
-    TVectObject &O = *FObjects[size_t(H)];
-    if (!(O.Options & voVisible) || (OnView && !OutputBoxVisible(O)))
-      continue;
-    DrawObjectComposited(C, O, H);
+    const TVectObject &O = *FObjects[size_t(H)];
+    if ((O.Options & voVisible) && (!Partial || Part.intersects(PlacedRect(O, H))) &&
+        (!OnView || OutputBoxVisible(O)))
+      Drawn.push_back(H);
   }
-  if (OnView)
+  PrepareCachedObjects(C, Drawn);
+  for (int H : Drawn)
+    DrawObjectComposited(C, *FObjects[size_t(H)], H);
+  if (OnView && !Partial)
     std::erase_if(FRenderCache->Entries, [&](const auto &E) { return E.second.Used != FRenderCache->Generation; });
 }
 
@@ -226,157 +272,132 @@ void TImgVect::DrawObjectPlain(TVectDrawContext &C, TVectObject &O, int H) {
   }
 }
 
-void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int H) {
-  const QImage &TargetImg = *Base.Target;
-  TBitmap *TargetBmp = Base.PlainTarget;
+bool TImgVect::TwoPassComposite(const TVectObject &O, int H) const {
+  if (!O.SoftShadow.Enabled)
+    return false;
+  if (O.Kind == okTextBox)
+    return O.BrushStyle != 0;
+  return O.Kind == okBitmap && O.Transparency == 255 && GetObjectBitmap(H) && !FDragging &&
+         PictureCastsOwnShadow(O);
+}
+
+bool TImgVect::ReadsTarget(const TVectObject &O, int H) const {
+  return O.StyleOption || TwoPassComposite(O, H) ||
+         (O.Kind == okTextBox && O.BrushStyle != 0 && !O.SoftShadow.Enabled);
+}
+
+void TImgVect::ComposeWork(TVectDrawContext &C, TVectObject &O, int H, const QImage &TargetImg,
+                           TPxBitmap &Work, const QRect &Area, const QRect &Est, int Pass, bool TwoPass) {
   const bool Shadow = O.SoftShadow.Enabled;
   const bool Picture = O.Kind == okBitmap;
   const bool ClearTextBox = O.Kind == okTextBox && O.BrushStyle != 0;
-  const bool HasPicture = Picture && GetObjectBitmap(H) != nullptr;
-  const bool TwoPass = (ClearTextBox && Shadow) || (Picture && Shadow && O.Transparency == 255 && HasPicture &&
-                                                    !FDragging && PictureCastsOwnShadow(O));
   const bool Translucent = Picture && Shadow && O.Transparency > 100 && O.Transparency < 255;
-  const int F = Base.AntiAlias && Supersampled(O) ? 2 : 1;
-
-  TVectDrawContext C = Base;
-  C.F = F;
-  C.Z = Base.Z * F;
-  C.Plain = false;
-  C.PlainTarget = nullptr;
-  const QRect Est = EstimateOutputBox(C, O);
-  // The shadow's margin around what the object touches.
-  int M = 0;
-  const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
-  const double SR = O.SoftShadow.Radius * F;
-  if (Shadow)
-    M = std::max(2 * std::max(std::abs(SOX), std::abs(SOY)) + int(std::trunc((SR == 0 ? 2 : SR) * 5)), 1) + 2;
-  QRect Area = Est.adjusted(-M, -M, M, M) & QRect(0, 0, TargetImg.width() * F, TargetImg.height() * F);
-  if (F == 2) {
-    // Whole target pixels only.
-    Area.setLeft(Area.left() & ~1);
-    Area.setTop(Area.top() & ~1);
-    Area.setWidth((Area.width() + 1) & ~1);
-    Area.setHeight((Area.height() + 1) & ~1);
-    Area &= QRect(0, 0, TargetImg.width() * F, TargetImg.height() * F);
+  const bool CopyMode = Pass == 2 || (ClearTextBox && !Shadow);
+  const int F = C.F;
+  Work.SetLocation(pxTBitmap);
+  Work.Allocate(Area.width(), Area.height(), pxRGB24);
+  QImage &WImg = Work.GetVclBitmap()->Image();
+  TPxBitmap *Alpha = Work.GetAlphaChannel();
+  Alpha->SetFull(false);
+  if (CopyMode) {
+    CopyScaled(TargetImg, Area, WImg, F);
+    Alpha->Fill(std::clamp(O.Transparency, 0, 255));
+    Alpha->SetFull(false);
+  } else {
+    WImg.fill(ToQColor(O.PenColor));
+    if (O.StyleOption) {
+      CopyScaled(TargetImg, Area, WImg, F);
+      if (O.EndStyle == 2)
+        BlurBitmap(&Work, nullptr, {}, 3.2);
+    }
+    Alpha->Fill(0);
+    Alpha->SetFull(false);
   }
+  C.OX = Area.left();
+  C.OY = Area.top();
+  C.Target = &WImg;
+  C.Work = &Work;
+  C.AlphaPass = false;
+  C.FirstOfTwo = TwoPass && Pass == 1;
+  C.PaintTextBoxBack = !ClearTextBox;
+  bool Drew;
+  {
+    QPainter P(&WImg);
+    Drew = DrawVectObject(C, P, O, H);
+  }
+  if (Drew && !Picture && !CopyMode) {
+    QImage Mask(Area.size(), QImage::Format_Grayscale8);
+    Mask.fill(0);
+    C.Target = &Mask;
+    C.AlphaPass = true;
+    {
+      QPainter P(&Mask);
+      DrawVectObject(C, P, O, H);
+    }
+    C.AlphaPass = false;
+    for (int Y = 0; Y < Mask.height(); ++Y)
+      std::memcpy(Alpha->GetScanline(Y), Mask.constScanLine(Y), size_t(Mask.width()));
+  }
+  if (Shadow && Pass == 1 && !CopyMode) {
+    const int SOX = O.SoftShadow.OffsetX * F, SOY = O.SoftShadow.OffsetY * F;
+    const double SR = O.SoftShadow.Radius * F;
+    const int Grey = int(std::lround((100 - O.SoftShadow.Intensity) / 100.0 * 255));
+    const QRect In = (Est & Area).translated(-Area.topLeft());
+    if (Translucent)
+      AddSoftShadowInRectTranslucent(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey);
+    else
+      AddSoftShadowInRect(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey, TwoPass);
+  }
+}
+
+void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int H) {
+  const QImage &TargetImg = *Base.Target;
+  TVectDrawContext C = ObjectContext(Base, O);
+  const int F = C.F;
+  const QRect Est = EstimateOutputBox(C, O);
+  const QRect Area = VectCompositionArea(O, Est, F, TargetImg.width(), TargetImg.height());
   if (Area.width() < F || Area.height() < F)
     return;
   O.DrawnPenWidth = C.PenWidth(O);
   O.DrawnBounds = TRect(Est.left() / F, Est.top() / F, Est.right() / F, Est.bottom() / F);
 
   // An opaque highlighter without shadow or blur comes out as the plain AND on the target.
-  if (O.Kind == okBox && O.StyleOption && !Shadow && O.EndStyle != 2 && O.Transparency >= 255) {
+  if (O.Kind == okBox && O.StyleOption && !O.SoftShadow.Enabled && O.EndStyle != 2 && O.Transparency >= 255) {
     TVectDrawContext D = Base;
     QPainter P(Base.Target);
     DrawVectObject(D, P, O, H);
     return;
   }
+  const TResampleFilter Filter = F == 1 ? rfNone : rfLanczos3;
   // On the view an object that copies nothing from under it is kept as a premultiplied image
   // and blended again while nothing it depends on changed.
-  const bool Cached = Base.OnView && !O.StyleOption && !TwoPass && !(ClearTextBox && !Shadow);
-  TVectRenderCache::TEntry *Entry = nullptr;
-  QByteArray Key;
-  if (Cached) {
-    const QRect Rel = Area.translated(-C.X(O.Left), -C.Y(O.Top));
-    const TPxBitmap *Pic = GetObjectBitmap(H);
-    const double Params[] = {C.Z,
-                             double(F),
-                             double(Base.AntiAlias),
-                             double(FDragging),
-                             double(FZoomObjectsWidth),
-                             double(FBitmapResampleFilter),
-                             double(ZoomFilter()),
-                             double(Rel.left()),
-                             double(Rel.top()),
-                             double(Rel.width()),
-                             double(Rel.height()),
-                             double(reinterpret_cast<uintptr_t>(Pic)),
-                             double(FBitmapGeneration),
-                             double(H == FEditHandle),
-                             double(FFloatDigits),
-                             double(FFloatPrecision),
-                             double(DpiX()),
-                             double(DpiY()),
-                             FScale};
-    Key = QByteArray(reinterpret_cast<const char *>(Params), sizeof Params);
-    Entry = &FRenderCache->Entries[H];
-    Entry->Used = FRenderCache->Generation;
-    if (Entry->Params == Key && !Entry->Image.isNull() && SameDrawing(Entry->Record, O)) {
-      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F);
+  if (Base.OnView && !ReadsTarget(O, H)) {
+    const QByteArray Key = CacheKey(C, O, H, Area);
+    TVectRenderCache::TEntry &Entry = FRenderCache->Entries[H];
+    Entry.Used = FRenderCache->Generation;
+    Entry.Placed = QRect(Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F);
+    if (Entry.Params == Key && !Entry.Image.isNull() && SameDrawing(Entry.Record, O)) {
       if (O.Kind == okPolyline) {
         O.ScreenPoints.clear();
         for (const TPoint &Pt : MappedPolylinePoints(O))
           O.ScreenPoints.emplace_back(BmpToScrX(Pt.X), BmpToScrY(Pt.Y));
       }
-      return;
-    }
-  }
-  C.OX = Area.left();
-  C.OY = Area.top();
-
-  for (int Pass = 1; Pass <= (TwoPass ? 2 : 1); ++Pass) {
-    const bool CopyMode = Pass == 2 || (ClearTextBox && !Shadow);
-    TPxBitmap Work;
-    Work.SetLocation(pxTBitmap);
-    Work.Allocate(Area.width(), Area.height(), pxRGB24);
-    QImage &WImg = Work.GetVclBitmap()->Image();
-    TPxBitmap *Alpha = Work.GetAlphaChannel();
-    Alpha->SetFull(false);
-    if (CopyMode) {
-      CopyScaled(TargetImg, Area, WImg, F);
-      Alpha->Fill(std::clamp(O.Transparency, 0, 255));
-      Alpha->SetFull(false);
     } else {
-      WImg.fill(ToQColor(O.PenColor));
-      if (O.StyleOption) {
-        CopyScaled(TargetImg, Area, WImg, F);
-        if (O.EndStyle == 2)
-          BlurBitmap(&Work, nullptr, {}, 3.2);
-      }
-      Alpha->Fill(0);
-      Alpha->SetFull(false);
+      TPxBitmap Work;
+      ComposeWork(C, O, H, TargetImg, Work, Area, Est, 1, false);
+      Entry.Params = Key;
+      Entry.Record = O;
+      Entry.Image = VectPremultiplied(Work, Area.width() / F, Area.height() / F, Filter);
     }
-    C.Target = &WImg;
-    C.Work = &Work;
-    C.AlphaPass = false;
-    C.FirstOfTwo = TwoPass && Pass == 1;
-    C.PaintTextBoxBack = !ClearTextBox;
-    bool Drew;
-    {
-      QPainter P(&WImg);
-      Drew = DrawVectObject(C, P, O, H);
-    }
-    if (Drew && !Picture && !CopyMode) {
-      QImage Mask(Area.size(), QImage::Format_Grayscale8);
-      Mask.fill(0);
-      C.Target = &Mask;
-      C.AlphaPass = true;
-      {
-        QPainter P(&Mask);
-        DrawVectObject(C, P, O, H);
-      }
-      C.AlphaPass = false;
-      for (int Y = 0; Y < Mask.height(); ++Y)
-        std::memcpy(Alpha->GetScanline(Y), Mask.constScanLine(Y), size_t(Mask.width()));
-    }
-    if (Shadow && Pass == 1 && !CopyMode) {
-      const int Grey = int(std::lround((100 - O.SoftShadow.Intensity) / 100.0 * 255));
-      const QRect In = (Est & Area).translated(-Area.topLeft());
-      if (Translucent)
-        AddSoftShadowInRectTranslucent(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey);
-      else
-        AddSoftShadowInRect(&Work, In.left(), In.top(), In.right(), In.bottom(), SR, SOX, SOY, Grey, TwoPass);
-    }
-    const TResampleFilter Filter = F == 1 ? rfNone : rfLanczos3;
-    if (Entry) {
-      Entry->Params = Key;
-      Entry->Record = O;
-      Entry->Image = Premultiplied(Work, Area.width() / F, Area.height() / F, Filter);
-      BlendPremultiplied(*Base.Target, Entry->Image, Area.left() / F, Area.top() / F);
-      continue;
-    }
-    Work.StretchRectToTBitmap(TargetBmp, Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F, 0, 0,
-                              Area.width(), Area.height(), 255, Filter, 0);
+    BlendPremultiplied(*Base.Target, Entry.Image, Area.left() / F, Area.top() / F, LayerClip());
+    return;
+  }
+  const bool TwoPass = TwoPassComposite(O, H);
+  for (int Pass = 1; Pass <= (TwoPass ? 2 : 1); ++Pass) {
+    TPxBitmap Work;
+    ComposeWork(C, O, H, TargetImg, Work, Area, Est, Pass, TwoPass);
+    Work.StretchRectToTBitmap(Base.PlainTarget, Area.left() / F, Area.top() / F, Area.width() / F,
+                              Area.height() / F, 0, 0, Area.width(), Area.height(), 255, Filter, 0);
   }
 }
 

@@ -47,11 +47,21 @@ struct TVectRenderCache {
     TVectObject Record;
     QByteArray Params;
     QImage Image;
+    QRect Placed; // where it went on the back buffer
     int Used = 0;
   };
   std::unordered_map<int, TEntry> Entries;
   int Generation = 0;
 };
+
+// Drawn at twice the size when anti-aliased: every kind whose edges are not axis-aligned.
+bool VectSupersampled(const TVectObject &O);
+// The work bitmap blended at W x H onto black and onto white: the difference is the coverage,
+// the black result the premultiplied colour.
+QImage VectPremultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter);
+// The area an object's composition covers on a TW x TH target (output pixels at F times the
+// target's scale): what it touches (Est) with its shadow's margin, in whole target pixels.
+QRect VectCompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int TH);
 
 // Records that draw alike: every field but the drawing caches and the drag start.
 bool SameDrawing(const TVectObject &A, const TVectObject &B);

@@ -129,8 +129,18 @@ void TImgView::UpdateNoPaint() {
 
 void TImgView::Invalidate() {
   FComposeDirty = true;
+  FComposePart = QRegion();
   if (FLockCount == 0)
     viewport()->update();
+}
+
+void TImgView::InvalidateArea(const QRect &R) {
+  const QRect Part = R & QRect(0, 0, ClientWidth(), ClientHeight());
+  if (FComposeDirty || Part.isEmpty())
+    return;
+  FComposePart |= Part;
+  if (FLockCount == 0)
+    viewport()->update(Part);
 }
 
 void TImgView::LockUpdate() {

@@ -283,6 +283,16 @@ protected:
   // buffer after the image, before the selection; ViewChangeNotify before OnViewChange;
   // ScrollNotify when the image moved by DX, DY client pixels.
   virtual void DrawLayers() {}
+  // Only R (client pixels) of the composed frame is stale: the next paint composes that part
+  // alone when nothing but DrawLayers draws over the image and CanComposePart agrees (DrawLayers
+  // then draws inside LayerClip() only), else the whole frame as after Invalidate.
+  void InvalidateArea(const QRect &R);
+  virtual bool CanComposePart(const QRegion &Part) const {
+    Q_UNUSED(Part);
+    return false;
+  }
+  // The part DrawLayers draws in; empty while the whole frame is composed.
+  const QRegion &LayerClip() const { return FLayerClip; }
   virtual void ViewChangeNotify(int Change) { Q_UNUSED(Change); }
   virtual void ScrollNotify(int DX, int DY) {
     Q_UNUSED(DX);
@@ -321,6 +331,7 @@ private:
   void RenderRegion(const QRegion &Region);
   void EnsureBuffers();
   void Compose();
+  void ComposePart();
   void DelayTimerFired();
   // Selection (ImgViewSelection.cpp).
   // Inverted: the points are the image's outline, a separator and the area left out.
@@ -375,6 +386,8 @@ private:
   TBitmap FBackBuffer;
   QRegion FRenderDirty;
   bool FComposeDirty = true;
+  QRegion FComposePart; // stale part of the frame while FComposeDirty is false
+  QRegion FLayerClip;
   std::vector<int32_t> FXLookup, FYLookup; // bitmap column / row of each client column / row
   int FLookupKey[6] = {};
 

@@ -128,6 +128,13 @@ void TImgView::RenderRegion(const QRegion &Region) {
 }
 
 void TImgView::Compose() {
+  const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight() &&
+                     FRender.Width() == FBackBuffer.Width() && FRender.Height() == FBackBuffer.Height();
+  if (!FComposeDirty && Sized && FRenderDirty.isEmpty() && !FComposePart.isEmpty() && FLayers.empty() &&
+      !FSelected && !FNavigatorOf && !OnDrawBackBuffer && CanComposePart(FComposePart)) {
+    ComposePart();
+    return;
+  }
   EnsureBuffers();
   if (!FRenderDirty.isEmpty()) {
     RenderRegion(FRenderDirty);
@@ -149,6 +156,21 @@ void TImgView::Compose() {
     OnDrawBackBuffer(this);
   FBackBuffer.EndPaint();
   FComposeDirty = false;
+  FComposePart = QRegion();
+}
+
+void TImgView::ComposePart() {
+  FBackBuffer.EndPaint();
+  const int Bytes = FRender.Image().depth() / 8;
+  for (const QRect &R : FComposePart)
+    for (int Y = R.top(); Y <= R.bottom(); ++Y)
+      std::memcpy(FBackBuffer.ScanLine(Y) + R.left() * Bytes, FRender.ConstScanLine(Y) + R.left() * Bytes,
+                  size_t(R.width()) * Bytes);
+  FLayerClip = FComposePart;
+  DrawLayers();
+  FLayerClip = QRegion();
+  FBackBuffer.EndPaint();
+  FComposePart = QRegion();
 }
 
 void TImgView::paintEvent(QPaintEvent *E) {
@@ -156,7 +178,8 @@ void TImgView::paintEvent(QPaintEvent *E) {
     return;
   const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight();
   // While the own engine reads into the bitmap on an I/O thread, the last frame stays.
-  if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty()) && FIO->ThreadsCount() == 0)
+  if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty() || !FComposePart.isEmpty()) &&
+      FIO->ThreadsCount() == 0)
     Compose();
   QPainter P(viewport());
   const QImage &B = FBackBuffer.Image();

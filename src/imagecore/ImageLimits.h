@@ -27,9 +27,11 @@ constexpr double LzwBytesPerByte = 4096 / 1.5;
 constexpr double PackBitsBytesPerByte = 64;
 // JPEG with Huffman codes: every block of every component costs at least its 1-bit DC code.
 constexpr double JpegHuffmanBlocksPerByte = 8;
-// JPEG with arithmetic codes: at least one decision per block, and the adaptive coder can
-// spend as little as 1/32768 bit on a decision, so only the pixel cap really applies.
-constexpr double JpegArithmeticBlocksPerByte = 8.0 * 32768;
+// JPEG with arithmetic codes: the adaptive coder can spend as little as 1/32768 bit on a block of
+// one flat colour (a 16000 x 16000 grey frame fits in some 100 bytes), so its bound is a sane
+// limit instead: a byte stands for at most 1024 blocks, thirty times what a white page with a
+// line of text needs. A frame of one flat colour larger than that is refused.
+constexpr double JpegArithmeticBlocksPerByte = 1024;
 
 // True when width x height is positive and within MaxImagePixels.
 constexpr bool ImageSizeAllowed(int64_t width, int64_t height) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxRows_p.h"
+#include "imagecore/ResampleBands_p.h"
 
 namespace {
 
@@ -15,10 +15,20 @@ inline uint8_t Scaled(uint32_t Acc) {
   return static_cast<uint8_t>(std::min<uint32_t>((Acc + 32768) >> 16, 255));
 }
 
+// Acc[I] += W x S[I] for I < N, in blocks the compiler turns into vector code.
+inline void MulAdd(uint32_t *__restrict Acc, const uint8_t *__restrict S, uint32_t W, int N) {
+  int I = 0;
+  for (; I + 16 <= N; I += 16)
+    for (int K = 0; K < 16; ++K)
+      Acc[I + K] += W * S[I + K];
+  for (; I < N; ++I)
+    Acc[I] += W * S[I];
+}
+
 // Convolves the samples X1..X2 - 1 (BPP interleaved channels) of each of the rows in place.
 // Line buffer: the row's samples with Radius copies of its first and last pixel on each side.
 void BlurRows(const TPxRows &Rows, int Y1, int Y2, int X1, int X2, int BPP, const TPxGaussKernel &K,
-              const std::function<void(int)> &AfterRow) {
+              TProgressSteps *Steps) {
   const int R = K.Radius, N = X2 - X1, Samples = N * BPP;
   std::vector<uint8_t> Line(static_cast<size_t>(N + 2 * R) * BPP);
   std::vector<uint32_t> Acc(static_cast<size_t>(Samples));
@@ -31,23 +41,18 @@ void BlurRows(const TPxRows &Rows, int Y1, int Y2, int X1, int X2, int BPP, cons
     }
     std::memcpy(Line.data() + static_cast<int64_t>(R) * BPP, Row, static_cast<size_t>(Samples));
     std::fill(Acc.begin(), Acc.end(), 0);
-    for (int Off = -R; Off <= R; ++Off) {
-      const uint32_t W = K.At(Off);
-      if (W == 0)
-        continue;
-      const uint8_t *S = Line.data() + static_cast<int64_t>(R + Off) * BPP;
-      for (int I = 0; I < Samples; ++I)
-        Acc[I] += W * S[I];
-    }
+    for (int Off = -R; Off <= R; ++Off)
+      if (const uint32_t W = K.At(Off))
+        MulAdd(Acc.data(), Line.data() + static_cast<int64_t>(R + Off) * BPP, W, Samples);
     for (int I = 0; I < Samples; ++I)
       Row[I] = Scaled(Acc[I]);
-    if (AfterRow)
-      AfterRow(Y);
+    if (Steps)
+      Steps->Reach(Y - Y1 + 1);
   }
 }
 
-// Convolves every column of the rectangle at once, row by row; the original rows the window
-// still needs after they were overwritten are kept in a ring of Radius + 1 rows.
+// Convolves every column X1..X2 - 1 of the rectangle at once, row by row; the original rows the
+// window still needs after they were overwritten are kept in a ring of Radius + 1 rows.
 void BlurColumns(const TPxRows &Rows, int Y1, int Y2, int X1, int X2, int BPP, const TPxGaussKernel &K) {
   const int R = K.Radius, Samples = (X2 - X1) * BPP;
   const int64_t Start = static_cast<int64_t>(X1) * BPP;
@@ -65,13 +70,32 @@ void BlurColumns(const TPxRows &Rows, int Y1, int Y2, int X1, int X2, int BPP, c
       // Rows up to Y are overwritten (or about to be): their originals are in the ring.
       const uint8_t *P =
           S <= Y ? Ring.data() + static_cast<int64_t>((S - Y1) % (R + 1)) * Samples : Rows[S] + Start;
-      for (int I = 0; I < Samples; ++I)
-        Acc[I] += W * P[I];
+      MulAdd(Acc.data(), P, W, Samples);
     }
     uint8_t *Out = Rows[Y] + Start;
     for (int I = 0; I < Samples; ++I)
       Out[I] = Scaled(Acc[I]);
   }
+}
+
+// The rectangle X1..X2 - 1, Y1..Y2 - 1 blurred in place: the rows in bands of rows, then the
+// columns in bands of columns, each band on a core of its own when the job is large enough.
+// Progress: RowSteps after each row, ColumnSteps once the columns are done (both may be null).
+void BlurArea(const TPxRows &Rows, int Y1, int Y2, int X1, int X2, int BPP, const TPxGaussKernel &K,
+              TProgressSteps *RowSteps, TProgressSteps *ColumnSteps) {
+  const int Threads = BandThreadCount(int64_t(X2 - X1) * (Y2 - Y1));
+  RunBands(
+      Y2 - Y1, Threads,
+      [&](int First, int End, TProgressSteps *P) { BlurRows(Rows, Y1 + First, Y1 + End, X1, X2, BPP, K, P); },
+      RowSteps);
+  if (RowSteps)
+    RowSteps->Finish();
+  RunBands(
+      X2 - X1, Threads,
+      [&](int First, int End, TProgressSteps *) { BlurColumns(Rows, Y1, Y2, X1 + First, X1 + End, BPP, K); },
+      ColumnSteps);
+  if (ColumnSteps)
+    ColumnSteps->Finish();
 }
 
 } // namespace
@@ -104,14 +128,9 @@ void BlurBitmap(TPxBitmap *Bitmap, QObject *Sender, const TPxProgressEvent &OnPr
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight(), BPP = F == pxRGB24 ? 3 : 1;
   const double T = 100.0 / (W + H);
   TPxRows Rows(Bitmap, pxaReadWrite);
-  BlurRows(Rows, 0, H, 0, W, BPP, K, [&](int Y) {
-    if (OnProgress)
-      OnProgress(Sender, static_cast<int>(Y * T));
-  });
-  BlurColumns(Rows, 0, H, 0, W, BPP, K);
-  if (OnProgress)
-    for (int X = 0; X < W; ++X)
-      OnProgress(Sender, static_cast<int>((H + X) * T));
+  TProgressSteps RowSteps(Sender, OnProgress, H, [T](int Y) { return static_cast<int>(Y * T); });
+  TProgressSteps ColumnSteps(Sender, OnProgress, W, [T, H](int X) { return static_cast<int>((H + X) * T); });
+  BlurArea(Rows, 0, H, 0, W, BPP, K, &RowSteps, &ColumnSteps);
   Rows.Commit();
   Bitmap->SetFull(false);
 }
@@ -127,8 +146,7 @@ void BlurRect(TPxBitmap *Bitmap, int X1, int Y1, int X2, int Y2, double Radius) 
     return;
   const TPxGaussKernel K = MakeGaussKernel(Radius);
   TPxRows Rows(Bitmap, pxaReadWrite);
-  BlurRows(Rows, Y1, Y2 + 1, X1, X2 + 1, 1, K, {});
-  BlurColumns(Rows, Y1, Y2 + 1, X1, X2 + 1, 1, K);
+  BlurArea(Rows, Y1, Y2 + 1, X1, X2 + 1, 1, K, nullptr, nullptr);
   Rows.Commit();
   Bitmap->SetFull(false);
 }

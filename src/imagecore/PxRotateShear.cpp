@@ -10,6 +10,7 @@
 #include "imagecore/PxFlip.h"
 #include "imagecore/PxRotateNearest.h"
 #include "imagecore/PxRows_p.h"
+#include "imagecore/ResampleBands_p.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ void ShearLine(const uint8_t *S, int64_t Stride, int N, uint8_t *D, int64_t OutS
     Blend<BPP>(D + End * OutStride, P, Bg, C);
 }
 
+// Pass 1's pixel (X, Y) of the W1-wide row Y: source row Y shifted right by N pixels, each pixel
+// blended with the one before it (UpdateAlways: every source pixel counts), the background
+// around it.
+template <int BPP>
+inline void Pass1Pixel(const uint8_t *Row, int W, int X, int N, int C, bool AntiAlias, const uint8_t *Bg,
+                       uint8_t *Out) {
+  const int64_t XS = int64_t(X) - N;
+  if (XS >= 0 && XS < W) {
+    const uint8_t *Q = Row + XS * BPP;
+    if (AntiAlias)
+      Blend<BPP>(Out, XS > 0 ? Q - BPP : Bg, Q, C);
+    else
+      Put<BPP>(Out, Q);
+  } else if (XS == W && AntiAlias && C > 0) {
+    Blend<BPP>(Out, Row + int64_t(W - 1) * BPP, Bg, C);
+  } else {
+    Put<BPP>(Out, Bg);
+  }
+}
+
 template <int BPP>
 void Shear(TPxBitmap *Bitmap, bool AntiAlias, const uint8_t *Bg, double Angle, QObject *Sender,
            const TPxProgressEvent &OnProgress) {
@@ -109,77 +130,83 @@ void Shear(TPxBitmap *Bitmap, bool AntiAlias, const uint8_t *Bg, double Angle, Q
   H2 = Size(H2 - 2.0 * D1);
   const int W3 = Size(T * H2 + W1 + 1 - 2.0 * D2);
   const double F = 100.0 / (double(H) + W1 + H2);
-  auto Progress = [&](double Done) {
-    if (OnProgress)
-      OnProgress(Sender, static_cast<int>(Done * F));
-  };
   const bool Positive = Theta > 0;
-  const int64_t Line1 = int64_t(W1) * BPP;
 
-  // Pass 1: rows sheared horizontally into W1 x H.
-  std::vector<uint8_t> B1(static_cast<size_t>(Line1 * H));
-  {
-    TPxAccessScope Scope(S, pxaRead);
-    for (int Y = 0; Y < H; ++Y) {
-      const double A = Positive ? T * Y : T * (H - Y);
-      const int N = RoundInt(A);
-      const int Cw = static_cast<int>(std::trunc((A - N) * 4096));
-      uint8_t *Row = B1.data() + Y * Line1;
-      FillPixels<BPP>(Row, W1, Bg);
-      ShearLine<BPP>(S->GetScanline(Y), BPP, W, Row, BPP, W1, N, Cw, AntiAlias, true, Bg);
-      Progress(Y);
-    }
+  // Offsets and weights: pass 1 per source row (rows sheared horizontally into W1 x H), pass 2 per
+  // column (sheared vertically into W1 x H2), pass 3 per result row (horizontally into W3 x H2).
+  std::vector<int> N1(static_cast<size_t>(H)), C1(static_cast<size_t>(H));
+  for (int Y = 0; Y < H; ++Y) {
+    const double A = Positive ? T * Y : T * (H - Y);
+    N1[Y] = RoundInt(A);
+    C1[Y] = static_cast<int>(std::trunc((A - N1[Y]) * 4096));
   }
-  Turned.reset();
-
-  // Pass 2: columns sheared vertically into W1 x H2; all columns advance together row by row.
-  std::vector<uint8_t> B2(static_cast<size_t>(Line1 * H2));
-  FillPixels<BPP>(B2.data(), int64_t(W1) * H2, Bg);
-  std::vector<int> O(static_cast<size_t>(W1)), Cw(static_cast<size_t>(W1));
-  std::vector<uint8_t> P(static_cast<size_t>(Line1));
+  std::vector<int> O2(static_cast<size_t>(W1)), C2(static_cast<size_t>(W1));
   for (int X = 0; X < W1; ++X) {
     const double A = Positive ? Sn * (W1 - X) : Sn * X;
     const int N = RoundInt(A);
-    Cw[X] = RoundInt((A - N) * 4096);
-    O[X] = N - D1;
-    Put<BPP>(P.data() + int64_t(X) * BPP, Bg);
+    C2[X] = RoundInt((A - N) * 4096);
+    O2[X] = N - D1;
   }
-  for (int Y = 0; Y < H; ++Y) {
-    const uint8_t *Src = B1.data() + Y * Line1;
-    for (int X = 0; X < W1; ++X) {
-      const int64_t At = int64_t(O[X]) + Y;
-      if (At < 0 || At >= H2)
-        continue;
-      uint8_t *Out = B2.data() + At * Line1 + int64_t(X) * BPP;
-      uint8_t *Prev = P.data() + int64_t(X) * BPP;
-      if (AntiAlias)
-        Blend<BPP>(Out, Prev, Src + int64_t(X) * BPP, Cw[X]);
-      else
-        Put<BPP>(Out, Src + int64_t(X) * BPP);
-      Put<BPP>(Prev, Src + int64_t(X) * BPP);
-    }
-  }
-  for (int X = 0; X < W1; ++X) {
-    const int64_t End = int64_t(O[X]) + H;
-    if (AntiAlias && Cw[X] > 0 && End >= 0 && End < H2)
-      Blend<BPP>(B2.data() + End * Line1 + int64_t(X) * BPP, P.data() + int64_t(X) * BPP, Bg, Cw[X]);
-    Progress(double(H) + X);
-  }
-  B1 = std::vector<uint8_t>();
-
-  // Pass 3: rows sheared horizontally into the W3 x H2 result.
-  auto New = NewBitmapLike(Bitmap, W3, H2, Bitmap->GetPixelFormat());
-  std::vector<uint8_t> Row(static_cast<size_t>(New->GetRowLen()), 0);
-  TPxAccessScope Scope(New.get(), pxaWrite);
+  std::vector<int> O3(static_cast<size_t>(H2)), C3(static_cast<size_t>(H2));
   for (int Y = 0; Y < H2; ++Y) {
     const double A = Positive ? T * Y : T * (H2 - Y);
     const int N = RoundInt(A);
-    FillPixels<BPP>(Row.data(), W3, Bg);
-    ShearLine<BPP>(B2.data() + Y * Line1, BPP, W1, Row.data(), BPP, W3, N - D2, RoundInt((A - N) * 4096),
-                   AntiAlias, false, Bg);
-    std::memcpy(New->GetScanline(Y), Row.data(), Row.size());
-    Progress(double(H) + W1 + Y);
+    C3[Y] = RoundInt((A - N) * 4096);
+    O3[Y] = N - D2;
   }
+
+  // The passes run fused, one result row at a time, so neither intermediate image is stored: a
+  // row of pass 2 takes in each column the pass-1 pixel it needs (computed from the source) and
+  // the one of the row above (kept from that row), and pass 3 shears it into the result.
+  auto New = NewBitmapLike(Bitmap, W3, H2, Bitmap->GetPixelFormat());
+  {
+    TPxRows Src(S, pxaRead);
+    TPxRows Dst(New.get(), pxaWrite);
+    const int64_t Line1 = int64_t(W1) * BPP, Line3 = int64_t(W3) * BPP, RowLen = New->GetRowLen();
+    auto Pass1 = [&](int X, int Y, uint8_t *Out) {
+      Pass1Pixel<BPP>(Src[Y], W, X, N1[Y], C1[Y], AntiAlias, Bg, Out);
+    };
+    auto Band = [&](int First, int End, TProgressSteps *P) {
+      // Prev: each column's pass-1 pixel written into the row above (pass 2's blend partner).
+      std::vector<uint8_t> Prev(static_cast<size_t>(Line1)), Mid(static_cast<size_t>(Line1));
+      if (First > 0)
+        for (int X = 0; X < W1; ++X) {
+          const int64_t YS = int64_t(First) - 1 - O2[X];
+          if (YS >= 0 && YS < H)
+            Pass1(X, static_cast<int>(YS), Prev.data() + int64_t(X) * BPP);
+        }
+      for (int Y = First; Y < End; ++Y) {
+        uint8_t *M = Mid.data(), *Pv = Prev.data();
+        for (int X = 0; X < W1; ++X, M += BPP, Pv += BPP) {
+          const int64_t YS = int64_t(Y) - O2[X];
+          if (YS >= 0 && YS < H) {
+            uint8_t Cur[BPP];
+            Pass1(X, static_cast<int>(YS), Cur);
+            if (AntiAlias)
+              Blend<BPP>(M, YS > 0 && Y > 0 ? Pv : Bg, Cur, C2[X]);
+            else
+              Put<BPP>(M, Cur);
+            Put<BPP>(Pv, Cur);
+          } else if (YS == H && AntiAlias && C2[X] > 0) {
+            Blend<BPP>(M, Y > 0 ? Pv : Bg, Bg, C2[X]);
+          } else {
+            Put<BPP>(M, Bg);
+          }
+        }
+        uint8_t *Out = Dst[Y];
+        FillPixels<BPP>(Out, W3, Bg);
+        std::memset(Out + Line3, 0, static_cast<size_t>(RowLen - Line3));
+        ShearLine<BPP>(Mid.data(), BPP, W1, Out, BPP, W3, O3[Y], C3[Y], AntiAlias, false, Bg);
+        if (P)
+          P->ReachFraction(double(Y + 1) / H2);
+      }
+    };
+    TProgressSteps Steps(Sender, OnProgress, H + W1 + H2, [F](int I) { return static_cast<int>(I * F); });
+    RunBands(H2, BandThreadCount(int64_t(W1 + W3) * H2), Band, &Steps);
+    Steps.Finish();
+    Dst.Commit();
+  }
+  Turned.reset();
   ReplacePixels(Bitmap, New.get());
 }
 

@@ -1,11 +1,13 @@
 // TImgVect on the view: one object of each kind with shadows, compositing and anti-aliasing at
 // 100 % and 300 %, saved as grab() images in the build folder (vector-look-*.png) to look at.
 #include <numbers>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
+#include "../imagecore/BandScope.h"
 #include "ImgVectTestUtils.h"
 #include "controls/ImgVect.h"
 #include "imagecore/PxBitmap.h"
@@ -96,6 +98,68 @@ TEST(ImgVectLook, EachKindOnTheView) {
     EXPECT_GT(Drawn, 200);
     I.save(QDir::current().filePath(QStringLiteral("vector-look-%1.png").arg(int(Zoom))));
   }
+}
+
+// A view of every kind, composited and anti-aliased, with object 1 selected.
+struct TEachKindView {
+  TImgVect V;
+  TEachKindView(double Zoom) {
+    V.SetScrollBars(ivsbNone);
+    V.resize(500, 320);
+    FillPlain(*V.PxBitmap(), 500, 320, 235, 240, 250);
+    V.SetZoomDirect(Zoom);
+    V.Update();
+    V.show();
+    AddEachKind(V);
+    V.SetAlphaRendering(true);
+    V.SetObjAntialias(true);
+    V.SelectObject(1);
+  }
+  QImage Grab() {
+    Settle();
+    return V.viewport()->grab().toImage();
+  }
+  QImage GrabAll() {
+    V.Invalidate();
+    return Grab();
+  }
+};
+
+TEST(ImgVectLook, PartialRepaintsAndZoomsDrawAsAWholeNewFrame) {
+  TEachKindView S(100);
+  const QImage First = S.Grab();
+  // Moving objects composes again where they were and go: the selected box with its grips, the
+  // line label, the picture near the highlighter and the text box that copies what lies under it.
+  const std::tuple<int, int, int> Moves[] = {{1, 7, 3}, {10, 40, -25}, {1, -45, 30}, {4, 21, 0}, {6, -5, -6}};
+  for (const auto &[H, DX, DY] : Moves) {
+    S.V.SetObjectLeft(H, S.V.GetObjectLeft(H) + DX);
+    S.V.SetObjectTop(H, S.V.GetObjectTop(H) + DY);
+    const QImage Part = S.Grab();
+    EXPECT_NE(Part, First) << H;
+    EXPECT_EQ(Part, S.GrabAll()) << H;
+  }
+  const QImage Moved = S.Grab();
+  S.V.SetZoomDirect(150);
+  const QImage Zoomed = S.Grab();
+  TEachKindView Fresh(150);
+  for (const auto &[H, DX, DY] : Moves) {
+    Fresh.V.SetObjectLeft(H, Fresh.V.GetObjectLeft(H) + DX);
+    Fresh.V.SetObjectTop(H, Fresh.V.GetObjectTop(H) + DY);
+  }
+  Fresh.V.SetViewXY(S.V.ViewX(), S.V.ViewY());
+  EXPECT_EQ(Zoomed, Fresh.GrabAll());
+  S.V.SetZoomDirect(100);
+  EXPECT_EQ(S.Grab(), Moved);
+}
+
+// The objects' images made on several threads give the frame made on one.
+TEST(ImgVectLook, ObjectsMadeOnSeveralThreadsDrawTheSameFrame) {
+  auto Frame = [](int Threads) {
+    BandScope Scope(Threads, 64);
+    TEachKindView S(150);
+    return S.GrabAll();
+  };
+  EXPECT_EQ(Frame(4), Frame(1));
 }
 
 } // namespace

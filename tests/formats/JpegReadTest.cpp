@@ -46,6 +46,12 @@ TEST(JpegRead, DecodeEqualsLibjpeg) {
        }},
       {"progressive", [](TJpegFields &S) { S.Progressive = true; }},
       {"restart intervals", [](TJpegFields &S) { S.Restart = 1; }},
+      {"arithmetic", [](TJpegFields &S) { S.Arithmetic = true; }},
+      {"arithmetic progressive",
+       [](TJpegFields &S) {
+         S.Arithmetic = true;
+         S.Progressive = true;
+       }},
       {"1x1", [](TJpegFields &S) { S.W = S.H = 1; }},
       {"17x9", [](TJpegFields &S) { S.W = 17, S.H = 9; }},
       {"RGB colour space",
@@ -238,13 +244,14 @@ TEST(JpegRead, FramesTheDataCannotHoldAreRefusedBeforeDecoding) {
     bool Loads;
   };
   // About 1 KB of data: Huffman codes spend at least a bit on every block, so it holds at most
-  // some 8,000 blocks; arithmetic codes can hold any frame within the cap.
+  // some 8,000 blocks; arithmetic codes are held to about a million.
   const TCase Cases[] = {
       {"baseline 60000 x 60000", false, false, 60000, 60000, false},
       {"baseline 4000 x 4000", false, false, 4000, 4000, false},
       {"progressive 16000 x 16000", true, false, 16000, 16000, false},
       {"progressive 300 x 300", true, false, 300, 300, true},
       {"arithmetic 1500 x 1500", false, true, 1500, 1500, true},
+      {"arithmetic 16000 x 16000", false, true, 16000, 16000, false},
       {"arithmetic 20000 x 20000", false, true, 20000, 20000, false},
   };
   for (const TCase &C : Cases) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BandScope.h"
 #include "ProcTestUtils.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/Resample.h"
@@ -14,21 +15,6 @@
 #include "platform/Bitmap.h"
 
 namespace {
-
-// Band settings for one scope: every job threaded (as many threads as allowed) in bands of about
-// Rows / (Threads * BandsPerThread) rows, or one thread.
-class BandScope {
-public:
-  BandScope(int MaxThreads, int BandsPerThread) : FSaved(BandSettings()) {
-    BandSettings().MaxThreads = MaxThreads;
-    BandSettings().MinWork = 0;
-    BandSettings().BandsPerThread = BandsPerThread;
-  }
-  ~BandScope() { BandSettings() = FSaved; }
-
-private:
-  TBandSettings FSaved;
-};
 
 const TPxPixelFormatId Formats[] = {px1Bit, px8Palette, px8Gray, px16Gray, pxRGB24, px32f, pxCMYK, pxRGB48};
 
