@@ -93,19 +93,24 @@ int main(int argc, char *argv[]) {
       }
       return 0;
     }
-    int Start = 0;
-    if (Reader->Settings().SS_StartupPage) {
-      TStartupPage Page(*Reader);
-      if (Page.exec() != QDialog::Accepted)
-        return 0;
-      Start = Page.StartIndex();
-    }
-    TPlayerShow Show(*Reader, Start);
-    // Covers the screen also where no window manager acts on the full-screen request.
-    if (QScreen *Screen = QGuiApplication::primaryScreen())
-      Show.setGeometry(Screen->geometry());
-    Show.showFullScreen();
-    Result = App.exec();
+    // With a cover the show returns to it when it ends (Escape, the last slide); its Close
+    // ends the program.
+    const bool Cover = Reader->Settings().SS_StartupPage;
+    do {
+      int Start = 0;
+      if (Cover) {
+        TStartupPage Page(*Reader);
+        if (Page.exec() != QDialog::Accepted)
+          return 0;
+        Start = Page.StartIndex();
+      }
+      TPlayerShow Show(*Reader, Start);
+      // Covers the screen also where no window manager acts on the full-screen request.
+      if (QScreen *Screen = QGuiApplication::primaryScreen())
+        Show.setGeometry(Screen->geometry());
+      Show.showFullScreen();
+      Result = App.exec();
+    } while (Cover && Result == 0);
   }
   return Result;
 }

@@ -132,6 +132,9 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
 
   Pages = new QTabWidget(this);
   Pages->setObjectName(QStringLiteral("Pages"));
+  // Whole captions: the window widens to the tabs rather than cutting them.
+  Pages->setElideMode(Qt::ElideNone);
+  Pages->setUsesScrollButtons(false);
   Pages->addTab(BuildResizePage(), QStringLiteral("Resize  "));
   Pages->addTab(BuildRotatePage(), QStringLiteral("Rotate  "));
   Pages->addTab(BuildCropPage(), QStringLiteral("Crop  "));

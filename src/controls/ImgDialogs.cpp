@@ -7,6 +7,7 @@
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
+#include "platform/FileDialogs.h"
 #include "platform/Messager.h"
 
 namespace {
@@ -37,6 +38,11 @@ TImgFileDialog::TImgFileDialog(QWidget *Owner) : QFileDialog(Owner) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   resize(820, 520);
   connect(this, &QFileDialog::filterSelected, this, [this](const QString &F) { ApplyFilterSuffix(F); });
+}
+
+void TImgFileDialog::showEvent(QShowEvent *Event) {
+  QFileDialog::showEvent(Event);
+  FitFileDialogColumns(this);
 }
 
 void TImgFileDialog::SetFilter(const QString &Filter) {

@@ -46,6 +46,7 @@ public:
   static void SetTestHook(THook Hook);
 
 protected:
+  void showEvent(QShowEvent *Event) override;
   // The extensions of the 1-based filter Index, lower case without dots.
   QStringList FilterExtensions(int Index) const;
 

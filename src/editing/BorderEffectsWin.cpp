@@ -351,12 +351,10 @@ void TBorderEffectsWin::BntOKClick() {
     Label2->show();
     Label2->repaint();
     TBusyScope Busy;
-    RefitAfterOk = false;
-    if (OkWithChain()) {
-      TImgView &V = Viewer();
-      ShowBottomRightAt100(V);
+    // A fitted viewer fits the larger image too.
+    RefitAfterOk = ViewerAtFit();
+    if (OkWithChain())
       Frame().UpdateImageSizeInfo();
-    }
     Label2->hide();
   }
   StoreOptions();

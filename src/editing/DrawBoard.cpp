@@ -280,7 +280,7 @@ TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner) : QDialog(Owner), FFr
   }
   ImgV->SetAlphaRendering(true);
 
-  TextOptions = new TTextOptionsWin(FOwner);
+  TextOptions = new TTextOptionsWin(FOwner, this);
   TextOptions->View = ImgV;
   TextOptions->hide();
   SettingsToControls();

@@ -18,6 +18,7 @@
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
+#include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/SkinSlider.h"
 
@@ -160,9 +161,9 @@ void TDropShadowWindow::ApplyShadow(TImgView &View) {
   }
   View.SetEnableAlphaChannel(true);
   P->AddSoftShadow(R, D, D, true, ShadowColor->Color(), 100, false);
-  View.SetEnableAlphaChannel(true);
+  // The shadow lies on the background colour, in the view and in every saved format.
+  FlattenAlphaOnColor(View.PxBitmap(), BackgroundColor->Color());
   View.Update();
-  ShowBottomRightAt100(View);
 }
 
 void TDropShadowWindow::ApplyChain(TImgView &Target, bool Final) {
@@ -187,6 +188,7 @@ void TDropShadowWindow::BntTryClick() {
     if (ImgView1->Proc()->UndoCount() > 0)
       RestoreUnprocessed(*ImgView1);
     ApplyShadow(*ImgView1);
+    ShowBottomRightAt100(*ImgView1);
   } catch (...) {
   }
   UpdateCaption();
@@ -198,7 +200,7 @@ void TDropShadowWindow::BntOKClick() {
   bool Done = false;
   {
     TBusyScope Cursor;
-    RefitAfterOk = false;
+    RefitAfterOk = ViewerAtFit();
     Done = OkWithChain();
   }
   SetBusy(false);

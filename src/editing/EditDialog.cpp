@@ -25,6 +25,7 @@
 #include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/SelectionBox.h"
+#include "platform/ClampSpinEdit.h"
 #include "platform/FileDialogs.h"
 #include "platform/Graphics.h"
 #include "platform/ShellUtils.h"
@@ -229,7 +230,7 @@ TSliderPair &TEditDialog::AddPair(QGridLayout *Grid, int Row, const QString &Cap
   Pair->Slider->setSingleStep(1);
   Pair->Slider->setValue(Neutral);
   Pair->Slider->setMinimumWidth(95);
-  Pair->Edit = new QDoubleSpinBox(this);
+  Pair->Edit = new TClampSpinEdit(this);
   Pair->Edit->setObjectName(EditName);
   Pair->Edit->setDecimals(Decimals);
   Pair->Edit->setRange(Min / Scale, Max / Scale);
@@ -241,6 +242,10 @@ TSliderPair &TEditDialog::AddPair(QGridLayout *Grid, int Row, const QString &Cap
   Pair->Reset->setObjectName(ResetName);
   Pair->Reset->setText(QStringLiteral("x"));
   Pair->Reset->setFixedSize(20, 20);
+  // Its room stays when hidden, so that the controls do not move when it appears.
+  QSizePolicy Keep = Pair->Reset->sizePolicy();
+  Keep.setRetainSizeWhenHidden(true);
+  Pair->Reset->setSizePolicy(Keep);
   Pair->Reset->setVisible(false);
   Pair->Reset->setProperty("Tag", int(Pairs.size()) + 1);
   Pair->Label->setBuddy(Pair->Edit);
@@ -368,6 +373,10 @@ void TEditDialog::ViewerChanged(bool SizeChanged, bool Refit) {
   }
 }
 
+bool TEditDialog::ViewerAtFit() const {
+  return std::abs(FFrame.GetOpenZoom(&Viewer()) - Viewer().Zoom()) < 1;
+}
+
 void TEditDialog::ShowBottomRightAt100(TImgView &View) {
   View.SetZoomDirect(100);
   View.SetViewXY(View.PxBitmap()->GetWidth() - 1, View.PxBitmap()->GetHeight() - 1);
@@ -411,11 +420,12 @@ void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, 
     return;
   }
   V.Invalidate();
-  // Moved off screen, not hidden: hiding a modal dialog ends its modal loop.
+  // Moved off screen, not hidden: hiding a modal dialog ends its modal loop. The pointer stays
+  // with the pressed button of this dialog, so its release arrives here: a grab by the viewer,
+  // which the modal dialog blocks, would lose it.
   FHeldPos = pos();
   move(-32000, -32000);
-  V.setCursor(Qt::BlankCursor);
-  V.grabMouse();
+  QGuiApplication::setOverrideCursor(Qt::BlankCursor);
 }
 
 void TEditDialog::EndViewerHold() {
@@ -423,9 +433,7 @@ void TEditDialog::EndViewerHold() {
     return;
   std::unique_ptr<TPxBitmap> Original = std::move(FHeldOriginal);
   TImgView &V = Viewer();
-  if (QWidget::mouseGrabber() == &V)
-    V.releaseMouse();
-  V.unsetCursor();
+  QGuiApplication::restoreOverrideCursor();
   try {
     TPaintLock Lock(V);
     V.Tag = FHeldTag;

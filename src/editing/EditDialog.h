@@ -138,6 +138,8 @@ public:
   // size changed. The OK forms refit as RefitAfterOk says.
   void ViewerChanged(bool SizeChanged, bool Refit);
   bool RefitAfterOk = true;
+  // The viewer shows its image at the zoom that fits it.
+  bool ViewerAtFit() const;
   // View at 100 %, scrolled to the bottom-right corner of its image.
   static void ShowBottomRightAt100(TImgView &View);
   // In the full-screen layout the application window comes to the front.

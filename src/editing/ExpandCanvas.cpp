@@ -270,7 +270,7 @@ void TExpandCanvas::BntOKClick() {
     TBackgroundScope Background(V);
     V.Proc()->AssignBackground(CanvasBK1->Color());
     TPaintLock Lock(V);
-    RefitAfterOk = std::abs(F.GetOpenZoom(&V) - V.Zoom()) < 1;
+    RefitAfterOk = ViewerAtFit();
     if (ChkExpand->isChecked()) {
       Done = OkWithChain();
     } else if (PixelWidth->value() != W || PixelHeight->value() != H) {

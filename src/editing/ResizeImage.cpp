@@ -284,7 +284,7 @@ void TResizeImage::SetNewWidth(double Px) {
   if (Guard != u"PixelWidth")
     PixelWidth->setValue(RoundEven(Px));
   if (Guard != u"PercentWidth")
-    PercentWidth->setValue(RoundEven(Px * 100 / W0));
+    PercentWidth->setValue(Px * 100 / W0);
   if (Guard != u"PrintWidth")
     PrintWidth->setValue(Px * K / R);
   if (ChkAR->isChecked()) {
@@ -300,7 +300,7 @@ void TResizeImage::SetNewHeight(double Px) {
   if (Guard != u"PixelHeight")
     PixelHeight->setValue(RoundEven(Px));
   if (Guard != u"PercentHeight")
-    PercentHeight->setValue(RoundEven(Px * 100 / H0));
+    PercentHeight->setValue(Px * 100 / H0);
   if (Guard != u"PrintHeight")
     PrintHeight->setValue(Px * K / R);
   if (ChkAR->isChecked()) {
@@ -374,8 +374,8 @@ void TResizeImage::StandardSizeClick() {
   Guard = QStringLiteral("StandardSize");
   PixelWidth->setValue(S.width());
   PixelHeight->setValue(S.height());
-  PercentWidth->setValue(RoundEven(S.width() * 100.0 / W0));
-  PercentHeight->setValue(RoundEven(S.height() * 100.0 / H0));
+  PercentWidth->setValue(S.width() * 100.0 / W0);
+  PercentHeight->setValue(S.height() * 100.0 / H0);
   PrintWidth->setValue(S.width() * UnitK() / Resolution());
   PrintHeight->setValue(S.height() * UnitK() / Resolution());
   ShowNewSize();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -68,8 +69,8 @@ void TTextOptionsWin::SetFontDialogHook(TFontDialogHook Hook) {
   FontHook() = std::move(Hook);
 }
 
-TTextOptionsWin::TTextOptionsWin(TMainWin *Owner)
-    : QWidget(Owner, Qt::Tool | Qt::WindowStaysOnTopHint), FOwner(Owner) {
+TTextOptionsWin::TTextOptionsWin(TMainWin *Owner, QWidget *Board)
+    : QWidget(Board, Qt::Tool | Qt::WindowStaysOnTopHint), FOwner(Owner) {
   setObjectName(QStringLiteral("TextOptionsWin"));
   setWindowTitle(QStringLiteral("Text Style"));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -217,7 +218,11 @@ void TTextOptionsWin::PlaceAwayFromEditor() {
 }
 
 void TTextOptionsWin::SelectFontName(const QString &Face) {
-  FontName->setCurrentIndex(FontName->findText(Face.left(32), Qt::MatchFixedString));
+  int Index = FontName->findText(Face.left(32), Qt::MatchFixedString);
+  // A face that is not installed shows as the font the system draws in its place.
+  if (Index < 0 && !Face.isEmpty())
+    Index = FontName->findText(QFontInfo(QFont(Face)).family().left(32), Qt::MatchFixedString);
+  FontName->setCurrentIndex(Index);
 }
 
 void TTextOptionsWin::SetFontSizeValue(int Size) {

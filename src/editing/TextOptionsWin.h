@@ -28,7 +28,9 @@ class TTextOptionsWin : public QWidget {
   Q_OBJECT
 
 public:
-  explicit TTextOptionsWin(TMainWin *Owner);
+  // Owner gives the language and skin; the window belongs to Board, whose modality it shares,
+  // so that it takes input while the board runs.
+  TTextOptionsWin(TMainWin *Owner, QWidget *Board);
 
   // The view whose editor the window serves (set by the board).
   TImgVect *View = nullptr;

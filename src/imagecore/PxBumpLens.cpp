@@ -103,10 +103,14 @@ void LensBitmap(TPxBitmap *Bitmap, int X, int Y, int Width, int Height, double R
         int SX = LX1 + C, SY = LY1 + R;
         if (A * A - A * A * U * U / (B * B) > V * V) {
           const double Z = std::sqrt((1 - U * U / (B * B) - V * V / (A * A)) * MinAB * MinAB);
-          const double Theta = M_PI / 2 - std::cos(U / std::sqrt(U * U + Z * Z));
-          const double OX = U - Z * std::tan(Theta - std::acos(std::sin(Theta) / E));
-          const double Phi = M_PI / 2 - std::asin(V / std::sqrt(Z * Z + V * V));
-          const double OY = V - Z * std::tan(Phi - std::acos(std::sin(Phi) / E));
+          // The same refraction on both axes: a ray at distance D from the centre meets the
+          // surface at the angle T and leaves bent by Snell's law, so that the centre is enlarged
+          // E times and the rim meets the unchanged picture around it.
+          const auto Refract = [Z, E](double D) {
+            const double T = std::asin(D / std::sqrt(D * D + Z * Z));
+            return D - Z * std::tan(T - std::asin(std::sin(T) / E));
+          };
+          const double OX = Refract(U), OY = Refract(V);
           SX = std::min(LX1 + TruncClamped(B + OX, 0, W - 1), W - 1);
           SY = std::min(LY1 + TruncClamped(A - OY, 0, H - 1), H - 1);
         }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -40,11 +42,29 @@ public:
     QFileDialog::accept();
   }
 
+protected:
+  void showEvent(QShowEvent *Event) override {
+    QFileDialog::showEvent(Event);
+    FitFileDialogColumns(this);
+  }
+
 private:
   const TOpenDialogRequest &FRequest;
 };
 
 } // namespace
+
+void FitFileDialogColumns(QFileDialog *Dialog) {
+  for (QTreeView *View : Dialog->findChildren<QTreeView *>()) {
+    QHeaderView *Header = View->header();
+    if (Header->count() < 2)
+      continue;
+    Header->setStretchLastSection(false);
+    Header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int I = 1; I < Header->count(); ++I)
+      Header->setSectionResizeMode(I, QHeaderView::ResizeToContents);
+  }
+}
 
 QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent) {
   QStringList Chosen;

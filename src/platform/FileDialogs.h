@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 struct TOpenDialogRequest {
@@ -26,6 +27,10 @@ QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent
 using TOpenDialogHook = std::function<QStringList(const TOpenDialogRequest &Request)>;
 // Replaces every open dialog of the process (nullptr restores the dialog).
 void SetOpenDialogHook(TOpenDialogHook Hook);
+
+// The detail list of Qt's own file dialog: the size, type and date columns as wide as their
+// texts, the name column taking the rest. Call once the dialog's widgets exist (at show).
+void FitFileDialogColumns(QFileDialog *Dialog);
 
 // Lets the user pick a colour starting at Color; true (and Color changed) on OK.
 bool ExecuteColorDialog(QColor &Color, const QString &Title = {}, QWidget *Parent = nullptr);

@@ -54,6 +54,7 @@ QString ExecuteSaveDialog(const TSaveDialogRequest &Request, QWidget *Parent) {
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setNameFilters(Request.Filters.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : Request.Filters);
   Dialog.setDefaultSuffix(Request.DefaultSuffix);
+  FitFileDialogColumns(&Dialog);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
     return {};
   return Dialog.selectedFiles().constFirst();

@@ -16,10 +16,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -485,5 +487,19 @@ TEST_F(AdvancedOptionsTest, LayerPreviewGradientsFollowAResize) {
     EXPECT_GT(V->ClientWidth(), 300);
     EXPECT_EQ(V->PxBitmap()->GetWidth(), V->ClientWidth());
     EXPECT_EQ(V->PxBitmap()->GetHeight(), V->ClientHeight());
+  }
+}
+
+TEST_F(AdvancedOptionsTest, TabCaptionsShowWhole) {
+  TOptionsInfo Info;
+  TAdvancedOptionsWindow W(&Info, nullptr, nullptr);
+  W.show(); // as its opener shows it
+  QApplication::processEvents();
+  QTabBar *Bar = W.Pages->tabBar();
+  const QFontMetrics M(Bar->font());
+  for (int I = 0; I < Bar->count(); ++I) {
+    const QString Caption = Bar->tabText(I);
+    EXPECT_GE(Bar->tabRect(I).width(), M.horizontalAdvance(Caption.trimmed())) << Caption.toStdString();
+    EXPECT_LE(Bar->tabRect(I).right(), Bar->width()) << Caption.toStdString();
   }
 }

@@ -107,6 +107,8 @@ TEST_F(BorderEffectsWinTest, OkDrawsTheSharedRoutineWithEachFieldInItsPlace) {
     Copy.SetBackground(Fr->Img.Background());
     DrawBorderEffects(Copy.Proc(), Expected);
 
+    Fr->Img.resize(50, 40); // smaller than the image: the fit is below 100 %
+    Fr->ZoomBestFit(true);
     TBorderEffectsWin D(*Fr, nullptr);
     C.Set(D);
     D.BntOKClick();
@@ -117,10 +119,8 @@ TEST_F(BorderEffectsWinTest, OkDrawsTheSharedRoutineWithEachFieldInItsPlace) {
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(1), "Earlier");
     EXPECT_TRUE(Fr->Img.Proc()->AutoUndo());
-    // At 100 %, scrolled to the bottom-right corner.
-    EXPECT_EQ(Fr->Img.Zoom(), 100);
-    EXPECT_EQ(Fr->Img.ViewX(), std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth()));
-    EXPECT_EQ(Fr->Img.ViewY(), std::max(0, Fr->Img.ZoomedHeight() - Fr->Img.ClientHeight()));
+    // A fitted viewer fits the new size.
+    EXPECT_NEAR(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img), 1);
     // The options went to the settings.
     auto Stored = StoredOptions(*Fr);
     ASSERT_NE(Stored, nullptr);

@@ -29,6 +29,8 @@ TEST_F(EditDialogTest, DropShadowSizesSettingsAndRepeatedPreview) {
     Fr->Settings().DropShadowRadius = 3;
     Fr->Settings().DropShadowDepth = 3;
     Fr->Settings().DropShadowPOS = Preserve;
+    Fr->Settings().DropShadowBC = RGB(0, 200, 0);
+    Fr->ZoomBestFit(true);
     TDropShadowWindow D(*Fr, nullptr);
     D.FormShow();
     EXPECT_EQ(D.ChkPreserveSize->isChecked(), Preserve);
@@ -37,8 +39,11 @@ TEST_F(EditDialogTest, DropShadowSizesSettingsAndRepeatedPreview) {
     EXPECT_EQ(Size(), Preserve ? "200x100" : "221x121");
     ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 1);
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
-    EXPECT_EQ(Fr->Img.Zoom(), 100);
-    EXPECT_EQ(Fr->Img.ViewX(), std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth()));
+    // The viewer fits the image as it did; the outside is the background colour, also in a
+    // file that keeps transparency.
+    EXPECT_NEAR(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img), 1);
+    EXPECT_FALSE(Bitmap()->HasAlphaChannel());
+    EXPECT_TRUE(Same(Pixel(0, 0), {0, 200, 0}));
   }
 
   // Damaged stored values open as 3; settings change on OK only.

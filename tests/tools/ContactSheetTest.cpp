@@ -438,3 +438,11 @@ TEST(ContactSheet, SourceListDragsItsSelectionAndShowsThumbnails) {
         << Row;
   }
 }
+
+TEST(ContactSheet, FolderRowButtonsShowTheirIcons) {
+  TempDir Dir;
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  for (QToolButton *B : {W.BntSourceFolder, W.ParentButton, W.IconListButton, W.DetailsButton,
+                         W.TumbnailsButton, W.RefreshButton})
+    EXPECT_FALSE(B->icon().pixmap(B->iconSize()).isNull()) << B->objectName().toStdString();
+}

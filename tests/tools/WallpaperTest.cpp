@@ -443,3 +443,17 @@ TEST_F(WallpaperAnywhereTest, SetWritesTheCompositionAndAFailureIsReported) {
   W->BntClearWallpaperClick();
   EXPECT_EQ(Messages, QStringList{W->MyStringCollection->S04().str()});
 }
+
+TEST_F(WallpaperWindowTest, TipLineShowsWholeUnderTheModel) {
+  ShowImage(400, 200, qRgb(255, 0, 0));
+  for (const QSize Screen : {QSize(1920, 1080), QSize(1600, 1000), QSize(1280, 1024), QSize(1024, 768)}) {
+    Fr->MonitorSizeProvider = [Screen] { return Screen; };
+    Win->ProgramSettings()->WallpaperStyle = 2;
+    TWallPaperWindow W(Fr, Win.get());
+    W.SetTaskbar({0, 0, Screen.width(), Screen.height()}, {-1, -1, -1, -1});
+    W.FormShow();
+    EXPECT_TRUE(W.PreviewBox->rect().contains(W.Tips->geometry()))
+        << Screen.width() << "x" << Screen.height();
+    EXPECT_GE(W.Tips->y(), W.Img1->geometry().bottom()) << Screen.width() << "x" << Screen.height();
+  }
+}

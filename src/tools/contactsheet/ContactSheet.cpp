@@ -30,6 +30,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -63,14 +64,15 @@ const char *const Extensions[] = {".JPG", ".JPE", ".JPEG", ".BMP", ".GIF", ".TIF
 // The source list's filter leaves out ".JPE", ".PPM", ".WMF" and ".ARW".
 const char *const Hidden[] = {".JPE", ".PPM", ".WMF", ".ARW"};
 
-QToolButton *ToolButton(QWidget *Parent, const char *Name, const char *Icon, const QString &Hint) {
+// The theme's icon, else the style's own (a desktop without an icon theme has no "folder-open").
+QToolButton *ToolButton(QWidget *Parent, const char *Name, const char *Icon, QStyle::StandardPixmap Fallback,
+                        const QString &Hint) {
   auto *B = Named(new QToolButton(Parent), Name);
-  B->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
+  B->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon), Parent->style()->standardIcon(Fallback)));
   B->setToolTip(Hint);
   B->setAutoRaise(true);
   return B;
 }
-
 
 } // namespace
 
@@ -185,12 +187,18 @@ QWidget *TContactSheet::BuildFileListPage() {
   auto *Source = new QVBoxLayout;
   auto *FolderRow = new QHBoxLayout;
   SourceFolder = Named(new QLineEdit(Page), "SourceFolder");
-  BntSourceFolder = ToolButton(Page, "BntSourceFolder", "folder-open", QStringLiteral("Browse for Folder"));
-  ParentButton = ToolButton(Page, "ParentButton", "go-up", QStringLiteral("Up"));
-  IconListButton = ToolButton(Page, "IconListButton", "view-list-text", QStringLiteral("Small Icon View"));
-  DetailsButton = ToolButton(Page, "DetailsButton", "view-list-details", QStringLiteral("Report View"));
-  TumbnailsButton = ToolButton(Page, "TumbnailsButton", "view-list-icons", QStringLiteral("Thumbnail View"));
-  RefreshButton = ToolButton(Page, "RefreshButton", "view-refresh", QStringLiteral("Refresh"));
+  BntSourceFolder = ToolButton(Page, "BntSourceFolder", "folder-open", QStyle::SP_DirOpenIcon,
+                               QStringLiteral("Browse for Folder"));
+  ParentButton =
+      ToolButton(Page, "ParentButton", "go-up", QStyle::SP_FileDialogToParent, QStringLiteral("Up"));
+  IconListButton = ToolButton(Page, "IconListButton", "view-list-text", QStyle::SP_FileDialogListView,
+                              QStringLiteral("Small Icon View"));
+  DetailsButton = ToolButton(Page, "DetailsButton", "view-list-details", QStyle::SP_FileDialogDetailedView,
+                             QStringLiteral("Report View"));
+  TumbnailsButton = ToolButton(Page, "TumbnailsButton", "view-list-icons", QStyle::SP_FileDialogContentsView,
+                               QStringLiteral("Thumbnail View"));
+  RefreshButton =
+      ToolButton(Page, "RefreshButton", "view-refresh", QStyle::SP_BrowserReload, QStringLiteral("Refresh"));
   FolderRow->addWidget(SourceFolder, 1);
   for (QToolButton *B : {BntSourceFolder, ParentButton, IconListButton, DetailsButton, TumbnailsButton, RefreshButton})
     FolderRow->addWidget(B);

@@ -75,7 +75,6 @@ TWallPaperWindow::~TWallPaperWindow() = default;
 
 void TWallPaperWindow::BuildControls() {
   PreviewBox = new QWidget(this);
-  PreviewBox->setFixedSize(PreviewAreaWidth, PreviewAreaHeight);
   Img1 = new TImgView(PreviewBox);
   Img1->setObjectName(QStringLiteral("Img1"));
   Img1->setFrameShape(QFrame::NoFrame);
@@ -104,6 +103,8 @@ void TWallPaperWindow::BuildControls() {
                     PreviewBox);
   Tips->setObjectName(QStringLiteral("Tips"));
   Tips->hide();
+  // Room for the tip line under a model as high as the area.
+  PreviewBox->setFixedSize(PreviewAreaWidth, PreviewAreaHeight + 5 + Tips->sizeHint().height());
 
   Label4 = new QLabel(QStringLiteral("Style:"), this);
   Label4->setObjectName(QStringLiteral("Label4"));
