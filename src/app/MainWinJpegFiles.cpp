@@ -96,7 +96,7 @@ void TMainWin::WriteExifDpi(const QString &FileName, int X, int Y) {
     TimgData Data;
     if (!ReadFileMetadata(Data, FileName) || !Data.HasExif())
       return;
-    Data.ExifObj()->SetResolution(X, Y);
+    Data.SetResolution(X, Y);
     if (Data.WriteExifToJpegFile(FileName))
       return;
   } catch (...) {
@@ -112,7 +112,7 @@ void TMainWin::CopyExifToFile(const QString &Source, const QString &Target, int 
     TimgData Data;
     if (!ReadFileMetadata(Data, Source) || !Data.HasExif())
       return;
-    Data.ExifObj()->SetResolution(X, Y);
+    Data.SetResolution(X, Y);
     Data.ExifObj()->SetImageSize(Width, Height);
     if (Data.WriteExifToJpegFile(Target))
       return;

@@ -12,6 +12,7 @@
 #include "app/ProgramSettings.h"
 #include "browser/MainFrameLossless_p.h"
 #include "browser/LosslessJpeg.h"
+#include "browser/LosslessMetadata.h"
 #include "controls/FileListModel.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/FormatDetect.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-// The EXIF orientation of a rewritten JPEG back to 1 (nothing for a file without EXIF).
+// The EXIF orientation of a JPEG back to 1 (nothing for a file without EXIF).
 bool ResetExifOrientation(const QString &FileName) {
   TimgData Data;
   if (!ReadFileMetadata(Data, FileName) || !Data.HasExif())
@@ -61,7 +62,10 @@ bool TMainFrame::RunLosslessTransform(const QString &FileName, int Code) {
       return ResetExifOrientation(FileName);
     QStringList Args{QStringLiteral("-copy"), QStringLiteral("all")};
     Args << LosslessOperationArgs(Code) << QStringLiteral("-optimize") << QStringLiteral("-trim");
-    return RunLosslessTool(FindLosslessTool(LosslessTool), Args, FileName, FileName, ResetExifOrientation);
+    TimgData Metadata;
+    ReadJpegLayout(Metadata, FileName);
+    return RunLosslessTool(FindLosslessTool(LosslessTool), Args, FileName, FileName,
+                           [&](const QString &Temp) { return RestoreJpegMetadata(Metadata, Temp, Code); });
   } catch (...) {
     return false;
   }

@@ -14,6 +14,7 @@
 #include "browser/MainFrameLossless_p.h"
 #include "browser/ChangeTimestamp.h"
 #include "browser/LosslessJpeg.h"
+#include "browser/LosslessMetadata.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -44,9 +45,11 @@ bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, 
     int Dpi = 0;
     if (PaperWidth > 0 && PaperHeight > 0)
       Dpi = int(std::lround(Width / (Orientation >= 5 && Orientation <= 8 ? PaperHeight : PaperWidth)));
+    TimgData Metadata;
+    ReadJpegLayout(Metadata, Source);
     const auto Finish = [&](const QString &Temp) {
       if (Dpi <= 0)
-        return true;
+        return RestoreJpegMetadata(Metadata, Temp, ltNone);
       TImgIO IO;
       IO.ParamsFromFile(Source);
       if (IO.IOParams()->EXIF_HASEXIF)

@@ -35,7 +35,8 @@ int CanonMakerValue16(TPxTagsHandler &Tags) {
 }
 
 // Rows 0 to 13 but the 35 mm row, shared by the grid and the summary.
-void FillValueRows(TIOParamsVals &P, std::array<QString, RowCount> &R, bool Summary) {
+void FillValueRows(TIOParamsVals &P, const TExifFileValues *File, std::array<QString, RowCount> &R,
+                   bool Summary) {
   const double T = P.EXIF_EXPOSURETIME;
   R[erMake] = CleanNulChars(P.EXIF_MAKE);
   R[erModel] = CleanNulChars(P.EXIF_MODEL);
@@ -43,11 +44,11 @@ void FillValueRows(TIOParamsVals &P, std::array<QString, RowCount> &R, bool Summ
   R[erDateTime] = DateText(CleanNulChars(P.EXIF_DATETIMEORIGINAL));
   R[erExposureTime] = ExposureTimeText(T);
   R[erExposureProgram] = ExposureProgramText(P.EXIF_EXPOSUREPROGRAM);
-  R[erExposureBias] = ExposureBiasText(T, P.EXIF_EXPOSUREBIASVALUE);
+  R[erExposureBias] = ExposureBiasRow(P, File);
   R[erFNumber] = FNumberText(P.EXIF_FNUMBER);
-  R[erMaxAperture] = MaxApertureText(T, P.EXIF_MAXAPERTUREVALUE);
+  R[erMaxAperture] = MaxApertureRow(P, File);
   R[erIso] = IsoText(P, Summary ? P.EXIF_MAKE : R[erMake]);
-  R[erFlash] = FlashText(T, P.EXIF_FLASH, Summary);
+  R[erFlash] = FlashRow(P, File, Summary);
   R[erFocalLength] = FocalLengthText(P.EXIF_FOCALLENGTH);
   R[erMeteringMode] = MeteringModeText(P.EXIF_METERINGMODE);
 }
@@ -138,9 +139,31 @@ QString IsoText(TIOParamsVals &P, const QString &Make) {
   }
 }
 
+namespace {
+
+// A flash value's bits in words: fired or not, then the mode, no flash function and red-eye
+// reduction in brackets (the return-light bits are not told).
+QString DerivedFlashText(int Flash) {
+  QStringList Notes;
+  switch ((Flash >> 3) & 3) {
+  case 1: Notes << QStringLiteral("compulsory flash mode"); break;
+  case 2: Notes << QStringLiteral("off"); break;
+  case 3: Notes << QStringLiteral("auto"); break;
+  default: break;
+  }
+  if (Flash & 0x20)
+    Notes << QStringLiteral("no flash function");
+  if (Flash & 0x40)
+    Notes << QStringLiteral("red eye reduction");
+  const QString S = Flash & 1 ? QStringLiteral("Flash fired") : QStringLiteral("Flash did not fire");
+  return Notes.isEmpty() ? S : S + QStringLiteral(" [") + Notes.join(QStringLiteral(", ")) + u']';
+}
+
+} // namespace
+
 QString FlashText(double T, int Flash, bool Summary) {
-  if (Flash == 0 && (Summary || T > 0))
-    return QStringLiteral("Flash did not fire");
+  if (Flash == 0)
+    return Summary || T > 0 ? QStringLiteral("Flash did not fire") : QString();
   switch (Flash) {
   case 1:
     return QStringLiteral("Flash fired");
@@ -158,9 +181,34 @@ QString FlashText(double T, int Flash, bool Summary) {
     return QStringLiteral("Flash fired [red eye reduction]");
   case 89:
     return QStringLiteral("Flash fired [auto, red eye reduction]");
-  default:
-    return QString();
+  default: return Flash > 0 && Flash <= 0xFFFF ? DerivedFlashText(Flash) : QString();
   }
+}
+
+namespace {
+
+// Whether the file's EXIF holds the tag: -1 when the file was not read (the values alone tell).
+int FoundIn(const TExifFileValues *File, bool TExifFileValues::*Has) {
+  return File && File->HasExif ? int(File->*Has) : -1;
+}
+
+} // namespace
+
+QString ExposureBiasRow(const TIOParamsVals &P, const TExifFileValues *File) {
+  const int Found = FoundIn(File, &TExifFileValues::HasExposureBias);
+  return Found == 0 ? QString()
+                    : ExposureBiasText(Found > 0 ? 1 : P.EXIF_EXPOSURETIME, P.EXIF_EXPOSUREBIASVALUE);
+}
+
+QString MaxApertureRow(const TIOParamsVals &P, const TExifFileValues *File) {
+  const int Found = FoundIn(File, &TExifFileValues::HasMaxAperture);
+  return Found == 0 ? QString()
+                    : MaxApertureText(Found > 0 ? 1 : P.EXIF_EXPOSURETIME, P.EXIF_MAXAPERTUREVALUE);
+}
+
+QString FlashRow(const TIOParamsVals &P, const TExifFileValues *File, bool Summary) {
+  const int Found = FoundIn(File, &TExifFileValues::HasFlash);
+  return Found == 0 ? QString() : FlashText(P.EXIF_EXPOSURETIME, P.EXIF_FLASH, Summary || Found > 0);
 }
 
 QString FocalLengthText(double Mm) {
@@ -236,6 +284,9 @@ bool ExifFileValuesOf(const TimgData &Data, TExifFileValues &V) {
   V.LatitudeRef = I->GetTagText(QStringLiteral("GPSLatitudeRef"));
   V.Longitude = I->GetTagText(QStringLiteral("GPSLongitude"));
   V.LongitudeRef = I->GetTagText(QStringLiteral("GPSLongitudeRef"));
+  V.HasExposureBias = I->FindTagIndex(QStringLiteral("ExposureBiasValue")) >= 0;
+  V.HasMaxAperture = I->FindTagIndex(QStringLiteral("MaxApertureValue")) >= 0;
+  V.HasFlash = I->FindTagIndex(QStringLiteral("Flash")) >= 0;
   return true;
 }
 
@@ -254,7 +305,7 @@ TExifRows ExifGridRows(TIOParamsVals &P, const TExifFileValues *File) {
   TExifRows R;
   if (!P.EXIF_HASEXIF)
     return R;
-  FillValueRows(P, R.Rows, false);
+  FillValueRows(P, File, R.Rows, false);
   if (File && File->HasExif) {
     R.Rows[erFocal35] = Focal35Text(P.EXIF_FOCALLENGTH, File->Focal35);
     R.Rows[erGps] = GpsText(*File, R.GpsLatitude, R.GpsLongitude);
@@ -267,7 +318,7 @@ QString ExifSummaryText(TIOParamsVals &P, const QStringList &Labels, bool OmitId
   if (!P.EXIF_HASEXIF)
     return QString();
   std::array<QString, RowCount> R;
-  FillValueRows(P, R, true);
+  FillValueRows(P, File, R, true);
   if (File && File->HasExif)
     R[erFocal35] = Focal35Text(P.EXIF_FOCALLENGTH, File->Focal35);
   const auto Label = [&](int I) { return I < Labels.size() ? Labels[I] : QString(); };

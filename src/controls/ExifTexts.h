@@ -22,6 +22,7 @@ enum TExifRow {
 struct TExifFileValues {
   bool HasExif = false;
   QString Focal35, Latitude, LatitudeRef, Longitude, LongitudeRef;
+  bool HasExposureBias = false, HasMaxAperture = false, HasFlash = false; // the tags are there
 };
 
 struct TExifRows {
@@ -42,7 +43,13 @@ QString CanonIsoText(int Value16);
 // "ISO " and the first speed rating when it is 1 or more, else the Canon maker note's value
 // when Make names Canon; empty otherwise.
 QString IsoText(TIOParamsVals &Params, const QString &Make);
+// The flash words of the known values; any other value told by its bits.
 QString FlashText(double Seconds, int Flash, bool Summary);
+// The rows of a tag read by itself. With the file's EXIF read (File holds EXIF): empty when it
+// lacks the tag, else the tag's text whatever the exposure time; without, the rules above.
+QString ExposureBiasRow(const TIOParamsVals &Params, const TExifFileValues *File);
+QString MaxApertureRow(const TIOParamsVals &Params, const TExifFileValues *File);
+QString FlashRow(const TIOParamsVals &Params, const TExifFileValues *File, bool Summary);
 QString FocalLengthText(double Millimetres);
 QString Focal35Text(double FocalLength, const QString &TagText);
 QString MeteringModeText(int Mode);

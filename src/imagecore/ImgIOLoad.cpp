@@ -80,6 +80,10 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
     FWorkBitmap->GetAlphaChannel()->CopyFromMask(Request.Mask.get());
   if (FAutoAdjustDPI && F.AdjustDpi)
     EqualizeDPI();
+  if (F.Type == ioGIF) {
+    const TPxPixelBGR24 C = FParams->GIF_TRANSPARENT ? FParams->GIF_TRANSPCOLOR : FParams->GIF_BACKGROUND;
+    SetBackground(RGB(C.r, C.g, C.b));
+  }
   FParams->FILENAME = FileName;
   FParams->FILETYPE = F.Type;
   if (FileName.isEmpty() ? F.ViewDpiStream : F.ViewDpiFile)

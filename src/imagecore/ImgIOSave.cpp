@@ -76,10 +76,19 @@ void TImgIO::NormalizeExif() {
   }
   if (P.EXIF_ORIENTATION < 1 || P.EXIF_ORIENTATION > 8)
     P.SetEXIFOrientation(1);
-  if (!(P.EXIF_XRESOLUTION > 0))
-    P.SetEXIFXResolution(72);
-  if (!(P.EXIF_YRESOLUTION > 0))
-    P.SetEXIFYResolution(72);
+  // A resolution the reader set only in DPIX/DPIY is the file's own: it is kept.
+  if (!(P.EXIF_XRESOLUTION > 0)) {
+    if (P.DPIX > 0)
+      P.EXIF_XRESOLUTION = P.DPIX;
+    else
+      P.SetEXIFXResolution(72);
+  }
+  if (!(P.EXIF_YRESOLUTION > 0)) {
+    if (P.DPIY > 0)
+      P.EXIF_YRESOLUTION = P.DPIY;
+    else
+      P.SetEXIFYResolution(72);
+  }
   if (P.EXIF_RESOLUTIONUNIT <= 0)
     P.EXIF_RESOLUTIONUNIT = 2;
   if (FWorkBitmap) {

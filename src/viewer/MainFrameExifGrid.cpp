@@ -45,7 +45,8 @@ void TMainFrame::FillExifGrid() {
 QString TMainFrame::GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) {
   try {
     TExifFileValues File;
-    const bool ReadFile = Params.EXIF_HASEXIF && Params.EXIF_FOCALLENGTH > 0 && Params.FILETYPE == ioJPEG &&
+    // The file tells which tags are there; the 35 mm row still needs a focal length.
+    const bool ReadFile = Params.EXIF_HASEXIF && Params.FILETYPE == ioJPEG &&
                           FileExistsNotDir(Params.FILENAME) && ReadExifFileValues(Params.FILENAME, File);
     return ExifSummaryText(Params, ExifLabels(), OmitIdentity, ReadFile ? &File : nullptr);
   } catch (...) {

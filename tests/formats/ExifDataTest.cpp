@@ -285,7 +285,7 @@ TEST(TimgDataWrite, PatchesSurviveTheWrite) {
 TEST(TimgDataWrite, HeadersOfTheWriters) {
   twtest::TempDir Dir;
   const QByteArray Image = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
-  // Neither EXIF nor JFIF: the default JFIF header, 300 x 300 dpi.
+  // Neither EXIF nor JFIF: none is made up.
   const QString F =
       Saved(Dir, QStringLiteral("c.jpg"), Splice(WithoutJfif(Image), Segment(0xFE, "only a comment")));
   TimgData D;
@@ -293,22 +293,45 @@ TEST(TimgDataWrite, HeadersOfTheWriters) {
   TMemoryStream H;
   D.WriteMetadataHeader(&H);
   const QByteArray Head(static_cast<const char *>(H.Memory()), int(H.Size()));
-  EXPECT_EQ(Head.left(20),
-            QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 20));
-  EXPECT_TRUE(Head.endsWith(Segment(0xFE, "only a comment")));
+  EXPECT_EQ(Head, QByteArray("\xFF\xD8", 2) + Segment(0xFE, "only a comment"));
 
-  // Merge into a stream, from a JPEG image holder, from a stream to a file.
+  // A new image takes the stored EXIF block in place of its own, after its JFIF header; its
+  // other segments stay: merged into a stream, from a JPEG image holder, from a stream to a file.
   TExifFields S;
   TimgData E;
   ASSERT_TRUE(E.ReadFromFile(Saved(Dir, QStringLiteral("e.jpg"), JpegWithExif(S))));
+  const QByteArray Stored = ExifApp1(S);
+  TExifFields Other;
+  Other.Camera.Make = "Other";
+  const QByteArray Target =
+      Splice(Image, Segment(0xE2, "icc") + Segment(0xE1, ExifApp1(Other)) + Segment(0xFE, "new"), true);
+  const auto Metadata = [](const QByteArray &J) {
+    auto L = ListSegments(J);
+    std::erase_if(
+        L, [](const auto &Seg) { return !(Seg.first >= 0xE0 && Seg.first <= 0xEF) && Seg.first != 0xFE; });
+    return L;
+  };
+  const std::vector<std::pair<int, QByteArray>> Want = {
+      {0xE0, ListSegments(Image)[1].second}, {0xE2, "icc"}, {0xE1, Stored}, {0xFE, "new"}};
   TMemoryStream Src, Dst;
-  Src.WriteBuffer(Image.constData(), Image.size());
+  Src.WriteBuffer(Target.constData(), Target.size());
   Dst.WriteBuffer("keep", 4);
   ASSERT_TRUE(E.MergeExifIntoJpegStream(&Src, &Dst));
   EXPECT_EQ(Dst.Position(), 0);
   const QByteArray Merged(static_cast<const char *>(Dst.Memory()), int(Dst.Size()));
-  EXPECT_TRUE(Merged.startsWith("keep\xFF\xD8\xFF\xE1"));
+  ASSERT_TRUE(Merged.startsWith("keep\xFF\xD8\xFF\xE0"));
+  EXPECT_EQ(Metadata(Merged.mid(4)), Want);
   EXPECT_EQ(ImageData(Merged.mid(4)), ImageData(Image));
+  // Without an EXIF block of its own the stored one follows the JFIF header.
+  TMemoryStream Plain, PlainOut;
+  Plain.WriteBuffer(Image.constData(), Image.size());
+  ASSERT_TRUE(E.MergeExifIntoJpegStream(&Plain, &PlainOut));
+  const QByteArray PlainMerged(static_cast<const char *>(PlainOut.Memory()), int(PlainOut.Size()));
+  EXPECT_EQ(Metadata(PlainMerged),
+            (std::vector<std::pair<int, QByteArray>>{{0xE0, ListSegments(Image)[1].second}, {0xE1, Stored}}));
+
+  ASSERT_TRUE(E.WriteJpegStreamWithExif(&Src, Dir.file("s.jpg")));
+  EXPECT_EQ(Metadata(twtest::ReadFile(Dir.file("s.jpg"))), Want);
 
   TJPEGImage Holder;
   Holder.LoadFromBytes(EncodeJpeg(TJpegFields{.W = 20, .H = 10}, Pattern(20, 10, 3)));
@@ -322,9 +345,6 @@ TEST(TimgDataWrite, HeadersOfTheWriters) {
   EXPECT_EQ(ImageData(twtest::ReadFile(Out)), ImageData(Holder.Bytes()));
   EXPECT_THROW(Holder.LoadFromBytes("not a jpeg"), EInvalidGraphic);
   EXPECT_EQ(Holder.Width(), 20);
-
-  ASSERT_TRUE(E.WriteJpegStreamWithExif(&Src, Dir.file("s.jpg")));
-  EXPECT_TRUE(twtest::ReadFile(Dir.file("s.jpg")).startsWith("\xFF\xD8\xFF\xE1"));
 }
 
 TEST(TimgDataWrite, FailedWritesLeaveTheTargetWhole) {
@@ -347,6 +367,100 @@ TEST(TimgDataWrite, FailedWritesLeaveTheTargetWhole) {
   Src.WriteBuffer(Image.constData(), Image.size());
   EXPECT_FALSE(D.WriteJpegStreamWithExif(&Src, Dir.file("no/such/folder.jpg")));
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A rewrite of the file's own image keeps every metadata segment, in its order, once, the JFIF
+// header first; only what the patches touch differs: the orientation and resolution in the EXIF
+// block, the density in the JFIF header. The image's own metadata is replaced whole.
+TEST(TimgDataWrite, RewriteKeepsEverySegmentInItsOrder) {
+  twtest::TempDir Dir;
+  TExifFields S;
+  S.Orientation = 6;
+  const QByteArray Exif = ExifApp1(S);
+  const QByteArray Xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<x/>";
+  const QByteArray Iptc = QByteArray("Photoshop 3.0\0", 14) + "8BIM";
+  const QByteArray Icc = QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(40, 'p');
+  const QByteArray Image = EncodeJpeg(TJpegFields{.W = 24, .H = 16}, Pattern(24, 16, 3));
+  const QByteArray Plain = WithoutJfif(Image);
+  struct TCase {
+    const char *Name;
+    QByteArray Jpeg;
+  } const Cases[] = {
+      {"jfif exif iptc xmp com",
+       Splice(Image, Segment(0xE1, Exif) + Segment(0xED, Iptc) + Segment(0xE1, Xmp) + Segment(0xFE, "c"),
+              true)},
+      {"exif xmp iptc", Splice(Plain, Segment(0xE1, Exif) + Segment(0xE1, Xmp) + Segment(0xED, Iptc))},
+      {"com com", Splice(Plain, Segment(0xFE, "one") + Segment(0xFE, "two"))},
+      {"no jfif", Splice(Plain, Segment(0xE1, Exif) + Segment(0xFE, "c"))},
+      {"icc", Splice(Image, Segment(0xE1, Exif) + Segment(0xE2, Icc) + Segment(0xE2, Icc), true)},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString F = Saved(Dir, QStringLiteral("k.jpg"), C.Jpeg);
+    TimgData D;
+    D.ReadFromFile(F);
+    ASSERT_TRUE(D.AllSectionsRead());
+    if (D.HasExif())
+      D.ExifObj()->SetTagValue("Orientation", 1);
+    D.SetResolution(150, 120);
+    // The image data comes as another writer made it: a JFIF header of its own and a comment.
+    const QByteArray Target = Splice(Image, Segment(0xFE, "tool"), true);
+    const QString T = Saved(Dir, QStringLiteral("t.jpg"), Target);
+    ASSERT_TRUE(D.WriteExifToJpegFile(T));
+    const QByteArray Out = twtest::ReadFile(T);
+    EXPECT_EQ(ImageData(Out), ImageData(Target));
+    auto Before = ListSegments(C.Jpeg), After = ListSegments(Out);
+    ASSERT_EQ(After.size(), Before.size());
+    for (size_t I = 0; I < Before.size(); ++I) {
+      EXPECT_EQ(After[I].first, Before[I].first) << I;
+      if (Before[I].first == 0xE1 && Before[I].second.startsWith("Exif")) {
+        TimgData R;
+        ASSERT_TRUE(R.ReadFromFile(T));
+        EXPECT_EQ(R.ExifObj()->GetTagInteger("Orientation"), 1);
+        EXPECT_EQ(R.ExifObj()->GetTagText("XResolution"), "150.00");
+        EXPECT_EQ(R.ExifObj()->GetTagText("YResolution"), "120.00");
+        EXPECT_EQ(After[I].second.size(), Before[I].second.size());
+      } else if (Before[I].first == 0xE0) {
+        EXPECT_EQ(After[I].second.mid(7), QByteArray("\x01\x00\x96\x00\x78", 5) + Before[I].second.mid(12));
+        EXPECT_EQ(After[I].second.left(7), Before[I].second.left(7));
+      } else {
+        EXPECT_EQ(After[I].second, Before[I].second) << I;
+      }
+    }
+  }
+}
+
+// The EXIF thumbnail read and replaced: at the block's end it is cut off, the offset and
+// length follow, and a thumbnail the block cannot hold changes nothing.
+TEST(TimgDataWrite, ExifThumbnailReplaced) {
+  twtest::TempDir Dir;
+  for (bool LE : {true, false}) {
+    TExifFields S;
+    S.LittleEndian = LE;
+    S.Thumb = thJpeg;
+    const QString F = Saved(Dir, QStringLiteral("t.jpg"), JpegWithExif(S));
+    TimgData D;
+    ASSERT_TRUE(D.ReadFromFile(F));
+    const QByteArray Old = D.ExifThumbnail();
+    ASSERT_TRUE(Old.startsWith("\xFF\xD8"));
+    const QByteArray New = EncodeJpeg(TJpegFields{.W = 6, .H = 8}, Pattern(6, 8, 3, 5));
+    ASSERT_TRUE(D.SetExifThumbnail(New));
+    EXPECT_EQ(D.ExifThumbnail(), New);
+    EXPECT_FALSE(D.SetExifThumbnail(QByteArray(70000, 'x')));
+    EXPECT_EQ(D.ExifThumbnail(), New);
+    ASSERT_TRUE(D.WriteExifToJpegFile(F));
+    TimgData R;
+    ASSERT_TRUE(R.ReadFromFile(F));
+    EXPECT_EQ(R.ExifThumbnail(), New);
+    EXPECT_EQ(R.ExifObj()->GetTagText("Make"), "Canon");
+    // No thumbnail: nothing to replace.
+    TExifFields N;
+    N.LittleEndian = LE;
+    TimgData E;
+    ASSERT_TRUE(E.ReadFromFile(Saved(Dir, QStringLiteral("n.jpg"), JpegWithExif(N))));
+    EXPECT_TRUE(E.ExifThumbnail().isEmpty());
+    EXPECT_FALSE(E.SetExifThumbnail(New));
+  }
 }
 
 TEST(TimgDataWrite, ShiftExifDates) {

@@ -315,3 +315,35 @@ TEST(GifComposition, OneWalkDecodesUpToTheWantedFrame) {
     EXPECT_EQ(S.Restarts, 1) << "frame " << K;
   }
 }
+
+// The engine's background after a GIF load: the screen's background colour (the reader ends
+// with GIF_TRANSPARENT off, transparency living in the alpha channel), by the stream and file
+// loaders, whatever frame is shown.
+TEST(GifComposition, LoadSetsTheEngineBackground) {
+  twtest::TempDir Dir;
+  for (int Background : {5, 3}) {
+    TGifLayout G = Edges();
+    G.Background = Background;
+    const QString Path = Save(Dir, QStringLiteral("bg%1.gif").arg(Background), G);
+    const TRgb Want = G.Global[size_t(Background)];
+    for (int Index : {0, 2}) {
+      for (bool FromStream : {false, true}) {
+        TImgIO IO;
+        IO.SetBackground(0x123456);
+        IO.IOParams()->SetImageIndex(Index);
+        if (FromStream) {
+          TMemoryStream S;
+          const QByteArray Bytes = twtest::ReadFile(Path);
+          S.WriteBuffer(Bytes.constData(), Bytes.size());
+          S.SetPosition(0);
+          IO.LoadFromStreamGIF(&S);
+        } else {
+          IO.LoadFromFileGIF(Path);
+        }
+        ASSERT_FALSE(IO.AbortFlag());
+        EXPECT_EQ(IO.Background(), TColor(Want.R | (Want.G << 8) | (Want.B << 16)))
+            << "background " << Background << ", frame " << Index << (FromStream ? " stream" : " file");
+      }
+    }
+  }
+}

@@ -132,11 +132,11 @@ TEST(Pnm, DamagedHeadersAndData) {
   EXPECT_EQ(Cut.B.GetPixelAsRGB(1, 3).r, 0);
 }
 
-// WBMP: multi-byte sizes both ways against netpbm; a 300 x 100 image written as its top-left
-// 255 x 85 pixels, the bitmap in memory unchanged.
-TEST(Wbmp, MultiByteSizesAndCrop) {
+// WBMP: multi-byte sizes both ways against netpbm; sizes above 255 are written whole (a
+// 301 x 157 image comes out 301 x 157).
+TEST(Wbmp, MultiByteSizes) {
   twtest::TempDir Dir;
-  WritePAM(Dir.file("src.pam"), Pattern(300, 100));
+  WritePAM(Dir.file("src.pam"), Pattern(301, 157));
   Filter("ppmtopgm", {}, Dir.file("src.pam"), Dir.file("g.pgm"));
   Filter("pgmtopbm", {"-threshold"}, Dir.file("g.pgm"), Dir.file("b.pbm"));
   Filter("pbmtowbmp", {}, Dir.file("b.pbm"), Dir.file("b.wbmp"));
@@ -145,21 +145,18 @@ TEST(Wbmp, MultiByteSizesAndCrop) {
   IO.SetAttachedPxBitmap(&B);
   IO.LoadFromFileFormat(Dir.file("b.wbmp"), ioWBMP);
   ASSERT_FALSE(IO.AbortFlag());
-  ExpectClose(FromBitmap(B), EngineLoad(Dir.file("b.pbm")), 0, false, "wbmp 300");
+  ExpectClose(FromBitmap(B), EngineLoad(Dir.file("b.pbm")), 0, false, "wbmp 301");
 
   IO.SaveToFile(Dir.file("out.wbmp"));
   ASSERT_FALSE(IO.AbortFlag());
-  EXPECT_EQ(B.GetWidth(), 300);
   const QByteArray Out = twtest::ReadFile(Dir.file("out.wbmp"));
-  EXPECT_EQ(Out.left(5), QByteArray("\0\0\x81\x7F\x55", 5));
-  EXPECT_EQ(Out.size(), 5 + 85 * 32);
+  // 301 = 0x82 0x2D, 157 = 0x81 0x1D.
+  EXPECT_EQ(Out.left(6), QByteArray("\0\0\x82\x2D\x81\x1D", 6));
+  EXPECT_EQ(Out.size(), 6 + 157 * 38);
   const QByteArray Pbm = Tool(Netpbm("wbmptopbm"), {Dir.file("out.wbmp")});
   ASSERT_TRUE(twtest::WriteFile(Dir.file("back.pbm"), Pbm));
-  const TPicture Cropped = EngineLoad(Dir.file("back.pbm"));
-  ASSERT_EQ(Cropped.W, 255);
-  ASSERT_EQ(Cropped.H, 85);
-  const TPicture Whole = FromBitmap(B);
-  for (int Y = 0; Y < 85; ++Y)
-    for (int X = 0; X < 255; ++X)
-      ASSERT_EQ(Cropped.At(X, Y)[0], Whole.At(X, Y)[0]) << X << "," << Y;
+  const TPicture Back = EngineLoad(Dir.file("back.pbm"));
+  ASSERT_EQ(Back.W, 301);
+  ASSERT_EQ(Back.H, 157);
+  ExpectClose(Back, FromBitmap(B), 0, false, "wbmp written");
 }

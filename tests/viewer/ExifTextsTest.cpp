@@ -18,6 +18,7 @@
 #include "TestUtils.h"
 #include "imagecore/ExifBlock.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
 #include "imagecore/PxTagsHandler.h"
 #include "controls/ExifTexts.h"
 
@@ -84,7 +85,8 @@ TEST(ExifTexts, Formatters) {
       {FlashText(0, 0, true), "Flash did not fire"},
       {FlashText(0, 89, false), "Flash fired [auto, red eye reduction]"},
       {FlashText(0, 15, false), "Flash fired [compulsory flash mode]"},
-      {FlashText(0, 2, false), ""},
+      {FlashText(0, 2, false), "Flash did not fire"}, // told by its bits
+      {FlashText(0, -1, false), ""},
       {FocalLengthText(7.4), "7.4 mm"},
       {FocalLengthText(-3), ""},
       {Focal35Text(7.4, "  42.00 "), "42 mm"},
@@ -167,6 +169,7 @@ TEST(ExifTexts, RowsAndSummary) {
   P.EXIF_METERINGMODE = 5;
   TExifFileValues F;
   F.HasExif = true;
+  F.HasFlash = true; // no exposure bias or maximum aperture tag
   F.Focal35 = "42";
   const TExifRows R = ExifGridRows(P, &F);
   EXPECT_EQ(R.Rows[erMake], "Make");
@@ -179,10 +182,11 @@ TEST(ExifTexts, RowsAndSummary) {
   const QStringList Labels = {"Make", "Model", "Software", "Date/Time", "Exposure Time", "Exposure Program",
                               "Exposure Bias", "F Number", "Max Aperture", "ISO Speed ratings", "Flash",
                               "Focal Length", "35mm Equivalent", "Metering Mode", "GPS"};
-  const QString Want = "Make: Make\rModel: Mo del\rSoftware: \rDate/Time: 2008-07-14 18:22:05\r"
-                       "Exposure Time: 1/250 sec\rExposure Program: \rExposure Bias: 0 EV\rF Number: F 2.8\r"
-                       "Max Aperture: F 1\rISO Speed ratings: \rFlash: Flash did not fire\rFocal Length: 7.4 mm\r"
-                       "35mm Equivalent: 42 mm\rMetering Mode: Multi-segment";
+  const QString Want =
+      "Make: Make\rModel: Mo del\rSoftware: \rDate/Time: 2008-07-14 18:22:05\r"
+      "Exposure Time: 1/250 sec\rExposure Program: \rExposure Bias: \rF Number: F 2.8\r"
+      "Max Aperture: \rISO Speed ratings: \rFlash: Flash did not fire\rFocal Length: 7.4 mm\r"
+      "35mm Equivalent: 42 mm\rMetering Mode: Multi-segment";
   EXPECT_EQ(ExifSummaryText(P, Labels, false, &F), Want);
   EXPECT_EQ(ExifSummaryText(P, Labels, true, &F), Want.mid(Want.indexOf("Date/Time")));
   P.EXIF_EXPOSURETIME = 0;
@@ -339,4 +343,91 @@ TEST(ExifTexts, AbsurdBlocksGiveSafeTexts) {
         EXPECT_FALSE(Text.contains("inf") || Text.contains("nan") || Text.contains("e+")) << C.What;
       EXPECT_FALSE(ExifSummaryText(P, {}, false, nullptr).isEmpty()) << C.What;
     }
+}
+
+// Tags written into camera JPEGs by exiftool, one at a time: a tag that is not there gives no
+// text (no "F 1" from a default 0), a tag that is there its text whatever the exposure time,
+// with Flash and Max Aperture as exiftool reads them.
+TEST(ExifTexts, TagsThereAndNotThereAgreeWithExiftool) {
+  const QString Exiftool = QStandardPaths::findExecutable("exiftool");
+  if (Exiftool.isEmpty())
+    GTEST_SKIP() << "exiftool is not installed";
+  twtest::TempDir Dir;
+  const QString Name = Dir.file(QStringLiteral("olympus.jpg"));
+  exiffix::TExifFields S;
+  S.Camera.Make = "OLYMPUS IMAGING CORP.";
+  const auto Write = [&](const QStringList &Args) {
+    QFile Out(Name);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(exiffix::JpegWithExif(S));
+    Out.close();
+    QProcess Tool;
+    Tool.start(Exiftool, QStringList{"-q", "-overwrite_original",
+                                     "-Flash=", "-MaxApertureValue=", "-ExposureCompensation="} +
+                             Args + QStringList{Name});
+    ASSERT_TRUE(Tool.waitForFinished(20000));
+    ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+  };
+  const auto Oracle = [&](bool Numeric) {
+    QProcess Tool;
+    Tool.start(Exiftool,
+               QStringList{"-j"} + (Numeric ? QStringList{"-n"} : QStringList{}) + QStringList{Name});
+    Tool.waitForFinished(20000);
+    return QJsonDocument::fromJson(Tool.readAllStandardOutput()).array().at(0).toObject();
+  };
+  const auto Rows = [&] {
+    TIOParamsVals P;
+    TImgIO IO;
+    IO.ParamsFromFile(Name);
+    P.Assign(IO.IOParams());
+    TExifFileValues F;
+    EXPECT_TRUE(ReadExifFileValues(Name, F));
+    return std::make_pair(ExifGridRows(P, &F), ExifSummaryText(P, {}, true, &F));
+  };
+
+  Write({});
+  ASSERT_FALSE(Oracle(true).contains("Flash"));
+  auto [None, NoneSummary] = Rows();
+  EXPECT_EQ(None.Rows[erFlash], "");
+  EXPECT_EQ(None.Rows[erMaxAperture], "");
+  EXPECT_EQ(None.Rows[erExposureBias], "");
+  EXPECT_EQ(None.Rows[erExposureTime], "1/125 sec");
+  EXPECT_FALSE(NoneSummary.contains("Flash")) << qPrintable(NoneSummary);
+  EXPECT_FALSE(NoneSummary.contains(" EV")) << qPrintable(NoneSummary);
+  EXPECT_FALSE(NoneSummary.contains("F 1\r")) << qPrintable(NoneSummary);
+
+  struct TFlash {
+    int Value;
+    const char *Exiftool, *Ours;
+  } const Flashes[] = {
+      {0, "No Flash", "Flash did not fire"},
+      {1, "Fired", "Flash fired"},
+      {5, "Fired, Return not detected", "Flash fired"},
+      {9, "On, Fired", "Flash fired [compulsory flash mode]"},
+      {16, "Off, Did not fire", "Flash did not fire [off]"},
+      {24, "Auto, Did not fire", "Flash did not fire [auto]"},
+      {25, "Auto, Fired", "Flash fired [auto]"},
+      {32, "No flash function", "Flash did not fire [no flash function]"},
+      {65, "Fired, Red-eye reduction", "Flash fired [red eye reduction]"},
+      {73, "On, Red-eye reduction", "Flash fired [red eye reduction]"},
+      {80, "Off, Red-eye reduction", "Flash did not fire [off, red eye reduction]"},
+      {89, "Auto, Fired, Red-eye reduction", "Flash fired [auto, red eye reduction]"},
+  };
+  for (const TFlash &F : Flashes) {
+    Write({QStringLiteral("-Flash#=%1").arg(F.Value)});
+    EXPECT_EQ(Oracle(false)["Flash"].toString(), F.Exiftool) << F.Value;
+    EXPECT_EQ(Rows().first.Rows[erFlash], F.Ours) << F.Value;
+  }
+  // Without an exposure time a flash that did not fire still says so.
+  Write({"-Flash#=0", "-ExposureTime="});
+  EXPECT_EQ(Rows().first.Rows[erFlash], "Flash did not fire");
+
+  for (const char *Aperture : {"2.8", "1", "5.6"}) {
+    Write({QStringLiteral("-MaxApertureValue=%1").arg(Aperture), "-ExposureCompensation=-0.7"});
+    const QJsonObject J = Oracle(true);
+    const TExifRows R = Rows().first;
+    ASSERT_TRUE(R.Rows[erMaxAperture].startsWith("F ")) << Aperture;
+    EXPECT_NEAR(R.Rows[erMaxAperture].mid(2).toDouble(), J["MaxApertureValue"].toDouble(), 0.01) << Aperture;
+    EXPECT_EQ(R.Rows[erExposureBias], Trimmed(J["ExposureCompensation"].toDouble()) + " EV");
+  }
 }

@@ -40,6 +40,7 @@ void TimgData::Reset() {
   FExifObj.reset();
   FIptcObj.reset();
   FTiffMode = false;
+  FAllRead = false;
   Data.clear();
 }
 
@@ -89,17 +90,22 @@ bool TimgData::ReadByExtension(const QString &FileName) {
 bool TimgData::ReadJpegSections(TStream *Stream) {
   if (ReadByte(Stream) != 0xFF || ReadByte(Stream) != 0xD8)
     return false;
+  // Every section up to the scan is kept; N counts them as the metadata rules do (an APP1 that
+  // is not taken as EXIF does not count), and metadata must start within the first four.
+  int N = 0;
+  bool Late = false;
   while (int(FSections.size()) < MaxSections) {
     int Marker = ReadByte(Stream);
     while (Marker == 0xFF)
       Marker = ReadByte(Stream);
     if (Marker < 0)
       break;
-    // Metadata must start within the first four sections.
-    if (FSections.size() == 4 && FExif < 0 && FIptc < 0 && FComment < 0)
-      return false;
-    if (Marker == 0xD9)
+    if (N == 4 && FExif < 0 && FIptc < 0 && FComment < 0)
+      Late = true;
+    if (Marker == 0xD9) {
+      FAllRead = true;
       break;
+    }
     const int Hi = ReadByte(Stream), Lo = ReadByte(Stream);
     if (Hi < 0 || Lo < 0)
       break;
@@ -115,35 +121,41 @@ bool TimgData::ReadJpegSections(TStream *Stream) {
     S.Data[1] = char(Lo);
     if (Stream->Read(S.Data.data() + 2, Length - 2) != Length - 2)
       break;
-    if (Marker == 0xDA)
+    if (Marker == 0xDA) {
+      FAllRead = true;
       break;
-    const int N = int(FSections.size()) + 1;
+    }
+    FSections.push_back(S);
+    const int I = int(FSections.size()) - 1;
+    if (Late)
+      continue;
     switch (Marker) {
     case 0xE0:
-      FSections.push_back(S);
-      FJfif = N - 1;
+      ++N;
+      if (FJfif < 0 && S.Data.mid(2, 5) == QByteArray("JFIF\0", 5))
+        FJfif = I;
       break;
     case 0xE1:
-      // The first APP1 that holds EXIF; others (XMP) and later ones are dropped.
-      if (N > 5 || FExif >= 0 || !S.Data.mid(2).startsWith(QByteArray("Exif\0", 5)))
+      // The first APP1 that holds EXIF; others (XMP) and later ones are only kept.
+      if (N >= 5 || FExif >= 0 || !S.Data.mid(2).startsWith(QByteArray("Exif\0", 5)))
         break;
-      FSections.push_back(S);
-      FExif = N - 1;
+      ++N;
+      FExif = I;
       FFirstApp1Pos = DataPos;
       ReadExifSection();
       break;
     case 0xED:
-      FSections.push_back(S);
+      ++N;
       if (FIptc < 0) {
-        FIptc = N - 1;
+        FIptc = I;
         FIptcObj = std::make_unique<TIPTCdata>(S.Data);
       }
       break;
     case 0xFE:
-      FSections.push_back(S);
-      FComment = N - 1;
+      ++N;
+      FComment = I;
       break;
-    default: FSections.push_back(S); break;
+    default: ++N; break;
     }
   }
   return HasMetadata();

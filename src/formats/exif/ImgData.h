@@ -1,8 +1,13 @@
 #pragma once
-// TimgData: the metadata of one file as stored: the first sections of a JPEG (with its EXIF,
-// JFIF, IPTC and comment sections) or the directories of a TIFF-structured file, the EXIF
-// tags decoded by a TImageInfo, and the writers that put the stored sections back in front of
-// a JPEG's image data. Created per task (read level 255); one thread at a time.
+// TimgData: the metadata of one file as stored: the sections of a JPEG up to its scan (with
+// its EXIF, JFIF, IPTC and comment sections) or the directories of a TIFF-structured file, the
+// EXIF tags decoded by a TImageInfo, and the writers that put the stored sections back in front
+// of a JPEG's image data. Created per task (read level 255); one thread at a time.
+//
+// A rewrite keeps every segment it does not mean to change, in its order, once, the JFIF
+// header first after SOI: WriteExifToJpegFile puts all stored APPn (but the Adobe colour
+// marker) and comment segments in place of the target's own; the writers of a new image
+// (stream, image holder, merge) replace only the target's EXIF block by the stored one.
 //
 // Reads never raise: the result and ErrorText tell the outcome. Writers and the date shift
 // return false on any error and leave the target as it was: whole files are written to a
@@ -37,7 +42,8 @@ struct TJpegSection {
 
 class TimgData : public tEndInd {
 public:
-  static constexpr int MaxSections = 20;
+  // Beyond this many sections before the scan the file is not taken as a whole.
+  static constexpr int MaxSections = 4096;
 
   explicit TimgData(int ReadLevel = 255);
   ~TimgData();
@@ -58,9 +64,16 @@ public:
   bool WriteExifToJpegFile(const QString &FileName);
   bool WriteJpegStreamWithExif(TStream *Stream, const QString &FileName);
   bool MergeExifIntoJpegStream(TStream *Source, TStream *Destination);
-  // SOI and the stored EXIF (else JFIF, else a default JFIF of 300 x 300 dpi), IPTC and
-  // comment sections.
+  // SOI, the stored JFIF header and then every other stored metadata section in file order,
+  // the EXIF section with its patches.
   void WriteMetadataHeader(TStream *Stream) const;
+  // The resolution in the EXIF block (when it holds one) and in the stored JFIF header, in dots
+  // per inch; values below 1 leave both.
+  void SetResolution(int X, int Y);
+  // The EXIF block's JPEG thumbnail (empty when it has none) and its replacement; false when
+  // the block has no thumbnail or the new one does not fit a segment.
+  QByteArray ExifThumbnail() const;
+  bool SetExifThumbnail(const QByteArray &Jpeg);
   // Shifts the EXIF dates of the file last read by Hours and Minutes (Hours 1000000: to
   // NewDateTime's day, keeping the time; 2000000: to NewDateTime); only dates after 1980 and
   // before 2100 move. True once the file was opened.
@@ -81,14 +94,19 @@ public:
   TDateTime FileDateTime() const { return FFileDateTime; }
   int64_t FileSize() const { return FFileSize; }
   bool TiffMode() const { return FTiffMode; }
+  // The JPEG's sections were read up to its scan (or end), so a rewrite can keep them all.
+  bool AllSectionsRead() const { return FAllRead; }
 
 private:
   const TJpegSection *Ref(int I) const { return I >= 0 ? &FSections[size_t(I)] : nullptr; }
   void ReadExifSection();
-  // Header and the image data of Jpeg from the end of its own metadata; empty when Jpeg does
-  // not start with SOI or its segments do not hold together.
-  QByteArray Rebuild(const QByteArray &Jpeg) const;
-  bool WriteWholeFile(const QString &FileName, const QByteArray &Jpeg) const;
+  // Jpeg with the stored metadata (WholeMetadata) or only the stored EXIF block in place of
+  // its own; empty when Jpeg does not start with SOI, its segments do not hold together, or the
+  // stored sections were not all read.
+  QByteArray Rebuild(const QByteArray &Jpeg, bool WholeMetadata) const;
+  bool WriteWholeFile(const QString &FileName, const QByteArray &Jpeg, bool WholeMetadata) const;
+  // The EXIF section as it is to be written (with the EXIF object's patches).
+  QByteArray ExifSectionData() const;
 
   int FReadLevel;
   std::vector<TJpegSection> FSections;
@@ -101,4 +119,5 @@ private:
   std::unique_ptr<TImageInfo> FExifObj;
   std::unique_ptr<TIPTCdata> FIptcObj;
   bool FTiffMode = false;
+  bool FAllRead = false;
 };

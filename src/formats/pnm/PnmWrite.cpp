@@ -89,23 +89,13 @@ void WritePNMStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
 
 void WriteWBMPStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &, TIOProgressState &Progress) {
   TCodecWriter Out(Stream, Progress);
-  // The caller's bitmap is never changed: a copy is cut and converted.
+  // The caller's bitmap is never changed: a copy is converted.
   TPxBitmap Copy;
   Copy.Assign(Bitmap);
   Copy.RemoveAlphaChannel();
   if (Copy.GetPixelFormat() != px1Bit)
     Copy.SetPixelFormat(px1Bit);
-  int W = Copy.GetWidth(), H = Copy.GetHeight();
-  if (W > 255 || H > 255) {
-    if (W > H) {
-      H = std::max(1, int(std::lround(H * 255.0 / W)));
-      W = 255;
-    } else {
-      W = std::max(1, int(std::lround(W * 255.0 / H)));
-      H = 255;
-    }
-    Copy.ResizeCanvas(W, H, 1, 255, 0, 0);
-  }
+  const int W = Copy.GetWidth(), H = Copy.GetHeight();
   auto MultiByte = [&](int V) {
     uint8_t B[5];
     int N = 0;
