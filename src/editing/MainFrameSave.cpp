@@ -425,8 +425,7 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
       }
       if (!Ok)
         break;
-      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), DpiX, DpiY,
-                       Settings().JPEGSubsampling, Quality);
+      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling, Quality);
       Out.SaveToPDF();
       Ok = !Out.AbortFlag();
       ProgressDialog->setValue((I + 1) * 100 / Count);
