@@ -196,8 +196,6 @@ void TMainFrame::BuildPanSelectList() {
   connect(PanSelectList, &QComboBox::activated, this, [this] { PanSelectListClick(); });
   Bnt_90->setToolTip(QStringLiteral("Rotate Left and Save (Lossless for JPEG files)"));
   Bnt90->setToolTip(QStringLiteral("Rotate Right and Save (Lossless for JPEG files)"));
-  for (QToolButton *B : {Bnt_90, Bnt90})
-    B->setEnabled(true);
   connect(Bnt_90, &QToolButton::clicked, this, [this] { Bnt_90Click(); });
   connect(Bnt90, &QToolButton::clicked, this, [this] { Bnt90Click(); });
 }
