@@ -368,6 +368,7 @@ private:
   QHash<QString, QAction *> FMenuItems;
   QHash<QString, QMenu *> FSubMenus;
   bool FSettingsSaved = false;
+  bool FBusyCursorSet = false; // ShowBusyCursor's override cursor is up
 
   void StopForClose();
   void CommitDataRequest(QSessionManager &Manager);

@@ -285,6 +285,8 @@ public:
   bool IsWindowedViewer() const;
   bool PreviewIsMinimized() const;
   void BntTreeClick(QObject *Sender);
+  // The zoom of the image on entering the windowed viewer, by BestFitWhenOpen.
+  void ZoomForWindowedViewer();
   void PreviewSwitchChangeRollState();
   void ImageControlPanelResize();
   void ReloadShownImage(bool ForceFull, bool LayoutChange);
@@ -990,6 +992,8 @@ public:
   int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
   void FastResize(const QString &Caption);
   void ResizeToView();
+  // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
+  QSize SizeOnScreen();
   void BntCropClick();
   void BntImagePrintClick();
   void ListViewEditTimerTimer();

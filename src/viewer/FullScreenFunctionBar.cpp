@@ -351,11 +351,9 @@ void TFullScreenWindow::FastResizeMenuPopup() {
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
   const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
-  const double Zoom = F.Img.Zoom();
-  AsseenonScreen1->setText(QStringLiteral("%1 (%2 x %3)")
-                               .arg(AsseenonScreen1->toolTip())
-                               .arg(std::lround(IW * Zoom / 100.0))
-                               .arg(std::lround(IH * Zoom / 100.0)));
+  const QSize Seen = F.SizeOnScreen();
+  AsseenonScreen1->setText(
+      QStringLiteral("%1 (%2 x %3)").arg(AsseenonScreen1->toolTip()).arg(Seen.width()).arg(Seen.height()));
   if (IW <= 0 || IH <= 0)
     return; // nothing shown: nothing is turned
   for (QAction *A : FastResizeMenu->actions()) {
@@ -407,7 +405,7 @@ void TFullScreenWindow::EditWithMenuPopup() {
     return;
   const QList<QAction *> Items = EditWithMenu->actions();
   for (int I = 0; I < Items.size() - 2; ++I)
-    EditWithMenu->removeAction(Items[I]);
+    delete Items[I];
   for (int I = Count - 1; I >= 0; --I) {
     TExProgram &P = Programs[I];
     QAction *First = EditWithMenu->actions().value(0);

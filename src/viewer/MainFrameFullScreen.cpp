@@ -121,7 +121,7 @@ void TMainFrame::RestoreAfterFullScreen() {
     Img.SetScrollBars(ivsbNone);
     CloseMagnifier();
     SetMagnifierSize(100);
-    QApplication::restoreOverrideCursor();
+    FOwner->HideBusyCursor();
     SetViewerToolbarMode(false);
     for (const char *Name : {"FullScreen1", "FullScreenMenu1"})
       if (auto *A = FOwner->findChild<QAction *>(QLatin1String(Name)))
