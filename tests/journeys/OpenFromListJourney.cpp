@@ -58,5 +58,19 @@ TEST_F(OpenFromList, SStartsTheSlideshow) {
   });
 }
 
+TEST_F(OpenFromList, MiddleClickOnTheTreeGoesFullScreen) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
+    ClickItem(List, PhotoName(1));
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); })) << "the preview shows nothing";
+    Click(QStringLiteral("DirTree"), Qt::MiddleButton);
+    CloseFirstFullScreenTip();
+    EXPECT_TRUE(Eventually([&] { return Shown(FullScreen) && ViewShows(PhotoColor(1)); }));
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(Eventually([&] { return !Shown(FullScreen); }));
+  });
+}
+
 } // namespace
 } // namespace journey
