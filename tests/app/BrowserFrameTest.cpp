@@ -262,14 +262,14 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
   EXPECT_FALSE(Fr->ShellPanel->isVisible());
   EXPECT_FALSE(Fr->DirTree->isVisible());
   EXPECT_EQ(Fr->FSavedLeftPanelWidth, Left);
-  EXPECT_EQ(Win->BrowserView1->text(), "Browser View");
+  EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Browser View");
   EXPECT_EQ(Fr->BntTree->toolTip(), "Switch to Browser View");
   Fr->BntTreeClick(Fr->BntTree);
   Settle(20);
   EXPECT_TRUE(Fr->IsBrowserView());
   EXPECT_TRUE(Fr->ShellPanel->isVisible());
   EXPECT_EQ(Fr->LeftPanel->width(), Left);
-  EXPECT_EQ(Win->BrowserView1->text(), "Windowed View");
+  EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Windowed View");
   EXPECT_EQ(Fr->BntTree->toolTip(), "Switch to Windowed View");
 
   // Rolling the preview up and down.

@@ -128,17 +128,17 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   TFake *Fake = Owned.get();
   SetDesktopBackend(std::move(Owned));
   TempDir D;
-  const QString Shown = D.file("shown.png");
+  const QString ShownFile = D.file("shown.png");
   QImage Pattern(40, 30, QImage::Format_RGB32);
   Pattern.fill(Qt::darkGreen);
-  ASSERT_TRUE(Pattern.save(Shown));
+  ASSERT_TRUE(Pattern.save(ShownFile));
   for (bool WithFrame : {false, true}) {
     if (WithFrame) {
       Win->LoadingTimerTimer(Win->LoadingTimer);
       TMainFrame *F = Win->MainFrame();
       SelectOneFile(*F);
       // A shown image with a selection made in a select mode.
-      F->ShowImageFile(Shown, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, true);
+      F->ShowImageFile(ShownFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, true);
       Win->MenuItem("SelectRectangle1")->trigger();
       F->Img.SelectAll();
     }

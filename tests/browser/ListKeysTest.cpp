@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QAbstractItemView>
 #include <QLabel>
@@ -25,7 +26,6 @@
 
 using namespace browsertest;
 using twtest::TempDir;
-using twtest::Noted;
 using twtest::WriteFile;
 
 namespace {
@@ -262,7 +262,8 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
     for (int K : {VK_DELETE, VK_F2})
       Fr->DirTreeKeyDown(Fr->DirTree, K, None);
     EXPECT_TRUE(Asked.Shown.isEmpty());
-    EXPECT_FALSE(Fr->ListView->ActiveView()->state() == QAbstractItemView::EditingState);
+    for (const QLineEdit *Editor : Fr->ListView->ActiveView()->findChildren<QLineEdit *>())
+      EXPECT_FALSE(Editor->isVisible()) << "F2 renames in the list";
   }
   // F with any modifiers; Ctrl+Enter: the windowed viewer.
   Key = 'F';

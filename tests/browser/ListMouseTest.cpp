@@ -23,7 +23,6 @@
 
 using namespace browsertest;
 using twtest::TempDir;
-using twtest::Noted;
 using twtest::WriteFile;
 
 namespace {
