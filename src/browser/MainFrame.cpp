@@ -25,7 +25,6 @@
 #include "app/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "app/StringCollection99.h"
-#include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ExifTexts.h"
@@ -94,6 +93,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     }
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
+    UpdateImageControlsEnabled(); // the commands' first state: no image shown
   } catch (...) {
   }
 }

@@ -333,7 +333,6 @@ void TMainFrame::ApplyTaggingLayout() {
   if (!MainWinReady())
     return;
   const bool On = Settings().EnableImageTagging;
-  BntTag->setEnabled(true);
   BntTag->setCheckable(true);
   BntTag->setVisible(On);
   // The combos and the delete button move left into the tag button's place when it is hidden.

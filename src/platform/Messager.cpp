@@ -10,6 +10,7 @@ namespace {
 
 TMessager::TAnswerHook GHook;
 int GDefaultResult = mrNone;
+bool GModalOffscreen = false;
 
 const char *const DefaultCaptions[] = {"&Yes",  "&No",      "OK",        "Cancel",     "&Abort", "&Retry",
                                        "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
@@ -25,6 +26,16 @@ TMsgDlgBtn DefaultButton(TMsgDlgButtons Buttons) {
     if (Buttons & (1u << B))
       return static_cast<TMsgDlgBtn>(B);
   return mbOK;
+}
+
+// The active window, unless a window that stays on top (full screen) is shown: a box owned by
+// another window would open behind it.
+QWidget *OwnerWindow() {
+  QWidget *Owner = QApplication::activeWindow();
+  for (QWidget *W : QApplication::topLevelWidgets())
+    if (W->isVisible() && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint))
+      Owner = W;
+  return Owner;
 }
 
 // DefaultResult: the modal result of the default button; mrNone lets DefaultButton choose.
@@ -48,7 +59,7 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
     std::fprintf(stderr, "%s: %s\n", Titles[DlgType], qPrintable(Msg));
     return ModalResultOf(Default);
   }
-  QMessageBox Box(QApplication::activeWindow());
+  QMessageBox Box(OwnerWindow());
   static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                             QMessageBox::Question, QMessageBox::NoIcon};
   Box.setIcon(Icons[DlgType]);
@@ -78,8 +89,12 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
 
 bool CanShowModalDialogs() {
   const QString Platform = QGuiApplication::platformName();
-  return qobject_cast<QApplication *>(QCoreApplication::instance()) && Platform != u"offscreen" &&
-         Platform != u"minimal";
+  return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+         ((Platform != u"offscreen" || GModalOffscreen) && Platform != u"minimal");
+}
+
+void SetModalDialogsOffscreen(bool Allow) {
+  GModalOffscreen = Allow;
 }
 
 int ModalResultOf(TMsgDlgBtn Button) {

@@ -21,7 +21,6 @@
 #include "TestUtils.h"
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
@@ -111,7 +110,6 @@ TEST(BrowserFrame, FocusAfterFill) {
   // Up from a subfolder focuses the folder just left.
   Fr->GoToFolder(D.file("Zeta"));
   Fr->FTreeReady = true;
-  ClearStubCalls();
   Fr->ParentButtonClick();
   Settle(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
@@ -264,14 +262,14 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
   EXPECT_FALSE(Fr->ShellPanel->isVisible());
   EXPECT_FALSE(Fr->DirTree->isVisible());
   EXPECT_EQ(Fr->FSavedLeftPanelWidth, Left);
-  EXPECT_EQ(Win->BrowserView1->text(), "Browser View");
+  EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Browser View");
   EXPECT_EQ(Fr->BntTree->toolTip(), "Switch to Browser View");
   Fr->BntTreeClick(Fr->BntTree);
   Settle(20);
   EXPECT_TRUE(Fr->IsBrowserView());
   EXPECT_TRUE(Fr->ShellPanel->isVisible());
   EXPECT_EQ(Fr->LeftPanel->width(), Left);
-  EXPECT_EQ(Win->BrowserView1->text(), "Windowed View");
+  EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Windowed View");
   EXPECT_EQ(Fr->BntTree->toolTip(), "Switch to Windowed View");
 
   // Rolling the preview up and down.

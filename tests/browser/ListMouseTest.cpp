@@ -15,7 +15,6 @@
 
 #include "BrowserInputFixture.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "platform/DropFileSource.h"
 #include "platform/FileListMime.h"
 #include "platform/ShellUtils.h"
@@ -24,7 +23,6 @@
 
 using namespace browsertest;
 using twtest::TempDir;
-using twtest::Noted;
 using twtest::WriteFile;
 
 namespace {
@@ -118,7 +116,6 @@ TEST_F(ListMouse, ReleaseShowsTheSelectedCount) {
 }
 
 TEST_F(ListMouse, DoubleClickAndEnter) {
-  Fr->BntFullScreen2->setEnabled(true);
   // A plain double click on a file: full screen.
   Fr->ListView->SetCurrentRow(1, true);
   Fr->FListMouseShift = {};
