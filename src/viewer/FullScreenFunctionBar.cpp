@@ -23,6 +23,7 @@
 #include "app/SettingsWindow.h"
 #include "app/UserLists.h"
 #include "browser/MainFrame.h"
+#include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -145,7 +146,8 @@ void TFullScreenWindow::BuildFunctionBar() {
   Column->setSpacing(4);
   for (const TGroup &G : Groups()) {
     auto *Title = new QToolButton(FunctionBar);
-    Title->setText(QLatin1String(G.Title));
+    // "&" is part of the caption, not a mnemonic mark.
+    Title->setText(QString::fromLatin1(G.Title).replace(u'&', QLatin1String("&&")));
     Title->setCheckable(true);
     Title->setChecked(true);
     Title->setArrowType(Qt::DownArrow);
@@ -360,11 +362,14 @@ void TFullScreenWindow::FastResizeMenuPopup() {
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
   const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
+  // The size on screen: the bitmap shown (a reduced first stage too) at the view's zoom.
   const double Zoom = F.Img.Zoom();
+  TPxBitmap *Shown = F.Img.PxBitmap();
+  const int SW = Shown ? Shown->GetWidth() : 0, SH = Shown ? Shown->GetHeight() : 0;
   AsseenonScreen1->setText(QStringLiteral("%1 (%2 x %3)")
                                .arg(AsseenonScreen1->toolTip())
-                               .arg(std::lround(IW * Zoom / 100.0))
-                               .arg(std::lround(IH * Zoom / 100.0)));
+                               .arg(std::lround(SW * Zoom / 100.0))
+                               .arg(std::lround(SH * Zoom / 100.0)));
   if (IW <= 0 || IH <= 0)
     return; // nothing shown: nothing is turned
   for (QAction *A : FastResizeMenu->actions()) {
