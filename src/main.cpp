@@ -1,8 +1,7 @@
-// Program entry: the uninstall switch, a second start handing over to the running instance, or
-// the running instance itself with its main window.
+// Program entry: the uninstall switch, then the start (ProgramStart.h): a second start hands over
+// to the running instance, or this process becomes the running instance with its main window.
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,13 +10,8 @@
 #ifdef TW_BENCH_HOOKS
 #include "app/BenchHooks.h"
 #endif
-#include "app/HandOver.h"
-#include "app/MainWin.h"
+#include "app/ProgramStart.h"
 #include "app/Uninstall.h"
-#include "app/XdgAssociations.h"
-#include "imagecore/ImageCoreInit.h"
-#include "platform/Platform.h"
-#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -48,16 +42,11 @@ int main(int argc, char **argv) {
     return 0;
   }
 
-  TSingleInstance Instance;
-  const TSingleInstance::TLockResult Lock = Instance.TryLock();
-  if (Lock == TSingleInstance::lrRunning) {
+  TProgramStart Start;
+  if (Start.HandsOver()) {
     QCoreApplication App(argc, argv);
-    return RunSecondStart(Instance.SocketPath(), Args, QDir::currentPath());
+    return Start.HandOver(Args, QDir::currentPath());
   }
-  if (Lock == TSingleInstance::lrFailed)
-    std::fprintf(stderr, "Tallowick: no single-instance lock (%s); running on its own.\n",
-                 qPrintable(Instance.ErrorString()));
-
   if (!HasDisplay()) {
     std::fprintf(stderr, "Tallowick needs a display (X11 or Wayland). Without one, run it under a "
                          "virtual display: xvfb-run -a scripts/run [FILE-OR-FOLDER]\n");
@@ -67,25 +56,8 @@ int main(int argc, char **argv) {
 #ifdef TW_BENCH_HOOKS
   BenchStampAt("app");
 #endif
-  App.OnException = IgnoreException;
-  QApplication::setApplicationName(QStringLiteral("Tallowick"));
-  InitPlatform();
-  InitImageCore();
-  TXdgAssociationBackend Associations(QCoreApplication::applicationFilePath());
-  SetAssociationBackend(&Associations);
-  TMainWin Win;
-  Win.FormCreate(Args);
-  if (Lock == TSingleInstance::lrFirst) {
-    ServeHandOver(Instance, &Win);
-    if (!Instance.Listen())
-      std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n",
-                   qPrintable(Instance.ErrorString()));
-  }
-  // The quick full-screen launch leaves the main window to the full-screen viewer.
-  if (Win.FShowMainForm)
-    Win.show();
+  Start.Run(App, Args);
   const int Result = App.exec();
-  Instance.StopListening();
-  FinalizeImageCore();
+  Start.Finish();
   return Result;
 }

@@ -103,6 +103,9 @@ QVariant TFileListModel::data(const QModelIndex &Index, int Role) const {
       return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   case Qt::ToolTipRole: return InfoTipText(*R); // "@": the hint window places it as a thumbnail hint
+  case Qt::AccessibleTextRole: // the name, also where the cell draws it itself
+    return Index.column() == colFilename ? QVariant(R->DisplayName.isEmpty() ? R->FileName : R->DisplayName)
+                                         : QVariant();
   case RecordRole: return QVariant::fromValue(static_cast<void *>(const_cast<TMyMCThumbnail *>(R)));
   default: return {};
   }

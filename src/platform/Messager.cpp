@@ -10,6 +10,7 @@ namespace {
 
 TMessager::TAnswerHook GHook;
 int GDefaultResult = mrNone;
+bool GModalOffscreen = false;
 
 const char *const DefaultCaptions[] = {"&Yes",  "&No",      "OK",        "Cancel",     "&Abort", "&Retry",
                                        "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
@@ -78,8 +79,12 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
 
 bool CanShowModalDialogs() {
   const QString Platform = QGuiApplication::platformName();
-  return qobject_cast<QApplication *>(QCoreApplication::instance()) && Platform != u"offscreen" &&
-         Platform != u"minimal";
+  return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+         ((Platform != u"offscreen" || GModalOffscreen) && Platform != u"minimal");
+}
+
+void SetModalDialogsOffscreen(bool Allow) {
+  GModalOffscreen = Allow;
 }
 
 int ModalResultOf(TMsgDlgBtn Button) {

@@ -35,8 +35,10 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIg
 // The modal result a button gives.
 int ModalResultOf(TMsgDlgBtn Button);
 // False without a QApplication or on the offscreen and minimal platforms: no dialog could be
-// answered there.
+// answered there, unless SetModalDialogsOffscreen allows them (the journeys answer them with
+// input events).
 bool CanShowModalDialogs();
+void SetModalDialogsOffscreen(bool Allow);
 
 class TMessager : public TComponent {
   Q_OBJECT

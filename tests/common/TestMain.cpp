@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
-#ifdef TW_TEST_GUI
+#if defined(TW_TEST_PROGRAM)
+#include "app/Application.h"
+#elif defined(TW_TEST_GUI)
 #include <QApplication>
 #else
 #include <QCoreApplication>
@@ -56,7 +58,9 @@ int main(int argc, char **argv) {
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
   ::testing::InitGoogleTest(&argc, argv);
-#ifdef TW_TEST_GUI
+#if defined(TW_TEST_PROGRAM)
+  TApplication app(argc, argv); // the journeys' program runs on its own application object
+#elif defined(TW_TEST_GUI)
   QApplication app(argc, argv);
 #else
   QCoreApplication app(argc, argv);

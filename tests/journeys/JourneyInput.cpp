@@ -1,0 +1,288 @@
+// The harness's finding and acting: widgets found as a user finds them, and input events at
+// their places on screen.
+
+#include "Journey.h"
+#include "Journey_p.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+#include "app/MainWin.h"
+
+namespace journey {
+
+namespace detail {
+
+QString Plain(QString Caption) {
+  return Caption.remove(QLatin1Char('&'));
+}
+
+// The widget shows at least a part of itself inside its window.
+bool OnScreen(const QWidget *W) {
+  if (!W->isVisible() || W->width() <= 0 || W->height() <= 0)
+    return false;
+  const QWidget *Win = W->window();
+  const QRect InWindow(W->mapTo(Win, QPoint(0, 0)), W->size());
+  return InWindow.intersects(Win->rect());
+}
+
+QString TextOf(const QWidget *W) {
+  if (const auto *B = qobject_cast<const QAbstractButton *>(W))
+    return Plain(B->text());
+  if (const auto *L = qobject_cast<const QLabel *>(W))
+    return L->text();
+  if (const auto *E = qobject_cast<const QLineEdit *>(W))
+    return E->text();
+  if (const auto *C = qobject_cast<const QComboBox *>(W))
+    return C->currentText();
+  return {};
+}
+
+bool Matches(const QWidget *W, const QString &Key) {
+  return W->objectName() == Key || W->accessibleName() == Key || W->toolTip() == Key ||
+         (!Key.isEmpty() && TextOf(W) == Key);
+}
+
+QWidget *FindIn(QWidget *Top, const QString &Key) {
+  if (!Top || !Top->isVisible())
+    return nullptr;
+  if (Matches(Top, Key))
+    return Top;
+  for (QWidget *W : Top->findChildren<QWidget *>())
+    if (Matches(W, Key) && OnScreen(W))
+      return W;
+  return nullptr;
+}
+
+// The item view a user means by the list Key: the view itself, or the one it shows.
+QAbstractItemView *ListOf(const QString &Key) {
+  QWidget *W = TJourney::Find(Key);
+  if (!W)
+    return nullptr;
+  if (auto *V = qobject_cast<QAbstractItemView *>(W))
+    return V;
+  for (QAbstractItemView *V : W->findChildren<QAbstractItemView *>())
+    if (OnScreen(V))
+      return V;
+  return nullptr;
+}
+
+// What the item shows as its caption.
+QString CaptionOf(const QModelIndex &Item) {
+  const QString Shown = Item.siblingAtColumn(0).data(Qt::DisplayRole).toString();
+  return Shown.trimmed().isEmpty() ? Item.siblingAtColumn(0).data(Qt::AccessibleTextRole).toString() : Shown;
+}
+
+QModelIndex ItemOf(QAbstractItemView *View, const QString &Caption) {
+  if (!View || !View->model())
+    return {};
+  // The caption shown, or the accessible text of a cell that draws its caption itself.
+  for (const int Role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole)}) {
+    const QModelIndexList Found =
+        View->model()->match(View->model()->index(0, 0), Role, Caption, 1, Qt::MatchExactly);
+    if (!Found.isEmpty())
+      return Found.first();
+  }
+  return {};
+}
+
+// The item's centre on the viewport, when the item is on screen.
+bool ItemPoint(QAbstractItemView *View, const QString &Caption, QPoint &Point) {
+  const QModelIndex I = ItemOf(View, Caption);
+  if (!I.isValid())
+    return false;
+  const QRect R = View->visualRect(I);
+  if (!View->viewport()->rect().contains(R.center()))
+    return false;
+  Point = R.center();
+  return true;
+}
+
+QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption) {
+  for (QAction *A : Actions)
+    if (A->isVisible() && !A->isSeparator() && Plain(A->text()) == Caption)
+      return A;
+  return nullptr;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+// ---- Finding (GUI thread)
+
+QWidget *TJourney::ActiveWindow() {
+  if (QWidget *M = QApplication::activeModalWidget())
+    return M;
+  if (QWidget *A = QApplication::activeWindow(); A && A->isVisible())
+    return A;
+  return MainWin;
+}
+
+QWidget *TJourney::Find(const QString &Key) {
+  if (QWidget *W = FindIn(ActiveWindow(), Key))
+    return W;
+  for (QWidget *Top : QApplication::topLevelWidgets())
+    if (Top->isVisible() && !qobject_cast<QMenu *>(Top))
+      if (QWidget *W = FindIn(Top, Key))
+        return W;
+  return nullptr;
+}
+
+// ---- Acting
+
+void TJourney::Click(const QString &Key, Qt::MouseButton Button) {
+  bool Found = false;
+  OnGui([Key, Button, &Found] {
+    QWidget *W = Find(Key);
+    Found = W != nullptr;
+    // A list or tree takes its clicks on its viewport.
+    if (auto *Area = qobject_cast<QAbstractScrollArea *>(W))
+      W = Area->viewport();
+    if (W)
+      QTest::mouseClick(W, Button, Qt::NoModifier, W->rect().center());
+  });
+  EXPECT_TRUE(Found) << "nothing shown called " << Key.toStdString();
+}
+
+namespace {
+// Where a key goes: an open pop-up menu, else the focused widget, else the active window.
+QWidget *KeyTarget() {
+  if (QWidget *P = QApplication::activePopupWidget())
+    return P;
+  return QApplication::focusWidget() ? QApplication::focusWidget() : TJourney::ActiveWindow();
+}
+} // namespace
+
+void TJourney::PressKey(int Key, Qt::KeyboardModifiers Modifiers) {
+  OnGui([Key, Modifiers] { QTest::keyClick(KeyTarget(), Qt::Key(Key), Modifiers); });
+}
+
+void TJourney::TypeText(const QString &Text) {
+  OnGui([Text] { QTest::keyClicks(KeyTarget(), Text); });
+}
+
+void TJourney::ClickItem(const QString &ListKey, const QString &Caption, Qt::MouseButton Button) {
+  bool Found = false;
+  OnGui([ListKey, Caption, Button, &Found] {
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At;
+    Found = ItemPoint(V, Caption, At);
+    if (Found)
+      QTest::mouseClick(V->viewport(), Button, Qt::NoModifier, At);
+  });
+  EXPECT_TRUE(Found) << Caption.toStdString() << " is not shown in " << ListKey.toStdString();
+}
+
+void TJourney::DoubleClickItem(const QString &ListKey, const QString &Caption) {
+  bool Found = false;
+  OnGui([ListKey, Caption, &Found] {
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At;
+    Found = ItemPoint(V, Caption, At);
+    if (Found)
+      QTest::mouseDClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  });
+  EXPECT_TRUE(Found) << Caption.toStdString() << " is not shown in " << ListKey.toStdString();
+}
+
+void TJourney::MenuCommand(const QStringList &Path) {
+  bool Found = false;
+  OnGui([Path, &Found] {
+    auto *Bar = MainWin ? MainWin->findChild<QMenuBar *>() : nullptr;
+    QAction *A = Bar ? ActionIn(Bar->actions(), Path.value(0)) : nullptr;
+    Found = A != nullptr;
+    if (!A)
+      return;
+    const QPoint At = Bar->actionGeometry(A).center();
+    QTest::mouseMove(Bar, At);
+    QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, At);
+  });
+  ASSERT_TRUE(Found) << "no menu " << Path.value(0).toStdString();
+  PopupCommand(Path.mid(1));
+}
+
+void TJourney::PopupCommand(const QStringList &Path) {
+  for (const QString &Caption : Path) {
+    ASSERT_TRUE(WaitUntil([Caption] {
+      auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      return M && M->isVisible() && ActionIn(M->actions(), Caption);
+    })) << "no menu item "
+        << Caption.toStdString();
+    OnGui([Caption] {
+      auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      QAction *A = M ? ActionIn(M->actions(), Caption) : nullptr;
+      if (!A)
+        return;
+      const QPoint At = M->actionGeometry(A).center();
+      QTest::mouseMove(M, At);
+      QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier, At);
+    });
+  }
+}
+
+void TJourney::ChooseInCombo(const QString &Key, const QString &Text) {
+  bool Found = false;
+  OnGui([Key, &Found] {
+    auto *C = qobject_cast<QComboBox *>(Find(Key));
+    Found = C != nullptr;
+    if (C)
+      QTest::mouseClick(C, Qt::LeftButton, Qt::NoModifier, C->rect().center());
+  });
+  ASSERT_TRUE(Found) << "no combo box " << Key.toStdString();
+  ASSERT_TRUE(WaitUntil([Key] {
+    auto *C = qobject_cast<QComboBox *>(Find(Key));
+    return C && C->view() && C->view()->isVisible();
+  })) << Key.toStdString()
+      << " did not open";
+  OnGui([Key, Text, &Found] {
+    auto *C = qobject_cast<QComboBox *>(Find(Key));
+    QAbstractItemView *V = C ? C->view() : nullptr;
+    QPoint At;
+    Found = ItemPoint(V, Text, At);
+    if (Found)
+      QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  });
+  EXPECT_TRUE(Found) << "no entry " << Text.toStdString() << " in " << Key.toStdString();
+}
+
+QString TJourney::AnswerQuestion(const QString &Button) {
+  if (!WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; })) {
+    ADD_FAILURE() << "no question was asked";
+    return {};
+  }
+  QString Text;
+  bool Found = false;
+  OnGui([Button, &Text, &Found] {
+    QWidget *D = QApplication::activeModalWidget();
+    if (auto *Box = qobject_cast<QMessageBox *>(D)) {
+      Text = Box->text();
+    } else {
+      QStringList Lines;
+      for (QLabel *L : D->findChildren<QLabel *>())
+        if (L->isVisible() && !L->text().isEmpty())
+          Lines << L->text();
+      Text = Lines.join(u'\n');
+    }
+    for (QAbstractButton *B : D->findChildren<QAbstractButton *>())
+      if (B->isVisible() && Plain(B->text()) == Button) {
+        Found = true;
+        QTest::mouseClick(B, Qt::LeftButton, Qt::NoModifier, B->rect().center());
+        return;
+      }
+  });
+  EXPECT_TRUE(Found) << "the question has no button " << Button.toStdString();
+  return Text;
+}
+
+} // namespace journey

@@ -1,0 +1,30 @@
+#pragma once
+// The harness's look at widgets, shared by its finding, acting and seeing (GUI thread).
+
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+
+class QAbstractItemView;
+class QAction;
+class QPoint;
+class QWidget;
+
+namespace journey::detail {
+
+// A caption without its mnemonic marks.
+QString Plain(QString Caption);
+// The widget shows at least a part of itself inside its window.
+bool OnScreen(const QWidget *W);
+// A label's, button's, edit's or combo box's text.
+QString TextOf(const QWidget *W);
+// The item view a user means by the list Key: the view itself, or the one it shows.
+QAbstractItemView *ListOf(const QString &Key);
+// What the item shows as its caption.
+QString CaptionOf(const QModelIndex &Item);
+QModelIndex ItemOf(QAbstractItemView *View, const QString &Caption);
+// The item's centre on the viewport, when the item is on screen.
+bool ItemPoint(QAbstractItemView *View, const QString &Caption, QPoint &Point);
+QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption);
+
+} // namespace journey::detail
