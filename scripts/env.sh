@@ -7,10 +7,13 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-# tw_configure <build-dir> <cmake args...>: configures once; later runs only rebuild.
+# tw_configure <build-dir> <cmake args...>: configures once, and again only when the arguments
+# change; later runs only rebuild.
 tw_configure() {
   local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  local args="$*"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.tw-configure-args" 2>/dev/null)" != "$args" ]; then
     cmake -S "$TW_ROOT" -B "$dir" -G Ninja "$@"
+    printf '%s' "$args" > "$dir/.tw-configure-args"
   fi
 }

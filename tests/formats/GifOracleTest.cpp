@@ -11,10 +11,10 @@ TEST(GifOracle, ProgramDoesNotLinkGiflib) {
   if (!QFile::exists(Program))
     GTEST_SKIP() << "tallowick is not built";
   QProcess P;
-  P.start(QStringLiteral("readelf"), {QStringLiteral("-d"), Program});
+  P.start(QStringLiteral("ldd"), {Program});
   ASSERT_TRUE(P.waitForFinished(60000));
   ASSERT_EQ(P.exitCode(), 0);
   const QByteArray Dynamic = P.readAllStandardOutput();
-  ASSERT_TRUE(Dynamic.contains("(NEEDED)"));
+  ASSERT_TRUE(Dynamic.contains("=>"));
   EXPECT_FALSE(Dynamic.contains("libgif")) << Dynamic.constData();
 }

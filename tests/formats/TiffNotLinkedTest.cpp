@@ -1,4 +1,4 @@
-// libtiff is the tests' oracle only: the program does not load it.
+// libtiff is the tests' oracle only: the program does not load it, nor do its own libraries.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@ TEST(TiffOracle, ProgramDoesNotLinkLibtiff) {
   if (!QFileInfo::exists(Program))
     GTEST_SKIP() << "the program is not built in this tree";
   QProcess P;
-  P.start("readelf", {"-d", Program});
+  P.start("ldd", {Program});
   ASSERT_TRUE(P.waitForFinished(20000));
   ASSERT_EQ(P.exitCode(), 0);
   const QString Dynamic = QString::fromUtf8(P.readAllStandardOutput());
-  EXPECT_TRUE(Dynamic.contains("NEEDED"));
+  EXPECT_TRUE(Dynamic.contains("=>"));
   EXPECT_FALSE(Dynamic.contains("libtiff")) << Dynamic.toStdString();
 }
