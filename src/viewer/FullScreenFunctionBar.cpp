@@ -23,7 +23,6 @@
 #include "app/SettingsWindow.h"
 #include "app/UserLists.h"
 #include "browser/MainFrame.h"
-#include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -362,14 +361,11 @@ void TFullScreenWindow::FastResizeMenuPopup() {
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
   const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
-  // The size on screen: the bitmap shown (a reduced first stage too) at the view's zoom.
   const double Zoom = F.Img.Zoom();
-  TPxBitmap *Shown = F.Img.PxBitmap();
-  const int SW = Shown ? Shown->GetWidth() : 0, SH = Shown ? Shown->GetHeight() : 0;
   AsseenonScreen1->setText(QStringLiteral("%1 (%2 x %3)")
                                .arg(AsseenonScreen1->toolTip())
-                               .arg(std::lround(SW * Zoom / 100.0))
-                               .arg(std::lround(SH * Zoom / 100.0)));
+                               .arg(std::lround(IW * Zoom / 100.0))
+                               .arg(std::lround(IH * Zoom / 100.0)));
   if (IW <= 0 || IH <= 0)
     return; // nothing shown: nothing is turned
   for (QAction *A : FastResizeMenu->actions()) {

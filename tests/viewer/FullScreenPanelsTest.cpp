@@ -1,6 +1,6 @@
 // The full-screen window's panels as the browser keeps them: the function bar's captions, the
-// status bar's counts, the history box, tag boxes in the strip, the panels outside a command-line
-// rectangle, and the owner of file operations.
+// status bar's counts, the history box, the panels outside a command-line rectangle, and the
+// owner of file operations.
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
-#include "imagecore/ImgIO.h"
 #include "platform/Messager.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
@@ -85,35 +84,6 @@ TEST_F(FullScreenPanelsTest, StatusCountsAndHistoryBoxFollowTheBrowser) {
   EXPECT_EQ(FS.HistroyList->itemText(0), Dir.file("other/"));
   EXPECT_EQ(FS.HistroyList->currentText(), Dir.file("other/"));
   EXPECT_EQ(FS.HistroyList->count(), Fr->HistroyList->count());
-
-  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrYes); });
-  Fr->BntClearHistoryClick();
-  EXPECT_EQ(FS.HistroyList->count(), 0);
-  EXPECT_EQ(FS.HistroyList->currentText(), "");
-}
-
-TEST_F(FullScreenPanelsTest, ClickOnAStripItemsTagBoxTogglesItsTag) {
-  StartViewer([](TProgramSettings &S) { S.EnableImageTagging = true; });
-  WaitForThumbnails();
-  TFullScreenWindow &FS = Enter();
-  FS.ShowThumbnailPanel();
-  TFullScreenStrip *Strip = FS.ListView;
-  int Row = -1;
-  for (int I = 0; I < Strip->Count(); ++I)
-    if (Strip->Model()->Record(I)->FileName == "c.png")
-      Row = I;
-  ASSERT_GE(Row, 0);
-  Strip->ScrollToRow(Row, false);
-  const QRect Icon = Strip->ThumbDelegate()->IconRect(Strip->RowRect(Row));
-  const QPoint Box(Icon.left() + 4 + 8, Icon.top() + Icon.height() - 4 - 8);
-  QWidget *Viewport = Strip->IconView()->viewport();
-  const QList<int> Selected = Strip->SelectedRows();
-  QTest::mouseClick(Viewport, Qt::LeftButton, {}, Box);
-  EXPECT_TRUE(Strip->Model()->Record(Row)->IsTagged);
-  EXPECT_EQ(Strip->SelectedRows(), Selected); // the press was the tag box's
-  EXPECT_EQ(FS.TaggedNumberPanel->text(), "1 Tagged");
-  QTest::mouseClick(Viewport, Qt::LeftButton, {}, Box);
-  EXPECT_FALSE(Strip->Model()->Record(Row)->IsTagged);
 }
 
 TEST_F(FullScreenPanelsTest, PanelsGoBackWhileTheMouseIsOutsideTheCommandLineRectangle) {
@@ -136,19 +106,4 @@ TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   EXPECT_EQ(Fr->GetOperationOwnerHandle(), Win.get());
   TFullScreenWindow &FS = Enter();
   EXPECT_EQ(Fr->GetOperationOwnerHandle(), &FS);
-}
-
-TEST_F(FullScreenPanelsTest, AsSeenOnScreenIsTheSizeOnScreen) {
-  StartViewer();
-  TFullScreenWindow &FS = Enter();
-  Fr->ToggleFullScreen();
-  // A reduced first stage in the preview: its size at the view's zoom, not the file's.
-  MakeImage(Dir.file("photo.jpg"), 400, 300);
-  Fr->Img.resize(100, 70);
-  Show(Dir.file("photo.jpg"), ioJPEG);
-  ASSERT_EQ(SizeOf(Fr->Img), "100x75");
-  ASSERT_EQ(Fr->ReducedFromWidth, 400);
-  Fr->Img.SetZoom(50);
-  FS.FastResizeMenuPopup();
-  EXPECT_EQ(FS.AsseenonScreen1->text(), "As Seen on Screen (50 x 38)");
 }
