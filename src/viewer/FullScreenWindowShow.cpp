@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -162,14 +161,6 @@ void TFullScreenWindow::ShowModal() {
   show();
   raise();
   activateWindow();
-  // Under a window manager the activation work waits for the activation, so that what it asks
-  // opens over this window and not behind it.
-  if (CanShowModalDialogs()) {
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!isActiveWindow() && Clock.elapsed() < 1000)
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  }
   FormActivate();
   if (!CanShowModalDialogs())
     return; // the offscreen platform: the window stays shown, its close finishes the switch
