@@ -1,5 +1,7 @@
 #include "MainWin.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
@@ -62,8 +64,10 @@ TMainWin::TMainWin(QWidget *Parent)
 }
 
 TMainWin::~TMainWin() {
-  delete FMainFrame; // before the menus it refers to
-  FMainFrame = nullptr;
+  // Before the menus it refers to; the events its widgets raise as they go (a synthetic mouse
+  // entry into the menu bar) find no frame.
+  FReady = false;
+  delete std::exchange(FMainFrame, nullptr);
   if (MainWin == this)
     MainWin = nullptr;
 }

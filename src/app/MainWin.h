@@ -37,6 +37,7 @@ class TMyStringCollection10;
 class TMyStringCollection30;
 class TProgramSettings;
 class TTimer;
+struct TCommandState;
 struct TLanguageFile;
 struct TMessage;
 
@@ -228,6 +229,8 @@ public:
   // The state from the frame, the settings, whether the clipboard holds an image and the height
   // of the window's monitor.
   void ApplyMenuState(bool ClipboardHasImage, int MonitorHeight);
+  // The menu items' enabled states from the command rules (CommandRules.h).
+  void ApplyMenuRules(const TCommandState &State);
   void RebuildFavoritesMenus();
   void AddFolderToFavorites(const QString &Folder);
   bool HasSelectedFiles() const;
@@ -365,6 +368,7 @@ private:
   QHash<QString, QAction *> FMenuItems;
   QHash<QString, QMenu *> FSubMenus;
   bool FSettingsSaved = false;
+  bool FBusyCursorSet = false; // ShowBusyCursor's override cursor is up
 
   void StopForClose();
   void CommitDataRequest(QSessionManager &Manager);

@@ -12,10 +12,7 @@
 #include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
-  if (!FMainFrame || !FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchConvert))
-    return;
-  // The rename page comes with its own window.
-  if (Mode == 2 && !FMainFrame->ToolWindowAvailable(TMainFrame::TToolWindow::BatchRename))
+  if (!FMainFrame)
     return;
   try {
     FBatchMode = Mode;

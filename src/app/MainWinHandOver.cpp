@@ -116,6 +116,9 @@ void TMainWin::WMCopyData(TMessage &Message) {
         Fr->GoToFolderDeferred(Folder);
       }
       Fr->SelectAndShowFile(Path);
+      // A file the viewer showed already raises no show of its own: its place and caption follow
+      // the list here.
+      Fr->SyncCurrentItemIndex();
       const int Mode = FProgramSettings->LaunchMode;
       if (Mode == 1 && !Fr->IsFullScreen()) {
         Fr->GoFullScreenTimer->SetInterval(30);

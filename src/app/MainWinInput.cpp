@@ -43,6 +43,9 @@ protected:
       return false;
     if (!Watched->isWidgetType() || SendingWheel || !FirstDelivery(Event, Watched))
       return false;
+    // A handler may run a modal loop (the exit question) whose events pass here too; the event
+    // in delivery must stay recognised when it goes on to the receiver's parents afterwards.
+    const TKeepDelivery Keep(*this);
     if (FWin->FilterAppMessage(Watched, Event))
       return true;
     if (static_cast<QWidget *>(Watched)->window() != FWin)
@@ -72,6 +75,22 @@ protected:
   }
 
 private:
+  class TKeepDelivery {
+  public:
+    explicit TKeepDelivery(TMainWinInputFilter &F) : FFilter(F), FEvent(F.FLastEvent), FReceiver(F.FLastReceiver) {}
+    ~TKeepDelivery() {
+      FFilter.FLastEvent = FEvent;
+      FFilter.FLastReceiver = FReceiver;
+    }
+    TKeepDelivery(const TKeepDelivery &) = delete;
+    TKeepDelivery &operator=(const TKeepDelivery &) = delete;
+
+  private:
+    TMainWinInputFilter &FFilter;
+    const QEvent *FEvent;
+    QPointer<QObject> FReceiver;
+  };
+
   // An event that nobody accepts goes on to the receiver's parent as the same event object: only
   // its first receiver counts. (A new event may reuse the address of an old one, but it does not
   // start at the parent of the widget the old one last reached.)

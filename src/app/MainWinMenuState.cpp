@@ -17,12 +17,11 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "app/CommandRules.h"
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
-#include "browser/LosslessJpeg.h"
 #include "browser/MainFrame.h"
-#include "imagecore/ImgProc.h"
 #include "browser/PreviewSwitch.h"
 
 namespace {
@@ -77,56 +76,29 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
     return;
   TMainFrame *Fr = FMainFrame;
   const TProgramSettings &S = *FProgramSettings;
-  const bool B = ClipboardHasImage;
-  const bool EditOn = Edit1->isEnabled();
-  if (EditOn)
-    Paste1->setEnabled(B);
-  Histogram1->setEnabled(EditOn);
-  ImageProperties1->setEnabled(EditOn);
+  TCommandState State = CommandStateOf(*Fr);
+  State.ClipboardImage = ClipboardHasImage;
+  ApplyMenuRules(State);
+
   ImageProperties1->setChecked(Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible());
-  if (EditOn) {
-    for (QAction *A : {DragMode1, SelectRectangle1, SelectCircleMode1, SelectFreehand1})
-      A->setChecked(false);
-    if (Fr->PanMode) {
-      DragMode1->setChecked(true);
-      for (QAction *A : {All1, None1, InvertSelection1, Copy2, Cut1, Paste2, Crop1, Delete1, SavetoFile1,
-                         ZoomtoWindow1, SaveSelectionusingJPEGLosslessCrop1})
-        A->setEnabled(false);
-    } else {
-      All1->setEnabled(true);
-      if (Fr->SelectKind >= 1 && Fr->SelectKind <= 3)
-        (Fr->SelectKind == 1   ? SelectRectangle1
-         : Fr->SelectKind == 2 ? SelectCircleMode1
-                               : SelectFreehand1)
-            ->setChecked(true);
-      const bool Sel = Fr->Img.Selected();
-      for (QAction *A : {None1, InvertSelection1, Cut1, Copy2, Crop1, Delete1, SavetoFile1, ZoomtoWindow1})
-        A->setEnabled(Sel);
-      Paste2->setEnabled(B);
-      SaveSelectionusingJPEGLosslessCrop1->setEnabled(Sel && Fr->Img.Proc()->UndoCount() == 0 &&
-                                                      Fr->InfoFileType == 3 && !Fr->CurrentFile.isEmpty() &&
-                                                      QFileInfo::exists(FindLosslessTool(Fr->LosslessTool)));
-    }
-  }
+  for (QAction *A : {DragMode1, SelectRectangle1, SelectCircleMode1, SelectFreehand1})
+    A->setChecked(false);
+  if (Fr->PanMode)
+    DragMode1->setChecked(true);
+  else if (Fr->SelectKind >= 1 && Fr->SelectKind <= 3)
+    (Fr->SelectKind == 1   ? SelectRectangle1
+     : Fr->SelectKind == 2 ? SelectCircleMode1
+                           : SelectFreehand1)
+        ->setChecked(true);
   SetHeldShortCuts(!Fr->PanMode && Fr->Img.Selected(), !Fr->PanMode);
 
-  const bool BrowserOn = Fr->BntTree->isChecked();
-  if (View1->isEnabled()) {
-    MenuPreview->setChecked(Fr->PreviewSwitch->Rolled());
-    MenuPreview->setText(Fr->PreviewSwitch->Hint());
-    MenuPreview->setEnabled(BrowserOn);
-  }
-  Reload1->setEnabled(!Fr->CurrentFile.isEmpty());
-  BrowserView1->setEnabled(BrowserOn);
-  if (BrowserOn) {
+  MenuPreview->setChecked(Fr->PreviewSwitch->Rolled());
+  MenuPreview->setText(Fr->PreviewSwitch->Hint());
+  if (State.BrowserLayout) {
     Folder_IconView->setChecked(Fr->ListView->ViewStyle() == vsList);
     Folder_ReportView->setChecked(Fr->ListView->ViewStyle() == vsReport);
     Folder_ThumbnailView->setChecked(Fr->ListView->ViewStyle() == vsIcon);
   }
-  const bool Selected = Fr->SelectedCount() > 0;
-  for (QAction *A : {BatchConvertSelectedImages1, BatchRenameSelectedImages1, ChangeTimestamp1,
-                     RemoveJPEGMetadata1, JPEGLosslessRotate1, CompareSelectedImages1, SetasWallpaper1})
-    A->setEnabled(Selected);
   ShowTaggedFilesOnly1->setChecked(Fr->FTaggedOnly);
   PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
   PopupMenuToClipboard->setChecked(S.ScreenCaptureDestionation == 1);
@@ -143,12 +115,14 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
   }
 
   AllowImageTagging1->setChecked(S.EnableImageTagging);
-  if (AllowImageTagging1->isChecked() != TagUntag1->isEnabled())
-    for (QAction *A : {TagUntag1, TagNone1, ShowTaggedFilesOnly1, SelectTagged1, SelectUntagged1})
-      A->setEnabled(AllowImageTagging1->isChecked());
   N27->setVisible(Favorites1->actions().size() > 3);
   SetDPI1->setVisible(MonitorHeight > 600);
   CountColors1->setVisible(MonitorHeight > 600);
+}
+
+void TMainWin::ApplyMenuRules(const TCommandState &State) {
+  for (QAction *A : std::as_const(FMenuItems))
+    ApplyCommandRules(TCommandPlace::MainMenu, A, State);
 }
 
 void TMainWin::EditWith1Click(QObject *Sender) {

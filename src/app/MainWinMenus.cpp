@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/CommandRules.h"
+
 namespace {
 
 using THandler = void (TMainWin::*)(QObject *Sender);
@@ -14,7 +16,7 @@ using THandler = void (TMainWin::*)(QObject *Sender);
 constexpr int Ctrl = 0x04000000, Shift = 0x02000000, Alt = 0x08000000;
 constexpr int EnterKey = 0x00fffffe; // Return and the keypad's Enter (no Qt key has this code)
 constexpr int KeyMask = 0x01ffffff;
-enum : int { fSub = 1, fCheck = 2, fOff = 4 };
+enum : int { fSub = 1, fCheck = 2 };
 
 struct TMenuDef {
   const char *Parent; // nullptr: a menu of the bar
@@ -33,8 +35,8 @@ const TMenuDef MenuDefs[] = {
   {nullptr, "FileMenu", "File", 0, 0, fSub, nullptr},
   {"FileMenu", "NewFile1", "New", Ctrl | Qt::Key_N, 0, 0, H(NewFile1Click)},
   {"FileMenu", "OpenFile1", "Open", Ctrl | Qt::Key_O, 0, 0, H(OpenFile1Click)},
-  {"FileMenu", "SaveAs1", "Save As ...", Ctrl | Qt::Key_S, 0, fOff, H(SaveAs1Click)},
-  {"FileMenu", "Reload1", "Reload", Shift | Qt::Key_R, 0, fOff, H(Reload1Click)},
+  {"FileMenu", "SaveAs1", "Save As ...", Ctrl | Qt::Key_S, 0, 0, H(SaveAs1Click)},
+  {"FileMenu", "Reload1", "Reload", Shift | Qt::Key_R, 0, 0, H(Reload1Click)},
   {"FileMenu", "N3", "-", 0, 0, 0, nullptr},
   {"FileMenu", "Email1", "Email", Qt::Key_F6, 0, 0, H(Email1Click)},
   {"FileMenu", "Print1", "Print", Ctrl | Qt::Key_P, 0, 0, H(Print1Click)},
@@ -67,22 +69,22 @@ const TMenuDef MenuDefs[] = {
   {"Select1", "SelectCircleMode1", "Circle Select Mode", 0, 0, fCheck, H(SelectCircleMode1Click)},
   {"Select1", "SelectFreehand1", "Freehand Select Mode", 0, 0, fCheck, H(SelectFreehand1Click)},
   {"Select1", "N13", "-", 0, 0, 0, nullptr},
-  {"Select1", "All1", "All", Ctrl | Qt::Key_A, 0, fOff, H(All1Click)},
-  {"Select1", "None1", "None", Ctrl | Qt::Key_D, 0, fOff, H(None1Click)},
-  {"Select1", "InvertSelection1", "Invert Selection", Ctrl | Shift | Qt::Key_I, 0, fOff, H(InvertSelection1Click)},
-  {"Select1", "ZoomtoWindow1", "Zoom Selection", 0, 0, fOff, H(ZoomtoWindow1Click)},
+  {"Select1", "All1", "All", Ctrl | Qt::Key_A, 0, 0, H(All1Click)},
+  {"Select1", "None1", "None", Ctrl | Qt::Key_D, 0, 0, H(None1Click)},
+  {"Select1", "InvertSelection1", "Invert Selection", Ctrl | Shift | Qt::Key_I, 0, 0, H(InvertSelection1Click)},
+  {"Select1", "ZoomtoWindow1", "Zoom Selection", 0, 0, 0, H(ZoomtoWindow1Click)},
   {"Select1", "N14", "-", 0, 0, 0, nullptr},
-  {"Select1", "Copy2", "Copy", Ctrl | Qt::Key_C, 0, fOff, H(Copy2Click)},
-  {"Select1", "Cut1", "Cut", Ctrl | Qt::Key_X, 0, fOff, H(Cut1Click)},
-  {"Select1", "Paste2", "Paste", Ctrl | Qt::Key_V, 0, fOff, H(Paste2Click)},
-  {"Select1", "Crop1", "Crop", 0, 0, fOff, H(Crop1Click)},
-  {"Select1", "Delete1", "Delete", Qt::Key_Delete, 0, fOff, H(Delete1Click)},
+  {"Select1", "Copy2", "Copy", Ctrl | Qt::Key_C, 0, 0, H(Copy2Click)},
+  {"Select1", "Cut1", "Cut", Ctrl | Qt::Key_X, 0, 0, H(Cut1Click)},
+  {"Select1", "Paste2", "Paste", Ctrl | Qt::Key_V, 0, 0, H(Paste2Click)},
+  {"Select1", "Crop1", "Crop", 0, 0, 0, H(Crop1Click)},
+  {"Select1", "Delete1", "Delete", Qt::Key_Delete, 0, 0, H(Delete1Click)},
   {"Select1", "N15", "-", 0, 0, 0, nullptr},
-  {"Select1", "SavetoFile1", "Save Selection As...", 0, 0, fOff, H(SavetoFile1Click)},
-  {"Select1", "SaveSelectionusingJPEGLosslessCrop1", "Save Selection using JPEG Lossless Operation", 0, 0, fOff, H(SaveSelectionusingJPEGLosslessCrop1Click)},
+  {"Select1", "SavetoFile1", "Save Selection As...", 0, 0, 0, H(SavetoFile1Click)},
+  {"Select1", "SaveSelectionusingJPEGLosslessCrop1", "Save Selection using JPEG Lossless Operation", 0, 0, 0, H(SaveSelectionusingJPEGLosslessCrop1Click)},
   {"Edit1", "N8", "-", 0, 0, 0, nullptr},
   {"Edit1", "Copy1", "Copy Image", Ctrl | Qt::Key_C, 0, 0, H(Copy1Click)},
-  {"Edit1", "Paste1", "Paste Image", Ctrl | Qt::Key_V, 0, fOff, H(Paste1Click)},
+  {"Edit1", "Paste1", "Paste Image", Ctrl | Qt::Key_V, 0, 0, H(Paste1Click)},
   {"Edit1", "N9", "-", 0, 0, 0, nullptr},
   {"Edit1", "Rotate2", "Rotate", 0, 0, fSub, nullptr},
   {"Rotate2", "RotateLeft1", "Rotate Left", Qt::Key_L, 0, 0, H(RotateLeft1Click)},
@@ -185,11 +187,11 @@ const TMenuDef MenuDefs[] = {
   {nullptr, "Tag1", "Tag", 0, 0, fSub, nullptr},
   {"Tag1", "AllowImageTagging1", "Allow File Tagging", 0, 0, fCheck, H(AllowImageTagging1Click)},
   {"Tag1", "N23", "-", 0, 0, 0, nullptr},
-  {"Tag1", "TagUntag1", "Tag / Untag", Qt::Key_Backslash, 0, fOff, H(TagUntag1Click)},
-  {"Tag1", "TagNone1", "Untag All", Ctrl | Shift | Qt::Key_Backslash, 0, fOff, H(TagNone1Click)},
-  {"Tag1", "SelectTagged1", "Select Tagged Files Only", Ctrl | Qt::Key_Backslash, 0, fOff, H(SelectTagged1Click)},
-  {"Tag1", "SelectUntagged1", "Select Untagged Files Only", Shift | Qt::Key_Backslash, 0, fOff, H(SelectUntagged1Click)},
-  {"Tag1", "ShowTaggedFilesOnly1", "Show Tagged Files Only", Alt | Qt::Key_Backslash, 0, fOff | fCheck, H(ShowTaggedFilesOnly1Click)},
+  {"Tag1", "TagUntag1", "Tag / Untag", Qt::Key_Backslash, 0, 0, H(TagUntag1Click)},
+  {"Tag1", "TagNone1", "Untag All", Ctrl | Shift | Qt::Key_Backslash, 0, 0, H(TagNone1Click)},
+  {"Tag1", "SelectTagged1", "Select Tagged Files Only", Ctrl | Qt::Key_Backslash, 0, 0, H(SelectTagged1Click)},
+  {"Tag1", "SelectUntagged1", "Select Untagged Files Only", Shift | Qt::Key_Backslash, 0, 0, H(SelectUntagged1Click)},
+  {"Tag1", "ShowTaggedFilesOnly1", "Show Tagged Files Only", Alt | Qt::Key_Backslash, 0, fCheck, H(ShowTaggedFilesOnly1Click)},
 
   {nullptr, "Favorites1", "Favorites", 0, 0, fSub, nullptr},
   {"Favorites1", "AddCurrentFoldert1", "Add Folder to Favorites", 0, 0, 0, H(AddCurrentFoldert1Click)},
@@ -331,7 +333,6 @@ void TMainWin::BuildMenus() {
     }
     A->setObjectName(Name);
     A->setProperty("Tag", D.Tag);
-    A->setEnabled(!(D.Flags & fOff));
     FMenuItems.insert(Name, A);
   }
 }
@@ -360,6 +361,7 @@ void TMainWin::BindMenuItems() {
   // Escape is shown, but the key goes through the window's key handler.
   d1->setText(d1->text() + QStringLiteral("\tEsc"));
   SetHeldShortCuts(false, false);
+  ApplyMenuRules(TCommandState());
 }
 
 void TMainWin::SetHeldShortCuts(bool CopyToSelection, bool PasteToSelection) {

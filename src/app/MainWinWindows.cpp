@@ -39,16 +39,18 @@ void TMainWin::ShowBusyCursor() {
   if (FProgramSettings && FProgramSettings->NoHourglassCursorInFullScreen && FMainFrame &&
       FMainFrame->IsFullScreen())
     return;
-  // One override cursor, whatever the number of calls.
-  if (QApplication::overrideCursor())
-    QApplication::changeOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+  // One busy cursor of ours, whatever the number of calls; others' cursors stay below it.
+  if (FBusyCursorSet)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FBusyCursorSet = true;
 }
 
 void TMainWin::HideBusyCursor() {
-  while (QApplication::overrideCursor())
-    QApplication::restoreOverrideCursor();
+  if (!FBusyCursorSet)
+    return;
+  FBusyCursorSet = false;
+  QApplication::restoreOverrideCursor();
 }
 
 QString TMainWin::GetMusicFileName(int Index) const {

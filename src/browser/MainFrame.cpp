@@ -24,7 +24,6 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "app/StringCollection99.h"
-#include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ExifTexts.h"
@@ -93,6 +92,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     }
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
+    UpdateImageControlsEnabled(); // the commands' first state: no image shown
   } catch (...) {
   }
 }

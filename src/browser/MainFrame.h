@@ -3,10 +3,9 @@
 // windows drive the browser, the viewer and the tools through it. Built by the main window's
 // deferred start, owned by the main window. GUI thread only.
 //
-// The browser is built: the folder tree, the file list over its records with sorting, cells and
-// styles, the layouts and the tree's navigation (MainFrame*.cpp by area). Routines of areas
-// built later are stubs that note their call (StubLog.h) and keep the least state they imply;
-// they are grouped by the area that replaces them (MainFrame*Stubs.cpp).
+// Its routines live in MainFrame*.cpp files by area: src/browser/ the folder tree, the file
+// list and the file commands; src/viewer/ the viewer and full screen; src/editing/ the editing
+// commands; other folders the tools the frame opens.
 
 #include <atomic>
 #include <cstdint>
@@ -287,6 +286,8 @@ public:
   bool IsWindowedViewer() const;
   bool PreviewIsMinimized() const;
   void BntTreeClick(QObject *Sender);
+  // The zoom of the image on entering the windowed viewer, by BestFitWhenOpen.
+  void ZoomForWindowedViewer();
   void PreviewSwitchChangeRollState();
   void ImageControlPanelResize();
   void ReloadShownImage(bool ForceFull, bool LayoutChange);
@@ -624,7 +625,7 @@ public:
   void AfterFullScreen();
   bool FSmoothBeforeShownKept = false; // SmoothBeforeShown across the modal show
 
-  // ---- Routines of areas built later (stubs)
+  // ---- Start-up files, full screen, tools, tags, favourites and the folder monitor
   void OpenStartFileFullScreen(const QString &FileName);
   void OpenStartFileWindowed(const QString &FileName);
   // In full screen on a "-TW=" rectangle: the edge panels go back while the mouse is outside
@@ -823,7 +824,7 @@ public:
   bool HasUnsavedChanges() const;
   void ClearUndoRedo();
   void UpdateImageControlsEnabled();
-  bool ImageControlsEnabled = true; // the image commands' state, as last set
+  bool ImageControlsEnabled = false; // the image commands' state, as last set
   void UnloadPreviewImage();
   void ZoomBestFit(bool Set = true);
   void ZoomIn();
@@ -1003,13 +1004,15 @@ public:
   // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
   void LinkNavigator(bool Link);
   void FullScreenMenu1Click();
-  // Later areas' routines the keys and the mouse reach (noted stubs until they come).
+  // Tools and commands the keys and the mouse reach.
   void EditSelectedWithProgram(int Index);
   bool RunExternalProgram(int Index, const QString &FileName);
   void EditWithFirstProgram();
   int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
   void FastResize(const QString &Caption);
   void ResizeToView();
+  // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
+  QSize SizeOnScreen();
   void BntCropClick();
   void BntImagePrintClick();
   void ListViewEditTimerTimer();
@@ -1258,33 +1261,15 @@ public:
   bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
 
   // ---- Tool windows and launchers (src/editing/MainFrameToolLaunch.cpp, MainFrameCrop.cpp)
-  // The windows the commands open. A command whose window is not built yet is disabled in the
-  // main menu, the context menus and the tool bar, and its key does nothing.
+  // The edit dialogs the viewer's commands open (EditDialogLaunch.h).
   enum class TToolWindow {
-    FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, CropBoard, DropShadow, ScanBoard, BumpMap, Lens, Morph,
-    RedEyeRemoval, SetDPI, EnhanceColors, SharpBlur, BorderEffects, DrawBoard, Print, Email, Settings,
-    ImageProperties, PhotoDownload, Slideshow, FullScreen, Compare, ContactSheet, MultipageBuilder,
-    SlideshowBuilder, BatchConvert, BatchRename, ScreenCapture, Wallpaper, WallpaperAnywhere, Count
+    FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, DropShadow, BumpMap, Lens, Morph, RedEyeRemoval, SetDPI,
+    EnhanceColors, SharpBlur, BorderEffects
   };
-  bool ToolWindowAvailable(TToolWindow Window) const;
-  // Keeps a button of another window disabled while its tool window is missing.
-  void GuardToolButton(TToolWindow Window, QWidget *Button);
-  // What is built, by window (the frame's table starts from it).
-  static std::vector<bool> BuiltToolWindows();
-  std::vector<bool> FToolWindowPresent = BuiltToolWindows();
-  // Tests mark a missing window present to drive its launcher (its window is then a noted stub).
-  void SetToolWindowAvailable(TToolWindow Window, bool Available);
-  // The window a main-menu or frame item (by object name) opens; false for other items.
-  static bool ToolWindowOfItem(const QString &Name, TToolWindow &Window);
-  static const char *ToolWindowName(TToolWindow Window);
-  // Binds the launcher buttons and keeps every item of a missing window disabled.
+  // Binds the tool-bar buttons that open tool windows.
   void BindToolLaunchers();
-  void ApplyToolWindowAvailability();
-  void DisableMissingToolItems(QMenu *Menu);
-  // Shows Window modally (with the files the launcher collected); mrCancel when it is missing.
-  int ShowToolWindow(TToolWindow Window, const QStringList &Files = {}, const QString &Extra = {});
-  // Stands in for the windows not built yet when set (tests record what a window would get).
-  std::function<int(TToolWindow Window, const QStringList &Detail)> ToolWindowRunner;
+  // Shows the edit dialog modally; its modal result.
+  int ShowToolWindow(TToolWindow Window);
   // The launchers' "not empty": the viewer's image is at least 2 pixels wide or high.
   bool ViewerImageNotEmpty() const;
   void Print2Click();

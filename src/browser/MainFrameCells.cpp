@@ -209,8 +209,6 @@ int TMainFrame::SelectedCount() const {
 }
 
 void TMainFrame::BindHandlers() {
-  DownloadPhotosHere2->setEnabled(true);
-  connect(DownloadPhotosHere2, &QAction::triggered, this, [this] { DownloadPhotosHere2Click(); });
   connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { DirTreeChange(); });
   connect(DirTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) { TreePopupMenuPopup(P); });
   DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) { return DirTreeEdited(Node, Text); };

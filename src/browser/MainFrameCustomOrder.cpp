@@ -69,7 +69,6 @@ void TMainFrame::ShowCustomSortEntry(bool Show) {
     if (SortByList->count() == 10)
       SortByList->addItem(Msg(48));
     BntDeleteCS->setProperty("Tag", 1);
-    BntDeleteCS->setEnabled(true);
     BntDeleteCS->setVisible(BntDeleteCS->x() <= ShellControl->width() - 30);
   } else {
     if (SortByList->count() == 11) {

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
@@ -157,8 +158,6 @@ void TMainFrame::BuildFileMenus() {
   connect(Folder_Menu, &QMenu::aboutToShow, this, [this] { Folder_MenuPopup(); });
 
   // The list panel's buttons.
-  for (QToolButton *B : {BntCopyTo, BntMoveTo, BntDelete})
-    B->setEnabled(true);
   connect(BntCopyTo, &QToolButton::clicked, this, [this] { BntCopyToClick(); });
   connect(BntMoveTo, &QToolButton::clicked, this, [this] { BntMoveToClick(); });
   connect(BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(); });
@@ -185,28 +184,14 @@ void TMainFrame::FileContextMenuPopup() {
       Context_FullScreen->setShortcut(S.LaunchMode == 2 ? QKeySequence(Qt::Key_F)
                                                         : QKeySequence(Qt::Key_Return));
     }
-    Context_FullScreen->setEnabled(BntFullScreen2 ? BntFullScreen2->isEnabled() : true);
-    if (auto *CopyImage = FileContextMenu->findChild<QAction *>(QStringLiteral("Context_ImageCopy"))) {
-      int Files = 0, Folders = 0;
-      TFileListView *List = GetActiveListView();
-      for (int Row : List ? List->SelectedRows() : QList<int>())
-        if (const TMyMCThumbnail *R = List->Model()->Record(Row))
-          ++(R->IsFolder ? Folders : Files);
-      CopyImage->setEnabled(Files == 1 && Folders == 0);
-    }
-    if (QAction *Print = FOwner->MenuItem(QStringLiteral("Print1")))
-      Print->setEnabled(true);
-    if (QMenu *Tag = FOwner->SubMenu(QStringLiteral("Tag1")))
-      Tag->menuAction()->setEnabled(S.EnableImageTagging);
-    Context_Rename->setEnabled(!(ListView->ViewStyle() == vsIcon && !S.ShowFileName));
-    Context_Paste->setEnabled(ClipboardHasFiles());
+    ApplyCommandRules(TCommandPlace::FilePopup, FileContextMenu, CommandStateOf(*this));
   } catch (...) {
   }
 }
 
 void TMainFrame::Folder_MenuPopup() {
   try {
-    Folder_Paste->setEnabled(ClipboardHasFiles());
+    ApplyCommandRules(TCommandPlace::FolderPopup, Folder_Menu, CommandStateOf(*this));
   } catch (...) {
   }
 }

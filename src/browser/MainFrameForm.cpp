@@ -152,19 +152,15 @@ void TMainFrame::BuildImageControlPanel() {
       {&BntFullScreen2, "BntFullScreen2", "Full Screen", "F"},
       {&BntTree, "BntTree", "Switch to Windowed View", "W"},
   };
-  for (const TDef &D : Defs) {
+  for (const TDef &D : Defs)
     *D.Button = NewButton(P, D.Name, QString::fromLatin1(D.Hint), QString::fromLatin1(D.Text), 27);
-    (*D.Button)->setEnabled(false); // the viewer's commands come with the viewer
-  }
   BntImageExit->hide(); // full screen only
-  BntTree->setEnabled(true);
   BntTree->setCheckable(true);
   BntTree->setChecked(true);
   ZoomCombo = new QComboBox(P);
   ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
   ZoomCombo->setFixedWidth(62);
   ZoomCombo->addItem(QStringLiteral("Fit"));
-  ZoomCombo->setEnabled(false);
   chkSmooth = new QCheckBox(QStringLiteral("Smooth"), P);
   chkSmooth->setObjectName(QStringLiteral("chkSmooth"));
   BuildPanSelectList();
@@ -183,7 +179,6 @@ void TMainFrame::BuildShellPanel() {
   HistoryLayout->setContentsMargins(0, 0, 0, 0);
   HistoryLayout->setSpacing(2);
   BntClearHistory = NewButton(HistroyListPanel, "BntClearHistory", QStringLiteral("Clear History"), "x", 24);
-  BntClearHistory->setEnabled(false); // the folder history comes with navigation
   HistroyList = new TMyFolderListComboBox(HistroyListPanel);
   HistroyList->setObjectName(QStringLiteral("HistroyList"));
   HistoryLayout->addWidget(BntClearHistory);
@@ -198,28 +193,26 @@ void TMainFrame::BuildShellPanel() {
     QToolButton **Button;
     const char *Name, *Hint, *Text;
     int Left;
-    bool Enabled;
   };
   const TDef Defs[] = {
-      {&BntFolderPrev, "BntFolderPrev", "Back", "<", 2, false},
-      {&BntFolderNext, "BntFolderNext", "Forward", ">", 28, false},
-      {&ParentButton2, "ParentButton2", "Up", "^", 54, true},
-      {&BntRefreshFolder, "BntRefreshFolder", "Refresh", "R", 80, true},
-      {&BntFavorite, "BntFavorite", "Favorites", "*", 106, true},
-      {&NewFolderButton, "NewFolderButton", "New Folder", "N", 132, true},
-      {&BntCopyTo, "BntCopyTo", "Copy to Folder", "C", 164, false},
-      {&BntMoveTo, "BntMoveTo", "Move to Folder", "M", 190, false},
-      {&BntDelete, "BntDelete", "Delete", "D", 216, false},
-      {&TumbnailsButton, "TumbnailsButton", "Thumbnails", "T", 248, true},
-      {&DetailsButton, "DetailsButton", "Details", "=", 274, true},
-      {&IconListButton, "IconListButton", "List", "L", 300, true},
-      {&BntTag, "BntTag", "Show Tagged Files Only", "#", 337, false},
-      {&BntDeleteCS, "BntDeleteCS", "Delete Custom Sort", "x", 540, false},
+      {&BntFolderPrev, "BntFolderPrev", "Back", "<", 2},
+      {&BntFolderNext, "BntFolderNext", "Forward", ">", 28},
+      {&ParentButton2, "ParentButton2", "Up", "^", 54},
+      {&BntRefreshFolder, "BntRefreshFolder", "Refresh", "R", 80},
+      {&BntFavorite, "BntFavorite", "Favorites", "*", 106},
+      {&NewFolderButton, "NewFolderButton", "New Folder", "N", 132},
+      {&BntCopyTo, "BntCopyTo", "Copy to Folder", "C", 164},
+      {&BntMoveTo, "BntMoveTo", "Move to Folder", "M", 190},
+      {&BntDelete, "BntDelete", "Delete", "D", 216},
+      {&TumbnailsButton, "TumbnailsButton", "Thumbnails", "T", 248},
+      {&DetailsButton, "DetailsButton", "Details", "=", 274},
+      {&IconListButton, "IconListButton", "List", "L", 300},
+      {&BntTag, "BntTag", "Show Tagged Files Only", "#", 337},
+      {&BntDeleteCS, "BntDeleteCS", "Delete Custom Sort", "x", 540},
   };
   for (const TDef &D : Defs) {
     QToolButton *B = NewButton(ShellControl, D.Name, QString::fromLatin1(D.Hint), QString::fromLatin1(D.Text), 25);
     B->move(D.Left, 1);
-    B->setEnabled(D.Enabled);
     *D.Button = B;
   }
   for (QToolButton *B : {TumbnailsButton, DetailsButton, IconListButton})

@@ -52,12 +52,9 @@ void TMainFrame::BuildHistory() {
   HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
   connect(HistroyList, &TMyFolderListComboBox::ReturnPressed, this,
           [this] { HistroyListKeyDown(Qt::Key_Return); });
-  BntClearHistory->setEnabled(true);
   connect(BntClearHistory, &QToolButton::clicked, this, [this] { BntClearHistoryClick(); });
   connect(BntFolderPrev, &QToolButton::clicked, this, [this] { BntFolderPrevClick(); });
   connect(BntFolderNext, &QToolButton::clicked, this, [this] { BntFolderNextClick(); });
-  AddtoFavorites2->setEnabled(true);
-  connect(AddtoFavorites2, &QAction::triggered, this, [this] { AddtoFavorites2Click(); });
   UpdateFolderHistoryButtons();
 }
 

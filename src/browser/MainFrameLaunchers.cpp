@@ -67,8 +67,6 @@ bool TMainFrame::SelectedThumbnailsReady() const {
 }
 
 void TMainFrame::BntCompareImageClick() {
-  if (!ToolWindowAvailable(TToolWindow::Compare))
-    return;
   try {
     // The first four selected files, in list order, with their rows.
     QStringList Files;
@@ -122,15 +120,9 @@ void TMainFrame::CompareSelectedImages1Click() {
 }
 
 void TMainFrame::EmailImages1Click() {
-  if (!ToolWindowAvailable(TToolWindow::Email))
-    return;
   try {
     FinishPendingLoad(true);
     const QStringList Files = LauncherSelection(true);
-    if (ToolWindowRunner) {
-      ShowToolWindow(TToolWindow::Email, Files);
-      return;
-    }
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
     RunEmailImagesWindow(*this, Files);
   } catch (...) {
@@ -142,8 +134,6 @@ void TMainFrame::EmailImages2Click() {
 }
 
 void TMainFrame::OpenContactSheet() {
-  if (!ToolWindowAvailable(TToolWindow::ContactSheet))
-    return;
   try {
     const TFileListView *List = GetActiveListView();
     const QList<int> Rows = List->SelectedRows();
@@ -166,8 +156,6 @@ void TMainFrame::OpenContactSheet() {
 }
 
 void TMainFrame::OpenPhotoDownload(const QString &Folder) {
-  if (!ToolWindowAvailable(TToolWindow::PhotoDownload))
-    return;
   try {
     TFlagScope Busy([this](bool On) { SetBusy(On); });
     TDownloadMemoryCard Window(this, FOwner->ProgramSettings(), Folder, FOwner);
@@ -191,8 +179,6 @@ void TMainFrame::DownloadPhotosHere2Click() {
 }
 
 void TMainFrame::OpenMultipageBuilder(int Mode) {
-  if (!ToolWindowAvailable(TToolWindow::MultipageBuilder))
-    return;
   try {
     RunMultipageBuilder(*this, LauncherSelection(true), Mode == 1);
   } catch (...) {
@@ -200,8 +186,6 @@ void TMainFrame::OpenMultipageBuilder(int Mode) {
 }
 
 void TMainFrame::OpenSlideshowBuilder() {
-  if (!ToolWindowAvailable(TToolWindow::SlideshowBuilder))
-    return;
   try {
     if (!SelectedThumbnailsReady()) {
       Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);

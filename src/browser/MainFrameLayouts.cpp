@@ -9,11 +9,33 @@
 
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/IOParamsVals.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+
+namespace {
+
+// SmoothBeforeShown off for the scope when SmoothView2 is on; restored on every way out.
+class TSmoothHold {
+public:
+  explicit TSmoothHold(TProgramSettings &S) : FSettings(S), FKept(S.SmoothBeforeShown) {
+    if (S.SmoothView2)
+      S.SmoothBeforeShown = false;
+  }
+  ~TSmoothHold() { FSettings.SmoothBeforeShown = FKept; }
+  TSmoothHold(const TSmoothHold &) = delete;
+  TSmoothHold &operator=(const TSmoothHold &) = delete;
+
+private:
+  TProgramSettings &FSettings;
+  bool FKept;
+};
+
+} // namespace
 
 bool TMainFrame::IsBrowserView() const {
   return !IsFullScreen() && BntTree->isChecked();
@@ -29,10 +51,11 @@ bool TMainFrame::PreviewIsMinimized() const {
 
 void TMainFrame::BntTreeClick(QObject *) {
   TProgramSettings &S = Settings();
-  QAction *Menu = FOwner->BrowserView1;
+  QAction *Menu = FOwner->ShowFolderBrowserMenu;
   try {
     if (BntTree->isChecked()) { // browser -> windowed viewer
       FLayoutSwitching = true;
+      FOpenedFromBrowser = true; // Escape returns to the browser
       Img.LockUpdate();
       ReloadShownImage(false, true);
       FSavedLeftPanelWidth = LeftPanel->width();
@@ -43,15 +66,18 @@ void TMainFrame::BntTreeClick(QObject *) {
       PreviewSwitch->hide();
       TakePreviewBack();
       ImageMainPanel1->show();
-      ZoomBestFit();
+      BntTree->setChecked(false); // the zoom below is the windowed viewer's
+      ZoomForWindowedViewer();
+      Img.SetScrollBars(ivsbBoth);
       setUpdatesEnabled(true);
-      BntTree->setChecked(false);
       if (Menu)
         Menu->setText(Msg(50));
       BntTree->setToolTip(Msg(51));
       Img.UnlockUpdate();
       FLayoutSwitching = false;
     } else { // windowed viewer -> browser
+      // No smoothing pass while the preview takes its fit; the setting comes back at the end.
+      const TSmoothHold Smooth(S);
       setUpdatesEnabled(false);
       Img.LockUpdate();
       ShellPanel->show();
@@ -69,10 +95,12 @@ void TMainFrame::BntTreeClick(QObject *) {
       HSpliter->handle(1)->setVisible(!S.PreviewMinimized);
       if (SecondMonitorPreviewWanted())
         SetPreviewOnSecondMonitor(true);
+      BntTree->setChecked(true); // the fit below is the preview's
       ZoomBestFit();
+      Img.SetScrollBars(ivsbNone);
+      UpdateZoomText();
       Img.UnlockUpdate();
       setUpdatesEnabled(true);
-      BntTree->setChecked(true);
       if (Menu)
         Menu->setText(Msg(52));
       BntTree->setToolTip(Msg(53));
@@ -90,6 +118,40 @@ void TMainFrame::BntTreeClick(QObject *) {
     FLayoutSwitching = false;
   }
   UpdateImageControlsEnabled();
+  ResetMouseTracking();
+  if (Img.isVisible() && !BntTree->isChecked())
+    Img.setFocus();
+}
+
+void TMainFrame::ZoomForWindowedViewer() {
+  TProgramSettings &S = Settings();
+  const int Mode = S.BestFitWhenOpen;
+  if (Mode != 1 && Mode != 2) {
+    FlushDelayedImageUpdates(true);
+    if (Mode != 0)
+      ZoomBestFit();
+    else
+      ZoomToOriginalSize(S.ResetImagePosition);
+    return;
+  }
+  // A reduced first stage whose full image the monitor shows whole is completed at once.
+  const bool Pending = JPEGLoadTimer->Enabled() || UpdateImageTimer->Enabled();
+  if (S.SmoothView2 && ReducedFromWidth > 0 && Pending &&
+      (Img.IO()->IOParams()->FILETYPE == ioJPEG || RawPreviewStream)) {
+    int W = ReducedFromWidth, H = ReducedFromHeight;
+    const QSize Monitor = MonitorSize();
+    if ((Monitor.width() > Monitor.height() && H > W) || (Monitor.height() > Monitor.width() && W > H))
+      std::swap(W, H);
+    if (W < Monitor.width() && H < Monitor.height())
+      FlushDelayedImageUpdates(true);
+  }
+  // A reduced first stage fits the view whatever its size (mode 2) until its full image comes.
+  const bool Reduced = ReducedFromWidth > 0 && Mode == 1;
+  if (Reduced)
+    S.BestFitWhenOpen = 2;
+  ZoomBestFit();
+  if (Reduced)
+    S.BestFitWhenOpen = 1;
 }
 
 void TMainFrame::PreviewSwitchChangeRollState() {

@@ -352,7 +352,6 @@ void TMainFrame::ApplyTaggingLayout() {
   if (!MainWinReady())
     return;
   const bool On = Settings().EnableImageTagging;
-  BntTag->setEnabled(true);
   BntTag->setCheckable(true);
   BntTag->setVisible(On);
   PaintTagButtonGlyph();

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 
 #include <deque>
+#include <limits>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -101,7 +102,8 @@ void TMainFrame::InitProgressDialog(const QString &Caption, const QString &Label
     ProgressDialog->setObjectName(QStringLiteral("ProgressDialog"));
     ProgressDialog->setAutoClose(false);
     ProgressDialog->setAutoReset(false);
-    ProgressDialog->setMinimumDuration(0);
+    // Shown by the callers that want it, never by itself (as while the frame is not shown yet).
+    ProgressDialog->setMinimumDuration(std::numeric_limits<int>::max());
     ProgressDialog->setMinimumWidth(360);
     connect(ProgressDialog, &QProgressDialog::canceled, ProgressDialog, [this] { ProgressDialog->setProperty("Tag", 1); });
     ProgressDialog->hide();

@@ -20,9 +20,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "app/InputBox.h"
+#include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
@@ -273,22 +273,20 @@ void TMainFrame::BuildTreePopupMenu() {
   auto Add = [this](QAction *&A, const char *Name, const QString &Caption, std::function<void()> Handler) {
     A = TreePopupMenu->addAction(Caption);
     A->setObjectName(QString::fromLatin1(Name));
-    if (Handler)
-      connect(A, &QAction::triggered, this, std::move(Handler));
-    else
-      A->setEnabled(false); // its command comes with the file operations and favourites
+    connect(A, &QAction::triggered, this, std::move(Handler));
   };
   Add(OpeninWindowsExplorer2, "OpeninWindowsExplorer2", QStringLiteral("Open Containing Folder"),
       [this] { OpeninWindowsExplorer2Click(); });
   Add(TreeRefresh1, "Refresh1", QStringLiteral("Refresh"), [this] { Refresh1Click(); });
-  Add(AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"), nullptr);
+  Add(AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"), [this] { AddtoFavorites2Click(); });
   TreePopupMenu->addSeparator();
   Add(RootHere1, "RootHere1", QStringLiteral("Set Root Here"), [this] { RootHere1Click(); });
   Add(RootAtDesktop1, "RootAtDesktop1", QStringLiteral("Set Root at Desktop"), [this] { RootAtDesktop1Click(); });
   TreePopupMenu->addSeparator();
   Add(Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), [this] { Copytofolder2Click(); });
   Add(MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), [this] { MovetoFolder2Click(); });
-  Add(DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"), nullptr);
+  Add(DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"),
+      [this] { DownloadPhotosHere2Click(); });
   TreePopupMenu->addSeparator();
   Add(FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), [this] { FolderTreeCopy1Click(FolderTreeCopy1); });
   Add(FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), [this] { FolderTreeCopy1Click(FolderTreeCut1); });
@@ -316,17 +314,13 @@ void TMainFrame::TreePopupMenuPopup(const QPoint &Pos) {
     FTreeContextNode = Node;
     FTreeContextFolder = DirTree->NodeFolder(Node);
   }
-  RootAtDesktop1->setEnabled(!DirTree->IsRootedAtDesktop());
-  RootHere1->setEnabled(Node && Node != DirTree->topLevelItem(0) && !FTreeContextFolder.isEmpty());
-  const bool HasFolder = FolderExistsQuiet(FTreeContextFolder);
-  NewSubFolder1->setEnabled(HasFolder);
-  const bool Root = IsDriveRoot(DirTree, Node, RemoveTrailingBackslash(FTreeContextFolder));
-  Rename1->setEnabled(HasFolder && !Root);
-  for (QAction *A : {Copytofolder2, MovetoFolder2, FolderTreeCopy1, FolderTreeCut1, FolderTreeDelete})
-    A->setEnabled(HasFolder && !Root);
-  OpeninWindowsExplorer2->setEnabled(HasFolder);
-  FolderProperties1->setEnabled(HasFolder);
-  FolderTreePaste1->setEnabled(HasFolder && ClipboardHasFiles());
+  TCommandState State = CommandStateOf(*this);
+  State.TreeAtDesktop = DirTree->IsRootedAtDesktop();
+  State.TreeNode = Node && !FTreeContextFolder.isEmpty();
+  State.TreeFirstNode = Node == DirTree->topLevelItem(0);
+  State.TreeFolder = FolderExistsQuiet(FTreeContextFolder);
+  State.TreeDriveRoot = IsDriveRoot(DirTree, Node, RemoveTrailingBackslash(FTreeContextFolder));
+  ApplyCommandRules(TCommandPlace::TreePopup, TreePopupMenu, State);
   TreePopupMenu->popup(DirTree->viewport()->mapToGlobal(Pos));
 }
 

@@ -109,17 +109,11 @@ bool TMainFrame::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double
 }
 
 void TMainFrame::SetWallpaper1Click(QObject *) {
-  if (!ToolWindowAvailable(TToolWindow::Wallpaper))
-    return;
   try {
     FinishPendingLoad(true);
     LoadCursors();
-    if (ToolWindowRunner) {
-      ShowToolWindow(TToolWindow::Wallpaper, {}, CurrentFile);
-    } else {
-      TWallPaperWindow Window(this, FOwner);
-      ShowModalForm(&Window);
-    }
+    TWallPaperWindow Window(this, FOwner);
+    ShowModalForm(&Window);
     LoadCursors();
   } catch (...) {
   }
@@ -132,8 +126,6 @@ void TMainFrame::Context_ClearClick() {
 }
 
 void TMainFrame::OpenWallpaperAnywhere() {
-  if (!ToolWindowAvailable(TToolWindow::WallpaperAnywhere))
-    return;
   try {
     FinishPendingLoad(true);
     QStringList Files;
@@ -145,10 +137,6 @@ void TMainFrame::OpenWallpaperAnywhere() {
     }
     if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
       Files << CurrentFile;
-    if (ToolWindowRunner) {
-      ShowToolWindow(TToolWindow::WallpaperAnywhere, Files);
-      return;
-    }
     TWallpaperAnywhere Window(this, FOwner);
     bool Cancelled = false;
     if (!Files.isEmpty()) {

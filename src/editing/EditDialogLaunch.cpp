@@ -17,7 +17,7 @@
 #include "editing/SharpBlur.h"
 #include "platform/Messager.h"
 
-int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window, bool &Handled) {
+int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window) {
   using TW = TMainFrame::TToolWindow;
   QWidget *Owner = Frame.window();
   std::unique_ptr<QDialog> Dialog;
@@ -35,8 +35,8 @@ int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window, bool &Handl
   case TW::Morph: Dialog = std::make_unique<TMorphEffect>(Frame, Owner); break;
   case TW::RedEyeRemoval: Dialog = std::make_unique<TRedEyeRemoval>(Frame, Owner); break;
   case TW::SetDPI: Dialog = std::make_unique<TSetDPI>(Frame, Owner); break;
-  default: Handled = false; return mrCancel;
   }
-  Handled = true;
+  if (!Dialog)
+    return mrCancel;
   return Frame.ShowModalForm(Dialog.get());
 }

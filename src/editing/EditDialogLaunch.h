@@ -1,7 +1,6 @@
 #pragma once
-// Opens the edit dialog of a tool window modally on the frame's viewer; Handled false for the
-// windows that are not edit dialogs. Answers the dialog's modal result.
+// Opens the edit dialog Window modally on the frame's viewer and answers its modal result.
 
 #include "browser/MainFrame.h"
 
-int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window, bool &Handled);
+int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window);

@@ -54,8 +54,6 @@ int TMainFrame::DrawBoardUndoEntry(TImgView *View, const std::function<bool(cons
 }
 
 void TMainFrame::OpenDrawBoard() {
-  if (!ToolWindowAvailable(TToolWindow::DrawBoard))
-    return;
   try {
     EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())

@@ -6,6 +6,7 @@
 
 #include <QAction>
 
+#include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "imagecore/IOParamsVals.h"
@@ -83,11 +84,11 @@ void TMainFrame::ImageRedoClick() {
 }
 
 void TMainFrame::UpdateUndoRedoCommands() {
-  const bool CanUndo = Img.Proc()->UndoCount() > 0, CanRedo = Img.Proc()->RedoCount() > 0;
-  if (QAction *Undo = FOwner->MenuItem(QStringLiteral("Undo1")))
-    Undo->setEnabled(CanUndo);
-  if (QAction *Redo = FOwner->MenuItem(QStringLiteral("Redo1")))
-    Redo->setEnabled(CanRedo);
+  TCommandState State;
+  State.UndoCount = Img.Proc()->UndoCount();
+  State.RedoCount = Img.Proc()->RedoCount();
+  for (const char *Name : {"Undo1", "Redo1"})
+    ApplyCommandRules(TCommandPlace::MainMenu, FOwner->MenuItem(QLatin1String(Name)), State);
 }
 
 void TMainFrame::ClearUndoRedo() {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
@@ -213,20 +214,6 @@ QAction *Item(QMenu *Menu, const char *Name) {
   return nullptr;
 }
 
-void Enable(QMenu *Menu, std::initializer_list<const char *> Names, bool On) {
-  for (const char *N : Names)
-    if (QAction *A = Item(Menu, N))
-      A->setEnabled(On);
-}
-
-bool ClipboardHasBitmap() {
-  try {
-    return Clipboard()->HasImage();
-  } catch (...) {
-    return false;
-  }
-}
-
 } // namespace
 
 void TMainFrame::BuildViewerPopupMenus() {
@@ -271,48 +258,24 @@ void TMainFrame::ImagePopUpMenuPopup() {
     if (ScrollBarinFullScreenMenu && !M->actions().contains(ScrollBarinFullScreenMenu))
       M->insertAction(Item(M, "FullScreenMenu1"), ScrollBarinFullScreenMenu);
     const TProgramSettings &S = Settings();
-    TPxBitmap *B = Img.PxBitmap();
-    const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
-    // Showing and copying take a 1 x N image; editing needs what the engine can undo.
-    const bool Empty = W < 2 && H < 2, Editable = W >= 2 && H >= 2 && EditableImageShown;
-    const bool File = !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile);
-    Enable(M, {"SaveAs1", "Reload1", "CopyBitmap1", "Histogram1"}, !Empty);
-    if (EditWith1)
-      EditWith1->menuAction()->setEnabled(File);
-    Enable(M, {"CopytoFolder1", "MovetoFolder1", "Email1", "Print1", "Slideshow1", "Properties1",
-               "FileProperties1"},
-           File);
-    Enable(M, {"ImageMenu"}, Editable);
+    ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(*this));
     if (QAction *P = Item(M, "Properties1"))
       P->setChecked(FPropertiesWindow && FPropertiesWindow->isVisible());
-    Enable(M, {"Paste2"}, ClipboardHasBitmap());
-    Enable(M, {"Comment1"}, InfoFileType == 3 && FileExistsNotDir(InfoFile));
-    Enable(M, {"ImageUndo"}, Img.Proc()->UndoCount() > 0);
-    Enable(M, {"ImageRedo"}, Img.Proc()->RedoCount() > 0);
 
     QAction *Top = Item(M, "FullScreenMenu2"), *Bottom = Item(M, "FullScreenMenu1");
     if (IsFullScreen()) {
-      if (ScrollBarinFullScreenMenu)
-        ScrollBarinFullScreenMenu->setEnabled(true);
       const bool MainShown = FOwner->isVisible();
       Top->setText(MainShown ? Msg(38) : Msg(39));
       ShowShortCut(Top, MainShown ? QKeySequence(Qt::Key_Escape) : QKeySequence());
       Bottom->setText(Msg(38));
       ShowShortCut(Bottom, QKeySequence(Qt::Key_Escape));
     } else {
-      if (ScrollBarinFullScreenMenu)
-        ScrollBarinFullScreenMenu->setEnabled(false);
       const QKeySequence Key(S.LaunchMode == 2 ? Qt::Key_F : Qt::Key_Return);
       for (QAction *A : {Top, Bottom}) {
         A->setText(Msg(40));
         ShowShortCut(A, Key);
       }
     }
-
-    Enable(M, {"Delete2"}, Img.Selected() || !CurrentFile.isEmpty());
-    Enable(M, {"OpeninWindowsExplorer1"}, !FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder));
-    Enable(M, {"TagUntag1"}, File && S.EnableImageTagging);
-    DisableMissingToolItems(M);
   } catch (...) {
   }
 }
@@ -321,11 +284,7 @@ void TMainFrame::SelectionPopUpMenuPopup() {
   try {
     QMenu *M = SelectionPopUpMenu;
     CopyFromMainMenu(FOwner, M);
-    Enable(M, {"Paste1"}, ClipboardHasBitmap());
-    Enable(M, {"JPEGLosslessCrop1"},
-           !FindLosslessTool(LosslessTool).isEmpty() && Img.IO()->IOParams()->FILETYPE == 3 &&
-               Img.Proc()->UndoCount() == 0 && !CurrentFile.isEmpty());
-    DisableMissingToolItems(M);
+    ApplyCommandRules(TCommandPlace::SelectionPopup, M, CommandStateOf(*this));
   } catch (...) {
   }
 }

@@ -28,6 +28,16 @@ TMsgDlgBtn DefaultButton(TMsgDlgButtons Buttons) {
   return mbOK;
 }
 
+// The active window, unless a window that stays on top (full screen) is shown: a box owned by
+// another window would open behind it.
+QWidget *OwnerWindow() {
+  QWidget *Owner = QApplication::activeWindow();
+  for (QWidget *W : QApplication::topLevelWidgets())
+    if (W->isVisible() && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint))
+      Owner = W;
+  return Owner;
+}
+
 // DefaultResult: the modal result of the default button; mrNone lets DefaultButton choose.
 int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int ButtonWidth,
             const QString *Captions, int DefaultResult = mrNone) {
@@ -49,7 +59,7 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
     std::fprintf(stderr, "%s: %s\n", Titles[DlgType], qPrintable(Msg));
     return ModalResultOf(Default);
   }
-  QMessageBox Box(QApplication::activeWindow());
+  QMessageBox Box(OwnerWindow());
   static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                             QMessageBox::Question, QMessageBox::NoIcon};
   Box.setIcon(Icons[DlgType]);

@@ -122,7 +122,6 @@ private:
 } // namespace
 
 void TMainFrame::BindSlideshowCommands() {
-  BntSlideShow->setEnabled(true);
   connect(BntSlideShow, &QToolButton::clicked, this, [this] { BntSlideShowClick(); });
   SampleJPEGImage1.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage1.jpg"));
   SampleJPEGImage2.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage2.jpg"));

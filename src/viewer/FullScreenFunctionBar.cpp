@@ -4,7 +4,6 @@
 #include "FullScreenWindow.h"
 
 #include <cmath>
-#include <optional>
 
 #include <QAction>
 #include <QCursor>
@@ -28,7 +27,6 @@
 
 namespace {
 
-using TW = TMainFrame::TToolWindow;
 enum TCheck { ckNone, ckNoneSlide, ckSlide, ckStay, ckEditable };
 
 struct TCommand {
@@ -36,7 +34,6 @@ struct TCommand {
   const char *ShortCut; // the main menu's key, or nullptr
   int Icon;             // the frame's tool-bar icon strip cell, -1 for none
   TCheck Check;
-  std::optional<TW> Window; // greyed while this window is not built
   void (*Run)(TFullScreenWindow &W, TMainFrame &F);
 };
 
@@ -50,70 +47,70 @@ const std::vector<TGroup> &Groups() {
   static const std::vector<TGroup> G = {
       {"File & Slideshow",
        147,
-       {{{"Open", "Ctrl+O", 1, ckNoneSlide, {}, [](TFullScreenWindow &, TMainFrame &F) { F.BntOpenClick(); }}},
-        {{"Save As ...", "Ctrl+S", 2, ckSlide, {}, [](TFullScreenWindow &, TMainFrame &F) { F.BntSaveAsClick(); }}},
-        {{"Copy Image", "Ctrl+C", -1, ckSlide, {}, [](TFullScreenWindow &, TMainFrame &F) { F.CopytoClip1Click(); }}},
-        {{"Print", "Ctrl+P", 16, ckSlide, TW::Print,
+       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TMainFrame &F) { F.BntOpenClick(); }}},
+        {{"Save As ...", "Ctrl+S", 2, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.BntSaveAsClick(); }}},
+        {{"Copy Image", "Ctrl+C", -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.CopytoClip1Click(); }}},
+        {{"Print", "Ctrl+P", 16, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.BntImagePrintClick(); }}},
-        {{"Slideshow", "S", 13, ckNoneSlide, TW::Slideshow,
+        {{"Slideshow", "S", 13, ckNoneSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.StartSlideshow(); }}},
-        {{"Edit with External Program", "E", 9, ckNone, {},
+        {{"Edit with External Program", "E", 9, ckNone,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_EditWithClick(); }}}}},
       {"Rotation, Resize & Text",
        174,
-       {{{"Horizontal", "H,V", -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.FlipHorizontal1Click(); }},
-         {"Vertical", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.FlipVertical1Click(); }}},
-        {{"Left", "L,R", -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.RotateLeftandSave2Click(); }},
-         {"Right", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.RotateRightandSave2Click(); }},
-         {"Other", nullptr, -1, ckSlide, TW::RotateWindow,
+       {{{"Horizontal", "H,V", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.FlipHorizontal1Click(); }},
+         {"Vertical", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.FlipVertical1Click(); }}},
+        {{"Left", "L,R", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.RotateLeftandSave2Click(); }},
+         {"Right", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.RotateRightandSave2Click(); }},
+         {"Other", nullptr, -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.ImageRotate1Click(); }}},
-        {{"Resize / Resample", "Ctrl+R", 7, ckSlide, TW::ResizeImage,
+        {{"Resize / Resample", "Ctrl+R", 7, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.ImageResize1Click(); }}},
-        {{"Quick Resize / Resample", nullptr, -1, ckEditable, {},
+        {{"Quick Resize / Resample", nullptr, -1, ckEditable,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_FastResizeClick(); }}},
-        {{"Canvas Size", "Ctrl+K", -1, ckSlide, TW::ExpandCanvas,
+        {{"Canvas Size", "Ctrl+K", -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.ImageCanvasSizeClick(); }}},
-        {{"Crop Board", "X", 8, ckSlide, TW::CropBoard,
+        {{"Crop Board", "X", 8, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.CropSelecting2Click(); }}},
-        {{"Draw Board", "D", 9, ckSlide, TW::DrawBoard,
+        {{"Draw Board", "D", 9, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.OpenDrawBoard(); }}}}},
       {"Adjustments",
        132,
-       {{{"Histogram", "Ctrl+H", -1, ckSlide, TW::ImageProperties,
+       {{{"Histogram", "Ctrl+H", -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.Histogram1Click(); }}},
-        {{"256", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(256); }},
-         {"128", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(128); }},
-         {"64", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(64); }},
-         {"32", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(32); }},
-         {"16", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(16); }}},
-        {{"G", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.GrayScale1Click(); }},
-         {"Grayscale", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.GrayScale1Click(); }},
-         {"Count", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.CountColors1Click(); }}},
-        {{"Enhance Colors", "Ctrl+E", -1, ckStay, TW::EnhanceColors,
+        {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(256); }},
+         {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(128); }},
+         {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(64); }},
+         {"32", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(32); }},
+         {"16", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(16); }}},
+        {{"G", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.GrayScale1Click(); }},
+         {"Grayscale", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.GrayScale1Click(); }},
+         {"Count", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.CountColors1Click(); }}},
+        {{"Enhance Colors", "Ctrl+E", -1, ckStay,
           [](TFullScreenWindow &, TMainFrame &F) { F.EnhanceColors1Click(); }}},
-        {{"Negative", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.Nagetive1Click(); }},
-         {"Sepia", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.Sepia1Click(); }}},
-        {{"Sharpen / Blur", "Ctrl+L", -1, ckStay, TW::SharpBlur,
+        {{"Negative", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Nagetive1Click(); }},
+         {"Sepia", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Sepia1Click(); }}},
+        {{"Sharpen / Blur", "Ctrl+L", -1, ckStay,
           [](TFullScreenWindow &, TMainFrame &F) { F.SharpenBlur1Click(); }}}}},
       {"Effects",
        108,
-       {{{"Frame Mask", nullptr, -1, ckSlide, TW::FrameMasks,
+       {{{"Frame Mask", nullptr, -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.Frame1Click(); }},
-         {"Drop Shadow", nullptr, -1, ckSlide, TW::DropShadow,
+         {"Drop Shadow", nullptr, -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.SoftShadow1Click(); }}},
-        {{"Red-Eye Removal", nullptr, -1, ckSlide, TW::RedEyeRemoval,
+        {{"Red-Eye Removal", nullptr, -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.RedEyeRemoval1Click(); }},
-         {"Bump Map", nullptr, -1, ckSlide, TW::BumpMap,
+         {"Bump Map", nullptr, -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.BumpMap2Click(); }}},
-        {{"Border Effects", nullptr, -1, ckSlide, TW::BorderEffects,
+        {{"Border Effects", nullptr, -1, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.BorderEffects1Click(); }},
-         {"Obscure (Blur)", nullptr, -1, ckStay, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ObscureBlur1Click(); }}},
-        {{"Morph", nullptr, -1, ckSlide, TW::Morph, [](TFullScreenWindow &, TMainFrame &F) { F.Morph2Click(); }},
-         {"Edge Detect", nullptr, -1, ckSlide, {}, [](TFullScreenWindow &, TMainFrame &F) { F.EdgeDetect1Click(); }}}}},
+         {"Obscure (Blur)", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ObscureBlur1Click(); }}},
+        {{"Morph", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Morph2Click(); }},
+         {"Edge Detect", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.EdgeDetect1Click(); }}}}},
       {"Undo & Redo",
        67,
-       {{{"Undo", "Ctrl+Z", -1, ckNone, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ImageUndoClick(); }},
-         {"Redo", "Ctrl+Y", -1, ckNone, {}, [](TFullScreenWindow &, TMainFrame &F) { F.ImageRedoClick(); }}}}},
+       {{{"Undo", "Ctrl+Z", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.ImageUndoClick(); }},
+         {"Redo", "Ctrl+Y", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.ImageRedoClick(); }}}}},
   };
   return G;
 }
@@ -272,12 +269,8 @@ void TFullScreenWindow::SetFunctionLabelColors() {
     P.setColor(QPalette::WindowText, C);
     L->setPalette(P);
   };
-  for (QLabel *L : FunctionLabels) {
-    const TCommand *C = FindCommand(L->text());
-    const bool Missing = C && C->Window && FFrame && !FFrame->ToolWindowAvailable(*C->Window);
-    L->setEnabled(!Missing);
+  for (QLabel *L : FunctionLabels)
     Paint(L, Black ? QColor(Qt::black) : QColor(55, 55, 55));
-  }
   for (QLabel *L : ShortCutLabels)
     Paint(L, Black ? QColor(Qt::black) : QColor(110, 110, 110));
 }
@@ -300,8 +293,6 @@ bool TFullScreenWindow::RunFunctionCommand(const QString &Caption) {
   const TCommand *C = FindCommand(Caption);
   if (!C || !FFrame)
     return false;
-  if (C->Window && !FFrame->ToolWindowAvailable(*C->Window))
-    return false; // greyed: its window is not built
   try {
     switch (C->Check) {
     case ckNone:
@@ -361,11 +352,9 @@ void TFullScreenWindow::FastResizeMenuPopup() {
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
   const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
-  const double Zoom = F.Img.Zoom();
-  AsseenonScreen1->setText(QStringLiteral("%1 (%2 x %3)")
-                               .arg(AsseenonScreen1->toolTip())
-                               .arg(std::lround(IW * Zoom / 100.0))
-                               .arg(std::lround(IH * Zoom / 100.0)));
+  const QSize Seen = F.SizeOnScreen();
+  AsseenonScreen1->setText(
+      QStringLiteral("%1 (%2 x %3)").arg(AsseenonScreen1->toolTip()).arg(Seen.width()).arg(Seen.height()));
   if (IW <= 0 || IH <= 0)
     return; // nothing shown: nothing is turned
   for (QAction *A : FastResizeMenu->actions()) {
@@ -417,7 +406,7 @@ void TFullScreenWindow::EditWithMenuPopup() {
     return;
   const QList<QAction *> Items = EditWithMenu->actions();
   for (int I = 0; I < Items.size() - 2; ++I)
-    EditWithMenu->removeAction(Items[I]);
+    delete Items[I];
   for (int I = Count - 1; I >= 0; --I) {
     TExProgram &P = Programs[I];
     QAction *First = EditWithMenu->actions().value(0);

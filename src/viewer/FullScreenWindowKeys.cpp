@@ -107,7 +107,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
         F.EditWithFirstProgram();
       return true;
     case 'S':
-      if (None && F.ToolWindowAvailable(TMainFrame::TToolWindow::Slideshow))
+      if (None)
         F.StartSlideshow();
       return None;
     case VK_F12:
@@ -180,7 +180,7 @@ void TFullScreenWindow::BntImageExitClick() {
 }
 
 void TFullScreenWindow::BntSlideShowClick() {
-  if (!FFrame || !FFrame->ToolWindowAvailable(TMainFrame::TToolWindow::Slideshow))
+  if (!FFrame)
     return;
   HideFunctionBar();
   FFrame->StartSlideshow();

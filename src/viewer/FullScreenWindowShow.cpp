@@ -333,6 +333,8 @@ void TFullScreenWindow::FormActivate() {
       FTipShown = true;
       F.Settings().FirstTimeInFullScreen = true;
       F.Messager->MessageDlg(Msg(1), mtInformation, mbOKOnly);
+      // The keys are full screen's again, not the covered main window's.
+      BringToFront();
     }
   } catch (...) {
   }
@@ -341,8 +343,8 @@ void TFullScreenWindow::FormActivate() {
     F.UpdateImageControlsEnabled();
     if (F.Img.isVisible())
       F.Img.setFocus();
-    else
-      QApplication::restoreOverrideCursor();
+    else if (F.OwnerWindow())
+      F.OwnerWindow()->HideBusyCursor();
   } catch (...) {
   }
 }

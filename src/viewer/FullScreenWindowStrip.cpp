@@ -37,7 +37,6 @@ void TFullScreenWindow::BindStrip() {
 
 void TFullScreenWindow::BindToolBar() {
   TMainFrame &F = *FFrame;
-  using TW = TMainFrame::TToolWindow;
   const std::pair<QToolButton *, void (TFullScreenWindow::*)()> Clicks[] = {
       {BntFolderPrev, &TFullScreenWindow::BntFolderPrevClick},
       {BntFolderNext, &TFullScreenWindow::BntFolderNextClick},
@@ -59,11 +58,6 @@ void TFullScreenWindow::BindToolBar() {
       {BntExitApp, &TFullScreenWindow::BntExitAppClick}};
   for (const auto &[Button, Click] : Clicks)
     connect(Button, &QToolButton::clicked, this, Click);
-  // Buttons of windows not built yet stay disabled, as on the frame's tool bar.
-  for (const auto &[Button, Window] : {std::pair{BntCompareImage, TW::Compare}, std::pair{BntSlideShow, TW::Slideshow},
-                                       std::pair{BntEmail, TW::Email}, std::pair{BntImagePrint, TW::Print},
-                                       std::pair{BntSettings, TW::Settings}})
-    F.GuardToolButton(Window, Button);
   // The box starts as the browser's: same entries, entry and text.
   if (F.HistroyList) {
     for (int I = 0; I < F.HistroyList->count(); ++I)

@@ -162,13 +162,20 @@ void TMainFrame::FastResizeConfirmed(const QString &Caption, bool SizeConfirmed)
   FFastResizeBusy = false;
 }
 
-void TMainFrame::ResizeToView() {
-  FlushDelayedImageUpdates(false);
+QSize TMainFrame::SizeOnScreen() {
   TPxBitmap *B = Img.PxBitmap();
   if (!B || B->IsEmpty())
-    return;
+    return QSize(0, 0);
   const double Zoom = Img.Zoom();
-  const int W = Nearest(B->GetWidth() * Zoom / 100), H = Nearest(B->GetHeight() * Zoom / 100);
+  return QSize(Nearest(B->GetWidth() * Zoom / 100), Nearest(B->GetHeight() * Zoom / 100));
+}
+
+void TMainFrame::ResizeToView() {
+  FlushDelayedImageUpdates(false);
+  const QSize Seen = SizeOnScreen();
+  if (Seen.isEmpty())
+    return;
+  const int W = Seen.width(), H = Seen.height();
   if (int64_t(W) * H > FastResizeAskPixels &&
       Messager->MessageDlg(FillMessageArgs(Msg(26), SizeText(W, H)), mtConfirmation, mbYesNo) != mrYes)
     return;
@@ -196,8 +203,6 @@ void TMainFrame::BuildPanSelectList() {
   connect(PanSelectList, &QComboBox::activated, this, [this] { PanSelectListClick(); });
   Bnt_90->setToolTip(QStringLiteral("Rotate Left and Save (Lossless for JPEG files)"));
   Bnt90->setToolTip(QStringLiteral("Rotate Right and Save (Lossless for JPEG files)"));
-  for (QToolButton *B : {Bnt_90, Bnt90})
-    B->setEnabled(true);
   connect(Bnt_90, &QToolButton::clicked, this, [this] { Bnt_90Click(); });
   connect(Bnt90, &QToolButton::clicked, this, [this] { Bnt90Click(); });
 }

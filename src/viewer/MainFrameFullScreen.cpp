@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -35,8 +36,6 @@ void TMainFrame::ToggleFullScreen() {
     FFullScreenWindow->close();
     return;
   }
-  if (!ToolWindowAvailable(TToolWindow::FullScreen))
-    return;
   if (!FFullScreenWindow) {
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(this);
     FFullScreenWindow->OnClosed = [this] { AfterFullScreen(); };
@@ -122,7 +121,7 @@ void TMainFrame::RestoreAfterFullScreen() {
     Img.SetScrollBars(ivsbNone);
     CloseMagnifier();
     SetMagnifierSize(100);
-    QApplication::restoreOverrideCursor();
+    FOwner->HideBusyCursor();
     SetViewerToolbarMode(false);
     for (const char *Name : {"FullScreen1", "FullScreenMenu1"})
       if (auto *A = FOwner->findChild<QAction *>(QLatin1String(Name)))
@@ -180,19 +179,16 @@ void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
 }
 
 void TMainFrame::UpdateImageControlsEnabled() {
-  const bool Enabled = EditableImageShown && !(IsBrowserView() && PreviewIsMinimized());
-  if (Enabled == ImageControlsEnabled)
-    return;
-  ImageControlsEnabled = Enabled;
+  const TCommandState State = CommandStateOf(*this, false);
+  ImageControlsEnabled = State.ImageCommands;
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, Grid, State);
   if (FOwner->SaveAs1) {
-    FOwner->SaveAs1->setEnabled(Enabled);
+    ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.
     if (FOwner->menuWidget())
       FOwner->menuWidget()->update();
   }
-  for (QWidget *W : std::initializer_list<QWidget *>{BntSaveAs, Grid, BntZoomIn, BntZoomOut, ZoomCombo})
-    if (W)
-      W->setEnabled(Enabled);
 }
 
 void TMainFrame::ShowImageControlPanel() {

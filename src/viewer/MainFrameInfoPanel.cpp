@@ -34,6 +34,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "controls/ExifTexts.h"
+#include "viewer/FullScreenWindow.h"
 #include "viewer/ImagePropertiesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -256,9 +257,7 @@ void TMainFrame::BuildInfoPanel() {
 }
 
 bool TMainFrame::FullScreenThumbsShown() const {
-  // The full-screen window's thumbnail strip comes with that window; without it the panel
-  // counts as hidden.
-  return false;
+  return FFullScreenWindow && FFullScreenWindow->isVisible() && FFullScreenWindow->ThumbnailPanelShown();
 }
 
 void TMainFrame::UpdateFileInfoPanel() {

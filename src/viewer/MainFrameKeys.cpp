@@ -386,7 +386,6 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         return;
       case 'A': ShowActualSize(); return;
       case 'B': ZoomBestFit(true); return;
-      // The slideshow routine comes with the slideshow; its menu command reaches it.
       case 'S': Slideshow1Click(); return;
       case 'W': Folder_ExplorerClick(Sender); return;
       default: return;

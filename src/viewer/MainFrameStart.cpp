@@ -37,18 +37,10 @@ void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
     }
     return;
   }
-  // The full-screen window opens the folder when it is shown; until that window exists the
-  // file stays in the preview, the browser opens its folder and the main window shows.
+  // The full-screen window opens the folder when it is shown.
   FOwner->FStartFileForBrowser = FileName;
-  if (ToolWindowAvailable(TToolWindow::FullScreen)) {
-    GoFullScreenTimer->SetInterval(5);
-    GoFullScreenTimer->SetEnabled(true);
-    return;
-  }
-  FOwner->FreeQuickLaunchForm();
-  FOwner->FShowMainForm = true;
-  DirTree->RootAtDesktopUnlessHeld(Folder);
-  GoToStartFolder(Folder);
+  GoFullScreenTimer->SetInterval(5);
+  GoFullScreenTimer->SetEnabled(true);
 }
 
 void TMainFrame::OpenStartFileWindowed(const QString &FileName) {

@@ -21,7 +21,6 @@
 #include "TestUtils.h"
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
@@ -111,7 +110,6 @@ TEST(BrowserFrame, FocusAfterFill) {
   // Up from a subfolder focuses the folder just left.
   Fr->GoToFolder(D.file("Zeta"));
   Fr->FTreeReady = true;
-  ClearStubCalls();
   Fr->ParentButtonClick();
   Settle(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');

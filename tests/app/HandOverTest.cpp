@@ -12,7 +12,6 @@
 #include "TestUtils.h"
 #include "app/HandOver.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/FileListModel.h"
@@ -25,7 +24,6 @@ using namespace twtest;
 namespace {
 
 intptr_t HandOver(TMainWin &Win, const QString &Text) {
-  ClearStubCalls();
   return SendMessage(&Win, WM_COPYDATA, 0, 0, Text.toUtf8());
 }
 
@@ -117,10 +115,7 @@ TEST(HandOver, NothingHappensBeforeTheFrameExistsButTheAnswerIsOne) {
   EXPECT_EQ(HandOver(*Win, "-TW=0,0,640,480" + HandOverSeparator + D.file("a.jpg")), 1);
   EXPECT_EQ(Win->FScreenRect, QRect());
   EXPECT_FALSE(Win->MainFrame());
-  EXPECT_TRUE(Noted().isEmpty());
-  ClearStubCalls();
   SendMessage(Win.get(), WM_ACTIVATEINSTANCE, 0, 0, "tok");
-  EXPECT_TRUE(Noted().isEmpty());
 }
 
 TEST(HandOver, ReceiverOpensFilesAndFolders) {
@@ -225,7 +220,8 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
   for (const auto &C : Cases) {
     auto Win = StartMainWin({}, [&](TProgramSettings &S) { S.LaunchMode = C.LaunchMode; });
     TMainFrame *Fr = Win->MainFrame();
-    Fr->BntTree->setChecked(C.Layout == Browser);
+    if (Fr->BntTree->isChecked() != (C.Layout == Browser))
+      Fr->BntTree->click(); // the layout button
     if (C.Layout == FullScreen) {
       Fr->ToggleFullScreen();
     }

@@ -119,6 +119,15 @@ TEST(WindowRoutines, BusyCursorIsOneOverrideCursor) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   Win->HideBusyCursor();
   EXPECT_FALSE(QApplication::overrideCursor());
+  // Another's cursor stays when the busy one goes, and a second hide takes nothing.
+  QApplication::setOverrideCursor(Qt::BlankCursor);
+  Win->ShowBusyCursor();
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Win->HideBusyCursor();
+  Win->HideBusyCursor();
+  ASSERT_TRUE(QApplication::overrideCursor());
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
+  QApplication::restoreOverrideCursor();
   // The quick full-screen form keeps its hidden cursor.
   QWidget Quick;
   Win->FQuickLaunchForm = &Quick;

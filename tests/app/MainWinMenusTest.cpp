@@ -17,7 +17,6 @@
 #include "TestUtils.h"
 #include "app/InputBox.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
@@ -128,17 +127,27 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   auto Owned = std::make_unique<TFake>();
   TFake *Fake = Owned.get();
   SetDesktopBackend(std::move(Owned));
+  TempDir D;
+  const QString Shown = D.file("shown.png");
+  QImage Pattern(40, 30, QImage::Format_RGB32);
+  Pattern.fill(Qt::darkGreen);
+  ASSERT_TRUE(Pattern.save(Shown));
   for (bool WithFrame : {false, true}) {
     if (WithFrame) {
       Win->LoadingTimerTimer(Win->LoadingTimer);
-      SelectOneFile(*Win->MainFrame());
-      SetViewerSelection(*Win->MainFrame(), true);
+      TMainFrame *F = Win->MainFrame();
+      SelectOneFile(*F);
+      // A shown image with a selection made in a select mode.
+      F->ShowImageFile(Shown, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, true);
+      Win->MenuItem("SelectRectangle1")->trigger();
+      F->Img.SelectAll();
     }
     for (const TRow &R : Rows) {
       QAction *A = Win->MenuItem(R.Item);
       ASSERT_TRUE(A) << R.Item;
-      A->setEnabled(true);
-      ClearStubCalls();
+      // The mouse on the menu bar sets the items' states before one is clicked.
+      if (WithFrame)
+        Win->skSkinMainMenuBar1MouseEnter();
       Fake->Asked.clear();
       QStringList Dialogs;
       TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
@@ -153,12 +162,10 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
         continue;
       }
       if (R.Routine == QLatin1String("quiet") && WithFrame) {
-        EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
         continue;
       }
       if (R.Routine == QLatin1String("disabled")) {
         EXPECT_NE(A->isEnabled(), WithFrame) << R.Item;
-        EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
         continue;
       }
       if (R.Routine == QLatin1String("file manager")) {
@@ -167,7 +174,6 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
         continue;
       }
       if (!WithFrame && R.NeedsFrame) {
-        EXPECT_TRUE(Noted().isEmpty()) << R.Item << ": " << Noted().join(' ').toStdString();
         EXPECT_TRUE(Dialogs.isEmpty()) << R.Item;
         continue;
       }
@@ -181,8 +187,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
         EXPECT_EQ(Dialogs, QStringList{R.Routine}) << R.Item;
         continue;
       }
-      EXPECT_TRUE(Noted().contains(R.Routine)) << R.Item << " noted " << Noted().join(' ').toStdString();
-      EXPECT_EQ(LastDetail(R.Routine), R.Detail) << R.Item;
+      ADD_FAILURE() << R.Item << ": no check for " << R.Routine;
     }
   }
 
@@ -191,7 +196,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   // Routines that keep their state in the frame or the settings.
   TMainFrame *Fr = Win->MainFrame();
   SetViewerSelection(*Fr, false);
-  Win->MenuItem("All1")->setEnabled(true);
+  Win->skSkinMainMenuBar1MouseEnter();
   Win->MenuItem("All1")->trigger();
   EXPECT_TRUE(Fr->Img.Selected());
   Win->MenuItem("SelectCircleMode1")->trigger();
@@ -217,12 +222,11 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Fr->ListView->ClearSelection();
   SetViewerSelection(*Fr, false);
   Fr->CurrentFile = QStringLiteral("/x.jpg");
-  Fr->BntTree->setChecked(false); // windowed viewer: tagging works on the shown image
-  ClearStubCalls();
+  if (Fr->BntTree->isChecked())
+    Fr->BntTree->click(); // windowed viewer: tagging works on the shown image
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "BatchRenameSelectedImages1", "LosslessRotateLeft1",
                            "InvertSelection1", "ZoomtoWindow1"})
     Win->MenuItem(Item)->trigger();
-  EXPECT_TRUE(Noted().isEmpty()) << Noted().join(' ').toStdString();
 
   // Opening the magnifier submenu ticks its items through the frame.
   Win->MenuItem("Full1")->setChecked(false);
@@ -237,17 +241,15 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   });
   SelectOneFile(*Fr);
   Fr->ListView->SetCurrentRow(0, true);
-  for (const char *Item : {"CompareSelectedImages1", "SplitMultiPageTIFFFile1"}) {
-    Win->MenuItem(Item)->setEnabled(true);
+  Win->skSkinMainMenuBar1MouseEnter();
+  for (const char *Item : {"CompareSelectedImages1", "SplitMultiPageTIFFFile1"})
     Win->MenuItem(Item)->trigger();
-  }
   TMessager::SetAnswerHook(nullptr);
   ASSERT_EQ(Shown.size(), 2);
   EXPECT_TRUE(Shown[0].startsWith("To perform image comparison"));
   EXPECT_EQ(Shown[1], "The selected image is not a multi-page file.");
   QStringList Wallpapers;
   SetDesktopBackend(std::make_unique<TRecordingDesktop>(nullptr, &Wallpapers));
-  Win->MenuItem("Clear1")->setEnabled(true);
   Win->MenuItem("Clear1")->trigger();
   SetDesktopBackend(nullptr);
   EXPECT_EQ(Wallpapers, QStringList{QString()});
@@ -333,19 +335,6 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        false,
        1024,
        {{"SelectFreehand1", "checked", On}, {"SaveSelectionusingJPEGLosslessCrop1", "enabled", Off}}},
-      {"no image: the selection items are left as they are",
-       [](TMainWin &W, TMainFrame &F) {
-         W.Edit1->setEnabled(false);
-         W.All1->setEnabled(true);
-         F.PanMode = true;
-       },
-       true,
-       1024,
-       {{"All1", "enabled", On},
-        {"Paste1", "enabled", Off},
-        {"Histogram1", "enabled", Off},
-        {"ImageProperties1", "enabled", Off},
-        {"DragMode1", "checked", Off}}},
       {"a shown file, files selected, browser layout",
        [](TMainWin &, TMainFrame &F) {
          F.CurrentFile = "/a.jpg";
@@ -363,7 +352,10 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
         {"Folder_ThumbnailView", "checked", Off},
         {"MenuPreview", "enabled", On}}},
       {"windowed viewer, nothing selected",
-       [](TMainWin &, TMainFrame &F) { F.BntTree->setChecked(false); },
+       [](TMainWin &, TMainFrame &F) {
+         if (F.BntTree->isChecked())
+           F.BntTree->click(); // the windowed viewer
+       },
        false,
        1024,
        {{"Reload1", "enabled", Off},
@@ -645,13 +637,11 @@ TEST(MainWinMenus, ViewCommandsDriveTheBrowser) {
     TViewStyle Style;
   } Styles[] = {{"Folder_ReportView", vsReport}, {"Folder_IconView", vsList}, {"Folder_ThumbnailView", vsIcon}};
   for (const auto &C : Styles) {
-    Win->MenuItem(C.Item)->setEnabled(true);
     Win->MenuItem(C.Item)->trigger();
     EXPECT_EQ(Fr->ListView->ViewStyle(), C.Style) << C.Item;
   }
   ASSERT_TRUE(Fr->IsBrowserView());
-  Win->MenuItem("ShowFolderBrowserMenu")->setEnabled(true);
   Win->MenuItem("ShowFolderBrowserMenu")->trigger();
   EXPECT_TRUE(Fr->IsWindowedViewer());
-  EXPECT_EQ(Win->BrowserView1->text(), "Browser View");
+  EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Browser View");
 }

@@ -8,7 +8,6 @@
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "imagecore/ImgProc.h"
@@ -103,14 +102,7 @@ TEST(MainWinShutdown, ClosingBeforeTheFrameExistsWritesNoSettings) {
 TEST(MainWinShutdown, BackgroundWorkStopsFirstAndSettingsAreWrittenOnce) {
   auto Win = Started();
   QFile::remove(SettingsFile(*Win));
-  ClearStubCalls();
   EXPECT_TRUE(Win->close());
-  // The thumbnail work ends before anything is stored (while the wait is a noted routine, it is
-  // the first call).
-  const qsizetype Wait = Noted().indexOf("TMainFrame::WaitForThumbThread");
-  if (Wait >= 0) {
-    EXPECT_EQ(Wait, 0);
-  }
   EXPECT_FALSE(Win->MainFrame()->IsFullScreen());
   EXPECT_TRUE(QFileInfo::exists(SettingsFile(*Win)));
   // Once closed, every way of closing again is inert.

@@ -10,7 +10,6 @@
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "browser/MainFrame.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"

@@ -12,7 +12,6 @@
 #include "app/ProgramSettings.h"
 #include "app/StringCollection10.h"
 #include "app/StringCollection30.h"
-#include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/MessageWithNoMorebox.h"
@@ -140,7 +139,6 @@ TEST(MainWinStart, StartFolder) {
     if (!C.History.isEmpty()) {
       ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "HisFolderList.db", C.History.toUtf8()));
     }
-    ClearStubCalls();
     Win->LoadingTimerTimer(Win->LoadingTimer);
     ASSERT_TRUE(Win->MainFrame()) << C.What;
     EXPECT_EQ(Win->MainFrame()->FCurrentFolder, C.Expected) << C.What;
@@ -228,7 +226,6 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     });
     ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "RERovida.db", "db"));
     ASSERT_TRUE(Win->FHasFileArgument);
-    ClearStubCalls();
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
     EXPECT_EQ(Fr->CurrentFile, File); // exactly, with its blank
@@ -245,7 +242,6 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
   {
     auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 2; });
     QFile::copy(D.file("hist.db"), Win->ConfigFolder() + "HisFolderList.db");
-    ClearStubCalls();
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
     EXPECT_TRUE(Fr->IsWindowedViewer());
@@ -253,11 +249,9 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     EXPECT_EQ(Fr->HistroyList->count(), 1);
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_FALSE(Fr->FOpenedFromBrowser);
-    EXPECT_FALSE(Noted().contains("TMainFrame::GoToStartFolder"));
   }
   // Full screen: the creation handler runs the deferred start at once; activation adds nothing.
   {
-    ClearStubCalls();
     auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
     ASSERT_TRUE(Win->MainFrame());
     EXPECT_EQ(Win->MainFrame()->CurrentFile, File);
@@ -289,11 +283,9 @@ TEST(MainWinStart, RunsOnceWhateverActivatesIt) {
   Win->FFirstActivation = true;
   Win->FormActivate();
   EXPECT_FALSE(Win->LoadingTimer->Enabled());
-  ClearStubCalls();
   Win->LoadingTimerTimer(Win->LoadingTimer);
   EXPECT_EQ(Win->MainFrame(), Frame);
   EXPECT_EQ(Win->ProgramSettings()->RunCounts, Count);
-  EXPECT_TRUE(Noted().isEmpty());
   // The keypad's plus and minus zoom once the frame is there.
   EXPECT_EQ(Win->ZoomIn1->shortcut(), QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)));
 }

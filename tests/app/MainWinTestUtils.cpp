@@ -4,7 +4,6 @@
 #include <QDialog>
 
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "platform/ModalForm.h"
 #include "platform/base/Timer.h"
 
@@ -41,18 +40,6 @@ std::unique_ptr<TMainWin> StartMainWin(const QStringList &Args,
   auto Win = CreateMainWin(Args, Adjust, Prepare);
   Win->LoadingTimerTimer(Win->LoadingTimer);
   return Win;
-}
-
-QStringList Noted() {
-  return StubRoutines();
-}
-
-QString LastDetail(const QString &Routine) {
-  const QList<TStubCall> &Calls = StubCalls();
-  for (auto It = Calls.rbegin(); It != Calls.rend(); ++It)
-    if (It->Routine == Routine)
-      return It->Detail;
-  return {};
 }
 
 QString Keys(const QAction *A) {

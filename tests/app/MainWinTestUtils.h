@@ -46,11 +46,6 @@ private:
   QString FOld;
 };
 
-// Names of the routines noted since the last ClearStubCalls(), and the detail of the last call
-// of Routine (empty when none).
-QStringList Noted();
-QString LastDetail(const QString &Routine);
-
 // The item's short-cuts in portable text, joined by ", ".
 QString Keys(const QAction *A);
 

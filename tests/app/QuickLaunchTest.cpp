@@ -184,8 +184,7 @@ TEST_F(QuickLaunchForm, OtherFormatsAndBadFilesWaitForTheViewer) {
   EXPECT_TRUE(Win2->FQuickLaunchForm->isVisible());
 }
 
-// The whole start: the deferred start runs at once and hands the file to full screen; until the
-// full-screen window exists the browser shows it instead, with the main window.
+// The whole start: the deferred start runs at once and hands the file to full screen.
 TEST_F(QuickLaunchForm, StartHandsOverToFullScreen) {
   const QString File = Dir.file("photo.jpg");
   MakeJpeg(File, 64, 48);
@@ -193,15 +192,10 @@ TEST_F(QuickLaunchForm, StartHandsOverToFullScreen) {
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
   EXPECT_EQ(Win->FStartFileForBrowser, File);
-  if (Fr->ToolWindowAvailable(TMainFrame::TToolWindow::FullScreen)) {
-    EXPECT_FALSE(Win->FShowMainForm);
-    EXPECT_NE(Win->FQuickLaunchForm, nullptr);
-    EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
-    EXPECT_EQ(Fr->GoFullScreenTimer->Interval(), 5);
-  } else {
-    EXPECT_TRUE(Win->FShowMainForm);
-    EXPECT_EQ(Win->FQuickLaunchForm, nullptr);
-  }
+  EXPECT_FALSE(Win->FShowMainForm);
+  EXPECT_NE(Win->FQuickLaunchForm, nullptr);
+  EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
+  EXPECT_EQ(Fr->GoFullScreenTimer->Interval(), 5);
 }
 
 // Once full screen has opened the start file's folder, the file has its place in the list: the
@@ -213,8 +207,6 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  if (!Fr->ToolWindowAvailable(TMainFrame::TToolWindow::FullScreen))
-    GTEST_SKIP() << "no full-screen window here";
   Fr->GoFullScreenTimerTimer();
   ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->ListView->Count() == 3; }));
   ASSERT_TRUE(SettleUntil([&] { return Win->FStartFileForBrowser.isEmpty(); }));

@@ -15,7 +15,6 @@
 #include "TestUtils.h"
 #include "app/HandOver.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "browser/MainFrame.h"
 #include "platform/SingleInstance.h"
 
@@ -110,7 +109,6 @@ TEST_F(TwoProcesses, SecondStartHandsOverAndEnds) {
     QProcessEnvironment Env = ChildEnv();
     if (!C.Token.isEmpty())
       Env.insert("DESKTOP_STARTUP_ID", C.Token);
-    ClearStubCalls();
     const TRun R = RunProgram(C.Args, Cwd.path(), Env);
     EXPECT_EQ(R.ExitCode, 0) << C.What << ": " << R.Stderr.toStdString();
     EXPECT_EQ(Win->MainFrame()->CurrentFile, C.ExpectedFile) << C.What;

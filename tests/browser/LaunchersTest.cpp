@@ -8,7 +8,6 @@
 
 #include "BrowserFixture.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/StubLog.h"
 #include "controls/FileListModel.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -70,11 +69,6 @@ protected:
     return {B.GetScanline(0)[0], FileName.endsWith(".gif") ? P->GIF_IMAGECOUNT : P->TIFF_IMAGECOUNT};
   }
   void Focus(const QString &Name) { Fr->ListView->SetCurrentRow(RowOf(Name), true); }
-  // The tool windows are not built yet: their stand-ins note what they would get.
-  void MarkWindowsPresent() {
-    for (int W = 0; W < int(TMainFrame::TToolWindow::Count); ++W)
-      Fr->SetToolWindowAvailable(TMainFrame::TToolWindow(W), true);
-  }
 };
 
 } // namespace
@@ -84,7 +78,6 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   MakeEntries(Dir.path(), {"sub/"});
   Start();
   Open();
-  MarkWindowsPresent();
 
   // Compare: the first four selected files in list order; one file is refused with S25.
   Select({"6.png", "2.png", "1.png", "sub/", "5.png", "3.png"});
@@ -188,7 +181,6 @@ TEST_F(LaunchersTest, SlideshowBuilderWaitsForThumbnails) {
   MakePngs(Dir.path(), {"a.png", "b.png"});
   Start();
   Open();
-  MarkWindowsPresent();
   Select({"a.png", "b.png"});
   Fr->ListView->Model()->Record(RowOf("b.png"))->ThumbReady = false;
   QStringList Shown;

@@ -13,7 +13,6 @@
 
 #include "BrowserInputFixture.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "app/UserLists.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -47,14 +46,9 @@ protected:
     Fr->GoToFolder(Dir.path());
     ASSERT_EQ(Fr->ListView->Count(), 24);
     Fr->ListView->SetCurrentRow(0, true);
-    // The tool windows are not built yet: their stand-ins note what they would get.
-    for (int W = 0; W < int(TMainFrame::TToolWindow::Count); ++W)
-      Fr->SetToolWindowAvailable(TMainFrame::TToolWindow(W), true);
-    ClearStubCalls();
   }
   // The list's handler, as a key press reaches it.
   bool Press(int Key, TShiftState Shift) {
-    ClearStubCalls();
     return Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift);
   }
   TempDir Dir;
@@ -66,46 +60,25 @@ TEST_F(ListKeys, TableReachesItsCommands) {
   struct Row {
     int Key;
     TShiftState Shift;
-    const char *Routine, *Detail;
+    const char *Window;
   } Rows[] = {
-      {VK_F6, None, "EmailImagesWindow", "form"},
-      {'E', Ctrl, "EnhanceColors", "form"},
-      {'L', Ctrl, "SharpBlur", "form"},
-      {'W', Ctrl, "WallPaperWindow", "form"},
-      {'W', Alt, "WallpaperAnywhere", "form"},
-      {'R', Ctrl, "ResizeImage", "form"},
-      {'K', Ctrl, "ExpandCanvas", "form"},
-      {'R', Alt, "RotateWindow", "form"},
+      {VK_F6, None, "EmailImagesWindow"}, {'E', Ctrl, "EnhanceColors"},   {'L', Ctrl, "SharpBlur"},
+      {'W', Ctrl, "WallPaperWindow"},     {'W', Alt, "WallpaperAnywhere"}, {'R', Ctrl, "ResizeImage"},
+      {'K', Ctrl, "ExpandCanvas"},        {'R', Alt, "RotateWindow"},
   };
-  // The launchers open their tool windows (stand-ins named in full; their detail's first line is checked,
-  // the paths follow it) for two selected files with their thumbnails made.
+  // The launchers open their windows for the selected files with their thumbnails made.
   for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     R->ThumbReady = true;
   for (const Row &R : Rows) {
-    SCOPED_TRACE(::testing::Message() << R.Routine << " key " << R.Key << " shift " << R.Shift.toInt());
-    const bool Window = QString::fromLatin1(R.Routine).contains("::");
+    SCOPED_TRACE(::testing::Message() << R.Window << " key " << R.Key << " shift " << R.Shift.toInt());
     Fr->ListView->SetCurrentRow(0, true);
-    if (Window)
-      Fr->ListView->SelectRow(1, true);
     // The image launchers need an editable image in the viewer (the listed files are none).
     Fr->DrawImageTimer->SetEnabled(false);
     Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
     Fr->EditableImageShown = true;
-    // The built edit dialogs show as forms.
-    if (R.Detail && QString::fromLatin1(R.Detail) == u"form") {
-      twtest::TModalForms Asked;
-      Press(R.Key, R.Shift);
-      EXPECT_EQ(Asked.Shown, QStringList{QString::fromLatin1(R.Routine)});
-      continue;
-    }
+    twtest::TModalForms Asked;
     Press(R.Key, R.Shift);
-    const QString Name = Window ? QString::fromLatin1(R.Routine) : QStringLiteral("TMainFrame::") + R.Routine;
-    EXPECT_EQ(Noted().count(Name), 1) << Noted().join(", ").toStdString();
-    if (!Window) {
-      EXPECT_EQ(twtest::LastDetail(Name), QString::fromLatin1(R.Detail));
-    } else if (R.Detail) {
-      EXPECT_EQ(twtest::LastDetail(Name).section('\n', 0, 0), QString::fromLatin1(R.Detail));
-    }
+    EXPECT_EQ(Asked.Shown, QStringList{QString::fromLatin1(R.Window)});
   }
   // D opens the draw board on the viewer's image.
   twtest::TModalForms Board;
@@ -208,17 +181,23 @@ TEST_F(ListKeys, RowsThatDoNothing) {
       {VK_F6, Ctrl},        // F-keys want no modifier
       {'E', ShiftK},
   };
+  QStringList Messages;
+  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Messages << Text;
+    return int(mrCancel);
+  });
+  twtest::TModalForms Asked;
   for (const Row &R : Rows) {
     SCOPED_TRACE(::testing::Message() << "key " << R.Key << " shift " << R.Shift.toInt());
     Press(R.Key, R.Shift);
-    EXPECT_TRUE(Noted().isEmpty()) << Noted().join(", ").toStdString();
   }
   // Copy and move need a selection.
   Fr->ListView->ClearSelection();
-  for (int Key : {'C', 'M'}) {
+  for (int Key : {'C', 'M'})
     Press(Key, None);
-    EXPECT_TRUE(Noted().isEmpty());
-  }
+  TMessager::SetAnswerHook(nullptr);
+  EXPECT_TRUE(Asked.Shown.isEmpty()) << Asked.Shown.join(", ").toStdString();
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(", ").toStdString();
 }
 
 TEST_F(ListKeys, ConsumesDiscardingAndModifiedRows) {
@@ -258,10 +237,11 @@ TEST_F(ListKeys, CommandsOfTheFrameItself) {
 }
 
 TEST_F(ListKeys, FullScreenAndSlideshowWaitForTheViewer) {
-  Fr->BntFullScreen2->setEnabled(false);
+  // Long work disables the viewer's tool bar: F waits for it.
+  Fr->SetControlsEnabled(false);
   Press('F', None);
   EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
-  Fr->BntFullScreen2->setEnabled(true);
+  Fr->SetControlsEnabled(true);
   Press('F', Alt);
   EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
   Press('F', Ctrl);
@@ -277,13 +257,14 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
     EXPECT_EQ(Email.Shown, QStringList{"EmailImagesWindow"});
   }
   // Not for the tree: Delete, F2.
-  for (int K : {VK_DELETE, VK_F2}) {
-    ClearStubCalls();
-    Fr->DirTreeKeyDown(Fr->DirTree, K, None);
-    EXPECT_TRUE(Noted().isEmpty()) << K;
+  {
+    twtest::TModalForms Asked;
+    for (int K : {VK_DELETE, VK_F2})
+      Fr->DirTreeKeyDown(Fr->DirTree, K, None);
+    EXPECT_TRUE(Asked.Shown.isEmpty());
+    EXPECT_FALSE(Fr->ListView->ActiveView()->state() == QAbstractItemView::EditingState);
   }
   // F with any modifiers; Ctrl+Enter: the windowed viewer.
-  Fr->BntFullScreen2->setEnabled(true);
   Key = 'F';
   Fr->DirTreeKeyDown(Fr->DirTree, Key, Alt);
   EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
@@ -296,7 +277,6 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
 TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   QAbstractItemView *View = Fr->ListView->ActiveView();
   View->setFocus();
-  ClearStubCalls();
   {
     twtest::TModalForms Asked;
     Fr->LosslessTool = Dir.file("img01.jpg");

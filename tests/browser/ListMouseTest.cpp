@@ -18,7 +18,6 @@
 #include "BrowserInputFixture.h"
 #include "app/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
-#include "app/StubLog.h"
 #include "platform/DropFileSource.h"
 #include "platform/FileListMime.h"
 #include "platform/ShellUtils.h"
@@ -121,7 +120,6 @@ TEST_F(ListMouse, ReleaseShowsTheSelectedCount) {
 }
 
 TEST_F(ListMouse, DoubleClickAndEnter) {
-  Fr->BntFullScreen2->setEnabled(true);
   // A plain double click on a file: full screen.
   Fr->ListView->SetCurrentRow(1, true);
   Fr->FListMouseShift = {};

@@ -631,7 +631,7 @@ TEST_F(DrawBoardTest, SettingsBetweenRuns) {
 
 TEST_F(DrawBoardTest, ViewerFollowsTheBoardAtActualSize) {
   ShowPattern(1600, 1200);
-  Fr->BntTree->setChecked(false); // the windowed viewer
+  Fr->BntTree->click(); // the windowed viewer
   ASSERT_TRUE(Fr->IsWindowedViewer());
   Fr->Img.SetZoom(50);
   Open([&](TDrawBoard &B) {

@@ -110,12 +110,19 @@ TEST_F(OpsRoutesTest, MenuItemsReachTheirCommands) {
       {"Delete1", [](TMainFrame &F) { F.Delete1Click(); }},
   };
   Start();
+  // The selection commands work in a select mode, chosen in the menu.
+  Win->MenuItem("SelectRectangle1")->trigger();
   for (const auto &[Name, Command] : Items) {
     SCOPED_TRACE(Name);
     QAction *A = Win->MenuItem(QString::fromLatin1(Name));
     ASSERT_TRUE(A);
-    A->setEnabled(true);
-    ExpectSameAsDirect([A] { A->trigger(); }, [&, Cmd = Command] { Cmd(*Fr); });
+    // The menu's state as the mouse enters the menu bar, then the item.
+    ExpectSameAsDirect(
+        [this, A] {
+          Win->skSkinMainMenuBar1MouseEnter();
+          A->trigger();
+        },
+        [&, Cmd = Command] { Cmd(*Fr); });
   }
 }
 

@@ -88,7 +88,8 @@ TEST_F(SelectionTest, PasteRefitsOnlyWhenThePixelCountChanges) {
     Start([&](TProgramSettings &S) { S.BestFitWhenOpen = C.BestFitWhenOpen; });
     {
       const QSignalBlocker Block(Fr->BntTree);
-      Fr->BntTree->setChecked(C.Browser);
+      if (Fr->BntTree->isChecked() != C.Browser)
+        Fr->BntTree->click(); // the layout button
     }
     ShowPattern(40, 30);
     Fr->Img.SetZoom(37);

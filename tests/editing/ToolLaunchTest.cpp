@@ -1,21 +1,20 @@
-// The windows the commands open: commands of a missing window disabled everywhere and their
-// keys idle; each launcher's steps before and after its window; the draw board's undo entry.
+// The launchers of the viewer's windows: each launcher's steps before and after its window, what
+// stops it before the window, and the draw board's undo entry.
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QToolButton>
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 
 using namespace viewertest;
-using TW = TMainFrame::TToolWindow;
 
 namespace {
 
@@ -28,154 +27,58 @@ protected:
     Show(Dir.file("a.png"));
     ASSERT_EQ(SizeOf(Fr->Img), "40x30");
   }
-  void MarkAllPresent() {
-    for (int W = 0; W < int(TW::Count); ++W)
-      Fr->SetToolWindowAvailable(TW(W), true);
-  }
 };
 
 // The frame's state when a window shows.
 struct TSeen {
-  TW Window;
-  QString Detail;
+  QString Window;
   bool ViewMouseDown, ModalToolOpen, NoReducedLoading, PreloadCleared, BusyPanel;
 };
 
 } // namespace
 
-TEST_F(ToolLaunchTest, MissingWindowsDisableTheirCommandsEverywhere) {
-  StartShowing();
-  Win->ApplyMenuState(false, 1080);
-  const struct {
-    const char *Item;
-    bool Enabled;
-  } Items[] = {
-      // Built windows.
-      {"SetWallpaper1", true},
-      {"SetDPI1", true},
-      {"BorderEffects1", true},
-      {"SoftShadow1", true},
-      {"Frame1", true},
-      {"BumpMap1", true},
-      {"Lens1", true},
-      {"Morph1", true},
-      {"RedEyeRemoval1", true},
-      {"Settings1", true},
-      {"Slideshow1", true},
-      {"SlideShowBuilder1", true},
-      {"ImageProperties1", true},
-      {"Histogram1", true},
-      {"Print1", true},
-      {"Email1", true},
-      {"FullScreen1", true},
-      {"TextBoard1", true},
-      {"CropSelectingBoard1", true},
-      {"Acquire1", true},
-      {"Rotate1", true},
-      {"ResizeResample1", true},
-      {"CanvasSize1", true},
-      {"EnhanceColor1", true},
-      {"SharpenBlur1", true},
-      {"DownloadfrmMemoryCard1", true},
-      {"CapturetheEntireScreenMenu", true},
-      // Commands without a window.
-      {"RotateLeft1", true},
-      {"JPEGComment1", true},
-  };
-  for (const auto &I : Items) {
-    QAction *A = Win->MenuItem(QString::fromLatin1(I.Item));
-    ASSERT_TRUE(A) << I.Item;
-    EXPECT_EQ(A->isEnabled(), I.Enabled) << I.Item;
-  }
-  // A window taken away (as when it is missing): whoever enables its item, it stays off, and its
-  // command does nothing.
-  Fr->SetToolWindowAvailable(TW::FrameMasks, false);
-  QAction *Masks = Win->MenuItem("Frame1");
-  Masks->setEnabled(true);
-  EXPECT_FALSE(Masks->isEnabled());
-  ClearStubCalls();
-  Masks->trigger();
-  Fr->Frame1Click();
-  EXPECT_TRUE(StubCalls().isEmpty());
-
-  // The viewer's context menu disables its copy; the frame's own full-screen items and buttons too.
-  Fr->ImagePopUpMenuPopup();
-  for (QAction *A : Fr->ImagePopUpMenu->findChildren<QAction *>()) {
-    if (A->property("MainName").toString() == "Frame1") {
-      EXPECT_FALSE(A->isEnabled());
-    }
-  }
-  // The download window is built: its frame item stays enabled.
-  {
-    QAction *A = Fr->findChild<QAction *>("DownloadPhotosHere2");
-    ASSERT_TRUE(A);
-    A->setEnabled(true);
-    EXPECT_TRUE(A->isEnabled());
-  }
-  Fr->FileContextMenuPopup();
-  EXPECT_TRUE(Fr->BntEmail->isEnabled());
-  EXPECT_TRUE(Fr->BntSettings->isEnabled());
-  EXPECT_TRUE(Fr->BntResize->isEnabled());
-  EXPECT_TRUE(Fr->BntSlideShow->isEnabled());
-  EXPECT_TRUE(Fr->BntCompareImage->isEnabled());
-  EXPECT_TRUE(Fr->BntImagePrint->isEnabled());
-  EXPECT_TRUE(Fr->BntDownload->isEnabled());
-  EXPECT_TRUE(Fr->BntScreen->isEnabled());
-
-  EXPECT_TRUE(Fr->BntTextBoard->isEnabled());
-  // Keys: the e-mail window's F6 does nothing.
-  int Key = VK_F6;
-  Fr->ImgKeyDown(&Fr->Img, Key, TShiftState());
-  for (const TStubCall &C : StubCalls())
-    EXPECT_FALSE(C.Routine.endsWith("::ShowModal")) << C.Routine.toStdString();
-
-  // A window that arrives enables its items.
-  Fr->SetToolWindowAvailable(TW::FrameMasks, true);
-  EXPECT_TRUE(Masks->isEnabled());
-}
-
 TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   StartShowing();
-  MarkAllPresent();
   QList<TSeen> Seen;
-  Fr->ToolWindowRunner = [&](TW W, const QStringList &Detail) {
-    Seen << TSeen{W,
-                  Detail.join('\n'),
+  const auto Record = [&](QDialog *D) {
+    Seen << TSeen{D->objectName(),
                   Fr->ViewMouseDown,
                   Fr->ModalToolOpen,
                   Fr->NoReducedLoading,
                   Fr->PreloadedFile.isEmpty() && Fr->PreloadRequestFile.isEmpty(),
                   !Fr->InnerProcessingPanel->isHidden()};
-    return int(mrOk);
   };
   const struct {
     std::function<void()> Launch;
-    TW Window;
+    const char *Window;
     bool MouseDown, Modal, Busy;
   } Cases[] = {
-      {[&] { Fr->ImageRotate1Click(); }, TW::RotateWindow, false, false, false},
-      {[&] { Fr->BntResizeClick(); }, TW::ResizeImage, true, false, false},
-      {[&] { Fr->ImageCanvasSizeClick(); }, TW::ExpandCanvas, true, false, false},
-      {[&] { Fr->BntCropClick(); }, TW::CropBoard, false, true, true},
-      {[&] { Fr->SoftShadow1Click(); }, TW::DropShadow, false, false, false},
-      {[&] { Fr->BumpMap2Click(); }, TW::BumpMap, false, false, false},
-      {[&] { Fr->Lens2Click(); }, TW::Lens, false, false, false},
-      {[&] { Fr->Morph2Click(); }, TW::Morph, false, false, false},
-      {[&] { Fr->RedEyeRemoval1Click(); }, TW::RedEyeRemoval, false, false, false},
-      {[&] { Fr->BntSetDPIClick(); }, TW::SetDPI, false, false, false},
-      {[&] { Fr->EnhanceColors1Click(); }, TW::EnhanceColors, false, false, true},
-      {[&] { Fr->SharpenBlur1Click(); }, TW::SharpBlur, false, false, true},
-      {[&] { Fr->BorderEffects1Click(); }, TW::BorderEffects, false, false, false},
-      {[&] { Fr->Frame1Click(); }, TW::FrameMasks, false, false, false},
+      {[&] { Fr->ImageRotate1Click(); }, "RotateWindow", false, false, false},
+      {[&] { Fr->BntResizeClick(); }, "ResizeImage", true, false, false},
+      {[&] { Fr->ImageCanvasSizeClick(); }, "ExpandCanvas", true, false, false},
+      {[&] { Fr->BntCropClick(); }, "CropBoard", false, true, false},
+      {[&] { Fr->SoftShadow1Click(); }, "DropShadowWindow", false, false, false},
+      {[&] { Fr->BumpMap2Click(); }, "BumpMapEffect", false, false, false},
+      {[&] { Fr->Lens2Click(); }, "LensEffect", false, false, false},
+      {[&] { Fr->Morph2Click(); }, "MorphEffect", false, false, false},
+      {[&] { Fr->RedEyeRemoval1Click(); }, "RedEyeRemoval", false, false, false},
+      {[&] { Fr->BntSetDPIClick(); }, "SetDPI", false, false, false},
+      {[&] { Fr->EnhanceColors1Click(); }, "EnhanceColors", false, false, true},
+      {[&] { Fr->SharpenBlur1Click(); }, "SharpBlur", false, false, true},
+      {[&] { Fr->BorderEffects1Click(); }, "BorderEffectsWin", false, false, false},
+      {[&] { Fr->Frame1Click(); }, "FrameMarks", false, false, false},
   };
   for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Window);
     Seen.clear();
     Fr->PreloadedFile = Fr->PreloadRequestFile = Dir.file("b.png");
-    C.Launch();
-    ASSERT_EQ(Seen.size(), 1) << int(C.Window);
+    {
+      twtest::TModalForms Forms(int(mrCancel), Record);
+      C.Launch();
+    }
+    ASSERT_EQ(Seen.size(), 1);
     const TSeen &S = Seen[0];
-    SCOPED_TRACE(int(C.Window));
-    EXPECT_EQ(S.Window, C.Window);
+    EXPECT_EQ(S.Window, QString::fromLatin1(C.Window));
     EXPECT_EQ(S.ViewMouseDown, C.MouseDown);
     EXPECT_EQ(S.ModalToolOpen, C.Modal);
     EXPECT_EQ(S.NoReducedLoading, C.Modal);
@@ -197,20 +100,17 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   }
 
   // A window that raises still clears the flags.
-  Fr->ToolWindowRunner = [](TW, const QStringList &) -> int { throw std::runtime_error("window"); };
-  Fr->CropSelecting2Click();
+  {
+    twtest::TModalForms Failing(int(mrCancel), [](QDialog *) { throw std::runtime_error("window"); });
+    Fr->CropSelecting2Click();
+  }
   EXPECT_FALSE(Fr->ModalToolOpen || Fr->NoReducedLoading);
   EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
 }
 
 TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
   StartShowing();
-  MarkAllPresent();
-  QList<TW> Shown;
-  Fr->ToolWindowRunner = [&](TW W, const QStringList &) {
-    Shown << W;
-    return int(mrOk);
-  };
+  twtest::TModalForms Forms;
   QStringList Messages;
   TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
     Messages << Text;
@@ -219,15 +119,15 @@ TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
   // DPI only below type 18.
   Fr->InfoFileType = 18;
   Fr->SetDPI1Click();
-  EXPECT_TRUE(Shown.isEmpty());
+  EXPECT_TRUE(Forms.Shown.isEmpty());
   EXPECT_EQ(Messages, QStringList{"Does not support DPI modification for this format!"});
 
   // 1 x 2 is not empty; 1 x 1 is.
   Fr->InfoFileType = 4;
   Fr->Img.PxBitmap()->Allocate(1, 2, pxRGB24);
   Fr->ImageRotate1Click();
-  EXPECT_EQ(Shown, QList<TW>{TW::RotateWindow});
-  Shown.clear();
+  EXPECT_EQ(Forms.Shown, QStringList{"RotateWindow"});
+  Forms.Shown.clear();
   Fr->Img.PxBitmap()->Allocate(1, 1, pxRGB24);
   Settings().ExpandCanvasMode = true;
   Fr->ImageRotate1Click();
@@ -236,11 +136,11 @@ TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
   Fr->EnhanceColors1Click();
   Fr->SetDPI1Click();
   Fr->OpenDrawBoard();
-  EXPECT_TRUE(Shown.isEmpty());
+  EXPECT_TRUE(Forms.Shown.isEmpty());
   EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
   // Canvas Size opens anyway, in its non-expand mode.
   Fr->ImageCanvasSizeClick();
-  EXPECT_EQ(Shown, QList<TW>{TW::ExpandCanvas});
+  EXPECT_EQ(Forms.Shown, QStringList{"ExpandCanvas"});
   EXPECT_FALSE(Settings().ExpandCanvasMode);
 }
 

@@ -81,12 +81,9 @@ TEST_F(UndoMenusTest, FirstOpeningCopiesCaptionsAndWholeSubmenus) {
     QMenu *Main = Win->SubMenu(At(Sub)->property("MainName").toString());
     ASSERT_NE(Main, nullptr) << Sub;
     EXPECT_EQ(Captions(Copy), Captions(Main)) << Sub;
-    // All enabled, but for the commands whose window is missing.
-    for (QAction *A : Copy->actions()) {
-      TMainFrame::TToolWindow W{};
-      const bool Missing = TMainFrame::ToolWindowOfItem(A->objectName(), W) && !Fr->ToolWindowAvailable(W);
-      EXPECT_EQ(A->isEnabled(), !Missing) << Sub << " " << A->text().toStdString();
-    }
+    // All enabled.
+    for (QAction *A : Copy->actions())
+      EXPECT_TRUE(A->isEnabled()) << Sub << " " << A->text().toStdString();
   }
   // A copied item runs the main item's handler with its own tag: 200 %.
   QMenu *Zoom = Popup()->findChild<QMenu *>(QStringLiteral("Zoom1"));
@@ -119,7 +116,6 @@ TEST_F(UndoMenusTest, ItemsFollowTheImageTheFileAndTheHistory) {
   };
   for (const TCase &C : Cases) {
     Start([&](TProgramSettings &S) { S.EnableImageTagging = C.Tagging; });
-    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Email, true);
     if (C.W > 0) {
       ShowPattern(C.W, C.H);
     } else {

@@ -66,6 +66,8 @@ public:
 
   // Acting (each through input events).
   void Click(const QString &Key, Qt::MouseButton Button = Qt::LeftButton);
+  // Moves the mouse over the widget to At (negative coordinates count from the right or bottom).
+  void MoveMouse(const QString &Key, QPoint At);
   void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
   void TypeText(const QString &Text);
   // Double click, right click or middle click on the list item whose caption is Caption.
@@ -80,6 +82,8 @@ public:
   void ChooseInCombo(const QString &Key, const QString &Text);
   // Waits for a modal message box, returns its text and clicks its button Button.
   QString AnswerQuestion(const QString &Button);
+  // The first full screen of a profile shows a tip: read and closed.
+  void CloseFirstFullScreenTip();
 
   // Seeing.
   QString Title();                  // the active window's title

@@ -1,8 +1,14 @@
 // The harness's finding and acting: widgets found as a user finds them, and input events at
 // their places on screen.
 
+// Mouse input through the window system's queue, as a real mouse's arrives: two clicks in time
+// make a double click, and moves make enter and leave events.
+#define QTEST_QPA_MOUSE_HANDLING
+
 #include "Journey.h"
 #include "Journey_p.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -126,6 +133,46 @@ QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption) {
 
 using namespace detail;
 
+namespace {
+
+// The window system's clock: input events carry times that follow real time, as an X server's
+// do (the program drops queued input by those times). QTest moves its own clock on by half a
+// second after each release so that two clicks make no double click; each action waits as long
+// (ClickPause) before the next one.
+int EventClock() {
+  static const QElapsedTimer Started = [] {
+    QElapsedTimer T;
+    T.start();
+    return T;
+  }();
+  return int(Started.elapsed());
+}
+
+void SyncClock() {
+  QTest::lastMouseTimestamp = std::max(QTest::lastMouseTimestamp, EventClock());
+}
+
+void MouseClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At) {
+  SyncClock();
+  QTest::mouseClick(W, Button, Modifiers, At);
+}
+
+void MouseDClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At) {
+  SyncClock();
+  QTest::mouseDClick(W, Button, Modifiers, At);
+}
+
+void MouseMove(QWidget *W, QPoint At) {
+  SyncClock();
+  QTest::mouseMove(W, At);
+}
+
+void ClickPause() {
+  TJourney::Pause(QTest::mouseDoubleClickInterval + 10);
+}
+
+} // namespace
+
 // ---- Finding (GUI thread)
 
 QWidget *TJourney::ActiveWindow() {
@@ -133,6 +180,10 @@ QWidget *TJourney::ActiveWindow() {
     return M;
   if (QWidget *A = QApplication::activeWindow(); A && A->isVisible())
     return A;
+  // No window is active yet: full screen covers the main window.
+  for (QWidget *W : QApplication::topLevelWidgets())
+    if (W->isVisible() && W->objectName() == u"FullScreenWindow")
+      return W;
   return MainWin;
 }
 
@@ -157,14 +208,43 @@ void TJourney::Click(const QString &Key, Qt::MouseButton Button) {
     if (auto *Area = qobject_cast<QAbstractScrollArea *>(W))
       W = Area->viewport();
     if (W)
-      QTest::mouseClick(W, Button, Qt::NoModifier, W->rect().center());
+      MouseClick(W, Button, Qt::NoModifier, W->rect().center());
+  });
+  ClickPause();
+  EXPECT_TRUE(Found) << "nothing shown called " << Key.toStdString();
+}
+
+void TJourney::MoveMouse(const QString &Key, QPoint At) {
+  bool Found = false;
+  OnGui([Key, At, &Found] {
+    QWidget *W = Find(Key);
+    Found = W != nullptr;
+    if (auto *Area = qobject_cast<QAbstractScrollArea *>(W))
+      W = Area->viewport();
+    if (!W)
+      return;
+    const QPoint P(At.x() < 0 ? W->width() + At.x() : At.x(), At.y() < 0 ? W->height() + At.y() : At.y());
+    MouseMove(W, P);
   });
   EXPECT_TRUE(Found) << "nothing shown called " << Key.toStdString();
 }
 
 namespace {
+// What a window manager does when the active window goes (a closed dialog): the window on top
+// becomes active. The offscreen platform leaves no window active.
+void ActivateTopWindow() {
+  if (QApplication::activeWindow() && QApplication::activeWindow()->isVisible())
+    return;
+  QWidget *Top = TJourney::ActiveWindow();
+  if (Top && Top->isVisible()) {
+    Top->activateWindow();
+    (void)QTest::qWaitForWindowActive(Top, 2000);
+  }
+}
+
 // Where a key goes: an open pop-up menu, else the focused widget, else the active window.
 QWidget *KeyTarget() {
+  ActivateTopWindow();
   if (QWidget *P = QApplication::activePopupWidget())
     return P;
   if (QApplication::focusWidget())
@@ -190,8 +270,9 @@ void TJourney::ClickItem(const QString &ListKey, const QString &Caption, Qt::Mou
     QPoint At;
     Found = ItemPoint(V, Caption, At);
     if (Found)
-      QTest::mouseClick(V->viewport(), Button, Qt::NoModifier, At);
+      MouseClick(V->viewport(), Button, Qt::NoModifier, At);
   });
+  ClickPause();
   EXPECT_TRUE(Found) << Caption.toStdString() << " is not shown in " << ListKey.toStdString();
 }
 
@@ -202,8 +283,9 @@ void TJourney::DoubleClickItem(const QString &ListKey, const QString &Caption) {
     QPoint At;
     Found = ItemPoint(V, Caption, At);
     if (Found)
-      QTest::mouseDClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+      MouseDClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
   });
+  ClickPause();
   EXPECT_TRUE(Found) << Caption.toStdString() << " is not shown in " << ListKey.toStdString();
 }
 
@@ -216,9 +298,10 @@ void TJourney::MenuCommand(const QStringList &Path) {
     if (!A)
       return;
     const QPoint At = Bar->actionGeometry(A).center();
-    QTest::mouseMove(Bar, At);
-    QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, At);
+    MouseMove(Bar, At);
+    MouseClick(Bar, Qt::LeftButton, Qt::NoModifier, At);
   });
+  ClickPause();
   ASSERT_TRUE(Found) << "no menu " << Path.value(0).toStdString();
   PopupCommand(Path.mid(1));
 }
@@ -236,9 +319,10 @@ void TJourney::PopupCommand(const QStringList &Path) {
       if (!A)
         return;
       const QPoint At = M->actionGeometry(A).center();
-      QTest::mouseMove(M, At);
-      QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier, At);
+      MouseMove(M, At);
+      MouseClick(M, Qt::LeftButton, Qt::NoModifier, At);
     });
+    ClickPause();
   }
 }
 
@@ -247,9 +331,11 @@ void TJourney::ChooseInCombo(const QString &Key, const QString &Text) {
   OnGui([Key, &Found] {
     auto *C = qobject_cast<QComboBox *>(Find(Key));
     Found = C != nullptr;
+    // On the arrow: an editable box takes a click on its text as a click into the text.
     if (C)
-      QTest::mouseClick(C, Qt::LeftButton, Qt::NoModifier, C->rect().center());
+      MouseClick(C, Qt::LeftButton, Qt::NoModifier, QPoint(C->width() - 6, C->height() / 2));
   });
+  ClickPause();
   ASSERT_TRUE(Found) << "no combo box " << Key.toStdString();
   ASSERT_TRUE(WaitUntil([Key] {
     auto *C = qobject_cast<QComboBox *>(Find(Key));
@@ -262,9 +348,14 @@ void TJourney::ChooseInCombo(const QString &Key, const QString &Text) {
     QPoint At;
     Found = ItemPoint(V, Text, At);
     if (Found)
-      QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+      MouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
   });
+  ClickPause();
   EXPECT_TRUE(Found) << "no entry " << Text.toStdString() << " in " << Key.toStdString();
+}
+
+void TJourney::CloseFirstFullScreenTip() {
+  EXPECT_TRUE(AnswerQuestion(QStringLiteral("OK")).startsWith(QStringLiteral("This is the first time")));
 }
 
 QString TJourney::AnswerQuestion(const QString &Button) {
@@ -288,10 +379,11 @@ QString TJourney::AnswerQuestion(const QString &Button) {
     for (QAbstractButton *B : D->findChildren<QAbstractButton *>())
       if (B->isVisible() && Plain(B->text()) == Button) {
         Found = true;
-        QTest::mouseClick(B, Qt::LeftButton, Qt::NoModifier, B->rect().center());
+        MouseClick(B, Qt::LeftButton, Qt::NoModifier, B->rect().center());
         return;
       }
   });
+  ClickPause();
   EXPECT_TRUE(Found) << "the question has no button " << Button.toStdString();
   return Text;
 }

@@ -122,7 +122,8 @@ bool TJourney::ThumbnailsDrawn(int Count) {
 }
 
 bool TJourney::ViewShows(const QColor &Color) {
-  return ColorShare(Grab(QStringLiteral("Img")), Color) > 0.2;
+  // The photos are small beside a full-screen view.
+  return ColorShare(Grab(QStringLiteral("Img")), Color) > 0.02;
 }
 
 QString TJourney::Caption() {

@@ -133,9 +133,7 @@ protected:
       E->hide();
     });
     if (FromMenu) {
-      QAction *Item = Win->MenuItem("JPEGComment1");
-      Item->setEnabled(true);
-      Item->trigger();
+      Win->MenuItem("JPEGComment1")->trigger();
     } else {
       int TKey = 'T';
       Fr->ImgKeyDown(&Fr->Img, TKey, {});

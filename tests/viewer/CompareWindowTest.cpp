@@ -44,7 +44,6 @@ protected:
     OpenFolder();
     for (int Row = 0; Row < Fr->ListView->Count(); ++Row)
       Fr->ListView->SelectRow(Row, true);
-    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Compare, true);
     Opened = 0;
     twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
       if (auto *Dlg = qobject_cast<TCopyMoveFolder *>(D)) {
@@ -289,7 +288,6 @@ TEST_F(CompareWindowTest, TheFirstFourSelectedAreLoadedWithTheirRows) {
   for (const char *Name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
     MakeImage(Dir.file(Name), 20, 20);
   OpenFolder();
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Compare, true);
   QStringList Files;
   QList<int> Rows;
   twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {

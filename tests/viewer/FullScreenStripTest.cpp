@@ -16,7 +16,6 @@
 
 #include "DesktopRecorder.h"
 #include "ViewerFixture.h"
-#include "app/StubLog.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/Messager.h"
@@ -220,7 +219,6 @@ TEST_F(StripFrameTest, KeysAndDoubleClick) {
   EXPECT_EQ(Q, u'q');
   // Enter on a file leaves full screen; on a folder it opens the folder.
   Strip->SetCurrentRow(RowOf("c.png"), false);
-  ClearStubCalls();
   EXPECT_TRUE(Key(VK_RETURN));
   EXPECT_FALSE(Fr->IsFullScreen());
   Fr->ToggleFullScreen();

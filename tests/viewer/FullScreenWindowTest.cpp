@@ -11,7 +11,6 @@
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/GifPicture.h"
@@ -245,11 +244,6 @@ TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
   FS.HistroyListKeyDown(Key, {});
   WaitFolder(Sub);
   EXPECT_EQ(Shown.size(), 1);
-  // A missing window keeps its button disabled, whoever enables it.
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Email, false);
-  FS.BntEmail->setEnabled(false);
-  FS.BntEmail->setEnabled(true);
-  EXPECT_FALSE(FS.BntEmail->isEnabled());
   Fr->ToggleFullScreen();
 }
 
@@ -382,14 +376,6 @@ TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {
   EXPECT_FALSE(FS.RunFunctionCommand("Histogram"));
   EXPECT_FALSE(FS.FunctionBarShown());
   Fr->EditableImageShown = true;
-  // A label whose window is not built is grey and does nothing.
-  Fr->SetToolWindowAvailable(TMainFrame::TToolWindow::Morph, false);
-  FS.ArrangePanel(1);
-  EXPECT_FALSE(FS.FunctionLabel("Morph")->isEnabled());
-  EXPECT_TRUE(FS.FunctionLabel("Negative")->isEnabled());
-  Said.clear();
-  EXPECT_FALSE(FS.RunFunctionCommand("Morph"));
-  EXPECT_TRUE(Said.isEmpty());
 }
 
 TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
@@ -414,7 +400,6 @@ TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
   EXPECT_EQ(Captions.at(17), "1536 x 2048");
   EXPECT_EQ(Captions.mid(18), QStringList({"50%", "200%", "300%"}));
   // Choosing the 640 x 480 entry resizes to fit 480 x 640.
-  ClearStubCalls();
   QAction *Item = FS.FastResizeMenu->actions().at(10);
   ASSERT_EQ(Item->text(), "480 x 640");
   FS.ScreenSize1Click(Item);
@@ -422,3 +407,20 @@ TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
 }
 
 } // namespace
+
+TEST_F(FullScreenTest, ExternalProgramMenuKeepsNoRemovedItems) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  // Programs without icons are rebuilt on every opening.
+  Win->ExPrograms() = {{"One", "/none/one", -1, {}}, {"Two", "/none/two", -1, {}}};
+  for (int Opening = 0; Opening < 3; ++Opening)
+    FS.EditWithMenuPopup();
+  const QList<QAction *> Shown = FS.EditWithMenu->actions();
+  EXPECT_EQ(Shown.size(), 4);
+  QStringList Orphans;
+  for (QAction *A : FS.EditWithMenu->findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+    if (!Shown.contains(A) && A != FS.EditWithMenu->menuAction())
+      Orphans << A->text();
+  EXPECT_TRUE(Orphans.isEmpty()) << Orphans.join(", ").toStdString();
+  Fr->ToggleFullScreen();
+}

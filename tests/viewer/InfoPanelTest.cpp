@@ -227,7 +227,7 @@ TEST_F(InfoPanelTest, ColourCount) {
 
 TEST_F(InfoPanelTest, PropertiesWindowTogglesAndRemembersItsPlace) {
   Start();
-  Fr->BntTree->setChecked(false); // the windowed viewer
+  Fr->BntTree->click(); // the windowed viewer
   ASSERT_FALSE(Fr->IsFullScreen());
   EXPECT_EQ(Settings().ProWX, -18298);
 
@@ -347,7 +347,7 @@ TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   QAction *Item = Fr->ScrollBarinFullScreenMenu;
   ASSERT_TRUE(Item);
   EXPECT_EQ(Item->text(), "Show Scroll Bars in Full Screen");
-  Item->setChecked(false);
+  ASSERT_FALSE(Item->isChecked()); // a fresh profile
   Item->trigger();
   EXPECT_TRUE(Item->isChecked());
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbNone); // not full screen

@@ -11,7 +11,6 @@
 #include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "controls/ImgDialogs.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
@@ -57,15 +56,6 @@ protected:
     int K = Key;
     Fr->ImgKeyUp(&Fr->Img, K, Shift);
   }
-  // The stub calls a key press made, as "Routine Detail" lines.
-  QStringList CallsOf(int Key, TShiftState Shift) {
-    ClearStubCalls();
-    Press(Key, Shift);
-    QStringList Out;
-    for (const TStubCall &C : StubCalls())
-      Out << (C.Detail.isEmpty() ? C.Routine : C.Routine + u' ' + C.Detail);
-    return Out;
-  }
   double Fit = 0;
 };
 
@@ -79,47 +69,17 @@ const TShiftState CtrlShift = ssCtrl | ssShift;
 
 TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   StartViewer();
-  struct TCase {
-    int Key;
-    TShiftState Shift;
-    QString Call; // null: the key does nothing noted
-  };
   // The launchers hand their tool windows the shown file, the contact sheet every file.
   const QString B = Dir.file("b.png"), All = QStringList{Dir.file("a.png"), B, Dir.file("c.png")}.join('\n');
   for (TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     R->ThumbReady = true;
-  // The tool windows are not built yet: their stand-ins note what they would get.
-  for (int W = 0; W < int(TMainFrame::TToolWindow::Count); ++W)
-    Fr->SetToolWindowAvailable(TMainFrame::TToolWindow(W), true);
-  const TCase Cases[] = {
-      {'9', CtrlShift, nullptr},
-      {'R', CtrlShift | Alt, nullptr},
-      {'L', Ctrl, nullptr}, // the edit dialogs (below)
-      {'L', Alt, nullptr},
-      {'Q', Ctrl, nullptr}, // the quick resizes (FastResizeTest)
-      {'Q', Alt, nullptr},
-      {'Q', None, nullptr},
-      {'R', Ctrl, nullptr},
-      {'R', Alt, nullptr},
-      {'K', Ctrl, nullptr},
-      {'D', None, nullptr}, // the draw board (below)
-      {'T', None, nullptr}, // the comment editor (below)
-      {'X', None, nullptr}, // the crop board (CropBoardTest)
-      {'C', Alt, nullptr}, // the contact sheet (below)
-      {'M', Alt, nullptr}, // the multi-page builder (below)
-      {'P', Alt, nullptr},
-      {'P', None, nullptr}, // compares only in the browser
-      {'P', Ctrl, nullptr}, // the print window (below)
-      {'E', None, nullptr}, // checked below: program 0 on the shown file
-      {'E', Ctrl, "TEnhanceColors::ShowModal"},
-      {'W', Alt, nullptr}, // the wallpaper windows (below)
-      {'W', Ctrl, nullptr},
-      {'3', Alt, nullptr}, // checked below: program 2 on the shown file
-      {VK_F6, Ctrl, nullptr},
-      {'Z', Ctrl, nullptr}, // nothing to undo
-      {'Y', Ctrl, nullptr},
-      {VK_OEM_5, None, nullptr}, // tagging is off
-      {VK_F1, None, nullptr},    // help only in full screen
+  // Keys that open nothing here (the others are checked below and in their windows' tests).
+  const std::pair<int, TShiftState> Idle[] = {
+      {'9', CtrlShift}, {'R', CtrlShift | Alt}, {'Q', None},
+      {'P', None},      // compares only in the browser
+      {VK_F6, Ctrl},    {'Z', Ctrl}, {'Y', Ctrl}, // nothing to undo
+      {VK_OEM_5, None}, // tagging is off
+      {VK_F1, None},    // help only in full screen
   };
   auto Recording = std::make_unique<twtest::TDesktopRecorder>();
   twtest::TDesktopRecorder *Desk = Recording.get();
@@ -130,14 +90,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   for (int I = 0; I < 3; ++I)
     Win->ExPrograms().push_back({QStringLiteral("P%1").arg(I), "/bin/sh", -1, AnsiString(QStringLiteral("(filename) -%1").arg(I))});
   using TStart = twtest::TDesktopRecorder::TStart;
-  for (const TCase &C : Cases) {
-    if (C.Key == '3' || C.Key == 'E' || C.Key == 'W')
-      continue;
-    const QStringList Calls = CallsOf(C.Key, C.Shift);
-    if (!C.Call.isNull())
-      EXPECT_EQ(Calls, QStringList{C.Call}) << C.Key << " " << int(C.Shift);
-    else
-      EXPECT_TRUE(Calls.isEmpty()) << C.Key << " " << int(C.Shift) << " " << Calls.join(", ").toStdString();
+  {
+    twtest::TModalForms Nothing;
+    for (const auto &[K, S] : Idle)
+      Press(K, S);
+    EXPECT_TRUE(Nothing.Shown.isEmpty()) << Nothing.Shown.join(", ").toStdString();
   }
   EXPECT_TRUE(Desk->Started.isEmpty());
   for (const auto &[Shift, Form] : {std::pair{Ctrl, "WallPaperWindow"}, std::pair{Alt, "WallpaperAnywhere"}}) {
@@ -202,12 +159,12 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       Titles << D.Title;
       return false;
     });
-    EXPECT_TRUE(CallsOf('S', Ctrl).isEmpty());
+    Press('S', Ctrl);
     TImgFileDialog::SetTestHook(nullptr);
     EXPECT_EQ(Titles, QStringList{"Save As"});
   }
-  CallsOf('3', Alt);
-  CallsOf('E', None);
+  Press('3', Alt);
+  Press('E', None);
   const QString Shown = Dir.file("b.png");
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Shown, "-2"}}, {"/bin/sh", {Shown, "-0"}}}));
   // The lossless turns ask before they change the selection (answered No).
@@ -244,7 +201,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->ExProgramPauseMs = 0;
   Fr->ListView->ClearSelection();
   Fr->ListView->SelectRow(0, true);
-  CallsOf('E', None);
+  Press('E', None);
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Fr->ListView->Model()->Record(0)->FullPath(), "-0"}}}));
   // Compare takes the selected files in list order.
   for (int Row = 0; Row < int(Fr->ListView->Model()->Records().size()); ++Row)
@@ -256,7 +213,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
       if (auto *W = qobject_cast<TCompareImagesWindow *>(D))
         Compared = W->FFiles;
     });
-    CallsOf('P', None);
+    Press('P', None);
     EXPECT_EQ(Compared, (QStringList{Dir.file("a.png"), B}));
   }
 
@@ -266,11 +223,11 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   for (TMyMCThumbnail *R : M->Records())
     R->ThumbReady = true;
   Fr->ListView->SetCurrentRow(1, true);
-  EXPECT_TRUE(CallsOf(VK_OEM_5, None).isEmpty());
+  Press(VK_OEM_5, None);
   EXPECT_TRUE(M->Record(1)->IsTagged);
-  EXPECT_TRUE(CallsOf(VK_OEM_5, Shift).isEmpty());
+  Press(VK_OEM_5, Shift);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({0, 2}));
-  EXPECT_TRUE(CallsOf(VK_OEM_5, CtrlShift).isEmpty());
+  Press(VK_OEM_5, CtrlShift);
   EXPECT_FALSE(M->Record(1)->IsTagged);
 }
 
@@ -379,7 +336,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
 
   Fr->PaintPanel->show();
   Press('3');
-  EXPECT_TRUE(CallsOf('H', None).isEmpty());
+  Press('H', None);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
   Fr->MagnifierSourceValid = true;
   Press(VK_NEXT);

@@ -11,7 +11,6 @@
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
 #include "app/ProgramSettings.h"
-#include "app/StubLog.h"
 #include "controls/FileListModel.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Events.h"

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QXmlStreamReader>
 
+#include "../formats/ExifFixture.h"
 #include "ViewerFixture.h"
 #include "platform/DesktopBackend.h"
 #include "platform/Messager.h"
@@ -44,10 +45,16 @@ protected:
   void Prepare(bool Associated) {
     Start();
     SetDesktopBackend(std::make_unique<TKmlDesktop>(Associated, &Opened));
-    Fr->CurrentFile = QStringLiteral("/photos/trip/dsc 01.jpg");
-    Fr->GpsLatitude = -35.5;
-    Fr->GpsLongitude = 149.125;
-    Fr->GEPanel->setVisible(true);
+    exiffix::TExifFields Fields;
+    Fields.FullGps = true;
+    const QString Photo = Dir.file("dsc 01.jpg");
+    QFile F(Photo);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(exiffix::JpegWithExif(Fields));
+    F.close();
+    Show(Photo);
+    Fr->FillExifGrid();
+    ASSERT_FALSE(Fr->GEPanel->isHidden()) << "a GPS photo shows the map button";
   }
   QList<QUrl> Opened;
 };
@@ -120,7 +127,7 @@ TEST_F(PlacemarkTest, ExportsOpensAndDeletesOnClose) {
   EXPECT_EQ(Opened[0], QUrl::fromLocalFile(First));
   QFile K(First);
   ASSERT_TRUE(K.open(QIODevice::ReadOnly));
-  EXPECT_EQ(K.readAll(), TMainFrame::PlacemarkText(Fr->CurrentFile, -35.5, 149.125));
+  EXPECT_EQ(K.readAll(), TMainFrame::PlacemarkText(Fr->CurrentFile, Fr->GpsLatitude, Fr->GpsLongitude));
   Fr->ReleaseResources();
   EXPECT_FALSE(QFile::exists(First));
   EXPECT_FALSE(QFile::exists(Second));
@@ -142,7 +149,10 @@ TEST_F(PlacemarkTest, NoMapProgramDeletesTheFileAndSays) {
 
   // Without a GPS position the button is hidden and nothing happens.
   Said.clear();
-  Fr->GEPanel->setVisible(false);
+  MakeImage(Dir.file("plain.png"), 20, 20);
+  Show(Dir.file("plain.png"));
+  Fr->FillExifGrid();
+  ASSERT_TRUE(Fr->GEPanel->isHidden());
   Fr->BntGEClick();
   EXPECT_TRUE(Said.isEmpty());
 }

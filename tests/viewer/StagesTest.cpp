@@ -100,6 +100,21 @@ TEST_F(StagesTest, SwapWaitsForTheMouseAndKeepsZoomAndSelection) {
   EXPECT_EQ(R.Bottom, 159);
 }
 
+TEST_F(StagesTest, SizeOnScreenIsTheSameForBothStages) {
+  // "As Seen on Screen" of a reduced first stage: what the screen shows, not the full image at
+  // the reduced stage's zoom.
+  Start();
+  Show(Photo(), ioJPEG);
+  ASSERT_EQ(SizeOf(Fr->Img), "100x75");
+  const QSize First = Fr->SizeOnScreen();
+  RunSecondStage();
+  ASSERT_EQ(SizeOf(Fr->Img), "400x300");
+  const QSize Full = Fr->SizeOnScreen();
+  EXPECT_NEAR(First.width(), Full.width(), 4);
+  EXPECT_NEAR(First.height(), Full.height(), 4);
+  EXPECT_LE(Full.width(), Fr->Img.width()); // fitted
+}
+
 TEST_F(StagesTest, AFailedFullReadKeepsTheReducedImage) {
   Start();
   Show(Photo(), ioJPEG);

@@ -135,13 +135,14 @@ TEST_F(ZoomTest, SmoothCheckBoxPicksTheFilter) {
   Start();
   for (int Filter : {0, 1}) {
     Settings().ViewerZoomFilter = Filter;
-    Fr->chkSmooth->setChecked(true);
-    Fr->chkSmoothClick();
+    // The user ticks the box (clearing it first when it is ticked).
+    if (Fr->chkSmooth->isChecked())
+      Fr->chkSmooth->click();
+    Fr->chkSmooth->click();
     EXPECT_EQ(Fr->Img.ZoomFilter(), Filter ? rfLanczos3 : rfHermite);
     EXPECT_TRUE(Settings().SmoothView2);
   }
-  Fr->chkSmooth->setChecked(false);
-  Fr->chkSmoothClick();
+  Fr->chkSmooth->click();
   EXPECT_EQ(Fr->Img.ZoomFilter(), rfNone);
   EXPECT_FALSE(Settings().SmoothView2);
 }

@@ -1,0 +1,257 @@
+#include "CommandRules.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QWidget>
+
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/LosslessJpeg.h"
+#include "browser/MainFrame.h"
+#include "controls/FileListModel.h"
+#include "controls/MyMCThumbnail.h"
+#include "imagecore/ImgIO.h"
+#include "imagecore/ImgProc.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Clipboard.h"
+
+namespace {
+
+using TPlace = TCommandPlace;
+using TState = TCommandState;
+
+struct TRule {
+  TPlace Place;
+  const char *Name;
+  bool (*Enabled)(const TState &S);
+};
+
+bool Always(const TState &) {
+  return true;
+}
+bool ImageCommands(const TState &S) {
+  return S.ImageCommands;
+}
+bool FileNamed(const TState &S) {
+  return S.FileNamed;
+}
+bool FileShown(const TState &S) {
+  return S.FileShown;
+}
+bool ImageShown(const TState &S) {
+  return S.ImageShown;
+}
+bool ClipboardImage(const TState &S) {
+  return S.ClipboardImage;
+}
+bool ClipboardFiles(const TState &S) {
+  return S.ClipboardFiles;
+}
+bool Selecting(const TState &S) {
+  return !S.PanMode;
+}
+bool SelectionMade(const TState &S) {
+  return !S.PanMode && S.ViewSelection;
+}
+bool PasteIntoSelection(const TState &S) {
+  return !S.PanMode && S.ClipboardImage;
+}
+bool LosslessSelection(const TState &S) {
+  return !S.PanMode && S.ViewSelection && S.UndoCount == 0 && S.JpegType && S.FileNamed && S.LosslessTool;
+}
+bool Browser(const TState &S) {
+  return S.BrowserLayout;
+}
+bool ItemsSelected(const TState &S) {
+  return S.SelectedFiles + S.SelectedFolders > 0;
+}
+bool Tagging(const TState &S) {
+  return S.Tagging;
+}
+bool CanUndo(const TState &S) {
+  return S.UndoCount > 0;
+}
+bool CanRedo(const TState &S) {
+  return S.RedoCount > 0;
+}
+
+// clang-format off
+const TRule Rules[] = {
+  // The viewer's tool bar: the image commands follow the shown image; the others always work.
+  {TPlace::ViewerToolbar, "BntSaveAs", ImageCommands},
+  {TPlace::ViewerToolbar, "BntZoomIn", ImageCommands},
+  {TPlace::ViewerToolbar, "BntZoomOut", ImageCommands},
+  {TPlace::ViewerToolbar, "ZoomCombo", ImageCommands},
+  {TPlace::ViewerToolbar, "Grid", ImageCommands},
+  {TPlace::ViewerToolbar, "BntOpen", Always},
+  {TPlace::ViewerToolbar, "BntPlayPrev", Always},
+  {TPlace::ViewerToolbar, "BntPlayNext", Always},
+  {TPlace::ViewerToolbar, "BntFullScreen2", Always},
+  {TPlace::ViewerToolbar, "BntTree", Always},
+
+  {TPlace::MainMenu, "SaveAs1", ImageCommands},
+  {TPlace::MainMenu, "Reload1", FileNamed},
+  {TPlace::MainMenu, "Undo1", CanUndo},
+  {TPlace::MainMenu, "Redo1", CanRedo},
+  {TPlace::MainMenu, "Paste1", ClipboardImage},
+  {TPlace::MainMenu, "All1", Selecting},
+  {TPlace::MainMenu, "None1", SelectionMade},
+  {TPlace::MainMenu, "InvertSelection1", SelectionMade},
+  {TPlace::MainMenu, "ZoomtoWindow1", SelectionMade},
+  {TPlace::MainMenu, "Copy2", SelectionMade},
+  {TPlace::MainMenu, "Cut1", SelectionMade},
+  {TPlace::MainMenu, "Crop1", SelectionMade},
+  {TPlace::MainMenu, "Delete1", SelectionMade},
+  {TPlace::MainMenu, "SavetoFile1", SelectionMade},
+  {TPlace::MainMenu, "Paste2", PasteIntoSelection},
+  {TPlace::MainMenu, "SaveSelectionusingJPEGLosslessCrop1", LosslessSelection},
+  {TPlace::MainMenu, "MenuPreview", Browser},
+  {TPlace::MainMenu, "BrowserView1", Browser},
+  {TPlace::MainMenu, "BatchConvertSelectedImages1", ItemsSelected},
+  {TPlace::MainMenu, "BatchRenameSelectedImages1", ItemsSelected},
+  {TPlace::MainMenu, "ChangeTimestamp1", ItemsSelected},
+  {TPlace::MainMenu, "RemoveJPEGMetadata1", ItemsSelected},
+  {TPlace::MainMenu, "JPEGLosslessRotate1", ItemsSelected},
+  {TPlace::MainMenu, "CompareSelectedImages1", ItemsSelected},
+  {TPlace::MainMenu, "SetasWallpaper1", ItemsSelected},
+  {TPlace::MainMenu, "TagUntag1", Tagging},
+  {TPlace::MainMenu, "TagNone1", Tagging},
+  {TPlace::MainMenu, "ShowTaggedFilesOnly1", Tagging},
+  {TPlace::MainMenu, "SelectTagged1", Tagging},
+  {TPlace::MainMenu, "SelectUntagged1", Tagging},
+
+  // The viewer's pop-up menu.
+  {TPlace::ImagePopup, "SaveAs1", ImageShown},
+  {TPlace::ImagePopup, "Reload1", ImageShown},
+  {TPlace::ImagePopup, "CopyBitmap1", ImageShown},
+  {TPlace::ImagePopup, "Histogram1", ImageShown},
+  {TPlace::ImagePopup, "EditWith1", FileShown},
+  {TPlace::ImagePopup, "CopytoFolder1", FileShown},
+  {TPlace::ImagePopup, "MovetoFolder1", FileShown},
+  {TPlace::ImagePopup, "Email1", FileShown},
+  {TPlace::ImagePopup, "Print1", FileShown},
+  {TPlace::ImagePopup, "Slideshow1", FileShown},
+  {TPlace::ImagePopup, "Properties1", FileShown},
+  {TPlace::ImagePopup, "FileProperties1", FileShown},
+  {TPlace::ImagePopup, "ImageMenu", [](const TState &S) { return S.ImageEditable; }},
+  {TPlace::ImagePopup, "Paste2", ClipboardImage},
+  {TPlace::ImagePopup, "Comment1", [](const TState &S) { return S.JpegFile; }},
+  {TPlace::ImagePopup, "ImageUndo", CanUndo},
+  {TPlace::ImagePopup, "ImageRedo", CanRedo},
+  {TPlace::ImagePopup, "ScrollBarinFullScreenMenu", [](const TState &S) { return S.FullScreen; }},
+  {TPlace::ImagePopup, "Delete2", [](const TState &S) { return S.ViewSelection || S.FileNamed; }},
+  {TPlace::ImagePopup, "OpeninWindowsExplorer1", [](const TState &S) { return S.FolderOpen; }},
+  {TPlace::ImagePopup, "TagUntag1", [](const TState &S) { return S.FileShown && S.Tagging; }},
+  // Its selection pop-up menu.
+  {TPlace::SelectionPopup, "Paste1", ClipboardImage},
+  {TPlace::SelectionPopup, "JPEGLosslessCrop1",
+   [](const TState &S) { return S.LosslessTool && S.JpegImage && S.UndoCount == 0 && S.FileNamed; }},
+
+  // The file list's pop-up menus.
+  {TPlace::FilePopup, "Context_FullScreen", Always},
+  {TPlace::FilePopup, "Context_ImageCopy", [](const TState &S) { return S.SelectedFiles == 1 && S.SelectedFolders == 0; }},
+  {TPlace::FilePopup, "Context_Rename", [](const TState &S) { return S.ListNamesShown; }},
+  {TPlace::FilePopup, "Context_Paste", ClipboardFiles},
+  {TPlace::FilePopup, "Tag1", Tagging},
+  {TPlace::FolderPopup, "Folder_Paste", ClipboardFiles},
+
+  // The folder tree's pop-up menu, on the folder under the click.
+  {TPlace::TreePopup, "RootAtDesktop1", [](const TState &S) { return !S.TreeAtDesktop; }},
+  {TPlace::TreePopup, "RootHere1", [](const TState &S) { return S.TreeNode && !S.TreeFirstNode; }},
+  {TPlace::TreePopup, "NewSubFolder1", [](const TState &S) { return S.TreeFolder; }},
+  {TPlace::TreePopup, "OpeninWindowsExplorer2", [](const TState &S) { return S.TreeFolder; }},
+  {TPlace::TreePopup, "FolderProperties1", [](const TState &S) { return S.TreeFolder; }},
+  {TPlace::TreePopup, "AddtoFavorites2", [](const TState &S) { return S.TreeFolder; }},
+  {TPlace::TreePopup, "DownloadPhotosHere2", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "Rename1", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "Copytofolder2", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "MovetoFolder2", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "FolderTreeCopy1", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "FolderTreeCut1", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "FolderTreeDelete", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "FolderTreePaste1", [](const TState &S) { return S.TreeFolder && S.ClipboardFiles; }},
+};
+// clang-format on
+
+const TRule *FindRule(TPlace Place, const QString &Name) {
+  for (const TRule &R : Rules)
+    if (R.Place == Place && Name == QLatin1String(R.Name))
+      return &R;
+  return nullptr;
+}
+
+void Apply(TPlace Place, QObject *Object, const TState &State) {
+  if (Object->property("Copied").toBool())
+    return;
+  const QString Name = Object->objectName();
+  if (Name.isEmpty())
+    return;
+  if (const TRule *R = FindRule(Place, Name)) {
+    const bool On = R->Enabled(State);
+    if (auto *A = qobject_cast<QAction *>(Object))
+      A->setEnabled(On);
+    else if (auto *W = qobject_cast<QWidget *>(Object))
+      W->setEnabled(On);
+  }
+}
+
+} // namespace
+
+TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
+  TCommandState S;
+  const TProgramSettings *Set = F.OwnerWindow() ? F.OwnerWindow()->ProgramSettings() : nullptr;
+  S.FullScreen = F.IsFullScreen();
+  S.BrowserLayout = F.IsBrowserView();
+  S.ImageCommands = F.EditableImageShown && !(S.BrowserLayout && F.PreviewIsMinimized());
+  TPxBitmap *B = F.Img.PxBitmap();
+  const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
+  S.ImageShown = W >= 2 || H >= 2;
+  S.ImageEditable = W >= 2 && H >= 2 && F.EditableImageShown;
+  S.FileNamed = !F.CurrentFile.isEmpty();
+  S.FileShown = S.FileNamed && QFileInfo(F.CurrentFile).isFile();
+  S.JpegType = F.InfoFileType == 3;
+  S.JpegFile = S.JpegType && QFileInfo(F.InfoFile).isFile();
+  S.JpegImage = F.Img.IO()->IOParams()->FILETYPE == 3;
+  if (const TFileListView *List = F.GetActiveListView())
+    for (int Row : List->SelectedRows())
+      if (const TMyMCThumbnail *R = List->Model()->Record(Row))
+        ++(R->IsFolder ? S.SelectedFolders : S.SelectedFiles);
+  if (ReadClipboard) {
+    try {
+      S.ClipboardImage = Clipboard()->HasImage();
+    } catch (...) {
+    }
+    S.ClipboardFiles = F.ClipboardHasFiles();
+  }
+  S.PanMode = F.PanMode;
+  S.ViewSelection = F.Img.Selected();
+  S.UndoCount = F.Img.Proc()->UndoCount();
+  S.RedoCount = F.Img.Proc()->RedoCount();
+  S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.LosslessTool));
+  S.Tagging = Set && Set->EnableImageTagging;
+  S.FolderOpen = !F.FCurrentFolder.isEmpty() && QFileInfo(F.FCurrentFolder).isDir();
+  S.ListNamesShown = !(F.ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
+  return S;
+}
+
+bool CommandEnabled(TCommandPlace Place, const QString &Name, const TCommandState &State, bool *Known) {
+  const TRule *R = FindRule(Place, Name);
+  if (Known)
+    *Known = R != nullptr;
+  return !R || R->Enabled(State);
+}
+
+void ApplyCommandRules(TCommandPlace Place, QObject *Root, const TCommandState &State) {
+  if (!Root)
+    return;
+  Apply(Place, Root, State);
+  for (QObject *Child : Root->findChildren<QObject *>())
+    Apply(Place, Child, State);
+  // A menu also shows actions it does not own (shared items, other menus' sub-menus).
+  if (auto *W = qobject_cast<QWidget *>(Root))
+    for (QAction *A : W->actions())
+      if (A->parent() != Root)
+        Apply(Place, A, State);
+}

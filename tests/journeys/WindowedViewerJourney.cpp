@@ -1,0 +1,73 @@
+// The windowed viewer by its tool-bar button: the zoom of the open setting and scroll bars, and
+// back to the browser's fitted preview.
+
+#include "Journey.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+#include "app/ProgramSettings.h"
+
+namespace journey {
+namespace {
+
+class WindowedViewer : public TJourney, public ::testing::WithParamInterface<int> {};
+
+// The shown scroll bars of the view.
+bool ScrollBarsShown(TJourney &J) {
+  bool Shown = false;
+  J.OnGui([&Shown] {
+    if (auto *View = qobject_cast<QAbstractScrollArea *>(TJourney::Find(QStringLiteral("Img"))))
+      Shown = View->horizontalScrollBar()->isVisible() || View->verticalScrollBar()->isVisible();
+  });
+  return Shown;
+}
+
+// The zoom box's percentage (0 when it shows none).
+int ZoomPercent(TJourney &J) {
+  QString T = J.Text(QStringLiteral("ZoomCombo"));
+  return T.remove(u'%').trimmed().toInt();
+}
+
+// BestFitWhenOpen 1 fits a large image, 0 shows it at 100 % with scroll bars.
+TEST_P(WindowedViewer, OpenZoomScrollBarsAndBack) {
+  const int Mode = GetParam();
+  const QString Photos = Folder(QStringLiteral("large"));
+  // Larger than any view of the window: fitting means less than 100 %.
+  MakeImage(Photos + QStringLiteral("big.png"), PhotoColor(1), 2400, 1800);
+  PresetSettings([Mode](TProgramSettings &S) {
+    S.BestFitWhenOpen = Mode;
+    S.LaunchMode = 0;
+  });
+  {
+    Run({Photos}, [&] {
+      ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ListView")); }));
+      ClickItem(QStringLiteral("ListView"), QStringLiteral("big.png"));
+      ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); })) << "the preview shows nothing";
+      EXPECT_LT(ZoomPercent(*this), 100);
+      EXPECT_FALSE(ScrollBarsShown(*this)) << "the preview has scroll bars";
+
+      Click(QStringLiteral("Switch to Windowed View"));
+      ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("ListView")); })) << "no windowed viewer";
+      Shot(QStringLiteral("windowed"));
+      if (Mode == 0) {
+        EXPECT_TRUE(Eventually([&] { return ZoomPercent(*this) == 100; })) << ZoomPercent(*this);
+        EXPECT_TRUE(ScrollBarsShown(*this)) << "100 % of a large image shows no scroll bars";
+      } else {
+        EXPECT_LT(ZoomPercent(*this), 100);
+        EXPECT_FALSE(ScrollBarsShown(*this)) << "a fitted image shows scroll bars";
+      }
+
+      Click(QStringLiteral("Switch to Browser View"));
+      ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ListView")); })) << "not back in the browser";
+      EXPECT_TRUE(Eventually([&] { return ZoomPercent(*this) < 100 && ViewShows(PhotoColor(1)); }))
+          << "the preview is not fitted: " << ZoomPercent(*this);
+      EXPECT_FALSE(ScrollBarsShown(*this)) << "the preview kept the viewer's scroll bars";
+    });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BestFitWhenOpen, WindowedViewer, ::testing::Values(1, 0));
+
+} // namespace
+} // namespace journey
