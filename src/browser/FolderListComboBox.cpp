@@ -31,6 +31,8 @@ TMyFolderListComboBox::TMyFolderListComboBox(QWidget *Parent) : QComboBox(Parent
   // Folder completion in place of the items' own.
   lineEdit()->setCompleter(CreateFolderCompleter(this));
   lineEdit()->installEventFilter(this);
+  // With the focus on the combo, its keys reach the edit directly, past the edit's filter.
+  installEventFilter(this);
   // The completer's list hands its Return to the edit past the filter.
   connect(lineEdit(), &QLineEdit::returnPressed, this, &TMyFolderListComboBox::ReturnPressed);
   connect(this, &QComboBox::activated, this, [this](int Index) { Select(Index); });
@@ -38,7 +40,7 @@ TMyFolderListComboBox::TMyFolderListComboBox(QWidget *Parent) : QComboBox(Parent
 
 bool TMyFolderListComboBox::eventFilter(QObject *Watched, QEvent *Event) {
   const QEvent::Type T = Event->type();
-  if (Watched == lineEdit() && (T == QEvent::ShortcutOverride || T == QEvent::KeyPress)) {
+  if ((Watched == lineEdit() || Watched == this) && (T == QEvent::ShortcutOverride || T == QEvent::KeyPress)) {
     const auto *K = static_cast<QKeyEvent *>(Event);
     const bool Enter = K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter;
     if (Enter && (K->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

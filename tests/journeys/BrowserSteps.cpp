@@ -1,6 +1,7 @@
 #include "BrowserSteps.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QTest>
@@ -69,13 +70,18 @@ void ChooseFromDropDown(TJourney &J, const QString &Key, const QString &Text) {
     return C && C->view() && C->view()->isVisible();
   })) << Key.toStdString()
       << " did not drop down";
+  // A user's hand takes a moment to reach the entry: the list ignores a release that quickly
+  // follows its opening click.
+  TJourney::Pause(QApplication::doubleClickInterval() + 100);
   J.OnGui([Key, Text, &Found] {
     auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
     QAbstractItemView *V = C ? C->view() : nullptr;
     QPoint At;
     Found = ItemPoint(V, Text, At);
-    if (Found)
+    if (Found) {
+      QTest::mouseMove(V->viewport(), At);
       QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    }
   });
   EXPECT_TRUE(Found) << "no entry " << Text.toStdString() << " in " << Key.toStdString();
 }
@@ -159,22 +165,6 @@ bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption)
     Whole = I.isValid() && V->viewport()->rect().contains(V->visualRect(I));
   });
   return Whole;
-}
-
-void MoveMouse(TJourney &J, const QString &Key, QPoint Point) {
-  bool Found = false;
-  J.OnGui([Key, Point, &Found] {
-    QWidget *W = TJourney::Find(Key);
-    if (auto *Area = qobject_cast<QAbstractScrollArea *>(W))
-      W = Area->viewport();
-    Found = W != nullptr;
-    if (!W)
-      return;
-    const QPoint At(Point.x() < 0 ? W->width() + Point.x() : Point.x(),
-                    Point.y() < 0 ? W->height() + Point.y() : Point.y());
-    QTest::mouseMove(W, At);
-  });
-  EXPECT_TRUE(Found) << "nothing shown called " << Key.toStdString();
 }
 
 } // namespace journey

@@ -29,8 +29,5 @@ void OpenTreeNode(TJourney &J, const QString &Caption);
 bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QPoint Offset);
 // The list item Caption is on screen whole, not cut by the list's edges.
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption);
-// Moves the mouse over the widget Key to Point (negative coordinates count from the right or
-// bottom edge), without a button.
-void MoveMouse(TJourney &J, const QString &Key, QPoint Point);
 
 } // namespace journey

@@ -73,7 +73,7 @@ TEST_F(FolderTree, DISABLED_FollowsTheDiskAndStaysInStepWithTheList) {
 
     // The mouse over the tree gives it the focus; its middle button goes full screen.
     ClickItem(QStringLiteral("ListView"), PhotoName(1));
-    MoveMouse(*this, QStringLiteral("DirTree"), QPoint(20, 20));
+    MoveMouse(QStringLiteral("DirTree"), QPoint(20, 20));
     EXPECT_TRUE(Eventually([&] { return FocusName() == QStringLiteral("DirTree"); }))
         << FocusName().toStdString();
     ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("photos"), false, Qt::MiddleButton));
