@@ -52,7 +52,7 @@ TEST_F(AddressBox, AMissingFolderIsNamedAndTheBoxShowsTheOpenOne) {
   });
 }
 
-TEST_F(AddressBox, DISABLED_AFolderPickedFromTheHistoryOpens) {
+TEST_F(AddressBox, AFolderPickedFromTheHistoryOpens) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   const QString Other = Folder(QStringLiteral("other"));
   MakeImage(Other + QStringLiteral("b1.jpg"), PhotoColor(4));

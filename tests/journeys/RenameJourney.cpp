@@ -11,7 +11,7 @@ namespace {
 
 using Rename = TJourney;
 
-TEST_F(Rename, DISABLED_ASlowSecondClickAndF2RenameOnDisk) {
+TEST_F(Rename, ASlowSecondClickAndF2RenameOnDisk) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
@@ -34,10 +34,14 @@ TEST_F(Rename, DISABLED_ASlowSecondClickAndF2RenameOnDisk) {
     ClickItem(QStringLiteral("ListView"), QStringLiteral("a3.jpg"));
     Pause(1200);
     DoubleClickItem(QStringLiteral("ListView"), QStringLiteral("a3.jpg"));
+    CloseFirstFullScreenTip();
     Pause(QApplication::doubleClickInterval() + 300);
     EXPECT_FALSE(Shown(QStringLiteral("newNameEdit")));
-    if (Shown(QStringLiteral("FullScreenWindow")))
+    if (Shown(QStringLiteral("FullScreenWindow"))) { // the double click opened the picture
       PressKey(Qt::Key_Escape);
+      ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")); })) << "Escape stays";
+      ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ListView")); })) << "no browser after full screen";
+    }
 
     // F2 on the focused item.
     ClickItem(QStringLiteral("ListView"), QStringLiteral("a1.jpg"));
