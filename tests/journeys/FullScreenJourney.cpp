@@ -14,7 +14,7 @@ using FullScreen = TJourney;
 // In a cell of the 120-pixel thumbnails, the tag box lies in the icon box's lower left corner.
 const QPoint TagBox(14, 110);
 
-TEST_F(FullScreen, DISABLED_PanelsShowTheFolderAndTakeTagClicks) {
+TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
   const QString Sub = Folder(QStringLiteral("photos/more"));
   MakeImage(Sub + QStringLiteral("c1.jpg"), PhotoColor(6));
@@ -93,7 +93,7 @@ TEST_F(FullScreen, DISABLED_PanelsShowTheFolderAndTakeTagClicks) {
 }
 
 // Started on a file, full screen shows it and its strip has it focused.
-TEST_F(FullScreen, DISABLED_StartedOnAFileTheStripFocusesIt) {
+TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
   PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
   Run({Photos + PhotoName(3)}, [&] {
