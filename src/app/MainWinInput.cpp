@@ -15,6 +15,7 @@
 #include "app/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
@@ -262,10 +263,11 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
     case QEvent::MouseButtonDblClick: {
       if (static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton || !Fr->FFullScreenWindow)
         return false;
-      // The full-screen window's strip joins here once that window has one.
       const bool OnList = IsWithin(Receiver, Fr->ListView);
+      const bool OnStrip = IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
-      const bool Handled = OnList && Fr->ToggleTagUnderCursor(Down);
+      const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
+      const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);
       Fr->FListMouseDown = Down && OnList;
       return Handled;
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -29,7 +30,30 @@ TMyFolderListComboBox::TMyFolderListComboBox(QWidget *Parent) : QComboBox(Parent
   setInsertPolicy(QComboBox::NoInsert);
   // Folder completion in place of the items' own.
   lineEdit()->setCompleter(CreateFolderCompleter(this));
+  lineEdit()->installEventFilter(this);
+  // With the focus on the combo, its keys reach the edit directly, past the edit's filter.
+  installEventFilter(this);
+  // The completer's list hands its Return to the edit past the filter.
+  connect(lineEdit(), &QLineEdit::returnPressed, this, &TMyFolderListComboBox::ReturnPressed);
   connect(this, &QComboBox::activated, this, [this](int Index) { Select(Index); });
+}
+
+bool TMyFolderListComboBox::eventFilter(QObject *Watched, QEvent *Event) {
+  const QEvent::Type T = Event->type();
+  if ((Watched == lineEdit() || Watched == this) && (T == QEvent::ShortcutOverride || T == QEvent::KeyPress)) {
+    const auto *K = static_cast<QKeyEvent *>(Event);
+    const bool Enter = K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter;
+    if (Enter && (K->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (T == QEvent::ShortcutOverride) {
+        Event->accept(); // delivered as a key press to the edit, not to a short-cut
+        return true;
+      }
+      // Taken here: the combo would also raise its item's activation for a matching text.
+      emit ReturnPressed();
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(Watched, Event);
 }
 
 void TMyFolderListComboBox::Select(int) {

@@ -50,6 +50,14 @@ public:
   // otherwise one is inserted; it is then selected.
   void AddFolderAtTop(const QString &Folder);
 
+signals:
+  // Return or Enter in the edit; the key is the box's while it has the focus, whatever
+  // short-cut the window gives those keys.
+  void ReturnPressed();
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
   void Select(int Index);
   QIcon FFolderIcon;

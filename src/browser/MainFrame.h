@@ -45,6 +45,7 @@ class TMemoryStream;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QMouseEvent;
 class QMenu;
 class QProgressBar;
 class QProgressDialog;
@@ -315,6 +316,8 @@ public:
   void Rename1Click();
   // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
   QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);
+  // The tree's mouse: the middle button goes full screen, the tree takes the focus on hover.
+  void DirTreeMouseEvent(const QMouseEvent &Event);
   void BrowserContentListClick();
   void BntOptimizeDBClick();
 
@@ -370,6 +373,8 @@ public:
   // The writable folder of the tree node at a point of the tree's viewport, empty when none.
   QString DropFolderAt(QPoint Point) const;
   void DirTreeDragOver(QPoint Point, int &Effect);
+  // The tree's node under a drag at Point (a negative x: none) in the drag colour.
+  void MarkTreeDropTarget(const QPoint &Point);
   // Keeps the dropped list and queues the copy or move.
   void DirTreeDrop(QPoint Point, int &Effect);
   // Copies (Move: moves) Files into Folder between PauseForTreeDrop and ResumeAfterTreeDrop;
@@ -396,6 +401,10 @@ public:
   void ListViewMouseDown(Qt::MouseButton Button, TShiftState Shift, QPoint Point);
   void ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point);
   void ListViewMouseUp();
+  // A plain click on the focused item: the rename once 800 ms passed since the selection last
+  // changed (FListSelectionTick).
+  void ListViewEditing();
+  int64_t FListSelectionTick = 0;
   // A double click (Sender set) or Enter (none) on the selected item.
   void ListViewDblClick(QObject *Sender);
   // With the held keys given (the others read them from the keyboard).
@@ -619,6 +628,9 @@ public:
   // ---- Start-up files, full screen, tools, tags, favourites and the folder monitor
   void OpenStartFileFullScreen(const QString &FileName);
   void OpenStartFileWindowed(const QString &FileName);
+  // In full screen on a "-TW=" rectangle: the edge panels go back while the mouse is outside
+  // the window.
+  void HideFullScreenPanelsOutsideRect();
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
   void EmailImages1Click();
@@ -628,6 +640,8 @@ public:
   void Context_FileProperityClick();
   void MagnifierMenuClick(QObject *Item);
   void ApplyTaggingLayout();
+  // The tag button's glyph: a tag box filled with the setting TagColor.
+  void PaintTagButtonGlyph();
   void TagUntagSelected();
   void ToggleTagOfShownImage();
   void UntagAll();
@@ -670,6 +684,10 @@ public:
   void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
   void BntClearHistoryClick();
   void AddtoFavorites2Click();
+  // The browser's history box and the full-screen window's, once it exists.
+  QList<TMyFolderListComboBox *> HistoryCombos() const;
+  // Both boxes with an empty text and no entry chosen (a virtual folder is open).
+  void ShowNoFolderInHistory();
 
   // ---- Folder refresh (MainFrameRefresh.cpp)
   bool FItemsAdded = false;  // the last refresh listed new items
@@ -692,6 +710,7 @@ public:
   TTimer *FUSBTimer = nullptr;
   bool FDeviceArrived = false;
   void FolderMonitorNotify();
+  bool FTreeFollowPending = false; // the monitor saw a change: the tree lists the folder again
   void StartDeviceDetection();
   void DeviceChanged(TUSBDetector *Sender, int Change);
   void USBTimerTimer();
@@ -1168,7 +1187,8 @@ public:
   void SetInfoGridValueWidth(int Width);
   // True to leave the program on Escape.
   bool ConfirmEscExit();
-  bool ToggleTagUnderCursor(bool ButtonDown);
+  // The mouse at GlobalPos (the button's message) over a tag hot spot; ButtonDown toggles it.
+  bool ToggleTagUnderCursor(bool ButtonDown, QPoint GlobalPos);
   bool WrapToNextRow();
   bool WrapToPreviousRow();
   void Delete2Click();

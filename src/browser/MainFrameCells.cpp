@@ -19,6 +19,7 @@
 #include "controls/ThumbnailDelegate.h"
 #include "platform/Graphics.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenWindow.h"
 
 TThumbCellSettings TMainFrame::CellSettings() const {
   TThumbCellSettings C;
@@ -50,6 +51,9 @@ void TMainFrame::SetupThumbnailCells(TFileListView *List) {
   List->ApplyCellSize();
   List->UnlockUpdate();
   List->Repaint();
+  // The strip takes the same size, once it has been arranged.
+  if (List == ListView && FFullScreenWindow && FFullScreenWindow->FListArranged)
+    FFullScreenWindow->SetupStripCells();
 }
 
 int TMainFrame::TopItemIndex() const {

@@ -48,7 +48,11 @@ void TMainFrame::RegisterDropTarget() {
     DirTreeDropTarget->OnDragOver = [this](QObject *, TShiftState, QPoint P, int &Effect) {
       DirTreeDragOver(P, Effect);
     };
-    DirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) { DirTreeDrop(P, Effect); };
+    DirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) {
+      MarkTreeDropTarget({-1, -1});
+      DirTreeDrop(P, Effect);
+    };
+    DirTreeDropTarget->OnLeave = [this](QObject *) { MarkTreeDropTarget({-1, -1}); };
     // Whether the dragged files share the folder's file system, worked out once per folder.
     struct TSame {
       QString Folder;
@@ -109,6 +113,7 @@ void TMainFrame::DirTreeDragOver(QPoint Point, int &Effect) {
   if (DropFolderAt(Point).isEmpty())
     Effect = DROPEFFECT_NONE;
   Effect |= DROPEFFECT_SCROLL;
+  MarkTreeDropTarget(Point);
 }
 
 void TMainFrame::DirTreeDrop(QPoint Point, int &Effect) {

@@ -65,6 +65,9 @@ TShellLister &TMainFrame::ActiveShellLister() {
 }
 
 QWidget *TMainFrame::GetOperationOwnerHandle() const {
+  // The full-screen window stays on top: what it does not own would open behind it.
+  if (IsFullScreen())
+    return FFullScreenWindow.get();
   return FOwner;
 }
 
@@ -250,7 +253,7 @@ bool TMainFrame::DeleteSingleFile(const QString &FileName) {
   const int64_t Start = TickCount();
   if (Mode == 1 || Mode == 3) {
     try {
-      Waiting = std::make_unique<TWaitingMessageWindow>(FOwner);
+      Waiting = std::make_unique<TWaitingMessageWindow>(GetOperationOwnerHandle());
       Waiting->MessageLabel->setText(Msg(70));
       Waiting->show();
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -367,7 +370,8 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
   const TGuard Guard(FFileOperationRunning);
   try {
     const QStringList Items = Lister.Objects();
-    const QString Target = ChooseTargetFolder(FOwner, Move ? 1 : 0, Lister, static_cast<int>(Items.size()));
+    const QString Target =
+        ChooseTargetFolder(GetOperationOwnerHandle(), Move ? 1 : 0, Lister, static_cast<int>(Items.size()));
     const bool Forced = Lister.Tag > 0;
     Lister.Tag = 0;
     if (Target.isEmpty() || !FolderExistsQuiet(Target) || Items.isEmpty())

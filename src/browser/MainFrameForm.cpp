@@ -208,7 +208,7 @@ void TMainFrame::BuildShellPanel() {
       {&DetailsButton, "DetailsButton", "Details", "=", 274},
       {&IconListButton, "IconListButton", "List", "L", 300},
       {&BntTag, "BntTag", "Show Tagged Files Only", "#", 337},
-      {&BntDeleteCS, "BntDeleteCS", "Delete Custom Sort", "x", 560},
+      {&BntDeleteCS, "BntDeleteCS", "Delete Custom Sort", "x", 540},
   };
   for (const TDef &D : Defs) {
     QToolButton *B = NewButton(ShellControl, D.Name, QString::fromLatin1(D.Hint), QString::fromLatin1(D.Text), 25);
@@ -223,12 +223,12 @@ void TMainFrame::BuildShellPanel() {
   SortByList->addItems({"Filename", "Size", "Date", "Dimension", "Type", "(Filename)", "(Size)", "(Date)",
                         "(Dimension)", "(Type)"});
   SortByList->setToolTip(QStringLiteral("Sort by"));
-  SortByList->setGeometry(368, 2, 104, 24);
+  SortByList->setGeometry(447, 2, 91, 24);
   BrowserContentList = new QComboBox(ShellControl);
   BrowserContentList->setObjectName(QStringLiteral("BrowserContentList"));
   BrowserContentList->addItems({"Images", "Videos", "Both"});
   BrowserContentList->setToolTip(QStringLiteral("Show"));
-  BrowserContentList->setGeometry(478, 2, 78, 24);
+  BrowserContentList->setGeometry(363, 2, 80, 24);
   Layout->addWidget(ShellControl);
 
   ListView = new TFileListView(ShellPanel);

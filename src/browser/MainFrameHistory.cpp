@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -51,7 +50,8 @@ void TMainFrame::BuildHistory() {
            {"S69", "%1% Selected"}})
     MyStringCollection->setProperty(N, QVariant::fromValue(AnsiString(Text)));
   HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
-  connect(HistroyList->lineEdit(), &QLineEdit::returnPressed, this, [this] { HistroyListKeyDown(Qt::Key_Return); });
+  connect(HistroyList, &TMyFolderListComboBox::ReturnPressed, this,
+          [this] { HistroyListKeyDown(Qt::Key_Return); });
   connect(BntClearHistory, &QToolButton::clicked, this, [this] { BntClearHistoryClick(); });
   connect(BntFolderPrev, &QToolButton::clicked, this, [this] { BntFolderPrevClick(); });
   connect(BntFolderNext, &QToolButton::clicked, this, [this] { BntFolderNextClick(); });
@@ -64,8 +64,24 @@ QString TMainFrame::GetFocusedFilePath() const {
   return R ? R->FullPath() : QString();
 }
 
+QList<TMyFolderListComboBox *> TMainFrame::HistoryCombos() const {
+  QList<TMyFolderListComboBox *> L{HistroyList};
+  if (FFullScreenWindow && FFullScreenWindow->HistroyList)
+    L << FFullScreenWindow->HistroyList;
+  return L;
+}
+
 void TMainFrame::AddToFolderHistory(const QString &Folder) {
-  HistroyList->AddFolderAtTop(Folder);
+  for (TMyFolderListComboBox *Box : HistoryCombos())
+    Box->AddFolderAtTop(Folder);
+}
+
+void TMainFrame::ShowNoFolderInHistory() {
+  for (TMyFolderListComboBox *Box : HistoryCombos()) {
+    const QSignalBlocker Block(Box);
+    Box->setCurrentIndex(-1);
+    Box->setEditText(QString());
+  }
 }
 
 void TMainFrame::RecordFolderVisit(const QString &Folder) {
@@ -203,12 +219,17 @@ void TMainFrame::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
 void TMainFrame::BntClearHistoryClick() {
   if (Messager->MessageDlg(Msg(10), mtConfirmation, mbYesNo) != mrYes)
     return;
-  HistroyList->clear();
-  HistroyList->setEditText(QString());
+  for (TMyFolderListComboBox *Box : HistoryCombos()) {
+    Box->clear();
+    Box->setEditText(QString());
+  }
   if (Img.isVisible())
     Img.setFocus();
   const QScreen *Screen = FOwner->screen();
-  HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
+  const bool Low = Screen && Screen->geometry().height() <= 600;
+  HistroyList->setMaxVisibleItems(Low ? 28 : 30);
+  if (FFullScreenWindow)
+    FFullScreenWindow->HistroyList->setMaxVisibleItems(Low ? 28 : 40);
   FVisitedFolders.clear();
   FVisitedFocus.clear();
   FVisitedIndex = -1;
@@ -225,6 +246,12 @@ void TMainFrame::GoToFavorite(int Index) {
   if (Index < 0 || Index >= static_cast<int>(List.size()))
     return;
   const QString Folder = AddTrailingBackslash(List[static_cast<size_t>(Index)].Location);
+  if (IsFullScreen() && FFullScreenWindow) {
+    FFullScreenWindow->HistroyList->AssignUrl(Folder);
+    FFullScreenWindow->HistroyList->repaint();
+    FFullScreenWindow->HistroyListNavigateUrl(FFullScreenWindow->HistroyList, Folder);
+    return;
+  }
   HistroyList->AssignUrl(Folder);
   HistroyList->repaint();
   HistroyListNavigateUrl(HistroyList, Folder);

@@ -189,6 +189,7 @@ void TMainFrame::ImageControlPanelResize() {
   const int Y = (ImageControlPanel->height() - 27) / 2;
   BntTree->move(W - 64, Y);
   BntFullScreen2->move(W - 34, Y);
+  BntImageExit->move(W - 34, Y); // full screen's in the full-screen button's place
   // The buttons stand at fixed places from the left; those that would reach BntTree hide.
   int X = 4;
   const auto Place = [&](QWidget *C, int Width, int Margin, bool Rule) {

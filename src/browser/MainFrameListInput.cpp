@@ -67,6 +67,11 @@ protected:
     if (!F)
       return false;
     const bool OnTree = Watched == F->DirTree;
+    if (Watched == F->DirTree->viewport()) {
+      if (T != QEvent::KeyPress)
+        F->DirTreeMouseEvent(*static_cast<QMouseEvent *>(Event));
+      return false;
+    }
     const bool OnViewport =
         Watched == F->ListView->IconView()->viewport() || Watched == F->ListView->ReportView()->viewport();
     switch (Event->type()) {
@@ -92,6 +97,16 @@ protected:
         auto *M = static_cast<QMouseEvent *>(Event);
         F->FListMouseShift = ShiftStateOf(M->modifiers());
         FPressRow = M->button() == Qt::LeftButton ? F->ListView->RowAt(M->position().toPoint()) : -1;
+        FPressPoint = M->position().toPoint();
+        // A second, slow click on the only selected and focused item renames it; a double
+        // click does not.
+        FRenameRow = Event->type() == QEvent::MouseButtonPress && M->modifiers() == Qt::NoModifier &&
+                             FPressRow >= 0 && FPressRow == F->ListView->CurrentRow() &&
+                             F->ListView->SelectedRows() == QList<int>{FPressRow}
+                         ? FPressRow
+                         : -1;
+        if (Event->type() == QEvent::MouseButtonDblClick)
+          F->ListViewEditTimer->SetEnabled(false);
         if (Event->type() == QEvent::MouseButtonPress)
           F->ListViewMouseDown(M->button(), F->FListMouseShift, M->position().toPoint());
       }
@@ -107,8 +122,14 @@ protected:
       }
       break;
     case QEvent::MouseButtonRelease:
-      if (OnViewport)
+      if (OnViewport) {
+        const QPoint At = static_cast<QMouseEvent *>(Event)->position().toPoint();
+        if (FRenameRow >= 0 && F->ListView->RowAt(At) == FRenameRow &&
+            (At - FPressPoint).manhattanLength() <= DragThreshold)
+          F->ListViewEditing();
+        FRenameRow = -1;
         F->ListViewMouseUp();
+      }
       break;
     default: break;
     }
@@ -117,6 +138,8 @@ protected:
 
 private:
   int FPressRow = -1; // the item the left button went down on
+  QPoint FPressPoint;
+  int FRenameRow = -1; // the focused item a plain click went down on
 };
 
 } // namespace
@@ -133,6 +156,10 @@ void TMainFrame::BindListInput() {
     V->viewport()->setMouseTracking(true);
   }
   DirTree->installEventFilter(Filter);
+  DirTree->viewport()->installEventFilter(Filter);
+  DirTree->viewport()->setMouseTracking(true);
+  connect(ListView, &TFileListView::SelectionChanged, this, [this] { FListSelectionTick = TickCount(); });
+  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { FListSelectionTick = TickCount(); });
   RegularCheckTimer = NewTimer(this, "RegularCheckTimer");
   RegularCheckTimer->OnTimer = [this](QObject *) { RegularCheckTimerTimer(); };
   RegularCheckTimer->SetInterval(3000);
@@ -462,6 +489,14 @@ void TMainFrame::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
       StartListDrag();
   } catch (...) {
   }
+}
+
+void TMainFrame::ListViewEditing() {
+  if (!MainWinReady() || std::llabs(TickCount() - FListSelectionTick) <= 800)
+    return;
+  // After the double-click time, so that a double click that follows cancels it.
+  ListViewEditTimer->SetInterval(QApplication::doubleClickInterval() + 20);
+  ListViewEditTimer->SetEnabled(true);
 }
 
 void TMainFrame::ListViewMouseUp() {

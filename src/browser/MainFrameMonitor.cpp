@@ -59,6 +59,7 @@ void TMainFrame::FolderMonitorNotify() {
     return;
   // A burst of notices restarts the countdown: one rescan about 0.5 s after the last.
   FRescanPending = true;
+  FTreeFollowPending = true;
   SmartRefreshTimer->SetEnabled(false);
   SmartRefreshTimer->SetInterval(500);
   SmartRefreshTimer->SetEnabled(true);

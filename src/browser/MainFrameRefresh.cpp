@@ -24,6 +24,7 @@
 #include "platform/base/Timer.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
 
 void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
@@ -308,7 +309,14 @@ void TMainFrame::LeaveVanishedFolder() {
 void TMainFrame::SmartRefreshTimerTimer() {
   if (!MainWinReady() || FileOperationBusy || SmartRefreshTimer->Tag() == 1)
     return;
-  SelectedNumberPanel->setText(FillMessageArgs(Msg(69), QString::number(SelectedCount())));
+  const bool Full = IsFullScreen();
+  HideFullScreenPanelsOutsideRect();
+  if (Full && ++CursorIdleCount >= 2)
+    HideCursorInFullScreen();
+  const TFileListView *List = GetActiveListView();
+  (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)
+      ->setText(FillMessageArgs(Msg(69), QString::number(List->SelectedCount())));
+  UpdateTaggedCountPanel();
   if (FTreeRenamed) {
     FTreeRenamed = false;
     FDeferredFolder = DirTree->SelectedFolder();
@@ -325,6 +333,12 @@ void TMainFrame::SmartRefreshTimerTimer() {
     if (FRescanPending && !FBusy) {
       FRescanPending = false;
       RescanCurrentFolder();
+      // Folders made or removed outside: the open folder's node lists them again.
+      if (FTreeFollowPending && !FVirtualFolder) {
+        FTreeFollowPending = false;
+        if (QTreeWidgetItem *Node = DirTree->NodeOfFolder(FCurrentFolder))
+          DirTree->RefreshNode(Node);
+      }
     }
   } catch (...) {
   }

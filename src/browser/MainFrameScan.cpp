@@ -25,6 +25,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -66,8 +68,9 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
   try {
     StopFolderMonitor();
     FFocusIndexAfterFill = -1;
-    SelectedNumberPanel->clear();
-    TaggedNumberPanel->clear();
+    const bool Full = IsFullScreen() && FFullScreenWindow;
+    (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)->clear();
+    (Full ? FFullScreenWindow->TaggedNumberPanel : TaggedNumberPanel)->clear();
     FCurrentFolderID = FolderID;
     FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
     FVirtualFolder = false;
@@ -127,11 +130,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       ShowRetrievingMessage(true);
       FVirtualFolder = true;
       ListVirtualFolder();
-      {
-        const QSignalBlocker Block(HistroyList);
-        HistroyList->setCurrentIndex(-1);
-        HistroyList->setEditText(QString());
-      }
+      ShowNoFolderInHistory();
       FCurrentFolder = QStringLiteral("*");
       ShowCustomSortEntry(false);
       ShowRetrievingMessage(false);
@@ -274,6 +273,10 @@ void TMainFrame::UpdateCountTexts() {
                                                                 : FillMessageArgs(Msg(67), QString::number(FFolderCount)));
   FileNumberPanel->setText(FillMessageArgs(Msg(68), QString::number(FFileCount),
                                            FormatFileSize(FolderTotalBytes, QStringLiteral(" "))));
+  if (FFullScreenWindow) {
+    FFullScreenWindow->FolderNumberPanel->setText(FolderNumberPanel->text());
+    FFullScreenWindow->FileNumberPanel->setText(FileNumberPanel->text());
+  }
 }
 
 void TMainFrame::PlaceMessagePanels() {
@@ -354,19 +357,33 @@ void TMainFrame::FinishListFill() {
       else
         ListView->ScrollToRow(Row, false);
     };
+    // The strip shows the same item, scrolled only in full screen.
+    TFullScreenStrip *Strip = FFullScreenWindow ? FFullScreenWindow->ListView : nullptr;
+    auto MarkInStrip = [&](int Row, bool Scroll) {
+      if (!Strip || Strip->Count() != Count)
+        return;
+      Strip->SetCurrentRow(Row, true);
+      if (Scroll && IsFullScreen())
+        Strip->ScrollToRow(TFullScreenStrip::HalfPageItemIndex(*Strip, Row), false);
+    };
     const TMyMCThumbnail *Previous = ListView->Model()->Record(FPreviousFolderIndex);
     if (FReturnToParent && Previous && Previous->FileName == FPreviousFolderName) {
       ListView->SetCurrentRow(FPreviousFolderIndex, true);
       if (!IsFullScreen())
         ScrollTo(FPreviousFolderIndex);
+      MarkInStrip(FPreviousFolderIndex, true);
     } else if (FFocusIndexAfterFill >= 0 && FFocusIndexAfterFill < Count) {
+      const bool Requested = FFocusRequested;
       if (FFocusRequested) {
         FFocusRequested = false;
         ScrollTo(FFocusIndexAfterFill);
       } else {
         ListView->ScrollToRow(0, false);
+        if (Strip && IsFullScreen())
+          Strip->ScrollToRow(0, false);
       }
       ListView->SetCurrentRow(FFocusIndexAfterFill, true);
+      MarkInStrip(FFocusIndexAfterFill, Requested);
     }
     // The shown file's place and count in the new list (in full screen the list reports no change).
     SyncCurrentItemIndex(ListView);

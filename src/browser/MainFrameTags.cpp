@@ -12,17 +12,20 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 #include "app/MainWin.h"
 #include "app/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
+#include "platform/Graphics.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -208,16 +211,17 @@ void TMainFrame::CountTagged(bool UpdatePanel) {
 void TMainFrame::UpdateTaggedCountPanel() {
   if (!MainWinReady() || !Settings().EnableImageTagging)
     return;
-  TaggedNumberPanel->setText(FThumbThreadBusy ? QString() : FillMessageArgs(Msg(87), QString::number(FTaggedCount)));
+  QLabel *Panel = IsFullScreen() ? FFullScreenWindow->TaggedNumberPanel : TaggedNumberPanel;
+  Panel->setText(FThumbThreadBusy ? QString() : FillMessageArgs(Msg(87), QString::number(FTaggedCount)));
 }
 
 // ---- Commands
 
-bool TMainFrame::ToggleTagUnderCursor(bool Toggle) {
+bool TMainFrame::ToggleTagUnderCursor(bool Toggle, QPoint GlobalPos) {
   TFileListView *List = GetActiveListView();
   if (ThumbnailWidth < 80 || !List || List->ViewStyle() != vsIcon)
     return false;
-  const int Row = TagHotspotItemAt(List->ActiveView()->viewport()->mapFromGlobal(QCursor::pos()));
+  const int Row = TagHotspotItemAt(List->ActiveView()->viewport()->mapFromGlobal(GlobalPos));
   if (Row < 0)
     return false;
   const TMyMCThumbnail *R = List->Model()->Record(Row);
@@ -329,17 +333,33 @@ void TMainFrame::BntTagClick(QObject *) {
   UpdateImageCaption();
 }
 
+void TMainFrame::PaintTagButtonGlyph() {
+  QImage Glyph(16, 16, QImage::Format_ARGB32_Premultiplied);
+  Glyph.fill(Qt::transparent);
+  QPainter P(&Glyph);
+  // A tag box in the tag colour beside the lines of a list.
+  P.setPen(QColor(80, 80, 80));
+  P.drawRect(1, 1, 9, 9);
+  P.fillRect(QRect(QPoint(2, 2), QPoint(9, 9)), ToQColor(Settings().TagColor));
+  for (const int Y : {4, 7, 12})
+    P.drawLine(Y == 12 ? 1 : 12, Y, 14, Y);
+  P.end();
+  BntTag->setIcon(QIcon(QPixmap::fromImage(Glyph)));
+  BntTag->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
 void TMainFrame::ApplyTaggingLayout() {
   if (!MainWinReady())
     return;
   const bool On = Settings().EnableImageTagging;
   BntTag->setCheckable(true);
   BntTag->setVisible(On);
+  PaintTagButtonGlyph();
   // The combos and the delete button move left into the tag button's place when it is hidden.
   const int Left = On ? 363 : 340;
-  SortByList->move(Left + 5, SortByList->y());
-  BrowserContentList->move(Left + 115, BrowserContentList->y());
-  BntDeleteCS->move(Left + 197, BntDeleteCS->y());
+  BrowserContentList->move(Left, BrowserContentList->y());
+  SortByList->move(Left + 84, SortByList->y());
+  BntDeleteCS->move(Left + 177, BntDeleteCS->y());
   TaggedNumberPanel->setVisible(On);
   SetupThumbnailCells(ListView);
   ShellControlResize();

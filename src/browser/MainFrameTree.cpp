@@ -198,6 +198,12 @@ void TMainFrame::BntRefreshFolderClick() {
   BntTag->setProperty("Tag", 1);
   try {
     ReloadShownFileIfChanged();
+    // The tree shows the open folder first, so that the refresh keeps it open.
+    if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder) && DirTree->SelectedFolder() != FCurrentFolder) {
+      DirTree->Tag = 1;
+      DirTree->SelectPath(FCurrentFolder);
+      DirTree->Tag = 0;
+    }
     DirTree->RefreshNode(DirTree->SelectedNode());
     if (FVirtualFolder) {
       QueueFolderOpen(DirTree->SelectedID());
@@ -206,7 +212,7 @@ void TMainFrame::BntRefreshFolderClick() {
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (R && !R->IsFolder)
         FFocusFileAfterFill = R->FullPath();
-      if (DirTree->SelectedNode())
+      if (DirTree->SelectedNode() && DirTree->SelectedFolder() == FCurrentFolder)
         QueueFolderOpen(DirTree->SelectedID());
       else
         GoToFolder(FCurrentFolder);

@@ -3,7 +3,62 @@
 #include <algorithm>
 
 #include <QFileIconProvider>
+#include <QFont>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// The band colour of a file kind: JPEG, PNG, GIF, TIFF, BMP, camera RAW, video, other.
+QColor KindColor(const QString &Ext) {
+  static const QHash<QString, QColor> Colors = [] {
+    QHash<QString, QColor> H;
+    for (const char *E : {".JPG", ".JPE", ".JPEG"})
+      H.insert(QLatin1String(E), QColor(40, 100, 200));
+    H.insert(QStringLiteral(".PNG"), QColor(40, 150, 70));
+    H.insert(QStringLiteral(".GIF"), QColor(225, 125, 20));
+    for (const char *E : {".TIF", ".TIFF"})
+      H.insert(QLatin1String(E), QColor(130, 60, 170));
+    H.insert(QStringLiteral(".BMP"), QColor(0, 135, 135));
+    for (const char *E :
+         {".CRW", ".NEF", ".CR2", ".ORF", ".RAF", ".DNG", ".MRW", ".PEF", ".SRF", ".ARW", ".RW2", ".X3F"})
+      H.insert(QLatin1String(E), QColor(140, 90, 40));
+    for (const char *E : {".AVI", ".MPEG", ".MPG", ".WMV", ".MOV"})
+      H.insert(QLatin1String(E), QColor(200, 40, 40));
+    return H;
+  }();
+  return Colors.value(Ext, QColor(105, 105, 105));
+}
+
+// A page with the extension's letters on a band of its kind's colour, 16 and 32 pixels.
+QIcon DrawnTypeIcon(const QString &Ext) {
+  QIcon Icon;
+  for (const int Size : {16, 32}) {
+    QPixmap Pix(Size, Size);
+    Pix.fill(Qt::transparent);
+    QPainter P(&Pix);
+    P.scale(Size / 16.0, Size / 16.0);
+    P.setRenderHint(QPainter::Antialiasing, false);
+    P.setPen(QColor(110, 110, 110));
+    P.setBrush(Qt::white);
+    P.drawPolygon(QPolygon({QPoint(2, 0), QPoint(10, 0), QPoint(13, 3), QPoint(13, 15), QPoint(2, 15)}));
+    P.drawLine(10, 0, 10, 3);
+    P.drawLine(10, 3, 13, 3);
+    P.fillRect(QRect(0, 7, 16, 7), KindColor(Ext));
+    QFont F;
+    F.setPixelSize(6);
+    F.setBold(true);
+    P.setFont(F);
+    P.setPen(Qt::white);
+    P.drawText(QRect(0, 7, 16, 7), Qt::AlignCenter, Ext.mid(1, 3));
+    P.end();
+    Icon.addPixmap(Pix);
+  }
+  return Icon;
+}
+
+} // namespace
 
 const QString TFileListModel::BlankCaption = QStringLiteral("          ");
 
@@ -174,11 +229,12 @@ QIcon TFileListModel::IconOf(const TMyMCThumbnail &R) const {
   auto It = FIconsByExtension.constFind(Ext);
   if (It != FIconsByExtension.constEnd())
     return *It;
+  // The icon theme's own icon for the type; where it has none (most have only a generic picture
+  // icon), one drawn here, so that the types stay apart.
   static const QMimeDatabase Mime;
   const QMimeType Type = Mime.mimeTypeForFile(R.FileName, QMimeDatabase::MatchExtension);
-  QIcon Icon = QIcon::fromTheme(Type.iconName(), QIcon::fromTheme(Type.genericIconName()));
-  if (Icon.isNull())
-    Icon = QFileIconProvider().icon(QFileIconProvider::File);
+  const QIcon Icon =
+      QIcon::hasThemeIcon(Type.iconName()) ? QIcon::fromTheme(Type.iconName()) : DrawnTypeIcon(Ext);
   FIconsByExtension.insert(Ext, Icon);
   return Icon;
 }

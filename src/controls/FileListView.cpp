@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
@@ -74,6 +75,21 @@ TFileListView::TFileListView(TFileListModel *SharedModel, TThumbnailDelegate *De
   connect(FSelection, &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChanged(); });
   for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(FIconView), static_cast<QAbstractItemView *>(FReportView)})
     connect(V, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &I) { emit RowDoubleClicked(I.row()); });
+  // The small-icon list measures all names again after a reset or a removal, and only the new
+  // or changed ones otherwise.
+  const auto Remeasure = [this] {
+    FWidestName = -1;
+    FitListColumns();
+  };
+  connect(FModel, &QAbstractItemModel::modelReset, this, Remeasure);
+  connect(FModel, &QAbstractItemModel::rowsRemoved, this, Remeasure);
+  connect(FModel, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex &, int First, int Last) { MeasureNames(First, Last); });
+  connect(FModel, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex &TopLeft, const QModelIndex &BottomRight, const QList<int> &Roles) {
+            if (TopLeft.column() == 0 && (Roles.isEmpty() || Roles.contains(Qt::DisplayRole)))
+              MeasureNames(TopLeft.row(), BottomRight.row());
+          });
   FStyle = vsList; // so that the first SetViewStyle applies everything
   SetViewStyle(vsIcon);
 }
@@ -101,10 +117,10 @@ void TFileListView::SetViewStyle(TViewStyle Style) {
     FIconView->setViewMode(QListView::ListMode);
     FIconView->setFlow(QListView::TopToBottom);
     FIconView->setWrapping(true);
-    FIconView->setGridSize(QSize());
     FIconView->setIconSize(QSize(16, 16));
-    FIconView->setSpacing(2);
+    FIconView->setSpacing(0);
     FStack->setCurrentWidget(FIconView);
+    FitListColumns();
   } else {
     FStack->setCurrentWidget(FReportView);
   }
@@ -117,6 +133,33 @@ void TFileListView::ApplyCellSize() {
   FIconView->setGridSize(Cell);
   FIconView->setIconSize(QSize(FThumbDelegate->Settings().ThumbnailWidth, FThumbDelegate->Settings().ThumbnailHeight));
   FIconView->doItemsLayout();
+}
+
+void TFileListView::MeasureNames(int First, int Last) {
+  if (FWidestName < 0)
+    return; // all are measured when the list is shown
+  const QFontMetrics Metrics(FIconView->font());
+  for (int Row = std::max(First, 0); Row <= Last && Row < FModel->Count(); ++Row)
+    FWidestName = std::max(FWidestName,
+                           Metrics.horizontalAdvance(FModel->index(Row, 0).data(Qt::DisplayRole).toString()));
+  FitListColumns();
+}
+
+void TFileListView::FitListColumns() {
+  if (FStyle != vsList)
+    return;
+  const QFontMetrics Metrics(FIconView->font());
+  if (FWidestName < 0) {
+    FWidestName = 0;
+    MeasureNames(0, FModel->Count() - 1); // fits the columns when done
+    return;
+  }
+  // The icon, the style's margins around it and the text, and a gap to the next column.
+  const int Icon = FIconView->iconSize().width();
+  const int Room = std::max(Icon + 40, FIconView->viewport()->width() - 4);
+  const QSize Cell(std::min(Icon + FWidestName + 24, Room), std::max(Icon, Metrics.height()) + 4);
+  if (FIconView->gridSize() != Cell)
+    FIconView->setGridSize(Cell);
 }
 
 int TFileListView::Count() const {
@@ -199,6 +242,7 @@ void TFileListView::Repaint() {
 
 void TFileListView::resizeEvent(QResizeEvent *Event) {
   QWidget::resizeEvent(Event);
+  FitListColumns();
   emit Resized();
 }
 

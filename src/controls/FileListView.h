@@ -38,6 +38,8 @@ public:
   void SetViewStyle(TViewStyle Style);
   // Applies the delegate's cell size as the thumbnail grid (after its settings changed).
   void ApplyCellSize();
+  // The small-icon list's columns: as wide as the widest name needs, at most the view's width.
+  void FitListColumns();
 
   int Count() const;
   int CurrentRow() const; // -1 when none
@@ -87,6 +89,9 @@ private:
   QStackedLayout *FStack;
   TViewStyle FStyle = vsIcon;
   int FLockCount = 0;
+  int FWidestName = -1; // the widest caption in pixels, -1 until measured again
+  // Widens FWidestName by the names of rows First to Last (when it is measured).
+  void MeasureNames(int First, int Last);
 };
 
 // Target takes Source's selected rows and focus by number, its signals blocked and its painting

@@ -187,6 +187,9 @@ public:
   void SelectAll();
   void DeSelect();
   void InvertSelection();
+  // The selection made again after the bitmap was replaced by a copy Factor times its size:
+  // its shape's corners and points scaled, an inverted selection's outline the new image's.
+  void ScaleSelection(double Factor);
   // Zooms so the selection's box fills the client area, centred; nothing without one.
   void ZoomSelection();
   bool Selected() override { return FSelected; }

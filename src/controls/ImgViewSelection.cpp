@@ -162,6 +162,28 @@ void TImgView::SelectPolygon(const std::vector<TPoint> &Points) {
     FSelBox = TRect(FMask.X1(), FMask.Y1(), FMask.X2() + 1, FMask.Y2() + 1);
 }
 
+void TImgView::ScaleSelection(double Factor) {
+  if (!FSelected || Factor <= 0)
+    return;
+  const auto Scaled = [Factor](int V) { return int(std::lround(V * Factor)); };
+  const TRect Box(Scaled(FSelBox.Left), Scaled(FSelBox.Top), Scaled(FSelBox.Right), Scaled(FSelBox.Bottom));
+  if (!FInverted && (FSelKind == ivskRectangle || FSelKind == ivskEllipse)) {
+    SetShape(FSelKind, Box, true);
+    return;
+  }
+  std::vector<TPoint> P;
+  auto From = FSelPoints.cbegin();
+  if (FInverted) {
+    P = RectPoints(0, 0, BitmapWidth(FBitmap), BitmapHeight(FBitmap));
+    From = std::find_if(FSelPoints.cbegin(), FSelPoints.cend(),
+                        [](const TPoint &Q) { return Q.X == PxPolygonSeparator; });
+  }
+  for (auto It = From; It != FSelPoints.cend(); ++It)
+    P.push_back(It->X == PxPolygonSeparator ? *It : TPoint{Scaled(It->X), Scaled(It->Y)});
+  FSelBox = Box;
+  SetSelectionPoints(std::move(P), FSelKind, true, FInverted);
+}
+
 void TImgView::SelectAll() {
   Select(0, 0, BitmapWidth(FBitmap), BitmapHeight(FBitmap));
 }

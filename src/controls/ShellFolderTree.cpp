@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QTimer>
@@ -68,11 +69,14 @@ std::vector<TMountedVolume> MountedVolumes() {
   return L;
 }
 
-QStringList ListSubfolders(const QString &Folder, bool ShowHidden) {
-  QStringList Names;
+namespace {
+
+// Calls Visit with each subfolder name in directory order until it returns false.
+void ForEachSubfolder(const QString &Folder, bool ShowHidden,
+                      const std::function<bool(const QString &)> &Visit) {
   DIR *D = ::opendir(QFile::encodeName(Folder).constData());
   if (!D)
-    return Names;
+    return;
   const int Fd = ::dirfd(D);
   while (const dirent *E = ::readdir(D)) {
     const char *N = E->d_name;
@@ -87,9 +91,29 @@ QStringList ListSubfolders(const QString &Folder, bool ShowHidden) {
     const QString Name = QFile::decodeName(Raw);
     if (QFile::encodeName(Name) != Raw)
       continue;
-    Names << Name;
+    if (!Visit(Name))
+      break;
   }
   ::closedir(D);
+}
+
+} // namespace
+
+bool HasSubfolder(const QString &Folder, bool ShowHidden) {
+  bool Found = false;
+  ForEachSubfolder(Folder, ShowHidden, [&Found](const QString &) {
+    Found = true;
+    return false;
+  });
+  return Found;
+}
+
+QStringList ListSubfolders(const QString &Folder, bool ShowHidden) {
+  QStringList Names;
+  ForEachSubfolder(Folder, ShowHidden, [&Names](const QString &Name) {
+    Names << Name;
+    return true;
+  });
   std::sort(Names.begin(), Names.end(), [](const QString &A, const QString &B) {
     const int R = NatCompareText(A.toUpper(), B.toUpper());
     return R != 0 ? R < 0 : A < B;
@@ -110,7 +134,19 @@ TShellFolderTree::TShellFolderTree(QWidget *Parent) : QTreeWidget(Parent) {
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *I) { Populate(I); });
   connect(this, &QTreeWidget::currentItemChanged, this, [this] { emit SelectionChanged(); });
   connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *I, int) { ItemTextChanged(I); });
+  // The selection keeps its colour while another control has the focus.
+  QPalette Pal = palette();
+  for (const QPalette::ColorRole Role : {QPalette::Highlight, QPalette::HighlightedText})
+    Pal.setColor(QPalette::Inactive, Role, Pal.color(QPalette::Active, Role));
+  setPalette(Pal);
+  FCheckPool.setMaxThreadCount(2);
   RootAtDesktop();
+}
+
+TShellFolderTree::~TShellFolderTree() {
+  *FStopChecks = true;
+  FCheckPool.clear();
+  FCheckPool.waitForDone();
 }
 
 QTreeWidgetItem *TShellFolderTree::NewNode(QTreeWidgetItem *Parent, const QString &Text, const QString &Path,
@@ -120,9 +156,43 @@ QTreeWidgetItem *TShellFolderTree::NewNode(QTreeWidgetItem *Parent, const QStrin
   I->setData(0, PathRole, Path);
   I->setData(0, SpecialRole, static_cast<int>(Special));
   I->setData(0, PopulatedRole, false);
-  I->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   I->setIcon(0, FolderIcon());
+  if (Path.isEmpty()) {
+    I->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator); // Computer: its volumes
+  } else {
+    I->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    CheckSubfolders(I);
+  }
   return I;
+}
+
+void TShellFolderTree::CheckSubfolders(QTreeWidgetItem *Node) {
+  const QString Path = Node ? Node->data(0, PathRole).toString() : QString();
+  if (Path.isEmpty())
+    return;
+  QList<QPersistentModelIndex> &Waiting = FChecks[Path];
+  Waiting << QPersistentModelIndex(indexFromItem(Node));
+  if (Waiting.size() > 1)
+    return; // its check is on its way
+  const bool Hidden = FShowHidden;
+  const std::shared_ptr<std::atomic<bool>> Stop = FStopChecks;
+  // The destructor waits for the pool, so the tree outlives every check.
+  FCheckPool.start([this, Path, Hidden, Stop] {
+    if (*Stop)
+      return;
+    const bool Has = HasSubfolder(Path, Hidden);
+    if (!*Stop)
+      QMetaObject::invokeMethod(
+          this, [this, Path, Has] { SubfolderChecked(Path, Has); }, Qt::QueuedConnection);
+  });
+}
+
+void TShellFolderTree::SubfolderChecked(const QString &Path, bool Has) {
+  for (const QPersistentModelIndex &I : FChecks.take(Path))
+    if (QTreeWidgetItem *Node = I.isValid() ? itemFromIndex(I) : nullptr;
+        Node && !Node->data(0, PopulatedRole).toBool())
+      Node->setChildIndicatorPolicy(Has ? QTreeWidgetItem::ShowIndicator
+                                        : QTreeWidgetItem::DontShowIndicator);
 }
 
 void TShellFolderTree::ClearNodes() {
@@ -160,6 +230,7 @@ void TShellFolderTree::RootAt(const QString &Folder) {
   FRootFolder = AddTrailingBackslash(Path);
   const QSignalBlocker Block(this);
   QTreeWidgetItem *Root = NewNode(nullptr, FolderNameOfPath(Path), Path, SF_FILESYSTEMFOLDER);
+  Populate(Root); // its expansion is not signalled here
   Root->setExpanded(true);
   setCurrentItem(Root);
 }
@@ -215,6 +286,10 @@ QTreeWidgetItem *TShellFolderTree::ChildNamed(QTreeWidgetItem *Node, const QStri
 }
 
 bool TShellFolderTree::SelectPath(const QString &Folder) {
+  return SelectPathIn(Folder, true);
+}
+
+bool TShellFolderTree::SelectPathIn(const QString &Folder, bool MayRelist) {
   const QString Path = NoSlash(ShellNormalizedPath(Folder));
   if (!Path.startsWith(u'/'))
     return false;
@@ -235,6 +310,11 @@ bool TShellFolderTree::SelectPath(const QString &Folder) {
   const QString Rest = StartPath == u"/" ? Path.mid(1) : Path.mid(StartPath.size() + 1);
   for (const QString &Part : Rest.split(u'/', Qt::SkipEmptyParts)) {
     QTreeWidgetItem *Child = ChildNamed(Node, Part);
+    if (!Child && MayRelist) {
+      // Listed before the folder was made: listed again.
+      RefreshNode(Node);
+      Child = ChildNamed(Node, Part);
+    }
     if (!Child) {
       Reached = false;
       break;
@@ -272,8 +352,10 @@ bool TShellFolderTree::GoUp() {
 void TShellFolderTree::RefreshNode(QTreeWidgetItem *Node) {
   if (!Node)
     return;
-  if (!Node->data(0, PopulatedRole).toBool())
+  if (!Node->data(0, PopulatedRole).toBool()) {
+    CheckSubfolders(Node); // its arrow
     return;
+  }
   const QString Selected = NodeFolder(SelectedNode());
   QStringList Open;
   std::function<void(QTreeWidgetItem *)> Collect = [&](QTreeWidgetItem *I) {
@@ -302,7 +384,7 @@ void TShellFolderTree::RefreshNode(QTreeWidgetItem *Node) {
           I->setExpanded(true);
         }
     if (Inside)
-      SelectPath(Selected);
+      SelectPathIn(Selected, false);
   }
   if (Inside && NodeFolder(SelectedNode()) != Selected)
     emit SelectionChanged();
@@ -326,8 +408,44 @@ void TShellFolderTree::SetNodeFolder(QTreeWidgetItem *Node, const QString &Folde
     if (Node->isExpanded())
       Populate(Node);
     else
-      Node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      CheckSubfolders(Node);
   }
+}
+
+QTreeWidgetItem *TShellFolderTree::NodeOfFolder(const QString &Folder) const {
+  const QString Wanted = AddTrailingBackslash(NoSlash(ShellNormalizedPath(Folder)));
+  for (QTreeWidgetItem *I : findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+    if (!I->data(0, PathRole).toString().isEmpty() && NodeFolder(I) == Wanted)
+      return I;
+  return nullptr;
+}
+
+void TShellFolderTree::SetDropTarget(QTreeWidgetItem *Node, const QColor &Color) {
+  const QPersistentModelIndex Target =
+      Node ? QPersistentModelIndex(indexFromItem(Node)) : QPersistentModelIndex();
+  if (Target == FDropTarget && Color == FDropColor)
+    return;
+  FDropTarget = Target;
+  FDropColor = Color;
+  viewport()->update();
+}
+
+QTreeWidgetItem *TShellFolderTree::DropTarget() const {
+  return FDropTarget.isValid() ? itemFromIndex(FDropTarget) : nullptr;
+}
+
+void TShellFolderTree::drawRow(QPainter *Painter, const QStyleOptionViewItem &Option,
+                               const QModelIndex &Index) const {
+  if (hasFocus() || !FDropTarget.isValid() || Index.siblingAtColumn(0) != QModelIndex(FDropTarget)) {
+    QTreeWidget::drawRow(Painter, Option, Index);
+    return;
+  }
+  // The drop target: white text on the drag colour.
+  Painter->fillRect(visualRect(Index), FDropColor);
+  QStyleOptionViewItem O(Option);
+  for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
+    O.palette.setColor(Group, QPalette::Text, Qt::white);
+  QTreeWidget::drawRow(Painter, O, Index);
 }
 
 void TShellFolderTree::EditNode(QTreeWidgetItem *Node) {

@@ -4,10 +4,15 @@
 // listed when a node first opens, in natural order, dot-folders only with ShowHidden. A node
 // is a folder path, or the Computer folder (no path). GUI thread.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QString>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include "controls/MyMCThumbnail.h"
@@ -25,12 +30,17 @@ void SetMountedVolumesSource(std::function<std::vector<TMountedVolume>()> Source
 // dot-folders only when ShowHidden. Names that do not decode are left out (nothing could open
 // them by their text). Links to folders count as folders; broken links do not.
 QStringList ListSubfolders(const QString &Folder, bool ShowHidden);
+// Whether Folder holds a subfolder ListSubfolders would list; stops at the first one.
+bool HasSubfolder(const QString &Folder, bool ShowHidden);
 
+// A folder node shows an expand arrow once a worker thread has found a subfolder in it (the
+// Computer node always); the tree waits for those checks when it is destroyed.
 class TShellFolderTree : public QTreeWidget {
   Q_OBJECT
 
 public:
   explicit TShellFolderTree(QWidget *Parent = nullptr);
+  ~TShellFolderTree() override;
 
   // A guard the program sets while it moves the selection itself.
   int Tag = 0;
@@ -68,6 +78,16 @@ public:
   // still exist; no change event unless the selected folder went away.
   void RefreshNode(QTreeWidgetItem *Node);
   void RefreshAll();
+  // The first node showing Folder, listing none: null when the tree holds none yet.
+  QTreeWidgetItem *NodeOfFolder(const QString &Folder) const;
+  // Subfolder checks queued or running (tests wait for them).
+  bool ChecksPending() const { return !FChecks.isEmpty(); }
+
+  // ---- Drag and drop
+  // Marks the node a drag would drop on (none: null) with Color behind white text, while the
+  // tree does not have the focus.
+  void SetDropTarget(QTreeWidgetItem *Node, const QColor &Color);
+  QTreeWidgetItem *DropTarget() const;
   // Gives a node a new folder path after its folder was renamed (its subnodes are listed again).
   void SetNodeFolder(QTreeWidgetItem *Node, const QString &Folder);
 
@@ -81,6 +101,8 @@ public:
 
 protected:
   void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+  void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override;
 
 signals:
   // The selected node changed (by the user or the program, unless signals are blocked).
@@ -91,9 +113,20 @@ private:
                            TSpecialFolder Special);
   void Populate(QTreeWidgetItem *Node);
   QTreeWidgetItem *ChildNamed(QTreeWidgetItem *Node, const QString &Name);
+  // SelectPath; MayRelist lists a node again once when a part is missing from it.
+  bool SelectPathIn(const QString &Folder, bool MayRelist);
   void ItemTextChanged(QTreeWidgetItem *Item);
+  // Queues the subfolder check of a node that is not listed yet.
+  void CheckSubfolders(QTreeWidgetItem *Node);
+  void SubfolderChecked(const QString &Path, bool Has);
 
   bool FShowHidden = false;
+  // The nodes waiting for their check, by folder; the pool runs the checks.
+  QHash<QString, QList<QPersistentModelIndex>> FChecks;
+  QThreadPool FCheckPool;
+  std::shared_ptr<std::atomic<bool>> FStopChecks = std::make_shared<std::atomic<bool>>(false);
+  QPersistentModelIndex FDropTarget;
+  QColor FDropColor;
   QString FRootFolder;
   QTreeWidgetItem *FEditing = nullptr;
   QString FEditingText;

@@ -142,7 +142,8 @@ void TFullScreenWindow::BuildFunctionBar() {
   Column->setSpacing(4);
   for (const TGroup &G : Groups()) {
     auto *Title = new QToolButton(FunctionBar);
-    Title->setText(QLatin1String(G.Title));
+    // "&" is part of the caption, not a mnemonic mark.
+    Title->setText(QString::fromLatin1(G.Title).replace(u'&', QLatin1String("&&")));
     Title->setCheckable(true);
     Title->setChecked(true);
     Title->setArrowType(Qt::DownArrow);

@@ -236,6 +236,7 @@ void TFullScreenWindow::ShowThumbnailPanel() {
   try {
     if (!FListArranged) {
       FListArranged = true;
+      SetupStripCells();
       if (FFrame)
         FFrame->LastActivityTick = TMainFrame::TickCount();
     }
@@ -275,6 +276,9 @@ void TFullScreenWindow::HideFunctionBar() {
 }
 
 void TFullScreenWindow::PlaceNavigatorPanel(bool Shown) {
+  // Collapsed, the panel is its heading alone.
+  if (FFrame && FFrame->NavigatorPanelInner && FFrame->NavigatorPanelInner->parentWidget() == NavigatorPanel)
+    FFrame->NavigatorPanelInner->setVisible(NavigatorExpanded());
   NavigatorPanel->resize(NavigatorWidth, NavigatorPanelHeight());
   if (!Shown || !FImageControlPanel || !FImagePanel) {
     NavigatorPanel->move(0, HiddenTop);

@@ -190,6 +190,8 @@ public:
   // ---- strip
   // The strip, its folder tools and the history box (FullScreenWindowStrip.cpp).
   void ApplyListColors();
+  // The strip's cells for the thumbnail size, and the thumbnail panel's height to hold them.
+  void SetupStripCells();
   // The strip as an item view (null until BindStrip made it).
   QAbstractItemView *StripView() const;
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);

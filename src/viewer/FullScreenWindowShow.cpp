@@ -223,7 +223,6 @@ void TFullScreenWindow::FormShow() {
     QPalette Pal = FImagePanel->palette();
     Pal.setColor(QPalette::Window, ToQColor(S.FullBKColor));
     FImagePanel->setPalette(Pal);
-    setPalette(Pal);
   } catch (...) {
   }
   try {

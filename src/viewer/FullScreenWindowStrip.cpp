@@ -6,14 +6,16 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "browser/FolderListComboBox.h"
+#include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
+#include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
 
 void TFullScreenWindow::BindStrip() {
@@ -63,12 +65,16 @@ void TFullScreenWindow::BindToolBar() {
     HistroyList->setCurrentIndex(F.HistroyList->currentIndex());
     HistroyList->setEditText(F.HistroyList->currentText());
   }
+  // The counts of the open folder; the frame writes both status bars from now on.
+  if (F.FolderNumberPanel && F.FileNumberPanel) {
+    FolderNumberPanel->setText(F.FolderNumberPanel->text());
+    FileNumberPanel->setText(F.FileNumberPanel->text());
+  }
   HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
-  if (HistroyList->lineEdit())
-    connect(HistroyList->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-      int Key = Qt::Key_Return;
-      HistroyListKeyDown(Key, {});
-    });
+  connect(HistroyList, &TMyFolderListComboBox::ReturnPressed, this, [this] {
+    int Key = Qt::Key_Return;
+    HistroyListKeyDown(Key, {});
+  });
   BntFolderPrev->setEnabled(F.BntFolderPrev->isEnabled());
   BntFolderNext->setEnabled(F.BntFolderNext->isEnabled());
 }
@@ -80,6 +86,15 @@ QAbstractItemView *TFullScreenWindow::StripView() const {
 void TFullScreenWindow::ApplyListColors() {
   if (ListView && FFrame)
     ListView->ApplySettings(FFrame->CellSettings());
+}
+
+void TFullScreenWindow::SetupStripCells() {
+  if (!ListView || !FFrame)
+    return;
+  ApplyListColors();
+  // The panel grows with the cells, so that a row of them fits with its names.
+  const TThumbCellMetrics M = ThumbCellMetrics(FFrame->ThumbnailWidth, FFrame->Settings().ShowFileName);
+  ShellPanel->resize(ShellPanel->width(), M.Known ? M.FullScreenAdd : ShellPanel->height());
 }
 
 void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &Folder) {

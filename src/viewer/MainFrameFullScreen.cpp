@@ -172,6 +172,8 @@ void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
   BntFullScreen2->setVisible(!FullScreen);
   // 30 high in full screen; the frame's own layout keeps its taller bar.
   ImageControlPanel->setFixedHeight(FullScreen ? 30 : 34);
+  // Over the picture the bar draws its own face.
+  ImageControlPanel->setAutoFillBackground(FullScreen);
   if (auto *Frame = qobject_cast<QFrame *>(ImagePanel); Frame && !PreviewOnSecondMonitor)
     Frame->setFrameShadow(FullScreen ? QFrame::Plain : QFrame::Sunken);
 }

@@ -143,8 +143,10 @@ int TMainFrame::HalfPageItemIndex(int Index) {
 }
 
 void TMainFrame::RepaintHostWindow() {
-  // The full-screen window hosts the viewer's panels once it exists; until then the main window.
-  FOwner->update();
+  if (IsFullScreen())
+    FFullScreenWindow->repaint();
+  else
+    FOwner->repaint();
 }
 
 void TMainFrame::CloseMagnifier() {

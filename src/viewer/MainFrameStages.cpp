@@ -191,6 +191,7 @@ void TMainFrame::JPEGLoadTimerTimer(QObject *Sender) {
 }
 
 void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
+  bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
       if (!MainWinReady() || ViewMouseDown || FListMouseDown || FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
@@ -212,6 +213,7 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
       return;
     }
     Img.LockUpdate();
+    Locked = true;
     TPxBitmap *Shown = Img.PxBitmap();
     const int ShownW = Shown->GetWidth(), ShownH = Shown->GetHeight();
     const double Factor = double(ReducedFromWidth) / ShownW;
@@ -221,8 +223,10 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
       Keep = ShownW * Img.Zoom() / ReducedFromWidth;
     const int CW = Img.ClientWidth() / 2, CH = Img.ClientHeight() / 2;
     const double CentreX = Img.ScrToBmpX(CW) * Factor, CentreY = Img.ScrToBmpY(CH) * Factor;
-    // 5. The selection's rectangle, scaled; edges at the border stay at the border.
-    bool HadSelection = Img.Selected() && Img.SelectionKind() == ivskRectangle;
+    // 5. The selection's rectangle, scaled; edges at the border stay at the border. Other
+    // shapes are scaled with the bitmap.
+    const bool HadSelection = Img.Selected() && Img.SelectionKind() == ivskRectangle;
+    const bool HadShape = Img.Selected() && !HadSelection;
     int L = 0, T = 0, R = 0, B = 0;
     if (HadSelection) {
       const TRect Sel = Img.SelectionRect(); // inclusive
@@ -241,6 +245,8 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
     }
     // 6.
     Full->MoveContentTo(Shown);
+    if (HadShape)
+      Img.ScaleSelection(Factor); // before the update, which drops a mask of the old size
     Img.IO()->AssignParams(ImgCache2.get());
     ReducedFromWidth = ReducedFromHeight = 0;
     // 7.
@@ -258,11 +264,13 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
     if (HadSelection)
       Img.Select(L, T, R, B);
     Img.Update();
+    Locked = false;
     Img.UnlockUpdate();
     InvalidateMagnifierSource();
     UpdateZoomText();
   } catch (...) {
-    while (Img.LockUpdateCount() > 0)
+    // Only this swap's lock: a caller's lock stays.
+    if (Locked)
       Img.UnlockUpdate();
   }
 }

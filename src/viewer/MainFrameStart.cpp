@@ -4,6 +4,7 @@
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -64,6 +65,22 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
     FOwner->ActivateMainWindow();
   if (Img.isVisible())
     SafeSetFocus(&Img);
+}
+
+void TMainFrame::HideFullScreenPanelsOutsideRect() {
+  TFullScreenWindow *FS = FFullScreenWindow.get();
+  if (!IsFullScreen() || FOwner->FScreenRect.width() < 30 || FS->geometry().contains(QCursor::pos()))
+    return;
+  try {
+    FS->HideThumbnailPanel();
+    if (FS->ControlPanelOut())
+      HideImageControlPanel();
+    if (InfoPanelSlidIn())
+      ShowInfoPanelInFullScreen(false);
+    if (FS->FunctionBarShown())
+      FS->HideFunctionBar();
+  } catch (...) {
+  }
 }
 
 void TMainFrame::EnsurePreviewShown(bool Refresh) {

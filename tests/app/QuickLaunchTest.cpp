@@ -12,6 +12,8 @@
 #include "TestUtils.h"
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
@@ -212,6 +214,9 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   EXPECT_EQ(Fr->CurrentIndex, 1);
   EXPECT_FALSE(Fr->StartFileUnmatched);
   EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
+  // The strip shows the file focused and selected too.
+  EXPECT_EQ(Fr->FFullScreenWindow->ListView->CurrentRow(), 1);
+  EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});
   Fr->ShowNextImage(false);
   EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == Dir.file("c.jpg"); })) << Fr->CurrentFile.toStdString();
   Fr->WaitForThumbThread();

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include "HistoryTestUtils.h"
@@ -178,10 +182,10 @@ TEST(History, NavigatingFromTheCombo) {
   EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("B/"); }));
   // Enter on a typed folder opens it; on a missing one it says so.
   Fr->HistroyList->AssignUrl(D.file("C"));
-  emit Fr->HistroyList->lineEdit()->returnPressed();
+  QTest::keyClick(Fr->HistroyList->lineEdit(), Qt::Key_Return);
   EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("C/"); }));
   Fr->HistroyList->AssignUrl(D.file("nope"));
-  emit Fr->HistroyList->lineEdit()->returnPressed();
+  QTest::keyClick(Fr->HistroyList->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Messages.Shown.size(), 2);
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("C/"));
   // Picking an item raises the navigation with its text.
@@ -198,6 +202,40 @@ TEST(History, NavigatingFromTheCombo) {
   EXPECT_EQ(Fr->FCurrentFolder, D.file("A/"));
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
   EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Win->show();
+  QApplication::setActiveWindow(Win.get());
+  Fr->GoToFolder(D.file("A"));
+  QAction *Full = Win->findChild<QAction *>(QStringLiteral("FullScreen1"));
+  ASSERT_TRUE(Full && Full->shortcuts().contains(QKeySequence(Qt::Key_Return)));
+  QSignalSpy FullScreen(Full, &QAction::triggered);
+  QLineEdit *Edit = Fr->HistroyList->lineEdit();
+  Edit->setFocus();
+  if (!Edit->hasFocus())
+    GTEST_SKIP() << "no keyboard focus on this platform";
+  Edit->selectAll();
+  QTest::keyClicks(Edit, D.file("C"));
+  QTest::keyClick(Edit, Qt::Key_Return);
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("C/"); }));
+  EXPECT_EQ(FullScreen.count(), 0);
+  EXPECT_FALSE(Fr->IsFullScreen());
+  // A missing folder is named, and the box shows the open folder again.
+  TMessages Messages;
+  Edit->setFocus();
+  Edit->selectAll();
+  QTest::keyClicks(Edit, D.file("nope"));
+  QTest::keyClick(Edit, Qt::Key_Return);
+  EXPECT_EQ(Messages.Shown,
+            QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("nope"))}));
+  EXPECT_EQ(Fr->HistroyList->currentText(), D.file("C/"));
+  EXPECT_EQ(Fr->FCurrentFolder, D.file("C/"));
+  EXPECT_EQ(FullScreen.count(), 0);
 }
 
 TEST(History, ClearAsksThenEmptiesComboAndVisits) {

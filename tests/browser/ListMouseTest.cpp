@@ -2,7 +2,9 @@
 // the double click and Enter, the status text after a release.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QDrag>
 #include <QImage>
@@ -15,6 +17,7 @@
 
 #include "BrowserInputFixture.h"
 #include "app/ProgramSettings.h"
+#include "app/RenameFileWindow.h"
 #include "platform/DropFileSource.h"
 #include "platform/FileListMime.h"
 #include "platform/ShellUtils.h"
@@ -152,6 +155,34 @@ TEST_F(ListMouse, DoubleClickAndEnter) {
   Fr->ListViewDblClick(Fr->ListView);
   Settle(0, [&] { return Fr->FCurrentFolder == Dir.file("sub/"); });
   EXPECT_EQ(Fr->FCurrentFolder, Dir.file("sub/"));
+}
+
+TEST_F(ListMouse, ASlowSecondClickRenamesTheFocusedFile) {
+  QStringList Asked;
+  twtest::TModalForms Forms(mrOk, [&](QDialog *D) {
+    auto *Dlg = static_cast<TRenameFileWindow *>(D);
+    Asked << Dlg->OldName;
+    Dlg->NewName = QStringLiteral("renamed.png");
+  });
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(2));
+  ASSERT_EQ(Fr->ListView->SelectedRows(), QList<int>{2});
+  // A double click on it, even a late one, renames nothing.
+  QTest::qWait(850);
+  QTest::mouseDClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(2));
+  Fr->GoFullScreenTimer->SetEnabled(false);
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_TRUE(Asked.isEmpty());
+  // A quick second click renames nothing either; a slow one renames the file on disk.
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(3));
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(3));
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_TRUE(Asked.isEmpty());
+  QTest::qWait(850);
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(3));
+  Settle(QApplication::doubleClickInterval() + 2000, [&] { return !Asked.isEmpty(); });
+  EXPECT_EQ(Asked, QStringList({"c.png"}));
+  EXPECT_TRUE(QFile::exists(Dir.file("renamed.png")));
+  EXPECT_FALSE(QFile::exists(Dir.file("c.png")));
 }
 
 TEST_F(ListMouse, RealClicksSelectWholeItems) {

@@ -105,6 +105,66 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   Fr->SetControlsEnabled(true);
 }
 
+TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
+  TempDir D;
+  WriteFile(D.file("top/pics/a.jpg"), "x");
+  QDir().mkpath(D.file("top/pics/old"));
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.file("top/pics"));
+  Fr->WaitForThumbThread();
+  QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
+  ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("top/pics/"));
+  Node->setExpanded(true);
+  ASSERT_EQ(ChildNames(Node), QStringList({"old"}));
+  // Through the folder monitor.
+  QDir().mkpath(D.file("top/pics/made"));
+  EXPECT_TRUE(SettleUntil([&] {
+    return ChildNames(Fr->DirTree->SelectedNode()) == QStringList({"made", "old"});
+  }));
+  QDir(D.file("top/pics/old")).removeRecursively();
+  EXPECT_TRUE(SettleUntil([&] { return ChildNames(Fr->DirTree->SelectedNode()) == QStringList({"made"}); }));
+  // Through F5 (unwatched).
+  Fr->StopFolderMonitor();
+  QDir().mkpath(D.file("top/pics/second"));
+  SettleUntil({}, 100);
+  ASSERT_EQ(ChildNames(Fr->DirTree->SelectedNode()), QStringList({"made"}));
+  Fr->BntRefreshFolderClick();
+  EXPECT_EQ(ChildNames(Fr->DirTree->SelectedNode()), QStringList({"made", "second"}));
+  EXPECT_TRUE(SettleUntil([&] { return ListedNames(*Fr) == QStringList({"made", "second", "a.jpg"}); }));
+  EXPECT_EQ(Fr->FCurrentFolder, D.file("top/pics/"));
+}
+
+TEST(Monitor, TheTreeStaysInStepWithTheList) {
+  TempDir D;
+  WriteFile(D.file("one/a.jpg"), "x");
+  WriteFile(D.file("two/b.jpg"), "x");
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.file("one"));
+  Fr->WaitForThumbThread();
+  // A folder made after its parent was listed, opened from the list: the tree follows.
+  Fr->DirTree->SelectedNode()->setExpanded(true);
+  Fr->StopFolderMonitor();
+  QDir().mkpath(D.file("one/new"));
+  Fr->RefreshCurrentFolder();
+  Fr->WaitForThumbThread();
+  const int New = static_cast<int>(ListedNames(*Fr).indexOf("new"));
+  ASSERT_GE(New, 0);
+  Fr->ListView->SetCurrentRow(New, true);
+  Fr->ListViewDblClick(nullptr);
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("one/new/"); }));
+  EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("one/new/"));
+  // A folder opened without the tree (as a start file's is): F5 keeps the open folder and the
+  // tree catches up.
+  Fr->OpenFolderKeepTree(D.file("two"));
+  ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("one/new/"));
+  Fr->BntRefreshFolderClick();
+  SettleUntil({}, 300);
+  EXPECT_EQ(Fr->FCurrentFolder, D.file("two/"));
+  EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("two/"));
+}
+
 TEST(Monitor, OpenFolderDeletedOrRenamedGoesToItsParent) {
   for (const bool Rename : {false, true}) {
     TempDir D;

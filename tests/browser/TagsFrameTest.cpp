@@ -85,7 +85,7 @@ TEST_F(TagsTest, HotSpotGeometry) {
   Settings().EnableImageTagging = true;
   Fr->ThumbnailWidth = 60;
   EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
-  EXPECT_FALSE(Fr->ToggleTagUnderCursor(true));
+  EXPECT_FALSE(Fr->ToggleTagUnderCursor(true, Fr->ListView->ActiveView()->viewport()->mapToGlobal(Spot)));
   Fr->ThumbnailWidth = 120;
   Fr->DetailsButtonClick();
   EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
@@ -97,15 +97,16 @@ TEST_F(TagsTest, HotSpotPressTogglesTheMarkAndKeepsTheSelection) {
   Open();
   Select({"b.png"});
   const QRect R = Inner(RowOf("a.png"));
-  QCursor::setPos(Fr->ListView->ActiveView()->viewport()->mapToGlobal(QPoint(R.left() + 8, R.bottom() - 8)));
-  EXPECT_TRUE(Fr->ToggleTagUnderCursor(true));
-  EXPECT_TRUE(Fr->ToggleTagUnderCursor(false)); // the release only answers
+  const QPoint Box =
+      Fr->ListView->ActiveView()->viewport()->mapToGlobal(QPoint(R.left() + 8, R.bottom() - 8));
+  EXPECT_TRUE(Fr->ToggleTagUnderCursor(true, Box));
+  EXPECT_TRUE(Fr->ToggleTagUnderCursor(false, Box)); // the release only answers
   EXPECT_EQ(Tagged(), QStringList({"a.png"}));
   EXPECT_EQ(Stored(), QStringList({"a.png"}));
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("b.png")}));
   EXPECT_EQ(Fr->TaggedNumberPanel->text(), "1 Tagged");
-  QCursor::setPos(Fr->ListView->ActiveView()->viewport()->mapToGlobal(QPoint(R.left() + 60, R.top() + 10)));
-  EXPECT_FALSE(Fr->ToggleTagUnderCursor(true));
+  EXPECT_FALSE(Fr->ToggleTagUnderCursor(
+      true, Fr->ListView->ActiveView()->viewport()->mapToGlobal(QPoint(R.left() + 60, R.top() + 10))));
   EXPECT_EQ(Tagged(), QStringList({"a.png"}));
 }
 

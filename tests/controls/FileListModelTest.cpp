@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPixmap>
 
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
@@ -97,4 +100,40 @@ TEST(FileListView, StylesShareOneModelAndSelection) {
   EXPECT_TRUE(View.Locked());
   View.UnlockUpdate();
   EXPECT_FALSE(View.Locked());
+}
+
+TEST(FileListView, SmallIconListGivesNamesTheRoomTheyNeed) {
+  TFileListView V;
+  V.resize(700, 300);
+  V.show();
+  V.SetViewStyle(vsList);
+  const QString Long = QStringLiteral("a rather long name of a photograph taken in 2021.jpg");
+  V.Model()->SetRows(Rows({"a.jpg", "b.png"}));
+  std::vector<TFileListRow> More = Rows({"c.gif"});
+  More[0].Record->SetName(Long);
+  V.Model()->AppendRows(std::move(More));
+  const QFontMetrics Metrics(V.IconView()->font());
+  // The first name does not decide the column: the long one is shown whole.
+  const QRect Cell = V.RowRect(2);
+  EXPECT_GE(Cell.width(), Metrics.horizontalAdvance(Long) + 16);
+  EXPECT_EQ(V.RowRect(0).width(), Cell.width());
+  // No wider than the view.
+  V.resize(200, 300);
+  EXPECT_LE(V.RowRect(2).width(), V.IconView()->viewport()->width());
+  // Short names again: narrow columns.
+  V.resize(700, 300);
+  V.Model()->SetRows(Rows({"a.jpg", "b.png"}));
+  EXPECT_LT(V.RowRect(0).width(), Metrics.horizontalAdvance(Long));
+}
+
+TEST(FileListModel, FileTypesHaveTheirOwnIcons) {
+  TFileListModel M;
+  M.SetRows(Rows({"a.jpg", "b.png", "c.JPG", "d.tif"}));
+  auto Picture = [&M](int Row) {
+    return M.index(Row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+  };
+  EXPECT_FALSE(Picture(0).isNull());
+  EXPECT_NE(Picture(0), Picture(1));
+  EXPECT_NE(Picture(1), Picture(3));
+  EXPECT_EQ(Picture(0), Picture(2)); // the extension's case does not matter
 }

@@ -31,7 +31,14 @@ namespace journey {
 namespace detail {
 
 QString Plain(QString Caption) {
-  return Caption.remove(QLatin1Char('&'));
+  // "&" marks the next character; "&&" shows one "&".
+  QString Shown;
+  for (qsizetype I = 0; I < Caption.size(); ++I) {
+    if (Caption[I] == u'&' && ++I == Caption.size())
+      break;
+    Shown += Caption[I];
+  }
+  return Shown;
 }
 
 // The widget shows at least a part of itself inside its window.
@@ -240,7 +247,11 @@ QWidget *KeyTarget() {
   ActivateTopWindow();
   if (QWidget *P = QApplication::activePopupWidget())
     return P;
-  return QApplication::focusWidget() ? QApplication::focusWidget() : TJourney::ActiveWindow();
+  if (QApplication::focusWidget())
+    return QApplication::focusWidget();
+  // A window the platform did not activate still has its focused widget.
+  QWidget *Win = TJourney::ActiveWindow();
+  return Win && Win->focusWidget() ? Win->focusWidget() : Win;
 }
 } // namespace
 

@@ -50,7 +50,10 @@ bool TJourney::Enabled(const QString &Key) {
 QString TJourney::FocusName() {
   QString N;
   OnGui([&N] {
-    if (QWidget *F = QApplication::focusWidget())
+    QWidget *F = QApplication::focusWidget();
+    if (!F && ActiveWindow())
+      F = ActiveWindow()->focusWidget();
+    if (F)
       N = F->objectName().isEmpty() && F->parentWidget() ? F->parentWidget()->objectName() : F->objectName();
   });
   return N;

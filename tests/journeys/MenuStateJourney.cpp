@@ -160,8 +160,8 @@ TEST_F(MenuState, EveryCommandIsEnabledAsItsStateSays) {
 
     Click(QStringLiteral("PreviewSwitch"));
     ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); })) << "the preview stayed rolled up";
-    // Select None.
-    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    // Select None. (A second click on the selected item would rename it.)
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
     PressKey(Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(Eventually([&] { return SelectedItems(QStringLiteral("ListView")).isEmpty(); }));
     Check(stBrowserNone, MainMenu());

@@ -189,3 +189,28 @@ TEST_F(StagesTest, PausedSecondStageResumesOnlyWhileTheFileExists) {
   EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
   EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
 }
+
+TEST_F(StagesTest, CircleAndFreeHandSelectionsAreKeptAtTheSwap) {
+  Start();
+  const auto Near = [](const TRect &R, const TRect &Want) {
+    return std::abs(R.Left - Want.Left) <= 4 && std::abs(R.Top - Want.Top) <= 4 &&
+           std::abs(R.Right - Want.Right) <= 4 && std::abs(R.Bottom - Want.Bottom) <= 4;
+  };
+  for (const TImgViewSelectionKind Kind : {ivskEllipse, ivskPolygon}) {
+    Fr->ForceReload = true;
+    Show(Photo(), ioJPEG);
+    ASSERT_EQ(SizeOf(Fr->Img), "100x75");
+    if (Kind == ivskEllipse)
+      Fr->Img.SelectEllipse(10, 10, 50, 40);
+    else
+      Fr->Img.SelectPolygon({{10, 10}, {50, 10}, {30, 40}});
+    const TRect Before = Fr->Img.SelectionRect();
+    Fr->LastActivityTick = 0;
+    RunSecondStage();
+    ASSERT_EQ(SizeOf(Fr->Img), "400x300");
+    EXPECT_EQ(Fr->Img.SelectionKind(), Kind);
+    const TRect After = Fr->Img.SelectionRect();
+    EXPECT_TRUE(Near(After, TRect(Before.Left * 4, Before.Top * 4, Before.Right * 4, Before.Bottom * 4)))
+        << After.Left << "," << After.Top << " " << After.Right << "," << After.Bottom;
+  }
+}

@@ -1,0 +1,48 @@
+// The folder tree's mouse: full screen on the middle button, the focus following the mouse, and
+// the drop target marked while a drag moves over the tree.
+
+#include "MainFrame.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "app/ProgramSettings.h"
+#include "browser/FolderListComboBox.h"
+#include "controls/ShellFolderTree.h"
+#include "platform/Graphics.h"
+#include "platform/WindowUtils.h"
+
+void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
+  if (!MainWinReady())
+    return;
+  try {
+    switch (Event.type()) {
+    case QEvent::MouseButtonPress:
+      FListMouseDown = false;
+      LastActivityTick = TickCount();
+      if (Event.button() == Qt::MiddleButton)
+        FullScreenMenu1Click();
+      break;
+    case QEvent::MouseButtonRelease: FListMouseDown = false; break;
+    case QEvent::MouseMove: {
+      const Qt::KeyboardModifiers Mods =
+          Event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+      if (Mods != Qt::NoModifier && Mods != Qt::ControlModifier)
+        break;
+      FListMouseDown = false;
+      const QWidget *Focus = QApplication::focusWidget();
+      const bool HistoryFocused = Focus && (Focus == HistroyList || HistroyList->isAncestorOf(Focus));
+      if (!DirTree->hasFocus() && !HistoryFocused && DirTree->isVisible())
+        SafeSetFocus(DirTree);
+      break;
+    }
+    default: break;
+    }
+  } catch (...) {
+  }
+}
+
+void TMainFrame::MarkTreeDropTarget(const QPoint &Point) {
+  QTreeWidgetItem *Node = Point.x() < 0 || DropFolderAt(Point).isEmpty() ? nullptr : DirTree->itemAt(Point);
+  DirTree->SetDropTarget(Node, ToQColor(Settings().DragIndicatorColor));
+}

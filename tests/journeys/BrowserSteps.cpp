@@ -1,0 +1,170 @@
+#include "BrowserSteps.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "Journey_p.h"
+
+namespace journey {
+
+using namespace detail;
+
+namespace {
+
+QTreeWidget *Tree() {
+  return qobject_cast<QTreeWidget *>(TJourney::Find(QStringLiteral("DirTree")));
+}
+
+// The node Caption when it is on screen: every folder above it open, its row inside the view.
+QTreeWidgetItem *NodeOnScreen(QTreeWidget *T, const QString &Caption) {
+  if (!T)
+    return nullptr;
+  for (QTreeWidgetItem *I : T->findItems(Caption, Qt::MatchExactly | Qt::MatchRecursive)) {
+    bool Open = true;
+    for (QTreeWidgetItem *P = I->parent(); P && Open; P = P->parent())
+      Open = P->isExpanded();
+    if (Open && T->viewport()->rect().contains(T->visualItemRect(I).center()))
+      return I;
+  }
+  return nullptr;
+}
+
+// Where the node's arrow is drawn: the indentation left of its row.
+QRect ArrowRect(QTreeWidget *T, QTreeWidgetItem *I) {
+  const QRect R = T->visualItemRect(I);
+  return QRect(R.left() - T->indentation(), R.top(), T->indentation(), R.height());
+}
+
+} // namespace
+
+void ClickToType(TJourney &J, const QString &Key) {
+  bool Found = false;
+  J.OnGui([Key, &Found] {
+    QWidget *W = TJourney::Find(Key);
+    Found = W != nullptr;
+    if (!W)
+      return;
+    // The click lands on what lies under the mouse: the combo box's edit.
+    const QPoint At(W->width() / 3, W->height() / 2);
+    QWidget *Under = W->childAt(At) ? W->childAt(At) : W;
+    QTest::mouseClick(Under, Qt::LeftButton, Qt::NoModifier, Under->mapFrom(W, At));
+  });
+  ASSERT_TRUE(Found) << "nothing shown called " << Key.toStdString();
+}
+
+void ChooseFromDropDown(TJourney &J, const QString &Key, const QString &Text) {
+  bool Found = false;
+  J.OnGui([Key, &Found] {
+    auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
+    Found = C != nullptr;
+    if (C) // the arrow at the right end
+      QTest::mouseClick(C, Qt::LeftButton, Qt::NoModifier, QPoint(C->width() - 6, C->height() / 2));
+  });
+  ASSERT_TRUE(Found) << "no combo box " << Key.toStdString();
+  ASSERT_TRUE(J.WaitUntil([Key] {
+    auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
+    return C && C->view() && C->view()->isVisible();
+  })) << Key.toStdString()
+      << " did not drop down";
+  // A user's hand takes a moment to reach the entry: the list ignores a release that quickly
+  // follows its opening click.
+  TJourney::Pause(QApplication::doubleClickInterval() + 100);
+  J.OnGui([Key, Text, &Found] {
+    auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
+    QAbstractItemView *V = C ? C->view() : nullptr;
+    QPoint At;
+    Found = ItemPoint(V, Text, At);
+    if (Found) {
+      QTest::mouseMove(V->viewport(), At);
+      QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    }
+  });
+  EXPECT_TRUE(Found) << "no entry " << Text.toStdString() << " in " << Key.toStdString();
+}
+
+bool TreeShows(TJourney &J, const QString &Caption) {
+  bool Shown = false;
+  J.OnGui([Caption, &Shown] { Shown = NodeOnScreen(Tree(), Caption) != nullptr; });
+  return Shown;
+}
+
+QString TreeSelection(TJourney &J) {
+  QString Caption;
+  J.OnGui([&Caption] {
+    if (QTreeWidget *T = Tree(); T && T->currentItem())
+      Caption = T->currentItem()->text(0);
+  });
+  return Caption;
+}
+
+bool ClickTreeNode(TJourney &J, const QString &Caption, bool Double, Qt::MouseButton Button) {
+  bool Found = false;
+  J.OnGui([Caption, Double, Button, &Found] {
+    QTreeWidget *T = Tree();
+    QTreeWidgetItem *I = NodeOnScreen(T, Caption);
+    Found = I != nullptr;
+    if (!I)
+      return;
+    const QPoint At = T->visualItemRect(I).center();
+    if (Double)
+      QTest::mouseDClick(T->viewport(), Button, Qt::NoModifier, At);
+    else
+      QTest::mouseClick(T->viewport(), Button, Qt::NoModifier, At);
+  });
+  return Found;
+}
+
+bool TreeArrowShown(TJourney &J, const QString &Caption) {
+  QImage Area;
+  J.OnGui([Caption, &Area] {
+    QTreeWidget *T = Tree();
+    if (QTreeWidgetItem *I = NodeOnScreen(T, Caption))
+      Area = T->viewport()->grab(ArrowRect(T, I)).toImage().convertToFormat(QImage::Format_RGB32);
+  });
+  if (Area.isNull())
+    return false;
+  // The corner shows the row's background; an arrow differs from it.
+  const QColor Back = Area.pixelColor(0, 0);
+  return TJourney::ColorShare(Area, Back, 60) < 0.98;
+}
+
+void OpenTreeNode(TJourney &J, const QString &Caption) {
+  bool Found = false;
+  J.OnGui([Caption, &Found] {
+    QTreeWidget *T = Tree();
+    QTreeWidgetItem *I = NodeOnScreen(T, Caption);
+    Found = I != nullptr;
+    if (I && !I->isExpanded())
+      QTest::mouseClick(T->viewport(), Qt::LeftButton, Qt::NoModifier, ArrowRect(T, I).center());
+  });
+  EXPECT_TRUE(Found) << Caption.toStdString() << " is not in the tree";
+}
+
+bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QPoint Offset) {
+  bool Found = false;
+  J.OnGui([ListKey, Caption, Offset, &Found] {
+    QAbstractItemView *V = ListOf(ListKey);
+    const QModelIndex I = ItemOf(V, Caption);
+    const QRect Cell = I.isValid() ? V->visualRect(I) : QRect();
+    Found = Cell.isValid() && V->viewport()->rect().contains(Cell.topLeft() + Offset);
+    if (Found)
+      QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.topLeft() + Offset);
+  });
+  return Found;
+}
+
+bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption) {
+  bool Whole = false;
+  J.OnGui([ListKey, Caption, &Whole] {
+    QAbstractItemView *V = ListOf(ListKey);
+    const QModelIndex I = ItemOf(V, Caption);
+    Whole = I.isValid() && V->viewport()->rect().contains(V->visualRect(I));
+  });
+  return Whole;
+}
+
+} // namespace journey

@@ -1,0 +1,33 @@
+#pragma once
+// Steps of the browser's and full screen's journeys that the harness leaves out: the history
+// box's drop-down, the folder tree's nested folders, a point inside a list item (a tag box), and
+// the mouse resting at a screen edge. Input events only, as the harness's own steps.
+
+#include <QPoint>
+#include <QString>
+
+#include "Journey.h"
+
+namespace journey {
+
+// Clicks into the edit field of Key (an editable combo box's edit), which takes the keys then.
+void ClickToType(TJourney &J, const QString &Key);
+// Opens the editable combo box Key by its arrow and clicks its entry Text.
+void ChooseFromDropDown(TJourney &J, const QString &Key, const QString &Text);
+// The folder tree's node Caption (at any depth) is on screen.
+bool TreeShows(TJourney &J, const QString &Caption);
+// The caption of the tree's selected node.
+QString TreeSelection(TJourney &J);
+// Clicks (Double: double-clicks) the tree's node Caption; false when it is not on screen.
+bool ClickTreeNode(TJourney &J, const QString &Caption, bool Double = false,
+                   Qt::MouseButton Button = Qt::LeftButton);
+// The tree's node Caption shows an expand arrow (any drawing beside its icon).
+bool TreeArrowShown(TJourney &J, const QString &Caption);
+// Opens the tree's node Caption by its arrow unless its sub-folders are shown already.
+void OpenTreeNode(TJourney &J, const QString &Caption);
+// Clicks the list item Caption at Offset from its cell's top-left corner.
+bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QPoint Offset);
+// The list item Caption is on screen whole, not cut by the list's edges.
+bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption);
+
+} // namespace journey

@@ -1,0 +1,95 @@
+// The folder tree beside the list: arrows only where folders have sub-folders, folders made or
+// removed outside the program come and go through the folder monitor and on F5, the tree
+// selects the folder the list shows after every way of getting there, and its mouse: the focus
+// on hover, full screen on the middle button.
+
+#include <QDir>
+
+#include "BrowserSteps.h"
+#include "Journey.h"
+
+namespace journey {
+namespace {
+
+using FolderTree = TJourney;
+
+TEST_F(FolderTree, DISABLED_FollowsTheDiskAndStaysInStepWithTheList) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("deep/inner")));
+  ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("empty")));
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "the thumbnails are not drawn";
+    ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("photos"); }))
+        << TreeSelection(*this).toStdString();
+
+    // Arrows only where there is something to open.
+    OpenTreeNode(*this, QStringLiteral("photos"));
+    ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("empty")); }))
+        << "photos does not open";
+    EXPECT_TRUE(Eventually([&] { return TreeArrowShown(*this, QStringLiteral("deep")); }))
+        << "no arrow on a folder with a sub-folder";
+    EXPECT_FALSE(TreeArrowShown(*this, QStringLiteral("empty")));
+    Shot(QStringLiteral("arrows"));
+
+    // Another program makes and removes a folder in the open one: the monitor brings both.
+    ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("made outside")));
+    EXPECT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("made outside")); }))
+        << "the new folder is not in the tree";
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("FolderNumberPanel")) == QStringLiteral("3 Folders");
+    })) << Text(QStringLiteral("FolderNumberPanel")).toStdString();
+    ASSERT_TRUE(QDir(Photos + QStringLiteral("made outside")).removeRecursively());
+    EXPECT_TRUE(Eventually([&] { return !TreeShows(*this, QStringLiteral("made outside")); }))
+        << "the removed folder stays in the tree";
+
+    // A sub-folder made deeper down, where no monitor looks: F5 in the tree shows its arrow.
+    ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("empty/new inside")));
+    ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("photos")));
+    PressKey(Qt::Key_F5);
+    EXPECT_TRUE(Eventually([&] { return TreeArrowShown(*this, QStringLiteral("empty")); }))
+        << "no arrow after F5";
+    EXPECT_EQ(TreeSelection(*this), QStringLiteral("photos"));
+
+    // Opened from the list, the tree selects it too; F5 in the tree keeps it open.
+    DoubleClickItem(QStringLiteral("ListView"), QStringLiteral("deep"));
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("HistroyList")) == Photos + QStringLiteral("deep/");
+    })) << Text(QStringLiteral("HistroyList")).toStdString();
+    EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("deep"); }))
+        << TreeSelection(*this).toStdString();
+    ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("deep")));
+    PressKey(Qt::Key_F5);
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("FolderNumberPanel")) == QStringLiteral("1 Folders");
+    })) << Text(QStringLiteral("FolderNumberPanel")).toStdString();
+    EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos + QStringLiteral("deep/"));
+    EXPECT_EQ(TreeSelection(*this), QStringLiteral("deep"));
+
+    // Back, and a folder typed in the address box: the tree follows each.
+    Click(QStringLiteral("BntFolderPrev"));
+    EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("photos"); }))
+        << TreeSelection(*this).toStdString();
+    EXPECT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "Back does not show photos";
+
+    // The mouse over the tree gives it the focus; its middle button goes full screen.
+    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    MoveMouse(QStringLiteral("DirTree"), QPoint(20, 20));
+    EXPECT_TRUE(Eventually([&] { return FocusName() == QStringLiteral("DirTree"); }))
+        << FocusName().toStdString();
+    ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("photos"), false, Qt::MiddleButton));
+    EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
+    PressKey(Qt::Key_Escape);
+    ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")); })) << "Escape stays";
+    EXPECT_EQ(TreeSelection(*this), QStringLiteral("photos"));
+    ClickToType(*this, QStringLiteral("HistroyList"));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText(Photos + QStringLiteral("empty/new inside/"));
+    PressKey(Qt::Key_Return);
+    EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("new inside"); }))
+        << TreeSelection(*this).toStdString();
+    Shot(QStringLiteral("typed folder in the tree"));
+  });
+}
+
+} // namespace
+} // namespace journey

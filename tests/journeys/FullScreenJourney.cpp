@@ -1,0 +1,117 @@
+// Full screen as a user meets it: the function bar's group captions, the thumbnail panel's
+// status bar counts, its focused item, a tag box clicked in the strip, and the history box after
+// Clear History and after another folder was opened from the strip.
+
+#include "BrowserSteps.h"
+#include "Journey.h"
+#include "app/ProgramSettings.h"
+
+namespace journey {
+namespace {
+
+using FullScreen = TJourney;
+
+// In a cell of the 120-pixel thumbnails, the tag box lies in the icon box's lower left corner.
+const QPoint TagBox(14, 110);
+
+TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
+  const QString Sub = Folder(QStringLiteral("photos/more"));
+  MakeImage(Sub + QStringLiteral("c1.jpg"), PhotoColor(6));
+  PresetSettings([](TProgramSettings &S) {
+    S.EnableImageTagging = true;
+    S.FirstTimeInFullScreen = true; // the tip was read on an earlier day
+  });
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(4); })) << "the thumbnails are not drawn";
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
+    MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)); }));
+
+    // The left edge: the function bar's groups, "&" written as such.
+    MoveMouse(QStringLiteral("Img"), QPoint(1, -400));
+    Pause(200);
+    MoveMouse(QStringLiteral("Img"), QPoint(2, 400));
+    EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("File & Slideshow")); })) << "no function bar";
+    EXPECT_TRUE(Shown(QStringLiteral("Rotation, Resize & Text")));
+    EXPECT_TRUE(Shown(QStringLiteral("Undo & Redo")));
+    Shot(QStringLiteral("function bar"));
+
+    // The top edge: the strip with the shown file focused, and the folder's counts.
+    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
+    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
+        << "no thumbnail panel";
+    EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("1 Folders"));
+    EXPECT_TRUE(Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("4 Files")))
+        << Text(QStringLiteral("FileNumberPanel")).toStdString();
+    EXPECT_EQ(CurrentItem(QStringLiteral("ListViewStrip")), PhotoName(2));
+    EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos);
+    EXPECT_TRUE(ItemShownWhole(*this, QStringLiteral("ListViewStrip"), PhotoName(1)))
+        << "the strip cuts its cells";
+
+    // A click on a cell's tag box tags that file and leaves the selection.
+    ASSERT_TRUE(ClickInItem(*this, QStringLiteral("ListViewStrip"), PhotoName(3), TagBox));
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("TaggedNumberPanel")) == QStringLiteral("1 Tagged");
+    })) << Text(QStringLiteral("TaggedNumberPanel")).toStdString();
+    EXPECT_GT(ColorShare(GrabItem(QStringLiteral("ListViewStrip"), PhotoName(3)), QColor(255, 0, 128), 30),
+              0.001);
+    EXPECT_EQ(SelectedItems(QStringLiteral("ListViewStrip")), QStringList({PhotoName(2)}));
+    Shot(QStringLiteral("strip with a tag"));
+    ASSERT_TRUE(ClickInItem(*this, QStringLiteral("ListViewStrip"), PhotoName(3), TagBox));
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("TaggedNumberPanel")) == QStringLiteral("0 Tagged");
+    })) << Text(QStringLiteral("TaggedNumberPanel")).toStdString();
+
+    // Back in the browser, the history cleared: full screen's box is empty too.
+    PressKey(Qt::Key_Escape);
+    ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")); })) << "Escape stays";
+    Click(QStringLiteral("Clear History"));
+    EXPECT_EQ(AnswerQuestion(QStringLiteral("Yes")),
+              QStringLiteral("Do you want to clear the History List?"));
+    EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")).isEmpty(); }));
+    MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
+    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
+    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
+        << "no thumbnail panel";
+    EXPECT_EQ(Text(QStringLiteral("HistroyList")), QString());
+
+    // Another folder from the strip: the history box and the counts follow.
+    DoubleClickItem(QStringLiteral("ListViewStrip"), QStringLiteral("more"));
+    EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Sub; }))
+        << Text(QStringLiteral("HistroyList")).toStdString();
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("1 Files"));
+    })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
+    EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("0 Folders"));
+    Shot(QStringLiteral("another folder"));
+  });
+}
+
+// Started on a file, full screen shows it and its strip has it focused.
+TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
+  PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
+  Run({Photos + PhotoName(3)}, [&] {
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(3)); }));
+    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
+    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
+        << "no thumbnail panel";
+    EXPECT_TRUE(Eventually([&] { return CurrentItem(QStringLiteral("ListViewStrip")) == PhotoName(3); }))
+        << CurrentItem(QStringLiteral("ListViewStrip")).toStdString();
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("4 Files"));
+    })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
+    EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos);
+    Shot(QStringLiteral("strip after a full-screen start"));
+  });
+}
+
+} // namespace
+} // namespace journey

@@ -1,0 +1,109 @@
+// The full-screen window's panels as the browser keeps them: the function bar's captions, the
+// status bar's counts, the history box, the panels outside a command-line rectangle, and the
+// owner of file operations.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "ViewerFixture.h"
+#include "app/MainWin.h"
+#include "app/ProgramSettings.h"
+#include "browser/FolderListComboBox.h"
+#include "controls/FileListModel.h"
+#include "controls/ThumbnailDelegate.h"
+#include "platform/Messager.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
+
+using namespace viewertest;
+
+namespace {
+
+class FullScreenPanelsTest : public TViewerTest {
+protected:
+  void StartViewer(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+    Start([&](TProgramSettings &S) {
+      S.FirstTimeInFullScreen = true;
+      if (Adjust)
+        Adjust(S);
+    });
+    Win->resize(900, 700);
+    Win->show();
+    for (const char *Name : {"a.png", "b.png", "c.png"})
+      MakeImage(Dir.file(Name), 160, 120);
+    OpenFolder();
+    Fr->SelectAndShowFile(Dir.file("b.png"));
+  }
+  TFullScreenWindow &Enter() {
+    Fr->ToggleFullScreen();
+    EXPECT_TRUE(Fr->IsFullScreen());
+    return *Fr->FFullScreenWindow;
+  }
+  void WaitForThumbnails() {
+    QElapsedTimer T;
+    T.start();
+    while (T.elapsed() < 20000 && !Fr->ThumbThreadDone)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(Fr->ThumbThreadDone);
+  }
+};
+
+} // namespace
+
+TEST_F(FullScreenPanelsTest, FunctionBarGroupCaptionsReadAsWritten) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  QStringList Captions;
+  for (QToolButton *B : FS.FunctionBar->findChildren<QToolButton *>())
+    if (B->isCheckable())
+      Captions << QAccessible::queryAccessibleInterface(B)->text(QAccessible::Name);
+  EXPECT_EQ(Captions, QStringList({"File & Slideshow", "Rotation, Resize & Text", "Adjustments", "Effects",
+                                   "Undo & Redo"}));
+}
+
+TEST_F(FullScreenPanelsTest, StatusCountsAndHistoryBoxFollowTheBrowser) {
+  StartViewer();
+  ASSERT_TRUE(QDir().mkpath(Dir.file("other/inner")));
+  MakeImage(Dir.file("other/x.png"), 40, 30);
+  TFullScreenWindow &FS = Enter();
+  EXPECT_EQ(FS.FolderNumberPanel->text(), "0 Folders");
+  EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("3 Files (")) << FS.FileNumberPanel->text().toStdString();
+  EXPECT_EQ(FS.HistroyList->currentText(), Dir.path() + "/");
+
+  Fr->GoToFolder(Dir.file("other"));
+  EXPECT_EQ(FS.FolderNumberPanel->text(), "1 Folders");
+  EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("1 Files (")) << FS.FileNumberPanel->text().toStdString();
+  EXPECT_EQ(FS.HistroyList->itemText(0), Dir.file("other/"));
+  EXPECT_EQ(FS.HistroyList->currentText(), Dir.file("other/"));
+  EXPECT_EQ(FS.HistroyList->count(), Fr->HistroyList->count());
+}
+
+TEST_F(FullScreenPanelsTest, PanelsGoBackWhileTheMouseIsOutsideTheCommandLineRectangle) {
+  StartViewer();
+  Win->FScreenRect = QRect(10, 20, 300, 200);
+  TFullScreenWindow &FS = Enter();
+  ASSERT_EQ(FS.geometry(), Win->FScreenRect);
+  for (const bool Outside : {false, true}) {
+    FS.ShowThumbnailPanel();
+    FS.ShowFunctionBar();
+    QCursor::setPos(Outside ? QPoint(500, 500) : QPoint(100, 100));
+    Fr->SmartRefreshTimerTimer();
+    EXPECT_EQ(FS.ThumbnailPanelShown(), !Outside);
+    EXPECT_EQ(FS.FunctionBarShown(), !Outside);
+  }
+}
+
+TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
+  StartViewer();
+  EXPECT_EQ(Fr->GetOperationOwnerHandle(), Win.get());
+  TFullScreenWindow &FS = Enter();
+  EXPECT_EQ(Fr->GetOperationOwnerHandle(), &FS);
+}
