@@ -265,9 +265,10 @@ TEST_F(ImgIOSkeleton, ExifNormalisationOnFileSaves) {
   P.EXIF_RESOLUTIONUNIT = 0;
   P.DPIX = P.DPIY = 300;
   IO.SaveToFileJpeg(Dir.file("n.jpg"));
-  EXPECT_EQ(P.EXIF_XRESOLUTION, 72);
-  EXPECT_EQ(P.DPIX, 72);
-  EXPECT_EQ(P.DPIY, 72);
+  // Missing EXIF resolutions come from the image's own, which stays.
+  EXPECT_EQ(P.EXIF_XRESOLUTION, 300);
+  EXPECT_EQ(P.DPIX, 300);
+  EXPECT_EQ(P.DPIY, 300);
   EXPECT_EQ(P.EXIF_RESOLUTIONUNIT, 2);
   EXPECT_EQ(P.EXIF_EXIFIMAGEWIDTH, 6);
   EXPECT_EQ(P.EXIF_EXIFIMAGEHEIGHT, 5);
