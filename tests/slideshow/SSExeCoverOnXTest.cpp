@@ -69,14 +69,31 @@ bool Until(QProcess &Player, TSeen Wanted, int Ms = 30000) {
   return false;
 }
 
-// Presses Key in the one shown window of the show's title.
-void PressKey(const QString &Key) {
-  QString Id;
-  if (Seen(&Id) == TSeen::Nothing)
-    return;
-  Xdo({"windowfocus", "--sync", Id});
-  Xdo({"key", Key});
+// Presses Key in the one shown window of the show's title until Wanted is seen, as a user
+// presses again a key that a window just shown did not take yet.
+bool PressUntil(QProcess &Player, const QString &Key, TSeen Wanted) {
+  for (int Try = 0; Try < 5 && Player.state() == QProcess::Running; ++Try) {
+    QString Id;
+    if (Seen(&Id) != TSeen::Nothing) {
+      Xdo({"windowfocus", "--sync", Id});
+      Xdo({"key", Key});
+    }
+    if (Until(Player, Wanted, 10000))
+      return true;
+  }
+  return false;
 }
+
+// Ends the player when a check stops the test early.
+struct TPlayerGuard {
+  QProcess &Player;
+  ~TPlayerGuard() {
+    if (Player.state() != QProcess::NotRunning) {
+      Player.kill();
+      Player.waitForFinished();
+    }
+  }
+};
 
 } // namespace
 
@@ -112,25 +129,20 @@ TEST(SSExeCoverOnX, EscapeAndTheShowsEndReturnToTheCoverAndItsEscapeQuits) {
   Env.insert("ASAN_OPTIONS", "detect_leaks=0");
   Player.setProcessEnvironment(Env);
   Player.start(Job.Target, {});
+  TPlayerGuard Guard{Player};
   ASSERT_TRUE(Player.waitForStarted());
 
   ASSERT_TRUE(Until(Player, TSeen::Cover)) << "no cover";
-  PressKey("Return"); // Play
-  ASSERT_TRUE(Until(Player, TSeen::Show)) << "Play started no show";
-  PressKey("Escape");
-  EXPECT_TRUE(Until(Player, TSeen::Cover)) << "Escape did not return to the cover";
+  ASSERT_TRUE(PressUntil(Player, "Return", TSeen::Show)) << "Play started no show";
+  EXPECT_TRUE(PressUntil(Player, "Escape", TSeen::Cover)) << "Escape did not return to the cover";
 
-  PressKey("Return");
-  ASSERT_TRUE(Until(Player, TSeen::Show));
+  ASSERT_TRUE(PressUntil(Player, "Return", TSeen::Show));
   // Two slides of a second each, no repeat: the show ends by itself.
   EXPECT_TRUE(Until(Player, TSeen::Cover)) << "the show's end did not return to the cover";
 
-  PressKey("Escape");
+  QThread::msleep(500); // the cover takes its keys once shown
+  PressUntil(Player, "Escape", TSeen::Nothing);
   EXPECT_TRUE(Player.waitForFinished(20000)) << "the cover's Escape did not end the program";
   EXPECT_EQ(Player.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Player.exitCode(), 0);
-  if (Player.state() != QProcess::NotRunning) {
-    Player.kill();
-    Player.waitForFinished();
-  }
 }
