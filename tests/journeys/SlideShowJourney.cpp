@@ -50,7 +50,7 @@ TEST_F(SlideShow, ThreeSlidesAtOneSecondComeInOrderAndStayTheirTime) {
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
     ClickItem(QStringLiteral("ListView"), PhotoName(1));
-    MenuCommand({QStringLiteral("View"), QStringLiteral("Slide Show")});
+    PressKey(Qt::Key_S);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Play")); })) << "no slide show options";
     // Play, and the watching starts at once (no pause after the click).
     OnGui([] {
