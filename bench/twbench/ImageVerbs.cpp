@@ -31,7 +31,7 @@
 #include "platform/HttpGet.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/FileStream.h"
-#include "viewer/VideoLoaders.h"
+#include "formats/media/VideoLoaders.h"
 
 #include "BenchCommon.h"
 #include "PhotoImage.h"

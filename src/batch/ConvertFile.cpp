@@ -32,7 +32,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "viewer/MainFrameViewer_p.h"
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 namespace {
 

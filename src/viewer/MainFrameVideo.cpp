@@ -17,7 +17,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/MainFrameViewer_p.h"
-#include "viewer/VideoLoaders.h"
+#include "formats/media/VideoLoaders.h"
 
 bool TMainFrame::LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width,
                                     int &Height) {

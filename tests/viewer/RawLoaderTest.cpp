@@ -19,7 +19,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "thumbdb/ThumbMaker.h"
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 using namespace viewertest;
 
