@@ -18,7 +18,7 @@
 
 #include "editing/SharpBlur.h"
 #include "formats/psd/GraphicX.h"
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"

@@ -9,7 +9,7 @@
 #include "app/HandOver.h"
 #include "app/MainWin.h"
 #include "app/XdgAssociations.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "platform/Platform.h"
 
 TProgramStart::TProgramStart() : FLock(FInstance.TryLock()) {

@@ -12,7 +12,7 @@
 
 #include "app/ProgramSettings.h"
 #include "controls/ImgView.h"
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

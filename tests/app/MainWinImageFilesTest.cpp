@@ -15,7 +15,7 @@
 #include "app/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"

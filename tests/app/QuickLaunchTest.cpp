@@ -15,7 +15,7 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ImgView.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"

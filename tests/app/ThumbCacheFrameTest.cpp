@@ -13,7 +13,7 @@
 #include "app/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"

@@ -8,7 +8,7 @@
 #include "app/IOParas.h"
 #include "app/OptionsInfo.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"

@@ -12,7 +12,7 @@
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
