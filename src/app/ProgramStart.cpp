@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/Application.h"
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 #include "app/HandOver.h"
 #include "app/MainWin.h"
 #include "app/XdgAssociations.h"

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatRegistry.h"

@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"

@@ -12,7 +12,7 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/IOParamsVals.h"
 #include "formats/ImageCoreInit.h"

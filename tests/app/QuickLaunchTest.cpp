@@ -10,7 +10,7 @@
 #include "../browser/HistoryTestUtils.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"

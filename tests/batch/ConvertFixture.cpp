@@ -5,8 +5,8 @@
 #include <QDir>
 
 #include "TestUtils.h"
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
 #include "imagecore/IOParamsVals.h"
 #include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"

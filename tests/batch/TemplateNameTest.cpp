@@ -7,8 +7,8 @@
 #include <QDir>
 
 #include "TestUtils.h"
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"
 #include "imagecore/IOParamsVals.h"

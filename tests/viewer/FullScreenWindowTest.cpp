@@ -10,7 +10,7 @@
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/GifPicture.h"

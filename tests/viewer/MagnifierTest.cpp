@@ -9,7 +9,7 @@
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/MagnifierLens.h"
 #include "viewer/ZoomLadder.h"

@@ -12,7 +12,7 @@
 #include "../imagecore/RawTestUtils.h"
 #include "JobProbe.h"
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
