@@ -850,7 +850,7 @@ public:
   void FinishPendingLoad(bool FinishProgressive);
   void ApplySmoothZoomFilter();
   void ZoomAroundCentre(double Value);
-  // Later parts' routines the viewer calls.
+  // Routines of the viewer's panels, magnifier and animations.
   void UpdateZoomText();
   void UpdateFileInfoPanel();
   void InvalidateMagnifierSource();
