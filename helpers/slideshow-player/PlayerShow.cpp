@@ -187,14 +187,14 @@ void TPlayerShow::DrawText(QImage &Slide, QRect Placed, int Pos, int Index, cons
     File.Exists = true;
     File.FileDate = Entry.FileDateTime;
     File.JpegPictureDate = [&Entry] { return TDateTime(Entry.ExifDateTime); };
-    File.Focal35Tag = [&Data]() -> std::optional<QString> {
+    File.ExifTags = [&Data]() -> std::optional<exiftexts::TExifFileValues> {
       TMemoryStream Stream;
       Stream.WriteBuffer(Data.constData(), Data.size());
       Stream.SetPosition(0);
       TimgData Exif;
       exiftexts::TExifFileValues Values;
       if (Exif.ReadJpegSections(&Stream) && exiftexts::ExifFileValuesOf(Exif, Values))
-        return Values.Focal35;
+        return Values;
       return std::nullopt;
     };
     // "($T)" counts the order being played.

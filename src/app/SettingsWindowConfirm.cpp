@@ -489,8 +489,9 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
     FReopenFolder = FRefreshFolder = false;
     if (Reload) {
       F->ClearNextImageCache();
+      // Shown again also while the viewer holds it: it was decoded under the old settings.
       if (!F->CurrentFile.isEmpty() && FileExistsNotDir(F->CurrentFile))
-        F->ReloadShownImage(true, false);
+        F->ShowImageFile(F->CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
     }
     if (Settings().SmoothView2)
       F->ApplySmoothZoomFilter();

@@ -508,8 +508,10 @@ bool TBatchConverter::LosslessPath(TFileRun &R) {
   if (O.UseDPI && O.DPIX >= 1 && O.DPIY >= 1) {
     TImgIO Probe;
     Probe.ParamsFromFile(R.Source);
+    // The crop's own EXIF block takes the resolution: the source's would bring back its size and
+    // its uncropped thumbnail.
     if (Probe.IOParams()->EXIF_HASEXIF)
-      MainWin->CopyExifToFile(R.Source, R.OutputName, O.DPIX, O.DPIY);
+      MainWin->WriteExifDpi(R.OutputName, O.DPIX, O.DPIY);
     else
       MainWin->WriteJfifDpi(R.OutputName, O.DPIX, O.DPIY, false);
   }

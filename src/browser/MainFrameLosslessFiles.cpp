@@ -47,8 +47,20 @@ bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, 
       Dpi = int(std::lround(Width / (Orientation >= 5 && Orientation <= 8 ? PaperHeight : PaperWidth)));
     TimgData Metadata;
     ReadJpegLayout(Metadata, Source);
+    const bool Whole = Width == StoredWidth && Height == StoredHeight;
+    const bool Exif = Metadata.AllSectionsRead() && Metadata.HasExif();
     const auto Finish = [&](const QString &Temp) {
-      if (Dpi <= 0)
+      // The EXIF block describes the part kept: its size, and a thumbnail made from it.
+      if (Exif) {
+        Metadata.ExifObj()->SetImageSize(Width, Height);
+        const QByteArray Thumbnail =
+            Whole ? QByteArray() : RebuiltJpegThumbnail(Metadata.ExifThumbnail(), Temp);
+        if (!Thumbnail.isEmpty())
+          Metadata.SetExifThumbnail(Thumbnail);
+        if (Dpi > 0)
+          Metadata.SetResolution(Dpi, Dpi);
+      }
+      if (Dpi <= 0 || Exif)
         return RestoreJpegMetadata(Metadata, Temp, ltNone);
       TImgIO IO;
       IO.ParamsFromFile(Source);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -20,8 +21,13 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
     case QEvent::MouseButtonPress:
       FListMouseDown = false;
       LastActivityTick = TickCount();
+      // After the press is delivered: full screen shown inside it would leave the tree holding
+      // the mouse and the keys.
       if (Event.button() == Qt::MiddleButton)
-        FullScreenMenu1Click();
+        QTimer::singleShot(0, this, [this] {
+          if (MainWinReady())
+            FullScreenMenu1Click();
+        });
       break;
     case QEvent::MouseButtonRelease: FListMouseDown = false; break;
     case QEvent::MouseMove: {

@@ -112,12 +112,14 @@ void TImgVect::PrepareCachedObjects(const TVectDrawContext &Base, const std::vec
   };
   std::vector<TJob> Jobs;
   int64_t Work = 0;
+  // Pictures read their shared bitmap, which is not for several threads at once.
+  std::mutex PictureLock;
   for (int H : Handles) {
     TVectObject &O = *FObjects[size_t(H)];
-    // Pictures read their shared bitmap, which is not for several threads at once.
-    if (O.Kind == okBitmap || ReadsTarget(O, H))
+    if (ReadsTarget(O, H))
       continue;
     TJob J{H, ObjectContext(Base, O), {}, {}, {}, {}};
+    J.C.PictureLock = &PictureLock;
     J.Est = EstimateOutputBox(J.C, O);
     J.Area = VectCompositionArea(O, J.Est, J.C.F, Base.Target->width(), Base.Target->height());
     if (J.Area.width() < J.C.F || J.Area.height() < J.C.F)

@@ -13,6 +13,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBlur.h"
 #include "imagecore/PxSoftShadow.h"
+#include "imagecore/Resample.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
@@ -67,8 +68,16 @@ QImage VectPremultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) 
   TBitmap Black(W, H, pf24bit), White(W, H, pf24bit);
   Black.Image().fill(Qt::black);
   White.Image().fill(Qt::white);
-  Work.StretchRectToTBitmap(&Black, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
-  Work.StretchRectToTBitmap(&White, 0, 0, W, H, 0, 0, Work.GetWidth(), Work.GetHeight(), 255, Filter, 0);
+  // Resampled once, then drawn 1:1 onto both, as a filtered stretch does onto each.
+  TPxBitmap Sized;
+  TPxBitmap *From = &Work;
+  if (Filter != rfNone && (W != Work.GetWidth() || H != Work.GetHeight())) {
+    ResampleRect(&Work, 0, 0, Work.GetWidth(), Work.GetHeight(), &Sized, W, H, Filter, Work.HasAlphaChannel());
+    From = &Sized;
+    Filter = rfNone;
+  }
+  From->StretchRectToTBitmap(&Black, 0, 0, W, H, 0, 0, From->GetWidth(), From->GetHeight(), 255, Filter, 0);
+  From->StretchRectToTBitmap(&White, 0, 0, W, H, 0, 0, From->GetWidth(), From->GetHeight(), 255, Filter, 0);
   QImage Out(W, H, QImage::Format_ARGB32_Premultiplied);
   // Both are 24-bit B, G, R rows.
   for (int Y = 0; Y < H; ++Y) {

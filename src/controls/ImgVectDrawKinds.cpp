@@ -178,9 +178,13 @@ void DrawPicture(TVectDrawContext &C, QPainter &P, TVectObject &O) {
                                  : (O.StyleOption || !C.AntiAlias)                           ? C.View->BitmapResampleFilter()
                                                                                              : rfLanczos3;
   P.end();
-  if (C.Work)
+  if (C.Work) {
+    std::unique_lock<std::mutex> Lock;
+    if (C.PictureLock)
+      Lock = std::unique_lock<std::mutex>(*C.PictureLock);
     Pic->StretchRectTo(C.Work, IX1, IY1, IX2 - IX1, IY2 - IY1, 0, 0, Pic->GetWidth(), Pic->GetHeight(), Filter,
                        O.Transparency);
+  }
   else if (C.PlainTarget)
     Pic->StretchRectToTBitmap(C.PlainTarget, IX1 + C.OX, IY1 + C.OY, IX2 - IX1, IY2 - IY1, 0, 0, Pic->GetWidth(),
                               Pic->GetHeight(), O.Transparency, Filter, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Internals of TImgVect's drawing: where and how one object is drawn.
 
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ struct TVectDrawContext {
   bool Dragging = false; // pictures stretch without a filter
   TPxBitmap *Work = nullptr; // compositing: pictures stretch into it with their alpha
   TBitmap *PlainTarget = nullptr; // plain renderer: pictures blend onto it
+  std::mutex *PictureLock = nullptr; // held while a picture is read, where several threads draw
 
   // Output coordinates of bitmap coordinates (on Target).
   int X(int BX) const;

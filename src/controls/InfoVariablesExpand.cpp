@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include "controls/ExifTexts.h"
 #include "controls/ImgView.h"
 #include "formats/exif/ImageInfo.h"
 #include "formats/exif/ImgData.h"
@@ -67,20 +66,27 @@ void AddExifValues(TValues &V, TIOParamsVals &P, const QString &Template, const 
     }
   }
   const double T = P.EXIF_EXPOSURETIME;
+  const auto Shows = [&Template](const char *Variable) {
+    return Template.contains(QLatin1String(Variable), Qt::CaseInsensitive);
+  };
+  // The file is read once, and only for a template that shows what it tells: which tags a JPEG
+  // or TIFF holds (an absent one prints nothing), and a JPEG's 35 mm text.
+  std::optional<TExifFileValues> Tags;
+  if (File.ExifTags &&
+      ((P.FILETYPE == ioJPEG && P.EXIF_FOCALLENGTH > 0 && Shows("($R)")) ||
+       ((P.FILETYPE == ioJPEG || P.FILETYPE == ioTIFF) && (Shows("($L)") || Shows("($N)") || Shows("($P)")))))
+    Tags = File.ExifTags();
+  const TExifFileValues *Held = Tags && Tags->HasExif ? &*Tags : nullptr;
   V[QStringLiteral("J")] = ExposureTimeText(T);
   V[QStringLiteral("K")] = ExposureProgramText(P.EXIF_EXPOSUREPROGRAM);
-  V[QStringLiteral("L")] = ExposureBiasText(T, P.EXIF_EXPOSUREBIASVALUE);
+  V[QStringLiteral("L")] = ExposureBiasRow(P, Held);
   V[QStringLiteral("M")] = FNumberText(P.EXIF_FNUMBER);
-  V[QStringLiteral("N")] = MaxApertureText(T, P.EXIF_MAXAPERTUREVALUE);
+  V[QStringLiteral("N")] = MaxApertureRow(P, Held);
   V[QStringLiteral("O")] = IsoText(P, V[QStringLiteral("E")]);
-  V[QStringLiteral("P")] = FlashText(T, P.EXIF_FLASH, false);
+  V[QStringLiteral("P")] = FlashRow(P, Held, false);
   V[QStringLiteral("Q")] = FocalLengthText(P.EXIF_FOCALLENGTH);
-  // The tag is read from the file: only for a template that shows it.
-  if (P.EXIF_FOCALLENGTH > 0 && P.FILETYPE == ioJPEG && File.Focal35Tag &&
-      Template.contains(QLatin1String("($R)"), Qt::CaseInsensitive)) {
-    if (const std::optional<QString> Tag = File.Focal35Tag())
-      V[QStringLiteral("R")] = Focal35Text(P.EXIF_FOCALLENGTH, *Tag);
-  }
+  if (Held && P.FILETYPE == ioJPEG)
+    V[QStringLiteral("R")] = Focal35Text(P.EXIF_FOCALLENGTH, Held->Focal35);
   V[QStringLiteral("S")] = MeteringModeText(P.EXIF_METERINGMODE);
 }
 
@@ -146,10 +152,10 @@ QString ExpandInfoVariables(const QString &Template, int Width, int Height, TIOP
   if (File.Exists)
     File.FileDate = GetFileDateTime(FileName);
   File.JpegPictureDate = [&FileName] { return JpegPictureDate(FileName); };
-  File.Focal35Tag = [&Params]() -> std::optional<QString> {
+  File.ExifTags = [&Params]() -> std::optional<exiftexts::TExifFileValues> {
     exiftexts::TExifFileValues Values;
     if (FileExistsNotDir(Params.FILENAME) && exiftexts::ReadExifFileValues(Params.FILENAME, Values))
-      return Values.Focal35;
+      return Values;
     return std::nullopt;
   };
   return ExpandInfoVariables(Template, Width, Height, Params, File, NameForVariables);

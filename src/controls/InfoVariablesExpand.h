@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "controls/ExifTexts.h"
 #include "platform/base/DateTime.h"
 
 class TIOParamsVals;
@@ -20,8 +21,9 @@ struct TInfoVariableFile {
   TDateTime FileDate = 0;
   // A JPEG's picture date: its EXIF date taken, else the file date.
   std::function<TDateTime()> JpegPictureDate;
-  // A JPEG's "FocalLengthin35mmFilm" tag text; nothing when its EXIF cannot be read.
-  std::function<std::optional<QString>()> Focal35Tag;
+  // The EXIF read from the file itself (which camera tags it holds, the 35 mm text); nothing
+  // when it cannot be read.
+  std::function<std::optional<exiftexts::TExifFileValues>()> ExifTags;
 };
 
 // Template with every variable replaced (any case) in one pass: values go in verbatim, so a

@@ -2,6 +2,8 @@
 #include "PxBitmap.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -17,12 +19,28 @@ int64_t DefaultFileThreshold = -1;
 
 namespace {
 constexpr int64_t FallbackFileThreshold = 33554432;
+
+// The available memory, read again at most every 250 ms: bitmaps are made by the thousand (a
+// view's objects, a sheet of thumbnails), and each reading opens /proc/meminfo.
+int64_t RecentAvailableMemory() {
+  static std::atomic<int64_t> Value{0};
+  static std::atomic<int64_t> ReadAt{std::numeric_limits<int64_t>::min() / 2};
+  const int64_t Now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  if (Now - ReadAt.load(std::memory_order_acquire) < 250)
+    return Value.load(std::memory_order_relaxed);
+  const int64_t Available = AvailablePhysicalMemory();
+  Value.store(Available, std::memory_order_relaxed);
+  ReadAt.store(Now, std::memory_order_release);
+  return Available;
 }
+} // namespace
 
 TPxBitmap::TPxBitmap() : FFileBuffer(std::make_unique<TPxFileBuffer>()) {
   FFileThreshold = DefaultFileThreshold;
   if (FFileThreshold == -1) {
-    const int64_t Available = AvailablePhysicalMemory();
+    const int64_t Available = RecentAvailableMemory();
     FFileThreshold = Available > 0 ? Available / 2 : FallbackFileThreshold;
   }
 }

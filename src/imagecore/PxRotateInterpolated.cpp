@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxRows_p.h"
@@ -28,6 +32,144 @@ inline void CubicWeights(double F, double *Wt) {
   Wt[1] = 1 - 2 * F * F + F * F * F;
   Wt[2] = F * (1 + F - F * F);
   Wt[3] = F * F * (F - 1);
+}
+
+// What every result row needs: the source (rows S, SW x SH, framed by Frame background pixels),
+// the background pixel and the mapping of result columns back to the source.
+struct TRotateJob {
+  const uint8_t *const *S;
+  int SW, SH;
+  const uint8_t *Bg;
+  const double *DXCos, *DXSin;
+  double Sin, Cos, CX, CY, TY;
+  int FW;
+};
+
+// Pixel (x, y) of the padded image, the background outside the source.
+template <int BPP> inline const uint8_t *PaddedPixel(const TRotateJob &R, int X, int Y) {
+  X -= Frame;
+  Y -= Frame;
+  if (X < 0 || X >= R.SW || Y < 0 || Y >= R.SH)
+    return R.Bg;
+  return R.S[Y] + int64_t(X) * BPP;
+}
+
+// The bicubic value of the padded image at (SX, SY) into Out.
+template <int BPP>
+[[gnu::always_inline]] inline void BicubicPixel(const TRotateJob &R, double SX, double SY, uint8_t *Out) {
+  const int X0 = TruncInt(SX), Y0 = TruncInt(SY);
+  double WX[4], WY[4];
+  CubicWeights(SX - X0, WX);
+  CubicWeights(SY - Y0, WY);
+  double Sum[BPP] = {};
+  for (int K = 0; K < 4; ++K) {
+    double RowSum[BPP] = {};
+    // Inside the padded image the four samples lie side by side.
+    const int XS = X0 - 1 - Frame, YS = Y0 - 1 + K - Frame;
+    if (XS >= 0 && XS + 3 < R.SW && YS >= 0 && YS < R.SH) {
+      const uint8_t *Q = R.S[YS] + int64_t(XS) * BPP;
+      for (int L = 0; L < 4; ++L, Q += BPP)
+        for (int C = 0; C < BPP; ++C)
+          RowSum[C] += WX[L] * Q[C];
+    } else {
+      for (int L = 0; L < 4; ++L) {
+        const uint8_t *Q = PaddedPixel<BPP>(R, X0 - 1 + L, Y0 - 1 + K);
+        for (int C = 0; C < BPP; ++C)
+          RowSum[C] += WX[L] * Q[C];
+      }
+    }
+    for (int C = 0; C < BPP; ++C)
+      Sum[C] += WY[K] * RowSum[C];
+  }
+  // An overshoot below 0 gives its absolute value.
+  for (int C = 0; C < BPP; ++C)
+    Out[C] = ToByte(std::trunc(std::fabs(Sum[C])));
+}
+
+// Result row FJ (target row FJ + 3) into Row.
+template <int BPP, int Quality> void RotateRow(const TRotateJob &R, int FJ, uint8_t *Row) {
+  const double DY = FJ + Frame - R.TY, DYSin = DY * R.Sin, DYCos = DY * R.Cos;
+  for (int I = 0; I < R.FW; ++I) {
+    const double SX = R.DXCos[I] - DYSin + R.CX, SY = R.DXSin[I] + DYCos + R.CY;
+    uint8_t *Out = Row + int64_t(I) * BPP;
+    if constexpr (Quality == 1) {
+      const int X0 = TruncInt(SX), Y0 = TruncInt(SY);
+      const double FX = SX - std::floor(SX), FY = SY - std::floor(SY);
+      const uint8_t *P00 = PaddedPixel<BPP>(R, X0, Y0), *P10 = PaddedPixel<BPP>(R, X0 + 1, Y0),
+                    *P01 = PaddedPixel<BPP>(R, X0, Y0 + 1), *P11 = PaddedPixel<BPP>(R, X0 + 1, Y0 + 1);
+      for (int C = 0; C < BPP; ++C) {
+        const double Top = P00[C] + (P10[C] - P00[C]) * FX;
+        const double Bottom = P01[C] + (P11[C] - P01[C]) * FX;
+        Out[C] = ToByte(std::trunc(Top + (Bottom - Top) * FY));
+      }
+    } else {
+      BicubicPixel<BPP>(R, SX, SY, Out);
+    }
+  }
+}
+
+#if defined(__x86_64__)
+// The three channels of the pixel at P (and a 0 lane) as a vector.
+__attribute__((target("avx2"))) inline __m256d Lanes3(const uint8_t *P) {
+  const int32_t Bytes = P[0] | P[1] << 8 | P[2] << 16;
+  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(Bytes)));
+}
+
+// RotateRow<3, 2> with the three channels of a pixel summed as one vector: the same products and
+// sums in the same order (no fused multiply-adds), so the same bytes.
+__attribute__((target("avx2"))) void BicubicRow3Avx2(const TRotateJob &R, int FJ, uint8_t *Row) {
+  const double DY = FJ + Frame - R.TY, DYSin = DY * R.Sin, DYCos = DY * R.Cos;
+  for (int I = 0; I < R.FW; ++I) {
+    const double SX = R.DXCos[I] - DYSin + R.CX, SY = R.DXSin[I] + DYCos + R.CY;
+    const int X0 = TruncInt(SX), Y0 = TruncInt(SY);
+    double WX[4], WY[4];
+    CubicWeights(SX - X0, WX);
+    CubicWeights(SY - Y0, WY);
+    // Inside the source (with one pixel more to read into the fourth lane) the samples are read
+    // four bytes at a time; elsewhere pixel by pixel, the background outside.
+    const int XS = X0 - 1 - Frame, YS = Y0 - 1 - Frame;
+    const bool Inside = XS >= 0 && XS + 4 < R.SW && YS >= 0 && YS + 3 < R.SH;
+    __m256d Sum = _mm256_setzero_pd();
+    for (int K = 0; K < 4; ++K) {
+      __m256d RowSum = _mm256_setzero_pd();
+      for (int L = 0; L < 4; ++L) {
+        __m256d P;
+        if (Inside) {
+          int32_t Bytes;
+          std::memcpy(&Bytes, R.S[YS + K] + int64_t(XS + L) * 3, 4);
+          P = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(Bytes)));
+        } else {
+          P = Lanes3(PaddedPixel<3>(R, X0 - 1 + L, Y0 - 1 + K));
+        }
+        RowSum = _mm256_add_pd(RowSum, _mm256_mul_pd(_mm256_set1_pd(WX[L]), P));
+      }
+      Sum = _mm256_add_pd(Sum, _mm256_mul_pd(_mm256_set1_pd(WY[K]), RowSum));
+    }
+    double S[4];
+    _mm256_storeu_pd(S, Sum);
+    uint8_t *Out = Row + int64_t(I) * 3;
+    for (int C = 0; C < 3; ++C)
+      Out[C] = ToByte(std::trunc(std::fabs(S[C])));
+  }
+}
+
+bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+#endif
+
+template <int BPP> void RotateRowOf(const TRotateJob &R, int Quality, int FJ, uint8_t *Row) {
+#if defined(__x86_64__)
+  if (BPP == 3 && Quality == 2 && HasAvx2()) {
+    BicubicRow3Avx2(R, FJ, Row);
+    return;
+  }
+#endif
+  if (Quality == 1)
+    RotateRow<BPP, 1>(R, FJ, Row);
+  else if (Quality == 2)
+    RotateRow<BPP, 2>(R, FJ, Row);
 }
 
 template <int BPP>
@@ -54,66 +196,23 @@ void Rotate(TPxBitmap *Bitmap, const uint8_t *Bg, int Quality, double Angle, QOb
   {
     TPxRows S(Bitmap, pxaRead);
     TPxRows D(New.get(), pxaWrite);
-    // Pixel (x, y) of the padded image, the background outside the source.
-    auto Pixel = [&](int X, int Y) -> const uint8_t * {
-      X -= Frame;
-      Y -= Frame;
-      if (X < 0 || X >= SW || Y < 0 || Y >= SH)
-        return Bg;
-      return S[Y] + int64_t(X) * BPP;
-    };
-    const size_t RowLen = static_cast<size_t>(New->GetRowLen());
+    std::vector<const uint8_t *> SourceRows(static_cast<size_t>(SH));
+    for (int Y = 0; Y < SH; ++Y)
+      SourceRows[Y] = S[Y];
+    const TRotateJob Job{SourceRows.data(), SW, SH, Bg, DXCos.data(), DXSin.data(), Sin, Cos, CX, CY, TY, FW};
+    const size_t RowLen = static_cast<size_t>(New->GetRowLen()), Written = size_t(FW) * BPP;
     // Result row FJ is target row FJ + 3; progress counts the target's rows.
     auto Band = [&](int First, int End, TProgressSteps *P) {
       for (int FJ = First; FJ < End; ++FJ) {
-        const int J = FJ + Frame;
         uint8_t *Row = D[FJ];
-        std::memset(Row, 0, RowLen);
-        const double DY = J - TY, DYSin = DY * Sin, DYCos = DY * Cos;
-        for (int I = 0; I < FW && (Quality == 1 || Quality == 2); ++I) {
-          const double SX = DXCos[I] - DYSin + CX, SY = DXSin[I] + DYCos + CY;
-          uint8_t *Out = Row + int64_t(I) * BPP;
-          const int X0 = TruncInt(SX), Y0 = TruncInt(SY);
-          if (Quality == 1) {
-            const double FX = SX - std::floor(SX), FY = SY - std::floor(SY);
-            const uint8_t *P00 = Pixel(X0, Y0), *P10 = Pixel(X0 + 1, Y0), *P01 = Pixel(X0, Y0 + 1),
-                          *P11 = Pixel(X0 + 1, Y0 + 1);
-            for (int C = 0; C < BPP; ++C) {
-              const double Top = P00[C] + (P10[C] - P00[C]) * FX;
-              const double Bottom = P01[C] + (P11[C] - P01[C]) * FX;
-              Out[C] = ToByte(std::trunc(Top + (Bottom - Top) * FY));
-            }
-          } else {
-            double WX[4], WY[4];
-            CubicWeights(SX - X0, WX);
-            CubicWeights(SY - Y0, WY);
-            double Sum[BPP] = {};
-            for (int K = 0; K < 4; ++K) {
-              double RowSum[BPP] = {};
-              // Inside the padded image the four samples lie side by side.
-              const int XS = X0 - 1 - Frame, YS = Y0 - 1 + K - Frame;
-              if (XS >= 0 && XS + 3 < SW && YS >= 0 && YS < SH) {
-                const uint8_t *Q = S[YS] + int64_t(XS) * BPP;
-                for (int L = 0; L < 4; ++L, Q += BPP)
-                  for (int C = 0; C < BPP; ++C)
-                    RowSum[C] += WX[L] * Q[C];
-              } else {
-                for (int L = 0; L < 4; ++L) {
-                  const uint8_t *Q = Pixel(X0 - 1 + L, Y0 - 1 + K);
-                  for (int C = 0; C < BPP; ++C)
-                    RowSum[C] += WX[L] * Q[C];
-                }
-              }
-              for (int C = 0; C < BPP; ++C)
-                Sum[C] += WY[K] * RowSum[C];
-            }
-            // An overshoot below 0 gives its absolute value.
-            for (int C = 0; C < BPP; ++C)
-              Out[C] = ToByte(std::trunc(std::fabs(Sum[C])));
-          }
-        }
+        // Every pixel is written; only the row's padding needs clearing.
+        std::memset(Row + Written, 0, RowLen - Written);
+        if (Quality == 1 || Quality == 2)
+          RotateRowOf<BPP>(Job, Quality, FJ, Row);
+        else
+          std::memset(Row, 0, Written);
         if (P)
-          P->Reach(J + 1);
+          P->Reach(FJ + Frame + 1);
       }
     };
     TProgressSteps Steps(Sender, OnProgress, TH, [TH](int J) { return static_cast<int>(int64_t(J) * 100 / TH); });

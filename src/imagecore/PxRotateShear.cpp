@@ -23,9 +23,18 @@ int RoundInt(double V) {
   return static_cast<int>(std::clamp(std::nearbyint(V), -2147483648.0, 2147483647.0));
 }
 
+// ShearBlend, inlined into the passes.
+inline uint8_t BlendChannel(int P, int Q, int C) {
+  const int Num = P * C + Q * (4096 - C) + 2048;
+  const int Floor = Num >> 12, Rem = Num & 4095;
+  // Without branches: the rounding step is taken per pixel either way.
+  const int Div = Floor + (int(Rem > 2048) | (int(Rem == 2048) & Floor & 1));
+  return static_cast<uint8_t>(std::clamp(Div, 0, 255));
+}
+
 template <int BPP> inline void Blend(uint8_t *D, const uint8_t *P, const uint8_t *Q, int C) {
   for (int I = 0; I < BPP; ++I)
-    D[I] = ShearBlend(P[I], Q[I], C);
+    D[I] = BlendChannel(P[I], Q[I], C);
 }
 
 template <int BPP> inline void Put(uint8_t *D, const uint8_t *S) {
@@ -168,37 +177,50 @@ void Shear(TPxBitmap *Bitmap, bool AntiAlias, const uint8_t *Bg, double Angle, Q
     };
     auto Band = [&](int First, int End, TProgressSteps *P) {
       // Prev: each column's pass-1 pixel written into the row above (pass 2's blend partner).
-      std::vector<uint8_t> Prev(static_cast<size_t>(Line1)), Mid(static_cast<size_t>(Line1));
+      std::vector<uint8_t> Prev(static_cast<size_t>(Line1));
       if (First > 0)
         for (int X = 0; X < W1; ++X) {
           const int64_t YS = int64_t(First) - 1 - O2[X];
           if (YS >= 0 && YS < H)
             Pass1(X, static_cast<int>(YS), Prev.data() + int64_t(X) * BPP);
         }
-      for (int Y = First; Y < End; ++Y) {
-        uint8_t *M = Mid.data(), *Pv = Prev.data();
-        for (int X = 0; X < W1; ++X, M += BPP, Pv += BPP) {
-          const int64_t YS = int64_t(Y) - O2[X];
-          if (YS >= 0 && YS < H) {
-            uint8_t Cur[BPP];
-            Pass1(X, static_cast<int>(YS), Cur);
-            if (AntiAlias)
-              Blend<BPP>(M, YS > 0 && Y > 0 ? Pv : Bg, Cur, C2[X]);
-            else
-              Put<BPP>(M, Cur);
-            Put<BPP>(Pv, Cur);
-          } else if (YS == H && AntiAlias && C2[X] > 0) {
-            Blend<BPP>(M, Y > 0 ? Pv : Bg, Bg, C2[X]);
-          } else {
-            Put<BPP>(M, Bg);
+      // Pass 2 runs over chunks of rows in strips of columns, so that the source rows a strip
+      // reads stay in the cache from one row to the next; each column still takes its rows in
+      // order. Pass 3 then shears the chunk's rows.
+      constexpr int Chunk = 32, Strip = 64;
+      std::vector<uint8_t> Mids(static_cast<size_t>(Line1) * Chunk);
+      for (int Y0 = First; Y0 < End; Y0 += Chunk) {
+        const int Y1 = std::min(End, Y0 + Chunk);
+        for (int XA = 0; XA < W1; XA += Strip) {
+          const int XB = std::min(W1, XA + Strip);
+          for (int Y = Y0; Y < Y1; ++Y) {
+            uint8_t *M = Mids.data() + (Y - Y0) * Line1 + int64_t(XA) * BPP, *Pv = Prev.data() + int64_t(XA) * BPP;
+            for (int X = XA; X < XB; ++X, M += BPP, Pv += BPP) {
+              const int64_t YS = int64_t(Y) - O2[X];
+              if (YS >= 0 && YS < H) {
+                uint8_t Cur[BPP];
+                Pass1(X, static_cast<int>(YS), Cur);
+                if (AntiAlias)
+                  Blend<BPP>(M, YS > 0 && Y > 0 ? Pv : Bg, Cur, C2[X]);
+                else
+                  Put<BPP>(M, Cur);
+                Put<BPP>(Pv, Cur);
+              } else if (YS == H && AntiAlias && C2[X] > 0) {
+                Blend<BPP>(M, Y > 0 ? Pv : Bg, Bg, C2[X]);
+              } else {
+                Put<BPP>(M, Bg);
+              }
+            }
           }
         }
-        uint8_t *Out = Dst[Y];
-        FillPixels<BPP>(Out, W3, Bg);
-        std::memset(Out + Line3, 0, static_cast<size_t>(RowLen - Line3));
-        ShearLine<BPP>(Mid.data(), BPP, W1, Out, BPP, W3, O3[Y], C3[Y], AntiAlias, false, Bg);
-        if (P)
-          P->ReachFraction(double(Y + 1) / H2);
+        for (int Y = Y0; Y < Y1; ++Y) {
+          uint8_t *Out = Dst[Y];
+          FillPixels<BPP>(Out, W3, Bg);
+          std::memset(Out + Line3, 0, static_cast<size_t>(RowLen - Line3));
+          ShearLine<BPP>(Mids.data() + (Y - Y0) * Line1, BPP, W1, Out, BPP, W3, O3[Y], C3[Y], AntiAlias, false, Bg);
+          if (P)
+            P->ReachFraction(double(Y + 1) / H2);
+        }
       }
     };
     TProgressSteps Steps(Sender, OnProgress, H + W1 + H2, [F](int I) { return static_cast<int>(I * F); });
@@ -213,12 +235,7 @@ void Shear(TPxBitmap *Bitmap, bool AntiAlias, const uint8_t *Bg, double Angle, Q
 } // namespace
 
 uint8_t ShearBlend(int P, int Q, int C) {
-  const int Num = P * C + Q * (4096 - C) + 2048;
-  int Div = Num >> 12; // floor
-  const int Rem = Num & 4095;
-  if (Rem > 2048 || (Rem == 2048 && (Div & 1)))
-    ++Div;
-  return static_cast<uint8_t>(std::clamp(Div, 0, 255));
+  return BlendChannel(P, Q, C);
 }
 
 void RotateShear24(TPxBitmap *Bitmap, bool AntiAlias, const TPxPixelBGR24 &Background, double Angle,

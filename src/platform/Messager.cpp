@@ -1,10 +1,14 @@
 #include "Messager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -36,6 +40,30 @@ QWidget *OwnerWindow() {
     if (W->isVisible() && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint))
       Owner = W;
   return Owner;
+}
+
+// A message box wraps a text wider than about 500 pixels at that width, so a line the message
+// ends itself breaks before its last word. A spacer as wide as the longest line keeps every line
+// whole while the screen has room for it.
+void KeepLinesWhole(QMessageBox &Box, const QString &Msg) {
+  auto *Grid = qobject_cast<QGridLayout *>(Box.layout());
+  const auto *Label = Box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+  const QScreen *Screen = Box.screen();
+  const int At = Grid && Label ? Grid->indexOf(Label) : -1;
+  if (At < 0 || !Screen)
+    return;
+  int Widest = 0;
+  for (const QString &Line : Msg.split(u'\n'))
+    Widest = std::max(Widest, Label->fontMetrics().horizontalAdvance(Line));
+  // The box's own limit, less its icon and margins.
+  const int ScreenWidth = Screen->availableGeometry().width();
+  const int Room = (ScreenWidth <= 1024 ? ScreenWidth : std::min(ScreenWidth - 480, 1000)) - 160;
+  if (Widest > Room)
+    return;
+  int Row, Column, Rows, Columns;
+  Grid->getItemPosition(At, &Row, &Column, &Rows, &Columns);
+  Grid->addItem(new QSpacerItem(Widest + 2, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), Grid->rowCount(),
+                Column);
 }
 
 // DefaultResult: the modal result of the default button; mrNone lets DefaultButton choose.
@@ -78,6 +106,7 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
     ByButton[Default]->setFocus();
   if (Buttons & (1u << mbCancel))
     Box.setEscapeButton(ByButton[mbCancel]);
+  KeepLinesWhole(Box, Msg);
   Box.exec();
   for (int B = mbYes; B <= mbHelp; ++B)
     if (ByButton[B] && Box.clickedButton() == ByButton[B])

@@ -163,7 +163,7 @@ void TFullScreenWindow::BuildFunctionBar() {
     for (const auto &Row : G.Rows) {
       auto *Line = new QHBoxLayout;
       Line->setSpacing(8);
-      const char *ShortCut = nullptr;
+      QStringList ShortCuts; // of the row's commands, in their order
       for (const TCommand &C : Row) {
         if (C.Icon >= 0 && Row.size() == 1) {
           auto *Icon = new QToolButton(Body);
@@ -191,12 +191,12 @@ void TFullScreenWindow::BuildFunctionBar() {
         FunctionLabels << L;
         Line->addWidget(L);
         if (C.ShortCut)
-          ShortCut = C.ShortCut;
+          ShortCuts << QLatin1String(C.ShortCut);
       }
       Line->addStretch(1);
       Grid->addLayout(Line, RowNo, 1);
-      if (ShortCut) {
-        auto *S = new QLabel(QLatin1String(ShortCut), Body);
+      if (!ShortCuts.isEmpty()) {
+        auto *S = new QLabel(ShortCuts.join(QStringLiteral(", ")), Body);
         S->setProperty("Tag", ShortCutTag);
         S->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         ShortCutLabels << S;

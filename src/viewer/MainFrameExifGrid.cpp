@@ -14,6 +14,25 @@
 
 using namespace exiftexts;
 
+namespace {
+
+// The shown file's own EXIF, read again: which camera tags a JPEG or TIFF holds, and a JPEG's
+// 35 mm and GPS texts. False when the file is not read.
+bool ReadShownFileValues(const TIOParamsVals &P, const QString &FileName, TExifFileValues &File) {
+  const bool Jpeg = P.FILETYPE == ioJPEG;
+  if (!P.EXIF_HASEXIF || !(Jpeg || P.FILETYPE == ioTIFF) || !FileExistsNotDir(FileName) ||
+      !ReadExifFileValues(FileName, File))
+    return false;
+  if (!Jpeg) {
+    File.Focal35.clear();
+    File.Latitude.clear();
+    File.Longitude.clear();
+  }
+  return true;
+}
+
+} // namespace
+
 QStringList TMainFrame::ExifLabels() const {
   static const int Numbers[RowCount] = {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53};
   QStringList L;
@@ -26,10 +45,8 @@ void TMainFrame::FillExifGrid() {
   ExifGridStale = false;
   try {
     TIOParamsVals &P = *Img.IO()->IOParams();
-    // Only a JPEG on disk is read again, for the 35 mm value and the GPS position.
     TExifFileValues File;
-    const bool ReadFile =
-        P.EXIF_HASEXIF && P.FILETYPE == ioJPEG && FileExistsNotDir(CurrentFile) && ReadExifFileValues(CurrentFile, File);
+    const bool ReadFile = ReadShownFileValues(P, CurrentFile, File);
     const TExifRows R = ExifGridRows(P, ReadFile ? &File : nullptr);
     GpsLatitude = R.GpsLatitude;
     GpsLongitude = R.GpsLongitude;
@@ -46,8 +63,7 @@ QString TMainFrame::GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity)
   try {
     TExifFileValues File;
     // The file tells which tags are there; the 35 mm row still needs a focal length.
-    const bool ReadFile = Params.EXIF_HASEXIF && Params.FILETYPE == ioJPEG &&
-                          FileExistsNotDir(Params.FILENAME) && ReadExifFileValues(Params.FILENAME, File);
+    const bool ReadFile = ReadShownFileValues(Params, Params.FILENAME, File);
     return ExifSummaryText(Params, ExifLabels(), OmitIdentity, ReadFile ? &File : nullptr);
   } catch (...) {
     return QString();

@@ -88,6 +88,8 @@ void TMainFrame::AfterFullScreen() {
 void TMainFrame::RestoreAfterFullScreen() {
   TProgramSettings &S = Settings();
   TFullScreenWindow *FS = FFullScreenWindow.get();
+  // The full-screen window is still shown: the layout coming back is the tree button's.
+  const bool BrowserLayout = BntTree->isChecked();
   try {
     ExchangeListWithFullScreen(1);
   } catch (...) {
@@ -105,7 +107,7 @@ void TMainFrame::RestoreAfterFullScreen() {
     if (FS)
       FS->GiveBackAll();
     // The preview goes back to the second monitor when the browser takes over again.
-    if (SecondMonitorPreviewWanted() && IsBrowserView() && FOwner->FReturnFromFullScreen)
+    if (SecondMonitorPreviewWanted() && BrowserLayout && FOwner->FReturnFromFullScreen)
       SetPreviewOnSecondMonitor(true);
     if (FPropertiesWindow) {
       ImageInfoPanel->setParent(FPropertiesWindow);
@@ -131,7 +133,7 @@ void TMainFrame::RestoreAfterFullScreen() {
   try {
     if (!MagnifierSourceValid)
       InvalidateMagnifierSource();
-    if (IsBrowserView()) {
+    if (BrowserLayout) {
       ZoomBestFit();
       Img.SetScrollBars(ivsbNone);
     } else {
@@ -141,7 +143,7 @@ void TMainFrame::RestoreAfterFullScreen() {
       else
         ZoomTo(100, false);
     }
-    if (FOwner->FReturnFromFullScreen && !IsWindowedViewer() && DirTree->SelectedFolder() != FCurrentFolder &&
+    if (FOwner->FReturnFromFullScreen && BrowserLayout && DirTree->SelectedFolder() != FCurrentFolder &&
         QFileInfo::exists(FCurrentFolder)) {
       DirTreeSynchronizeTimer->SetInterval(100);
       DirTreeSynchronizeTimer->SetEnabled(true);

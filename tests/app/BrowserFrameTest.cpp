@@ -190,7 +190,7 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   R->ImageWidth = 640;
   R->ImageHeight = 480;
   R->ImageType = 8;
-  Fr->DetailsButtonClick();
+  Fr->DetailsButton->click();
   EXPECT_EQ(Fr->ListView->ViewStyle(), vsReport);
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Type, ""); // not ready: empty
   R->ThumbReady = true;
@@ -201,10 +201,10 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   const QModelIndex I = Fr->ListView->Model()->index(2, 0);
   EXPECT_EQ(I.data().toString(), "IMG1.png"); // report captions are the names
   EXPECT_EQ(Fr->ListViewInfoTip(2), ""); // tips only in the thumbnail view
-  Fr->TumbnailsButtonClick();
+  Fr->TumbnailsButton->click();
   EXPECT_TRUE(Fr->ListViewInfoTip(2).startsWith("@IMG1.png\r"));
   EXPECT_TRUE(Fr->ListViewInfoTip(2).contains("640 x 480 (0.31 MP)  PNG"));
-  Fr->IconListButtonClick();
+  Fr->IconListButton->click();
   EXPECT_EQ(Fr->ListView->ViewStyle(), vsList);
   EXPECT_TRUE(Fr->IconListButton->isChecked());
 }
@@ -257,14 +257,14 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
   TMainFrame *Fr = Win->MainFrame();
   Settle(50);
   const int Left = Fr->LeftPanel->width();
-  Fr->BntTreeClick(Fr->BntTree);
+  Fr->BntTree->click();
   EXPECT_TRUE(Fr->IsWindowedViewer());
   EXPECT_FALSE(Fr->ShellPanel->isVisible());
   EXPECT_FALSE(Fr->DirTree->isVisible());
   EXPECT_EQ(Fr->FSavedLeftPanelWidth, Left);
   EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Browser View");
   EXPECT_EQ(Fr->BntTree->toolTip(), "Switch to Browser View");
-  Fr->BntTreeClick(Fr->BntTree);
+  Fr->BntTree->click();
   Settle(20);
   EXPECT_TRUE(Fr->IsBrowserView());
   EXPECT_TRUE(Fr->ShellPanel->isVisible());
@@ -351,7 +351,7 @@ TEST(BrowserFrame, NewFolder) {
   for (const auto &C : Cases) {
     Messages.Shown.clear();
     Answer = C.Answer;
-    Fr->NewFolderButtonClick();
+    Fr->NewFolderButton->click();
     if (!C.Message)
       EXPECT_TRUE(Messages.Shown.isEmpty());
     else if (*C.Message)
@@ -361,7 +361,7 @@ TEST(BrowserFrame, NewFolder) {
   }
   Answer = "  New one ";
   Messages.Shown.clear();
-  Fr->NewFolderButtonClick();
+  Fr->NewFolderButton->click();
   EXPECT_TRUE(Messages.Shown.isEmpty());
   EXPECT_TRUE(QFileInfo(D.file("New one")).isDir());
   EXPECT_TRUE(Names(*Fr).contains("New one"));

@@ -89,7 +89,12 @@ TEST(InfoVariables, ValuesOfAStoredRecordWithoutAFile) {
   Record.Exists = true;
   Record.FileDate = EncodeDate(2010, 5, 6) + EncodeTime(7, 8, 10, 0);
   Record.JpegPictureDate = [&] { return ++DateAsks, EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0); };
-  Record.Focal35Tag = [&]() -> std::optional<QString> { return ++FocalAsks, QStringLiteral("75"); };
+  Record.ExifTags = [&]() -> std::optional<exiftexts::TExifFileValues> {
+    exiftexts::TExifFileValues Tags;
+    Tags.HasExif = true;
+    Tags.Focal35 = QStringLiteral("75");
+    return ++FocalAsks, Tags;
+  };
   const auto Expand = [&](const char *T) {
     return ExpandInfoVariables(QString::fromLatin1(T), 320, 200, P, Record, QStringLiteral("beach.jpg"));
   };
@@ -99,7 +104,7 @@ TEST(InfoVariables, ValuesOfAStoredRecordWithoutAFile) {
   EXPECT_EQ(DateAsks, 1);
   EXPECT_EQ(Expand("($Q) ($R)"), Expand("($Q)") + QStringLiteral(" 75 mm"));
   EXPECT_EQ(FocalAsks, 1);
-  Record.Focal35Tag = []() -> std::optional<QString> { return std::nullopt; }; // EXIF unreadable
+  Record.ExifTags = []() -> std::optional<exiftexts::TExifFileValues> { return std::nullopt; }; // unreadable
   EXPECT_EQ(Expand("[($R)]"), "[]");
   Record.Exists = false;
   EXPECT_EQ(Expand("($A)x($B)|($D1)|($H1)"), "0x0||");

@@ -2,14 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "GifFrames.h"
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
@@ -39,13 +42,30 @@ std::unique_ptr<TMainWin> Started(const std::function<void(TProgramSettings &)> 
   return Win;
 }
 
-// The windowed viewer playing an animated GIF.
-void PlayGifInViewer(TMainFrame &Fr) {
-  if (Fr.BntTree->isChecked())
-    Fr.BntTree->click(); // the windowed viewer
-  Fr.GifPic->show();
+// Runs the event loop until Done holds or five seconds passed.
+bool Until(const std::function<bool()> &Done) {
+  QElapsedTimer T;
+  T.start();
+  while (!Done() && T.elapsed() < 5000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  return Done();
+}
+
+// The windowed viewer playing a.gif, the first of two animated GIFs in Folder: chosen in the
+// browser, where it plays in the preview, then the layout button.
+void PlayGifInViewer(TMainFrame &Fr, const TempDir &Folder) {
+  for (const char *Name : {"a.gif", "b.gif"})
+    ASSERT_TRUE(WriteSolidGifFile(Folder.file(Name), {.Width = 40, .Height = 30, .Delay = 5}));
+  if (!Fr.BntTree->isChecked())
+    Fr.BntTree->click(); // the browser
+  Fr.OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
+  Fr.SelectAndShowFile(Folder.file("a.gif"));
+  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the preview does not play a.gif";
+  Fr.BntTree->click(); // the windowed viewer
   ASSERT_TRUE(Fr.IsWindowedViewer());
-  ASSERT_TRUE(Fr.GifPic->isVisible());
+  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the viewer does not play a.gif";
 }
 
 // Records the wheel events that reach a widget.
@@ -81,7 +101,8 @@ void Press(QWidget *Target, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier
 TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   auto Win = Started();
   TMainFrame &Fr = *Win->MainFrame();
-  PlayGifInViewer(Fr);
+  TempDir Folder;
+  PlayGifInViewer(Fr, Folder);
   const struct {
     int Key;
     TShiftState Shift;
@@ -92,11 +113,11 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       {VK_RETURN, TShiftState(ssShift), "full screen"},
       {'I', TShiftState(), "properties window"},
       {'I', TShiftState(ssShift), nullptr},
-      // The animation shown is no file on disk: deleting, copying and moving it do nothing.
-      {VK_DELETE, TShiftState(ssShift), "no file command"},
-      {'C', TShiftState(), "no file command"},
+      // Deleting, copying and moving the GIF ask first; declined, the file stays.
+      {VK_DELETE, TShiftState(ssShift), "file command"},
+      {'C', TShiftState(), "file command"},
       {'C', TShiftState(ssCtrl), nullptr},
-      {'M', TShiftState(), "no file command"},
+      {'M', TShiftState(), "file command"},
       {'S', TShiftState(), "slideshow"},
       {'S', TShiftState(ssAlt), nullptr},
       {VK_F12, TShiftState(ssCtrl), "settings window"},
@@ -119,9 +140,9 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     twtest::TModalForms Forms(mrCancel);
     Win->FormKeyDown(R.Key, R.Shift);
     TMessager::SetAnswerHook(nullptr);
-    if (R.Routine == QLatin1String("no file command")) {
-      EXPECT_TRUE(Forms.Shown.isEmpty());
-      EXPECT_TRUE(Asked.isEmpty());
+    if (R.Routine == QLatin1String("file command")) {
+      EXPECT_EQ(Forms.Shown.size() + Asked.size(), 1) << (Forms.Shown + Asked).join(", ").toStdString();
+      EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
       EXPECT_FALSE(Fr.FileOperationBusy);
     } else if (R.Routine == QLatin1String("properties window")) {
       ASSERT_TRUE(Fr.FPropertiesWindow);
@@ -146,13 +167,16 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
   EXPECT_TRUE(Fr.BntTree->isChecked());
-  // Outside the windowed viewer, or without the GIF, the table does nothing.
-  for (bool Browser : {true, false}) {
-    if (Fr.BntTree->isChecked() != Browser)
-      Fr.BntTree->click(); // the layout button
-    Fr.GifPic->setVisible(Browser);
-    Win->FormKeyDown('C', TShiftState());
-  }
+  // In the browser, where the GIF plays in the preview, the table does not browse; in the
+  // windowed viewer it does.
+  ASSERT_EQ(Fr.CurrentFile, Folder.file("a.gif"));
+  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); }));
+  Win->FormKeyDown(VK_RIGHT, TShiftState());
+  EXPECT_FALSE(Until([&] { return Fr.CurrentFile != Folder.file("a.gif"); }));
+  Fr.BntTree->click(); // the windowed viewer
+  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); }));
+  Win->FormKeyDown(VK_RIGHT, TShiftState());
+  EXPECT_TRUE(Until([&] { return Fr.CurrentFile == Folder.file("b.gif"); }));
 }
 
 TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
@@ -258,11 +282,12 @@ TEST(MainWinInput, WheelOverAPlayingGifIsTakenByTheWindow) {
   for (const int Function : {0, 1}) {
     auto Win = Started([Function](TProgramSettings &S) { S.MouseWheelFunction = Function; });
     TMainFrame &Fr = *Win->MainFrame();
-    PlayGifInViewer(Fr);
+    TempDir Folder;
+    PlayGifInViewer(Fr, Folder);
     TWheelRecorder OnGif(Fr.GifPic);
     SendWheel(Fr.GifPic, -120, Qt::NoModifier);
     EXPECT_TRUE(OnGif.Seen.isEmpty());
-    PlayGifInViewer(Fr); // browsing may have shown another file
+    PlayGifInViewer(Fr, Folder); // browsing may have shown another file
     bool Handled = false;
     Win->FormMouseWheelDown(TShiftState(), Handled);
     EXPECT_TRUE(Handled);

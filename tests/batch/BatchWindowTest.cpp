@@ -266,6 +266,8 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
     Closed = !W->isVisible();
     W->hide();
   });
+  // The mouse on the menu bar sets the items' states before one is clicked.
+  Win->skSkinMainMenuBar1MouseEnter();
   Win->MenuItem("BatchConvertSelectedImages1")->trigger();
   TMessager::SetAnswerHook(nullptr);
   EXPECT_TRUE(Pressed);

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "ConvertFixture.h"
 #include "MainWinTestUtils.h"
@@ -17,6 +19,7 @@
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"
 #include "batch/ConvertRowsModel.h"
+#include "formats/exif/ImgData.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -340,4 +343,46 @@ TEST_F(ConvertFileTest, LosslessPaperCropTakesEitherDecimalSeparator) {
     EXPECT_EQ(IO.IOParams()->DPIX, 80) << Width;
     EXPECT_EQ(IO.IOParams()->DPIY, 80) << Width;
   }
+}
+
+// The resolution of a lossless crop goes into the crop's own EXIF block: its thumbnail is made
+// from the part kept (the source's block would bring back the uncropped one).
+TEST_F(ConvertFileTest, LosslessCropWithResolutionKeepsTheCropsThumbnail) {
+  if (QStandardPaths::findExecutable("exiftool").isEmpty())
+    GTEST_SKIP() << "exiftool puts the thumbnail in";
+  auto Win = StartMainWin();
+  ASSERT_TRUE(Win->MainFrame());
+  WriteImage(In.file("a.jpg"), 600, 400);
+  WriteImage(In.file("thumb.jpg"), 160, 120);
+  QProcess Tool;
+  Tool.start("exiftool",
+             {"-q", "-overwrite_original", "-ThumbnailImage<=" + In.file("thumb.jpg"), In.file("a.jpg")});
+  ASSERT_TRUE(Tool.waitForFinished(30000) && Tool.exitCode() == 0)
+      << Tool.readAllStandardError().toStdString();
+  TOptionsInfo &O = *Settings->AdvancedOptions();
+  O.UseResize = O.UseRotate = O.UseCanvasResize = O.UseEffects = O.UseText = O.UseWatermark = false;
+  O.UseColorDepth = O.UseBorder = O.CropUseXY = false;
+  O.UseCrop = O.CropLossless = O.UseDPI = true;
+  O.CropMethod = 0;
+  O.CropW = 300;
+  O.CropH = 200;
+  O.DPIX = O.DPIY = 200;
+  TConvertChoices C = Choices(bofJPEG);
+  C.UseAdvancedOptions = true;
+  TBatchConverter Conv(C, Rec.Callbacks());
+  ASSERT_TRUE(Conv.CanCropLossless());
+  ASSERT_TRUE(Conv.ConvertFile(In.file("a.jpg"), Out.file("a.jpg")));
+  TImgIO Probe;
+  Probe.ParamsFromFile(Out.file("a.jpg"));
+  EXPECT_EQ(Probe.IOParams()->DPIX, 200);
+  TimgData D;
+  ASSERT_TRUE(D.ReadFromFile(Out.file("a.jpg")));
+  const QByteArray Thumbnail = D.ExifThumbnail();
+  TPxBitmap Small;
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(&Small);
+  IO.LoadFromBuffer(Thumbnail.constData(), Thumbnail.size(), ioJPEG);
+  IO.SetAttachedPxBitmap(nullptr);
+  EXPECT_EQ(Small.GetWidth(), 160); // the crop's 3:2, not the source's 4:3
+  EXPECT_EQ(Small.GetHeight(), 107);
 }

@@ -63,8 +63,8 @@ TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
   EXPECT_EQ(Fr->BntFolderPrev->toolTip(), "Back to B");
   EXPECT_EQ(Fr->BntFolderNext->toolTip(), "Forward");
 
-  Fr->BntFolderPrevClick();
-  Fr->BntFolderPrevClick();
+  Fr->BntFolderPrev->click();
+  Fr->BntFolderPrev->click();
   EXPECT_EQ(Fr->FCurrentFolder, A);
   EXPECT_EQ(Fr->FVisitedIndex, 0);
   EXPECT_EQ(Fr->FVisitedFolders.size(), 3); // moving records no visit
@@ -73,11 +73,11 @@ TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
   EXPECT_EQ(Fr->BntFolderPrev->toolTip(), "Back");
   EXPECT_EQ(Fr->BntFolderNext->toolTip(), "Forward to B");
   // Back at the start does nothing.
-  Fr->BntFolderPrevClick();
+  Fr->BntFolderPrev->click();
   EXPECT_EQ(Fr->FVisitedIndex, 0);
 
   // A new folder from the middle drops the forward part.
-  Fr->BntFolderNextClick();
+  Fr->BntFolderNext->click();
   EXPECT_EQ(Fr->FCurrentFolder, B);
   Fr->GoToFolder(D.file("D"));
   EXPECT_EQ(Fr->FVisitedFolders, QStringList({A, B, D.file("D/")}));
@@ -85,10 +85,10 @@ TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
 
   // Back over a deleted folder moves the position only.
   ASSERT_TRUE(QDir(B).removeRecursively());
-  Fr->BntFolderPrevClick();
+  Fr->BntFolderPrev->click();
   EXPECT_EQ(Fr->FVisitedIndex, 1);
   EXPECT_EQ(Fr->FCurrentFolder, D.file("D/"));
-  Fr->BntFolderPrevClick();
+  Fr->BntFolderPrev->click();
   EXPECT_EQ(Fr->FCurrentFolder, A);
 }
 
@@ -247,7 +247,7 @@ TEST(History, ClearAsksThenEmptiesComboAndVisits) {
   Fr->GoToFolder(D.file("B"));
   {
     TMessages No(mrNo);
-    Fr->BntClearHistoryClick();
+    Fr->BntClearHistory->click();
     EXPECT_EQ(No.Shown, QStringList({"Do you want to clear the History List?"}));
     EXPECT_GT(Fr->HistroyList->count(), 0);
   }

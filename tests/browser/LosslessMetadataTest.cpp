@@ -256,3 +256,48 @@ TEST_F(LosslessMetadataTest, TurnTurnsTheExifThumbnail) {
     EXPECT_EQ(Turned->GetWidth(), Quarter ? 48 : 64);
   }
 }
+
+// A crop's EXIF block tells the part kept: its size, and a thumbnail made from it (stored
+// orientation, as large as the old one); a crop of the whole picture keeps the thumbnail.
+TEST_F(LosslessMetadataTest, CropMakesTheExifThumbnailFromThePartKept) {
+  struct TCase {
+    int Orientation;
+    TRect Shown;       // inclusive, in the shown orientation
+    int Width, Height; // the stored crop
+  } const Cases[] = {
+      {1, TRect(0, 16, 31, 47), 32, 32}, {6, TRect(0, 0, 47, 31), 32, 48}, {1, TRect(0, 0, 63, 47), 64, 48}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Orientation * 100 + C.Width);
+    const QString F = Save("camera.jpg", CameraJpeg(C.Orientation)), T = Dir.file("crop.jpg");
+    TimgData Old;
+    ASSERT_TRUE(Old.ReadFromFile(F));
+    const bool Swapped = C.Orientation >= 5;
+    ASSERT_TRUE(Fr->LosslessCropJPEG(F, T, false, false, 0, 0, C.Orientation, Swapped ? 64 : 48,
+                                     Swapped ? 48 : 64, C.Shown.Left, C.Shown.Top, C.Shown.Right,
+                                     C.Shown.Bottom));
+    TimgData D;
+    ASSERT_TRUE(D.ReadFromFile(T));
+    EXPECT_EQ(D.ExifObj()->GetTagInteger("ExifImageWidth"), C.Width);
+    EXPECT_EQ(D.ExifObj()->GetTagInteger("ExifImageLength"), C.Height);
+    EXPECT_EQ(D.ExifObj()->GetTagInteger("Orientation"), C.Orientation);
+    if (C.Width == 64) {
+      EXPECT_EQ(D.ExifThumbnail(), Old.ExifThumbnail());
+      continue;
+    }
+    // The crop's stored picture reduced to the thumbnail's size, its longer side 32.
+    const QString Size = QStringLiteral("%1x%2!")
+                             .arg(32 * C.Width / std::max(C.Width, C.Height))
+                             .arg(32 * C.Height / std::max(C.Width, C.Height));
+    const QString Reduced = Dir.file("reduced.png");
+    ASSERT_EQ(RunTool("convert", {T, "-strip", "-resize", Size, Reduced}), "");
+    TImgIO Ref;
+    TPxBitmap Expected;
+    Ref.SetAttachedPxBitmap(&Expected);
+    Ref.LoadFromFile(Reduced);
+    Ref.SetAttachedPxBitmap(nullptr);
+    Expected.ConvertTo(pxRGB24);
+    EXPECT_LE(MeanDifference(*DecodeBytes(D.ExifThumbnail()), Expected), 12);
+    EXPECT_GT(MeanDifference(*DecodeBytes(Old.ExifThumbnail()), Expected), 12);
+    QFile::remove(T);
+  }
+}

@@ -3,6 +3,9 @@
 
 #include <atomic>
 
+#include <QFile>
+#include <QString>
+
 #include "formats/gif/giffilter.h"
 #include "formats/gif/giflzw.h"
 #include "imagecore/IOParamsVals.h"
@@ -44,4 +47,12 @@ inline bool WriteSolidGif(TMemoryStream &S, const TSolidGif &G) {
     }
   }
   return !Aborted;
+}
+
+// The same GIF written to FileName; false when it could not be.
+inline bool WriteSolidGifFile(const QString &FileName, const TSolidGif &G) {
+  TMemoryStream S;
+  QFile F(FileName);
+  return WriteSolidGif(S, G) && F.open(QIODevice::WriteOnly) &&
+         F.write(static_cast<const char *>(S.Memory()), S.Size()) == S.Size();
 }

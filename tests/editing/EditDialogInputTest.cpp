@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +120,11 @@ TEST_F(EditDialogInputTest, LensWithItsDefaultsShowsOnlyWhatLiesUnderIt) {
   Fr->EditableImageShown = true;
   RunModal([this] { Fr->Lens2Click(); }, [](QDialog &D) {
     QTest::mouseClick(D.findChild<QPushButton *>("BntOK"), Qt::LeftButton);
+    // The lens is drawn on a worker; the dialog closes when the result is in.
+    QElapsedTimer Clock;
+    Clock.start();
+    while (D.isVisible() && Clock.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   });
   ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 1);
   int Dark = 0;

@@ -69,11 +69,11 @@ TEST_F(FrameMarksTest, NoMaskClosesWithoutChangeAndAMaskAddsOneEntry) {
     D.LoadMasks(Dir.filePath("missing"));
     D.FormShow();
     EXPECT_FALSE(D.BntOK->isEnabled());
-    D.BntOKClick(); // nothing selected: nothing happens
+    D.BntOK->click(); // nothing selected: nothing happens
     EXPECT_EQ(D.result(), 0);
     D.ImgMView1->SetSelectedImage(0);
     EXPECT_TRUE(D.BntOK->isEnabled());
-    D.BntOKClick();
+    D.BntOK->click();
     EXPECT_EQ(D.result(), int(QDialog::Accepted));
   }
   EXPECT_EQ(State(), Before);
@@ -90,7 +90,7 @@ TEST_F(FrameMarksTest, NoMaskClosesWithoutChangeAndAMaskAddsOneEntry) {
   D.ImgMView1->SetSelectedImage(1);
   // The preview's left half is covered.
   EXPECT_EQ(D.ImgView1->PxBitmap()->GetPixelAsRGB(1, 1), PxBGR(0, 0, 255));
-  D.BntOKClick();
+  D.BntOK->click();
   EXPECT_EQ(D.result(), int(QDialog::Accepted));
   EXPECT_EQ(PixelsOf(Bitmap()), PixelsOf(&Expected));
   ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 2);

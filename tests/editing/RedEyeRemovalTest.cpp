@@ -36,12 +36,12 @@ protected:
 TEST_F(RedEyeRemovalTest, TwoRemovalsOneUndoAndOkGiveTheViewerOneRemoval) {
   ShowEyes();
   {
-    TRedEyeRemoval D(*Fr, nullptr); // OK at once changes nothing
+    TRedEyeRemoval D(*Fr, nullptr); // OK cannot be pressed before a removal
     D.show();
     EXPECT_FALSE(D.BntOK->isEnabled());
     const TViewerState Before = State();
-    D.BntOKClick();
-    EXPECT_EQ(D.result(), int(QDialog::Accepted));
+    D.BntOK->click();
+    EXPECT_EQ(D.result(), 0);
     EXPECT_EQ(State(), Before);
   }
   TRedEyeRemoval D(*Fr, nullptr);
@@ -56,10 +56,10 @@ TEST_F(RedEyeRemovalTest, TwoRemovalsOneUndoAndOkGiveTheViewerOneRemoval) {
   EXPECT_FALSE(EyeIsRed(W, 90));
   EXPECT_EQ(D.ImgView1->Proc()->UndoCount(), 2);
   EXPECT_TRUE(D.BntUndo->isEnabled() && D.BntOK->isEnabled());
-  D.BntUndoClick();
+  D.BntUndo->click();
   EXPECT_TRUE(EyeIsRed(W, 90));
   EXPECT_FALSE(EyeIsRed(W, 30));
-  D.BntOKClick();
+  D.BntOK->click();
   EXPECT_EQ(D.result(), int(QDialog::Accepted));
   EXPECT_FALSE(EyeIsRed(Bitmap(), 30));
   EXPECT_TRUE(EyeIsRed(Bitmap(), 90));

@@ -157,6 +157,46 @@ bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QP
   return Found;
 }
 
+bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node) {
+  bool Found = false;
+  J.OnGui([ListKey, Caption, &Found] {
+    DeliverDragsLikeTheWindowSystem();
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At;
+    Found = ItemPoint(V, Caption, At);
+    if (Found)
+      QTest::mousePress(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  });
+  if (!Found)
+    return false;
+  // The hand moves on with the button down: past the list's drag distance the drag starts and
+  // runs its own loop, in which the next steps act.
+  J.OnGui([ListKey, Caption] {
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At;
+    if (ItemPoint(V, Caption, At))
+      QTest::mouseMove(V->viewport(), At + QPoint(30, 30));
+  });
+  bool Over = false;
+  for (int Step = 0; Step < 2; ++Step) // the first move enters the tree, the second moves over it
+    J.OnGui([Node, Step, &Over] {
+      QTreeWidget *T = Tree();
+      QTreeWidgetItem *I = NodeOnScreen(T, Node);
+      Over = I != nullptr;
+      if (I)
+        QTest::mouseMove(T->viewport(), T->visualItemRect(I).center() + QPoint(Step, 0));
+    });
+  // Let go (also where no node was found, so that the drag ends).
+  J.OnGui([Node] {
+    QTreeWidget *T = Tree();
+    QTreeWidgetItem *I = NodeOnScreen(T, Node);
+    if (T)
+      QTest::mouseRelease(T->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          I ? T->visualItemRect(I).center() : QPoint(1, 1));
+  });
+  return Over;
+}
+
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption) {
   bool Whole = false;
   J.OnGui([ListKey, Caption, &Whole] {

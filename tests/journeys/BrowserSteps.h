@@ -1,7 +1,8 @@
 #pragma once
 // Steps of the browser's and full screen's journeys that the harness leaves out: the history
-// box's drop-down, the folder tree's nested folders, a point inside a list item (a tag box), and
-// the mouse resting at a screen edge. Input events only, as the harness's own steps.
+// box's drop-down, the folder tree's nested folders, a point inside a list item (a tag box), the
+// mouse resting at a screen edge, and a drag from the list onto the tree. Input events only, as
+// the harness's own steps.
 
 #include <QPoint>
 #include <QString>
@@ -27,6 +28,9 @@ bool TreeArrowShown(TJourney &J, const QString &Caption);
 void OpenTreeNode(TJourney &J, const QString &Caption);
 // Clicks the list item Caption at Offset from its cell's top-left corner.
 bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QPoint Offset);
+// Presses the mouse on the list item Caption, moves it until a drag starts, then over the tree's
+// node Node, and lets go there; false when the item or the node is not on screen.
+bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node);
 // The list item Caption is on screen whole, not cut by the list's edges.
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption);
 

@@ -13,7 +13,7 @@ namespace {
 
 using FolderTree = TJourney;
 
-TEST_F(FolderTree, DISABLED_FollowsTheDiskAndStaysInStepWithTheList) {
+TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("deep/inner")));
   ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("empty")));
@@ -77,6 +77,7 @@ TEST_F(FolderTree, DISABLED_FollowsTheDiskAndStaysInStepWithTheList) {
     EXPECT_TRUE(Eventually([&] { return FocusName() == QStringLiteral("DirTree"); }))
         << FocusName().toStdString();
     ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("photos"), false, Qt::MiddleButton));
+    CloseFirstFullScreenTip();
     EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
     PressKey(Qt::Key_Escape);
     ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")); })) << "Escape stays";

@@ -125,6 +125,10 @@ void TJourney::PresetSettings(const std::function<void(TProgramSettings &)> &Adj
 void TJourney::Run(const QStringList &Args, const std::function<void()> &Script) {
   auto *App = qobject_cast<TApplication *>(QCoreApplication::instance());
   ASSERT_NE(App, nullptr);
+  // A second run of one journey starts the program again: the first one ends before.
+  if (FStart)
+    FStart->Finish();
+  FStart.reset();
   FStart = std::make_unique<TProgramStart>();
   ASSERT_FALSE(FStart->HandsOver());
   FStart->Run(*App, Args);

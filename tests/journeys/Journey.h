@@ -43,7 +43,8 @@ public:
   // Settings a previous run left: the settings file written with Adjust's changes.
   void PresetSettings(const std::function<void(TProgramSettings &)> &Adjust);
   // Starts the program with the command line (without the program name), runs Script as the
-  // user, and returns when the script has ended (the program then stops as the journey ends).
+  // user, and returns when the script has ended (the program then stops as the journey ends,
+  // or when Run is called again: a restart in the same HOME).
   void Run(const QStringList &Args, const std::function<void()> &Script);
   QString Home;
   QString ProgramFile; // the built program, for second starts

@@ -123,8 +123,9 @@ bool ItemPoint(QAbstractItemView *View, const QString &Caption, QPoint &Point) {
 }
 
 QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption) {
+  // A shortcut written after a tab ("Exit\tEsc") is not part of the caption.
   for (QAction *A : Actions)
-    if (A->isVisible() && !A->isSeparator() && Plain(A->text()) == Caption)
+    if (A->isVisible() && !A->isSeparator() && Plain(A->text()).section(u'\t', 0, 0) == Caption)
       return A;
   return nullptr;
 }

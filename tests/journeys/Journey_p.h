@@ -26,5 +26,8 @@ QModelIndex ItemOf(QAbstractItemView *View, const QString &Caption);
 // The item's centre on the viewport, when the item is on screen.
 bool ItemPoint(QAbstractItemView *View, const QString &Caption, QPoint &Point);
 QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption);
+// The window system's part of the program's drags where the platform plays none (offscreen):
+// enter, move and drop events where the user's mouse goes (JourneyDrag.cpp).
+void DeliverDragsLikeTheWindowSystem();
 
 } // namespace journey::detail

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "platform/Messager.h"
 #include "platform/ModalForm.h"
@@ -44,4 +48,28 @@ TEST(ModalForm, HookAnswersAndNoScreenCancels) {
   EXPECT_EQ(ShowModal(&Form), mrOk);
   EXPECT_EQ(Seen, &Form);
   SetModalFormHook(nullptr);
+}
+
+// A message of whole lines keeps them whole: the box is as wide as its longest line.
+TEST(Messager, LinesTheMessageEndsItselfStayWhole) {
+  const QString Msg =
+      QStringLiteral("This is the first time that you are viewing an image in Full Screen.\n\n"
+                     "In Full Screen, when you move your mouse to the \"borders\" of the screen,\n"
+                     "different windows will pop up to provide fast access to different things:");
+  SetModalDialogsOffscreen(true);
+  int LabelWidth = 0, Widest = 0;
+  QTimer::singleShot(0, [&] {
+    auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(Box, nullptr);
+    const auto *Label = Box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(Label, nullptr);
+    LabelWidth = Label->contentsRect().width();
+    for (const QString &Line : Msg.split(u'\n'))
+      Widest = std::max(Widest, Label->fontMetrics().horizontalAdvance(Line));
+    Box->accept();
+  });
+  MessageDlg(Msg, mtInformation, mbOKOnly);
+  SetModalDialogsOffscreen(false);
+  EXPECT_GT(Widest, 0);
+  EXPECT_GE(LabelWidth, Widest);
 }

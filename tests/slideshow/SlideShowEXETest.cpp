@@ -147,14 +147,14 @@ TEST(SlideShowEXE, CreateBuildsTheProgramAndReportsItsSize) {
   W.ChkUseStartupPage->setChecked(true);
   W.PageCaption->setText(" Trip: day/1? ");
   W.FStubFile = Dir.file("missing-player");
-  W.BntOKClick();
+  W.BntOK->click();
   EXPECT_EQ(Said.value(0), "vadi.db not found !");
   EXPECT_FALSE(QFileInfo::exists(Dir.file("My Trip")));
 
   WriteFile(Dir.file("player"), "#!player\n");
   W.FStubFile = Dir.file("player");
   Said.clear();
-  W.BntOKClick();
+  W.BntOK->click();
   TImgFileDialog::SetTestHook(nullptr);
   TMessager::SetAnswerHook(nullptr);
   EXPECT_EQ(Proposed, "Trip  day 1");

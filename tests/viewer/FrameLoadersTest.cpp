@@ -32,11 +32,7 @@ const TPxPixelBGR24 *const FrameColours = GifFrameColours;
 
 // A GIF of Frames frames of 8 x 6 in red, green, blue, 50 ms apart.
 void MakeGif(const QString &FileName, int Frames) {
-  TMemoryStream S;
-  ASSERT_TRUE(WriteSolidGif(S, {.Frames = Frames, .Delay = 5}));
-  QFile F(FileName);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write(static_cast<const char *>(S.Memory()), S.Size());
+  ASSERT_TRUE(WriteSolidGifFile(FileName, {.Frames = Frames, .Delay = 5}));
 }
 
 // A Photoshop file of W x H, 8-bit RGB planes, raw: pixel (x, y) is (x * 10, y * 20, 200).

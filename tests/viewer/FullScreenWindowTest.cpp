@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "GifFrames.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -25,7 +26,8 @@ namespace {
 
 class FullScreenTest : public TViewerTest {
 protected:
-  void StartViewer(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+  // Shows b of a folder of a, b and c: still PNG pictures, or animated GIFs with Gifs.
+  void StartViewer(const std::function<void(TProgramSettings &)> &Adjust = {}, bool Gifs = false) {
     Start([&](TProgramSettings &S) {
       S.FirstTimeInFullScreen = true; // no tip unless a test asks for it
       if (Adjust)
@@ -33,11 +35,16 @@ protected:
     });
     Win->resize(900, 700);
     Win->show();
-    for (const char *Name : {"a.png", "b.png", "c.png"})
-      MakeImage(Dir.file(Name), 160, 120);
+    const QString Ext = Gifs ? QStringLiteral(".gif") : QStringLiteral(".png");
+    for (const char *Name : {"a", "b", "c"}) {
+      if (Gifs)
+        ASSERT_TRUE(WriteSolidGifFile(Dir.file(Name + Ext), {.Width = 160, .Height = 120, .Delay = 5}));
+      else
+        MakeImage(Dir.file(Name + Ext), 160, 120);
+    }
     OpenFolder();
-    Fr->SelectAndShowFile(Dir.file("b.png"));
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    Fr->SelectAndShowFile(Dir.file("b" + Ext));
+    ASSERT_EQ(Fr->CurrentFile, Dir.file("b" + Ext));
   }
   void TearDown() override {
     TMessager::SetAnswerHook(nullptr);
@@ -125,7 +132,7 @@ TEST_F(FullScreenTest, LeavingPutsEveryFrameWidgetBackFromBothLayouts) {
   StartViewer();
   for (const bool Browser : {true, false}) {
     if (Fr->IsBrowserView() != Browser)
-      Fr->BntTreeClick(Fr->BntTree);
+      Fr->BntTree->click();
     ASSERT_EQ(Fr->IsBrowserView(), Browser);
     const QStringList Before = Snapshot();
     for (int Pass = 0; Pass < 2; ++Pass) {
@@ -307,13 +314,11 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
 }
 
 TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
-  StartViewer();
+  StartViewer({}, true);
   TFullScreenWindow &FS = Enter();
-  auto Key = [&](int K, TShiftState Shift = {}) {
-    Fr->GifPic->show();
-    return FS.FormKeyDown(K, Shift);
-  };
-  // Browsing keys are taken and move in their direction (b.png is shown: back and forth).
+  ASSERT_TRUE(Fr->GifPic->isVisible()); // b.gif plays
+  auto Key = [&](int K, TShiftState Shift = {}) { return FS.FormKeyDown(K, Shift); };
+  // Browsing keys are taken and move in their direction (b.gif is shown: back and forth).
   struct TCase {
     int Key;
     TShiftState Shift;
@@ -327,9 +332,10 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
     const QString Before = Fr->CurrentFile;
     EXPECT_EQ(Key(C.Key, C.Shift), C.Taken) << C.Key;
     if (C.Taken)
-      EXPECT_EQ(Fr->CurrentFile, Dir.file(Before == Dir.file("b.png") ? "a.png" : "b.png")) << C.Key;
+      EXPECT_EQ(Fr->CurrentFile, Dir.file(Before == Dir.file("b.gif") ? "a.gif" : "b.gif")) << C.Key;
     else
       EXPECT_EQ(Fr->CurrentFile, Before) << C.Key;
+    EXPECT_TRUE(Fr->GifPic->isVisible()) << C.Key;
   }
   // I and Ctrl+I: the information panel and the negative.
   EXPECT_TRUE(Key('I'));
@@ -354,6 +360,34 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   EXPECT_TRUE(FS.FormKeyDown(X, ssAlt));
   EXPECT_FALSE(Fr->IsFullScreen());
   EXPECT_FALSE(Win->FReturnFromFullScreen);
+}
+
+TEST_F(FullScreenTest, FunctionBarShowsEveryCommandsShortCut) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  FS.ShowFunctionBar();
+  QStringList Shown;
+  for (const QLabel *L : FS.FunctionBar->findChildren<QLabel *>())
+    if (L->isVisible())
+      Shown << L->text().split(QStringLiteral(", "));
+  for (const char *Key : {"Ctrl+O", "Ctrl+S", "Ctrl+C", "Ctrl+P", "S", "E", "H,V", "L,R", "Ctrl+R", "X", "D",
+                          "Ctrl+K", "Ctrl+H", "Ctrl+E", "Ctrl+L", "Ctrl+Z", "Ctrl+Y"})
+    EXPECT_TRUE(Shown.contains(QLatin1String(Key))) << Key;
+}
+
+// Leaving full screen, the browser's preview is fitted without scroll bars; the windowed viewer
+// gets both.
+TEST_F(FullScreenTest, LeavingFitsThePreviewWithoutScrollBars) {
+  StartViewer();
+  for (const bool Browser : {true, false}) {
+    if (Fr->BntTree->isChecked() != Browser)
+      Fr->BntTree->click();
+    TFullScreenWindow &FS = Enter();
+    FS.close();
+    ASSERT_FALSE(Fr->IsFullScreen());
+    EXPECT_EQ(Fr->Img.ScrollBars(), Browser ? ivsbNone : ivsbBoth) << Browser;
+    EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img)) << Browser;
+  }
 }
 
 TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {

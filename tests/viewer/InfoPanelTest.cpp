@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -28,6 +30,7 @@
 #include "platform/DesktopBackend.h"
 #include "platform/base/Timer.h"
 #include "controls/ExifTexts.h"
+#include "controls/InfoVariablesExpand.h"
 #include "viewer/ImagePropertiesWindow.h"
 
 using namespace viewertest;
@@ -373,4 +376,46 @@ TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   Fr->FileProperties1Click();
   EXPECT_EQ(Opened, QList<QUrl>{QUrl::fromLocalFile(Dir.path())});
   SetDesktopBackend(nullptr);
+}
+
+// Camera tags there and not there, in JPEG and TIFF files: the grid and the caption variables
+// print nothing for an absent tag (no "F 1" from a default 0) and the text of every present one.
+TEST_F(InfoPanelTest, ExifTagsThereAndNotThereInJpegAndTiff) {
+  const QString Exiftool = QStandardPaths::findExecutable("exiftool");
+  if (Exiftool.isEmpty())
+    GTEST_SKIP() << "exiftool writes the tags";
+  Start();
+  struct TCase {
+    const char *Name;
+    QStringList Tags;
+    QStringList Texts; // exposure bias, maximum aperture, flash
+  } const Cases[] = {
+      {"absent", {}, {"", "", ""}},
+      {"zero",
+       {"-ExposureCompensation=0", "-MaxApertureValue=1", "-EXIF:Flash#=0"},
+       {"0 EV", "F 1", "Flash did not fire"}},
+      {"set",
+       {"-ExposureCompensation=-0.7", "-MaxApertureValue=2", "-EXIF:Flash#=16"},
+       {"-0.7 EV", "F 2", "Flash did not fire [off]"}},
+  };
+  for (const char *Type : {"jpg", "tif"})
+    for (const TCase &C : Cases) {
+      SCOPED_TRACE(std::string(Type) + " " + C.Name);
+      const QString F = Dir.file(QStringLiteral("%1.%2").arg(QLatin1String(C.Name), QLatin1String(Type)));
+      MakeImage(F, 16, 16);
+      QProcess Tool;
+      Tool.start(Exiftool, QStringList{"-q", "-overwrite_original", "-Make=OLYMPUS", "-ExposureTime=1/125"} +
+                               C.Tags + QStringList{F});
+      ASSERT_TRUE(Tool.waitForFinished(20000));
+      ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+      Show(F);
+      Fr->FillExifGrid();
+      ASSERT_EQ(Row(exiftexts::erMake), "OLYMPUS");
+      EXPECT_EQ(QStringList(
+                    {Row(exiftexts::erExposureBias), Row(exiftexts::erMaxAperture), Row(exiftexts::erFlash)}),
+                C.Texts);
+      EXPECT_EQ(ExpandInfoVariables("($L)|($N)|($P)", &Fr->Img, F, F), C.Texts.join(u'|'));
+      const QString Summary = Fr->GetExifSummaryText(*Fr->Img.IO()->IOParams(), true);
+      EXPECT_TRUE(Summary.contains("\rFlash: " + C.Texts[2] + "\r")) << Summary.toStdString();
+    }
 }

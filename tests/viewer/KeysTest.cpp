@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QTest>
 #include <QToolButton>
 
 #include "DesktopRecorder.h"
@@ -40,7 +41,7 @@ protected:
       MakeImage(Dir.file(Name), 1600, 1200);
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 3);
-    Fr->BntTreeClick(Fr->BntTree);
+    Fr->BntTree->click();
     ASSERT_TRUE(Fr->IsWindowedViewer());
     Fr->SelectAndShowFile(Dir.file("b.png"));
     ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
@@ -195,7 +196,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
     EXPECT_TRUE(QFileInfo::exists(Dir.file("b.png")));
   }
   // In the browser the same keys act on the selected files.
-  Fr->BntTreeClick(Fr->BntTree);
+  Fr->BntTree->click();
   ASSERT_TRUE(Fr->IsBrowserView());
   Desk->Started.clear();
   Fr->ExProgramPauseMs = 0;
@@ -299,7 +300,7 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
 
   // In the browser's preview Up does not jump to 100 %.
-  Fr->BntTreeClick(Fr->BntTree);
+  Fr->BntTree->click();
   Fr->ZoomBestFit(true);
   const double Zoom = Img.Zoom();
   ASSERT_LT(Zoom, 100);
@@ -334,11 +335,13 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
   Win->FReady = true;
 
-  Fr->PaintPanel->show();
+  // A press on the fitted picture opens the lens; while it is held only navigation acts.
+  QWidget *Port = Fr->Img.viewport();
+  QTest::mousePress(Port, Qt::LeftButton, {}, Port->rect().center());
+  ASSERT_TRUE(Fr->MagnifierShown());
   Press('3');
   Press('H', None);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
-  Fr->MagnifierSourceValid = true;
   Press(VK_NEXT);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
   EXPECT_FALSE(Fr->ModalToolOpen);
@@ -346,6 +349,8 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
   Press(VK_SPACE);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  QTest::mouseRelease(Port, Qt::LeftButton, {}, Port->rect().center());
+  EXPECT_FALSE(Fr->MagnifierShown());
 }
 
 TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -11,6 +12,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
+#include "viewer/FullScreenWindow.h"
 #include "viewer/MagnifierLens.h"
 #include "viewer/ZoomLadder.h"
 
@@ -24,7 +26,30 @@ protected:
     Start();
     Win->resize(900, 700);
     Win->show();
-    Fr->BntTreeClick(Fr->BntTree);
+    Fr->BntTree->click();
+  }
+  // The pointer moved over the view to At, no button held.
+  void MovePointer(QPoint At) {
+    QWidget *Port = Fr->Img.viewport();
+    QMouseEvent Move(QEvent::MouseMove, At, Port->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Port, &Move);
+  }
+  // Full screen with the navigator rolled out: the pointer at the bottom-left edge brings the
+  // control panel, the navigator above it, linked to Img.
+  void OpenNavigator() {
+    Settings().UseTWNavigator = true;
+    Fr->ToggleFullScreen();
+    ASSERT_TRUE(Fr->IsFullScreen());
+    MovePointer(QPoint(10, Fr->Img.viewport()->height() - 1));
+    ASSERT_TRUE(Fr->FFullScreenWindow->ControlPanelOut());
+    ASSERT_TRUE(Fr->NavigatorPanelInner->isVisible());
+    ASSERT_EQ(Fr->NavImg.Tag, 1);
+  }
+  // The pointer back in the middle: the panels go, the navigator is unlinked.
+  void CloseNavigator() {
+    MovePointer(Fr->Img.viewport()->rect().center());
+    EXPECT_FALSE(Fr->FFullScreenWindow->ControlPanelOut());
   }
   // A W x H image in Img: grey 128, with the left half fully transparent when Alpha is set.
   void ShowMade(int W, int H, bool Alpha) {
@@ -122,18 +147,22 @@ TEST_F(MagnifierTest, TransparentPartsShowTheViewBackground) {
   // The lens over the left half paints the background; the fixed lens fills with MagnifierBKColor.
   Settings().MagnifierBKColor = 0x00FF00;
   Fr->MagnifierSizePx = 100;
-  Fr->PaintPanel->resize(100, 100);
-  Fr->PaintPanel->show();
-  Fr->MagnifierX = Fr->Img.BmpToScrX(60);
-  Fr->MagnifierY = Fr->Img.BmpToScrY(100);
+  // The lens opens where the picture is pressed and follows the held pointer.
+  QWidget *Port = Fr->Img.viewport();
+  const QPoint At(Fr->Img.BmpToScrX(60), Fr->Img.BmpToScrY(100));
+  QTest::mousePress(Port, Qt::LeftButton, {}, At);
+  ASSERT_TRUE(Fr->MagnifierShown());
+  EXPECT_EQ(Fr->PaintPanel->size(), QSize(100, 100));
   QImage Lens = Fr->PaintBox->grab().toImage();
   EXPECT_EQ(Lens.pixelColor(50, 50), QColor(255, 0, 0));
   // Near the top-left corner the block does not reach the lens's corner: background fill there.
-  Fr->MagnifierX = Fr->Img.BmpToScrX(2);
-  Fr->MagnifierY = Fr->Img.BmpToScrY(2);
+  const QPoint Corner(Fr->Img.BmpToScrX(2), Fr->Img.BmpToScrY(2));
+  QTest::mouseMove(Port, Corner);
+  ASSERT_EQ(QPoint(Fr->MagnifierX, Fr->MagnifierY), Corner);
   Lens = Fr->PaintBox->grab().toImage();
   EXPECT_EQ(Lens.pixelColor(5, 5), QColor(0, 255, 0));
   EXPECT_EQ(Lens.pixelColor(90, 90), QColor(255, 0, 0));
+  QTest::mouseRelease(Port, Qt::LeftButton, {}, Corner);
 }
 
 TEST_F(MagnifierTest, SubmenuTicksAndItems) {
@@ -172,20 +201,18 @@ TEST_F(MagnifierTest, SubmenuTicksAndItems) {
 
 TEST_F(MagnifierTest, NavigatorButtonsWheelAndDrag) {
   StartViewer();
-  Fr->NavigatorPanelInner->show();
-  Fr->NavigatorPanelInner->resize(401, 200);
-  EXPECT_EQ(Fr->BntNav0->x(), 113);
-  EXPECT_EQ(Fr->BntNav1->x(), 158);
-  EXPECT_EQ(Fr->BntNav2->x(), 204);
-  EXPECT_EQ(Fr->BntNav3->x(), 249);
-  EXPECT_EQ(Fr->BntNav0->text(), "Fit");
-  EXPECT_EQ(Fr->BntNav0->toolTip(), "Best Fit");
-
   MakeImage(Dir.file("a.png"), 1600, 1200);
   Show(Dir.file("a.png"));
+  OpenNavigator();
+  // The four buttons sit around the panel's middle.
+  const int A = Fr->NavigatorPanelInner->width() / 2;
+  EXPECT_EQ(Fr->BntNav0->x(), A - 87);
+  EXPECT_EQ(Fr->BntNav1->x(), A - 42);
+  EXPECT_EQ(Fr->BntNav2->x(), A + 4);
+  EXPECT_EQ(Fr->BntNav3->x(), A + 49);
+  EXPECT_EQ(Fr->BntNav0->text(), "Fit");
+  EXPECT_EQ(Fr->BntNav0->toolTip(), "Best Fit");
   const double Fit = Fr->GetOpenZoom(&Fr->Img);
-  Fr->LinkNavigator(true);
-  EXPECT_EQ(Fr->NavImg.Tag, 1);
   EXPECT_EQ(Fr->NavigatorFile, Dir.file("a.png"));
 
   // The wheel over the navigator zooms even when the wheel setting browses.
@@ -209,18 +236,16 @@ TEST_F(MagnifierTest, NavigatorButtonsWheelAndDrag) {
   Fr->BntNav0->click();
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
 
-  Fr->LinkNavigator(false);
+  CloseNavigator();
   EXPECT_EQ(Fr->NavImg.Tag, 0);
   EXPECT_EQ(Fr->Img.Navigator(), nullptr);
 }
 
 TEST_F(MagnifierTest, LinkedNavigatorFramesWhatA400PercentViewShows) {
   StartViewer();
-  Fr->NavigatorPanelInner->show();
-  Fr->NavigatorPanelInner->resize(320, 264);
   MakeImage(Dir.file("a.png"), 1600, 1200);
   Show(Dir.file("a.png"));
-  Fr->LinkNavigator(true);
+  OpenNavigator();
   Fr->ZoomTo(400, false);
   ASSERT_EQ(Fr->Img.Zoom(), 400);
   Fr->Img.SetViewXY(2400, 1800);

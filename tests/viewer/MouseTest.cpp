@@ -28,7 +28,7 @@ protected:
     for (const char *Name : {"a.png", "b.png", "c.png"})
       MakeImage(Dir.file(Name), 1600, 1200);
     OpenFolder();
-    Fr->BntTreeClick(Fr->BntTree);
+    Fr->BntTree->click();
     Fr->SelectAndShowFile(Dir.file("b.png"));
     ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
     QApplication::setActiveWindow(Win.get());

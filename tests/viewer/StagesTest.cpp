@@ -54,7 +54,7 @@ TEST_F(StagesTest, ReductionFollowsTheBoxAndTheOpenZoom) {
       S.SmoothView2 = C.Smooth;
     });
     if (C.Windowed)
-      Fr->BntTreeClick(Fr->BntTree);
+      Fr->BntTree->click();
     Fr->Img.resize(100, 70);
     Show(Photo(), ioJPEG);
     EXPECT_EQ(SizeOf(Fr->Img), C.FirstStage) << C.What;

@@ -125,7 +125,7 @@ TEST_F(TextsAndZoomTest, OpenZoomByMode) {
     EXPECT_DOUBLE_EQ(Fr->GetOpenZoom(&V), C.Zoom) << C.Mode << " " << C.W << "x" << C.H;
   }
   // The windowed viewer keeps room for the scroll bar when fitting the width.
-  Fr->BntTreeClick(Fr->BntTree);
+  Fr->BntTree->click();
   Settings().BestFitWhenOpen = 3;
   const int Bar = V.verticalScrollBar()->sizeHint().width() + 1;
   Fill(V, 800 - Bar, 1200);
@@ -190,7 +190,7 @@ TEST_F(TextsAndZoomTest, TheWindowedViewerFitsTheImageToItsNewSize) {
   Show(Dir.file("a.png"));
   const double InPreview = Fr->Img.Zoom();
   ASSERT_LT(InPreview, 100);
-  Fr->BntTreeClick(Fr->BntTree);
+  Fr->BntTree->click();
   EXPECT_GT(Fr->Img.Zoom(), InPreview);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img));
 }

@@ -1,0 +1,56 @@
+// A batch conversion from the menu: two selected photos converted into a new folder below the
+// shown one; Done after the run closes the batch window, and the browser lists the new folder
+// and its photos in order.
+
+#include <QApplication>
+#include <QFile>
+
+#include "Journey.h"
+#include "WindowSteps.h"
+
+namespace journey {
+namespace {
+
+using Batch = TJourney;
+
+TEST_F(Batch, DoneAfterARunClosesTheWindowAndTheBrowserListsTheNewFolder) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "the thumbnails are not drawn";
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(Eventually([&] { return SelectedItems(QStringLiteral("ListView")).size() == 2; }));
+
+    MenuCommand({QStringLiteral("Tools"), QStringLiteral("Batch Convert Selected Images")});
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("BntStart")); })) << "no batch window";
+    // The window opens asking for an output folder.
+    Click(QStringLiteral("OutputFolder"));
+    TypeText(QStringLiteral("converted"));
+    // A completion list the typing opened is closed first, as a user would.
+    Pause(300);
+    bool Listing = false;
+    OnGui([&Listing] { Listing = QApplication::activePopupWidget() != nullptr; });
+    if (Listing)
+      PressKey(Qt::Key_Escape);
+    Shot(QStringLiteral("batch window"));
+    Click(QStringLiteral("BntStart"));
+    EXPECT_TRUE(AnswerQuestion(QStringLiteral("Yes")).contains(Photos + QStringLiteral("converted")));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Done")); }, 60000)) << "the run did not end";
+    Shot(QStringLiteral("run done"));
+    Click(QStringLiteral("Done"));
+
+    EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("BntStart")); }))
+        << "the batch window stayed open";
+    EXPECT_TRUE(QFile::exists(Photos + QStringLiteral("converted/a1.jpg")));
+    EXPECT_TRUE(QFile::exists(Photos + QStringLiteral("converted/a2.jpg")));
+    const QStringList Expected{QStringLiteral("converted"), PhotoName(1), PhotoName(2)};
+    EXPECT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")) == Expected; }))
+        << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
+    EXPECT_TRUE(Eventually([&] { return Caption().contains(QStringLiteral("[ 2 / 2 ]")); }))
+        << Caption().toStdString();
+    Shot(QStringLiteral("browser after the run"));
+  });
+}
+
+} // namespace
+} // namespace journey

@@ -1,0 +1,23 @@
+#pragma once
+// Steps the harness leaves out: a page tab and a check box clicked, the list's captions in the
+// order shown, and the colour at the middle of a widget. Input events only, as the harness's own steps.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include "Journey.h"
+
+namespace journey {
+
+// Clicks the tab Caption of a page control in the active window; false when none shows it.
+bool ClickTab(TJourney &J, const QString &Caption);
+// Clicks the box of the check box Caption (a click beside its text would miss it).
+void ClickCheckBox(TJourney &J, const QString &Caption);
+// The captions of the list's items, in the order shown.
+QStringList ListedItems(TJourney &J, const QString &ListKey);
+// The colour of the pixel at the middle of the widget Key as on screen; invalid when it is not
+// shown.
+QColor MiddleColor(TJourney &J, const QString &Key);
+
+} // namespace journey
