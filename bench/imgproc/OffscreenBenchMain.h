@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 
 inline int RunOffscreenBenchmarks(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

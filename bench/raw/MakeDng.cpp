@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "DngFixture.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"

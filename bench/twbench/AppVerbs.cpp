@@ -81,7 +81,7 @@
 
 #include "app/Application.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FolderScan.h"
 #include "controls/ListSort.h"

@@ -15,9 +15,9 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchConvertDialog.h"
 #include "batch/BatchTypes.h"
 #include "batch/ConvertFile.h"

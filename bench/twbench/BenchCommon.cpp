@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "UsageText.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "platform/base/Exceptions.h"
 
 namespace twb {

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QThread>
 
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "platform/base/DateTime.h"
 #include "tools/contactsheet/CSOptions.h"
 #include "tools/contactsheet/SheetEngine.h"

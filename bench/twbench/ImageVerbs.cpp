@@ -18,7 +18,7 @@
 
 #include "editing/SharpBlur.h"
 #include "formats/psd/GraphicX.h"
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -31,7 +31,7 @@
 #include "platform/HttpGet.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/FileStream.h"
-#include "viewer/VideoLoaders.h"
+#include "formats/media/VideoLoaders.h"
 
 #include "BenchCommon.h"
 #include "PhotoImage.h"

@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 

@@ -17,8 +17,8 @@
 #include <QElapsedTimer>
 #include <QSlider>
 
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchConvertTab.h"

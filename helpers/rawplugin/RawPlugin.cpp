@@ -12,7 +12,7 @@
 
 #include <libraw/libraw.h>
 
-#include "imagecore/ExtIOPluginAbi.h"
+#include "formats/plugins/ExtIOPluginAbi.h"
 
 #define PXX_EXPORT extern "C" __attribute__((visibility("default")))
 

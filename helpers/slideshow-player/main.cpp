@@ -14,7 +14,7 @@
 #include "StartupPage.h"
 #include "controls/SSExeReader.h"
 #include "controls/SSExeSettings.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "platform/Messager.h"
 #include "thumbdb/engine/MiniDB.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "app/WebAddresses.h"
 #include "platform/base/TextFormat.h"
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"

@@ -12,7 +12,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
 
 TDonateWindow::TDonateWindow(QWidget *Parent) : QDialog(Parent) {

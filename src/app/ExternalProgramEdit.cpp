@@ -11,7 +11,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "platform/Messager.h"
 
 namespace {

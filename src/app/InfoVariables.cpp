@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "app/MainWin.h"
-#include "app/StringCollection99.h"
+#include "settings/StringCollection99.h"
 #include "browser/MainFrame.h"
 
 QString InsertVariableBuiltinText(int N) {

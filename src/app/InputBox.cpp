@@ -9,7 +9,7 @@
 #include <QScreen>
 
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "platform/Messager.h"
 
 namespace {

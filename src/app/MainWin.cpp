@@ -10,14 +10,14 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 #include "app/BenchHooks.h"
 #include "app/HandOver.h"
-#include "app/ProgramSettings.h"
-#include "app/SettingsFile.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SettingsFile.h"
 #include "batch/fIOPreviews.h"
-#include "app/StringCollection10.h"
-#include "app/StringCollection30.h"
+#include "settings/StringCollection10.h"
+#include "settings/StringCollection30.h"
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
 #include "imagecore/ColorConvert.h"

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/UserLists.h"
+#include "settings/UserLists.h"
 #include "platform/Messager.h"
 #include "platform/base/Events.h"
 #include "platform/base/OstrelUtils.h"

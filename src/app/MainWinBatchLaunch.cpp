@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/ResizerSettings.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
 #include "controls/ShellFolderTree.h"

@@ -9,7 +9,7 @@
 #include <QMenu>
 
 #include "app/MainWinCommands_p.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
 #include "platform/DesktopBackend.h"

@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/WindowUtils.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "app/HandOver.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ShellFolderTree.h"

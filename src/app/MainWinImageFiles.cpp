@@ -7,8 +7,8 @@
 
 #include "app/ImageFileRoutines.h"
 #include "app/JpegFileRoutines.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "controls/ImgView.h"
 #include "formats/exif/ImageInfo.h"
 #include "formats/exif/ImgData.h"

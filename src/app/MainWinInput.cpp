@@ -12,7 +12,7 @@
 #include <QSessionManager>
 #include <QWheelEvent>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenStrip.h"

@@ -10,7 +10,7 @@
 
 #include "app/ImageFileRoutines.h"
 #include "app/JpegFileRoutines.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

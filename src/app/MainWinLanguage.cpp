@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
-#include "app/StringCollection30.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
+#include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "imagecore/PxDefs.h"
 #include "platform/DesktopBackend.h"

@@ -19,8 +19,8 @@
 
 #include "app/CommandRules.h"
 #include "app/InputBox.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 

@@ -16,7 +16,7 @@
 #include <QWindow>
 
 #include "app/HandOver.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/ImgIO.h"

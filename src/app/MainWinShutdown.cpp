@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QSessionManager>
 
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"

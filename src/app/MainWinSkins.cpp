@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 #include "viewer/ImagePropertiesWindow.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/HandOver.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "platform/WindowUtils.h"

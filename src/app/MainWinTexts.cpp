@@ -2,8 +2,8 @@
 
 #include "MainWin.h"
 
-#include "app/StringCollection10.h"
-#include "app/StringCollection30.h"
+#include "settings/StringCollection10.h"
+#include "settings/StringCollection30.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/StringCollection30.h"
-#include "app/StringCollection99.h"
+#include "settings/StringCollection30.h"
+#include "settings/StringCollection99.h"
 #include "browser/MainFrame.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"

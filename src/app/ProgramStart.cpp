@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 
 #include "app/Application.h"
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 #include "app/HandOver.h"
 #include "app/MainWin.h"
 #include "app/XdgAssociations.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "platform/Platform.h"
 
 TProgramStart::TProgramStart() : FLock(FInstance.TryLock()) {

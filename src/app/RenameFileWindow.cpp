@@ -13,8 +13,8 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/FolderScan.h"
 #include "platform/Messager.h"

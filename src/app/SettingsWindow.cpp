@@ -22,9 +22,9 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
-#include "app/StringCollection30.h"
+#include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/AudioPlayer.h"

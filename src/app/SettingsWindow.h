@@ -15,7 +15,7 @@
 #include <QImage>
 #include <QString>
 
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 #include "platform/ColorSelectPanel.h"
 #include "platform/base/Colors.h"
 

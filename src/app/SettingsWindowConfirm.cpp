@@ -22,8 +22,8 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"

@@ -13,8 +13,8 @@
 #include "app/InputBox.h"
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
-#include "app/UserLists.h"
+#include "settings/ProgramSettings.h"
+#include "settings/UserLists.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 

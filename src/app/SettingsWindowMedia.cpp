@@ -16,8 +16,8 @@
 
 #include "app/ExternalProgramEdit.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "platform/AudioPlayer.h"
 #include "platform/FileDialogs.h"
 #include "platform/Graphics.h"

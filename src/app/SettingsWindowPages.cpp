@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/SettingsWindow_p.h"
-#include "app/StringCollection30.h"
+#include "settings/StringCollection30.h"
 #include "platform/WindowUtils.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <QTabWidget>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
 #include "browser/MainFrame.h"
 #include "controls/MyMCThumbnail.h"

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 
 inline constexpr char ProgramDesktopId[] = "tallowick.desktop";
 inline constexpr char FolderDesktopId[] = "tallowick-folder.desktop";

@@ -20,10 +20,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/IOParas.h"
+#include "settings/IOParas.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/ResizerSettings.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/BatchPageWidgets_p.h"

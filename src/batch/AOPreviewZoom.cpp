@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/ResizerSettings.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"

@@ -25,9 +25,9 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "app/SettingsWindow.h"
-#include "app/StringCollection30.h"
+#include "settings/StringCollection30.h"
 #include "batch/BatchPageWidgets_p.h"
 #include "batch/OptionFiles.h"
 #include "browser/MainFrame.h"

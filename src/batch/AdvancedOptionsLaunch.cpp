@@ -7,7 +7,7 @@
 #include <QTabWidget>
 
 #include "app/MainWin.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/AOPreview.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchConvertTab.h"

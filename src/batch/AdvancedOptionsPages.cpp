@@ -384,7 +384,6 @@ QWidget *TAdvancedOptionsWindow::BuildAdjustmentsPage() {
   B->addWidget(ChkAdjustBeforeResize);
   BntEffectsReset = Button(P, "BntEffectsReset", "Reset");
   BntEffectsPreview = Button(P, "BntEffectsPreview", "Design and Preview");
-  // The adjustments preview window is not built yet.
   B->addLayout(Row({BntEffectsReset, BntEffectsPreview}));
   B->addStretch(1);
   return P;

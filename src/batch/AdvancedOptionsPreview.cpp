@@ -27,7 +27,7 @@
 #include <QWheelEvent>
 
 #include "app/InfoVariables.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "app/SettingsWindow.h"
 #include "batch/BatchOverlays.h"
 #include "batch/ConvertChain.h"

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/CommonClass.h"
+#include "settings/CommonClass.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/ResizerSettings.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchConvertDialog.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/BatchRenameTab.h"

@@ -18,7 +18,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "batch/ConvertFile.h"
 #include "batch/ConvertRowsModel.h"
 #include "batch/ConvertRun.h"

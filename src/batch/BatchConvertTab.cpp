@@ -32,9 +32,9 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
-#include "app/ResizerSettings.h"
-#include "app/StringCollection30.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ResizerSettings.h"
+#include "settings/StringCollection30.h"
 #include "batch/AOPreview.h"
 #include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"

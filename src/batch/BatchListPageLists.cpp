@@ -24,7 +24,7 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "batch/BatchConvert.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"

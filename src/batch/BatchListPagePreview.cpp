@@ -14,7 +14,7 @@
 #include <QTreeView>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "batch/InputListModel.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"

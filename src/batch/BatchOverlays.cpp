@@ -12,7 +12,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "controls/ImgViewRoutines.h"
 #include "controls/SlideText.h"
 #include "imagecore/IOParamsVals.h"

@@ -20,7 +20,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "platform/Messager.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/TextFormat.h"

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ResizerSettings.h"
-#include "app/StringCollection30.h"
+#include "settings/ResizerSettings.h"
+#include "settings/StringCollection30.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchPageWidgets_p.h"
 #include "batch/BatchRenameDialog.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "platform/base/Timer.h"
 
 TBatchRunDialog::TBatchRunDialog(QWidget *Parent) : QDialog(Parent) {

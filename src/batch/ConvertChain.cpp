@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 #include "app/InfoVariables.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/BatchOverlays.h"
 #include "imagecore/BorderEffects.h"
 #include "imagecore/IOParamsVals.h"

@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include "app/IOParas.h"
+#include "settings/IOParas.h"
 #include "app/ImageFileRoutines.h"
 #include "app/MainWin.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile_p.h"
 #include "browser/MainFrame.h"
@@ -32,7 +32,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "viewer/MainFrameViewer_p.h"
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/IOParas.h"
+#include "settings/IOParas.h"
 #include "app/ImageFileRoutines.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchOverlays.h"
 #include "batch/ConvertChain.h"
 #include "batch/TemplateName.h"

@@ -8,7 +8,7 @@
 
 #include <QMetaProperty>
 
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/ConvertChain.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

@@ -1,6 +1,6 @@
 #include "OptionFiles.h"
 
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "platform/base/ComponentStream.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Stream.h"

@@ -20,7 +20,7 @@
 #include <QWheelEvent>
 
 #include "app/FormPlacement.h"
-#include "app/IOParas.h"
+#include "settings/IOParas.h"
 #include "app/MainWin.h"
 #include "app/SettingsWindow.h"
 #include "platform/FileDialogs.h"

@@ -26,8 +26,8 @@
 #include <QWheelEvent>
 
 #include "app/MainWin.h"
-#include "app/OptionsInfo.h"
-#include "app/ProgramSettings.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ProgramSettings.h"
 #include "batch/AOPreview.h"
 #include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"

@@ -16,7 +16,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/WindowUtils.h"
 
 namespace {

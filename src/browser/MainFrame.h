@@ -850,7 +850,7 @@ public:
   void FinishPendingLoad(bool FinishProgressive);
   void ApplySmoothZoomFilter();
   void ZoomAroundCentre(double Value);
-  // Later parts' routines the viewer calls.
+  // Routines of the viewer's panels, magnifier and animations.
   void UpdateZoomText();
   void UpdateFileInfoPanel();
   void InvalidateMagnifierSource();
@@ -862,7 +862,7 @@ public:
   // Touches no widget: the thumbnail thread calls it too.
   bool LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height);
   void LoadPSDIntoView(TImgView *View, const QString &Path);
-  // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in viewer/RawLoaders.h)
+  // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in formats/media/RawLoaders.h)
   // Registers the RAW plug-in beside the executable (GUI thread; retried at the next call while
   // it fails); true once registered.
   bool RegisterRawPlugin();

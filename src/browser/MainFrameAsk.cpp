@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MessageWithNoMorebox.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/CustomOrderFile.h"
 #include "controls/FileListModel.h"

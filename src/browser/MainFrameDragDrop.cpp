@@ -15,7 +15,7 @@
 #include <QTreeView>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"

@@ -15,9 +15,9 @@
 
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
-#include "app/StringCollection99.h"
+#include "settings/StringCollection99.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Clipboard.h"

@@ -9,7 +9,7 @@
 
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"

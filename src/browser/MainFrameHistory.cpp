@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/StringCollection99.h"
+#include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/FileListModel.h"

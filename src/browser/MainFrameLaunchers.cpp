@@ -11,7 +11,7 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/MyMCThumbnail.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "browser/PreviewSwitch.h"

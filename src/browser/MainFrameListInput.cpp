@@ -19,7 +19,7 @@
 #include <QTreeView>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"

@@ -9,7 +9,7 @@
 
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrameLossless_p.h"
 #include "browser/LosslessJpeg.h"
 #include "browser/LosslessMetadata.h"

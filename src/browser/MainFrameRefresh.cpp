@@ -12,8 +12,8 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection99.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection99.h"
 #include "controls/FileListModel.h"
 #include "controls/ListSort.h"
 #include "controls/ShellFolderTree.h"

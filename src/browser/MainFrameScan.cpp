@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/CustomOrderFile.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListModel.h"

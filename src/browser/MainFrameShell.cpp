@@ -6,7 +6,7 @@
 #include <QTableWidget>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 void TMainFrame::ToggleSkinnedBorder() {
   try {

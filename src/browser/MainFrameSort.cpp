@@ -10,7 +10,7 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "controls/FileListModel.h"
 #include "controls/ListSort.h"

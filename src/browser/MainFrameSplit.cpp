@@ -11,7 +11,7 @@
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "platform/Messager.h"

@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "platform/Graphics.h"

@@ -19,7 +19,7 @@
 #include <QTreeView>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "imagecore/PxBitmap.h"
@@ -28,10 +28,10 @@
 #include "platform/base/TextFormat.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/ThumbMaker.h"
-#include "thumbdb/ThumbnailDatabaseManager.h"
+#include "browser/ThumbnailDatabaseManager.h"
 #include "thumbdb/UpdateThumbsThread.h"
 #include "thumbdb/engine/MiniDB.h"
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 // The thread's changes on their way to the GUI thread; one queue per run, so that what an
 // older run left behind is never applied to a newer list.

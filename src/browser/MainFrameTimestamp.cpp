@@ -10,7 +10,7 @@
 
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
 #include "browser/MainFrameLossless_p.h"
 #include "formats/exif/ImgData.h"

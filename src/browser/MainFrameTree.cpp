@@ -22,7 +22,7 @@
 #include "app/InputBox.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"

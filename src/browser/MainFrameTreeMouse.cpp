@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Graphics.h"

@@ -12,7 +12,7 @@
 #include <QProgressDialog>
 
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"

@@ -10,12 +10,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/CommonClass.h"
+#include "settings/CommonClass.h"
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/OptionsInfo.h"
-#include "app/ProgramSettings.h"
-#include "app/ResizerSettings.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ResizerSettings.h"
 #include "app/SettingsWindow.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"

@@ -25,7 +25,7 @@
 #include <QWheelEvent>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoardView.h"

@@ -30,7 +30,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"

@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgVect.h"
 #include "editing/TextOptionsWin.h"

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgVect.h"

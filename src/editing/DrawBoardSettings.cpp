@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"

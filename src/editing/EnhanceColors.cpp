@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"
 #include "imagecore/ColorChain.h"

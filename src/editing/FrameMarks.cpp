@@ -11,7 +11,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
 #include "controls/FolderScan.h"

@@ -4,7 +4,7 @@
 #include "browser/MainFrame.h"
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/base/Timer.h"
 
 void TMainFrame::BntPlayPrevClick() {

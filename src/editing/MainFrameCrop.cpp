@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgVect.h"
 #include "editing/DrawBoard.h"

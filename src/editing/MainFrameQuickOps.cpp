@@ -7,8 +7,8 @@
 
 #include <QLabel>
 
-#include "app/ProgramSettings.h"
-#include "app/StringCollection99.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection99.h"
 #include "imagecore/BorderEffects.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"

@@ -17,9 +17,9 @@
 #include <QTemporaryFile>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
-#include "app/StringCollection99.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
+#include "settings/StringCollection99.h"
 #include "browser/MainFrameLossless_p.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"

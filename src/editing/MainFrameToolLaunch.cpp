@@ -15,8 +15,8 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection99.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection99.h"
 #include "app/WaitingMessageWindow.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"

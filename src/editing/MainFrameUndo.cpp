@@ -8,7 +8,7 @@
 
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "editing/NewPaperRatio.h"
 #include "editing/PaperRatio.h"

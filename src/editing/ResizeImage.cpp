@@ -22,7 +22,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"
 #include "editing/ResizeImageCalc.h"

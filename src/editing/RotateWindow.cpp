@@ -21,7 +21,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"

@@ -27,8 +27,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgVect.h"
 #include "controls/PxTextControl.h"
 #include "platform/ColorSelectPanel.h"

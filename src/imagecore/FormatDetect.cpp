@@ -1,17 +1,9 @@
 #include "imagecore/FormatDetect.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
-#include "formats/bmp/bmpfilt.h"
-#include "formats/ico/icofilt.h"
-#include "formats/j2000/pxj2000.h"
-#include "formats/jpeg/jpegfilt.h"
-#include "formats/pcx/pcxfilter.h"
-#include "formats/png/pngfilt.h"
-#include "formats/pnm/pnmfilt.h"
-#include "formats/raw/pxraw.h"
-#include "formats/tga/pxtgafil.h"
-#include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxStreamHead.h"
@@ -19,53 +11,16 @@
 
 namespace {
 
-int Detect(TStream *Stream, int64_t P) {
-  const int64_t S = Stream->Size();
-  const QByteArray H = PeekStream(Stream, 16);
-  auto Starts = [&](const char *Text, int Length) {
-    return H.size() >= Length && H.startsWith(QByteArray(Text, Length));
-  };
-  if (S > 12 && Starts("JFIF\0", 5))
-    return ioJPEG;
-  if (S > 13 && Starts("GIF", 3))
-    return ioGIF;
-  if (S > 12 && Starts("PCX2\0", 5))
-    return ioPCX;
-  if (S > 4 && Starts("PCX\0", 4))
-    return ioPCX;
-  if (S > 14 && Starts("BM", 2))
-    return ioBMP;
-  if (S > 128 && H.size() >= 2 && uint8_t(H[0]) == 0x0A && uint8_t(H[1]) <= 5)
-    return ioPCX;
-  if (S > 12 && Starts("TIFF\0", 5))
-    return ioTIFF;
-  // Each test below restores the position itself.
-  if (IsTIFFStream(Stream) && !IsDNGStream(Stream))
-    return ioTIFF;
-  if (S > 8 && IsPNGStream(Stream))
-    return ioPNG;
-  if (IsICOStream(Stream))
-    return ioICO;
-  if (IsCURStream(Stream))
-    return ioCUR;
-  if (IsTGAStream(Stream))
-    return ioTGA;
-  if (IsPNMStream(Stream))
-    return ioPXM;
-  if (FindJpegSignature(Stream) >= 0)
-    return ioJPEG;
-  if (IsJP2Stream(Stream))
-    return ioJP2;
-  if (IsJ2KStream(Stream))
-    return ioJ2K;
-  if (IsAVIStream(Stream))
-    return ioAVI;
-  if (IsDCXStream(Stream))
-    return ioDCX;
-  if (IsWMFStream(Stream))
-    return ioWMF;
-  if (IsEMFStream(Stream))
-    return ioEMF;
+struct TContentTestEntry {
+  int Place;
+  int FileType;
+  TContentTest Test;
+};
+
+std::vector<TContentTestEntry> ContentTests;
+
+// The plug-in formats' tests, each from the start position.
+int DetectPlugin(TStream *Stream, int64_t P) {
   for (int I = 0; I < FormatRegistryCount(); ++I) {
     const TPxFileFormatEntry *E = FormatRegistryItem(I);
     if (!E->TestFunction)
@@ -76,12 +31,34 @@ int Detect(TStream *Stream, int64_t P) {
     if (Match)
       return E->FileType;
   }
-  if (IsCameraRawStream(Stream))
-    return ioRAW;
   return ioUnknown;
 }
 
+int Detect(TStream *Stream, int64_t P) {
+  bool PluginsDone = false;
+  for (const TContentTestEntry &T : ContentTests) {
+    if (!PluginsDone && T.Place >= dpPlugins) {
+      PluginsDone = true;
+      if (const int Type = DetectPlugin(Stream, P))
+        return Type;
+    }
+    if (T.Test(Stream))
+      return T.FileType;
+  }
+  return PluginsDone ? ioUnknown : DetectPlugin(Stream, P);
+}
+
 } // namespace
+
+void RegisterContentTest(int Place, int FileType, TContentTest Test) {
+  const auto At = std::upper_bound(ContentTests.begin(), ContentTests.end(), Place,
+                                   [](int P, const TContentTestEntry &E) { return P < E.Place; });
+  ContentTests.insert(At, TContentTestEntry{Place, FileType, std::move(Test)});
+}
+
+void ClearContentTests() {
+  ContentTests.clear();
+}
 
 int FindStreamFormat(TStream *Stream) {
   if (!Stream)

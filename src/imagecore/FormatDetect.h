@@ -1,10 +1,23 @@
 #pragma once
-// Content detection: the format of a stream or a file from its first bytes. Never raises: a
-// test that fails on the stream ends detection with 0 (not recognised).
+// Content detection: the format of a stream or a file from its first bytes, by the content tests
+// the formats registered and the plug-in formats' tests. Never raises: a test that fails on the
+// stream ends detection with 0 (not recognised).
+
+#include <functional>
 
 #include <QString>
 
 class TStream;
+
+// A format's content test at the stream's position; it leaves the position where it was.
+using TContentTest = std::function<bool(TStream *Stream)>;
+// Tests run in the order of their places (equal places in registration order): those below
+// dpPlugins before the plug-in formats' tests, the others after them.
+constexpr int dpPlugins = 1000;
+// Adds a content test for FileType (the formats' start-up, user-interface thread, before any
+// detection).
+void RegisterContentTest(int Place, int FileType, TContentTest Test);
+void ClearContentTests();
 
 // The file type of the content at the stream's position (0 when nothing matches); the position
 // is left where it was.

@@ -383,8 +383,7 @@ private:
   void ReapThreads();
 
   TIOProgressState NewProgress();
-  // AbortFlag and DoFinishWork: the call cannot run (no codec, no I/O threads, a branch that
-  // is not built yet).
+  // AbortFlag and DoFinishWork: the call cannot run (no codec, no I/O threads).
   void NotAvailable();
   void SetViewDpi();
   void ConvertWorkBitmapTo24();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "formats/tiff/tiffilt.h"
+#include "imagecore/TiffIfd.h"
 #include "platform/base/Stream.h"
 
 class TPxTagsHandler {

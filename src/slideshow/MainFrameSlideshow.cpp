@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"

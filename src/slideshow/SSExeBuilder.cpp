@@ -17,7 +17,7 @@
 #include <QVariant>
 
 #include "app/ImageFileRoutines.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "batch/ConvertChain.h"
 #include "controls/FolderScan.h"
 #include "controls/SSExeFile.h"

@@ -7,9 +7,9 @@
 #include <QTreeWidget>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "app/UserLists.h"
+#include "settings/UserLists.h"
 #include "browser/MainFrame.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowTextSettings.h"

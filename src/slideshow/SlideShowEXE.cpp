@@ -26,9 +26,9 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "app/StringCollection30.h"
+#include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgDialogs.h"

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/ProgramSettings.h"
-#include "app/StringCollection30.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"

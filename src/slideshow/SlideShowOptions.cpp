@@ -17,10 +17,10 @@
 #include <QWheelEvent>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "app/StringCollection10.h"
-#include "app/UserLists.h"
+#include "settings/StringCollection10.h"
+#include "settings/UserLists.h"
 #include "browser/MainFrame.h"
 #include "platform/AudioPlayer.h"
 #include "platform/FileDialogs.h"

@@ -25,7 +25,7 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "controls/ImgView.h"
 #include "controls/TransitionEffectsNumbering.h"
 #include "imagecore/IOParamsVals.h"

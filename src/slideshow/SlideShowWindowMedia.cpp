@@ -13,8 +13,8 @@
 #include <QScreen>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/UserLists.h"
+#include "settings/ProgramSettings.h"
+#include "settings/UserLists.h"
 #include "controls/ImgView.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Graphics.h"

@@ -2,7 +2,7 @@
 #include "SlideShowWindow.h"
 
 #include "app/InfoVariables.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "controls/SlideText.h"
 #include "imagecore/PxBitmap.h"

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/TransitionEffectsNumbering.h"
 #include "controls/TransitionView.h"
 #include "platform/WindowPlacement.h"

@@ -18,7 +18,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
-#include "viewer/VideoLoaders.h"
+#include "formats/media/VideoLoaders.h"
 
 namespace {
 

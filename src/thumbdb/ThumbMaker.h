@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 class TImgIO;
 class TImgProc;

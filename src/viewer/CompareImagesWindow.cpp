@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"

@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"

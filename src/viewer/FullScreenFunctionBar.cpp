@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "app/UserLists.h"
+#include "settings/UserLists.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"

@@ -13,7 +13,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"

@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"

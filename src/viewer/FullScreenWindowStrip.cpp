@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "browser/FolderListComboBox.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/WindowPlacement.h"
 

@@ -11,7 +11,7 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/HistogramBox.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"

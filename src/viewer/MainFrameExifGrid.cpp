@@ -5,7 +5,7 @@
 
 #include <QTableWidget>
 
-#include "app/StringCollection99.h"
+#include "settings/StringCollection99.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"

@@ -17,7 +17,7 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "editing/ResizeImageCalc.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"

@@ -18,7 +18,7 @@
 
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"

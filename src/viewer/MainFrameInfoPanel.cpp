@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection99.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection99.h"
 #include "controls/HistogramBox.h"
 #include "formats/jpeg/JPGComment.h"
 #include "imagecore/ImgIO.h"

@@ -12,7 +12,7 @@
 #include <QLayout>
 #include <QScrollBar>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"

@@ -12,7 +12,7 @@
 
 #include "MagnifierLens.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
 #include "imagecore/PxAlpha.h"

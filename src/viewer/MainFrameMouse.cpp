@@ -13,7 +13,7 @@
 #include <QRegion>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/PxBitmap.h"

@@ -9,7 +9,7 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/GifPicture.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "viewer/ViewerInput_p.h"
 
 void TMainFrame::NavigatorPanelInnerResize() {

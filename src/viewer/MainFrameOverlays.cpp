@@ -12,7 +12,7 @@
 #include <QPainter>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/IOParamsVals.h"

@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -22,7 +22,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "viewer/MainFrameViewer_p.h"
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/GifPicture.h"
 #include "imagecore/FormatDetect.h"

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"

@@ -11,13 +11,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/MainFrameViewer_p.h"
-#include "viewer/VideoLoaders.h"
+#include "formats/media/VideoLoaders.h"
 
 bool TMainFrame::LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width,
                                     int &Height) {

@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection99.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection99.h"
 #include "browser/FloatingHints.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"

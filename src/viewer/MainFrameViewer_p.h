@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "controls/FolderScan.h"
+#include "formats/media/ViewerFileTypes.h"
 #include "imagecore/ImgIODefs.h"
 
 class TImgProc;
@@ -31,9 +32,6 @@ private:
   bool FShown;
 };
 
-// The file type the viewer gives a file by extension (PSD 19, RAW 20 to 31, video 50 to 54), 0
-// for every other extension.
-int ViewerTypeOfExtension(const QString &Extension);
 inline bool IsRawType(int Type) {
   return Type >= 20 && Type <= 31;
 }

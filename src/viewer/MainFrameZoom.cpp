@@ -13,7 +13,7 @@
 
 #include "MainFrameViewer_p.h"
 #include "ZoomLadder.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"

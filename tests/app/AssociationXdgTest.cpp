@@ -8,7 +8,7 @@
 #include <QSet>
 
 #include "TestUtils.h"
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 #include "app/Uninstall.h"
 #include "app/XdgAssociations.h"
 #include "platform/MimeApps.h"

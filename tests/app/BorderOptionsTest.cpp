@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
 #include "imagecore/IOParamsVals.h"

@@ -20,7 +20,7 @@
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"

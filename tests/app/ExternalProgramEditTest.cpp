@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/ExternalProgramEdit.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "platform/Messager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/HandOver.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/FileListModel.h"

@@ -8,7 +8,7 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 

@@ -16,7 +16,7 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"

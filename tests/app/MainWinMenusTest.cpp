@@ -16,7 +16,7 @@
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"

@@ -9,7 +9,7 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"

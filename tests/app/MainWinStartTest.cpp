@@ -9,9 +9,9 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
-#include "app/StringCollection30.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
+#include "settings/StringCollection30.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/MessageWithNoMorebox.h"

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QDialog>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/ModalForm.h"
 #include "platform/base/Timer.h"
 

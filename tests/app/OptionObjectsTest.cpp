@@ -4,10 +4,10 @@
 #include <QPointer>
 
 #include "SettingsTestUtils.h"
-#include "app/CommonClass.h"
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/CommonClass.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "platform/base/ComponentStream.h"
 
 using namespace twtest;

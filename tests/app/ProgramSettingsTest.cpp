@@ -3,7 +3,7 @@
 #include <QMetaProperty>
 
 #include "SettingsTestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 using namespace twtest;
 

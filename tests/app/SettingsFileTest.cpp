@@ -9,8 +9,8 @@
 #include "SettingsTestUtils.h"
 #include "TestUtils.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/SettingsFile.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SettingsFile.h"
 #include "platform/base/ComponentStream.h"
 
 using namespace twtest;

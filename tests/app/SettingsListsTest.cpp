@@ -16,7 +16,7 @@
 #include "app/ExternalProgramEdit.h"
 #include "app/InputBox.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "platform/FileDialogs.h"
 

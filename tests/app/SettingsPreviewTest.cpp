@@ -13,7 +13,7 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/Graphics.h"

@@ -12,7 +12,7 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 
 class TComponent;
 

@@ -20,7 +20,7 @@
 #include "SettingsTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
 

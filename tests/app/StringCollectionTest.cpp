@@ -4,9 +4,9 @@
 
 #include <QMetaProperty>
 
-#include "app/StringCollection10.h"
-#include "app/StringCollection30.h"
-#include "app/StringCollection99.h"
+#include "settings/StringCollection10.h"
+#include "settings/StringCollection30.h"
+#include "settings/StringCollection99.h"
 
 namespace {
 

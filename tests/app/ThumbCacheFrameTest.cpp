@@ -10,10 +10,10 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"

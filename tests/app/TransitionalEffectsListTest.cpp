@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/TransitionView.h"
 #include "platform/base/Timer.h"
 

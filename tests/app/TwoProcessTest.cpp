@@ -14,7 +14,7 @@
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "app/HandOver.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/SingleInstance.h"
 

@@ -14,8 +14,8 @@
 
 #include "ConvertFixture.h"
 #include "TestUtils.h"
-#include "app/IOParas.h"
-#include "app/ResizerSettings.h"
+#include "settings/IOParas.h"
+#include "settings/ResizerSettings.h"
 #include "batch/AOPreview.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchConvertTab.h"

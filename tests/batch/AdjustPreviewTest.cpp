@@ -13,8 +13,8 @@
 #include <QTreeView>
 
 #include "ConvertFixture.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "TestUtils.h"
 #include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"

@@ -27,7 +27,7 @@
 #include <QTextEdit>
 
 #include "TestUtils.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/AdvancedOptions.h"
 #include "batch/ConvertFile_p.h"
 #include "batch/OptionFiles.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/ConvertChain.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

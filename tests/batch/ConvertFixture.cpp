@@ -5,10 +5,10 @@
 #include <QDir>
 
 #include "TestUtils.h"
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ResizerSettings.h"
+#include "settings/ResizerSettings.h"
 #include "batch/BatchTypes.h"
 
 namespace twtest {

@@ -31,7 +31,7 @@
 #include "batch/OutputFormatOptions.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
-#include "app/ResizerSettings.h"
+#include "settings/ResizerSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DropFileSource.h"

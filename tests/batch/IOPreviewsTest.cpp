@@ -22,7 +22,7 @@
 #include "controls/ImgView.h"
 #include "formats/pxmio/IOPreviews.h"
 #include "imagecore/FormatRegistry.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"

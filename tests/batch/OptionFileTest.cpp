@@ -4,8 +4,8 @@
 #include <QMetaProperty>
 
 #include "TestUtils.h"
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
 #include "batch/OptionFiles.h"
 #include "platform/base/ComponentStream.h"
 #include "platform/base/Exceptions.h"

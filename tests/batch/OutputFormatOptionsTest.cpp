@@ -17,7 +17,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
-#include "app/IOParas.h"
+#include "settings/IOParas.h"
 #include "app/SettingsWindow.h"
 #include "batch/OutputFormatOptions.h"
 

@@ -8,7 +8,7 @@
 
 #include "ConvertFixture.h"
 #include "TestUtils.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/BatchOverlays.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"

@@ -7,12 +7,12 @@
 #include <QDir>
 
 #include "TestUtils.h"
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"

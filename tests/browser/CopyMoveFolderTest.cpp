@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 #include "BrowserInputFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "browser/MessageWithNoMorebox.h"
 

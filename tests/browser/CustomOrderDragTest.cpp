@@ -11,7 +11,7 @@
 #include <QMimeData>
 
 #include "BrowserFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "platform/FileListMime.h"

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "BrowserFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 
 using namespace browsertest;

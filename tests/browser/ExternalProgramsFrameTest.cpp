@@ -12,7 +12,7 @@
 #include "BrowserFixture.h"
 #include "DesktopRecorder.h"
 #include "app/SettingsWindow.h"
-#include "app/UserLists.h"
+#include "settings/UserLists.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 

@@ -15,7 +15,7 @@
 
 #include "BrowserFixture.h"
 #include "BrowserInputFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "../app/MainWinTestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
 #include "platform/Messager.h"

@@ -13,8 +13,8 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
-#include "app/ProgramSettings.h"
-#include "app/UserLists.h"
+#include "settings/ProgramSettings.h"
+#include "settings/UserLists.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/PxBitmap.h"

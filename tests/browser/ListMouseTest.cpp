@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "platform/DropFileSource.h"
 #include "platform/FileListMime.h"

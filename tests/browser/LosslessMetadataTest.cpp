@@ -10,7 +10,7 @@
 #include "BrowserFixture.h"
 #include "LosslessFixture.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

@@ -8,7 +8,7 @@
 #include "BrowserFixture.h"
 #include "LosslessFixture.h"
 #include "app/JpegFileRoutines.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "formats/exif/ImgData.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "BrowserFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 

@@ -11,7 +11,7 @@
 
 #include "BrowserFixture.h"
 #include "LosslessFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
 
 using namespace browsertest;

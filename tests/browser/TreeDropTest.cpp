@@ -9,7 +9,7 @@
 #include <QMimeData>
 
 #include "BrowserInputFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DropTarget.h"

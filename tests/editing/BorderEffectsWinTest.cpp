@@ -8,9 +8,9 @@
 #include <QSpinBox>
 
 #include "EditDialogFixture.h"
-#include "app/CommonClass.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/CommonClass.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "app/SettingsWindow.h"
 #include "batch/BatchConvert.h"
 #include "editing/BorderEffectsWin.h"

@@ -20,7 +20,7 @@
 #include "DialogAnswer.h"
 #include "LosslessFixture.h"
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoard.h"
 #include "editing/CropSelection.h"

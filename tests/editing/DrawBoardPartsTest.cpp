@@ -8,7 +8,7 @@
 #include <QMetaProperty>
 #include <QTemporaryDir>
 
-#include "app/IOParas.h"
+#include "settings/IOParas.h"
 #include "editing/Callout.h"
 #include "editing/ShadowSettings.h"
 #include "editing/TextBoardSettings.h"

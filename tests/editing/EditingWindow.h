@@ -8,7 +8,7 @@
 #include <QDir>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/base/Timer.h"
 
 namespace editingtest {

@@ -8,7 +8,7 @@
 #include "DialogAnswer.h"
 #include "LosslessFixture.h"
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"

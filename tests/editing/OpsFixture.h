@@ -11,7 +11,7 @@
 
 #include "EditingWindow.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"

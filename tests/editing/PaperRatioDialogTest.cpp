@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoard.h"
 #include "editing/NewPaperRatio.h"

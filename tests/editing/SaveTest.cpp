@@ -15,7 +15,7 @@
 #include "../formats/PdfOracle.h"
 #include "../viewer/ViewerFixture.h"
 #include "DialogAnswer.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgDialogs.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

@@ -15,7 +15,7 @@
 #include "DialogAnswer.h"
 #include "SaneTestConfig.h"
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "editing/ScanBoard.h"
 #include "imagecore/IOParamsVals.h"

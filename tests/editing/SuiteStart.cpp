@@ -1,6 +1,6 @@
 // The image core's start and end around the suite, as main runs them.
 
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 
 void TwSuiteStart() {
   InitImageCore();

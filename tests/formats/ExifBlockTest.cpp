@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TiffFixture.h"
-#include "imagecore/ExifBlock.h"
+#include "formats/exif/ExifBlock.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxMemStream.h"

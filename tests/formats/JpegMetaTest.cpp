@@ -11,7 +11,7 @@
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/ColorConvert.h"
-#include "imagecore/ExifBlock.h"
+#include "formats/exif/ExifBlock.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxICC.h"
 #include "TestUtils.h"

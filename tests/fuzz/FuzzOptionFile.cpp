@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "app/OptionsInfo.h"
+#include "settings/OptionsInfo.h"
 #include "batch/OptionFiles.h"
 #include "platform/base/ComponentStream.h"
 #include "platform/base/Stream.h"

@@ -1,6 +1,6 @@
 // The format plug-in host against the fake plug-ins built beside the suite (tests/plugins).
 
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 
 #include <atomic>
 #include <cstring>

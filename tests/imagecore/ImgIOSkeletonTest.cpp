@@ -10,7 +10,7 @@
 
 #include "IOTestUtils.h"
 #include "TestUtils.h"
-#include "imagecore/ExifBlock.h"
+#include "formats/exif/ExifBlock.h"
 #include "imagecore/ImgIO.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "../formats/DngFixture.h"
 #include "RawTestUtils.h"
 #include "TestUtils.h"
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"

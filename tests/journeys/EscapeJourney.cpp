@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

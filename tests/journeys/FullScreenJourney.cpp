@@ -4,7 +4,7 @@
 
 #include "BrowserSteps.h"
 #include "Journey.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

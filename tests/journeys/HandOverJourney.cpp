@@ -4,7 +4,7 @@
 
 #include <QProcess>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

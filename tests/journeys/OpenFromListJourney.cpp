@@ -3,7 +3,7 @@
 
 #include "Journey.h"
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "Journey.h"
 #include "WindowSteps.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

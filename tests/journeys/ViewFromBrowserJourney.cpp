@@ -2,7 +2,7 @@
 
 #include "Journey.h"
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

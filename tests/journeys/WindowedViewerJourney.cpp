@@ -6,7 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/SSExeFile.h"
 #include "controls/SSExeReader.h"
 #include "controls/SSExeSettings.h"

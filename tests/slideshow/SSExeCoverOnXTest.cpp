@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "slideshow/SSExeBuilder.h"
 
 using namespace twtest;

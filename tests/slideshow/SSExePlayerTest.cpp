@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/SlideText.h"
 #include "controls/SSExeFile.h"
 #include "imagecore/IOParamsVals.h"

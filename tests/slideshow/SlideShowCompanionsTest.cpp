@@ -5,7 +5,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowCompanions.h"
 #include "slideshow/SlideShowEXE.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "controls/SSExeReader.h"

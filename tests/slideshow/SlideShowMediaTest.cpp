@@ -8,7 +8,7 @@
 
 #include "FakeAudioPlayer.h"
 #include "FakeFrame.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/Messager.h"
 #include "platform/VideoPlayer.h"
 #include "platform/base/Timer.h"

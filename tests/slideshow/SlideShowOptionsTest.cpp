@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeAudioPlayer.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "app/UserLists.h"
+#include "settings/UserLists.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowOptions.h"

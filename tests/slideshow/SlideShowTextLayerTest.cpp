@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeFrame.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"

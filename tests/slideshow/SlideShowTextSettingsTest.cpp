@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "../controls/ImgViewTestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "controls/ImgView.h"
 #include "slideshow/SlideShowTextSettings.h"

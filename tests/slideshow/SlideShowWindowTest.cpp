@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeFrame.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/TransitionEffectsNumbering.h"
 #include "platform/Messager.h"
 #include "platform/base/RandomGenerator.h"

@@ -15,7 +15,7 @@
 #include "TestUtils.h"
 #include "ThumbCacheTestUtils.h"
 #include "platform/Messager.h"
-#include "thumbdb/ThumbnailDatabaseManager.h"
+#include "browser/ThumbnailDatabaseManager.h"
 
 using namespace twtest;
 using namespace thumbtest;

@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 
 int TwoProcessChild();
 

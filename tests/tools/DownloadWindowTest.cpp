@@ -16,7 +16,7 @@
 #include <QTableWidget>
 
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/CameraSource.h"
 #include "platform/Messager.h"
 #include "platform/RemovableVolumes.h"

@@ -18,7 +18,7 @@
 #include "MainWinTestUtils.h"
 #include "SheetFixtures.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "browser/MainFrame.h"
 #include "browser/MessageWithNoMorebox.h"

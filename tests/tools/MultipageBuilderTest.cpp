@@ -12,7 +12,7 @@
 #include "MainWinTestUtils.h"
 #include "SheetFixtures.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"

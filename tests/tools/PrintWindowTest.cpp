@@ -20,7 +20,7 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
 #include "controls/ImgDialogs.h"

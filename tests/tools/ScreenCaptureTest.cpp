@@ -12,7 +12,7 @@
 #include "FakePortal.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"

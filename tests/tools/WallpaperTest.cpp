@@ -17,8 +17,8 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"

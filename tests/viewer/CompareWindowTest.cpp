@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
 #include "controls/ImgView.h"

@@ -16,7 +16,7 @@
 
 #include "../formats/ExifFixture.h"
 #include "TestUtils.h"
-#include "imagecore/ExifBlock.h"
+#include "formats/exif/ExifBlock.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxTagsHandler.h"

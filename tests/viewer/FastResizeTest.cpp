@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 

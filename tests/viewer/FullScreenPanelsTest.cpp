@@ -15,7 +15,7 @@
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"

@@ -21,7 +21,7 @@
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgProc.h"

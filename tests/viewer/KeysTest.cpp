@@ -11,7 +11,7 @@
 #include "ViewerFixture.h"
 #include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgDialogs.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"

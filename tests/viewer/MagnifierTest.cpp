@@ -10,7 +10,7 @@
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MagnifierLens.h"

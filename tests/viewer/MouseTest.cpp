@@ -10,7 +10,7 @@
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Events.h"

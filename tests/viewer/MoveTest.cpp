@@ -8,7 +8,7 @@
 
 #include "../formats/TiffFixture.h"
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"

@@ -8,7 +8,7 @@
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"

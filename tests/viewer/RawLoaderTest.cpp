@@ -12,14 +12,14 @@
 #include "../imagecore/RawTestUtils.h"
 #include "JobProbe.h"
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "thumbdb/ThumbMaker.h"
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 using namespace viewertest;
 

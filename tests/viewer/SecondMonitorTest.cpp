@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/FullPreviewOn2ndMonitor.h"

@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"

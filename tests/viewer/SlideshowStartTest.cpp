@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "platform/Messager.h"

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/HistogramBox.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QThread>
 
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"

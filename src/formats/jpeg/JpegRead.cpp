@@ -11,7 +11,7 @@
 #include "formats/jpeg/jpegfilt_p.h"
 #include "formats/tiff/tiffilt_p.h"
 #include "imagecore/ColorConvert.h"
-#include "imagecore/ExifBlock.h"
+#include "formats/exif/ExifBlock.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/PxBitmap.h"

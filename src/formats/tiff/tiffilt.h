@@ -13,61 +13,13 @@
 #include <memory>
 #include <vector>
 
+#include "imagecore/TiffIfd.h"
+
 class TIOParamsVals;
 class TPxBitmap;
 class TPxMask;
 class TStream;
 struct TIOProgressState;
-
-// TIFF field types 1..12.
-enum TTIFFType : uint16_t {
-  ttByte = 1,
-  ttAscii = 2,
-  ttShort = 3,
-  ttLong = 4,
-  ttRational = 5,
-  ttSByte = 6,
-  ttUndefined = 7,
-  ttSShort = 8,
-  ttSLong = 9,
-  ttSRational = 10,
-  ttFloat = 11,
-  ttDouble = 12
-};
-// Bytes of one value of a type (1 for types outside 1..12).
-int TIFFTypeSize(int Type);
-
-// One IFD entry with its value field as a 32-bit number in the file's byte order, and the four
-// bytes of that field as they lie in the file.
-struct TTIFFTagEntry {
-  uint16_t Tag = 0;
-  uint16_t Type = 0;
-  uint32_t Count = 0;
-  uint32_t Value = 0;
-  uint8_t Raw[4] = {};
-  // Bytes of the entry's data (64-bit: Count * type size).
-  int64_t DataSize() const { return int64_t(Count) * TIFFTypeSize(Type); }
-};
-
-// A loaded IFD: byte order, stream, entries and base.
-struct TIFFIfdContext {
-  bool LittleEndian = true;
-  TStream *Stream = nullptr;
-  std::vector<TTIFFTagEntry> Entries;
-  int64_t Base = 0;
-  int EntryCount() const { return static_cast<int>(Entries.size()); }
-};
-
-// Loads the IFD at absolute Pos into Context's entries; false when the count or the entries do
-// not fit in the stream.
-bool LoadTIFFIfd(TIFFIfdContext &Context, int64_t Pos);
-// Index of Tag's entry, -1 when absent.
-int FindTIFFTag(int Tag, const TIFFIfdContext &Context);
-// The count field of Tag's entry, 0 when absent.
-int64_t TIFFTagCount(const TIFFIfdContext &Context, int Tag);
-// Value number Index of a SHORT or LONG tag (inline or at its offset, in the file's byte order);
-// 0 when absent, of another type, or Index outside the count.
-int64_t ReadTIFFIntegerTag(TIFFIfdContext &Context, int Tag, int Index);
 
 // Content tests; the position is restored.
 bool IsTIFFStream(TStream *Stream);

@@ -14,21 +14,6 @@
 class TStream;
 class TIOParamsVals;
 
-inline uint16_t TIFFU16(const uint8_t *P, bool LittleEndian) {
-  return LittleEndian ? uint16_t(P[0] | (P[1] << 8)) : uint16_t((P[0] << 8) | P[1]);
-}
-inline uint32_t TIFFU32(const uint8_t *P, bool LittleEndian) {
-  return LittleEndian
-             ? uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24)
-             : (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | uint32_t(P[3]);
-}
-
-// Reads exactly Count bytes at absolute Pos; false (nothing read) when they are not all inside.
-bool TIFFReadAt(TStream *Stream, int64_t Pos, void *Buffer, int64_t Count);
-
-// The 12 bytes of an IFD entry.
-TTIFFTagEntry DecodeTIFFEntry(const uint8_t *E, bool LittleEndian);
-
 struct TTIFFChain {
   bool HeaderOk = false;
   bool LittleEndian = true;
@@ -39,7 +24,6 @@ struct TTIFFChain {
 TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page);
 
 // Tag values (the entry's data inline or at Base + offset; data outside the stream is empty).
-const TTIFFTagEntry *TIFFEntry(const TIFFIfdContext &Context, int Tag);
 QByteArray TIFFTagData(TIFFIfdContext &Context, const TTIFFTagEntry &Entry);
 // First value of a SHORT or LONG tag; false when absent or of another type.
 bool TIFFTagInt(TIFFIfdContext &Context, int Tag, int64_t &Value);

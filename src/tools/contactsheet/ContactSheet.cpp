@@ -45,7 +45,7 @@
 #include "controls/FolderScan.h"
 #include "controls/MyMCThumbnail.h"
 #include "controls/ThumbnailDelegate.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "platform/DropFileSource.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"

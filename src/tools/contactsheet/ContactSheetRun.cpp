@@ -26,7 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/CommonClass.h"
+#include "settings/CommonClass.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"

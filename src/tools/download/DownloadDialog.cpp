@@ -16,8 +16,8 @@
 
 #include "app/ImageFileRoutines.h"
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection30.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "platform/CameraSource.h"
 #include "platform/Messager.h"

@@ -21,8 +21,8 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection30.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
 #include "platform/CameraSource.h"
 #include "platform/USBDetector.h"

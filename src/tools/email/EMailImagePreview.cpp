@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"

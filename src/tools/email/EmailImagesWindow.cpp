@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
+#include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "editing/BorderEffectsWin.h"

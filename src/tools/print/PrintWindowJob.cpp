@@ -15,8 +15,8 @@
 #include <QRadioButton>
 
 #include "app/MainWin.h"
-#include "app/ProgramSettings.h"
-#include "app/StringCollection10.h"
+#include "settings/ProgramSettings.h"
+#include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"

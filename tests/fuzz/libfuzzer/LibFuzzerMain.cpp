@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "../FuzzTarget.h"
-#include "imagecore/ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   static const bool Started = (InitImageCore(), true);

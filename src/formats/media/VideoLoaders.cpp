@@ -1,7 +1,7 @@
 // The still of a video file and its placeholder, in forms the viewer, the thumbnail workers
 // and batch share.
 
-#include "viewer/VideoLoaders.h"
+#include "formats/media/VideoLoaders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,14 +12,15 @@
 #include <QImage>
 #include <QPainter>
 
-#include "controls/FolderScan.h"
+#include "formats/media/ViewerFileTypes.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
-#include "viewer/MainFrameViewer_p.h"
 
 bool IsVideoFileName(const QString &FileName) {
-  return ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName())) >= 50;
+  const QString Name = QFileInfo(FileName).fileName();
+  const qsizetype Dot = Name.lastIndexOf(u'.');
+  return Dot >= 0 && ViewerTypeOfExtension(Name.mid(Dot).toUpper()) >= 50;
 }
 
 void DrawVideoPlaceholder(QPainter &Painter, const QString &FileName, int CellWidth, int CellHeight) {

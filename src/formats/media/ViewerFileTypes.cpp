@@ -1,8 +1,6 @@
 // The file types the viewer gives files by extension.
 
-#include <QString>
-
-#include "viewer/MainFrameViewer_p.h"
+#include "formats/media/ViewerFileTypes.h"
 
 int ViewerTypeOfExtension(const QString &Extension) {
   static const char *const Raw[] = {".CRW", ".NEF", ".CR2", ".ORF", ".RAF", ".DNG", ".MRW",

@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
 #include "platform/base/AnsiString.h"
 #include "platform/base/Component.h"
 

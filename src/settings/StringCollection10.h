@@ -4,7 +4,7 @@
 
 #include "platform/base/Component.h"
 
-#include "app/StringCollection_p.h"
+#include "settings/StringCollection_p.h"
 
 class TMyStringCollection10 : public TComponent {
   Q_OBJECT

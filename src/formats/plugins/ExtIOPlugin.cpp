@@ -1,12 +1,12 @@
-#include "imagecore/ExtIOPlugin.h"
+#include "formats/plugins/ExtIOPlugin.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
 
+#include "formats/exif/ExifBlock.h"
 #include "formats/raw/pxraw.h"
-#include "imagecore/ExifBlock.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO.h"

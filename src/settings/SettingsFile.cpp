@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/AssociationBackend.h"
+#include "settings/AssociationBackend.h"
 #include "platform/base/ComponentStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/StringList.h"

@@ -14,7 +14,7 @@
 #include <QLibrary>
 #include <QString>
 
-#include "imagecore/ExtIOPluginAbi.h"
+#include "formats/plugins/ExtIOPluginAbi.h"
 
 class TIOParamsVals;
 class TPxBitmap;

@@ -9,8 +9,8 @@
 #include <QLocale>
 #include <QString>
 
-#include "app/ProgramSettings.h"
-#include "app/UserLists.h"
+#include "settings/ProgramSettings.h"
+#include "settings/UserLists.h"
 
 class TAssociationBackend;
 

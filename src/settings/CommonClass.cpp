@@ -1,8 +1,8 @@
 #include "CommonClass.h"
 
-#include "app/IOParas.h"
-#include "app/OptionsInfo.h"
-#include "app/ResizerSettings.h"
+#include "settings/IOParas.h"
+#include "settings/OptionsInfo.h"
+#include "settings/ResizerSettings.h"
 #include "platform/base/ComponentStream.h"
 #include "platform/base/ComponentText.h"
 #include "platform/base/Stream.h"

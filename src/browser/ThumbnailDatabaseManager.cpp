@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWin.h"
-#include "app/StringCollection10.h"
+#include "settings/StringCollection10.h"
 #include "platform/Messager.h"
 #include "platform/WorkerJob.h"
 #include "platform/ShellUtils.h"

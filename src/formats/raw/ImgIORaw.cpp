@@ -3,8 +3,8 @@
 
 #include <exception>
 
+#include "formats/plugins/ExtIOPlugin.h"
 #include "formats/raw/pxraw.h"
-#include "imagecore/ExtIOPlugin.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"

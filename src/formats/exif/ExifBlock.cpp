@@ -1,4 +1,4 @@
-#include "imagecore/ExifBlock.h"
+#include "formats/exif/ExifBlock.h"
 
 #include <cstring>
 #include <exception>

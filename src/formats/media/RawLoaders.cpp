@@ -1,4 +1,4 @@
-#include "viewer/RawLoaders.h"
+#include "formats/media/RawLoaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 
-#include "app/ProgramSettings.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -20,18 +19,6 @@
 #include "platform/base/OstrelUtils.h"
 
 std::atomic<bool> RawPluginReady{false};
-
-TRawOptions TRawOptions::FromSettings(const TProgramSettings &S) {
-  TRawOptions O;
-  O.Gamma = S.RawGamma / 1000.0;
-  O.Bright = S.RawBrightness / 1000.0;
-  O.Red = S.RawRed / 1000.0;
-  O.Blue = S.RawBlue / 1000.0;
-  O.Quick = S.RawQuick;
-  O.AutoWhite = S.RawAutoWhite;
-  O.CameraWhite = S.RawCameraWhite;
-  return O;
-}
 
 void ApplyRawOptions(TIOParamsVals &P, const TRawOptions &O) {
   P.RAW_GAMMA = O.Gamma;

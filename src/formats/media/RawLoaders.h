@@ -10,7 +10,6 @@
 
 class TImgIO;
 class TIOParamsVals;
-class TProgramSettings;
 
 // Set by TMainFrame::RegisterRawPlugin on the GUI thread; read anywhere.
 extern std::atomic<bool> RawPluginReady;
@@ -19,7 +18,18 @@ extern std::atomic<bool> RawPluginReady;
 struct TRawOptions {
   double Gamma = 0.6, Bright = 1, Red = 1, Blue = 1;
   bool Quick = true, AutoWhite = false, CameraWhite = false;
-  static TRawOptions FromSettings(const TProgramSettings &S);
+  // S: the program settings (a template, so this unit stays below them).
+  template <class TSettings> static TRawOptions FromSettings(const TSettings &S) {
+    TRawOptions O;
+    O.Gamma = S.RawGamma / 1000.0;
+    O.Bright = S.RawBrightness / 1000.0;
+    O.Red = S.RawRed / 1000.0;
+    O.Blue = S.RawBlue / 1000.0;
+    O.Quick = S.RawQuick;
+    O.AutoWhite = S.RawAutoWhite;
+    O.CameraWhite = S.RawCameraWhite;
+    return O;
+  }
 };
 
 // Gamma, brightness, red and blue scales and both white balances into P.

@@ -1,8 +1,8 @@
-#include "ImageCoreInit.h"
+#include "formats/ImageCoreInit.h"
 
+#include "formats/ImgIOUnit.h"
 #include "imagecore/BlendOps.h"
 #include "imagecore/ColorConvert.h"
-#include "imagecore/ImgIOUnit.h"
 #include "imagecore/PxConvolve.h"
 
 void InitImageCore() {
