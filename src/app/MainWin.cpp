@@ -185,6 +185,12 @@ void TMainWin::FormCreate(const QStringList &Args) {
   }
 }
 
+void TMainWin::ShowAtStart() {
+  // The quick full-screen launch leaves the main window to the full-screen viewer.
+  if (FShowMainForm)
+    show();
+}
+
 QString TMainWin::CurrentFolder() const {
   return QDir::currentPath();
 }

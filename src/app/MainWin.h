@@ -101,6 +101,8 @@ public:
   // The start-up work before the window is first shown, with the command-line arguments
   // (without the program name).
   void FormCreate(const QStringList &Args);
+  // Shows the window after FormCreate, unless the quick full-screen launch took its place.
+  void ShowAtStart();
   // Sets the settings folder: the program's folder in portable mode, else
   // $XDG_CONFIG_HOME/Tallowick/TWPX/.
   void ChooseSettingsFolder();

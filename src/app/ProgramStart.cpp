@@ -42,9 +42,7 @@ TMainWin &TProgramStart::Run(TApplication &App, const QStringList &Args) {
       std::fprintf(stderr, "Tallowick: later starts cannot hand over (%s).\n",
                    qPrintable(FInstance.ErrorString()));
   }
-  // The quick full-screen launch leaves the main window to the full-screen viewer.
-  if (FWin->FShowMainForm)
-    FWin->show();
+  FWin->ShowAtStart();
   return *FWin;
 }
 

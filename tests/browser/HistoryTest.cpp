@@ -209,7 +209,9 @@ TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
   MakeFolders(D);
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Win->show();
+  // Shown as the program shows itself at start; the window system activates it.
+  Win->ShowAtStart();
+  ASSERT_TRUE(Win->isVisible());
   QApplication::setActiveWindow(Win.get());
   Fr->GoToFolder(D.file("A"));
   QAction *Full = Win->findChild<QAction *>(QStringLiteral("FullScreen1"));

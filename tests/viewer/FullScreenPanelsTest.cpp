@@ -36,7 +36,8 @@ protected:
         Adjust(S);
     });
     Win->resize(900, 700);
-    Win->show();
+    Win->ShowAtStart();
+    ASSERT_TRUE(Win->isVisible());
     for (const char *Name : {"a.png", "b.png", "c.png"})
       MakeImage(Dir.file(Name), 160, 120);
     OpenFolder();
