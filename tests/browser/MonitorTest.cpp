@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 #include "HistoryTestUtils.h"
@@ -129,7 +131,7 @@ TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
   QDir().mkpath(D.file("top/pics/second"));
   SettleUntil({}, 100);
   ASSERT_EQ(ChildNames(Fr->DirTree->SelectedNode()), QStringList({"made"}));
-  Fr->BntRefreshFolderClick();
+  Fr->BntRefreshFolder->click();
   EXPECT_EQ(ChildNames(Fr->DirTree->SelectedNode()), QStringList({"made", "second"}));
   EXPECT_TRUE(SettleUntil([&] { return ListedNames(*Fr) == QStringList({"made", "second", "a.jpg"}); }));
   EXPECT_EQ(Fr->FCurrentFolder, D.file("top/pics/"));
@@ -152,14 +154,14 @@ TEST(Monitor, TheTreeStaysInStepWithTheList) {
   const int New = static_cast<int>(ListedNames(*Fr).indexOf("new"));
   ASSERT_GE(New, 0);
   Fr->ListView->SetCurrentRow(New, true);
-  Fr->ListViewDblClick(nullptr);
+  QTest::keyClick(Fr->ListView->ActiveView(), Qt::Key_Return);
   EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("one/new/"); }));
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("one/new/"));
   // A folder opened without the tree (as a start file's is): F5 keeps the open folder and the
   // tree catches up.
   Fr->OpenFolderKeepTree(D.file("two"));
   ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("one/new/"));
-  Fr->BntRefreshFolderClick();
+  Fr->BntRefreshFolder->click();
   SettleUntil({}, 300);
   EXPECT_EQ(Fr->FCurrentFolder, D.file("two/"));
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("two/"));
