@@ -105,6 +105,19 @@ QString RunTool(const QString &Program, const QStringList &Args) {
   return P.exitCode() == 0 ? QString() : QString::fromUtf8(P.readAllStandardError());
 }
 
+// File's stored picture reduced by ImageMagick to Size ("32x24!"), in RGB24; empty on failure.
+std::unique_ptr<TPxBitmap> ReducedByMagick(const QString &File, const QString &Size, const QString &Scratch) {
+  auto B = std::make_unique<TPxBitmap>();
+  EXPECT_EQ(RunTool("convert", {File, "-strip", "-resize", Size, Scratch}), "");
+  TImgIO Ref;
+  Ref.SetAttachedPxBitmap(B.get());
+  Ref.LoadFromFile(Scratch);
+  Ref.SetAttachedPxBitmap(nullptr);
+  if (!B->IsEmpty())
+    B->ConvertTo(pxRGB24);
+  return B;
+}
+
 class LosslessMetadataTest : public TBrowserTest {
 protected:
   void SetUp() override {
@@ -218,14 +231,8 @@ TEST_F(LosslessMetadataTest, TurnTurnsTheExifThumbnail) {
     // The turned picture reduced to the thumbnail's size.
     auto Turned = DecodeStored(F);
     const bool Quarter = Letter == "R" || Letter == "L";
-    const QString Reduced = Dir.file("reduced.png");
-    ASSERT_EQ(RunTool("convert", {F, "-strip", "-resize", Quarter ? "24x32!" : "32x24!", Reduced}), "");
-    TImgIO Ref;
-    TPxBitmap Expected;
-    Ref.SetAttachedPxBitmap(&Expected);
-    Ref.LoadFromFile(Reduced);
-    Ref.SetAttachedPxBitmap(nullptr);
-    Expected.ConvertTo(pxRGB24);
+    const auto Reduced = ReducedByMagick(F, Quarter ? "24x32!" : "32x24!", Dir.file("reduced.png"));
+    TPxBitmap &Expected = *Reduced;
 
     TimgData D;
     ASSERT_TRUE(D.ReadFromFile(F));
@@ -288,16 +295,9 @@ TEST_F(LosslessMetadataTest, CropMakesTheExifThumbnailFromThePartKept) {
     const QString Size = QStringLiteral("%1x%2!")
                              .arg(32 * C.Width / std::max(C.Width, C.Height))
                              .arg(32 * C.Height / std::max(C.Width, C.Height));
-    const QString Reduced = Dir.file("reduced.png");
-    ASSERT_EQ(RunTool("convert", {T, "-strip", "-resize", Size, Reduced}), "");
-    TImgIO Ref;
-    TPxBitmap Expected;
-    Ref.SetAttachedPxBitmap(&Expected);
-    Ref.LoadFromFile(Reduced);
-    Ref.SetAttachedPxBitmap(nullptr);
-    Expected.ConvertTo(pxRGB24);
-    EXPECT_LE(MeanDifference(*DecodeBytes(D.ExifThumbnail()), Expected), 12);
-    EXPECT_GT(MeanDifference(*DecodeBytes(Old.ExifThumbnail()), Expected), 12);
+    const auto Expected = ReducedByMagick(T, Size, Dir.file("reduced.png"));
+    EXPECT_LE(MeanDifference(*DecodeBytes(D.ExifThumbnail()), *Expected), 12);
+    EXPECT_GT(MeanDifference(*DecodeBytes(Old.ExifThumbnail()), *Expected), 12);
     QFile::remove(T);
   }
 }
