@@ -63,9 +63,11 @@ bool TMainFrame::RunLosslessTransform(const QString &FileName, int Code) {
     QStringList Args{QStringLiteral("-copy"), QStringLiteral("all")};
     Args << LosslessOperationArgs(Code) << QStringLiteral("-optimize") << QStringLiteral("-trim");
     TimgData Metadata;
-    ReadJpegLayout(Metadata, FileName);
-    return RunLosslessTool(FindLosslessTool(LosslessTool), Args, FileName, FileName,
-                           [&](const QString &Temp) { return RestoreJpegMetadata(Metadata, Temp, Code); });
+    const bool Layout = ReadJpegLayout(Metadata, FileName);
+    // A source not read whole: the tool's copy of its metadata stays, with the orientation reset.
+    return RunLosslessTool(FindLosslessTool(LosslessTool), Args, FileName, FileName, [&](const QString &Temp) {
+      return Layout ? RestoreJpegMetadata(Metadata, Temp, Code) : ResetExifOrientation(Temp);
+    });
   } catch (...) {
     return false;
   }

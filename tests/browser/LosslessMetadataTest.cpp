@@ -301,3 +301,28 @@ TEST_F(LosslessMetadataTest, CropMakesTheExifThumbnailFromThePartKept) {
     QFile::remove(T);
   }
 }
+
+// A source whose sections are too many to read whole: the turn either resets the EXIF
+// orientation or fails with the file as it was; the turned picture never keeps the old one.
+TEST_F(LosslessMetadataTest, TurnOfAFileNotReadWholeResetsTheOrientation) {
+  const QByteArray Camera = CameraJpeg(6);
+  QByteArray Exif, Comments;
+  for (const auto &[M, D] : Segments(Camera))
+    if (M == 0xE1 && D.startsWith("Exif"))
+      Exif = D;
+  for (int I = 0; I <= TimgData::MaxSections; ++I)
+    Comments += Seg(0xFE, "c");
+  const QString F = Save("many.jpg", WithMetadata(Camera, Seg(0xE1, Exif) + Comments));
+  TimgData Before;
+  Before.ReadFromFile(F);
+  ASSERT_FALSE(Before.AllSectionsRead());
+  TImgView Scratch;
+  Fr->RotateFileAndSave(F, "R", &Scratch);
+  TimgData After;
+  After.ReadFromFile(F);
+  ASSERT_TRUE(After.HasExif());
+  if (DecodeStored(F)->GetWidth() == 48) // turned
+    EXPECT_EQ(After.ExifObj()->GetTagInteger("Orientation"), 1);
+  else
+    EXPECT_EQ(ReadAll(F), WithMetadata(Camera, Seg(0xE1, Exif) + Comments));
+}
