@@ -76,6 +76,12 @@ bool CanUndo(const TState &S) {
 bool CanRedo(const TState &S) {
   return S.RedoCount > 0;
 }
+bool TreeFolder(const TState &S) {
+  return S.TreeFolder;
+}
+bool TreeFolderNotDrive(const TState &S) {
+  return S.TreeFolder && !S.TreeDriveRoot;
+}
 
 // clang-format off
 const TRule Rules[] = {
@@ -160,17 +166,17 @@ const TRule Rules[] = {
   // The folder tree's pop-up menu, on the folder under the click.
   {TPlace::TreePopup, "RootAtDesktop1", [](const TState &S) { return !S.TreeAtDesktop; }},
   {TPlace::TreePopup, "RootHere1", [](const TState &S) { return S.TreeNode && !S.TreeFirstNode; }},
-  {TPlace::TreePopup, "NewSubFolder1", [](const TState &S) { return S.TreeFolder; }},
-  {TPlace::TreePopup, "OpeninWindowsExplorer2", [](const TState &S) { return S.TreeFolder; }},
-  {TPlace::TreePopup, "FolderProperties1", [](const TState &S) { return S.TreeFolder; }},
-  {TPlace::TreePopup, "AddtoFavorites2", [](const TState &S) { return S.TreeFolder; }},
-  {TPlace::TreePopup, "DownloadPhotosHere2", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
-  {TPlace::TreePopup, "Rename1", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
-  {TPlace::TreePopup, "Copytofolder2", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
-  {TPlace::TreePopup, "MovetoFolder2", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
-  {TPlace::TreePopup, "FolderTreeCopy1", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
-  {TPlace::TreePopup, "FolderTreeCut1", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
-  {TPlace::TreePopup, "FolderTreeDelete", [](const TState &S) { return S.TreeFolder && !S.TreeDriveRoot; }},
+  {TPlace::TreePopup, "NewSubFolder1", TreeFolder},
+  {TPlace::TreePopup, "OpeninWindowsExplorer2", TreeFolder},
+  {TPlace::TreePopup, "FolderProperties1", TreeFolder},
+  {TPlace::TreePopup, "AddtoFavorites2", TreeFolder},
+  {TPlace::TreePopup, "DownloadPhotosHere2", TreeFolderNotDrive},
+  {TPlace::TreePopup, "Rename1", TreeFolderNotDrive},
+  {TPlace::TreePopup, "Copytofolder2", TreeFolderNotDrive},
+  {TPlace::TreePopup, "MovetoFolder2", TreeFolderNotDrive},
+  {TPlace::TreePopup, "FolderTreeCopy1", TreeFolderNotDrive},
+  {TPlace::TreePopup, "FolderTreeCut1", TreeFolderNotDrive},
+  {TPlace::TreePopup, "FolderTreeDelete", TreeFolderNotDrive},
   {TPlace::TreePopup, "FolderTreePaste1", [](const TState &S) { return S.TreeFolder && S.ClipboardFiles; }},
 };
 // clang-format on
