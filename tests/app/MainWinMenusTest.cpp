@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,6 +43,12 @@ void SetViewerSelection(TMainFrame &F, bool Selected) {
     F.Img.SelectAll();
   else
     F.Img.DeSelect();
+}
+
+// The mouse enters the menu bar, as before an item is clicked.
+void MouseOverMenuBar(TMainWin &W) {
+  QEnterEvent Enter(QPointF(5, 5), QPointF(5, 5), W.skSkinMainMenuBar1->mapToGlobal(QPointF(5, 5)));
+  QCoreApplication::sendEvent(W.skSkinMainMenuBar1, &Enter);
 }
 
 std::unique_ptr<TMainWin> StartedWin() {
@@ -147,7 +154,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       ASSERT_TRUE(A) << R.Item;
       // The mouse on the menu bar sets the items' states before one is clicked.
       if (WithFrame)
-        Win->skSkinMainMenuBar1MouseEnter();
+        MouseOverMenuBar(*Win);
       Fake->Asked.clear();
       QStringList Dialogs;
       TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
@@ -196,7 +203,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   // Routines that keep their state in the frame or the settings.
   TMainFrame *Fr = Win->MainFrame();
   SetViewerSelection(*Fr, false);
-  Win->skSkinMainMenuBar1MouseEnter();
+  MouseOverMenuBar(*Win);
   Win->MenuItem("All1")->trigger();
   EXPECT_TRUE(Fr->Img.Selected());
   Win->MenuItem("SelectCircleMode1")->trigger();
@@ -241,7 +248,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   });
   SelectOneFile(*Fr);
   Fr->ListView->SetCurrentRow(0, true);
-  Win->skSkinMainMenuBar1MouseEnter();
+  MouseOverMenuBar(*Win);
   for (const char *Item : {"CompareSelectedImages1", "SplitMultiPageTIFFFile1"})
     Win->MenuItem(Item)->trigger();
   TMessager::SetAnswerHook(nullptr);
