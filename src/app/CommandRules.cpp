@@ -12,6 +12,7 @@
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
@@ -217,9 +218,9 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
   S.ImageEditable = W >= 2 && H >= 2 && F.EditableImageShown;
   S.FileNamed = !F.CurrentFile.isEmpty();
   S.FileShown = S.FileNamed && QFileInfo(F.CurrentFile).isFile();
-  S.JpegType = F.InfoFileType == 3;
+  S.JpegType = F.InfoFileType == ioJPEG;
   S.JpegFile = S.JpegType && QFileInfo(F.InfoFile).isFile();
-  S.JpegImage = F.Img.IO()->IOParams()->FILETYPE == 3;
+  S.JpegImage = F.Img.IO()->IOParams()->FILETYPE == ioJPEG;
   if (const TFileListView *List = F.GetActiveListView())
     for (int Row : List->SelectedRows())
       if (const TMyMCThumbnail *R = List->Model()->Record(Row))
