@@ -237,7 +237,9 @@ bool SmallMonitorHeight() {
 
 } // namespace
 
-TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner) : QDialog(Owner), FFrame(Frame), FOwner(Owner) {
+// Over full screen, which stays on top, the board belongs to that window.
+TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner)
+    : QDialog(Frame ? Frame->GetOperationOwnerHandle() : Owner), FFrame(Frame), FOwner(Owner) {
   setObjectName(QStringLiteral("DrawBoard"));
   setWindowTitle(QStringLiteral("Draw Board"));
   MyStringCollection = new TMyStringCollection10(this);
@@ -253,7 +255,9 @@ TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner) : QDialog(Owner), FFr
 
   // Four fifths of the main window's monitor, centred; opened maximised.
   const bool FullScreen = FFrame && FFrame->IsFullScreen();
-  Qt::WindowFlags Flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  // Over full screen a dialog of that window, which the window manager keeps above it.
+  Qt::WindowFlags Flags = (FullScreen ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint;
   if (!FullScreen)
     Flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(Flags);

@@ -19,7 +19,8 @@
 
 int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window) {
   using TW = TMainFrame::TToolWindow;
-  QWidget *Owner = Frame.window();
+  // Over full screen, which stays on top: a dialog of the main window would open behind it.
+  QWidget *Owner = Frame.GetOperationOwnerHandle();
   std::unique_ptr<QDialog> Dialog;
   switch (Window) {
   case TW::ResizeImage: Dialog = std::make_unique<TResizeImage>(Frame, Owner); break;

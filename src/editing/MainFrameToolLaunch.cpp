@@ -111,22 +111,12 @@ TW_PLAIN_LAUNCHER(BumpMap2Click, TW::BumpMap)
 TW_PLAIN_LAUNCHER(Lens2Click, TW::Lens)
 TW_PLAIN_LAUNCHER(Morph2Click, TW::Morph)
 TW_PLAIN_LAUNCHER(RedEyeRemoval2Click, TW::RedEyeRemoval)
+TW_PLAIN_LAUNCHER(BorderEffects1Click, TW::BorderEffects)
 
 #undef TW_PLAIN_LAUNCHER
 
 void TMainFrame::RedEyeRemoval1Click() {
   RedEyeRemoval2Click();
-}
-
-void TMainFrame::BorderEffects1Click() {
-  try {
-    EnsurePreviewShown(true);
-    if (!ViewerImageNotEmpty())
-      return;
-    ShowToolWindow(TW::BorderEffects);
-    LoadCursors();
-  } catch (...) {
-  }
 }
 
 void TMainFrame::Frame1Click() {
@@ -271,7 +261,7 @@ void TMainFrame::BntImagePrintClick() {
   try {
     if (CurrentFile.isEmpty() && Img.PxBitmap()->IsEmpty())
       return;
-    auto Window = std::make_unique<TPrintWindow>(this, FOwner);
+    auto Window = std::make_unique<TPrintWindow>(this, GetOperationOwnerHandle());
     if (!TPrintWindow::PrinterAvailable()) {
       Messager->MessageDlg(Msg(75), mtError, mbOKOnly);
       return;

@@ -91,7 +91,7 @@ void TMainFrame::Info_DescriptionDblClick() {
     return;
   if (IsFullScreen())
     ShowInfoPanelInFullScreen(false);
-  TEditJPEGComment Editor(this, FOwner);
+  TEditJPEGComment Editor(this, GetOperationOwnerHandle());
   TCommentEditorFlags Flags(*this);
   try {
     FlushDelayedImageUpdates(true);

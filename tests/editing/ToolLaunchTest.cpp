@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include "ViewerFixture.h"
@@ -13,6 +14,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
+#include "viewer/FullScreenWindow.h"
 
 using namespace viewertest;
 
@@ -106,6 +108,26 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   }
   EXPECT_FALSE(Fr->ModalToolOpen || Fr->NoReducedLoading);
   EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+}
+
+// Full screen stays on top: a window the main window owned would open hidden behind it.
+TEST_F(ToolLaunchTest, WindowsOpenOverFullScreen) {
+  StartShowing();
+  Fr->ToggleFullScreen();
+  ASSERT_TRUE(Fr->IsFullScreen());
+  QStringList Behind;
+  twtest::TModalForms Forms(int(mrCancel), [&](QDialog *D) {
+    // A dialog of that window: the window manager keeps it above its owner.
+    if (D->parentWidget() != Fr->FFullScreenWindow.get() || D->windowType() != Qt::Dialog)
+      Behind << D->objectName();
+  });
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
+      {Qt::Key_X, {}}, {Qt::Key_D, {}}, {Qt::Key_E, Qt::ControlModifier}, {Qt::Key_L, Qt::ControlModifier}};
+  for (const auto &[Key, Modifiers] : Keys)
+    QTest::keyClick(Fr->Img.viewport(), Key, Modifiers);
+  EXPECT_EQ(Forms.Shown, QStringList({"CropBoard", "DrawBoard", "EnhanceColors", "SharpBlur"}));
+  EXPECT_TRUE(Behind.isEmpty()) << Behind.join(", ").toStdString();
+  Fr->ToggleFullScreen();
 }
 
 TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
