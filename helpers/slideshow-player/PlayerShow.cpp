@@ -20,6 +20,7 @@
 #include "controls/TransitionView.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIODefs.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/AudioPlayer.h"
@@ -187,13 +188,14 @@ void TPlayerShow::DrawText(QImage &Slide, QRect Placed, int Pos, int Index, cons
     File.Exists = true;
     File.FileDate = Entry.FileDateTime;
     File.JpegPictureDate = [&Entry] { return TDateTime(Entry.ExifDateTime); };
-    File.ExifTags = [&Data]() -> std::optional<exiftexts::TExifFileValues> {
+    File.ExifTags = [&Data, &Params]() -> std::optional<exiftexts::TExifFileValues> {
       TMemoryStream Stream;
       Stream.WriteBuffer(Data.constData(), Data.size());
       Stream.SetPosition(0);
       TimgData Exif;
       exiftexts::TExifFileValues Values;
-      if (Exif.ReadJpegSections(&Stream) && exiftexts::ExifFileValuesOf(Exif, Values))
+      const bool Read = Params.FILETYPE == ioTIFF ? Exif.ReadTiff(&Stream) : Exif.ReadJpegSections(&Stream);
+      if (Read && exiftexts::ExifFileValuesOf(Exif, Values))
         return Values;
       return std::nullopt;
     };

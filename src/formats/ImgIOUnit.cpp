@@ -35,32 +35,32 @@ bool StartsWith(TStream *Stream, int64_t MinSize, const char *Text, int Length) 
 // first, the camera RAW test after the plug-in formats.
 void RegisterContentTests() {
   ClearContentTests();
-  RegisterContentTest(10, ioJPEG, [](TStream *S) { return StartsWith(S, 12, "JFIF\0", 5); });
-  RegisterContentTest(20, ioGIF, [](TStream *S) { return StartsWith(S, 13, "GIF", 3); });
-  RegisterContentTest(30, ioPCX, [](TStream *S) { return StartsWith(S, 12, "PCX2\0", 5); });
-  RegisterContentTest(40, ioPCX, [](TStream *S) { return StartsWith(S, 4, "PCX\0", 4); });
-  RegisterContentTest(50, ioBMP, [](TStream *S) { return StartsWith(S, 14, "BM", 2); });
-  RegisterContentTest(60, ioPCX, [](TStream *S) {
+  RegisterContentTest(ioJPEG, [](TStream *S) { return StartsWith(S, 12, "JFIF\0", 5); });
+  RegisterContentTest(ioGIF, [](TStream *S) { return StartsWith(S, 13, "GIF", 3); });
+  RegisterContentTest(ioPCX, [](TStream *S) { return StartsWith(S, 12, "PCX2\0", 5); });
+  RegisterContentTest(ioPCX, [](TStream *S) { return StartsWith(S, 4, "PCX\0", 4); });
+  RegisterContentTest(ioBMP, [](TStream *S) { return StartsWith(S, 14, "BM", 2); });
+  RegisterContentTest(ioPCX, [](TStream *S) {
     if (S->Size() <= 128)
       return false;
     const QByteArray H = PeekStream(S, 2);
     return H.size() >= 2 && uint8_t(H[0]) == 0x0A && uint8_t(H[1]) <= 5;
   });
-  RegisterContentTest(70, ioTIFF, [](TStream *S) { return StartsWith(S, 12, "TIFF\0", 5); });
-  RegisterContentTest(80, ioTIFF, [](TStream *S) { return IsTIFFStream(S) && !IsDNGStream(S); });
-  RegisterContentTest(90, ioPNG, [](TStream *S) { return S->Size() > 8 && IsPNGStream(S); });
-  RegisterContentTest(100, ioICO, IsICOStream);
-  RegisterContentTest(110, ioCUR, IsCURStream);
-  RegisterContentTest(120, ioTGA, IsTGAStream);
-  RegisterContentTest(130, ioPXM, IsPNMStream);
-  RegisterContentTest(140, ioJPEG, [](TStream *S) { return FindJpegSignature(S) >= 0; });
-  RegisterContentTest(150, ioJP2, IsJP2Stream);
-  RegisterContentTest(160, ioJ2K, IsJ2KStream);
-  RegisterContentTest(170, ioAVI, IsAVIStream);
-  RegisterContentTest(180, ioDCX, IsDCXStream);
-  RegisterContentTest(190, ioWMF, IsWMFStream);
-  RegisterContentTest(200, ioEMF, IsEMFStream);
-  RegisterContentTest(dpPlugins, ioRAW, IsCameraRawStream);
+  RegisterContentTest(ioTIFF, [](TStream *S) { return StartsWith(S, 12, "TIFF\0", 5); });
+  RegisterContentTest(ioTIFF, [](TStream *S) { return IsTIFFStream(S) && !IsDNGStream(S); });
+  RegisterContentTest(ioPNG, [](TStream *S) { return S->Size() > 8 && IsPNGStream(S); });
+  RegisterContentTest(ioICO, IsICOStream);
+  RegisterContentTest(ioCUR, IsCURStream);
+  RegisterContentTest(ioTGA, IsTGAStream);
+  RegisterContentTest(ioPXM, IsPNMStream);
+  RegisterContentTest(ioJPEG, [](TStream *S) { return FindJpegSignature(S) >= 0; });
+  RegisterContentTest(ioJP2, IsJP2Stream);
+  RegisterContentTest(ioJ2K, IsJ2KStream);
+  RegisterContentTest(ioAVI, IsAVIStream);
+  RegisterContentTest(ioDCX, IsDCXStream);
+  RegisterContentTest(ioWMF, IsWMFStream);
+  RegisterContentTest(ioEMF, IsEMFStream);
+  RegisterContentTest(ioRAW, IsCameraRawStream, TContentTestTurn::AfterPlugins);
 }
 
 } // namespace

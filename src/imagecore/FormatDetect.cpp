@@ -1,6 +1,5 @@
 #include "imagecore/FormatDetect.h"
 
-#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -12,12 +11,18 @@
 namespace {
 
 struct TContentTestEntry {
-  int Place;
   int FileType;
   TContentTest Test;
 };
 
-std::vector<TContentTestEntry> ContentTests;
+std::vector<TContentTestEntry> TestsBeforePlugins, TestsAfterPlugins;
+
+int DetectBy(const std::vector<TContentTestEntry> &Tests, TStream *Stream) {
+  for (const TContentTestEntry &T : Tests)
+    if (T.Test(Stream))
+      return T.FileType;
+  return ioUnknown;
+}
 
 // The plug-in formats' tests, each from the start position.
 int DetectPlugin(TStream *Stream, int64_t P) {
@@ -35,29 +40,23 @@ int DetectPlugin(TStream *Stream, int64_t P) {
 }
 
 int Detect(TStream *Stream, int64_t P) {
-  bool PluginsDone = false;
-  for (const TContentTestEntry &T : ContentTests) {
-    if (!PluginsDone && T.Place >= dpPlugins) {
-      PluginsDone = true;
-      if (const int Type = DetectPlugin(Stream, P))
-        return Type;
-    }
-    if (T.Test(Stream))
-      return T.FileType;
-  }
-  return PluginsDone ? ioUnknown : DetectPlugin(Stream, P);
+  if (const int Type = DetectBy(TestsBeforePlugins, Stream))
+    return Type;
+  if (const int Type = DetectPlugin(Stream, P))
+    return Type;
+  return DetectBy(TestsAfterPlugins, Stream);
 }
 
 } // namespace
 
-void RegisterContentTest(int Place, int FileType, TContentTest Test) {
-  const auto At = std::upper_bound(ContentTests.begin(), ContentTests.end(), Place,
-                                   [](int P, const TContentTestEntry &E) { return P < E.Place; });
-  ContentTests.insert(At, TContentTestEntry{Place, FileType, std::move(Test)});
+void RegisterContentTest(int FileType, TContentTest Test, TContentTestTurn Turn) {
+  auto &Tests = Turn == TContentTestTurn::AfterPlugins ? TestsAfterPlugins : TestsBeforePlugins;
+  Tests.push_back(TContentTestEntry{FileType, std::move(Test)});
 }
 
 void ClearContentTests() {
-  ContentTests.clear();
+  TestsBeforePlugins.clear();
+  TestsAfterPlugins.clear();
 }
 
 int FindStreamFormat(TStream *Stream) {

@@ -11,12 +11,13 @@ class TStream;
 
 // A format's content test at the stream's position; it leaves the position where it was.
 using TContentTest = std::function<bool(TStream *Stream)>;
-// Tests run in the order of their places (equal places in registration order): those below
-// dpPlugins before the plug-in formats' tests, the others after them.
-constexpr int dpPlugins = 1000;
+// Tests run in registration order, those registered AfterPlugins after the plug-in formats'
+// tests.
+enum class TContentTestTurn { BeforePlugins, AfterPlugins };
 // Adds a content test for FileType (the formats' start-up, user-interface thread, before any
 // detection).
-void RegisterContentTest(int Place, int FileType, TContentTest Test);
+void RegisterContentTest(int FileType, TContentTest Test,
+                         TContentTestTurn Turn = TContentTestTurn::BeforePlugins);
 void ClearContentTests();
 
 // The file type of the content at the stream's position (0 when nothing matches); the position

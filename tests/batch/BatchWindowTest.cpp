@@ -193,7 +193,7 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
 
   Select({"a.jpg", "c.jpg", "sub", "clip.mp4"});
   QAction *F3 = Win->MenuItem("BatchConvertSelectedImages1");
-  Win->skSkinMainMenuBar1MouseEnter();
+  EnterMenuBar(Win->skSkinMainMenuBar1);
   ASSERT_TRUE(F3->isEnabled());
   EXPECT_TRUE(Win->MenuItem("BatchRenameSelectedImages1")->isEnabled());
   F3->trigger();
@@ -267,7 +267,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
     W->hide();
   });
   // The mouse on the menu bar sets the items' states before one is clicked.
-  Win->skSkinMainMenuBar1MouseEnter();
+  EnterMenuBar(Win->skSkinMainMenuBar1);
   Win->MenuItem("BatchConvertSelectedImages1")->trigger();
   TMessager::SetAnswerHook(nullptr);
   EXPECT_TRUE(Pressed);

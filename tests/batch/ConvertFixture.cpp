@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QMenuBar>
 
 #include "TestUtils.h"
 #include "settings/IOParas.h"
@@ -110,6 +113,11 @@ TConvertCallbacks TConvertRecorder::Callbacks() {
 
 QStringList FilesIn(const QString &Folder) {
   return QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void EnterMenuBar(QMenuBar *Bar) {
+  QEnterEvent Enter(QPointF(2, 2), Bar->mapTo(Bar->window(), QPointF(2, 2)), Bar->mapToGlobal(QPointF(2, 2)));
+  QCoreApplication::sendEvent(Bar, &Enter);
 }
 
 } // namespace twtest

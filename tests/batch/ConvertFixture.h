@@ -12,6 +12,8 @@
 #include "settings/ResizerSettings.h"
 #include "batch/BatchTypes.h"
 
+class QMenuBar;
+
 namespace twtest {
 
 // Writes a W×H RGB image of the format its extension names; with Exif a JPEG carries Make
@@ -43,5 +45,8 @@ public:
 
 // The file names in Folder, sorted; hidden files included.
 QStringList FilesIn(const QString &Folder);
+
+// The mouse comes onto the menu bar (the window sets its items' states then).
+void EnterMenuBar(QMenuBar *Bar);
 
 } // namespace twtest

@@ -24,6 +24,7 @@
 #include <QTreeView>
 
 #include "MainWinTestUtils.h"
+#include "ConvertFixture.h"
 #include "RenameFixture.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
@@ -330,7 +331,7 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
     T.BntStartClick(false);
   });
   QAction *F4 = Win->MenuItem("BatchRenameSelectedImages1");
-  Win->skSkinMainMenuBar1MouseEnter();
+  EnterMenuBar(Win->skSkinMainMenuBar1);
   ASSERT_TRUE(F4->isEnabled());
   F4->trigger();
   EXPECT_EQ(Listed, (QStringList{"a.jpg", "b.png"}));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "TestUtils.h"
@@ -20,7 +21,8 @@ using namespace twtest;
 
 namespace {
 
-void WriteSolidJpeg(const QString &File, int W, int H, TPxPixelBGR24 Colour, int Orientation = 0) {
+// A one-colour picture saved in the format its extension names.
+void WriteSolidImage(const QString &File, int W, int H, TPxPixelBGR24 Colour, int Orientation = 0) {
   TPxBitmap Bmp(W, H, pxRGB24);
   for (int Y = 0; Y < H; ++Y)
     for (int X = 0; X < W; ++X)
@@ -32,7 +34,7 @@ void WriteSolidJpeg(const QString &File, int W, int H, TPxPixelBGR24 Colour, int
     IO.IOParams()->EXIF_HASEXIF = true;
     IO.IOParams()->SetEXIFOrientation(Orientation);
   }
-  IO.SaveToFileJpeg(File);
+  IO.SaveToFile(File);
 }
 
 struct TRun {
@@ -74,11 +76,11 @@ protected:
     QDir().mkpath(Dir->file("src"));
     QDir().mkpath(Dir->file("run"));
     QDir().mkpath(Dir->file("home"));
-    WriteSolidJpeg(Dir->file("src/first.jpg"), 200, 100, {20, 40, 220}); // red
+    WriteSolidImage(Dir->file("src/first.jpg"), 200, 100, {20, 40, 220}); // red
     QImage Png(30, 60, QImage::Format_RGB32);
     Png.fill(qRgb(0, 200, 0));
     Png.save(Dir->file("src/second.png"), "PNG");
-    WriteSolidJpeg(Dir->file("src/turned.jpg"), 80, 40, {200, 30, 30}, 6);
+    WriteSolidImage(Dir->file("src/turned.jpg"), 80, 40, {200, 30, 30}, 6);
     TSSExeBuildJob Job;
     Job.StubFile = QStringLiteral(TW_PLAYER_FILE);
     Job.Target = Dir->file("run/My Show");
@@ -199,4 +201,51 @@ TEST_F(SSExePlayer, FirstSlideDrawsTheStoredTextOverThePicture) {
   EXPECT_NEAR(Top, PictureTop + W / 4 - Block.height() / 2, 2);
   // Off the block the picture is untouched.
   EXPECT_TRUE(Near(I.pixel(3, PictureTop + 5), qRgb(220, 40, 20)));
+}
+
+// A caption variable reads the stored TIFF's own tags: an exposure bias the file does not hold
+// prints nothing (not "0 EV").
+TEST_F(SSExePlayer, CaptionOfATiffWithoutAnExposureBiasShowsNoBias) {
+  if (QStandardPaths::findExecutable("exiftool").isEmpty())
+    GTEST_SKIP() << "exiftool writes the tags";
+  TempDir Run;
+  WriteSolidImage(Run.file("plain.tif"), 200, 100, {20, 40, 220});
+  ASSERT_TRUE(ReadFile(Run.file("plain.tif")).startsWith("II") || ReadFile(Run.file("plain.tif")).startsWith("MM"));
+  QProcess Tool;
+  Tool.start("exiftool", {"-q", "-overwrite_original", "-ExposureTime=1/100", Run.file("plain.tif")});
+  ASSERT_TRUE(Tool.waitForFinished(30000) && Tool.exitCode() == 0) << Tool.readAllStandardError().toStdString();
+  TProgramSettings Settings;
+  Settings.SS_UseText = true;
+  Settings.SS_Text = QStringLiteral("[($L)]");
+  Settings.SS_TextPosition = 3;
+  Settings.SS_TextX = Settings.SS_TextY = 0;
+  Settings.SS_TextShadow = false;
+  Settings.SS_TextBackground = true;
+  Settings.SS_TextBackgroundColor = RGB(7, 77, 177);
+  Settings.SS_TextRound = false;
+  Settings.SS_TextSize = 30;
+  Settings.SS_TextTrans = 100;
+  TSSExeBuildJob Job;
+  Job.StubFile = QStringLiteral(TW_PLAYER_FILE);
+  Job.Target = Run.file("Tiff Show");
+  Job.Images = {Run.file("plain.tif")};
+  Job.Resize = false;
+  Job.StartupPage = false;
+  Job.Settings = &Settings;
+  ASSERT_EQ(TSSExeBuilder().Build(Job).Status, TSSExeBuildStatus::Ok);
+  const QString Shot = Run.file("shot.png");
+  const TRun R = RunPlayer(Job.Target, {"--first-slide", Shot}, Dir->file("home"));
+  ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+  const QImage I(Shot);
+  ASSERT_FALSE(I.isNull());
+  int Left = I.width(), Right = -1;
+  for (int Y = 0; Y < I.height(); ++Y)
+    for (int X = 0; X < I.width(); ++X)
+      if (Near(I.pixel(X, Y), qRgb(7, 77, 177))) {
+        Left = std::min(Left, X);
+        Right = std::max(Right, X);
+      }
+  ASSERT_GE(Right, 0) << "no text box drawn";
+  const TSlideTextStyle Style = SlideTextStyleFromSettings(Settings);
+  EXPECT_NEAR(Right - Left + 1, RenderSlideTextBlock({QStringLiteral("[]")}, Style, I.width()).width(), 2);
 }
