@@ -72,7 +72,7 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
     EXPECT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "Back does not show photos";
 
     // The mouse over the tree gives it the focus; its middle button goes full screen.
-    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
     MoveMouse(QStringLiteral("DirTree"), QPoint(20, 20));
     EXPECT_TRUE(Eventually([&] { return FocusName() == QStringLiteral("DirTree"); }))
         << FocusName().toStdString();

@@ -49,6 +49,8 @@ TEST_F(SlideShow, ThreeSlidesAtOneSecondComeInOrderAndStayTheirTime) {
   });
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
+    // The first photo, reached from another: a click on the one selected at start would rename it.
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
     ClickItem(QStringLiteral("ListView"), PhotoName(1));
     PressKey(Qt::Key_S);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Play")); })) << "no slide show options";
