@@ -207,4 +207,16 @@ bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption)
   return Whole;
 }
 
+void PointAtEdge(TJourney &J, Qt::Edge Edge) {
+  const QString View = QStringLiteral("Img");
+  if (Edge == Qt::LeftEdge) {
+    J.MoveMouse(View, QPoint(1, -400));
+    TJourney::Pause(200);
+    J.MoveMouse(View, QPoint(2, 400));
+  } else {
+    J.MoveMouse(View, QPoint(400, 300));
+    J.MoveMouse(View, QPoint(400, 1));
+  }
+}
+
 } // namespace journey

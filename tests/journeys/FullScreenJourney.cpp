@@ -30,17 +30,14 @@ TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
     EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)); }));
 
     // The left edge: the function bar's groups, "&" written as such.
-    MoveMouse(QStringLiteral("Img"), QPoint(1, -400));
-    Pause(200);
-    MoveMouse(QStringLiteral("Img"), QPoint(2, 400));
+    PointAtEdge(*this, Qt::LeftEdge);
     EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("File & Slideshow")); })) << "no function bar";
     EXPECT_TRUE(Shown(QStringLiteral("Rotation, Resize & Text")));
     EXPECT_TRUE(Shown(QStringLiteral("Undo & Redo")));
     Shot(QStringLiteral("function bar"));
 
     // The top edge: the strip with the shown file focused, and the folder's counts.
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
     EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("1 Folders"));
@@ -74,8 +71,7 @@ TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
     EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")).isEmpty(); }));
     MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), QString());
@@ -99,8 +95,7 @@ TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
   Run({Photos + PhotoName(3)}, [&] {
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
     EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(3)); }));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
     EXPECT_TRUE(Eventually([&] { return CurrentItem(QStringLiteral("ListViewStrip")) == PhotoName(3); }))
