@@ -1,6 +1,9 @@
 // Full screen as a user meets it: the function bar's group captions, the thumbnail panel's
 // status bar counts, its focused item, a tag box clicked in the strip, and the history box after
-// Clear History and after another folder was opened from the strip.
+// Clear History and after another folder was opened from the strip; an edit from the function
+// bar, undone by its short-cut.
+
+#include <QFile>
 
 #include "BrowserSteps.h"
 #include "Journey.h"
@@ -105,6 +108,32 @@ TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
     })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos);
     Shot(QStringLiteral("strip after a full-screen start"));
+  });
+}
+
+// An edit from the function bar shows at once, Ctrl+Z takes it back, and the file stays as it was.
+TEST_F(FullScreen, AFunctionBarEditIsUndoneByCtrlZ) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  const QString File = Photos + PhotoName(1);
+  QFile Before(File);
+  ASSERT_TRUE(Before.open(QIODevice::ReadOnly));
+  const QByteArray Stored = Before.readAll();
+  const QColor Photo = PhotoColor(1);
+  const QColor Negative(255 - Photo.red(), 255 - Photo.green(), 255 - Photo.blue());
+  PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
+  Run({File}, [&] {
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(Photo); }))
+        << "no full screen";
+    PointAtEdge(*this, Qt::LeftEdge);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Negative")); })) << "no function bar";
+    Click(QStringLiteral("Negative"));
+    EXPECT_TRUE(Eventually([&] { return ViewShows(Negative) && !ViewShows(Photo); })) << "no negative shown";
+    Shot(QStringLiteral("negative"));
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Eventually([&] { return ViewShows(Photo) && !ViewShows(Negative); })) << "Ctrl+Z undid nothing";
+    QFile After(File);
+    ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+    EXPECT_EQ(After.readAll(), Stored) << "the file changed";
   });
 }
 
