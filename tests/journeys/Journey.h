@@ -98,6 +98,8 @@ public:
   QString CurrentItem(const QString &ListKey);
   // The list's cell of Caption as on screen.
   QImage GrabItem(const QString &ListKey, const QString &Caption);
+  // Each channel of A within Tolerance of B's.
+  static bool Near(const QColor &A, const QColor &B, int Tolerance = 40);
   // The share (0..1) of pixels of Image within Tolerance of Color.
   static double ColorShare(const QImage &Image, const QColor &Color, int Tolerance = 40);
   // The list's cells of the first Count photos each show their picture.

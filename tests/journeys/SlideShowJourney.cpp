@@ -26,12 +26,9 @@ double Seconds(Clock::duration D) {
 
 // The photo (1-based) whose colour C is, 0 for none.
 int PhotoOf(const QColor &C) {
-  for (int N = 1; N <= 3; ++N) {
-    const QColor P = TJourney::PhotoColor(N);
-    if (std::abs(C.red() - P.red()) <= 30 && std::abs(C.green() - P.green()) <= 30 &&
-        std::abs(C.blue() - P.blue()) <= 30)
+  for (int N = 1; N <= 3; ++N)
+    if (TJourney::Near(C, TJourney::PhotoColor(N), 30))
       return N;
-  }
   return 0;
 }
 
