@@ -106,6 +106,8 @@ public:
   bool ThumbnailsDrawn(int Count);
   // The view shows a picture of that colour (in whichever window shows it).
   bool ViewShows(const QColor &Color);
+  // The view's picture of that colour shows wider than high.
+  bool ShownWide(const QColor &Color);
   // The main window's status text of the shown image ("a2.png [ 2 / 4 ]").
   QString Caption();
   // A screenshot of the step when TW_JOURNEY_SHOTS names a folder (for a look under X).

@@ -128,6 +128,16 @@ bool TJourney::ViewShows(const QColor &Color) {
   return ColorShare(Grab(QStringLiteral("Img")), Color) > 0.02;
 }
 
+bool TJourney::ShownWide(const QColor &Color) {
+  const QImage View = Grab(QStringLiteral("Img")).convertToFormat(QImage::Format_RGB32);
+  QRect Box;
+  for (int Y = 0; Y < View.height(); ++Y)
+    for (int X = 0; X < View.width(); ++X)
+      if (Near(View.pixelColor(X, Y), Color))
+        Box |= QRect(X, Y, 1, 1);
+  return Box.width() > Box.height();
+}
+
 QString TJourney::Caption() {
   return Text(QStringLiteral("FileplayingText"));
 }

@@ -126,29 +126,18 @@ void MakeTurnedPhoto(const QString &FileName, const QColor &Color) {
   ASSERT_EQ(F.write(Jpeg), Jpeg.size());
 }
 
-// The photo of that colour shows wider than high (a landscape) in the view.
-bool ShownWide(TJourney &J, const QColor &Color) {
-  const QImage View = J.Grab(QStringLiteral("Img")).convertToFormat(QImage::Format_RGB32);
-  QRect Box;
-  for (int Y = 0; Y < View.height(); ++Y)
-    for (int X = 0; X < View.width(); ++X)
-      if (TJourney::Near(View.pixelColor(X, Y), Color))
-        Box |= QRect(X, Y, 1, 1);
-  return Box.width() > Box.height();
-}
-
 TEST_F(Settings, AutoRotateTurnsTheShownPhotoAtOK) {
   const QString Photos = Folder(QStringLiteral("turned"));
   MakeTurnedPhoto(Photos + QStringLiteral("turned.jpg"), PhotoColor(1));
   Run({Photos}, [&] {
     // The only photo is selected at start and shown turned upright, higher than wide.
-    ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)) && !ShownWide(*this, PhotoColor(1)); }))
+    ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)) && !ShownWide(PhotoColor(1)); }))
         << "the photo is not shown turned by its EXIF orientation";
     OpenSettingsWindow(*this);
     ASSERT_TRUE(ClickTab(*this, QStringLiteral("Viewer")));
     ClickCheckBox(*this, QStringLiteral("Auto-Rotate by EXIF orientation tag"));
     CloseSettingsWithOK(*this);
-    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)) && ShownWide(*this, PhotoColor(1)); }))
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)) && ShownWide(PhotoColor(1)); }))
         << "OK did not show the photo as stored";
   });
 }
