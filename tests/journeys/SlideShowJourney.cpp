@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTest>
 
 #include "Journey.h"
+#include "Journey_p.h"
 #include "WindowSteps.h"
 #include "settings/ProgramSettings.h"
 
@@ -54,7 +54,7 @@ TEST_F(SlideShow, ThreeSlidesAtOneSecondComeInOrderAndStayTheirTime) {
     // Play, and the watching starts at once (no pause after the click).
     OnGui([] {
       if (QWidget *Play = Find(QStringLiteral("Play")))
-        QTest::mouseClick(Play, Qt::LeftButton, Qt::NoModifier, Play->rect().center());
+        detail::MouseClick(Play, Qt::LeftButton, Qt::NoModifier, Play->rect().center());
     });
 
     // When each photo first shows in the middle of the show, and when the show tells its end.
