@@ -60,7 +60,7 @@ TEST_F(AddressBox, AFolderPickedFromTheHistoryOpens) {
     ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Other; }));
     TypeFolder(*this, Photos);
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
-    ChooseFromDropDown(*this, QStringLiteral("HistroyList"), Other);
+    ChooseInCombo(QStringLiteral("HistroyList"), Other);
     EXPECT_TRUE(Eventually([&] {
       return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("1 Files"));
     })) << Text(QStringLiteral("FileNumberPanel")).toStdString();

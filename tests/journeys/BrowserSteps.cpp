@@ -1,9 +1,7 @@
 #include "BrowserSteps.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QAbstractScrollArea>
-#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -51,39 +49,10 @@ void ClickToType(TJourney &J, const QString &Key) {
     // The click lands on what lies under the mouse: the combo box's edit.
     const QPoint At(W->width() / 3, W->height() / 2);
     QWidget *Under = W->childAt(At) ? W->childAt(At) : W;
-    QTest::mouseClick(Under, Qt::LeftButton, Qt::NoModifier, Under->mapFrom(W, At));
+    MouseClick(Under, Qt::LeftButton, Qt::NoModifier, Under->mapFrom(W, At));
   });
+  ClickPause();
   ASSERT_TRUE(Found) << "nothing shown called " << Key.toStdString();
-}
-
-void ChooseFromDropDown(TJourney &J, const QString &Key, const QString &Text) {
-  bool Found = false;
-  J.OnGui([Key, &Found] {
-    auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
-    Found = C != nullptr;
-    if (C) // the arrow at the right end
-      QTest::mouseClick(C, Qt::LeftButton, Qt::NoModifier, QPoint(C->width() - 6, C->height() / 2));
-  });
-  ASSERT_TRUE(Found) << "no combo box " << Key.toStdString();
-  ASSERT_TRUE(J.WaitUntil([Key] {
-    auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
-    return C && C->view() && C->view()->isVisible();
-  })) << Key.toStdString()
-      << " did not drop down";
-  // A user's hand takes a moment to reach the entry: the list ignores a release that quickly
-  // follows its opening click.
-  TJourney::Pause(QApplication::doubleClickInterval() + 100);
-  J.OnGui([Key, Text, &Found] {
-    auto *C = qobject_cast<QComboBox *>(TJourney::Find(Key));
-    QAbstractItemView *V = C ? C->view() : nullptr;
-    QPoint At;
-    Found = ItemPoint(V, Text, At);
-    if (Found) {
-      QTest::mouseMove(V->viewport(), At);
-      QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
-    }
-  });
-  EXPECT_TRUE(Found) << "no entry " << Text.toStdString() << " in " << Key.toStdString();
 }
 
 bool TreeShows(TJourney &J, const QString &Caption) {
@@ -111,10 +80,11 @@ bool ClickTreeNode(TJourney &J, const QString &Caption, bool Double, Qt::MouseBu
       return;
     const QPoint At = T->visualItemRect(I).center();
     if (Double)
-      QTest::mouseDClick(T->viewport(), Button, Qt::NoModifier, At);
+      MouseDClick(T->viewport(), Button, Qt::NoModifier, At);
     else
-      QTest::mouseClick(T->viewport(), Button, Qt::NoModifier, At);
+      MouseClick(T->viewport(), Button, Qt::NoModifier, At);
   });
+  ClickPause();
   return Found;
 }
 
@@ -139,8 +109,9 @@ void OpenTreeNode(TJourney &J, const QString &Caption) {
     QTreeWidgetItem *I = NodeOnScreen(T, Caption);
     Found = I != nullptr;
     if (I && !I->isExpanded())
-      QTest::mouseClick(T->viewport(), Qt::LeftButton, Qt::NoModifier, ArrowRect(T, I).center());
+      MouseClick(T->viewport(), Qt::LeftButton, Qt::NoModifier, ArrowRect(T, I).center());
   });
+  ClickPause();
   EXPECT_TRUE(Found) << Caption.toStdString() << " is not in the tree";
 }
 
@@ -152,12 +123,15 @@ bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QP
     const QRect Cell = I.isValid() ? V->visualRect(I) : QRect();
     Found = Cell.isValid() && V->viewport()->rect().contains(Cell.topLeft() + Offset);
     if (Found)
-      QTest::mouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.topLeft() + Offset);
+      MouseClick(V->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.topLeft() + Offset);
   });
+  ClickPause();
   return Found;
 }
 
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node) {
+  // Sent to the widgets themselves: the drag loop standing in for the window system takes the
+  // widget a move or a release goes to as the one under the mouse.
   bool Found = false;
   J.OnGui([ListKey, Caption, &Found] {
     DeliverDragsLikeTheWindowSystem();
@@ -205,6 +179,18 @@ bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption)
     Whole = I.isValid() && V->viewport()->rect().contains(V->visualRect(I));
   });
   return Whole;
+}
+
+void PointAtEdge(TJourney &J, Qt::Edge Edge) {
+  const QString View = QStringLiteral("Img");
+  if (Edge == Qt::LeftEdge) {
+    J.MoveMouse(View, QPoint(1, -400));
+    TJourney::Pause(200);
+    J.MoveMouse(View, QPoint(2, 400));
+  } else {
+    J.MoveMouse(View, QPoint(400, 300));
+    J.MoveMouse(View, QPoint(400, 1));
+  }
 }
 
 } // namespace journey

@@ -1,6 +1,6 @@
 #pragma once
 // Steps of the browser's and full screen's journeys that the harness leaves out: the history
-// box's drop-down, the folder tree's nested folders, a point inside a list item (a tag box), the
+// box's edit, the folder tree's nested folders, a point inside a list item (a tag box), the
 // mouse resting at a screen edge, and a drag from the list onto the tree. Input events only, as
 // the harness's own steps.
 
@@ -13,8 +13,6 @@ namespace journey {
 
 // Clicks into the edit field of Key (an editable combo box's edit), which takes the keys then.
 void ClickToType(TJourney &J, const QString &Key);
-// Opens the editable combo box Key by its arrow and clicks its entry Text.
-void ChooseFromDropDown(TJourney &J, const QString &Key, const QString &Text);
 // The folder tree's node Caption (at any depth) is on screen.
 bool TreeShows(TJourney &J, const QString &Caption);
 // The caption of the tree's selected node.
@@ -33,5 +31,8 @@ bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QP
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node);
 // The list item Caption is on screen whole, not cut by the list's edges.
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption);
+// Moves the mouse to the full-screen view's left edge (the function bar) or top edge (the
+// thumbnail panel) as a hand does, from inside the view.
+void PointAtEdge(TJourney &J, Qt::Edge Edge);
 
 } // namespace journey

@@ -67,8 +67,9 @@ TEST_F(CommandWalk, EveryMenuItemAndButtonRunsSomething) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
-    // The full-screen window, its menus and its tool bar exist once it has been shown.
-    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    // The full-screen window, its menus and its tool bar exist once it has been shown. (The first
+    // photo is selected at start: a click on it would rename it.)
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
     PressKey(Qt::Key_Return);
     CloseFirstFullScreenTip();
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); }));

@@ -25,8 +25,7 @@ TEST_F(Escape, AsksOnceAndCancelStaysInTheBrowser) {
     EXPECT_EQ(AnswerQuestion(QStringLiteral("Cancel")),
               QStringLiteral("Do you want to exit Tallowick Image Viewer ?"));
     // No second question, and the program stays.
-    Pause(500);
-    EXPECT_FALSE(WaitUntil(QuestionOpen, 500)) << "the question came back";
+    EXPECT_FALSE(WaitUntil(QuestionOpen, 1000)) << "the question came back";
     EXPECT_TRUE(Shown(QStringLiteral("ListView")));
     EXPECT_EQ(CurrentItem(QStringLiteral("ListView")), PhotoName(2));
   });

@@ -65,14 +65,27 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos + QStringLiteral("deep/"));
     EXPECT_EQ(TreeSelection(*this), QStringLiteral("deep"));
 
-    // Back, and a folder typed in the address box: the tree follows each.
+    // Back, Forward, and a folder typed in the address box: the tree follows each.
     Click(QStringLiteral("BntFolderPrev"));
     EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("photos"); }))
         << TreeSelection(*this).toStdString();
     EXPECT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "Back does not show photos";
+    // Forward goes to the folder Back left, and has nowhere further to go then.
+    EXPECT_TRUE(Enabled(QStringLiteral("BntFolderNext"))) << "Forward is disabled after Back";
+    Click(QStringLiteral("BntFolderNext"));
+    EXPECT_TRUE(Eventually([&] {
+      return TreeSelection(*this) == QStringLiteral("deep") &&
+             Text(QStringLiteral("HistroyList")) == Photos + QStringLiteral("deep/");
+    })) << TreeSelection(*this).toStdString();
+    EXPECT_TRUE(Eventually([&] { return !Enabled(QStringLiteral("BntFolderNext")); }))
+        << "Forward stays enabled at the end of the history";
+    Click(QStringLiteral("BntFolderPrev"));
+    EXPECT_TRUE(Eventually([&] {
+      return TreeSelection(*this) == QStringLiteral("photos") && ThumbnailsDrawn(2);
+    })) << "Back after Forward does not show photos";
 
     // The mouse over the tree gives it the focus; its middle button goes full screen.
-    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
     MoveMouse(QStringLiteral("DirTree"), QPoint(20, 20));
     EXPECT_TRUE(Eventually([&] { return FocusName() == QStringLiteral("DirTree"); }))
         << FocusName().toStdString();

@@ -1,6 +1,9 @@
 // Full screen as a user meets it: the function bar's group captions, the thumbnail panel's
 // status bar counts, its focused item, a tag box clicked in the strip, and the history box after
-// Clear History and after another folder was opened from the strip.
+// Clear History and after another folder was opened from the strip; an edit from the function
+// bar, undone by its short-cut.
+
+#include <QFile>
 
 #include "BrowserSteps.h"
 #include "Journey.h"
@@ -30,17 +33,14 @@ TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
     EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)); }));
 
     // The left edge: the function bar's groups, "&" written as such.
-    MoveMouse(QStringLiteral("Img"), QPoint(1, -400));
-    Pause(200);
-    MoveMouse(QStringLiteral("Img"), QPoint(2, 400));
+    PointAtEdge(*this, Qt::LeftEdge);
     EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("File & Slideshow")); })) << "no function bar";
     EXPECT_TRUE(Shown(QStringLiteral("Rotation, Resize & Text")));
     EXPECT_TRUE(Shown(QStringLiteral("Undo & Redo")));
     Shot(QStringLiteral("function bar"));
 
     // The top edge: the strip with the shown file focused, and the folder's counts.
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
     EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("1 Folders"));
@@ -74,8 +74,7 @@ TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
     EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")).isEmpty(); }));
     MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), QString());
@@ -99,8 +98,7 @@ TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
   Run({Photos + PhotoName(3)}, [&] {
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
     EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(3)); }));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 300));
-    MoveMouse(QStringLiteral("Img"), QPoint(400, 1));
+    PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
     EXPECT_TRUE(Eventually([&] { return CurrentItem(QStringLiteral("ListViewStrip")) == PhotoName(3); }))
@@ -110,6 +108,32 @@ TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
     })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos);
     Shot(QStringLiteral("strip after a full-screen start"));
+  });
+}
+
+// An edit from the function bar shows at once, Ctrl+Z takes it back, and the file stays as it was.
+TEST_F(FullScreen, AFunctionBarEditIsUndoneByCtrlZ) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  const QString File = Photos + PhotoName(1);
+  QFile Before(File);
+  ASSERT_TRUE(Before.open(QIODevice::ReadOnly));
+  const QByteArray Stored = Before.readAll();
+  const QColor Photo = PhotoColor(1);
+  const QColor Negative(255 - Photo.red(), 255 - Photo.green(), 255 - Photo.blue());
+  PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
+  Run({File}, [&] {
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(Photo); }))
+        << "no full screen";
+    PointAtEdge(*this, Qt::LeftEdge);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Negative")); })) << "no function bar";
+    Click(QStringLiteral("Negative"));
+    EXPECT_TRUE(Eventually([&] { return ViewShows(Negative) && !ViewShows(Photo); })) << "no negative shown";
+    Shot(QStringLiteral("negative"));
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Eventually([&] { return ViewShows(Photo) && !ViewShows(Negative); })) << "Ctrl+Z undid nothing";
+    QFile After(File);
+    ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+    EXPECT_EQ(After.readAll(), Stored) << "the file changed";
   });
 }
 

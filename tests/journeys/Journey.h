@@ -98,12 +98,16 @@ public:
   QString CurrentItem(const QString &ListKey);
   // The list's cell of Caption as on screen.
   QImage GrabItem(const QString &ListKey, const QString &Caption);
+  // Each channel of A within Tolerance of B's.
+  static bool Near(const QColor &A, const QColor &B, int Tolerance = 40);
   // The share (0..1) of pixels of Image within Tolerance of Color.
   static double ColorShare(const QImage &Image, const QColor &Color, int Tolerance = 40);
   // The list's cells of the first Count photos each show their picture.
   bool ThumbnailsDrawn(int Count);
   // The view shows a picture of that colour (in whichever window shows it).
   bool ViewShows(const QColor &Color);
+  // The view's picture of that colour shows wider than high.
+  bool ShownWide(const QColor &Color);
   // The main window's status text of the shown image ("a2.png [ 2 / 4 ]").
   QString Caption();
   // A screenshot of the step when TW_JOURNEY_SHOTS names a folder (for a look under X).

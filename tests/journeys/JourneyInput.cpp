@@ -28,6 +28,27 @@
 
 namespace journey {
 
+namespace {
+
+// The window system's clock: input events carry times that follow real time, as an X server's
+// do (the program drops queued input by those times). QTest moves its own clock on by half a
+// second after each release so that two clicks make no double click; each action waits as long
+// (ClickPause) before the next one.
+int EventClock() {
+  static const QElapsedTimer Started = [] {
+    QElapsedTimer T;
+    T.start();
+    return T;
+  }();
+  return int(Started.elapsed());
+}
+
+void SyncClock() {
+  QTest::lastMouseTimestamp = std::max(QTest::lastMouseTimestamp, EventClock());
+}
+
+} // namespace
+
 namespace detail {
 
 QString Plain(QString Caption) {
@@ -130,29 +151,6 @@ QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption) {
   return nullptr;
 }
 
-} // namespace detail
-
-using namespace detail;
-
-namespace {
-
-// The window system's clock: input events carry times that follow real time, as an X server's
-// do (the program drops queued input by those times). QTest moves its own clock on by half a
-// second after each release so that two clicks make no double click; each action waits as long
-// (ClickPause) before the next one.
-int EventClock() {
-  static const QElapsedTimer Started = [] {
-    QElapsedTimer T;
-    T.start();
-    return T;
-  }();
-  return int(Started.elapsed());
-}
-
-void SyncClock() {
-  QTest::lastMouseTimestamp = std::max(QTest::lastMouseTimestamp, EventClock());
-}
-
 void MouseClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At) {
   SyncClock();
   QTest::mouseClick(W, Button, Modifiers, At);
@@ -172,7 +170,9 @@ void ClickPause() {
   TJourney::Pause(QTest::mouseDoubleClickInterval + 10);
 }
 
-} // namespace
+} // namespace detail
+
+using namespace detail;
 
 // ---- Finding (GUI thread)
 

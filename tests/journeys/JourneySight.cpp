@@ -99,19 +99,21 @@ QString TJourney::CurrentItem(const QString &ListKey) {
   return C;
 }
 
+bool TJourney::Near(const QColor &A, const QColor &B, int Tolerance) {
+  return std::abs(A.red() - B.red()) <= Tolerance && std::abs(A.green() - B.green()) <= Tolerance &&
+         std::abs(A.blue() - B.blue()) <= Tolerance;
+}
+
 double TJourney::ColorShare(const QImage &Image, const QColor &Color, int Tolerance) {
   if (Image.isNull())
     return 0;
   const QImage I = Image.convertToFormat(QImage::Format_RGB32);
-  int64_t Near = 0;
+  int64_t Close = 0;
   for (int Y = 0; Y < I.height(); ++Y)
-    for (int X = 0; X < I.width(); ++X) {
-      const QColor P = I.pixelColor(X, Y);
-      if (std::abs(P.red() - Color.red()) <= Tolerance && std::abs(P.green() - Color.green()) <= Tolerance &&
-          std::abs(P.blue() - Color.blue()) <= Tolerance)
-        ++Near;
-    }
-  return double(Near) / (int64_t(I.width()) * I.height());
+    for (int X = 0; X < I.width(); ++X)
+      if (TJourney::Near(I.pixelColor(X, Y), Color, Tolerance))
+        ++Close;
+  return double(Close) / (int64_t(I.width()) * I.height());
 }
 
 bool TJourney::ThumbnailsDrawn(int Count) {
@@ -124,6 +126,16 @@ bool TJourney::ThumbnailsDrawn(int Count) {
 bool TJourney::ViewShows(const QColor &Color) {
   // The photos are small beside a full-screen view.
   return ColorShare(Grab(QStringLiteral("Img")), Color) > 0.02;
+}
+
+bool TJourney::ShownWide(const QColor &Color) {
+  const QImage View = Grab(QStringLiteral("Img")).convertToFormat(QImage::Format_RGB32);
+  QRect Box;
+  for (int Y = 0; Y < View.height(); ++Y)
+    for (int X = 0; X < View.width(); ++X)
+      if (Near(View.pixelColor(X, Y), Color))
+        Box |= QRect(X, Y, 1, 1);
+  return Box.width() > Box.height();
 }
 
 QString TJourney::Caption() {

@@ -178,11 +178,12 @@ TEST_F(MenuState, EveryCommandIsEnabledAsItsStateSays) {
     Check(stViewer, ToolBar());
 
     MenuCommand({QStringLiteral("Edit"), QStringLiteral("Rotate"), QStringLiteral("Rotate Left")});
-    Pause(300);
+    ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)) && !ShownWide(PhotoColor(1)); }))
+        << "the photo did not turn";
     Check(stViewerEdited, MainMenu());
     Check(stViewerEdited, ToolBar());
     MenuCommand({QStringLiteral("Edit"), QStringLiteral("Undo")});
-    Pause(300);
+    ASSERT_TRUE(Eventually([&] { return ShownWide(PhotoColor(1)); })) << "Undo did not turn the photo back";
 
     PressKey(Qt::Key_F);
     CloseFirstFullScreenTip();

@@ -44,12 +44,13 @@ TEST_F(OpenFromList, SStartsTheSlideshow) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); }));
-    ClickItem(List, PhotoName(1));
+    // Not the first photo: it is selected at start, and a click on it would rename it.
+    ClickItem(List, PhotoName(2));
     PressKey(Qt::Key_S);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("SlideShowOptions")); }))
         << "S showed no slideshow";
     // S did not jump to another item by type-ahead.
-    EXPECT_EQ(CurrentItem(List), PhotoName(1));
+    EXPECT_EQ(CurrentItem(List), PhotoName(2));
     Click(QStringLiteral("Play"));
     EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("SlideShowWindow")); }))
         << "Play showed nothing";
@@ -62,11 +63,11 @@ TEST_F(OpenFromList, MiddleClickOnTheTreeGoesFullScreen) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
-    ClickItem(List, PhotoName(1));
-    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); })) << "the preview shows nothing";
+    ClickItem(List, PhotoName(2));
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)); })) << "the preview shows nothing";
     Click(QStringLiteral("DirTree"), Qt::MiddleButton);
     CloseFirstFullScreenTip();
-    EXPECT_TRUE(Eventually([&] { return Shown(FullScreen) && ViewShows(PhotoColor(1)); }));
+    EXPECT_TRUE(Eventually([&] { return Shown(FullScreen) && ViewShows(PhotoColor(2)); }));
     PressKey(Qt::Key_Escape);
     EXPECT_TRUE(Eventually([&] { return !Shown(FullScreen); }));
   });

@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTest>
 
 #include "Journey.h"
+#include "Journey_p.h"
 #include "WindowSteps.h"
 #include "settings/ProgramSettings.h"
 
@@ -26,12 +26,9 @@ double Seconds(Clock::duration D) {
 
 // The photo (1-based) whose colour C is, 0 for none.
 int PhotoOf(const QColor &C) {
-  for (int N = 1; N <= 3; ++N) {
-    const QColor P = TJourney::PhotoColor(N);
-    if (std::abs(C.red() - P.red()) <= 30 && std::abs(C.green() - P.green()) <= 30 &&
-        std::abs(C.blue() - P.blue()) <= 30)
+  for (int N = 1; N <= 3; ++N)
+    if (TJourney::Near(C, TJourney::PhotoColor(N), 30))
       return N;
-  }
   return 0;
 }
 
@@ -49,13 +46,15 @@ TEST_F(SlideShow, ThreeSlidesAtOneSecondComeInOrderAndStayTheirTime) {
   });
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
+    // The first photo, reached from another: a click on the one selected at start would rename it.
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
     ClickItem(QStringLiteral("ListView"), PhotoName(1));
     PressKey(Qt::Key_S);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Play")); })) << "no slide show options";
     // Play, and the watching starts at once (no pause after the click).
     OnGui([] {
       if (QWidget *Play = Find(QStringLiteral("Play")))
-        QTest::mouseClick(Play, Qt::LeftButton, Qt::NoModifier, Play->rect().center());
+        detail::MouseClick(Play, Qt::LeftButton, Qt::NoModifier, Play->rect().center());
     });
 
     // When each photo first shows in the middle of the show, and when the show tells its end.

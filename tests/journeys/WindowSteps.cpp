@@ -5,7 +5,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
-#include <QTest>
 
 #include "Journey_p.h"
 
@@ -25,12 +24,12 @@ bool ClickTab(TJourney &J, const QString &Caption) {
       for (int I = 0; I < Bar->count(); ++I)
         if (Plain(Bar->tabText(I)) == Caption && Bar->isTabVisible(I)) {
           Found = true;
-          QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->tabRect(I).center());
+          MouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->tabRect(I).center());
           return;
         }
     }
   });
-  TJourney::Pause(QTest::mouseDoubleClickInterval + 10);
+  ClickPause();
   return Found;
 }
 
@@ -44,9 +43,9 @@ void ClickCheckBox(TJourney &J, const QString &Caption) {
     QStyleOptionButton Option;
     Option.initFrom(Box);
     const QRect Mark = Box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &Option, Box);
-    QTest::mouseClick(Box, Qt::LeftButton, Qt::NoModifier, Mark.center());
+    MouseClick(Box, Qt::LeftButton, Qt::NoModifier, Mark.center());
   });
-  TJourney::Pause(QTest::mouseDoubleClickInterval + 10);
+  ClickPause();
   EXPECT_TRUE(Found) << "no check box " << Caption.toStdString();
 }
 

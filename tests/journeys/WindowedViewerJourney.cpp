@@ -41,8 +41,10 @@ TEST_P(WindowedViewer, OpenZoomScrollBarsAndBack) {
   });
   {
     Run({Photos}, [&] {
-      ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ListView")); }));
-      ClickItem(QStringLiteral("ListView"), QStringLiteral("big.png"));
+      // The only photo is selected at start (a click on it would rename it).
+      ASSERT_TRUE(Eventually([&] {
+        return SelectedItems(QStringLiteral("ListView")) == QStringList{QStringLiteral("big.png")};
+      }));
       ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); })) << "the preview shows nothing";
       EXPECT_LT(ZoomPercent(*this), 100);
       EXPECT_FALSE(ScrollBarsShown(*this)) << "the preview has scroll bars";
@@ -51,8 +53,8 @@ TEST_P(WindowedViewer, OpenZoomScrollBarsAndBack) {
       ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("ListView")); })) << "no windowed viewer";
       Shot(QStringLiteral("windowed"));
       if (Mode == 0) {
-        EXPECT_TRUE(Eventually([&] { return ZoomPercent(*this) == 100; })) << ZoomPercent(*this);
-        EXPECT_TRUE(ScrollBarsShown(*this)) << "100 % of a large image shows no scroll bars";
+        EXPECT_TRUE(Eventually([&] { return ZoomPercent(*this) == 100 && ScrollBarsShown(*this); }))
+            << ZoomPercent(*this) << " %; at 100 % a large image shows scroll bars";
       } else {
         EXPECT_LT(ZoomPercent(*this), 100);
         EXPECT_FALSE(ScrollBarsShown(*this)) << "a fitted image shows scroll bars";
