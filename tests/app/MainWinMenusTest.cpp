@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEnterEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,12 +42,6 @@ void SetViewerSelection(TMainFrame &F, bool Selected) {
     F.Img.SelectAll();
   else
     F.Img.DeSelect();
-}
-
-// The mouse enters the menu bar, as before an item is clicked.
-void MouseOverMenuBar(TMainWin &W) {
-  QEnterEvent Enter(QPointF(5, 5), QPointF(5, 5), W.skSkinMainMenuBar1->mapToGlobal(QPointF(5, 5)));
-  QCoreApplication::sendEvent(W.skSkinMainMenuBar1, &Enter);
 }
 
 std::unique_ptr<TMainWin> StartedWin() {

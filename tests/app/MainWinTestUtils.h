@@ -6,7 +6,10 @@
 #include <memory>
 #include <ostream>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +48,13 @@ public:
 private:
   QString FOld;
 };
+
+// The mouse comes onto the menu bar, as before an item is clicked (the window sets the items'
+// states then).
+inline void MouseOverMenuBar(TMainWin &W) {
+  QEnterEvent Enter(QPointF(5, 5), QPointF(5, 5), W.skSkinMainMenuBar1->mapToGlobal(QPointF(5, 5)));
+  QCoreApplication::sendEvent(W.skSkinMainMenuBar1, &Enter);
+}
 
 // The item's short-cuts in portable text, joined by ", ".
 QString Keys(const QAction *A);

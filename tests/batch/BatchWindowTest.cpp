@@ -193,7 +193,7 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
 
   Select({"a.jpg", "c.jpg", "sub", "clip.mp4"});
   QAction *F3 = Win->MenuItem("BatchConvertSelectedImages1");
-  EnterMenuBar(Win->skSkinMainMenuBar1);
+  MouseOverMenuBar(*Win);
   ASSERT_TRUE(F3->isEnabled());
   EXPECT_TRUE(Win->MenuItem("BatchRenameSelectedImages1")->isEnabled());
   F3->trigger();
@@ -267,7 +267,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
     W->hide();
   });
   // The mouse on the menu bar sets the items' states before one is clicked.
-  EnterMenuBar(Win->skSkinMainMenuBar1);
+  MouseOverMenuBar(*Win);
   Win->MenuItem("BatchConvertSelectedImages1")->trigger();
   TMessager::SetAnswerHook(nullptr);
   EXPECT_TRUE(Pressed);

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEnterEvent>
-#include <QMenuBar>
 
 #include "TestUtils.h"
 #include "settings/IOParas.h"
@@ -113,11 +111,6 @@ TConvertCallbacks TConvertRecorder::Callbacks() {
 
 QStringList FilesIn(const QString &Folder) {
   return QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-void EnterMenuBar(QMenuBar *Bar) {
-  QEnterEvent Enter(QPointF(2, 2), Bar->mapTo(Bar->window(), QPointF(2, 2)), Bar->mapToGlobal(QPointF(2, 2)));
-  QCoreApplication::sendEvent(Bar, &Enter);
 }
 
 } // namespace twtest

@@ -12,7 +12,6 @@
 #include "settings/ResizerSettings.h"
 #include "batch/BatchTypes.h"
 
-class QMenuBar;
 
 namespace twtest {
 
@@ -45,8 +44,5 @@ public:
 
 // The file names in Folder, sorted; hidden files included.
 QStringList FilesIn(const QString &Folder);
-
-// The mouse comes onto the menu bar (the window sets its items' states then).
-void EnterMenuBar(QMenuBar *Bar);
 
 } // namespace twtest

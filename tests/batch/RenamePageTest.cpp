@@ -331,7 +331,7 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
     T.BntStartClick(false);
   });
   QAction *F4 = Win->MenuItem("BatchRenameSelectedImages1");
-  EnterMenuBar(Win->skSkinMainMenuBar1);
+  MouseOverMenuBar(*Win);
   ASSERT_TRUE(F4->isEnabled());
   F4->trigger();
   EXPECT_EQ(Listed, (QStringList{"a.jpg", "b.png"}));

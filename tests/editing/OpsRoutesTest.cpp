@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QImage>
 
+#include "MainWinTestUtils.h"
 #include "OpsFixture.h"
 #include "controls/FileListView.h"
 #include "platform/Clipboard.h"
@@ -119,7 +120,7 @@ TEST_F(OpsRoutesTest, MenuItemsReachTheirCommands) {
     // The menu's state as the mouse enters the menu bar, then the item.
     ExpectSameAsDirect(
         [this, A] {
-          Win->skSkinMainMenuBar1MouseEnter();
+          twtest::MouseOverMenuBar(*Win);
           A->trigger();
         },
         [&, Cmd = Command] { Cmd(*Fr); });
