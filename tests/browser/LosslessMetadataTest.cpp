@@ -3,6 +3,8 @@
 // operation means it to (orientation, resolution, the turned EXIF thumbnail). The thumbnail
 // turns with the image.
 
+#include <map>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -131,12 +133,18 @@ protected:
       GTEST_SKIP() << "exiftool and ImageMagick make the thumbnails";
   }
   // A 64 x 48 picture of blocks with EXIF of Orientation, its thumbnail the picture at 32 x 24
-  // (stored, unturned).
+  // (stored, unturned); made once per orientation.
   QByteArray CameraJpeg(int Orientation) {
+    static std::map<int, QByteArray> Made;
+    QByteArray &Bytes = Made[Orientation];
+    if (!Bytes.isEmpty())
+      return Bytes;
     const QString F = Dir.file("camera.jpg"), T = Dir.file("thumb.jpg");
     MakeBlockJpeg(F, Oriented(Orientation));
     EXPECT_EQ(RunTool("convert", {F, "-strip", "-resize", "32x24!", T}), "");
     EXPECT_EQ(RunTool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + T, F}), "");
+    if (!HasFailure())
+      Bytes = ReadAll(F);
     return ReadAll(F);
   }
   QString Save(const QString &Name, const QByteArray &Bytes) {
