@@ -181,70 +181,84 @@ TEST_P(PdfOracle, RendersOurPixels) {
     GTEST_SKIP() << "poppler-utils, qpdf and Ghostscript are the oracles";
   twtest::TempDir Dir;
   const TPxPixelFormatId F = GetParam();
-  {
-    for (int C = 0; C <= 5; ++C)
-      for (int Pages : {1, 3}) {
-        SCOPED_TRACE(testing::Message() << "format " << int(F) << " compression " << C << " pages " << Pages);
-        const bool Bilevel = F == px1Bit;
-        const bool Lossy = !Bilevel && C == 4;
-        const QString File = Dir.file(QStringLiteral("f%1c%2p%3.pdf").arg(int(F)).arg(C).arg(Pages));
-        TImgIO IO;
-        std::vector<std::vector<uint8_t>> Want;
-        IO.CreatePDFFile(File);
-        for (int K = 0; K < Pages; ++K) {
-          const int W = 37 + K * 8, H = 23 + K * 5;
-          Fill(*IO.WorkBitmap(), W, H, F, K + 1);
-          Want.push_back(ExpectedRGB(*IO.WorkBitmap()));
-          IO.IOParams()->PDF_COMPRESSION = uint8_t(C);
-          IO.IOParams()->JPEG_QUALITY = 90;
-          IO.IOParams()->PDF_PAPERWIDTH = W;
-          IO.IOParams()->PDF_PAPERHEIGHT = H;
-          IO.SaveToPDF();
-        }
-        IO.ClosePDFFile();
-        ASSERT_FALSE(IO.AbortFlag());
-        const TRun Check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), File});
-        EXPECT_EQ(Check.Code, 0) << Check.Out.constData();
-        EXPECT_FALSE(Check.Out.contains("WARNING")) << Check.Out.constData();
-        const TRun Info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                           QStringLiteral("-l"), QString::number(Pages), File});
-        const QString InfoText = QString::fromUtf8(Info.Out);
-        EXPECT_TRUE(InfoText.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(Pages)))) << Info.Out.constData();
-        EXPECT_TRUE(InfoText.contains(QRegularExpression(QStringLiteral("Page +1 size: +37 x 23 pts"))));
-        // Ghostscript draws the samples as they are.
-        RunTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                                      QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=ppmraw"),
-                                      QStringLiteral("-r72"), QStringLiteral("-o"), Dir.file(QStringLiteral("page%d.ppm")),
-                                      File});
-        for (int K = 0; K < Pages; ++K) {
-          TPage Page;
-          ASSERT_TRUE(ReadPnm(twtest::ReadFile(Dir.file(QStringLiteral("page%1.ppm").arg(K + 1))), Page));
-          EXPECT_EQ(Page.W, 37 + K * 8);
-          EXPECT_EQ(Page.H, 23 + K * 5);
-          if (Lossy)
-            EXPECT_GE(Psnr(Page.RGB, Want[size_t(K)]), 38.0);
-          else
-            EXPECT_EQ(FirstDifference(Page.RGB, Want[size_t(K)]), -1) << "page " << K;
-        }
-        // Poppler interpolates images enlarged less than four times (its own size too): page 1
-        // at four times the size, sampled at each pixel's centre, holds the samples.
-        const QString Pop = Dir.file(QStringLiteral("pop"));
-        RunTool(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-singlefile"), File, Pop});
-        TPage Big;
-        ASSERT_TRUE(ReadPnm(twtest::ReadFile(Pop + QStringLiteral(".ppm")), Big));
-        ASSERT_EQ(Big.W, 4 * 37);
-        ASSERT_EQ(Big.H, 4 * 23);
-        std::vector<uint8_t> Sampled;
-        for (int Y = 0; Y < 23; ++Y)
-          for (int X = 0; X < 37; ++X)
-            for (int K = 0; K < 3; ++K)
-              Sampled.push_back(Big.RGB[(size_t(4 * Y + 2) * Big.W + size_t(4 * X + 2)) * 3 + K]);
-        if (Lossy)
-          EXPECT_GE(Psnr(Sampled, Want[0]), 38.0);
-        else
-          EXPECT_EQ(FirstDifference(Sampled, Want[0]), -1) << "poppler";
+  struct TCase {
+    int C, Pages;
+    QString File;
+    std::vector<std::vector<uint8_t>> Want;
+    int FirstPage; // of Ghostscript's pages
+  };
+  std::vector<TCase> Cases;
+  int Drawn = 0;
+  for (int C = 0; C <= 5; ++C)
+    for (int Pages : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "format " << int(F) << " compression " << C << " pages " << Pages);
+      TCase Case{C, Pages, Dir.file(QStringLiteral("f%1c%2p%3.pdf").arg(int(F)).arg(C).arg(Pages)), {}, Drawn + 1};
+      TImgIO IO;
+      IO.CreatePDFFile(Case.File);
+      for (int K = 0; K < Pages; ++K) {
+        const int W = 37 + K * 8, H = 23 + K * 5;
+        Fill(*IO.WorkBitmap(), W, H, F, K + 1);
+        Case.Want.push_back(ExpectedRGB(*IO.WorkBitmap()));
+        IO.IOParams()->PDF_COMPRESSION = uint8_t(C);
+        IO.IOParams()->JPEG_QUALITY = 90;
+        IO.IOParams()->PDF_PAPERWIDTH = W;
+        IO.IOParams()->PDF_PAPERHEIGHT = H;
+        IO.SaveToPDF();
       }
+      IO.ClosePDFFile();
+      ASSERT_FALSE(IO.AbortFlag());
+      Drawn += Pages;
+      Cases.push_back(std::move(Case));
+    }
+  // Ghostscript draws the samples as they are: every file in one run, its pages numbered on.
+  QStringList GsArgs{QStringLiteral("-q"),          QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                     QStringLiteral("-dSAFER"),     QStringLiteral("-sDEVICE=ppmraw"), QStringLiteral("-r72"),
+                     QStringLiteral("-o"),          Dir.file(QStringLiteral("page%d.ppm"))};
+  for (const TCase &Case : Cases)
+    GsArgs << Case.File;
+  RunTool(QStringLiteral("gs"), GsArgs);
+  for (const TCase &Case : Cases) {
+    const int C = Case.C, Pages = Case.Pages;
+    const QString &File = Case.File;
+    SCOPED_TRACE(testing::Message() << "format " << int(F) << " compression " << C << " pages " << Pages);
+    const bool Bilevel = F == px1Bit;
+    const bool Lossy = !Bilevel && C == 4;
+    const TRun Check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), File});
+    EXPECT_EQ(Check.Code, 0) << Check.Out.constData();
+    EXPECT_FALSE(Check.Out.contains("WARNING")) << Check.Out.constData();
+    const TRun Info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                       QStringLiteral("-l"), QString::number(Pages), File});
+    const QString InfoText = QString::fromUtf8(Info.Out);
+    EXPECT_TRUE(InfoText.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(Pages)))) << Info.Out.constData();
+    EXPECT_TRUE(InfoText.contains(QRegularExpression(QStringLiteral("Page +1 size: +37 x 23 pts"))));
+    for (int K = 0; K < Pages; ++K) {
+      TPage Page;
+      ASSERT_TRUE(ReadPnm(twtest::ReadFile(Dir.file(QStringLiteral("page%1.ppm").arg(Case.FirstPage + K))), Page));
+      EXPECT_EQ(Page.W, 37 + K * 8);
+      EXPECT_EQ(Page.H, 23 + K * 5);
+      if (Lossy)
+        EXPECT_GE(Psnr(Page.RGB, Case.Want[size_t(K)]), 38.0);
+      else
+        EXPECT_EQ(FirstDifference(Page.RGB, Case.Want[size_t(K)]), -1) << "page " << K;
+    }
+    // Poppler interpolates images enlarged less than four times (its own size too): page 1
+    // at four times the size, sampled at each pixel's centre, holds the samples.
+    const QString Pop = Dir.file(QStringLiteral("pop"));
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-singlefile"), File, Pop});
+    TPage Big;
+    ASSERT_TRUE(ReadPnm(twtest::ReadFile(Pop + QStringLiteral(".ppm")), Big));
+    ASSERT_EQ(Big.W, 4 * 37);
+    ASSERT_EQ(Big.H, 4 * 23);
+    std::vector<uint8_t> Sampled;
+    for (int Y = 0; Y < 23; ++Y)
+      for (int X = 0; X < 37; ++X)
+        for (int K = 0; K < 3; ++K)
+          Sampled.push_back(Big.RGB[(size_t(4 * Y + 2) * Big.W + size_t(4 * X + 2)) * 3 + K]);
+    if (Lossy)
+      EXPECT_GE(Psnr(Sampled, Case.Want[0]), 38.0);
+    else
+      EXPECT_EQ(FirstDifference(Sampled, Case.Want[0]), -1) << "poppler";
   }
 }
 
