@@ -3,8 +3,13 @@
 // seconds of FFmpeg's test pattern at 320 x 240 and 25 frames per second, and ffprobe's and
 // ffmpeg's own answers about a file.
 
+#include <algorithm>
+
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +57,25 @@ inline double ProbeDuration(const QString &Path) {
 inline QByteArray OracleFrameRgb(const QString &Path, int Index) {
   return RunTool(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Path, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(Index),
                                             "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+}
+
+// Frames Indices of Path as OracleFrameRgb gives each, from one ffmpeg run; Size is the frame
+// size. Each maps to empty bytes when ffmpeg does not give them all.
+inline QMap<int, QByteArray> OracleFramesRgb(const QString &Path, const QList<int> &Indices, QSize Size) {
+  QList<int> Sorted = Indices;
+  std::sort(Sorted.begin(), Sorted.end());
+  Sorted.erase(std::unique(Sorted.begin(), Sorted.end()), Sorted.end());
+  QStringList Select;
+  for (int I : Sorted)
+    Select << QStringLiteral("eq(n\\,%1)").arg(I);
+  const QByteArray Out = RunTool(QStringLiteral("ffmpeg"),
+                                 {"-v", "error", "-i", Path, "-vf", "select=" + Select.join('+'), "-fps_mode",
+                                  "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  const qsizetype Bytes = qsizetype(Size.width()) * Size.height() * 3;
+  QMap<int, QByteArray> Frames;
+  for (qsizetype K = 0; K < Sorted.size(); ++K)
+    Frames[Sorted[K]] = Out.size() == Bytes * Sorted.size() ? Out.mid(K * Bytes, Bytes) : QByteArray();
+  return Frames;
 }
 
 } // namespace twtest

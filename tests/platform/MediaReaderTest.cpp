@@ -77,11 +77,13 @@ TEST(MediaReaderFFmpeg, CountsAndFramesMatchFFmpeg) {
       EXPECT_EQ(R->DurationFrames(), R->Duration()); // positioned by time
     }
     EXPECT_LE(std::abs(R->Duration() / 1e7 - twtest::ProbeDuration(Path)), 0.04);
-    for (const int K : {37, 7, 0, Oracle - 1, Oracle / 5}) {
+    const QList<int> Read{37, 7, 0, Oracle - 1, Oracle / 5};
+    const QMap<int, QByteArray> Frames = twtest::OracleFramesRgb(Path, Read, QSize(320, 240));
+    for (const int K : Read) {
       SCOPED_TRACE(K);
       const QImage Image = C.CountStored ? R->Frame(K) : R->FrameAtTime(int64_t(K) * R->AverageFrameDuration());
       ASSERT_FALSE(Image.isNull());
-      const TFrameDiff D = Compare(Image, twtest::OracleFrameRgb(Path, K));
+      const TFrameDiff D = Compare(Image, Frames.value(K));
       EXPECT_LT(D.Mean, 1.0);
       EXPECT_LE(D.Max, 8);
     }

@@ -92,9 +92,10 @@ TEST(VideoThumbnails, StillAtOneFifthOrPlaceholder) {
   LoadVideoStill(IO, Ten);
   ASSERT_EQ(IO.WorkBitmap()->GetWidth(), 320);
   EXPECT_FALSE(IO.IsMediaFileOpen());
+  const QMap<int, QByteArray> Frames = twtest::OracleFramesRgb(Ten, {0, 1, 2, 3}, QSize(320, 240));
   double Diff[4];
   for (int K = 0; K < 4; ++K)
-    Diff[K] = MeanDiff(*IO.WorkBitmap(), twtest::OracleFrameRgb(Ten, K));
+    Diff[K] = MeanDiff(*IO.WorkBitmap(), Frames.value(K));
   EXPECT_LT(Diff[2], 1.0);
   EXPECT_LT(Diff[2], std::min({Diff[0], Diff[1], Diff[3]}));
 
