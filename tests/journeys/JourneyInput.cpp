@@ -373,8 +373,18 @@ void TJourney::CloseFirstFullScreenTip() {
 }
 
 QString TJourney::AnswerQuestion(const QString &Button) {
-  if (!WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; })) {
-    ADD_FAILURE() << "no question was asked";
+  // The question, not a modal window it will open over: a dialog with that button.
+  const auto Asked = [Button] {
+    auto *D = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!D)
+      return false;
+    for (QAbstractButton *B : D->findChildren<QAbstractButton *>())
+      if (B->isVisible() && Plain(B->text()) == Button)
+        return true;
+    return false;
+  };
+  if (!WaitUntil(Asked)) {
+    ADD_FAILURE() << "no question with a button " << Button.toStdString() << " was asked";
     return {};
   }
   QString Text;
