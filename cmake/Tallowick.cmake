@@ -37,6 +37,9 @@ function(tw_test_suite area)
     target_link_libraries(${exe} PRIVATE tw_testmain_core)
   endif()
   target_link_libraries(${exe} PRIVATE ${S_LIBS} GTest::gtest GTest::gmock)
+  # Several test files compile as one translation unit: gtest, Qt and the standard headers are
+  # parsed once per batch instead of once per file.
+  tw_unity(${exe} 6)
   # Paths reach the tests through the environment, not the command line, so that ccache hits
   # across checkouts in other folders.
   tw_add_suite_tests(${exe} PROPERTIES LABELS ${area}

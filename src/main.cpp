@@ -29,6 +29,9 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef TW_BENCH_HOOKS
+  BenchTrace("main");
+#endif
   QStringList Args;
   for (int I = 1; I < argc; ++I)
     Args << QString::fromLocal8Bit(argv[I]);

@@ -1,9 +1,10 @@
 // An offscreen TImgVect (client 1920 x 1080) at fit zoom on the 6000 x 4000 photo-like image,
 // with 1,000 mixed objects as the draw board makes them (compositing, anti-aliasing, shadows
 // 2, 2, radius 3, intensity 80): arrows, boxes, highlighters, ellipses, 50-point polylines, text
-// boxes and copies of one shared picture. Rows: a repaint after one object moved, the first
-// frame after a zoom change (objects made on every core, and on one), the plain renderer's
-// repaint, and the view's fit repaint without objects as the floor (as ImgViewBench's
+// boxes and copies of one shared picture. Rows: a repaint after one object moved, a zoom change
+// to its first frame (what the user waits for) and to its exact frame (objects made on every
+// core, and on one), the plain renderer's repaint, a whole frame composed from the objects'
+// images as they are, and the view's fit repaint without objects as the floor (as ImgViewBench's
 // ImgView/Repaint/fit/Unfiltered).
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,9 @@ void MoveRepaint(benchmark::State &State, bool Compositing) {
   }
 }
 
-void ZoomFirstFrame(benchmark::State &State, int Threads) {
+// Each iteration changes the zoom from a view at rest: the first frame shows the objects'
+// older images scaled, the exact frame follows once the new ones are made between events.
+void ZoomChange(benchmark::State &State, int Threads, bool Exact) {
   const TBandSettings Saved = BandSettings();
   BandSettings().MaxThreads = Threads;
   TBenchVect B(true);
@@ -125,8 +128,24 @@ void ZoomFirstFrame(benchmark::State &State, int Threads) {
     Big = !Big;
     B.View.SetZoomDirect(FitZoom() * (Big ? 0.9 : 1.0));
     B.Frame();
+    if (!Exact)
+      State.PauseTiming();
+    while (B.View.ObjectsPending())
+      QApplication::processEvents();
+    B.Frame();
+    if (!Exact)
+      State.ResumeTiming();
   }
   BandSettings() = Saved;
+}
+
+void WholeFrame(benchmark::State &State) {
+  TBenchVect B(true);
+  B.Frame();
+  for (auto _ : State) {
+    B.View.Invalidate();
+    B.Frame();
+  }
 }
 
 void FloorRepaint(benchmark::State &State) {
@@ -142,13 +161,19 @@ const bool Registered = [] {
   benchmark::RegisterBenchmark("ImgVect/MoveRepaint/1000/Compositing", MoveRepaint, true)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("ImgVect/ZoomFirstFrame/1000/Compositing", ZoomFirstFrame, 0)
+  benchmark::RegisterBenchmark("ImgVect/ZoomFirstFrame/1000/Compositing", ZoomChange, 0, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("ImgVect/ZoomFirstFrame/1000/Compositing/OneThread", ZoomFirstFrame, 1)
+  benchmark::RegisterBenchmark("ImgVect/ZoomExactFrame/1000/Compositing", ZoomChange, 0, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("ImgVect/ZoomExactFrame/1000/Compositing/OneThread", ZoomChange, 1, true)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("ImgVect/MoveRepaint/1000/Plain", MoveRepaint, false)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("ImgVect/WholeFrame/1000/Compositing", WholeFrame)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("ImgVect/Repaint/fit/NoObjects", FloorRepaint)

@@ -203,7 +203,26 @@ QString TMainWin::LanguageItemCaption(const QString &Builtin, const QString &Tra
 
 void TMainWin::SetMainCaption() {
   FProductTitle = ProductTitle;
-  setWindowTitle(FProductTitle);
+  ShowCaption(FProductTitle);
+}
+
+void TMainWin::ShowCaption(const QString &Caption) {
+  if (FCaptionHeld)
+    FHeldCaption = Caption;
+  else
+    setWindowTitle(Caption);
+}
+
+void TMainWin::HoldCaption(const QString &Shown) {
+  if (!FCaptionHeld)
+    FHeldCaption = windowTitle();
+  FCaptionHeld = true;
+  setWindowTitle(Shown);
+}
+
+void TMainWin::ReleaseCaption() {
+  FCaptionHeld = false;
+  setWindowTitle(FHeldCaption);
 }
 
 void TMainWin::ChooseSettingsFolder() {

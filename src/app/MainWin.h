@@ -323,6 +323,10 @@ public:
 
   // ---- State (read and written by the other windows)
   AnsiString FProductTitle;
+  // The window's caption; while another window names the task bar entry it is kept for later.
+  void ShowCaption(const QString &Caption);
+  void HoldCaption(const QString &Shown);
+  void ReleaseCaption();
   bool FFirstActivation = true;
   AnsiString FRestartText;
   uint16_t FSavedErrorMode = 18298;
@@ -350,6 +354,8 @@ protected:
   void closeEvent(QCloseEvent *Event) override;
 
 private:
+  bool FCaptionHeld = false;
+  QString FHeldCaption;
   void BuildForm();
   void BuildStringCollections();
   void BuildMenus();

@@ -25,8 +25,7 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
         Window->setWindowState(Window->windowState() | Qt::WindowMaximized);
     }
     // The task bar names the batch window while it is open, then the main window again.
-    const QString Caption = windowTitle();
-    setWindowTitle(Window->windowTitle() + QStringLiteral(" - Tallowick"));
+    HoldCaption(Window->windowTitle() + QStringLiteral(" - Tallowick"));
     FMainFrame->FinishPendingLoad(false);
     FMainFrame->FImmediateDisplay = true;
     try {
@@ -34,7 +33,7 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     } catch (...) {
     }
     FMainFrame->FImmediateDisplay = false;
-    setWindowTitle(Caption);
+    ReleaseCaption();
     if (Window->FoldersCreated) {
       Window->FoldersCreated = false;
       try {

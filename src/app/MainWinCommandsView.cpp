@@ -121,6 +121,7 @@ TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
 TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")
 TW_LOSSLESS_COMMAND(FlipHorizontally1Click, "H")
 TW_LOSSLESS_COMMAND(FlipVertically1Click, "V")
+#undef TW_LOSSLESS_COMMAND
 
 bool TMainWin::HasSelectedFiles() const {
   return FMainFrame && FMainFrame->SelectedCount() > 0;

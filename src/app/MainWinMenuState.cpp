@@ -26,18 +26,18 @@
 
 namespace {
 
-constexpr int Ctrl = 0x04000000, Alt = 0x08000000;
+constexpr int ModCtrl = 0x04000000, ModAlt = 0x08000000;
 
 QKeySequence ProgramShortCut(int Index) {
   if (Index == 0)
     return QKeySequence(Qt::Key_E);
   if (Index >= 1 && Index <= 8)
-    return QKeySequence(Alt | (Qt::Key_1 + Index));
+    return QKeySequence(ModAlt | (Qt::Key_1 + Index));
   return {}; // the tenth and later programs have none
 }
 
 QKeySequence FavoriteShortCut(int Index) {
-  return Index >= 0 && Index <= 8 ? QKeySequence(Ctrl | Alt | (Qt::Key_1 + Index)) : QKeySequence();
+  return Index >= 0 && Index <= 8 ? QKeySequence(ModCtrl | ModAlt | (Qt::Key_1 + Index)) : QKeySequence();
 }
 
 bool AnyStale(const std::vector<TExProgram> &List) {
@@ -111,7 +111,7 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
   } else if (S.LaunchMode != 2 && FullScreen1->shortcut() != QKeySequence(Qt::Key_Return)) {
     FullScreen1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     ShowFolderBrowserMenu->setShortcuts(
-        {QKeySequence(Ctrl | Qt::Key_Return), QKeySequence(Ctrl | Qt::Key_Enter)});
+        {QKeySequence(ModCtrl | Qt::Key_Return), QKeySequence(ModCtrl | Qt::Key_Enter)});
   }
 
   AllowImageTagging1->setChecked(S.EnableImageTagging);

@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -189,11 +189,15 @@ void TMainWin::QuickLaunch() {
   Form->raise();
   Form->activateWindow();
   BenchTrace("shown");
-  // The deferred start follows at once: paint before it, as soon as the form is on screen.
-  QElapsedTimer Waited;
-  Waited.start();
-  while (Form->windowHandle() && !Form->windowHandle()->isExposed() && Waited.elapsed() < 200)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The deferred start follows at once: paint before it, as soon as the form is exposed (Qt
+  // paints it then). Input stays queued for the event loop, when the whole window is built.
+  if (QWindow *Handle = Form->windowHandle()) {
+    QTimer Limit; // a window manager that never maps the form
+    Limit.setSingleShot(true);
+    Limit.start(200);
+    while (!Handle->isExposed() && Limit.isActive())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+  }
   QuickLaunchFormActivate();
 }
 

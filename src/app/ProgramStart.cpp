@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/Application.h"
+#include "app/BenchHooks.h"
 #include "settings/AssociationBackend.h"
 #include "app/HandOver.h"
 #include "app/MainWin.h"
@@ -31,6 +32,7 @@ TMainWin &TProgramStart::Run(TApplication &App, const QStringList &Args) {
   QCoreApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
   InitImageCore();
+  BenchTrace("libraries");
   FRunning = true;
   FAssociations = std::make_unique<TXdgAssociationBackend>(QCoreApplication::applicationFilePath());
   SetAssociationBackend(FAssociations.get());

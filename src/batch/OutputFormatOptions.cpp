@@ -20,24 +20,17 @@
 #include <QWheelEvent>
 
 #include "app/FormPlacement.h"
+#include "batch/BatchPageWidgets_p.h"
 #include "settings/IOParas.h"
 #include "app/MainWin.h"
 #include "app/SettingsWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Graphics.h"
+#include "platform/WindowUtils.h"
 
 namespace {
 
-template <class T> T *Named(T *W, const char *Name) {
-  W->setObjectName(QLatin1String(Name));
-  return W;
-}
-
-QComboBox *List(QWidget *Parent, const char *Name, const QStringList &Items) {
-  auto *C = Named(new QComboBox(Parent), Name);
-  C->addItems(Items);
-  return C;
-}
+using batchpage::List;
 
 QSpinBox *Spin(QWidget *Parent, const char *Name, int Max) {
   auto *S = Named(new QSpinBox(Parent), Name);

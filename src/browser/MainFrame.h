@@ -824,7 +824,6 @@ public:
   bool HasUnsavedChanges() const;
   void ClearUndoRedo();
   void UpdateImageControlsEnabled();
-  bool ImageControlsEnabled = false; // the image commands' state, as last set
   void UnloadPreviewImage();
   void ZoomBestFit(bool Set = true);
   void ZoomIn();

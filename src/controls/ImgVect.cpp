@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "controls/ImgVect_p.h"
 #include "controls/PxEdit.h"
@@ -111,6 +112,10 @@ TImgVect::TImgVect(QWidget *Parent) : TImgView(Parent), FRenderCache(std::make_u
   FTextEdit = new TPxTextControl(viewport());
   FTextEdit->hide();
   FTextEdit->OnKeyDown = [this](QObject *S, int &Key, TShiftState Shift) { EditorKeyDown(S, Key, Shift); };
+  FPendingTimer = new QTimer(this);
+  FPendingTimer->setSingleShot(true);
+  FPendingTimer->setInterval(0);
+  connect(FPendingTimer, &QTimer::timeout, this, [this] { FinishPendingObjects(); });
 
   // The template: the defaults of a record, the canvas font in "Arial" and the program's icon.
   TFont Canvas;

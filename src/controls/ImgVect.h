@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
 #include "controls/ImgView.h"
@@ -29,6 +30,8 @@ class TMemoryStream;
 class TPxEdit;
 class TPxTextControl;
 class TStream;
+class QTimer;
+struct TVectCacheJob;
 struct TVectDrawContext;
 struct TVectRenderCache;
 
@@ -229,6 +232,8 @@ public:
   void MergeObjectsIntoImage(bool AntiAlias);
   // Counts paints that composed the back buffer (tests).
   int ComposeCount() const { return FComposeCount; }
+  // Objects are shown from their older images, scaled, until their exact ones are made.
+  bool ObjectsPending() const { return FObjectsPending; }
 
   // ---- Stream.
   void SaveObjectsToStream(TStream *Stream);
@@ -280,8 +285,20 @@ private:
                    const QRect &Area, const QRect &Est, int Pass, bool TwoPass);
   // What a cached object's image depends on besides its record (ImgVectCache.cpp).
   QByteArray CacheKey(const TVectDrawContext &C, const TVectObject &O, int H, const QRect &Area);
+  // The objects of Handles whose cached images are missing or out of date.
+  std::vector<TVectCacheJob> StaleCachedObjects(const TVectDrawContext &Base,
+                                                const std::vector<int> &Handles);
+  // Makes Jobs[First, End) on Threads threads and keeps their images.
+  void MakeCachedObjects(std::vector<TVectCacheJob> &Jobs, size_t First, size_t End, int Threads);
   // The cached images Handles lack, made on every core before the objects are blended in order.
-  void PrepareCachedObjects(const TVectDrawContext &Base, const std::vector<int> &Handles);
+  // True when too many had images of an older zoom or place: those are left to
+  // FinishPendingObjects and shown scaled meanwhile.
+  bool PrepareCachedObjects(const TVectDrawContext &Base, const std::vector<int> &Handles);
+  // Makes pending images between events, a slice at a time, then composes the exact frame.
+  void FinishPendingObjects();
+  // The visible objects a compose of Part (all of it when empty) draws.
+  std::vector<int> ComposedObjects(const QRegion &Part, bool OnView) const;
+  TVectDrawContext DrawContext(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias);
   // Composited in two passes, the second over a copy of what lies under the object.
   bool TwoPassComposite(const TVectObject &O, int H) const;
   // Its composition copies what lies under it: drawn on the target in order, never cached.
@@ -289,6 +306,8 @@ private:
   // The client rectangle a composited object covers with its shadow, as drawn now.
   QRect ComposedRect(const TVectObject &O) const;
   QRect PlacedRect(const TVectObject &O, int H) const;
+  // The bitmap area a client rectangle shows, in fractions of pixels.
+  QRectF ClientToBitmap(const QRect &R) const;
   // The client area an object covered and will cover, plus its grips; empty when unknown.
   QRect ObjectRepaintRect(int H) const;
   // R with every object that copies what lies under it and meets it, in whole, and what those
@@ -380,6 +399,9 @@ private:
   QString FEditOriginal;
 
   int FComposeCount = 0;
+  bool FObjectsPending = false;
+  bool FShowOlderImages = false; // the compose in progress blends pending objects scaled
+  QTimer *FPendingTimer = nullptr;
   // Composited objects on the view, kept while nothing they depend on changed.
   std::unique_ptr<TVectRenderCache> FRenderCache;
   int FBitmapGeneration = 0;

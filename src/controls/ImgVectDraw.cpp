@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "controls/ImgVectMath.h"
 #include "controls/ImgVect_p.h"
@@ -93,6 +95,18 @@ QImage VectPremultiplied(TPxBitmap &Work, int W, int H, TResampleFilter Filter) 
 
 namespace {
 
+// One premultiplied pixel over a 24-bit one (B, G, R order when Bgr).
+inline void BlendPixel(uint8_t *D, QRgb P, bool Bgr) {
+  const unsigned A = qAlpha(P);
+  if (A == 0)
+    return;
+  const unsigned K = 255 - A;
+  const unsigned C0 = Bgr ? qBlue(P) : qRed(P), C2 = Bgr ? qRed(P) : qBlue(P);
+  D[0] = uint8_t(C0 + (D[0] * K + 127) / 255);
+  D[1] = uint8_t(qGreen(P) + (D[1] * K + 127) / 255);
+  D[2] = uint8_t(C2 + (D[2] * K + 127) / 255);
+}
+
 // Src (premultiplied) over Dst at (X, Y), inside Clip: Dst = Src + Dst x (255 - alpha) / 255.
 // 24-bit targets are blended row by row; others through a painter.
 void BlendPremultipliedIn(QImage &Dst, const QImage &Src, int X, int Y, const QRect &Clip) {
@@ -109,17 +123,33 @@ void BlendPremultipliedIn(QImage &Dst, const QImage &Src, int X, int Y, const QR
   for (int Row = R.top(); Row <= R.bottom(); ++Row) {
     const QRgb *S = reinterpret_cast<const QRgb *>(Src.constScanLine(Row - Y)) + (R.left() - X);
     uint8_t *D = Dst.scanLine(Row) + 3 * R.left();
-    for (int I = 0; I < R.width(); ++I, D += 3) {
-      const QRgb P = S[I];
-      const unsigned A = qAlpha(P);
-      if (A == 0)
-        continue;
-      const unsigned K = 255 - A;
-      const unsigned C0 = Bgr ? qBlue(P) : qRed(P), C2 = Bgr ? qRed(P) : qBlue(P);
-      D[0] = uint8_t(C0 + (D[0] * K + 127) / 255);
-      D[1] = uint8_t(qGreen(P) + (D[1] * K + 127) / 255);
-      D[2] = uint8_t(C2 + (D[2] * K + 127) / 255);
-    }
+    for (int I = 0; I < R.width(); ++I, D += 3)
+      BlendPixel(D, S[I], Bgr);
+  }
+}
+
+// Src (premultiplied) stretched over To, nearest pixel, and blended onto Dst inside Clip.
+void BlendStretchedIn(QImage &Dst, const QImage &Src, const QRectF &To, const QRect &Clip) {
+  const QRect R = To.toAlignedRect() & Dst.rect() & Clip;
+  if (R.isEmpty() || To.width() <= 0 || To.height() <= 0)
+    return;
+  const bool Bgr = Dst.format() == QImage::Format_BGR888, Rgb = Dst.format() == QImage::Format_RGB888;
+  if (!Bgr && !Rgb) {
+    QPainter P(&Dst);
+    P.setClipRect(R);
+    P.drawImage(To, Src);
+    return;
+  }
+  const double KX = Src.width() / To.width(), KY = Src.height() / To.height();
+  std::vector<int> Cols(size_t(R.width()));
+  for (int I = 0; I < R.width(); ++I)
+    Cols[size_t(I)] = std::clamp(int(std::floor((R.left() + I + 0.5 - To.left()) * KX)), 0, Src.width() - 1);
+  for (int Row = R.top(); Row <= R.bottom(); ++Row) {
+    const int SY = std::clamp(int(std::floor((Row + 0.5 - To.top()) * KY)), 0, Src.height() - 1);
+    const QRgb *S = reinterpret_cast<const QRgb *>(Src.constScanLine(SY));
+    uint8_t *D = Dst.scanLine(Row) + 3 * R.left();
+    for (int I = 0; I < R.width(); ++I, D += 3)
+      BlendPixel(D, S[Cols[size_t(I)]], Bgr);
   }
 }
 
@@ -133,7 +163,26 @@ void BlendPremultiplied(QImage &Dst, const QImage &Src, int X, int Y, const QReg
     BlendPremultipliedIn(Dst, Src, X, Y, R);
 }
 
+// An object's older image stretched from the bitmap area it covers to where that area is now on
+// the view (zoom factor Z, image origin Offset), over the whole of Dst or each rectangle of Clip.
+void BlendScaled(QImage &Dst, const TVectRenderCache::TEntry &E, double Z, QPointF Offset,
+                 const QRegion &Clip) {
+  const QRectF To(E.ImageArea.left() * Z + Offset.x(), E.ImageArea.top() * Z + Offset.y(),
+                  E.ImageArea.width() * Z, E.ImageArea.height() * Z);
+  if (Clip.isEmpty()) {
+    BlendStretchedIn(Dst, E.Image, To, Dst.rect());
+    return;
+  }
+  for (const QRect &R : Clip)
+    BlendStretchedIn(Dst, E.Image, To, R);
+}
+
 } // namespace
+
+QRectF TImgVect::ClientToBitmap(const QRect &R) const {
+  const double K = 100 / Zoom();
+  return QRectF((R.left() - OffsetX()) * K, (R.top() - OffsetY()) * K, R.width() * K, R.height() * K);
+}
 
 QRect VectCompositionArea(const TVectObject &O, const QRect &Est, int F, int TW, int TH) {
   int M = 0;
@@ -231,19 +280,34 @@ void TImgVect::DrawLayers() {
   DrawGrips(P);
 }
 
-void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias) {
-  QImage &Img = Target->Image();
-  if (Img.isNull())
-    return;
+TVectDrawContext TImgVect::DrawContext(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias) {
   TVectDrawContext C;
   C.View = this;
-  C.Target = &Img;
+  C.Target = &Target->Image();
   C.OnView = OnView;
   C.Z = OnView ? Zoom() / 100 : 1;
   C.AntiAlias = AntiAlias;
   C.Dragging = FDragging;
   C.PlainTarget = Target;
   C.Plain = !Compositing;
+  return C;
+}
+
+std::vector<int> TImgVect::ComposedObjects(const QRegion &Part, bool OnView) const {
+  std::vector<int> Drawn;
+  for (int H : FOrder) {
+    const TVectObject &O = *FObjects[size_t(H)];
+    if ((O.Options & voVisible) && (Part.isEmpty() || Part.intersects(PlacedRect(O, H))) &&
+        (!OnView || OutputBoxVisible(O)))
+      Drawn.push_back(H);
+  }
+  return Drawn;
+}
+
+void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool AntiAlias) {
+  if (Target->Image().isNull())
+    return;
+  TVectDrawContext C = DrawContext(Target, OnView, Compositing, AntiAlias);
   if (!Compositing) {
     for (int H : FOrder) {
       TVectObject &O = *FObjects[size_t(H)];
@@ -258,16 +322,15 @@ void TImgVect::DrawAll(TBitmap *Target, bool OnView, bool Compositing, bool Anti
   const bool Partial = OnView && !Part.isEmpty();
   if (!Partial)
     ++FRenderCache->Generation;
-  std::vector<int> Drawn;
-  for (int H : FOrder) {
-    const TVectObject &O = *FObjects[size_t(H)];
-    if ((O.Options & voVisible) && (!Partial || Part.intersects(PlacedRect(O, H))) &&
-        (!OnView || OutputBoxVisible(O)))
-      Drawn.push_back(H);
-  }
-  PrepareCachedObjects(C, Drawn);
+  const std::vector<int> Drawn = ComposedObjects(Partial ? Part : QRegion(), OnView);
+  FShowOlderImages = PrepareCachedObjects(C, Drawn);
   for (int H : Drawn)
     DrawObjectComposited(C, *FObjects[size_t(H)], H);
+  if (FShowOlderImages) {
+    FShowOlderImages = false;
+    FObjectsPending = true;
+    FPendingTimer->start();
+  }
   if (OnView && !Partial)
     std::erase_if(FRenderCache->Entries, [&](const auto &E) { return E.second.Used != FRenderCache->Generation; });
 }
@@ -385,18 +448,25 @@ void TImgVect::DrawObjectComposited(TVectDrawContext &Base, TVectObject &O, int 
     TVectRenderCache::TEntry &Entry = FRenderCache->Entries[H];
     Entry.Used = FRenderCache->Generation;
     Entry.Placed = QRect(Area.left() / F, Area.top() / F, Area.width() / F, Area.height() / F);
-    if (Entry.Params == Key && !Entry.Image.isNull() && SameDrawing(Entry.Record, O)) {
+    const bool Fresh = Entry.Params == Key && !Entry.Image.isNull() && SameDrawing(Entry.Record, O);
+    if (Fresh || (FShowOlderImages && !Entry.Image.isNull())) {
       if (O.Kind == okPolyline) {
         O.ScreenPoints.clear();
         for (const TPoint &Pt : MappedPolylinePoints(O))
           O.ScreenPoints.emplace_back(BmpToScrX(Pt.X), BmpToScrY(Pt.Y));
       }
-    } else {
+    }
+    if (!Fresh && FShowOlderImages && !Entry.Image.isNull()) {
+      BlendScaled(*Base.Target, Entry, Zoom() / 100, QPointF(OffsetX(), OffsetY()), LayerClip());
+      return;
+    }
+    if (!Fresh) {
       TPxBitmap Work;
       ComposeWork(C, O, H, TargetImg, Work, Area, Est, 1, false);
       Entry.Params = Key;
       Entry.Record = O;
       Entry.Image = VectPremultiplied(Work, Area.width() / F, Area.height() / F, Filter);
+      Entry.ImageArea = ClientToBitmap(Entry.Placed);
     }
     BlendPremultiplied(*Base.Target, Entry.Image, Area.left() / F, Area.top() / F, LayerClip());
     return;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPen>
+#include <QRectF>
 
 #include "controls/ImgVect.h"
 #include "imagecore/PxDefs.h"
@@ -49,11 +50,22 @@ struct TVectRenderCache {
     TVectObject Record;
     QByteArray Params;
     QImage Image;
-    QRect Placed; // where it went on the back buffer
+    QRect Placed;     // where it went on the back buffer
+    QRectF ImageArea; // the bitmap area Image covers
     int Used = 0;
   };
   std::unordered_map<int, TEntry> Entries;
   int Generation = 0;
+};
+
+// An object whose cached image is missing or out of date, and what it is made from.
+struct TVectCacheJob {
+  int H;
+  TVectDrawContext C;
+  QRect Area, Est;
+  QByteArray Key;
+  QImage Image;
+  bool HadImage = false; // an older image of it can stand in meanwhile
 };
 
 // Drawn at twice the size when anti-aliased: every kind whose edges are not axis-aligned.

@@ -703,7 +703,7 @@ void TCropBoard::keyPressEvent(QKeyEvent *E) {
 
 int ShowCropBoard(TMainFrame &Frame) {
   Frame.FlushDelayedImageUpdates(true);
-  TCropBoard Board(&Frame, Frame.GetOperationOwnerHandle());
+  TCropBoard Board(&Frame, Frame.OwnerWindow());
   Board.ImgView1->PxBitmap()->Assign(Frame.Img.PxBitmap());
   Board.ImgView1->IO()->AssignParams(Frame.Img.IO());
   Board.ImgView1->Update();

@@ -19,7 +19,7 @@ namespace boardview {
 
 namespace {
 
-constexpr int CursorCross = 1780, CursorClosedHand = 1782;
+constexpr int CrossCursor = 1780, ClosedHandCursor = 1782;
 
 struct TPan {
   bool Active = false;
@@ -77,7 +77,7 @@ void BindMouse(TImgView &View, QMenu *Popup, bool Margin,
     Pan->Active = true;
     Pan->Origin = QCursor::pos();
     Pan->Scroll = QPoint(V->ViewX(), V->ViewY());
-    V->SetCursorNumber(CursorClosedHand);
+    V->SetCursorNumber(ClosedHandCursor);
   };
   View.OnMouseMove = [V, Pan, OnMove = std::move(OnMove)](QObject *, TShiftState Shift, int, int) {
     const Qt::MouseButtons Buttons = QGuiApplication::mouseButtons();
@@ -93,7 +93,7 @@ void BindMouse(TImgView &View, QMenu *Popup, bool Margin,
   View.OnMouseUp = [V, Pan, Popup](QObject *, TMouseButton Button, TShiftState, int, int) {
     const bool Click = Button == mbRight && Pan->Active && QCursor::pos() == Pan->Origin;
     Pan->Active = false;
-    V->SetCursorNumber(CursorCross);
+    V->SetCursorNumber(CrossCursor);
     if (Click && Popup)
       Popup->popup(QCursor::pos());
   };

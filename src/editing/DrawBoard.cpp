@@ -237,9 +237,7 @@ bool SmallMonitorHeight() {
 
 } // namespace
 
-// Over full screen, which stays on top, the board belongs to that window.
-TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner)
-    : QDialog(Frame ? Frame->GetOperationOwnerHandle() : Owner), FFrame(Frame), FOwner(Owner) {
+TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner) : QDialog(Owner), FFrame(Frame), FOwner(Owner) {
   setObjectName(QStringLiteral("DrawBoard"));
   setWindowTitle(QStringLiteral("Draw Board"));
   MyStringCollection = new TMyStringCollection10(this);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int crMyCross = 1780;
+constexpr int crCalloutCross = 1780;
 
 // The program-wide callout group counter, held by the main window (1 when it starts).
 int NextCalloutGroup(TMainWin *Owner) {
@@ -138,7 +138,7 @@ void TDrawBoard::BntCalloutClick() {
         const TPageControls &C = Pages[pgCallout];
         LoadCalloutPicture(-1, I);
         ImgV->SetObjectMouseMode(vmPutBitmap);
-        ImgV->SetCursorNumber(crMyCross);
+        ImgV->SetCursorNumber(crCalloutCross);
         ImgV->SetObjectPenColor(-1, C.PenColor->Color());
         ImgV->SetObjectBrushColor(-1, C.BrushColor->Color());
         ImgV->SetObjectPenWidth(-1, C.Weight->value());

@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/MainWin.h"
 #include "app/SettingsWindow.h"
@@ -389,6 +390,10 @@ void TEditDialog::ForegroundIfFullScreen() {
 
 // ---- Holding a result in the viewer
 
+void TEditDialog::KeepPlaceForHold() {
+  FHeldGeometry = geometry();
+}
+
 void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, int Tag) {
   if (ViewerHoldActive())
     return;
@@ -420,11 +425,15 @@ void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, 
     return;
   }
   V.Invalidate();
-  // Moved off screen, not hidden: hiding a modal dialog ends its modal loop. The pointer stays
-  // with the pressed button of this dialog, so its release arrives here: a grab by the viewer,
-  // which the modal dialog blocks, would lose it.
-  FHeldPos = pos();
-  move(-32000, -32000);
+  // Out of sight, not hidden: hiding a modal dialog ends its modal loop. The window stays where
+  // it is with no frame and an empty shape, so the pointer stays with the pressed button of this
+  // dialog and its release arrives here: a grab by the viewer, which the modal dialog blocks,
+  // would lose it. (A window manager keeps part of a window moved off screen in view.)
+  if (QWindow *W = windowHandle()) {
+    FHeldFlags = W->flags();
+    W->setFlags(FHeldFlags | Qt::FramelessWindowHint);
+  }
+  setMask(QRegion(-1, -1, 1, 1));
   QGuiApplication::setOverrideCursor(Qt::BlankCursor);
 }
 
@@ -452,11 +461,18 @@ void TEditDialog::EndViewerHold() {
   } catch (...) {
   }
   V.Invalidate();
-  move(FHeldPos);
   if (!FClosed) {
     if (OnViewerHoldEnd)
       OnViewerHoldEnd();
   }
+  // The progress shown for the hold grew the dialog: its size and place as before, once the
+  // layout has let go of the progress's room.
+  if (layout())
+    layout()->activate();
+  clearMask();
+  if (QWindow *W = windowHandle())
+    W->setFlags(FHeldFlags);
+  setGeometry(FHeldGeometry);
 }
 
 QGridLayout *TEditDialog::BeforeAfterLayout(TImgView *Before, TImgView *After) {

@@ -147,8 +147,10 @@ public:
 
   // ---- Holding a button to show a result in the viewer itself (the original stays here).
   // Apply runs on the viewer (automatic undo off); Tag is the viewer's tag meanwhile; the dialog
-  // waits off screen. The hold ends at the release, or at focus loss, deactivation, Escape or
-  // close, once.
+  // waits out of sight. The hold ends at the release, or at focus loss, deactivation, Escape or
+  // close, once, and the dialog comes back with the place and size KeepPlaceForHold took at the
+  // press, before the progress shows.
+  void KeepPlaceForHold();
   void BeginViewerHold(const std::function<void(TImgView &)> &Apply, int Tag);
   void EndViewerHold();
   bool ViewerHoldActive() const { return FHeldOriginal != nullptr; }
@@ -201,7 +203,8 @@ private:
   int FHeldTag = 0;
   double FHeldZoom = 0;
   int FHeldViewX = 0, FHeldViewY = 0;
-  QPoint FHeldPos;
+  QRect FHeldGeometry;
+  Qt::WindowFlags FHeldFlags;
   bool FHeldAutoUndo = true;
 };
 

@@ -19,8 +19,7 @@
 
 int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window) {
   using TW = TMainFrame::TToolWindow;
-  // Over full screen, which stays on top: a dialog of the main window would open behind it.
-  QWidget *Owner = Frame.GetOperationOwnerHandle();
+  QWidget *Owner = Frame.window();
   std::unique_ptr<QDialog> Dialog;
   switch (Window) {
   case TW::ResizeImage: Dialog = std::make_unique<TResizeImage>(Frame, Owner); break;

@@ -194,6 +194,7 @@ void TEffectDialog::FullSizeInViewer(TImgView &V) {
 void TEffectDialog::BntPreviewDown() {
   if (!FShown || ViewerHoldActive() || Viewer().IsEmpty())
     return;
+  KeepPlaceForHold();
   ProcessingLabel->show();
   PBar->setValue(0);
   PBar->show();

@@ -261,7 +261,7 @@ void TMainFrame::BntImagePrintClick() {
   try {
     if (CurrentFile.isEmpty() && Img.PxBitmap()->IsEmpty())
       return;
-    auto Window = std::make_unique<TPrintWindow>(this, GetOperationOwnerHandle());
+    auto Window = std::make_unique<TPrintWindow>(this, FOwner);
     if (!TPrintWindow::PrinterAvailable()) {
       Messager->MessageDlg(Msg(75), mtError, mbOKOnly);
       return;

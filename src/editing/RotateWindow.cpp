@@ -343,6 +343,7 @@ void TRotateWindow::DrawLines() {
 void TRotateWindow::BntPreviewDown() {
   if (ViewerHoldActive() || Viewer().IsEmpty())
     return;
+  KeepPlaceForHold();
   const double Code = CurrentCode();
   const bool Any = AngleAny->isChecked();
   ProcessingLabel->show();

@@ -291,6 +291,15 @@ const TKey Keys[] = {
     TW_THUMB(GETTHUMBNAIL),
     TW_TEXT(XMP_INFO),
 };
+#undef TW_INT
+#undef TW_INT_R
+#undef TW_INT_L
+#undef TW_FLAG01
+#undef TW_FLAGW
+#undef TW_THUMB
+#undef TW_COLOR
+#undef TW_REAL
+#undef TW_TEXT
 
 const QString ColorMapItem = QStringLiteral("COLORMAPITEM");
 

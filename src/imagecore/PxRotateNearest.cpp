@@ -12,7 +12,7 @@
 
 namespace {
 
-int TruncInt(double V) {
+int TruncToInt(double V) {
   if (std::isnan(V))
     return 0;
   return static_cast<int>(std::clamp(std::trunc(V), -2147483648.0, 2147483647.0));
@@ -27,13 +27,13 @@ void MapNearest(TPxBitmap *Bitmap, double Angle, TPxPixelFormatId Format, QObjec
   const double Theta = -Angle / 57.295779513082320877;
   const double CQ = std::trunc(std::cos(Theta) * 10000) / 10000,
                SQ = std::trunc(std::sin(Theta) * 10000) / 10000;
-  const int NW = std::clamp(TruncInt(std::fabs(W * CQ) + std::fabs(H * SQ)), 1, 1073741823);
-  const int NH = std::clamp(TruncInt(std::fabs(W * SQ) + std::fabs(CQ * H)), 1, 1073741823);
+  const int NW = std::clamp(TruncToInt(std::fabs(W * CQ) + std::fabs(H * SQ)), 1, 1073741823);
+  const int NH = std::clamp(TruncToInt(std::fabs(W * SQ) + std::fabs(CQ * H)), 1, 1073741823);
   std::vector<int> P(static_cast<size_t>(NW)), Q(static_cast<size_t>(NW));
   for (int K = 0; K < NW; ++K) {
     const double D = K - (NW / 2.0 - 0.5);
-    P[K] = TruncInt(CQ * D);
-    Q[K] = TruncInt(-SQ * D);
+    P[K] = TruncToInt(CQ * D);
+    Q[K] = TruncToInt(-SQ * D);
   }
   auto New = NewBitmapLike(Bitmap, NW, NH, Format);
   {
@@ -42,7 +42,7 @@ void MapNearest(TPxBitmap *Bitmap, double Angle, TPxPixelFormatId Format, QObjec
     TPxAccessScope Scope(New.get(), pxaWrite);
     for (int R = 0; R < NH; ++R) {
       const double D = R - (NH / 2.0 - 0.5);
-      const int X = TruncInt(D * SQ + W / 2.0 - 0.5), Y = TruncInt(D * CQ + H / 2.0 - 0.5);
+      const int X = TruncToInt(D * SQ + W / 2.0 - 0.5), Y = TruncToInt(D * CQ + H / 2.0 - 0.5);
       std::fill(Row.begin(), Row.end(), 0);
       for (int K = 0; K < NW; ++K) {
         const int64_t SX = int64_t(X) + P[K], SY = int64_t(Y) + Q[K];

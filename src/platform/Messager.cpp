@@ -32,16 +32,6 @@ TMsgDlgBtn DefaultButton(TMsgDlgButtons Buttons) {
   return mbOK;
 }
 
-// The active window, unless a window that stays on top (full screen) is shown: a box owned by
-// another window would open behind it.
-QWidget *OwnerWindow() {
-  QWidget *Owner = QApplication::activeWindow();
-  for (QWidget *W : QApplication::topLevelWidgets())
-    if (W->isVisible() && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint))
-      Owner = W;
-  return Owner;
-}
-
 // A message box wraps a text wider than about 500 pixels at that width, so a line the message
 // ends itself breaks before its last word. A spacer as wide as the longest line keeps every line
 // whole while the screen has room for it.
@@ -87,7 +77,7 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
     std::fprintf(stderr, "%s: %s\n", Titles[DlgType], qPrintable(Msg));
     return ModalResultOf(Default);
   }
-  QMessageBox Box(OwnerWindow());
+  QMessageBox Box(DialogOwnerWindow());
   static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                             QMessageBox::Question, QMessageBox::NoIcon};
   Box.setIcon(Icons[DlgType]);
@@ -115,6 +105,14 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
 }
 
 } // namespace
+
+QWidget *DialogOwnerWindow() {
+  QWidget *Owner = QApplication::activeWindow();
+  for (QWidget *W : QApplication::topLevelWidgets())
+    if (W->isVisible() && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint))
+      Owner = W;
+  return Owner;
+}
 
 bool CanShowModalDialogs() {
   const QString Platform = QGuiApplication::platformName();

@@ -38,6 +38,9 @@ int ModalResultOf(TMsgDlgBtn Button);
 // answered there, unless SetModalDialogsOffscreen allows them (the journeys answer them with
 // input events).
 bool CanShowModalDialogs();
+// The window a dialog opens over: the active window, unless a window that stays on top (full
+// screen) is shown: a dialog owned by another window would open behind it.
+QWidget *DialogOwnerWindow();
 void SetModalDialogsOffscreen(bool Allow);
 
 class TMessager : public TComponent {

@@ -8,7 +8,8 @@
 class QDialog;
 
 // Runs Form modally: mrOk (1) when accepted, mrCancel (2) when rejected, else the result the
-// dialog closed with (done(n)).
+// dialog closed with (done(n)). A form with no owner, or whose owner a window that stays on top
+// (full screen) covers, is owned meanwhile by the window a message box would open over.
 int ShowModal(QDialog *Form);
 
 // The hook gets the form before it would be shown and answers its modal result.

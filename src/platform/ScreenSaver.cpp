@@ -9,7 +9,7 @@ const char Service[] = "org.freedesktop.ScreenSaver";
 const char Path[] = "/org/freedesktop/ScreenSaver";
 
 // A short timeout: a hung desktop service must not stall the slideshow.
-constexpr int CallTimeoutMs = 2000;
+constexpr int ScreenSaverTimeoutMs = 2000;
 
 QDBusMessage SaverCall(const char *Method) {
   return QDBusMessage::createMethodCall(QLatin1String(Service), QLatin1String(Path), QLatin1String(Service),
@@ -30,7 +30,7 @@ bool TScreenSaverInhibitor::Inhibit(const QString &Reason) {
     return false;
   QDBusMessage Call = SaverCall("Inhibit");
   Call << QStringLiteral("Tallowick") << Reason;
-  const QDBusMessage Reply = Bus.call(Call, QDBus::Block, CallTimeoutMs);
+  const QDBusMessage Reply = Bus.call(Call, QDBus::Block, ScreenSaverTimeoutMs);
   if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty())
     return false;
   FCookie = Reply.arguments().first().toUInt();

@@ -17,7 +17,7 @@ const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Scree
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 // Starting the portal by activation can take a moment; a hung one must not stall the command.
-constexpr int CallTimeoutMs = 5000;
+constexpr int PortalTimeoutMs = 5000;
 
 // The errors of a bus without the portal or a portal without the interface.
 bool IsNoSuchService(const QString &Error) {
@@ -69,7 +69,7 @@ bool TScreenshotPortal::Available() {
                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
                                                         QStringLiteral("Get"));
       Get << ScreenshotInterface << QStringLiteral("version");
-      const QDBusMessage Reply = FBus.call(Get, QDBus::Block, CallTimeoutMs);
+      const QDBusMessage Reply = FBus.call(Get, QDBus::Block, PortalTimeoutMs);
       FAvailable = Reply.type() == QDBusMessage::ReplyMessage ? 1 : 0;
     }
   }
@@ -116,7 +116,7 @@ TScreenshotPortal::TStatus TScreenshotPortal::Take(QImage &Image, int TimeoutMs)
                             {QStringLiteral("modal"), true},
                             {QStringLiteral("interactive"), false}};
   Call << QString() << Options;
-  const QDBusMessage Reply = FBus.call(Call, QDBus::Block, CallTimeoutMs);
+  const QDBusMessage Reply = FBus.call(Call, QDBus::Block, PortalTimeoutMs);
   if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty()) {
     Subscribe(Path, false);
     return IsNoSuchService(Reply.errorName()) ? psNoPortal : psFailed;

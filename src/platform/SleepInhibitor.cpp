@@ -9,7 +9,7 @@
 namespace {
 
 // A hung logind must not stall the start of a run.
-constexpr int CallTimeoutMs = 2000;
+constexpr int InhibitTimeoutMs = 2000;
 
 } // namespace
 
@@ -28,7 +28,7 @@ bool TSleepInhibitor::Acquire(const QString &Why) {
       QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
   Call << QStringLiteral("sleep:idle") << QStringLiteral("Tallowick") << Why << QStringLiteral("block");
-  const QDBusMessage Reply = FBus.call(Call, QDBus::Block, CallTimeoutMs);
+  const QDBusMessage Reply = FBus.call(Call, QDBus::Block, InhibitTimeoutMs);
   if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty())
     return false;
   const auto Descriptor = Reply.arguments().first().value<QDBusUnixFileDescriptor>();

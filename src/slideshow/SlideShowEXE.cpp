@@ -33,6 +33,7 @@
 #include "controls/FolderScan.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
+#include "platform/WindowUtils.h"
 #include "controls/ThumbnailDelegate.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -56,11 +57,6 @@ constexpr const char *ImageFilter =
     "PPM Format (*.ppm)|*.ppm|PSD Format (*.psd)|*.psd|TGA Format (*.tga)|*.tga|TIFF Format (*.tif;*.tiff)|*.tif;*.tiff|"
     "WMF Format (*.wmf)|*.wmf|Camera RAW (*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf)|"
     "*.crw;*.cr2;*.dng;*.mrw;*.nef;*.orf;*.pef;*.raf;*.srf";
-
-template <class T> T *Named(T *W, const char *Name) {
-  W->setObjectName(QString::fromLatin1(Name));
-  return W;
-}
 
 bool CaseLess(const QString &A, const QString &B) {
   return A.compare(B, Qt::CaseInsensitive) < 0;

@@ -36,7 +36,7 @@ void TMainFrame::UpdateImageCaption() {
         FOwner->FileplayingText->clear();
       ApplicationTitle = QStringLiteral("Tallowick");
       Info_FileName->clear();
-      FOwner->setWindowTitle(FOwner->FProductTitle);
+      FOwner->ShowCaption(FOwner->FProductTitle);
     } else {
       QString PositionText;
       if (!Valid) {
@@ -60,7 +60,7 @@ void TMainFrame::UpdateImageCaption() {
       if (FOwner->FileplayingText)
         FOwner->FileplayingText->setText(Name + u' ' + PositionText);
       ApplicationTitle = Name + QStringLiteral(" - Tallowick");
-      FOwner->setWindowTitle(Name + QStringLiteral("  -  ") + FOwner->FProductTitle);
+      FOwner->ShowCaption(Name + QStringLiteral("  -  ") + FOwner->FProductTitle);
     }
   } catch (...) {
   }

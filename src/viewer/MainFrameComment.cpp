@@ -91,7 +91,7 @@ void TMainFrame::Info_DescriptionDblClick() {
     return;
   if (IsFullScreen())
     ShowInfoPanelInFullScreen(false);
-  TEditJPEGComment Editor(this, GetOperationOwnerHandle());
+  TEditJPEGComment Editor(this, FOwner);
   TCommentEditorFlags Flags(*this);
   try {
     FlushDelayedImageUpdates(true);

@@ -182,7 +182,6 @@ void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
 
 void TMainFrame::UpdateImageControlsEnabled() {
   const TCommandState State = CommandStateOf(*this, false);
-  ImageControlsEnabled = State.ImageCommands;
   ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
   ApplyCommandRules(TCommandPlace::ViewerToolbar, Grid, State);
   if (FOwner->SaveAs1) {

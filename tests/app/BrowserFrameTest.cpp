@@ -35,7 +35,7 @@ using namespace twtest;
 namespace {
 
 // Runs events for Ms, or until Done (at most 5 s: a loaded machine is slow).
-void Settle(int Ms = 40, const std::function<bool()> &Done = {}) {
+void SettleFrame(int Ms = 40, const std::function<bool()> &Done = {}) {
   QElapsedTimer T;
   T.start();
   while (T.elapsed() < (Done ? 5000 : Ms) && !(Done && Done()))
@@ -66,7 +66,7 @@ void MakeFolder(const TempDir &D) {
 TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
@@ -97,7 +97,7 @@ TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
 TEST(BrowserFrame, FocusAfterFill) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   // A file asked for by its exact path; a name differing in case is another file.
   Fr->FFocusFileAfterFill = D.file("img10.jpg");
@@ -111,7 +111,7 @@ TEST(BrowserFrame, FocusAfterFill) {
   Fr->GoToFolder(D.file("Zeta"));
   Fr->FTreeReady = true;
   Fr->ParentButtonClick();
-  Settle(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
+  SettleFrame(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
   EXPECT_EQ(Fr->ListView->CurrentRow(), 1);
   EXPECT_TRUE(Fr->ListView->SelectedRows() == QList<int>({1}));
@@ -121,14 +121,14 @@ TEST(BrowserFrame, DimensionOrdersAtOpenFallBackToTheName) {
   TempDir D;
   MakeFolder(D);
   for (int Order : {3, 8, 12, -1}) {
-    auto Win = Browser([&](TProgramSettings &S) { S.LastSortOrder = Order; });
+    auto Win = StartedBrowser([&](TProgramSettings &S) { S.LastSortOrder = Order; });
     TMainFrame *Fr = Win->MainFrame();
     Fr->GoToFolder(D.path());
     EXPECT_EQ(Win->ProgramSettings()->LastSortOrder, 0) << Order;
     EXPECT_EQ(Fr->SortByList->currentText(), "Filename") << Order;
     EXPECT_EQ(Names(*Fr), QStringList({"sub", "Zeta", "IMG1.png", "img2.jpg", "img10.jpg"})) << Order;
   }
-  auto Win = Browser([](TProgramSettings &S) { S.LastSortOrder = 7; });
+  auto Win = StartedBrowser([](TProgramSettings &S) { S.LastSortOrder = 7; });
   Win->MainFrame()->GoToFolder(D.path());
   EXPECT_EQ(Names(*Win->MainFrame()).mid(0, 2), QStringList({"Zeta", "sub"})); // folders by name descending
 }
@@ -136,11 +136,11 @@ TEST(BrowserFrame, DimensionOrdersAtOpenFallBackToTheName) {
 TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   TProgramSettings &S = *Win->ProgramSettings();
-  Settle(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
+  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
 
   Fr->SortByList->setCurrentIndex(6); // "(Size)"
   Fr->SortByListClick();
@@ -159,7 +159,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   EXPECT_EQ(Names(*Fr), QStringList({"sub", "Zeta", "IMG1.png", "img2.jpg", "img10.jpg"}));
 
   // While thumbnails are being made: S18, and the combo goes back.
-  TMessages Messages;
+  TMessageLog Messages;
   Fr->ThumbThreadDone = false;
   Fr->SortByList->setCurrentIndex(2);
   Fr->SortByListClick();
@@ -183,7 +183,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
 TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   TMyMCThumbnail *R = Fr->ListView->Model()->Record(2);
@@ -212,7 +212,7 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
 TEST(BrowserFrame, UnreadableFolderSaysWhy) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
     TScanResult R;
@@ -234,7 +234,7 @@ TEST(BrowserFrame, VanishedFilesAndOddNamesLeaveAClearState) {
   WriteFile(QFile::decodeName(QFile::encodeName(D.path()) + "/odd\xff.jpg"), "x");
   ASSERT_EQ(::symlink("missing", QFile::encodeName(D.file("dangling.jpg")).constData()), 0);
   ASSERT_EQ(::symlink("loop.jpg", QFile::encodeName(D.file("loop.jpg")).constData()), 0);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 6);
@@ -252,10 +252,10 @@ TEST(BrowserFrame, VanishedFilesAndOddNamesLeaveAClearState) {
 
 TEST(BrowserFrame, LayoutsSwitchBothWays) {
   TempDir D;
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
-  Settle(50);
+  SettleFrame(50);
   const int Left = Fr->LeftPanel->width();
   Fr->BntTree->click();
   EXPECT_TRUE(Fr->IsWindowedViewer());
@@ -265,7 +265,7 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
   EXPECT_EQ(Win->ShowFolderBrowserMenu->text(), "Browser View");
   EXPECT_EQ(Fr->BntTree->toolTip(), "Switch to Browser View");
   Fr->BntTree->click();
-  Settle(20);
+  SettleFrame(20);
   EXPECT_TRUE(Fr->IsBrowserView());
   EXPECT_TRUE(Fr->ShellPanel->isVisible());
   EXPECT_EQ(Fr->LeftPanel->width(), Left);
@@ -297,7 +297,7 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
 TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   int Opens = 0; // folder scans
@@ -308,15 +308,15 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   Fr->DirTree->SelectPath(D.file("sub"));
   Fr->DirTree->SelectPath(D.file("Zeta"));
   EXPECT_EQ(Opens, 0); // nothing before the timer
-  Settle(0, [&] { return Opens > 0; });
-  Settle(100);
+  SettleFrame(0, [&] { return Opens > 0; });
+  SettleFrame(100);
   EXPECT_EQ(Opens, 1);
   EXPECT_EQ(Fr->FCurrentFolder, D.file("Zeta/"));
   // The open folder selected again opens nothing.
   Opens = 0;
   Fr->DirTree->SelectPath(D.file("Zeta"));
   Fr->DirTreeChange();
-  Settle();
+  SettleFrame();
   EXPECT_EQ(Opens, 0);
   // A go-to of a missing folder opens the home folder.
   Fr->GoToFolder(D.file("missing"));
@@ -327,10 +327,10 @@ TEST(BrowserFrame, NewFolder) {
   TempDir D;
   MakeFolder(D);
   WriteFile(D.file("taken"), "a file");
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  Settle(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
+  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
   QString Answer;
   SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
     EXPECT_EQ(Caption, "Create Folder");
@@ -338,7 +338,7 @@ TEST(BrowserFrame, NewFolder) {
     Value = Answer;
     return true;
   });
-  TMessages Messages;
+  TMessageLog Messages;
   const struct {
     const char *Answer, *Message;
   } Cases[] = {
@@ -372,12 +372,12 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   TempDir D;
   MakeFolder(D);
   WriteFile(D.file("Zeta/inside.jpg"), "x");
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("sub"));
   QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
   ASSERT_TRUE(Node);
-  TMessages Messages;
+  TMessageLog Messages;
   EXPECT_EQ(Fr->DirTreeEdited(Node, "x/y"), "");
   EXPECT_EQ(Fr->DirTreeEdited(Node, "Zeta"), "");
   EXPECT_EQ(Messages.Shown, QStringList({"Invalid folder name! No \"\\\" or \"/\" is allowed.", "Folder already exists."}));
@@ -391,14 +391,14 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   Fr->DirTree->SetNodeFolder(Node, D.file("renamed"));
   Fr->SmartRefreshTimerTimer();
   EXPECT_EQ(Fr->ListViewFocusTimer->Interval(), 100);
-  Settle(0, [&] { return Fr->FCurrentFolder == D.file("renamed/"); });
+  SettleFrame(0, [&] { return Fr->FCurrentFolder == D.file("renamed/"); });
   EXPECT_EQ(Fr->FCurrentFolder, D.file("renamed/"));
 }
 
 TEST(BrowserFrame, TreeRootIsRemembered) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("sub"));
   Fr->FTreeContextFolder = D.path() + '/';
@@ -413,7 +413,7 @@ TEST(BrowserFrame, TreeRootIsRemembered) {
 }
 
 TEST(BrowserFrame, SettingsKeptAtExit) {
-  auto Win = Browser([](TProgramSettings &S) {
+  auto Win = StartedBrowser([](TProgramSettings &S) {
     WriteFile(ConfigFolder() + "DBPath.db", "*"); // the cache off: the setting gives the size
     S.MagnifierZoom = 17;
     S.MagnifierSize = 123;
@@ -459,7 +459,7 @@ TEST(BrowserFrame, GPSTextToDegrees) {
 TEST(BrowserFrame, RebuildKeepsSelectionAndTheWaitingWindowSitsOverTheList) {
   TempDir D;
   MakeFolder(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());

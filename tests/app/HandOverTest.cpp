@@ -28,7 +28,7 @@ intptr_t HandOver(TMainWin &Win, const QString &Text) {
 }
 
 // Lets the deferred folder open (10 ms) run: until Done, at most 5 s (a loaded machine is slow).
-void Settle(const std::function<bool()> &Done = {}) {
+void SettleHandOver(const std::function<bool()> &Done = {}) {
   QElapsedTimer T;
   T.start();
   while (T.elapsed() < (Done ? 5000 : 50) && !(Done && Done()))
@@ -158,9 +158,9 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
     Win->FScreenRect = QRect();
     EXPECT_EQ(HandOver(*Win, C.Text), 1) << C.What;
     if (C.Folder.isEmpty())
-      Settle();
+      SettleHandOver();
     else
-      Settle([&] { return Fr->FCurrentFolder == C.Folder; });
+      SettleHandOver([&] { return Fr->FCurrentFolder == C.Folder; });
     EXPECT_EQ(Fr->CurrentFile, C.File) << C.What;
     EXPECT_EQ(Fr->FCurrentFolder, C.Folder) << C.What;
     EXPECT_EQ(Win->FScreenRect, C.Rect) << C.What;
@@ -177,7 +177,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
   int Requests = Fr->FPendingSerial;
   HandOver(*Win, File);
   EXPECT_EQ(Fr->FPendingSerial, Requests + 1);
-  Settle([&] { return !Fr->FCurrentFolder.isEmpty(); });
+  SettleHandOver([&] { return !Fr->FCurrentFolder.isEmpty(); });
   EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
   Requests = Fr->FPendingSerial;
   HandOver(*Win, File);
@@ -250,7 +250,7 @@ TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   auto Win = StartMainWin({}, [](TProgramSettings &S) { S.LaunchMode = 0; });
   Win->MainFrame()->ToggleFullScreen();
   HandOver(*Win, D.path());
-  Settle([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
+  SettleHandOver([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path() + '/');
 }
 

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
+#include "RecordingDesktop.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
@@ -59,24 +60,6 @@ void SelectOneFile(TMainFrame &Fr) {
   Fr.ListView->Model()->SetRows(std::move(Rows));
   Fr.ListView->SelectRow(0, true);
 }
-
-class TRecordingDesktop : public TDesktopBackend {
-public:
-  explicit TRecordingDesktop(QList<QUrl> *Urls, QStringList *Wallpapers = nullptr)
-      : FUrls(Urls), FWallpapers(Wallpapers) {}
-  bool OpenUrl(const QUrl &Url) override {
-    FUrls->append(Url);
-    return true;
-  }
-  bool SetWallpaper(const QString &FileName, bool, bool) override {
-    FWallpapers->append(FileName);
-    return true;
-  }
-
-private:
-  QList<QUrl> *FUrls;
-  QStringList *FWallpapers;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
+#include "RecordingDesktop.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
@@ -40,18 +41,6 @@ int Ticked(TMainWin &Win) {
       Found = Found ? -1 : N;
   return Found;
 }
-
-class TRecordingDesktop : public TDesktopBackend {
-public:
-  explicit TRecordingDesktop(QList<QUrl> *Urls) : FUrls(Urls) {}
-  bool OpenUrl(const QUrl &Url) override {
-    FUrls->append(Url);
-    return true;
-  }
-
-private:
-  QList<QUrl> *FUrls;
-};
 
 } // namespace
 

@@ -14,10 +14,6 @@ using namespace twtest;
 
 namespace {
 
-std::string HexOf(const QByteArray &B) {
-  return B.toHex(' ').toStdString();
-}
-
 QStringList Lines(const AnsiString &Text) {
   QStringList L = Text.str().split(QStringLiteral("\r\n"));
   EXPECT_EQ(L.takeLast(), QString()); // the text ends with a line end

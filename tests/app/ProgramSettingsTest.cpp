@@ -11,9 +11,6 @@ namespace {
 QByteArray Hex(const char *H) {
   return QByteArray::fromHex(H);
 }
-std::string HexOf(const QByteArray &B) {
-  return B.toHex(' ').toStdString();
-}
 } // namespace
 
 TEST(ProgramSettings, DefaultObjectStreamsToTheKnownBytes) {

@@ -2,6 +2,7 @@
 // Helpers of the settings tests: streams as byte arrays and a fake association back end.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 class TComponent;
 
 namespace twtest {
+
+// The bytes in hexadecimal, separated by spaces.
+inline std::string HexOf(const QByteArray &B) { return B.toHex(' ').toStdString(); }
 
 QByteArray StreamBytes(const TComponent &C);
 // The value bytes that follow the record name Name in a stream (up to Length bytes).

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
+#include "RecordingDesktop.h"
 #include "TestUtils.h"
 #include "app/AboutWindow.h"
 #include "app/DonateWindow.h"
@@ -42,18 +43,6 @@ void PressKey(QWidget *W, int Key) {
   QKeyEvent E(QEvent::KeyPress, Key, Qt::NoModifier);
   QCoreApplication::sendEvent(W, &E);
 }
-
-class TRecordingDesktop : public TDesktopBackend {
-public:
-  explicit TRecordingDesktop(QList<QUrl> *Urls) : FUrls(Urls) {}
-  bool OpenUrl(const QUrl &Url) override {
-    FUrls->append(Url);
-    return true;
-  }
-
-private:
-  QList<QUrl> *FUrls;
-};
 
 } // namespace
 

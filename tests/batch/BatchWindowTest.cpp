@@ -233,7 +233,12 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   Fr->SelectAndShowFile(D.file("b.jpg"));
   Fr->ListView->SelectRow(0, true);
   Fr->ListView->SelectRow(1, true);
+  QElapsedTimer Shown;
+  Shown.start();
+  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   const QString MainTitle = Win->windowTitle();
+  ASSERT_TRUE(MainTitle.startsWith(QStringLiteral("b.jpg"))) << MainTitle.toStdString();
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrYes); });
 
   // The user's part. The window stands shown as its modal showing would show it; the run's
@@ -257,6 +262,8 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
     while (!(W->PagesReady && W->ConvertTab && W->ConvertTab->FileCount() == 2) && Wait.elapsed() < 10000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(W->ConvertTab->FileCount(), 2);
+    // A load of the shown image ending now names the image, not over the batch window's name.
+    Fr->UpdateImageCaption();
     TitleMeanwhile = Win->windowTitle();
     W->ConvertTab->ChkSaveInSameFolder->setChecked(true);
     W->ConvertTab->OutputFolder->setText(QStringLiteral("out"));

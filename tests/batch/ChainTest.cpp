@@ -19,12 +19,12 @@ void MakeImage(TConvertWork &Work, int W, int H, TColor Fill = RGB(40, 90, 160))
   *Work.Bitmap()->GetPixelRGB24Address(0, 0) = PxBGR(255, 0, 0);
 }
 
-struct TSize {
+struct TWorkSize {
   int W, H;
-  friend bool operator==(const TSize &, const TSize &) = default;
+  friend bool operator==(const TWorkSize &, const TWorkSize &) = default;
 };
 
-TSize SizeOf(TConvertWork &Work) {
+TWorkSize SizeOf(TConvertWork &Work) {
   return {Work.Width(), Work.Height()};
 }
 
@@ -38,9 +38,9 @@ void SetFastResize(TOptionsInfo &O) {
 TEST(Chain, EdgeCases) {
   struct Case {
     const char *Name;
-    TSize Image;
+    TWorkSize Image;
     std::function<void(TOptionsInfo &)> Set;
-    TSize Result;
+    TWorkSize Result;
   };
   const Case Cases[] = {
       {"fit keeps 4:3",
@@ -215,7 +215,7 @@ TEST(Chain, TurnsClockwiseAndPlacesCanvasContent) {
   C.canvasHAlign = 1; // space at the bottom: the content stays at the top
   C.canvasBackgroundColor = RGB(0, 255, 0);
   ApplyOperations(Work, C, bofPNG);
-  ASSERT_EQ(SizeOf(Work), (TSize{15, 15}));
+  ASSERT_EQ(SizeOf(Work), (TWorkSize{15, 15}));
   EXPECT_EQ(Work.Bitmap()->GetPixelRGB24(5, 0), PxBGR(255, 0, 0));
   EXPECT_EQ(Work.Bitmap()->GetPixelRGB24(0, 0), PxBGR(0, 255, 0));
   EXPECT_EQ(Work.Bitmap()->GetPixelRGB24(7, 14), PxBGR(0, 255, 0));
@@ -294,7 +294,7 @@ TEST(Chain, FailingStepLeavesTheImageAndTheChainGoesOn) {
       throw std::runtime_error("injected");
   };
   ApplyOperations(Work, O, bofPNG);
-  EXPECT_EQ(SizeOf(Work), (TSize{60, 40}));
+  EXPECT_EQ(SizeOf(Work), (TWorkSize{60, 40}));
   EXPECT_EQ(Work.Bitmap()->GetPixelRGB24(0, 0), PxBGR(0, 255, 255)); // the negative ran
   EXPECT_EQ(Work.Params()->DPIX, 300);
   EXPECT_EQ(Work.Params()->DPIY, 200);
@@ -309,7 +309,7 @@ TEST(Chain, FailingStepLeavesTheImageAndTheChainGoesOn) {
   O.canvasExpand = true;
   O.canvasW = 2000000000;
   ApplyOperations(Work, O, bofPNG);
-  EXPECT_EQ(SizeOf(Work), (TSize{60, 40}));
+  EXPECT_EQ(SizeOf(Work), (TWorkSize{60, 40}));
   EXPECT_EQ(Work.Bitmap()->GetPixelRGB24(0, 0), PxBGR(255, 0, 0)); // negative again
 }
 
@@ -320,7 +320,7 @@ TEST(Chain, BorderGrowsTheImageAndEmptyImagesPassQuietly) {
   O.UseBorder = true;
   O.BorderShadow = false; // frame 1 only: 10 pixels of white on every side
   ApplyOperations(Work, O, bofPNG);
-  EXPECT_EQ(SizeOf(Work), (TSize{50, 40}));
+  EXPECT_EQ(SizeOf(Work), (TWorkSize{50, 40}));
   EXPECT_EQ(Work.Bitmap()->GetPixelRGB24(0, 0), PxBGR(255, 255, 255));
   EXPECT_EQ(Work.Background(), clWhite);
 
@@ -338,7 +338,7 @@ TEST(Chain, ReducedDecodeKeepsTheFullSizeTarget) {
     const char *Name;
     std::function<void(TOptionsInfo &)> Set;
     bool Fits;
-    TSize Target;
+    TWorkSize Target;
   };
   const Case Cases[] = {
       {"fit", [](TOptionsInfo &) {}, true, {100, 33}},
@@ -359,7 +359,7 @@ TEST(Chain, ReducedDecodeKeepsTheFullSizeTarget) {
     O.UseResize = true;
     O.resizeWidth = O.resizeHeight = 100;
     C.Set(O);
-    TSize T{};
+    TWorkSize T{};
     EXPECT_EQ(FitResizeTarget(O, 1001, 335, T.W, T.H), C.Fits) << C.Name;
     if (C.Fits) {
       EXPECT_EQ(T, C.Target) << C.Name;
@@ -375,11 +375,11 @@ TEST(Chain, ReducedDecodeKeepsTheFullSizeTarget) {
   Work.FullWidth = 1001;
   Work.FullHeight = 335;
   ApplyOperations(Work, O, bofJPEG);
-  EXPECT_EQ(SizeOf(Work), (TSize{100, 33}));
+  EXPECT_EQ(SizeOf(Work), (TWorkSize{100, 33}));
   EXPECT_EQ(Work.FullWidth, 0);
   MakeImage(Work, 501, 168);
   ApplyOperations(Work, O, bofJPEG);
-  EXPECT_EQ(SizeOf(Work), (TSize{100, 34}));
+  EXPECT_EQ(SizeOf(Work), (TWorkSize{100, 34}));
 }
 
 TEST(Chain, StepsRunInTheFixedOrder) {

@@ -48,7 +48,7 @@ void ResetVisits(TMainFrame &Fr) {
 TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
   TempDir D;
   MakeFolders(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   const QString A = D.file("A/"), B = D.file("B/"), C = D.file("C/");
   ResetVisits(*Fr);
@@ -94,7 +94,7 @@ TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
 
 TEST(History, VisitsAreExactAndStartAgainAfterAThousand) {
   TempDir D;
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   ResetVisits(*Fr);
   Fr->RecordFolderVisit("/x/Pics/");
@@ -114,7 +114,7 @@ TEST(History, ComboKeepsOneEntryPerFolderNewestFirst) {
   TempDir D;
   MakeFolders(D);
   QDir().mkpath(D.file("a"));
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->HistroyList->clear();
   for (const char *F : {"A", "B", "a", "A"})
@@ -156,7 +156,7 @@ TEST(History, FileKeepsTheFiftyNewestAndReadsBothLineEnds) {
 TEST(History, ShutdownWritesTheHistoryFile) {
   TempDir D;
   MakeFolders(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->HistroyList->clear();
   Fr->GoToFolder(D.file("A"));
@@ -169,10 +169,10 @@ TEST(History, ShutdownWritesTheHistoryFile) {
 TEST(History, NavigatingFromTheCombo) {
   TempDir D;
   MakeFolders(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("A"));
-  TMessages Messages;
+  TMessageLog Messages;
   // A folder that does not exist: S28, and the combo shows its first item again.
   Fr->HistroyListNavigateUrl(Fr->HistroyList, D.file("gone/"));
   EXPECT_EQ(Messages.Shown, QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("gone/"))}));
@@ -207,7 +207,7 @@ TEST(History, NavigatingFromTheCombo) {
 TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
   TempDir D;
   MakeFolders(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   // Shown as the program shows itself at start; the window system activates it.
   Win->ShowAtStart();
@@ -228,7 +228,7 @@ TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
   EXPECT_EQ(FullScreen.count(), 0);
   EXPECT_FALSE(Fr->IsFullScreen());
   // A missing folder is named, and the box shows the open folder again.
-  TMessages Messages;
+  TMessageLog Messages;
   Edit->setFocus();
   Edit->selectAll();
   QTest::keyClicks(Edit, D.file("nope"));
@@ -243,17 +243,17 @@ TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
 TEST(History, ClearAsksThenEmptiesComboAndVisits) {
   TempDir D;
   MakeFolders(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("A"));
   Fr->GoToFolder(D.file("B"));
   {
-    TMessages No(mrNo);
+    TMessageLog No(mrNo);
     Fr->BntClearHistory->click();
     EXPECT_EQ(No.Shown, QStringList({"Do you want to clear the History List?"}));
     EXPECT_GT(Fr->HistroyList->count(), 0);
   }
-  TMessages Yes(mrYes);
+  TMessageLog Yes(mrYes);
   Fr->BntClearHistory->click();
   EXPECT_EQ(Fr->HistroyList->count(), 0);
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), "");
@@ -265,11 +265,11 @@ TEST(History, ClearAsksThenEmptiesComboAndVisits) {
 TEST(History, FavouritesOpenThroughTheCombo) {
   TempDir D;
   MakeFolders(D);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Win->Favorites().push_back({"A", D.file("A"), -1, {}});
   Win->Favorites().push_back({"Gone", D.file("gone"), -1, {}});
-  TMessages Messages;
+  TMessageLog Messages;
   Fr->GoToFavorite(5); // no such favourite
   Fr->GoToFavorite(-1);
   EXPECT_TRUE(Messages.Shown.isEmpty());

@@ -26,18 +26,18 @@ inline bool SettleUntil(const std::function<bool()> &Done, int Ms = 5000) {
 }
 
 // Messages shown through Messager while alive, answered with Answer.
-struct TMessages {
+struct TMessageLog {
   QStringList Shown;
-  explicit TMessages(int Answer = mrOk) {
+  explicit TMessageLog(int Answer = mrOk) {
     TMessager::SetAnswerHook([this, Answer](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
       Shown << Msg;
       return Answer;
     });
   }
-  ~TMessages() { TMessager::SetAnswerHook(nullptr); }
+  ~TMessageLog() { TMessager::SetAnswerHook(nullptr); }
 };
 
-inline std::unique_ptr<TMainWin> Browser(const std::function<void(TProgramSettings &)> &Adjust = {}) {
+inline std::unique_ptr<TMainWin> StartedBrowser(const std::function<void(TProgramSettings &)> &Adjust = {}) {
   auto Win = StartMainWin({}, [&](TProgramSettings &S) {
     S.LaunchMode = 0;
     S.StartUpFolder = "0";

@@ -80,7 +80,7 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   TempDir D;
   for (const char *N : {"a.jpg", "b.jpg"})
     WriteFile(D.file(N), "x");
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   Fr->WaitForThumbThread();
@@ -111,7 +111,7 @@ TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
   TempDir D;
   WriteFile(D.file("top/pics/a.jpg"), "x");
   QDir().mkpath(D.file("top/pics/old"));
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("top/pics"));
   Fr->WaitForThumbThread();
@@ -141,7 +141,7 @@ TEST(Monitor, TheTreeStaysInStepWithTheList) {
   TempDir D;
   WriteFile(D.file("one/a.jpg"), "x");
   WriteFile(D.file("two/b.jpg"), "x");
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("one"));
   Fr->WaitForThumbThread();
@@ -171,11 +171,11 @@ TEST(Monitor, OpenFolderDeletedOrRenamedGoesToItsParent) {
   for (const bool Rename : {false, true}) {
     TempDir D;
     WriteFile(D.file("top/pics/a.jpg"), "x");
-    auto Win = Browser();
+    auto Win = StartedBrowser();
     TMainFrame *Fr = Win->MainFrame();
     Fr->GoToFolder(D.file("top/pics"));
     Fr->WaitForThumbThread();
-    TMessages Messages;
+    TMessageLog Messages;
     if (Rename)
       ASSERT_TRUE(QDir(D.file("top")).rename("pics", "renamed"));
     else
@@ -206,7 +206,7 @@ TEST(Monitor, VolumesAppearUnderComputerAndAGoneOneLeavesForComputer) {
   TempDir D;
   WriteFile(D.file("stick/DCIM/a.jpg"), "x");
   TFakeMounts Mounts;
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   QTreeWidgetItem *Computer = Fr->ComputerNode();
   ASSERT_TRUE(Computer);

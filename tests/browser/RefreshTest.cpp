@@ -56,7 +56,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   for (const char *N : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
     WriteFile(D.file(N), QByteArray(100, 'x'));
   QDir(D.path()).mkdir("sub");
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   Fr->WaitForThumbThread();
@@ -110,7 +110,7 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
     QStringList Left;
   };
   for (const TCase &Case : {TCase{0, {"a.jpg", "clip.mp4"}}, TCase{2, {"a.jpg"}}}) {
-    auto Win = Browser([&](TProgramSettings &S) { S.BrowserContent = Case.Content; });
+    auto Win = StartedBrowser([&](TProgramSettings &S) { S.BrowserContent = Case.Content; });
     TMainFrame *Fr = Win->MainFrame();
     const QString Folder = D.path() + '/';
     Fr->GoToFolder(Folder);
@@ -142,7 +142,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   WriteJpeg(D.file("a.jpg"), Qt::red);
   WriteJpeg(D.file("b.jpg"), Qt::green);
   WriteJpeg(D.file("c.jpg"), Qt::blue);
-  auto Win = Browser([](TProgramSettings &S) { S.PreviewMinimized = false; });
+  auto Win = StartedBrowser([](TProgramSettings &S) { S.PreviewMinimized = false; });
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
   Fr->GoToFolder(D.path());
@@ -180,7 +180,7 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   WriteJpeg(D.file("b.jpg"), Qt::green);
   WriteJpeg(D.file("c.jpg"), Qt::blue);
   WriteFile(D.file("e.mpg"), QByteArray(500, 'v'));
-  auto Win = Browser([](TProgramSettings &S) {
+  auto Win = StartedBrowser([](TProgramSettings &S) {
     S.PreviewMinimized = false;
     S.BrowserContent = 0;
   });
@@ -212,7 +212,7 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   TempDir D;
   WriteJpeg(D.file("a.jpg"), Qt::red);
   WriteJpeg(D.file("b.jpg"), Qt::green);
-  auto Win = Browser();
+  auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   ASSERT_TRUE(SettleUntil([&] { return Fr->ThumbThreadDone; }));

@@ -1,11 +1,15 @@
 // TImgVect on the view: one object of each kind with shadows, compositing and anti-aliasing at
-// 100 % and 300 %, saved as grab() images in the build folder (vector-look-*.png) to look at.
+// 100 % and 300 %, saved as grab() images in the build folder (vector-look-*.png) to look at;
+// partial repaints, zoom changes and many objects across one.
+#include <algorithm>
+#include <climits>
 #include <numbers>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include "../imagecore/BandScope.h"
 #include "ImgVectTestUtils.h"
@@ -74,15 +78,20 @@ void AddEachKind(TImgVect &V) {
   V.SetObjectBitmap(4, &Pic);
 }
 
+// V shown W x H without scroll bars over a plain IW x IH image at Zoom.
+void ShowOverPlain(TImgVect &V, int W, int H, int IW, int IH, double Zoom) {
+  V.SetScrollBars(ivsbNone);
+  V.resize(W, H);
+  FillPlain(*V.PxBitmap(), IW, IH, 235, 240, 250);
+  V.SetZoomDirect(Zoom);
+  V.Update();
+  V.show();
+}
+
 TEST(ImgVectLook, EachKindOnTheView) {
   for (double Zoom : {100.0, 300.0}) {
     TImgVect V;
-    V.SetScrollBars(ivsbNone);
-    V.resize(500, 320);
-    FillPlain(*V.PxBitmap(), 500, 320, 235, 240, 250);
-    V.SetZoomDirect(Zoom);
-    V.Update();
-    V.show();
+    ShowOverPlain(V, 500, 320, 500, 320, Zoom);
     AddEachKind(V);
     V.SetAlphaRendering(true);
     V.SetObjAntialias(true);
@@ -104,12 +113,7 @@ TEST(ImgVectLook, EachKindOnTheView) {
 struct TEachKindView {
   TImgVect V;
   TEachKindView(double Zoom) {
-    V.SetScrollBars(ivsbNone);
-    V.resize(500, 320);
-    FillPlain(*V.PxBitmap(), 500, 320, 235, 240, 250);
-    V.SetZoomDirect(Zoom);
-    V.Update();
-    V.show();
+    ShowOverPlain(V, 500, 320, 500, 320, Zoom);
     AddEachKind(V);
     V.SetAlphaRendering(true);
     V.SetObjAntialias(true);
@@ -160,6 +164,78 @@ TEST(ImgVectLook, ObjectsMadeOnSeveralThreadsDrawTheSameFrame) {
     return S.GrabAll();
   };
   EXPECT_EQ(Frame(4), Frame(1));
+}
+
+// Many objects after a zoom change: the first frame shows their older images scaled in place,
+// the frame left at rest is the one a fresh view draws at that zoom.
+struct TManyObjectsView {
+  TImgVect V;
+  explicit TManyObjectsView(double Zoom) {
+    ShowOverPlain(V, 320, 240, 640, 480, Zoom);
+    V.SetAlphaRendering(true);
+    V.SetObjAntialias(true);
+    const TVectObjectKind Kinds[] = {okEllipse, okBox, okLine, okPolyline};
+    for (int I = 0; I < 96; ++I) {
+      const int H = V.AddNewObject();
+      V.SetObjectKind(H, Kinds[I % 4]);
+      TVectObject *O = V.Object(H);
+      O->Left = (I % 12) * 52 + 4;
+      O->Top = (I / 12) * 58 + 4;
+      O->Right = O->Left + 40;
+      O->Bottom = O->Top + 46;
+      O->PenWidth = 2 + I % 5;
+      O->PenColor = TColor(0x2050A0 + I * 0x010203);
+      O->SoftShadow = TPxVSoftShadow{true, 3, 2, 2, 80};
+      if (O->Kind == okPolyline) {
+        O->Points = {{0, 0}, {20, 30}, {40, 5}, {10, 46}};
+        O->PointsBox = TRect(0, 0, 40, 46);
+      }
+    }
+    V.Invalidate();
+  }
+  QImage Grab() {
+    Settle();
+    return V.viewport()->grab().toImage();
+  }
+  // Paints and events until the exact images are made.
+  QImage Finished() {
+    Settle();
+    QElapsedTimer Clock;
+    Clock.start();
+    while (V.ObjectsPending() && Clock.elapsed() < 60000)
+      QApplication::processEvents();
+    EXPECT_FALSE(V.ObjectsPending());
+    return Grab();
+  }
+};
+
+TEST(ImgVectLook, ZoomOfManyObjectsEndsOnTheFreshFrame) {
+  TManyObjectsView S(50);
+  const QImage Before = S.Finished();
+  S.V.SetZoomDirect(55);
+  S.V.viewport()->repaint();
+  ASSERT_TRUE(S.V.ObjectsPending());
+  const QImage First = S.V.viewport()->grab().toImage();
+  const QImage Exact = S.Finished();
+  TManyObjectsView Fresh(55);
+  EXPECT_EQ(Exact, Fresh.Finished());
+  // The stand-ins lie where the objects go: each of their pixels is near one of the exact frame
+  // (pen widths round apart).
+  auto Apart = [](QRgb A, QRgb B) {
+    return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B));
+  };
+  int Off = 0;
+  for (int Y = 1; Y + 1 < Exact.height(); ++Y)
+    for (int X = 1; X + 1 < Exact.width(); ++X) {
+      int Best = INT_MAX;
+      for (int DY = -1; DY <= 1; ++DY)
+        for (int DX = -1; DX <= 1; ++DX)
+          Best = std::min(Best, Apart(First.pixel(X, Y), Exact.pixel(X + DX, Y + DY)));
+      Off += Best > 96;
+    }
+  EXPECT_LT(Off, Exact.width() * Exact.height() / 100) << Off;
+  S.V.SetZoomDirect(50);
+  EXPECT_EQ(S.Finished(), Before);
 }
 
 } // namespace

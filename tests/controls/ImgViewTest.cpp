@@ -21,7 +21,7 @@ using twtest::Drag;
 using twtest::FillPattern;
 using twtest::TShownView;
 
-void Settle(int Ms = 0) {
+void SettleView(int Ms = 0) {
   QElapsedTimer T;
   T.start();
   do
@@ -112,7 +112,7 @@ struct ImgViewPaint : ::testing::Test {
     FillPattern(*S.View.PxBitmap(), 400, 300);
     S.View.Update();
     S.View.OnDrawBackBuffer = [this](QObject *) { ++Composed; };
-    Settle();
+    SettleView();
     S.View.viewport()->repaint();
     Composed = 0;
   }
@@ -124,21 +124,21 @@ TEST_F(ImgViewPaint, NLocksPaintOnceAndTheQuietUnlockNever) {
   for (double Z : {50.0, 75.0, 150.0}) {
     S.View.SetZoom(Z);
     S.View.viewport()->repaint();
-    Settle();
+    SettleView();
   }
   S.View.UnlockUpdate();
   S.View.UnlockUpdate();
   S.View.viewport()->repaint();
   EXPECT_EQ(Composed, 0);
   S.View.UnlockUpdate();
-  Settle();
+  SettleView();
   S.View.viewport()->repaint(); // nothing new: the same frame
   EXPECT_EQ(Composed, 1);
 
   S.View.LockUpdate();
   S.View.SetZoom(60);
   S.View.UnlockUpdateQuiet();
-  Settle(20);
+  SettleView(20);
   EXPECT_EQ(Composed, 1);
   EXPECT_EQ(S.View.LockUpdateCount(), 0);
 }
@@ -161,7 +161,7 @@ TEST(ImgViewFilter, DelayedFilterPaintsUnfilteredThenFilteredOnce) {
   EXPECT_EQ(Composed, 1);
   const int First = qRed(S.Grab().pixel(50, 50));
   EXPECT_TRUE(First == 0 || First == 255) << First;
-  Settle(150);
+  SettleView(150);
   S.View.viewport()->repaint();
   const int Later = qRed(S.Grab().pixel(50, 50));
   EXPECT_GT(Later, 40);
@@ -369,7 +369,7 @@ TEST(ImgViewEngines, AnAsynchronousLoadUpdatesTheViewOnItsOwnThread) {
   S.View.IO()->LoadFromFile(F);
   S.View.IO()->WaitThreads(false);
   EXPECT_EQ(Changes, 0); // told through a posted message
-  Settle();
+  SettleView();
   EXPECT_EQ(Changes, 1);
   EXPECT_EQ(S.View.PxBitmap()->GetWidth(), 30);
 }

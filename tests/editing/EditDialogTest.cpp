@@ -469,10 +469,12 @@ TEST_F(EditDialogTest, RotateLinesAndTheHeldPreviewInTheViewer) {
   // Held under "Any Angle": the result in the viewer with tag 422 and the lines there.
   D.BrightEdit->setValue(30);
   D.Img2MouseDown(D.Img2->BmpToScrX(D.Img2->PxBitmap()->GetWidth() / 4), D.Img2->BmpToScrY(0));
+  const QRect Place = D.geometry();
   D.BntPreviewDown();
   ASSERT_TRUE(D.ViewerHoldActive());
-  EXPECT_TRUE(D.isVisible()); // off screen: hiding would end a modal loop
-  EXPECT_LT(D.x(), -10000);
+  // Out of sight, not hidden (hiding would end a modal loop): nothing of it is drawn, in place.
+  EXPECT_TRUE(D.isVisible());
+  EXPECT_TRUE(!D.mask().isEmpty() && !D.mask().intersects(D.rect()));
   EXPECT_EQ(Fr->Img.Tag, TMainFrame::GuideLinesTag);
   EXPECT_NEAR(Fr->GuideX, 0.25, 0.05);
   EXPECT_NEAR(Fr->GuideY, 0, 0.05);
@@ -490,7 +492,8 @@ TEST_F(EditDialogTest, RotateLinesAndTheHeldPreviewInTheViewer) {
                  Qt::NoModifier);
   QApplication::sendEvent(&Fr->Img, &Up);
   EXPECT_FALSE(D.ViewerHoldActive());
-  EXPECT_GT(D.x(), -10000);
+  EXPECT_TRUE(D.mask().isEmpty());
+  EXPECT_EQ(D.geometry(), Place);
   TViewerState During = State();
   During.AutoUndo = Before.AutoUndo; // off while the dialog is open
   EXPECT_EQ(During, Before);

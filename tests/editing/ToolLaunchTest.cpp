@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
@@ -120,12 +121,23 @@ TEST_F(ToolLaunchTest, WindowsOpenOverFullScreen) {
     // A dialog of that window: the window manager keeps it above its owner.
     if (D->parentWidget() != Fr->FFullScreenWindow.get() || D->windowType() != Qt::Dialog)
       Behind << D->objectName();
+    // On the draw board the user picks the rectangle and opens its drop shadow's settings.
+    if (D->objectName() == u"DrawBoard") {
+      D->show();
+      for (const char *Button : {"BntRectangle1", "BntRectShadowSettings"}) {
+        auto *B = D->findChild<QToolButton *>(QLatin1String(Button));
+        ASSERT_TRUE(B && B->isVisible()) << Button;
+        QTest::mouseClick(D->windowHandle(), Qt::LeftButton, Qt::NoModifier, B->mapTo(D, B->rect().center()));
+      }
+      D->hide();
+    }
   });
   const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
       {Qt::Key_X, {}}, {Qt::Key_D, {}}, {Qt::Key_E, Qt::ControlModifier}, {Qt::Key_L, Qt::ControlModifier}};
   for (const auto &[Key, Modifiers] : Keys)
     QTest::keyClick(Fr->Img.viewport(), Key, Modifiers);
-  EXPECT_EQ(Forms.Shown, QStringList({"CropBoard", "DrawBoard", "EnhanceColors", "SharpBlur"}));
+  EXPECT_EQ(Forms.Shown,
+            QStringList({"CropBoard", "DrawBoard", "ShadowSettings", "EnhanceColors", "SharpBlur"}));
   EXPECT_TRUE(Behind.isEmpty()) << Behind.join(", ").toStdString();
   Fr->ToggleFullScreen();
 }

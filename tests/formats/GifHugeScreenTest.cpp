@@ -26,7 +26,7 @@ namespace {
 constexpr int ScreenW = 20000, ScreenH = 1400, Frames = 50;
 // The frames: 8 x 8 each, ten to a row, around the middle of the screen.
 constexpr int Left0 = 9960, Top0 = 680;
-const TPxPixelBGR24 Colours[3] = {PxBGR(0, 0, 255), PxBGR(0, 255, 0), PxBGR(255, 0, 0)};
+const TPxPixelBGR24 ScreenColours[3] = {PxBGR(0, 0, 255), PxBGR(0, 255, 0), PxBGR(255, 0, 0)};
 
 TPoint FramePlace(int I) {
   return {Left0 + I % 10 * 8, Top0 + I / 10 * 8};
@@ -43,7 +43,7 @@ QString WriteHugeScreenGif(const twtest::TempDir &Dir) {
     TPxBitmap B(8, 8, pxRGB24);
     for (int Y = 0; Y < 8; ++Y)
       for (int X = 0; X < 8; ++X)
-        *B.GetPixelRGB24Address(X, Y) = Colours[I % 3];
+        *B.GetPixelRGB24Address(X, Y) = ScreenColours[I % 3];
     TIOParamsVals P;
     P.BITSPERSAMPLE = 2;
     P.GIF_RATIO = 18298; // a control block with each frame
@@ -85,7 +85,7 @@ TEST(GifHugeScreen, LoadsComposesAndPaintsWhatTheFramesCover) {
     EXPECT_EQ(IO.IOParams()->GIF_WINHEIGHT, ScreenH);
     const TPoint At = FramePlace(Index);
     const int X = At.X - Left0 + 3, Y = At.Y - Top0 + 3;
-    EXPECT_EQ(B->GetPixelRGB24(X, Y), Colours[Index % 3]);
+    EXPECT_EQ(B->GetPixelRGB24(X, Y), ScreenColours[Index % 3]);
     // Frame 0 covers its canvas: no alpha. Later the frame before went back to the background.
     EXPECT_EQ(B->HasAlphaChannel(), Index > 0);
     if (Index > 0) {
@@ -114,7 +114,7 @@ TEST(GifHugeScreen, LoadsComposesAndPaintsWhatTheFramesCover) {
     Image.OnAfterPaint = [&](TGIFPainter *P) {
       Canvas.EndPaint();
       const TPoint At = FramePlace(P->ActiveFrame());
-      const TPxPixelBGR24 C = Colours[P->ActiveFrame() % 3];
+      const TPxPixelBGR24 C = ScreenColours[P->ActiveFrame() % 3];
       Shown = Shown && Target.pixel(Rect.Left + At.X + 3, Rect.Top + At.Y + 3) == qRgb(C.r, C.g, C.b);
       ++Painted;
     };

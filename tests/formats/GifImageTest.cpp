@@ -16,17 +16,17 @@ using namespace giffix;
 
 namespace {
 
-struct TLoaded {
+struct TLoadedGif {
   TGIFImage Image;
   QStringList Warnings;
   bool Failed = false;
   int64_t EndPosition = 0;
-  TLoaded() {
+  TLoadedGif() {
     Image.OnWarning = [this](const TGIFItem *, TGIFSeverity, const QString &M) { Warnings << M; };
   }
 };
 
-void Load(TLoaded &L, const QByteArray &File) {
+void Load(TLoadedGif &L, const QByteArray &File) {
   TMemoryStream S;
   S.WriteBuffer(File.constData(), File.size());
   S.SetPosition(0);
@@ -61,7 +61,7 @@ template <class T> T *FindExtension(const TGIFSubImage *F) {
 TEST(GifImage, EveryFrameEqualsGiflib) {
   const QByteArray File = EncodeGif(Animation());
   const TDecodedGif G = DecodeGif(File);
-  TLoaded L;
+  TLoadedGif L;
   Load(L, File);
   ASSERT_FALSE(L.Failed);
   EXPECT_TRUE(L.Warnings.isEmpty()) << L.Warnings.join("; ").toStdString();
@@ -144,7 +144,7 @@ TEST(GifImage, StructureOfOddFiles) {
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
-    TLoaded L;
+    TLoadedGif L;
     Load(L, C.File);
     EXPECT_EQ(L.Failed, C.Failed);
     EXPECT_EQ(L.Image.Count(), C.Frames);
@@ -163,7 +163,7 @@ TEST(GifImage, FrameDecoding) {
   // index of a transparent frame, else 0.
   QByteArray Sizeless = HandMade(3, 2, ReferenceLzw({1, 2, 3, 0, 1, 2}, 2));
   Sizeless.replace(13 + 12 + 5, 4, QByteArray(4, '\0'));
-  TLoaded Z;
+  TLoadedGif Z;
   Load(Z, Sizeless);
   ASSERT_EQ(Z.Image.Count(), 1);
   EXPECT_EQ(Z.Image.Frame(0)->BoundsRect(), Bounds(0, 0, 3, 2));
@@ -172,7 +172,7 @@ TEST(GifImage, FrameDecoding) {
   const Bytes Long = ReferenceLzw(Indexes(40, 30, 4, 2), 2);
   const Bytes Short(Long.begin(), Long.begin() + 12);
   QByteArray Cut = HandMade(40, 30, Short);
-  TLoaded Opaque, Transparent;
+  TLoadedGif Opaque, Transparent;
   Load(Opaque, Cut);
   Load(Transparent, Cut.insert(13 + 12, QByteArray("\x21\xF9\x04\x01\x00\x00\x03\x00", 8)));
   ASSERT_EQ(Opaque.Image.Count(), 1);
@@ -196,7 +196,7 @@ TEST(GifImage, FrameDecoding) {
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
-    TLoaded L;
+    TLoadedGif L;
     Load(L, C.File);
     ASSERT_EQ(L.Image.Count(), 1);
     EXPECT_EQ(FramePixels(L.Image.Frame(0)), C.Want);
@@ -210,7 +210,7 @@ TEST(GifImage, FrameDecoding) {
     F.W = 5, F.H = H, F.Interlace = true, F.Pixels = Indexes(5, H, 8, H);
     S.Frames.push_back(F);
   }
-  TLoaded I;
+  TLoadedGif I;
   Load(I, EncodeGif(S));
   ASSERT_EQ(I.Image.Count(), 7);
   for (int H = 1; H <= 7; ++H)
@@ -219,7 +219,7 @@ TEST(GifImage, FrameDecoding) {
   // A code naming an empty table entry is corrupt data: the load fails.
   TCodeWriter W(2);
   W.Put(4, 3).Put(1, 3).Put(7, 3).Put(5, 3);
-  TLoaded Bad;
+  TLoadedGif Bad;
   Load(Bad, HandMade(3, 1, W.Data()));
   EXPECT_TRUE(Bad.Failed);
 }
@@ -236,7 +236,7 @@ TEST(GifImage, MemoryLimits) {
   }
   const int64_t Saved = TGIFImage::IndexBudget;
   TGIFImage::IndexBudget = 3 * 100 * 100;
-  TLoaded L;
+  TLoadedGif L;
   Load(L, EncodeGif(S));
   TGIFImage::IndexBudget = Saved;
   EXPECT_FALSE(L.Failed);
@@ -245,21 +245,21 @@ TEST(GifImage, MemoryLimits) {
   // A 65535 x 65535 frame in a small file is never allocated.
   QByteArray Huge = HandMade(3, 2, ReferenceLzw({1, 2, 3, 0, 1, 2}, 2));
   Huge.replace(13 + 12 + 5, 4, QByteArray(4, '\xFF'));
-  TLoaded H;
+  TLoadedGif H;
   Load(H, Huge);
   EXPECT_EQ(H.Image.Count(), 0);
   EXPECT_FALSE(H.Warnings.isEmpty());
 }
 
 TEST(GifImage, AssignCopiesFramesAndExtensions) {
-  TLoaded L;
+  TLoadedGif L;
   const QByteArray File = EncodeGif(Animation());
   Load(L, File);
   // A 300-byte comment line, and a loop block whose identifier byte is 9 (read as the loop count).
   auto *Comment = FindExtension<TGIFCommentExtension>(L.Image.Frame(4));
   ASSERT_TRUE(Comment);
   Comment->Text.Lines = {QByteArray(300, 'x')};
-  TLoaded Nine;
+  TLoadedGif Nine;
   Load(Nine, HandMade(3, 2, ReferenceLzw({1, 2, 3, 0, 1, 2}, 2))
                  .insert(13 + 12, QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x09\x07\x00\x00", 19)));
   ASSERT_EQ(Nine.Image.Count(), 1);
@@ -294,17 +294,17 @@ TEST(GifImage, Palettes) {
   const QByteArray Header("GIF89a\x04\x00\x01\x00\x00\x00\x00", 13);
   const QByteArray WithLocal = QByteArray("\x2C\0\0\0\0\x04\0\x01\0\x81", 10) + Table + ToQ(Lzw);
   const QByteArray WithoutLocal = QByteArray("\x2C\0\0\0\0\x04\0\x01\0\x00", 10) + ToQ(Lzw);
-  TLoaded L;
+  TLoadedGif L;
   Load(L, Header + WithLocal + WithoutLocal + ";");
   ASSERT_EQ(L.Image.Count(), 2);
   EXPECT_EQ(PaletteOf(L.Image.Frame(1)->Palette()), Colours(4, 7));
-  TLoaded Grey;
+  TLoadedGif Grey;
   Load(Grey, Header + WithoutLocal + ";");
   EXPECT_EQ(PaletteOf(Grey.Image.Frame(0)->Palette()),
             (TTable{{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}));
 
   // One frame without a global table: its table becomes the global one with the draw options.
-  TLoaded One;
+  TLoadedGif One;
   Load(One, Header + WithLocal + ";");
   ASSERT_EQ(One.Image.Header().ColorMap.Count(), 0);
   One.Image.SetDrawOptions(GIFPreviewDrawOptions);
@@ -323,7 +323,7 @@ TEST(GifImage, MapsAndPaintsFrames) {
   F.Pixels[0] = 1;
   F.Gce = true, F.Transparent = 1;
   S.Frames = {F};
-  TLoaded L;
+  TLoadedGif L;
   Load(L, EncodeGif(S));
   TGIFSubImage *Frame = L.Image.Frame(0);
   EXPECT_EQ(Frame->MapToTarget(TRect(0, 0, 200, 50)), TRect(20, 10, 80, 30));
@@ -349,7 +349,7 @@ TEST(GifImage, MapsAndPaintsFrames) {
 
   // A transparent frame in which no pixel has the transparent index has no mask.
   S.Frames[0].Pixels[0] = 0;
-  TLoaded Plain;
+  TLoadedGif Plain;
   Load(Plain, EncodeGif(S));
   EXPECT_TRUE(Plain.Image.Frame(0)->Transparent());
   EXPECT_FALSE(Plain.Image.Frame(0)->FrameBitmap()->HasMask);
@@ -357,7 +357,7 @@ TEST(GifImage, MapsAndPaintsFrames) {
   // A screen of size 0 maps by the frames' bounding size.
   QByteArray Sizeless = EncodeGif(S);
   Sizeless.replace(6, 4, QByteArray(4, '\0'));
-  TLoaded Z;
+  TLoadedGif Z;
   Load(Z, Sizeless);
   EXPECT_EQ(Z.Image.ScreenWidth(), 40);
   EXPECT_EQ(Z.Image.Frame(0)->MapToTarget(TRect(0, 0, 40, 60)), TRect(10, 20, 40, 60));

@@ -19,7 +19,7 @@ using namespace pdffix;
 
 namespace {
 
-QByteArray Bytes(TMemoryStream &S) {
+QByteArray StreamText(TMemoryStream &S) {
   return QByteArray(static_cast<const char *>(S.Memory()), int(S.Size()));
 }
 
@@ -31,7 +31,7 @@ QByteArray Ps(TPxBitmap &B, TIOParamsVals &P, bool *Aborted = nullptr) {
   WritePSStream(&S, &B, P, Progress);
   if (Aborted)
     *Aborted = Abort;
-  return Bytes(S);
+  return StreamText(S);
 }
 
 // Ghostscript's rendering of every page of a PostScript file on paper of W x H points, as
@@ -135,7 +135,7 @@ TEST_P(PsOracle, GhostscriptRendersOurPixels) {
         }
         ASSERT_FALSE(Failed);
         FinishPSDocument(std::move(Doc), &S);
-        const QByteArray Text = Bytes(S);
+        const QByteArray Text = StreamText(S);
         EXPECT_TRUE(Text.contains("%%Pages: " + QByteArray::number(Pages).leftJustified(6) + "\r\n"));
         ASSERT_TRUE(twtest::WriteFile(File, Text));
         ASSERT_TRUE(RenderPs(File, W, H, Dir.path()));

@@ -596,7 +596,7 @@ TEST(PxvStream, DamageAnswersFalseAndRestoresThePosition) {
   ExpectRefused(WithRecords([](TBytes &W) {
                   W.I32(1);
                   TVectObject Group;
-                  for (int D = 0; D <= MaxStreamNesting + 1; ++D)
+                  for (int D = 0; D <= MaxPxvNesting + 1; ++D)
                     Record(W, 66, D, Group, 1);
                 }),
                 "nesting");

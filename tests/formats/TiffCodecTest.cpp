@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(TMemoryStream &S) {
+std::vector<uint8_t> StreamBytes(TMemoryStream &S) {
   const auto *P = static_cast<const uint8_t *>(S.Memory());
   return std::vector<uint8_t>(P, P + S.Size());
 }
@@ -72,7 +72,7 @@ std::vector<uint8_t> EncodeFax(TFax K, const std::vector<std::vector<uint8_t>> &
   else if (K == fxG4)
     EncodeG4Row(nullptr, Width, &S, Fill, Aborted, St);
   EXPECT_FALSE(Aborted);
-  return Bytes(S);
+  return StreamBytes(S);
 }
 
 std::vector<std::vector<uint8_t>> DecodeFax(TFax K, const std::vector<uint8_t> &D, int Width, int Rows) {
@@ -101,7 +101,7 @@ TEST(Ccitt, LongRunsUseTheExtendedMakeUpCodes) {
   TMemoryStream S;
   bool Aborted = false;
   EncodeMHRow(Row.data(), 5000, &S, 1, Aborted);
-  EXPECT_EQ(Bits(Bytes(S), 12 + 12 + 5), "000000011111" "000000011101" "10011");
+  EXPECT_EQ(Bits(StreamBytes(S), 12 + 12 + 5), "000000011111" "000000011101" "10011");
 }
 
 TEST(Ccitt, TwoDimensionalGroup3TagsItsRows) {
@@ -116,7 +116,7 @@ TEST(Ccitt, TwoDimensionalGroup3TagsItsRows) {
   const int64_t FirstBits = S.Size() * 8 + St.CarryCount;
   EncodeG3Row2D(Rows[1].data(), 40, &S, 1, Aborted, St);
   EncodeG3Row2D(nullptr, 40, &S, 1, Aborted, St);
-  const std::string All = Bits(Bytes(S), size_t(S.Size()) * 8);
+  const std::string All = Bits(StreamBytes(S), size_t(S.Size()) * 8);
   EXPECT_EQ(All.substr(size_t(FirstBits), 13), "0000000000010");
 }
 
@@ -157,7 +157,7 @@ std::vector<uint8_t> LZW(const std::vector<uint8_t> &Data, int RowLength) {
     TIFFLZWEncodeRow(Data.data() + I, int(std::min<size_t>(size_t(RowLength), Data.size() - I)), &S, State);
   TIFFLZWEncodeRow(nullptr, 0, &S, State);
   EXPECT_EQ(State, nullptr);
-  return Bytes(S);
+  return StreamBytes(S);
 }
 
 // Decodes Rows rows; the rows that came and whether the last call failed.

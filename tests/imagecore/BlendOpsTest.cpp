@@ -6,7 +6,7 @@
 
 namespace {
 
-int Grey(int Op, int S, int D) {
+int BlendGrey(int Op, int S, int D) {
   TPxPixelBGR24 Dest = PxBGR(uint8_t(D), uint8_t(D), uint8_t(D));
   BlendPixelOperation(PxBGR(uint8_t(S), uint8_t(S), uint8_t(S)), Dest, Op);
   return Dest.r;
@@ -35,7 +35,7 @@ TEST(BlendOps, ChannelOperations) {
       {29, 255, 255, 255}, {29, 255, 0, 128},   {30, 200, 100, 244},
   };
   for (const auto &C : Cases)
-    EXPECT_EQ(Grey(C.Op, C.S, C.D), C.Expected) << C.Op << " " << C.S << " " << C.D;
+    EXPECT_EQ(BlendGrey(C.Op, C.S, C.D), C.Expected) << C.Op << " " << C.S << " " << C.D;
 }
 
 TEST(BlendOps, SingleChannelsAndRange) {

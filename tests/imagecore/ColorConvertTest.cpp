@@ -181,6 +181,6 @@ TEST(ColorConvert, AssignCopiesBytesAndTheBuiltInProfile) {
 }
 
 TEST(ColorConvert, ProcPointsAtTheConverter) {
-  EXPECT_EQ(ColorConvertProc, &ConvertColorRun);
+  EXPECT_EQ(ColorConvertProc, static_cast<decltype(ColorConvertProc)>(&ConvertColorRun));
   EXPECT_FALSE(EnableColorManagement);
 }

@@ -88,7 +88,7 @@ public:
 
   // Seeing.
   QString Title();                  // the active window's title
-  QString Text(const QString &Key); // a label's, button's, edit's or combo box's text
+  QString Text(const QString &Key); // a label's, button's, edit's, spin box's or combo box's text
   bool Shown(const QString &Key);   // a widget that is shown
   bool Enabled(const QString &Key); // a widget (or its action) that a user could use
   QString FocusName();              // the object name of the focused widget

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -78,6 +79,8 @@ QString TextOf(const QWidget *W) {
     return L->text();
   if (const auto *E = qobject_cast<const QLineEdit *>(W))
     return E->text();
+  if (const auto *S = qobject_cast<const QAbstractSpinBox *>(W))
+    return S->text();
   if (const auto *C = qobject_cast<const QComboBox *>(W))
     return C->currentText();
   return {};
@@ -164,6 +167,16 @@ void MouseDClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modif
 void MouseMove(QWidget *W, QPoint At) {
   SyncClock();
   QTest::mouseMove(W, At);
+}
+
+void MousePress(QWidget *W, Qt::MouseButton Button, QPoint At) {
+  SyncClock();
+  QTest::mousePress(W, Button, Qt::NoModifier, At);
+}
+
+void MouseRelease(QWidget *W, Qt::MouseButton Button, QPoint At) {
+  SyncClock();
+  QTest::mouseRelease(W, Button, Qt::NoModifier, At);
 }
 
 void ClickPause() {
@@ -360,8 +373,18 @@ void TJourney::CloseFirstFullScreenTip() {
 }
 
 QString TJourney::AnswerQuestion(const QString &Button) {
-  if (!WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; })) {
-    ADD_FAILURE() << "no question was asked";
+  // The question, not a modal window it will open over: a dialog with that button.
+  const auto Asked = [Button] {
+    auto *D = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!D)
+      return false;
+    for (QAbstractButton *B : D->findChildren<QAbstractButton *>())
+      if (B->isVisible() && Plain(B->text()) == Button)
+        return true;
+    return false;
+  };
+  if (!WaitUntil(Asked)) {
+    ADD_FAILURE() << "no question with a button " << Button.toStdString() << " was asked";
     return {};
   }
   QString Text;

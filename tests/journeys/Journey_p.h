@@ -17,7 +17,7 @@ namespace journey::detail {
 QString Plain(QString Caption);
 // The widget shows at least a part of itself inside its window.
 bool OnScreen(const QWidget *W);
-// A label's, button's, edit's or combo box's text.
+// A label's, button's, edit's, spin box's or combo box's text.
 QString TextOf(const QWidget *W);
 // The item view a user means by the list Key: the view itself, or the one it shows.
 QAbstractItemView *ListOf(const QString &Key);
@@ -31,6 +31,8 @@ QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption);
 void MouseClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At);
 void MouseDClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At);
 void MouseMove(QWidget *W, QPoint At);
+void MousePress(QWidget *W, Qt::MouseButton Button, QPoint At);
+void MouseRelease(QWidget *W, Qt::MouseButton Button, QPoint At);
 // The hand's pause after a click, so that the next click makes no double click.
 void ClickPause();
 // The window system's part of the program's drags where the platform plays none (offscreen):

@@ -1,6 +1,9 @@
 #include "WindowSteps.h"
 
+#include <functional>
+
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -47,6 +50,31 @@ void ClickCheckBox(TJourney &J, const QString &Caption) {
   });
   ClickPause();
   EXPECT_TRUE(Found) << "no check box " << Caption.toStdString();
+}
+
+void DragOver(TJourney &J, const QString &Key, QPoint From, QPoint To) {
+  // Each step is one input event delivered on its own, as the window system delivers them.
+  const auto Over = [Key](const std::function<void(QWidget *)> &Act) {
+    return [Key, Act] {
+      QWidget *W = TJourney::Find(Key);
+      if (auto *Area = qobject_cast<QAbstractScrollArea *>(W))
+        W = Area->viewport();
+      if (W)
+        Act(W);
+    };
+  };
+  bool Found = false;
+  J.OnGui([&Found, Key] { Found = TJourney::Find(Key) != nullptr; });
+  EXPECT_TRUE(Found) << "nothing shown called " << Key.toStdString();
+  if (!Found)
+    return;
+  J.OnGui(Over([From](QWidget *W) { MouseMove(W, From); }));
+  J.OnGui(Over([From](QWidget *W) { MousePress(W, Qt::LeftButton, From); }));
+  constexpr int Steps = 5;
+  for (int I = 1; I <= Steps; ++I)
+    J.OnGui(Over([From, To, I](QWidget *W) { MouseMove(W, From + (To - From) * I / Steps); }));
+  J.OnGui(Over([To](QWidget *W) { MouseRelease(W, Qt::LeftButton, To); }));
+  ClickPause();
 }
 
 QStringList ListedItems(TJourney &J, const QString &ListKey) {

@@ -1,6 +1,7 @@
 #pragma once
-// Steps the harness leaves out: a page tab and a check box clicked, the list's captions in the
-// order shown, and the colour at the middle of a widget. Input events only, as the harness's own steps.
+// Steps the harness leaves out: a page tab and a check box clicked, a drag over a widget, the
+// list's captions in the order shown, and the colour at the middle of a widget. Input events
+// only, as the harness's own steps.
 
 #include <QColor>
 #include <QString>
@@ -16,6 +17,9 @@ bool ClickTab(TJourney &J, const QString &Caption);
 void ClickCheckBox(TJourney &J, const QString &Caption);
 // The captions of the list's items, in the order shown.
 QStringList ListedItems(TJourney &J, const QString &ListKey);
+// Drags with the left button over the widget Key (a scroll area's viewport) from From to To, as
+// a hand does: press, a few moves with the button down, release.
+void DragOver(TJourney &J, const QString &Key, QPoint From, QPoint To);
 // The colour of the pixel at the middle of the widget Key as on screen; invalid when it is not
 // shown.
 QColor MiddleColor(TJourney &J, const QString &Key);

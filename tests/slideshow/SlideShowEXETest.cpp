@@ -26,7 +26,7 @@ using namespace twtest;
 
 namespace {
 
-void WritePng(const QString &File, int W, int H) {
+void WriteBluePng(const QString &File, int W, int H) {
   QImage I(W, H, QImage::Format_RGB32);
   I.fill(qRgb(30, 90, 200));
   I.save(File, "PNG");
@@ -87,8 +87,8 @@ TEST(SlideShowEXE, StripCountsNamesAndCreateButton) {
   TSlideShowEXE W(nullptr, S);
   EXPECT_FALSE(W.BntOK->isEnabled());
   EXPECT_EQ(W.TxtFiles->text(), "0 image(s)");
-  WritePng(Dir.file("a.png"), 300, 200);
-  WritePng(Dir.file("b.png"), 20, 40);
+  WriteBluePng(Dir.file("a.png"), 300, 200);
+  WriteBluePng(Dir.file("b.png"), 20, 40);
   WriteFile(Dir.file("broken.png"), "not a picture");
   W.addFiles({Dir.file("a.png"), Dir.file("broken.png"), Dir.file("b.png")});
   EXPECT_TRUE(W.BntOK->isEnabled());
@@ -141,8 +141,8 @@ TEST(SlideShowEXE, CreateBuildsTheProgramAndReportsItsSize) {
     D.FileName = Dir.file("My Trip");
     return true;
   });
-  WritePng(Dir.file("a.png"), 64, 48);
-  WritePng(Dir.file("b.png"), 48, 64);
+  WriteBluePng(Dir.file("a.png"), 64, 48);
+  WriteBluePng(Dir.file("b.png"), 48, 64);
   W.addFiles({Dir.file("a.png"), Dir.file("b.png")});
   W.ChkUseStartupPage->setChecked(true);
   W.PageCaption->setText(" Trip: day/1? ");

@@ -8,6 +8,7 @@
 
 #include "FakeAudioPlayer.h"
 #include "FakeFrame.h"
+#include "NoScreenSaver.h"
 #include "settings/ProgramSettings.h"
 #include "platform/Messager.h"
 #include "platform/VideoPlayer.h"
@@ -47,11 +48,6 @@ public:
   }
   TState State() const override { return S; }
   QSize NativeSize() const override { return Size; }
-};
-
-struct TNoScreenSaver : TSlideshowScreenSaver {
-  void Inhibit() override {}
-  void UnInhibit() override {}
 };
 
 struct TMediaFixture : ::testing::Test {

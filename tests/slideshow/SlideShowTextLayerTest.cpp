@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeFrame.h"
+#include "NoScreenSaver.h"
 #include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
@@ -15,11 +16,6 @@
 using namespace twtest;
 
 namespace {
-
-struct TNoScreenSaver : TSlideshowScreenSaver {
-  void Inhibit() override {}
-  void UnInhibit() override {}
-};
 
 struct TTextLayerFixture : ::testing::Test {
   TempDir Dir;

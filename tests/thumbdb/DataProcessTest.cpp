@@ -34,7 +34,7 @@ private:
 
 class TOtherCipher : public TXorCipher {};
 
-TMiniFieldItems Fields() {
+TMiniFieldItems CipherFields() {
   return {MakeFieldItem("ID", ftAutoInc, 0, 0), MakeFieldItem("name", ftString, 30, 0),
           MakeFieldItem("data", ftBlob, 0, 0), MakeFieldItem("plain", ftString, 30, 1)};
 }
@@ -81,7 +81,7 @@ TEST(DataProcess, CompressedBlobs) {
   TMiniDatabase Db;
   Db.SetDatabaseName(P);
   ASSERT_TRUE(Db.CreateDatabase(P, true, 6, "ZLIB", false, "", "", false));
-  ASSERT_TRUE(Db.CreateTable("T", Fields()));
+  ASSERT_TRUE(Db.CreateTable("T", CipherFields()));
   TMiniTable T;
   T.SetDatabaseName(P);
   T.SetTableName("T");
@@ -125,11 +125,11 @@ TEST(DataProcess, EncryptedDatabase) {
   Db.SetDatabaseName(P);
   Db.SetKeepConnection(true);
   Db.Open();
-  EXPECT_EQ(ErrorOf([&] { Db.CreateTable("T", Fields()); }), "Access denied");
+  EXPECT_EQ(ErrorOf([&] { Db.CreateTable("T", CipherFields()); }), "Access denied");
   Db.SetPassword("wrong");
-  EXPECT_EQ(ErrorOf([&] { Db.CreateTable("T", Fields()); }), "Access denied");
+  EXPECT_EQ(ErrorOf([&] { Db.CreateTable("T", CipherFields()); }), "Access denied");
   Db.SetPassword("secret");
-  ASSERT_TRUE(Db.CreateTable("T", Fields()));
+  ASSERT_TRUE(Db.CreateTable("T", CipherFields()));
   ASSERT_TRUE(Db.SetComments("a comment"));
   ASSERT_TRUE(Db.SetUserData("user bytes"));
   {
@@ -192,7 +192,7 @@ TEST(DataProcess, RecordCheckRewritesDamagedBlobs) {
   Db.SetMediumType(mtMemory);
   Db.SetDatabaseName(Name);
   ASSERT_TRUE(Db.CreateDatabase(Name, false, 1, "", false, "", "", true));
-  ASSERT_TRUE(Db.CreateTable("T", Fields()));
+  ASSERT_TRUE(Db.CreateTable("T", CipherFields()));
   TMiniTable T;
   T.SetMediumType(mtMemory);
   T.SetDatabaseName(Name);

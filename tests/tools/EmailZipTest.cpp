@@ -22,7 +22,7 @@ using namespace twtest;
 
 namespace {
 
-QByteArray Bytes(int N, char Seed) {
+QByteArray ZipBytes(int N, char Seed) {
   QByteArray B(N, '\0');
   for (int I = 0; I < N; ++I)
     B[I] = char(Seed + I * 7 + (I >> 8));
@@ -86,7 +86,7 @@ bool LibzipArchive(const QString &Path, const QList<std::pair<QByteArray, QByteA
   return zip_close(Z) == 0;
 }
 
-QString StubPath() {
+QString ZipStubPath() {
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/EmailZipEXE.bin"));
 }
 
@@ -109,7 +109,7 @@ TStubRun RunStub(const QString &Program, const QString &Folder, const QString &N
 }
 
 // The whole tree under Folder, relative paths.
-QStringList Tree(const QString &Folder) {
+QStringList ZipTree(const QString &Folder) {
   QStringList Out;
   QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);
@@ -184,7 +184,7 @@ TEST(EmailZip, AddWritesEntriesUnzipReads) {
   QStringList Paths;
   for (int I = 0; I < 3; ++I) {
     Paths << Dir.file(Names[I]);
-    ASSERT_TRUE(WriteFile(Paths.back(), Bytes(5000 + I * 3000, char('a' + I))));
+    ASSERT_TRUE(WriteFile(Paths.back(), ZipBytes(5000 + I * 3000, char('a' + I))));
   }
   const QString Archive = Dir.file(QStringLiteral("out.zip"));
   TZip Zip;
@@ -223,7 +223,7 @@ TEST(EmailZip, AddWritesEntriesUnzipReads) {
 
   // Cancelled while writing, and a source gone before it is read: the archive stays whole.
   const QString Extra = Dir.file(QStringLiteral("d.jpg"));
-  ASSERT_TRUE(WriteFile(Extra, Bytes(200000, 'd')));
+  ASSERT_TRUE(WriteFile(Extra, ZipBytes(200000, 'd')));
   Zip.OnZEDProgressEvent = [&](TZip *Z, const QString &, int64_t, int64_t) { Z->Cancelled = true; };
   Zip.FSpecArgs = QStringList{Extra};
   EXPECT_EQ(Zip.Add(), 0);
@@ -240,9 +240,9 @@ TEST(EmailZip, JoinFilesWritesAllOrNothing) {
   TempDir Dir;
   const QString Stub = Dir.file(QStringLiteral("stub.bin")), Text = Dir.file(QStringLiteral("t.txt")),
                 Archive = Dir.file(QStringLiteral("a.zip")), Target = Dir.file(QStringLiteral("a.exe"));
-  ASSERT_TRUE(WriteFile(Stub, Bytes(100000, 's')));
-  ASSERT_TRUE(WriteFile(Text, Bytes(60, 't')));
-  ASSERT_TRUE(WriteFile(Archive, Bytes(2000000, 'z')));
+  ASSERT_TRUE(WriteFile(Stub, ZipBytes(100000, 's')));
+  ASSERT_TRUE(WriteFile(Text, ZipBytes(60, 't')));
+  ASSERT_TRUE(WriteFile(Archive, ZipBytes(2000000, 'z')));
   ASSERT_TRUE(JoinFiles({Stub, Text, Archive}, Target));
   const QByteArray Joined = ReadFile(Target);
   EXPECT_EQ(Joined.size(), 2100060);
@@ -259,12 +259,12 @@ TEST(EmailZip, JoinFilesWritesAllOrNothing) {
 }
 
 TEST(EmailZip, SelfExtractorExtractsBesideItselfAndNeverOverwrites) {
-  ASSERT_TRUE(QFileInfo(StubPath()).isFile()) << StubPath().toStdString();
+  ASSERT_TRUE(QFileInfo(ZipStubPath()).isFile()) << ZipStubPath().toStdString();
   TempDir Work, Run;
   QStringList Paths;
   for (const char *Name : {"Trip_001.jpg", "Trip_002.jpg", "Trip_003.mov"}) {
     Paths << Work.file(QString::fromLatin1(Name));
-    ASSERT_TRUE(WriteFile(Paths.back(), Bytes(30000 + int(Paths.size()) * 1000, Name[7])));
+    ASSERT_TRUE(WriteFile(Paths.back(), ZipBytes(30000 + int(Paths.size()) * 1000, Name[7])));
   }
   const QString Archive = Work.file(QStringLiteral("photos.zip"));
   TZip Zip;
@@ -274,7 +274,7 @@ TEST(EmailZip, SelfExtractorExtractsBesideItselfAndNeverOverwrites) {
     Zip.FSpecArgs = QStringList{P};
     ASSERT_EQ(Zip.Add(), 1);
   }
-  ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("3 File(s), 93KB."), StubPath()));
+  ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("3 File(s), 93KB."), ZipStubPath()));
   const QString Program = Work.file(QStringLiteral("photos.exe"));
   EXPECT_TRUE(QFileInfo(Program).permissions() & QFileDevice::ExeOther);
   EXPECT_EQ(ReadFile(Work.file(QStringLiteral("photos.txt"))),
@@ -290,8 +290,8 @@ TEST(EmailZip, SelfExtractorExtractsBesideItselfAndNeverOverwrites) {
 }
 
 TEST(EmailZip, SelfExtractorRefusesHostileArchives) {
-  ASSERT_TRUE(QFileInfo(StubPath()).isFile());
-  const QByteArray Data = Bytes(3000, 'h');
+  ASSERT_TRUE(QFileInfo(ZipStubPath()).isFile());
+  const QByteArray Data = ZipBytes(3000, 'h');
   const auto Symlink = [](zip_t *Z, zip_int64_t I) {
     zip_file_set_external_attributes(Z, zip_uint64_t(I), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
   };
@@ -320,10 +320,10 @@ TEST(EmailZip, SelfExtractorRefusesHostileArchives) {
       A[At + 10] = char(A[At + 10] ^ 0x55);
       ASSERT_TRUE(WriteFile(Archive, A));
     }
-    ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("2 File(s), 6KB."), StubPath()));
+    ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("2 File(s), 6KB."), ZipStubPath()));
     const TStubRun R = RunStub(Work.file(QStringLiteral("evil.exe")), Run.path(), QStringLiteral("evil.exe"));
     EXPECT_NE(R.ExitCode, 0);
-    EXPECT_EQ(Tree(Run.path()), QStringList{QStringLiteral("evil.exe")});
+    EXPECT_EQ(ZipTree(Run.path()), QStringList{QStringLiteral("evil.exe")});
     EXPECT_FALSE(QFileInfo::exists(QDir(Run.path()).filePath(QStringLiteral("../x"))));
   }
 }

@@ -17,13 +17,6 @@ using namespace sheettest;
 
 namespace {
 
-QString RunTool(const QString &Program, const QStringList &Args) {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput());
-}
-
 QStringList Identify(const QString &File, const char *Format) {
   return RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QString::fromLatin1(Format), File})
       .split(u'\n', Qt::SkipEmptyParts);

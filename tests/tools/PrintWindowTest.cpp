@@ -56,7 +56,7 @@ void MakeFlat(const QString &File, int W, int H, QRgb Colour, int Dpi = 300) {
 }
 
 // A three-page TIFF: red, green, blue pages.
-void MakeThreePageTiff(const QString &File) {
+void MakeThreePageTiffFile(const QString &File) {
   const QRgb Colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
   TPxBitmap B(40, 30, pxRGB24);
   TImgIO IO;
@@ -185,7 +185,7 @@ TEST_F(PrintWindowTest, CopiesPrintTheListInTurn) {
 }
 
 TEST_F(PrintWindowTest, MultiPageFilesPrintEveryPageOrTheCurrentOnly) {
-  MakeThreePageTiff(Dir.file("three.tif"));
+  MakeThreePageTiffFile(Dir.file("three.tif"));
   MakeFlat(Dir.file("a.png"), 60, 40, qRgb(0, 0, 255));
   for (const bool CurrentOnly : {false, true}) {
     SCOPED_TRACE(CurrentOnly);
@@ -361,7 +361,7 @@ TEST_F(PrintWindowTest, RemoveAndResetAndPreview) {
 TEST_F(PrintWindowTest, PrintCommandListsTheSelectedFiles) {
   MakeFlat(Dir.file("a.png"), 60, 40, qRgb(255, 0, 0));
   MakeFlat(Dir.file("b.png"), 60, 40, qRgb(0, 0, 255));
-  MakeThreePageTiff(Dir.file("c.tif"));
+  MakeThreePageTiffFile(Dir.file("c.tif"));
   Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
   Fr->DrawImageTimer->SetEnabled(false);
   EXPECT_TRUE(Win->MenuItem("Print1")->isEnabled());
@@ -388,7 +388,7 @@ TEST_F(PrintWindowTest, PrintCommandListsTheSelectedFiles) {
 
 TEST_F(PrintWindowTest, AddAppendsTheChosenFilesSortedAndSetupKeepsTheOrientation) {
   MakeFlat(Dir.file("b.png"), 60, 40, qRgb(0, 0, 255));
-  MakeThreePageTiff(Dir.file("a.tif"));
+  MakeThreePageTiffFile(Dir.file("a.tif"));
   QFile Bad(Dir.file("c.png"));
   ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
   Bad.write("not an image");

@@ -2,13 +2,23 @@
 // Tiny images made in the tests of the contact sheet and the multi-page builder.
 
 #include <QColor>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 
 namespace sheettest {
+
+// The standard output of Program run with Args (at most a minute).
+inline QString RunTool(const QString &Program, const QStringList &Args) {
+  QProcess P;
+  P.start(Program, Args);
+  P.waitForFinished(60000);
+  return QString::fromUtf8(P.readAllStandardOutput());
+}
 
 // A W x H image of one colour saved as File (the type by the extension).
 inline bool MakeSolid(const QString &File, int W, int H, QRgb Colour) {

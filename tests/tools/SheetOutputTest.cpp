@@ -20,13 +20,6 @@ using namespace sheettest;
 
 namespace {
 
-QString RunTool(const QString &Program, const QStringList &Args) {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput());
-}
-
 // Solid-colour pictures in Dir, a 2 x 2 sheet of 1275 x 1650 without texts.
 struct TSheetFixture {
   TempDir Dir;

@@ -14,7 +14,7 @@
 
 namespace {
 
-void Put(TStream *S, const QByteArray &Text) {
+void PutBytes(TStream *S, const QByteArray &Text) {
   S->WriteBuffer(Text.constData(), Text.size());
 }
 
@@ -92,7 +92,7 @@ bool EncodeImage(TPxPDFStreamObject &Img, TPxBitmap *Bitmap, TIOParamsVals &Para
 }
 
 void WriteHeader(TStream *S) {
-  Put(S, QByteArray("%PDF-1.4\n%\xC8\xD2\xF0\xFE\n"));
+  PutBytes(S, QByteArray("%PDF-1.4\n%\xC8\xD2\xF0\xFE\n"));
 }
 
 // Cross-reference table and trailer; Info is the information dictionary's number. Positions
@@ -108,7 +108,7 @@ void WriteXrefAndTrailer(TPxPDFDocument &Doc, TStream *S, int Info, int64_t Star
   }
   T += "trailer\n<< /Size " + Count + "\n/Root 1 0 R\n/Info " + QByteArray::number(Info) + " 0 R\n>>\nstartxref\n" +
        QByteArray::number(static_cast<qlonglong>(X)) + "\n%%EOF\n";
-  Put(S, T);
+  PutBytes(S, T);
 }
 
 } // namespace
@@ -232,10 +232,10 @@ void FinishPDFDocument(std::unique_ptr<TPxPDFDocument> Doc, TStream *Stream, TIO
   WriteHeader(Stream);
   for (const auto &O : Doc->Objects) {
     const int64_t P = Stream->Position() - Start;
-    Put(Stream, QByteArray::number(O->Number) + " 0 obj\n");
+    PutBytes(Stream, QByteArray::number(O->Number) + " 0 obj\n");
     O->Write(Stream);
     O->Position = P; // the table points at the "n 0 obj" line
-    Put(Stream, QByteArray("\nendobj\n"));
+    PutBytes(Stream, QByteArray("\nendobj\n"));
   }
   WriteXrefAndTrailer(*Doc, Stream, InfoNo, Start);
 }

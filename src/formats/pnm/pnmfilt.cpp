@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr int HeadBytes = 65536;
+constexpr int FilterHeadBytes = 65536;
 constexpr int MaxTokens = 501;
 
 } // namespace
 
 bool IsPNMStream(TStream *Stream) {
-  const QByteArray Head = PeekStream(Stream, HeadBytes);
+  const QByteArray Head = PeekStream(Stream, FilterHeadBytes);
   TPnmTokenizer T(Head.constData(), Head.size());
   QByteArray Tok;
   QByteArray Fields[3]; // magic, width, height

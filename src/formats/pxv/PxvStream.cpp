@@ -325,7 +325,7 @@ struct TReadContext {
 };
 
 void ReadRecord(TReadContext &C, int Depth) {
-  if (Depth > MaxStreamNesting)
+  if (Depth > MaxPxvNesting)
     Damaged(QStringLiteral("Groups nest too deep"));
   TReader &R = C.R;
   const uint8_t V = R.Ver;

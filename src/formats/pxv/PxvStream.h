@@ -24,7 +24,7 @@ class TStream;
 constexpr uint8_t PxvVersion = 66;
 constexpr uint8_t PxvOldestVersion = 49;
 // Groups nest at most this deep in a stream.
-constexpr int MaxStreamNesting = 16;
+constexpr int MaxPxvNesting = 16;
 // The object records of one stream inflate to at most this many bytes.
 constexpr int64_t MaxPxvInflated = int64_t(64) << 20;
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-QStringList HelpTexts() {
+QStringList FreeHandHelpTexts() {
   return {QStringLiteral("- Click and / or drag with the left mouse button to define any shape"),
           QStringLiteral("- Space key to accept points in the path"),
           QStringLiteral("- Press Enter key or Double click to close the path"), QStringLiteral("- Arrow keys to move"),
@@ -21,7 +21,7 @@ bool Within3(QPoint A, QPoint B) {
 } // namespace
 
 TCaptureFreeHand::TCaptureFreeHand(const QImage &Frozen, const QRect &Desktop, const QRect &Monitor, QWidget *Owner)
-    : TCaptureOverlay(Frozen, Desktop, Monitor, HelpTexts(), Owner) {
+    : TCaptureOverlay(Frozen, Desktop, Monitor, FreeHandHelpTexts(), Owner) {
   setObjectName(QStringLiteral("CaptureFreeHand"));
   setCursor(Qt::CrossCursor);
   CloseTimer = new QTimer(this);

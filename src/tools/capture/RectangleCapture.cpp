@@ -16,7 +16,7 @@ QRect Spanned(QPoint A, QPoint B) {
 
 const QColor XorCyan(0, 255, 255);
 
-QStringList HelpTexts() {
+QStringList RectangleHelpTexts() {
   return {QStringLiteral("- Click and drag with the left mouse button to select an area"),
           QStringLiteral("- OR: Click on one corner, move the mouse to the other and click to define an area. "
                          "(2-point select)"),
@@ -27,7 +27,7 @@ QStringList HelpTexts() {
 } // namespace
 
 TRectangleCapture::TRectangleCapture(const QImage &Frozen, const QRect &Desktop, const QRect &Monitor, QWidget *Owner)
-    : TCaptureOverlay(Frozen, Desktop, Monitor, HelpTexts(), Owner) {
+    : TCaptureOverlay(Frozen, Desktop, Monitor, RectangleHelpTexts(), Owner) {
   setObjectName(QStringLiteral("RectangleCapture"));
   setCursor(Qt::CrossCursor);
 }

@@ -48,7 +48,7 @@ QString &RememberedSubFolder() {
   return Text;
 }
 
-const char *const Texts[] = {
+const char *const MemoryCardTexts[] = {
     "#  - One digit of the sequential number\n$Y - Year, $M - Month, $D - Day\n$H - Hour, $N - Minute, $S - "
     "Second\n$F - Original file name",
     "( Not Found )",
@@ -90,9 +90,9 @@ TDownloadMemoryCard::TDownloadMemoryCard(TMainFrame *Frame, TProgramSettings *Se
   setWindowTitle(QStringLiteral("Download Photos from Camera or Card Reader"));
   MyStringCollection = new TMyStringCollection30(this);
   MyStringCollection->SetName(QStringLiteral("MyStringCollection"));
-  for (int I = 0; I < int(std::size(Texts)); ++I)
+  for (int I = 0; I < int(std::size(MemoryCardTexts)); ++I)
     MyStringCollection->setProperty(QStringLiteral("S%1").arg(I + 1, 2, 10, QLatin1Char('0')).toLatin1().constData(),
-                                    QVariant::fromValue(AnsiString(QString::fromUtf8(Texts[I]))));
+                                    QVariant::fromValue(AnsiString(QString::fromUtf8(MemoryCardTexts[I]))));
   Volumes = std::make_unique<TRemovableVolumes>();
   Camera = MakeSystemCameraSource();
   BuildControls();

@@ -26,7 +26,7 @@
 
 namespace {
 
-const char *const S01 = "Email Images Preview";
+const char *const PreviewTitle = "Email Images Preview";
 
 } // namespace
 
@@ -36,7 +36,7 @@ TEMailImagePreview::TEMailImagePreview(TEmailImagesWindow &EmailWindow)
   setObjectName(QStringLiteral("EMailImagePreview"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowSystemMenuHint);
-  setWindowTitle(QString::fromLatin1(S01));
+  setWindowTitle(QString::fromLatin1(PreviewTitle));
   ImgView2->hide();
   ImgView2->SetEnableAlphaChannel(true);
   ImgView2->Proc()->SetAutoUndo(false);
@@ -125,7 +125,7 @@ void TEMailImagePreview::ShowCurrent() {
   const QString Name =
       O.Rename && O.Mask.contains(u'#') ? AttachmentName(O, Index, S, true) : QFileInfo(S).fileName();
   FilenameLabel->setText(QStringLiteral("%1 ( %2 / %3 )").arg(Name).arg(Index + 1).arg(FEmail.ImgMView1->ImageCount()));
-  setWindowTitle(QString::fromLatin1(S01) + QStringLiteral(" - ") + FilenameLabel->text());
+  setWindowTitle(QString::fromLatin1(PreviewTitle) + QStringLiteral(" - ") + FilenameLabel->text());
   int64_t Size = -1;
   try {
     if (O.Resize && !IsVideoFile(S) && QFileInfo(S).isFile()) {
@@ -183,7 +183,7 @@ void TEMailImagePreview::BntRemoveClick() {
   ImgView1->Update();
   FilenameLabel->clear();
   FilesizeLabel->clear();
-  setWindowTitle(QString::fromLatin1(S01));
+  setWindowTitle(QString::fromLatin1(PreviewTitle));
 }
 
 void TEMailImagePreview::keyPressEvent(QKeyEvent *Event) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-int RoundEven(double V) {
+int RoundNearest(double V) {
   return int(std::nearbyint(V));
 }
 
@@ -143,9 +143,9 @@ void PrepareMultipageImage(TPxBitmap &Bitmap, const TMultipageOptions &O) {
     if ((IW >= IH && W < H) || (IH > IW && W >= H))
       std::swap(W, H);
     if (int64_t(IW) * H < int64_t(IH) * W)
-      Resample(Bitmap, RoundEven(double(IW) * H / IH), H);
+      Resample(Bitmap, RoundNearest(double(IW) * H / IH), H);
     else
-      Resample(Bitmap, W, RoundEven(double(IH) * W / IW));
+      Resample(Bitmap, W, RoundNearest(double(IH) * W / IW));
   }
   if (O.Shadow)
     AddBuilderShadow(Bitmap);
@@ -160,9 +160,9 @@ void PrepareStripImage(TPxBitmap &Bitmap, const TMultipageOptions &O, int Number
       S = std::max(5, S - NumberSpace);
     const int IW = Bitmap.GetWidth(), IH = Bitmap.GetHeight();
     if (O.Vertical && IW != S)
-      Resample(Bitmap, S, RoundEven(double(IH) * S / IW));
+      Resample(Bitmap, S, RoundNearest(double(IH) * S / IW));
     else if (!O.Vertical && IH != S)
-      Resample(Bitmap, RoundEven(double(IW) * S / IH), S);
+      Resample(Bitmap, RoundNearest(double(IW) * S / IH), S);
   }
   if (O.Shadow)
     AddBuilderShadow(Bitmap);
@@ -295,9 +295,9 @@ TMultipageResult WriteMultipageGIF(const std::vector<TMultipageEntry> &Entries, 
         } else if (B.GetWidth() != W0 || B.GetHeight() != H0) {
           const int W = B.GetWidth(), H = B.GetHeight();
           if (int64_t(W) * H0 < int64_t(W0) * H)
-            Resample(B, std::max(RoundEven(double(W) * H0 / H), 1), H0);
+            Resample(B, std::max(RoundNearest(double(W) * H0 / H), 1), H0);
           else
-            Resample(B, W0, std::max(RoundEven(double(H) * W0 / W), 1));
+            Resample(B, W0, std::max(RoundNearest(double(H) * W0 / W), 1));
           B.ResizeCanvas(W0, H0, double(0xFFFFFF), 255, 1, 1);
         }
       },

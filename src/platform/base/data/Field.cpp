@@ -8,31 +8,26 @@
 
 #include "DBError.h"
 #include "DataSet.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Stream.h"
-
-namespace {
-
-constexpr double MSecsPerDayI = 86400000.0;
-
-} // namespace
 
 int32_t DateTimeToDayNumber(TDateTime Value) {
   return static_cast<int32_t>(std::trunc(Value)) + DateDelta;
 }
 
 int32_t DateTimeToMSecsOfDay(TDateTime Value) {
-  const double Ms = std::round(std::fabs(Value - std::trunc(Value)) * MSecsPerDayI);
-  return Ms >= MSecsPerDayI ? 0 : static_cast<int32_t>(Ms);
+  const double Ms = std::round(std::fabs(Value - std::trunc(Value)) * MSecsPerDay);
+  return Ms >= MSecsPerDay ? 0 : static_cast<int32_t>(Ms);
 }
 
 double DateTimeToMSecs(TDateTime Value) {
   double Days = std::trunc(Value) + DateDelta;
-  double Ms = std::round(std::fabs(Value - std::trunc(Value)) * MSecsPerDayI);
-  if (Ms >= MSecsPerDayI) {
-    Ms -= MSecsPerDayI;
+  double Ms = std::round(std::fabs(Value - std::trunc(Value)) * MSecsPerDay);
+  if (Ms >= MSecsPerDay) {
+    Ms -= MSecsPerDay;
     Days += Value < 0 ? -1 : 1;
   }
-  return Days * MSecsPerDayI + Ms;
+  return Days * MSecsPerDay + Ms;
 }
 
 bool DayNumberToDateTime(int32_t Days, TDateTime &Value) {
@@ -45,10 +40,10 @@ bool DayNumberToDateTime(int32_t Days, TDateTime &Value) {
 
 bool MSecsToDateTime(double MSecs, TDateTime &Value) {
   Value = 0;
-  if (!std::isfinite(MSecs) || MSecs < MSecsPerDayI || MSecs >= 3652060.0 * MSecsPerDayI)
+  if (!std::isfinite(MSecs) || MSecs < MSecsPerDay || MSecs >= 3652060.0 * MSecsPerDay)
     return false;
-  const double Days = std::floor(MSecs / MSecsPerDayI);
-  const double Time = (MSecs - Days * MSecsPerDayI) / MSecsPerDayI;
+  const double Days = std::floor(MSecs / MSecsPerDay);
+  const double Time = (MSecs - Days * MSecsPerDay) / MSecsPerDay;
   const double D = Days - DateDelta;
   Value = D < 0 ? D - Time : D + Time;
   return true;

@@ -10,11 +10,10 @@
 
 #include "DBError.h"
 #include "DataSet.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Stream.h"
 
 namespace {
-
-constexpr double MSecsPerDayI = 86400000.0;
 
 template <typename T> T ReadAs(TField *F, bool &IsNull) {
   T V{};
@@ -266,7 +265,7 @@ TDateTime TDateTimeField::GetAsDateTime() {
   case ftDate: DayNumberToDateTime(ReadAs<int32_t>(this, Null), R); break;
   case ftTime: {
     const int32_t Ms = ReadAs<int32_t>(this, Null);
-    R = Ms >= 0 && Ms < 86400000 ? Ms / MSecsPerDayI : 0;
+    R = Ms >= 0 && Ms < 86400000 ? Ms / MSecsPerDay : 0;
     break;
   }
   default: MSecsToDateTime(ReadAs<double>(this, Null), R); break;
@@ -323,7 +322,7 @@ void TDateTimeField::SetAsStringValue(const QString &Value) {
   }
   const QTime T = QTime::fromString(S, QStringLiteral("HH:mm:ss"));
   if (T.isValid()) {
-    SetAsDateTime(T.msecsSinceStartOfDay() / MSecsPerDayI);
+    SetAsDateTime(T.msecsSinceStartOfDay() / MSecsPerDay);
     return;
   }
   ConvertError("'%s' is not a valid date and time", Value);
@@ -340,7 +339,7 @@ QVariant TDateTimeField::GetAsVariant() {
 
 void TDateTimeField::SetVariantValue(const QVariant &Value) {
   if (Value.typeId() == QMetaType::QTime)
-    SetAsDateTime(Value.toTime().msecsSinceStartOfDay() / MSecsPerDayI);
+    SetAsDateTime(Value.toTime().msecsSinceStartOfDay() / MSecsPerDay);
   else if (Value.typeId() == QMetaType::Double || Value.typeId() == QMetaType::Int)
     SetAsDateTime(Value.toDouble());
   else
