@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QDialog>
 #include <QMenuBar>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +63,16 @@ QString Keys(const QAction *A);
 
 // While alive, forms shown through ShowModal are not shown: each is handed to OnShow (when set),
 // its object name recorded, and Result answered.
+// Inside a modal-form hook: the form's own modal loop shows it, Act plays the user in that loop,
+// then the form is closed.
+inline void InItsModalLoop(QDialog *Form, const std::function<void()> &Act) {
+  QTimer::singleShot(0, Form, [Form, Act] {
+    Act();
+    Form->reject();
+  });
+  Form->exec();
+}
+
 class TModalForms {
 public:
   explicit TModalForms(int Result = 2, std::function<void(QDialog *)> OnShow = {});

@@ -122,15 +122,14 @@ TEST_F(ToolLaunchTest, WindowsOpenOverFullScreen) {
     if (D->parentWidget() != Fr->FFullScreenWindow.get() || D->windowType() != Qt::Dialog)
       Behind << D->objectName();
     // On the draw board the user picks the rectangle and opens its drop shadow's settings.
-    if (D->objectName() == u"DrawBoard") {
-      D->show();
-      for (const char *Button : {"BntRectangle1", "BntRectShadowSettings"}) {
-        auto *B = D->findChild<QToolButton *>(QLatin1String(Button));
-        ASSERT_TRUE(B && B->isVisible()) << Button;
-        QTest::mouseClick(D->windowHandle(), Qt::LeftButton, Qt::NoModifier, B->mapTo(D, B->rect().center()));
-      }
-      D->hide();
-    }
+    if (D->objectName() == u"DrawBoard")
+      twtest::InItsModalLoop(D, [D] {
+        for (const char *Button : {"BntRectangle1", "BntRectShadowSettings"}) {
+          auto *B = D->findChild<QToolButton *>(QLatin1String(Button));
+          ASSERT_TRUE(B && B->isVisible()) << Button;
+          QTest::mouseClick(D->windowHandle(), Qt::LeftButton, Qt::NoModifier, B->mapTo(D, B->rect().center()));
+        }
+      });
   });
   const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
       {Qt::Key_X, {}}, {Qt::Key_D, {}}, {Qt::Key_E, Qt::ControlModifier}, {Qt::Key_L, Qt::ControlModifier}};
