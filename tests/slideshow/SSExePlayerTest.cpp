@@ -2,6 +2,7 @@
 // empty HOME.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -100,6 +101,51 @@ protected:
 TempDir *SSExePlayer::Dir = nullptr;
 bool SSExePlayer::Built = false;
 
+
+// A centred caption block on a plain key colour, drawn without shadow or rounding.
+void SetCaption(TProgramSettings &Settings, const QString &Text) {
+  Settings.SS_UseText = true;
+  Settings.SS_Text = Text;
+  Settings.SS_TextPosition = 3; // centre
+  Settings.SS_TextX = Settings.SS_TextY = 0;
+  Settings.SS_TextShadow = false;
+  Settings.SS_TextBackground = true;
+  Settings.SS_TextBackgroundColor = RGB(7, 77, 177); // an old key colour stays visible
+  Settings.SS_TextRound = false;
+  Settings.SS_TextSize = 30;
+  Settings.SS_TextTrans = 100;
+}
+
+// The first slide of a show built from Images, as the player draws it (null on a failure).
+QImage FirstSlide(const QString &Target, const QStringList &Images, TProgramSettings &Settings,
+                  const QString &Home) {
+  TSSExeBuildJob Job;
+  Job.StubFile = QStringLiteral(TW_PLAYER_FILE);
+  Job.Target = Target;
+  Job.Images = Images;
+  Job.Resize = false;
+  Job.StartupPage = false;
+  Job.Settings = &Settings;
+  if (TSSExeBuilder().Build(Job).Status != TSSExeBuildStatus::Ok) {
+    ADD_FAILURE() << "the show was not built";
+    return {};
+  }
+  const QString Shot = QFileInfo(Target).dir().filePath(QStringLiteral("shot.png"));
+  const TRun R = RunPlayer(Target, {"--first-slide", Shot}, Home);
+  EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+  return R.Code == 0 ? QImage(Shot) : QImage();
+}
+
+// The bounds of the pixels near the caption's key colour (empty when none).
+QRect KeyColourBounds(const QImage &I) {
+  QRect R;
+  for (int Y = 0; Y < I.height(); ++Y)
+    for (int X = 0; X < I.width(); ++X)
+      if (Near(I.pixel(X, Y), qRgb(7, 77, 177)))
+        R |= QRect(X, Y, 1, 1);
+  return R;
+}
+
 } // namespace
 
 TEST_F(SSExePlayer, ListsEveryImageWithItsUprightSize) {
@@ -154,40 +200,14 @@ TEST_F(SSExePlayer, DamagedProgramsExitWithAMessage) {
 TEST_F(SSExePlayer, FirstSlideDrawsTheStoredTextOverThePicture) {
   ASSERT_TRUE(Built);
   TProgramSettings Settings;
-  Settings.SS_UseText = true;
-  Settings.SS_Text = QStringLiteral("($C1)\r\n($T)");
-  Settings.SS_TextPosition = 3; // centre
-  Settings.SS_TextX = Settings.SS_TextY = 0;
-  Settings.SS_TextShadow = false;
-  Settings.SS_TextBackground = true;
-  Settings.SS_TextBackgroundColor = RGB(7, 77, 177); // an old key colour stays visible
-  Settings.SS_TextRound = false;
-  Settings.SS_TextSize = 30;
-  Settings.SS_TextTrans = 100;
+  SetCaption(Settings, QStringLiteral("($C1)\r\n($T)"));
   TempDir Run;
-  TSSExeBuildJob Job;
-  Job.StubFile = QStringLiteral(TW_PLAYER_FILE);
-  Job.Target = Run.file("Text Show");
-  Job.Images = {Dir->file("src/first.jpg"), Dir->file("src/second.png")};
-  Job.Resize = false;
-  Job.StartupPage = false;
-  Job.Settings = &Settings;
-  ASSERT_EQ(TSSExeBuilder().Build(Job).Status, TSSExeBuildStatus::Ok);
-  const QString Shot = Run.file("shot.png");
-  const TRun R = RunPlayer(Job.Target, {"--first-slide", Shot}, Dir->file("home"));
-  ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
-  const QImage I(Shot);
+  const QImage I = FirstSlide(Run.file("Text Show"), {Dir->file("src/first.jpg"), Dir->file("src/second.png")},
+                              Settings, Dir->file("home"));
   ASSERT_FALSE(I.isNull());
   // The box is the only part of that colour: its bounds are the block's.
-  int Left = I.width(), Right = -1, Top = I.height(), Bottom = -1;
-  for (int Y = 0; Y < I.height(); ++Y)
-    for (int X = 0; X < I.width(); ++X)
-      if (Near(I.pixel(X, Y), qRgb(7, 77, 177))) {
-        Left = std::min(Left, X);
-        Right = std::max(Right, X);
-        Top = std::min(Top, Y);
-        Bottom = std::max(Bottom, Y);
-      }
+  const QRect Box = KeyColourBounds(I);
+  const int Left = Box.left(), Right = Box.isEmpty() ? -1 : Box.right(), Top = Box.top(), Bottom = Box.bottom();
   ASSERT_GE(Right, 0) << "no text box drawn";
   // The same block made here: "first.jpg" and its place in the order of two.
   const int W = I.width(), H = I.height();
@@ -215,36 +235,11 @@ TEST_F(SSExePlayer, CaptionOfATiffWithoutAnExposureBiasShowsNoBias) {
   Tool.start("exiftool", {"-q", "-overwrite_original", "-ExposureTime=1/100", Run.file("plain.tif")});
   ASSERT_TRUE(Tool.waitForFinished(30000) && Tool.exitCode() == 0) << Tool.readAllStandardError().toStdString();
   TProgramSettings Settings;
-  Settings.SS_UseText = true;
-  Settings.SS_Text = QStringLiteral("[($L)]");
-  Settings.SS_TextPosition = 3;
-  Settings.SS_TextX = Settings.SS_TextY = 0;
-  Settings.SS_TextShadow = false;
-  Settings.SS_TextBackground = true;
-  Settings.SS_TextBackgroundColor = RGB(7, 77, 177);
-  Settings.SS_TextRound = false;
-  Settings.SS_TextSize = 30;
-  Settings.SS_TextTrans = 100;
-  TSSExeBuildJob Job;
-  Job.StubFile = QStringLiteral(TW_PLAYER_FILE);
-  Job.Target = Run.file("Tiff Show");
-  Job.Images = {Run.file("plain.tif")};
-  Job.Resize = false;
-  Job.StartupPage = false;
-  Job.Settings = &Settings;
-  ASSERT_EQ(TSSExeBuilder().Build(Job).Status, TSSExeBuildStatus::Ok);
-  const QString Shot = Run.file("shot.png");
-  const TRun R = RunPlayer(Job.Target, {"--first-slide", Shot}, Dir->file("home"));
-  ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
-  const QImage I(Shot);
+  SetCaption(Settings, QStringLiteral("[($L)]"));
+  const QImage I = FirstSlide(Run.file("Tiff Show"), {Run.file("plain.tif")}, Settings, Dir->file("home"));
   ASSERT_FALSE(I.isNull());
-  int Left = I.width(), Right = -1;
-  for (int Y = 0; Y < I.height(); ++Y)
-    for (int X = 0; X < I.width(); ++X)
-      if (Near(I.pixel(X, Y), qRgb(7, 77, 177))) {
-        Left = std::min(Left, X);
-        Right = std::max(Right, X);
-      }
+  const QRect Box = KeyColourBounds(I);
+  const int Left = Box.left(), Right = Box.isEmpty() ? -1 : Box.right();
   ASSERT_GE(Right, 0) << "no text box drawn";
   const TSlideTextStyle Style = SlideTextStyleFromSettings(Settings);
   EXPECT_NEAR(Right - Left + 1, RenderSlideTextBlock({QStringLiteral("[]")}, Style, I.width()).width(), 2);
