@@ -23,27 +23,42 @@ int TWorkerJob::ProgressDelayMs = 1000;
 int RunJobProgram(const QString &Program, const QStringList &Arguments, int TimeoutMs, TJobState &State) {
   if (Program.isEmpty())
     return -1;
+  // Asynchronous: the process reports its end and errors by signal into this thread's own loop,
+  // and a short timer looks at Cancel and the time limit meanwhile.
+  QEventLoop Loop;
   QProcess P;
   P.setProgram(Program);
   P.setArguments(Arguments);
   P.setStandardInputFile(QProcess::nullDevice());
   P.setStandardOutputFile(QProcess::nullDevice());
   P.setStandardErrorFile(QProcess::nullDevice());
-  P.start();
-  if (!P.waitForStarted(-1))
-    return -1;
-  QElapsedTimer Clock;
-  Clock.start();
-  while (!P.waitForFinished(50)) {
-    if (P.state() == QProcess::NotRunning)
-      break;
-    if (State.Cancelled || (TimeoutMs >= 0 && Clock.elapsed() >= TimeoutMs)) {
-      P.kill();
-      P.waitForFinished(1000);
-      return -1;
+  bool Failed = false, Stopped = false;
+  QObject::connect(&P, &QProcess::finished, &Loop, &QEventLoop::quit);
+  QObject::connect(&P, &QProcess::errorOccurred, &Loop, [&](QProcess::ProcessError E) {
+    if (E == QProcess::FailedToStart) {
+      Failed = true;
+      Loop.quit();
     }
-  }
-  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  });
+  QElapsedTimer Clock;
+  QTimer Watch;
+  Watch.setInterval(20);
+  QObject::connect(&Watch, &QTimer::timeout, &Loop, [&] {
+    if (P.state() == QProcess::Running &&
+        (State.Cancelled || (TimeoutMs >= 0 && Clock.elapsed() >= TimeoutMs))) {
+      Stopped = true;
+      P.kill();
+    }
+  });
+  Clock.start();
+  Watch.start();
+  P.start();
+  if (!Failed && P.state() != QProcess::NotRunning)
+    Loop.exec();
+  Watch.stop();
+  if (Failed || Stopped || P.exitStatus() != QProcess::NormalExit)
+    return -1;
+  return P.exitCode();
 }
 
 struct TWorkerJob::TShared {

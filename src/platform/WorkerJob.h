@@ -30,8 +30,8 @@ struct TJobState {
   std::atomic<bool> Cancelled{false};
 };
 
-// Runs Program with Arguments (no shell, no input, output discarded) on the calling thread, a
-// job's worker: its exit code, or -1 when it cannot start, crashes, outlives TimeoutMs (below 0:
+// Runs Program with Arguments (no shell, no input, output discarded) as an asynchronous process
+// whose end the calling thread, a job's worker, waits for in its own event loop: its exit code, or -1 when it cannot start, crashes, outlives TimeoutMs (below 0:
 // no limit) or State is cancelled; the program is killed in the last two cases.
 int RunJobProgram(const QString &Program, const QStringList &Arguments, int TimeoutMs, TJobState &State);
 
