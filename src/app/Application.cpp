@@ -2,7 +2,10 @@
 
 #include <exception>
 
-TApplication::TApplication(int &Argc, char **Argv) : QApplication(Argc, Argv) {}
+TApplication::TApplication(int &Argc, char **Argv) : QApplication(Argc, Argv) {
+  // The menu bar is drawn in the window: no desktop menu service is looked for.
+  setAttribute(Qt::AA_DontUseNativeMenuBar);
+}
 
 bool TApplication::notify(QObject *Receiver, QEvent *Event) {
   try {

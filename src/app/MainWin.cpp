@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TMainWin::TMainWin(QWidget *Parent)
+TMainWin::TMainWin(QWidget *Parent, TFormBuild Build)
     : QMainWindow(Parent), FLanguageFolder(DataFolder() + QStringLiteral("Languages/")),
       FSkinFolder(DataFolder() + QStringLiteral("Skins/")), FHelpFolder(DataFolder() + QStringLiteral("help/")),
       FExeFolder(::ExeFolder()), FConfigFolder(FExeFolder) {
@@ -60,11 +60,9 @@ TMainWin::TMainWin(QWidget *Parent)
   setObjectName(QStringLiteral("MainWin"));
   setWindowTitle(QStringLiteral("Tallowick"));
   BuildStringCollections();
-  BuildForm();
-  BuildMenus();
-  BindMenuItems();
   resize(1130, 760);
-  BenchTrace("menus");
+  if (Build == TFormBuild::Now)
+    BuildMainForm();
 }
 
 TMainWin::~TMainWin() {
@@ -74,6 +72,15 @@ TMainWin::~TMainWin() {
   delete std::exchange(FMainFrame, nullptr);
   if (MainWin == this)
     MainWin = nullptr;
+}
+
+void TMainWin::BuildMainForm() {
+  if (MenuPanel)
+    return;
+  BuildForm();
+  BuildMenus();
+  BindMenuItems();
+  BenchTrace("menus");
 }
 
 void TMainWin::BuildForm() {
@@ -149,8 +156,6 @@ void TMainWin::FormCreate(const QStringList &Args) {
     ChooseSettingsFolder();
     LoadSettings();
     BenchTrace("settings");
-    ApplySkin(FProgramSettings->SkinNewNo);
-    BenchTrace("skin");
     EnableColorManagement = FProgramSettings->UseCMS;
     if (FProgramSettings->BrowserType < 0 || FProgramSettings->BrowserType > 2)
       FProgramSettings->BrowserType = 2;
@@ -169,6 +174,11 @@ void TMainWin::FormCreate(const QStringList &Args) {
       FHasFileArgument = true;
     if (FHasFileArgument && FProgramSettings->LaunchMode == 1)
       QuickLaunch();
+
+    // Input waits for the event loop: the whole window is built by then.
+    BuildMainForm();
+    ApplySkin(FProgramSettings->SkinNewNo);
+    BenchTrace("skin");
 
     const QString Builtin = Language1->text();
     ApplyLanguage(this);

@@ -94,7 +94,10 @@ class TMainWin : public QMainWindow {
   Q_OBJECT
 
 public:
-  explicit TMainWin(QWidget *Parent = nullptr);
+  // When the form and menus are built: by the constructor, or by FormCreate, after the quick
+  // full-screen launch has painted its first frame (the program's own start).
+  enum class TFormBuild { Now, InFormCreate };
+  explicit TMainWin(QWidget *Parent = nullptr, TFormBuild Build = TFormBuild::Now);
   ~TMainWin() override;
 
   // ---- Creation
@@ -356,6 +359,7 @@ protected:
 private:
   bool FCaptionHeld = false;
   QString FHeldCaption;
+  void BuildMainForm(); // the form, its menus and their handlers, once
   void BuildForm();
   void BuildStringCollections();
   void BuildMenus();

@@ -79,8 +79,6 @@ void TMainWin::RestoreWindowGeometry() {
     }
     if (G.Maximize)
       setWindowState(windowState() | Qt::WindowMaximized);
-    if (width() < 480)
-      TabSheetLoading->setFixedWidth(width() - 80);
   } catch (...) {
   }
 }

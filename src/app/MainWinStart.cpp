@@ -61,6 +61,8 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     // The date and time formats are the program's fixed ones (DateTime.h).
     if (FMainFrame)
       return;
+    if (width() < 480)
+      TabSheetLoading->setFixedWidth(width() - 80);
     TabSheetLoading->move((MainPanel->width() - TabSheetLoading->width()) / 2,
                           (MainPanel->height() - TabSheetLoading->height()) / 2);
     ShowGauge(TabSheetLoading, 40);

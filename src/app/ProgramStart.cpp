@@ -36,7 +36,7 @@ TMainWin &TProgramStart::Run(TApplication &App, const QStringList &Args) {
   FRunning = true;
   FAssociations = std::make_unique<TXdgAssociationBackend>(QCoreApplication::applicationFilePath());
   SetAssociationBackend(FAssociations.get());
-  FWin = std::make_unique<TMainWin>();
+  FWin = std::make_unique<TMainWin>(nullptr, TMainWin::TFormBuild::InFormCreate);
   FWin->FormCreate(Args);
   if (FLock == TSingleInstance::lrFirst) {
     ServeHandOver(FInstance, FWin.get());

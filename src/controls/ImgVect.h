@@ -250,6 +250,7 @@ public:
 
 protected:
   void DrawLayers() override;
+  bool DrawsLayers() const override { return true; }
   bool CanComposePart(const QRegion &Part) const override;
   void ViewChangeNotify(int Change) override;
   void ScrollNotify(int DX, int DY) override;

@@ -120,7 +120,7 @@ public:
   void UnlockUpdateQuiet();
   int LockUpdateCount() const { return FLockCount; }
   // The back buffer the OnDrawBackBuffer handlers draw on (24-bit, client-sized).
-  TBitmap *BackBuffer() { return &FBackBuffer; }
+  TBitmap *BackBuffer();
 
   // ---- Look.
   TColor Background() override { return FBackground; }
@@ -286,6 +286,8 @@ protected:
   // buffer after the image, before the selection; ViewChangeNotify before OnViewChange;
   // ScrollNotify when the image moved by DX, DY client pixels.
   virtual void DrawLayers() {}
+  // True when DrawLayers draws anything: the frame then needs a back buffer over the image.
+  virtual bool DrawsLayers() const { return false; }
   // Only R (client pixels) of the composed frame is stale: the next paint composes that part
   // alone when nothing but DrawLayers draws over the image and CanComposePart agrees (DrawLayers
   // then draws inside LayerClip() only), else the whole frame as after Invalidate.
@@ -333,6 +335,10 @@ private:
   void ScrollRender(int DX, int DY);
   void RenderRegion(const QRegion &Region);
   void EnsureBuffers();
+  // Nothing draws over the rendered image: the frame is the render itself.
+  bool RenderIsFrame() const;
+  void CopyRenderToBackBuffer();
+  const QImage &ComposedFrame() const { return FRenderIsFrame ? FRender.Image() : FBackBuffer.Image(); }
   void Compose();
   void ComposePart();
   void DelayTimerFired();
@@ -387,6 +393,7 @@ private:
   // back buffer.
   TBitmap FRender;
   TBitmap FBackBuffer;
+  bool FRenderIsFrame = false; // the last composed frame is FRender, FBackBuffer unused
   QRegion FRenderDirty;
   bool FComposeDirty = true;
   QRegion FComposePart; // stale part of the frame while FComposeDirty is false

@@ -42,8 +42,6 @@ void TImgView::EnsureBuffers() {
     return;
   FRender.SetPixelFormat(pf24bit);
   FRender.SetSize(CW, CH);
-  FBackBuffer.SetPixelFormat(pf24bit);
-  FBackBuffer.SetSize(CW, CH);
   FRenderDirty = QRect(0, 0, CW, CH);
 }
 
@@ -127,11 +125,35 @@ void TImgView::RenderRegion(const QRegion &Region) {
   }
 }
 
+bool TImgView::RenderIsFrame() const {
+  return FLayers.empty() && !FSelected && !FNavigatorOf && !OnDrawBackBuffer && !DrawsLayers();
+}
+
+void TImgView::CopyRenderToBackBuffer() {
+  FBackBuffer.SetPixelFormat(pf24bit);
+  FBackBuffer.SetSize(FRender.Width(), FRender.Height());
+  FBackBuffer.EndPaint();
+  if (FBackBuffer.Width() == FRender.Width() && FBackBuffer.Height() == FRender.Height() &&
+      FBackBuffer.BytesPerLine() == FRender.BytesPerLine())
+    std::memcpy(FBackBuffer.ScanLine(0), FRender.ConstScanLine(0),
+                size_t(FRender.BytesPerLine()) * FRender.Height());
+  else
+    FBackBuffer.SetImage(FRender.Image().copy());
+  FRenderIsFrame = false;
+}
+
+TBitmap *TImgView::BackBuffer() {
+  // Drawn on outside a compose: the frame becomes a back buffer again.
+  if (FRenderIsFrame)
+    CopyRenderToBackBuffer();
+  return &FBackBuffer;
+}
+
 void TImgView::Compose() {
   const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight() &&
                      FRender.Width() == FBackBuffer.Width() && FRender.Height() == FBackBuffer.Height();
-  if (!FComposeDirty && Sized && FRenderDirty.isEmpty() && !FComposePart.isEmpty() && FLayers.empty() &&
-      !FSelected && !FNavigatorOf && !OnDrawBackBuffer && CanComposePart(FComposePart)) {
+  if (!FComposeDirty && !FRenderIsFrame && Sized && FRenderDirty.isEmpty() && !FComposePart.isEmpty() &&
+      FLayers.empty() && !FSelected && !FNavigatorOf && !OnDrawBackBuffer && CanComposePart(FComposePart)) {
     ComposePart();
     return;
   }
@@ -140,13 +162,14 @@ void TImgView::Compose() {
     RenderRegion(FRenderDirty);
     FRenderDirty = QRegion();
   }
-  FBackBuffer.EndPaint();
-  if (FBackBuffer.Width() == FRender.Width() && FBackBuffer.Height() == FRender.Height() &&
-      FBackBuffer.BytesPerLine() == FRender.BytesPerLine())
-    std::memcpy(FBackBuffer.ScanLine(0), FRender.ConstScanLine(0),
-                size_t(FRender.BytesPerLine()) * FRender.Height());
-  else
-    FBackBuffer.SetImage(FRender.Image().copy());
+  FComposeDirty = false;
+  FComposePart = QRegion();
+  if (RenderIsFrame()) {
+    // No copy, and no back buffer made for a view that never draws over its image.
+    FRenderIsFrame = true;
+    return;
+  }
+  CopyRenderToBackBuffer();
   DrawImageLayers();
   DrawLayers();
   DrawSelection();
@@ -155,8 +178,6 @@ void TImgView::Compose() {
   if (OnDrawBackBuffer)
     OnDrawBackBuffer(this);
   FBackBuffer.EndPaint();
-  FComposeDirty = false;
-  FComposePart = QRegion();
 }
 
 void TImgView::ComposePart() {
@@ -176,13 +197,13 @@ void TImgView::ComposePart() {
 void TImgView::paintEvent(QPaintEvent *E) {
   if (PaintTransitionFrame(E->rect()))
     return;
-  const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight();
+  const bool Sized = ComposedFrame().width() == ClientWidth() && ComposedFrame().height() == ClientHeight();
   // While the own engine reads into the bitmap on an I/O thread, the last frame stays.
   if (FLockCount == 0 && (FComposeDirty || !Sized || !FRenderDirty.isEmpty() || !FComposePart.isEmpty()) &&
       FIO->ThreadsCount() == 0)
     Compose();
   QPainter P(viewport());
-  const QImage &B = FBackBuffer.Image();
+  const QImage &B = ComposedFrame();
   const QRect R = E->rect();
   P.drawImage(R.topLeft(), B, R);
   // Left from a locked resize: the background.

@@ -34,7 +34,7 @@ void TImgView::TransitionPaintAppearance(QImage &Bitmap) {
   Compose();
   QPainter P(&Bitmap);
   P.fillRect(Bitmap.rect(), ToQColor(FBackground));
-  P.drawImage(0, 0, FBackBuffer.Image());
+  P.drawImage(0, 0, ComposedFrame());
 }
 
 void TImgView::TransitionShowFrame(const QImage &Frame) {

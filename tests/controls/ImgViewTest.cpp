@@ -201,6 +201,24 @@ TEST(ImgViewScroll, AScrollRendersOnlyTheExposedStripAndMatchesAFullRender) {
   }
 }
 
+TEST(ImgViewFrame, NothingOverTheImageThenASelection) {
+  TShownView S(120, 90);
+  FillPattern(*S.View.PxBitmap(), 400, 300);
+  S.View.Update();
+  const auto Pattern = [](const QImage &G, int X, int Y) { return (G.pixel(X, Y) & 0xFFFFFF) == twtest::PatternColor(X, Y); };
+  const QImage Plain = S.Grab();
+  EXPECT_TRUE(Pattern(Plain, 10, 10) && Pattern(Plain, 119, 89));
+  // Asked for from outside a paint, the back buffer holds the frame on screen.
+  EXPECT_EQ(S.View.BackBuffer()->Image().convertToFormat(QImage::Format_RGB32), Plain);
+  // A selection darkens the outside, and goes with the selection.
+  S.View.SelectionOptions = pxsoMarkOuter;
+  S.View.SelectionMask()->SetOuterDarkness(50);
+  S.View.Select(50, 40, 100, 80);
+  EXPECT_FALSE(Pattern(S.Grab(), 10, 10));
+  S.View.DeSelect();
+  EXPECT_EQ(S.Grab(), Plain);
+}
+
 struct ImgViewSelection : ::testing::Test {
   TShownView S{200, 200};
   int Changing = 0, Changed = 0;
