@@ -148,8 +148,8 @@ public:
   // 100 %, from the top-left corner with ResetPosition, else centred.
   void QuickLaunchPlaceImage(TImgView *View, bool ResetPosition);
   // Hides and frees the quick form and its view (the full-screen window's first activation, or a
-  // start that falls back to the browser).
-  void FreeQuickLaunchForm();
+  // start that falls back to the browser). Keys typed on the form go on to Successor.
+  void FreeQuickLaunchForm(QWidget *Successor = nullptr);
   // The file's extension (any case) is one the quick form shows.
   static bool QuickLaunchShows(const QString &FileName);
   // The JPEG_SCALE for a W0 x H0 JPEG on a MonitorWidth x MonitorHeight monitor: 1 full, 2 half,

@@ -4,6 +4,8 @@
 #include "MainWin.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QEvent>
@@ -31,20 +33,34 @@
 
 namespace {
 
-// The quick form's activation runs QuickLaunchFormActivate.
+// The quick form's activation runs QuickLaunchFormActivate. Keys typed while it stands in for
+// the full-screen viewer are kept for the viewer.
 class TQuickLaunchForm : public QWidget {
 public:
   explicit TQuickLaunchForm(TMainWin *Owner) : QWidget(Owner, Qt::Window | Qt::FramelessWindowHint), FOwner(Owner) {}
+
+  // Posts the kept keys to To, in their order.
+  void PassKeysOn(QObject *To) {
+    for (std::unique_ptr<QEvent> &E : FKeys)
+      if (To)
+        QCoreApplication::postEvent(To, E.release());
+    FKeys.clear();
+  }
 
 protected:
   bool event(QEvent *E) override {
     if (E->type() == QEvent::WindowActivate)
       FOwner->QuickLaunchFormActivate();
+    if (E->type() == QEvent::KeyPress || E->type() == QEvent::KeyRelease) {
+      FKeys.emplace_back(E->clone());
+      return true;
+    }
     return QWidget::event(E);
   }
 
 private:
   TMainWin *FOwner;
+  std::vector<std::unique_ptr<QEvent>> FKeys;
 };
 
 } // namespace
@@ -121,6 +137,7 @@ void TMainWin::QuickLaunch() {
 
   auto *View = new TImgView(Form);
   View->setObjectName(QStringLiteral("QuickLaunchView"));
+  View->setFocusPolicy(Qt::NoFocus); // keys go to the form
   auto *Layout = new QVBoxLayout(Form);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(View);
@@ -264,9 +281,12 @@ void TMainWin::QuickLaunchPlaceImage(TImgView *View, bool ResetPosition) {
   View->UnlockUpdate();
 }
 
-void TMainWin::FreeQuickLaunchForm() {
+void TMainWin::FreeQuickLaunchForm(QWidget *Successor) {
   if (!FQuickLaunchForm)
     return;
+  // Keys typed meanwhile go to the window taking over, where its focus is.
+  if (auto *Quick = dynamic_cast<TQuickLaunchForm *>(FQuickLaunchForm))
+    Quick->PassKeysOn(Successor && Successor->focusWidget() ? Successor->focusWidget() : Successor);
   FQuickLaunchForm->hide();
   delete FQuickLaunchForm;
   FQuickLaunchForm = nullptr;

@@ -307,7 +307,7 @@ void TFullScreenWindow::FormActivate() {
   }
   try {
     if (Main && Main->FQuickLaunchForm)
-      Main->FreeQuickLaunchForm();
+      Main->FreeQuickLaunchForm(this);
   } catch (...) {
   }
   try {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "../browser/HistoryTestUtils.h"
@@ -196,6 +198,28 @@ TEST_F(QuickLaunchForm, StartHandsOverToFullScreen) {
   EXPECT_NE(Win->FQuickLaunchForm, nullptr);
   EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
   EXPECT_EQ(Fr->GoFullScreenTimer->Interval(), 5);
+}
+
+// Escape typed while the quick form still stands in for the viewer leaves full screen once the
+// viewer has taken over.
+TEST_F(QuickLaunchForm, EscapeTypedBeforeTheViewerTakesOverReachesIt) {
+  const QString File = Dir.file("photo.jpg");
+  MakeJpeg(File, 64, 48);
+  auto Win = CreateMainWin({File}, [](TProgramSettings &S) {
+    S.LaunchMode = 1;
+    S.AlwaysBackToBrowser = true;
+  });
+  TMainFrame *Fr = Win->MainFrame();
+  ASSERT_NE(Fr, nullptr);
+  ASSERT_NE(Win->FQuickLaunchForm, nullptr);
+  // The window system hands the key to the window that has the focus: the quick form.
+  for (const QEvent::Type T : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent Esc(T, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Win->FQuickLaunchForm, &Esc);
+  }
+  ASSERT_TRUE(SettleUntil([&] { return Win->FQuickLaunchForm == nullptr; })) << "the viewer never took over";
+  EXPECT_TRUE(SettleUntil([&] { return !Fr->IsFullScreen() && Win->isVisible(); })) << "Escape was lost";
+  Fr->WaitForThumbThread();
 }
 
 // Once full screen has opened the start file's folder, the file has its place in the list: the
