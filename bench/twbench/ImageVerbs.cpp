@@ -26,7 +26,6 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxBlur.h"
-#include "imagecore/PxSaveStream.h"
 #include "imagecore/Resample.h"
 #include "platform/HttpGet.h"
 #include "platform/base/AppPaths.h"
@@ -218,7 +217,10 @@ int WritePam(TPxBitmap *B, const QString &OutFile) {
   const int H = B->GetHeight();
   QElapsedTimer T;
   T.start();
-  TPxSaveStream S(OutFile);
+  // Written as the peer tools write theirs: straight to the file, without a sync to disk.
+  QFile S(OutFile);
+  if (!S.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return Fail(QStringLiteral("cannot write %1").arg(OutFile));
   const QByteArray Header =
       QStringLiteral("P7\nWIDTH %1\nHEIGHT %2\nDEPTH %3\nMAXVAL 255\nTUPLTYPE %4\nENDHDR\n")
           .arg(W)
@@ -226,23 +228,33 @@ int WritePam(TPxBitmap *B, const QString &OutFile) {
           .arg(Alpha ? 4 : 3)
           .arg(Alpha ? QStringLiteral("RGB_ALPHA") : QStringLiteral("RGB"))
           .toLatin1();
-  S.WriteBuffer(Header.constData(), Header.size());
-  QByteArray Row(W * (Alpha ? 4 : 3), Qt::Uninitialized);
+  bool Ok = S.write(Header) == Header.size();
+  // Rows go out in blocks of about 4 MB.
+  const qsizetype RowBytes = qsizetype(W) * (Alpha ? 4 : 3);
+  const int BlockRows = int(std::max<qsizetype>(1, (qsizetype(4) << 20) / std::max<qsizetype>(RowBytes, 1)));
+  QByteArray Block(RowBytes * std::min(BlockRows, std::max(H, 1)), Qt::Uninitialized);
   TPxBitmap *A = Alpha ? B->GetAlphaChannel() : nullptr;
-  for (int Y = 0; Y < H; ++Y) {
-    const uint8_t *Px = B->GetScanline(Y);
-    char *D = Row.data();
-    for (int X = 0; X < W; ++X) {
-      *D++ = char(Px[3 * X + 2]);
-      *D++ = char(Px[3 * X + 1]);
-      *D++ = char(Px[3 * X]);
-      if (A)
-        *D++ = char(A->GetPixel8(X, Y));
+  for (int Y0 = 0; Ok && Y0 < H; Y0 += BlockRows) {
+    const int Rows = std::min(BlockRows, H - Y0);
+    char *D = Block.data();
+    for (int Y = Y0; Y < Y0 + Rows; ++Y) {
+      const uint8_t *Px = B->GetScanline(Y);
+      for (int X = 0; X < W; ++X) {
+        *D++ = char(Px[3 * X + 2]);
+        *D++ = char(Px[3 * X + 1]);
+        *D++ = char(Px[3 * X]);
+        if (A)
+          *D++ = char(A->GetPixel8(X, Y));
+      }
     }
-    S.WriteBuffer(Row.constData(), Row.size());
+    Ok = S.write(Block.constData(), RowBytes * Rows) == RowBytes * Rows;
   }
-  if (!S.Commit())
+  if (!Ok || !S.flush()) {
+    S.close();
+    S.remove();
     return Fail(QStringLiteral("cannot write %1").arg(OutFile));
+  }
+  S.close();
   Timing("write", T);
   return 0;
 }
