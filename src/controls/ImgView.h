@@ -29,6 +29,7 @@
 #include "platform/base/Types.h"
 #include "controls/TransitionEffects.h"
 
+class QPainter;
 class QMenu;
 class QTimer;
 class TImgIO;
@@ -338,6 +339,7 @@ private:
   // Nothing draws over the rendered image: the frame is the render itself.
   bool RenderIsFrame() const;
   void CopyRenderToBackBuffer();
+  bool CopyFrameToDevice(QPainter &P, const QImage &Frame, const QRect &R);
   const QImage &ComposedFrame() const { return FRenderIsFrame ? FRender.Image() : FBackBuffer.Image(); }
   void Compose();
   void ComposePart();

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "controls/ImgView.h"
 #include "controls/ImgView_p.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/ResampleBands_p.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -194,6 +196,56 @@ void TImgView::ComposePart() {
   FComposePart = QRegion();
 }
 
+namespace {
+
+// 24-bit B, G, R rows into 32-bit 0xFFRRGGBB ones.
+void BgrToXrgb(const uint8_t *S, uint32_t *D, int Count) {
+  for (int X = 0; X < Count; ++X, S += 3)
+    D[X] = 0xFF000000u | uint32_t(S[2]) << 16 | uint32_t(S[1]) << 8 | S[0];
+}
+
+} // namespace
+
+// The frame's part R written straight into the raster image the painter draws on, on every core,
+// inside the area Qt lets this widget paint: the common case of drawImage without its slow
+// per-pixel conversion of 24-bit rows. False where that image is not a plain 32-bit one at the
+// widget's scale (the caller draws then).
+bool TImgView::CopyFrameToDevice(QPainter &P, const QImage &Frame, const QRect &R) {
+  QPaintEngine *Engine = P.paintEngine();
+  if (!Engine || Engine->type() != QPaintEngine::Raster || Frame.format() != QImage::Format_BGR888)
+    return false;
+  QPaintDevice *Device = Engine->paintDevice();
+  if (!Device || Device->devType() != QInternal::Image)
+    return false;
+  auto *Target = static_cast<QImage *>(Device);
+  const QTransform T = P.deviceTransform();
+  if (Target->devicePixelRatio() != 1.0 || T.type() > QTransform::TxTranslate ||
+      (Target->format() != QImage::Format_RGB32 && Target->format() != QImage::Format_ARGB32_Premultiplied &&
+       Target->format() != QImage::Format_ARGB32))
+    return false;
+  const int DX = int(T.dx()), DY = int(T.dy());
+  if (DX != T.dx() || DY != T.dy())
+    return false;
+  QRegion Clip = Engine->systemClip();
+  if (Clip.isEmpty())
+    Clip = QRegion(Target->rect());
+  Clip &= QRegion((R & Frame.rect()).translated(DX, DY)) & QRegion(Target->rect());
+  if (P.hasClipping())
+    Clip &= T.map(P.clipRegion());
+  const int Bytes = Target->bytesPerLine();
+  // The memory the engine draws into (bits() could detach the image from it).
+  auto *Bits = const_cast<uint8_t *>(static_cast<const QImage *>(Target)->constBits());
+  for (const QRect &Part : Clip) {
+    const int64_t Work = int64_t(Part.width()) * Part.height();
+    RunBands(Part.height(), BandThreadCount(Work), [&](int First, int End, TProgressSteps *) {
+      for (int Y = Part.top() + First; Y < Part.top() + End; ++Y)
+        BgrToXrgb(Frame.constScanLine(Y - DY) + 3 * (Part.left() - DX),
+                  reinterpret_cast<uint32_t *>(Bits + int64_t(Y) * Bytes) + Part.left(), Part.width());
+    });
+  }
+  return true;
+}
+
 void TImgView::paintEvent(QPaintEvent *E) {
   if (PaintTransitionFrame(E->rect()))
     return;
@@ -205,7 +257,8 @@ void TImgView::paintEvent(QPaintEvent *E) {
   QPainter P(viewport());
   const QImage &B = ComposedFrame();
   const QRect R = E->rect();
-  P.drawImage(R.topLeft(), B, R);
+  if (!CopyFrameToDevice(P, B, R))
+    P.drawImage(R.topLeft(), B, R);
   // Left from a locked resize: the background.
   const QRegion Rest = QRegion(R) - QRegion(0, 0, B.width(), B.height());
   const int32_t C = ColorToRGB(FBackground);

@@ -219,6 +219,33 @@ TEST(ImgViewFrame, NothingOverTheImageThenASelection) {
   EXPECT_EQ(S.Grab(), Plain);
 }
 
+// The frame reaches the window at the view's place, clipped to it, behind a sibling on top.
+TEST(ImgViewFrame, DrawnAtItsPlaceInTheWindow) {
+  QWidget Window;
+  Window.resize(300, 200);
+  auto *View = new TImgView(&Window);
+  View->setFrameShape(QFrame::Box);
+  View->SetScrollBars(ivsbNone);
+  View->setGeometry(13, 7, 150, 120);
+  auto *Cover = new QWidget(&Window); // an opaque sibling over the view's lower right corner
+  Cover->setAutoFillBackground(true);
+  QPalette Pal = Cover->palette();
+  Pal.setColor(QPalette::Window, Qt::magenta);
+  Cover->setPalette(Pal);
+  Cover->setGeometry(113, 87, 100, 100);
+  FillPattern(*View->PxBitmap(), 400, 300);
+  View->Update();
+  Window.show();
+  QApplication::processEvents();
+  const QImage G = Window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint Origin = View->viewport()->mapTo(&Window, QPoint(0, 0));
+  ASSERT_GT(Origin.x(), 13);
+  for (const QPoint At : {QPoint(0, 0), QPoint(5, 9), QPoint(View->viewport()->width() - 1, 0), QPoint(0, 70)})
+    EXPECT_EQ(G.pixel(Origin + At) & 0xFFFFFF, twtest::PatternColor(At.x(), At.y())) << At.x() << "," << At.y();
+  EXPECT_EQ(G.pixel(120, 100), QColor(Qt::magenta).rgb());
+  EXPECT_NE(G.pixel(5, 5) & 0xFFFFFF, twtest::PatternColor(5 - Origin.x(), 5 - Origin.y()));
+}
+
 struct ImgViewSelection : ::testing::Test {
   TShownView S{200, 200};
   int Changing = 0, Changed = 0;
