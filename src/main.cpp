@@ -7,9 +7,7 @@
 #include <QDir>
 
 #include "app/Application.h"
-#ifdef TW_BENCH_HOOKS
 #include "app/BenchHooks.h"
-#endif
 #include "app/ProgramStart.h"
 #include "app/Uninstall.h"
 
@@ -29,9 +27,7 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char **argv) {
-#ifdef TW_BENCH_HOOKS
   BenchTrace("main");
-#endif
   QStringList Args;
   for (int I = 1; I < argc; ++I)
     Args << QString::fromLocal8Bit(argv[I]);

@@ -41,8 +41,8 @@ public:
 
   // Posts the kept keys to To, in their order.
   void PassKeysOn(QObject *To) {
-    for (std::unique_ptr<QEvent> &E : FKeys)
-      if (To)
+    if (To)
+      for (std::unique_ptr<QEvent> &E : FKeys)
         QCoreApplication::postEvent(To, E.release());
     FKeys.clear();
   }

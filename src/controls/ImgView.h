@@ -336,6 +336,8 @@ private:
   void ScrollRender(int DX, int DY);
   void RenderRegion(const QRegion &Region);
   void EnsureBuffers();
+  // No image layer, selection, navigator frame or handler draws over the rendered image.
+  bool OnlyLayersDrawOver() const;
   // Nothing draws over the rendered image: the frame is the render itself.
   bool RenderIsFrame() const;
   void CopyRenderToBackBuffer();

@@ -127,8 +127,12 @@ void TImgView::RenderRegion(const QRegion &Region) {
   }
 }
 
+bool TImgView::OnlyLayersDrawOver() const {
+  return FLayers.empty() && !FSelected && !FNavigatorOf && !OnDrawBackBuffer;
+}
+
 bool TImgView::RenderIsFrame() const {
-  return FLayers.empty() && !FSelected && !FNavigatorOf && !OnDrawBackBuffer && !DrawsLayers();
+  return OnlyLayersDrawOver() && !DrawsLayers();
 }
 
 void TImgView::CopyRenderToBackBuffer() {
@@ -155,7 +159,7 @@ void TImgView::Compose() {
   const bool Sized = FBackBuffer.Width() == ClientWidth() && FBackBuffer.Height() == ClientHeight() &&
                      FRender.Width() == FBackBuffer.Width() && FRender.Height() == FBackBuffer.Height();
   if (!FComposeDirty && !FRenderIsFrame && Sized && FRenderDirty.isEmpty() && !FComposePart.isEmpty() &&
-      FLayers.empty() && !FSelected && !FNavigatorOf && !OnDrawBackBuffer && CanComposePart(FComposePart)) {
+      OnlyLayersDrawOver() && CanComposePart(FComposePart)) {
     ComposePart();
     return;
   }
@@ -201,7 +205,7 @@ namespace {
 // 24-bit B, G, R rows into 32-bit 0xFFRRGGBB ones.
 void BgrToXrgb(const uint8_t *S, uint32_t *D, int Count) {
   for (int X = 0; X < Count; ++X, S += 3)
-    D[X] = 0xFF000000u | uint32_t(S[2]) << 16 | uint32_t(S[1]) << 8 | S[0];
+    D[X] = qRgb(S[2], S[1], S[0]);
 }
 
 } // namespace

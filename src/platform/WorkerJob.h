@@ -31,8 +31,9 @@ struct TJobState {
 };
 
 // Runs Program with Arguments (no shell, no input, output discarded) as an asynchronous process
-// whose end the calling thread, a job's worker, waits for in its own event loop: its exit code, or -1 when it cannot start, crashes, outlives TimeoutMs (below 0:
-// no limit) or State is cancelled; the program is killed in the last two cases.
+// whose end the calling thread, a job's worker, waits for in its own event loop: its exit code,
+// or -1 when it cannot start, crashes, outlives TimeoutMs (below 0: no limit) or State is
+// cancelled; the program is killed in the last two cases.
 int RunJobProgram(const QString &Program, const QStringList &Arguments, int TimeoutMs, TJobState &State);
 
 class TWorkerJob : public QObject {
