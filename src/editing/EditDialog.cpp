@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -431,7 +432,7 @@ void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, 
   // would lose it. (A window manager keeps part of a window moved off screen in view.)
   if (QWindow *W = windowHandle()) {
     FHeldFlags = W->flags();
-    W->setFlags(FHeldFlags | Qt::FramelessWindowHint);
+    W->setFlags(*FHeldFlags | Qt::FramelessWindowHint);
   }
   setMask(QRegion(-1, -1, 1, 1));
   QGuiApplication::setOverrideCursor(Qt::BlankCursor);
@@ -470,9 +471,11 @@ void TEditDialog::EndViewerHold() {
   if (layout())
     layout()->activate();
   clearMask();
-  if (QWindow *W = windowHandle())
-    W->setFlags(FHeldFlags);
-  setGeometry(FHeldGeometry);
+  if (QWindow *W = windowHandle(); W && FHeldFlags)
+    W->setFlags(*FHeldFlags);
+  FHeldFlags.reset();
+  if (FHeldGeometry.isValid())
+    setGeometry(std::exchange(FHeldGeometry, QRect()));
 }
 
 QGridLayout *TEditDialog::BeforeAfterLayout(TImgView *Before, TImgView *After) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
@@ -203,8 +204,8 @@ private:
   int FHeldTag = 0;
   double FHeldZoom = 0;
   int FHeldViewX = 0, FHeldViewY = 0;
-  QRect FHeldGeometry;
-  Qt::WindowFlags FHeldFlags;
+  QRect FHeldGeometry; // invalid: no place kept
+  std::optional<Qt::WindowFlags> FHeldFlags; // the window's flags before a hold made it frameless
   bool FHeldAutoUndo = true;
 };
 

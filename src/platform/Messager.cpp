@@ -106,10 +106,14 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
 
 } // namespace
 
+bool StaysOnTop(const QWidget *W) {
+  return W && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 QWidget *DialogOwnerWindow() {
   QWidget *Owner = QApplication::activeWindow();
   for (QWidget *W : QApplication::topLevelWidgets())
-    if (W->isVisible() && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint))
+    if (W->isVisible() && StaysOnTop(W))
       Owner = W;
   return Owner;
 }

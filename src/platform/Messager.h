@@ -40,6 +40,8 @@ int ModalResultOf(TMsgDlgBtn Button);
 bool CanShowModalDialogs();
 // The window a dialog opens over: the active window, unless a window that stays on top (full
 // screen) is shown: a dialog owned by another window would open behind it.
+// A window that stays on top of the others (full screen).
+bool StaysOnTop(const QWidget *W);
 QWidget *DialogOwnerWindow();
 void SetModalDialogsOffscreen(bool Allow);
 

@@ -21,7 +21,7 @@ QWidget *OwnerFor(QDialog *Form) {
   if (!Given)
     return Over;
   // Only a window that stays on top (full screen) hides what it does not own.
-  if (!Over || Over->windowType() != Qt::Window || !(Over->windowFlags() & Qt::WindowStaysOnTopHint))
+  if (!StaysOnTop(Over))
     return Given;
   for (QWidget *W = Given; W; W = W->parentWidget())
     if (W == Over)
