@@ -13,7 +13,6 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
-#include "RecordingDesktop.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
@@ -231,11 +230,9 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   ASSERT_EQ(Shown.size(), 2);
   EXPECT_TRUE(Shown[0].startsWith("To perform image comparison"));
   EXPECT_EQ(Shown[1], "The selected image is not a multi-page file.");
-  QStringList Wallpapers;
-  SetDesktopBackend(std::make_unique<TRecordingDesktop>(nullptr, &Wallpapers));
+  const twtest::TRecordedDesktop Desk;
   Win->MenuItem("Clear1")->trigger();
-  SetDesktopBackend(nullptr);
-  EXPECT_EQ(Wallpapers, QStringList{QString()});
+  EXPECT_EQ(Desk->Wallpapers, QStringList{QString()});
 }
 
 TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
@@ -574,11 +571,13 @@ TEST(MainWinMenus, AddingAFolderToTheFavourites) {
 
 TEST(MainWinMenus, WebItemsOpenTheBundledHelp) {
   QList<QUrl> Urls;
-  SetDesktopBackend(std::make_unique<TRecordingDesktop>(&Urls));
   TMainWin Win;
-  for (const char *Item : {"HomePage1", "DownloadTutorial1"})
-    Win.MenuItem(Item)->trigger();
-  SetDesktopBackend(nullptr);
+  {
+    const twtest::TRecordedDesktop Desk;
+    for (const char *Item : {"HomePage1", "DownloadTutorial1"})
+      Win.MenuItem(Item)->trigger();
+    Urls = Desk->Opened;
+  }
   ASSERT_EQ(Urls.size(), 2);
   for (const QUrl &U : Urls) {
     EXPECT_TRUE(U.isLocalFile());

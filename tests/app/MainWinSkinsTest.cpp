@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
-#include "RecordingDesktop.h"
+#include "DesktopRecorder.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
@@ -184,10 +184,9 @@ TEST(MainWinHelp, OpensTheTopicOfTheLanguageInUse) {
     Win.FLanguageFolder = Languages.path() + '/';
     if (!C.WithHelp)
       Win.FHelpFolder = NoHelp.path() + '/';
-    QList<QUrl> Urls;
-    SetDesktopBackend(std::make_unique<TRecordingDesktop>(&Urls));
+    const twtest::TRecordedDesktop Desk;
     Win.MenuItem(C.Item)->trigger();
-    SetDesktopBackend(nullptr);
+    const QList<QUrl> &Urls = Desk->Opened;
     if (C.Opened.isEmpty()) {
       EXPECT_TRUE(Urls.isEmpty());
     } else {

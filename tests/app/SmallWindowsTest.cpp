@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
-#include "RecordingDesktop.h"
+#include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "app/AboutWindow.h"
 #include "app/DonateWindow.h"
@@ -140,16 +140,16 @@ TEST(RenameFileWindow, ExtensionBoxAndFolders) {
 }
 
 TEST(AboutWindow, VersionLinksAndKeys) {
-  QList<QUrl> Urls;
-  SetDesktopBackend(std::make_unique<TRecordingDesktop>(&Urls));
-  TAboutWindow W;
-  W.FormShow();
-  EXPECT_EQ(W.VersionLabel->text(), "Version 4.1 Beta");
-  EXPECT_TRUE(W.TranslatorName->isHidden());
-  W.skSkinButton2->click();
-  ASSERT_EQ(Urls.size(), 1);
-  EXPECT_EQ(Urls[0], HomePageUrl());
-  SetDesktopBackend(nullptr);
+  {
+    const twtest::TRecordedDesktop Desk;
+    TAboutWindow W;
+    W.FormShow();
+    EXPECT_EQ(W.VersionLabel->text(), "Version 4.1 Beta");
+    EXPECT_TRUE(W.TranslatorName->isHidden());
+    W.skSkinButton2->click();
+    ASSERT_EQ(Desk->Opened.size(), 1);
+    EXPECT_EQ(Desk->Opened[0], HomePageUrl());
+  }
   for (Qt::Key K : {Qt::Key_Escape, Qt::Key_Return}) {
     TAboutWindow A;
     A.setResult(-1);

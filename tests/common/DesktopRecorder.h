@@ -1,6 +1,9 @@
 #pragma once
 // A desktop back end that records what the program hands to the desktop (addresses opened,
-// programs started, file manager calls) and starts nothing. Install it with SetDesktopBackend.
+// programs started, wallpapers set, file manager calls) and does none of it. Install it with
+// SetDesktopBackend, or for a scope with TRecordedDesktop.
+
+#include <memory>
 
 #include <QList>
 #include <QString>
@@ -32,6 +35,11 @@ public:
     Started << TStart{Program, Args};
     return true;
   }
+  QStringList Wallpapers;
+  bool SetWallpaper(const QString &FileName, bool, bool) override {
+    Wallpapers << FileName;
+    return true;
+  }
 
 protected:
   bool CallFileManager(const QString &Method, const QStringList &Paths) override {
@@ -39,6 +47,23 @@ protected:
     Items << Paths;
     return FileManager;
   }
+};
+
+// A recorder installed while alive.
+class TRecordedDesktop {
+public:
+  TRecordedDesktop() {
+    auto D = std::make_unique<TDesktopRecorder>();
+    FDesk = D.get();
+    SetDesktopBackend(std::move(D));
+  }
+  ~TRecordedDesktop() { SetDesktopBackend(nullptr); }
+  TRecordedDesktop(const TRecordedDesktop &) = delete;
+  TRecordedDesktop &operator=(const TRecordedDesktop &) = delete;
+  TDesktopRecorder *operator->() const { return FDesk; }
+
+private:
+  TDesktopRecorder *FDesk;
 };
 
 } // namespace twtest

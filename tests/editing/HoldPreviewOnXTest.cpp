@@ -104,7 +104,7 @@ protected:
     WindowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     WindowManager->setStandardOutputFile(QProcess::nullDevice());
     WindowManager->start(Openbox, {});
-    WindowManager->waitForStarted();
+    ASSERT_TRUE(WindowManager->waitForStarted()) << "openbox did not start";
   }
   static void TearDownTestSuite() {
     if (!WindowManager)

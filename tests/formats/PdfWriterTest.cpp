@@ -216,7 +216,9 @@ TEST_P(PdfOracle, RendersOurPixels) {
                      QStringLiteral("-o"),          Dir.file(QStringLiteral("page%d.ppm"))};
   for (const TCase &Case : Cases)
     GsArgs << Case.File;
-  RunTool(QStringLiteral("gs"), GsArgs);
+  // One file Ghostscript cannot draw would shift the pages of every later one.
+  const TRun Drawing = RunTool(QStringLiteral("gs"), GsArgs);
+  ASSERT_EQ(Drawing.Code, 0) << Drawing.Out.constData();
   for (const TCase &Case : Cases) {
     const int C = Case.C, Pages = Case.Pages;
     const QString &File = Case.File;
