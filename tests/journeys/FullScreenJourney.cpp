@@ -111,6 +111,21 @@ TEST_F(FullScreen, StartedOnAFileTheStripFocusesIt) {
   });
 }
 
+// Escape typed at once after a full-screen start, while the quick form may still stand in for
+// the viewer, leaves full screen for the browser.
+TEST_F(FullScreen, EscapeAtOnceAfterAFullScreenStartGoesToTheBrowser) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  PresetSettings([](TProgramSettings &S) {
+    S.FirstTimeInFullScreen = true;
+    S.AlwaysBackToBrowser = true;
+  });
+  Run({Photos + PhotoName(1)}, [&] {
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(Eventually([&] { return Shown(QStringLiteral("ListView")) && !Shown(QStringLiteral("FullScreenWindow")); }))
+        << "Escape did not leave full screen";
+  });
+}
+
 // An edit from the function bar shows at once, Ctrl+Z takes it back, and the file stays as it was.
 TEST_F(FullScreen, AFunctionBarEditIsUndoneByCtrlZ) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
