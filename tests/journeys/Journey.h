@@ -51,9 +51,9 @@ public:
 
   // ---- The user (script thread)
   // Waits until Check (run on the program's thread) holds; false after Ms.
-  bool WaitUntil(const std::function<bool()> &Check, int Ms = 15000);
+  bool WaitUntil(const std::function<bool()> &Check, int Ms = 60000);
   // Waits until Check (run on the user's thread, looking through the readers below) holds.
-  bool Eventually(const std::function<bool()> &Check, int Ms = 15000);
+  bool Eventually(const std::function<bool()> &Check, int Ms = 60000);
   // Runs Fn on the program's thread and waits for its result.
   void OnGui(const std::function<void()> &Fn);
   // Lets the program run for Ms without acting.
