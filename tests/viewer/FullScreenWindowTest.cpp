@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QProgressBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "GifFrames.h"
@@ -55,8 +57,24 @@ protected:
     EXPECT_TRUE(Fr->IsFullScreen());
     return *Fr->FFullScreenWindow;
   }
-  // Every frame widget's parent, geometry and visibility, and the main window's geometry.
+  // Every frame widget's parent, geometry and visibility, and the main window's geometry, once
+  // the thumbnails are made and the layouts have settled (two readings alike: a loaded machine
+  // runs deferred layouts late).
   QStringList Snapshot() {
+    // The thumbnails' progress bar comes and goes in the status bar while they are made.
+    for (int Round = 0; Round < 1500 && (Fr->ThumbThread || Fr->ThumbPBar->isVisible()); ++Round)
+      QTest::qWait(20);
+    QStringList Last = Reading();
+    for (int Round = 0; Round < 200; ++Round) {
+      QTest::qWait(20);
+      QStringList Now = Reading();
+      if (Now == Last)
+        return Now;
+      Last = std::move(Now);
+    }
+    return Last;
+  }
+  QStringList Reading() {
     QApplication::processEvents();
     QStringList S{QStringLiteral("main %1,%2 %3x%4 %5")
                       .arg(Win->x())
