@@ -64,7 +64,6 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   SizeLabel->setFont(Bold);
   Label12 = static_cast<QLabel *>(Named(new QLabel(QStringLiteral("Number of Cached Folders:"), this), "Label12"));
   NLabel = static_cast<QLabel *>(Named(new QLabel(this), "NLabel"));
-  NLabel->setFont(Bold);
   NSlide = static_cast<QSlider *>(Named(new QSlider(Qt::Horizontal, this), "NSlide"));
   NSlide->setSingleStep(1);
   NSlide->setPageStep(1);
