@@ -289,7 +289,7 @@ void TAdvancedOptionsWindow::UpdateTextPreview(bool Render) {
       S.Align = TextAlign();
       S.Background = true;
       S.BackgroundColor = ChkTextUseBackGround->isChecked() ? TextBackground->Color() : TColor(0x110D0B);
-      FTextBlock = RenderPreviewTextBlock(MemoText->toPlainText().split(QLatin1Char('\n')), S)
+      FTextBlock = RenderPreviewTextBlock(MemoText->toPlainText().split(QLatin1Char('\n')), S, true, 2)
                        .convertToFormat(QImage::Format_ARGB32);
     }
     if (ImgView1->PxBitmap()->GetWidth() != ImgView1->ClientWidth() ||

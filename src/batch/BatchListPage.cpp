@@ -300,8 +300,8 @@ void TBatchListPage::BuildMenus() {
   LVMenu = new QMenu(this);
   LVMenu->setObjectName(QStringLiteral("LVMenu"));
   AddtoInputList1 = MenuItem(LVMenu, "AddtoInputList1", "Add to Input List");
-  Open1 = MenuItem(LVMenu, "Open1", "View Image");
   LVMenu->addSeparator();
+  Open1 = MenuItem(LVMenu, "Open1", "View Image");
   OpenWindowsExplorer1 = MenuItem(LVMenu, "OpenWindowsExplorer1", "Open in File Manager");
   Properties1 = MenuItem(LVMenu, "Properties1", "Properties");
   LVMenu->addSeparator();

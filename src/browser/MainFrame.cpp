@@ -136,6 +136,7 @@ void TMainFrame::BuildStringCollections() {
             {8, "Background thread is busy scanning the current folder, try it later!"},
             {18, "Background thread is busy scanning the current folder, try it later!"},
             {27, "Cannot create the specified folder: %1%"},
+            {29, "No foreground window found."},
             {34, "No external program is defined, please add one to the following external program list."},
             {48, "Custom Sort"},
             {50, "Browser View"},

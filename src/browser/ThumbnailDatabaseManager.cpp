@@ -64,7 +64,6 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   SizeLabel->setFont(Bold);
   Label12 = static_cast<QLabel *>(Named(new QLabel(QStringLiteral("Number of Cached Folders:"), this), "Label12"));
   NLabel = static_cast<QLabel *>(Named(new QLabel(this), "NLabel"));
-  NLabel->setFont(Bold);
   NSlide = static_cast<QSlider *>(Named(new QSlider(Qt::Horizontal, this), "NSlide"));
   NSlide->setSingleStep(1);
   NSlide->setPageStep(1);
@@ -89,8 +88,13 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   auto *Grid = new QGridLayout;
   Grid->setHorizontalSpacing(10);
   Grid->setVerticalSpacing(10);
-  Grid->addWidget(SizeLabel1, 0, 0);
-  Grid->addWidget(SizeLabel, 0, 1, 1, 2);
+  // The size stands 10 pixels right of its caption.
+  auto *SizeRow = new QHBoxLayout;
+  SizeRow->setSpacing(10);
+  SizeRow->addWidget(SizeLabel1);
+  SizeRow->addWidget(SizeLabel);
+  SizeRow->addStretch(1);
+  Grid->addLayout(SizeRow, 0, 0, 1, 3);
   Grid->addWidget(Label12, 1, 0);
   Grid->addWidget(NLabel, 1, 1, 1, 2);
   Grid->addWidget(NSlide, 2, 0, 1, 2);

@@ -156,16 +156,18 @@ QImage RenderSlideTextBlock(const QStringList &Lines, const TSlideTextStyle &Sty
   return B;
 }
 
-QImage RenderPreviewTextBlock(const QStringList &Lines, const TSlideTextStyle &Style) {
-  const QFont Font = SlideTextFont(Style, false);
+QImage RenderPreviewTextBlock(const QStringList &Lines, const TSlideTextStyle &Style, bool Antialiased,
+                              int Bottom) {
+  const QFont Font = SlideTextFont(Style, Antialiased);
   const QFontMetrics M(Font);
   int W = 0, H = 0;
   for (const QString &Line : Lines) {
     W = std::max(W, M.horizontalAdvance(QLatin1Char(' ') + Line + QLatin1Char(' ')));
     H += M.height() + 3;
   }
-  QImage B = Transparent(W, H + 5);
+  QImage B = Transparent(W, H + Bottom);
   QPainter P(&B);
+  P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
   if (Style.Background)
     P.fillRect(B.rect(), Opaque(Style.BackgroundColor));
   P.setFont(Font);

@@ -92,9 +92,11 @@ QRect MeasureSlideTextLine(const QString &Line, const TSlideTextStyle &Style, in
 // height, the box in the background colour (when on) and the glyphs in the text colour, the rest
 // transparent. ARGB32, (widest + 8) x (sum of heights + 3 between lines + 6).
 QImage RenderSlideTextBlock(const QStringList &Lines, const TSlideTextStyle &Style, int ImageWidth);
-// The preview's block: each line as " " + line + " " without wrapping, aligned within the widest,
-// not antialiased; widest x (sum of (height + 3)) + 5.
-QImage RenderPreviewTextBlock(const QStringList &Lines, const TSlideTextStyle &Style);
+// The preview's block: each line as " " + line + " " without wrapping, aligned within the widest;
+// widest x (sum of (height + 3) + Bottom). The slideshow's preview is not antialiased and has
+// Bottom 5; the batch text page's is antialiased with Bottom 2.
+QImage RenderPreviewTextBlock(const QStringList &Lines, const TSlideTextStyle &Style, bool Antialiased = false,
+                              int Bottom = 5);
 
 // The layer of a block: (w + margin) x (h + margin), 24-bit with an alpha channel; the block
 // clipped to (0, 0, w, h) with round corners when Style.Round, and the soft shadow (offset 1, 1,

@@ -104,7 +104,11 @@ void TSlideShowEXE::BuildForm() {
   ImgMView1->setFixedHeight(ImgMView1->ThumbHeight + 2 * ImgMView1->VertBorder + ImgMView1->UpperGap +
                             ImgMView1->BottomGap + 24);
   ImgMView1->SelectionColor = palette().color(QPalette::Highlight);
+  ImgMView1->WheelStep = 200;
   ImgMView1->LayoutChanged();
+  // The strip takes the focus when the mouse moves over it, so its keys work at once.
+  ImgMView1->viewport()->setMouseTracking(true);
+  ImgMView1->viewport()->installEventFilter(this);
   Root->addWidget(ImgMView1);
   auto *StripButtons = new QHBoxLayout;
   BntAddFile = Named(new QPushButton(QStringLiteral("Add Files"), this), "BntAddFile");
@@ -353,6 +357,12 @@ void TSlideShowEXE::showEvent(QShowEvent *Event) {
   } else {
     resize(835, 548);
   }
+}
+
+bool TSlideShowEXE::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == ImgMView1->viewport() && Event->type() == QEvent::MouseMove)
+    SafeSetFocus(ImgMView1);
+  return QDialog::eventFilter(Watched, Event);
 }
 
 void TSlideShowEXE::keyPressEvent(QKeyEvent *Event) {

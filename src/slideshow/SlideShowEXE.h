@@ -102,6 +102,7 @@ public:
   bool FReady = false;
 
 protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
   void keyPressEvent(QKeyEvent *Event) override;
   void showEvent(QShowEvent *Event) override;
 

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFontDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,17 +30,13 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messager.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/ModalForm.h"
 #include "platform/WindowUtils.h"
 
 namespace {
 
 constexpr int PreviewWidth = 701, PreviewHeight = 236;
-
-TSlideShowTextSettings::TFontDialogHook &FontHook() {
-  static TSlideShowTextSettings::TFontDialogHook H;
-  return H;
-}
 
 // Four lines aligned left, centred or right: the alignment buttons' icons.
 QIcon AlignIcon(int Align, const QColor &Color) {
@@ -84,10 +79,6 @@ QString FontText(const TFont &F) {
 
 TSlideTextStyle SlideTextStyleOf(const TProgramSettings &S) {
   return SlideTextStyleFromSettings(S);
-}
-
-void TSlideShowTextSettings::SetFontDialogHook(TFontDialogHook Hook) {
-  FontHook() = std::move(Hook);
 }
 
 TSlideShowTextSettings::TSlideShowTextSettings(TProgramSettings &Settings, QWidget *Parent)
@@ -437,13 +428,10 @@ void TSlideShowTextSettings::TextTransparentEditChange() {
 
 void TSlideShowTextSettings::BntTextFontClick() {
   QFont F = MemoText1->font();
-  bool Ok = false;
-  if (FontHook())
-    Ok = FontHook()(F);
-  else if (CanShowModalDialogs())
-    F = QFontDialog::getFont(&Ok, F, this);
-  if (!Ok)
+  TColor Color = TextColor->Color();
+  if (!ExecuteFontDialog(F, Color, this))
     return;
+  TextColor->SetColor(Color);
   TFont Chosen;
   Chosen.Name = F.family();
   Chosen.Size = F.pointSize() > 0 ? F.pointSize() : std::max(1, int(std::lround(F.pixelSize() * 72.0 / 96.0)));

@@ -85,9 +85,6 @@ public:
   TFont ChosenFont() const { return FFont; }
   void SetChosenFont(const TFont &Font);
 
-  // Replaces the font dialog (tests): answers true and changes Font when confirmed.
-  using TFontDialogHook = std::function<bool(QFont &Font)>;
-  static void SetFontDialogHook(TFontDialogHook Hook);
 
 private:
   void BuildForm();

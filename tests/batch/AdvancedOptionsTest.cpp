@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTest>
+#include <QFontMetrics>
 
 #include "TestUtils.h"
 #include "settings/OptionsInfo.h"
@@ -464,6 +466,39 @@ TEST_F(AdvancedOptionsTest, TextAndWatermarkLayers) {
   EXPECT_EQ(W.ImgView2->Layer(1)->Bitmap->GetAlpha(0, 0), 0);
   W.WaterTransparentEdit->setValue(50);
   EXPECT_EQ(W.ImgView2->Layer(1)->Transparency, 128);
+}
+
+TEST_F(AdvancedOptionsTest, TextPreviewIsAntialiasedAndTwoPixelsBelowItsLines) {
+  TOptionsInfo Info;
+  Info.UseText = true;
+  Info.Text = QStringLiteral("Wg");
+  Info.TextFont = QStringLiteral("DejaVu Sans");
+  Info.TextSize = 28;
+  Info.TextShadow = false;
+  Info.TextColor = clWhite;
+  TAdvancedOptionsWindow W(&Info, nullptr, nullptr);
+  W.resize(820, 516);
+  W.Pages->setCurrentIndex(TAdvancedOptionsWindow::pgText);
+  W.show();
+  QApplication::processEvents();
+  ASSERT_FALSE(W.ChkTextShadow->isChecked());
+  W.MemoText->setFocus();
+  QTest::keyClick(W.MemoText, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(W.MemoText, Qt::Key_Return);
+  QTest::keyClicks(W.MemoText, QStringLiteral("Second"));
+  ASSERT_EQ(W.ImgView1->LayersCount(), 2);
+  TPxBitmap *L = W.ImgView1->Layer(1)->Bitmap.get();
+  const int LineH = QFontMetrics(W.MemoText1->font()).height();
+  EXPECT_EQ(L->GetHeight(), 2 * (LineH + 3) + 2);
+  // Antialiased glyphs have edge pixels between the text colour and the keyed-out fill.
+  int Edge = 0;
+  for (int Y = 0; Y < L->GetHeight(); ++Y)
+    for (int X = 0; X < L->GetWidth(); ++X) {
+      const TPxPixelBGR24 P = L->GetPixelRGB24(X, Y);
+      if (L->GetAlpha(X, Y) != 0 && P.r != 255 && P.r > 20)
+        ++Edge;
+    }
+  EXPECT_GT(Edge, 10);
 }
 
 TEST_F(AdvancedOptionsTest, LayerPreviewGradientsFollowAResize) {

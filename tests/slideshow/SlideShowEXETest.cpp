@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include "controls/SSExeReader.h"
 #include "controls/SSExeSettings.h"
 #include "platform/Messager.h"
+#include "platform/ShellUtils.h"
 #include "slideshow/SlideShowEXE.h"
 
 using namespace twtest;
@@ -113,6 +117,35 @@ TEST(SlideShowEXE, StripCountsNamesAndCreateButton) {
   EXPECT_TRUE(Long.endsWith("..."));
   EXPECT_LE(M.horizontalAdvance(Long), 110);
   EXPECT_LE(M.horizontalAdvance(Long), 104);
+}
+
+TEST(SlideShowEXE, StripScrolls200PixelsANotchAndTakesTheFocusOnHover) {
+  TempDir Dir;
+  TProgramSettings S;
+  TSlideShowEXE W(nullptr, S);
+  WriteBluePng(Dir.file("a.png"), 30, 20);
+  QStringList Files;
+  for (int I = 0; I < 24; ++I)
+    Files << Dir.file("a.png");
+  W.addFiles(Files);
+  W.show();
+  ASSERT_TRUE(ForceForegroundWindow(&W));
+  W.BntAddFile->setFocus();
+  QWidget *Port = W.ImgMView1->viewport();
+  QMouseEvent Move(QEvent::MouseMove, QPointF(40, 40), Port->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Port, &Move);
+  EXPECT_TRUE(W.ImgMView1->hasFocus());
+  QScrollBar *Bar = W.ImgMView1->horizontalScrollBar();
+  ASSERT_GT(Bar->maximum(), 700);
+  const int Start = Bar->value();
+  // A notch down scrolls right, up scrolls left.
+  for (const auto &[Delta, Expected] : {std::pair{-120, 200}, {-240, 600}, {120, 400}}) {
+    QWheelEvent E(QPointF(40, 40), Port->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Port, &E);
+    EXPECT_EQ(Bar->value() - Start, Expected) << Delta;
+  }
 }
 
 TEST(SlideShowEXE, AddFolderTakesTheFolderOwnImagesByNameWithoutCase) {

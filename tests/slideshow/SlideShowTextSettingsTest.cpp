@@ -20,6 +20,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "controls/ImgView.h"
+#include "platform/SaveFileDialog.h"
 #include "slideshow/SlideShowTextSettings.h"
 
 namespace {
@@ -160,20 +161,28 @@ TEST_F(TTextFixture, PreviewLayerFollowsOpacityPositionAndDrags) {
   EXPECT_EQ(Settings.SS_TextPosition, 0);
 }
 
-TEST_F(TTextFixture, TheFontDialogChangesFontAndLabel) {
+TEST_F(TTextFixture, TheFontDialogChangesFontColourAndLabel) {
   Open();
-  TSlideShowTextSettings::SetFontDialogHook([](QFont &F) {
+  TColor Offered = clNone;
+  SetFontDialogHook([&Offered](QFont &F, TColor &C) {
+    Offered = C;
     F.setFamily("DejaVu Sans Mono");
     F.setPointSize(30);
     F.setBold(false);
     F.setUnderline(true);
+    C = clLime;
     return true;
   });
-  D->BntTextFontClick();
-  TSlideShowTextSettings::SetFontDialogHook(nullptr);
+  D->BntTextFont->click();
+  SetFontDialogHook(nullptr);
+  EXPECT_EQ(Offered, clWhite); // the dialog starts at the text colour
   EXPECT_EQ(D->ChosenFont().Name, "DejaVu Sans Mono");
   EXPECT_EQ(D->ChosenFont().Size, 30);
   EXPECT_EQ(D->FontStyleLabel->text(), " DejaVu Sans Mono,30, Underline");
+  EXPECT_EQ(D->TextColor->Color(), clLime);
   const int Tall = D->FPreviewBitmap.height();
   EXPECT_GT(Tall, 30);
+  D->BntOK->click();
+  EXPECT_EQ(Settings.SS_TextColor, clLime);
+  EXPECT_EQ(Settings.SS_TextFont, "DejaVu Sans Mono");
 }

@@ -64,6 +64,12 @@ TEST(DatabaseManager, OptimizeFreesTheOldestFoldersAndReportsTheSizes) {
   EXPECT_EQ(M.NSlide->value(), 37);
   EXPECT_EQ(M.NEdit->value(), 37);
   EXPECT_EQ(M.NLabel->text(), "37");
+  EXPECT_TRUE(M.SizeLabel->font().bold()); // only the size is bold
+  EXPECT_FALSE(M.NLabel->font().bold());
+  M.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(M.SizeLabel->x(), M.SizeLabel1->x() + M.SizeLabel1->width() + 10); // beside its caption
+  M.hide();
   EXPECT_EQ(M.SizeLabel->text(), TThumbnailDatabaseManager::MegaBytes(C.GetThumbDBFileSize()) + " MB");
   M.NEdit->setValue(30); // the slider follows the spin edit
   EXPECT_EQ(M.NSlide->value(), 30);

@@ -304,6 +304,7 @@ TEST(ContactSheet, SettingsButtonsSaveLoadAndReset) {
   EXPECT_TRUE(W.HeaderCenter->text().isEmpty());
   EXPECT_EQ(W.CaptionText->toPlainText(), QStringLiteral("($SN)\nline 2"));
   EXPECT_EQ(W.Output_Format->currentIndex(), 3);
+  EXPECT_EQ(W.Output_Format->itemText(5), QStringLiteral("TIFF  Images")); // two blanks, as translations key it
   EXPECT_EQ(W.HeaderFontStyle->property("FontName").toString(), QStringLiteral("DejaVu Serif"));
   EXPECT_EQ(W.HeaderFontStyle->property("FontSize").toInt(), 20);
   EXPECT_EQ(W.HeaderFontStyle->property("FontStyle").toInt(), int(fsItalic));

@@ -246,9 +246,26 @@ TEST(ScreenCapture, ForegroundWindowIsCutOutWhiteOutsideItsShape) {
   Win->ProgramSettings()->ScreenCaptureDestionation = 0;
   screencapture::SetScreenSource(TwoMonitors());
   screencapture::SetWindowSource([&] { return Windows; });
+  QStringList Said;
+  TMessager::SetAnswerHook([&](const QString &M, TMsgDlgType, TMsgDlgButtons) {
+    Said << M;
+    return mrOk;
+  });
   F.CaptureForegroundWIndowMenuClick();
   EXPECT_EQ(F.Img.PxBitmap()->GetWidth(), 60);
   EXPECT_EQ(F.Img.PxBitmap()->GetHeight(), 40);
+  EXPECT_TRUE(Said.isEmpty());
+  // An active window wholly off the desktop cannot be cut out: the frame says so and keeps its image.
+  const QList<TScreenGrabber::TWindow> OffDesk{{QRect(400, 400, 10, 10), {}, true}};
+  screencapture::SetWindowSource([&] { return OffDesk; });
+  F.CaptureForegroundWIndowMenuClick();
+  EXPECT_EQ(Said, QStringList{"No foreground window found."});
+  EXPECT_EQ(F.Img.PxBitmap()->GetWidth(), 60);
+  // No active window at all: nothing is said.
+  screencapture::SetWindowSource([] { return QList<TScreenGrabber::TWindow>{}; });
+  F.CaptureForegroundWIndowMenuClick();
+  EXPECT_EQ(Said.size(), 1);
+  TMessager::SetAnswerHook(nullptr);
   screencapture::SetWindowSource(nullptr);
   screencapture::SetScreenSource(nullptr);
 }

@@ -135,8 +135,16 @@ QImage PickArea(TMainFrame &F, const TScreenGrabber &Grabber, TScreenGrabber::TK
     Run(O);
   } else if (Kind == TScreenGrabber::ckForeground) {
     TScreenGrabber::TWindow W;
-    if (Grabber.ForegroundWindow(W))
-      Capture = Grabber.CaptureWindow(Frozen, W);
+    if (Grabber.ForegroundWindow(W)) {
+      try {
+        Capture = Grabber.CaptureWindow(Frozen, W);
+      } catch (...) {
+        Capture = QImage();
+      }
+      // A foreground window that cannot be cut out is reported; having none is not.
+      if (Capture.isNull() && F.Messager)
+        F.Messager->MessageDlg(F.Msg(29), mtInformation, mbOKOnly);
+    }
   }
   return Capture;
 }

@@ -219,7 +219,7 @@ QWidget *TContactSheet::BuildSettingsPage() {
   Output_Format =
       Combo(OutBox, "Output_Format",
             {QStringLiteral("PDF File"), QStringLiteral("JPEG Images"), QStringLiteral("BMP Images"),
-             QStringLiteral("GIF Images"), QStringLiteral("PNG Images"), QStringLiteral("TIFF Images")});
+             QStringLiteral("GIF Images"), QStringLiteral("PNG Images"), QStringLiteral("TIFF  Images")});
   JpegQuality = Combo(OutBox, "JpegQuality", {});
   for (int Q = 30; Q <= 100; Q += 10)
     JpegQuality->addItem(QString::number(Q));
