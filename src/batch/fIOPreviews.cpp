@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -73,6 +74,22 @@ QComboBox *Colors(QWidget *P, const char *Name, bool Sixteen, bool TwentyFour = 
   if (TwentyFour)
     Items << QStringLiteral("24-bit");
   return List(P, Name, Items);
+}
+
+// The page's controls sit in a frameless scroll area, so that a short page control (the
+// simplified dialog) keeps every control within reach. Returns the widget that holds them.
+QWidget *ScrolledPage(QWidget *Tab) {
+  auto *L = new QVBoxLayout(Tab);
+  L->setContentsMargins(0, 0, 0, 0);
+  auto *Scroll = new QScrollArea(Tab);
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidgetResizable(true);
+  auto *Inner = new QWidget;
+  Scroll->setWidget(Inner);
+  Scroll->viewport()->setAutoFillBackground(false);
+  Inner->setAutoFillBackground(false);
+  L->addWidget(Scroll);
+  return Inner;
 }
 
 QFormLayout *Form(QWidget *Tab) {
@@ -164,7 +181,7 @@ void TfIOPreviews::BuildTabs() {
   // JPEG
   {
     QWidget *T = TabSheet[iptJPEG];
-    auto *Grid = new QGridLayout(T);
+    auto *Grid = new QGridLayout(ScrolledPage(T));
     Grid->setContentsMargins(12, 12, 12, 12);
     Grid->setHorizontalSpacing(10);
     Grid->setVerticalSpacing(8);
@@ -206,7 +223,7 @@ void TfIOPreviews::BuildTabs() {
   }
   // TIFF
   {
-    QFormLayout *F = Form(TabSheet[iptTIFF]);
+    QFormLayout *F = Form(ScrolledPage(TabSheet[iptTIFF]));
     ComboBox2 = List(TabSheet[iptTIFF], "ComboBox2", {});
     ComboBox3 = List(TabSheet[iptTIFF], "ComboBox3",
                      {"WhiteIsZero/Gray", "BlackIsZero/Gray", "RGB", "RGBPalette", "TranspMask", "CMYK", "YCbCr",
@@ -218,7 +235,7 @@ void TfIOPreviews::BuildTabs() {
   }
   // GIF
   {
-    QFormLayout *F = Form(TabSheet[iptGIF]);
+    QFormLayout *F = Form(ScrolledPage(TabSheet[iptGIF]));
     ComboBox5 = List(TabSheet[iptGIF], "ComboBox5", {"B/W", "4", "8", "16", "32", "64", "128", "256"});
     CheckBox5 = Check(TabSheet[iptGIF], "CheckBox5", "Interlaced:");
     F->addRow(QStringLiteral("Colors:"), ComboBox5);
@@ -226,13 +243,13 @@ void TfIOPreviews::BuildTabs() {
   }
   // BMP, PCX
   {
-    QFormLayout *F = Form(TabSheet[iptBMP]);
+    QFormLayout *F = Form(ScrolledPage(TabSheet[iptBMP]));
     ComboBox6 = List(TabSheet[iptBMP], "ComboBox6", {"UNCOMPRESSED", "RLE"});
     ComboBox7 = Colors(TabSheet[iptBMP], "ComboBox7", true);
     ComboBox7->addItem(QStringLiteral("32-bit"));
     F->addRow(QStringLiteral("Compression:"), ComboBox6);
     F->addRow(QStringLiteral("Colors:"), ComboBox7);
-    QFormLayout *G = Form(TabSheet[iptPCX]);
+    QFormLayout *G = Form(ScrolledPage(TabSheet[iptPCX]));
     ComboBox8 = List(TabSheet[iptPCX], "ComboBox8", {"UNCOMPRESSED", "RLE"});
     ComboBox9 = Colors(TabSheet[iptPCX], "ComboBox9", true);
     G->addRow(QStringLiteral("Compression:"), ComboBox8);
@@ -241,7 +258,11 @@ void TfIOPreviews::BuildTabs() {
   // PNG
   {
     QWidget *T = TabSheet[iptPNG];
-    QFormLayout *F = Form(T);
+    QWidget *Page = ScrolledPage(T);
+    auto *Columns = new QHBoxLayout(Page);
+    Columns->setContentsMargins(0, 0, 0, 0);
+    auto *Left = new QWidget(Page);
+    QFormLayout *F = Form(Left);
     ComboBox10 = Colors(T, "ComboBox10", false);
     CheckBox6 = Check(T, "CheckBox6", "Interlaced:");
     auto *Group = new QGroupBox(QStringLiteral("Lossless Compression"), T);
@@ -253,11 +274,14 @@ void TfIOPreviews::BuildTabs() {
     GF->addRow(QStringLiteral("Compression level:"), ComboBox12);
     F->addRow(QStringLiteral("Colors:"), ComboBox10);
     F->addRow(CheckBox6);
-    F->addRow(Group);
+    // The compression settings beside the colours keep the page low.
+    Columns->addWidget(Left);
+    Columns->addWidget(Group, 1, Qt::AlignTop);
+    Columns->addSpacing(12);
   }
   // TGA
   {
-    QFormLayout *F = Form(TabSheet[iptTGA]);
+    QFormLayout *F = Form(ScrolledPage(TabSheet[iptTGA]));
     ComboBox14 = Colors(TabSheet[iptTGA], "ComboBox14", false);
     CheckBox1 = Check(TabSheet[iptTGA], "CheckBox1", "Compression:");
     F->addRow(QStringLiteral("Colors:"), ComboBox14);
@@ -266,7 +290,7 @@ void TfIOPreviews::BuildTabs() {
   // JPEG 2000
   {
     QWidget *T = TabSheet[iptJ2000];
-    QFormLayout *F = Form(T);
+    QFormLayout *F = Form(ScrolledPage(T));
     Edit15 = new QLineEdit(T);
     Edit15->setObjectName(QStringLiteral("Edit15"));
     Edit15->setValidator(new QIntValidator(0, 1000, Edit15));
@@ -636,6 +660,17 @@ bool RunIOPreviewsDialog(TIOPreviewsRequest &Request) {
     Dialog.setWindowTitle(Request.Caption);
   Dialog.Params = Request.Params;
   Dialog.BWConversionMode = Request.BWConversionMode;
+  Dialog.LockPreview = Request.LockPreview;
+  // The engine's preview font, drawn smooth like the rest of the window.
+  QFont Font = Request.Font.ToQFont();
+  Font.setStyleStrategy(QFont::PreferDefault);
+  Dialog.setFont(Font);
+  if (Request.Simplified && Request.PageControlHeight > 0) {
+    Dialog.PageControl1->setFixedHeight(Request.PageControlHeight);
+    // The tips beside the pages show what fits in the lower dialog.
+    Dialog.Tips->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    Dialog.resize(Dialog.width(), Request.DialogHeight);
+  }
   if (!Dialog.SelectPages(Request.Pages))
     return false;
   Dialog.SetImage(Request.Image);

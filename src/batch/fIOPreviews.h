@@ -87,6 +87,8 @@ public:
   TIOParamsVals *Params = nullptr;
   int Pages = 1;
   int BWConversionMode = 1;
+  // The engine's lock-preview default (kept for the caller; no control of this dialog reads it).
+  bool LockPreview = false;
   int64_t SourceSize = 0, NewSize = 0;
   // Time of the last preview's encode (to NewSize) and of the whole update (to the decoded
   // "After"), in milliseconds.

@@ -29,6 +29,7 @@
 
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxAttachment.h"
+#include "imagecore/PxDirectShow.h"
 #include "imagecore/PxTWainParams.h"
 #include "imagecore/PxWia.h"
 #include "platform/Graphics.h"
@@ -352,6 +353,9 @@ public:
   // The camera acquisition object, made on first use (its progress fires OnProgress and goes on
   // while AbortFlag is clear).
   virtual TPxWia *GetWIAParams();
+  // The video-capture object, made on first use; bound to the attached view's window (new
+  // frames and capture events posted as IEM_NEWFRAME and IEM_DSHOWEVENT) when a view is attached.
+  virtual TPxDirectShow *GetDShowParams();
   // Also sets WorkBitmap's BlackWhiteConversion.
   void SetBWConversionMode(uint8_t Value);
   // The format-options dialog on WorkBitmap and IOParams for the page set Pages (ppCurrent ...):
@@ -428,6 +432,7 @@ private:
   bool AcquireFromScanner();
   TPxTWainParams FTWainParams;
   std::unique_ptr<TPxWia> FWia;
+  std::unique_ptr<TPxDirectShow> FDShow;
   int32_t FModelessAcquisition = 0;
   // Loading from the web.
   mutable std::mutex FWebLock;

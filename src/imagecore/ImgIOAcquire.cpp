@@ -14,6 +14,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/IOAttachedView.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxWia.h"
 #include "platform/SaneScanner.h"
@@ -193,6 +194,15 @@ TPxWia *TImgIO::GetWIAParams() {
     };
   }
   return FWia.get();
+}
+
+TPxDirectShow *TImgIO::GetDShowParams() {
+  if (!FDShow) {
+    FDShow = std::make_unique<TPxDirectShow>();
+    if (TIOAttachedView *View = AttachedImg())
+      FDShow->SetNotifyWindow(View->ViewObject(), IEM_NEWFRAME, IEM_DSHOWEVENT);
+  }
+  return FDShow.get();
 }
 
 void TImgIO::SetBWConversionMode(uint8_t Value) {

@@ -4,14 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "ConvertFixture.h"
@@ -333,4 +342,62 @@ TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
   SetIOPreviewsFactory(nullptr);
   IO.SetAttachedPxBitmap(nullptr);
   EXPECT_EQ(Shown, 1);
+}
+
+TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
+  InitImageCore();
+  RegisterIOPreviewsDialog();
+  auto Image = Picture(40, 30);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(Image.get());
+  IO.IOParams()->FILETYPE = ioJPEG;
+  TFont Font;
+  Font.Name = QStringLiteral("DejaVu Serif");
+  Font.Size = 13;
+  IO.SetPreviewFont(Font);
+  IO.SetPreviewsParams(ioppDefaultLockPreview);
+  TSaveImgDialog Save(nullptr);
+  Save.SetFilter("JPEG (*.jpg)|*.jpg;*.jpeg");
+  Save.AttachedImgIO = &IO;
+  const double Ppi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+  struct Seen {
+    QString Family;
+    int PixelSize = 0, PageHeight = 0, Height = 0;
+    bool Lock = false;
+  };
+  std::vector<Seen> Runs;
+  TfIOPreviews::Runner() = [&](TfIOPreviews &D) {
+    D.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
+    Runs.push_back({D.font().family(), D.font().pixelSize(), D.PageControl1->height(), D.height(), D.LockPreview});
+    // Every control of the shown page is in sight or can be scrolled to.
+    auto *Scroll = D.PageControl1->currentWidget()->findChild<QScrollArea *>();
+    EXPECT_NE(Scroll, nullptr);
+    const bool CanScroll = Scroll && Scroll->verticalScrollBar()->maximum() > 0;
+    for (QWidget *W : D.PageControl1->currentWidget()->findChildren<QWidget *>()) {
+      if (qobject_cast<QAbstractButton *>(W) || qobject_cast<QComboBox *>(W) || qobject_cast<QSlider *>(W)) {
+        EXPECT_TRUE(CanScroll || !W->visibleRegion().isEmpty() || !W->isVisibleTo(&D)) << W->objectName().toStdString();
+      }
+    }
+    D.hide();
+    return int(QDialog::Rejected);
+  };
+  Save.FilterIndex = 1;
+  Save.UpdateAdvanced(1);
+  EXPECT_FALSE(Save.AdvancedClick());
+  // Not simplified: the dialog keeps its own sizes; the lock default follows the engine.
+  IO.SetPreviewsParams(0);
+  IO.setProperty("SimplifiedParamsDialogs", false);
+  EXPECT_FALSE(Save.AdvancedClick());
+  TfIOPreviews::Runner() = nullptr;
+  SetIOPreviewsFactory(nullptr);
+  IO.SetAttachedPxBitmap(nullptr);
+  ASSERT_EQ(Runs.size(), 2u);
+  EXPECT_EQ(Runs[0].Family, QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Runs[0].PixelSize, Font.PixelSize());
+  EXPECT_EQ(Runs[0].PageHeight, int(std::nearbyint(Ppi * 61 / 48)));
+  EXPECT_EQ(Runs[0].Height, int(std::nearbyint(Ppi * 3.75)));
+  EXPECT_TRUE(Runs[0].Lock);
+  EXPECT_FALSE(Runs[1].Lock);
+  EXPECT_NE(Runs[1].Height, int(std::nearbyint(Ppi * 3.75)));
 }

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "PxTestUtils.h"
+#include "IOTestUtils.h"
 #include "SaneTestConfig.h"
 #include "formats/pxmio/IOPreviews.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/PxDirectShow.h"
 
 using namespace twtest;
 
@@ -182,6 +184,36 @@ TEST_F(Acquire, ModelessArrivalAndBlackWhiteMode) {
   IO.SetBWConversionMode(0);
   EXPECT_EQ(IO.BWConversionMode(), 0);
   EXPECT_EQ(IO.WorkBitmap()->BlackWhiteConversion(), 0);
+}
+
+// The video-capture object: made once, bound to the attached view's window with the frame and
+// event messages; without a capture source it answers false and leaves the target alone.
+TEST_F(Acquire, VideoCaptureObjectIsMadeOnceAndBoundToTheView) {
+  TStubView View;
+  View.Px = std::make_unique<TPxBitmap>();
+  View.Px->Allocate(3, 2, pxRGB24);
+  IO.SetAttachedImg(&View);
+  TPxDirectShow *Capture = IO.GetDShowParams();
+  ASSERT_NE(Capture, nullptr);
+  EXPECT_EQ(IO.GetDShowParams(), Capture);
+  EXPECT_EQ(Capture->NotifyWindow(), &View);
+  EXPECT_EQ(Capture->NewFrameMessage(), 8025u);
+  EXPECT_EQ(Capture->EventMessage(), 8026u);
+  const std::vector<QByteArray> Shown = Rows(*View.Px);
+  EXPECT_FALSE(Capture->GetSample(View.Px.get()));
+  EXPECT_FALSE(Capture->LastErrorText.isEmpty());
+  EXPECT_EQ(Rows(*View.Px), Shown);
+  SetPxDirectShowSource([](TPxDirectShow &, TPxBitmap *Target) {
+    Target->Allocate(2, 2, px8Gray);
+    return true;
+  });
+  EXPECT_TRUE(Capture->GetSample(View.Px.get()));
+  EXPECT_EQ(View.Px->GetPixelFormat(), px8Gray);
+  SetPxDirectShowSource({});
+  IO.SetAttachedImg(nullptr);
+  // Without a view nothing is bound.
+  TImgIO Alone;
+  EXPECT_EQ(Alone.GetDShowParams()->NotifyWindow(), nullptr);
 }
 
 // A fake format-options dialog: shows when the page set holds a page of the registry, records
