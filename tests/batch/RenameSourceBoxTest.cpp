@@ -22,6 +22,7 @@
 #include "batch/BatchConvert.h"
 #include "batch/BatchRenameTab.h"
 #include "batch/InputListModel.h"
+#include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -119,5 +120,51 @@ TEST(RenameSourceBox, EnterOpensTheTypedFolderAndAddAllTakesItsFiles) {
   QTest::mouseClick(T.BntAddAll, Qt::LeftButton);
   EXPECT_EQ(T.SourceFolder->text(), Second);
   EXPECT_EQ(EntryPaths(T.InputList->Root()), (QStringList{Second + "three.jpg", Second + "two.jpg"}));
+  TMessager::SetAnswerHook(nullptr);
+}
+
+// "Add =>" adds the source list's selection at the top level even with a folder entry selected,
+// and selecting a folder entry takes the entry preview away.
+TEST(RenameSourceBox, AddGoesToTheTopLevelAndAFolderEntryHidesThePreview) {
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
+  TempDir D;
+  ASSERT_TRUE(QDir(D.path()).mkpath("src/sub"));
+  ASSERT_TRUE(MakeJpeg(D.file("src/a.jpg")));
+  ASSERT_TRUE(MakeJpeg(D.file("src/sub/x.jpg")));
+  TBatchConvert Window(nullptr, nullptr);
+  Window.BuildRenameTab();
+  TBatchRenameTab &T = *Window.RenameTab;
+  T.OpenSourceFolder(D.file("src"));
+  Window.resize(900, 640);
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  QTabBar *Tabs = Window.Pages->tabBar();
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Window.Pages->indexOf(&T)).center());
+  if (!T.ChkPreview->isChecked())
+    QTest::mouseClick(T.ChkPreview, Qt::LeftButton, {}, QPoint(8, T.ChkPreview->height() / 2));
+  ASSERT_EQ(T.ShellList->Model()->Record(0)->FileName, "sub");
+  auto ClickSource = [&](int Row) {
+    QTest::mouseClick(T.ShellList->ActiveView()->viewport(), Qt::LeftButton, {}, T.ShellList->RowRect(Row).center());
+  };
+  auto ClickEntry = [&](int Row) {
+    QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {},
+                      T.TreeView->visualRect(T.InputList->index(Row, 0)).center());
+  };
+
+  ClickSource(0);
+  QTest::mouseClick(T.BntAdd, Qt::LeftButton);
+  ASSERT_EQ(EntryPaths(T.InputList->Root()), QStringList{D.file("src/sub")});
+  ClickEntry(0);
+  ClickSource(1);
+  QTest::mouseClick(T.BntAdd, Qt::LeftButton);
+  EXPECT_EQ(EntryPaths(T.InputList->Root()), (QStringList{D.file("src/sub"), D.file("src/a.jpg")}));
+  ASSERT_EQ(T.InputList->Root()->Count(), 2);
+  EXPECT_EQ(EntryPaths(T.InputList->Root()->Child(0)), QStringList{D.file("src/sub/x.jpg")});
+
+  ClickEntry(1);
+  ASSERT_TRUE(WaitFor([&] { return T.ThumbIOView1->isVisible() && !T.FileInfo1->text().isEmpty(); }, 60000));
+  ClickEntry(0);
+  EXPECT_FALSE(T.ThumbIOView1->isVisible());
+  EXPECT_EQ(T.FileInfo1->text(), "");
   TMessager::SetAnswerHook(nullptr);
 }
