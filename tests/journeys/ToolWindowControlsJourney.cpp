@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
@@ -132,6 +133,18 @@ int Walk(TJourney &J, const TTable &T) {
   return int(T.Rows.size());
 }
 
+bool BoxTicked(const QString &Window, const QString &Name) {
+  QWidget *W = WindowNamed(Window);
+  auto *B = W ? W->findChild<QCheckBox *>(Name) : nullptr;
+  return B && B->isChecked();
+}
+
+QString EditText(const QString &Window, const QString &Name) {
+  QWidget *W = WindowNamed(Window);
+  auto *E = W ? W->findChild<QLineEdit *>(Name) : nullptr;
+  return E ? E->text() : QString();
+}
+
 int TreeRows(const QString &Window) {
   QWidget *W = WindowNamed(Window);
   auto *T = W ? W->findChild<QTreeView *>(QStringLiteral("TreeView")) : nullptr;
@@ -147,7 +160,13 @@ TEST_F(ToolWindowControls, EditAndCreateWindows) {
     const TTable Tables[] = {
         {{"Settings", "Settings"},
          "SettingsWindow",
-         {{"BntReset", efCheck, [] { return WindowNamed("SettingsWindow") != nullptr; }},
+         // Reset puts the page's boxes back: "Display file name" of the Viewer page, unticked first.
+         {{"BntReset", efCheck, [] { return BoxTicked("SettingsWindow", "ChkDisplayFilename"); },
+           [this] {
+             ASSERT_TRUE(ClickTab(*this, QStringLiteral("Viewer")));
+             ClickCheckBox(*this, QStringLiteral("ChkDisplayFilename"));
+             ASSERT_TRUE(WaitUntil([] { return !BoxTicked("SettingsWindow", "ChkDisplayFilename"); }));
+           }},
           {"BntCancel", efCloses}},
          {"BntOK"}}, // OK: the Settings journey
         {{"Edit", "Resize / Resample"}, "ResizeImage", {{"BntCancel", efCloses}}, {"BntOK"}},
@@ -239,17 +258,35 @@ TEST_F(ToolWindowControls, FileAndToolsWindows) {
           {"BntStart", efOpens}, // an empty input list: it says so
           {"BntPreview", efOpens},
           {"skSkinButton3", efOpens},
+          {"IconListButton", efPressed},
+          {"TumbnailsButton", efPressed},
+          {"DetailsButton", efPressed},
+          {"ParentButton", efCheck, [Batch, Home = Home] { return EditText(Batch, "SourceFolder") == Home + "/"; }},
           {"BntClose", efCloses}},
-         {"BntRemove", "ParentButton", "RefreshButton", "DetailsButton", "IconListButton", "TumbnailsButton"}},
+         {"BntRemove", "RefreshButton"}},
         {{"File", "Email"},
          "EmailImagesWindow",
-         {{"BntBorder", efOpens}, {"BntAdd", efOpens}, {"BntCopyTo", efOpens}, {"BntClose", efCloses}},
-         {"BntRemove", "BntPreview", "BntReset", "BntSend"}},
+         {{"BntBorder", efOpens},
+          {"BntAdd", efOpens},
+          {"BntPreview", efOpens},
+          {"BntCopyTo", efOpens},
+          {"BntClose", efCloses}},
+         {"BntRemove", "BntReset", "BntSend"}},
         {{"File", "Print"},
          "PrintWindow",
-         {{"BntAdd", efOpens}, {"BntSetup", efOpens}, {"Button2", efCloses}},
-         {"BntRemove", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5",
-          "SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9", "BntReset", "Button1"}},
+         {{"BntAdd", efOpens},
+          {"BntSetup", efOpens},
+          {"SpeedButton1", efPressed},
+          {"SpeedButton2", efPressed},
+          {"SpeedButton3", efPressed},
+          {"SpeedButton4", efPressed},
+          {"SpeedButton5", efPressed},
+          {"SpeedButton6", efPressed},
+          {"SpeedButton7", efPressed},
+          {"SpeedButton8", efPressed},
+          {"SpeedButton9", efPressed},
+          {"Button2", efCloses}},
+         {"BntRemove", "BntReset", "Button1"}},
         {{"File", "Download Photos"},
          "DownloadMemoryCard",
          {{"BntSelect", efOpens}, {"BntBrowser", efOpens}, {"BntClose", efCloses}},
