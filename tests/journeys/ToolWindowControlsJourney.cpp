@@ -29,6 +29,10 @@ namespace {
 
 using ToolWindowControls = TJourney;
 
+// A bound for waits that a machine loaded many times over can stretch (the first thumbnails of
+// a start under the sanitizers); a passing wait ends as soon as its state shows.
+constexpr int Slow = 60000;
+
 enum TEffect {
   efOpens,   // a dialog or a menu comes up over the window; Escape closes it
   efCloses,  // the window goes
@@ -79,7 +83,7 @@ bool Over(QWidget *W) {
 int Walk(TJourney &J, const TTable &T) {
   J.MenuCommand(T.Menu);
   QPointer<QWidget> W;
-  EXPECT_TRUE(J.WaitUntil([&] { return (W = WindowNamed(T.Window)) && TJourney::ActiveWindow() == W; }))
+  EXPECT_TRUE(J.WaitUntil([&] { return (W = WindowNamed(T.Window)) && TJourney::ActiveWindow() == W; }, Slow))
       << "the menu " << T.Menu.join(u'>').toStdString() << " opened no " << T.Window.toStdString();
   if (!W)
     return 0;
@@ -105,12 +109,12 @@ int Walk(TJourney &J, const TTable &T) {
     J.Click(R.Button);
     switch (R.Effect) {
     case efOpens:
-      EXPECT_TRUE(J.WaitUntil([&] { return Over(W); })) << "nothing opened";
+      EXPECT_TRUE(J.WaitUntil([&] { return Over(W); }, Slow)) << "nothing opened";
       J.PressKey(Qt::Key_Escape);
-      EXPECT_TRUE(J.WaitUntil([&] { return !Over(W); })) << "Escape left it open";
+      EXPECT_TRUE(J.WaitUntil([&] { return !Over(W); }, Slow)) << "Escape left it open";
       break;
     case efCloses:
-      EXPECT_TRUE(J.WaitUntil([&] { return !W || !W->isVisible(); })) << "the window stayed";
+      EXPECT_TRUE(J.WaitUntil([&] { return !W || !W->isVisible(); }, Slow)) << "the window stayed";
       break;
     case efPressed:
       EXPECT_FALSE(Down);
@@ -119,16 +123,16 @@ int Walk(TJourney &J, const TTable &T) {
           if (ButtonKey(B) == R.Button && B->isVisible())
             return B->isChecked();
         return false;
-      })) << "the tool is not down";
+      }, Slow)) << "the tool is not down";
       break;
     case efCheck:
-      EXPECT_TRUE(J.WaitUntil(R.Check)) << "no visible effect";
+      EXPECT_TRUE(J.WaitUntil(R.Check, Slow)) << "no visible effect";
       break;
     }
   }
   if (W && W->isVisible()) {
     J.PressKey(Qt::Key_Escape);
-    EXPECT_TRUE(J.WaitUntil([&] { return !W || !W->isVisible(); })) << T.Window.toStdString() << " stayed open";
+    EXPECT_TRUE(J.WaitUntil([&] { return !W || !W->isVisible(); }, Slow)) << T.Window.toStdString() << " stayed open";
   }
   return int(T.Rows.size());
 }
@@ -154,7 +158,7 @@ int TreeRows(const QString &Window) {
 TEST_F(ToolWindowControls, EditAndCreateWindows) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   Run({Photos}, [&] {
-    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }, Slow));
     ClickItem(QStringLiteral("ListView"), PhotoName(2));
     std::vector<std::pair<QString, int>> Counts;
     const TTable Tables[] = {
@@ -242,7 +246,7 @@ TEST_F(ToolWindowControls, EditAndCreateWindows) {
 TEST_F(ToolWindowControls, FileAndToolsWindows) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   Run({Photos}, [&] {
-    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }, Slow));
     ClickItem(QStringLiteral("ListView"), PhotoName(2));
     std::vector<std::pair<QString, int>> Counts;
     const QString Batch = QStringLiteral("BatchConvert");
