@@ -484,9 +484,9 @@ void TAOPreview::BntAddClick() {
   if (!FWindow)
     return;
   if (FWindow->Pages && FWindow->Pages->currentIndex() == 1 && FWindow->RenameTab)
-    FWindow->RenameTab->BntAddClick();
+    FWindow->RenameTab->BntAddClick(false);
   else if (FWindow->ConvertTab)
-    FWindow->ConvertTab->BntAddClick();
+    FWindow->ConvertTab->BntAddClick(false);
 }
 
 void TAOPreview::resizeEvent(QResizeEvent *Event) {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -28,7 +29,11 @@
 #include "settings/OptionsInfo.h"
 #include "app/SettingsWindow.h"
 #include "settings/StringCollection30.h"
+#include "batch/BatchConvert.h"
+#include "batch/BatchConvertTab.h"
 #include "batch/BatchPageWidgets_p.h"
+#include "batch/InputListModel.h"
+#include "batch/PreviewForAdjustments.h"
 #include "batch/OptionFiles.h"
 #include "browser/MainFrame.h"
 #include "controls/ImgView.h"
@@ -228,7 +233,23 @@ void TAdvancedOptionsWindow::ConnectHandlers() {
 
 void TAdvancedOptionsWindow::showEvent(QShowEvent *Event) {
   QDialog::showEvent(Event);
-  FormShow();
+  // A window system's show (restored, mapped again) keeps the edits not yet stored.
+  if (!Event->spontaneous())
+    FormShow();
+}
+
+void TAdvancedOptionsWindow::done(int Result) {
+  QDialog::done(Result);
+  FormClose();
+}
+
+void TAdvancedOptionsWindow::FormClose() {
+  // The next "Design and Preview" starts afresh from the Resize values and the list then shown.
+  delete FAdjustPreview;
+  FAdjustPreview = nullptr;
+  if (auto *Window = qobject_cast<TBatchConvert *>(parentWidget()))
+    if (Window->ConvertTab)
+      Window->ConvertTab->InputList->ListChanged = true;
 }
 
 void TAdvancedOptionsWindow::FormShow() {

@@ -132,6 +132,8 @@ public:
   void StoreBorderControls(TOptionsInfo &I) const;
 
   void FormShow();
+  // Frees the adjustments preview; the convert page's list counts as changed for the next one.
+  void FormClose();
   void BntOKClick();
   // The conversion preview with the controls' values; FInfo comes back unchanged.
   void BntPreviewClick();
@@ -178,6 +180,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *Event) override;
+  void done(int Result) override;
   void keyPressEvent(QKeyEvent *Event) override;
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 

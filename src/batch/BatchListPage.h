@@ -41,6 +41,9 @@ struct TListPageOptions {
   bool OwnFolders = true;
   // Drops land at the top level (else on the folder entry under the cursor).
   bool DropsAtTopLevel = false;
+  // "Add =>" and its menu item clear the list's selection first, so they add at the top level
+  // (the conversion preview's add keeps it).
+  bool AddsAtTopLevel = false;
 };
 
 class TBatchListPage : public QWidget {
@@ -103,7 +106,8 @@ public:
   // ---- Input list
   // Adds Paths under the insertion parent (S01 for names already there, a progress window).
   void AddPaths(const QStringList &Paths, int Pause);
-  void BntAddClick();
+  // FromControl false: called by the conversion preview window, which keeps the list's selection.
+  void BntAddClick(bool FromControl = true);
   void BntAddAllClick();
   void BntRemoveClick();
   void BntClearClick();

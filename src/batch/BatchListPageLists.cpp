@@ -248,7 +248,7 @@ void TBatchListPage::AddPaths(const QStringList &Paths, int Pause) {
   DisplayFileNumberTimerTimer();
 }
 
-void TBatchListPage::BntAddClick() {
+void TBatchListPage::BntAddClick(bool FromControl) {
   QStringList Paths;
   for (int Row : ShellList->SelectedRows())
     if (const TMyMCThumbnail *R = ShellList->Model()->Record(Row))
@@ -257,8 +257,10 @@ void TBatchListPage::BntAddClick() {
     Ask(Msg(3), mtInformation, mbOKOnly);
     return;
   }
+  if (FromControl && FOptions.AddsAtTopLevel)
+    ClearEntrySelection();
   InsertionParent = SelectionParent();
-  AddPaths(Paths, 50);
+  AddPaths(Paths, FromControl ? 50 : 100);
 }
 
 void TBatchListPage::BntAddAllClick() {

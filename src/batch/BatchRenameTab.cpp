@@ -64,6 +64,7 @@ TListPageOptions RenamePageOptions() {
   O.MsgAdding = 9;
   O.OwnFolders = false;
   O.DropsAtTopLevel = true;
+  O.AddsAtTopLevel = true;
   return O;
 }
 

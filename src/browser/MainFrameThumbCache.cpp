@@ -307,15 +307,8 @@ void TMainFrame::LoadCachedThumbnails() {
       Counted();
     }
   } catch (...) {
-    // An unreadable row: the table is emptied so that later visits do not stop at it.
-    const int Slot = ThumbCache->CurrentFolderSlot;
-    ThumbCache->EmptyCacheTable(Slot);
-    ThumbCache->OpenCacheTable(Slot);
-    try {
-      T->Last();
-      T->Next();
-    } catch (...) {
-    }
+    // A row that could not be read ends the lookup; the table and its tags stay, and the
+    // thread tries the rest again from this row.
   }
   if (Count < First)
     FinishListFill();

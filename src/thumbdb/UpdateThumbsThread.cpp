@@ -265,12 +265,10 @@ void TUpdateThumbsThread::ReconcileCache() {
         Repaint();
     }
   } catch (...) {
-    // An unreadable table is emptied so that later visits do not stop at the same row.
-    try {
-      FSetup.Cache->EmptyCacheTable(T->Tag());
-      FSetup.Cache->DataBase->SetTag(1);
-    } catch (...) {
-    }
+    // A row that could not be read (a lock held too long by another process, a damaged block):
+    // the table and its tags stay for the next visit, and this run stores no rows that would
+    // stand beside the ones not reconciled.
+    FReconcileFailed = true;
   }
   Repaint();
   FSetup.Cache->FlushIfDirty();
@@ -285,7 +283,7 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
   if (Stopped())
     return;
   TThumbCache *Cache = FSetup.Cache;
-  const bool Store = FSetup.CacheOn && Cache->OpenCacheTable(Cache->CacheDB->Tag());
+  const bool Store = FSetup.CacheOn && !FReconcileFailed && Cache->OpenCacheTable(Cache->CacheDB->Tag());
   if (Store) {
     try {
       Cache->CacheDB->SetFiltered(false);

@@ -111,4 +111,5 @@ private:
   std::atomic<bool> &FStop;
   QHash<QString, int> FItemIndex; // exact name -> row
   bool FOrderChanged = false;
+  bool FReconcileFailed = false; // rows were left unread: nothing is stored this run
 };

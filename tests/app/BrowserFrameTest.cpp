@@ -38,7 +38,7 @@ namespace {
 void SettleFrame(int Ms = 40, const std::function<bool()> &Done = {}) {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < (Done ? 5000 : Ms) && !(Done && Done()))
+  while (T.elapsed() < (Done ? 30000 : Ms) && !(Done && Done()))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

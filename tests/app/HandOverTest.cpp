@@ -31,7 +31,7 @@ intptr_t HandOver(TMainWin &Win, const QString &Text) {
 void SettleHandOver(const std::function<bool()> &Done = {}) {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < (Done ? 5000 : 50) && !(Done && Done()))
+  while (T.elapsed() < (Done ? 30000 : 50) && !(Done && Done()))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 

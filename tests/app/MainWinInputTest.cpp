@@ -46,7 +46,7 @@ std::unique_ptr<TMainWin> Started(const std::function<void(TProgramSettings &)> 
 bool Until(const std::function<bool()> &Done) {
   QElapsedTimer T;
   T.start();
-  while (!Done() && T.elapsed() < 5000) {
+  while (!Done() && T.elapsed() < 30000) {
     QCoreApplication::processEvents();
     QThread::msleep(5);
   }

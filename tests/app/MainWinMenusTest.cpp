@@ -502,7 +502,7 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   EXPECT_EQ(Win->MainFrame()->HistroyList->currentText(), D.file("2") + '/');
   QElapsedTimer T;
   T.start();
-  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 5000)
+  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -10,6 +11,10 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "ConvertFixture.h"
@@ -136,4 +141,86 @@ TEST(AdjustPreview, EmptyInputListOnlyTellsSo) {
   EXPECT_EQ(Shown.size(), 2);
   EXPECT_TRUE(Shown.value(0).contains("Input List"));
   EXPECT_EQ(Window.ConvertTab->AdvancedOptionsWindow()->FAdjustPreview, nullptr);
+}
+
+namespace {
+
+// The options window as the convert page's button opens it (modal); Body runs while it shows.
+void WhileOptionsShow(TBatchConvert &Window, const std::function<void(TAdvancedOptionsWindow &)> &Body) {
+  TAdvancedOptionsWindow *W = Window.ConvertTab->AdvancedOptionsWindow();
+  bool Ran = false;
+  QTimer::singleShot(0, W, [&] {
+    Ran = true;
+    Body(*W);
+    if (W->isVisible())
+      W->reject();
+  });
+  QTest::mouseClick(Window.ConvertTab->BntAdvancedOptions, Qt::LeftButton);
+  EXPECT_TRUE(Ran);
+}
+
+void ClickBox(QAbstractButton *Box) {
+  QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2));
+}
+
+void TypeNumber(QAbstractSpinBox *Box, int Value) {
+  QTest::mouseClick(Box, Qt::LeftButton);
+  QTest::keyClick(Box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(Box, QString::number(Value));
+}
+
+void ClickPage(QTabWidget *Pages, int Page) {
+  QTest::mouseClick(Pages->tabBar(), Qt::LeftButton, {}, Pages->tabBar()->tabRect(Page).center());
+}
+
+// The width of the picture "Design and Preview" shows when clicked.
+int PreviewWidth(TAdvancedOptionsWindow &W) {
+  int Width = -1;
+  PreviewForAdjustmentsRunner() = [&](TPreviewForAdjustments &P) {
+    P.show();
+    Width = P.Img->PxBitmap()->GetWidth();
+    P.accept();
+  };
+  QTest::mouseClick(W.BntEffectsPreview, Qt::LeftButton);
+  PreviewForAdjustmentsRunner() = nullptr;
+  return Width;
+}
+
+} // namespace
+
+// Edits not yet stored survive the window being mapped again; after the window closes, the next
+// "Design and Preview" follows the Resize values then shown.
+TEST(AdjustPreview, ARemapKeepsEditsAndTheNextOpeningPreviewsTheStoredResize) {
+  TempDir Dir;
+  TBatchConvert Window(nullptr, nullptr);
+  Window.BuildConvertTab();
+  WriteImage(Dir.file("p.jpg"), 80, 60);
+  ASSERT_TRUE(Window.ConvertTab->InputList->AddPaths(nullptr, {Dir.file("p.jpg")}));
+  Window.resize(900, 640);
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  if (!Window.ConvertTab->ChkAdvancedOptions->isChecked())
+    ClickBox(Window.ConvertTab->ChkAdvancedOptions);
+  ASSERT_TRUE(Window.ConvertTab->BntAdvancedOptions->isVisible());
+
+  WhileOptionsShow(Window, [](TAdvancedOptionsWindow &W) {
+    ClickPage(W.Pages, TAdvancedOptionsWindow::pgResize);
+    ClickBox(W.ChkApplyResize);
+    TypeNumber(W.ResizeWidth, 40);
+    TypeNumber(W.ResizeHeight, 30);
+    // Minimised and restored: the window system shows it again.
+    W.showMinimized();
+    W.showNormal();
+    EXPECT_TRUE(W.ChkApplyResize->isChecked());
+    EXPECT_EQ(W.ResizeWidth->value(), 40);
+    ClickPage(W.Pages, TAdvancedOptionsWindow::pgAdjustments);
+    EXPECT_EQ(PreviewWidth(W), 40);
+    QTest::mouseClick(W.BntCancel, Qt::LeftButton);
+    EXPECT_FALSE(W.isVisible());
+  });
+  WhileOptionsShow(Window, [](TAdvancedOptionsWindow &W) {
+    EXPECT_FALSE(W.ChkApplyResize->isChecked());
+    EXPECT_EQ(W.Pages->currentIndex(), TAdvancedOptionsWindow::pgAdjustments);
+    EXPECT_EQ(PreviewWidth(W), 80);
+  });
 }

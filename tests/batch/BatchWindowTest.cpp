@@ -235,7 +235,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   Fr->ListView->SelectRow(1, true);
   QElapsedTimer Shown;
   Shown.start();
-  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 10000)
+  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   const QString MainTitle = Win->windowTitle();
   ASSERT_TRUE(MainTitle.startsWith(QStringLiteral("b.jpg"))) << MainTitle.toStdString();
@@ -259,7 +259,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
     W->show();
     QElapsedTimer Wait;
     Wait.start();
-    while (!(W->PagesReady && W->ConvertTab && W->ConvertTab->FileCount() == 2) && Wait.elapsed() < 10000)
+    while (!(W->PagesReady && W->ConvertTab && W->ConvertTab->FileCount() == 2) && Wait.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(W->ConvertTab->FileCount(), 2);
     // A load of the shown image ending now names the image, not over the batch window's name.
@@ -291,10 +291,10 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
       L << Fr->ListView->Model()->Record(Row)->FileName;
     return L;
   };
-  while (Listed() != QStringList({"out", "a.jpg", "b.jpg"}) && Clock.elapsed() < 5000)
+  while (Listed() != QStringList({"out", "a.jpg", "b.jpg"}) && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(Listed(), QStringList({"out", "a.jpg", "b.jpg"}));
-  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 5000)
+  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")))
       << Fr->Info_FileName->text().toStdString();

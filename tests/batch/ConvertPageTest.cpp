@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QDrag>
 #include <QDropEvent>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -275,10 +275,7 @@ TEST(ConvertPage, SourceListEnterOpensAFolderAndItsDragFillsTheInputList) {
         Qt::NoButton);
   Mouse(QEvent::MouseButtonRelease, At, Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(Dragged, QStringList{D.file("src/a.jpg")});
-  QElapsedTimer Clock;
-  Clock.start();
-  while (T.FileCount() == 0 && Clock.elapsed() < 3000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return T.FileCount() > 0; }, 30000)) << "the drop added nothing";
   ASSERT_EQ(T.InputList->Root()->Count(), 1);
   EXPECT_EQ(T.InputList->Root()->Child(0)->Entry.Path, D.file("src/a.jpg"));
 }

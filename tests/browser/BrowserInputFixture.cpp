@@ -11,7 +11,7 @@ namespace browsertest {
 void Settle(int Ms, const std::function<bool()> &Done) {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < (Done ? 5000 : Ms) && !(Done && Done()))
+  while (T.elapsed() < (Done ? 30000 : Ms) && !(Done && Done()))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

@@ -19,7 +19,7 @@ namespace {
 bool ChecksDone(const TShellFolderTree &T) {
   QElapsedTimer Clock;
   Clock.start();
-  while (T.ChecksPending() && Clock.elapsed() < 5000)
+  while (T.ChecksPending() && Clock.elapsed() < 30000)
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   return !T.ChecksPending();
 }

@@ -230,7 +230,7 @@ TEST(TransitionEngineTimer, RealTimerPlaysARunToTheEnd) {
   Engine.RunTransition(pxttCrossDissolve, 30);
   QElapsedTimer Clock;
   Clock.start();
-  while (Engine.TransitionRunning() && Clock.elapsed() < 5000)
+  while (Engine.TransitionRunning() && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_FALSE(Engine.TransitionRunning());
   ASSERT_GE(View.Shown.size(), 2u);

@@ -28,8 +28,14 @@ TEST(FileDialogColumns, SizeTypeAndDateShowWhole) {
       QAbstractItemView *View = D.findChild<QTreeView *>();
       ASSERT_NE(View, nullptr);
       ASSERT_TRUE(QTest::qWaitFor([&] { return View->model()->rowCount(View->rootIndex()) == 3; }));
-      QTest::qWait(50);
       QHeaderView *H = static_cast<QTreeView *>(View)->header();
+      // The columns take their widths once the listing is shown.
+      (void)QTest::qWaitFor([&] {
+        for (int C = 1; C < H->count(); ++C)
+          if (H->sectionSize(C) < View->sizeHintForColumn(C))
+            return false;
+        return true;
+      }, 30000);
       const int Room = View->viewport()->width();
       int Needed = 0;
       for (int C = 0; C < H->count(); ++C)

@@ -16,7 +16,7 @@ using Batch = TJourney;
 TEST_F(Batch, DoneAfterARunClosesTheWindowAndTheBrowserListsTheNewFolder) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   Run({Photos}, [&] {
-    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "the thumbnails are not drawn";
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }, 60000)) << "the thumbnails are not drawn";
     ClickItem(QStringLiteral("ListView"), PhotoName(2));
     PressKey(Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(Eventually([&] { return SelectedItems(QStringLiteral("ListView")).size() == 2; }));

@@ -140,7 +140,7 @@ TEST(SSExeCoverOnX, EscapeAndTheShowsEndReturnToTheCoverAndItsEscapeQuits) {
   // Two slides of a second each, no repeat: the show ends by itself.
   EXPECT_TRUE(Until(Player, TSeen::Cover)) << "the show's end did not return to the cover";
 
-  QThread::msleep(500); // the cover takes its keys once shown
+  // Escape again until the cover, once it takes keys, ends the program.
   PressUntil(Player, "Escape", TSeen::Nothing);
   EXPECT_TRUE(Player.waitForFinished(20000)) << "the cover's Escape did not end the program";
   EXPECT_EQ(Player.exitStatus(), QProcess::NormalExit);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include <QBuffer>
@@ -201,4 +202,82 @@ TEST(ThumbCacheReliability, TableWhoseRowsCannotBeReadStartsAnewAndTheOthersStay
   EXPECT_EQ(RowCount(C, 1), 1);
   EXPECT_EQ(RowCount(C, 2), 1);
   EXPECT_EQ(C.ReadDBSettings(), std::make_pair(9, 2));
+}
+
+namespace {
+
+// A buffer whose next read, once armed, fails (once).
+class TReadFailingBuffer : public QBuffer {
+public:
+  using QBuffer::QBuffer;
+  std::atomic<bool> FailNextRead{false};
+
+protected:
+  qint64 readData(char *Data, qint64 Len) override {
+    if (FailNextRead.exchange(false))
+      return -1;
+    return QBuffer::readData(Data, Len);
+  }
+};
+
+} // namespace
+
+TEST(ThumbCacheReliability, ARowThatCannotBeReadKeepsTheTableAndItsTags) {
+  TempDir D;
+  const std::vector<TThumbItem> Items = MakeFolder(D, 3);
+  QByteArray Bytes;
+  TReadFailingBuffer Device(&Bytes);
+  Device.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+  const QString Name = RegisterMemoryMedium(&Device);
+  {
+    TThumbCache C(mtMemory);
+    ASSERT_TRUE(C.CreateThumbDB(Name, 2));
+    ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+    TThumbMaker M;
+    M.MakeThumbnail(D.file("0000.png"));
+    const QByteArray Jpeg = M.SaveJpeg();
+    for (int I = 0; I < 3; ++I) {
+      TCacheRow R;
+      R.ItemNO = I;
+      R.FileName = Items[size_t(I)].FileName;
+      R.FileTime = Items[size_t(I)].FileTime;
+      R.FileSize = int32_t(Items[size_t(I)].FileSize);
+      R.ImageType = 8;
+      R.IsTag = I > 0;
+      C.AppendCacheRow(R, Jpeg);
+    }
+    C.CacheDB->SetIndexName("IDX_ItemNO");
+    C.CacheDB->First();
+
+    // The first row loads; reading the second fails.
+    TSink Sink;
+    std::atomic<bool> Stop{false};
+    TThumbThreadSetup S = FakeView(Items, Sink, 1);
+    S.Cache = &C;
+    S.CacheOn = true;
+    S.SkipReconcile = false;
+    S.Deliver = [&](TThumbUpdate &&U) {
+      if (U.Kind == TThumbUpdate::ukLoaded)
+        Device.FailNextRead = true;
+      Sink.Take(std::move(U));
+    };
+    TUpdateThumbsThread T(std::move(S), Stop);
+    T.Start();
+    T.WaitFor();
+    EXPECT_EQ(Sink.MadeRows(), (std::vector<int>{1, 2})) << "the rows not read are made for the view";
+
+    // The next visit finds every row with its tag, once.
+    ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+    std::map<QString, bool> Tags;
+    int Rows = 0;
+    for (C.CacheDB->First(); !C.CacheDB->Eof(); C.CacheDB->Next(), ++Rows) {
+      TCacheRow R;
+      TThumbCache::ReadCacheRow(C.CacheDB, R);
+      Tags[R.FileName] = R.IsTag;
+    }
+    EXPECT_EQ(Rows, 3);
+    EXPECT_EQ(Tags, (std::map<QString, bool>{{"0000.png", false}, {"0001.png", true}, {"0002.png", true}}));
+    C.CloseAll();
+  }
+  UnregisterMemoryMedium(Name);
 }
