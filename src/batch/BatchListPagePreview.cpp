@@ -108,8 +108,18 @@ void TBatchListPage::PreviewSelected(int Which) {
       if (const TMyMCThumbnail *R = ShellList->Model()->Record(Rows.first()); R && !R->IsFolder)
         Path = R->FullPath();
   }
-  if (!Path.isEmpty())
+  if (!Path.isEmpty()) {
     ShowPreview(Path, Which);
+    return;
+  }
+  // No single file selected: that list's preview goes, with the lines below it.
+  QLabel *View = Which == 1 ? ThumbIOView1 : ThumbIOView2;
+  if (View->isHidden())
+    return;
+  ++FPreviewGeneration;
+  View->hide();
+  for (QLabel *L : {FileInfo1, FileInfo2, FileInfo3})
+    L->clear();
 }
 
 void TBatchListPage::WaitForPreviews() {

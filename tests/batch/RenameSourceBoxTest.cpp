@@ -109,6 +109,12 @@ TEST(RenameSourceBox, EnterOpensTheTypedFolderAndAddAllTakesItsFiles) {
   const QModelIndex Row = T.InputList->index(0, 0);
   QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {}, T.TreeView->visualRect(Row).center());
   ASSERT_TRUE(WaitFor([&] { return T.ThumbIOView1->isVisible() && !T.FileInfo1->text().isEmpty(); }));
+  // With no file selected the preview and its lines go; selecting the file again brings them back.
+  QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, Qt::ControlModifier, T.TreeView->visualRect(Row).center());
+  EXPECT_FALSE(T.ThumbIOView1->isVisible());
+  EXPECT_EQ(T.FileInfo1->text(), "");
+  QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {}, T.TreeView->visualRect(Row).center());
+  ASSERT_TRUE(WaitFor([&] { return T.ThumbIOView1->isVisible() && !T.FileInfo1->text().isEmpty(); }));
   QTest::mouseClick(T.BntClear, Qt::LeftButton);
   EXPECT_FALSE(T.ThumbIOView1->isVisible());
   EXPECT_EQ(T.FileInfo1->text(), "");
