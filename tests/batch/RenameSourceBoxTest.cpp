@@ -127,3 +127,36 @@ TEST(RenameSourceBox, EnterOpensTheTypedFolderAndAddAllTakesItsFiles) {
   EXPECT_EQ(EntryPaths(T.InputList->Root()), (QStringList{Second + "three.jpg", Second + "two.jpg"}));
   TMessager::SetAnswerHook(nullptr);
 }
+
+TEST(RenameSourceBox, ACameraRawEntryShowsNoInfoLines) {
+  TempDir D;
+  ASSERT_TRUE(MakeJpeg(D.file("a.jpg")));
+  ASSERT_TRUE(WriteFile(D.file("b.nef"), "not really a raw file"));
+  TBatchConvert Window(nullptr, nullptr);
+  Window.BuildRenameTab();
+  TBatchRenameTab &T = *Window.RenameTab;
+  T.OpenSourceFolder(D.path());
+  Window.resize(900, 640);
+  Window.show();
+  Window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+  QTabBar *Tabs = Window.Pages->tabBar();
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Window.Pages->indexOf(&T)).center());
+  QTest::mouseClick(T.BntAddAll, Qt::LeftButton);
+  ASSERT_EQ(EntryPaths(T.InputList->Root()), (QStringList{D.file("a.jpg"), D.file("b.nef")}));
+  if (!T.ChkPreview->isChecked())
+    QTest::mouseClick(T.ChkPreview, Qt::LeftButton, {}, QPoint(8, T.ChkPreview->height() / 2));
+  const auto Click = [&T](int Entry) {
+    QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {},
+                      T.TreeView->visualRect(T.InputList->index(Entry, 0)).center());
+  };
+  Click(0);
+  ASSERT_TRUE(WaitFor([&] { return T.FileInfo1->text() == "16 x 12"; }));
+  EXPECT_FALSE(T.FileInfo2->text().isEmpty());
+  Click(1);
+  T.WaitForPreviews();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(T.ThumbIOView1->isVisible());
+  for (QLabel *L : {T.FileInfo1, T.FileInfo2, T.FileInfo3})
+    EXPECT_EQ(L->text(), "") << L->objectName().toStdString();
+}
