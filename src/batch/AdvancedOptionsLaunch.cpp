@@ -51,6 +51,8 @@ void TAdvancedOptionsWindow::BntPreviewClick() {
   } catch (...) {
   }
   CopyOptions(Kept, *FInfo);
+  // Back to the Text or Watermark page's view.
+  PagesChange();
 }
 
 void TAdvancedOptionsWindow::BntEffectsPreviewClick() {

@@ -18,7 +18,9 @@
 #include "batch/InputListModel.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
+#include "controls/FolderScan.h"
 #include "controls/ThumbnailDelegate.h"
+#include "formats/media/ViewerFileTypes.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
@@ -83,12 +85,17 @@ void TBatchListPage::PreviewReady(unsigned Generation, int Which, const QString 
   // The stored size turned as the picture shows it.
   if (!Picture.isNull() && (Picture.width() > Picture.height()) != (Width > Height) && Width != Height)
     std::swap(Width, Height);
-  QStringList Info;
-  Info << (Width > 0 && Height > 0 ? QStringLiteral("%1 x %2").arg(Width).arg(Height) : QString());
-  const int64_t Size = GetFileSize64(Path);
-  Info << (Size >= 0 ? FormatFileSize(Size, QStringLiteral(" ")) : QString());
-  const TDateTime Date = MainWin ? MainWin->GetImageDateTime(Path) : GetFileDateTime(Path);
-  Info << DateTimeToQDateTime(Date).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  // Camera RAW files show their picture without the three lines.
+  QStringList Info{QString(), QString(), QString()};
+  const int Type = ViewerTypeOfExtension(UpperExtension(QFileInfo(Path).fileName()));
+  if (Type < 20 || Type > 31) {
+    Info.clear();
+    Info << (Width > 0 && Height > 0 ? QStringLiteral("%1 x %2").arg(Width).arg(Height) : QString());
+    const int64_t Size = GetFileSize64(Path);
+    Info << (Size >= 0 ? FormatFileSize(Size, QStringLiteral(" ")) : QString());
+    const TDateTime Date = MainWin ? MainWin->GetImageDateTime(Path) : GetFileDateTime(Path);
+    Info << DateTimeToQDateTime(Date).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  }
   FPreviewPath[Which] = Path;
   FPreviewInfo[Which] = Info;
   QLabel *const Labels[] = {FileInfo1, FileInfo2, FileInfo3};
@@ -112,7 +119,7 @@ void TBatchListPage::PreviewSelected(int Which) {
     ShowPreview(Path, Which);
     return;
   }
-  // A folder entry, several entries or none: that list's preview goes.
+  // No single file selected: that list's preview goes, with the lines below it.
   QLabel *View = Which == 1 ? ThumbIOView1 : ThumbIOView2;
   if (View->isHidden())
     return;

@@ -80,8 +80,10 @@ TPreviewForAdjustments::TPreviewForAdjustments(TAdvancedOptionsWindow *OptionsWi
   BuildControls();
   const QScreen *Screen = MainFormScreen();
   const QSize Monitor = Screen ? Screen->availableGeometry().size() : QSize(1280, 960);
+  // Three quarters of the monitor is the size it is restored to; it opens maximised.
   resize(int(std::nearbyint(Monitor.width() * 0.75)), int(std::nearbyint(Monitor.height() * 0.75)));
   CenterWindowOnMainMonitor(this);
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TPreviewForAdjustments::~TPreviewForAdjustments() = default;

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +22,7 @@
 #include "settings/IOParas.h"
 #include "settings/ResizerSettings.h"
 #include "batch/AOPreview.h"
+#include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
@@ -296,4 +302,29 @@ TEST(ViewSync, EqualSizesShareTheScrollOtherwiseTheCentreFractionCarries) {
   A.SetViewXY(0, 0);
   Sync.Follow(A, B, 1);
   EXPECT_NE(B.ViewX(), 0);
+}
+
+TEST(ConversionPreview, OpenedFromTheOptionsWindowGivesTheFocusBackToTheTextView) {
+  TempDir Dir;
+  WriteImage(Dir.file("a.jpg"), 40, 30);
+  TWindow W;
+  W.Tab->InputList->AddPaths(nullptr, {Dir.file("a.jpg")});
+  TAdvancedOptionsWindow *O = W.Tab->AdvancedOptionsWindow();
+  O->show();
+  O->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(O));
+  QTabBar *Tabs = O->Pages->tabBar();
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(TAdvancedOptionsWindow::pgText).center());
+  if (!O->ChkApplyText->isChecked())
+    QTest::mouseClick(O->ChkApplyText, Qt::LeftButton, {}, QPoint(8, O->ChkApplyText->height() / 2));
+  O->MemoText->setFocus();
+  QTest::keyClicks(O->MemoText, "Hello");
+  ASSERT_TRUE(O->ImgView1->isVisible());
+  bool Ran = false;
+  TAOPreview::Runner() = [&](TAOPreview &) { Ran = true; };
+  QTest::mouseClick(O->BntPreview, Qt::LeftButton);
+  TAOPreview::Runner() = nullptr;
+  EXPECT_TRUE(Ran);
+  EXPECT_TRUE(O->ImgView1->hasFocus());
+  O->hide();
 }

@@ -113,6 +113,7 @@ TEST(AdjustPreview, ClosingWritesTheValuesBackAndCancelStillDiscardsThem) {
   TSetup S;
   S.Options->GammaEdit->setValue(1.5);
   S.Open([](TPreviewForAdjustments &P) {
+    EXPECT_TRUE(P.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(P.Slides[2]->value(), 150);
     P.Slides[1]->setValue(-40);
     P.Slides[2]->setValue(220);

@@ -126,6 +126,12 @@ TEST(RenameSourceBox, EnterOpensTheTypedFolderAndAddAllTakesItsFiles) {
   const QModelIndex Row = T.InputList->index(0, 0);
   QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {}, T.TreeView->visualRect(Row).center());
   ASSERT_TRUE(WaitFor([&] { return T.ThumbIOView1->isVisible() && !T.FileInfo1->text().isEmpty(); }));
+  // With no file selected the preview and its lines go; selecting the file again brings them back.
+  QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, Qt::ControlModifier, T.TreeView->visualRect(Row).center());
+  EXPECT_FALSE(T.ThumbIOView1->isVisible());
+  EXPECT_EQ(T.FileInfo1->text(), "");
+  QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {}, T.TreeView->visualRect(Row).center());
+  ASSERT_TRUE(WaitFor([&] { return T.ThumbIOView1->isVisible() && !T.FileInfo1->text().isEmpty(); }));
   QTest::mouseClick(T.BntClear, Qt::LeftButton);
   EXPECT_FALSE(T.ThumbIOView1->isVisible());
   EXPECT_EQ(T.FileInfo1->text(), "");
@@ -184,4 +190,37 @@ TEST(RenameSourceBox, AddGoesToTheTopLevelAndAFolderEntryHidesThePreview) {
   EXPECT_FALSE(T.ThumbIOView1->isVisible());
   EXPECT_EQ(T.FileInfo1->text(), "");
   TMessager::SetAnswerHook(nullptr);
+}
+
+TEST(RenameSourceBox, ACameraRawEntryShowsNoInfoLines) {
+  TempDir D;
+  ASSERT_TRUE(MakeJpeg(D.file("a.jpg")));
+  ASSERT_TRUE(WriteFile(D.file("b.nef"), "not really a raw file"));
+  TBatchConvert Window(nullptr, nullptr);
+  Window.BuildRenameTab();
+  TBatchRenameTab &T = *Window.RenameTab;
+  T.OpenSourceFolder(D.path());
+  Window.resize(900, 640);
+  Window.show();
+  Window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+  QTabBar *Tabs = Window.Pages->tabBar();
+  QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Window.Pages->indexOf(&T)).center());
+  QTest::mouseClick(T.BntAddAll, Qt::LeftButton);
+  ASSERT_EQ(EntryPaths(T.InputList->Root()), (QStringList{D.file("a.jpg"), D.file("b.nef")}));
+  if (!T.ChkPreview->isChecked())
+    QTest::mouseClick(T.ChkPreview, Qt::LeftButton, {}, QPoint(8, T.ChkPreview->height() / 2));
+  const auto Click = [&T](int Entry) {
+    QTest::mouseClick(T.TreeView->viewport(), Qt::LeftButton, {},
+                      T.TreeView->visualRect(T.InputList->index(Entry, 0)).center());
+  };
+  Click(0);
+  ASSERT_TRUE(WaitFor([&] { return T.FileInfo1->text() == "16 x 12"; }));
+  EXPECT_FALSE(T.FileInfo2->text().isEmpty());
+  Click(1);
+  T.WaitForPreviews();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(T.ThumbIOView1->isVisible());
+  for (QLabel *L : {T.FileInfo1, T.FileInfo2, T.FileInfo3})
+    EXPECT_EQ(L->text(), "") << L->objectName().toStdString();
 }

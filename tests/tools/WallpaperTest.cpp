@@ -3,8 +3,10 @@
 // re-rendering and the wallpaper it sets, and failures reported instead of passing as done.
 
 #include <memory>
+#include <tuple>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -455,5 +457,22 @@ TEST_F(WallpaperWindowTest, TipLineShowsWholeUnderTheModel) {
     EXPECT_TRUE(W.PreviewBox->rect().contains(W.Tips->geometry()))
         << Screen.width() << "x" << Screen.height();
     EXPECT_GE(W.Tips->y(), W.Img1->geometry().bottom()) << Screen.width() << "x" << Screen.height();
+  }
+}
+
+TEST_F(WallpaperAnywhereTest, NarrowWindowShowsPlusAndMinusForAddAndRemove) {
+  auto W = OpenComposer();
+  W->setWindowState(Qt::WindowNoState);
+  W->show();
+  for (const auto &[Width, Add, Remove] :
+       {std::tuple{1000, "+", "-"}, std::tuple{1200, "Add", "Remove"}, std::tuple{1024, "+", "-"}}) {
+    W->resize(Width, 700);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(W->width(), Width);
+    EXPECT_EQ(W->Bnt_Add->text(), QString::fromLatin1(Add)) << Width;
+    EXPECT_EQ(W->Bnt_Remove->text(), QString::fromLatin1(Remove)) << Width;
+    if (Width <= 1024) {
+      EXPECT_EQ(W->Bnt_Add->width(), 20) << Width;
+    }
   }
 }

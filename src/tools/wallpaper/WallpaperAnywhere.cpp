@@ -273,6 +273,14 @@ void TWallpaperAnywhere::FormShow() {
 
 void TWallpaperAnywhere::resizeEvent(QResizeEvent *E) {
   QDialog::resizeEvent(E);
+  // A narrow window keeps the mask list's room: its buttons shrink to "+" and "-".
+  const bool Narrow = width() <= 1024;
+  Bnt_Add->setText(Narrow ? QStringLiteral("+") : QStringLiteral("Add"));
+  Bnt_Remove->setText(Narrow ? QStringLiteral("-") : QStringLiteral("Remove"));
+  for (QPushButton *B : {Bnt_Add, Bnt_Remove}) {
+    B->setMinimumWidth(Narrow ? 20 : 0);
+    B->setMaximumWidth(Narrow ? 20 : QWIDGETSIZE_MAX);
+  }
   PlaceProcessingLabel();
   if (!FPreview)
     ZoomCanvasToFit();
