@@ -6,9 +6,12 @@
 #        fields, 16- and 32-bit masks, RLE, top-down)          reference: ImageMagick
 #   tga  ImageMagick's Targa files and hand-built origins       reference: netpbm tgatoppm / ImageMagick
 #   tiff libtiff-tools' compressions and layouts (tiffcp), ImageMagick's photometrics, alpha,
-#        deep grey, Lab, damaged fax                            reference: ImageMagick (in sRGB)
+#        deep grey, Lab, damaged fax, orientations, per-sample SampleFormat, a Group 4 page with
+#        Group 3 options, pre-6.0 LZW; BigTIFF and float samples (refused)
+#                                                               reference: ImageMagick (in sRGB,
+#                                                               turned as the Orientation tag says)
 #   gif  ImageMagick's GIFs, one lacking its block terminator    reference: ImageMagick
-#   psd  ImageMagick's Photoshop files                          reference: ImageMagick
+#   psd  ImageMagick's Photoshop files, CMYK and Lab with alpha  reference: ImageMagick
 #   pnm  netpbm's PBM, PGM and PPM                              reference: ImageMagick
 #   jp2  OpenJPEG's encoder                                     reference: opj_decompress
 # A file matches when the sizes agree and every channel is within the tolerance (2; 3 where
@@ -130,6 +133,74 @@ gen_tiff() {
   q "$IM" grey.pgm -depth 12 -compress none tiff/grey12.tif
   q "$IM" alpha.png -define tiff:alpha=associated -compress none tiff/rgba-associated.tif
   q "$IM" src.ppm -colorspace Lab -compress none tiff/lab.tif
+  # Tags the readers must follow: Orientation, SampleFormat once per sample (out of line).
+  for o in 2 3 5 6 8; do cp tiff/base.tif "tiff/orient$o.tif"; q tiffset -s 274 "$o" "tiff/orient$o.tif"; done
+  if [ -f tiff/rgb16-zip.tif ]; then
+    cp tiff/rgb16-zip.tif tiff/rgb16-sampleformat.tif; q tiffset -s 339 3 1 1 1 tiff/rgb16-sampleformat.tif
+  fi
+  # Files the readers refuse with a reason: BigTIFF, floating-point samples.
+  "$IM" src.ppm -monochrome -depth 1 -compress none mono1.tif
+  q tiffcp -c g4 mono1.tif mono1-g4.tif
+  q tiffcp -8 tiff/base.tif tiff/bigtiff.tif
+  q "$IM" src.ppm -define quantum:format=floating-point -depth 32 -compress none tiff/float32.tif
+  python3 - <<'EOF'
+import struct
+def with_tag(d, tag, typ, val):
+    # The first IFD copied to the end of the file with one more entry (value inline).
+    off = struct.unpack('<I', d[4:8])[0]
+    n = struct.unpack('<H', d[off:off + 2])[0]
+    ents = [d[off + 2 + 12 * i: off + 14 + 12 * i] for i in range(n)]
+    ents = [e for e in ents if struct.unpack('<H', e[:2])[0] != tag]
+    ents.append(struct.pack('<HHII', tag, typ, 1, val))
+    ents.sort(key=lambda e: struct.unpack('<H', e[:2])[0])
+    d = bytearray(d) + (b'\0' if len(d) % 2 else b'')
+    at = len(d)
+    d += struct.pack('<H', len(ents)) + b''.join(ents) + struct.pack('<I', 0)
+    d[4:8] = struct.pack('<I', at)
+    return bytes(d)
+# A Group 4 page that also carries a Group 3 options tag with the fill-bit flag.
+try:
+    d = open('mono1-g4.tif', 'rb').read()
+    if d[:2] == b'II':
+        open('tiff/mono-g4-t4options.tif', 'wb').write(with_tag(d, 292, 4, 4))
+except OSError:
+    pass
+# Pre-6.0 LZW (codes least significant bit first, widths growing at 512, 1024 and 2048) of the
+# grey picture, in one strip.
+def lzw_compat(data):
+    out, acc, nacc = bytearray(), 0, 0
+    def put(code, width):
+        nonlocal acc, nacc
+        acc |= code << nacc; nacc += width
+        while nacc >= 8:
+            out.append(acc & 255); acc >>= 8; nacc -= 8
+    table, free, width = {}, 258, 9
+    put(256, width)
+    w = b''
+    for c in data:
+        wc = w + bytes([c])
+        if len(wc) == 1 or wc in table:
+            w = wc; continue
+        put(table[w] if len(w) > 1 else w[0], width)
+        if free < 4094:
+            table[wc] = free; free += 1
+            if free > (1 << width) and width < 12: width += 1
+        else:
+            put(256, width); table, free, width = {}, 258, 9
+        w = bytes([c])
+    if w: put(table[w] if len(w) > 1 else w[0], width)
+    put(257, width)
+    if nacc: out.append(acc & 255)
+    return bytes(out)
+p = open('grey.pgm', 'rb').read().split(b'\n', 3)
+w, h = map(int, p[1].split()); pix = p[3][:w * h]
+strip = lzw_compat(pix)
+pad = len(strip) & 1
+ents = [(256, 4, w), (257, 4, h), (258, 3, 8), (259, 3, 5), (262, 3, 1), (273, 4, 8), (277, 3, 1), (278, 4, h), (279, 4, len(strip))]
+body = b''.join(struct.pack('<HHII', t, ty, 1, v) for t, ty, v in ents)
+f = b'II' + struct.pack('<HI', 42, 8 + len(strip) + pad) + strip + b'\0' * pad + struct.pack('<H', len(ents)) + body + struct.pack('<I', 0)
+open('tiff/grey-lzw-oldstyle.tif', 'wb').write(f)
+EOF
   # A damaged Group 3 page: three bytes a third into the strip.
   if [ -f tiff/mono-g3.tif ]; then
     python3 - <<'EOF'
@@ -167,6 +238,8 @@ gen_psd() {
   q "$IM" src.ppm -depth 16 psd/rgb16.psd
   q "$IM" src.ppm -colors 40 -type Palette psd/indexed.psd
   q "$IM" src.ppm -compress none psd/raw.psd
+  q "$IM" alpha.png -colorspace cmyk psd/cmyk-alpha.psd
+  q "$IM" alpha.png -colorspace Lab psd/lab-alpha.psd
 }
 
 gen_pnm() {
@@ -246,6 +319,7 @@ reference() { # file out.pnm
   case "$1" in
     *.jp2|*.j2k) opj_decompress -i "$1" -o "$2.pnm" > /dev/null 2>&1 && mv "$2.pnm" "$2" ;;
     *.tga) "$IM" "$1" -auto-orient -depth 8 "pam:$2" 2> /dev/null ;;
+    *.tif) "$IM" "$1[0]" -auto-orient -colorspace sRGB -depth 8 "pam:$2" 2> /dev/null ;;
     *) "$IM" "$1[0]" -colorspace sRGB -depth 8 "pam:$2" 2> /dev/null ;;
   esac
 }

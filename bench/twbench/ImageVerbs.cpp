@@ -29,6 +29,7 @@
 #include "imagecore/Resample.h"
 #include "platform/HttpGet.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/FileStream.h"
 #include "formats/media/VideoLoaders.h"
 
@@ -53,18 +54,36 @@ bool IsWebAddress(const QString &File) {
   return SplitHttpAddress(File, A) != THttpAddressKind::NotWeb;
 }
 
-// "cannot load FILE", with the reason of a failed download.
+// A Photoshop file by its suffix or, under any other name, by its signature: it is read outside
+// the engine's registry, whose content tests would take it for another type.
+bool IsPsdFile(const QString &File) {
+  if (FileSuffix(File) == QLatin1String("psd"))
+    return true;
+  try {
+    TFileStream S(File, fmOpenRead | fmShareDenyWrite);
+    TPSDGraphic G;
+    return G.CanLoad(&S);
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+// "cannot load FILE: REASON", the reason as the reader or the download gave it.
 int LoadFailed(TImgIO &IO, const QString &File) {
   QString Reason = IO.LastWebError();
+  if (Reason.isEmpty())
+    Reason = IO.LastError();
   if (Reason.isEmpty() && IsVideoFileName(File) && !IsWebAddress(File))
     Reason = QStringLiteral("no video frame the media reader can read");
   return Fail(QStringLiteral("cannot load %1%2").arg(File, Reason.isEmpty() ? QString() : QStringLiteral(": ") + Reason));
 }
 
-// The parameter lines of info.
-void OutParams(TIOParamsVals &P) {
+// The parameter lines of info; TypeText, when given, names the type in place of the engine's
+// name of FILETYPE.
+void OutParams(TIOParamsVals &P, const QString &TypeText = QString()) {
   for (const QString &Key : TIOParamsVals::PropertyNames())
-    Out(Key + QLatin1Char('=') + Escaped(P.GetProperty(Key)));
+    Out(Key + QLatin1Char('=') +
+        Escaped(Key == QLatin1String("FILETYPESTR") && !TypeText.isEmpty() ? TypeText : P.GetProperty(Key)));
   for (int I = 0; I < P.COLORMAPCOUNT && P.ColorMap(); ++I) {
     const QString Key = QStringLiteral("COLORMAPITEM%1").arg(I);
     Out(Key + QLatin1Char('=') + P.GetProperty(Key));
@@ -93,7 +112,8 @@ int PsdInfo(TImgIO &IO, const QString &File) {
   P.BITSPERSAMPLE = Pr.BitsPerSample;
   P.SAMPLESPERPIXEL = Pr.SamplesPerPixel;
   Timing("params", T);
-  OutParams(P);
+  // 19 is the viewer's Photoshop type, which the engine's numbers give to DCX.
+  OutParams(P, QStringLiteral("Photoshop (PSD)"));
   return 0;
 }
 
@@ -101,7 +121,7 @@ int Info(TImgIO &IO, const QString &File) {
   QElapsedTimer T;
   T.start();
   const bool Web = IsWebAddress(File);
-  if (!Web && FileSuffix(File) == QLatin1String("psd"))
+  if (!Web && IsPsdFile(File))
     return PsdInfo(IO, File);
   // An address is loaded whole: its parameters are those of the downloaded image.
   if (Web) {
@@ -118,7 +138,10 @@ int Info(TImgIO &IO, const QString &File) {
     IO.ParamsFromFile(File);
   Timing("params", T);
   OutParams(*IO.IOParams());
-  return IO.AbortFlag() ? Fail(QStringLiteral("cannot read the parameters of %1").arg(File)) : 0;
+  if (!IO.AbortFlag())
+    return 0;
+  const QString Why = IO.LastError();
+  return Fail(QStringLiteral("cannot read the parameters of %1%2").arg(File, Why.isEmpty() ? QString() : QStringLiteral(": ") + Why));
 }
 
 bool Load(TImgIO &IO, const QString &File) {
@@ -133,13 +156,22 @@ bool Load(TImgIO &IO, const QString &File) {
       return false;
     }
     IO.SetAbortFlag(false);
-  } else if (FileSuffix(File) == QLatin1String("psd")) {
-    TFileStream S(File, fmOpenRead | fmShareDenyWrite);
-    LoadPSDIntoPxBitmap(&S, IO.WorkBitmap());
-    IO.SetAbortFlag(false);
+  } else if (IsPsdFile(File)) {
+    try {
+      TFileStream S(File, fmOpenRead | fmShareDenyWrite);
+      LoadPSDIntoPxBitmap(&S, IO.WorkBitmap());
+      IO.SetLastError(QString());
+      IO.SetAbortFlag(false);
+    } catch (const Exception &E) {
+      IO.WorkBitmap()->FreeImage(true);
+      IO.SetLastError(E.Message());
+      IO.SetAbortFlag(true);
+    }
   } else if (IsWebAddress(File)) {
     IO.LoadFromURL(File);
   } else {
+    // TIFF pages turned by their Orientation tag, as the viewer shows them.
+    IO.IOParams()->TIFF_AUTOORIENT = true;
     IO.LoadFromFileAuto(File);
   }
   Timing("load", T);
@@ -381,7 +413,7 @@ int Resample(TImgIO &IO, const QStringList &Args) {
   if (!ParseSize(Args, W, H, Filter))
     return Usage();
   if (!LoadInput(IO, Args[1]))
-    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+    return LoadFailed(IO, Args[1]);
   TPxBitmap *S = IO.WorkBitmap();
   KeepRatio(S->GetWidth(), S->GetHeight(), W, H);
   return ResampleTo(S, W, H, Filter, Args[5]);
@@ -410,7 +442,7 @@ int Fit(TImgIO &IO, const QStringList &Args) {
   P.WIDTH = W;
   P.HEIGHT = H;
   if (!Load(IO, Args[1]))
-    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+    return LoadFailed(IO, Args[1]);
   return ResampleTo(IO.WorkBitmap(), W, H, Filter, Args[5]);
 }
 
@@ -422,7 +454,7 @@ int Render(TImgIO &IO, const QStringList &Args) {
       !ParseFilter(Args[5], Filter) || W < 1 || H < 1 || (!Fit && Zoom < 1))
     return Usage();
   if (!LoadInput(IO, Args[1]))
-    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+    return LoadFailed(IO, Args[1]);
   TPxBitmap *S = IO.WorkBitmap();
   const int SW = S->GetWidth(), SH = S->GetHeight();
   const double Z = Fit ? std::min(double(W) / SW, double(H) / SH) : Zoom / 100.0;
@@ -482,7 +514,7 @@ int Operation(TImgIO &IO, const QStringList &Args) {
                  : Command == QLatin1String("rotate") ? LoadForOperation(IO, Args[1], {px1Bit, pxRGB24})
                                                       : LoadForOperation(IO, Args[1], {pxRGB24});
   if (!B)
-    return Fail(QStringLiteral("cannot load %1").arg(Args[1]));
+    return LoadFailed(IO, Args[1]);
   TImgProc Proc;
   Proc.SetAutoUndo(false);
   Proc.SetAttachedBitmap(B);

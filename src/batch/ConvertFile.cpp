@@ -28,6 +28,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
 #include "platform/Messager.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
@@ -79,6 +80,7 @@ struct TBatchConverter::TFileRun {
   int64_t OldSize = 0, NewSize = 0;
   int FileType = 0;
   bool Failed = false;
+  QString ReadError; // why the source could not be read
   bool KeepDate = false;
   TDateTime SourceDate = 0;
   std::unique_ptr<TMemoryStream> Copy;
@@ -277,9 +279,11 @@ bool TBatchConverter::Complete(TFileRun &R) {
   }
   const QString Suffix = R.Pages >= 2 ? QStringLiteral(" [%1P]").arg(R.Pages) : QString();
   if (R.Failed) {
-    Finish(R, crkSkipped, FTexts.S22, R.NewSize, R.OldSize, R.Target + Suffix);
+    // A file that could not be read says why, in the reader's words.
+    const QString Status = R.ReadError.isEmpty() ? FTexts.S22 : FTexts.S22 + QStringLiteral(": ") + R.ReadError;
+    Finish(R, crkSkipped, Status, R.NewSize, R.OldSize, R.Target + Suffix);
     if (FCallbacks.ShowError)
-      FCallbacks.ShowError(FTexts.S22 + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
+      FCallbacks.ShowError(Status + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
                            QLatin1Char('\n'));
   } else if (R.TargetExisted) {
     Finish(R, crkReplaced, FTexts.S18, R.NewSize, R.OldSize, R.Target + Suffix);
@@ -386,7 +390,9 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
   const QString Ext = UpperExtension(QFileInfo(R.Source).fileName());
   bool ReadFailed = false;
   if (Ext == QLatin1String(".PSD")) {
-    R.FileType = LoadPsdFile(W, R.Source) ? ftPSD : 0;
+    // A Photoshop file the reader refuses fails with its reason.
+    R.FileType = ftPSD;
+    ReadFailed = !LoadPsdFile(W, R.Source, R.ReadError);
   } else if (IsRawExtension(Ext)) {
     // The frame's RAW loaders at the batch's RAW size; the developer runs on this thread only.
     if (R.InWorker) {
@@ -423,6 +429,8 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
       R.FileType = P.FILETYPE;
     }
     ReadFailed = W.IO()->AbortFlag() || W.Bitmap()->IsEmpty();
+    if (ReadFailed)
+      R.ReadError = W.IO()->LastError();
     if (R.Page == 0 && !R.Preview && !ReadFailed) {
       const int Count = R.FileType == ioTIFF ? P.TIFF_IMAGECOUNT : R.FileType == ioGIF ? P.GIF_IMAGECOUNT : 1;
       if (Count >= 2 && (R.FileType == ioTIFF || R.FileType == ioGIF)) {
@@ -470,15 +478,20 @@ void TBatchConverter::PlanReducedLoad(TFileRun &R) {
   R.ChainOptions->ResizeOnlyLargerThan = false;
 }
 
-bool TBatchConverter::LoadPsdFile(TConvertWork &W, const QString &Path) {
+bool TBatchConverter::LoadPsdFile(TConvertWork &W, const QString &Path, QString &Why) {
   try {
     TFileStream S(Path, fmOpenRead | fmShareDenyWrite);
     LoadPSDIntoPxBitmap(&S, W.Bitmap());
-    return !W.Bitmap()->IsEmpty();
+    if (!W.Bitmap()->IsEmpty())
+      return true;
+    Why = QStringLiteral("the Photoshop file holds no image");
+  } catch (const Exception &E) {
+    Why = E.Message();
   } catch (...) {
-    W.Clear();
-    return false;
+    Why = QStringLiteral("not enough memory");
   }
+  W.Clear();
+  return false;
 }
 
 // The crop written straight from the JPEG source.

@@ -111,7 +111,8 @@ private:
   int MayWrite(TFileRun &R);
   bool LoadPage(TFileRun &R);
   void PlanReducedLoad(TFileRun &R);
-  static bool LoadPsdFile(TConvertWork &W, const QString &Path);
+  // False with the reader's reason in Why.
+  static bool LoadPsdFile(TConvertWork &W, const QString &Path, QString &Why);
   bool LosslessPath(TFileRun &R);
   bool SavePage(TFileRun &R);
   bool SaveTiff(TFileRun &R);

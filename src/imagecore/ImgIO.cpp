@@ -111,5 +111,11 @@ TIOProgressState TImgIO::NewProgress() {
   P.OnProgress = OnProgress;
   P.Sender = this;
   P.Aborting = &FAbortFlag;
+  P.Reason = &FLastError;
   return P;
+}
+
+void TImgIO::KeepError(const QString &Why) {
+  if (FLastError.isEmpty())
+    FLastError = Why;
 }

@@ -124,6 +124,11 @@ public:
 
   bool AbortFlag() const { return FAbortFlag; }
   void SetAbortFlag(bool Value) { FAbortFlag = Value; }
+  // Why the last load failed, in the reader's words ("BigTIFF files are not supported"); empty
+  // after a load that succeeded. Read it once the call (or its I/O thread) has ended.
+  const QString &LastError() const { return FLastError; }
+  // For loaders outside the engine that fill its bitmap (the Photoshop reader).
+  void SetLastError(const QString &Why) { FLastError = Why; }
   // The attached view's background, else the component's own. Assignments reach a view only
   // with ApplyBackgroundToView (never a multi-image view).
   TColor Background() const;
@@ -387,6 +392,8 @@ private:
   void ReapThreads();
 
   TIOProgressState NewProgress();
+  // Keeps Why as LastError when none is kept yet.
+  void KeepError(const QString &Why);
   // AbortFlag and DoFinishWork: the call cannot run (no codec, no I/O threads).
   void NotAvailable();
   void SetViewDpi();
@@ -412,6 +419,7 @@ private:
 
   std::unique_ptr<TIOParamsVals> FParams;
   std::atomic<bool> FAbortFlag{false};
+  QString FLastError;
   TColor FBackground = 0;
   bool FApplyBackgroundToView = false;
   bool FStreamHeaders = false;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include <QString>
+
 #include "imagecore/PxDefs.h"
 
 class QObject;
@@ -55,7 +57,8 @@ extern int DefaultDPIY;
 
 // Progress and abort record of one read or write. The engine fills OnProgress, Sender and
 // Aborting (the address of its abort flag, cleared first); a codec resets Done, sets PerUnit to
-// 100 / units, reports Trunc(Done * PerUnit) and sets *Aborting to report failure. The flag is
+// 100 / units, reports Trunc(Done * PerUnit) and sets *Aborting to report failure, with Fail when
+// it can say why (the first reason is kept in *Reason, the engine's LastError). The flag is
 // atomic: another thread may set it to stop a read running on an I/O thread.
 struct TIOProgressState {
   TPxProgressEvent OnProgress;
@@ -63,11 +66,18 @@ struct TIOProgressState {
   int Done = 0;
   double PerUnit = 0;
   std::atomic<bool> *Aborting = nullptr;
+  QString *Reason = nullptr;
 
   bool Aborted() const { return Aborting && *Aborting; }
   void Abort() {
     if (Aborting)
       *Aborting = true;
+  }
+  // Abort, saying why in a short sentence without a final stop ("BigTIFF files are not supported").
+  void Fail(const QString &Why) {
+    if (Reason && Reason->isEmpty())
+      *Reason = Why;
+    Abort();
   }
   // Done += Units and reports the percentage when a handler is assigned.
   void Advance(int Units = 1);

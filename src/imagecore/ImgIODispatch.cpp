@@ -124,6 +124,7 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
     return;
   const TPxReadRoutine Read = E->ReadFunction;
   FAbortFlag = true;
+  FLastError.clear();
   if (!MakeConsistentBitmap()) {
     if (Stream)
       DoFinishWork();
@@ -132,7 +133,12 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
   TIOFinishGuard Guard(this);
   std::unique_ptr<TFileStream> File;
   if (!Stream) {
-    File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    try {
+      File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const std::exception &X) {
+      KeepError(ReasonOf(X));
+      throw;
+    }
     Stream = File.get();
   }
   FAbortFlag = false;
@@ -141,7 +147,8 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
   TIOProgressState Progress = NewProgress();
   try {
     Read(Stream, FWorkBitmap, *FParams, false, Progress);
-  } catch (const std::exception &) {
+  } catch (const std::exception &X) {
+    KeepError(ReasonOf(X));
     if (!File)
       throw; // stream loads let the routine's exception pass
     FAbortFlag = true;
@@ -156,6 +163,7 @@ void TImgIO::LoadWithRecordRoutine(const QString &FileName, TStream *Stream, int
 }
 
 void TImgIO::LoadFromFile(const QString &FileName) {
+  FLastError.clear();
   try {
     if (!FWorkBitmap)
       return;
@@ -182,49 +190,61 @@ void TImgIO::LoadFromFile(const QString &FileName) {
       return;
     }
     const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
-    if (!E)
+    if (!E) {
+      KeepError(QStringLiteral("unknown file format"));
       return;
+    }
     if (E->Internal && E->FileType != ioPS && E->FileType != ioPDF)
       LoadBuiltinFile(E->FileType, FileName);
     else
       LoadWithRecordRoutine(FileName, nullptr, E->FileType);
-  } catch (const std::exception &) {
+  } catch (const std::exception &X) {
+    KeepError(ReasonOf(X));
     FAbortFlag = true;
   }
 }
 
 void TImgIO::LoadFromFileFormat(const QString &FileName, int FileType) {
+  FLastError.clear();
   try {
     const TPxFileFormatEntry *E = FindFormatEntryByType(FileType);
-    if (!E)
+    if (!E) {
+      KeepError(QStringLiteral("unknown file format"));
       return;
+    }
     if (E->Internal)
       LoadBuiltinFile(FileType, FileName);
     else
       LoadWithRecordRoutine(FileName, nullptr, FileType);
-  } catch (const std::exception &) {
+  } catch (const std::exception &X) {
+    KeepError(ReasonOf(X));
     FAbortFlag = true;
   }
 }
 
 void TImgIO::LoadFromFileAuto(const QString &FileName) {
+  FLastError.clear();
   try {
     const int Type = FindFileFormat(FileName, false);
     if (Type != ioUnknown)
       LoadFromFileFormat(FileName, Type);
     else
       LoadFromFile(FileName);
-  } catch (const std::exception &) {
+  } catch (const std::exception &X) {
+    KeepError(ReasonOf(X));
     FAbortFlag = true;
   }
 }
 
 void TImgIO::LoadFromStream(TStream *Stream) {
+  FLastError.clear();
   const int64_t P = Stream->Position();
   const int Type = FindStreamFormat(Stream);
   const TPxFileFormatEntry *E = FindFormatEntryByType(Type);
-  if (!E)
+  if (!E) {
+    KeepError(QStringLiteral("unknown file format"));
     return;
+  }
   Stream->SetPosition(P);
   if (E->Internal)
     LoadBuiltinStream(Type, Stream);

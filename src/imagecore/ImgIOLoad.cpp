@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIOCodecs.h"
 #include "imagecore/ImgIO_p.h"
@@ -63,6 +64,7 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
                 [this, F, Stream, DataLength, FileName] { StreamLoad(F, Stream, DataLength, FileName); }))
     return -1;
   FAbortFlag = false;
+  FLastError.clear();
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
     return 0;
@@ -73,7 +75,16 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
   FWorkBitmap->RemoveAlphaChannel();
   TIOReadRequest Request;
   Request.DataLength = DataLength;
-  const int Result = Codec.Read(Stream, FWorkBitmap, *FParams, Progress, Request);
+  int Result = 0;
+  try {
+    Result = Codec.Read(Stream, FWorkBitmap, *FParams, Progress, Request);
+  } catch (const std::exception &E) {
+    KeepError(ReasonOf(E));
+    throw;
+  }
+  if (FAbortFlag)
+    KeepError(QStringLiteral("the %1 data is damaged or of a kind this reader does not take")
+                     .arg(GetFormatSuffix(F.Type, 0)));
   ApplyDefaultDPI();
   if (F.Alpha && Request.Mask && !FWorkBitmap->IsEmpty() &&
       Request.Mask->Width() == FWorkBitmap->GetWidth() && Request.Mask->Height() == FWorkBitmap->GetHeight())
@@ -102,10 +113,16 @@ int TImgIO::FileLoad(const TIOLoadFormat &F, const QString &FileName) {
           CountsPages(F) ? ioshFileCount : ioshFile, [this, F, FileName] { FileLoad(F, FileName); }, true))
     return -1;
   FAbortFlag = true;
+  FLastError.clear();
   std::unique_ptr<TFileStream> File;
   {
     TIOFinishGuard Guard(this);
-    File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    try {
+      File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const std::exception &E) {
+      KeepError(ReasonOf(E));
+      throw;
+    }
   }
   return StreamLoad(F, File.get(), F.Type == ioPCX ? File->Size() : 0, FileName);
 }

@@ -278,6 +278,7 @@ void TImgIO::ImportMetafile(const QString &FileName, int Width, int Height, bool
                 [this, FileName, Width, Height, WithAlpha] { ImportMetafile(FileName, Width, Height, WithAlpha); }))
     return;
   FAbortFlag = false;
+  FLastError.clear();
   if (Width == 0 || Height == 0 || !MakeConsistentBitmap()) {
     DoFinishWork();
     return;
@@ -287,6 +288,7 @@ void TImgIO::ImportMetafile(const QString &FileName, int Width, int Height, bool
   TMetafile M;
   int W = 0, H = 0;
   if (!M.LoadFromFile(FileName) || !MetafileImportSize(M.Width(), M.Height(), Width, Height, W, H)) {
+    FLastError = M.Empty() ? M.Error() : QStringLiteral("the metafile is empty");
     FAbortFlag = true;
     DoFinishWork();
     return;

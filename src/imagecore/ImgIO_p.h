@@ -3,8 +3,19 @@
 // the guard that finishes a call an exception leaves.
 
 #include <exception>
+#include <new>
 
 #include "imagecore/ImgIO.h"
+#include "platform/base/Exceptions.h"
+
+// The reason an exception gives for a failed read, as LastError keeps it.
+inline QString ReasonOf(const std::exception &E) {
+  if (const auto *X = dynamic_cast<const Exception *>(&E))
+    return X->Message();
+  if (dynamic_cast<const std::bad_alloc *>(&E))
+    return QStringLiteral("not enough memory");
+  return QString::fromUtf8(E.what());
+}
 
 // How a format's loaders differ.
 struct TIOLoadFormat {

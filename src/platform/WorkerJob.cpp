@@ -1,16 +1,26 @@
 #include "platform/WorkerJob.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -23,42 +33,44 @@ int TWorkerJob::ProgressDelayMs = 1000;
 int RunJobProgram(const QString &Program, const QStringList &Arguments, int TimeoutMs, TJobState &State) {
   if (Program.isEmpty())
     return -1;
-  // Asynchronous: the process reports its end and errors by signal into this thread's own loop,
-  // and a short timer looks at Cancel and the time limit meanwhile.
-  QEventLoop Loop;
-  QProcess P;
-  P.setProgram(Program);
-  P.setArguments(Arguments);
-  P.setStandardInputFile(QProcess::nullDevice());
-  P.setStandardOutputFile(QProcess::nullDevice());
-  P.setStandardErrorFile(QProcess::nullDevice());
-  bool Failed = false, Stopped = false;
-  QObject::connect(&P, &QProcess::finished, &Loop, &QEventLoop::quit);
-  QObject::connect(&P, &QProcess::errorOccurred, &Loop, [&](QProcess::ProcessError E) {
-    if (E == QProcess::FailedToStart) {
-      Failed = true;
-      Loop.quit();
-    }
-  });
-  QElapsedTimer Clock;
-  QTimer Watch;
-  Watch.setInterval(20);
-  QObject::connect(&Watch, &QTimer::timeout, &Loop, [&] {
-    if (P.state() == QProcess::Running &&
-        (State.Cancelled || (TimeoutMs >= 0 && Clock.elapsed() >= TimeoutMs))) {
-      Stopped = true;
-      P.kill();
-    }
-  });
-  Clock.start();
-  Watch.start();
-  P.start();
-  if (!Failed && P.state() != QProcess::NotRunning)
-    Loop.exec();
-  Watch.stop();
-  if (Failed || Stopped || P.exitStatus() != QProcess::NormalExit)
+  // Started and waited for without an event loop: the end is polled with waitpid, so the wait
+  // holds its limit on any thread, with or without an application object.
+  std::vector<QByteArray> Args;
+  Args.push_back(QFile::encodeName(Program));
+  for (const QString &A : Arguments)
+    Args.push_back(A.toLocal8Bit());
+  std::vector<char *> Argv;
+  for (QByteArray &A : Args)
+    Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Files;
+  posix_spawn_file_actions_init(&Files);
+  for (int Fd : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&Files, Fd, "/dev/null", Fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  pid_t Pid = -1;
+  const int Started = posix_spawnp(&Pid, Argv[0], &Files, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Files);
+  if (Started != 0)
     return -1;
-  return P.exitCode();
+  QElapsedTimer Clock;
+  Clock.start();
+  int Status = 0;
+  bool Stopped = false;
+  for (int Nap = 1;; Nap = std::min(Nap * 2, 20)) {
+    const pid_t Done = waitpid(Pid, &Status, WNOHANG);
+    if (Done == Pid)
+      break;
+    if (Done < 0 && errno != EINTR)
+      return -1;
+    if (!Stopped && (State.Cancelled || (TimeoutMs >= 0 && Clock.elapsed() >= TimeoutMs))) {
+      Stopped = true;
+      kill(Pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(Nap));
+  }
+  if (Stopped || !WIFEXITED(Status))
+    return -1;
+  return WEXITSTATUS(Status);
 }
 
 struct TWorkerJob::TShared {

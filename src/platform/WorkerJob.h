@@ -30,10 +30,10 @@ struct TJobState {
   std::atomic<bool> Cancelled{false};
 };
 
-// Runs Program with Arguments (no shell, no input, output discarded) as an asynchronous process
-// whose end the calling thread, a job's worker, waits for in its own event loop: its exit code,
-// or -1 when it cannot start, crashes, outlives TimeoutMs (below 0: no limit) or State is
-// cancelled; the program is killed in the last two cases.
+// Runs Program (looked up in PATH) with Arguments (no shell, no input, output discarded) and
+// waits for its end by polling, on any thread and without an event loop or application object:
+// its exit code, or -1 when it cannot start, crashes, outlives TimeoutMs (below 0: no limit) or
+// State is cancelled; the program is killed in the last two cases.
 int RunJobProgram(const QString &Program, const QStringList &Arguments, int TimeoutMs, TJobState &State);
 
 class TWorkerJob : public QObject {

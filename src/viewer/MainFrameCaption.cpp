@@ -53,7 +53,11 @@ void TMainFrame::UpdateImageCaption() {
                                .arg(InfoHeight)
                                .arg(MP, KB, PositionText);
         } else {
-          OverlayCaption = QStringLiteral(" %1 (Unknown Format, %2KB)  %3").arg(Name, KB, PositionText);
+          // A file its reader refused says why in place of the format.
+          QString Why = OversizeNote.isEmpty() ? QStringLiteral("Unknown Format") : OversizeNote;
+          if (Why.endsWith(u'.'))
+            Why.chop(1);
+          OverlayCaption = QStringLiteral(" %1 (%2, %3KB)  %4").arg(Name, Why, KB, PositionText);
         }
         Info_FileName->setText(QStringLiteral("%1   [ %2 / %3 ]").arg(Name).arg(Position).arg(FFileCount));
       }

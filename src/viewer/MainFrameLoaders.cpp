@@ -12,6 +12,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -53,15 +54,23 @@ bool TMainFrame::LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int 
     IO->SetAbortFlag(true);
     return false;
   }
+  IO->SetLastError(QString());
   try {
     TFileStream S(Path, fmOpenRead | fmShareDenyWrite);
     LoadPSDIntoPxBitmap(&S, B);
+  } catch (const Exception &E) {
+    B->FreeImage(true);
+    IO->SetLastError(E.Message());
+    IO->SetAbortFlag(true);
+    return false;
   } catch (...) {
     B->FreeImage(true);
+    IO->SetLastError(QStringLiteral("not enough memory"));
     IO->SetAbortFlag(true);
     return false;
   }
   if (B->IsEmpty()) {
+    IO->SetLastError(QStringLiteral("the Photoshop file holds no image"));
     IO->SetAbortFlag(true);
     return false;
   }

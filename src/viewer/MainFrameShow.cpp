@@ -21,6 +21,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
+#include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
 
@@ -120,6 +121,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     RawFullSize = true;
     const int ExtensionType = ViewerTypeOfExtension(UpperExtension(QFileInfo(FileName).fileName()));
     TypedByExtension = ExtensionType != 0;
+    Img.IO()->SetLastError(QString());
     try {
       // A read that stopped short (truncated, corrupt) fails even where it left pixels behind.
       bool ReadFailed = false;
@@ -203,8 +205,11 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     // 14.
     UpdateImageControlsEnabled();
     Img.SetEnableAlphaChannel(P->BITSPERSAMPLE * std::max(P->SAMPLESPERPIXEL, 1) != 1);
-    // 15. A failed load leaves an empty view with type 0.
+    // 15. A failed load leaves an empty view with type 0, and says why where the reader told.
     if (Failed) {
+      const QString Why = Img.IO()->LastError();
+      if (!Why.isEmpty() && OversizeNote.isEmpty())
+        OversizeNote = FillMessageArgs(QStringLiteral("The image cannot be shown: %1%."), Why);
       Img.Clear();
       P->SetDefaultParams();
       P->SetImageIndex(0);
@@ -248,6 +253,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     // The engine's own numbers from 19 on (DCX is 19) are not the viewer's PSD and RAW types.
     if (TypedByExtension && LoadedType >= 19 && LoadedType < FileTypeNames.size())
       InfoTypeText = FileTypeNames[LoadedType];
+    else if (Failed && !OversizeNote.isEmpty())
+      InfoTypeText = OversizeNote;
     else if (LoadedType < 50)
       InfoTypeText = P->GetFileTypeStr();
     else

@@ -145,12 +145,17 @@ TEST_F(ConvertFileTest, MissingUnknownRawAndCorruptSources) {
   EXPECT_TRUE(Conv.ConvertFile(In.file("shot.nef"), Out.file("shot.png")));
   EXPECT_TRUE(Conv.ConvertFile(In.file("broken.jpg"), Out.file("broken.png")));
   ASSERT_EQ(Rec.Rows.size(), 4u);
+  // A corrupt file's row gives the reader's reason after "Failed".
   const std::pair<int, QString> Expected[] = {
       {crkMissing, "Not Exist"}, {crkUnknownFormat, "Unknown format"}, {crkSkipped, "Failed"},
-      {crkSkipped, "Failed"}};
+      {crkSkipped, "Failed: "}};
   for (int I = 0; I < 4; ++I) {
     EXPECT_EQ(Rec.Rows[I].Kind, Expected[I].first) << I;
-    EXPECT_EQ(Rec.Rows[I].Status, Expected[I].second) << I;
+    if (I == 3)
+      EXPECT_TRUE(Rec.Rows[I].Status.startsWith(Expected[I].second) && Rec.Rows[I].Status.size() > 10)
+          << Rec.Rows[I].Status.toStdString();
+    else
+      EXPECT_EQ(Rec.Rows[I].Status, Expected[I].second) << I;
   }
   EXPECT_EQ(Rec.Errors.size(), 2);
   EXPECT_TRUE(FilesIn(Out.path()).isEmpty());
@@ -235,6 +240,27 @@ TEST_F(ConvertFileTest, FailedSaveKeepsTheOldTargetAndTheRunGoesOn) {
   EXPECT_EQ(Rec.Rows[1].Kind, crkConverted);
   ASSERT_EQ(Rec.Errors.size(), 1);
   EXPECT_EQ(Rec.Errors[0], "Failed\n\n" + In.file("a.png") + " -> " + Out.file("a.bmp") + "\n");
+}
+
+// A source its reader refuses fails with the reader's reason in the row and the message.
+TEST_F(ConvertFileTest, ARefusedSourceSaysWhy) {
+  ASSERT_TRUE(WriteFile(In.file("big.tif"), QByteArray("II\x2B\0\x08\0\0\0\0\0\0\0\0\0\0\0", 16)));
+  ASSERT_TRUE(WriteFile(In.file("deep.psd"), QByteArray("8BPS\0\1\0\0\0\0\0\0\0\3\0\0\0\2\0\0\0\2\0\x20\0\3", 26) +
+                                                 QByteArray(40, '\0')));
+  TConvertChoices C = Choices(bofBMP);
+  C.AskBeforeOverwrite = false;
+  TBatchConverter Conv(C, Rec.Callbacks());
+  Conv.ConvertFile(In.file("big.tif"), Out.file("big.bmp"));
+  Conv.ConvertFile(In.file("deep.psd"), Out.file("deep.bmp"));
+  ASSERT_EQ(Rec.Rows.size(), 2u);
+  EXPECT_EQ(Rec.Rows[0].Kind, crkSkipped);
+  EXPECT_EQ(Rec.Rows[0].Status, "Failed: BigTIFF files are not supported");
+  // The Photoshop reader's own words (here its colour manager's on 32-bit samples).
+  EXPECT_TRUE(Rec.Rows[1].Status.startsWith("Failed: ") && Rec.Rows[1].Status.size() > 10)
+      << Rec.Rows[1].Status.toStdString();
+  ASSERT_EQ(Rec.Errors.size(), 2);
+  EXPECT_TRUE(Rec.Errors[0].startsWith("Failed: BigTIFF files are not supported\n\n"));
+  EXPECT_EQ(FilesIn(Out.path()), QStringList{});
 }
 
 TEST_F(ConvertFileTest, FailedMultiPageTiffLeavesNothing) {

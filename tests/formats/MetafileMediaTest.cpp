@@ -3,8 +3,10 @@
 // images.
 
 #include <atomic>
+#include <thread>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,49 @@ TEST(Metafile, ASlowConverterLeavesTheWindowPaintingAndCancelFailsTheLoad) {
   EXPECT_FALSE(Loaded);
   EXPECT_TRUE(M.Empty());
   EXPECT_TRUE(M.Error().startsWith("Cannot convert the metafile")) << M.Error().toStdString();
+}
+
+// The converter's wait ends at its limit whoever waits: the window's thread and a worker, for a
+// converter that never exits and one that fails at once (the engine then says why). The same
+// without an application object: tests/noapp.
+TEST(Metafile, ConverterWaitEndsOnEveryThread) {
+  twtest::TempDir Dir;
+  const QString W = Dir.file(QStringLiteral("picture.wmf"));
+  ASSERT_TRUE(twtest::WriteFile(W, Wmf(200, 100, 96, 50, 25, 150, 75)));
+  const QString Fake = Dir.file(QStringLiteral("wmf2svg"));
+  const QByteArray Path = qgetenv("PATH");
+  qputenv("PATH", Dir.path().toUtf8() + ":" + Path);
+  const int Limit = TMetafile::ConvertTimeoutMs;
+  TMetafile::ConvertTimeoutMs = 300;
+  for (const char *Script : {"#!/bin/sh\nexec sleep 120\n", "#!/bin/sh\nexit 3\n"}) {
+    ASSERT_TRUE(twtest::WriteFile(Fake, Script));
+    QFile::setPermissions(Fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (bool Worker : {false, true}) {
+      QElapsedTimer T;
+      T.start();
+      TPxBitmap B;
+      bool Aborted = false;
+      QString Why;
+      auto Load = [&] {
+        TImgIO IO;
+        IO.SetAttachedPxBitmap(&B);
+        IO.LoadFromFile(W);
+        Aborted = IO.AbortFlag();
+        Why = IO.LastError();
+        IO.SetAttachedPxBitmap(nullptr);
+      };
+      if (Worker)
+        std::thread(Load).join();
+      else
+        Load();
+      // Far below the two minutes the converter would sleep.
+      EXPECT_LT(T.elapsed(), 30000) << Script << Worker;
+      EXPECT_TRUE(Aborted) << Script << Worker;
+      EXPECT_TRUE(Why.startsWith("Cannot convert the metafile")) << Why.toStdString();
+    }
+  }
+  TMetafile::ConvertTimeoutMs = Limit;
+  qputenv("PATH", Path);
 }
 
 TEST(VideoFrames, OverTheMediaReader) {

@@ -56,6 +56,9 @@ TEST(Psd, ReadsWhatImageMagickWrites) {
       {"rgb16", {"-depth", "16"}, false, 1},
       {"grey16", {"-depth", "16", "-colorspace", "gray"}, false, 1},
       {"cmyk16", {"-depth", "16", "-colorspace", "cmyk"}, false, 1},
+      // A channel after the colour channels is alpha, in CMYK and Lab as in RGB.
+      {"cmyk-alpha", {"-depth", "8", "-colorspace", "cmyk"}, true, 1},
+      {"lab-alpha", {"-depth", "8", "-colorspace", "Lab"}, true, 3},
   };
   for (const auto &C : Cases) {
     const QString F = Dir.file(QString(C.Name) + ".psd");

@@ -285,12 +285,14 @@ struct TRead {
   TIOParamsVals Params;
   std::unique_ptr<TPxMask> Mask;
   bool Aborted = false;
+  QString Reason; // the reader's, when it failed
   int Pages = 0;
 };
 inline void Read(const QByteArray &File, TRead &R, int Index = 0, bool Native = false, bool IgnoreAlpha = false,
                  bool Thumbnail = false) {
   TPxMemStream S(File.constData(), File.size());
   codecfix::TProgress Pr;
+  Pr.State.Reason = &R.Reason;
   R.Params.TIFF_IMAGEINDEX = Index;
   R.Params.NativePixelFormat = Native;
   ReadTIFFStream(&R.Bitmap, &S, R.Pages, &R.Params, Pr.State, false, &R.Mask, true, IgnoreAlpha, Thumbnail);

@@ -154,12 +154,25 @@ TEST(TiffWritePages, JpegColourSpacesReadBack) {
     P.TIFF_JPEGCOLORSPACE = uint8_t(Space);
     P.TIFF_JPEGQUALITY = 95;
     TRead R;
-    Read(WritePage(*B, P), R);
+    const QByteArray File = WritePage(*B, P);
+    Read(File, R);
     ASSERT_FALSE(R.Aborted) << Space;
     const TPxPixelBGR24 G = R.Bitmap.GetPixelRGB24(10, 5), E = B->GetPixelRGB24(10, 5);
     const int Grey = PxGray8(E.r, E.g, E.b);
     EXPECT_NEAR(G.g, Space == 1 ? Grey : E.g, 12) << Space;
     EXPECT_NEAR(G.b, Space == 1 ? Grey : E.b, 12) << Space;
+    // libtiff reads the CMYK page's samples as ink too.
+    if (Space == 3) {
+      TMemFile F;
+      F.Data.assign(File.begin(), File.end());
+      TIFF *T = Open(F, "r");
+      ASSERT_TRUE(T);
+      std::vector<uint32_t> Px(32 * 16);
+      ASSERT_TRUE(TIFFReadRGBAImageOriented(T, 32, 16, Px.data(), ORIENTATION_TOPLEFT, 0));
+      TIFFClose(T);
+      EXPECT_NEAR(int(TIFFGetG(Px[5 * 32 + 10])), E.g, 12);
+      EXPECT_NEAR(int(TIFFGetB(Px[5 * 32 + 10])), E.b, 12);
+    }
   }
 }
 

@@ -89,6 +89,38 @@ TEST(Twbench, Commands) {
     EXPECT_EQ(RunTwbench(Bad).Code, 2);
 }
 
+// A refused file says why; a Photoshop file is named as one, under any name.
+TEST(Twbench, RefusalsSayWhyAndPhotoshopIsNamed) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  tifffix::TBuilder B;
+  QByteArray Big = B.Build({tifffix::SimplePage(B, 2, 1, 1, 1, QByteArray(2, 'x'))});
+  Big.replace(2, 2, QByteArray("\x2B\0", 2)); // version 43
+  twtest::WriteFile(Dir.file("big.tif"), Big);
+  TRun R = RunTwbench({"decode", Dir.file("big.tif"), Dir.file("big.pam")});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_TRUE(R.Err.contains("cannot load " + Dir.file("big.tif").toUtf8() + ": BigTIFF files are not supported"))
+      << R.Err.constData();
+
+  auto Psd = [](int Mode) {
+    const QByteArray Head("8BPS\0\1\0\0\0\0\0\0\0\3\0\0\0\2\0\0\0\2\0\x08\0", 25);
+    return Head + char(Mode) + QByteArray(12, '\0') + QByteArray("\0\0", 2) + QByteArray(12, 'z');
+  };
+  for (const char *Name : {"layers.psd", "layers.bin"}) {
+    twtest::WriteFile(Dir.file(Name), Psd(3));
+    R = RunTwbench({"info", Dir.file(Name)});
+    EXPECT_EQ(R.Code, 0) << R.Err.constData();
+    EXPECT_EQ(R.Out.split('\n').value(0), "DETECTED=19 (PSD)") << Name;
+    EXPECT_TRUE(R.Out.contains("WIDTH=2")) << Name;
+    EXPECT_TRUE(R.Out.contains("\nFILETYPESTR=Photoshop (PSD)\n")) << R.Out.constData();
+  }
+  twtest::WriteFile(Dir.file("deep.psd"), Psd(5)); // colour mode 5 has no colour scheme
+  R = RunTwbench({"decode", Dir.file("deep.psd"), Dir.file("deep.pam")});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_TRUE(R.Err.contains("not a readable Photoshop file")) << R.Err.constData();
+}
+
 TEST(Twbench, JpegAndPngDecodeToTheReferencePixels) {
   if (!QFile::exists(Twbench()))
     GTEST_SKIP() << "twbench is built with the benchmarks";

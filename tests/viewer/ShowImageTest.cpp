@@ -180,6 +180,29 @@ TEST_F(ShowImageTest, AlphaRulesByFileType) {
   }
 }
 
+// A file its reader refuses shows the reader's reason in the image status bar and as the
+// information's type; the next good file clears it.
+TEST_F(ShowImageTest, ARefusedFileSaysWhy) {
+  Start();
+  // A TIFF header of version 43 (BigTIFF) with a page behind it.
+  QByteArray Big("II\x2B\0\x08\0\0\0", 8);
+  Big += QByteArray("\x01\0\0\x01\x04\0\x01\0\0\0\x02\0\0\0\0\0\0\0", 18);
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("big.tif"), Big));
+  for (int Known : {0, ioTIFF}) {
+    Fr->ForceReload = true;
+    Show(Dir.file("big.tif"), Known);
+    EXPECT_EQ(SizeOf(Fr->Img), "empty");
+    EXPECT_FALSE(Fr->ImageStatusBar->isHidden());
+    EXPECT_TRUE(Fr->ImageStatusText->text().contains("BigTIFF files are not supported"))
+        << Fr->ImageStatusText->text().toStdString();
+    EXPECT_TRUE(Fr->InfoTypeText.contains("BigTIFF files are not supported")) << Fr->InfoTypeText.toStdString();
+  }
+  MakeImage(Dir.file("fine.jpg"), 16, 16);
+  Show(Dir.file("fine.jpg"));
+  EXPECT_TRUE(Fr->ImageStatusBar->isHidden());
+  EXPECT_FALSE(Fr->InfoTypeText.contains("BigTIFF"));
+}
+
 TEST_F(ShowImageTest, HugeDeclaredSizesAreRefusedBeforeAllocating) {
   Start();
   // A small JPEG and PNG whose headers are made to declare 30000 x 30000.

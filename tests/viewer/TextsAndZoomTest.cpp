@@ -59,6 +59,14 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
     EXPECT_EQ(Fr->ApplicationTitle, C.Title) << C.What;
     EXPECT_EQ(Win->windowTitle().startsWith("x.jpg  -  "), *C.InfoFile != 0) << C.What;
   }
+  // A file its reader refused: the reason in place of the format.
+  Fr->InfoFile = "/p/x.jpg";
+  Fr->CurrentIndex = 6;
+  Fr->InfoFileType = 0;
+  Fr->OversizeNote = "The image cannot be shown: BigTIFF files are not supported.";
+  Fr->UpdateImageCaption();
+  EXPECT_EQ(Fr->OverlayCaption, " x.jpg (The image cannot be shown: BigTIFF files are not supported, 5,004KB)  [ 3 / 12 ]");
+  Fr->OversizeNote.clear();
 }
 
 TEST_F(TextsAndZoomTest, PrintSize) {

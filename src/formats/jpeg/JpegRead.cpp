@@ -362,7 +362,7 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
   Params.JPEG_WARNINGCODE = 0;
   const int64_t Signature = FindJpegSignature(Stream);
   if (Signature < 0) {
-    Progress.Abort();
+    Progress.Fail(QStringLiteral("not a JPEG file"));
     return;
   }
   Stream->SetPosition(Signature);
@@ -385,4 +385,7 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
   Finish(S, Bitmap, Params, Progress, ParamsOnly, ReadMetadata, ApplyICC);
   if (S.Err.Pending)
     std::rethrow_exception(S.Err.Pending);
+  // A read the codec stopped says why in the codec's words.
+  if (Progress.Aborted() && S.Err.Pub.msg_code != 0)
+    Progress.Fail(JpegMessageText(S.Err.Pub.msg_code));
 }

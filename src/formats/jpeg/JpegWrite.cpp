@@ -63,7 +63,8 @@ TJpegCompressSetup SetupOf(const TIOParamsVals &P) {
 
 } // namespace
 
-void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress) {
+void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
+                     bool InkCMYK) {
   // The caller's bitmap stays as it is: alpha is flattened on white, and other formats than
   // pxRGB24 are converted, in a copy.
   std::unique_ptr<TPxBitmap> Copy;
@@ -120,6 +121,9 @@ void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, 
     uint8_t *Row = Src->GetScanline(Y);
     if (Setup.InSpace == JCS_CMYK) {
       ConvertColorRun(Row, ccBGR24, Buf.data(), &Params, W, ccCMYK);
+      if (InkCMYK)
+        for (uint8_t &V : Buf)
+          V = uint8_t(255 - V);
       Row = Buf.data();
     }
     if (!JpegWriteScanline(&S.Cinfo, &S.Err, Row))

@@ -38,7 +38,10 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
 
 // Writes a pxRGB24 or px1Bit bitmap as one JPEG image at the stream's position, with the
 // markers of JPEG_MARKERS (APP14 left out) after the codec's own headers.
-void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress);
+// InkCMYK: CMYK samples count ink (0 none) as TIFF stores them, not their complements as JPEG
+// files with Adobe's marker do.
+void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, TIOProgressState &Progress,
+                     bool InkCMYK = false);
 
 // Absolute position of the first FF D8 FF starting at one of the 100 positions from the
 // stream's position, -1 when none; the position is restored.

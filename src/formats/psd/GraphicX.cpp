@@ -16,7 +16,7 @@
 namespace {
 
 [[noreturn]] void NotPSD(const char *Why) {
-  throw EInvalidGraphic(QStringLiteral("Not a readable PSD or PDD file: %1").arg(QLatin1String(Why)));
+  throw EInvalidGraphic(QStringLiteral("not a readable Photoshop file: %1").arg(QLatin1String(Why)));
 }
 
 uint32_t ReadBE32(TStream *S) {
@@ -123,9 +123,11 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
   FColorManager.InputFlags = FlagSwapBytes;
   FColorManager.SetInputSampleBits(Depth);
   FColorManager.SetOutputSampleBits(Depth == 16 ? 8 : Depth);
-  FColorManager.SetInputSampleCount(P.SamplesPerPixel);
   if (!DepthOk || P.ChannelCount < Planes)
     NotPSD("depth or channels");
+  // CMYK and Lab keep a channel after their colour channels as alpha, as RGB does.
+  const bool ExtraAlpha = (Scheme == SchemeCMYK && P.ChannelCount >= 5) || (Scheme == SchemeLab && P.ChannelCount >= 4);
+  FColorManager.SetInputSampleCount(ExtraAlpha ? Planes : P.SamplesPerPixel);
   FColorManager.SetInputScheme(Scheme);
   const TColorScheme Out = Palette ? Scheme : Scheme == SchemeRGBA ? SchemeBGRA : SchemeBGR;
   const int OutSamples = Palette ? 1 : Scheme == SchemeRGBA ? 4 : 3;
@@ -135,7 +137,7 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
     FColorManager.InputFlags |= FlagLabPercent | FlagLabOffset;
   if (!ImageSizeAllowed(W, H))
     NotPSD("size");
-  const TPixelFormat Format = FColorManager.BitmapFormatFor(TColorManager::sideOutput);
+  const TPixelFormat Format = ExtraAlpha ? pf32bit : FColorManager.BitmapFormatFor(TColorManager::sideOutput);
   if (Format == pfCustom || Format == pf4bit || Format == pf15bit)
     NotPSD("pixel format");
   SetPixelFormat(Format);
@@ -174,7 +176,7 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
   }
   const int B = Depth == 16 ? 2 : 1;
   const int64_t RowBytes = Depth == 1 ? (int64_t(W) + 7) / 8 : int64_t(W) * B;
-  const int Used = Palette ? 1 : Planes;
+  const int Used = Palette ? 1 : Planes + (ExtraAlpha ? 1 : 0);
   const int64_t Remaining = Stream->Size() - Stream->Position();
   // Densest PackBits: 128 bytes in 2.
   if (Remaining < RowBytes * H * Used / (P.PackBits ? 64 : 1) / 8)
@@ -198,9 +200,11 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
   } else {
     Stream->ReadBuffer(Data.data(), int64_t(Data.size()));
   }
+  // The file stores 255 for no ink; an alpha channel after the inks stays as it is.
   if (Scheme == SchemeCMYK)
-    for (uint8_t &V : Data)
-      V = uint8_t(255 - V);
+    for (int64_t I = 0; I < Plane * 4; ++I)
+      Data[size_t(I)] = uint8_t(255 - Data[size_t(I)]);
+  std::vector<uint8_t> Colour(ExtraAlpha ? size_t(W) * 3 : 0);
   for (int Y = 0; Y < H; ++Y) {
     uint8_t *D = ScanLine(Y);
     const uint8_t *S = Data.data() + Y * RowBytes;
@@ -213,8 +217,9 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
       continue;
     }
     std::vector<const uint8_t *> Sources;
-    for (int K = 0; K < Used; ++K)
+    for (int K = 0; K < Planes; ++K)
       Sources.push_back(S + K * Plane);
+    uint8_t *To = ExtraAlpha ? Colour.data() : D;
     if (Scheme == SchemeLab && Depth == 16) {
       // 16-bit Lab: each sample scaled into the 8-bit ranges.
       std::vector<uint8_t> L(static_cast<size_t>(W) * 3);
@@ -222,10 +227,17 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
         for (int K = 0; K < 3; ++K)
           L[size_t(3 * X + K)] = uint8_t(GetBE16(Sources[size_t(K)] + 2 * X) * 255 / 65535);
       FColorManager.SetInputSampleBits(8);
-      FColorManager.ConvertPixelRow({L.data()}, D, W, 0xFF);
-      continue;
+      FColorManager.ConvertPixelRow({L.data()}, To, W, 0xFF);
+    } else {
+      FColorManager.ConvertPixelRow(Sources, To, W, 0xFF);
     }
-    FColorManager.ConvertPixelRow(Sources, D, W, 0xFF);
+    if (ExtraAlpha) {
+      const uint8_t *A = S + Planes * Plane;
+      for (int X = 0; X < W; ++X) {
+        std::memcpy(D + 4 * X, To + 3 * X, 3);
+        D[4 * X + 3] = Depth == 16 ? uint8_t(GetBE16(A + 2 * X) * 255 / 65535) : A[X];
+      }
+    }
   }
 }
 

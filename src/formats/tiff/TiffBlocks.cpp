@@ -89,7 +89,8 @@ public:
       break;
     case 4:
       if (FBit < Size * 8) {
-        FBit = DecodeFaxRow2D(Data, Size, FBit, Row, FW.Ref.data(), FL.BlockWidth, (FV.T4Options & 4) != 0);
+        // Group 4 has no EOL codes: the Group 3 options (fill bits) do not apply to it.
+        FBit = DecodeFaxRow2D(Data, Size, FBit, Row, FW.Ref.data(), FL.BlockWidth, false);
         R = Row;
       }
       break;
@@ -240,7 +241,8 @@ void DecodeTIFFBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, const T
         // Data ending inside a block: the rows so far are kept; a coding error fails the page.
         for (const auto &S : Sources)
           if (S->Failed)
-            Progress.Abort();
+            Progress.Fail(L.Compression == 5 ? QStringLiteral("the LZW data is damaged")
+                                             : QStringLiteral("the Deflate data is damaged"));
         break;
       }
       const int Y = Y0 + R;

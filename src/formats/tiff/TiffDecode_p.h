@@ -39,9 +39,9 @@ struct TTIFFLayout {
   bool ReverseBits = false; // fill order 2
 };
 
-// Checks the page and fills Layout; false (nothing allocated) when the page cannot be decoded or
-// its sizes are forged. StreamBytes: the bytes after the base.
-bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &Layout);
+// Checks the page and fills Layout; false (nothing allocated, the reason in Why) when the page
+// cannot be decoded or its sizes are forged. StreamBytes: the bytes after the base.
+bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &Layout, QString *Why = nullptr);
 
 // The bitmap format a page decodes into (Native: KeepNativePixelFormat).
 TPxPixelFormatId TIFFPixelFormat(const TTIFFVars &V, bool Native);

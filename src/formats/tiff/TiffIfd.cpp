@@ -42,9 +42,12 @@ TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdConte
     R.LittleEndian = false;
   else
     return R;
+  R.Magic = true;
   // BigTIFF (version 43) has 64-bit offsets this reader does not take.
-  if (H[R.LittleEndian ? 2 : 3] == 43 && H[R.LittleEndian ? 3 : 2] == 0)
+  if (H[R.LittleEndian ? 2 : 3] == 43 && H[R.LittleEndian ? 3 : 2] == 0) {
+    R.BigTIFF = true;
     return R;
+  }
   uint32_t Offset = TIFFU32(H + 4, R.LittleEndian);
   if (Offset == 0)
     return R;
@@ -103,6 +106,15 @@ bool TIFFTagInt(TIFFIfdContext &Context, int Tag, int64_t &Value) {
   }
   if (E->Type != ttShort && E->Type != ttLong)
     return false;
+  if (E->DataSize() > 4) {
+    // Several values stored out of line (SampleFormat or ExtraSamples once per sample): the
+    // first one is at the offset, not in the value field.
+    uint8_t V[4];
+    if (!Context.Stream || !TIFFReadAt(Context.Stream, Context.Base + E->Value, V, E->Type == ttShort ? 2 : 4))
+      return false;
+    Value = E->Type == ttShort ? TIFFU16(V, Context.LittleEndian) : TIFFU32(V, Context.LittleEndian);
+    return true;
+  }
   Value = E->Type == ttShort ? TIFFU16(E->Raw, Context.LittleEndian) : E->Value;
   return true;
 }
@@ -186,6 +198,9 @@ bool IsTIFFStream(TStream *Stream) {
   uint8_t H[8];
   if (Size <= 8 || Stream->Read(H, 8) != 8)
     return false;
+  // BigTIFF: taken as TIFF, so that the reader can say it does not read it.
+  if ((H[0] == 'I' && H[1] == 'I' && H[2] == 43 && H[3] == 0) || (H[0] == 'M' && H[1] == 'M' && H[2] == 0 && H[3] == 43))
+    return true;
   if (H[0] == 'I' && H[1] == 'I')
     return TIFFU32(H + 4, true) < Size;
   if (H[0] == 'M' && H[1] == 'M' && TIFFU32(H + 4, false) < Size) {

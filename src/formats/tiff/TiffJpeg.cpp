@@ -2,7 +2,6 @@
 // page's JPEGTables).
 
 #include <algorithm>
-#include <cstring>
 
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/tiff/TiffDecode_p.h"
@@ -11,27 +10,6 @@
 #include "imagecore/PxConvertRows.h"
 #include "platform/base/Stream.h"
 
-namespace {
-
-// Whether the markers before the first scan include Adobe's APP14, which marks inverted CMYK.
-bool HasAdobeMarker(const uint8_t *D, size_t N) {
-  size_t P = 2;
-  if (N < 2 || D[0] != 0xFF || D[1] != 0xD8)
-    return false;
-  while (P + 4 <= N && D[P] == 0xFF) {
-    const uint8_t M = D[P + 1];
-    if (M == 0xDA || M == 0xD9)
-      return false;
-    const size_t Len = size_t(D[P + 2]) << 8 | D[P + 3];
-    if (M == 0xEE && Len >= 7 && P + 9 <= N && std::memcmp(D + P + 4, "Adobe", 5) == 0)
-      return true;
-    P += 2 + Len;
-  }
-  return false;
-}
-
-} // namespace
-
 void DecodeTIFFJpegBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, const TTIFFLayout &L,
                           TPxBitmap *Bitmap, TIOProgressState &Progress) {
   const int64_t Blocks = L.Across * L.Down;
@@ -39,7 +17,6 @@ void DecodeTIFFJpegBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, con
   TMemoryStream TablesStream;
   if (!V.JPEGTables.isEmpty())
     TablesStream.WriteBuffer(Tables, V.JPEGTables.size());
-  const bool TablesAdobe = HasAdobeMarker(Tables, size_t(V.JPEGTables.size()));
   // One block reports the decoder's progress; several advance by block.
   TIOProgressState Quiet;
   Quiet.Aborting = Progress.Aborting;
@@ -60,11 +37,11 @@ void DecodeTIFFJpegBlocks(TStream *Stream, int64_t Base, const TTIFFVars &V, con
     TablesStream.SetPosition(0);
     TIOParamsVals Scratch;
     TPxBitmap Decoded;
-    // Plain CMYK unless an Adobe marker says the samples are inverted.
-    const bool Invert = !(TablesAdobe || HasAdobeMarker(Data.data(), Data.size()));
+    // CMYK samples in TIFF count ink (0 none), also where the codec wrote an Adobe marker (it
+    // always does for four components): the marker's inversion belongs to JPEG files.
     const bool Raw = V.Photometric == 2;
     ReadJpegStream(&Block, V.JPEGTables.isEmpty() ? nullptr : &TablesStream, &Decoded, Scratch, BlockProgress,
-                   false, Raw, false, Invert, false);
+                   false, Raw, false, true, false);
     if (Decoded.IsEmpty() || Decoded.GetPixelFormat() != pxRGB24)
       continue;
     // RGB samples that the decoder took for YCbCr come out unconverted, red first.

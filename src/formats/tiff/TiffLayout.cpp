@@ -48,13 +48,24 @@ TPxPixelFormatId TIFFPixelFormat(const TTIFFVars &V, bool Native) {
   return pxRGB24;
 }
 
-bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L) {
+bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L, QString *Why) {
+  const auto Refuse = [Why](const QString &Reason) {
+    if (Why)
+      *Why = Reason;
+    return false;
+  };
+  if (V.ImageWidth <= 0 || V.ImageLength <= 0)
+    return Refuse(QStringLiteral("the page has no width or height"));
   if (!ImageSizeAllowed(V.ImageWidth, V.ImageLength))
-    return false;
-  if (V.SamplesPerPixel < 1 || V.SamplesPerPixel > 16 || V.BitsPerSample < 1 || V.BitsPerSample > 16)
-    return false;
+    return Refuse(QStringLiteral("the page of %1 x %2 pixels is too large").arg(V.ImageWidth).arg(V.ImageLength));
   if (V.SampleFormat == 3)
-    return false; // floating-point samples
+    return Refuse(QStringLiteral("floating-point samples are not supported"));
+  if (V.Compression == 34676 || V.Compression == 34677)
+    return Refuse(QStringLiteral("SGILog (LogLuv) compression is not supported"));
+  if (V.SamplesPerPixel < 1 || V.SamplesPerPixel > 16)
+    return Refuse(QStringLiteral("%1 samples per pixel are not supported").arg(V.SamplesPerPixel));
+  if (V.BitsPerSample < 1 || V.BitsPerSample > 16)
+    return Refuse(QStringLiteral("%1-bit samples are not supported").arg(V.BitsPerSample));
 
   L.Width = int(V.ImageWidth);
   L.Height = int(V.ImageLength);
@@ -71,9 +82,9 @@ bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L) {
     if (V.Predictor == 2)
       L.Predictor = true;
     else if (V.Predictor != 1)
-      return false; // floating-point or unknown predictors
+      return Refuse(QStringLiteral("predictor %1 is not supported").arg(V.Predictor));
     if (L.Predictor && L.Bits != 8 && L.Bits != 16)
-      return false;
+      return Refuse(QStringLiteral("the predictor on %1-bit samples is not supported").arg(L.Bits));
   }
   switch (V.Compression) {
   case 1:
@@ -85,17 +96,17 @@ bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L) {
   case 8:
   case 32773:
   case 32946: break;
-  default: return false;
+  default: return Refuse(QStringLiteral("compression %1 is not supported").arg(V.Compression));
   }
   if ((V.Compression >= 2 && V.Compression <= 4) && !L.Bilevel)
-    return false;
+    return Refuse(QStringLiteral("fax compression of a page that is not bilevel is not supported"));
   if (V.Compression == 7 && L.Planar)
-    return false;
+    return Refuse(QStringLiteral("JPEG compression of separate planes is not supported"));
 
   L.Tiled = V.TileWidth != -1 || V.TileLength != -1;
   if (L.Tiled) {
     if (V.TileWidth <= 0 || V.TileLength <= 0 || V.TileWidth > MaxTileSide || V.TileLength > MaxTileSide)
-      return false;
+      return Refuse(QStringLiteral("the tile size %1 x %2 is not valid").arg(V.TileWidth).arg(V.TileLength));
     L.BlockWidth = int(V.TileWidth);
     L.BlockHeight = int(V.TileLength);
     if (!V.TileOffsets.empty()) {
@@ -112,7 +123,7 @@ bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L) {
     L.Counts = &V.StripByteCounts;
   }
   if (L.Offsets->empty())
-    return false;
+    return Refuse(QStringLiteral("the page has no image data"));
   L.Across = (int64_t(L.Width) + L.BlockWidth - 1) / L.BlockWidth;
   L.Down = (int64_t(L.Height) + L.BlockHeight - 1) / L.BlockHeight;
   L.RowBytes = (int64_t(L.ChunkSamples) * L.BlockWidth * L.Bits + 7) / 8;
@@ -120,6 +131,8 @@ bool PlanTIFFLayout(const TTIFFVars &V, int64_t StreamBytes, TTIFFLayout &L) {
   // What the data after the header could hold at the compression's best ratio.
   const double PerByte = PixelsPerByte(V.Compression, int64_t(L.Samples) * L.Bits);
   if (PerByte > 0 && !DeclaredSizeFits(L.Width, L.Height, StreamBytes, PerByte))
-    return false;
+    return Refuse(QStringLiteral("the file is too short for its declared size (%1 x %2 pixels)")
+                      .arg(L.Width)
+                      .arg(L.Height));
   return true;
 }

@@ -64,6 +64,8 @@ void ParseHeader(const TBytes &D, THeader &H) {
 // The table number of component C: the first tag value equal to its own, so that components
 // sharing a table share its number.
 int TableId(const std::vector<int64_t> &Offsets, int C) {
+  if (Offsets.empty())
+    return C == 0 ? 0 : 1; // tables from the interchange stream: luma 0, chroma 1
   const size_t I = std::min(size_t(C), Offsets.size() - 1);
   return int(std::find(Offsets.begin(), Offsets.end(), Offsets[I]) - Offsets.begin());
 }
@@ -160,7 +162,7 @@ void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitma
                      TIOProgressState &Progress) {
   const int64_t Size = Stream->Size();
   if (!BuiltinCodec(ioJPEG).Read) {
-    Progress.Abort();
+    Progress.Fail(QStringLiteral("no JPEG decoder is installed"));
     return;
   }
   THeader H;
@@ -189,15 +191,29 @@ void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitma
   V7.Compression = 7;
   TTIFFLayout L;
   const int Components = V.SamplesPerPixel;
-  if (!PlanTIFFLayout(V7, Size - Base, L) || (Components != 1 && Components != 3 && Components != 4)) {
-    Progress.Abort();
+  QString Why;
+  if (!PlanTIFFLayout(V7, Size - Base, L, &Why)) {
+    Progress.Fail(Why);
     return;
   }
+  if (Components != 1 && Components != 3 && Components != 4) {
+    Progress.Fail(QStringLiteral("old-style JPEG with %1 samples per pixel is not supported").arg(Components));
+    return;
+  }
+  const int64_t Cap = L.RowBytes * L.BlockHeight * 16 + 65536;
+  std::vector<uint8_t> Data;
+  // Strips that are JPEG streams of their own (frame and scan headers after an SOI) may carry
+  // their tables too.
+  const bool StripStreams = !L.Tiled && ReadTIFFBlock(Stream, Base, L, 0, Cap, Data) && Data.size() >= 4 &&
+                            Data[0] == 0xFF && Data[1] == 0xD8;
   if (!H.Quant || !H.Huffman) {
     H.Tables.clear();
     if (!TagTables(Stream, Base, V, H.Tables) || int64_t(H.Tables.size()) > MaxHeaderBytes) {
-      Progress.Abort();
-      return;
+      H.Tables.clear();
+      if (!StripStreams) {
+        Progress.Fail(QStringLiteral("the old-style JPEG page has no usable tables"));
+        return;
+      }
     }
   }
   if (H.Sof.empty())
@@ -210,8 +226,6 @@ void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitma
     PutSegment(Head, 0xDD, {uint8_t(V.JPEGRestartInterval >> 8), uint8_t(V.JPEGRestartInterval)});
 
   const int64_t Blocks = L.Across * L.Down;
-  const int64_t Cap = L.RowBytes * L.BlockHeight * 16 + 65536;
-  std::vector<uint8_t> Data;
   if (L.Tiled) {
     // Each tile its own scan.
     Bitmap->Allocate(L.Width, L.Height, pxRGB24);
@@ -234,6 +248,35 @@ void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitma
       Decoded.CopyRectTo(Bitmap, 0, 0, X0, Y0, std::min({Decoded.GetWidth(), L.BlockWidth, L.Width - X0}),
                          std::min({Decoded.GetHeight(), L.BlockHeight, L.Height - Y0}));
     }
+    return;
+  }
+  // Strips that are JPEG streams of their own (their own frame and scan headers after an SOI),
+  // with the tables in the interchange stream: each decoded apart at its rows.
+  if (StripStreams) {
+    Bitmap->Allocate(L.Width, L.Height, pxRGB24);
+    TIOProgressState Quiet;
+    Quiet.Aborting = Progress.Aborting;
+    bool Any = false;
+    for (int64_t B = 0; B < int64_t(L.Offsets->size()) && B < L.Down && !Progress.Aborted(); ++B) {
+      if (!ReadTIFFBlock(Stream, Base, L, B, Cap, Data) || Data.size() < 2)
+        continue;
+      TBytes Strip = Head;
+      const size_t Skip = Data[0] == 0xFF && Data[1] == 0xD8 ? 2 : 0;
+      Strip.insert(Strip.end(), Data.begin() + long(Skip), Data.end());
+      if (!(Strip.size() >= 2 && Strip[Strip.size() - 2] == 0xFF && Strip.back() == 0xD9))
+        Strip.insert(Strip.end(), {0xFF, 0xD9});
+      TPxBitmap Decoded;
+      Decode(Strip, &Decoded, Quiet);
+      if (Decoded.IsEmpty() || Decoded.GetPixelFormat() != pxRGB24)
+        continue;
+      const int Y0 = int(B * L.BlockHeight);
+      Decoded.CopyRectTo(Bitmap, 0, 0, 0, Y0, std::min(Decoded.GetWidth(), L.Width),
+                         std::min({Decoded.GetHeight(), L.BlockHeight, L.Height - Y0}));
+      Any = true;
+      Progress.Advance(std::min(L.BlockHeight, L.Height - Y0));
+    }
+    if (!Any)
+      Progress.Fail(QStringLiteral("the old-style JPEG data cannot be decoded"));
     return;
   }
   // Strips: one scan over the page, cut into as many pieces as there are strips; restart markers

@@ -20,25 +20,48 @@ bool HasAlphaSample(const TTIFFVars &V) {
          (V.SamplesPerPixel == 2 && V.BitsPerSample >= 8);
 }
 
-// The page's pixels into Bitmap; false when the layout cannot be decoded (nothing allocated).
+// The mask turned as ApplyExifOrientation turns the bitmap.
+void OrientMask(TPxMask &Mask, int Orientation) {
+  if (Orientation < 2 || Orientation > 8 || Mask.BitsPerPixel() != 8)
+    return;
+  TPxBitmap B;
+  B.Allocate(Mask.Width(), Mask.Height(), px8Gray);
+  for (int Y = 0; Y < Mask.Height(); ++Y)
+    std::copy_n(Mask.GetScanline(Y), Mask.Width(), B.GetScanline(Y));
+  ApplyExifOrientation(&B, Orientation);
+  Mask.Allocate(B.GetWidth(), B.GetHeight(), 8);
+  for (int Y = 0; Y < B.GetHeight(); ++Y)
+    std::copy_n(B.GetScanline(Y), B.GetWidth(), Mask.GetScanline(Y));
+  Mask.UpdateBounds();
+}
+
+// The page's pixels into Bitmap; false when the layout cannot be decoded (nothing allocated,
+// the reason in Why).
 bool DecodePage(TStream *Stream, int64_t Base, bool LittleEndian, const TTIFFVars &V, TPxBitmap *Bitmap,
                 TIOParamsVals *Params, std::unique_ptr<TPxMask> *AlphaMask, bool IgnoreAlpha,
-                bool ThumbnailMode, TIOProgressState &Progress) {
+                bool ThumbnailMode, TIOProgressState &Progress, QString &Why) {
   TTIFFLayout L;
-  if (!PlanTIFFLayout(V, Stream->Size() - Base, L))
+  if (!PlanTIFFLayout(V, Stream->Size() - Base, L, &Why))
     return false;
   TTIFFLZWDecompressorProc LZW = nullptr;
   if (V.Compression == 5) {
     LZW = Params && Params->TIFF_LZWDECODER ? Params->TIFF_LZWDECODER : TIFFLZWDecompressor;
-    if (!LZW)
+    if (!LZW) {
+      Why = QStringLiteral("no LZW decoder is installed");
       return false;
+    }
   }
   const bool Native = Params && Params->NativePixelFormat;
   const TPxPixelFormatId Format = TIFFPixelFormat(V, Native);
   const bool WithMask = HasAlphaSample(V) && !IgnoreAlpha && AlphaMask && V.Compression != 7;
   TTIFFRowConverter Converter;
-  if (V.Compression != 7 && !Converter.Setup(V, L, Format, WithMask, LittleEndian, Params))
+  if (V.Compression != 7 && !Converter.Setup(V, L, Format, WithMask, LittleEndian, Params)) {
+    Why = QStringLiteral("photometric interpretation %1 with %2 samples of %3 bits is not supported")
+              .arg(V.Photometric)
+              .arg(V.SamplesPerPixel)
+              .arg(V.BitsPerSample);
     return false;
+  }
 
   Bitmap->Allocate(L.Width, L.Height, Format);
   if (ThumbnailMode)
@@ -77,17 +100,24 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOPara
   ImageCount = 0;
   const int64_t Base = RelativeOffsets ? Stream->Position() : 0;
   TIFFIfdContext Page;
-  const TTIFFChain Chain = WalkTIFFChain(Stream, Base, Params ? Params->TIFF_IMAGEINDEX : 0, &Page);
+  const int Wanted = Params ? Params->TIFF_IMAGEINDEX : 0;
+  const TTIFFChain Chain = WalkTIFFChain(Stream, Base, Wanted, &Page);
   if (!Chain.HeaderOk) {
-    Progress.Abort();
+    Progress.Fail(Chain.BigTIFF   ? QStringLiteral("BigTIFF files are not supported")
+                  : Chain.Magic ? QStringLiteral("the file has no image directory")
+                                : QStringLiteral("not a TIFF file"));
     return;
   }
   ImageCount = Chain.Count;
   if (Params)
     Params->SetImageCount(Chain.Count);
   TTIFFVars V;
-  if (!Chain.Found || !ReadTIFFVars(Page, V)) {
-    Progress.Abort();
+  if (!Chain.Found) {
+    Progress.Fail(QStringLiteral("page %1 is missing (the file has %2)").arg(Wanted + 1).arg(Chain.Count));
+    return;
+  }
+  if (!ReadTIFFVars(Page, V)) {
+    Progress.Fail(QStringLiteral("the samples of a pixel differ in size"));
     return;
   }
   if (Params)
@@ -96,21 +126,25 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOPara
     return;
 
   if (ThumbnailMode && (V.ImageWidth > ThumbnailLimit || V.ImageLength > ThumbnailLimit)) {
-    Progress.Abort();
+    Progress.Fail(QStringLiteral("the thumbnail is larger than %1 pixels").arg(ThumbnailLimit));
     return;
   }
   if (ThumbnailMode)
     Bitmap->FreeImage(true);
   // JPEGInterchangeFormat alone marks no old-style JPEG page: cameras point it at a thumbnail.
+  QString Why;
   if (V.Compression == 6 && V.JPEGProc <= 1) {
     ReadTIFFOldJpeg(Stream, Base, V, Bitmap, Progress);
   } else if (!DecodePage(Stream, Base, Page.LittleEndian, V, Bitmap, Params, AlphaMask, IgnoreAlpha,
-                         ThumbnailMode, Progress)) {
-    Progress.Abort();
+                         ThumbnailMode, Progress, Why)) {
+    Progress.Fail(Why);
     return;
   }
-  if (Params && Params->TIFF_AUTOORIENT)
+  if (Params && Params->TIFF_AUTOORIENT) {
     ApplyExifOrientation(Bitmap, V.Orientation);
+    if (AlphaMask && *AlphaMask)
+      OrientMask(**AlphaMask, V.Orientation);
+  }
   if (Params && Params->InputICCProfile() && Params->InputICCProfile()->Applied())
     Params->InputICCProfile()->FreeTransform();
 }

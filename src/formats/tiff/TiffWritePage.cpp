@@ -334,7 +334,8 @@ void WriteStrips(TStream &S, int64_t Base, TLayout &L, TIOParamsVals &P, TStrips
     J.DPIX = P.DPIX;
     J.DPIY = P.DPIY;
     const int64_t Start = Begin();
-    WriteJpegStream(&S, B, J, Progress);
+    // CMYK as TIFF readers take it: ink, whatever marker the codec adds.
+    WriteJpegStream(&S, B, J, Progress, L.JpegSpace == 3);
     End(Start);
     return;
   }

@@ -15,6 +15,8 @@ class TStream;
 class TIOParamsVals;
 
 struct TTIFFChain {
+  bool Magic = false;   // "II" or "MM"
+  bool BigTIFF = false; // version 43: 64-bit offsets, not read
   bool HeaderOk = false;
   bool LittleEndian = true;
   int Count = 0;

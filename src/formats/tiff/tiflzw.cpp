@@ -30,6 +30,9 @@ struct TLZWDecoder {
   int NextFree = CodeFirst;
   int OldCode = -1;
   bool Ended = false;
+  // Pre-6.0 ("old-style") LZW: codes least significant bit first, widths growing at 512, 1024
+  // and 2048 rather than one code early.
+  bool Compat = false;
   size_t RowStart = 0; // the row being filled
   size_t Have = 0;     // bytes in Hist
   int Pending = 0;     // length of the row handed out last, dropped at the next call
@@ -55,6 +58,7 @@ struct TLZWDecoder {
     Ended = false;
     RowStart = Have = 0;
     Pending = 0;
+    Compat = false;
   }
 
   // Decodes until RowLength bytes are buffered; false on a corrupt code or the strip's end.
@@ -81,7 +85,17 @@ struct TLZWDecoder {
         Ok = false;
         break;
       }
-      if (Count < W) {
+      if (Compat) {
+        while (Count < W && P < Len) {
+          B |= uint64_t(In[P++]) << Count;
+          Count += 8;
+        }
+        if (Count < W) {
+          Ended = true;
+          Ok = false;
+          break;
+        }
+      } else if (Count < W) {
         if (P + 8 <= Len) {
           uint64_t V;
           std::memcpy(&V, In + P, 8);
@@ -102,8 +116,14 @@ struct TLZWDecoder {
           break;
         }
       }
-      const int Code = int(B >> (64 - W));
-      B <<= W;
+      int Code;
+      if (Compat) {
+        Code = int(B & ((uint64_t(1) << W) - 1));
+        B >>= W;
+      } else {
+        Code = int(B >> (64 - W));
+        B <<= W;
+      }
       Count -= W;
       if (Code == CodeClear) {
         // The table's strings die: keep only the row being filled.
@@ -157,7 +177,8 @@ struct TLZWDecoder {
         H += size_t(L);
         Old = Code;
       }
-      W = Free >= 2047 ? 12 : Free >= 1023 ? 11 : Free >= 511 ? 10 : 9;
+      W = Compat ? (Free >= 2048 ? 12 : Free >= 1024 ? 11 : Free >= 512 ? 10 : 9)
+                 : (Free >= 2047 ? 12 : Free >= 1023 ? 11 : Free >= 511 ? 10 : 9);
     }
     Pos = P;
     Bits = B;
@@ -303,6 +324,8 @@ uint8_t *TIFFLZWDecodeRow(const uint8_t *Data, int64_t DataLength, int RowLength
     State = D;
     D->Data = Data;
     D->Length = DataLength < 0 ? 0 : DataLength;
+    // Old-style strips start with Clear written least significant bit first.
+    D->Compat = D->Length >= 2 && Data[0] == 0 && (Data[1] & 1) != 0;
   }
   D->RowStart += size_t(D->Pending);
   D->Pending = 0;

@@ -8,6 +8,8 @@
 
 class TStream;
 
+// Strips in the pre-6.0 code order (least significant bit first, widths growing at 512, 1024,
+// 2048), told by their first Clear code, decode too.
 // Returns the next RowLength bytes of the strip (Data, DataLength bytes), or nullptr when the
 // strip ends before the row is full or its codes are corrupt. The first call creates State on
 // the strip; a call with no Data frees it. The returned row stays valid until the next call.
