@@ -28,6 +28,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
 #include "platform/Messager.h"
+#include "platform/base/FileReplace.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
@@ -615,7 +616,7 @@ bool TBatchConverter::SaveJpeg(TFileRun &R) {
 }
 
 bool TBatchConverter::CommitTiff(TFileRun &R) {
-  if (std::rename(QFile::encodeName(R.TiffTemp).constData(), QFile::encodeName(R.Target).constData()) != 0)
+  if (!ReplaceFileWithTemp(R.TiffTemp, R.Target))
     return false;
   R.TiffTemp.clear();
   R.OutputName = R.Target;
