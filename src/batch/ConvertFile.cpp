@@ -4,7 +4,13 @@
 
 #include "batch/ConvertFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +33,7 @@
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
+#include "imagecore/PxSaveStream.h"
 #include "platform/Messager.h"
 #include "platform/base/FileReplace.h"
 #include "platform/base/FileStream.h"
@@ -68,6 +75,18 @@ QString MakeTempFile(const QString &Folder) {
   return Temp.fileName();
 }
 
+// Why nothing can be written into Target's folder (the system's words), empty when a file can be
+// made there.
+QString WhyFolderRefuses(const QString &Target) {
+  QByteArray Probe = QFile::encodeName(QFileInfo(Target).absolutePath() + QStringLiteral("/.tallowick-probe-XXXXXX"));
+  const int Fd = ::mkostemp(Probe.data(), O_CLOEXEC);
+  if (Fd < 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
+  ::close(Fd);
+  ::unlink(Probe.constData());
+  return QString();
+}
+
 } // namespace
 
 struct TBatchConverter::TFileRun {
@@ -80,8 +99,10 @@ struct TBatchConverter::TFileRun {
   int64_t OldSize = 0, NewSize = 0;
   int FileType = 0;
   bool Failed = false;
+  QString FailReason; // the system's reason of a failed save, when known
   bool KeepDate = false;
-  TDateTime SourceDate = 0;
+  bool SourceTimeRead = false;
+  struct timespec SourceTime {}; // the source's own modification time, to the nanosecond
   std::unique_ptr<TMemoryStream> Copy;
   QString TiffTemp; // the multi-page TIFF being built
   // A reduced JPEG read: the chain's options with the fit target of the full size.
@@ -244,9 +265,11 @@ void TBatchConverter::Body(TFileRun &R) {
     }
     if (!R.Ended && !R.NeedsSerial && !R.Failed && !R.TiffTemp.isEmpty())
       R.Failed = !CommitTiff(R);
-    if (!R.Ended && !R.NeedsSerial && !R.Preview && !R.Failed && FChoices.KeepDate)
+    if (!R.Ended && !R.NeedsSerial && !R.Preview && !R.Failed && FChoices.KeepDate && R.SourceTimeRead) {
+      const struct timespec Times[2] = {{0, UTIME_OMIT}, R.SourceTime};
       for (const QString &Name : R.Written)
-        SetFileDateTime(Name, R.SourceDate);
+        ::utimensat(AT_FDCWD, QFile::encodeName(Name).constData(), Times, 0);
+    }
   } catch (...) {
     R.Failed = true;
   }
@@ -279,9 +302,13 @@ bool TBatchConverter::Complete(TFileRun &R) {
   const QString Suffix = R.Pages >= 2 ? QStringLiteral(" [%1P]").arg(R.Pages) : QString();
   if (R.Failed) {
     Finish(R, crkSkipped, FTexts.S22, R.NewSize, R.OldSize, R.Target + Suffix);
-    if (FCallbacks.ShowError)
-      FCallbacks.ShowError(FTexts.S22 + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
-                           QLatin1Char('\n'));
+    if (R.FailReason.isEmpty())
+      R.FailReason = WhyFolderRefuses(R.OutputName);
+    // OK goes on with the next file, Cancel stops the run here.
+    if (!IsCancelled() && FCallbacks.ShowError &&
+        FCallbacks.ShowError(FTexts.S22 + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
+                             QLatin1Char('\n') + R.FailReason) == mrCancel)
+      Cancelled = true;
   } else if (R.TargetExisted) {
     Finish(R, crkReplaced, FTexts.S18, R.NewSize, R.OldSize, R.Target + Suffix);
   } else {
@@ -324,8 +351,12 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
   }
   if (const TIOParas *P = IOParas())
     ApplyOutputParams(FChoices.OutputFormat, *P, *W.Params());
-  if (FChoices.KeepDate && !R.Preview)
-    R.SourceDate = GetFileDateTime(R.Source);
+  struct stat St {};
+  if (FChoices.KeepDate && !R.Preview && !R.SourceTimeRead &&
+      ::stat(QFile::encodeName(R.Source).constData(), &St) == 0) {
+    R.SourceTime = St.st_mtim;
+    R.SourceTimeRead = true;
+  }
   if (LosslessCrop && (!R.Preview || !R.Target.isEmpty()) && R.FileType == ioJPEG && FindFileFormat(R.Source, false) == ioJPEG) {
     R.Failed = !LosslessPath(R);
   } else {
@@ -335,6 +366,8 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
       ApplyOperations(W, R.ChainOptions ? *R.ChainOptions : *Options(), FChoices.OutputFormat);
     W.SetBackground(clWhite);
     R.Failed = !SavePage(R);
+    if (R.Failed && !R.Preview)
+      R.FailReason = TPxSaveStream::LastError();
   }
   if (!R.Failed && !R.Preview && R.TiffTemp.isEmpty()) {
     R.Written << R.OutputName;
@@ -576,7 +609,7 @@ bool TBatchConverter::SaveTiff(TFileRun &R) {
   if (R.Page == 0) {
     R.TiffTemp = MakeTempFile(QFileInfo(R.Target).path());
     if (R.TiffTemp.isEmpty())
-      return false;
+      return false; // the folder's refusal is asked for at the row
     IO.SaveToFileTIFF(R.TiffTemp);
     return true;
   }
@@ -616,8 +649,10 @@ bool TBatchConverter::SaveJpeg(TFileRun &R) {
 }
 
 bool TBatchConverter::CommitTiff(TFileRun &R) {
-  if (!ReplaceFileWithTemp(R.TiffTemp, R.Target))
+  if (!ReplaceFileWithTemp(R.TiffTemp, R.Target)) {
+    R.FailReason = QString::fromLocal8Bit(std::strerror(errno));
     return false;
+  }
   R.TiffTemp.clear();
   R.OutputName = R.Target;
   R.Written << R.Target;

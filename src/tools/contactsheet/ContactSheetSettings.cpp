@@ -224,6 +224,7 @@ QWidget *TContactSheet::BuildSettingsPage() {
   for (int Q = 30; Q <= 100; Q += 10)
     JpegQuality->addItem(QString::number(Q));
   JpegQuality->setEditable(true);
+  JpegQuality->setCompleter(nullptr); // what is typed stays as typed
   QualityLabel = new QLabel(QStringLiteral("Quality:"), OutBox);
   ChkSaveInSameFolder = Named(new QCheckBox(OutBox), "ChkSaveInSameFolder");
   ChkSaveInSameFolder->setToolTip(QStringLiteral("Specify Output Folder"));
@@ -235,6 +236,7 @@ QWidget *TContactSheet::BuildSettingsPage() {
   FilenameLabel = new QLabel(QStringLiteral("File name:"), OutBox);
   FilenameList = Combo(OutBox, "FilenameList", {QStringLiteral("ContactSheet_###"), QStringLiteral("$P_###")});
   FilenameList->setEditable(true);
+  FilenameList->setCompleter(nullptr); // what is typed stays as typed
   BntHelp = Named(new QToolButton(OutBox), "BntHelp");
   BntHelp->setText(QStringLiteral("?"));
   OpenWhenDone = Named(new QCheckBox(QStringLiteral("Open Output Folder When Done"), OutBox), "OpenWhenDone");

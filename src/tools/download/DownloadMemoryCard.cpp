@@ -215,6 +215,7 @@ void TDownloadMemoryCard::BuildControls() {
   FilenameTemplate = new QComboBox;
   FilenameTemplate->setObjectName(QStringLiteral("FilenameTemplate"));
   FilenameTemplate->setEditable(true);
+  FilenameTemplate->setCompleter(nullptr); // what is typed stays as typed
   FilenameTemplate->setInsertPolicy(QComboBox::NoInsert);
   BntTemplate = SmallButton(QStringLiteral("..."), QStringLiteral("Edit Template List"), "BntTemplate");
   BntHelp = SmallButton(QStringLiteral("?"), QString(), "BntHelp");
