@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -180,6 +181,9 @@ TEST(ConvertAsUser, TemplateBoxesKeepWhatWasTyped) {
     QTest::keyClicks(Box->lineEdit(), QStringLiteral("Image###"));
     QTest::keyClick(Box->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(Box->currentText(), QStringLiteral("Image###"));
+    // The offscreen platform gives no window the focus that Qt's inline completion waits for:
+    // the box may not have the completer that completes into the text.
+    EXPECT_FALSE(Box->completer() && Box->completer()->completionMode() == QCompleter::InlineCompletion);
     EXPECT_GT(Box->count(), 1); // the list still drops down
     Box->hide();
   }

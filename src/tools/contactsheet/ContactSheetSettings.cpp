@@ -231,7 +231,8 @@ QWidget *TContactSheet::BuildSettingsPage() {
   FolderLabel = new QLabel(QStringLiteral("Folder:"), OutBox);
   OutputFolder = Named(new QLineEdit(OutBox), "OutputFolder");
   BntFolder = Named(new QToolButton(OutBox), "BntFolder");
-  BntFolder->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+  BntFolder->setText(QStringLiteral("..."));
+  BntFolder->setToolTip(QStringLiteral("Select Output Folder"));
   SameFolderHint = new QLabel(QStringLiteral("(Files will be saved in current folder!!! )"), OutBox);
   FilenameLabel = new QLabel(QStringLiteral("File name:"), OutBox);
   FilenameList = Combo(OutBox, "FilenameList", {QStringLiteral("ContactSheet_###"), QStringLiteral("$P_###")});
