@@ -17,6 +17,7 @@
 
 #include "settings/IOParas.h"
 #include "settings/OptionsInfo.h"
+#include "platform/Messager.h"
 #include "settings/ResizerSettings.h"
 #include "batch/BatchConvertDialog.h"
 #include "batch/BatchTypes.h"
@@ -114,7 +115,10 @@ int Batch(int argc, char **argv) {
     if (Kind >= 1 && Kind <= 6)
       ++Rows[Kind];
   };
-  Callbacks.ShowError = [](const QString &Text) { std::fprintf(stderr, "%s", qPrintable(Text)); };
+  Callbacks.ShowError = [](const QString &Text) {
+    std::fprintf(stderr, "%s\n", qPrintable(Text));
+    return int(mrOk); // the run goes on
+  };
 
   QElapsedTimer T;
   T.start();

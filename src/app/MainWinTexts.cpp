@@ -88,5 +88,5 @@ void TMainWin::BuildStringCollections() {
                         "High (Smaller File Size)"});
 
   StandardMsgs = NewCollection<TMyStringCollection10>(this, "StandardMsgs");
-  SetTexts(StandardMsgs, {"OK", "Cancel", "&Yes", "&No", "YesToAll", "NoToAll"});
+  SetTexts(StandardMsgs, {"OK", "Cancel", "&Yes", "&No", "Yes to &All", "N&o to All"});
 }

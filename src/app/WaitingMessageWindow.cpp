@@ -1,11 +1,15 @@
 #include "WaitingMessageWindow.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QThread>
+#include <QWindow>
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
+#include "platform/ShellUtils.h"
 
 TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
     : QWidget(Owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -24,6 +28,20 @@ TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
   MessageLabel->setFont(F);
   Layout->addWidget(MessageLabel);
   setAutoFillBackground(true);
+}
+
+void TWaitingMessageWindow::ShowPainted() {
+  show();
+  QElapsedTimer Waited;
+  Waited.start();
+  for (;;) {
+    KeepMessageQueueAlive();
+    if ((windowHandle() && windowHandle()->isExposed()) || Waited.elapsed() >= 1000)
+      break;
+    QThread::msleep(5);
+  }
+  repaint();
+  KeepMessageQueueAlive();
 }
 
 void TWaitingMessageWindow::showEvent(QShowEvent *Event) {

@@ -126,7 +126,7 @@ TConvertCallbacks TBatchConvertDialog::Callbacks() {
   C.FinishRow = [this](int Kind, const QString &Source, int64_t NewSize, int64_t OldSize, const QString &Status,
                        const QString &Target) { FinishRow(Kind, Source, NewSize, OldSize, Status, Target); };
   C.AskOverwrite = [this](const QString &Text) { return AskOverwrite(Text); };
-  C.ShowError = [this](const QString &Text) { ShowError(Text); };
+  C.ShowError = [this](const QString &Text) { return ShowError(Text); };
   C.ShowWarning = [](const QString &Text) {
     if (TMessager *M = BrowserMessager())
       M->MessageDlg(Text, mtWarning, mbOKOnly);
@@ -290,11 +290,11 @@ int TBatchConvertDialog::AskOverwrite(const QString &Text) {
   return Answer;
 }
 
-void TBatchConvertDialog::ShowError(const QString &Text) {
+int TBatchConvertDialog::ShowError(const QString &Text) {
+  const TMsgDlgButtons Buttons = MsgButtons({mbOK, mbCancel});
   if (TMessager *M = BrowserMessager())
-    M->MessageDlg(Text, mtError, mbOKOnly);
-  else
-    MessageDlg(Text, mtError, mbOKOnly);
+    return M->MessageDlg(Text, mtError, Buttons);
+  return MessageDlg(Text, mtError, Buttons);
 }
 
 void TBatchConvertDialog::closeEvent(QCloseEvent *Event) {

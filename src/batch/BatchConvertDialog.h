@@ -42,7 +42,8 @@ public:
                  const QString &Target);
   // The overwrite question: Yes, No, Cancel, No to All, Yes to All.
   int AskOverwrite(const QString &Text);
-  void ShowError(const QString &Text);
+  // A failed file: OK goes on, Cancel (or Escape) stops the run.
+  int ShowError(const QString &Text);
 
   // Handlers.
   void FormShow();

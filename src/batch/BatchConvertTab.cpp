@@ -161,6 +161,7 @@ void TBatchConvertTab::BuildOutputPanel(QWidget *Panel) {
   ChkRename = Check(Panel, "ChkRename", "Rename");
   NameEdit = List(Panel, "NameEdit", {"Image#####", "$P_#####", "$Y-$M-$D_#####", "*_tn"});
   NameEdit->setEditable(true);
+  NameEdit->setCompleter(nullptr); // what is typed stays as typed
   StartFromNO = new QSpinBox(Panel);
   StartFromNO->setObjectName(QStringLiteral("StartFromNO"));
   StartFromNO->setRange(0, 100000);

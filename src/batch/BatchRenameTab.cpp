@@ -160,6 +160,7 @@ void TBatchRenameTab::BuildNamingPanel(QWidget *Panel) {
   LabelTemplate = Label(Panel, "LabelTemplate", "Template:");
   NameEdit = List(Panel, "NameEdit", {"Image#####", "$P_#####", "$Y-$M-$D_#####", "*_tn"});
   NameEdit->setEditable(true);
+  NameEdit->setCompleter(nullptr); // what is typed stays as typed
   NameEdit->setMinimumContentsLength(16);
   StartFromNO = new QSpinBox(Panel);
   StartFromNO->setObjectName(QStringLiteral("StartFromNO"));

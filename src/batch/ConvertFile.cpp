@@ -4,7 +4,13 @@
 
 #include "batch/ConvertFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,8 +33,10 @@
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
+#include "imagecore/PxSaveStream.h"
 #include "platform/Messager.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileReplace.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
@@ -68,6 +76,18 @@ QString MakeTempFile(const QString &Folder) {
   return Temp.fileName();
 }
 
+// Why nothing can be written into Target's folder (the system's words), empty when a file can be
+// made there.
+QString WhyFolderRefuses(const QString &Target) {
+  QByteArray Probe = QFile::encodeName(QFileInfo(Target).absolutePath() + QStringLiteral("/.tallowick-probe-XXXXXX"));
+  const int Fd = ::mkostemp(Probe.data(), O_CLOEXEC);
+  if (Fd < 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
+  ::close(Fd);
+  ::unlink(Probe.constData());
+  return QString();
+}
+
 } // namespace
 
 struct TBatchConverter::TFileRun {
@@ -80,9 +100,11 @@ struct TBatchConverter::TFileRun {
   int64_t OldSize = 0, NewSize = 0;
   int FileType = 0;
   bool Failed = false;
-  QString ReadError; // why the source could not be read
+  QString ReadError;  // why the source could not be read
+  QString FailReason; // the system's reason of a failed save, when known
   bool KeepDate = false;
-  TDateTime SourceDate = 0;
+  bool SourceTimeRead = false;
+  struct timespec SourceTime {}; // the source's own modification time, to the nanosecond
   std::unique_ptr<TMemoryStream> Copy;
   QString TiffTemp; // the multi-page TIFF being built
   // A reduced JPEG read: the chain's options with the fit target of the full size.
@@ -245,9 +267,11 @@ void TBatchConverter::Body(TFileRun &R) {
     }
     if (!R.Ended && !R.NeedsSerial && !R.Failed && !R.TiffTemp.isEmpty())
       R.Failed = !CommitTiff(R);
-    if (!R.Ended && !R.NeedsSerial && !R.Preview && !R.Failed && FChoices.KeepDate)
+    if (!R.Ended && !R.NeedsSerial && !R.Preview && !R.Failed && FChoices.KeepDate && R.SourceTimeRead) {
+      const struct timespec Times[2] = {{0, UTIME_OMIT}, R.SourceTime};
       for (const QString &Name : R.Written)
-        SetFileDateTime(Name, R.SourceDate);
+        ::utimensat(AT_FDCWD, QFile::encodeName(Name).constData(), Times, 0);
+    }
   } catch (...) {
     R.Failed = true;
   }
@@ -279,12 +303,17 @@ bool TBatchConverter::Complete(TFileRun &R) {
   }
   const QString Suffix = R.Pages >= 2 ? QStringLiteral(" [%1P]").arg(R.Pages) : QString();
   if (R.Failed) {
-    // A file that could not be read says why, in the reader's words.
+    // A file that could not be read says why, in the reader's words; a failed save gives the
+    // system's reason.
     const QString Status = R.ReadError.isEmpty() ? FTexts.S22 : FTexts.S22 + QStringLiteral(": ") + R.ReadError;
     Finish(R, crkSkipped, Status, R.NewSize, R.OldSize, R.Target + Suffix);
-    if (FCallbacks.ShowError)
-      FCallbacks.ShowError(Status + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
-                           QLatin1Char('\n'));
+    if (R.ReadError.isEmpty() && R.FailReason.isEmpty())
+      R.FailReason = WhyFolderRefuses(R.OutputName);
+    // OK goes on with the next file, Cancel stops the run here.
+    if (!IsCancelled() && FCallbacks.ShowError &&
+        FCallbacks.ShowError(Status + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
+                             QLatin1Char('\n') + R.FailReason) == mrCancel)
+      Cancelled = true;
   } else if (R.TargetExisted) {
     Finish(R, crkReplaced, FTexts.S18, R.NewSize, R.OldSize, R.Target + Suffix);
   } else {
@@ -327,8 +356,12 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
   }
   if (const TIOParas *P = IOParas())
     ApplyOutputParams(FChoices.OutputFormat, *P, *W.Params());
-  if (FChoices.KeepDate && !R.Preview)
-    R.SourceDate = GetFileDateTime(R.Source);
+  struct stat St {};
+  if (FChoices.KeepDate && !R.Preview && !R.SourceTimeRead &&
+      ::stat(QFile::encodeName(R.Source).constData(), &St) == 0) {
+    R.SourceTime = St.st_mtim;
+    R.SourceTimeRead = true;
+  }
   if (LosslessCrop && (!R.Preview || !R.Target.isEmpty()) && R.FileType == ioJPEG && FindFileFormat(R.Source, false) == ioJPEG) {
     R.Failed = !LosslessPath(R);
   } else {
@@ -338,6 +371,8 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
       ApplyOperations(W, R.ChainOptions ? *R.ChainOptions : *Options(), FChoices.OutputFormat);
     W.SetBackground(clWhite);
     R.Failed = !SavePage(R);
+    if (R.Failed && !R.Preview)
+      R.FailReason = TPxSaveStream::LastError();
   }
   if (!R.Failed && !R.Preview && R.TiffTemp.isEmpty()) {
     R.Written << R.OutputName;
@@ -588,7 +623,7 @@ bool TBatchConverter::SaveTiff(TFileRun &R) {
   if (R.Page == 0) {
     R.TiffTemp = MakeTempFile(QFileInfo(R.Target).path());
     if (R.TiffTemp.isEmpty())
-      return false;
+      return false; // the folder's refusal is asked for at the row
     IO.SaveToFileTIFF(R.TiffTemp);
     return true;
   }
@@ -628,8 +663,10 @@ bool TBatchConverter::SaveJpeg(TFileRun &R) {
 }
 
 bool TBatchConverter::CommitTiff(TFileRun &R) {
-  if (std::rename(QFile::encodeName(R.TiffTemp).constData(), QFile::encodeName(R.Target).constData()) != 0)
+  if (!ReplaceFileWithTemp(R.TiffTemp, R.Target)) {
+    R.FailReason = QString::fromLocal8Bit(std::strerror(errno));
     return false;
+  }
   R.TiffTemp.clear();
   R.OutputName = R.Target;
   R.Written << R.Target;

@@ -25,6 +25,8 @@ void ListFolderRows(TFileListModel &Model, const QString &Folder, const QSet<QSt
         if (R.get() == P) {
           TFileListRow Row;
           Row.Texts = ScanItemTexts(*R);
+          // The file's own time, not the record's two-second date.
+          Row.Texts.Date = ItemDateTextOfSeconds(R->FileTimeSeconds);
           Row.Record = std::move(R);
           Rows.push_back(std::move(Row));
           break;

@@ -85,6 +85,7 @@ std::unique_ptr<TMyMCThumbnail> NewRecord(const QString &FolderPath, const char 
   R->IsFolder = IsFolder;
   R->FileSize = IsFolder ? 0 : static_cast<int64_t>(St.st_size);
   R->FileTime = PackDosTime(St.st_mtim.tv_sec);
+  R->FileTimeSeconds = static_cast<int64_t>(St.st_mtim.tv_sec);
   if (IsAscii(RawName)) {
     R->SetName(QString::fromLatin1(RawName));
   } else {
@@ -180,6 +181,17 @@ QString ItemDateText(int32_t UtcDosTime) {
   char Buf[32];
   std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d %02d:%02d:%02d", T.tm_year + 1900, T.tm_mon + 1, T.tm_mday,
                 T.tm_hour, T.tm_min, T.tm_sec);
+  return QString::fromLatin1(Buf);
+}
+
+QString ItemDateTextOfSeconds(int64_t Seconds) {
+  const time_t T = static_cast<time_t>(Seconds);
+  struct tm L {};
+  if (!localtime_r(&T, &L))
+    return ItemDateText(0);
+  char Buf[32];
+  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d %02d:%02d:%02d", L.tm_year + 1900, L.tm_mon + 1, L.tm_mday, L.tm_hour,
+                L.tm_min, L.tm_sec);
   return QString::fromLatin1(Buf);
 }
 

@@ -48,6 +48,8 @@ const QStringList &ImageTypeNames();
 // "yyyy-mm-dd hh:nn:ss" in local time of a UTC DOS date-time (1980-01-01 00:00:00 for an
 // invalid one).
 QString ItemDateText(int32_t UtcDosTime);
+// "yyyy-mm-dd hh:nn:ss" in local time of seconds since 1970-01-01 UTC: the second that ls shows.
+QString ItemDateTextOfSeconds(int64_t Seconds);
 // Size in KB rounded up, thousands separated, "KB" without a blank.
 QString ItemSizeText(int64_t Size);
 

@@ -46,6 +46,7 @@ public:
   bool IsTagged = false;
   int64_t FileSize = 0; // bytes; 0 for folders
   int32_t FileTime = 0; // last write, UTC, packed DOS date-time
+  int64_t FileTimeSeconds = 0; // the same to the second, since 1970-01-01 UTC (0 when unknown)
   int32_t ImageType = 0;
   int32_t ImageWidth = 0;
   int32_t ImageHeight = 0;

@@ -84,8 +84,7 @@ void TDrawBoard::BntOKClick() {
     TImgProc *Proc = Viewer.Proc();
     auto Wait = std::make_unique<TWaitingMessageWindow>(FOwner);
     Wait->MessageLabel->setText(MyStringCollection->S02());
-    Wait->show();
-    Wait->repaint();
+    Wait->ShowPainted();
     const QString Key = MakeKey();
     try {
       auto Stream = std::make_unique<TMemoryStream>();

@@ -462,6 +462,8 @@ void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
     if (MultiPage) {
       InfoFileSize = GetFileSize64(CurrentFile);
       InfoFileTime = GetFileDateTime(CurrentFile);
+      // The file now holds what the viewer shows: no later check may show it again from page 1.
+      FShownFileTime = InfoFileTime;
       UpdateImageCaption();
     } else if (IsLocalDrivePath(Target)) {
       ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);

@@ -57,6 +57,7 @@ TRedEyeRemoval::TRedEyeRemoval(TMainFrame &Frame, QWidget *Owner) : QDialog(Owne
   ZoomCombobox = new QComboBox(this);
   ZoomCombobox->setObjectName(QStringLiteral("ZoomCombobox"));
   ZoomCombobox->setEditable(true);
+  ZoomCombobox->setCompleter(nullptr); // what is typed stays as typed
   ZoomCombobox->setInsertPolicy(QComboBox::NoInsert);
   for (const char *T : {"25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%", "500%"})
     ZoomCombobox->addItem(QString::fromLatin1(T));

@@ -86,6 +86,7 @@ TResizeImage::TResizeImage(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fram
   PrintDPI = new QComboBox(this);
   PrintDPI->setObjectName(QStringLiteral("PrintDPI"));
   PrintDPI->setEditable(true);
+  PrintDPI->setCompleter(nullptr); // what is typed stays as typed
   PrintDPI->addItems({QStringLiteral("72"), QStringLiteral("96"), QStringLiteral("120"), QStringLiteral("200"),
                       QStringLiteral("300"), QStringLiteral("600")});
   PrintDPI->setCurrentText(QStringLiteral("300"));

@@ -147,6 +147,7 @@ void TScanBoard::BuildControls() {
   DPIEdit = new QComboBox(this);
   DPIEdit->setObjectName(QStringLiteral("DPIEdit"));
   DPIEdit->setEditable(true);
+  DPIEdit->setCompleter(nullptr); // what is typed stays as typed
   DPIEdit->addItems({"72", "100", "150", "200", "300", "400", "600"});
   DPIEdit->setToolTip(QStringLiteral("Set this DPI for scanning quality before selecting Scan button"));
   Label3 = Label("Label3", "Selection:");

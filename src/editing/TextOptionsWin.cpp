@@ -92,6 +92,7 @@ TTextOptionsWin::TTextOptionsWin(TMainWin *Owner, QWidget *Board)
   FontSize->setObjectName(QStringLiteral("FontSize"));
   FontSize->setToolTip(QStringLiteral("Font Size"));
   FontSize->setEditable(true);
+  FontSize->setCompleter(nullptr); // what is typed stays as typed
   FontSize->setInsertPolicy(QComboBox::NoInsert);
   FontSize->setMaxVisibleItems(20);
   FontSize->setFixedWidth(58);

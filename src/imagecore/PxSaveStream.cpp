@@ -14,6 +14,11 @@ namespace {
 std::mutex FaultLock;
 TPxSaveFault Fault;
 int WritesSinceFault = 0;
+thread_local QString LastFailure;
+
+QString SystemReason(int Error) {
+  return QString::fromLocal8Bit(std::strerror(Error));
+}
 
 // True (errno set) when the armed fault hits step Kind now.
 bool FaultHits(TPxSaveFault::TKind Kind) {
@@ -35,10 +40,19 @@ void TPxSaveStream::SetTestFault(const TPxSaveFault &NewFault) {
 }
 
 TPxSaveStream::TPxSaveStream(const QString &FileName) : FFile(std::make_unique<QSaveFile>(FileName)) {
-  if (FaultHits(TPxSaveFault::sfCreate))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
-  if (!FFile->open(QIODevice::WriteOnly))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile->errorString()));
+  LastFailure.clear();
+  if (FaultHits(TPxSaveFault::sfCreate)) {
+    LastFailure = SystemReason(errno);
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, LastFailure));
+  }
+  if (!FFile->open(QIODevice::WriteOnly)) {
+    LastFailure = FFile->errorString();
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, LastFailure));
+  }
+}
+
+QString TPxSaveStream::LastError() {
+  return LastFailure;
 }
 
 TPxSaveStream::~TPxSaveStream() {
@@ -54,10 +68,13 @@ int64_t TPxSaveStream::Write(const void *Buffer, int64_t Count) {
   if (Count <= 0)
     return 0;
   if (FaultHits(TPxSaveFault::sfWrite)) {
+    LastFailure = SystemReason(errno);
     FFile->cancelWriting();
     return 0;
   }
   const qint64 N = FFile->write(static_cast<const char *>(Buffer), Count);
+  if (N < Count && LastFailure.isEmpty())
+    LastFailure = FFile->errorString();
   return N < 0 ? 0 : N;
 }
 
@@ -83,10 +100,15 @@ void TPxSaveStream::SetSize(int64_t NewSize) {
 
 bool TPxSaveStream::Commit() {
   if (FaultHits(TPxSaveFault::sfCommit)) {
+    LastFailure = SystemReason(errno);
     FFile->cancelWriting();
     return false;
   }
-  return FFile->isOpen() && FFile->commit();
+  if (FFile->isOpen() && FFile->commit())
+    return true;
+  if (LastFailure.isEmpty())
+    LastFailure = FFile->errorString();
+  return false;
 }
 
 bool TPxSaveStream::SetMode(unsigned Mode) {

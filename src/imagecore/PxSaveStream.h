@@ -40,6 +40,11 @@ public:
   // Sets the permission bits of the written file before it takes the target's name.
   bool SetMode(unsigned Mode);
 
+  // The system's reason ("Permission denied", "No space left on device") why the last save
+  // stream of the calling thread failed to be made, written or committed; empty when the last
+  // one made on this thread has not failed.
+  static QString LastError();
+
   // Test-only (see TPxSaveFault); a default TPxSaveFault clears it.
   static void SetTestFault(const TPxSaveFault &Fault);
 

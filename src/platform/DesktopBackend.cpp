@@ -196,6 +196,16 @@ bool TDesktopBackend::ShowItems(const QStringList &Paths) {
   return OpenUrl(QUrl::fromLocalFile(QFileInfo(QDir::cleanPath(Paths.front())).absolutePath()));
 }
 
+bool TDesktopBackend::OpenFolder(const QString &Folder) {
+  if (Folder.isEmpty())
+    return false;
+  if (CallFileManager(QStringLiteral("ShowFolders"), {Folder}))
+    return true;
+  // xdg-open starts and fails later when nothing opens folders: ask the desktop first.
+  return !DefaultApplication(QStringLiteral("inode/directory")).isEmpty() &&
+         OpenUrl(QUrl::fromLocalFile(QFileInfo(Folder).absoluteFilePath()));
+}
+
 bool TDesktopBackend::ShowItemProperties(const QStringList &Paths) {
   return !Paths.isEmpty() && CallFileManager(QStringLiteral("ShowItemProperties"), Paths);
 }

@@ -38,6 +38,9 @@ public:
   // The file manager's window with the items selected (org.freedesktop.FileManager1), else the
   // first item's containing folder opened with OpenUrl. False for no paths or when both fail.
   virtual bool ShowItems(const QStringList &Paths);
+  // The folder itself in the file manager (org.freedesktop.FileManager1), else opened with the
+  // desktop's application for folders; false when neither is there or both fail.
+  virtual bool OpenFolder(const QString &Folder);
   // The file manager's properties of the items; false when no file manager answers.
   virtual bool ShowItemProperties(const QStringList &Paths);
   // Starts a program with an argument list, detached, never through a shell; false when it

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeView>
@@ -14,6 +15,11 @@ namespace {
 
 TOpenDialogHook &OpenHook() {
   static TOpenDialogHook H;
+  return H;
+}
+
+TFolderDialogHook &FolderHook() {
+  static TFolderDialogHook H;
   return H;
 }
 
@@ -93,6 +99,31 @@ QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent
 
 void SetOpenDialogHook(TOpenDialogHook Hook) {
   OpenHook() = std::move(Hook);
+}
+
+QString ExecuteFolderDialog(const TFolderDialogRequest &Request, QWidget *Parent) {
+  QString Chosen;
+  if (FolderHook()) {
+    Chosen = FolderHook()(Request);
+  } else {
+    if (!CanShowModalDialogs())
+      return {};
+    QFileDialog Dialog(Parent ? Parent : QApplication::activeWindow(), Request.Title,
+                       QFileInfo(Request.InitialDir).isDir() ? Request.InitialDir : QDir::homePath());
+    Dialog.setFileMode(QFileDialog::Directory);
+    Dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (Request.ShowHidden)
+      Dialog.setFilter(Dialog.filter() | QDir::Hidden);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+      return {};
+    Chosen = Dialog.selectedFiles().front();
+  }
+  const QFileInfo Info(Chosen);
+  return !Chosen.isEmpty() && Info.isDir() ? QDir::cleanPath(Info.absoluteFilePath()) : QString();
+}
+
+void SetFolderDialogHook(TFolderDialogHook Hook) {
+  FolderHook() = std::move(Hook);
 }
 
 bool ExecuteColorDialog(QColor &Color, const QString &Title, QWidget *Parent) {

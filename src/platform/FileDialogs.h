@@ -28,6 +28,19 @@ using TOpenDialogHook = std::function<QStringList(const TOpenDialogRequest &Requ
 // Replaces every open dialog of the process (nullptr restores the dialog).
 void SetOpenDialogHook(TOpenDialogHook Hook);
 
+struct TFolderDialogRequest {
+  QString Title;
+  QString InitialDir; // empty: the user's home folder
+  bool ShowHidden = false;
+};
+
+// The desktop's folder dialog (a path can be typed or pasted); the chosen existing folder as an
+// absolute path without a trailing "/", empty on Cancel.
+QString ExecuteFolderDialog(const TFolderDialogRequest &Request, QWidget *Parent = nullptr);
+using TFolderDialogHook = std::function<QString(const TFolderDialogRequest &Request)>;
+// Replaces every folder dialog of the process (nullptr restores the dialog).
+void SetFolderDialogHook(TFolderDialogHook Hook);
+
 // The detail list of Qt's own file dialog: the size, type and date columns as wide as their
 // texts, the name column taking the rest. Call once the dialog's widgets exist (at show).
 void FitFileDialogColumns(QFileDialog *Dialog);

@@ -167,6 +167,7 @@ void TCompareImagesWindow::BuildPane(int N) {
   auto *Combo = new QComboBox(Bar);
   Combo->setObjectName(QStringLiteral("ZoomCombobox%1").arg(N));
   Combo->setEditable(true);
+  Combo->setCompleter(nullptr); // what is typed stays as typed
   Combo->setToolTip(QStringLiteral("Zoom Ratio"));
   Combo->setMaxVisibleItems(20);
   Combo->setInsertPolicy(QComboBox::NoInsert);

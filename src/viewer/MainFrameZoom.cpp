@@ -53,6 +53,7 @@ void TMainFrame::BuildZoomControls() {
                         "700%", "800%", "900%", "1000%"})
     ZoomCombo->addItem(QString::fromLatin1(T));
   ZoomCombo->setEditable(true);
+  ZoomCombo->setCompleter(nullptr); // what is typed stays as typed
   ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
   ZoomCombo->setToolTip(
       QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));

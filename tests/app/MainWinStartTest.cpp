@@ -318,5 +318,6 @@ TEST(MainWinStart, StringCollectionsHoldTheirTexts) {
   EXPECT_EQ(QString(Win.ImgOptions->S24()), "High (Smaller File Size)");
   EXPECT_EQ(QString(Win.MyStringCollection->S09()), "Restart the application to use the selected language.");
   EXPECT_TRUE(Win.MyStringCollection->S02().isEmpty());
-  EXPECT_EQ(QString(Win.StandardMsgs->S06()), "NoToAll");
+  EXPECT_EQ(QString(Win.StandardMsgs->S05()), "Yes to &All");
+  EXPECT_EQ(QString(Win.StandardMsgs->S06()), "N&o to All");
 }

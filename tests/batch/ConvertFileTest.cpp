@@ -239,7 +239,9 @@ TEST_F(ConvertFileTest, FailedSaveKeepsTheOldTargetAndTheRunGoesOn) {
   EXPECT_EQ(Rec.Rows[0].Status, "Failed");
   EXPECT_EQ(Rec.Rows[1].Kind, crkConverted);
   ASSERT_EQ(Rec.Errors.size(), 1);
-  EXPECT_EQ(Rec.Errors[0], "Failed\n\n" + In.file("a.png") + " -> " + Out.file("a.bmp") + "\n");
+  // The box names the system's reason on its last line.
+  EXPECT_EQ(Rec.Errors[0],
+            "Failed\n\n" + In.file("a.png") + " -> " + Out.file("a.bmp") + "\nNo space left on device");
 }
 
 // A source its reader refuses fails with the reader's reason in the row and the message.

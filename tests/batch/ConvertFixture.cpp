@@ -103,7 +103,10 @@ TConvertCallbacks TConvertRecorder::Callbacks() {
     Answers.erase(Answers.begin());
     return A;
   };
-  C.ShowError = [this](const QString &Text) { Errors << Text; };
+  C.ShowError = [this](const QString &Text) {
+    Errors << Text;
+    return int(mrOk);
+  };
   C.ShowWarning = [this](const QString &Text) { Warnings << Text; };
   C.Cancelled = [this] { return CancelAfterFirstRow && !Rows.empty(); };
   return C;

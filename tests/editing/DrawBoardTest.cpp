@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QTest>
 #include <QToolButton>
 
 #include "DialogAnswer.h"
@@ -482,6 +483,30 @@ TEST_F(DrawBoardTest, MergeChangesOnlyWhatTheObjectsTouch) {
   EXPECT_TRUE(Proc()->GetUndoCaption(0).startsWith("17688_"));
   EXPECT_FALSE(Proc()->GetUndoCaption(0).contains('*'));
   EXPECT_EQ(Keys(), QStringList{Proc()->GetUndoCaption(0)});
+}
+
+// The waiting window that OK shows while the objects are merged carries its text on the screen.
+TEST_F(DrawBoardTest, TheMergesWaitingWindowIsPainted) {
+  ShowPattern(400, 300);
+  struct TWatch : QObject {
+    int Shown = 0, Painted = 0;
+    bool eventFilter(QObject *O, QEvent *E) override {
+      auto *W = qobject_cast<QWidget *>(O);
+      if (W && W->window()->objectName() == QLatin1String("WaitingMessageWindow")) {
+        Shown += E->type() == QEvent::Show && W->isWindow();
+        Painted += E->type() == QEvent::Paint && W->objectName() == QLatin1String("MessageLabel");
+      }
+      return false;
+    }
+  } Watch;
+  Open([&](TDrawBoard &B) {
+    AddBox(B, 20, 20, 30, 30);
+    qApp->installEventFilter(&Watch);
+    QTest::mouseClick(B.BntOK, Qt::LeftButton);
+    qApp->removeEventFilter(&Watch);
+  });
+  EXPECT_EQ(Watch.Shown, 1);
+  EXPECT_GE(Watch.Painted, 1);
 }
 
 TEST_F(DrawBoardTest, ObjectsAtAndBeyondTheEdge) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "../app/ShellTestUtils.h"
 #include "../formats/PdfOracle.h"
@@ -288,6 +289,12 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   Start();
   const QString File = Dir.file("pages.tif");
   ASSERT_NO_FATAL_FAILURE(MakeThreePageTiff(File, 12, 10));
+  {
+    // Written long ago, so that the save changes its time.
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(F.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
+  }
   const QByteArray Page0 = PagePixels(File, 0), Page2 = PagePixels(File, 2);
   Show(File);
   ASSERT_TRUE(Fr->IsMultiPageTiff());
@@ -304,6 +311,10 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   EXPECT_EQ(PagePixels(File, 2), Page2);
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.tif"}));
+  // The viewer stays on page 2, also when the user refreshes the folder.
+  QTest::keyClick(Fr->ListView, Qt::Key_F5);
+  EXPECT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
+  EXPECT_EQ(ViewPixels(Fr->Img), Edited);
 }
 
 // pdfinfo's "Pages:" and "Page size:" lines of File.

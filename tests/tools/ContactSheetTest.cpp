@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "SheetFixtures.h"
+#include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "controls/ImgDialogs.h"
 #include "controls/FileListModel.h"
@@ -184,8 +186,7 @@ TEST(ContactSheet, ImageOutputAsksOnceAndNoWritesNothing) {
   for (int I = 0; I < 3; ++I)
     ASSERT_TRUE(MakeSolid(Dir.file(QStringLiteral("p%1.png").arg(I)), 40, 30, qRgb(0, 0, 255)));
   TContactSheet W(nullptr, nullptr, Dir.path());
-  QStringList Opened;
-  TContactSheet::OpenFolderHook = [&](const QString &F) { Opened << F; };
+  TRecordedDesktop Desk;
   W.AddPath(Dir.path());
   W.UpdateCounts();
   W.ThumbCols->setValue(1);
@@ -202,7 +203,8 @@ TEST(ContactSheet, ImageOutputAsksOnceAndNoWritesNothing) {
   }
   for (int I = 1; I <= 3; ++I)
     EXPECT_TRUE(QFile::exists(Out + QStringLiteral("Sheet_%1.png").arg(I)));
-  EXPECT_EQ(Opened, QStringList{Out});
+  EXPECT_EQ(Desk->Methods, QStringList{"ShowFolders"});
+  EXPECT_EQ(Desk->Items, QList<QStringList>{{Out}});
   // The last target exists (the others removed): asked once, No writes nothing.
   QFile::remove(Out + QStringLiteral("Sheet_1.png"));
   QFile::remove(Out + QStringLiteral("Sheet_2.png"));
@@ -215,7 +217,33 @@ TEST(ContactSheet, ImageOutputAsksOnceAndNoWritesNothing) {
   }
   EXPECT_FALSE(QFile::exists(Out + QStringLiteral("Sheet_1.png")));
   EXPECT_EQ(ReadFile(Out + QStringLiteral("Sheet_3.png")), QByteArray("keep"));
-  TContactSheet::OpenFolderHook = nullptr;
+}
+
+// The output folder's "..." shows its caption; "Open Output Folder When Done" says so when no
+// file manager can open the folder.
+TEST(ContactSheet, OutputFolderButtonAndOpeningTheFolderWhenDone) {
+  TempDir Dir;
+  const QString Out = Dir.path() + QStringLiteral("/out/");
+  QDir().mkpath(Out);
+  ASSERT_TRUE(MakeSolid(Dir.file(QStringLiteral("p.png")), 40, 30, qRgb(0, 0, 255)));
+  TContactSheet W(nullptr, nullptr, Dir.path());
+  W.AddPath(Dir.path());
+  W.UpdateCounts();
+  W.Output_Format->setCurrentIndex(1);
+  W.ChkSaveInSameFolder->setChecked(true);
+  W.show();
+  W.Pages->setCurrentWidget(W.Page2);
+  ASSERT_TRUE(W.BntFolder->isVisible());
+  EXPECT_EQ(W.BntFolder->text(), QStringLiteral("..."));
+  W.OutputFolder->setText(Out);
+  W.OpenWhenDone->setChecked(true);
+  TRecordedDesktop Desk;
+  Desk->FileManager = false; // and no application opens folders
+  TAnswers Ok(mrOk);
+  QTest::mouseClick(W.BntOK, Qt::LeftButton);
+  EXPECT_EQ(Ok.Asked, (QStringList{QStringLiteral("Created successfully!"),
+                                   QStringLiteral("No file manager is available to open the folder \"%1\".").arg(Out)}));
+  EXPECT_TRUE(Desk->Opened.isEmpty());
 }
 
 TEST(ContactSheet, PrintsFirstOrAllPagesToPdf) {

@@ -14,10 +14,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "platform/CameraSource.h"
+#include "platform/FileDialogs.h"
 #include "platform/Messager.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/USBDetector.h"
@@ -65,6 +67,20 @@ TEST(DownloadWindow, SourcesAndNotFound) {
   EXPECT_EQ(One->DriveList->currentText(), QStringLiteral("EOS - ") + D.file(QStringLiteral("card/DCIM/")));
   EXPECT_EQ(One->SourcePaths, QStringList{D.file(QStringLiteral("card/DCIM/"))});
   EXPECT_TRUE(One->BntStart->isEnabled());
+
+  // "..." asks the desktop's folder dialog (where a path can be typed) for any folder.
+  QDir().mkpath(D.file(QStringLiteral("photos")));
+  QList<TFolderDialogRequest> Asked;
+  SetFolderDialogHook([&](const TFolderDialogRequest &R) {
+    Asked << R;
+    return D.file(QStringLiteral("photos"));
+  });
+  QTest::mouseClick(None->BntSelect, Qt::LeftButton);
+  SetFolderDialogHook(nullptr);
+  ASSERT_EQ(Asked.size(), 1);
+  EXPECT_EQ(Asked[0].Title, QStringLiteral("Select Source Folder"));
+  EXPECT_EQ(None->DriveList->currentText(), D.file(QStringLiteral("photos/")));
+  EXPECT_TRUE(None->BntStart->isEnabled());
 }
 
 TEST(DownloadWindow, ACardMountedOrPulledReListsTheSources) {

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -242,17 +244,28 @@ TEST_F(EmailWindowTest, ValidationOrderNamesAndReset) {
   Fr->FCurrentFolder = Src.file(QStringLiteral("Trip/"));
   auto Trip = std::make_unique<TEmailImagesWindow>(*Fr, Win.get());
   EXPECT_EQ(Trip->SMask->text(), QStringLiteral("Trip_###"));
-  EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("Trip.exe"));
+  EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("Trip.run"));
   // Before the window is shown the type leaves the name alone; afterwards it swaps the extension.
   Trip->ZipTypeList->setCurrentIndex(0);
-  EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("Trip.exe"));
+  EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("Trip.run"));
   Trip->StubPath = StubPath();
   Trip->FormShow();
   Trip->ZipFilename->setText(QStringLiteral("x.zip"));
   Trip->ZipTypeList->setCurrentIndex(1);
-  EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("x.exe"));
+  EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("x.run"));
   Trip->ZipTypeList->setCurrentIndex(0);
   EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("x.zip"));
+  // The types and their help in this system's words: a zip opens in any archive tool, the other
+  // type is a Linux program.
+  EXPECT_EQ(Trip->ZipTypeList->itemText(0), QStringLiteral("ZIP"));
+  EXPECT_EQ(Trip->ZipTypeList->itemText(1), QStringLiteral("Self-extracting (Linux)"));
+  Messages.clear();
+  QTest::mouseClick(Trip->BntZipHelp, Qt::LeftButton);
+  EXPECT_EQ(Messages, QStringList{QStringLiteral(
+                          "ZIP format requires an archive tool or a file manager that opens zip files to extract "
+                          "the images from the compressed file.\n\nSelf-extracting (Linux) format is a program "
+                          "that extracts the images itself when run on Linux, and therefore it does NOT require a "
+                          "decompressor.")});
   Trip->SWidth->setValue(5);
   Trip->ChkResize->setChecked(false);
   Trip->ChkZip->setChecked(true);
@@ -286,7 +299,7 @@ TEST_F(EmailWindowTest, SendPacksAsProgramAsksAndHandsOver) {
   W->ChkBorder->setChecked(false);
   W->ChkZip->setChecked(true);
   W->ZipTypeList->setCurrentIndex(1);
-  W->ZipFilename->setText(QStringLiteral("photos.exe"));
+  W->ZipFilename->setText(QStringLiteral("photos.run"));
   QString Question;
   {
     TModalForms Forms(mrOk, [&](QDialog *D) {
@@ -298,7 +311,7 @@ TEST_F(EmailWindowTest, SendPacksAsProgramAsksAndHandsOver) {
     W->BntSendClick();
     EXPECT_EQ(Forms.Shown, QStringList{QStringLiteral("MessageWithNoMorebox")});
   }
-  const QString Program = W->WorkFolder + QStringLiteral("photos.exe");
+  const QString Program = W->WorkFolder + QStringLiteral("photos.run");
   EXPECT_EQ(MailedArgs(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--attach"), Program}));
   EXPECT_TRUE(Question.startsWith(QStringLiteral("3 image(s) (%1 KB) in the attachment")
                                       .arg(TEmailImagesWindow::KBFigure(QFileInfo(Program).size()))))
@@ -306,7 +319,7 @@ TEST_F(EmailWindowTest, SendPacksAsProgramAsksAndHandsOver) {
   EXPECT_EQ(W->Tag, 1);
   // The attachments stay for the mail program, in a private folder.
   EXPECT_TRUE(WorkFiles(*W).contains(QStringLiteral("photos.zip")));
-  EXPECT_TRUE(WorkFiles(*W).contains(QStringLiteral("photos.exe")));
+  EXPECT_TRUE(WorkFiles(*W).contains(QStringLiteral("photos.run")));
   struct stat St {};
   ASSERT_EQ(::stat(QFile::encodeName(W->WorkFolder).constData(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0700u);

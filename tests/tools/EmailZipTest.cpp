@@ -275,17 +275,17 @@ TEST(EmailZip, SelfExtractorExtractsBesideItselfAndNeverOverwrites) {
     ASSERT_EQ(Zip.Add(), 1);
   }
   ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("3 File(s), 93KB."), ZipStubPath()));
-  const QString Program = Work.file(QStringLiteral("photos.exe"));
+  const QString Program = Work.file(QStringLiteral("photos.run"));
   EXPECT_TRUE(QFileInfo(Program).permissions() & QFileDevice::ExeOther);
   EXPECT_EQ(ReadFile(Work.file(QStringLiteral("photos.txt"))),
             QByteArray("!!\r\nN\r\nTallowick\r\n3 File(s), 93KB.\r\n\r\n!!\r\n"));
 
-  const TStubRun First = RunStub(Program, Run.path(), QStringLiteral("photos.exe"));
+  const TStubRun First = RunStub(Program, Run.path(), QStringLiteral("photos.run"));
   EXPECT_EQ(First.ExitCode, 0) << First.Output.toStdString();
   EXPECT_TRUE(First.Output.contains(QStringLiteral("3 File(s), 93KB."))) << First.Output.toStdString();
   for (const QString &P : Paths)
     EXPECT_EQ(ReadFile(Run.file(QStringLiteral("photos/") + QFileInfo(P).fileName())), ReadFile(P));
-  EXPECT_EQ(RunStub(Program, Run.path(), QStringLiteral("photos.exe")).ExitCode, 0);
+  EXPECT_EQ(RunStub(Program, Run.path(), QStringLiteral("photos.run")).ExitCode, 0);
   EXPECT_EQ(ReadFile(Run.file(QStringLiteral("photos (2)/Trip_002.jpg"))), ReadFile(Paths[1]));
 }
 
@@ -321,9 +321,9 @@ TEST(EmailZip, SelfExtractorRefusesHostileArchives) {
       ASSERT_TRUE(WriteFile(Archive, A));
     }
     ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("2 File(s), 6KB."), ZipStubPath()));
-    const TStubRun R = RunStub(Work.file(QStringLiteral("evil.exe")), Run.path(), QStringLiteral("evil.exe"));
+    const TStubRun R = RunStub(Work.file(QStringLiteral("evil.run")), Run.path(), QStringLiteral("evil.run"));
     EXPECT_NE(R.ExitCode, 0);
-    EXPECT_EQ(ZipTree(Run.path()), QStringList{QStringLiteral("evil.exe")});
+    EXPECT_EQ(ZipTree(Run.path()), QStringList{QStringLiteral("evil.run")});
     EXPECT_FALSE(QFileInfo::exists(QDir(Run.path()).filePath(QStringLiteral("../x"))));
   }
 }

@@ -40,12 +40,17 @@ mode_t NewFileMode() {
   return 0666 & ~Mask;
 }
 
+mode_t TargetFileMode(const QString &Target, bool Program) {
+  struct stat Old {};
+  if (::stat(QFile::encodeName(Target).constData(), &Old) == 0 && S_ISREG(Old.st_mode))
+    return Old.st_mode & 07777;
+  const mode_t Mode = NewFileMode();
+  return Program ? Mode | (Mode & 0444) >> 2 : Mode;
+}
+
 bool ReplaceFileWithTemp(const QString &Temp, const QString &Target, bool Sync) {
   const QByteArray From = QFile::encodeName(Temp), To = QFile::encodeName(Target);
-  struct stat Old {};
-  const mode_t Mode =
-      ::stat(To.constData(), &Old) == 0 && S_ISREG(Old.st_mode) ? (Old.st_mode & 07777) : NewFileMode();
-  if (::chmod(From.constData(), Mode) != 0)
+  if (::chmod(From.constData(), TargetFileMode(Target)) != 0)
     return false;
   if (Sync) {
     const int Fd = ::open(From.constData(), O_RDONLY | O_CLOEXEC);

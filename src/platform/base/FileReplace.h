@@ -8,7 +8,9 @@
 
 // The mode a file created now gets: 0666 less the process's umask.
 mode_t NewFileMode();
-// Gives Temp the mode of Target when Target exists (a replaced file keeps its mode), else
-// NewFileMode(), optionally flushes it to disk, and renames it over Target. False when any step
+// The mode of a file written to Target: that of the regular file there (a replaced file keeps
+// its mode), else NewFileMode(); a new Program also gets execute where it may be read.
+mode_t TargetFileMode(const QString &Target, bool Program = false);
+// Gives Temp TargetFileMode(Target), optionally flushes it to disk, and renames it over Target. False when any step
 // fails; Temp is then left where it is for the caller to remove.
 bool ReplaceFileWithTemp(const QString &Temp, const QString &Target, bool Sync = false);

@@ -76,8 +76,6 @@ QToolButton *ToolButton(QWidget *Parent, const char *Name, const char *Icon, QSt
 
 } // namespace
 
-std::function<void(const QString &Folder)> TContactSheet::OpenFolderHook;
-
 TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &ConfigFolder)
     : QDialog(Owner), FFrame(Frame), FConfigFolder(ConfigFolder) {
   setObjectName(QStringLiteral("ContactSheet"));

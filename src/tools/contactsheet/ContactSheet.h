@@ -92,9 +92,8 @@ public:
   QString FImageFolder;
   int FMacroTarget = 0;
   bool FCancelled = false;
-  // Tests: every message shown, and the folder opened when done.
+  // Tests: every message shown.
   QStringList Messages;
-  static std::function<void(const QString &Folder)> OpenFolderHook;
 
   // ---- Entry points
   void AddPath(const QString &Path);

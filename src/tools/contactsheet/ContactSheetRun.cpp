@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QAbstractItemView>
@@ -23,7 +22,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "settings/CommonClass.h"
@@ -33,6 +31,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/DesktopBackend.h"
 #include "platform/Messager.h"
 #include "platform/Printer.h"
 #include "platform/WindowUtils.h"
@@ -46,6 +45,7 @@ namespace {
 
 const QString S30 = QStringLiteral("Created successfully!");
 const QString S08 = QStringLiteral("Failed to create %1%.");
+const QString S09 = QStringLiteral("No file manager is available to open the folder \"%1%\".");
 // The program's hand cursors.
 constexpr int crMyOpenHand = 1225, crMyCloseHand = 1782;
 constexpr int WheelStep = 100;
@@ -248,10 +248,8 @@ void TContactSheet::EnableControls(bool Enabled) {
 }
 
 void TContactSheet::OpenWhenDoneFolder(const QString &Folder) {
-  if (OpenFolderHook)
-    OpenFolderHook(Folder);
-  else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
+  if (!DesktopBackend().OpenFolder(Folder))
+    Say(FillMessageArgs(S09, Folder), mtInformation, mbOKOnly);
 }
 
 void TContactSheet::BntOKClick() {

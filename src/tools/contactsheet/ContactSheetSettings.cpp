@@ -224,17 +224,20 @@ QWidget *TContactSheet::BuildSettingsPage() {
   for (int Q = 30; Q <= 100; Q += 10)
     JpegQuality->addItem(QString::number(Q));
   JpegQuality->setEditable(true);
+  JpegQuality->setCompleter(nullptr); // what is typed stays as typed
   QualityLabel = new QLabel(QStringLiteral("Quality:"), OutBox);
   ChkSaveInSameFolder = Named(new QCheckBox(OutBox), "ChkSaveInSameFolder");
   ChkSaveInSameFolder->setToolTip(QStringLiteral("Specify Output Folder"));
   FolderLabel = new QLabel(QStringLiteral("Folder:"), OutBox);
   OutputFolder = Named(new QLineEdit(OutBox), "OutputFolder");
   BntFolder = Named(new QToolButton(OutBox), "BntFolder");
-  BntFolder->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+  BntFolder->setText(QStringLiteral("..."));
+  BntFolder->setToolTip(QStringLiteral("Select Output Folder"));
   SameFolderHint = new QLabel(QStringLiteral("(Files will be saved in current folder!!! )"), OutBox);
   FilenameLabel = new QLabel(QStringLiteral("File name:"), OutBox);
   FilenameList = Combo(OutBox, "FilenameList", {QStringLiteral("ContactSheet_###"), QStringLiteral("$P_###")});
   FilenameList->setEditable(true);
+  FilenameList->setCompleter(nullptr); // what is typed stays as typed
   BntHelp = Named(new QToolButton(OutBox), "BntHelp");
   BntHelp->setText(QStringLiteral("?"));
   OpenWhenDone = Named(new QCheckBox(QStringLiteral("Open Output Folder When Done"), OutBox), "OpenWhenDone");

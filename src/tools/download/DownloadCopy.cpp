@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include "platform/FileOpFaults.h"
+#include "platform/base/FileReplace.h"
 
 namespace {
 
@@ -159,6 +160,13 @@ TCopyOutcome TStagedCopy::Commit(const QString &Dest, bool Replace, TCopyRecord 
     return R;
   }
   TCopyOutcome R;
+  // The temporary file was made private; the copy takes the mode a new (or the replaced) file
+  // has.
+  if (::chmod(QFile::encodeName(FName).constData(), TargetFileMode(Dest)) != 0) {
+    R = Failure(false);
+    Drop();
+    return R;
+  }
   if (!fileop::Rename(FName, Dest, !Replace)) {
     R.Error = errno;
     if (R.Error == EEXIST) {

@@ -21,6 +21,7 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
+#include "platform/FileDialogs.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
@@ -215,6 +216,7 @@ void TDownloadMemoryCard::BuildControls() {
   FilenameTemplate = new QComboBox;
   FilenameTemplate->setObjectName(QStringLiteral("FilenameTemplate"));
   FilenameTemplate->setEditable(true);
+  FilenameTemplate->setCompleter(nullptr); // what is typed stays as typed
   FilenameTemplate->setInsertPolicy(QComboBox::NoInsert);
   BntTemplate = SmallButton(QStringLiteral("..."), QStringLiteral("Edit Template List"), "BntTemplate");
   BntHelp = SmallButton(QStringLiteral("?"), QString(), "BntHelp");
@@ -492,7 +494,8 @@ void TDownloadMemoryCard::BntSelectClick() {
     const int I = DriveList->currentIndex();
     const QString Start = I >= 0 && I < SourcePaths.size() && FolderExistsQuiet(SourcePaths[I]) ? SourcePaths[I]
                                                                                                 : QString();
-    const QString F = BrowseForFolder(BntSelect->toolTip(), Start, FSettings && FSettings->ShowHiddenFiles);
+    // The desktop's folder dialog, where a card's path can be typed or pasted.
+    const QString F = ExecuteFolderDialog({BntSelect->toolTip(), Start, FSettings && FSettings->ShowHiddenFiles}, this);
     if (F.isEmpty() || !FolderExistsQuiet(F))
       return;
     const QString Path = AddTrailingBackslash(F);

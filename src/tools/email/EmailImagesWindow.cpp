@@ -160,7 +160,7 @@ void TEmailImagesWindow::BuildControls() {
   ZG->addWidget(ZipFilename, 1, 1, 1, 2);
   LabelZipType = new QLabel(QStringLiteral("Type:"), ZipBox);
   ZipTypeList = Named(new QComboBox(ZipBox), "ZipTypeList");
-  ZipTypeList->addItems({QStringLiteral("ZIP"), QStringLiteral("EXE")});
+  ZipTypeList->addItems({QStringLiteral("ZIP"), QStringLiteral("Self-extracting (Linux)")});
   BntZipHelp = Named(new QPushButton(QStringLiteral("?"), ZipBox), "BntZipHelp");
   BntZipHelp->setFixedWidth(40);
   ZG->addWidget(LabelZipType, 2, 0);
@@ -501,7 +501,7 @@ void TEmailImagesWindow::ChkZipClick() {
 }
 
 QString TEmailImagesWindow::ArchiveExtension() const {
-  return ZipTypeList->currentIndex() == 1 ? QStringLiteral(".exe") : QStringLiteral(".zip");
+  return ZipTypeList->currentIndex() == 1 ? SelfExtractorExtension : QStringLiteral(".zip");
 }
 
 QString TEmailImagesWindow::DefaultArchiveName() const {

@@ -77,7 +77,7 @@ void TEmailImagesWindow::Run(bool Copy) {
         Zip->OpenZip(ArchivePath);
         // The archive's own name is taken.
         Namer.Take(QFileInfo(ArchivePath).fileName());
-        Namer.Take(QFileInfo(ChangeFileExtension(ArchivePath, QStringLiteral(".exe"))).fileName());
+        Namer.Take(QFileInfo(ChangeFileExtension(ArchivePath, SelfExtractorExtension)).fileName());
         Namer.Take(QFileInfo(ChangeFileExtension(ArchivePath, QStringLiteral(".txt"))).fileName());
       }
       const int Items = ImgMView1->ImageCount();
@@ -117,7 +117,7 @@ void TEmailImagesWindow::Run(bool Copy) {
           const QString Summary = QString::number(Count) + QStringLiteral(" File(s), ") + KBFigure(TotalBytes) +
                                   QStringLiteral("KB.");
           if (BuildSelfExtractor(ArchivePath, Summary, StubPath))
-            Single = ChangeFileExtension(ArchivePath, QStringLiteral(".exe"));
+            Single = ChangeFileExtension(ArchivePath, SelfExtractorExtension);
         }
         Attachments = {Single};
         TotalBytes = GetFileSize64(Single);

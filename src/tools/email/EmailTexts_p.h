@@ -32,9 +32,10 @@ inline constexpr const char *S17 =
 inline constexpr const char *S18 = "Error in sending images";
 inline constexpr const char *S19 = "Preparing for the copy...";
 inline constexpr const char *S20 = "No files found.";
-inline constexpr const char *S21 = "ZIP format requires a zip decompressor such as WinZip to extract the images from the "
-                                   "compressed file.\n\nEXE format is self-extracting and therefore it does NOT require "
-                                   "a decompressor to extract the images.";
+inline constexpr const char *S21 =
+    "ZIP format requires an archive tool or a file manager that opens zip files to extract the images from the "
+    "compressed file.\n\nSelf-extracting (Linux) format is a program that extracts the images itself when run on "
+    "Linux, and therefore it does NOT require a decompressor.";
 
 inline constexpr const char *StandardSizes[] = {
     "<Pick a Standard Size>", "120 x 90",    "160 x 120",   "200 x 150",   "320 x 240",   "400 x 300",  "640 x 480",

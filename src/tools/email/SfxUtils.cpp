@@ -1,12 +1,13 @@
 #include "tools/email/SfxUtils.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileReplace.h"
 
 QString ChangeFileExtension(const QString &Path, const QString &Extension) {
   const int Slash = int(Path.lastIndexOf(u'/'));
@@ -41,9 +42,9 @@ bool JoinFiles(const QStringList &Paths, const QString &Target) {
   if (!Temp.flush())
     return false;
   Temp.close();
-  // rename() replaces Target in one step; the temporary file stays only on failure, and its
+  // The rename replaces Target in one step; the temporary file stays only on failure, and its
   // destructor removes it then.
-  if (std::rename(QFile::encodeName(Temp.fileName()).constData(), QFile::encodeName(Target).constData()) != 0)
+  if (!ReplaceFileWithTemp(Temp.fileName(), Target))
     return false;
   Temp.setAutoRemove(false);
   return true;
@@ -63,13 +64,11 @@ bool BuildSelfExtractor(const QString &Archive, const QString &Summary, const QS
       if (F.write(Block) != Block.size() || !F.flush())
         return false;
     }
-    const QString Program = ChangeFileExtension(Archive, QStringLiteral(".exe"));
+    const QString Program = ChangeFileExtension(Archive, SelfExtractorExtension);
+    const mode_t Mode = TargetFileMode(Program, true);
     if (!JoinFiles({StubPath, TextFile, Archive}, Program))
       return false;
-    QFile::setPermissions(Program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                       QFileDevice::ExeOther);
-    return true;
+    return ::chmod(QFile::encodeName(Program).constData(), Mode) == 0;
   } catch (...) {
     return false;
   }

@@ -67,7 +67,7 @@ void TZip::OpenZip(const QString &Path) {
     if (!QFileInfo::exists(Path)) {
       // libzip removes an archive left empty, so the empty record is written here.
       const QByteArray Name = QFile::encodeName(Path);
-      const int Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      const int Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       bool Ok = Fd >= 0 && ::write(Fd, EOCH.Record.constData(), 22) == 22;
       if (Fd >= 0)
         Ok = ::close(Fd) == 0 && Ok;

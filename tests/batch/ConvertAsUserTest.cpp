@@ -1,0 +1,190 @@
+// A conversion started with the convert page's own button: a failure names the system's reason
+// and its box stops the run, the kept date is the source's to the nanosecond (and the source list
+// shows the second ls shows), the overwrite question's buttons, and what the template box keeps.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ConvertFixture.h"
+#include "MainWinTestUtils.h"
+#include "TestUtils.h"
+#include "batch/BatchConvert.h"
+#include "batch/BatchConvertDialog.h"
+#include "batch/BatchConvertTab.h"
+#include "batch/BatchRenameTab.h"
+#include "batch/InputListModel.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "imagecore/PxSaveStream.h"
+#include "platform/Messager.h"
+
+using namespace twtest;
+
+namespace {
+
+// The convert page of a batch window holding Files, converting into Out.
+struct TConvertPage {
+  TBatchConvert Window{nullptr, nullptr};
+  TBatchConvertTab *Page;
+  TConvertPage(const QStringList &Files, const QString &Out) {
+    Window.BuildConvertTab();
+    Page = Window.ConvertTab;
+    Page->InputList->AddPaths(nullptr, Files);
+    Page->ChkSaveInSameFolder->setChecked(true);
+    Page->OutputFolder->setText(Out);
+  }
+};
+
+// Presses Done in the run's dialog once its run is complete (a cancelled run closes itself).
+class TPressDone {
+public:
+  TPressDone() {
+    QObject::connect(&FTimer, &QTimer::timeout, [] {
+      auto *D = qobject_cast<TBatchConvertDialog *>(QApplication::activeModalWidget());
+      if (D && D->Finished)
+        D->BntCancel->click();
+    });
+    FTimer.start(20);
+  }
+
+private:
+  QTimer FTimer;
+};
+
+} // namespace
+
+TEST(ConvertAsUser, AFailureNamesTheSystemsReasonAndItsCancelStopsTheRun) {
+  const struct {
+    int Answer;
+    int Boxes; // failure boxes shown
+  } Cases[] = {{mrCancel, 1}, {mrOk, 3}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Answer);
+    TempDir D;
+    QDir().mkpath(D.file("src"));
+    QStringList Files;
+    for (const char *N : {"a.png", "b.png", "c.png"}) {
+      Files << D.file(QStringLiteral("src/") + QLatin1String(N));
+      WriteImage(Files.back(), 20, 10);
+    }
+    const QByteArray Before = ReadFile(Files[0]);
+    QDir().mkpath(D.file("out"));
+    TConvertPage P(Files, D.file("out"));
+    P.Page->OutputFormat->setCurrentIndex(bofPNG);
+    // The output folder is on a medium mounted read-only.
+    TPxSaveStream::SetTestFault({TPxSaveFault::sfCreate, 1, EROFS});
+    QStringList Boxes;
+    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+      if (Type == mtError) {
+        Boxes << Text;
+        EXPECT_EQ(Buttons, MsgButtons({mbOK, mbCancel}));
+        return C.Answer;
+      }
+      return int(mrOk);
+    });
+    {
+      TPressDone Done;
+      P.Page->BntStart->click();
+    }
+    TPxSaveStream::SetTestFault({});
+    TMessager::SetAnswerHook(nullptr);
+    ASSERT_EQ(Boxes.size(), C.Boxes);
+    EXPECT_EQ(Boxes[0], QStringLiteral("Failed\n\n") + Files[0] + QStringLiteral(" -> ") + D.file("out/a.png") +
+                            QStringLiteral("\nRead-only file system"));
+    // Nothing is lost and nothing is left behind.
+    EXPECT_EQ(ReadFile(Files[0]), Before);
+    EXPECT_EQ(FilesIn(D.file("out")), QStringList());
+  }
+}
+
+TEST(ConvertAsUser, KeptDateIsTheSourcesTimeAndTheSourceListShowsItsSecond) {
+  TempDir D;
+  QDir().mkpath(D.file("src"));
+  const QString Source = D.file("src/photo.png");
+  WriteImage(Source, 20, 10);
+  // 45.70 s past the minute: the packed two-second date would say 44.
+  const QDateTime At(QDate(2021, 6, 7), QTime(8, 9, 45));
+  const struct timespec Times[2] = {{0, UTIME_OMIT}, {time_t(At.toSecsSinceEpoch()), 700000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Source).constData(), Times, 0), 0);
+  QDir().mkpath(D.file("out"));
+  TConvertPage P({Source}, D.file("out"));
+  P.Page->OpenSourceFolder(D.file("src"));
+  TFileListModel &Listed = *P.Page->ShellList->Model();
+  ASSERT_EQ(Listed.Count(), 1);
+  EXPECT_EQ(Listed.Texts(0).Date, QStringLiteral("2021-06-07 08:09:45"));
+
+  P.Page->OutputFormat->setCurrentIndex(bofPNG);
+  P.Page->ChkKeepDataTime->setChecked(true);
+  {
+    TPressDone Done;
+    P.Page->BntStart->click();
+  }
+  struct stat Src {}, Out {};
+  ASSERT_EQ(::stat(QFile::encodeName(Source).constData(), &Src), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(D.file("out/photo.png")).constData(), &Out), 0);
+  EXPECT_EQ(Out.st_mtim.tv_sec, Src.st_mtim.tv_sec);
+  EXPECT_EQ(Out.st_mtim.tv_nsec, Src.st_mtim.tv_nsec);
+}
+
+TEST(ConvertAsUser, TheOverwriteQuestionsButtonsReadNoToAllAndYesToAll) {
+  auto Win = StartMainWin({}, [](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.StartUpFolder = "0";
+  });
+  TempDir D;
+  QDir().mkpath(D.file("src"));
+  QDir().mkpath(D.file("out"));
+  const QString Source = D.file("src/a.jpg");
+  WriteImage(Source, 20, 10);
+  WriteImage(D.file("out/a.jpg"), 8, 8);
+  TConvertPage P({Source}, D.file("out"));
+  P.Page->BntAsk->setChecked(true);
+  SetModalDialogsOffscreen(true);
+  QStringList Captions;
+  QTimer User;
+  QObject::connect(&User, &QTimer::timeout, [&] {
+    auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!Box || !Captions.isEmpty())
+      return;
+    for (QAbstractButton *B : Box->buttons())
+      Captions << B->text().remove(u'&');
+    Box->escapeButton()->click();
+  });
+  User.start(20);
+  P.Page->BntStart->click();
+  SetModalDialogsOffscreen(false);
+  EXPECT_EQ(Captions, QStringList({"Yes", "No", "Cancel", "No to All", "Yes to All"}));
+}
+
+TEST(ConvertAsUser, TemplateBoxesKeepWhatWasTyped) {
+  TBatchConvert Window{nullptr, nullptr};
+  Window.BuildConvertTab();
+  Window.BuildRenameTab();
+  for (QComboBox *Box : {Window.ConvertTab->NameEdit, Window.RenameTab->NameEdit}) {
+    SCOPED_TRACE(Box->parent()->objectName().toStdString());
+    Box->show();
+    Box->setFocus();
+    Box->lineEdit()->clear();
+    QTest::keyClicks(Box->lineEdit(), QStringLiteral("Image###"));
+    QTest::keyClick(Box->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Image###"));
+    // The offscreen platform gives no window the focus that Qt's inline completion waits for:
+    // the box may not have the completer that completes into the text.
+    EXPECT_FALSE(Box->completer() && Box->completer()->completionMode() == QCompleter::InlineCompletion);
+    EXPECT_GT(Box->count(), 1); // the list still drops down
+    Box->hide();
+  }
+}
