@@ -185,9 +185,12 @@ std::vector<R> BrowserControlTable::FileAndEditMenusRows(TControlTable &T) {
         Rows.push_back(Menu(T, {E, "JPEGComment1"}, TEffect::Window));
         for (const char *N : {"CaptureForegroundWIndowMenu", "CaptureAwindowOrObjectMenu", "CaptureRectangleMenu",
                               "CaptureFreeHandMenu", "CapturetheEntireScreenMenu"})
-          Rows.push_back(Menu(T, {F, Cap, N}, TEffect::Any, [&T] {
-            TJourney::Pause(1000); // a capture may ask about the image it replaces a moment later
+          Rows.push_back(Menu(T, {F, Cap, N}, TEffect::Any, [this, &T] {
+            // A capture hides the window while it grabs, and may ask about the image it replaces.
+            WaitUntil([] { return MainWin && MainWin->isVisible(); });
+            TJourney::Pause(1000);
             T.CloseOpened();
+            WaitUntil([] { return MainWin && MainWin->isVisible(); });
           }));
         Rows.push_back(Menu(T, {E, "Paste1"}, TEffect::Screen));
         return Rows;
