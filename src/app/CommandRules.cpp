@@ -163,6 +163,7 @@ const TRule Rules[] = {
   {TPlace::FilePopup, "Context_Paste", ClipboardFiles},
   {TPlace::FilePopup, "Tag1", Tagging},
   {TPlace::FolderPopup, "Folder_Paste", ClipboardFiles},
+  {TPlace::FolderPopup, "DownloadPhotosHere1", [](const TState &S) { return S.FolderOpen; }},
 
   // The folder tree's pop-up menu, on the folder under the click.
   {TPlace::TreePopup, "RootAtDesktop1", [](const TState &S) { return !S.TreeAtDesktop; }},

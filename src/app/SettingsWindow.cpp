@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include "app/MainWin.h"
+#include "platform/base/AppPaths.h"
 #include "app/MyBrowseForFolder.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
@@ -212,7 +213,7 @@ void TSettingsWindow::FormShow() {
           SizeItem = I;
       MagnifierSizeCombox->setCurrentIndex(SizeItem);
     }
-    QString Folder = FOwner->ConfigFolder();
+    QString Folder = CacheFolder();
     if (Frame() && !Frame()->DBPathLines.isEmpty()) {
       QString Line = Frame()->DBPathLines.first();
       if (Line.startsWith(u'*'))
@@ -492,7 +493,7 @@ void TSettingsWindow::ChkEnableImageTaggingClick() {
 void TSettingsWindow::BntDBPathSelectClick() {
   try {
     const QString Current = DBPath->text().trimmed();
-    const QString Start = FolderExistsQuiet(Current) ? Current : FOwner->ConfigFolder();
+    const QString Start = FolderExistsQuiet(Current) ? Current : CacheFolder();
     const QString Folder = BrowseForFolder(Msg(16), Start, true);
     if (!Folder.isEmpty())
       DBPath->setText(AddTrailingBackslash(Folder));

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
+#include "platform/base/AppPaths.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
@@ -123,12 +125,14 @@ void TSettingsWindow::BntOKClick() {
       DBChanged = true;
     } else if (UseDB) {
       // A typed folder that is not there is refused rather than replaced by the default.
-      if (!Typed.isEmpty() && !FolderExistsQuiet(Typed)) {
+      if (!Typed.isEmpty() && !FolderExistsQuiet(Typed) && !IsSameFolder(Typed, CacheFolder())) {
         Refuse(pgThumbnail, DBPath, 3, mtError);
         return;
       }
       OldName = F->GetThumbDBFileName();
-      const QString Folder = FolderExistsQuiet(Typed) ? Typed : FOwner->ConfigFolder();
+      const QString Folder = FolderExistsQuiet(Typed) ? Typed : CacheFolder();
+      if (!FolderExistsQuiet(Folder))
+        QDir().mkpath(Folder); // the default cache folder of a fresh profile
       NewName = AddTrailingBackslash(Folder) + DBFileName;
       DBChanged = !F->ThumbDBEnabled || !IsSameFolder(QFileInfo(OldName).path(), Folder);
       if (DBChanged && !CanCreateFileIn(Folder)) {
@@ -201,8 +205,11 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
   bool Moved = false;
   bool Cancelled = false;
   bool Ok = true;
+  // The old thumbnails go along only at the size they were made at; at another size the new
+  // place starts empty.
+  const bool SameSize = SizeIndex == F->ThumbnailSizeIndex;
   if (UseDB && !FileExistsNotDir(NewName)) {
-    if (FileExistsNotDir(OldName)) {
+    if (FileExistsNotDir(OldName) && SameSize) {
       QTemporaryFile Temp(QFileInfo(NewName).path() + QStringLiteral("/RERovida.db.new-XXXXXX"));
       Temp.setAutoRemove(false);
       Ok = Temp.open();
@@ -223,6 +230,7 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
       Moved = Ok;
     } else if (Cache) {
       Ok = Cache->CreateThumbDB(NewName, SizeIndex, false);
+      Moved = Ok && FileExistsNotDir(OldName);
     } else {
       Ok = false;
     }
@@ -234,19 +242,26 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
     const bool WasEnabled = Cache->ThumbDBEnabled;
     Cache->ThumbDBEnabled = true;
     Cache->Bind(NewName);
-    Ok = Cache->ReadDBSettings().first == TThumbCache::DatabaseVersion;
+    const auto [Version, StoredSize] = Cache->ReadDBSettings();
+    Ok = Version == TThumbCache::DatabaseVersion;
+    // A database found there made at another size holds thumbnails of that size: it starts over.
+    if (Ok && StoredSize != SizeIndex) {
+      Cache->CloseAll();
+      Ok = Cache->CreateThumbDB(NewName, SizeIndex, true);
+      Cache->Bind(NewName);
+    }
     if (Ok)
       Cache->StoreDBThumbnailSize(SizeIndex);
     Cache->CloseAll();
     Cache->ThumbDBEnabled = WasEnabled;
   }
-  // "DBPath.db": the folder, "*" and the folder, or no file for the settings folder.
+  // "DBPath.db": the folder, "*" and the folder, or no file for the default folder.
   const QString Typed = DBPath->text().trimmed();
   QString Line;
   bool HasLine = true;
   if (UseDB) {
     const QString Folder = QFileInfo(NewName).path();
-    if (!IsSameFolder(Folder, Config))
+    if (!IsSameFolder(Folder, CacheFolder()))
       Line = AddTrailingBackslash(Folder);
     else
       HasLine = false;

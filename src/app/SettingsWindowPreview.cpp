@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "app/MainWin.h"
+#include "platform/base/AppPaths.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
 #include "browser/MainFrame.h"
@@ -309,11 +310,11 @@ void TSettingsWindow::BntResetClick() {
                                 RGB(236, 76, 19),   -1,      RGB(244, 243, 234), clBlack};
       SetScheme(*this, Bright, true);
       PreviewChanged();
-      const QString Config = FOwner->ConfigFolder();
-      if (ChkUseThumbnailDatabase->isChecked() && !IsSameFolder(DBPath->text().trimmed(), Config)) {
-        const QString Text = FillMessageArgs(Msg(7), DBPath->text(), Config);
+      const QString Default = CacheFolder();
+      if (ChkUseThumbnailDatabase->isChecked() && !IsSameFolder(DBPath->text().trimmed(), Default)) {
+        const QString Text = FillMessageArgs(Msg(7), DBPath->text(), Default);
         if (TMessager().MessageDlg(Text, mtConfirmation, mbYesNo) == mrYes)
-          DBPath->setText(Config);
+          DBPath->setText(Default);
       }
       break;
     }

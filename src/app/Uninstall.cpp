@@ -38,11 +38,14 @@ void DeleteThumbnailDatabase(const QString &ExeFolder) {
   QString Folder = FirstLine(UninstallSettingsFolder(ExeFolder) + QStringLiteral("DBPath.db"));
   if (Folder.startsWith(u'*'))
     Folder.remove(0, 1);
+  // No folder named there: the database's default place.
   if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-    return;
+    Folder = CacheFolder();
   const QString Db = AddTrailingBackslash(Folder) + QStringLiteral("RERovida.db");
   if (QFileInfo(Db).isFile())
     QFile::remove(Db);
+  if (IsSameFolder(Folder, CacheFolder()))
+    QDir().rmdir(CacheFolder()); // only when nothing else is left there
 }
 
 void DeleteSettingsFolders() {

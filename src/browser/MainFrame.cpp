@@ -224,7 +224,7 @@ void TMainFrame::BuildStringCollections() {
 }
 
 QString TMainFrame::GetThumbDBFileName() const {
-  return TThumbCache::GetThumbDBFileName(FOwner->ConfigFolder(), DBPathLines);
+  return TThumbCache::GetThumbDBFileName(CacheFolder(), DBPathLines);
 }
 
 int TMainFrame::ShowModalForm(QWidget *Form) {
@@ -458,6 +458,14 @@ void TMainFrame::ReleaseResources() {
   } catch (...) {
   }
   try {
+    // The properties window's place, also when it is hidden.
+    if (FPropertiesWindow) {
+      Settings().ProWX = FPropertiesWindow->x();
+      Settings().ProWY = FPropertiesWindow->y();
+    }
+  } catch (...) {
+  }
+  try {
     StopFolderMonitor();
   } catch (...) {
   }
@@ -498,6 +506,8 @@ void TMainFrame::BuildMenus() {
 
   Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
   Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
+  connect(Context_OpeninWindowsExplorer, &QAction::triggered, this,
+          [this] { Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
 
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());

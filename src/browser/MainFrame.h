@@ -152,7 +152,9 @@ public:
   QString FRequestedFolder;
   bool FTreeChangeEnabled = false;
   QString FTreeContextFolder;
-  QTreeWidgetItem *FTreeContextNode = nullptr;
+  bool FTreeContextTop = false; // the pop-up opened on a top node of the tree
+  // The tree's node of FTreeContextFolder now (a refresh frees nodes while the menu is open).
+  QTreeWidgetItem *TreeContextNode() const;
   bool FTreeEditAllowed = false;
   bool FTreeRenamed = false;
   QString FDeferredFolder;
@@ -384,6 +386,7 @@ public:
 
   // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
   QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
+  QPointer<QObject> RenameWatch;     // cancels a slow click's rename on other input
   TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
   QMenu *FileContextMenu = nullptr, *Folder_Menu = nullptr; // the list's pop-ups (none until built)
   QPoint FLastFramePos{-1, -1};

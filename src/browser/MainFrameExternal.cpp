@@ -124,11 +124,17 @@ void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
       Item = CurrentFile;
     else if (const QString Focused = GetFocusedFilePath(); !Focused.isEmpty())
       Item = Focused;
-    if (!Item.isEmpty() && DesktopBackend().ShowItems({Item}))
-      return;
     const QString Folder = FCurrentFolder;
-    if (Item.isEmpty() && FolderExistsQuiet(Folder))
-      DesktopBackend().OpenUrl(QUrl::fromLocalFile(Folder));
+    bool Opened = true;
+    if (!Item.isEmpty())
+      Opened = DesktopBackend().ShowItems({Item});
+    else if (FolderExistsQuiet(Folder))
+      Opened = DesktopBackend().OpenUrl(QUrl::fromLocalFile(Folder));
+    if (!Opened)
+      Messager->MessageDlg(
+          QStringLiteral("No file manager could open the folder \"%1\".")
+              .arg(RemoveTrailingBackslash(Item.isEmpty() ? Folder : QFileInfo(Item).path())),
+          mtError, mbOKOnly);
   } catch (...) {
   }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
@@ -147,6 +148,8 @@ void TMainFrame::BuildFileMenus() {
   NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { Folder_SelectNoneClick(); });
   M->addSeparator();
   NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
+  NewItem(M, "DownloadPhotosHere1", QStringLiteral("Download Photos Here"), {},
+          [this] { DownloadPhotosHere1Click(); });
   M->addAction(Context_OpeninWindowsExplorer);
   AddMainItem(M, FOwner, "Refresh1");
   NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"), {},
@@ -210,6 +213,8 @@ void TMainFrame::ProgressDialogCancel() {
 
 void TMainFrame::ListViewEditTimerTimer() {
   ListViewEditTimer->SetEnabled(false);
+  if (RenameWatch)
+    qApp->removeEventFilter(RenameWatch);
   if (!MainWinReady() || ListViewEditTimer->Tag() == 1)
     return;
   ListViewEditTimer->SetTag(1);
@@ -345,7 +350,7 @@ QString TreeFolder(const TMainFrame &Fr, bool AllowRoot) {
   const QString Folder = RemoveTrailingBackslash(Fr.FTreeContextFolder);
   if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
     return {};
-  if (!AllowRoot && IsDriveRoot(Fr.DirTree, Fr.FTreeContextNode, Folder))
+  if (!AllowRoot && (Fr.FTreeContextTop || IsDriveRoot(Fr.DirTree, nullptr, Folder)))
     return {};
   return Folder;
 }
@@ -423,8 +428,8 @@ void TMainFrame::FolderTreePaste1Click() {
     return;
   FFileOperationRunning = true;
   try {
-    if (treeops::NodeInTree(DirTree, FTreeContextNode))
-      DirTree->setCurrentItem(FTreeContextNode);
+    if (QTreeWidgetItem *Node = TreeContextNode())
+      DirTree->setCurrentItem(Node);
     if (!IsSameFolder(Folder, FCurrentFolder)) {
       ClearUndoRedo();
       GoToFolder(Folder);
@@ -455,7 +460,7 @@ void TMainFrame::FolderTreePaste1Click() {
 void TMainFrame::FolderTreeDeleteClick() {
   if (FFileOperationRunning)
     return;
-  QTreeWidgetItem *Parent = FTreeContextNode ? FTreeContextNode->parent() : nullptr;
+  const QString ParentFolder = QFileInfo(RemoveTrailingBackslash(FTreeContextFolder)).path();
   TShellLister *Lister = TreeFolderLister(*this);
   if (!Lister)
     return;
@@ -481,7 +486,7 @@ void TMainFrame::FolderTreeDeleteClick() {
         LeaveVanishedFolder();
       else
         RefreshCurrentFolder();
-      if (Parent && treeops::NodeInTree(DirTree, Parent))
+      if (QTreeWidgetItem *Parent = DirTree->NodeOfFolder(ParentFolder))
         DirTree->RefreshNode(Parent);
       else
         DirTree->RefreshAll();

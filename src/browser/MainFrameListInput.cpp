@@ -51,6 +51,28 @@ int DigitOf(int Key) {
   return -1;
 }
 
+// Watches the whole program between a slow second click and its rename: any key, click or wheel
+// turn in between cancels the rename, as it does for a label edit.
+class TRenameWatch : public QObject {
+public:
+  explicit TRenameWatch(TMainFrame *Frame) : QObject(Frame) {}
+
+  bool eventFilter(QObject *, QEvent *Event) override {
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      if (auto *F = qobject_cast<TMainFrame *>(parent()))
+        F->ListViewEditTimer->SetEnabled(false);
+      qApp->removeEventFilter(this);
+      break;
+    default: break;
+    }
+    return false;
+  }
+};
+
 // Routes the list's and the tree's input events to the frame's handlers.
 class TListInputFilter : public QObject {
 public:
@@ -98,11 +120,12 @@ protected:
         F->FListMouseShift = ShiftStateOf(M->modifiers());
         FPressRow = M->button() == Qt::LeftButton ? F->ListView->RowAt(M->position().toPoint()) : -1;
         FPressPoint = M->position().toPoint();
-        // A second, slow click on the only selected and focused item renames it; a double
-        // click does not.
+        // A second, slow click on the name of the only selected and focused item renames it; a
+        // double click does not, nor a click on its picture.
         FRenameRow = Event->type() == QEvent::MouseButtonPress && M->modifiers() == Qt::NoModifier &&
                              FPressRow >= 0 && FPressRow == F->ListView->CurrentRow() &&
-                             F->ListView->SelectedRows() == QList<int>{FPressRow}
+                             F->ListView->SelectedRows() == QList<int>{FPressRow} &&
+                             F->ListView->OnCaption(FPressRow, FPressPoint)
                          ? FPressRow
                          : -1;
         if (Event->type() == QEvent::MouseButtonDblClick)
@@ -438,14 +461,20 @@ void TMainFrame::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
     if (Button == Qt::MiddleButton)
       BntFullScreenClick();
     if (Button == Qt::RightButton) {
-      QMenu *Menu = ListView->SelectedCount() > 0 ? FileContextMenu : Folder_Menu;
+      // Once the view has taken the press: a right click on an item selects it first.
       const QPoint Global = ListView->ActiveView()->viewport()->mapToGlobal(Point);
-      if (Menu) {
-        if (PopupMenuRunner)
-          PopupMenuRunner(Menu, Global);
-        else
-          Menu->popup(Global);
-      }
+      QMetaObject::invokeMethod(
+          this,
+          [this, Global] {
+            QMenu *Menu = ListView->SelectedCount() > 0 ? FileContextMenu : Folder_Menu;
+            if (!Menu || !MainWinReady())
+              return;
+            if (PopupMenuRunner)
+              PopupMenuRunner(Menu, Global);
+            else
+              Menu->popup(Global);
+          },
+          Qt::QueuedConnection);
     }
     ResetMouseTracking();
     if (Button != Qt::LeftButton)
@@ -494,9 +523,14 @@ void TMainFrame::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
 void TMainFrame::ListViewEditing() {
   if (!MainWinReady() || std::llabs(TickCount() - FListSelectionTick) <= 800)
     return;
-  // After the double-click time, so that a double click that follows cancels it.
+  // After the double-click time, so that a double click that follows cancels it; so does any
+  // other key or click meanwhile.
   ListViewEditTimer->SetInterval(QApplication::doubleClickInterval() + 20);
   ListViewEditTimer->SetEnabled(true);
+  if (!RenameWatch)
+    RenameWatch = new TRenameWatch(this);
+  qApp->removeEventFilter(RenameWatch);
+  qApp->installEventFilter(RenameWatch);
 }
 
 void TMainFrame::ListViewMouseUp() {

@@ -206,6 +206,12 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
     }
     if (FItemsAdded)
       ShowNoItemsMessage(false);
+    // The shown file keeps its place in the caption when rows came or went before it.
+    if (!CurrentFile.isEmpty() && !StartFileUnmatched && IsSameFolder(QFileInfo(CurrentFile).path(), Path)) {
+      const auto It = FItemIndex.constFind(QFileInfo(CurrentFile).fileName());
+      if (It != FItemIndex.cend())
+        CurrentIndex = *It;
+    }
   } catch (...) {
   }
   while (ListView->Locked())

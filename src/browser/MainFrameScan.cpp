@@ -269,9 +269,15 @@ void TMainFrame::ListVirtualFolder() {
 
 void TMainFrame::UpdateCountTexts() {
   const TProgramSettings &S = Settings();
+  // One of a kind reads in the singular; a translated text stays as it is.
+  QString Folders = Msg(67), Files = Msg(68);
+  if (FFolderCount == 1 && Folders == u"%1% Folders")
+    Folders = QStringLiteral("%1% Folder");
+  if (FFileCount == 1 && Files == u"%1% Files (%2%)")
+    Files = QStringLiteral("%1% File (%2%)");
   FolderNumberPanel->setText(S.ShowFolders == 2 || FTaggedOnly ? QString()
-                                                                : FillMessageArgs(Msg(67), QString::number(FFolderCount)));
-  FileNumberPanel->setText(FillMessageArgs(Msg(68), QString::number(FFileCount),
+                                                                : FillMessageArgs(Folders, QString::number(FFolderCount)));
+  FileNumberPanel->setText(FillMessageArgs(Files, QString::number(FFileCount),
                                            FormatFileSize(FolderTotalBytes, QStringLiteral(" "))));
   if (FFullScreenWindow) {
     FFullScreenWindow->FolderNumberPanel->setText(FolderNumberPanel->text());

@@ -124,6 +124,8 @@ void TMainFrame::ShuffleFiles() {
       Waiting = ShowReorderWaiting(Msg(60));
     static std::mt19937 Random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     ApplyRowOrder(ShuffledFilePositions(ListView->Model()->Records(), Random));
+    // The list is in no order the box names; choosing one sorts again.
+    SelectSortComboItem(-1);
     if (!CurrentFile.isEmpty()) {
       SelectAndShowFileNoScroll(CurrentFile);
       UpdateImageCaption();

@@ -57,15 +57,6 @@ private:
 
 namespace treeops {
 
-bool NodeInTree(const QTreeWidget *Tree, const QTreeWidgetItem *Node) {
-  if (!Node)
-    return false;
-  for (QTreeWidgetItemIterator It(const_cast<QTreeWidget *>(Tree)); *It; ++It)
-    if (*It == Node)
-      return true;
-  return false;
-}
-
 // A folder whose rename would change what the tree's top or a volume is.
 bool IsDriveRoot(const TShellFolderTree *Tree, const QTreeWidgetItem *Node, const QString &Path) {
   return Tree->IsTopNode(Node) || Path == u"/" || QStorageInfo(Path).rootPath() == Path;
@@ -74,7 +65,6 @@ bool IsDriveRoot(const TShellFolderTree *Tree, const QTreeWidgetItem *Node, cons
 } // namespace treeops
 
 using treeops::IsDriveRoot;
-using treeops::NodeInTree;
 
 void TMainFrame::GoToCommon(const QString &Folder, int Kind) {
   DirTree->Tag = 1;
@@ -305,13 +295,17 @@ void TMainFrame::BuildTreePopupMenu() {
   connect(F2, &QShortcut::activated, this, [this] { Rename1Click(); });
 }
 
+QTreeWidgetItem *TMainFrame::TreeContextNode() const {
+  return FTreeContextFolder.isEmpty() ? nullptr : DirTree->NodeOfFolder(FTreeContextFolder);
+}
+
 void TMainFrame::TreePopupMenuPopup(const QPoint &Pos) {
   FTreeContextFolder.clear();
-  FTreeContextNode = nullptr;
+  FTreeContextTop = false;
   QTreeWidgetItem *Node = DirTree->itemAt(Pos);
   if (Node) {
     DirTree->setCurrentItem(Node); // a right click selects
-    FTreeContextNode = Node;
+    FTreeContextTop = DirTree->IsTopNode(Node);
     FTreeContextFolder = DirTree->NodeFolder(Node);
   }
   TCommandState State = CommandStateOf(*this);
@@ -335,7 +329,6 @@ void TMainFrame::RootHere1Click() {
     return;
   DirTree->RootAt(Folder);
   Settings().LastFolderRoot = AnsiString(RemoveTrailingBackslash(Folder));
-  FTreeContextNode = nullptr;
   // The open folder stays selected when the new root holds it; else the root opens.
   if (IsInFolder(FCurrentFolder, Folder)) {
     DirTree->Tag = 1;
@@ -349,7 +342,6 @@ void TMainFrame::RootHere1Click() {
 void TMainFrame::RootAtDesktop1Click() {
   DirTree->RootAtDesktop();
   Settings().LastFolderRoot = AnsiString();
-  FTreeContextNode = nullptr;
   if (FolderExistsQuiet(FCurrentFolder)) {
     DirTree->Tag = 1;
     DirTree->SelectPath(FCurrentFolder);
@@ -361,12 +353,12 @@ void TMainFrame::NewSubFolder1Click() {
   if (!FolderExistsQuiet(FTreeContextFolder))
     return;
   CreateSubfolder(FTreeContextFolder, false);
-  if (NodeInTree(DirTree, FTreeContextNode))
-    DirTree->RefreshNode(FTreeContextNode);
+  if (QTreeWidgetItem *Node = TreeContextNode())
+    DirTree->RefreshNode(Node);
 }
 
 void TMainFrame::Rename1Click() {
-  QTreeWidgetItem *Node = NodeInTree(DirTree, FTreeContextNode) ? FTreeContextNode : DirTree->SelectedNode();
+  QTreeWidgetItem *Node = TreeContextNode() ? TreeContextNode() : DirTree->SelectedNode();
   if (!Node || DirTree->IsEditing())
     return;
   FTreeEditAllowed = true;
@@ -407,7 +399,7 @@ QString TMainFrame::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       DirTree->setCurrentItem(Node);
     }
     FTreeRenamed = true;
-    FTreeContextNode = nullptr;
+    FTreeContextFolder.clear();
     return Target;
   } catch (...) {
     return {};

@@ -3,14 +3,11 @@
 
 #include <QString>
 
-class QTreeWidget;
 class QTreeWidgetItem;
 class TShellFolderTree;
 
 namespace treeops {
 
-// True while Node is still one of Tree's nodes.
-bool NodeInTree(const QTreeWidget *Tree, const QTreeWidgetItem *Node);
 // A folder whose rename or removal would change what the tree's top or a volume is.
 bool IsDriveRoot(const TShellFolderTree *Tree, const QTreeWidgetItem *Node, const QString &Path);
 

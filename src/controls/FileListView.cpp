@@ -211,6 +211,15 @@ QRect TFileListView::RowRect(int Row) const {
   return ActiveView()->visualRect(FModel->index(Row, 0));
 }
 
+bool TFileListView::OnCaption(int Row, const QPoint &Point) const {
+  const QRect Cell = RowRect(Row);
+  if (Row < 0 || !Cell.contains(Point))
+    return false;
+  if (FStyle == vsIcon)
+    return !FThumbDelegate->Settings().HideFileNames && Point.y() >= FThumbDelegate->IconRect(Cell).bottom();
+  return Point.x() >= Cell.left() + ActiveView()->iconSize().width() + 4;
+}
+
 int TFileListView::ViewHeight() const {
   return ActiveView()->viewport()->height();
 }

@@ -53,6 +53,9 @@ public:
   int RowAt(const QPoint &Point) const;
   // The row's rectangle in the active view's viewport.
   QRect RowRect(int Row) const;
+  // The point (on the active view's viewport) lies on the row's name: under the picture of a
+  // thumbnail cell that shows names, beside the small icon in the other styles.
+  bool OnCaption(int Row, const QPoint &Point) const;
   // The viewport's height.
   int ViewHeight() const;
   // Scrolls the row into view: Center places it in the middle, otherwise as little as needed.

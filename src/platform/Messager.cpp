@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -56,6 +58,21 @@ void KeepLinesWhole(QMessageBox &Box, const QString &Msg) {
                 Column);
 }
 
+// At least Width, and wide enough for the whole caption inside the button's frame and padding
+// (a skin's padding is not always counted in the button's own size).
+int WidthFor(QPushButton &Button, int Width) {
+  Button.ensurePolished();
+  QString Shown = Button.text();
+  Shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+  QStyleOptionButton Option;
+  Option.initFrom(&Button);
+  Option.rect = QRect(0, 0, Width, Button.sizeHint().height());
+  Option.text = Button.text();
+  const QRect Contents = Button.style()->subElementRect(QStyle::SE_PushButtonContents, &Option, &Button);
+  const int Frame = std::max(0, Width - Contents.width());
+  return std::max(Width, Button.fontMetrics().horizontalAdvance(Shown) + Frame + 8);
+}
+
 // DefaultResult: the modal result of the default button; mrNone lets DefaultButton choose.
 int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int ButtonWidth,
             const QString *Captions, int DefaultResult = mrNone) {
@@ -89,7 +106,7 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
       continue;
     const QString Caption = Captions && !Captions[B].isEmpty() ? Captions[B] : QString::fromLatin1(DefaultCaptions[B]);
     ByButton[B] = Box.addButton(Caption, QMessageBox::ActionRole);
-    ByButton[B]->setMinimumWidth(ButtonWidth);
+    ByButton[B]->setMinimumWidth(WidthFor(*ByButton[B], ButtonWidth));
   }
   Box.setDefaultButton(ByButton[Default]);
   if (ByButton[Default])

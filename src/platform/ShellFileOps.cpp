@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QStandardPaths>
 
 #include "FileOpFaults.h"
 #include "Messager.h"
@@ -78,7 +79,28 @@ QString UniqueName(const QString &Path) {
 // QFile::moveToTrash; false when the file did not land in a trash. Qt (6.4) reports success
 // and moves the file into "files/" under the current folder when it cannot set up the trash:
 // such a move is undone.
+// The home trash and its two folders, made when missing (a fresh profile has not even the data
+// folder): Qt gives up on a trash it would have to create below a missing folder.
+void EnsureHomeTrash() {
+  const QString Data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (Data.isEmpty())
+    return;
+  const QString Trash = Data + QStringLiteral("/Trash");
+  if (QFileInfo(Trash + QStringLiteral("/files")).isDir() && QFileInfo(Trash + QStringLiteral("/info")).isDir())
+    return;
+  // Each folder made here is the user's alone.
+  QDir Made;
+  for (const QString &F : {Data, Trash, Trash + QStringLiteral("/files"), Trash + QStringLiteral("/info")}) {
+    if (QFileInfo(F).isDir())
+      continue;
+    if (!Made.mkpath(F))
+      return;
+    QFile::setPermissions(F, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+}
+
 bool MoveToTrash(const QString &P) {
+  EnsureHomeTrash();
   QString InTrash;
   if (!QFile::moveToTrash(P, &InTrash))
     return false;

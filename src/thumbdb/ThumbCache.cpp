@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QObject>
 #include <QTemporaryFile>
@@ -88,7 +89,7 @@ TThumbCache::~TThumbCache() {
   FOwner.reset(); // tables before the database
 }
 
-QString TThumbCache::GetThumbDBFileName(const QString &SettingsFolder, const QStringList &DBPathLines) {
+QString TThumbCache::GetThumbDBFileName(const QString &DefaultFolder, const QStringList &DBPathLines) {
   if (!DBPathLines.isEmpty()) {
     QString Folder = DBPathLines.first();
     if (Folder.startsWith(u'*'))
@@ -96,7 +97,7 @@ QString TThumbCache::GetThumbDBFileName(const QString &SettingsFolder, const QSt
     if (!Folder.isEmpty() && FolderExistsQuiet(Folder))
       return AddTrailingBackslash(Folder) + QStringLiteral("RERovida.db");
   }
-  return SettingsFolder + QStringLiteral("RERovida.db");
+  return DefaultFolder + QStringLiteral("RERovida.db");
 }
 
 QString TThumbCache::FolderKey(const QString &FolderPath) {
@@ -142,6 +143,8 @@ bool TThumbCache::CreateThumbDB(const QString &FileName, int SizeIndex, bool Rep
   Progress(0);
   QString Build = FileName;
   if (FMedium == mtDisk) {
+    // The default place is a cache folder that a fresh profile does not have yet.
+    QDir().mkpath(QFileInfo(FileName).path());
     // A unique name beside the target: the file appears under its own name only when whole.
     QTemporaryFile Temp(FileName + QStringLiteral(".new-XXXXXX"));
     Temp.setAutoRemove(false);

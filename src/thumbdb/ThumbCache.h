@@ -73,8 +73,8 @@ public:
   std::function<void(const QString &Message)> OnDamaged;
 
   // The database file: FOLDER/RERovida.db for the first DBPath line (less one leading "*")
-  // when that is an existing folder, else SettingsFolder + "RERovida.db".
-  static QString GetThumbDBFileName(const QString &SettingsFolder, const QStringList &DBPathLines);
+  // when that is an existing folder, else DefaultFolder + "RERovida.db".
+  static QString GetThumbDBFileName(const QString &DefaultFolder, const QStringList &DBPathLines);
   // The stored key of a folder path (the path, or "#" + SHA-1 hex when it does not fit).
   static QString FolderKey(const QString &FolderPath);
   static QString CacheTableName(int Slot) { return QStringLiteral("Cache") + QString::number(Slot); }

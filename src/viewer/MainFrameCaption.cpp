@@ -12,7 +12,10 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
+#include "controls/FileListModel.h"
+#include "controls/FileListView.h"
 #include "controls/HistogramBox.h"
+#include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
@@ -27,7 +30,12 @@ QString FormatThousands2(double Value) {
 
 void TMainFrame::UpdateImageCaption() {
   const QString Name = QFileInfo(CurrentFile).fileName();
-  const int Position = CurrentIndex + 1 - FFolderCount;
+  // The files up to the shown one: folders that appeared later are listed after the files.
+  const TFileListModel *Rows = ListView->Model();
+  const TMyMCThumbnail *Shown = Rows->Record(CurrentIndex);
+  int Position = 0;
+  for (int Row = 0; Shown && !Shown->IsFolder && Row <= CurrentIndex; ++Row)
+    Position += Rows->Record(Row)->IsFolder ? 0 : 1;
   const bool Valid = !StartFileUnmatched && Position >= 1 && Position <= FFileCount;
   try {
     if (InfoFile.isEmpty()) {

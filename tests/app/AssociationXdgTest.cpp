@@ -12,6 +12,7 @@
 #include "app/Uninstall.h"
 #include "app/XdgAssociations.h"
 #include "platform/MimeApps.h"
+#include "platform/base/AppPaths.h"
 
 using namespace twtest;
 
@@ -219,7 +220,7 @@ TEST(Uninstall, RestoresDefaultsAndDeletesTheProgramsFiles) {
   EXPECT_TRUE(T.SystemUntouched());
 }
 
-TEST(Uninstall, DeletesOnlyACustomDatabaseNamedByDBPath) {
+TEST(Uninstall, DeletesTheDatabaseNamedByDBPathElseTheDefaultOne) {
   const struct {
     const char *Line; // "%1" is the custom folder
     bool Deleted;
@@ -240,4 +241,9 @@ TEST(Uninstall, DeletesOnlyACustomDatabaseNamedByDBPath) {
   EXPECT_EQ(UninstallSettingsFolder(T.D.file("exe/")), T.D.file("exe/"));
   DeleteThumbnailDatabase(T.D.file("exe/"));
   EXPECT_FALSE(QFile::exists(T.D.file("db/RERovida.db")));
+  // No folder named: the default place, the cache folder.
+  ASSERT_TRUE(QFile::remove(T.D.file("exe/DBPath.db")));
+  ASSERT_TRUE(WriteFile(CacheFolder() + "RERovida.db", "db"));
+  DeleteThumbnailDatabase(T.D.file("exe/"));
+  EXPECT_FALSE(QFile::exists(CacheFolder() + "RERovida.db"));
 }

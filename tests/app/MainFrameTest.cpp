@@ -11,6 +11,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
+#include "platform/base/AppPaths.h"
 
 using namespace twtest;
 
@@ -37,7 +38,7 @@ TEST(MainFrame, ThumbnailDatabaseFileName) {
     }
     TMainFrame Frame(Win.get());
     EXPECT_EQ(Frame.GetThumbDBFileName(),
-              C.Expected.isEmpty() ? Win->ConfigFolder() + "RERovida.db" : C.Expected)
+              C.Expected.isEmpty() ? CacheFolder() + "RERovida.db" : C.Expected)
         << C.What;
   }
 }

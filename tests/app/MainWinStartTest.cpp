@@ -18,6 +18,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
+#include "platform/base/AppPaths.h"
 
 using namespace twtest;
 
@@ -199,7 +200,7 @@ TEST(MainWinStart, RunCounter) {
       S.ShowDonateDialog = C.Donate;
     });
     if (C.DBExists) {
-      ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "RERovida.db", "db"));
+      ASSERT_TRUE(WriteFile(CacheFolder() + "RERovida.db", "db"));
     }
     TModalForms Forms;
     Win->LoadingTimerTimer(Win->LoadingTimer);
@@ -224,7 +225,7 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
       S.RunCounts = 7;
       S.ProductVersion = "4.1 Beta";
     });
-    ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "RERovida.db", "db"));
+    ASSERT_TRUE(WriteFile(CacheFolder() + "RERovida.db", "db"));
     ASSERT_TRUE(Win->FHasFileArgument);
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();

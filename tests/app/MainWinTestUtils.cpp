@@ -6,6 +6,7 @@
 #include "settings/ProgramSettings.h"
 #include "platform/ModalForm.h"
 #include "platform/base/Timer.h"
+#include "platform/base/AppPaths.h"
 
 namespace twtest {
 
@@ -20,6 +21,7 @@ std::unique_ptr<TMainWin> CreateMainWin(const QStringList &Args,
                                         const std::function<void(TMainWin &)> &Prepare) {
   // FormCreate reads the settings file: start from defaults, changed by Adjust.
   QDir(ConfigFolder()).removeRecursively();
+  QDir(CacheFolder()).removeRecursively(); // the thumbnail database's default place
   if (Adjust) {
     TMainWin Loader;
     Loader.ChooseSettingsFolder();

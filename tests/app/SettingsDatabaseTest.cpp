@@ -24,6 +24,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
+#include "platform/base/AppPaths.h"
 
 using namespace twtest;
 
@@ -63,7 +64,7 @@ struct TDatabaseFixture {
 TEST(SettingsDatabase, MovingCopiesTheFileAndDeletesTheOldOneLast) {
   TempDir NewPlace;
   TDatabaseFixture Fx;
-  const QString Old = Fx.Config + "RERovida.db";
+  const QString Old = CacheFolder() + "RERovida.db";
   const QByteArray Before = ReadAll(Old);
   ASSERT_FALSE(Before.isEmpty());
   bool NewWholeWhenDeleted = false, PathFileWhenDeleted = false;
@@ -93,37 +94,55 @@ TEST(SettingsDatabase, MovingCopiesTheFileAndDeletesTheOldOneLast) {
   EXPECT_EQ(Fx.Win->FConfigWindow, nullptr);
 }
 
+// The thumbnails made at the old size do not move along under the new size's mark.
+TEST(SettingsDatabase, MovingWithANewSizeLeavesTheOldSizesThumbnailsBehind) {
+  TempDir NewPlace, Album;
+  TDatabaseFixture Fx;
+  ASSERT_EQ(Fx.F().ThumbnailSizeIndex, 2);
+  ASSERT_GE(Fx.F().ThumbCache->AssignFolderSlot(Album.path()), 0);
+  ASSERT_GE(Fx.F().ThumbCache->CountCachedFolders(), 1);
+  Fx.W->DBPath->setText(NewPlace.path());
+  Fx.W->ThumbnailSizeListBox->setCurrentIndex(4);
+  Fx.W->BntOKClick();
+  EXPECT_EQ(Fx.Messages.Texts, QStringList(S04));
+  EXPECT_FALSE(QFile::exists(CacheFolder() + "RERovida.db"));
+  TThumbCache &Moved = *Fx.F().ThumbCache;
+  ASSERT_EQ(Moved.FileName(), NewPlace.file("RERovida.db"));
+  EXPECT_EQ(Moved.ReadDBSettings(), std::make_pair(TThumbCache::DatabaseVersion, 4));
+  EXPECT_EQ(Moved.CountCachedFolders(), 0);
+}
+
 TEST(SettingsDatabase, SwitchingOffWritesStarAndFolderAndKeepsTheFile) {
   TDatabaseFixture Fx;
-  const QString Old = Fx.Config + "RERovida.db";
+  const QString Old = CacheFolder() + "RERovida.db";
   const QByteArray Before = ReadAll(Old);
   Fx.W->ChkUseThumbnailDatabase->setChecked(false);
   EXPECT_FALSE(Fx.W->ChkEnableImageTagging->isChecked());
   Fx.W->BntOKClick();
   EXPECT_EQ(Fx.Messages.Texts, QStringList(S04));
-  EXPECT_EQ(ReadAll(Fx.Config + "DBPath.db"), ("*" + Fx.Config + "\r\n").toUtf8());
+  EXPECT_EQ(ReadAll(Fx.Config + "DBPath.db"), ("*" + CacheFolder() + "\r\n").toUtf8());
   EXPECT_EQ(ReadAll(Old), Before);
   EXPECT_FALSE(Fx.F().ThumbDBEnabled);
 }
 
-TEST(SettingsDatabase, TheSettingsFolderDeletesThePathFile) {
+TEST(SettingsDatabase, TheDefaultFolderDeletesThePathFile) {
   TempDir Elsewhere;
   TDatabaseFixture Fx(Elsewhere.path());
   ASSERT_EQ(Fx.F().GetThumbDBFileName(), Elsewhere.file("RERovida.db"));
   const QByteArray Before = ReadAll(Elsewhere.file("RERovida.db"));
   EXPECT_EQ(Fx.W->DBPath->text(), Elsewhere.path() + "/");
-  Fx.W->DBPath->setText(Fx.Config);
+  Fx.W->DBPath->setText(CacheFolder());
   Fx.W->BntOKClick();
   EXPECT_EQ(Fx.Messages.Texts, QStringList(S04));
   EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
-  EXPECT_EQ(ReadAll(Fx.Config + "RERovida.db"), Before);
+  EXPECT_EQ(ReadAll(CacheFolder() + "RERovida.db"), Before);
   EXPECT_FALSE(QFile::exists(Elsewhere.file("RERovida.db")));
 }
 
 TEST(SettingsDatabase, ACopyFailingMidwayLeavesTheOldDatabaseWholeAndInUse) {
   TempDir NewPlace;
   TDatabaseFixture Fx;
-  const QString Old = Fx.Config + "RERovida.db";
+  const QString Old = CacheFolder() + "RERovida.db";
   const QByteArray Before = ReadAll(Old);
   Fx.W->CopyDBFile = [](const QString &From, const QString &To) {
     QFile Out(To);
@@ -154,7 +173,7 @@ TEST(SettingsDatabase, ACopyFailingMidwayLeavesTheOldDatabaseWholeAndInUse) {
 TEST(SettingsDatabase, ACancelledMoveRunsOffTheWindowAndLeavesTheOldDatabaseWhole) {
   TempDir NewPlace;
   TDatabaseFixture Fx;
-  const QString Old = Fx.Config + "RERovida.db";
+  const QString Old = CacheFolder() + "RERovida.db";
   const QByteArray Before = ReadAll(Old);
   std::atomic<bool> OffWindow{false}, Released{false};
   // Half the file, then the copy waits for the Cancel click.

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QTreeWidgetItem>
 #include <QUrl>
 
 #include "BrowserFixture.h"
@@ -335,7 +337,7 @@ TEST(FileCommands, TreeCommandsCopyAndDeleteTheNodesFolder) {
   TMessages Messages;
   Messages.Answer = mrYes;
   Fr->FTreeContextFolder = Root.file("album/");
-  Fr->FTreeContextNode = nullptr;
+  Fr->FTreeContextTop = false;
   {
     QStringList Titles;
     auto Forms = ChooseFolder(Other.path(), &Titles);
@@ -360,4 +362,38 @@ TEST(FileCommands, TreeCommandsCopyAndDeleteTheNodesFolder) {
     EXPECT_TRUE(Forms.Shown.isEmpty());
   }
   EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+// A refresh while the tree's pop-up is open (the folder monitor's) frees the node it opened on:
+// its commands go by the folder.
+TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
+  TempDir Root, Other;
+  WriteFile(Root.file("album/x.jpg"), "x");
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(Root.path());
+  TMessages Messages;
+  Messages.Answer = mrYes;
+  const auto PopUpOnAlbum = [&] {
+    QTreeWidgetItem *Top = Fr->DirTree->NodeOfFolder(Root.path());
+    ASSERT_TRUE(Top);
+    Fr->DirTree->expandItem(Top);
+    QTreeWidgetItem *Album = Fr->DirTree->NodeOfFolder(Root.file("album"));
+    ASSERT_TRUE(Album);
+    Fr->TreePopupMenuPopup(Fr->DirTree->visualItemRect(Album).center());
+    ASSERT_EQ(Fr->FTreeContextFolder, Root.file("album/"));
+    Fr->DirTree->RefreshAll();
+  };
+  PopUpOnAlbum();
+  {
+    auto Forms = ChooseFolder(Other.path());
+    Fr->Copytofolder2->trigger();
+  }
+  EXPECT_EQ(ReadFile(Other.file("album/x.jpg")), "x");
+  Fr->TreePopupMenu->hide();
+  Fr->GoToFolder(Root.path());
+  PopUpOnAlbum();
+  Fr->FolderTreeDelete->trigger();
+  Fr->TreePopupMenu->hide();
+  EXPECT_FALSE(QFileInfo::exists(Root.file("album")));
 }

@@ -26,10 +26,11 @@ public:
   QStringList Methods;          // file manager methods called
   QList<QStringList> Items;     // their items
   bool FileManager = true;      // a file manager answers
+  bool Opens = true;            // a program opens the addresses
 
   bool OpenUrl(const QUrl &Url) override {
     Opened << Url;
-    return true;
+    return Opens;
   }
   bool StartProgram(const QString &Program, const QStringList &Args) override {
     Started << TStart{Program, Args};

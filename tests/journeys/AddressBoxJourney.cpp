@@ -62,7 +62,7 @@ TEST_F(AddressBox, AFolderPickedFromTheHistoryOpens) {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
     ChooseInCombo(QStringLiteral("HistroyList"), Other);
     EXPECT_TRUE(Eventually([&] {
-      return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("1 Files"));
+      return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("1 File ("));
     })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), Other);
     Shot(QStringLiteral("picked from the history"));

@@ -129,6 +129,17 @@ bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QP
   return Found;
 }
 
+bool ClickItemName(TJourney &J, const QString &ListKey, const QString &Caption) {
+  QSize Cell;
+  J.OnGui([ListKey, Caption, &Cell] {
+    QAbstractItemView *V = ListOf(ListKey);
+    const QModelIndex I = ItemOf(V, Caption);
+    if (I.isValid())
+      Cell = V->visualRect(I).size();
+  });
+  return Cell.isValid() && ClickInItem(J, ListKey, Caption, QPoint(Cell.width() / 2, Cell.height() - 8));
+}
+
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node) {
   // Sent to the widgets themselves: the drag loop standing in for the window system takes the
   // widget a move or a release goes to as the one under the mouse.

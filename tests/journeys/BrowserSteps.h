@@ -26,6 +26,8 @@ bool TreeArrowShown(TJourney &J, const QString &Caption);
 void OpenTreeNode(TJourney &J, const QString &Caption);
 // Clicks the list item Caption at Offset from its cell's top-left corner.
 bool ClickInItem(TJourney &J, const QString &ListKey, const QString &Caption, QPoint Offset);
+// Clicks the name of the thumbnail Caption: the line under its picture.
+bool ClickItemName(TJourney &J, const QString &ListKey, const QString &Caption);
 // Presses the mouse on the list item Caption, moves it until a drag starts, then over the tree's
 // node Node, and lets go there; false when the item or the node is not on screen.
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node);

@@ -60,7 +60,7 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
     ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("deep")));
     PressKey(Qt::Key_F5);
     EXPECT_TRUE(Eventually([&] {
-      return Text(QStringLiteral("FolderNumberPanel")) == QStringLiteral("1 Folders");
+      return Text(QStringLiteral("FolderNumberPanel")) == QStringLiteral("1 Folder");
     })) << Text(QStringLiteral("FolderNumberPanel")).toStdString();
     EXPECT_EQ(Text(QStringLiteral("HistroyList")), Photos + QStringLiteral("deep/"));
     EXPECT_EQ(TreeSelection(*this), QStringLiteral("deep"));

@@ -43,7 +43,7 @@ TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
     PointAtEdge(*this, Qt::TopEdge);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); }))
         << "no thumbnail panel";
-    EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("1 Folders"));
+    EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("1 Folder"));
     EXPECT_TRUE(Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("4 Files")))
         << Text(QStringLiteral("FileNumberPanel")).toStdString();
     EXPECT_EQ(CurrentItem(QStringLiteral("ListViewStrip")), PhotoName(2));
@@ -84,7 +84,7 @@ TEST_F(FullScreen, PanelsShowTheFolderAndTakeTagClicks) {
     EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Sub; }))
         << Text(QStringLiteral("HistroyList")).toStdString();
     EXPECT_TRUE(Eventually([&] {
-      return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("1 Files"));
+      return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("1 File ("));
     })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
     EXPECT_EQ(Text(QStringLiteral("FolderNumberPanel")), QStringLiteral("0 Folders"));
     Shot(QStringLiteral("another folder"));

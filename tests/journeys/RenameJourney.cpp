@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include "BrowserSteps.h"
 #include "Journey.h"
 
 namespace journey {
@@ -15,11 +16,11 @@ TEST_F(Rename, ASlowSecondClickAndF2RenameOnDisk) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
-    // A click, then after a while another on the same item: the rename dialog.
+    // A click, then after a while another on the same item's name: the rename dialog.
     ClickItem(QStringLiteral("ListView"), QStringLiteral("a2.png"));
     ASSERT_EQ(SelectedItems(QStringLiteral("ListView")), QStringList({QStringLiteral("a2.png")}));
     Pause(1200);
-    ClickItem(QStringLiteral("ListView"), QStringLiteral("a2.png"));
+    ASSERT_TRUE(ClickItemName(*this, QStringLiteral("ListView"), QStringLiteral("a2.png")));
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("newNameEdit")); })) << "no rename dialog";
     Shot(QStringLiteral("rename dialog"));
     TypeText(QStringLiteral("beach"));

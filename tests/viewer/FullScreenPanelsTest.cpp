@@ -80,8 +80,8 @@ TEST_F(FullScreenPanelsTest, StatusCountsAndHistoryBoxFollowTheBrowser) {
   EXPECT_EQ(FS.HistroyList->currentText(), Dir.path() + "/");
 
   Fr->GoToFolder(Dir.file("other"));
-  EXPECT_EQ(FS.FolderNumberPanel->text(), "1 Folders");
-  EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("1 Files (")) << FS.FileNumberPanel->text().toStdString();
+  EXPECT_EQ(FS.FolderNumberPanel->text(), "1 Folder");
+  EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("1 File (")) << FS.FileNumberPanel->text().toStdString();
   EXPECT_EQ(FS.HistroyList->itemText(0), Dir.file("other/"));
   EXPECT_EQ(FS.HistroyList->currentText(), Dir.file("other/"));
   EXPECT_EQ(FS.HistroyList->count(), Fr->HistroyList->count());

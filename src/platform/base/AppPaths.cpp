@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "BuildPaths.h"
 
@@ -20,6 +21,10 @@ QString HelperFile(const QString &Name) {
       return QDir::cleanPath(F.absoluteFilePath());
   }
   return QString();
+}
+
+QString CacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tallowick/");
 }
 
 QString DataFolder() {

@@ -11,3 +11,6 @@ QString HelperFile(const QString &Name);
 // The read-only data that ships with the program: <exe>/../share/tallowick/ when installed,
 // else the source tree's data/ folder (runs from the build tree and tests).
 QString DataFolder();
+// The program's caches (the thumbnail database by default): $XDG_CACHE_HOME/Tallowick/, by
+// default ~/.cache/Tallowick/. Not made here.
+QString CacheFolder();
