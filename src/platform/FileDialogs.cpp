@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent
     Dialog.setFileMode(Request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     Dialog.setNameFilters(Request.Filters.isEmpty() ? QStringList{QStringLiteral("All files (*)")}
                                                     : Request.Filters);
-    if (Dialog.exec() != QDialog::Accepted)
+    if (ExecOverOwner(&Dialog) != QDialog::Accepted)
       return {};
     Chosen = Dialog.selectedFiles();
   }
