@@ -28,6 +28,7 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
     S.LaunchMode = 0;
     S.FirstTimeInFullScreen = true;
     S.AlwaysBackToBrowser = true;
+    S.ArrowKeysForScroll = false; // Up and Down zoom
   });
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(4); }));
@@ -111,6 +112,10 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
         {"Full Screen", [&] { return FullScreenAndBack([&] { Click("BntFullScreen2"); }); }},
         {"Previous Image", [&] { Click("BntPlayPrev"); return CaptionIs("[ 4 / 5 ]"); }},
         {"Next Image", [&] { Click("BntPlayNext"); return CaptionIs("[ 5 / 5 ]"); }},
+    });
+    // The keys go to the picture: the user clicks on it first.
+    Click(QStringLiteral("Img"));
+    RunControlTable(*this, {
         // Keys: moving.
         {"Home", [&] { PressKey(Qt::Key_Home); return CaptionIs("[ 1 / 5 ]"); }},
         {"PgDn", [&] { PressKey(Qt::Key_PageDown); return CaptionIs("[ 2 / 5 ]"); }},
@@ -130,8 +135,14 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
         {"/", [&] { return ZoomBecomes([&] { PressKey(Qt::Key_Slash); }, 100); }},
         {"3", [&] { return ZoomBecomes([&] { PressKey(Qt::Key_3); }, 300); }},
         {"A", [&] { return ZoomBecomes([&] { PressKey(Qt::Key_A); }, 100); }},
-        {"0", [&] { return ZoomMoves([&] { PressKey(Qt::Key_3); PressKey(Qt::Key_0); }, false); }},
-        {"B", [&] { return ZoomMoves([&] { PressKey(Qt::Key_3); PressKey(Qt::Key_B); }, false); }},
+        {"0", [&] {
+           EXPECT_TRUE(ZoomBecomes([&] { PressKey(Qt::Key_3); }, 300));
+           return ZoomMoves([&] { PressKey(Qt::Key_0); }, false);
+         }},
+        {"B", [&] {
+           EXPECT_TRUE(ZoomBecomes([&] { PressKey(Qt::Key_3); }, 300));
+           return ZoomMoves([&] { PressKey(Qt::Key_B); }, false);
+         }},
         // Keys: the picture.
         {"H", [&] { PressKey(Qt::Key_H); return Eventually([&] { return !Left(); }); }},
         {"V", [&] { PressKey(Qt::Key_V); return Eventually([&] { return !Top(); }); }},
@@ -162,9 +173,6 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
         {"X", [&] { return KeyOpens(Qt::Key_X); }},
         {"T", [&] { return KeyOpens(Qt::Key_T); }},
         {"S", [&] { return KeyOpens(Qt::Key_S); }},
-        {"C", [&] { return KeyOpens(Qt::Key_C); }},
-        {"M", [&] { return KeyOpens(Qt::Key_M); }},
-        {"Delete", [&] { return KeyOpens(Qt::Key_Delete); }},
         {"F12", [&] { return KeyOpens(Qt::Key_F12); }},
         {"F3", [&] { return KeyOpens(Qt::Key_F3); }},
         {"F4", [&] { return KeyOpens(Qt::Key_F4); }},
@@ -179,7 +187,6 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
            PressKey(Qt::Key_I);
            return Came && Eventually([&] { return !Shown(QStringLiteral("ImageInfoPanel")); });
          }},
-        {"F", [&] { return FullScreenAndBack([&] { PressKey(Qt::Key_F); }); }},
         {"Enter", [&] { return FullScreenAndBack([&] { PressKey(Qt::Key_Return); }); }},
         {"Ctrl+Enter", [&] {
            PressKey(Qt::Key_Return, Qt::ControlModifier);

@@ -67,6 +67,8 @@ TEST_F(ViewerState, FullScreenStepsWithThePreviewRolledUp) {
     EXPECT_TRUE(Eventually([&] {
       return ViewShows(QColor(255 - Photo.red(), 255 - Photo.green(), 255 - Photo.blue()));
     })) << "Ctrl+I did nothing";
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Eventually([&] { return ViewShows(Photo); })) << "Ctrl+Z did nothing";
   });
 }
 

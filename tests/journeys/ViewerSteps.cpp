@@ -47,21 +47,15 @@ void RunControlTable(TJourney &J, const std::vector<TControlRow> &Rows) {
 }
 
 namespace {
-// Closes the window as a user does: Escape, else its Cancel or Close button.
+// Closes the window as a user does: Escape, else the close button of its title bar (the window
+// system's close request).
 void CloseAsAUser(TJourney &J, QPointer<QWidget> Opened, const QString &Title) {
   J.PressKey(Qt::Key_Escape);
   if (J.WaitUntil([&] { return !Opened || !Opened->isVisible(); }, 3000))
     return;
   J.OnGui([&] {
-    if (!Opened)
-      return;
-    for (QAbstractButton *B : Opened->findChildren<QAbstractButton *>()) {
-      const QString T = Plain(B->text());
-      if (B->isVisible() && (T == u"Cancel" || T == u"Close" || T == u"OK")) {
-        MouseClick(B, Qt::LeftButton, Qt::NoModifier, B->rect().center());
-        return;
-      }
-    }
+    if (Opened)
+      Opened->close(); // what the window manager does for the title bar's close button
   });
   EXPECT_TRUE(J.WaitUntil([&] { return !Opened || !Opened->isVisible(); }))
       << Title.toStdString() << " does not close";
