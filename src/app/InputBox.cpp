@@ -11,6 +11,7 @@
 #include "app/MainWin.h"
 #include "settings/StringCollection10.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value)
   Form.setFixedSize(220, ButtonTop + 25 + 13);
   if (const QScreen *S = Form.screen())
     Form.move(S->geometry().center() - QPoint(Form.width() / 2, Form.height() / 2));
-  if (Form.exec() != QDialog::Accepted)
+  if (ExecOverOwner(&Form) != QDialog::Accepted)
     return false;
   Value = Edit->text();
   return true;

@@ -64,12 +64,18 @@ void TMainWin::WMActivateInstance(TMessage &Message) {
 }
 
 void TMainWin::ActivateMainWindow() {
+  // In full screen that window is the program's front: a main window it hid stays hidden.
+  if (FMainFrame && FMainFrame->IsFullScreen()) {
+    if (FMainFrame->FFullScreenWindow)
+      FMainFrame->FFullScreenWindow->BringToFront();
+    return;
+  }
   if (windowState() & Qt::WindowMinimized)
     setWindowState(windowState() & ~Qt::WindowMinimized);
   if (!isVisible())
     show();
   raise();
-  if ((FMainFrame && FMainFrame->IsFullScreen()) || isActiveWindow())
+  if (isActiveWindow())
     return;
   // The platform plug-ins take the second start's token from the environment while they ask
   // the compositor or window manager for the focus.

@@ -261,10 +261,10 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
-      if (static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton || !Fr->FFullScreenWindow)
+      if (static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton)
         return false;
       const bool OnList = IsWithin(Receiver, Fr->ListView);
-      const bool OnStrip = IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
+      const bool OnStrip = Fr->FFullScreenWindow && IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
       const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);

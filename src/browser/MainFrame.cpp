@@ -423,11 +423,12 @@ void TMainFrame::SaveFrameSettings() {
     S.MagnifierSize = MagnifierSizePx;
     S.MagnifierZoom = static_cast<int>(std::lround(MagnifierFactor * 10));
     S.ImageViewerPath = DirTree->SelectedFolder();
-    if (BntTree->isChecked()) {
+    // A browser never shown (a full-screen start) has no sizes of its own: the stored stay.
+    if (FBrowserLaidOut && BntTree->isChecked()) {
       S.LeftPanelW = LeftPanel->width();
       if (PreviewSwitch->Rolled())
         S.ImageMainPanelH = ImageMainPanel->height();
-    } else {
+    } else if (FBrowserLaidOut) {
       if (FSavedLeftPanelWidth > 0 && FSavedLeftPanelWidth < width())
         S.LeftPanelW = FSavedLeftPanelWidth;
       if (PreviewSwitch->Rolled() && FSavedPreviewHeight > 0 && FSavedPreviewHeight < ImageMainPanel->height() - 10)

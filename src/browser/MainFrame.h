@@ -141,6 +141,8 @@ public:
   double MagnifierFactor = 2.0; // MagnifierZoom / 10
   int MagnifierSizePx = 500;
   int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
+  bool FFullScreenHidden = false; // full screen hidden while a slideshow runs on the other screen
+  bool FBrowserLaidOut = false; // the browser layout was shown at its real size once
   bool FLayoutSwitching = false;
   TFolderEnumerator FolderEnumerator;
 

@@ -73,6 +73,7 @@ void TMainFrame::BuildForm() {
   // Left: the tree above the preview.
   LeftPanel = new QWidget(VSpliter);
   LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+  LeftPanel->installEventFilter(this);
   auto *LeftLayout = new QVBoxLayout(LeftPanel);
   LeftLayout->setContentsMargins(4, 4, 0, 4);
   HSpliter = new QSplitter(Qt::Vertical, LeftPanel);
@@ -276,6 +277,8 @@ bool TMainFrame::eventFilter(QObject *Watched, QEvent *Event) {
       ImageControlPanelResize();
     else if (Watched == ShellControl)
       ShellControlResize();
+  } else if (Event->type() == QEvent::Show && Watched == LeftPanel) {
+    FBrowserLaidOut = true; // its sizes are the user's from now on
   } else if (Event->type() == QEvent::MouseMove && Watched == DirTree->viewport()) {
     LastActivityTick = TickCount(); // the second stage waits while the mouse moves
   }

@@ -46,7 +46,8 @@ bool TMainFrame::IsWindowedViewer() const {
 }
 
 bool TMainFrame::PreviewIsMinimized() const {
-  return BntTree->isChecked() && !PreviewSwitch->Rolled() && !FLayoutSwitching;
+  // Only the browser layout has a preview to roll up: full screen and a slideshow show the image.
+  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !SlideshowActive;
 }
 
 void TMainFrame::BntTreeClick(QObject *) {

@@ -9,6 +9,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool TImgFileDialog::Execute() {
   }
   if (!FileName.isEmpty())
     selectFile(QFileInfo(FileName).fileName());
-  if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+  if (ExecOverOwner(this) != QDialog::Accepted || selectedFiles().isEmpty())
     return false;
   Files = selectedFiles();
   FileName = Files.first();

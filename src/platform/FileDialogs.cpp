@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ QStringList ExecuteOpenDialog(const TOpenDialogRequest &Request, QWidget *Parent
     Dialog.setFileMode(Request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     Dialog.setNameFilters(Request.Filters.isEmpty() ? QStringList{QStringLiteral("All files (*)")}
                                                     : Request.Filters);
-    if (Dialog.exec() != QDialog::Accepted)
+    if (ExecOverOwner(&Dialog) != QDialog::Accepted)
       return {};
     Chosen = Dialog.selectedFiles();
   }

@@ -56,9 +56,15 @@ void SetModalFormHook(TModalFormHook H) {
 int ShowModal(QDialog *Form) {
   if (!Form || (!Hook() && !CanShowModalDialogs()))
     return mrCancel;
-  TOwnerWhileShown Owner(Form);
-  if (Hook())
+  if (Hook()) {
+    TOwnerWhileShown Owner(Form);
     return Hook()(Form);
-  const int R = Form->exec();
+  }
+  const int R = ExecOverOwner(Form);
   return R == QDialog::Rejected ? mrCancel : R;
+}
+
+int ExecOverOwner(QDialog *Form) {
+  TOwnerWhileShown Owner(Form);
+  return Form->exec();
 }

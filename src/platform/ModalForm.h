@@ -12,6 +12,10 @@ class QDialog;
 // (full screen) covers, is owned meanwhile by the window a message box would open over.
 int ShowModal(QDialog *Form);
 
+// Runs the form's own modal loop (no hook) over the owner ShowModal would give it: a dialog that
+// runs itself (a file dialog) opens over full screen too. Returns exec()'s result.
+int ExecOverOwner(QDialog *Form);
+
 // The hook gets the form before it would be shown and answers its modal result.
 using TModalFormHook = std::function<int(QDialog *Form)>;
 // Replaces the modal loop of every form of the process (nullptr restores it).

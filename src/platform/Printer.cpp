@@ -13,6 +13,7 @@
 #include "platform/Canvas.h"
 #include "platform/Messager.h"
 #include "platform/base/FileReplace.h"
+#include "platform/ModalForm.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ bool TPrinter::ExecuteSetupDialog(QWidget *Parent) {
   if (FPrinting || !CanShowModalDialogs())
     return false;
   QPageSetupDialog Dialog(FPrinter.get(), Parent);
-  return Dialog.exec() == QDialog::Accepted;
+  return ExecOverOwner(&Dialog) == QDialog::Accepted;
 }
 
 TPrinter *Printer() {

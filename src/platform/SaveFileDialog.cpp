@@ -13,6 +13,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ QString ExecuteSaveDialog(const TSaveDialogRequest &Request, QWidget *Parent) {
   Dialog.setNameFilters(Request.Filters.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : Request.Filters);
   Dialog.setDefaultSuffix(Request.DefaultSuffix);
   FitFileDialogColumns(&Dialog);
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+  if (ExecOverOwner(&Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
     return {};
   return Dialog.selectedFiles().constFirst();
 }
@@ -88,7 +89,7 @@ bool ExecuteFontDialog(QFont &Font, TColor &Color, QWidget *Parent) {
     else if (auto *Grid = qobject_cast<QGridLayout *>(L))
       Grid->addLayout(Row, Grid->rowCount(), 0, 1, Grid->columnCount());
   }
-  if (Dialog.exec() != QDialog::Accepted)
+  if (ExecOverOwner(&Dialog) != QDialog::Accepted)
     return false;
   Font = Dialog.selectedFont();
   Color = Chosen;

@@ -17,6 +17,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "platform/Messager.h"
+#include "platform/ShellUtils.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
@@ -24,6 +25,7 @@
 #include "slideshow/SlideShowOptions.h"
 #include "slideshow/SlideShowWindow.h"
 #include "slideshow/SlideshowFrame.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ void TMainFrame::Slideshow1Click() {
 }
 
 void TMainFrame::BntSlideShowClick() {
+  HideImageControlPanel();
   StartSlideshow();
   unsetCursor();
 }
@@ -145,6 +148,7 @@ void TMainFrame::StartSlideshow() {
     DirTreeSynchronizeTimerTimer();
   // 2.
   ReloadShownImage(false, false);
+  HideImageControlPanel();
   // 3. Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
   // does not start.
   if (HasUnsavedChanges()) {
@@ -179,6 +183,11 @@ void TMainFrame::StartSlideshow() {
   ModalToolOpen = true;
   const bool OtherScreen = S.SlideshowOn2ndScreen && QGuiApplication::screens().size() >= 2;
   const bool OwnerWasVisible = FOwner->isVisible();
+  const bool InFullScreen = IsFullScreen();
+  if (OtherScreen && InFullScreen) {
+    FFullScreenHidden = true; // still the layout while the show runs on the other screen
+    FFullScreenWindow->hide();
+  }
   if (OtherScreen && OwnerWasVisible)
     FOwner->hide();
   // 7.
@@ -200,6 +209,11 @@ void TMainFrame::StartSlideshow() {
     Img.SetDelayZoomFilter(Delayed);
   }
   Img.UnlockUpdate();
+  if (OtherScreen && InFullScreen && FFullScreenWindow) {
+    FFullScreenWindow->show();
+    FFullScreenHidden = false;
+    ForceForegroundWindow(FFullScreenWindow.get());
+  }
   if (OtherScreen && OwnerWasVisible)
     FOwner->show();
   // 9.

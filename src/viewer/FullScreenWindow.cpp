@@ -246,6 +246,8 @@ void TFullScreenWindow::ShowThumbnailPanel() {
     HistroyList->resize(HistroyList->width() + 1, HistroyList->height());
     HistroyList->resize(HistroyList->width() - 1, HistroyList->height());
     ShowFolderTreePanel(ChkFolderTree->Rolled());
+    if (ListView && ListView->isVisible())
+      ListView->ActiveView()->setFocus();
     // With one monitor the cursor is kept inside the panel, right of the folder tree.
     const QPoint C = mapFromGlobal(QCursor::pos());
     const int TreeRight = FolderTreePanel->x() >= 0 ? FolderTreePanel->geometry().right() + 1 : 0;
@@ -297,6 +299,9 @@ void TFullScreenWindow::ShowFolderTreePanel(bool Show) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int Top = ShellPanel->height();
     FolderTreePanel->setGeometry(0, Top, ChkFolderTree->width() + 3, std::max(40, height() - Top - 20));
+    // The tree comes to the folder the strip shows (another one may have been opened from it).
+    if (FFrame)
+      FFrame->DirTreeSynchronizeTimerTimer();
     if (FFrame && FFrame->DirTree && FFrame->DirTree->parentWidget() != FolderTreePanel && FFrame->IsFullScreen()) {
       TShellFolderTree *Tree = FFrame->DirTree;
       const QString Selected = Tree->SelectedFolder();

@@ -27,7 +27,7 @@
 #include "viewer/FullScreenWindow.h"
 
 bool TMainFrame::IsFullScreen() const {
-  return FFullScreenWindow && FFullScreenWindow->isVisible();
+  return FFullScreenWindow && (FFullScreenWindow->isVisible() || FFullScreenHidden);
 }
 
 void TMainFrame::ToggleFullScreen() {

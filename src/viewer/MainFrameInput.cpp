@@ -88,9 +88,21 @@ protected:
       });
     } else if (Watched == F.NavigatorPanelInner && T == QEvent::Resize) {
       F.NavigatorPanelInnerResize();
-    } else if (Watched == F.ZoomCombo->lineEdit() && T == QEvent::KeyRelease) {
+    } else if ((Watched == F.ZoomCombo || Watched == F.ZoomCombo->lineEdit()) &&
+               (T == QEvent::ShortcutOverride || T == QEvent::KeyPress || T == QEvent::KeyRelease)) {
+      // Enter typed into the zoom box is the box's: no short-cut (Enter is Full Screen) and no
+      // window key handler sees it; its release applies the typed zoom. The box has the focus
+      // and hands its keys to its edit directly, past the edit's filters.
+      auto *K = static_cast<QKeyEvent *>(E);
+      const bool Enter = K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter;
+      if (T == QEvent::ShortcutOverride && Enter) {
+        E->accept();
+        return true;
+      }
+      if (T == QEvent::KeyPress)
+        return Enter;
       TShiftState S;
-      F.ZoomComboboxKeyUp(KeyEventToVirtualKey(*static_cast<QKeyEvent *>(E), S));
+      F.ZoomComboboxKeyUp(KeyEventToVirtualKey(*K, S));
     }
     return false;
   }
@@ -150,6 +162,7 @@ void TMainFrame::BuildViewerInput() {
   ImageMainPanel1->installEventFilter(Filter);
   ImageMainPanel->installEventFilter(Filter);
   NavigatorPanelInner->installEventFilter(Filter);
+  ZoomCombo->installEventFilter(Filter);
   if (ZoomCombo->lineEdit())
     ZoomCombo->lineEdit()->installEventFilter(Filter);
 }

@@ -89,12 +89,16 @@ void TMainFrame::EnsurePreviewShown(bool Refresh) {
   FinishPendingLoad(Refresh);
 }
 
-void TMainFrame::FinishPendingLoad(bool) {
-  // A pending deferred display runs now (no progressive loads here).
+void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
   if (DrawImageTimer->Enabled()) {
+    FListMouseDown = false;
     DrawImageTimer->SetEnabled(false);
     DrawImageTimerTimer(DrawImageTimer);
   }
+  // A command about to change, save or hand on the image works on the full-quality one: a
+  // second stage swapped in later would drop its work.
+  if (AlsoFlush)
+    FlushDelayedImageUpdates(true);
 }
 
 void TMainFrame::ShutDownViewer() {

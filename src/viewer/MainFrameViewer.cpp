@@ -177,6 +177,8 @@ void TMainFrame::BuildViewer() {
   PlayVideo1->setObjectName(QStringLiteral("PlayVideo1"));
   connect(VideoMenu, &QMenu::aboutToShow, this, [this] { VideoMenuPopup(); });
   connect(PlayVideo1, &QAction::triggered, this, [this] { OpenWithAssociatedProgram(CurrentFile); });
+  // Queued: full screen runs its own loop, which must not start inside the menu's.
+  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FullScreenMenu2Click(); }, Qt::QueuedConnection);
 
   BuildZoomControls();
   BuildViewerInput();

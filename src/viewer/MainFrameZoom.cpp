@@ -61,6 +61,9 @@ void TMainFrame::BuildZoomControls() {
   connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { BntPlayPrevClick(); });
   connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { BntPlayNextClick(); });
   connect(BntImageExit, &QAbstractButton::clicked, this, [this] { BntImageExitClick(); });
+  connect(BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
+  connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { BntSaveAsClick(); });
+  connect(BntFullScreen2, &QAbstractButton::clicked, this, [this] { BntFullScreenClick(); });
   connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
   connect(chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });

@@ -198,6 +198,9 @@ void PointAtEdge(TJourney &J, Qt::Edge Edge) {
     J.MoveMouse(View, QPoint(1, -400));
     TJourney::Pause(200);
     J.MoveMouse(View, QPoint(2, 400));
+  } else if (Edge == Qt::BottomEdge) {
+    J.MoveMouse(View, QPoint(200, 300));
+    J.MoveMouse(View, QPoint(200, -2));
   } else {
     J.MoveMouse(View, QPoint(400, 300));
     J.MoveMouse(View, QPoint(400, 1));

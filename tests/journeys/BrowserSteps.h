@@ -33,8 +33,8 @@ bool ClickItemName(TJourney &J, const QString &ListKey, const QString &Caption);
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node);
 // The list item Caption is on screen whole, not cut by the list's edges.
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption);
-// Moves the mouse to the full-screen view's left edge (the function bar) or top edge (the
-// thumbnail panel) as a hand does, from inside the view.
+// Moves the mouse to the full-screen view's left edge (the function bar), top edge (the
+// thumbnail panel) or bottom edge (the control panel) as a hand does, from inside the view.
 void PointAtEdge(TJourney &J, Qt::Edge Edge);
 
 } // namespace journey

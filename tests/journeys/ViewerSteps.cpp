@@ -1,0 +1,157 @@
+#include "ViewerSteps.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+#include "BrowserSteps.h"
+#include "Journey_p.h"
+
+namespace journey {
+
+using namespace detail;
+
+namespace {
+// The window a user looks at now: an open menu, a modal dialog or the active window.
+QWidget *FrontWindow() {
+  if (QWidget *P = QApplication::activePopupWidget())
+    return P;
+  return TJourney::ActiveWindow();
+}
+
+QString TitleOf(QWidget *W) {
+  if (auto *M = qobject_cast<QMenu *>(W)) {
+    for (const QAction *A : M->actions())
+      if (!A->isSeparator())
+        return Plain(A->text());
+    return QStringLiteral("(menu)");
+  }
+  return W->windowTitle().isEmpty() ? W->objectName() : W->windowTitle();
+}
+} // namespace
+
+void RunControlTable(TJourney &J, const std::vector<TControlRow> &Rows) {
+  for (const TControlRow &R : Rows) {
+    SCOPED_TRACE(R.Control.toStdString());
+    const bool Seen = R.Run();
+    QString Front;
+    if (!Seen)
+      J.OnGui([&Front] { Front = FrontWindow() ? TitleOf(FrontWindow()) : QString(); });
+    EXPECT_TRUE(Seen) << R.Control.toStdString() << ": no visible effect (in front: " << Front.toStdString()
+                      << ")";
+  }
+}
+
+namespace {
+// Closes the window as a user does: Escape, else the close button of its title bar (the window
+// system's close request).
+void CloseAsAUser(TJourney &J, QPointer<QWidget> Opened, const QString &Title) {
+  J.PressKey(Qt::Key_Escape);
+  if (J.WaitUntil([&] { return !Opened || !Opened->isVisible(); }, 3000))
+    return;
+  J.OnGui([&] {
+    if (Opened)
+      Opened->close(); // what the window manager does for the title bar's close button
+  });
+  EXPECT_TRUE(J.WaitUntil([&] { return !Opened || !Opened->isVisible(); }))
+      << Title.toStdString() << " does not close";
+}
+} // namespace
+
+QString WindowOpenedBy(TJourney &J, const std::function<void()> &Act) {
+  QPointer<QWidget> Before;
+  J.OnGui([&Before] { Before = FrontWindow(); });
+  Act();
+  QString Title;
+  // A window may come after another (a progress window before its tool): each is closed.
+  for (int Round = 0; Round < 3; ++Round) {
+    QPointer<QWidget> Opened;
+    const auto Other = [&] {
+      QWidget *W = FrontWindow();
+      if (W && W != Before && W->isVisible()) {
+        Opened = W;
+        return true;
+      }
+      return false;
+    };
+    if (!J.WaitUntil(Other))
+      break;
+    QString This;
+    J.OnGui([&] { This = Opened ? TitleOf(Opened) : QString(); });
+    if (Title.isEmpty())
+      Title = This.isEmpty() ? QStringLiteral("(untitled)") : This;
+    CloseAsAUser(J, Opened, This);
+    if (J.WaitUntil([&] { return FrontWindow() == Before; }, 1500))
+      break;
+  }
+  ClickPause();
+  return Title;
+}
+
+QString ModalOwnerName(TJourney &J) {
+  QString Name;
+  J.OnGui([&Name] {
+    QWidget *D = QApplication::activeModalWidget();
+    QWidget *Owner = D ? D->parentWidget() : nullptr;
+    Name = Owner ? Owner->window()->objectName() : QString();
+  });
+  return Name;
+}
+
+void SaveAsTyped(TJourney &J, const QString &Name) {
+  ASSERT_TRUE(J.WaitUntil([] {
+    auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    return D && D->isVisible() && D->acceptMode() == QFileDialog::AcceptSave;
+  })) << "no save dialog";
+  J.PressKey(Qt::Key_A, Qt::ControlModifier);
+  J.TypeText(Name);
+  J.PressKey(Qt::Key_Return);
+}
+
+int ZoomPercent(TJourney &J) {
+  QString T = J.Text(QStringLiteral("ZoomCombo"));
+  return T.remove(u'%').trimmed().toInt();
+}
+
+QSize StoredSize(const QString &FileName) {
+  return QImageReader(FileName).size();
+}
+
+void MakeQuarters(const QString &FileName, const QColor (&Quarter)[4], int Width, int Height) {
+  QImage I(Width, Height, QImage::Format_RGB32);
+  QPainter P(&I);
+  const int W = Width / 2, H = Height / 2;
+  P.fillRect(0, 0, W, H, Quarter[0]);
+  P.fillRect(W, 0, Width - W, H, Quarter[1]);
+  P.fillRect(0, H, W, Height - H, Quarter[2]);
+  P.fillRect(W, H, Width - W, Height - H, Quarter[3]);
+  P.end();
+  ASSERT_TRUE(I.save(FileName, "JPEG", 95)) << FileName.toStdString();
+}
+
+QPointF ColorCentre(TJourney &J, const QColor &Color) {
+  const QImage View = J.Grab(QStringLiteral("Img")).convertToFormat(QImage::Format_RGB32);
+  double X = 0, Y = 0;
+  qint64 N = 0;
+  for (int Row = 0; Row < View.height(); Row += 2)
+    for (int Col = 0; Col < View.width(); Col += 2)
+      if (TJourney::Near(View.pixelColor(Col, Row), Color, 30)) {
+        X += Col;
+        Y += Row;
+        ++N;
+      }
+  return N ? QPointF(X / double(N), Y / double(N)) : QPointF(-1, -1);
+}
+
+void TypeZoom(TJourney &J, const QString &Text) {
+  ClickToType(J, QStringLiteral("ZoomCombo"));
+  J.PressKey(Qt::Key_A, Qt::ControlModifier);
+  J.TypeText(Text);
+  J.PressKey(Qt::Key_Return);
+}
+
+} // namespace journey

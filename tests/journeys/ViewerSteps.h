@@ -1,0 +1,48 @@
+#pragma once
+// Steps of the viewer's and full screen's journeys that the harness leaves out: a window a
+// control opens (seen, then closed as a user closes it), the save dialog answered by typing a
+// name, the zoom box's percentage and a picture file's size on disk. Input events only, as the
+// harness's own steps.
+
+#include <functional>
+#include <vector>
+
+#include <QColor>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+#include "Journey.h"
+
+namespace journey {
+
+// One row of a control table: the control as the user names it, and the act on it that returns
+// whether its visible effect came.
+struct TControlRow {
+  QString Control;
+  std::function<bool()> Run;
+};
+// Runs the rows in order, each a failure of its own when its effect does not come.
+void RunControlTable(TJourney &J, const std::vector<TControlRow> &Rows);
+
+// Runs Act and waits for a window other than the one active before to come up (a dialog, a
+// tool window, a menu); returns its title (a menu: its first item's text; empty when none came)
+// and closes it with Escape, or its Cancel or Close button.
+QString WindowOpenedBy(TJourney &J, const std::function<void()> &Act);
+// The top-level window that owns the open modal dialog (what it shows over); empty when none.
+QString ModalOwnerName(TJourney &J);
+// In the open save dialog: the name field takes Name, and Return saves.
+void SaveAsTyped(TJourney &J, const QString &Name);
+// The zoom box's percentage (0 when it shows none).
+int ZoomPercent(TJourney &J);
+// The picture's size as stored in the file.
+QSize StoredSize(const QString &FileName);
+// A Width x Height JPEG picture of four quarters: top left, top right, bottom left, bottom right
+// in the colours Quarter[0..3].
+void MakeQuarters(const QString &FileName, const QColor (&Quarter)[4], int Width = 320, int Height = 240);
+// Where the view shows the colour: the centre of its pixels (-1, -1 when none show it).
+QPointF ColorCentre(TJourney &J, const QColor &Color);
+// Clicks into the zoom box, types Text over what it shows and presses Return.
+void TypeZoom(TJourney &J, const QString &Text);
+
+} // namespace journey
