@@ -34,8 +34,8 @@ QString TitleOf(QWidget *W) {
 }
 } // namespace
 
-void RunControlTable(TJourney &J, const std::vector<TControlRow> &Rows) {
-  for (const TControlRow &R : Rows) {
+void RunControlTable(TJourney &J, const std::vector<TViewerRow> &Rows) {
+  for (const TViewerRow &R : Rows) {
     SCOPED_TRACE(R.Control.toStdString());
     const bool Seen = R.Run();
     QString Front;

@@ -18,12 +18,12 @@ namespace journey {
 
 // One row of a control table: the control as the user names it, and the act on it that returns
 // whether its visible effect came.
-struct TControlRow {
+struct TViewerRow {
   QString Control;
   std::function<bool()> Run;
 };
 // Runs the rows in order, each a failure of its own when its effect does not come.
-void RunControlTable(TJourney &J, const std::vector<TControlRow> &Rows);
+void RunControlTable(TJourney &J, const std::vector<TViewerRow> &Rows);
 
 // Runs Act and waits for a window other than the one active before to come up (a dialog, a
 // tool window, a menu); returns its title (a menu: its first item's text; empty when none came)

@@ -2,6 +2,7 @@
 // back to the browser's fitted preview.
 
 #include "Journey.h"
+#include "ViewerSteps.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -21,12 +22,6 @@ bool ScrollBarsShown(TJourney &J) {
       Shown = View->horizontalScrollBar()->isVisible() || View->verticalScrollBar()->isVisible();
   });
   return Shown;
-}
-
-// The zoom box's percentage (0 when it shows none).
-int ZoomPercent(TJourney &J) {
-  QString T = J.Text(QStringLiteral("ZoomCombo"));
-  return T.remove(u'%').trimmed().toInt();
 }
 
 // BestFitWhenOpen 1 fits a large image, 0 shows it at 100 % with scroll bars.
