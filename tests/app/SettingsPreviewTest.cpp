@@ -195,12 +195,12 @@ TEST(SettingsPreview, ResetRestoresEachPagesDefaults) {
   W.BntResetClick();
   ASSERT_EQ(Fx.Messages.Texts.size(), 1);
   EXPECT_TRUE(Fx.Messages.Texts[0].contains("     Current location : " + Other.path() + "/"));
-  EXPECT_TRUE(Fx.Messages.Texts[0].contains("     Default location : " + Fx.Win->ConfigFolder()));
+  EXPECT_TRUE(Fx.Messages.Texts[0].contains("     Default location : " + CacheFolder()));
   EXPECT_EQ(W.DBPath->text(), Other.path() + "/");
   EXPECT_EQ(W.ThumbnailSizeListBox->currentIndex(), 2);
   EXPECT_EQ(W.BrowserBKColor->Color(), RGB(244, 243, 234));
   EXPECT_EQ(W.TagColor->Color(), Tag);
   Fx.Messages.SetAnswer(mrYes);
   W.BntResetClick();
-  EXPECT_EQ(W.DBPath->text(), Fx.Win->ConfigFolder());
+  EXPECT_EQ(W.DBPath->text(), CacheFolder());
 }

@@ -52,6 +52,11 @@ protected:
     };
   }
   QPoint Centre(int Row) const { return Fr->ListView->RowRect(Row).center(); }
+  // A point on the item's name, under its picture.
+  QPoint OnName(int Row) const {
+    const QRect R = Fr->ListView->RowRect(Row);
+    return QPoint(R.center().x(), R.bottom() - 4);
+  }
   void Mouse(QEvent::Type Type, QPoint P, Qt::MouseButtons Buttons, Qt::MouseButton Button = Qt::NoButton,
              Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QMouseEvent E(Type, QPointF(P), QPointF(Port->mapToGlobal(P)), Button, Buttons, Mods);
@@ -172,13 +177,14 @@ TEST_F(ListMouse, ASlowSecondClickRenamesTheFocusedFile) {
   Fr->GoFullScreenTimer->SetEnabled(false);
   QTest::qWait(QApplication::doubleClickInterval() + 100);
   EXPECT_TRUE(Asked.isEmpty());
-  // A quick second click renames nothing either; a slow one renames the file on disk.
+  // A quick second click renames nothing either; a slow one on the name renames the file on disk.
   QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(3));
   QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(3));
   QTest::qWait(QApplication::doubleClickInterval() + 100);
   EXPECT_TRUE(Asked.isEmpty());
   QTest::qWait(850);
-  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Centre(3));
+  ASSERT_TRUE(Fr->ListView->OnCaption(3, OnName(3)));
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, OnName(3));
   Settle(QApplication::doubleClickInterval() + 2000, [&] { return !Asked.isEmpty(); });
   EXPECT_EQ(Asked, QStringList({"c.png"}));
   EXPECT_TRUE(QFile::exists(Dir.file("renamed.png")));

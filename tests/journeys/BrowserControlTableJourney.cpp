@@ -433,7 +433,11 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
           Rows.push_back(FilePopup({N}, TEffect::Window));
         Rows.push_back(FilePopup({"Refresh1"}, TEffect::Any));
         Rows.push_back(FilePopup({"Context_CompletelyRefresh"}, TEffect::Any));
-        Rows.push_back(FilePopup({"ShuffleImages1"}, TEffect::Any));
+        Rows.push_back([&] {
+          R Row = FilePopup({"ShuffleImages1"}, TEffect::Seen);
+          Row.Check = [this] { return Text(QStringLiteral("SortByList")).isEmpty(); };
+          return Row;
+        }());
         Rows.push_back(FilePopup({"Context_SelectAll"}, TEffect::Screen));
         Rows.push_back(FilePopup({"Context_FileProperity"}, TEffect::Any));
         // The list's background menu.
@@ -450,7 +454,7 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
         Rows.push_back(FolderPopup({"Context_OpeninWindowsExplorer"}, TEffect::Desktop));
         Rows.push_back(FolderPopup({"Refresh1"}, TEffect::Any));
         Rows.push_back(FolderPopup({"Folder_CompletelyRefresh"}, TEffect::Any));
-        Rows.push_back(FolderPopup({"ShuffleImages1"}, TEffect::Any));
+        Rows.push_back(FolderPopup({"ShuffleImages1"}, TEffect::Seen, [this] { return Text(QStringLiteral("SortByList")).isEmpty(); }));
         Rows.push_back(FolderPopup({"Folder_Properties"}, TEffect::Any));
         // The folder tree's menu, on the sub-folder.
         Rows.push_back(TreePopup({"OpeninWindowsExplorer2"}, TEffect::Desktop));
@@ -520,7 +524,12 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
             K("F4", Qt::Key_F4, {}, TEffect::Window),
             K("F5", Qt::Key_F5, {}, TEffect::Any),
             K("F6", Qt::Key_F6, {}, TEffect::Window),
-            K("F7", Qt::Key_F7, {}, TEffect::Any),
+            // A shuffle of a few photos may keep their order: the sort box names no order.
+            [&] {
+              R Row = K("F7", Qt::Key_F7, {}, TEffect::Seen);
+              Row.Check = [this] { return Text(QStringLiteral("SortByList")).isEmpty(); };
+              return Row;
+            }(),
             K("F", Qt::Key_F, {}, TEffect::Window),
             K("Ctrl+F", Qt::Key_F, Ctrl, TEffect::Window),
             K("S", Qt::Key_S, {}, TEffect::Window),

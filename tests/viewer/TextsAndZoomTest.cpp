@@ -1,6 +1,7 @@
 // The texts that name the shown image, the histogram's working copy, the fit zooms and the
 // loaders for other windows.
 
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QToolButton>
@@ -28,8 +29,14 @@ void Fill(TImgView &View, int W, int H) {
 
 TEST_F(TextsAndZoomTest, CaptionTexts) {
   Start();
-  Fr->FFolderCount = 4;
-  Fr->FFileCount = 12;
+  // A folder of 4 folders and 12 files: the list's rows 4 to 15 are the files.
+  for (int I = 1; I <= 4; ++I)
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("d%1").arg(I)));
+  for (int I = 1; I <= 12; ++I)
+    MakeImage(Dir.file(QStringLiteral("f%1.png").arg(I, 2, 10, QLatin1Char('0'))), 8, 8);
+  OpenFolder();
+  ASSERT_EQ(Fr->FFolderCount, 4);
+  ASSERT_EQ(Fr->FFileCount, 12);
   struct TCase {
     const char *What;
     const char *InfoFile;
