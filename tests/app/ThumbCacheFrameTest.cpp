@@ -6,13 +6,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "controls/ThumbPictures.h"
 #include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -65,6 +70,11 @@ std::unique_ptr<TMainWin> Browser() {
   return Win;
 }
 
+int PictureWidth(TMainFrame &Fr, const TMyMCThumbnail &R) {
+  TPxBitmap *P = Fr.ListView->Model()->Pictures().Picture(R);
+  return P ? P->GetWidth() : -1;
+}
+
 int Ready(TMainFrame &Fr) {
   int N = 0;
   for (const TMyMCThumbnail *R : Fr.ListView->Model()->Records())
@@ -87,7 +97,7 @@ TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
   const TMyMCThumbnail *R = Fr->ListView->Model()->Record(0);
   EXPECT_EQ(R->ImageType, 8);
   EXPECT_EQ(R->ImageWidth, 640);
-  EXPECT_EQ(R->Thumbnail->GetWidth(), 120);
+  EXPECT_EQ(PictureWidth(*Fr, *R), 120);
   EXPECT_FALSE(Fr->ThumbPBar->isVisible());
 
   // One file changes, one goes; the second visit reads the rest before the list shows.
@@ -140,7 +150,7 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records()) {
     EXPECT_TRUE(R->ThumbReady);
-    EXPECT_EQ(R->Thumbnail->GetWidth(), 200);
+    EXPECT_EQ(PictureWidth(*Fr, *R), 200);
   }
   EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
   EXPECT_EQ(Fr->CountCachedFolders(), 1); // a fresh database: only this folder again
@@ -169,7 +179,7 @@ TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   ASSERT_EQ(Ready(*Fr), 40);
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records())
-    EXPECT_EQ(R->Thumbnail->GetWidth(), 200);
+    EXPECT_EQ(PictureWidth(*Fr, *R), 200);
   EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
   TThumbCache &C = *Fr->ThumbCache;
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
@@ -215,4 +225,46 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
   EXPECT_EQ(Fr->ThumbThread, nullptr);
   EXPECT_TRUE(Fr->ThumbThreadDone);
   EXPECT_FALSE(Fr->FThumbThreadBusy);
+}
+
+TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMakingItAgain) {
+  TempDir D;
+  MakePngs(D, 60, 400, 300);
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  ASSERT_EQ(Ready(*Fr), 60);
+  TFileListModel *M = Fr->ListView->Model();
+  TThumbPictures &Pictures = M->Pictures();
+  Pictures.Limit = 10 * 120 * 90 * 4; // about ten decoded pictures
+  QListView *V = Fr->ListView->IconView();
+  const TMyMCThumbnail *First = M->Record(0);
+  const auto Drawn = [&] {
+    const QImage Shot = V->viewport()->grab().toImage();
+    const QRect Cell = V->visualRect(M->index(0));
+    return Shot.pixelColor(Cell.left() + 9 + 60, Cell.top() + 4 + 8 + 45);
+  };
+  const auto NearPicture = [](QColor C) {
+    return std::abs(C.red() - 0x30) <= 4 && std::abs(C.green() - 0x60) <= 4 && std::abs(C.blue() - 0x90) <= 4;
+  };
+  EXPECT_TRUE(NearPicture(Drawn()));
+
+  V->setFocus();
+  QTest::keyClick(V, Qt::Key_End);
+  V->viewport()->grab(); // the last screen drawn: the first cells' pictures go
+  EXPECT_GT(V->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(Pictures.Holds(*First));
+  EXPECT_LE(Pictures.BytesUsed(), Pictures.Limit);
+
+  QTest::keyClick(V, Qt::Key_Home);
+  EXPECT_EQ(V->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(NearPicture(Drawn())) << Drawn().name().toStdString();
+  EXPECT_TRUE(Pictures.Holds(*First));
+  // Read back from the cache: no thread ran, no row was added.
+  EXPECT_EQ(Fr->ThumbThread, nullptr);
+  EXPECT_TRUE(First->ThumbReady);
+  TThumbCache &C = *Fr->ThumbCache;
+  ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+  EXPECT_EQ(C.CacheDB->RecordCount(), 60);
 }
