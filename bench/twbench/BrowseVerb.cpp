@@ -25,6 +25,7 @@
 #include "controls/FileListView.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/Platform.h"
+#include "platform/base/Timer.h"
 #include "settings/ProgramSettings.h"
 
 #include "BenchCommon.h"
@@ -54,7 +55,7 @@ bool ScreenFull(TFileListView *List) {
   TFileListModel *M = List->Model();
   int Seen = 0;
   for (int Row = std::max(0, List->TopItemIndex()); Row < M->Count(); ++Row) {
-    const QRect Cell = V->visualRect(M->index(Row));
+    const QRect Cell = V->visualRect(M->index(Row, 0));
     if (Cell.top() >= Area.bottom())
       break;
     if (!Cell.intersects(Area))

@@ -9,7 +9,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTest>
+#include <QKeyEvent>
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
@@ -68,6 +68,12 @@ std::unique_ptr<TMainWin> Browser() {
   });
   Win->resize(1100, 700);
   return Win;
+}
+
+void PressListKey(QWidget *W, int Key) {
+  QKeyEvent Down(QEvent::KeyPress, Key, Qt::NoModifier), Up(QEvent::KeyRelease, Key, Qt::NoModifier);
+  QCoreApplication::sendEvent(W, &Down);
+  QCoreApplication::sendEvent(W, &Up);
 }
 
 int PictureWidth(TMainFrame &Fr, const TMyMCThumbnail &R) {
@@ -242,7 +248,7 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   const TMyMCThumbnail *First = M->Record(0);
   const auto Drawn = [&] {
     const QImage Shot = V->viewport()->grab().toImage();
-    const QRect Cell = V->visualRect(M->index(0));
+    const QRect Cell = V->visualRect(M->index(0, 0));
     return Shot.pixelColor(Cell.left() + 9 + 60, Cell.top() + 4 + 8 + 45);
   };
   const auto NearPicture = [](QColor C) {
@@ -251,13 +257,13 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   EXPECT_TRUE(NearPicture(Drawn()));
 
   V->setFocus();
-  QTest::keyClick(V, Qt::Key_End);
+  PressListKey(V, Qt::Key_End);
   V->viewport()->grab(); // the last screen drawn: the first cells' pictures go
   EXPECT_GT(V->verticalScrollBar()->value(), 0);
   EXPECT_FALSE(Pictures.Holds(*First));
   EXPECT_LE(Pictures.BytesUsed(), Pictures.Limit);
 
-  QTest::keyClick(V, Qt::Key_Home);
+  PressListKey(V, Qt::Key_Home);
   EXPECT_EQ(V->verticalScrollBar()->value(), 0);
   EXPECT_TRUE(NearPicture(Drawn())) << Drawn().name().toStdString();
   EXPECT_TRUE(Pictures.Holds(*First));
