@@ -235,16 +235,20 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
 
 TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMakingItAgain) {
   TempDir D;
-  MakePngs(D, 60, 400, 300);
+  MakePngs(D, 90, 200, 150);
   auto Win = Browser();
+  Win->show();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   SettleUntil([&] { return Fr->ThumbThreadDone; });
-  ASSERT_EQ(Ready(*Fr), 60);
+  ASSERT_EQ(Ready(*Fr), 90);
   TFileListModel *M = Fr->ListView->Model();
   TThumbPictures &Pictures = M->Pictures();
-  Pictures.Limit = 10 * 120 * 90 * 4; // about ten decoded pictures
   QListView *V = Fr->ListView->IconView();
+  ASSERT_GT(V->verticalScrollBar()->maximum(), V->viewport()->height()); // more than two screens
+  // Room for one screen of pictures and a row.
+  ASSERT_TRUE(Pictures.Picture(*M->Record(0)));
+  Pictures.Limit = Pictures.BytesUsed() / Pictures.Count() * (Fr->CellsOnScreen() + 8);
   const TMyMCThumbnail *First = M->Record(0);
   const auto Drawn = [&] {
     const QImage Shot = V->viewport()->grab().toImage();
@@ -252,7 +256,7 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
     return Shot.pixelColor(Cell.left() + 9 + 60, Cell.top() + 4 + 8 + 45);
   };
   const auto NearPicture = [](QColor C) {
-    return std::abs(C.red() - 0x30) <= 4 && std::abs(C.green() - 0x60) <= 4 && std::abs(C.blue() - 0x90) <= 4;
+    return std::abs(C.red() - 0x90) <= 4 && std::abs(C.green() - 0x60) <= 4 && std::abs(C.blue() - 0x30) <= 4;
   };
   EXPECT_TRUE(NearPicture(Drawn()));
 
@@ -272,5 +276,5 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   EXPECT_TRUE(First->ThumbReady);
   TThumbCache &C = *Fr->ThumbCache;
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
-  EXPECT_EQ(C.CacheDB->RecordCount(), 60);
+  EXPECT_EQ(C.CacheDB->RecordCount(), 90);
 }
