@@ -51,7 +51,7 @@ void BM_PaintThumbnailScreen(benchmark::State &State) {
     Row.Record->ImageHeight = 3000;
     Row.Record->ImageType = 3;
     Row.Record->ThumbReady = true;
-    Row.Record->Thumbnail = Thumb(I);
+    Row.Record->SetThumbShared(Thumb(I));
     Rows.push_back(std::move(Row));
   }
   View.Model()->SetBlankCaptions(true);

@@ -53,6 +53,10 @@
 //                              it, ms from FlushDelayedImageUpdates to the final full-quality
 //                              frame, ms to the painted frame of a copy of FILE after its
 //                              preload; best and median of 5 rounds
+//   twbench browse FOLDER      the browser as the program builds it (offscreen, a temporary
+//                              profile, window 1920 x 1080) opens FOLDER: ms to the first full
+//                              screen of thumbnails, ms to the last thumbnail, peak and final
+//                              resident memory (BrowseVerb.cpp)
 //   twbench quicklaunch FILE   the quick full-screen launch of the benchmark build's tallowick on
 //                              this display: spawn to the first painted frame of FILE against
 //                              djpeg -scale 1/2 plus a bare Qt window's start-up; medians of 15
@@ -265,10 +269,14 @@ int ContactSheet(int argc, char **argv);
 int Download(const QStringList &Args);
 // MasksVerb.cpp
 int Masks(int argc, char **argv);
+// BrowseVerb.cpp
+int Browse(int argc, char **argv);
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "show") == 0)
     return argc == 3 ? Show(argc, argv) : Usage();
+  if (argc >= 2 && std::strcmp(argv[1], "browse") == 0)
+    return argc == 3 ? Browse(argc, argv) : Usage();
   if (argc >= 2 && std::strcmp(argv[1], "rename") == 0)
     return Rename(argc, argv);
   if (argc >= 2 && (std::strcmp(argv[1], "batch") == 0 || std::strcmp(argv[1], "saveopts") == 0 ||

@@ -27,4 +27,5 @@ inline constexpr char TwbenchUsage[] =
     "       twbench camera OUT.jpg\n"
     "       twbench download SRC DST\n"
     "       twbench show FILE\n"
+    "       twbench browse FOLDER\n"
     "       twbench quicklaunch FILE\n";

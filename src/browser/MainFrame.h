@@ -246,9 +246,9 @@ public:
   bool FocusedItemIsFolder() const;
   void FinishListFill();
   int ItemHalfListAway(int Index) const;
-  // The folder placeholder of the current thumbnail width into Bitmap (nothing for a width
-  // outside 60, 80, 120, 160, 200).
-  void AssignPlaceholderThumbnail(TPxBitmap &Bitmap);
+  // Gives R the folder placeholder of the current thumbnail width (shared by every item; nothing
+  // for a width outside 60, 80, 120, 160, 200).
+  void AssignPlaceholderThumbnail(TMyMCThumbnail &R);
   QString NoItemsText;      // what NoItemsMessage shows
   int FScanError = 0;       // errno of the last scan, 0 when it read the folder
 
@@ -363,6 +363,25 @@ public:
   void DrainThumbUpdates();
   void ChangeThumbnailSize(int SizeIndex);
   void ApplyThumbnailSize(int Width, int Height);
+  // ---- Decoded thumbnails near the screen (MainFrameCells.cpp; the cache itself is the list
+  // model's TThumbPictures)
+  void SetupThumbPictures();
+  int CellsOnScreen() const;
+  void UpdateThumbBudget();
+  // Row lies on the screen in view, the one above or the one below.
+  bool RowNearScreen(int Row) const;
+  // Decodes the pictures of the screen in view and the next one in the scroll's direction.
+  void PrefetchThumbs(int ScrollValue);
+  // Gives R the picture of cache row RecNo (its bytes Jpeg) and keeps it decoded; false when
+  // Jpeg cannot be decoded.
+  bool KeepCachedPicture(TMyMCThumbnail &R, int32_t RecNo, const QByteArray &Jpeg);
+  // The bytes of row RecNo of the current folder's cache table (GUI thread, thread stopped).
+  QByteArray ReadStoredThumb(int32_t RecNo);
+  bool FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg);
+  void ServeThumbFetches(const std::vector<int32_t> &RecNos);
+  void RelinkStoredThumbs();
+  int FThumbScrollValue = 0;
+  bool FThumbFetchHeld = false; // stored pictures are not read (the database manager is open)
   void InitProgressDialog(const QString &Caption, const QString &Label);
   // Deletes the database file; replaceable so that tests can make it fail.
   std::function<bool(const QString &FileName)> DeleteDBFile;
@@ -1386,7 +1405,7 @@ private:
   QString FSecondStageFile; // the file the second-stage reader reads
 
   TMainWin *FOwner;
-  std::map<int, std::unique_ptr<TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
+  std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);
   void TrackTopItemIndex();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QToolButton>
 
@@ -16,9 +17,13 @@
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
+#include "controls/ThumbPictures.h"
 #include "controls/ThumbnailDelegate.h"
+#include "imagecore/PxBitmap.h"
 #include "platform/Graphics.h"
 #include "platform/base/Timer.h"
+#include "thumbdb/ThumbCache.h"
+#include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
 
 TThumbCellSettings TMainFrame::CellSettings() const {
@@ -144,11 +149,14 @@ void TMainFrame::ShellPanelResize() {
 void TMainFrame::InvalidateListThumbnails() {
   ListView->LockUpdate();
   for (TMyMCThumbnail *R : ListView->Model()->Records())
-    if (R->Thumbnail) {
+    if (R->HasThumbnail()) {
+      // The cache rows went with the old size: a decoded picture stays until it is evicted.
+      R->ThumbRecNo = -1;
       R->ThumbReady = false;
       R->CellCaption.clear();
       R->StripCaption.clear();
     }
+  ListView->Model()->Pictures().DropPending();
   ListView->UnlockUpdate();
 }
 
@@ -185,6 +193,7 @@ void TMainFrame::RefreshItemTexts(bool SetCaption, bool Force) {
   TFileListModel *M = ListView->Model();
   for (int Row = 0; Row < M->Count(); ++Row)
     M->SetTexts(Row, RecordItemTexts(*M->Record(Row)));
+  ListView->Model()->Pictures().DropPending();
   ListView->UnlockUpdate();
 }
 
@@ -194,6 +203,7 @@ void TMainFrame::DeselectAllItems() {
   const QSignalBlocker Block(ListView);
   ListView->LockUpdate();
   ListView->ClearSelection();
+  ListView->Model()->Pictures().DropPending();
   ListView->UnlockUpdate();
 }
 
@@ -240,4 +250,127 @@ void TMainFrame::BindHandlers() {
   PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
   CheckViewButtons();
   BindListInput();
+}
+
+// ---- Decoded thumbnails near the screen: the list model's TThumbPictures reads stored pictures
+// back from the thumbnail thread while it runs, else from the cache table here; its budget is
+// four screens of cells; the next screen in the scroll's direction is decoded ahead.
+
+void TMainFrame::SetupThumbPictures() {
+  TThumbPictures &P = ListView->Model()->Pictures();
+  P.SetFetch([this](int32_t RecNo, QByteArray &Jpeg) { return FetchStoredThumb(RecNo, Jpeg); });
+  P.OnArrived = [this] {
+    ListView->ActiveView()->viewport()->update();
+    if (FFullScreenWindow && FFullScreenWindow->StripView())
+      FFullScreenWindow->StripView()->viewport()->update();
+  };
+  connect(ListView->IconView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int Value) { PrefetchThumbs(Value); });
+  connect(ListView, &TFileListView::Resized, this, [this] { UpdateThumbBudget(); });
+  UpdateThumbBudget();
+}
+
+int TMainFrame::CellsOnScreen() const {
+  const QSize Cell = ListView->ThumbDelegate()->CellSize();
+  const QSize Area = ListView->IconView()->viewport()->size();
+  if (Cell.width() <= 0 || Cell.height() <= 0)
+    return 0;
+  return std::max(1, Area.width() / Cell.width()) * (Area.height() / Cell.height() + 1);
+}
+
+void TMainFrame::UpdateThumbBudget() {
+  ListView->Model()->Pictures().SetScreen(CellsOnScreen(), int64_t(ThumbnailWidth) * ThumbnailHeight * 4);
+}
+
+bool TMainFrame::RowNearScreen(int Row) const {
+  const int Top = std::max(ListView->TopItemIndex(), 0);
+  const int Cells = std::max(CellsOnScreen(), 1);
+  return Row >= Top - Cells && Row < Top + 2 * Cells;
+}
+
+void TMainFrame::PrefetchThumbs(int ScrollValue) {
+  const bool Down = ScrollValue >= FThumbScrollValue;
+  FThumbScrollValue = ScrollValue;
+  if (ListView->ViewStyle() != vsIcon)
+    return;
+  TFileListModel *M = ListView->Model();
+  const int Top = ListView->TopItemIndex();
+  const int Cells = CellsOnScreen();
+  if (Top < 0 || Cells <= 0)
+    return;
+  // The screen in view and the next one in the direction of the scroll.
+  const int First = Down ? Top : std::max(0, Top - Cells);
+  const int Last = std::min(M->Count(), Top + (Down ? 2 * Cells : Cells));
+  for (int Row = First; Row < Last; ++Row)
+    if (const TMyMCThumbnail *R = M->Record(Row))
+      M->Pictures().Picture(*R);
+}
+
+bool TMainFrame::KeepCachedPicture(TMyMCThumbnail &R, int32_t RecNo, const QByteArray &Jpeg) {
+  auto Picture = std::make_unique<TPxBitmap>();
+  if (!TThumbPictures::DecodeJpeg(Jpeg, *Picture))
+    return false;
+  if (RecNo >= 0)
+    R.SetThumbStored(RecNo);
+  else
+    R.SetThumbJpeg(Jpeg);
+  ListView->Model()->Pictures().Keep(R, std::move(Picture));
+  return true;
+}
+
+QByteArray TMainFrame::ReadStoredThumb(int32_t RecNo) {
+  if (!ThumbCache || !ThumbDBEnabled || ThumbCache->CurrentFolderSlot < 0)
+    return {};
+  const int Slot = ThumbCache->CurrentFolderSlot;
+  if ((!ThumbCache->CacheDB->Active() || ThumbCache->CacheDB->Tag() != Slot) && !OpenCacheTable(Slot))
+    return {};
+  return ThumbCache->ReadCacheBlobOf(RecNo);
+}
+
+void TMainFrame::ServeThumbFetches(const std::vector<int32_t> &RecNos) {
+  TThumbPictures &P = ListView->Model()->Pictures();
+  for (int32_t RecNo : RecNos)
+    P.Supply(RecNo, ReadStoredThumb(RecNo));
+}
+
+void TMainFrame::RelinkStoredThumbs() {
+  // The database manager may have emptied or rebuilt the tables: the items' rows are found again
+  // by name, and the thumbnails of items whose rows are gone are made again.
+  TFileListModel *M = ListView->Model();
+  M->Pictures().DropPending();
+  bool AnyStored = false;
+  for (const TMyMCThumbnail *R : M->Records())
+    AnyStored = AnyStored || R->ThumbRecNo >= 0;
+  if (!AnyStored || FVirtualFolder || FCurrentFolder.isEmpty())
+    return;
+  QHash<QString, int32_t> Rows;
+  if (ThumbCache && ThumbDBEnabled && OpenFolderCache(FCurrentFolder)) {
+    try {
+      TMiniTable *T = ThumbCache->CacheDB;
+      T->SetFiltered(false);
+      T->SetIndexName(QString());
+      TCacheRow Row;
+      for (T->First(); !T->Eof(); T->Next()) {
+        TThumbCache::ReadCacheRow(T, Row);
+        Rows.insert(Row.FileName, TThumbCache::CurrentRecNo(T));
+      }
+    } catch (...) {
+    }
+  }
+  bool Lost = false;
+  for (TMyMCThumbnail *R : M->Records()) {
+    if (R->ThumbRecNo < 0)
+      continue;
+    const auto It = Rows.constFind(R->FileName);
+    if (It != Rows.cend()) {
+      R->ThumbRecNo = *It; // the same picture: its decoded copy stays valid
+    } else {
+      R->ClearThumb();
+      R->ThumbReady = false;
+      Lost = true;
+    }
+  }
+  ListView->Repaint();
+  if (Lost)
+    StartThumbThread();
 }

@@ -239,6 +239,7 @@ void TMainFrame::BuildShellPanel() {
   ListView->IconView()->setFont(ListFont);
   ListView->ReportView()->setFont(ListFont);
   Layout->addWidget(ListView, 1);
+  SetupThumbPictures();
   NoItemsMessage = new QLabel(ListView);
   NoItemsMessage->setObjectName(QStringLiteral("NoItemsMessage"));
   NoItemsMessage->setAlignment(Qt::AlignCenter);

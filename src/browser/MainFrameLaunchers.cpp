@@ -196,11 +196,18 @@ void TMainFrame::OpenSlideshowBuilder() {
     TSlideShowEXE Window(this, Settings(), FOwner);
     QStringList Files;
     std::vector<const TPxBitmap *> Pictures;
+    std::vector<std::unique_ptr<TPxBitmap>> Held; // copies: the next picture may evict one
     const TFileListView *List = GetActiveListView();
     for (int Row : List->SelectedRows())
       if (const TMyMCThumbnail *R = List->Model()->Record(Row); R && !R->IsFolder) {
         Files << R->FullPath();
-        Pictures.push_back(R->Thumbnail.get());
+        const TPxBitmap *Picture = List->Model()->Pictures().Picture(*R);
+        if (Picture) {
+          Held.push_back(std::make_unique<TPxBitmap>());
+          Held.back()->Assign(const_cast<TPxBitmap *>(Picture));
+          Picture = Held.back().get();
+        }
+        Pictures.push_back(Picture);
       }
     if (!Files.isEmpty())
       Window.addFiles(Files, Pictures);

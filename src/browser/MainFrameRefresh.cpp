@@ -168,7 +168,7 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
         E->ImageWidth = F->ImageWidth;
         E->ImageHeight = F->ImageHeight;
         E->NameUndecodable = F->NameUndecodable;
-        E->Thumbnail.reset();
+        E->ClearThumb();
         E->ThumbReady = false;
         E->CellCaption.clear();
         E->StripCaption.clear();
@@ -179,8 +179,7 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
         std::unique_ptr<TMyMCThumbnail> R = std::move(Owned[F]);
         if (R->IsFolder) {
           if (S.ShowFolders == 1) {
-            R->Thumbnail = std::make_unique<TPxBitmap>();
-            AssignPlaceholderThumbnail(*R->Thumbnail);
+            AssignPlaceholderThumbnail(*R);
             R->ThumbReady = true;
           }
           ++FFolderCount;

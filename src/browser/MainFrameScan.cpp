@@ -50,15 +50,14 @@ void TMainFrame::QueueFolderOpen(const TFolderID &FolderID) {
   FolderChangedTimer->SetEnabled(true);
 }
 
-void TMainFrame::AssignPlaceholderThumbnail(TPxBitmap &Bitmap) {
+void TMainFrame::AssignPlaceholderThumbnail(TMyMCThumbnail &R) {
   const int W = ThumbnailWidth;
   if (W != 60 && W != 80 && W != 120 && W != 160 && W != 200)
     return;
   auto It = PlaceholderBitmaps.find(W);
   if (It == PlaceholderBitmaps.end())
-    It = PlaceholderBitmaps.emplace(W, ScalePlaceholderPicture(W)).first;
-  Bitmap.SetLocation(pxTBitmap);
-  Bitmap.Assign(It->second.get());
+    It = PlaceholderBitmaps.emplace(W, std::shared_ptr<const TPxBitmap>(ScalePlaceholderPicture(W))).first;
+  R.SetThumbShared(It->second);
 }
 
 void TMainFrame::OpenFolder(const TFolderID &FolderID) {
@@ -212,8 +211,7 @@ void TMainFrame::ScanFolder(const QString &Folder) {
       FFocusFileAfterFill.clear();
     }
     if (S.ShowFolders == 1) {
-      R->Thumbnail = std::make_unique<TPxBitmap>();
-      AssignPlaceholderThumbnail(*R->Thumbnail);
+      AssignPlaceholderThumbnail(*R);
       R->ThumbReady = true;
     }
     Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
@@ -250,8 +248,7 @@ void TMainFrame::ListVirtualFolder() {
     R->DisplayName = V.DisplayName;
     R->SetName(V.DisplayName);
     R->IsFolder = true;
-    R->Thumbnail = std::make_unique<TPxBitmap>();
-    AssignPlaceholderThumbnail(*R->Thumbnail);
+    AssignPlaceholderThumbnail(*R);
     R->ThumbReady = true;
     R->AbsoluteID = TFolderID{SF_FILESYSTEMFOLDER, V.RootPath};
     Rows.push_back({std::move(R), TItemTexts()});
@@ -352,8 +349,7 @@ void TMainFrame::FinishListFill() {
   if (Settings().ShowFolders == 0)
     for (TMyMCThumbnail *R : ListView->Model()->Records())
       if (NeedsFolderPicture(*R)) {
-        R->Thumbnail = std::make_unique<TPxBitmap>();
-        AssignPlaceholderThumbnail(*R->Thumbnail);
+        AssignPlaceholderThumbnail(*R);
       }
   const int Count = ListView->Count();
   if (Count > 0) {

@@ -49,10 +49,22 @@ public:
     Out.swap(FItems);
     return Out;
   }
+  // The cache rows whose pictures the list waits for; the thread reads them while it runs.
+  void Fetch(int32_t RecNo) {
+    std::lock_guard<std::mutex> G(FLock);
+    FFetches.push_back(RecNo);
+  }
+  std::vector<int32_t> TakeFetches() {
+    std::lock_guard<std::mutex> G(FLock);
+    std::vector<int32_t> Out;
+    Out.swap(FFetches);
+    return Out;
+  }
 
 private:
   std::mutex FLock;
   std::deque<TThumbUpdate> FItems;
+  std::vector<int32_t> FFetches;
 };
 
 namespace {
@@ -256,10 +268,8 @@ void TMainFrame::LoadCachedThumbnails() {
           else
             Delete();
         } else if (Matches(Row, *R)) {
-          auto Picture = std::make_unique<TPxBitmap>();
-          if (!TThumbMaker::LoadJpegBlob(TThumbCache::ReadCacheBlob(T), *Picture))
-            AssignPlaceholderThumbnail(*Picture);
-          R->Thumbnail = std::move(Picture);
+          if (!KeepCachedPicture(*R, TThumbCache::CurrentRecNo(T), TThumbCache::ReadCacheBlob(T)))
+            AssignPlaceholderThumbnail(*R);
           R->ThumbReady = true;
           T->Next();
           Counted();
@@ -297,10 +307,8 @@ void TMainFrame::LoadCachedThumbnails() {
       R->PageCount = Row.Pages;
       if (Row.ItemNO != *It)
         FOrderChanged = true;
-      auto Picture = std::make_unique<TPxBitmap>();
-      if (!TThumbMaker::LoadJpegBlob(TThumbCache::ReadCacheBlob(T), *Picture))
-        Picture->Allocate(5, 5, pxRGB24);
-      R->Thumbnail = std::move(Picture);
+      if (!KeepCachedPicture(*R, TThumbCache::CurrentRecNo(T), TThumbCache::ReadCacheBlob(T)))
+        R->SetThumbShared(TThumbPictures::BlankPicture());
       R->ThumbReady = true;
       SetItemTexts(*It, false);
       T->Next();
@@ -364,6 +372,7 @@ void TMainFrame::StartThumbThread(bool SkipReconcile) {
       if (Queue->Push(std::move(U)))
         QMetaObject::invokeMethod(this, [this] { DrainThumbUpdates(); }, Qt::QueuedConnection);
     };
+    Setup.TakeFetches = [Queue] { return Queue->TakeFetches(); };
     ThumbThreadStop = false;
     ThumbThreadDone = false;
     ++FFillGeneration;
@@ -389,11 +398,7 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
     R->ImageHeight = U.Height;
     R->ImageType = U.ImageType;
     R->PageCount = U.Pages;
-    if (!U.Picture) {
-      U.Picture = std::make_unique<TPxBitmap>();
-      U.Picture->Allocate(5, 5, pxRGB24);
-    }
-    R->Thumbnail = std::move(U.Picture);
+    R->SetThumbStored(U.RecNo);
     R->ThumbReady = true;
     FItemTextsStale = true;
     M->RecordChanged(U.Row);
@@ -410,8 +415,14 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
       R->FileSize = U.NewSize;
       R->FileTime = U.NewTime;
     }
-    if (U.Picture)
-      R->Thumbnail = std::move(U.Picture);
+    if (U.RecNo >= 0)
+      R->SetThumbStored(U.RecNo);
+    else if (!U.Jpeg.isEmpty())
+      R->SetThumbJpeg(std::move(U.Jpeg));
+    else if (U.Picture)
+      R->SetThumbShared(std::move(U.Picture));
+    if (U.Picture && RowNearScreen(U.Row))
+      M->Pictures().Keep(*R, std::move(U.Picture));
     if (!U.Placeholder) {
       R->ImageWidth = U.Width;
       R->ImageHeight = U.Height;
@@ -422,10 +433,12 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
       if (!R->IsFolder)
         SetItemTexts(U.Row, false);
     } else {
-      R->Thumbnail = std::make_unique<TPxBitmap>();
-      AssignPlaceholderThumbnail(*R->Thumbnail);
+      AssignPlaceholderThumbnail(*R);
     }
     M->RecordChanged(U.Row);
+    return;
+  case TThumbUpdate::ukFetched:
+    M->Pictures().Supply(U.RecNo, U.Jpeg);
     return;
   case TThumbUpdate::ukTag:
     if (R)
@@ -467,12 +480,26 @@ void TMainFrame::DrainThumbUpdates() {
     }
 }
 
+bool TMainFrame::FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg) {
+  // The running thread alone uses the database: it reads the row between two of its own.
+  if (FThumbFetchHeld)
+    return false; // asked again once the rows are found again
+  if (ThumbThread && FThumbUpdates) {
+    FThumbUpdates->Fetch(RecNo);
+    return false;
+  }
+  Jpeg = ReadStoredThumb(RecNo);
+  return true;
+}
+
 void TMainFrame::ThumbThreadTerminated() {
   if (ThumbThread) {
     ThumbThread->WaitFor(); // it is past its last change
     delete ThumbThread;
     ThumbThread = nullptr;
   }
+  if (FThumbUpdates)
+    ServeThumbFetches(FThumbUpdates->TakeFetches());
   ThumbThreadDone = true;
   FThumbThreadBusy = false;
   FItemIndex.clear();
@@ -569,5 +596,8 @@ void TMainFrame::BntOptimizeDBClick() {
   Dialog.DeleteDBFile = [this](const QString &FileName) {
     return DeleteDBFile ? DeleteDBFile(FileName) : QFile::remove(FileName);
   };
+  FThumbFetchHeld = true; // the dialog may rebuild the file under the list
   ShowModalForm(&Dialog);
+  FThumbFetchHeld = false;
+  RelinkStoredThumbs();
 }

@@ -148,6 +148,7 @@ void TFileListModel::SetRows(std::vector<TFileListRow> Rows) {
     if (Row.Record)
       Row.Record->Released = true;
   FRows = std::move(Rows);
+  FPictures.Clear(); // the old rows' pictures
   endResetModel();
 }
 

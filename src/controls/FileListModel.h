@@ -12,6 +12,7 @@
 #include <QIcon>
 
 #include "controls/FolderScan.h"
+#include "controls/ThumbPictures.h"
 
 struct TFileListRow {
   std::unique_ptr<TMyMCThumbnail> Record;
@@ -58,6 +59,8 @@ public:
   bool ApplyOrder(const std::vector<int> &NewOrder);
   // Tells the views that a row's record changed (thumbnail, texts, tag).
   void RecordChanged(int Row);
+  // The decoded thumbnails of the rows near the screen: every reader of a row's picture asks here.
+  TThumbPictures &Pictures() const { return FPictures; }
 
   // Captions: BlankCaption for every item, or the display name (else the file name).
   bool BlankCaptions() const { return FBlankCaptions; }
@@ -67,6 +70,7 @@ private:
   QIcon IconOf(const TMyMCThumbnail &R) const;
 
   std::vector<TFileListRow> FRows;
+  mutable TThumbPictures FPictures;
   bool FBlankCaptions = false;
   mutable QHash<QString, QIcon> FIconsByExtension; // looked up once per extension
   mutable QIcon FFolderIcon, FDriveIcon;

@@ -1,5 +1,7 @@
 #include "MyMCThumbnail.h"
 
+#include <atomic>
+
 #include "imagecore/PxBitmap.h"
 
 QString SpecialFolderName(TSpecialFolder Special) {
@@ -22,6 +24,42 @@ void TMyMCThumbnail::SetName(const QString &Name) {
   NameKey = Name.toUpper();
 }
 
-bool TMyMCThumbnail::HasThumbnail() const {
-  return Thumbnail && !Thumbnail->IsEmpty();
+namespace {
+
+uint64_t NewThumbKey() {
+  static std::atomic<uint64_t> Last{0};
+  return ++Last;
+}
+
+} // namespace
+
+void TMyMCThumbnail::SetThumbJpeg(QByteArray Jpeg) {
+  ClearThumb();
+  if (Jpeg.isEmpty())
+    return;
+  ThumbJpeg = std::move(Jpeg);
+  ThumbKey = NewThumbKey();
+}
+
+void TMyMCThumbnail::SetThumbStored(int32_t RecNo) {
+  ClearThumb();
+  if (RecNo < 0)
+    return;
+  ThumbRecNo = RecNo;
+  ThumbKey = NewThumbKey();
+}
+
+void TMyMCThumbnail::SetThumbShared(std::shared_ptr<const TPxBitmap> Picture) {
+  ClearThumb();
+  if (!Picture || const_cast<TPxBitmap &>(*Picture).IsEmpty())
+    return;
+  ThumbShared = std::move(Picture);
+  ThumbKey = NewThumbKey();
+}
+
+void TMyMCThumbnail::ClearThumb() {
+  ThumbJpeg = QByteArray();
+  ThumbRecNo = -1;
+  ThumbShared.reset();
+  ThumbKey = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QByteArray>
 #include <QString>
 
 class TPxBitmap;
@@ -51,8 +52,16 @@ public:
   int32_t ImageWidth = 0;
   int32_t ImageHeight = 0;
   int32_t PageCount = 0;
-  bool ThumbReady = false;                // Thumbnail is final (drawn 1:1)
-  std::unique_ptr<TPxBitmap> Thumbnail;   // null or empty until a picture is given
+  bool ThumbReady = false; // the thumbnail is final (drawn 1:1)
+  // Where the thumbnail comes from; the decoded picture lives in the list's TThumbPictures,
+  // which decodes it when it is drawn. At most one source is set: the JPEG bytes as the cache
+  // stores them, the row of the folder's cache table that holds them, or a small picture shared
+  // by many items (placeholders) or held by a list without a cache.
+  QByteArray ThumbJpeg;
+  int32_t ThumbRecNo = -1;
+  std::shared_ptr<const TPxBitmap> ThumbShared;
+  // Names the picture in the decoded cache; a new one with every new source (0: none).
+  uint64_t ThumbKey = 0;
   QString Caption;                        // the name shown under the thumbnail
   QString CellCaption;                    // Caption cut to the cell with "...", cached
   QString StripCaption;                   // the same for the full-screen strip
@@ -74,5 +83,10 @@ public:
   QString FullPath() const { return FolderPath + FileName; }
   // Sets FileName, Caption and NameKey.
   void SetName(const QString &Name);
-  bool HasThumbnail() const;
+  // A picture source is set.
+  bool HasThumbnail() const { return ThumbKey != 0; }
+  void SetThumbJpeg(QByteArray Jpeg);
+  void SetThumbStored(int32_t RecNo);
+  void SetThumbShared(std::shared_ptr<const TPxBitmap> Picture);
+  void ClearThumb();
 };

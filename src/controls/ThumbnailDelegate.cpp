@@ -130,7 +130,9 @@ void TThumbnailDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Op
   const bool Focused = View && View->currentIndex().row() == Index.row();
   const bool Selected = Option.state & QStyle::State_Selected;
   Painter->save();
-  DrawThumbnailItem(*Painter, Option.rect, *R, Index.row(), Focused, Selected, Option.font);
+  const auto *Model = qobject_cast<const TFileListModel *>(Index.model());
+  DrawThumbnailItem(*Painter, Option.rect, *R, Index.row(), Focused, Selected, Option.font,
+                    Model ? &Model->Pictures() : nullptr);
   Painter->restore();
 }
 
@@ -152,7 +154,8 @@ bool TThumbnailDelegate::helpEvent(QHelpEvent *Event, QAbstractItemView *View, c
 }
 
 void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMCThumbnail &R, int Row,
-                                           bool Focused, bool Selected, const QFont &ListFont) const {
+                                           bool Focused, bool Selected, const QFont &ListFont,
+                                           TThumbPictures *Pictures) const {
   const TThumbCellSettings &S = FSettings;
   const int TW = S.ThumbnailWidth, TH = S.ThumbnailHeight;
   const TThumbCellMetrics M = ThumbCellMetrics(TW, !S.HideFileNames);
@@ -211,9 +214,10 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
   }
 
   // Picture.
-  if (R.HasThumbnail()) {
+  TPxBitmap *Picture = (Pictures ? *Pictures : FOwnPictures).Picture(R);
+  if (Picture && !Picture->IsEmpty()) {
     try {
-      const QImage &Image = ThumbnailImage(*R.Thumbnail);
+      const QImage &Image = ThumbnailImage(*Picture);
       int W = Image.width(), H = Image.height();
       if (!R.ThumbReady && W > 0 && H > 0) {
         const double Scale = std::min(double(TW) / W, double(TH) / H);

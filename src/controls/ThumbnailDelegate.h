@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QStyledItemDelegate>
 
+#include "controls/ThumbPictures.h"
+
 class QFontMetrics;
 class TMyMCThumbnail;
 class TPxBitmap;
@@ -80,9 +82,10 @@ public:
   bool helpEvent(QHelpEvent *Event, QAbstractItemView *View, const QStyleOptionViewItem &Option,
                  const QModelIndex &Index) override;
 
-  // Paints one cell whose top-left corner is Cell's; the caption in ListFont.
+  // Paints one cell whose top-left corner is Cell's; the caption in ListFont. The picture comes
+  // from Pictures (the list's; none: the delegate's own).
   void DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMCThumbnail &R, int Row, bool Focused,
-                         bool Selected, const QFont &ListFont) const;
+                         bool Selected, const QFont &ListFont, TThumbPictures *Pictures = nullptr) const;
   // Draws the "N P" badge into the label bitmap; its text width (0 without pages).
   int DrawPageCountBadge(const TMyMCThumbnail &R) const;
   // Draws the dimensions and type, or the folder name, into the label bitmap.
@@ -95,4 +98,5 @@ private:
 
   TThumbCellSettings FSettings;
   mutable QImage FLabel;
+  mutable TThumbPictures FOwnPictures;
 };

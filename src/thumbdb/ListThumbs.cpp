@@ -43,7 +43,7 @@ void QueueListThumbnails(TFileListView &List, QThreadPool &Pool, bool AutoOrient
             TMyMCThumbnail *R = Target->Model()->Record(Row);
             if (!R || R->FullPath() != Path)
               return; // the list changed meanwhile
-            R->Thumbnail = std::move(*Picture);
+            R->SetThumbShared(std::shared_ptr<const TPxBitmap>(std::move(*Picture)));
             R->ImageWidth = Made.Width;
             R->ImageHeight = Made.Height;
             R->ImageType = Made.ImageType;

@@ -1,6 +1,7 @@
 #include "ThumbCache.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "controls/ThumbnailDelegate.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/Stream.h"
 #include "platform/base/data/Field.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "thumbdb/engine/MiniDBFileIO.h"
@@ -571,6 +573,26 @@ void TThumbCache::ReadCacheRow(TMiniTable *T, TCacheRow &Row) {
 
 QByteArray TThumbCache::ReadCacheBlob(TMiniTable *T) {
   return static_cast<TBlobField *>(T->FieldByName(QStringLiteral("RawData")))->AsBytes();
+}
+
+int32_t TThumbCache::CurrentRecNo(TMiniTable *T) {
+  const TBookmark B = T->Bookmark();
+  int32_t RecNo = -1;
+  if (B.size() == 4)
+    std::memcpy(&RecNo, B.constData(), 4);
+  return RecNo;
+}
+
+QByteArray TThumbCache::ReadCacheBlobOf(int32_t RecNo) {
+  try {
+    if (RecNo < 0 || !CacheDB->Active())
+      return {};
+    TMemoryStream S;
+    CacheDB->TableIO()->ReadFieldValue(S, RecNo, CacheDB->FieldByName(QStringLiteral("RawData"))->FieldNo() - 1);
+    return QByteArray(static_cast<const char *>(S.Memory()), static_cast<qsizetype>(S.Size()));
+  } catch (...) {
+    return {};
+  }
 }
 
 void TThumbCache::ChangeTable(TMiniTable *T, const std::function<void()> &Change) {

@@ -115,6 +115,11 @@ public:
   // ---- Rows of the open cache table (CacheDB), raising the engine's errors.
   static void ReadCacheRow(TMiniTable *Table, TCacheRow &Row);
   static QByteArray ReadCacheBlob(TMiniTable *Table);
+  // The record number of the current row (what ReadCacheBlobOf reads back); -1 when none.
+  static int32_t CurrentRecNo(TMiniTable *Table);
+  // The picture of row RecNo of the open cache table; empty when it cannot be read. Raises
+  // nothing.
+  QByteArray ReadCacheBlobOf(int32_t RecNo);
   void AppendCacheRow(const TCacheRow &Row, const QByteArray &Jpeg);
   // Runs Change on the open table T under the database's writer lock (shared by every process),
   // T read again from the file first. Raises the engine's errors.

@@ -9,6 +9,7 @@
 
 #include "controls/FolderScan.h"
 #include "controls/Placeholders.h"
+#include "controls/ThumbPictures.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
@@ -272,24 +273,5 @@ QByteArray TThumbMaker::SaveJpeg() {
 }
 
 bool TThumbMaker::LoadJpegBlob(const QByteArray &Jpeg, TPxBitmap &Target) {
-  if (Jpeg.isEmpty())
-    return false;
-  try {
-    TPxBitmap Work;
-    TImgIO IO;
-    IO.SetAttachedPxBitmap(&Work);
-    IO.IOParams()->JPEG_SKIPMETADATA = true;
-    TMemoryStream S;
-    S.WriteBuffer(Jpeg.constData(), Jpeg.size());
-    S.Seek(0, 0);
-    IO.LoadFromStreamJpeg(&S);
-    const bool Ok = !IO.AbortFlag() && !Work.IsEmpty();
-    IO.SetAttachedPxBitmap(nullptr);
-    if (!Ok)
-      return false;
-    Target.Assign(&Work);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return TThumbPictures::DecodeJpeg(Jpeg, Target);
 }

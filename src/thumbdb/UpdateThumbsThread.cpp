@@ -21,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Rows made this near the top visible row go out decoded (a few screens of the largest window).
+constexpr int NearTopRows = 300;
+
 struct TJob {
   uint64_t Seq = 0;
   int Row = -1;
@@ -132,8 +135,7 @@ private:
       }
       R.Picture = std::make_unique<TPxBitmap>();
       R.Picture->Assign(Maker.ThumbWorkBitmap.get());
-      if (R.Store && FSetup.CacheOn)
-        R.Jpeg = Maker.SaveJpeg();
+      R.Jpeg = Maker.SaveJpeg();
     } catch (...) {
     }
     return R;
@@ -240,9 +242,7 @@ void TUpdateThumbsThread::ReconcileCache() {
           U.Pages = Row.Pages;
           if (Row.ItemNO != *It)
             FOrderChanged = true;
-          auto Picture = std::make_unique<TPxBitmap>();
-          if (TThumbMaker::LoadJpegBlob(TThumbCache::ReadCacheBlob(T), *Picture))
-            U.Picture = std::move(Picture);
+          U.RecNo = TThumbCache::CurrentRecNo(T);
           Item.ThumbReady = true;
           Send(std::move(U));
           ++Loaded;
@@ -263,6 +263,7 @@ void TUpdateThumbsThread::ReconcileCache() {
       }
       if (Loaded % 50 == 0)
         Repaint();
+      ServeFetches();
     }
   } catch (...) {
     // A row that could not be read (a lock held too long by another process, a damaged block):
@@ -348,6 +349,8 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
       }
       if (InFlight.empty())
         break;
+      if (Store)
+        ServeFetches();
       TJobResult R;
       if (!Pool.Take(NextTake, R))
         continue;
@@ -359,6 +362,7 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
         Item.FileSize = R.NewSize;
         Item.FileTime = R.NewTime;
       }
+      int32_t RecNo = -1;
       if (Store && R.Store && !R.Jpeg.isEmpty()) {
         TCacheRow C;
         C.ItemNO = Row;
@@ -373,6 +377,7 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
         C.ImageType = R.Made.ImageType;
         try {
           Cache->AppendCacheRow(C, R.Jpeg);
+          RecNo = TThumbCache::CurrentRecNo(Cache->CacheDB);
         } catch (...) {
         }
       }
@@ -382,7 +387,13 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
       TThumbUpdate U;
       U.Kind = TThumbUpdate::ukMade;
       U.Row = Row;
-      U.Picture = std::move(R.Picture);
+      // The owner keeps decoded pictures near the screen only; the others it reads back.
+      const int Top = FSetup.TopItemIndex ? FSetup.TopItemIndex() : -1;
+      if (Row >= Top - NearTopRows && Row < Top + 2 * NearTopRows)
+        U.Picture = std::move(R.Picture);
+      U.RecNo = RecNo;
+      if (RecNo < 0)
+        U.Jpeg = std::move(R.Jpeg);
       U.Placeholder = R.Placeholder;
       U.Width = R.Made.Width;
       U.Height = R.Made.Height;
@@ -400,6 +411,18 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
     std::this_thread::sleep_for(50ms); // the full gauge stays in view a moment
   if (Missing > 0)
     Gauge(0, 0); // the end: the gauge empties
+}
+
+void TUpdateThumbsThread::ServeFetches() {
+  if (!FSetup.TakeFetches || !FSetup.CacheOn)
+    return;
+  for (int32_t RecNo : FSetup.TakeFetches()) {
+    TThumbUpdate U;
+    U.Kind = TThumbUpdate::ukFetched;
+    U.RecNo = RecNo;
+    U.Jpeg = FSetup.Cache->ReadCacheBlobOf(RecNo);
+    Send(std::move(U));
+  }
 }
 
 void TUpdateThumbsThread::RenumberCacheRows() {

@@ -38,8 +38,9 @@ struct TThumbItem {
 // A change for one list row (or the list), in the order the thread makes them.
 struct TThumbUpdate {
   enum TKind {
-    ukLoaded,     // a cached picture (Picture null: the blob could not be read)
-    ukMade,       // a made picture; ThumbReady unless Placeholder
+    ukLoaded,     // a cached picture: its row RecNo
+    ukMade,       // a made picture (RecNo its row, else Jpeg); ThumbReady unless Placeholder
+    ukFetched,    // Jpeg: the bytes of row RecNo asked for through TakeFetches
     ukTag,        // only IsTagged
     ukGauge,      // GaugeMax / GaugeValue; GaugeMax 0 at the end of the making
     ukRepaint,    // repaint the visible list
@@ -48,7 +49,9 @@ struct TThumbUpdate {
   };
   TKind Kind = ukGauge;
   int Row = -1;
-  std::unique_ptr<TPxBitmap> Picture;
+  std::unique_ptr<TPxBitmap> Picture; // made near the top visible row, decoded already
+  int32_t RecNo = -1;                 // the picture's row in the cache table
+  QByteArray Jpeg;                    // the picture when no row holds it
   bool Placeholder = false; // a folder shown with the folder picture only
   bool IsTagged = false;
   int Width = 0, Height = 0, ImageType = 0, Pages = 0;
@@ -83,6 +86,8 @@ struct TThumbThreadSetup {
   std::function<int()> TopItemIndex;
   std::function<bool()> Busy;
   std::function<void(TThumbUpdate &&Update)> Deliver;
+  // The cache rows whose pictures the owner waits for (answered with ukFetched).
+  std::function<std::vector<int32_t>()> TakeFetches;
 };
 
 class TUpdateThumbsThread : public TThread {
@@ -102,6 +107,7 @@ private:
   void ReconcileCache();
   void MakeMissingThumbnails();
   void RenumberCacheRows();
+  void ServeFetches();
   bool Stopped() const { return FStop.load(); }
   bool InterfaceBusy() const { return FSetup.Busy && FSetup.Busy(); }
   void Send(TThumbUpdate &&U);

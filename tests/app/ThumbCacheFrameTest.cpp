@@ -6,13 +6,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QKeyEvent>
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
+#include "controls/FileListView.h"
+#include "controls/ThumbPictures.h"
 #include "formats/ImageCoreInit.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -65,6 +70,17 @@ std::unique_ptr<TMainWin> Browser() {
   return Win;
 }
 
+void PressListKey(QWidget *W, int Key) {
+  QKeyEvent Down(QEvent::KeyPress, Key, Qt::NoModifier), Up(QEvent::KeyRelease, Key, Qt::NoModifier);
+  QCoreApplication::sendEvent(W, &Down);
+  QCoreApplication::sendEvent(W, &Up);
+}
+
+int PictureWidth(TMainFrame &Fr, const TMyMCThumbnail &R) {
+  TPxBitmap *P = Fr.ListView->Model()->Pictures().Picture(R);
+  return P ? P->GetWidth() : -1;
+}
+
 int Ready(TMainFrame &Fr) {
   int N = 0;
   for (const TMyMCThumbnail *R : Fr.ListView->Model()->Records())
@@ -87,7 +103,7 @@ TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
   const TMyMCThumbnail *R = Fr->ListView->Model()->Record(0);
   EXPECT_EQ(R->ImageType, 8);
   EXPECT_EQ(R->ImageWidth, 640);
-  EXPECT_EQ(R->Thumbnail->GetWidth(), 120);
+  EXPECT_EQ(PictureWidth(*Fr, *R), 120);
   EXPECT_FALSE(Fr->ThumbPBar->isVisible());
 
   // One file changes, one goes; the second visit reads the rest before the list shows.
@@ -140,7 +156,7 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records()) {
     EXPECT_TRUE(R->ThumbReady);
-    EXPECT_EQ(R->Thumbnail->GetWidth(), 200);
+    EXPECT_EQ(PictureWidth(*Fr, *R), 200);
   }
   EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
   EXPECT_EQ(Fr->CountCachedFolders(), 1); // a fresh database: only this folder again
@@ -169,7 +185,7 @@ TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   ASSERT_EQ(Ready(*Fr), 40);
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records())
-    EXPECT_EQ(R->Thumbnail->GetWidth(), 200);
+    EXPECT_EQ(PictureWidth(*Fr, *R), 200);
   EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
   TThumbCache &C = *Fr->ThumbCache;
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
@@ -215,4 +231,50 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
   EXPECT_EQ(Fr->ThumbThread, nullptr);
   EXPECT_TRUE(Fr->ThumbThreadDone);
   EXPECT_FALSE(Fr->FThumbThreadBusy);
+}
+
+TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMakingItAgain) {
+  TempDir D;
+  MakePngs(D, 90, 200, 150);
+  auto Win = Browser();
+  Win->show();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->GoToFolder(D.path());
+  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  ASSERT_EQ(Ready(*Fr), 90);
+  TFileListModel *M = Fr->ListView->Model();
+  TThumbPictures &Pictures = M->Pictures();
+  QListView *V = Fr->ListView->IconView();
+  ASSERT_GT(V->verticalScrollBar()->maximum(), V->viewport()->height()); // more than two screens
+  // Room for one screen of pictures and a row.
+  ASSERT_TRUE(Pictures.Picture(*M->Record(0)));
+  Pictures.Limit = Pictures.BytesUsed() / Pictures.Count() * (Fr->CellsOnScreen() + 8);
+  const TMyMCThumbnail *First = M->Record(0);
+  const auto Drawn = [&] {
+    const QImage Shot = V->viewport()->grab().toImage();
+    const QRect Cell = V->visualRect(M->index(0, 0));
+    return Shot.pixelColor(Cell.left() + 9 + 60, Cell.top() + 4 + 8 + 45);
+  };
+  const auto NearPicture = [](QColor C) {
+    return std::abs(C.red() - 0x90) <= 4 && std::abs(C.green() - 0x60) <= 4 && std::abs(C.blue() - 0x30) <= 4;
+  };
+  EXPECT_TRUE(NearPicture(Drawn()));
+
+  V->setFocus();
+  PressListKey(V, Qt::Key_End);
+  V->viewport()->grab(); // the last screen drawn: the first cells' pictures go
+  EXPECT_GT(V->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(Pictures.Holds(*First));
+  EXPECT_LE(Pictures.BytesUsed(), Pictures.Limit);
+
+  PressListKey(V, Qt::Key_Home);
+  EXPECT_EQ(V->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(NearPicture(Drawn())) << Drawn().name().toStdString();
+  EXPECT_TRUE(Pictures.Holds(*First));
+  // Read back from the cache: no thread ran, no row was added.
+  EXPECT_EQ(Fr->ThumbThread, nullptr);
+  EXPECT_TRUE(First->ThumbReady);
+  TThumbCache &C = *Fr->ThumbCache;
+  ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
+  EXPECT_EQ(C.CacheDB->RecordCount(), 90);
 }

@@ -64,7 +64,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   Fr->ListView->SetCurrentRow(2, true); // b.jpg
   TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
   TMyMCThumbnail *C = RecordNamed(*Fr, "c.jpg");
-  C->Thumbnail = std::make_unique<TPxBitmap>();
+  C->SetThumbJpeg("a picture");
   C->ThumbReady = true;
 
   QFile::remove(D.file("a.jpg"));

@@ -7,8 +7,11 @@
 #include <QPainter>
 
 #include "controls/MyMCThumbnail.h"
+#include "controls/ThumbPictures.h"
 #include "controls/ThumbnailDelegate.h"
+#include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/base/Stream.h"
 
 namespace {
 
@@ -136,13 +139,13 @@ TEST(ThumbnailCell, FramesByBorderAndState) {
 
 TEST(ThumbnailCell, PictureNotReadyIsFittedReadyIsDrawnAsIs) {
   TCell Cell(120);
-  Cell.R.Thumbnail = Picture(160, 120, 0, 0, 255); // red
+  Cell.R.SetThumbShared(Picture(160, 120, 0, 0, 255)); // red
   Cell.Paint();
   const QColor Red(255, 0, 0);
   // Fitted to 120 x 90 at (4 + 5, 4 + 8).
   EXPECT_EQ(Cell.Count(QRect(9, 12, 120, 90), Red), 120 * 90);
   EXPECT_EQ(Cell.Count(QRect(0, 0, Cell.Image.width(), Cell.Image.height()), Red), 120 * 90);
-  Cell.R.Thumbnail = Picture(60, 40, 0, 255, 0);
+  Cell.R.SetThumbShared(Picture(60, 40, 0, 255, 0));
   Cell.R.ThumbReady = true;
   Cell.Paint();
   // 1:1, centred: x = 9 + 30, y = 4 + 25 + 8.
@@ -189,4 +192,61 @@ TEST(ThumbnailCell, LabelsTagBoxAndBadge) {
   EXPECT_EQ(Small.CountNot(QRect(9, 44, 11, 11), List), 0); // where a tag box would be
   EXPECT_EQ(Small.CountNot(QRect(10, 60, 50, 4), List), 0);  // under the frame, above the caption
   EXPECT_EQ(Small.Image.pixelColor(9, 9), QColor(Qt::red));
+}
+
+// The decoded cache: least recently used out first within its budget; a stored picture is asked
+// for once while it is on its way, and drawn once it arrives.
+TEST(ThumbPictures, EvictsTheLeastRecentlyUsedAndFetchesStoredPicturesOnce) {
+  TThumbPictures P;
+  std::vector<int32_t> Asked;
+  P.SetFetch([&](int32_t RecNo, QByteArray &) {
+    Asked.push_back(RecNo);
+    return false; // later
+  });
+  int Arrived = 0;
+  P.OnArrived = [&] { ++Arrived; };
+  TMyMCThumbnail A, B, C, S;
+  A.SetThumbShared(Picture(20, 20, 1, 2, 3));
+  B.SetThumbShared(Picture(20, 20, 1, 2, 3));
+  C.SetThumbShared(Picture(20, 20, 1, 2, 3));
+  ASSERT_TRUE(P.Picture(A));
+  const int64_t One = P.BytesUsed();
+  P.Limit = 2 * One; // two pictures
+  ASSERT_TRUE(P.Picture(B));
+  ASSERT_TRUE(P.Picture(A)); // A used last
+  ASSERT_TRUE(P.Picture(C));
+  EXPECT_TRUE(P.Holds(A));
+  EXPECT_FALSE(P.Holds(B));
+  EXPECT_TRUE(P.Holds(C));
+  EXPECT_LE(P.BytesUsed(), P.Limit);
+
+  // A stored picture: asked for once, nothing drawn until its bytes come.
+  QByteArray Jpeg;
+  {
+    std::unique_ptr<TPxBitmap> Green = Picture(30, 20, 0, 255, 0);
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(Green.get());
+    TMemoryStream S;
+    IO.SaveToStreamJpeg(&S);
+    IO.SetAttachedPxBitmap(nullptr);
+    Jpeg = QByteArray(static_cast<const char *>(S.Memory()), static_cast<qsizetype>(S.Size()));
+  }
+  S.SetThumbStored(7);
+  EXPECT_EQ(P.Picture(S), nullptr);
+  EXPECT_EQ(P.Picture(S), nullptr);
+  EXPECT_EQ(Asked, std::vector<int32_t>({7}));
+  P.Supply(7, Jpeg);
+  EXPECT_EQ(Arrived, 1);
+  TPxBitmap *Got = P.Picture(S);
+  ASSERT_TRUE(Got);
+  EXPECT_EQ(Got->GetWidth(), 30);
+  EXPECT_EQ(Asked.size(), 1u);
+  // Bytes that cannot be read give the blank 5 x 5 picture, not a new question.
+  TMyMCThumbnail Bad;
+  Bad.SetThumbStored(8);
+  P.Picture(Bad);
+  P.Supply(8, "not a picture");
+  ASSERT_TRUE(P.Picture(Bad));
+  EXPECT_EQ(P.Picture(Bad)->GetWidth(), 5);
+  EXPECT_EQ(Asked, std::vector<int32_t>({7, 8}));
 }

@@ -112,12 +112,21 @@ TEST(UpdateThread, RowsAreStoredInOrderAndAStopFlushesThem) {
     std::lock_guard<std::mutex> G(Sink.Lock);
     for (const TThumbUpdate &U : Sink.Updates)
       if (U.Kind == TThumbUpdate::ukMade && U.Row == 3) {
-        EXPECT_EQ(U.ImageType, 0); // the failed picture, no row
+        EXPECT_EQ(U.ImageType, 0); // the failed picture, no row: its bytes travel
         ASSERT_TRUE(U.Picture);
         EXPECT_EQ(U.Picture->GetWidth(), 50);
+        EXPECT_EQ(U.RecNo, -1);
+        TPxBitmap B;
+        ASSERT_TRUE(TThumbMaker::LoadJpegBlob(U.Jpeg, B));
+        EXPECT_EQ(B.GetWidth(), 50);
       } else if (U.Kind == TThumbUpdate::ukMade) {
         EXPECT_EQ(U.ImageType, 8);
         EXPECT_EQ(U.Width, 16);
+        // Its row gives the picture back.
+        EXPECT_TRUE(U.Jpeg.isEmpty());
+        TPxBitmap B;
+        ASSERT_TRUE(TThumbMaker::LoadJpegBlob(C.ReadCacheBlobOf(U.RecNo), B)) << U.Row;
+        EXPECT_EQ(B.GetWidth(), 16);
       }
     C.CloseAll();
   }
@@ -182,8 +191,9 @@ TEST(UpdateThread, ReconcileLoadsDropsAndRenumbersRows) {
     R.Width = 16;
     R.IsTag = No == 0;
     C.AppendCacheRow(R, Jpeg);
+    return TThumbCache::CurrentRecNo(C.CacheDB);
   };
-  Add(Items[2], 0, int32_t(Items[2].FileSize));
+  const int32_t First = Add(Items[2], 0, int32_t(Items[2].FileSize));
   Add(Items[1], 1, 1);
   Add(Items[0], 2, int32_t(Items[0].FileSize));
   TThumbItem Gone = Items[0], Movie = Items[0];
@@ -201,21 +211,35 @@ TEST(UpdateThread, ReconcileLoadsDropsAndRenumbersRows) {
   S.CacheOn = true;
   S.SkipReconcile = false;
   S.BrowserContent = 0;
+  // The list asks for a stored picture while the thread owns the database.
+  bool Asked = false;
+  S.TakeFetches = [&] {
+    const bool Now = !Asked;
+    Asked = true;
+    return Now ? std::vector<int32_t>{First} : std::vector<int32_t>{};
+  };
   TUpdateThumbsThread T(std::move(S), Stop);
   T.Start();
   T.WaitFor();
   EXPECT_EQ(Sink.MadeRows(), std::vector<int>{1}); // only the changed file is made again
   {
     std::lock_guard<std::mutex> G(Sink.Lock);
-    int Loaded = 0;
+    int Loaded = 0, Fetched = 0;
     for (const TThumbUpdate &U : Sink.Updates)
       if (U.Kind == TThumbUpdate::ukLoaded) {
         ++Loaded;
-        ASSERT_TRUE(U.Picture);
-        EXPECT_EQ(U.Picture->GetWidth(), 16);
+        EXPECT_FALSE(U.Picture); // read back when it is drawn
+        EXPECT_GE(U.RecNo, 0);
         EXPECT_EQ(U.IsTagged, U.Row == 2);
+      } else if (U.Kind == TThumbUpdate::ukFetched) {
+        ++Fetched;
+        EXPECT_EQ(U.RecNo, First);
+        TPxBitmap B;
+        ASSERT_TRUE(TThumbMaker::LoadJpegBlob(U.Jpeg, B));
+        EXPECT_EQ(B.GetWidth(), 16);
       }
     EXPECT_EQ(Loaded, 2);
+    EXPECT_EQ(Fetched, 1);
   }
   // Rows now: 0000 -> 0, 0001 (made again) -> 1, 0002 -> 2; "movie.avi" kept, "gone.png" dropped.
   ASSERT_TRUE(C.OpenCacheTable(C.CacheDB->Tag()));

@@ -462,9 +462,9 @@ TEST(ContactSheet, SourceListDragsItsSelectionAndShowsThumbnails) {
   for (int Row = 0; Row < 3; ++Row) {
     const TMyMCThumbnail *R = W.ShellList->Model()->Record(Row);
     EXPECT_TRUE(R->ThumbReady);
-    ASSERT_TRUE(R->Thumbnail);
-    EXPECT_TRUE(R->Thumbnail->GetWidth() > 0 && R->Thumbnail->GetWidth() <= 100 && R->Thumbnail->GetHeight() <= 90)
-        << Row;
+    TPxBitmap *P = W.ShellList->Model()->Pictures().Picture(*R);
+    ASSERT_TRUE(P);
+    EXPECT_TRUE(P->GetWidth() > 0 && P->GetWidth() <= 100 && P->GetHeight() <= 90) << Row;
   }
 }
 
