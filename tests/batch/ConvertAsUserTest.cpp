@@ -43,7 +43,8 @@ struct TConvertPage {
     Window.BuildConvertTab();
     Page = Window.ConvertTab;
     Page->InputList->AddPaths(nullptr, Files);
-    Page->ChkSaveInSameFolder->setChecked(true);
+    if (!Page->ChkSaveInSameFolder->isChecked())
+      Page->ChkSaveInSameFolder->click(); // as the user ticks it
     Page->OutputFolder->setText(Out);
   }
 };
@@ -127,7 +128,8 @@ TEST(ConvertAsUser, KeptDateIsTheSourcesTimeAndTheSourceListShowsItsSecond) {
   EXPECT_EQ(Listed.Texts(0).Date, QStringLiteral("2021-06-07 08:09:45"));
 
   P.Page->OutputFormat->setCurrentIndex(bofPNG);
-  P.Page->ChkKeepDataTime->setChecked(true);
+  if (!P.Page->ChkKeepDataTime->isChecked())
+    P.Page->ChkKeepDataTime->click(); // as the user ticks it
   {
     TPressDone Done;
     P.Page->BntStart->click();
@@ -151,7 +153,8 @@ TEST(ConvertAsUser, TheOverwriteQuestionsButtonsReadNoToAllAndYesToAll) {
   WriteImage(Source, 20, 10);
   WriteImage(D.file("out/a.jpg"), 8, 8);
   TConvertPage P({Source}, D.file("out"));
-  P.Page->BntAsk->setChecked(true);
+  if (!P.Page->BntAsk->isChecked())
+    P.Page->BntAsk->click(); // as the user ticks it
   SetModalDialogsOffscreen(true);
   QStringList Captions;
   QTimer User;

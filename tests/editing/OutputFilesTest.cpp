@@ -212,7 +212,8 @@ public:
     W.WorkFolder = Dir.file(QStringLiteral("work/Email/"));
     W.AddFiles({Photo});
     W.FormShow();
-    W.ChkZip->setChecked(true);
+    if (!W.ChkZip->isChecked())
+      W.ChkZip->click(); // as the user ticks it
     W.ZipTypeList->setCurrentIndex(Target.endsWith(QLatin1String(".zip")) ? 0 : 1);
     W.ZipFilename->setText(QFileInfo(Target).fileName());
     const QString Folder = QFileInfo(Target).path();

@@ -192,7 +192,8 @@ TEST(ContactSheet, ImageOutputAsksOnceAndNoWritesNothing) {
   W.ThumbCols->setValue(1);
   W.ThumbRows->setValue(1);
   W.Output_Format->setCurrentIndex(4);
-  W.ChkSaveInSameFolder->setChecked(true);
+  if (!W.ChkSaveInSameFolder->isChecked())
+    W.ChkSaveInSameFolder->click(); // as the user ticks it
   W.OutputFolder->setText(Out);
   W.FilenameList->setCurrentText(QStringLiteral("Sheet_#"));
   {
@@ -230,13 +231,15 @@ TEST(ContactSheet, OutputFolderButtonAndOpeningTheFolderWhenDone) {
   W.AddPath(Dir.path());
   W.UpdateCounts();
   W.Output_Format->setCurrentIndex(1);
-  W.ChkSaveInSameFolder->setChecked(true);
+  if (!W.ChkSaveInSameFolder->isChecked())
+    W.ChkSaveInSameFolder->click(); // as the user ticks it
   W.show();
   W.Pages->setCurrentWidget(W.Page2);
   ASSERT_TRUE(W.BntFolder->isVisible());
   EXPECT_EQ(W.BntFolder->text(), QStringLiteral("..."));
   W.OutputFolder->setText(Out);
-  W.OpenWhenDone->setChecked(true);
+  if (!W.OpenWhenDone->isChecked())
+    W.OpenWhenDone->click(); // as the user ticks it
   TRecordedDesktop Desk;
   Desk->FileManager = false; // and no application opens folders
   TAnswers Ok(mrOk);
@@ -255,7 +258,8 @@ TEST(ContactSheet, PrintsFirstOrAllPagesToPdf) {
   W.ThumbCols->setValue(1);
   W.ThumbRows->setValue(1);
   W.UpdateCounts();
-  W.ChkPrint->setChecked(true);
+  if (!W.ChkPrint->isChecked())
+    W.ChkPrint->click(); // as the user ticks it
   TPrinter *P = Printer();
   const QStringList Names = P->Printers();
   P->SetPrinterIndex(int(Names.indexOf(QString::fromLatin1(TPrinter::PdfPrinterName))));
