@@ -22,6 +22,7 @@
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
+#include "viewer/FullScreenStrip.h"
 #include "platform/base/OstrelUtils.h"
 
 namespace {
