@@ -35,6 +35,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"
+#include "platform/Messager.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/ZoomLadder.h"
 
@@ -309,6 +310,26 @@ TEST(IOPreviews, FullScreenCompareOpensAtLeastAtActualSizeAndHandsTheZoomBack) {
   EXPECT_EQ(T.D.Img2->Zoom(), 100);
 }
 
+namespace {
+
+// Runs the Save dialog as the program does, clicks its "Options…" button when it is enabled and
+// cancels the dialog: 1 when the button was enabled, 0 when not.
+int ClickOptionsInDialog(TSaveImgDialog &Save) {
+  SetModalDialogsOffscreen(true);
+  int Enabled = -1;
+  QTimer::singleShot(0, &Save, [&] {
+    Enabled = Save.AdvancedButton()->isEnabled() ? 1 : 0;
+    if (Enabled)
+      QTest::mouseClick(Save.AdvancedButton(), Qt::LeftButton);
+    Save.reject();
+  });
+  EXPECT_FALSE(Save.Execute());
+  SetModalDialogsOffscreen(false);
+  return Enabled;
+}
+
+} // namespace
+
 TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
   InitImageCore();
   RegisterIOPreviewsDialog();
@@ -330,14 +351,12 @@ TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
     return int(QDialog::Accepted);
   };
   Save.FilterIndex = 1;
-  Save.UpdateAdvanced(1);
-  EXPECT_TRUE(Save.AdvancedButton()->isEnabled());
-  EXPECT_TRUE(Save.AdvancedClick());
+  EXPECT_EQ(ClickOptionsInDialog(Save), 1); // enabled
   EXPECT_EQ(IO.IOParams()->JPEG_QUALITY, 40);
   EXPECT_EQ(IO.IOParams()->FILETYPE, ioJPEG);
   // A type without option pages has no "Options…".
-  Save.UpdateAdvanced(3);
-  EXPECT_FALSE(Save.AdvancedButton()->isEnabled());
+  Save.FilterIndex = 3;
+  EXPECT_EQ(ClickOptionsInDialog(Save), 0);
   TfIOPreviews::Runner() = nullptr;
   SetIOPreviewsFactory(nullptr);
   IO.SetAttachedPxBitmap(nullptr);
@@ -383,12 +402,11 @@ TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
     return int(QDialog::Rejected);
   };
   Save.FilterIndex = 1;
-  Save.UpdateAdvanced(1);
-  EXPECT_FALSE(Save.AdvancedClick());
+  EXPECT_EQ(ClickOptionsInDialog(Save), 1);
   // Not simplified: the dialog keeps its own sizes; the lock default follows the engine.
   IO.SetPreviewsParams(0);
   IO.setProperty("SimplifiedParamsDialogs", false);
-  EXPECT_FALSE(Save.AdvancedClick());
+  EXPECT_EQ(ClickOptionsInDialog(Save), 1);
   TfIOPreviews::Runner() = nullptr;
   SetIOPreviewsFactory(nullptr);
   IO.SetAttachedPxBitmap(nullptr);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTableWidget>
 #include <QTest>
 
 #include "../tools/SheetFixtures.h"
@@ -162,7 +163,8 @@ public:
     W.RunDialog = [](TDownloadMemoryCard &Win) {
       TDownloadDialog D(Win, nullptr);
       D.AskDuplicate = [](const TMCOject &, const QString &) { return 2; };
-      D.StartTimerTimer();
+      D.show(); // the list is filled once the dialog is up
+      EXPECT_TRUE(QTest::qWaitFor([&] { return D.ListView->rowCount() > 0; }, 60000));
       QTest::mouseClick(D.BntDownload, Qt::LeftButton);
       return D.Done;
     };

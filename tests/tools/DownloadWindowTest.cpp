@@ -175,16 +175,16 @@ TEST(DownloadWindow, FolderDownloadThroughTheDialog) {
       ++Asked;
       return 1;
     };
-    D.StartTimerTimer();
-    EXPECT_EQ(D.ListView->rowCount(), 2);
+    D.show(); // the list is filled once the dialog is up
+    EXPECT_TRUE(QTest::qWaitFor([&] { return D.ListView->rowCount() == 2; }, 60000));
     EXPECT_EQ(D.ListView->item(0, 4)->text(), u"DIFF SIZE");
     EXPECT_EQ(D.ListView->item(1, 4)->text(), u"new");
     EXPECT_TRUE(D.BntDownload->isEnabled());
-    D.BntDownloadClick();
+    QTest::mouseClick(D.BntDownload, Qt::LeftButton);
     Summary << D.FilenameCopying->text() << D.ListView->item(0, 1)->text() << D.ListView->item(0, 4)->text();
     EXPECT_TRUE(D.BntDel->isEnabled());
     TMessages Yes;
-    D.BntDelClick();
+    QTest::mouseClick(D.BntDel, Qt::LeftButton);
     EXPECT_EQ(Yes.Texts.last(), u"2 original files in the source folder have been deleted!");
     return D.Done;
   };
@@ -214,8 +214,8 @@ TEST(DownloadWindow, NothingNewShowsOnlyClose) {
   auto W = Window(S, {{Src.path(), QStringLiteral("/dev/mmcblk0p1"), QStringLiteral("CARD")}});
   W->RunDialog = [](TDownloadMemoryCard &Win) {
     TDownloadDialog D(Win, nullptr);
-    D.StartTimerTimer();
-    EXPECT_EQ(D.FilenameCopying->text(), u"No new files found !");
+    D.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return D.FilenameCopying->text() == u"No new files found !"; }, 60000));
     EXPECT_EQ(D.BntCancel->text(), u"Close");
     EXPECT_TRUE(D.BntDownload->isHidden());
     return D.Done;
