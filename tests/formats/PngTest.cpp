@@ -523,7 +523,15 @@ TEST(PngWrite, FilesAsPlainLibpngSeesThem) {
     EXPECT_EQ(P0.red, 255);
     EXPECT_EQ(P0.green, 0);
     EXPECT_TRUE(R.HasBkgd);
-    EXPECT_EQ(R.Background.index, 0);
+    EXPECT_EQ(R.Background.index, 0); // a background the image lacks: entry 0 holds it
+    // A background the image holds: its opaque entry, past the transparent one.
+    E.P().PNG_BACKGROUND = PxBGR(10, 20, 30);
+    const TPngRead R2 = DecodePng(E.Save(ioPNG));
+    ASSERT_TRUE(R2.HasBkgd);
+    ASSERT_GE(R2.Background.index, 1);
+    const png_color B = R2.Palette[R2.Background.index];
+    EXPECT_EQ(B.red, 10);
+    EXPECT_EQ(B.blue, 30);
   }
   {
     SCOPED_TRACE("grey through the quantizer");

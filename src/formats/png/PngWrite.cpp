@@ -162,11 +162,15 @@ void WritePNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
   else
     S.Filter = PNG_FILTER_NONE;
 
-  // bKGD: the background's palette index, its grey, or its colour.
+  // bKGD: the background's palette index (the quantizer's colour nearest to it, past the
+  // transparent entry), its grey, or its colour.
   if (S.ColorType == PNG_COLOR_TYPE_PALETTE) {
     int Index = -1;
-    if (S.TransparentEntry0)
-      Index = 0;
+    const int Quantized = Quantizer ? Quantizer->RGBIndex(Back) : -1;
+    if (Quantized >= 0)
+      Index = std::min(Quantized, 254) + (S.TransparentEntry0 ? 1 : 0);
+    else if (S.TransparentEntry0)
+      Index = 0; // a colour the image lacks: the entry that holds it
     else
       for (size_t I = 0; I < Palette.size() && Index < 0; ++I)
         if (Palette[I].red == Back.r && Palette[I].green == Back.g && Palette[I].blue == Back.b)
