@@ -547,6 +547,7 @@ TEST(PngWrite, FilesAsPlainLibpngSeesThem) {
     EXPECT_EQ(R.Depth, 8);
     EXPECT_EQ(R.Rows[R.Stride + 3], 180);
     EXPECT_EQ(R.Background.gray, PixelToGray(0xFF0000));
+    EXPECT_EQ(E.P().BITSPERSAMPLE, 8);
   }
   {
     SCOPED_TRACE("1 bit");

@@ -70,6 +70,8 @@ void WritePNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
     return;
   }
   const bool OneSample = Params.SAMPLESPERPIXEL <= 1;
+  if (OneSample && Params.BITSPERSAMPLE != 1)
+    Params.BITSPERSAMPLE = 8; // the only other depth written with one sample
   const int Bits = OneSample && Params.BITSPERSAMPLE == 1 ? 1 : 8;
   if (AlphaMask && (AlphaMask->Width() != W || AlphaMask->Height() != H))
     AlphaMask = nullptr;
