@@ -534,6 +534,21 @@ TEST(PngWrite, FilesAsPlainLibpngSeesThem) {
     EXPECT_EQ(B.blue, 30);
   }
   {
+    SCOPED_TRACE("many colours: the background's own entry, else the quantizer's");
+    TEngine E;
+    E.B().Allocate(24, 16, pxRGB24);
+    for (int Y = 0; Y < 16; ++Y)
+      for (int X = 0; X < 24; ++X)
+        *E.B().GetPixelRGB24Address(X, Y) = PxBGR(uint8_t(X * 10 + 3), uint8_t(Y * 15 + 3), uint8_t((X + Y) * 5 + 3));
+    E.P().SAMPLESPERPIXEL = 1;
+    E.P().BITSPERSAMPLE = 8;
+    E.P().PNG_BACKGROUND = PxBGR(53, 78, 53); // pixel (5, 5)
+    const TPngRead R = DecodePng(E.Save(ioPNG));
+    ASSERT_EQ(R.ColorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_TRUE(R.HasBkgd);
+    EXPECT_EQ(R.Background.index, R.Rows[5 * R.Stride + 5]);
+  }
+  {
     SCOPED_TRACE("grey through the quantizer");
     TEngine E;
     E.B().Allocate(4, 2, pxRGB24);
