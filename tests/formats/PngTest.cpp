@@ -523,7 +523,30 @@ TEST(PngWrite, FilesAsPlainLibpngSeesThem) {
     EXPECT_EQ(P0.red, 255);
     EXPECT_EQ(P0.green, 0);
     EXPECT_TRUE(R.HasBkgd);
-    EXPECT_EQ(R.Background.index, 0);
+    EXPECT_EQ(R.Background.index, 0); // a background the image lacks: entry 0 holds it
+    // A background the image holds: its opaque entry, past the transparent one.
+    E.P().PNG_BACKGROUND = PxBGR(10, 20, 30);
+    const TPngRead R2 = DecodePng(E.Save(ioPNG));
+    ASSERT_TRUE(R2.HasBkgd);
+    ASSERT_GE(R2.Background.index, 1);
+    const png_color B = R2.Palette[R2.Background.index];
+    EXPECT_EQ(B.red, 10);
+    EXPECT_EQ(B.blue, 30);
+  }
+  {
+    SCOPED_TRACE("many colours: the background's own entry, else the quantizer's");
+    TEngine E;
+    E.B().Allocate(24, 16, pxRGB24);
+    for (int Y = 0; Y < 16; ++Y)
+      for (int X = 0; X < 24; ++X)
+        *E.B().GetPixelRGB24Address(X, Y) = PxBGR(uint8_t(X * 10 + 3), uint8_t(Y * 15 + 3), uint8_t((X + Y) * 5 + 3));
+    E.P().SAMPLESPERPIXEL = 1;
+    E.P().BITSPERSAMPLE = 8;
+    E.P().PNG_BACKGROUND = PxBGR(53, 78, 53); // pixel (5, 5)
+    const TPngRead R = DecodePng(E.Save(ioPNG));
+    ASSERT_EQ(R.ColorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_TRUE(R.HasBkgd);
+    EXPECT_EQ(R.Background.index, R.Rows[5 * R.Stride + 5]);
   }
   {
     SCOPED_TRACE("grey through the quantizer");
@@ -539,6 +562,7 @@ TEST(PngWrite, FilesAsPlainLibpngSeesThem) {
     EXPECT_EQ(R.Depth, 8);
     EXPECT_EQ(R.Rows[R.Stride + 3], 180);
     EXPECT_EQ(R.Background.gray, PixelToGray(0xFF0000));
+    EXPECT_EQ(E.P().BITSPERSAMPLE, 8);
   }
   {
     SCOPED_TRACE("1 bit");

@@ -9,6 +9,7 @@
 #include "formats/pxmio/pxmio.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxWia.h"
 
 namespace {
 
@@ -111,6 +112,15 @@ TEST(ImgMIO, AcquireAndOptions) {
   EXPECT_EQ(MIO.Params(1)->JPEG_QUALITY, 33);
   EXPECT_EQ(Calls, 1);
   SetIOPreviewsFactory({});
+
+  // The camera object is made once; its progress reaches OnProgress and the abort flag stops it.
+  TPxWia *Wia = MIO.GetWIA();
+  ASSERT_NE(Wia, nullptr);
+  EXPECT_EQ(MIO.GetWIA(), Wia);
+  int Percent = -1;
+  MIO.OnProgress = [&Percent](QObject *, int P) { Percent = P; };
+  EXPECT_TRUE(Wia->OnProgress(40));
+  EXPECT_EQ(Percent, 40);
   FakeMView Empty;
   MIO.SetAttachedMView(&Empty);
   EXPECT_FALSE(MIO.DoPreviews(0, 1));

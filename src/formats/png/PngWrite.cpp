@@ -70,6 +70,8 @@ void WritePNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
     return;
   }
   const bool OneSample = Params.SAMPLESPERPIXEL <= 1;
+  if (OneSample && Params.BITSPERSAMPLE != 1)
+    Params.BITSPERSAMPLE = 8; // the only other depth written with one sample
   const int Bits = OneSample && Params.BITSPERSAMPLE == 1 ? 1 : 8;
   if (AlphaMask && (AlphaMask->Width() != W || AlphaMask->Height() != H))
     AlphaMask = nullptr;
@@ -162,15 +164,18 @@ void WritePNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
   else
     S.Filter = PNG_FILTER_NONE;
 
-  // bKGD: the background's palette index, its grey, or its colour.
+  // bKGD: for palettes an entry holding the background colour itself (an opaque one first,
+  // then the transparent entry 0 made from it), else the quantizer's entry for it; its grey; or
+  // its colour.
   if (S.ColorType == PNG_COLOR_TYPE_PALETTE) {
     int Index = -1;
-    if (S.TransparentEntry0)
+    for (size_t I = S.TransparentEntry0 ? 1 : 0; I < Palette.size() && Index < 0; ++I)
+      if (Palette[I].red == Back.r && Palette[I].green == Back.g && Palette[I].blue == Back.b)
+        Index = int(I);
+    if (Index < 0 && S.TransparentEntry0)
       Index = 0;
-    else
-      for (size_t I = 0; I < Palette.size() && Index < 0; ++I)
-        if (Palette[I].red == Back.r && Palette[I].green == Back.g && Palette[I].blue == Back.b)
-          Index = int(I);
+    if (Index < 0 && Quantizer)
+      Index = std::min(Quantizer->RGBIndex(Back), 255);
     if (Index >= 0) {
       S.HasBackground = true;
       S.Background.index = png_byte(Index);

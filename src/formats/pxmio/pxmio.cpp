@@ -5,6 +5,7 @@
 #include "formats/pxmio/IOPreviews.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxWia.h"
 
 TImgMIO::TImgMIO(QObject *AOwner) : TComponent(AOwner) {}
 
@@ -123,6 +124,18 @@ bool TImgMIO::DoPreviews(int Index, int Pages) {
       FParams[size_t(I)]->AssignCompressionInfo(FParams[0].get());
   FView->UpdateView();
   return Ok;
+}
+
+TPxWia *TImgMIO::GetWIA() {
+  if (!FWIA) {
+    FWIA = std::make_unique<TPxWia>();
+    FWIA->OnProgress = [this](int Percent) {
+      if (OnProgress)
+        OnProgress(this, Percent);
+      return !FAborting;
+    };
+  }
+  return FWIA.get();
 }
 
 void TImgMIO::DoFinishWork() {

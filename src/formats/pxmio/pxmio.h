@@ -51,9 +51,9 @@ public:
   bool DoPreviews(int Index, int Pages);
   virtual void ResetAbort() { FAborting = false; }
   virtual void DoFinishWork();
-  // The camera object is the acquisition component's (none until it exists); the scanner
-  // parameters are the component's own.
-  virtual TPxWia *GetWIA() { return FWIA; }
+  // The camera object, made on first use and owned; its progress goes to OnProgress and the
+  // abort flag stops it.
+  virtual TPxWia *GetWIA();
   TPxTWainParams *TWainParams() { return &FTWainParams; }
 
   bool Aborting() const { return FAborting; }
@@ -77,7 +77,7 @@ private:
   int FCallback = -1;
   std::vector<std::unique_ptr<TIOParamsVals>> FParams;
   TPxTWainParams FTWainParams;
-  TPxWia *FWIA = nullptr;
+  std::unique_ptr<TPxWia> FWIA;
   int FInsertIndex = 0;
   bool FAborting = false;
 };
