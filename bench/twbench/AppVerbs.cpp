@@ -98,6 +98,8 @@
 
 using namespace twb;
 
+int RunWithOwnProfile(int argc, char **argv, const std::function<int(const QString &Home)> &Verb);
+
 namespace {
 
 // The browser's scan: records, name keys, sort, texts; timing on stderr.
@@ -229,8 +231,16 @@ int ShowRounds(const QString &File, const QString &Work) {
   return 0;
 }
 
-// A profile of its own in temporary XDG folders, an offscreen application, the image core.
 int Show(int argc, char **argv) {
+  return RunWithOwnProfile(argc, argv, [&](const QString &Home) {
+    return ShowRounds(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), Home);
+  });
+}
+
+} // namespace
+
+// A profile of its own in temporary XDG folders, an offscreen application, the image core.
+int RunWithOwnProfile(int argc, char **argv, const std::function<int(const QString &Home)> &Verb) {
   QTemporaryDir Home;
   if (!Home.isValid())
     return Fail(QStringLiteral("no temporary folder"));
@@ -243,11 +253,8 @@ int Show(int argc, char **argv) {
   TApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tallowick"));
   InitPlatform();
-  return RunInImageCore(
-      [&] { return ShowRounds(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), Home.path()); });
+  return RunInImageCore([&] { return Verb(Home.path()); });
 }
-
-} // namespace
 
 // ThumbsVerb.cpp
 int Thumbs(const QStringList &Args);

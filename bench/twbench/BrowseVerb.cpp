@@ -120,22 +120,14 @@ int BrowseFolder(const QString &Folder) {
 
 } // namespace
 
-// A profile of its own in temporary XDG folders, an offscreen application, the image core.
+// AppVerbs.cpp
+int RunWithOwnProfile(int argc, char **argv, const std::function<int(const QString &Home)> &Verb);
+
 int Browse(int argc, char **argv) {
-  QTemporaryDir Home;
-  if (!Home.isValid())
-    return Fail(QStringLiteral("no temporary folder"));
-  for (const char *Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-    const QString Folder = Home.path() + u'/' + QLatin1String(Name);
-    QDir().mkpath(Folder);
-    qputenv(Name, QFile::encodeName(Folder));
-  }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication App(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tallowick"));
-  InitPlatform();
-  const QString Folder = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  if (!QFileInfo(Folder).isDir())
-    return Fail(QStringLiteral("no folder %1").arg(Folder));
-  return RunInImageCore([&] { return BrowseFolder(Folder); });
+  return RunWithOwnProfile(argc, argv, [&](const QString &) {
+    const QString Folder = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    if (!QFileInfo(Folder).isDir())
+      return Fail(QStringLiteral("no folder %1").arg(Folder));
+    return BrowseFolder(Folder);
+  });
 }
