@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "settings/StringCollection10.h"
 #include "platform/Messager.h"
@@ -103,13 +104,14 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   Grid->addWidget(PBar, 3, 1, 1, 2);
   Grid->setColumnStretch(1, 1);
   auto *Buttons = new QHBoxLayout;
+  Buttons->setSpacing(6);
   Buttons->addWidget(BntOpen);
   Buttons->addStretch(1);
   Buttons->addWidget(BntOK);
   Buttons->addWidget(BntEmpty);
   Buttons->addWidget(BntCancel);
   auto *Main = new QVBoxLayout(this);
-  Main->setContentsMargins(14, 14, 14, 12);
+  Main->setContentsMargins(12, 14, 12, 12);
   Main->addLayout(Grid);
   Main->addStretch(1);
   Main->addLayout(Buttons);
@@ -122,6 +124,9 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   connect(BntOpen, &QPushButton::clicked, this, [this] { BntOpenClick(); });
   if (MainWin)
     MainWin->ApplyLanguage(this);
+  // As wide as their captions need (in the language applied), so that the row fits the 400-pixel window.
+  for (QPushButton *B : {BntOK, BntEmpty, BntCancel})
+    B->setMinimumWidth(std::max(64, B->fontMetrics().horizontalAdvance(B->text()) + 20));
   resize(400, 186);
 }
 
@@ -143,7 +148,7 @@ void TThumbnailDatabaseManager::showEvent(QShowEvent *Event) {
 
 void TThumbnailDatabaseManager::FormShow() {
   try {
-    resize(400, 186);
+    PlaceSharedForm(this, 400, 186);
     const int N = FCache ? FCache->CountCachedFolders() : 0;
     NSlide->setRange(0, N);
     NEdit->setRange(0, N);

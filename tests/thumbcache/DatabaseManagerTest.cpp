@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QKeyEvent>
@@ -83,6 +84,28 @@ TEST(DatabaseManager, OptimizeFreesTheOldestFoldersAndReportsTheSizes) {
                                   TThumbnailDatabaseManager::MegaBytes(Before - After) + " MB saved).");
   EXPECT_EQ(C.CountCachedFolders(), 30);
   EXPECT_EQ(TThumbnailDatabaseManager::MegaBytes(1234567890), "1,177.38");
+}
+
+TEST(DatabaseManager, OpensAt400By186CentredOnTheMonitorWithEveryButtonWhole) {
+  TempDir D;
+  TThumbCache C;
+  ASSERT_TRUE(C.CreateThumbDB(D.file("RERovida.db"), 2));
+  C.CloseAll();
+  QWidget Owner;
+  Owner.setGeometry(0, 0, 200, 120); // the main window in a corner
+  Owner.show();
+  TThumbnailDatabaseManager M(&Owner, &C);
+  M.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(M.size(), QSize(400, 186));
+  for (QPushButton *B : {M.BntOpen, M.BntOK, M.BntEmpty, M.BntCancel}) { // whole captions, inside
+    EXPECT_GE(B->width(), B->fontMetrics().horizontalAdvance(B->text()) + 8) << B->text().toStdString();
+    EXPECT_TRUE(M.rect().contains(QRect(B->mapTo(&M, QPoint(0, 0)), B->size()))) << B->text().toStdString();
+  }
+  const QRect Screen = M.screen()->geometry();
+  const QRect F = M.frameGeometry();
+  EXPECT_EQ(F.left(), Screen.left() + (Screen.width() - F.width()) / 2);
+  EXPECT_EQ(F.top(), Screen.top() + (Screen.height() - F.height()) / 3);
 }
 
 TEST(DatabaseManager, KeysAndEmpty) {
