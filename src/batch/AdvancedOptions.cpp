@@ -20,6 +20,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -111,14 +112,14 @@ void ParseSize(const QString &Item, int &W, int &H) {
 }
 
 QIcon TickIcon(bool On) {
-  QPixmap P(12, 12);
+  QPixmap P(10, 10);
   P.fill(Qt::transparent);
   if (On) {
     QPainter G(&P);
     G.setRenderHint(QPainter::Antialiasing);
     G.setPen(Qt::NoPen);
     G.setBrush(QColor(46, 160, 67));
-    G.drawEllipse(1, 1, 10, 10);
+    G.drawEllipse(1, 1, 8, 8);
   }
   return QIcon(P);
 }
@@ -137,9 +138,12 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
 
   Pages = new QTabWidget(this);
   Pages->setObjectName(QStringLiteral("Pages"));
-  // Whole captions: the window widens to the tabs rather than cutting them.
+  // Whole captions in the window's 820 pixels: the captions' own spaces are the tabs' padding,
+  // beside 10-pixel indicators.
   Pages->setElideMode(Qt::ElideNone);
   Pages->setUsesScrollButtons(false);
+  Pages->setIconSize(QSize(10, 10));
+  Pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 0px; padding-right: 0px; }"));
   Pages->addTab(BuildResizePage(), QStringLiteral("Resize  "));
   Pages->addTab(BuildRotatePage(), QStringLiteral("Rotate  "));
   Pages->addTab(BuildCropPage(), QStringLiteral("Crop  "));
@@ -185,6 +189,7 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
     FVariableMenu->setObjectName(QStringLiteral("FVariableMenu"));
     BuildVariableMenu();
     ConnectHandlers();
+    UpdateVisibility(); // the pages as their unticked boxes show them, before the window is sized
   } catch (...) {
   }
   FCreated = true;
