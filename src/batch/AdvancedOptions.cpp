@@ -14,12 +14,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -124,6 +126,18 @@ QIcon TickIcon(bool On) {
   return QIcon(P);
 }
 
+// The tabs' side padding kept small, so that ten whole captions share the window's width.
+class TNarrowTabStyle : public QProxyStyle {
+public:
+  explicit TNarrowTabStyle(QObject *Owner)
+      : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    setParent(Owner);
+  }
+  int pixelMetric(PixelMetric Metric, const QStyleOption *Option, const QWidget *Widget) const override {
+    return Metric == PM_TabBarTabHSpace ? 12 : QProxyStyle::pixelMetric(Metric, Option, Widget);
+  }
+};
+
 } // namespace
 
 TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *Frame, QWidget *Owner)
@@ -138,12 +152,14 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
 
   Pages = new QTabWidget(this);
   Pages->setObjectName(QStringLiteral("Pages"));
-  // Whole captions in the window's 820 pixels: the captions' own spaces are the tabs' padding,
-  // beside 10-pixel indicators.
+  // Whole captions in the window's 820 pixels: narrow tabs with 10-pixel indicators.
   Pages->setElideMode(Qt::ElideNone);
   Pages->setUsesScrollButtons(false);
   Pages->setIconSize(QSize(10, 10));
-  Pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 0px; padding-right: 0px; }"));
+  Pages->tabBar()->setStyle(new TNarrowTabStyle(Pages->tabBar()));
+  // A skin whose sheet pads tabs by its own rule: here the captions' spaces pad them.
+  if (qApp->styleSheet().contains(QLatin1String("QTabBar::tab")))
+    Pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 0px; padding-right: 0px; }"));
   Pages->addTab(BuildResizePage(), QStringLiteral("Resize  "));
   Pages->addTab(BuildRotatePage(), QStringLiteral("Rotate  "));
   Pages->addTab(BuildCropPage(), QStringLiteral("Crop  "));

@@ -544,16 +544,17 @@ TEST_F(AdvancedOptionsTest, TabCaptionsShowWhole) {
 }
 
 // The window opens at 820 x 516 and keeps that size whatever the pages show: every tab, every
-// control of every page in each of its modes, and the bottom buttons lie inside it, whole; also
-// under the skin whose tabs carry their own padding and borders.
+// control of every page in each of its modes, and the bottom buttons lie inside it, whole; under
+// a skin that leaves tabs to the style and under the one that pads and borders them.
 TEST_F(AdvancedOptionsTest, WindowAndEveryPageFitItsSize) {
-  QString Skin10, Error;
-  ASSERT_TRUE(LoadSkinSheet(DataFolder() + "Skins/10.qss", Skin10, Error)) << Error.toStdString();
   struct TPlainAfter {
     ~TPlainAfter() { ApplyApplicationStyleSheet(QString()); }
   } PlainAfter;
-  for (const QString &Sheet : {QString(), Skin10}) {
-    const std::string SkinName = Sheet.isEmpty() ? "plain" : "skin 10";
+  for (const int Skin : {1, 10}) {
+    const std::string SkinName = "skin " + std::to_string(Skin);
+    QString Sheet, Error;
+    ASSERT_TRUE(LoadSkinSheet(DataFolder() + QStringLiteral("Skins/%1.qss").arg(Skin), Sheet, Error))
+        << Error.toStdString();
     ApplyApplicationStyleSheet(Sheet);
     TOptionsInfo Info;
     TAdvancedOptionsWindow W(&Info, nullptr, nullptr);
