@@ -95,6 +95,8 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   SizeRow->addWidget(SizeLabel1);
   SizeRow->addWidget(SizeLabel);
   SizeRow->addStretch(1);
+  // Beside the size of the file it shows, so that the buttons below fit the 400-pixel window.
+  SizeRow->addWidget(BntOpen);
   Grid->addLayout(SizeRow, 0, 0, 1, 3);
   Grid->addWidget(Label12, 1, 0);
   Grid->addWidget(NLabel, 1, 1, 1, 2);
@@ -104,14 +106,12 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   Grid->addWidget(PBar, 3, 1, 1, 2);
   Grid->setColumnStretch(1, 1);
   auto *Buttons = new QHBoxLayout;
-  Buttons->setSpacing(6);
-  Buttons->addWidget(BntOpen);
   Buttons->addStretch(1);
   Buttons->addWidget(BntOK);
   Buttons->addWidget(BntEmpty);
   Buttons->addWidget(BntCancel);
   auto *Main = new QVBoxLayout(this);
-  Main->setContentsMargins(12, 14, 12, 12);
+  Main->setContentsMargins(14, 14, 14, 12);
   Main->addLayout(Grid);
   Main->addStretch(1);
   Main->addLayout(Buttons);
@@ -124,9 +124,6 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   connect(BntOpen, &QPushButton::clicked, this, [this] { BntOpenClick(); });
   if (MainWin)
     MainWin->ApplyLanguage(this);
-  // As wide as their captions need (in the language applied), so that the row fits the 400-pixel window.
-  for (QPushButton *B : {BntOK, BntEmpty, BntCancel})
-    B->setMinimumWidth(std::max(64, B->fontMetrics().horizontalAdvance(B->text()) + 20));
   resize(400, 186);
 }
 
