@@ -14,12 +14,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -111,17 +114,29 @@ void ParseSize(const QString &Item, int &W, int &H) {
 }
 
 QIcon TickIcon(bool On) {
-  QPixmap P(12, 12);
+  QPixmap P(10, 10);
   P.fill(Qt::transparent);
   if (On) {
     QPainter G(&P);
     G.setRenderHint(QPainter::Antialiasing);
     G.setPen(Qt::NoPen);
     G.setBrush(QColor(46, 160, 67));
-    G.drawEllipse(1, 1, 10, 10);
+    G.drawEllipse(1, 1, 8, 8);
   }
   return QIcon(P);
 }
+
+// The tabs' side padding kept small, so that ten whole captions share the window's width.
+class TNarrowTabStyle : public QProxyStyle {
+public:
+  explicit TNarrowTabStyle(QObject *Owner)
+      : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    setParent(Owner);
+  }
+  int pixelMetric(PixelMetric Metric, const QStyleOption *Option, const QWidget *Widget) const override {
+    return Metric == PM_TabBarTabHSpace ? 12 : QProxyStyle::pixelMetric(Metric, Option, Widget);
+  }
+};
 
 } // namespace
 
@@ -137,9 +152,14 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
 
   Pages = new QTabWidget(this);
   Pages->setObjectName(QStringLiteral("Pages"));
-  // Whole captions: the window widens to the tabs rather than cutting them.
+  // Whole captions in the window's 820 pixels: narrow tabs with 10-pixel indicators.
   Pages->setElideMode(Qt::ElideNone);
   Pages->setUsesScrollButtons(false);
+  Pages->setIconSize(QSize(10, 10));
+  Pages->tabBar()->setStyle(new TNarrowTabStyle(Pages->tabBar()));
+  // A skin whose sheet pads tabs by its own rule: here the captions' spaces pad them.
+  if (qApp->styleSheet().contains(QLatin1String("QTabBar::tab")))
+    Pages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 0px; padding-right: 0px; }"));
   Pages->addTab(BuildResizePage(), QStringLiteral("Resize  "));
   Pages->addTab(BuildRotatePage(), QStringLiteral("Rotate  "));
   Pages->addTab(BuildCropPage(), QStringLiteral("Crop  "));
@@ -185,6 +205,7 @@ TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *F
     FVariableMenu->setObjectName(QStringLiteral("FVariableMenu"));
     BuildVariableMenu();
     ConnectHandlers();
+    UpdateVisibility(); // the pages as their unticked boxes show them, before the window is sized
   } catch (...) {
   }
   FCreated = true;

@@ -61,7 +61,7 @@ TColorPanel *ColorBox(QWidget *Parent, const char *Name, const char *Hint = null
 QWidget *NewPage(QWidget *Parent, QCheckBox *Tick, QVBoxLayout *&Body) {
   auto *P = new QWidget(Parent);
   Body = new QVBoxLayout(P);
-  Body->setContentsMargins(18, 14, 18, 14);
+  Body->setContentsMargins(12, 12, 12, 12);
   Body->setSpacing(10);
   QFont F = Tick->font();
   F.setBold(true);
@@ -245,22 +245,19 @@ QWidget *TAdvancedOptionsWindow::BuildCropPage() {
   CropRH = Decimal(P, "CropRH", 0, 100000);
   CropUnit = List(P, "CropUnit", {QStringLiteral("inch"), QStringLiteral("cm")});
   StandardSize2 = List(P, "StandardSize2", SizePresets(false));
+  // One pair of boxes shows at a time (the chosen method's): the three share their cells.
   auto *G = new QGridLayout;
   G->setHorizontalSpacing(8);
   G->addWidget(LabelCropW, 0, 0);
   G->addWidget(LabelCropH, 0, 2);
-  auto *Values = new QHBoxLayout;
   for (QWidget *W : {static_cast<QWidget *>(CropW), static_cast<QWidget *>(CropPW), static_cast<QWidget *>(CropRW)})
-    Values->addWidget(W);
-  G->addLayout(Values, 1, 0);
+    G->addWidget(W, 1, 0);
   G->addWidget(LabelCropSep, 1, 1);
-  auto *Values2 = new QHBoxLayout;
   for (QWidget *W : {static_cast<QWidget *>(CropH), static_cast<QWidget *>(CropPH), static_cast<QWidget *>(CropRH)})
-    Values2->addWidget(W);
-  G->addLayout(Values2, 1, 2);
+    G->addWidget(W, 1, 2);
   G->addWidget(CropUnit, 1, 3);
-  G->addWidget(StandardSize2, 1, 4);
-  G->setColumnStretch(5, 1);
+  G->addWidget(StandardSize2, 1, 3);
+  G->setColumnStretch(4, 1);
   B->addLayout(G);
   CropUseXY = Check(P, "CropUseXY", "Specify X-Y Coordinate (upper left corner )");
   B->addWidget(CropUseXY);
@@ -583,6 +580,9 @@ QWidget *TAdvancedOptionsWindow::BuildBorderPage() {
   Shadow->addWidget(ShadowColor, 1, 3);
   L->addLayout(Shadow);
   L->addStretch(1);
+  // Numbers of up to four digits: narrower boxes leave the preview its room.
+  for (QSpinBox *S : {F1W, F2W, F3W, InFD, InFW, InFO, RadiusEdit, DepthEdit})
+    S->setMinimumWidth(64);
   BntReset2 = Button(BorderControls, "BntReset2", "Reset");
   G->addWidget(BntReset2, Line, 0);
   G->setRowStretch(Line + 1, 1);

@@ -30,6 +30,7 @@
 #include "thumbdb/ThumbMaker.h"
 #include "browser/ThumbnailDatabaseManager.h"
 #include "thumbdb/UpdateThumbsThread.h"
+#include "viewer/FullScreenWindow.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "formats/media/RawLoaders.h"
 
@@ -223,7 +224,11 @@ void TMainFrame::LoadCachedThumbnails() {
   for (int Row = 0; Row < M->Count(); ++Row)
     FItemIndex.insert(M->Record(Row)->FileName, Row);
   int First = 1, Limit = 1;
-  if (BntTree->isChecked()) {
+  // A screenful only while a list is in view: in full screen, the strip's panel shown.
+  const bool ListInView =
+      BntTree->isChecked() &&
+      (!IsFullScreen() || (FFullScreenWindow && FFullScreenWindow->ThumbnailPanelShown()));
+  if (ListInView) {
     const int Across = ListView->width() / (ThumbnailWidth + 10);
     const int Down = ListView->height() / (ThumbnailHeight + 10);
     First = std::max(30, Across * Down);
@@ -524,8 +529,11 @@ void TMainFrame::ChangeThumbnailSize(int SizeIndex) {
   if (!MainWinReady())
     return;
   try {
-    if (ListView->isVisible())
-      ListView->setFocus();
+    // The visible list takes the focus: the strip in full screen, else the browser list.
+    const bool FullScreen = IsFullScreen() && FFullScreenWindow;
+    QWidget *List = FullScreen ? static_cast<QWidget *>(FFullScreenWindow->StripView()) : ListView;
+    if (List && List->isVisible())
+      List->setFocus();
     const QSize Size = SizeIndex >= 0 && SizeIndex <= 4 ? ThumbnailSizeOfIndex(SizeIndex) : QSize(0, 0);
     const int Width = Size.width(), Height = Size.height();
     if (Width == ThumbnailWidth)
@@ -533,8 +541,13 @@ void TMainFrame::ChangeThumbnailSize(int SizeIndex) {
     const QString Text = FillMessageArgs(QStringLiteral("Do you want to change the thumbnail size to %1% ?"),
                                          QStringLiteral("%1 x %2").arg(Width).arg(Height));
     if (Messager->MessageDlg(Text, mtConfirmation, mbYesNo) == mrYes) {
+      // In full screen the strip slides in, so that its cells are seen being made again.
+      if (IsFullScreen() && FFullScreenWindow)
+        FFullScreenWindow->ShowThumbnailPanel();
       QCoreApplication::processEvents();
       ApplyThumbnailSize(Width, Height);
+      if (IsFullScreen() && FFullScreenWindow)
+        FFullScreenWindow->ShowThumbnailPanel();
     }
   } catch (...) {
   }

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "settings/StringCollection10.h"
 #include "platform/Messager.h"
@@ -94,6 +95,8 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   SizeRow->addWidget(SizeLabel1);
   SizeRow->addWidget(SizeLabel);
   SizeRow->addStretch(1);
+  // Beside the size of the file it shows, so that the buttons below fit the 400-pixel window.
+  SizeRow->addWidget(BntOpen);
   Grid->addLayout(SizeRow, 0, 0, 1, 3);
   Grid->addWidget(Label12, 1, 0);
   Grid->addWidget(NLabel, 1, 1, 1, 2);
@@ -103,7 +106,6 @@ TThumbnailDatabaseManager::TThumbnailDatabaseManager(QWidget *Owner, TThumbCache
   Grid->addWidget(PBar, 3, 1, 1, 2);
   Grid->setColumnStretch(1, 1);
   auto *Buttons = new QHBoxLayout;
-  Buttons->addWidget(BntOpen);
   Buttons->addStretch(1);
   Buttons->addWidget(BntOK);
   Buttons->addWidget(BntEmpty);
@@ -143,7 +145,7 @@ void TThumbnailDatabaseManager::showEvent(QShowEvent *Event) {
 
 void TThumbnailDatabaseManager::FormShow() {
   try {
-    resize(400, 186);
+    PlaceSharedForm(this, 400, 186);
     const int N = FCache ? FCache->CountCachedFolders() : 0;
     NSlide->setRange(0, N);
     NEdit->setRange(0, N);

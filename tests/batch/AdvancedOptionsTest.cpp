@@ -8,7 +8,10 @@
 #include <sys/resource.h>
 #include <functional>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QApplication>
@@ -38,6 +41,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messager.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/Skins.h"
 #include "platform/base/AppPaths.h"
 
 using namespace twtest;
@@ -536,5 +540,82 @@ TEST_F(AdvancedOptionsTest, TabCaptionsShowWhole) {
     const QString Caption = Bar->tabText(I);
     EXPECT_GE(Bar->tabRect(I).width(), M.horizontalAdvance(Caption.trimmed())) << Caption.toStdString();
     EXPECT_LE(Bar->tabRect(I).right(), Bar->width()) << Caption.toStdString();
+  }
+}
+
+// The window opens at 820 x 516 and keeps that size whatever the pages show: every tab, every
+// control of every page in each of its modes, and the bottom buttons lie inside it, whole; under
+// a skin that leaves tabs to the style and under the one that pads and borders them.
+TEST_F(AdvancedOptionsTest, WindowAndEveryPageFitItsSize) {
+  struct TPlainAfter {
+    ~TPlainAfter() { ApplyApplicationStyleSheet(QString()); }
+  } PlainAfter;
+  for (const int Skin : {1, 10}) {
+    const std::string SkinName = "skin " + std::to_string(Skin);
+    QString Sheet, Error;
+    ASSERT_TRUE(LoadSkinSheet(DataFolder() + QStringLiteral("Skins/%1.qss").arg(Skin), Sheet, Error))
+        << Error.toStdString();
+    ApplyApplicationStyleSheet(Sheet);
+    TOptionsInfo Info;
+    TAdvancedOptionsWindow W(&Info, nullptr, nullptr);
+    W.show(); // as its opener shows it
+    QApplication::processEvents();
+    ASSERT_EQ(W.size(), QSize(820, 516)) << SkinName;
+    auto Fits = [&](const std::string &Where) {
+      QApplication::processEvents();
+      EXPECT_EQ(W.size(), QSize(820, 516)) << SkinName << ", " << Where;
+      for (QWidget *C : W.findChildren<QWidget *>()) {
+        if (!C->isVisible() || C->window() != &W)
+          continue;
+        const QRect R(C->mapTo(&W, QPoint(0, 0)), C->size());
+        EXPECT_TRUE(W.rect().contains(R))
+            << SkinName << ", " << Where << ": " << C->objectName().toStdString();
+        // Captions whole: boxes and radios at their size, other captions at their text's width.
+        const auto *B = qobject_cast<QAbstractButton *>(C);
+        const auto *L = qobject_cast<QLabel *>(C);
+        const QString Text = B ? B->text() : (L ? L->text() : QString());
+        if (qobject_cast<QCheckBox *>(C) || qobject_cast<QRadioButton *>(C)) {
+          EXPECT_GE(C->width(), C->sizeHint().width())
+              << SkinName << ", " << Where << ": " << Text.toStdString();
+        } else if (!Text.isEmpty()) {
+          EXPECT_GE(C->width(), C->fontMetrics().horizontalAdvance(Text))
+              << SkinName << ", " << Where << ": " << Text.toStdString();
+        }
+      }
+    };
+    QTabBar *Bar = W.Pages->tabBar();
+    EXPECT_LE(Bar->tabRect(Bar->count() - 1).right(), Bar->width()) << SkinName;
+    for (int Page = 0; Page < W.Pages->count(); ++Page) {
+      const std::string Name = Bar->tabText(Page).trimmed().toStdString();
+      QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->tabRect(Page).center());
+      ASSERT_EQ(W.Pages->currentIndex(), Page) << Name;
+      QWidget *P = W.Pages->currentWidget();
+      // The page's tick box is its first box, shown bold.
+      QCheckBox *Tick = nullptr;
+      for (QCheckBox *C : P->findChildren<QCheckBox *>())
+        if (C->font().bold())
+          Tick = C;
+      ASSERT_TRUE(Tick) << Name;
+      QTest::mouseClick(Tick, Qt::LeftButton, {}, QPoint(8, Tick->height() / 2));
+      ASSERT_TRUE(Tick->isChecked()) << Name;
+      Fits(Name);
+      // Each mode of the page, with every other box of it ticked.
+      QList<QRadioButton *> Modes;
+      for (QRadioButton *R : P->findChildren<QRadioButton *>())
+        if (R->isVisible())
+          Modes << R;
+      if (Modes.isEmpty())
+        Modes << nullptr;
+      for (QRadioButton *Mode : Modes) {
+        if (Mode)
+          QTest::mouseClick(Mode, Qt::LeftButton, {}, QPoint(8, Mode->height() / 2));
+        for (QCheckBox *C : P->findChildren<QCheckBox *>())
+          if (C != Tick && C->isVisible() && !C->isChecked()) {
+            QTest::mouseClick(C, Qt::LeftButton, {}, QPoint(8, C->height() / 2));
+            QApplication::processEvents();
+          }
+        Fits(Name + (Mode ? " / " + Mode->text().toStdString() : std::string()));
+      }
+    }
   }
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include "TestUtils.h"
 #include "ThumbCacheTestUtils.h"
 #include "platform/Messager.h"
+#include "platform/Skins.h"
+#include "platform/base/AppPaths.h"
 #include "browser/ThumbnailDatabaseManager.h"
 
 using namespace twtest;
@@ -83,6 +86,38 @@ TEST(DatabaseManager, OptimizeFreesTheOldestFoldersAndReportsTheSizes) {
                                   TThumbnailDatabaseManager::MegaBytes(Before - After) + " MB saved).");
   EXPECT_EQ(C.CountCachedFolders(), 30);
   EXPECT_EQ(TThumbnailDatabaseManager::MegaBytes(1234567890), "1,177.38");
+}
+
+TEST(DatabaseManager, OpensAt400By186CentredOnTheMonitorWithEveryButtonWhole) {
+  TempDir D;
+  TThumbCache C;
+  ASSERT_TRUE(C.CreateThumbDB(D.file("RERovida.db"), 2));
+  C.CloseAll();
+  struct TPlainAfter {
+    ~TPlainAfter() { ApplyApplicationStyleSheet(QString()); }
+  } PlainAfter;
+  for (const int Skin : {0, 1}) { // the plain look, and a skin that pads its buttons
+    QString Sheet, Error;
+    if (Skin > 0) {
+      ASSERT_TRUE(LoadSkinSheet(DataFolder() + QStringLiteral("Skins/%1.qss").arg(Skin), Sheet, Error));
+    }
+    ApplyApplicationStyleSheet(Sheet);
+    QWidget Owner;
+    Owner.setGeometry(0, 0, 200, 120); // the main window in a corner
+    Owner.show();
+    TThumbnailDatabaseManager M(&Owner, &C);
+    M.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(M.size(), QSize(400, 186)) << Skin;
+    const QRect Screen = M.screen()->geometry();
+    const QRect F = M.frameGeometry();
+    EXPECT_EQ(F.left(), Screen.left() + (Screen.width() - F.width()) / 2);
+    EXPECT_EQ(F.top(), Screen.top() + (Screen.height() - F.height()) / 3);
+    for (QPushButton *B : {M.BntOpen, M.BntOK, M.BntEmpty, M.BntCancel}) { // whole captions, inside
+      EXPECT_GE(B->width(), B->sizeHint().width()) << Skin << " " << B->text().toStdString();
+      EXPECT_TRUE(M.rect().contains(QRect(B->mapTo(&M, QPoint(0, 0)), B->size()))) << B->text().toStdString();
+    }
+  }
 }
 
 TEST(DatabaseManager, KeysAndEmpty) {

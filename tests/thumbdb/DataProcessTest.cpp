@@ -49,7 +49,7 @@ TEST(DataProcess, RegistriesAndManagers) {
   TEncryptAlgo *First = M.Algo();
   M.SetAlgoName("TESTXOR");
   EXPECT_EQ(M.Algo(), First); // the same class keeps its object
-  EXPECT_EQ(ErrorOf([&] { M.SetAlgoName("Blowfish"); }), "Encryption algorithm module 'Blowfish' not found");
+  EXPECT_EQ(ErrorOf([&] { M.SetAlgoName("Serpent"); }), "Encryption algorithm module 'Serpent' not found");
   TCompressMgr C;
   EXPECT_EQ(ErrorOf([&] { C.SetAlgoName("LZW"); }), "Compression algorithm module 'LZW' not found");
   // Registering a class again renames it.
@@ -160,6 +160,73 @@ TEST(DataProcess, EncryptedDatabase) {
   EXPECT_EQ(T.FieldByName("name")->AsString(), "SECRETNAME");
   EXPECT_EQ(static_cast<TBlobField *>(T.FieldByName("data"))->AsBytes(), "SECRETBLOB");
   EXPECT_EQ(T.FieldByName("plain")->AsString(), "PLAINTEXT");
+}
+
+// The ciphers the engine registers at start-up: a database enciphered with each one keeps its
+// names, blobs and comment out of the file and reads them back with the password only.
+TEST(DataProcess, EngineCiphers) {
+  TEncryptMgr M;
+  M.SetAlgoName("Blowfish");
+  TEncryptAlgo *First = M.Algo();
+  M.SetAlgoName("BLOWFISH");
+  EXPECT_EQ(M.Algo(), First);
+  EXPECT_EQ(ErrorOf([&] { M.SetMode(3); }), "General error");
+
+  twtest::TempDir Dir;
+  for (const char *Cipher : {"Blowfish", "Twofish", "Gost"}) {
+    SCOPED_TRACE(Cipher);
+    // Any length codes in place and back; another password gives other bytes.
+    QByteArray Odd = "an odd-length text of 37 characters..";
+    QByteArray Other = Odd;
+    EncipherBuffer(Odd.data(), Odd.size(), Cipher, "pw", 0);
+    EncipherBuffer(Other.data(), Other.size(), Cipher, "pw2", 0);
+    EXPECT_NE(Odd, "an odd-length text of 37 characters..");
+    EXPECT_NE(Odd, Other);
+    DecipherBuffer(Odd.data(), Odd.size(), Cipher, "pw", 0);
+    EXPECT_EQ(Odd, "an odd-length text of 37 characters..");
+
+    const QString P = Dir.file(QStringLiteral("%1.db").arg(QLatin1String(Cipher)));
+    {
+      TMiniDatabase Db;
+      ASSERT_TRUE(Db.CreateDatabase(P, false, 1, "", true, Cipher, "secret", false));
+      Db.SetDatabaseName(P);
+      Db.SetKeepConnection(true);
+      Db.SetPassword("secret");
+      Db.Open();
+      ASSERT_TRUE(Db.CreateTable("T", CipherFields()));
+      ASSERT_TRUE(Db.SetComments("a comment"));
+      TMiniTable T;
+      T.SetDatabaseName(P);
+      T.SetTableName("T");
+      T.Open();
+      T.AppendRecord({QVariant(), "SECRETNAME", QByteArray(5000, 'B'), "PLAINTEXT"});
+      T.AppendRecord({QVariant(), "OTHERNAME", QByteArray("short"), "PLAINTEXT"});
+    }
+    const QByteArray F = twtest::ReadFile(P);
+    EXPECT_EQ(F.indexOf("SECRETNAME"), -1);
+    EXPECT_EQ(F.indexOf("BBBBBBBB"), -1);
+    EXPECT_EQ(F.indexOf("a comment"), -1);
+
+    TMiniDatabase Db;
+    Db.SetDatabaseName(P);
+    Db.SetKeepConnection(true);
+    Db.SetPassword("wrong");
+    Db.Open();
+    EXPECT_EQ(ErrorOf([&] { Db.CreateTable("U", CipherFields()); }), "Access denied");
+    Db.SetPassword("secret");
+    QString Comment;
+    ASSERT_TRUE(Db.GetComments(Comment));
+    EXPECT_EQ(Comment, "a comment");
+    TMiniTable T;
+    T.SetDatabaseName(P);
+    T.SetTableName("T");
+    T.Open();
+    EXPECT_EQ(T.FieldByName("name")->AsString(), "SECRETNAME");
+    EXPECT_EQ(static_cast<TBlobField *>(T.FieldByName("data"))->AsBytes(), QByteArray(5000, 'B'));
+    T.Next();
+    EXPECT_EQ(T.FieldByName("name")->AsString(), "OTHERNAME");
+    EXPECT_EQ(static_cast<TBlobField *>(T.FieldByName("data"))->AsBytes(), "short");
+  }
 }
 
 namespace {

@@ -57,8 +57,8 @@ TEST(FileAccess, OpenMessages) {
     return B;
   };
   QByteArray Cipher = WithBytes(2352, QByteArray("\x01\x00"
-                                                 "Blowfish",
-                                                 10));
+                                                 "Serpent",
+                                                 9));
   QByteArray Packer = WithBytes(2317, QByteArray("\x01\x06"
                                                  "LZMA",
                                                  6));
@@ -73,7 +73,7 @@ TEST(FileAccess, OpenMessages) {
       {WithBytes(7, QByteArray("1.00\0", 5)), "Version 1.00 is not compatible"},
       {WithBytes(7, QByteArray("2.1\0", 4)), "Version of database file is too High"},
       {WithBytes(7, QByteArray("1.5\0", 4)), ""},
-      {Cipher, "Encryption algorithm module 'Blowfish' not found"},
+      {Cipher, "Encryption algorithm module 'Serpent' not found"},
       {Packer, "Compression algorithm module 'LZMA' not found"},
       {WithBytes(2789, QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8)),
        "Database file '%1' is a invalid MiniDB"},

@@ -102,6 +102,26 @@ TEST_F(FullScreenPanelsTest, PanelsGoBackWhileTheMouseIsOutsideTheCommandLineRec
   }
 }
 
+TEST_F(FullScreenPanelsTest, ThumbnailSizeChangeSlidesTheStripIn) {
+  StartViewer();
+  WaitForThumbnails();
+  TFullScreenWindow &FS = Enter();
+  FS.HideThumbnailPanel();
+  ASSERT_FALSE(FS.ThumbnailPanelShown());
+  QStringList Asked;
+  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Asked << Text;
+    return mrYes;
+  });
+  Fr->ChangeThumbnailSize(4); // as the settings dialog (F12) calls it
+  TMessager::SetAnswerHook(nullptr);
+  EXPECT_EQ(Asked, QStringList({"Do you want to change the thumbnail size to 200 x 150 ?"}));
+  EXPECT_TRUE(FS.ThumbnailPanelShown());
+  EXPECT_EQ(FS.focusWidget(), FS.StripView());
+  WaitForThumbnails();
+  EXPECT_EQ(Fr->ThumbnailWidth, 200);
+}
+
 TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   StartViewer();
   EXPECT_EQ(Fr->GetOperationOwnerHandle(), Win.get());

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "Ciphers.h"
 #include "MiniDBConsts_p.h"
 #include "platform/base/Stream.h"
 #include "platform/base/data/DBError.h"
@@ -280,6 +281,7 @@ const TEncryptAlgoClass *FindEncryptAlgo(const QString &Name) {
 
 void InitAlgoRegistries() {
   RegisterCompressAlgo(CompressAlgoClassOf<TZlibCompressAlgo>(), QStringLiteral("ZLIB"));
+  RegisterEngineCiphers();
 }
 
 void DoneAlgoRegistries() {

@@ -1,8 +1,9 @@
 #pragma once
 // Data processing of stored data: registries of named compression and encryption algorithms and
 // the managers a database uses to select and drive them. The engine registers "ZLIB" (zlib
-// deflate); no cipher is registered by the engine itself. Registries are made by InitMiniDB and
-// freed by DoneMiniDB; managers and algorithm objects are used from one thread at a time.
+// deflate) and the ciphers "Blowfish", "Twofish" and "Gost" (Ciphers.h). Registries are made by
+// InitMiniDB and freed by DoneMiniDB; managers and algorithm objects are used from one thread at
+// a time.
 
 #include <cstdint>
 #include <functional>
@@ -146,7 +147,7 @@ void RegisterEncryptAlgo(const TEncryptAlgoClass *Class, const QString &Name);
 // Case-insensitive lookups; null when absent.
 const TCompressAlgoClass *FindCompressAlgo(const QString &Name);
 const TEncryptAlgoClass *FindEncryptAlgo(const QString &Name);
-// Registry lifetime (InitMiniDB / DoneMiniDB); Init registers "ZLIB".
+// Registry lifetime (InitMiniDB / DoneMiniDB); Init registers "ZLIB" and the three ciphers.
 void InitAlgoRegistries();
 void DoneAlgoRegistries();
 
