@@ -12,6 +12,7 @@ namespace twb {
 void Out(const QString &Line) {
   std::fputs(Line.toUtf8().constData(), stdout);
   std::fputc('\n', stdout);
+  std::fflush(stdout); // long runs show their lines as they come
 }
 
 void Err(const QString &Line) {

@@ -93,8 +93,11 @@ int BrowseFolder(const QString &Folder) {
   double FirstScreen = -1;
   while (true) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (FirstScreen < 0 && ScreenFull(Fr->ListView))
+    if (FirstScreen < 0 && ScreenFull(Fr->ListView)) {
       FirstScreen = T.nsecsElapsed() / 1e6;
+      // At once: a large folder takes long to finish.
+      Out(QStringLiteral("first full screen %1 ms").arg(FirstScreen, 0, 'f', 0));
+    }
     if (Fr->ThumbThreadDone && !Fr->ThumbThread && FirstScreen >= 0)
       break;
     if (Fr->ThumbThreadDone && !Fr->ThumbThread && T.elapsed() > 10000)
