@@ -31,9 +31,9 @@ public:
 
   // ---- Settings, texts and the main window.
   virtual TProgramSettings &Settings() const = 0;
-  // Shows messages and questions (never null once the application runs).
+  // Shows messages and questions.
   virtual TMessager *GetMessager() const = 0;
-  // The main window; null while the frame is not placed in one (tests).
+  // The main window that owns the frame.
   virtual TMainWin *OwnerWindow() const = 0;
   // The message text SNN of the frame's first and second text collection.
   virtual QString Msg(int Number) const = 0;
@@ -50,7 +50,7 @@ public:
   // ConfirmOnESCExit, 2 ConfirmOnLosslessRotate, 3 EmailAskConfirmation, any other always asks.
   virtual bool AskWithNoMoreOption(const QString &Question, int ExtraHeight, int Kind, int ButtonOffset = 0,
                                    int CheckOffset = 0, int LabelOffset = 0) = 0;
-  // A page step of Slider by the wheel or a key (Step -1 up, 1 down).
+  // Moves Slider by Step and marks the wheel or key event handled.
   virtual void StepSlider(QAbstractSlider *Slider, int Step, bool &Handled) = 0;
   // The two built-in 160 x 120 sample photographs and the tool-bar icon strip.
   virtual const QImage &GetSampleJPEGImage1() const = 0;
@@ -65,7 +65,7 @@ public:
   virtual void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) = 0;
   virtual void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) = 0;
   virtual void RememberSelectionFolder(const QString &Target) = 0;
-  // The browser after an image was saved into the open folder.
+  // Called after an image was saved.
   virtual void AfterImageSaved() = 0;
   // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
   virtual QString NewImageExtension(const QString &Ext) const = 0;

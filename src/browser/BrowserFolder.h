@@ -39,7 +39,7 @@ public:
   virtual void SetControlsEnabled(bool Enabled) = 0;
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
   virtual void RefreshCurrentFolder(bool RefreshTree = false) = 0;
-  // The next refresh of the open folder runs without the waiting message.
+  // Marks the open folder for a rescan (the caller wrote into it).
   virtual void MarkQuietRescan() = 0;
   // Opens Folder and focuses the list shortly after the caller's window closed.
   virtual void OpenFolderAfterClose(const QString &Folder) = 0;

@@ -33,7 +33,7 @@ public:
   // The file the preloader holds (empty: none); dropped by ClearNextImageCache.
   virtual QString GetPreloadedFile() const = 0;
   virtual void ClearNextImageCache() = 0;
-  // The shown file's type code for the information panel.
+  // The shown file's type by its content, as the information panel has it (3: JPEG).
   virtual int GetInfoFileType() const = 0;
   // The shown file's list index (-1 none).
   virtual int GetCurrentIndex() const = 0;
@@ -50,7 +50,8 @@ public:
   virtual bool SaveChangesPrompt() = 0;
   // Writes NewText as the shown JPEG's comment; false when nothing was written.
   virtual bool SaveJpegComment(const QString &NewText) = 0;
-  // Replaces the shown image by an empty one of that size and colour.
+  // Readies the viewer for a new image, asking about unsaved changes first; false when the
+  // user stops.
   virtual bool PrepareNewImage(int Width, int Height, uint32_t Color) = 0;
   virtual void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height,
                              TDateTime FileTime, int KnownType, bool Force, const QString &NextFile,
