@@ -15,7 +15,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/FolderScan.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
@@ -30,8 +30,8 @@ QString ExtensionOf(const QString &Name) {
 
 // Through the browser's message box when it exists.
 int Ask(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons) {
-  if (MainWin && MainWin->MainFrame() && MainWin->MainFrame()->Messager)
-    return MainWin->MainFrame()->Messager->MessageDlg(Text, Type, Buttons);
+  if (TAppServices *App = AppServicesOf(MainWin); App && App->GetMessager())
+    return App->GetMessager()->MessageDlg(Text, Type, Buttons);
   return MessageDlg(Text, Type, Buttons);
 }
 

@@ -6,9 +6,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include "app/AppServices.h"
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "browser/BrowserFolder.h"
+#include "controls/FileListView.h"
 #include "platform/ShellUtils.h"
 
 TWaitingMessageWindow::TWaitingMessageWindow(QWidget *Owner)
@@ -45,9 +47,9 @@ void TWaitingMessageWindow::ShowPainted() {
 }
 
 void TWaitingMessageWindow::showEvent(QShowEvent *Event) {
-  if (Tag == 1 && MainWin && MainWin->MainFrame() && MainWin->MainFrame()->ListView) {
+  TAppServices *App = AppServicesOf(MainWin);
+  if (const QWidget *List = Tag == 1 && App ? App->Browser().GetListView() : nullptr) {
     resize(387, 55);
-    const QWidget *List = MainWin->MainFrame()->ListView;
     const QRect Area(List->mapToGlobal(QPoint(0, 0)), List->size());
     const QRect Frame = frameGeometry();
     move(Area.center() - QPoint(Frame.width() / 2, Frame.height() / 2));

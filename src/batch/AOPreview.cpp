@@ -30,7 +30,8 @@
 #include "batch/BatchRenameTab.h"
 #include "batch/ConvertFile.h"
 #include "batch/InputListModel.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/ImgView.h"
@@ -131,8 +132,8 @@ TAOPreview::TAOPreview(TBatchConvert *Window, bool AConversionMode)
   const QSize Monitor = Screen ? Screen->availableGeometry().size() : QSize(1280, 960);
   resize(int(std::nearbyint(Monitor.width() * 0.75)), int(std::nearbyint(Monitor.height() * 0.75)));
   CenterWindowOnMainMonitor(this);
-  const TMainFrame *Frame = Window ? Window->Frame() : nullptr;
-  if (Frame && Frame->IsFullScreen())
+  TAppServices *App = Window ? Window->App() : nullptr;
+  if (App && App->Viewer().IsFullScreen())
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -446,9 +447,9 @@ void TAOPreview::ShowFile() {
       const int ViewX = Img->ViewX(), ViewY = Img->ViewY();
       FActive = false;
       Img->Clear();
-      TMainFrame *Frame = FWindow ? FWindow->Frame() : nullptr;
-      if (Frame)
-        Frame->LoadFileIntoView(FFileName, Img, 1);
+      TAppServices *App = FWindow ? FWindow->App() : nullptr;
+      if (App)
+        App->Viewer().LoadFileIntoView(FFileName, Img, 1);
       else
         Img->IO()->LoadFromFileAuto(FFileName);
       Img->Update();

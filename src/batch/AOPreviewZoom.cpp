@@ -14,14 +14,15 @@
 
 #include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/ZoomLadder.h"
 
 double TAOPreview::MainFitZoom(TImgView *View) const {
-  if (TMainFrame *Frame = FWindow ? FWindow->Frame() : nullptr)
-    return Frame->GetPreviewFitZoom(View);
+  if (TAppServices *App = FWindow ? FWindow->App() : nullptr)
+    return App->Viewer().GetPreviewFitZoom(View);
   TPxBitmap *B = View->PxBitmap();
   const int IW = View->IsEmpty() ? 0 : B->GetWidth(), IH = View->IsEmpty() ? 0 : B->GetHeight();
   const int CW = View->ClientWidth() - 4, CH = View->ClientHeight() - 4;

@@ -38,7 +38,7 @@
 #include "batch/InputListModel.h"
 #include "batch/PreviewForAdjustments.h"
 #include "batch/OptionFiles.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
@@ -80,8 +80,8 @@ const char *const Texts[] = {
 
 // Through the frame's skinned box when there is one.
 int Say(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons) {
-  if (MainWin && MainWin->MainFrame() && MainWin->MainFrame()->Messager)
-    return MainWin->MainFrame()->Messager->MessageDlg(Text, Type, Buttons);
+  if (TAppServices *App = AppServicesOf(MainWin); App && App->GetMessager())
+    return App->GetMessager()->MessageDlg(Text, Type, Buttons);
   return MessageDlg(Text, Type, Buttons);
 }
 
@@ -140,8 +140,8 @@ public:
 
 } // namespace
 
-TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *Frame, QWidget *Owner)
-    : QDialog(Owner), FInfo(Info), FFrame(Frame) {
+TAdvancedOptionsWindow::TAdvancedOptionsWindow(TOptionsInfo *Info, TAppServices *App, QWidget *Owner)
+    : QDialog(Owner), FInfo(Info), FApp(App) {
   setObjectName(QStringLiteral("AdvancedOptionsWindow"));
   setWindowTitle(QStringLiteral("Advanced Options"));
   auto *Strings = new TMyStringCollection30(this);

@@ -25,7 +25,7 @@ class QTabWidget;
 class QTextEdit;
 class TColorPanel;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TOptionsInfo;
 class TPreviewForAdjustments;
 class TPxBitmap;
@@ -34,9 +34,9 @@ class TAdvancedOptionsWindow : public QDialog {
   Q_OBJECT
 
 public:
-  // Info is the options object edited (not owned); Frame (may be null) gives the sample
+  // Info is the options object edited (not owned); App (may be null) gives the sample
   // pictures and the image open dialog.
-  TAdvancedOptionsWindow(TOptionsInfo *Info, TMainFrame *Frame, QWidget *Owner);
+  TAdvancedOptionsWindow(TOptionsInfo *Info, TAppServices *App, QWidget *Owner);
   ~TAdvancedOptionsWindow() override;
 
   enum TPage { pgResize, pgRotate, pgCrop, pgCanvas, pgColorDepth, pgAdjustments, pgDPI, pgText, pgWatermark, pgBorder };
@@ -204,7 +204,7 @@ private:
   bool AskPage(int Page, int Text);
   void ShowFileError(int Text, const QString &FileName, const QString &Reason);
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   // The text's font as the options store it (the sample label's font is sized in pixels).
   QString FFontName;
   int FFontStyle = 0, FFontSize = 28;

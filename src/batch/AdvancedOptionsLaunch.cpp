@@ -14,7 +14,7 @@
 #include "batch/ConvertFile_p.h"
 #include "batch/InputListModel.h"
 #include "batch/PreviewForAdjustments.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "platform/Messager.h"
 
 namespace {
@@ -30,8 +30,8 @@ bool InputListEmpty(QWidget *Owner) {
 }
 
 void SayEmpty(const QString &Text) {
-  if (MainWin && MainWin->MainFrame() && MainWin->MainFrame()->Messager)
-    MainWin->MainFrame()->Messager->MessageDlg(Text, mtInformation, mbOKOnly);
+  if (TAppServices *App = AppServicesOf(MainWin); App && App->GetMessager())
+    App->GetMessager()->MessageDlg(Text, mtInformation, mbOKOnly);
   else
     MessageDlg(Text, mtInformation, mbOKOnly);
 }

@@ -31,7 +31,7 @@
 #include "app/SettingsWindow.h"
 #include "batch/BatchOverlays.h"
 #include "batch/ConvertChain.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgDialogs.h"
 #include "platform/FileDialogs.h"
 #include "controls/ImgView.h"
@@ -368,8 +368,8 @@ void TAdvancedOptionsWindow::ChkApplyWatermarkClick() {
 
 void TAdvancedOptionsWindow::BntWaterFNClick() {
   QString Chosen;
-  if (FFrame) {
-    auto D = FFrame->CreateOpenDialog(this, false);
+  if (FApp) {
+    auto D = FApp->CreateOpenDialog(this, false);
     if (!D || !D->Execute())
       return;
     Chosen = D->FileName;
@@ -471,7 +471,7 @@ void TAdvancedOptionsWindow::UpdateBorderPreview() {
   if (FLoading || !FCreated || !ChkApplyBorder->isChecked())
     return;
   try {
-    QImage Sample = FFrame ? FFrame->SampleJPEGImage2 : QImage();
+    QImage Sample = FApp ? FApp->GetSampleJPEGImage2() : QImage();
     if (Sample.isNull())
       Sample.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage2.jpg"));
     if (Sample.isNull())

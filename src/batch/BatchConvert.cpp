@@ -18,7 +18,8 @@
 #include "batch/BatchRenameTab.h"
 #include "batch/ConvertFile.h"
 #include "batch/InputListModel.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -85,8 +86,7 @@ TBatchWindowSize BatchWindowSize(QSize Monitor, const TResizerSettings &S) {
   return {QSize(W, H), false};
 }
 
-TBatchConvert::TBatchConvert(TMainWin *Owner, TMainFrame *Frame)
-    : QDialog(Owner), FOwner(Owner), FFrame(Frame) {
+TBatchConvert::TBatchConvert(TMainWin *Owner, TAppServices *App) : QDialog(Owner), FOwner(Owner), FApp(App) {
   setObjectName(QStringLiteral("BatchConvert"));
   setWindowTitle(QStringLiteral("Batch Image Convert / Rename"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -202,8 +202,8 @@ void TBatchConvert::FormShow() {
     if (RenameTab)
       RenameTab->ClearInputList();
   }
-  if (FFrame)
-    FFrame->LoadCursors();
+  if (FApp)
+    FApp->LoadCursors();
   LoadingTimer->start(10);
 }
 
@@ -219,7 +219,7 @@ void TBatchConvert::LoadingTimerTimer() {
     BuildConvertTab();
   for (TBatchListPage *Page : Tabs()) {
     const bool Existed = Page == Before[0] || Page == Before[1];
-    const QString Folder = FFrame ? FFrame->FCurrentFolder : QString();
+    const QString Folder = FApp ? FApp->Browser().GetCurrentFolder() : QString();
     if (!Folder.isEmpty() && FolderExistsQuiet(Folder)) {
       if (!IsSameFolder(Folder, Page->SourceFolderPath()))
         Page->OpenSourceFolder(Folder);
@@ -245,14 +245,14 @@ namespace {
 // Builds a page's tab once, behind its loading gauge: the browser's folder as its source, the
 // batch settings; then sets its ContinueSN box.
 template <class TTab, class TMake>
-void BuildListTab(TTab *&Tab, QWidget *Page, QProgressBar *Loading, TMainFrame *Frame, const TResizerSettings &Settings,
-                  TMake Make) {
+void BuildListTab(TTab *&Tab, QWidget *Page, QProgressBar *Loading, TAppServices *App,
+                  const TResizerSettings &Settings, TMake Make) {
   if (!Tab) {
     Loading->move((Page->width() - Loading->width()) / 2, (Page->height() - Loading->height()) / 2);
     for (int V : {10, 20, 30, 40})
       ShowGauge(Loading, V);
     Tab = Make();
-    const QString Folder = Frame ? Frame->FCurrentFolder : QString();
+    const QString Folder = App ? App->Browser().GetCurrentFolder() : QString();
     if (!Folder.isEmpty() && FolderExistsQuiet(Folder) && !IsSameFolder(Folder, Tab->SourceFolderPath()))
       Tab->OpenSourceFolder(Folder);
     for (int V : {60, 95})
@@ -267,7 +267,7 @@ void BuildListTab(TTab *&Tab, QWidget *Page, QProgressBar *Loading, TMainFrame *
 } // namespace
 
 void TBatchConvert::BuildConvertTab() {
-  BuildListTab(ConvertTab, Page1, TabSheetLoading, FFrame, *Settings, [this] {
+  BuildListTab(ConvertTab, Page1, TabSheetLoading, FApp, *Settings, [this] {
     auto *Tab = new TBatchConvertTab(this, Page1);
     Tab->OnStartRun = [this](TBatchConvertTab &Page, const TConvertChoices &Choices) {
       TConvertTexts Texts;
@@ -286,7 +286,7 @@ void TBatchConvert::BuildConvertTab() {
 }
 
 void TBatchConvert::RunEnded(TBatchConvertTab &Page, const TConvertChoices &Choices, bool Finished) {
-  const QString Shown = FFrame ? FFrame->FCurrentFolder : QString();
+  const QString Shown = FApp ? FApp->Browser().GetCurrentFolder() : QString();
   const bool IntoShown =
       !Shown.isEmpty() && (Choices.SaveInSourceFolder || IsInFolder(Choices.OutputFolder, Shown));
   // Done after a complete run closes the window; the browser reads its folder again once the
@@ -296,7 +296,7 @@ void TBatchConvert::RunEnded(TBatchConvertTab &Page, const TConvertChoices &Choi
     close();
   }
   if (Choices.SaveInSourceFolder) {
-    RefreshFolder = RefreshFolder || FFrame != nullptr;
+    RefreshFolder = RefreshFolder || FApp != nullptr;
     Page.RefreshSourceList();
   } else if (IsSameFolder(Page.SourceFolderPath(), Choices.OutputFolder)) {
     Page.RefreshSourceList();
@@ -304,7 +304,8 @@ void TBatchConvert::RunEnded(TBatchConvertTab &Page, const TConvertChoices &Choi
 }
 
 void TBatchConvert::BuildRenameTab() {
-  BuildListTab(RenameTab, Page2, TabSheetLoading2, FFrame, *Settings, [this] { return new TBatchRenameTab(this, Page2); });
+  BuildListTab(RenameTab, Page2, TabSheetLoading2, FApp, *Settings,
+               [this] { return new TBatchRenameTab(this, Page2); });
 }
 
 std::vector<TBatchListPage *> TBatchConvert::Tabs() const {

@@ -19,7 +19,7 @@ class QTimer;
 class TBatchConvertTab;
 class TBatchListPage;
 class TBatchRenameTab;
-class TMainFrame;
+class TAppServices;
 struct TConvertChoices;
 class TMainWin;
 class TResizerSettings;
@@ -36,8 +36,8 @@ class TBatchConvert : public QDialog {
   Q_OBJECT
 
 public:
-  // Owner and Frame may be null (tests); the settings then start from defaults.
-  TBatchConvert(TMainWin *Owner, TMainFrame *Frame);
+  // Owner and App may be null (tests); the settings then start from defaults.
+  TBatchConvert(TMainWin *Owner, TAppServices *App);
   ~TBatchConvert() override;
 
   QWidget *TopPanel;
@@ -62,7 +62,7 @@ public:
   int SourceWidth = 0, SourceHeight = 0;
 
   TMainWin *MainWindow() const { return FOwner; }
-  TMainFrame *Frame() const { return FFrame; }
+  TAppServices *App() const { return FApp; }
   // The page the main window asks for (1 convert, 2 rename, 0 none).
   int RequestedPage() const;
   void SetRequestedPage(int Page);
@@ -93,6 +93,6 @@ protected:
 
 private:
   TMainWin *FOwner;
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   bool FInLoadingTimer = false;
 };

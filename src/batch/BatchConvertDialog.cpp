@@ -22,7 +22,8 @@
 #include "batch/ConvertFile.h"
 #include "batch/ConvertRowsModel.h"
 #include "batch/ConvertRun.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "platform/Messager.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/WindowPlacement.h"
@@ -44,7 +45,8 @@ QString Clock(TDateTime Span) {
 }
 
 TMessager *BrowserMessager() {
-  return MainWin && MainWin->MainFrame() ? MainWin->MainFrame()->Messager : nullptr;
+  TAppServices *App = AppServicesOf(MainWin);
+  return App ? App->GetMessager() : nullptr;
 }
 
 } // namespace
@@ -193,9 +195,9 @@ void TBatchConvertDialog::Timer1Timer() {
   TotalOldSize = TotalNewSize = 0;
   StartTime = Now();
   ClockTimer->SetEnabled(true);
-  TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
-  if (Frame)
-    Frame->SetBusy(true);
+  TAppServices *App = AppServicesOf(MainWin);
+  if (App)
+    App->Browser().SetBusy(true);
   {
     // One inhibitor for the whole run, let go at its end, on cancel and on an exception.
     TSleepInhibitor KeepAwake(InhibitBus);
@@ -206,8 +208,8 @@ void TBatchConvertDialog::Timer1Timer() {
     } catch (...) {
     }
   }
-  if (Frame)
-    Frame->SetBusy(false);
+  if (App)
+    App->Browser().SetBusy(false);
   TimeLeft->setText(QStringLiteral("00:00:00"));
   ClockTimer->SetEnabled(false);
   UpdateClock(Now());

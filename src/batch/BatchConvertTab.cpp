@@ -42,7 +42,8 @@
 #include "batch/InputListModel.h"
 #include "batch/OutputFormatOptions.h"
 #include "browser/FolderListComboBox.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DropTarget.h"
@@ -297,8 +298,8 @@ TConvertChoices TBatchConvertTab::Choices() const {
   C.StartFromNO = StartFromNO->value();
   if (MainWin && MainWin->ProgramSettings())
     C.ProcessRaw = MainWin->ProgramSettings()->ProcessRaw;
-  if (FWindow && FWindow->Frame())
-    C.ShownFile = FWindow->Frame()->CurrentFile;
+  if (FWindow && FWindow->App())
+    C.ShownFile = FWindow->App()->Viewer().GetCurrentFile();
   C.Settings = FWindow ? FWindow->Settings.get() : nullptr;
   return C;
 }
@@ -359,9 +360,9 @@ bool TBatchConvertTab::eventFilter(QObject *Watched, QEvent *Event) {
 // ---- Start
 
 void TBatchConvertTab::BntStartClick() {
-  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
+  TAppServices *Fr = FWindow ? FWindow->App() : nullptr;
   if (Fr)
-    Fr->CompleteFullQualityLoad(false);
+    Fr->Viewer().CompleteFullQualityLoad(false);
   SaveInSourceFolder = !ChkSaveInSameFolder->isChecked();
   if (FileCount() == 0) {
     Ask(Msg(6), mtInformation, mbOKOnly);
@@ -421,7 +422,7 @@ void TBatchConvertTab::skSkinButton3Click() {
 TAdvancedOptionsWindow *TBatchConvertTab::AdvancedOptionsWindow() {
   TResizerSettings *S = FWindow ? FWindow->Settings.get() : nullptr;
   if (!FAdvancedOptions && S && S->AdvancedOptions()) {
-    FAdvancedOptions = new TAdvancedOptionsWindow(S->AdvancedOptions(), FWindow->Frame(), FWindow);
+    FAdvancedOptions = new TAdvancedOptionsWindow(S->AdvancedOptions(), FWindow->App(), FWindow);
     if (S->AdvancedPageNo >= 0 && S->AdvancedPageNo < FAdvancedOptions->Pages->count())
       FAdvancedOptions->Pages->setCurrentIndex(S->AdvancedPageNo);
   }

@@ -29,7 +29,7 @@
 #include "batch/BatchRenameTab.h"
 #include "batch/InputListModel.h"
 #include "browser/FolderListComboBox.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DropFileSource.h"
@@ -309,9 +309,9 @@ void TBatchListPage::BuildMenus() {
 }
 
 int TBatchListPage::Ask(const QString &Text, int Type, unsigned Buttons) const {
-  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
-  if (Fr && Fr->Messager)
-    return Fr->Messager->MessageDlg(Text, TMsgDlgType(Type), Buttons);
+  TAppServices *Fr = FWindow ? FWindow->App() : nullptr;
+  if (Fr && Fr->GetMessager())
+    return Fr->GetMessager()->MessageDlg(Text, TMsgDlgType(Type), Buttons);
   return MessageDlg(Text, TMsgDlgType(Type), Buttons);
 }
 

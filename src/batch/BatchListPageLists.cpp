@@ -27,7 +27,8 @@
 #include "settings/ProgramSettings.h"
 #include "batch/BatchConvert.h"
 #include "batch/InputListModel.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/FolderRows.h"
@@ -222,18 +223,18 @@ void TBatchListPage::AddPaths(const QStringList &Paths, int Pause) {
     return;
   TInputNode *Parent = InsertionParent ? InsertionParent : InputList->Root();
   QStringList Incoming = Paths;
-  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
-  const int OldWidth = Fr && Fr->Messager ? Fr->Messager->ButtonWidth : 0;
-  if (Fr && Fr->Messager)
-    Fr->Messager->ButtonWidth = 95;
+  TAppServices *Fr = FWindow ? FWindow->App() : nullptr;
+  const int OldWidth = Fr && Fr->GetMessager() ? Fr->GetMessager()->ButtonWidth : 0;
+  if (Fr && Fr->GetMessager())
+    Fr->GetMessager()->ButtonWidth = 95;
   const bool Going = InputList->ResolveDuplicates(Parent, Incoming, [this](const QString &Name) {
     if (QWidget *W = window())
       W->activateWindow();
     return Ask(FillMessageArgs(Msg(1), Name), mtConfirmation,
                MsgButtons({mbYes, mbNo, mbCancel, mbYesToAll}));
   });
-  if (Fr && Fr->Messager)
-    Fr->Messager->ButtonWidth = OldWidth;
+  if (Fr && Fr->GetMessager())
+    Fr->GetMessager()->ButtonWidth = OldWidth;
   if (!Going)
     return;
   const int Before = FileCount() + FolderCount();
@@ -270,11 +271,11 @@ void TBatchListPage::BntAddAllClick() {
 }
 
 void TBatchListPage::AddBrowserSelection() {
-  TMainFrame *Fr = FWindow ? FWindow->Frame() : nullptr;
+  TAppServices *Fr = FWindow ? FWindow->App() : nullptr;
   if (!Fr)
     return;
   QStringList Files;
-  for (const QString &F : Fr->LauncherSelection(false))
+  for (const QString &F : Fr->Browser().LauncherSelection(false))
     if (!IsVideoFile(F))
       Files << F;
   InsertionParent = nullptr;

@@ -22,7 +22,9 @@
 #include "batch/BatchPageWidgets_p.h"
 #include "batch/BatchRenameDialog.h"
 #include "batch/InputListModel.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "platform/Messager.h"
 #include "platform/RenameSeam.h"
 #include "platform/base/TextFormat.h"
@@ -71,25 +73,25 @@ TListPageOptions RenamePageOptions() {
 // The browser's background work waits while files are renamed; undone on every path.
 class TBrowserPause {
 public:
-  explicit TBrowserPause(TMainFrame *Frame) : FFrame(Frame) {
-    if (!FFrame)
+  explicit TBrowserPause(TAppServices *App) : FApp(App) {
+    if (!FApp)
       return;
-    FFrame->SuspendPreload(true);
-    FFrame->PauseDelayedImageUpdates(true, 0);
-    FFrame->SetBusy(true);
+    FApp->Viewer().SuspendPreload(true);
+    FApp->Viewer().PauseDelayedImageUpdates(true, 0);
+    FApp->Browser().SetBusy(true);
   }
   ~TBrowserPause() {
-    if (!FFrame)
+    if (!FApp)
       return;
-    FFrame->SuspendPreload(false);
-    FFrame->SetBusy(false);
-    FFrame->PauseDelayedImageUpdates(false, 100);
+    FApp->Viewer().SuspendPreload(false);
+    FApp->Browser().SetBusy(false);
+    FApp->Viewer().PauseDelayedImageUpdates(false, 100);
   }
   TBrowserPause(const TBrowserPause &) = delete;
   TBrowserPause &operator=(const TBrowserPause &) = delete;
 
 private:
-  TMainFrame *FFrame;
+  TAppServices *FApp;
 };
 
 } // namespace
@@ -375,14 +377,14 @@ void TBatchRenameTab::BntStartClick(bool Preview) {
       SF[0]->setFocus();
     return;
   }
-  TMainFrame *Frame = FWindow ? FWindow->Frame() : nullptr;
+  TAppServices *App = FWindow ? FWindow->App() : nullptr;
   if (!Preview) {
     const int Answer = Ask(StartQuestion(), mtConfirmation, mbYesNo);
     repaint();
     if (Answer != mrYes)
       return;
-    if (Frame)
-      Frame->CompleteFullQualityLoad(false);
+    if (App)
+      App->Viewer().CompleteFullQualityLoad(false);
   }
 
   TBatchRenameDialog Dialog(FWindow ? static_cast<QWidget *>(FWindow) : this);
@@ -415,7 +417,7 @@ void TBatchRenameTab::BntStartClick(bool Preview) {
     HideProgress(0);
   } else {
     Dialog.Job = [&] {
-      TBrowserPause Pause(Frame);
+      TBrowserPause Pause(App);
       Run.ProcessInputList(Root);
     };
   }

@@ -23,7 +23,9 @@
 #include "settings/ResizerSettings.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile_p.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FolderScan.h"
 #include "formats/psd/GraphicX.h"
 #include "imagecore/FormatDetect.h"
@@ -434,10 +436,10 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
       R.NeedsSerial = true;
       return true;
     }
-    TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
-    if (Frame) {
-      Frame->RegisterRawPlugin();
-      const TRawDeveloper D = Frame->RawDeveloperSetup();
+    TAppServices *App = AppServicesOf(MainWin);
+    if (App) {
+      App->Viewer().RegisterRawPlugin();
+      const TRawDeveloper D = App->Viewer().RawDeveloperSetup();
       if (Ext == QLatin1String(".CRW"))
         LoadCrwFileIntoIO(W.IO(), R.Source, FChoices.ProcessRaw, D);
       else if (Ext == QLatin1String(".CR2"))
@@ -533,8 +535,8 @@ bool TBatchConverter::LoadPsdFile(TConvertWork &W, const QString &Path, QString 
 bool TBatchConverter::LosslessPath(TFileRun &R) {
   TConvertWork &W = *R.Work;
   const TOptionsInfo &O = *Options();
-  TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
-  if (!Frame)
+  TAppServices *App = AppServicesOf(MainWin);
+  if (!App)
     return false;
   const TCropRect C = CalcCropRect(W, O);
   double PaperW = -1, PaperH = -1;
@@ -550,8 +552,9 @@ bool TBatchConverter::LosslessPath(TFileRun &R) {
     if ((Landscape && PaperW <= PaperH) || (Portrait && PaperW >= PaperH))
       std::swap(PaperW, PaperH);
   }
-  if (!Frame->LosslessCropJPEG(R.Source, R.OutputName, false, false, PaperH, PaperW, W.Params()->EXIF_ORIENTATION,
-                               W.Height(), W.Width(), C.Left, C.Top, C.Left + C.Width - 1, C.Top + C.Height - 1))
+  if (!App->Browser().LosslessCropJPEG(R.Source, R.OutputName, false, false, PaperH, PaperW,
+                                       W.Params()->EXIF_ORIENTATION, W.Height(), W.Width(), C.Left, C.Top,
+                                       C.Left + C.Width - 1, C.Top + C.Height - 1))
     return false;
   if (O.UseDPI && O.DPIX >= 1 && O.DPIY >= 1) {
     TImgIO Probe;

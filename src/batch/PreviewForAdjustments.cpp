@@ -36,7 +36,8 @@
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile_p.h"
 #include "batch/InputListModel.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -397,8 +398,8 @@ void TPreviewForAdjustments::LoadPreviewImage(const QString &Path) {
     S->CanonRawViewSize = S->ProcessRaw;
   try {
     TBatchConvert *Batch = FOptionsWindow ? qobject_cast<TBatchConvert *>(FOptionsWindow->parentWidget()) : nullptr;
-    if (TMainFrame *Frame = Batch ? Batch->Frame() : nullptr)
-      Frame->LoadFileIntoView(Path, Img, 1);
+    if (TAppServices *App = Batch ? Batch->App() : nullptr)
+      App->Viewer().LoadFileIntoView(Path, Img, 1);
     else
       Img->IO()->LoadFromFileAuto(Path);
     FPreResizeBitmap.reset();
@@ -535,8 +536,8 @@ void TPreviewForAdjustments::BntPreviewMouseUp() {
 
 double TPreviewForAdjustments::FitZoom() const {
   TBatchConvert *Batch = FOptionsWindow ? qobject_cast<TBatchConvert *>(FOptionsWindow->parentWidget()) : nullptr;
-  if (TMainFrame *Frame = Batch ? Batch->Frame() : nullptr)
-    return Frame->GetPreviewFitZoom(Img);
+  if (TAppServices *App = Batch ? Batch->App() : nullptr)
+    return App->Viewer().GetPreviewFitZoom(Img);
   TPxBitmap *B = Img->PxBitmap();
   if (Img->IsEmpty() || (B->GetWidth() <= Img->ClientWidth() - 4 && B->GetHeight() <= Img->ClientHeight() - 4))
     return 100;

@@ -23,10 +23,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "controls/FileListView.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgView.h"
 #include "platform/base/DateTime.h"
+#include "viewer/ViewerDocument.h"
 
 class QAbstractSlider;
 class QPainter;
@@ -88,13 +91,46 @@ using TFileListStyle = TViewStyle;
 // fail as the system would.
 using TFolderEnumerator = std::function<TScanResult(const QString &Folder, const TScanOptions &Options)>;
 
-class TMainFrame : public QWidget {
+class TMainFrame : public QWidget, public TAppServices, public TViewerDocument, public TBrowserFolder {
   Q_OBJECT
 
 public:
   // Owner: the main window (the frame's parent until it is placed in the main panel).
   explicit TMainFrame(TMainWin *Owner);
   ~TMainFrame() override;
+
+  // ---- The interfaces the other windows use (AppServices.h, ViewerDocument.h, BrowserFolder.h).
+  // The frame's routines of the same names implement the rest of them as they stand.
+  TViewerDocument &Viewer() override { return *this; }
+  TBrowserFolder &Browser() override { return *this; }
+  TMessager *GetMessager() const override { return Messager; }
+  const QImage &GetSampleJPEGImage1() const override { return SampleJPEGImage1; }
+  const QImage &GetSampleJPEGImage2() const override { return SampleJPEGImage2; }
+  const QImage &GetIconStrip() const override { return FIconStrip; }
+  TImgView &GetImg() override { return Img; }
+  QString GetCurrentFile() const override { return CurrentFile; }
+  QString GetPreloadedFile() const override { return PreloadedFile; }
+  int GetInfoFileType() const override { return InfoFileType; }
+  int GetCurrentIndex() const override { return CurrentIndex; }
+  int GetReducedFromWidth() const override { return ReducedFromWidth; }
+  int GetReducedFromHeight() const override { return ReducedFromHeight; }
+  void SetGuideLines(double X, double Y) override { GuideX = X, GuideY = Y; }
+  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override {
+    return KeptObjectStreams;
+  }
+  QWidget *GetFullScreenWindow() const override;
+  QString InfoPanelText(TInfoText Which) const override;
+  QString ExifGridValue(int Row) const override;
+  void RollUpPreview() override;
+  QString GetCurrentFolder() const override { return FCurrentFolder; }
+  QStringList GetExtensionFilter() const override { return FExtensionFilter; }
+  TFileListView *GetListView() const override { return ListView; }
+  int GetFolderCount() const override { return FFolderCount; }
+  int GetFileCount() const override { return FFileCount; }
+  void OpenFolderAfterClose(const QString &Folder) override;
+  QString GetLastSaveFolder() const override { return LastSaveFolder; }
+  void SetLastSaveFolder(const QString &Folder) override { LastSaveFolder = Folder; }
+  QString GetLosslessTool() const override { return LosslessTool; }
 
   // ---- State the main window reads and writes
   QString CurrentFile;         // the shown file, exactly as given
@@ -1106,7 +1142,6 @@ public:
   QAction *ScrollBarinFullScreenMenu = nullptr;
   double GpsLatitude = 0, GpsLongitude = 0; // decimal degrees, negative south and west
   double GuideX = 0, GuideY = 0;            // the reference lines, fractions of the image size
-  static constexpr int GuideLinesTag = 422;
   // The caption's background tile (10 x 10 with alpha) and what it was last filled with.
   QImage CaptionBackground;
   int64_t CaptionTileColor = -1, CaptionTileOpacity = -1;

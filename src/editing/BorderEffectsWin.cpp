@@ -18,7 +18,8 @@
 #include "settings/ResizerSettings.h"
 #include "app/SettingsWindow.h"
 #include "batch/BatchConvert.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
 #include "imagecore/ImgProc.h"
@@ -60,7 +61,7 @@ QSpinBox *NewSpin(QWidget *Parent, const char *Name, int Min, int Max) {
 
 } // namespace
 
-TBorderEffectsWin::TBorderEffectsWin(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TBorderEffectsWin::TBorderEffectsWin(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("BorderEffectsWin"));
   setWindowTitle(QStringLiteral("Border Effects"));
   auto *Grid = new QGridLayout;
@@ -204,7 +205,7 @@ void TBorderEffectsWin::LoadOptions() {
     }
   }
   if (!FOptions)
-    FOptions = OptionsFromText(Frame().Settings().ResizerSettings3);
+    FOptions = OptionsFromText(App().Settings().ResizerSettings3);
   if (!FOptions)
     FOptions = std::make_unique<TOptionsInfo>();
   SetValues(BorderOptionsOf(*FOptions));
@@ -220,7 +221,7 @@ void TBorderEffectsWin::StoreOptions() {
   }
   try {
     RegisterConverterClasses();
-    Frame().Settings().ResizerSettings3 = ComponentToText(Target);
+    App().Settings().ResizerSettings3 = ComponentToText(Target);
   } catch (...) {
   }
 }
@@ -303,7 +304,7 @@ void TBorderEffectsWin::UpdatePreview() {
     return;
   try {
     // The second sample drawn on a bitmap of the first one's size.
-    const QImage &S1 = Frame().SampleJPEGImage1, &S2 = Frame().SampleJPEGImage2;
+    const QImage &S1 = App().GetSampleJPEGImage1(), &S2 = App().GetSampleJPEGImage2();
     QImage Sample(S1.isNull() ? QSize(160, 120) : S1.size(), QImage::Format_ARGB32);
     Sample.fill(Qt::white);
     if (!S2.isNull()) {
@@ -354,7 +355,7 @@ void TBorderEffectsWin::BntOKClick() {
     // A fitted viewer fits the larger image too.
     RefitAfterOk = ViewerAtFit();
     if (OkWithChain())
-      Frame().UpdateImageSizeInfo();
+      Document().UpdateImageSizeInfo();
     Label2->hide();
   }
   StoreOptions();

@@ -18,7 +18,7 @@ class TBorderEffectsWin : public TEditDialog {
   Q_OBJECT
 
 public:
-  TBorderEffectsWin(TMainFrame &Frame, QWidget *Owner);
+  TBorderEffectsWin(TAppServices &App, QWidget *Owner);
   ~TBorderEffectsWin() override;
 
   // The loaded option object, owned by the dialog; OK writes the controls into it.

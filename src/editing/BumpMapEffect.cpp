@@ -9,8 +9,8 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxColorRoutines.h"
 
-TBumpMapEffect::TBumpMapEffect(TMainFrame &Frame, QWidget *Owner)
-    : TEffectDialog(Frame, Owner, QStringLiteral("BumpMapEffect"), QStringLiteral("Bump Map"), {517, 376}) {
+TBumpMapEffect::TBumpMapEffect(TAppServices &App, QWidget *Owner)
+    : TEffectDialog(App, Owner, QStringLiteral("BumpMapEffect"), QStringLiteral("Bump Map"), {517, 376}) {
   X = XPair = AddEffectPair(0, "X:", "X");
   Y = YPair = AddEffectPair(1, "Y:", "Y");
   W = AddEffectPair(2, " Width:", "W");

@@ -10,7 +10,7 @@ class TBumpMapEffect : public TEffectDialog {
   Q_OBJECT
 
 public:
-  TBumpMapEffect(TMainFrame &Frame, QWidget *Owner);
+  TBumpMapEffect(TAppServices &App, QWidget *Owner);
   TSliderPair *X, *Y, *W, *H, *T;
   THSVBox *HSVBox;
   TEngineOp Effect(double Scale) const override;

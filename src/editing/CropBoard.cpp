@@ -26,7 +26,9 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoardView.h"
 #include "editing/CropSelection.h"
@@ -78,7 +80,7 @@ QString TCropBoard::Msg(int Number) {
   return Number >= 1 && Number <= 8 ? QString::fromLatin1(BoardTexts[Number - 1]) : QString();
 }
 
-TCropBoard::TCropBoard(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), ViewerFrame(Frame) {
+TCropBoard::TCropBoard(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("CropBoard"));
   setWindowTitle(Msg(8));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -104,7 +106,7 @@ TCropBoard::TCropBoard(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), View
   Timer2->setInterval(500);
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
-  const QSize Monitor = ViewerFrame->MonitorSize();
+  const QSize Monitor = FApp->MonitorSize();
   if (Monitor.width() <= 800) {
     SmallScreenShift = 27;
     BntSaveAs->setFixedWidth(131);
@@ -113,11 +115,11 @@ TCropBoard::TCropBoard(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), View
     BntCancel->setFixedWidth(70);
     ChkFlipRatio->setFixedWidth(100);
   }
-  if (TMainWin *W = ViewerFrame->OwnerWindow())
+  if (TMainWin *W = FApp->OwnerWindow())
     W->ApplyLanguage(this);
   BaseCaption.clear();
   PaperSizeList->setMaxVisibleItems(Monitor.height() < 768 ? 20 : 28);
-  TProgramSettings &S = ViewerFrame->Settings();
+  TProgramSettings &S = FApp->Settings();
   if (S.CropBoardDarkDegree < 0 || S.CropBoardDarkDegree > 100)
     S.CropBoardDarkDegree = 40;
   DarkDegreeBar->setValue(S.CropBoardDarkDegree);
@@ -323,13 +325,13 @@ void TCropBoard::BuildMenu() {
 
 void TCropBoard::FormShow() {
   BoardReady = false;
-  TProgramSettings &S = ViewerFrame->Settings();
+  TProgramSettings &S = FApp->Settings();
   BuildTitle();
   ChkFlipRatio->setChecked(S.LastCropFlipRatio);
   LastGoodSelection = TRect(-1, 0, 0, 0);
   PaperWidthInches = PaperHeightInches = -1;
-  const QSize Monitor = ViewerFrame->MonitorSize();
-  TMainWin *Owner = ViewerFrame->OwnerWindow();
+  const QSize Monitor = FApp->MonitorSize();
+  TMainWin *Owner = FApp->OwnerWindow();
   const int ClientWidth = Monitor.width() <= 800 ? 755 : 920;
   const int ClientHeight = Monitor.height() > 600 ? 575 : std::max(400, Monitor.height() - 90);
   if (Monitor.width() <= 800)
@@ -356,7 +358,7 @@ void TCropBoard::FormShow() {
   DecideLosslessMode();
   RefillPaperList(S.LastCropPaperSize);
   ChkFlipRatio->setChecked(S.LastCropFlipRatio);
-  ViewerFrame->ShowProcessingPanel(false);
+  FApp->Viewer().ShowProcessingPanel(false);
   RestoreBackground();
   if (S.CropBoardThumbOfThird) {
     BntRuleOfThirds->setChecked(true);
@@ -364,7 +366,7 @@ void TCropBoard::FormShow() {
   }
   BoardReady = true;
   ImgView1SelectionChange();
-  if (ViewerFrame->HasUnsavedChanges()) {
+  if (FApp->Viewer().HasUnsavedChanges()) {
     BntPrev->hide();
     BntNext->hide();
   }
@@ -372,8 +374,8 @@ void TCropBoard::FormShow() {
 }
 
 void TCropBoard::RestoreBackground() {
-  ImgView1->SetBackground(ViewerFrame->Settings().SkinNewNo == 10 ? TColor(RGB(85, 85, 85))
-                                                                  : TColor(RGB(200, 200, 200)));
+  ImgView1->SetBackground(FApp->Settings().SkinNewNo == 10 ? TColor(RGB(85, 85, 85))
+                                                           : TColor(RGB(200, 200, 200)));
 }
 
 // Fills the paper combo (S03, then the list) and selects Index when valid, else item 0; the
@@ -381,13 +383,13 @@ void TCropBoard::RestoreBackground() {
 void TCropBoard::RefillPaperList(int Index) {
   PaperSizeList->clear();
   PaperSizeList->addItem(Msg(3));
-  PaperSizeList->addItems(PaperListLines(QString(ViewerFrame->Settings().PaperSizeList)));
+  PaperSizeList->addItems(PaperListLines(QString(FApp->Settings().PaperSizeList)));
   PaperSizeList->setCurrentIndex(Index >= 0 && Index < PaperSizeList->count() ? Index : 0);
   PaperSizeListClick();
 }
 
 void TCropBoard::FormClose() {
-  TProgramSettings &S = ViewerFrame->Settings();
+  TProgramSettings &S = FApp->Settings();
   S.LastCropPaperSize = PaperSizeList->currentIndex();
   S.LastCropFlipRatio = ChkFlipRatio->isChecked();
   S.CropBoardMaximum = isMaximized();
@@ -658,10 +660,10 @@ void TCropBoard::UpdateOffsetLabel() {
 
 void TCropBoard::BuildTitle() {
   TPxBitmap *B = ImgView1->PxBitmap();
-  const QString File = ViewerFrame->CurrentFile;
+  const QString File = FApp->Viewer().GetCurrentFile();
   BaseCaption = cropsel::BoardTitle(Msg(8), Msg(7), File.isEmpty() ? QString() : QFileInfo(File).fileName(),
-                                    B->GetWidth(), B->GetHeight(), ViewerFrame->CurrentIndex,
-                                    ViewerFrame->FFolderCount, ViewerFrame->FFileCount);
+                                    B->GetWidth(), B->GetHeight(), FApp->Viewer().GetCurrentIndex(),
+                                    FApp->Browser().GetFolderCount(), FApp->Browser().GetFileCount());
 }
 
 void TCropBoard::UpdateCaption() {
@@ -701,12 +703,12 @@ void TCropBoard::keyPressEvent(QKeyEvent *E) {
 
 // ---- The opening command's window
 
-int ShowCropBoard(TMainFrame &Frame) {
-  Frame.FlushDelayedImageUpdates(true);
-  TCropBoard Board(&Frame, Frame.OwnerWindow());
-  Board.ImgView1->PxBitmap()->Assign(Frame.Img.PxBitmap());
-  Board.ImgView1->IO()->AssignParams(Frame.Img.IO());
+int ShowCropBoard(TAppServices &App) {
+  App.Viewer().FlushDelayedImageUpdates(true);
+  TCropBoard Board(&App, App.OwnerWindow());
+  Board.ImgView1->PxBitmap()->Assign(App.Viewer().GetImg().PxBitmap());
+  Board.ImgView1->IO()->AssignParams(App.Viewer().GetImg().IO());
   Board.ImgView1->Update();
   Board.FormShow();
-  return Frame.ShowModalForm(&Board);
+  return App.ShowModalForm(&Board);
 }

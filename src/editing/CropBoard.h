@@ -22,19 +22,19 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 
 class TCropBoard : public QDialog {
   Q_OBJECT
 
 public:
-  TCropBoard(TMainFrame *Frame, QWidget *Owner);
+  TCropBoard(TAppServices *App, QWidget *Owner);
   ~TCropBoard() override;
 
   // The board's texts S01..S08.
   static QString Msg(int Number);
 
-  TMainFrame *ViewerFrame;
+  TAppServices *FApp;
   QWidget *skSkinPanel1;
   TImgView *ImgView1;
   QSpinBox *SWidth, *SHeight;
@@ -130,5 +130,5 @@ private:
   bool FStepping = false;
 };
 
-// The opening command's window: a board on Frame's image, shown modally; mrOk after a crop.
-int ShowCropBoard(TMainFrame &Frame);
+// The opening command's window: a board on App's image, shown modally; mrOk after a crop.
+int ShowCropBoard(TAppServices &App);

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoardView.h"
 #include "editing/CropSelection.h"
@@ -59,7 +59,7 @@ void TCropBoard::BntRuleOfThirdsClick() {
     return;
   const bool On = BntRuleOfThirds->isChecked();
   ImgView1->Tag = On ? 168 : 0;
-  ViewerFrame->Settings().CropBoardThumbOfThird = On;
+  FApp->Settings().CropBoardThumbOfThird = On;
   ImgView1->Invalidate();
 }
 
@@ -175,10 +175,10 @@ void TCropBoard::ImgView1KeyDown(int &Key, TShiftState Shift) {
 
 void TCropBoard::BntPaperSizeClick() {
   try {
-    TProgramSettings &S = ViewerFrame->Settings();
+    TProgramSettings &S = FApp->Settings();
     const QString Before = QString(S.PaperSizeList);
     const int Previous = PaperSizeList->currentIndex();
-    TPaperRatioSettings Dialog(ViewerFrame, this);
+    TPaperRatioSettings Dialog(FApp, this);
     Dialog.FormShow();
     ShowModal(&Dialog);
     const int Chosen = Dialog.SelectedIndex + 1;

@@ -23,7 +23,9 @@
 #include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/LosslessJpeg.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoardView.h"
@@ -57,10 +59,10 @@ void SetAllDpi(TIOParamsVals *P, int Dpi) {
 } // namespace
 
 void TCropBoard::DecideLosslessMode() {
-  TImgView &Img = ViewerFrame->Img;
-  const bool On = !FindLosslessTool(ViewerFrame->LosslessTool).isEmpty() &&
-                  Img.IO()->IOParams()->FILETYPE == ioJPEG && FileExistsNotDir(ViewerFrame->CurrentFile) &&
-                  Img.Proc()->UndoCount() == 0;
+  TImgView &Img = FApp->Viewer().GetImg();
+  const bool On = !FindLosslessTool(FApp->Browser().GetLosslessTool()).isEmpty() &&
+                  Img.IO()->IOParams()->FILETYPE == ioJPEG &&
+                  FileExistsNotDir(FApp->Viewer().GetCurrentFile()) && Img.Proc()->UndoCount() == 0;
   ChkJPEGLossless->setChecked(On);
   const QString Caption = Msg(On ? 1 : 2);
   BntSaveAs->setText(Caption);
@@ -72,22 +74,22 @@ void TCropBoard::DecideLosslessMode() {
 }
 
 void TCropBoard::ChkJPEGLosslessClick() {
-  if (ChkJPEGLossless->isChecked() && ViewerFrame->Img.Proc()->UndoCount() > 0)
+  if (ChkJPEGLossless->isChecked() && FApp->Viewer().GetImg().Proc()->UndoCount() > 0)
     ChkJPEGLossless->setChecked(false);
 }
 
 void TCropBoard::BntOKClick() {
   try {
     if (ImgView1->Selected()) {
-      TImgView &Img = ViewerFrame->Img;
+      TImgView &Img = FApp->Viewer().GetImg();
       const TRect S = ImgView1->SelectionRect();
       Img.LockUpdate();
       try {
         Img.Select(S.Left, S.Top, S.Right + 1, S.Bottom + 1);
         Img.Proc()->CropSel();
         Img.DeSelect();
-        ViewerFrame->UpdateMagnifierSource(true);
-        ViewerFrame->ZoomBestFit();
+        FApp->Viewer().UpdateMagnifierSource(true);
+        FApp->Viewer().ZoomBestFit();
       } catch (...) {
       }
       Img.UnlockUpdate();
@@ -97,10 +99,10 @@ void TCropBoard::BntOKClick() {
         if (Dpi > 0) {
           SetAllDpi(Img.IO()->IOParams(), Dpi);
           Img.SetDpi(Dpi, Dpi);
-          ViewerFrame->UpdateImageCaption();
+          FApp->Viewer().UpdateImageCaption();
         }
       }
-      ViewerFrame->UpdateUndoRedoCommands();
+      FApp->Viewer().UpdateUndoRedoCommands();
     }
   } catch (...) {
   }
@@ -124,7 +126,7 @@ void TCropBoard::BntSaveAsClick() {
     SavedOverCurrent = false;
     SteppedAfterSave = false;
     const bool Saved = CropToFile();
-    if (ViewerFrame->Settings().CropBoardAutoLoad && Saved && NextVisibleAndEnabled())
+    if (FApp->Settings().CropBoardAutoLoad && Saved && NextVisibleAndEnabled())
       StepImage(true);
     if (SavedOverCurrent && !SteppedAfterSave)
       ReloadImageKeepingSelection();
@@ -135,9 +137,9 @@ void TCropBoard::BntSaveAsClick() {
 bool TCropBoard::CropToFile() {
   if (!ImgView1->Selected())
     return false;
-  TMainFrame &F = *ViewerFrame;
+  TAppServices &F = *FApp;
   TProgramSettings &S = F.Settings();
-  TImgView &Img = F.Img;
+  TImgView &Img = F.Viewer().GetImg();
   Timer1->stop();
   for (QWidget *W : {static_cast<QWidget *>(BntCopy), static_cast<QWidget *>(BntSaveAs),
                      static_cast<QWidget *>(BntOK), static_cast<QWidget *>(BntCancel)})
@@ -178,8 +180,9 @@ bool TCropBoard::CropToFile() {
     P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
     if (Dialog && Dialog->Execute()) {
       const QString Target = Dialog->FileName;
-      QWidget *WaitOwner = F.IsFullScreen() && F.FFullScreenWindow ? static_cast<QWidget *>(F.FFullScreenWindow.get())
-                                                                    : static_cast<QWidget *>(Owner);
+      QWidget *WaitOwner = F.Viewer().IsFullScreen() && F.Viewer().GetFullScreenWindow()
+                               ? F.Viewer().GetFullScreenWindow()
+                               : static_cast<QWidget *>(Owner);
       Waiting = std::make_unique<TWaitingMessageWindow>(WaitOwner);
       Waiting->MessageLabel->setText(QStringLiteral("Processing ..."));
       Waiting->show();
@@ -190,11 +193,12 @@ bool TCropBoard::CropToFile() {
       if (Lossless && FileTypeOfName(Target) == ioJPEG) {
         TPxBitmap *B = Img.PxBitmap();
         const int Orientation = S.AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
-        if (F.LosslessCropJPEG(F.CurrentFile, Target, true, true, PaperHeightInches, PaperWidthInches, Orientation,
-                               B->GetHeight(), B->GetWidth(), Sel.Left, Sel.Top, Sel.Right, Sel.Bottom)) {
-          F.MarkQuietRescan();
-          if (Target == F.PreloadedFile)
-            F.ClearNextImageCache();
+        if (F.Browser().LosslessCropJPEG(F.Viewer().GetCurrentFile(), Target, true, true, PaperHeightInches,
+                                         PaperWidthInches, Orientation, B->GetHeight(), B->GetWidth(),
+                                         Sel.Left, Sel.Top, Sel.Right, Sel.Bottom)) {
+          F.Browser().MarkQuietRescan();
+          if (Target == F.Viewer().GetPreloadedFile())
+            F.Viewer().ClearNextImageCache();
           Result = true;
         }
       } else {
@@ -218,8 +222,10 @@ bool TCropBoard::CropToFile() {
           WB->RemoveAlphaChannel();
         bool Saved = false;
         try {
-          if (Type == ioJPEG && FileExistsNotDir(F.CurrentFile) && FindFileFormat(F.CurrentFile, false) == ioJPEG) {
-            Saved = Owner && Owner->SaveJpegKeepExif(Work.get(), F.CurrentFile, Target, true, false);
+          if (Type == ioJPEG && FileExistsNotDir(F.Viewer().GetCurrentFile()) &&
+              FindFileFormat(F.Viewer().GetCurrentFile(), false) == ioJPEG) {
+            Saved = Owner &&
+                    Owner->SaveJpegKeepExif(Work.get(), F.Viewer().GetCurrentFile(), Target, true, false);
           } else {
             Work->IO()->SaveToFile(Target);
             Saved = !Work->IO()->AbortFlag();
@@ -228,18 +234,19 @@ bool TCropBoard::CropToFile() {
           Saved = false;
         }
         if (Saved) {
-          if (Target == F.PreloadedFile)
-            F.ClearNextImageCache();
+          if (Target == F.Viewer().GetPreloadedFile())
+            F.Viewer().ClearNextImageCache();
           S.NewImageSaveFormat = F.NewImageExtension(u'.' + QFileInfo(Target).suffix());
           Result = true;
         }
       }
       if (!Result && Owner) {
         Waiting.reset();
-        F.Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+        F.GetMessager()->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
       }
-      if (Result && Target == F.CurrentFile) {
-        F.ShowImageFile(F.CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (Result && Target == F.Viewer().GetCurrentFile()) {
+        F.Viewer().ShowImageFile(F.Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false,
+                                 false, false, false);
         SavedOverCurrent = true;
       }
     }
@@ -276,18 +283,18 @@ void TCropBoard::DoubleClickSave() {
   if (!ImgView1->Selected() || !CursorInSelection() || !BntSaveAs->isEnabled())
     return;
   const bool Saved = CropToFile();
-  if (ViewerFrame->Settings().CropBoardAutoLoad && Saved && NextVisibleAndEnabled())
+  if (FApp->Settings().CropBoardAutoLoad && Saved && NextVisibleAndEnabled())
     StepImage(true);
 }
 
 void TCropBoard::StepImage(bool Forward) {
   try {
-    const QString Old = ViewerFrame->CurrentFile;
+    const QString Old = FApp->Viewer().GetCurrentFile();
     if (Forward)
-      ViewerFrame->ShowNextImage(false);
+      FApp->Viewer().ShowNextImage(false);
     else
-      ViewerFrame->ShowPreviousImage(false);
-    if (ViewerFrame->CurrentFile != Old) {
+      FApp->Viewer().ShowPreviousImage(false);
+    if (FApp->Viewer().GetCurrentFile() != Old) {
       SteppedAfterSave = true;
       ReloadImageKeepingSelection();
     }
@@ -309,8 +316,8 @@ void TCropBoard::ReloadImageKeepingSelection() {
   ImgView1->LockUpdate();
   try {
     ImgView1->DeSelect();
-    B->Assign(ViewerFrame->Img.PxBitmap());
-    ImgView1->IO()->AssignParams(ViewerFrame->Img.IO());
+    B->Assign(FApp->Viewer().GetImg().PxBitmap());
+    ImgView1->IO()->AssignParams(FApp->Viewer().GetImg().IO());
     ImgView1->Update();
     RestoreBackground();
     RefreshForNewImage();

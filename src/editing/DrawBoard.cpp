@@ -31,7 +31,8 @@
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"
 #include "editing/TextBoardSettings.h"
@@ -237,7 +238,7 @@ bool SmallMonitorHeight() {
 
 } // namespace
 
-TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner) : QDialog(Owner), FFrame(Frame), FOwner(Owner) {
+TDrawBoard::TDrawBoard(TAppServices *App, TMainWin *Owner) : QDialog(Owner), FApp(App), FOwner(Owner) {
   setObjectName(QStringLiteral("DrawBoard"));
   setWindowTitle(QStringLiteral("Draw Board"));
   MyStringCollection = new TMyStringCollection10(this);
@@ -252,7 +253,7 @@ TDrawBoard::TDrawBoard(TMainFrame *Frame, TMainWin *Owner) : QDialog(Owner), FFr
   FBaseCaption = windowTitle();
 
   // Four fifths of the main window's monitor, centred; opened maximised.
-  const bool FullScreen = FFrame && FFrame->IsFullScreen();
+  const bool FullScreen = FApp && FApp->Viewer().IsFullScreen();
   // Over full screen a dialog of that window, which the window manager keeps above it.
   Qt::WindowFlags Flags = (FullScreen ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint;
@@ -600,8 +601,8 @@ void TDrawBoard::BuildCaption() {
   TPxBitmap *B = ImgV->PxBitmap();
   const int W = B && !B->IsEmpty() ? B->GetWidth() : 0, H = B && !B->IsEmpty() ? B->GetHeight() : 0;
   QString Name;
-  if (FFrame && !FFrame->CurrentFile.isEmpty())
-    Name = QFileInfo(FFrame->CurrentFile).fileName();
+  if (FApp && !FApp->Viewer().GetCurrentFile().isEmpty())
+    Name = QFileInfo(FApp->Viewer().GetCurrentFile()).fileName();
   FCaptionText = FBaseCaption + QStringLiteral("  -  ") + Name + QStringLiteral("  (") + QString::number(W) +
                  QStringLiteral(" x ") + QString::number(H) + QStringLiteral(" = ") +
                  QLocale(QLocale::English).toString(double(W) * H / 1000000.0, 'f', 2) + QStringLiteral("MP)  ");
@@ -613,17 +614,19 @@ void TDrawBoard::UpdateCaption() {
 }
 
 void TDrawBoard::FormShow() {
-  if (FFrame)
-    FFrame->ShowProcessingPanel(false);
+  if (FApp)
+    FApp->Viewer().ShowProcessingPanel(false);
   BuildCaption();
   UpdateCaption();
   ImgV->SetViewXY((ImgV->ZoomedWidth() - ImgV->ClientWidth()) / 2, (ImgV->ZoomedHeight() - ImgV->ClientHeight()) / 2);
   if (FKeptStream)
     LoadLastObjects->start(50);
   FModified = false;
-  if (FFrame && (FFrame->IsFullScreen() || FFrame->IsWindowedViewer()) && FFrame->Img.Zoom() > 0)
-    ImgV->SetViewXY(int(std::lround(FFrame->Img.ViewX() * 100.0 / FFrame->Img.Zoom())),
-                    int(std::lround(FFrame->Img.ViewY() * 100.0 / FFrame->Img.Zoom())));
+  if (FApp && (FApp->Viewer().IsFullScreen() || FApp->Viewer().IsWindowedViewer()) &&
+      FApp->Viewer().GetImg().Zoom() > 0)
+    ImgV->SetViewXY(
+        int(std::lround(FApp->Viewer().GetImg().ViewX() * 100.0 / FApp->Viewer().GetImg().Zoom())),
+        int(std::lround(FApp->Viewer().GetImg().ViewY() * 100.0 / FApp->Viewer().GetImg().Zoom())));
 }
 
 void TDrawBoard::showEvent(QShowEvent *Event) {

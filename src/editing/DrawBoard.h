@@ -37,7 +37,7 @@ class TImgMView;
 class TImgProc;
 class TPxBitmap;
 class TImgVect;
-class TMainFrame;
+class TAppServices;
 class TMainWin;
 class TMemoryStream;
 class TMyStringCollection10;
@@ -66,7 +66,7 @@ public:
     QGridLayout *Grid = nullptr;
   };
 
-  TDrawBoard(TMainFrame *Frame, TMainWin *Owner);
+  TDrawBoard(TAppServices *App, TMainWin *Owner);
   ~TDrawBoard() override;
 
   TImgVect *ImgV = nullptr;
@@ -223,7 +223,7 @@ private:
   void ImgVDeactivateTextEdit();
   int PageOfPanel(const QObject *Control) const;
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   TMainWin *FOwner;
   QButtonGroup *FTools = nullptr;
   QTimer *Timer1 = nullptr;

@@ -9,8 +9,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"
 #include "editing/Callout.h"
@@ -160,8 +160,8 @@ void TDrawBoard::BntCalloutClick() {
     }
   } catch (...) {
   }
-  if (FFrame)
-    FFrame->LoadCursors();
+  if (FApp)
+    FApp->LoadCursors();
   QApplication::restoreOverrideCursor();
 }
 

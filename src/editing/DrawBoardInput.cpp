@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgVect.h"
 #include "editing/TextOptionsWin.h"
 #include "imagecore/PxBitmap.h"
@@ -29,8 +29,9 @@ void TDrawBoard::FormKeyDown(int Key) {
     return;
   if (HasChanges()) {
     const QString Text = MyStringCollection->S01();
-    const int Answer = FFrame && FFrame->Messager ? FFrame->Messager->MessageDlg(Text, mtConfirmation, mbYesNo)
-                                                  : MessageDlg(Text, mtConfirmation, mbYesNo);
+    const int Answer = FApp && FApp->GetMessager()
+                           ? FApp->GetMessager()->MessageDlg(Text, mtConfirmation, mbYesNo)
+                           : MessageDlg(Text, mtConfirmation, mbYesNo);
     if (Answer != mrYes)
       return;
   }

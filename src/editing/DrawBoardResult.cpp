@@ -15,7 +15,8 @@
 #include "app/MainWin.h"
 #include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgVect.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -36,7 +37,7 @@ QString TDrawBoard::MakeKey() const {
   QString Key;
   do
     Key = QStringLiteral("17688_") + QString::number(Tick++);
-  while (FFrame && FFrame->KeptObjectStreams.count(Key));
+  while (FApp && FApp->Viewer().GetKeptObjectStreams().count(Key));
   return Key;
 }
 
@@ -79,8 +80,8 @@ void TDrawBoard::MergeInto(TPxBitmap *Target) {
 
 void TDrawBoard::BntOKClick() {
   const int OriginX = ImgV->ViewX(), OriginY = ImgV->ViewY();
-  if (FFrame && HasChanges()) {
-    TImgView &Viewer = FFrame->Img;
+  if (FApp && HasChanges()) {
+    TImgView &Viewer = FApp->Viewer().GetImg();
     TImgProc *Proc = Viewer.Proc();
     auto Wait = std::make_unique<TWaitingMessageWindow>(FOwner);
     Wait->MessageLabel->setText(MyStringCollection->S02());
@@ -89,14 +90,15 @@ void TDrawBoard::BntOKClick() {
     try {
       auto Stream = std::make_unique<TMemoryStream>();
       ImgV->SaveObjectsToStream(Stream.get());
-      FFrame->KeptObjectStreams[Key] = std::move(Stream);
+      FApp->Viewer().GetKeptObjectStreams()[Key] = std::move(Stream);
     } catch (...) {
     }
     try {
       if (FKeptStream) {
-        for (auto It = FFrame->KeptObjectStreams.begin(); It != FFrame->KeptObjectStreams.end(); ++It)
+        for (auto It = FApp->Viewer().GetKeptObjectStreams().begin();
+             It != FApp->Viewer().GetKeptObjectStreams().end(); ++It)
           if (It->second.get() == FKeptStream) {
-            FFrame->KeptObjectStreams.erase(It);
+            FApp->Viewer().GetKeptObjectStreams().erase(It);
             break;
           }
         FKeptStream = nullptr;
@@ -114,13 +116,14 @@ void TDrawBoard::BntOKClick() {
     if (ImgV->ObjectsCount() > 0)
       MergeInto(Viewer.PxBitmap());
     Viewer.Update();
-    FFrame->InvalidateMagnifierSource();
-    FFrame->UpdateUndoRedoCommands();
+    FApp->Viewer().InvalidateMagnifierSource();
+    FApp->Viewer().UpdateUndoRedoCommands();
     Wait.reset();
   }
   try {
-    if (FFrame && std::lround(ImgV->Zoom()) == 100 && (FFrame->IsFullScreen() || FFrame->IsWindowedViewer())) {
-      TImgView &Viewer = FFrame->Img;
+    if (FApp && std::lround(ImgV->Zoom()) == 100 &&
+        (FApp->Viewer().IsFullScreen() || FApp->Viewer().IsWindowedViewer())) {
+      TImgView &Viewer = FApp->Viewer().GetImg();
       if (Viewer.Zoom() != 100)
         Viewer.SetZoom(100);
       Viewer.SetViewXY(int(std::lround(OriginX * Viewer.Zoom() / 100.0)),

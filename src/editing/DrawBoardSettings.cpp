@@ -16,7 +16,7 @@
 
 #include "app/MainWin.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgVect.h"
 #include "editing/Callout.h"
@@ -388,8 +388,8 @@ void TDrawBoard::SettingsToControls() {
   Settings = LoadTextBoardSettings(FOwner ? FOwner->ConfigFolder() : QString(), DataFolder(), Damaged);
   if (Damaged) {
     const QString Text = MyStringCollection->S03();
-    if (FFrame && FFrame->Messager)
-      FFrame->Messager->MessageDlg(Text, mtWarning, mbOKOnly);
+    if (FApp && FApp->GetMessager())
+      FApp->GetMessager()->MessageDlg(Text, mtWarning, mbOKOnly);
     else
       MessageDlg(Text, mtWarning, mbOKOnly);
   }

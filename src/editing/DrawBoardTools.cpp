@@ -11,8 +11,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgVect.h"
 #include "editing/Callout.h"
@@ -225,7 +225,7 @@ void TDrawBoard::BntLMarkerClick() {
 
 void TDrawBoard::BntWatermarkClick() {
   try {
-    std::unique_ptr<TOpenImgDialog> Dialog = FFrame ? FFrame->CreateOpenDialog(this, false) : nullptr;
+    std::unique_ptr<TOpenImgDialog> Dialog = FApp ? FApp->CreateOpenDialog(this, false) : nullptr;
     if (!Dialog)
       Dialog = std::make_unique<TOpenImgDialog>(this);
     Dialog->SetFilter(WatermarkFilter());
@@ -258,8 +258,8 @@ void TDrawBoard::BntWatermarkClick() {
   } catch (...) {
   }
   UpdateToolPage();
-  if (FFrame)
-    FFrame->LoadCursors();
+  if (FApp)
+    FApp->LoadCursors();
 }
 
 int TDrawBoard::ObjectPage(int Handle) const {

@@ -14,7 +14,8 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
@@ -28,7 +29,7 @@ QRect PreserveSizeCrop(int Width, int Height, int Radius, int Depth) {
   return QRect(QPoint(C, C), QPoint(Width - B + C - 1, Height - B + C - 1));
 }
 
-TDropShadowWindow::TDropShadowWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TDropShadowWindow::TDropShadowWindow(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("DropShadowWindow"));
   setWindowTitle(QStringLiteral("Drop Shadow"));
   auto *Grid = new QGridLayout;
@@ -117,7 +118,7 @@ void TDropShadowWindow::FormShow() {
     return;
   FShown = true;
   FDesignedCaption = windowTitle();
-  const TProgramSettings &S = Frame().Settings();
+  const TProgramSettings &S = App().Settings();
   const auto InRange = [](int V) { return V >= 1 && V <= 10 ? V : 3; };
   SetPairValue(*Radius, InRange(S.DropShadowRadius));
   SetPairValue(*Depth, InRange(S.DropShadowDepth));
@@ -129,7 +130,7 @@ void TDropShadowWindow::FormShow() {
   try {
     ImgView1->PxBitmap()->Assign(Viewer().PxBitmap());
     ImgView1->Update();
-    ImgView1->SetZoomDirect(Frame().GetOpenZoom(ImgView1));
+    ImgView1->SetZoomDirect(Document().GetOpenZoom(ImgView1));
     ImgView1->SetCursorNumber(1225);
     KeepUnprocessed(*ImgView1);
   } catch (...) {
@@ -206,7 +207,7 @@ void TDropShadowWindow::BntOKClick() {
   SetBusy(false);
   if (!Done)
     return;
-  TProgramSettings &S = Frame().Settings();
+  TProgramSettings &S = App().Settings();
   S.DropShadowRadius = Radius->Value();
   S.DropShadowDepth = Depth->Value();
   S.DropShadowPOS = ChkPreserveSize->isChecked();

@@ -16,7 +16,7 @@ class TDropShadowWindow : public TEditDialog {
   Q_OBJECT
 
 public:
-  TDropShadowWindow(TMainFrame &Frame, QWidget *Owner);
+  TDropShadowWindow(TAppServices &App, QWidget *Owner);
   ~TDropShadowWindow() override;
 
   TSliderPair *Radius, *Depth;

@@ -21,7 +21,8 @@
 
 #include "app/MainWin.h"
 #include "app/SettingsWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
@@ -92,7 +93,8 @@ double TSliderPair::EditValue() const {
 
 // ---- TEditDialog
 
-TEditDialog::TEditDialog(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TEditDialog::TEditDialog(TAppServices &App, QWidget *Owner)
+    : QDialog(Owner), FApp(App), FDocument(App.Viewer()) {
   SliderTimer = new QTimer(this);
   SliderTimer->setSingleShot(true);
   connect(SliderTimer, &QTimer::timeout, this, [this] { SliderTimerTimer(); });
@@ -107,12 +109,12 @@ TEditDialog::~TEditDialog() {
 }
 
 TImgView &TEditDialog::Viewer() const {
-  return FFrame.Img;
+  return FDocument.GetImg();
 }
 
 QSize TEditDialog::OriginalImageSize() const {
-  if (FFrame.ReducedFromWidth >= 1 && FFrame.ReducedFromHeight >= 1)
-    return QSize(FFrame.ReducedFromWidth, FFrame.ReducedFromHeight);
+  if (FDocument.GetReducedFromWidth() >= 1 && FDocument.GetReducedFromHeight() >= 1)
+    return QSize(FDocument.GetReducedFromWidth(), FDocument.GetReducedFromHeight());
   TPxBitmap *B = Viewer().PxBitmap();
   return QSize(B->GetWidth(), B->GetHeight());
 }
@@ -180,7 +182,7 @@ void TEditDialog::SetUpPreviewView(TImgView *View, TColor Background) {
   View->OnMouseEnter = [View](QObject *) { View->setFocus(); };
   View->OnMouseMove = [this, View](QObject *, TShiftState, int, int) {
     if (QApplication::mouseButtons() == Qt::NoButton)
-      View->SetCursorNumber(FFrame.GetOpenZoom(View) + 2 < View->Zoom() ? 1225 : 0);
+      View->SetCursorNumber(FDocument.GetOpenZoom(View) + 2 < View->Zoom() ? 1225 : 0);
   };
 }
 
@@ -364,19 +366,19 @@ void TEditDialog::BntPreviewUp() {
 
 void TEditDialog::ViewerChanged(bool SizeChanged, bool Refit) {
   try {
-    FFrame.UpdateMagnifierSource(true);
+    FDocument.UpdateMagnifierSource(true);
     if (SizeChanged) {
-      FFrame.UpdateImageSizeInfo();
+      FDocument.UpdateImageSizeInfo();
       if (Refit)
-        FFrame.ZoomBestFit(true);
+        FDocument.ZoomBestFit(true);
     }
-    FFrame.UpdateUndoRedoCommands();
+    FDocument.UpdateUndoRedoCommands();
   } catch (...) {
   }
 }
 
 bool TEditDialog::ViewerAtFit() const {
-  return std::abs(FFrame.GetOpenZoom(&Viewer()) - Viewer().Zoom()) < 1;
+  return std::abs(FDocument.GetOpenZoom(&Viewer()) - Viewer().Zoom()) < 1;
 }
 
 void TEditDialog::ShowBottomRightAt100(TImgView &View) {
@@ -385,7 +387,7 @@ void TEditDialog::ShowBottomRightAt100(TImgView &View) {
 }
 
 void TEditDialog::ForegroundIfFullScreen() {
-  if (FFrame.IsFullScreen() && MainWin)
+  if (FDocument.IsFullScreen() && MainWin)
     ForceForegroundWindow(MainWin);
 }
 
@@ -420,7 +422,7 @@ void TEditDialog::BeginViewerHold(const std::function<void(TImgView &)> &Apply, 
     TNoAutoUndo NoUndo(V.Proc());
     Apply(V);
     V.Tag = Tag;
-    FFrame.ZoomBestFit(true);
+    FDocument.ZoomBestFit(true);
   } catch (...) {
     EndViewerHold();
     return;
@@ -455,7 +457,7 @@ void TEditDialog::EndViewerHold() {
       V.LoadSelectionFromStream(FHeldSelection.get());
       FHeldSelection.reset();
     }
-    FFrame.ZoomBestFit(true);
+    FDocument.ZoomBestFit(true);
     if (V.Zoom() != FHeldZoom)
       V.SetZoomDirect(FHeldZoom);
     V.SetViewXY(FHeldViewX, FHeldViewY);
@@ -521,10 +523,10 @@ bool TEditDialog::PickColor(TColorPanel *Panel) {
 // ---- Placement
 
 QRect TEditDialog::MonitorRect() const {
-  const QWidget *Main = FFrame.window();
+  const QWidget *Main = FApp.OwnerWindow();
   const QScreen *Screen = Main && Main->screen() ? Main->screen() : QGuiApplication::primaryScreen();
   const QPoint TopLeft = Screen ? Screen->geometry().topLeft() : QPoint();
-  return QRect(TopLeft, FFrame.MonitorSize());
+  return QRect(TopLeft, FApp.MonitorSize());
 }
 
 void TEditDialog::PlaceOnMonitor() {
@@ -538,7 +540,7 @@ void TEditDialog::ShowOnMonitor(bool Shown, const std::function<void()> &FormSho
     FormShow();
   }
   try {
-    FFrame.ShowProcessingPanel(false);
+    FDocument.ShowProcessingPanel(false);
     if (Panel)
       Panel->repaint();
     ForceForegroundWindow(this);

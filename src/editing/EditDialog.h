@@ -29,7 +29,8 @@ class QToolButton;
 class TImgProc;
 class TImgView;
 class TMemoryStream;
-class TMainFrame;
+class TAppServices;
+class TViewerDocument;
 class TColorPanel;
 class TPxBitmap;
 class TSkinSlider;
@@ -50,11 +51,13 @@ class TEditDialog : public QDialog {
   Q_OBJECT
 
 public:
-  // Frame: the main frame whose viewer (Img) the dialog changes; Owner: the parent window.
-  TEditDialog(TMainFrame &Frame, QWidget *Owner);
+  // App: the application whose viewer (its shown image) the dialog changes; Owner: the parent
+  // window.
+  TEditDialog(TAppServices &App, QWidget *Owner);
   ~TEditDialog() override;
 
-  TMainFrame &Frame() const { return FFrame; }
+  TAppServices &App() const { return FApp; }
+  TViewerDocument &Document() const { return FDocument; }
   TImgView &Viewer() const;
   // The shown image's own size: the size it had before the viewer reduced it, if it did.
   QSize OriginalImageSize() const;
@@ -194,7 +197,8 @@ private:
   // else the engine's own); a failure takes the entry back.
   bool ChangeViewer(bool EmptyCaptionEntry, const std::function<void(TImgView &)> &Change);
   std::shared_ptr<TWorkerOk> FWorkerOk;
-  TMainFrame &FFrame;
+  TAppServices &FApp;
+  TViewerDocument &FDocument;
   bool FPreviewCurrent = false;
   bool FComparing = false;
   bool FClosed = false;

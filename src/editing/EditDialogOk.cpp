@@ -3,7 +3,7 @@
 
 #include <QProgressBar>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"

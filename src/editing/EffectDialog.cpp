@@ -14,17 +14,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/SkinSlider.h"
+#include "viewer/ViewerDocument.h"
 
-TEffectDialog::TEffectDialog(TMainFrame &Frame, QWidget *Owner, const QString &Name, const QString &Caption,
+TEffectDialog::TEffectDialog(TAppServices &App, QWidget *Owner, const QString &Name, const QString &Caption,
                              QSize Client)
-    : TEditDialog(Frame, Owner), FClient(Client) {
+    : TEditDialog(App, Owner), FClient(Client) {
   setObjectName(Name);
   setWindowTitle(Caption);
   Img1 = new TImgView(this);
@@ -95,14 +96,14 @@ void TEffectDialog::FormShow() {
   if (FShown)
     return;
   PlaceSharedForm(this, FClient.width(), FClient.height());
-  if (const QScreen *Screen = Viewer().window()->screen(); Frame().IsFullScreen() && Screen)
+  if (const QScreen *Screen = Viewer().window()->screen(); Document().IsFullScreen() && Screen)
     move(Screen->geometry().topLeft());
   layout()->activate();
   Applied = false;
   TImgView &V = Viewer();
   if (V.IsEmpty())
     return;
-  Frame().FillEffectPreviews(Img1, Img2);
+  Document().FillEffectPreviews(Img1, Img2);
   KeepUnprocessed(*Img2);
   SetDefaults(V.PxBitmap()->GetWidth(), V.PxBitmap()->GetHeight());
   FShown = true;
@@ -239,5 +240,5 @@ void TEffectDialog::BntOKClick() {
 
 void TEffectDialog::StoreSettings() {
   Viewer().Proc()->SetAutoUndo(true);
-  Frame().UpdateUndoRedoCommands();
+  Document().UpdateUndoRedoCommands();
 }

@@ -15,7 +15,7 @@ class TEffectDialog : public TEditDialog {
   Q_OBJECT
 
 public:
-  TEffectDialog(TMainFrame &Frame, QWidget *Owner, const QString &Name, const QString &Caption, QSize Client);
+  TEffectDialog(TAppServices &App, QWidget *Owner, const QString &Name, const QString &Caption, QSize Client);
   ~TEffectDialog() override;
 
   TImgView *Img1, *Img2;

@@ -18,7 +18,7 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgView.h"
 #include "imagecore/ColorChain.h"
 #include "imagecore/ImgProc.h"
@@ -48,7 +48,7 @@ QToolButton *ModeButton(QWidget *Parent, const char *Name, const char *Hint, con
 
 } // namespace
 
-TEnhanceColors::TEnhanceColors(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TEnhanceColors::TEnhanceColors(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("EnhanceColors"));
   setWindowTitle(QStringLiteral("Enhance Colors"));
   Texts = {QStringLiteral("Before"), QStringLiteral("After")};
@@ -62,7 +62,7 @@ TEnhanceColors::TEnhanceColors(TMainFrame &Frame, QWidget *Owner) : TEditDialog(
   Img0->setObjectName(QStringLiteral("Img0"));
   Img = new TImgView(ViewPanel);
   Img->setObjectName(QStringLiteral("Img"));
-  SetUpPreviewView(Img, Frame.Settings().FullBKColor);
+  SetUpPreviewView(Img, App.Settings().FullBKColor);
   SetUpPreviewView(Img0, clBlack);
   Img0->hide();
   ProcessPanel = new QLabel(QStringLiteral("Processing..."), Img);
@@ -165,7 +165,7 @@ TEnhanceColors::TEnhanceColors(TMainFrame &Frame, QWidget *Owner) : TEditDialog(
     V->OnKeyDown = [this](QObject *, int &Key, TShiftState) { ViewKeyDown(Key); };
   if (MainWin)
     MainWin->ApplyLanguage(this);
-  const TProgramSettings &St = Frame.Settings();
+  const TProgramSettings &St = App.Settings();
   ChkKeepSettings->setChecked(!St.BCGKeepSettings);
 }
 
@@ -220,7 +220,7 @@ void TEnhanceColors::FormShow() {
     return;
   Shown = true;
   layout()->activate();
-  const TProgramSettings &St = Frame().Settings();
+  const TProgramSettings &St = App().Settings();
   Mode = St.LastSideBySide ? pmSideBySide : pmFit;
   (Mode == pmSideBySide ? BntSideBySide : BntBestFit1)->setChecked(true);
   PlaceViews();
@@ -292,7 +292,7 @@ void TEnhanceColors::DrawCaption(TImgView *View, bool Before) {
   QFont F(QStringLiteral("Verdana"), 10);
   F.setBold(true);
   P->setFont(F);
-  P->setPen(ToQColor(Frame().Settings().FilenameInFullColor));
+  P->setPen(ToQColor(App().Settings().FilenameInFullColor));
   const QRect R(QPoint(2, 10), QPoint(std::max(10, View->ClientWidth() - 6) - 1, 40 - 1));
   P->drawText(R, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, Msg(Before ? 1 : 2));
   P->restore();
@@ -347,7 +347,7 @@ void TEnhanceColors::BntOKClick() {
 }
 
 void TEnhanceColors::StoreSettings() {
-  TProgramSettings &St = Frame().Settings();
+  TProgramSettings &St = App().Settings();
   const bool Keep = ChkKeepSettings->isChecked();
   St.BCGKeepSettings = !Keep;
   St.LastSideBySide = Mode == pmSideBySide;

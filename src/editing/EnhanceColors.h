@@ -20,7 +20,7 @@ class TEnhanceColors : public TEditDialog {
   Q_OBJECT
 
 public:
-  TEnhanceColors(TMainFrame &Frame, QWidget *Owner);
+  TEnhanceColors(TAppServices &App, QWidget *Owner);
   ~TEnhanceColors() override;
 
   enum TPreviewMode { pmFit, pmActual, pmSideBySide };

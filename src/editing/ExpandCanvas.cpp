@@ -17,7 +17,8 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "editing/ResizeImageCalc.h"
 #include "imagecore/ImgProc.h"
@@ -44,7 +45,7 @@ bool CanvasAnchorAlign(int Pos, int &HorizAlign, int &VertAlign) {
   return true;
 }
 
-TExpandCanvas::TExpandCanvas(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TExpandCanvas::TExpandCanvas(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("ExpandCanvas"));
   Texts = {QStringLiteral("Resize Canvas"), QStringLiteral("Expand Canvas")};
   setWindowTitle(Msg(1));
@@ -188,7 +189,7 @@ void TExpandCanvas::FormShow() {
   if (Shown)
     return;
   Shown = true;
-  TMainFrame &F = Frame();
+  TAppServices &F = App();
   const QSize Original = OriginalImageSize();
   W0 = Original.width();
   H0 = Original.height();
@@ -254,14 +255,14 @@ void TExpandCanvas::ApplyChain(TImgView &Target, bool Final) {
 }
 
 void TExpandCanvas::BntOKClick() {
-  TMainFrame &F = Frame();
+  TAppServices &F = App();
   TImgView &V = Viewer();
   if (V.IsEmpty()) {
     accept();
     return;
   }
   try {
-    F.FlushDelayedImageUpdates(true);
+    F.Viewer().FlushDelayedImageUpdates(true);
   } catch (...) {
   }
   const int W = V.PxBitmap()->GetWidth(), H = V.PxBitmap()->GetHeight();
@@ -285,7 +286,7 @@ void TExpandCanvas::BntOKClick() {
 }
 
 void TExpandCanvas::StoreSettings() {
-  TProgramSettings &S = Frame().Settings();
+  TProgramSettings &S = App().Settings();
   S.ExpandCanvasMode = ChkExpand->isChecked();
   S.ExpandCanvasL = LeftV->value();
   S.ExpandCanvasR = RightV->value();

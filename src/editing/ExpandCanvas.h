@@ -27,7 +27,7 @@ class TExpandCanvas : public TEditDialog {
   Q_OBJECT
 
 public:
-  TExpandCanvas(TMainFrame &Frame, QWidget *Owner);
+  TExpandCanvas(TAppServices &App, QWidget *Owner);
 
   QCheckBox *ChkExpand;
   QSpinBox *PixelWidth, *PixelHeight, *TopV, *LeftV, *RightV, *BottomV;

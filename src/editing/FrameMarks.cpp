@@ -13,7 +13,8 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
@@ -23,7 +24,7 @@
 #include "imagecore/PxBitmap.h"
 #include "slideshow/SlideShowEXE.h"
 
-TFrameMarks::TFrameMarks(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TFrameMarks::TFrameMarks(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("FrameMarks"));
   setWindowTitle(QStringLiteral("Frame Mask"));
   ImgMView1 = new TImgMView(this);
@@ -103,7 +104,7 @@ void TFrameMarks::LoadMasks(const QString &Folder) {
   None.Fill(double(clWhite));
   ImgMView1->SetImage(ImgMView1->AppendImage(), &None);
   const QStringList Files =
-      TSlideShowEXE::FolderImageFiles(Folder, ExtensionFilterFor(Frame().Settings().BrowserContent));
+      TSlideShowEXE::FolderImageFiles(Folder, ExtensionFilterFor(App().Settings().BrowserContent));
   for (const QString &File : Files) {
     TPxBitmap Mask;
     if (!LoadFrameMask(File, Mask))
@@ -252,6 +253,6 @@ void TFrameMarks::BntOKClick() {
 
 void TFrameMarks::StoreSettings() {
   Viewer().Proc()->SetAutoUndo(true);
-  Frame().UpdateUndoRedoCommands();
+  Document().UpdateUndoRedoCommands();
   ImgView1->Clear();
 }

@@ -13,7 +13,7 @@ class TFrameMarks : public TEditDialog {
   Q_OBJECT
 
 public:
-  TFrameMarks(TMainFrame &Frame, QWidget *Owner);
+  TFrameMarks(TAppServices &App, QWidget *Owner);
   ~TFrameMarks() override;
 
   TImgMView *ImgMView1;

@@ -5,8 +5,8 @@
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 
-TLensEffect::TLensEffect(TMainFrame &Frame, QWidget *Owner)
-    : TEffectDialog(Frame, Owner, QStringLiteral("LensEffect"), QStringLiteral("Lens"), {517, 376}) {
+TLensEffect::TLensEffect(TAppServices &App, QWidget *Owner)
+    : TEffectDialog(App, Owner, QStringLiteral("LensEffect"), QStringLiteral("Lens"), {517, 376}) {
   X = XPair = AddEffectPair(0, "X:", "X");
   Y = YPair = AddEffectPair(1, "Y:", "Y");
   W = AddEffectPair(2, " Width:", "W");

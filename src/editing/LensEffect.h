@@ -7,7 +7,7 @@ class TLensEffect : public TEffectDialog {
   Q_OBJECT
 
 public:
-  TLensEffect(TMainFrame &Frame, QWidget *Owner);
+  TLensEffect(TAppServices &App, QWidget *Owner);
   TSliderPair *X, *Y, *W, *H, *T;
   TEngineOp Effect(double Scale) const override;
   void SetDefaults(int Width, int Height) override;

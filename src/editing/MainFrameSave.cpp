@@ -224,8 +224,8 @@ bool CopySelectionTo(TImgView &From, TImgView &To) {
   return true;
 }
 
-bool CopyViewerImageTo(TMainFrame &Frame, TImgView &View) {
-  TImgView &Img = Frame.Img;
+bool CopyViewerImageTo(TViewerDocument &Viewer, TImgView &View) {
+  TImgView &Img = Viewer.GetImg();
   if (Img.IsEmpty())
     return false;
   View.IO()->AssignParams(Img.IO());

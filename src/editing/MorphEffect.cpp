@@ -3,8 +3,8 @@
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 
-TMorphEffect::TMorphEffect(TMainFrame &Frame, QWidget *Owner)
-    : TEffectDialog(Frame, Owner, QStringLiteral("MorphEffect"), QStringLiteral("Morph"), {517, 303}) {
+TMorphEffect::TMorphEffect(TAppServices &App, QWidget *Owner)
+    : TEffectDialog(App, Owner, QStringLiteral("MorphEffect"), QStringLiteral("Morph"), {517, 303}) {
   X = AddEffectPair(0, " Window Size:", "X", 1, 10, 2);
 }
 

@@ -8,7 +8,7 @@ class TMorphEffect : public TEffectDialog {
   Q_OBJECT
 
 public:
-  TMorphEffect(TMainFrame &Frame, QWidget *Owner);
+  TMorphEffect(TAppServices &App, QWidget *Owner);
   TSliderPair *X;
   TEngineOp Effect(double Scale) const override;
   void SetDefaults(int Width, int Height) override;

@@ -14,7 +14,7 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "editing/PaperRatio.h"
 #include "platform/Messager.h"
 
@@ -28,7 +28,7 @@ QString TNewPaperRatio::Msg(int Number) {
   return Number == 1 ? QStringLiteral("Width/Height must be greater than zero.") : QString();
 }
 
-TNewPaperRatio::TNewPaperRatio(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TNewPaperRatio::TNewPaperRatio(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("NewPaperRatio"));
   setWindowTitle(QStringLiteral("New Paper Ratio"));
   auto Spin = [this](const char *Name) {
@@ -77,16 +77,16 @@ TNewPaperRatio::TNewPaperRatio(TMainFrame *Frame, QWidget *Owner) : QDialog(Owne
   connect(PUnit, &QComboBox::currentIndexChanged, this, [this] { PUnitChange(); });
   connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
   connect(BntCancel, &QPushButton::clicked, this, [this] { reject(); });
-  if (TMainWin *W = FFrame->OwnerWindow())
+  if (TMainWin *W = FApp->OwnerWindow())
     W->ApplyLanguage(this);
 }
 
 void TNewPaperRatio::FormShow() {
-  if (TMainWin *W = FFrame->OwnerWindow()) {
+  if (TMainWin *W = FApp->OwnerWindow()) {
     W->SetFormClientSize(this, 370, 133);
     W->CenterOnMainMonitor(this);
   }
-  PUnit->setCurrentIndex(FFrame->Settings().DefaultUnit == 1 ? 1 : 0);
+  PUnit->setCurrentIndex(FApp->Settings().DefaultUnit == 1 ? 1 : 0);
   if (!RatioText.isEmpty()) {
     const TPaperEntry E = ParsePaperEntry(RatioText);
     for (int I = 0; I < int(std::size(Units)); ++I)
@@ -111,7 +111,7 @@ void TNewPaperRatio::PUnitChange() {
 void TNewPaperRatio::BntOKClick() {
   try {
     if (!(SWidth->value() > 0) || !(SHeight->value() > 0)) {
-      FFrame->Messager->MessageDlg(u' ' + Msg(1), mtInformation, mbOKOnly);
+      FApp->GetMessager()->MessageDlg(u' ' + Msg(1), mtInformation, mbOKOnly);
       return;
     }
     RatioText = FormatPaperEntry(Units[std::clamp(PUnit->currentIndex(), 0, 3)], SWidth->value(), SHeight->value());

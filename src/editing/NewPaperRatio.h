@@ -6,13 +6,13 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QPushButton;
-class TMainFrame;
+class TAppServices;
 
 class TNewPaperRatio : public QDialog {
   Q_OBJECT
 
 public:
-  TNewPaperRatio(TMainFrame *Frame, QWidget *Owner);
+  TNewPaperRatio(TAppServices *App, QWidget *Owner);
 
   // In: the line to edit (empty for a new one); out: the new line (unchanged when cancelled).
   QString RatioText;
@@ -26,5 +26,5 @@ public:
   void BntOKClick();
 
 private:
-  TMainFrame *FFrame;
+  TAppServices *FApp;
 };

@@ -11,7 +11,7 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "editing/NewPaperRatio.h"
 #include "editing/PaperRatio.h"
 #include "platform/Messager.h"
@@ -26,7 +26,7 @@ QString TPaperRatioSettings::Msg(int Number) {
   }
 }
 
-TPaperRatioSettings::TPaperRatioSettings(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TPaperRatioSettings::TPaperRatioSettings(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("PaperRatioSettings"));
   setWindowTitle(QStringLiteral("Paper Ratio Settings"));
   auto *Label = new QLabel(QStringLiteral("Paper Ratio List:"), this);
@@ -92,7 +92,7 @@ TPaperRatioSettings::TPaperRatioSettings(TMainFrame *Frame, QWidget *Owner) : QD
   connect(BntCancel, &QPushButton::clicked, this, [this] { reject(); });
 
   EditorRunner = [this](const QString &Text, bool Editing) {
-    TNewPaperRatio Editor(FFrame, this);
+    TNewPaperRatio Editor(FApp, this);
     if (Editing)
       Editor.setWindowTitle(Msg(2));
     Editor.RatioText = Text;
@@ -101,17 +101,17 @@ TPaperRatioSettings::TPaperRatioSettings(TMainFrame *Frame, QWidget *Owner) : QD
     return Editor.RatioText;
   };
   SelectedIndex = -1;
-  if (TMainWin *W = FFrame->OwnerWindow())
+  if (TMainWin *W = FApp->OwnerWindow())
     W->ApplyLanguage(this);
 }
 
 void TPaperRatioSettings::FormShow() {
-  if (TMainWin *W = FFrame->OwnerWindow()) {
+  if (TMainWin *W = FApp->OwnerWindow()) {
     W->SetFormClientSize(this, 264, 334);
     W->CenterOnMainMonitor(this);
   }
   PSizeList->clear();
-  PSizeList->addItems(PaperListLines(QString(FFrame->Settings().PaperSizeList)));
+  PSizeList->addItems(PaperListLines(QString(FApp->Settings().PaperSizeList)));
   PSizeList->setCurrentRow(-1);
   ListChanged = false;
   UpdateButtons();
@@ -192,7 +192,7 @@ void TPaperRatioSettings::MoveItem(int Delta) {
 }
 
 void TPaperRatioSettings::BntDefaultsClick() {
-  if (FFrame->Messager->MessageDlg(Msg(1), mtConfirmation, mbYesNo) != mrYes)
+  if (FApp->GetMessager()->MessageDlg(Msg(1), mtConfirmation, mbYesNo) != mrYes)
     return;
   PSizeList->clear();
   PSizeList->addItems(PaperListLines(DefaultPaperSizes()));
@@ -205,7 +205,7 @@ void TPaperRatioSettings::BntOKClick() {
     QStringList Lines;
     for (int I = 0; I < PSizeList->count(); ++I)
       Lines << PSizeList->item(I)->text();
-    FFrame->Settings().PaperSizeList = AnsiString(PaperListText(Lines));
+    FApp->Settings().PaperSizeList = AnsiString(PaperListText(Lines));
   }
   SelectedIndex = PSizeList->currentRow() < PSizeList->count() ? PSizeList->currentRow() : -1;
   accept();

@@ -9,13 +9,13 @@
 class QListWidget;
 class QPushButton;
 class QToolButton;
-class TMainFrame;
+class TAppServices;
 
 class TPaperRatioSettings : public QDialog {
   Q_OBJECT
 
 public:
-  TPaperRatioSettings(TMainFrame *Frame, QWidget *Owner);
+  TPaperRatioSettings(TAppServices *App, QWidget *Owner);
 
   // The list was changed since the dialog showed; the entry selected at OK (-1 otherwise).
   bool ListChanged = false;
@@ -42,5 +42,5 @@ public:
 
 private:
   void SelectItem(int Index);
-  TMainFrame *FFrame;
+  TAppServices *FApp;
 };

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
 #include "controls/ImgView.h"
 #include "editing/CropSelection.h"
 #include "imagecore/ImgProc.h"
@@ -23,13 +23,14 @@
 #include "imagecore/PxMask.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/ZoomLadder.h"
 
 namespace {
 constexpr int CrossCursor = 1780, OpenHand = 1225, ClosedHand = 1782;
 }
 
-TRedEyeRemoval::TRedEyeRemoval(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TRedEyeRemoval::TRedEyeRemoval(TAppServices &App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("RedEyeRemoval"));
   setWindowTitle(QStringLiteral("Red-Eye Removal"));
   Texts << QStringLiteral(
@@ -141,7 +142,7 @@ TRedEyeRemoval::TRedEyeRemoval(TMainFrame &Frame, QWidget *Owner) : QDialog(Owne
   // The launcher's part: a copy of the viewer's image, the cross, zoom 100.
   try {
     TNoAutoUndo NoUndo(ImgView1->Proc());
-    ImgView1->PxBitmap()->Assign(FFrame.Img.PxBitmap());
+    ImgView1->PxBitmap()->Assign(FApp.Viewer().GetImg().PxBitmap());
     ImgView1->Update();
     ImgView1->SetCursorNumber(CrossCursor);
     ImgView1->SetZoomDirect(100);
@@ -182,7 +183,7 @@ void TRedEyeRemoval::UpdateButtons() {
 void TRedEyeRemoval::skSkinButton1Click() {
   try {
     if (!ImgView1->Selected()) {
-      FFrame.Messager->MessageDlg(Texts.value(0), mtInformation, mbOKOnly);
+      FApp.GetMessager()->MessageDlg(Texts.value(0), mtInformation, mbOKOnly);
       return;
     }
     ImgView1->Proc()->RemoveRedEyes();
@@ -219,7 +220,7 @@ void TRedEyeRemoval::BntUndoClick() {
 
 void TRedEyeRemoval::BntOKClick() {
   if (ImgView1->Proc()->UndoCount() > 0) {
-    TImgView &V = FFrame.Img;
+    TImgView &V = FApp.Viewer().GetImg();
     try {
       TNoAutoUndo NoUndo(V.Proc());
       V.Proc()->SaveUndoWithCaption(QString(), 1);
@@ -228,8 +229,8 @@ void TRedEyeRemoval::BntOKClick() {
     } catch (...) {
     }
     try {
-      FFrame.UpdateMagnifierSource(true);
-      FFrame.UpdateUndoRedoCommands();
+      FApp.Viewer().UpdateMagnifierSource(true);
+      FApp.Viewer().UpdateUndoRedoCommands();
     } catch (...) {
     }
   }

@@ -10,14 +10,14 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 
 class TRedEyeRemoval : public QDialog {
   Q_OBJECT
 
 public:
-  // Takes a copy of Frame's viewer image into the work view.
-  TRedEyeRemoval(TMainFrame &Frame, QWidget *Owner);
+  // Takes a copy of App's viewer image into the work view.
+  TRedEyeRemoval(TAppServices &App, QWidget *Owner);
   ~TRedEyeRemoval() override;
 
   TImgView *ImgView1; // the work view
@@ -49,7 +49,7 @@ private:
   void UpdateButtons();
   void ZoomAroundCentre(double Zoom);
   void UpdateViewCursor(Qt::MouseButtons Buttons);
-  TMainFrame &FFrame;
+  TAppServices &FApp;
   bool FShown = false;
   // Panning with the right button: the screen point and scroll position at the press.
   bool FPanning = false;

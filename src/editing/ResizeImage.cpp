@@ -23,7 +23,8 @@
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "editing/ResizeImageCalc.h"
 #include "imagecore/ImgIO.h"
@@ -32,7 +33,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 
-TResizeImage::TResizeImage(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TResizeImage::TResizeImage(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("ResizeImage"));
   setWindowTitle(QStringLiteral("Resize / Resample"));
   Texts = {QStringLiteral("DPI cannot be zero!")};
@@ -215,7 +216,7 @@ void TResizeImage::FormShow() {
   if (Shown)
     return;
   PlaceSharedForm(this, 425, 388);
-  TMainFrame &F = Frame();
+  TAppServices &F = App();
   TImgView &V = Viewer();
   const QSize Original = OriginalImageSize();
   W0 = Original.width();
@@ -367,8 +368,9 @@ void TResizeImage::StandardSizeClick() {
   if (!Shown)
     return;
   const QScreen *Screen = QGuiApplication::primaryScreen();
-  const QSize ScreenSize = Frame().MonitorSize().isValid() ? Frame().MonitorSize()
-                                                           : (Screen ? Screen->geometry().size() : QSize(1024, 768));
+  const QSize ScreenSize = App().MonitorSize().isValid()
+                               ? App().MonitorSize()
+                               : (Screen ? Screen->geometry().size() : QSize(1024, 768));
   const QSize S = ::StandardSize(StandardSize->currentIndex(), StandardSize->currentText(), W0, H0, ScreenSize,
                                  ChkAR->isChecked());
   const QString Old = Guard;
@@ -396,23 +398,23 @@ void TResizeImage::ChkARClick() {
 
 void TResizeImage::ApplyChain(TImgView &Target, bool Final) {
   Q_UNUSED(Final);
-  Target.Proc()->Resample(FNewW, FNewH, ResizeFilterOfIndex(Frame().Settings().LastUsedResizeFilter));
+  Target.Proc()->Resample(FNewW, FNewH, ResizeFilterOfIndex(App().Settings().LastUsedResizeFilter));
 }
 
 void TResizeImage::BntOKClick() {
-  TMainFrame &F = Frame();
+  TAppServices &F = App();
   TProgramSettings &S = F.Settings();
   if (FilterList->currentIndex() >= 0)
     S.LastUsedResizeFilter = FilterList->currentIndex();
   bool Valid = false;
   const int R = ParseResolution(PrintDPI->currentText(), Valid);
   if (Valid && R <= 0) {
-    F.Messager->MessageDlg(Msg(1), mtInformation, mbOKOnly);
+    F.GetMessager()->MessageDlg(Msg(1), mtInformation, mbOKOnly);
     return;
   }
   const int Dpi = Resolution();
   try {
-    F.FlushDelayedImageUpdates(true);
+    F.Viewer().FlushDelayedImageUpdates(true);
   } catch (...) {
   }
   TImgView &V = Viewer();
@@ -422,15 +424,16 @@ void TResizeImage::BntOKClick() {
     // Only the resolution.
     if (Dpi != P->DPIX) {
       try {
-        const int Type = F.InfoFileType != 0 ? F.InfoFileType : P->FILETYPE;
-        if (!F.CurrentFile.isEmpty() && QFileInfo(F.CurrentFile).isFile() && Type < 18)
-          F.WriteFileDPI(F.CurrentFile, Dpi, Dpi, te.get());
+        const int Type = F.Viewer().GetInfoFileType() != 0 ? F.Viewer().GetInfoFileType() : P->FILETYPE;
+        if (!F.Viewer().GetCurrentFile().isEmpty() && QFileInfo(F.Viewer().GetCurrentFile()).isFile() &&
+            Type < 18)
+          F.Viewer().WriteFileDPI(F.Viewer().GetCurrentFile(), Dpi, Dpi, te.get());
       } catch (...) {
       }
       P->SetDpiX(Dpi);
       P->SetDpiY(Dpi);
       V.SetDpi(Dpi, Dpi);
-      F.UpdateImageCaption();
+      F.Viewer().UpdateImageCaption();
     }
     accept();
     return;
@@ -455,7 +458,7 @@ void TResizeImage::BntOKClick() {
       PBar->setValue(100);
   }
   ProcessingLabel->hide();
-  F.UpdateImageCaption();
+  F.Viewer().UpdateImageCaption();
   if (!Done) {
     P->SetDpiX(OldDpiX);
     P->SetDpiY(OldDpiY);

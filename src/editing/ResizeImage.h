@@ -16,7 +16,7 @@ class TResizeImage : public TEditDialog {
   Q_OBJECT
 
 public:
-  TResizeImage(TMainFrame &Frame, QWidget *Owner);
+  TResizeImage(TAppServices &App, QWidget *Owner);
   ~TResizeImage() override;
 
   QRadioButton *ChkPixel, *ChkPercent, *ChkPrint, *ChkStandard;

@@ -23,7 +23,8 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
@@ -46,7 +47,7 @@ double RoundAngle(double Angle) {
   return std::nearbyint(Angle * 10) / 10;
 }
 
-TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TRotateWindow::TRotateWindow(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("RotateWindow"));
   setWindowTitle(QStringLiteral("Rotate"));
   auto *Choices = new QButtonGroup(this);
@@ -152,7 +153,7 @@ TRotateWindow::TRotateWindow(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Fr
     BrightSlide->setFocus();
   };
 
-  const TProgramSettings &S = Frame.Settings();
+  const TProgramSettings &S = App.Settings();
   ColorSelector->SetColor(S.RotateBKColor);
   ChkAutoCrop->setChecked(S.RotateCrop);
   if (MainWin)
@@ -182,7 +183,7 @@ void TRotateWindow::FormShow() {
   FAutoUndoWas = V.Proc()->AutoUndo();
   PlaceSharedForm(this, 739, 428);
   // In full screen the viewer lives in the full-screen window.
-  if (const QScreen *Screen = V.window()->screen(); Frame().IsFullScreen() && Screen)
+  if (const QScreen *Screen = V.window()->screen(); Document().IsFullScreen() && Screen)
     move(Screen->geometry().topLeft());
   layout()->activate();
   LineX = Img2->ClientWidth() / 2;
@@ -201,10 +202,10 @@ void TRotateWindow::FormShow() {
     else
       V.Proc()->ResampleTo(Img1->PxBitmap(), -1, CH, rfFastLinear);
     Img1->Update();
-    Img1->SetZoomDirect(Frame().GetOpenZoom(Img1));
+    Img1->SetZoomDirect(Document().GetOpenZoom(Img1));
     Img2->PxBitmap()->Assign(Img1->PxBitmap());
     Img2->Update();
-    Img2->SetZoomDirect(Frame().GetOpenZoom(Img2));
+    Img2->SetZoomDirect(Document().GetOpenZoom(Img2));
     KeepUnprocessed(*Img2);
   } catch (...) {
   }
@@ -240,7 +241,7 @@ void TRotateWindow::ApplyRotation(TImgView &View, bool HighQuality, double Code)
   RunRotateOp(*View.Proc(), RotationOfCode(Code, ChkAutoCrop->isChecked()), HighQuality ? 2 : 0,
               ColorSelector->Color());
   if (&View == Img2)
-    Img2->SetZoomDirect(Frame().GetOpenZoom(Img2));
+    Img2->SetZoomDirect(Document().GetOpenZoom(Img2));
   View.Invalidate();
 }
 
@@ -351,10 +352,10 @@ void TRotateWindow::BntPreviewDown() {
   {
     TGaugeScope Gauge(Viewer(), PBar);
     TPxBitmap *B = Img2->PxBitmap();
-    TMainFrame &F = Frame();
-    F.GuideX = double(Img2->ScrToBmpX(LineX)) / std::max(B->GetWidth(), 1);
-    F.GuideY = double(Img2->ScrToBmpY(LineY)) / std::max(B->GetHeight(), 1);
-    BeginViewerHold([&](TImgView &V) { ApplyRotation(V, false, Code); }, Any ? TMainFrame::GuideLinesTag : FTagWas);
+    Document().SetGuideLines(double(Img2->ScrToBmpX(LineX)) / std::max(B->GetWidth(), 1),
+                             double(Img2->ScrToBmpY(LineY)) / std::max(B->GetHeight(), 1));
+    BeginViewerHold([&](TImgView &V) { ApplyRotation(V, false, Code); },
+                    Any ? TViewerDocument::GuideLinesTag : FTagWas);
     PBar->setValue(100);
   }
   if (ViewerHoldActive()) {
@@ -394,7 +395,7 @@ void TRotateWindow::BntOKClick() {
         W->setEnabled(true);
       return;
     }
-    Frame().ZoomBestFit(true);
+    Document().ZoomBestFit(true);
     ForegroundIfFullScreen();
     accept();
   };
@@ -404,13 +405,13 @@ void TRotateWindow::BntOKClick() {
 }
 
 void TRotateWindow::StoreSettings() {
-  TProgramSettings &S = Frame().Settings();
+  TProgramSettings &S = App().Settings();
   S.RotateBKColor = ColorSelector->Color();
   S.RotateCrop = ChkAutoCrop->isChecked();
   TImgView &V = Viewer();
   if (Shown)
     V.Proc()->SetAutoUndo(FAutoUndoWas);
-  if (V.Tag == TMainFrame::GuideLinesTag)
+  if (V.Tag == TViewerDocument::GuideLinesTag)
     V.Tag = FTagWas;
-  Frame().UpdateUndoRedoCommands();
+  Document().UpdateUndoRedoCommands();
 }

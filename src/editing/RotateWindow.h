@@ -26,7 +26,7 @@ class TRotateWindow : public TEditDialog {
   Q_OBJECT
 
 public:
-  TRotateWindow(TMainFrame &Frame, QWidget *Owner);
+  TRotateWindow(TAppServices &App, QWidget *Owner);
   ~TRotateWindow() override;
 
   QRadioButton *AngleAny, *Angle_90, *Angle90, *Angle180, *FlipH, *FlipV;

@@ -30,8 +30,9 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
-#include "browser/MainFrame.h"
-#include "browser/PreviewSwitch.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "editing/CropBoardView.h"
@@ -88,21 +89,21 @@ QString TScanBoard::Msg(int Number) {
   return Number >= 1 && Number <= 6 ? QString::fromLatin1(BoardTexts[Number - 1]) : QString();
 }
 
-TScanBoard::TScanBoard(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), ViewerFrame(Frame) {
+TScanBoard::TScanBoard(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("ScanBoard"));
   setWindowTitle(QStringLiteral("Scan Board"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   BuildControls();
-  if (TMainWin *W = ViewerFrame->OwnerWindow())
+  if (TMainWin *W = FApp->OwnerWindow())
     W->ApplyLanguage(this);
   BaseCaption = windowTitle();
-  const QSize Monitor = ViewerFrame->MonitorSize();
+  const QSize Monitor = FApp->MonitorSize();
   const int Width = std::max(880, Monitor.width() * 3 / 4), Height = std::max(575, Monitor.height() * 3 / 4);
-  if (TMainWin *W = ViewerFrame->OwnerWindow()) {
+  if (TMainWin *W = FApp->OwnerWindow()) {
     W->SetFormClientSize(this, Width, Height);
     W->CenterOnMainMonitor(this);
   }
-  TProgramSettings &S = ViewerFrame->Settings();
+  TProgramSettings &S = FApp->Settings();
   if (S.CompareImageMaximum)
     setWindowState(windowState() | Qt::WindowMaximized);
   ScanSaved = true;
@@ -284,8 +285,8 @@ void TScanBoard::SetOutputButtons(bool Enabled) {
 
 void TScanBoard::FormShow() {
   ImgView1->Clear();
-  DPIEdit->setEditText(QString::number(ViewerFrame->Settings().ScannerDPI));
-  ImgView1->IO()->IOParams()->JPEG_QUALITY = ViewerFrame->Settings().JPEGQuality;
+  DPIEdit->setEditText(QString::number(FApp->Settings().ScannerDPI));
+  ImgView1->IO()->IOParams()->JPEG_QUALITY = FApp->Settings().JPEGQuality;
 }
 
 bool TScanBoard::ScanEmpty() const {
@@ -310,12 +311,12 @@ void TScanBoard::CancelScan() {
 void TScanBoard::BntScanClick() {
   try {
     if (ScannerList->count() == 0 || ScannerList->currentIndex() < 0) {
-      ViewerFrame->Messager->MessageDlg(Msg(3), mtInformation, mbOKOnly);
+      FApp->GetMessager()->MessageDlg(Msg(3), mtInformation, mbOKOnly);
       return;
     }
     int Dpi = 0;
     if (!DpiValid(Dpi)) {
-      ViewerFrame->Messager->MessageDlg(Msg(1), mtInformation, mbOKOnly);
+      FApp->GetMessager()->MessageDlg(Msg(1), mtInformation, mbOKOnly);
       DPIEdit->setFocus();
       return;
     }
@@ -393,8 +394,8 @@ void TScanBoard::BntScanClick() {
       ScanSaved = false;
     } else if (!FCancelled) {
       const QString Status = T.LastStatusText.isEmpty() ? QStringLiteral("?") : T.LastStatusText;
-      ViewerFrame->Messager->MessageDlg(Msg(6).arg(ScannerList->currentText() + QStringLiteral(": ") + Status),
-                                        mtError, mbOKOnly);
+      FApp->GetMessager()->MessageDlg(Msg(6).arg(ScannerList->currentText() + QStringLiteral(": ") + Status),
+                                      mtError, mbOKOnly);
     }
   } catch (...) {
     FScanning = false;
@@ -599,17 +600,17 @@ void TScanBoard::BntOKClick() {
   try {
     int Dpi = 0;
     if (!DpiValid(Dpi)) {
-      ViewerFrame->Messager->MessageDlg(Msg(1), mtInformation, mbOKOnly);
+      FApp->GetMessager()->MessageDlg(Msg(1), mtInformation, mbOKOnly);
       DPIEdit->setFocus();
       return;
     }
     if (!ScanEmpty()) {
       // The viewer's changes are offered for saving first: a Cancel there keeps the whole scan.
-      if (!ViewerFrame->PrepareNewImage(0, 0, clWhite))
+      if (!FApp->Viewer().PrepareNewImage(0, 0, clWhite))
         return;
       if (ImgView1->Selected())
         ImgView1->Proc()->CropSel();
-      TImgView &Img = ViewerFrame->Img;
+      TImgView &Img = FApp->Viewer().GetImg();
       Img.LockUpdate();
       try {
         Img.PxBitmap()->Assign(ImgView1->PxBitmap());
@@ -620,12 +621,12 @@ void TScanBoard::BntOKClick() {
         Img.SetDpi(Dpi, Dpi);
         P->FILETYPE = ioBMP;
         Img.Update();
-        ViewerFrame->UpdateUndoRedoCommands();
-        ViewerFrame->UpdateImageSizeInfo();
-        ViewerFrame->UpdateMagnifierSource(true);
-        ViewerFrame->ZoomBestFit();
-        if (ViewerFrame->PreviewIsMinimized() && ViewerFrame->PreviewSwitch)
-          ViewerFrame->PreviewSwitch->SetRolled(true);
+        FApp->Viewer().UpdateUndoRedoCommands();
+        FApp->Viewer().UpdateImageSizeInfo();
+        FApp->Viewer().UpdateMagnifierSource(true);
+        FApp->Viewer().ZoomBestFit();
+        if (FApp->Viewer().PreviewIsMinimized())
+          FApp->Viewer().RollUpPreview();
       } catch (...) {
       }
       Img.UnlockUpdate();
@@ -643,7 +644,7 @@ void TScanBoard::BntCopyClick() {
 void TScanBoard::BntSaveAsClick() {
   if (!ImgView1->Selected())
     return;
-  TMainFrame &F = *ViewerFrame;
+  TAppServices &F = *FApp;
   TProgramSettings &S = F.Settings();
   auto Work = std::make_unique<TImgView>();
   std::unique_ptr<TSaveImgDialog> Dialog;
@@ -660,8 +661,9 @@ void TScanBoard::BntSaveAsClick() {
     const int Quality = P->JPEG_QUALITY;
     F.PrepareSaveDialog(Dialog.get(), Msg(2), Work.get());
     P->JPEG_QUALITY = Quality;
-    const QString Folder =
-        !ScanSaveFolder().isEmpty() && QFileInfo(ScanSaveFolder()).isDir() ? ScanSaveFolder() : F.FCurrentFolder;
+    const QString Folder = !ScanSaveFolder().isEmpty() && QFileInfo(ScanSaveFolder()).isDir()
+                               ? ScanSaveFolder()
+                               : F.Browser().GetCurrentFolder();
     const QString Ext = F.NewImageExtension(S.NewImageSaveFormat);
     S.NewImageSaveFormat = Ext;
     const QString Name = Now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + Ext;
@@ -672,13 +674,13 @@ void TScanBoard::BntSaveAsClick() {
       const QString Target = Dialog->FileName;
       ImgView1->IO()->AssignParams(Work->IO());
       const QString TargetFolder = AddTrailingBackslash(QFileInfo(Target).path());
-      if (!IsSameFolder(TargetFolder, F.FCurrentFolder))
+      if (!IsSameFolder(TargetFolder, F.Browser().GetCurrentFolder()))
         ScanSaveFolder() = TargetFolder;
       Work->SetDpi(ImgView1->DpiX(), ImgView1->DpiY());
       Work->IO()->SaveToFile(Target);
       if (Work->IO()->AbortFlag()) {
         if (TMainWin *W = F.OwnerWindow())
-          F.Messager->MessageDlg(W->MyStringCollection->S01(), mtError, mbOKOnly);
+          F.GetMessager()->MessageDlg(W->MyStringCollection->S01(), mtError, mbOKOnly);
       } else {
         S.NewImageSaveFormat = F.NewImageExtension(u'.' + QFileInfo(Target).suffix());
         ScanSaved = true;
@@ -695,11 +697,11 @@ void TScanBoard::BntSaveAsClick() {
 bool TScanBoard::CanClose() {
   if (ScanSaved)
     return true;
-  return ViewerFrame->Messager->MessageDlg(Msg(5), mtConfirmation, mbYesNo) == mrYes;
+  return FApp->GetMessager()->MessageDlg(Msg(5), mtConfirmation, mbYesNo) == mrYes;
 }
 
 void TScanBoard::FormClose() {
-  TProgramSettings &S = ViewerFrame->Settings();
+  TProgramSettings &S = FApp->Settings();
   int Dpi = 0;
   if (DpiValid(Dpi))
     S.ScannerDPI = Dpi;
@@ -717,9 +719,9 @@ void TScanBoard::done(int Result) {
 
 // ---- The acquire command's window
 
-int ShowScanBoard(TMainFrame &Frame) {
-  TScanBoard Board(&Frame, Frame.OwnerWindow());
-  Frame.LoadCursors();
+int ShowScanBoard(TAppServices &App) {
+  TScanBoard Board(&App, App.OwnerWindow());
+  App.LoadCursors();
   Board.FormShow();
-  return Frame.ShowModalForm(&Board);
+  return App.ShowModalForm(&Board);
 }

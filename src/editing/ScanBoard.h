@@ -22,19 +22,19 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 
 class TScanBoard : public QDialog {
   Q_OBJECT
 
 public:
-  TScanBoard(TMainFrame *Frame, QWidget *Owner);
+  TScanBoard(TAppServices *App, QWidget *Owner);
   ~TScanBoard() override;
 
   // The board's texts S01..S06.
   static QString Msg(int Number);
 
-  TMainFrame *ViewerFrame;
+  TAppServices *FApp;
   QLabel *Label1, *Label2, *Label3, *Label4;
   QComboBox *ScannerList, *DPIEdit, *StandardSize;
   QPushButton *BntScan, *BntOK, *BntCopy, *BntSaveAs, *BntCancel;
@@ -92,5 +92,5 @@ private:
   QWidget *FProgress = nullptr;
 };
 
-// The acquire command's window: a board on Frame, shown modally.
-int ShowScanBoard(TMainFrame &Frame);
+// The acquire command's window: a board on App, shown modally.
+int ShowScanBoard(TAppServices &App);

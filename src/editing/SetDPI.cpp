@@ -11,7 +11,8 @@
 
 #include "app/FormPlacement.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -35,7 +36,7 @@ QString PrintSizeText(int Width, int Height, int DpiX, int DpiY, double Factor) 
          TwoDecimals(double(Height) / DpiY * Factor);
 }
 
-TSetDPI::TSetDPI(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TSetDPI::TSetDPI(TAppServices &App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("SetDPI"));
   setWindowTitle(QStringLiteral("Set DPI"));
   const auto Spin = [this](const char *Name) {
@@ -92,7 +93,7 @@ TSetDPI::TSetDPI(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FFrame(Fra
 TSetDPI::~TSetDPI() = default;
 
 bool TSetDPI::HasFile() const {
-  return !FFrame.CurrentFile.isEmpty() && QFileInfo(FFrame.CurrentFile).isFile();
+  return !FApp.Viewer().GetCurrentFile().isEmpty() && QFileInfo(FApp.Viewer().GetCurrentFile()).isFile();
 }
 
 void TSetDPI::showEvent(QShowEvent *Event) {
@@ -105,14 +106,14 @@ void TSetDPI::showEvent(QShowEvent *Event) {
 void TSetDPI::FormShow() {
   FShown = true;
   PlaceSharedForm(this, 273, 145);
-  const TIOParamsVals *P = FFrame.Img.IO()->IOParams();
+  const TIOParamsVals *P = FApp.Viewer().GetImg().IO()->IOParams();
   XDPI->setValue(P->DPIX);
   YDPI->setValue(P->DPIY);
   UpdatePrintSize();
 }
 
 void TSetDPI::UpdatePrintSize() {
-  TPxBitmap *B = FFrame.Img.PxBitmap();
+  TPxBitmap *B = FApp.Viewer().GetImg().PxBitmap();
   const int W = B->IsEmpty() ? 0 : B->GetWidth(), H = B->IsEmpty() ? 0 : B->GetHeight();
   PS1->setText(PrintSizeText(W, H, XDPI->value(), YDPI->value(), 1));
   PS2->setText(PrintSizeText(W, H, XDPI->value(), YDPI->value(), 2.54));
@@ -122,16 +123,17 @@ void TSetDPI::BntOKClick() {
   try {
     if (HasFile()) {
       // Writing goes through the file on disk: unsaved edits are saved or dropped first.
-      if (!FFrame.SaveChangesPrompt())
+      if (!FApp.Viewer().SaveChangesPrompt())
         return;
-      FFrame.WriteFileDPI(FFrame.CurrentFile, XDPI->value(), YDPI->value(), te);
-      FFrame.ShowImageFile(FFrame.CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+      FApp.Viewer().WriteFileDPI(FApp.Viewer().GetCurrentFile(), XDPI->value(), YDPI->value(), te);
+      FApp.Viewer().ShowImageFile(FApp.Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true,
+                                  true, false, false);
     } else {
-      TIOParamsVals *P = FFrame.Img.IO()->IOParams();
+      TIOParamsVals *P = FApp.Viewer().GetImg().IO()->IOParams();
       P->SetDpiX(XDPI->value());
       P->SetDpiY(YDPI->value());
-      FFrame.Img.SetDpi(XDPI->value(), YDPI->value());
-      FFrame.UpdateImageCaption();
+      FApp.Viewer().GetImg().SetDpi(XDPI->value(), YDPI->value());
+      FApp.Viewer().UpdateImageCaption();
     }
   } catch (...) {
     return;

@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 
 // Width / Dpi "x" Height / Dpi, each with "," between thousands and 2 decimals, times Factor.
 QString PrintSizeText(int Width, int Height, int DpiX, int DpiY, double Factor);
@@ -19,7 +19,7 @@ class TSetDPI : public QDialog {
   Q_OBJECT
 
 public:
-  TSetDPI(TMainFrame &Frame, QWidget *Owner);
+  TSetDPI(TAppServices &App, QWidget *Owner);
   ~TSetDPI() override;
 
   QSpinBox *XDPI, *YDPI;
@@ -37,6 +37,6 @@ protected:
 
 private:
   bool HasFile() const;
-  TMainFrame &FFrame;
+  TAppServices &FApp;
   bool FShown = false;
 };

@@ -14,13 +14,14 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "platform/ShellUtils.h"
 #include "platform/SkinSlider.h"
 
-TSharpBlur::TSharpBlur(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, Owner) {
+TSharpBlur::TSharpBlur(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("SharpBlur"));
   setWindowTitle(QStringLiteral("Sharpen / Blur"));
   SliderDelay = 1000;
@@ -28,7 +29,7 @@ TSharpBlur::TSharpBlur(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, O
 
   Img = new TImgView(this);
   Img->setObjectName(QStringLiteral("Img"));
-  SetUpPreviewView(Img, Frame.Settings().FullBKColor);
+  SetUpPreviewView(Img, App.Settings().FullBKColor);
   PreviewView = Img;
   CP2 = new QWidget(this);
   CP2->setObjectName(QStringLiteral("CP2"));
@@ -109,7 +110,7 @@ TSharpBlur::TSharpBlur(TMainFrame &Frame, QWidget *Owner) : TEditDialog(Frame, O
   };
   if (MainWin)
     MainWin->ApplyLanguage(this);
-  ChkKeepSettings->setChecked(!Frame.Settings().SBKeepSettings);
+  ChkKeepSettings->setChecked(!App.Settings().SBKeepSettings);
 }
 
 TSharpBlur::~TSharpBlur() = default;
@@ -144,7 +145,7 @@ void TSharpBlur::FormShow() {
     Img->SetZoomDirect(100);
     Img->SetViewXY((Img->ZoomedWidth() - Img->ClientWidth()) / 2, (Img->ZoomedHeight() - Img->ClientHeight()) / 2);
     if (ChkKeepSettings->isChecked()) {
-      BPair->Slider->setValue(Frame().Settings().LastSharpBlur);
+      BPair->Slider->setValue(App().Settings().LastSharpBlur);
       RestartSliderTimer(100);
     }
   } catch (...) {
@@ -160,7 +161,7 @@ void TSharpBlur::ActualSize() {
 
 void TSharpBlur::BestFit() {
   BntBestFit1->setChecked(true);
-  Img->SetZoom(Frame().GetOpenZoom(Img));
+  Img->SetZoom(Document().GetOpenZoom(Img));
 }
 
 bool TSharpBlur::FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
@@ -215,7 +216,7 @@ TEditDialog::TEngineOp TSharpBlur::FinalOp() const {
 }
 
 void TSharpBlur::StoreSettings() {
-  TProgramSettings &S = Frame().Settings();
+  TProgramSettings &S = App().Settings();
   S.SBKeepSettings = !ChkKeepSettings->isChecked();
   S.LastSharpBlur = ChkKeepSettings->isChecked() ? BPair->Value() : 0;
 }

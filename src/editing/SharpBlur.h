@@ -21,7 +21,7 @@ class TSharpBlur : public TEditDialog {
   Q_OBJECT
 
 public:
-  TSharpBlur(TMainFrame &Frame, QWidget *Owner);
+  TSharpBlur(TAppServices &App, QWidget *Owner);
   ~TSharpBlur() override;
 
   TImgView *Img;

@@ -3,10 +3,10 @@
 // box (white outside its outline) when there is one.
 
 class TImgView;
-class TMainFrame;
+class TViewerDocument;
 
 // False when the viewer is empty (View then unchanged).
-bool CopyViewerImageTo(TMainFrame &Frame, TImgView &View);
+bool CopyViewerImageTo(TViewerDocument &Viewer, TImgView &View);
 // The selection's box of From into To's bitmap: the selected pixels, the others white; alpha
 // only when From has it. False without a selection.
 bool CopySelectionTo(TImgView &From, TImgView &To);

@@ -10,7 +10,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "platform/ModalForm.h"
 #include "slideshow/SlideShowTextSettings.h"
 #include "slideshow/TransitionalEffectsList.h"
@@ -106,24 +106,24 @@ QPushButton *SlideshowMoreButton(QWidget *Parent, const char *Name, const QStrin
   return B;
 }
 
-void ShowSlideshowTextSettings(TProgramSettings &Settings, TMainFrame *Frame, QWidget *Parent) {
+void ShowSlideshowTextSettings(TProgramSettings &Settings, TAppServices *App, QWidget *Parent) {
   try {
     TSlideShowTextSettings Dialog(Settings, Parent);
     Dialog.FormShow();
     ShowModal(&Dialog);
   } catch (...) {
   }
-  if (Frame)
-    Frame->LoadCursors();
+  if (App)
+    App->LoadCursors();
 }
 
-void ShowSlideshowEffectList(TProgramSettings &Settings, TMainFrame *Frame, QWidget *Parent) {
+void ShowSlideshowEffectList(TProgramSettings &Settings, TAppServices *App, QWidget *Parent) {
   try {
-    TTransitionalEffectsList Dialog(Settings, Frame ? Frame->SampleJPEGImage1 : QImage(),
-                                    Frame ? Frame->SampleJPEGImage2 : QImage(), Parent);
+    TTransitionalEffectsList Dialog(Settings, App ? App->GetSampleJPEGImage1() : QImage(),
+                                    App ? App->GetSampleJPEGImage2() : QImage(), Parent);
     ShowModal(&Dialog);
   } catch (...) {
   }
-  if (Frame)
-    Frame->LoadCursors();
+  if (App)
+    App->LoadCursors();
 }

@@ -12,7 +12,7 @@
 class QComboBox;
 class QPushButton;
 class QWidget;
-class TMainFrame;
+class TAppServices;
 class TProgramSettings;
 struct TSlideShowMP3;
 
@@ -47,7 +47,7 @@ void ChooseSlideshowMusic(QComboBox *Box, std::vector<TSlideShowMP3> &Music, con
 // A small "..." button with its hint, beside the check box whose companion dialog it opens.
 QPushButton *SlideshowMoreButton(QWidget *Parent, const char *Name, const QString &Hint);
 
-// The text settings dialog and the effect list, modal; Frame (may be null) gives the effect
+// The text settings dialog and the effect list, modal; App (may be null) gives the effect
 // list its sample pictures and reloads the cursors afterwards.
-void ShowSlideshowTextSettings(TProgramSettings &Settings, TMainFrame *Frame, QWidget *Parent);
-void ShowSlideshowEffectList(TProgramSettings &Settings, TMainFrame *Frame, QWidget *Parent);
+void ShowSlideshowTextSettings(TProgramSettings &Settings, TAppServices *App, QWidget *Parent);
+void ShowSlideshowEffectList(TProgramSettings &Settings, TAppServices *App, QWidget *Parent);

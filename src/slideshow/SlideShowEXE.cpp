@@ -29,7 +29,8 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "settings/StringCollection30.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
@@ -64,8 +65,8 @@ bool CaseLess(const QString &A, const QString &B) {
 
 } // namespace
 
-TSlideShowEXE::TSlideShowEXE(TMainFrame *Frame, TProgramSettings &Settings, QWidget *Parent)
-    : QDialog(Parent), FFrame(Frame), FSettings(Settings) {
+TSlideShowEXE::TSlideShowEXE(TAppServices *App, TProgramSettings &Settings, QWidget *Parent)
+    : QDialog(Parent), FApp(App), FSettings(Settings) {
   setObjectName(QStringLiteral("SlideShowEXE"));
   BuildForm();
   FormCreate();
@@ -427,11 +428,11 @@ void TSlideShowEXE::BntMP3Click() {
 }
 
 void TSlideShowEXE::BntTextClick() {
-  ShowSlideshowTextSettings(FSettings, FFrame, this);
+  ShowSlideshowTextSettings(FSettings, FApp, this);
 }
 
 void TSlideShowEXE::BntEffectsClick() {
-  ShowSlideshowEffectList(FSettings, FFrame, this);
+  ShowSlideshowEffectList(FSettings, FApp, this);
 }
 
 void TSlideShowEXE::CollectMusicFiles() {
@@ -487,8 +488,8 @@ QString TSlideShowEXE::StripName(const QString &Name, const QFontMetrics &Metric
 QString TSlideShowEXE::StartFolder() const {
   if (!FLastFolder.isEmpty() && QFileInfo(FLastFolder).isDir())
     return FLastFolder;
-  if (FFrame && QFileInfo(FFrame->FCurrentFolder).isDir())
-    return FFrame->FCurrentFolder;
+  if (FApp && QFileInfo(FApp->Browser().GetCurrentFolder()).isDir())
+    return FApp->Browser().GetCurrentFolder();
   return QString();
 }
 
@@ -543,7 +544,7 @@ void TSlideShowEXE::BntAddFolderClick() {
 
 void TSlideShowEXE::addFiles(const QStringList &Files, const std::vector<const TPxBitmap *> &Pictures) {
   FStripMuted = true;
-  ProgressDialog->setLabelText(FFrame ? FFrame->Msg(36) : QStringLiteral("Collecting images..."));
+  ProgressDialog->setLabelText(FApp ? FApp->Msg(36) : QStringLiteral("Collecting images..."));
   ProgressDialog->setRange(0, 100);
   ProgressDialog->setValue(0);
   ProgressDialog->setProperty("Tag", 0);
@@ -577,8 +578,8 @@ void TSlideShowEXE::addFiles(const QStringList &Files, const std::vector<const T
   FStripMuted = false;
   UpdateFileCount();
   ProgressDialog->hide();
-  if (FFrame)
-    FFrame->LoadCursors();
+  if (FApp)
+    FApp->LoadCursors();
   ImgMView1ImageSelect();
 }
 

@@ -23,7 +23,7 @@ class QPushButton;
 class QSpinBox;
 class TColorPanel;
 class TImgMView;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection30;
 class TProgramSettings;
 class TPxBitmap;
@@ -32,7 +32,7 @@ class TSlideShowEXE : public QDialog {
   Q_OBJECT
 
 public:
-  TSlideShowEXE(TMainFrame *Frame, TProgramSettings &Settings, QWidget *Parent = nullptr);
+  TSlideShowEXE(TAppServices *App, TProgramSettings &Settings, QWidget *Parent = nullptr);
   ~TSlideShowEXE() override;
 
   // ---- Components.
@@ -112,7 +112,7 @@ private:
   QString StartFolder() const;
   bool Cancelled() const;
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   TProgramSettings &FSettings;
   QStringList FFiles;
   QList<bool> FNamed;

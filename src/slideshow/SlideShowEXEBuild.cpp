@@ -15,7 +15,6 @@
 
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection30.h"
-#include "browser/MainFrame.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "controls/SSExeFile.h"

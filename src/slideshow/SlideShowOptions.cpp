@@ -21,7 +21,7 @@
 #include "app/SettingsWindow.h"
 #include "settings/StringCollection10.h"
 #include "settings/UserLists.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "platform/AudioPlayer.h"
 #include "platform/FileDialogs.h"
 #include "platform/Graphics.h"
@@ -46,8 +46,8 @@ QPushButton *Button(const char *Name, const QString &Text, QWidget *Parent) {
 
 } // namespace
 
-TSlideShowOptions::TSlideShowOptions(TProgramSettings &Settings, TMainFrame *Frame, QWidget *Parent)
-    : QDialog(Parent), FSettings(Settings), FFrame(Frame) {
+TSlideShowOptions::TSlideShowOptions(TProgramSettings &Settings, TAppServices *App, QWidget *Parent)
+    : QDialog(Parent), FSettings(Settings), FApp(App) {
   if (MainWin)
     FMusicFiles = &MainWin->MusicFiles();
   BuildForm();
@@ -369,8 +369,8 @@ void TSlideShowOptions::AutoSecChange() {
 
 void TSlideShowOptions::AutoSlideMouseWheel(bool Up) {
   bool Handled = false;
-  if (FFrame)
-    FFrame->StepSlider(AutoSlide, Up ? -1 : 1, Handled);
+  if (FApp)
+    FApp->StepSlider(AutoSlide, Up ? -1 : 1, Handled);
   else
     AutoSlide->setValue(AutoSlide->value() + (Up ? -1 : 1));
 }
@@ -416,11 +416,11 @@ void TSlideShowOptions::AutoNextFolderClick() {
 }
 
 void TSlideShowOptions::BntEffectsClick() {
-  ShowSlideshowEffectList(FSettings, FFrame, this);
+  ShowSlideshowEffectList(FSettings, FApp, this);
 }
 
 void TSlideShowOptions::BntTextClick() {
-  ShowSlideshowTextSettings(FSettings, FFrame, this);
+  ShowSlideshowTextSettings(FSettings, FApp, this);
 }
 
 void TSlideShowOptions::BntMP3Click() {

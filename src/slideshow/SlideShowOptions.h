@@ -18,7 +18,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class TColorPanel;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection10;
 class TProgramSettings;
 struct TSlideShowMP3;
@@ -27,8 +27,8 @@ class TSlideShowOptions : public QDialog {
   Q_OBJECT
 
 public:
-  // Frame (may be nullptr) gives the effect list its samples and reloads the cursors.
-  TSlideShowOptions(TProgramSettings &Settings, TMainFrame *Frame, QWidget *Parent = nullptr);
+  // App (may be nullptr) gives the effect list its samples and reloads the cursors.
+  TSlideShowOptions(TProgramSettings &Settings, TAppServices *App, QWidget *Parent = nullptr);
   ~TSlideShowOptions() override;
 
   // ---- Components.
@@ -109,7 +109,7 @@ private:
   void PlaceForm();
 
   TProgramSettings &FSettings;
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   bool FShown = false;  // FormShow ran for this show
   bool FStored = false; // FormClose ran for this show
 };

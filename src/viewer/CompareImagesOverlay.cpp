@@ -17,7 +17,9 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/HistogramBox.h"
@@ -174,7 +176,7 @@ void TCompareImagesWindow::Img1DrawBackBuffer(TImgView *View) {
       P->drawRect(ViewW - 22, 5, 17, 17);
       P->setBrush(Qt::NoBrush);
       const int Row = Pane <= int(FListIndexes.size()) ? FListIndexes[Pane - 1] : -1;
-      if (FFrame && FFrame->IsItemTagged(Row))
+      if (FApp && FApp->Browser().IsItemTagged(Row))
         P->fillRect(QRect(ViewW - 19, 8, 12, 12), QColorOf(S->TagColor));
     }
     P->restore();
@@ -231,8 +233,8 @@ void TCompareImagesWindow::MakeHistogram(TImgView *View, int Pane) {
 // ---- Tags
 
 void TCompareImagesWindow::RefreshListIndexes() {
-  const TMainFrame *F = FFrame;
-  const TFileListView *List = F ? F->GetActiveListView() : nullptr;
+  TAppServices *F = FApp;
+  const TFileListView *List = F ? F->Browser().GetActiveListView() : nullptr;
   if (!List)
     return;
   const int Count = List->Model()->Count();
@@ -267,11 +269,11 @@ bool TCompareImagesWindow::OverTagBox(TImgView *View) {
 
 void TCompareImagesWindow::ToggleTag(int Pane) {
   const TProgramSettings *S = SettingsOrNull();
-  if (!FFrame || !S || !S->EnableImageTagging || !HasImage(Pane))
+  if (!FApp || !S || !S->EnableImageTagging || !HasImage(Pane))
     return;
   RefreshListIndexes();
   if (Pane <= int(FListIndexes.size()))
-    FFrame->ToggleTagAt(FListIndexes[Pane - 1]);
+    FApp->Browser().ToggleTagAt(FListIndexes[Pane - 1]);
   ViewOf(Pane)->Invalidate();
 }
 
@@ -291,15 +293,15 @@ void TCompareImagesWindow::ClearPane(int Pane, int Mark) {
 }
 
 void TCompareImagesWindow::RunFileOperation(bool Pause, const std::function<void()> &Operation) {
-  TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   if (!F)
     return;
-  F->SuspendPreload(true);
+  F->Viewer().SuspendPreload(true);
   if (Pause) {
-    F->PauseDelayedImageUpdates(true, 0);
-    F->SetControlsEnabled(false);
+    F->Viewer().PauseDelayedImageUpdates(true, 0);
+    F->Browser().SetControlsEnabled(false);
   }
-  F->SetBusy(true);
+  F->Browser().SetBusy(true);
   MainPanel->setEnabled(false);
   FlushMouseMessages();
   FlushKeyboardMessages();
@@ -310,14 +312,14 @@ void TCompareImagesWindow::RunFileOperation(bool Pause, const std::function<void
   MainPanel->setEnabled(true);
   raise();
   activateWindow();
-  F->SetBusy(false);
+  F->Browser().SetBusy(false);
   if (Pause)
-    F->SetControlsEnabled(true);
-  F->SuspendPreload(false);
+    F->Browser().SetControlsEnabled(true);
+  F->Viewer().SuspendPreload(false);
 }
 
 void TCompareImagesWindow::TransferFile(int Pane, bool Move) {
-  TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   if (!F || Pane < 1 || Pane > int(FFiles.size()) || !FileExistsNotDir(FFiles[Pane - 1]))
     return;
   try {
@@ -325,12 +327,12 @@ void TCompareImagesWindow::TransferFile(int Pane, bool Move) {
     TShellLister Lister(this);
     Lister.Folder = QFileInfo(File).absolutePath();
     Lister.ObjectName = File;
-    const QString Target = F->ChooseTargetFolder(this, Move ? 1 : 0, Lister, 1);
+    const QString Target = F->Browser().ChooseTargetFolder(this, Move ? 1 : 0, Lister, 1);
     if (Target.isEmpty() || !FolderExistsQuiet(Target))
       return;
     RunFileOperation(Move, [&] { ShellCopyOrMoveFile(this, Move, File, Target); });
     if (Move)
-      F->PauseDelayedImageUpdates(false, 150);
+      F->Viewer().PauseDelayedImageUpdates(false, 150);
     if (!QFileInfo::exists(File)) {
       ClearPane(Pane, Move ? 1 : 0);
       if (Move)
@@ -349,14 +351,14 @@ void TCompareImagesWindow::BntMoveTo1Click(int Pane) {
 }
 
 void TCompareImagesWindow::BntDelete1Click(int Pane) {
-  TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   if (!F || Pane < 1 || Pane > int(FFiles.size()) || !FileExistsNotDir(FFiles[Pane - 1]))
     return;
   try {
     const QString File = FFiles[Pane - 1];
     bool Deleted = false;
     RunFileOperation(true, [&] { Deleted = ShellDeleteFiles(this, {File}); });
-    F->PauseDelayedImageUpdates(false, 0);
+    F->Viewer().PauseDelayedImageUpdates(false, 0);
     if (!QFileInfo::exists(File)) {
       ClearPane(Pane, Deleted ? 2 : 0);
       if (Deleted)

@@ -18,7 +18,9 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/HistogramBox.h"
@@ -70,19 +72,19 @@ constexpr int SingleBarWidth = 320;
 constexpr const char *ZoomItems[] = {"10%",  "25%",  "50%",  "75%",  "100%", "125%", "150%", "200%",
                                      "300%", "400%", "500%", "600%", "700%", "800%", "900%", "1000%"};
 
-QIcon StripIcon(const TMainFrame *Frame, bool Small, int Index, const QString &Theme) {
+QIcon StripIcon(TAppServices *App, bool Small, int Index, const QString &Theme) {
   QIcon Icon = QIcon::fromTheme(Theme);
-  if (Frame && !Frame->FIconStrip.isNull()) {
+  if (App && !App->GetIconStrip().isNull()) {
     const int Size = Small ? 16 : 20, Y = Small ? 38 : 9;
-    Icon = QIcon(QPixmap::fromImage(Frame->FIconStrip.copy((Size + 1) * Index + 6, Y, Size, Size)));
+    Icon = QIcon(QPixmap::fromImage(App->GetIconStrip().copy((Size + 1) * Index + 6, Y, Size, Size)));
   }
   return Icon;
 }
 
 } // namespace
 
-TCompareImagesWindow::TCompareImagesWindow(TMainFrame *Frame, QWidget *Owner)
-    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint), FFrame(Frame) {
+TCompareImagesWindow::TCompareImagesWindow(TAppServices *App, QWidget *Owner)
+    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint), FApp(App) {
   setObjectName(QStringLiteral("CompareImagesWindow"));
   setWindowTitle(QStringLiteral("Compare Images"));
   MainPanel = Named(new QWidget(this), "MainPanel");
@@ -151,7 +153,7 @@ QToolButton *TCompareImagesWindow::ToolButton(QWidget *Parent, const char *Name,
 
 void TCompareImagesWindow::BuildPane(int N) {
   const size_t I = size_t(N - 1);
-  const TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   QFrame *W = new QFrame(MainPanel);
   W->setObjectName(QStringLiteral("Win%1").arg(N));
   W->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -364,12 +366,12 @@ void TCompareImagesWindow::showEvent(QShowEvent *Event) {
 
 void TCompareImagesWindow::FormShow() {
   try {
-    if (const TMainFrame *F = FFrame; F && F->GetActiveListView())
-      FItemCount = F->GetActiveListView()->Model()->Count();
+    if (TAppServices *F = FApp; F && F->Browser().GetActiveListView())
+      FItemCount = F->Browser().GetActiveListView()->Model()->Count();
     for (int N = 1; N <= PaneCount; ++N) {
       QString Text;
-      if (TMainFrame *F = FFrame; F && HasImage(N))
-        Text = F->GetExifSummaryText(*ViewOf(N)->IO()->IOParams(), false);
+      if (TAppServices *F = FApp; F && HasImage(N))
+        Text = F->Viewer().GetExifSummaryText(*ViewOf(N)->IO()->IOParams(), false);
       FExifTexts[N - 1] = Text;
     }
     FFilesChanged = false;

@@ -27,7 +27,7 @@ class QPushButton;
 class QToolButton;
 class THistogramBox;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection10;
 
 namespace compareimages {
@@ -45,7 +45,7 @@ class TCompareImagesWindow : public QDialog {
   Q_OBJECT
 
 public:
-  TCompareImagesWindow(TMainFrame *Frame, QWidget *Owner);
+  TCompareImagesWindow(TAppServices *App, QWidget *Owner);
   ~TCompareImagesWindow() override;
 
   static constexpr int PaneCount = 4;
@@ -162,7 +162,7 @@ private:
   void TransferFile(int Pane, bool Move);
   void ApplyMouseCursor(TImgView *View, int X, int Y);
 
-  QPointer<TMainFrame> FFrame;
+  TAppServices *FApp;
   std::array<QImage, 4> FHistogramBitmaps;
   std::array<QSize, 4> FHistogramSourceSize;
   QImage FTextBackground;

@@ -11,10 +11,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/VirtualKeys.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/ZoomLadder.h"
 
 namespace {
@@ -41,14 +42,14 @@ void TCompareImagesWindow::ZoomAround(TImgView *View, double Zoom) {
 void TCompareImagesWindow::ZoomInView(TImgView *View) {
   if (View->IsEmpty())
     return;
-  const double Open = FFrame ? FFrame->GetOpenZoom(View) : FitZoomOf(View);
+  const double Open = FApp ? FApp->Viewer().GetOpenZoom(View) : FitZoomOf(View);
   ZoomAround(View, zoomladder::NextZoomInLevel(Open, View->Zoom()));
 }
 
 void TCompareImagesWindow::ZoomOutView(TImgView *View) {
   if (View->IsEmpty())
     return;
-  const double Open = FFrame ? FFrame->GetOpenZoom(View) : FitZoomOf(View);
+  const double Open = FApp ? FApp->Viewer().GetOpenZoom(View) : FitZoomOf(View);
   ZoomAround(View, zoomladder::NextZoomOutLevel(Open, View->Zoom()));
 }
 

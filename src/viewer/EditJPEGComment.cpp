@@ -16,7 +16,9 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -37,14 +39,9 @@ QLabel *SecondaryLabel(QWidget *Parent, const char *Name, const QString &Text = 
   return L;
 }
 
-QString GridValue(const QTableWidget *Grid, int Row) {
-  const QTableWidgetItem *Item = Grid && Row < Grid->rowCount() ? Grid->item(Row, 1) : nullptr;
-  return Item ? Item->text() : QString();
-}
-
 } // namespace
 
-TEditJPEGComment::TEditJPEGComment(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TEditJPEGComment::TEditJPEGComment(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("EditJPEGComment"));
   setWindowTitle(QStringLiteral("JPEG Comment"));
 
@@ -180,30 +177,32 @@ void TEditJPEGComment::FormActivate() {
 }
 
 void TEditJPEGComment::showCurrentImageDescription() {
-  TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   if (!F)
     return;
   try {
-    TPxBitmap *Source = F->Img.PxBitmap();
-    if (F->Img.IsEmpty()) {
+    TPxBitmap *Source = F->Viewer().GetImg().PxBitmap();
+    if (F->Viewer().GetImg().IsEmpty()) {
       Img1->Clear();
     } else {
-      F->Img.Proc()->SetAutoUndo(false);
+      F->Viewer().GetImg().Proc()->SetAutoUndo(false);
       try {
-        ResampleIntoPreview(F->Img.Proc(), Source, Img1);
+        ResampleIntoPreview(F->Viewer().GetImg().Proc(), Source, Img1);
       } catch (...) {
       }
-      F->Img.Proc()->SetAutoUndo(true);
+      F->Viewer().GetImg().Proc()->SetAutoUndo(true);
       Img1->Update();
     }
   } catch (...) {
   }
   try {
-    StrFilename->setText(QFileInfo(F->CurrentFile).fileName());
-    StrAttributes->setText(F->Info_Attributes->text());
-    StrFileSize->setText(F->Info_Size->text());
-    StrFileDate->setText(F->Info_DateTime->text());
-    const QString DateTaken = GridValue(F->Grid, exiftexts::erDateTime), Model = GridValue(F->Grid, exiftexts::erModel);
+    StrFilename->setText(QFileInfo(F->Viewer().GetCurrentFile()).fileName());
+    using TInfoText = TViewerDocument::TInfoText;
+    StrAttributes->setText(F->Viewer().InfoPanelText(TInfoText::Attributes));
+    StrFileSize->setText(F->Viewer().InfoPanelText(TInfoText::Size));
+    StrFileDate->setText(F->Viewer().InfoPanelText(TInfoText::DateTime));
+    const QString DateTaken = F->Viewer().ExifGridValue(exiftexts::erDateTime),
+                  Model = F->Viewer().ExifGridValue(exiftexts::erModel);
     StrOriginalDate->setText(DateTaken);
     StrModel->setText(Model);
     for (auto [Caption, Value] : {std::pair{LabelOriginalDate, &DateTaken}, std::pair{LabelModel, &Model}}) {
@@ -212,9 +211,9 @@ void TEditJPEGComment::showCurrentImageDescription() {
       (Caption == LabelModel ? StrModel : StrOriginalDate)->setVisible(Shown);
     }
 
-    FShownComment = F->Info_Description->toPlainText().trimmed();
+    FShownComment = F->Viewer().InfoPanelText(TInfoText::Comment).trimmed();
     // Only a JPEG by content takes a comment: the frame refuses to write any other file.
-    if (F->InfoFileType == 3 && FileExistsNotDir(F->CurrentFile)) {
+    if (F->Viewer().GetInfoFileType() == 3 && FileExistsNotDir(F->Viewer().GetCurrentFile())) {
       Info_Description->setEnabled(true);
       Info_Description->setPlainText(FShownComment);
     } else {
@@ -222,43 +221,44 @@ void TEditJPEGComment::showCurrentImageDescription() {
       Info_Description->setPlainText(MyStringCollection->S01());
     }
 
-    const int Position = F->CurrentIndex + 1 - F->FFolderCount;
-    if (F->CurrentFile.isEmpty() || Position < 1 || Position > F->FFileCount)
+    const int Position = F->Viewer().GetCurrentIndex() + 1 - F->Browser().GetFolderCount();
+    if (F->Viewer().GetCurrentFile().isEmpty() || Position < 1 || Position > F->Browser().GetFileCount())
       setWindowTitle(FCaption);
     else
-      setWindowTitle(QStringLiteral("%1  (%2 / %3)").arg(FCaption).arg(Position).arg(F->FFileCount));
+      setWindowTitle(
+          QStringLiteral("%1  (%2 / %3)").arg(FCaption).arg(Position).arg(F->Browser().GetFileCount()));
   } catch (...) {
   }
 }
 
 void TEditJPEGComment::checkAndUpdateComment() {
-  TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   if (!F)
     return;
   try {
     const QString Text = Info_Description->toPlainText();
     if (!Info_Description->isEnabled() || Text.trimmed() == FShownComment.trimmed())
       return;
-    F->FlushDelayedImageUpdates(true);
-    F->SaveJpegComment(Text);
+    F->Viewer().FlushDelayedImageUpdates(true);
+    F->Viewer().SaveJpegComment(Text);
     FShownComment = Text;
   } catch (...) {
   }
 }
 
 void TEditJPEGComment::MoveToImage(bool Next) {
-  TMainFrame *F = FFrame;
+  TAppServices *F = FApp;
   if (!F)
     return;
   try {
     checkAndUpdateComment();
-    const QString Before = F->CurrentFile;
+    const QString Before = F->Viewer().GetCurrentFile();
     const bool Wrap = F->Settings().RepeatMode;
     if (Next)
-      F->ShowNextImage(Wrap);
+      F->Viewer().ShowNextImage(Wrap);
     else
-      F->ShowPreviousImage(Wrap);
-    if (F->CurrentFile != Before) {
+      F->Viewer().ShowPreviousImage(Wrap);
+    if (F->Viewer().GetCurrentFile() != Before) {
       showCurrentImageDescription();
       SafeSetFocus(Info_Description);
     }

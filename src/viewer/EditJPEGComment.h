@@ -13,7 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection10;
 
 class TEditJPEGComment : public QDialog {
@@ -21,7 +21,7 @@ class TEditJPEGComment : public QDialog {
 
 public:
   // Owner: the main window.
-  TEditJPEGComment(TMainFrame *Frame, QWidget *Owner);
+  TEditJPEGComment(TAppServices *App, QWidget *Owner);
   ~TEditJPEGComment() override;
 
   TImgView *Img1;
@@ -60,5 +60,5 @@ protected:
 
 private:
   void MoveToImage(bool Next);
-  QPointer<TMainFrame> FFrame;
+  TAppServices *FApp;
 };

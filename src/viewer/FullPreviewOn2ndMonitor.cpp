@@ -8,7 +8,8 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
@@ -46,8 +47,8 @@ bool TFullPreviewOn2ndMonitor::FormKeyDown(int Key, TShiftState Shift) {
     }
     if (Key != VK_ESCAPE)
       return false;
-    TMainFrame *Fr = FOwner->MainFrame();
-    if (!Fr || Fr->NameBeingEdited())
+    TAppServices *Fr = AppServicesOf(FOwner);
+    if (!Fr || Fr->Browser().NameBeingEdited())
       return false;
     FlushKeyboardMessages();
     if (!FOwner->ProgramSettings()->ConfirmOnESCExit || Fr->ConfirmEscExit())

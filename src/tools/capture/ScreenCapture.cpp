@@ -107,7 +107,7 @@ void CaptureToFile(TMainFrame &F, const QImage &Capture) {
   F.LoadCursors();
   TImgView Temp;
   LoadInto(Temp, Capture, ScreenDpi(&F));
-  SaveNewImage(F, Temp, QStringLiteral("Save As"));
+  SaveNewImage(F, &F, Temp, QStringLiteral("Save As"));
 }
 
 // The part of the frozen desktop the kind takes, picked in an overlay where the user chooses.
@@ -167,47 +167,47 @@ void SetOverlayRunner(std::function<void(TCaptureOverlay &)> Runner) {
   OverlayRunner() = std::move(Runner);
 }
 
-QString ProposedNewImageName(TMainFrame &F, const QDateTime &Time) {
-  TProgramSettings &S = *F.OwnerWindow()->ProgramSettings();
-  S.NewImageSaveFormat = F.NewImageExtension(S.NewImageSaveFormat);
-  const QString Folder =
-      !F.LastSaveFolder.isEmpty() && FolderExistsQuiet(F.LastSaveFolder) ? F.LastSaveFolder : F.FCurrentFolder;
+QString ProposedNewImageName(TAppServices &App, const QDateTime &Time) {
+  TProgramSettings &S = *App.OwnerWindow()->ProgramSettings();
+  S.NewImageSaveFormat = App.NewImageExtension(S.NewImageSaveFormat);
+  const QString Last = App.Browser().GetLastSaveFolder();
+  const QString Folder = !Last.isEmpty() && FolderExistsQuiet(Last) ? Last : App.Browser().GetCurrentFolder();
   const QString Name = Time.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + S.NewImageSaveFormat.str();
   return FolderExistsQuiet(Folder) ? AddTrailingBackslash(Folder) + Name : Name;
 }
 
-bool SaveNewImage(TMainFrame &F, TImgView &View, const QString &Title) {
+bool SaveNewImage(TAppServices &App, QWidget *DialogOwner, TImgView &View, const QString &Title) {
   bool Saved = false;
   try {
-    std::unique_ptr<TSaveImgDialog> Dialog = F.CreateSaveDialog(&F);
+    std::unique_ptr<TSaveImgDialog> Dialog = App.CreateSaveDialog(DialogOwner);
     if (!Dialog)
       return false;
     Dialog->AttachedImgIO = View.IO();
-    F.PrepareSaveDialog(Dialog.get(), Title, &View);
-    const QString Name = ProposedNewImageName(F, QDateTime::currentDateTime());
+    App.PrepareSaveDialog(Dialog.get(), Title, &View);
+    const QString Name = ProposedNewImageName(App, QDateTime::currentDateTime());
     Dialog->InitialDir = QFileInfo(Name).isAbsolute() ? QFileInfo(Name).path() : QString();
     Dialog->FileName = Name;
     Dialog->SelectFilterOf(Name);
     if (Dialog->Execute()) {
       const QString Target = Dialog->FileName;
       const QString Folder = QFileInfo(Target).path();
-      if (!IsSameFolder(Folder, F.FCurrentFolder))
-        F.LastSaveFolder = AddTrailingBackslash(Folder);
+      if (!IsSameFolder(Folder, App.Browser().GetCurrentFolder()))
+        App.Browser().SetLastSaveFolder(AddTrailingBackslash(Folder));
       try {
         View.IO()->SaveToFile(Target);
         Saved = !View.IO()->AbortFlag() && FileExistsNotDir(Target);
       } catch (...) {
         Saved = false;
       }
-      TProgramSettings &S = *F.OwnerWindow()->ProgramSettings();
-      S.NewImageSaveFormat = F.NewImageExtension(u'.' + QFileInfo(Target).suffix());
-      if (!Saved && F.Messager)
-        F.Messager->MessageDlg(F.OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
+      TProgramSettings &S = *App.OwnerWindow()->ProgramSettings();
+      S.NewImageSaveFormat = App.NewImageExtension(u'.' + QFileInfo(Target).suffix());
+      if (!Saved && App.GetMessager())
+        App.GetMessager()->MessageDlg(App.OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
     }
   } catch (...) {
   }
-  F.LoadCursors();
-  F.AfterImageSaved();
+  App.LoadCursors();
+  App.AfterImageSaved();
   return Saved;
 }
 

@@ -17,6 +17,7 @@ class QMenu;
 class QWidget;
 class TCaptureOverlay;
 class TImgView;
+class TAppServices;
 class TMainFrame;
 class TScreenshotPortal;
 
@@ -32,9 +33,9 @@ void BntScreenClick(TMainFrame &Frame);
 
 // A new image's save: the proposed name (the last save folder when it exists, else the
 // browser's folder; the time as "yyyy-mm-dd_hhnnss"; the extension by NewImageSaveFormat, which
-// is written back), the save dialog, the save, the save error. True when saved.
-QString ProposedNewImageName(TMainFrame &Frame, const QDateTime &Time);
-bool SaveNewImage(TMainFrame &Frame, TImgView &View, const QString &Title);
+// is written back), the save dialog (on DialogOwner), the save, the save error. True when saved.
+QString ProposedNewImageName(TAppServices &App, const QDateTime &Time);
+bool SaveNewImage(TAppServices &App, QWidget *DialogOwner, TImgView &View, const QString &Title);
 
 // Seams for tests: the screens, the windows, the portal, and the overlay's modal run (default: exec()).
 void SetScreenSource(TScreenGrabber::TScreenSource Source);

@@ -38,7 +38,8 @@
 
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/FolderRows.h"
@@ -76,8 +77,8 @@ QToolButton *ToolButton(QWidget *Parent, const char *Name, const char *Icon, QSt
 
 } // namespace
 
-TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &ConfigFolder)
-    : QDialog(Owner), FFrame(Frame), FConfigFolder(ConfigFolder) {
+TContactSheet::TContactSheet(TAppServices *App, QWidget *Owner, const QString &ConfigFolder)
+    : QDialog(Owner), FApp(App), FConfigFolder(ConfigFolder) {
   setObjectName(QStringLiteral("ContactSheet"));
   FThumbPool = new QThreadPool(this);
   FThumbPool->setMaxThreadCount(2);
@@ -121,7 +122,7 @@ TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &C
   connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(); });
 
   ProgressDialog = new QProgressDialog(this);
-  ProgressDialog->setWindowTitle(Frame ? Frame->Msg(61) : QStringLiteral("Processing"));
+  ProgressDialog->setWindowTitle(App ? App->Msg(61) : QStringLiteral("Processing"));
   ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
   ProgressDialog->setAutoClose(false);
   ProgressDialog->setAutoReset(false);
@@ -139,8 +140,8 @@ TContactSheet::TContactSheet(TMainFrame *Frame, QWidget *Owner, const QString &C
   };
   FEngine->Cancelled = [this] { return FCancelled; };
   resize(900, 600);
-  if (Frame && FolderExistsQuiet(Frame->FCurrentFolder))
-    OpenSourceFolder(Frame->FCurrentFolder);
+  if (App && FolderExistsQuiet(App->Browser().GetCurrentFolder()))
+    OpenSourceFolder(App->Browser().GetCurrentFolder());
   PagesChange();
 }
 
@@ -369,7 +370,7 @@ void TContactSheet::MakeSourceThumbnails() {
   FThumbPool->clear();
   if (ShellList->ViewStyle() != vsIcon)
     return;
-  const bool Orientation = !FFrame || FFrame->Settings().AutoOrientation;
+  const bool Orientation = !FApp || FApp->Settings().AutoOrientation;
   QueueListThumbnails(*ShellList, *FThumbPool, Orientation,
                       [this, Generation] { return Generation == FThumbGeneration; });
 }
@@ -443,8 +444,8 @@ void TContactSheet::UpdateCounts() {
   SyncEngineItems();
   const QString Files = FillMessageArgs(QStringLiteral("%1% file(s)"), QString::number(InputList->topLevelItemCount()));
   QString Caption = QStringLiteral("Contact Sheet Builder");
-  if (FFrame && FFrame->OwnerWindow())
-    if (QAction *A = FFrame->OwnerWindow()->MenuItem(QStringLiteral("ContactSheet1")))
+  if (FApp && FApp->OwnerWindow())
+    if (QAction *A = FApp->OwnerWindow()->MenuItem(QStringLiteral("ContactSheet1")))
       Caption = A->text().remove(u'&');
   setWindowTitle(Caption + QStringLiteral(" - ") + Files);
   FOptions->ThumbCols = ThumbCols->value();
@@ -528,20 +529,22 @@ void TContactSheet::closeEvent(QCloseEvent *Event) {
 
 int TContactSheet::Say(const QString &Text, int DlgType, unsigned Buttons) {
   Messages << Text;
-  if (FFrame && FFrame->Messager)
-    return FFrame->Messager->MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
+  if (FApp && FApp->GetMessager())
+    return FApp->GetMessager()->MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
   return MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
 }
 
 QString TContactSheet::MainFolder() const {
-  return FFrame && FolderExistsQuiet(FFrame->FCurrentFolder) ? AddTrailingBackslash(FFrame->FCurrentFolder) : QString();
+  return FApp && FolderExistsQuiet(FApp->Browser().GetCurrentFolder())
+             ? AddTrailingBackslash(FApp->Browser().GetCurrentFolder())
+             : QString();
 }
 
-void RunContactSheet(TMainFrame &Frame, const QStringList &Paths) {
-  TContactSheet Window(&Frame, Frame.OwnerWindow());
+void RunContactSheet(TAppServices &App, const QStringList &Paths) {
+  TContactSheet Window(&App, App.OwnerWindow());
   for (const QString &P : Paths)
     Window.AddPath(P);
   Window.UpdateCounts();
   Window.Pages->setCurrentWidget(Window.Page2);
-  Frame.ShowModalForm(&Window);
+  App.ShowModalForm(&Window);
 }

@@ -33,14 +33,14 @@ class TCSOptions;
 class TDropFileSource;
 class TFileListView;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 
 class TContactSheet : public QDialog {
   Q_OBJECT
 
 public:
-  // Frame may be nullptr (tests); the options file then lives in ConfigFolder.
-  explicit TContactSheet(TMainFrame *Frame, QWidget *Owner = nullptr, const QString &ConfigFolder = {});
+  // App may be nullptr (tests); the options file then lives in ConfigFolder.
+  explicit TContactSheet(TAppServices *App, QWidget *Owner = nullptr, const QString &ConfigFolder = {});
   ~TContactSheet() override;
 
   // ---- Controls
@@ -173,7 +173,7 @@ private:
   void PickFont(QLabel *Sample);
   void ShowMacroMenu(int Target, QToolButton *Button);
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   QString FConfigFolder;
   bool FLoadingLayout = false;
   int FProgress = 0;
@@ -189,4 +189,4 @@ private:
 
 // The main frame's "Contact Sheet Builder" command: the window with Paths (files and folders),
 // on the "Settings" page, shown modally.
-void RunContactSheet(TMainFrame &Frame, const QStringList &Paths);
+void RunContactSheet(TAppServices &App, const QStringList &Paths);

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 #include "settings/CommonClass.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "imagecore/ImgIO.h"

@@ -23,7 +23,7 @@
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
 #include "app/MyBrowseForFolder.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messager.h"
 #include "platform/SaveFileDialog.h"
@@ -358,8 +358,8 @@ void TContactSheet::PickFont(QLabel *Sample) {
 QString TContactSheet::DefaultOptionsFile() const {
   if (!FConfigFolder.isEmpty())
     return AddTrailingBackslash(FConfigFolder) + QString::fromLatin1(CSOptionsFileName);
-  if (FFrame && FFrame->OwnerWindow())
-    return FFrame->OwnerWindow()->ConfigFolder() + QString::fromLatin1(CSOptionsFileName);
+  if (FApp && FApp->OwnerWindow())
+    return FApp->OwnerWindow()->ConfigFolder() + QString::fromLatin1(CSOptionsFileName);
   return {};
 }
 
@@ -368,8 +368,8 @@ void TContactSheet::LoadOptions(const QString &FileName, bool UseDefaults) {
   if (File.isEmpty()) {
     if (!FConfigFolder.isEmpty())
       File = DefaultOptionsFile();
-    else if (FFrame && FFrame->OwnerWindow())
-      File = CSOptionsReadPath(FFrame->OwnerWindow()->ConfigFolder(), FFrame->OwnerWindow()->ExeFolder());
+    else if (FApp && FApp->OwnerWindow())
+      File = CSOptionsReadPath(FApp->OwnerWindow()->ConfigFolder(), FApp->OwnerWindow()->ExeFolder());
   }
   std::unique_ptr<TCSOptions> Read = UseDefaults ? nullptr : ReadCSOptionsFile(File);
   if (!Read)
@@ -669,8 +669,8 @@ void TContactSheet::BntPrintSizeClick() {
   try {
     TInchToPixel Dialog(this);
     Dialog.SetValues(SheetWidth->value(), SheetHeight->value(), DPI->value(), FOptions->UnitIsInch);
-    if (FFrame)
-      FFrame->ShowModalForm(&Dialog);
+    if (FApp)
+      FApp->ShowModalForm(&Dialog);
     else
       Dialog.exec();
     if (Dialog.PixelWidth() > 0 && Dialog.PixelHeight() > 0) {

@@ -18,7 +18,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection30.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "platform/CameraSource.h"
 #include "platform/Messager.h"
 #include "platform/base/TextFormat.h"
@@ -66,8 +66,8 @@ QString FolderOf(const QString &Path) {
 
 } // namespace
 
-TDownloadDialog::TDownloadDialog(TDownloadMemoryCard &Window, TMainFrame *Frame, QWidget *Owner)
-    : QDialog(Owner), FWindow(Window), FFrame(Frame), FNumbers(std::make_unique<TNextNumbers>()) {
+TDownloadDialog::TDownloadDialog(TDownloadMemoryCard &Window, TAppServices *App, QWidget *Owner)
+    : QDialog(Owner), FWindow(Window), FApp(App), FNumbers(std::make_unique<TNextNumbers>()) {
   setObjectName(QStringLiteral("DownloadDialog"));
   setWindowTitle(QStringLiteral("Download Process"));
   MyStringCollection = new TMyStringCollection30(this);
@@ -136,7 +136,7 @@ TDownloadDialog::TDownloadDialog(TDownloadMemoryCard &Window, TMainFrame *Frame,
   connect(ListView, &QTableWidget::cellDoubleClicked, this, [this](int Row) { ListViewDblClick(Row); });
 
   AskDuplicate = [this](const TMCOject &Item, const QString &Existing) {
-    TDuplicateNameWin W(FFrame, this);
+    TDuplicateNameWin W(FApp, this);
     if (FWindow.SourceIsFolder) {
       W.IncomingPath = Item.SourceName;
     } else {
@@ -150,8 +150,8 @@ TDownloadDialog::TDownloadDialog(TDownloadMemoryCard &Window, TMainFrame *Frame,
     FWindow.BntStart->setEnabled(false);
     W.exec();
     FWindow.BntStart->setEnabled(true);
-    if (FFrame)
-      FFrame->LoadCursors();
+    if (FApp)
+      FApp->LoadCursors();
     return W.Result;
   };
   FRun = std::make_unique<TDownloadRun>(FWindow.Options(), FWindow.Items, FWindow.SourceIsFolder, FWindow.SourcePath,
@@ -417,7 +417,7 @@ void TDownloadDialog::ListViewDblClick(int Row) {
   if (Row < 0 || Row >= int(FWindow.Items.size()))
     return;
   const TMCOject &I = *FWindow.Items[size_t(Row)];
-  TDuplicateNameWin W(FFrame, this);
+  TDuplicateNameWin W(FApp, this);
   W.Tag = 1;
   W.IncomingPath = I.SourceName;
   W.ExistingPath = I.DestName;
@@ -428,6 +428,6 @@ void TDownloadDialog::ListViewDblClick(int Row) {
       W.IncomingThumbnail = FWindow.Camera->Thumbnail(I.WiaItem);
   }
   W.exec();
-  if (FFrame)
-    FFrame->LoadCursors();
+  if (FApp)
+    FApp->LoadCursors();
 }

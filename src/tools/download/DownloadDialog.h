@@ -16,7 +16,7 @@ class QTableWidget;
 class QTimer;
 class TDownloadMemoryCard;
 class TDownloadRun;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection30;
 class TNextNumbers;
 struct TMCOject;
@@ -25,7 +25,7 @@ class TDownloadDialog : public QDialog {
   Q_OBJECT
 
 public:
-  TDownloadDialog(TDownloadMemoryCard &Window, TMainFrame *Frame, QWidget *Owner = nullptr);
+  TDownloadDialog(TDownloadMemoryCard &Window, TAppServices *App, QWidget *Owner = nullptr);
   ~TDownloadDialog() override;
 
   bool Done = false; // a download ran to its end
@@ -62,7 +62,7 @@ private:
   QString StatusText(int Status) const;
 
   TDownloadMemoryCard &FWindow;
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   std::unique_ptr<TNextNumbers> FNumbers;
   std::unique_ptr<TDownloadRun> FRun;
   bool FShown = false, FRunning = false;

@@ -24,7 +24,8 @@
 #include "platform/FileDialogs.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection30.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
 #include "platform/CameraSource.h"
 #include "platform/USBDetector.h"
 #include "platform/Messager.h"
@@ -84,9 +85,9 @@ QPushButton *SmallButton(const QString &Text, const QString &Hint, const char *N
 
 } // namespace
 
-TDownloadMemoryCard::TDownloadMemoryCard(TMainFrame *Frame, TProgramSettings *Settings, const QString &Fixed,
+TDownloadMemoryCard::TDownloadMemoryCard(TAppServices *App, TProgramSettings *Settings, const QString &Fixed,
                                          QWidget *Owner)
-    : QDialog(Owner), FixedDest(Fixed), FFrame(Frame), FSettings(Settings) {
+    : QDialog(Owner), FixedDest(Fixed), FApp(App), FSettings(Settings) {
   setObjectName(QStringLiteral("DownloadMemoryCard"));
   setWindowTitle(QStringLiteral("Download Photos from Camera or Card Reader"));
   MyStringCollection = new TMyStringCollection30(this);
@@ -115,7 +116,7 @@ TDownloadMemoryCard::TDownloadMemoryCard(TMainFrame *Frame, TProgramSettings *Se
       DriveList->setCurrentIndex(I);
   };
   RunDialog = [](TDownloadMemoryCard &W) {
-    TDownloadDialog D(W, W.FFrame, &W);
+    TDownloadDialog D(W, W.FApp, &W);
     D.exec();
     return D.Done;
   };
@@ -633,13 +634,11 @@ bool TDownloadMemoryCard::Start(bool Folder) {
   if (!Done)
     return true;
   hide();
-  if (FFrame) {
-    FFrame->SetBusy(false);
-    if (FolderExistsQuiet(LastDestFolder) && !IsSameFolder(LastDestFolder, FFrame->FCurrentFolder)) {
-      FFrame->FDeferredFolder = LastDestFolder;
-      FFrame->ListViewFocusTimer->SetInterval(300);
-      FFrame->ListViewFocusTimer->SetEnabled(true);
-    }
+  if (FApp) {
+    FApp->Browser().SetBusy(false);
+    if (FolderExistsQuiet(LastDestFolder) &&
+        !IsSameFolder(LastDestFolder, FApp->Browser().GetCurrentFolder()))
+      FApp->Browser().OpenFolderAfterClose(LastDestFolder);
   }
   accept();
   return true;

@@ -20,7 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class TCameraSource;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection30;
 class TProgramSettings;
 class TRemovableVolumes;
@@ -31,7 +31,7 @@ class TDownloadMemoryCard : public QDialog {
 
 public:
   // Fixed: the destination given by the opener (empty for none).
-  TDownloadMemoryCard(TMainFrame *Frame, TProgramSettings *Settings, const QString &Fixed,
+  TDownloadMemoryCard(TAppServices *App, TProgramSettings *Settings, const QString &Fixed,
                       QWidget *Owner = nullptr);
   ~TDownloadMemoryCard() override;
 
@@ -110,7 +110,7 @@ private:
   bool Start(bool Folder);
   int Say(int N, int DlgType, const QString &Arg = {});
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   TProgramSettings *FSettings;
   bool FShown = false, FClosed = false;
 };

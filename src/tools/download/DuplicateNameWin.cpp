@@ -10,13 +10,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "viewer/ViewerDocument.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ QGroupBox *FilePanel(const QString &Title, QLabel *&View, QLabel *&Name, QLabel 
 
 } // namespace
 
-TDuplicateNameWin::TDuplicateNameWin(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TDuplicateNameWin::TDuplicateNameWin(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("DuplicateNameWin"));
   setWindowTitle(QStringLiteral("Duplicate File Names Found"));
   auto *Root = new QVBoxLayout(this);
@@ -128,10 +129,10 @@ bool TDuplicateNameWin::FillPanel(const QString &Path, QLabel *View, QLabel *Nam
   Date->setText(DateText(QDateTimeToDateTime(FI.lastModified())));
   Size->setText(FormatFileSize(FI.size(), QStringLiteral(" ")));
   View->clear();
-  if (FFrame) {
+  if (FApp) {
     try {
       TImgView Temp;
-      FFrame->LoadFileIntoViewFitted(Path, &Temp, Box.width(), Box.height());
+      FApp->Viewer().LoadFileIntoViewFitted(Path, &Temp, Box.width(), Box.height());
       if (!Temp.PxBitmap()->IsEmpty())
         View->setPixmap(QPixmap::fromImage(PxBitmapToArgb(Temp.PxBitmap())));
     } catch (...) {

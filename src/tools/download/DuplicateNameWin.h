@@ -15,13 +15,13 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class TMainFrame;
+class TAppServices;
 
 class TDuplicateNameWin : public QDialog {
   Q_OBJECT
 
 public:
-  explicit TDuplicateNameWin(TMainFrame *Frame, QWidget *Owner = nullptr);
+  explicit TDuplicateNameWin(TAppServices *App, QWidget *Owner = nullptr);
 
   // ---- Given by the caller
   QString IncomingPath, ExistingPath;
@@ -49,6 +49,6 @@ protected:
 private:
   // The panel's texts and picture for an existing file; false when it is missing.
   bool FillPanel(const QString &Path, QLabel *View, QLabel *Name, QLabel *Date, QLabel *Size, QSize Box);
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   bool FFilled = false;
 };

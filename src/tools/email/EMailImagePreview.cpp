@@ -13,7 +13,8 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
 #include "editing/BorderEffectsWin.h"
@@ -32,7 +33,7 @@ const char *const PreviewTitle = "Email Images Preview";
 
 TEMailImagePreview::TEMailImagePreview(TEmailImagesWindow &EmailWindow)
     : QDialog(&EmailWindow), ImgView2(new TImgView(this)), FEmail(EmailWindow),
-      FBuilder(EmailWindow.Frame(), *ImgView2) {
+      FBuilder(EmailWindow.App(), *ImgView2) {
   setObjectName(QStringLiteral("EMailImagePreview"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowSystemMenuHint);
@@ -40,7 +41,7 @@ TEMailImagePreview::TEMailImagePreview(TEmailImagesWindow &EmailWindow)
   ImgView2->hide();
   ImgView2->SetEnableAlphaChannel(true);
   ImgView2->Proc()->SetAutoUndo(false);
-  BorderOptionsWin = std::make_unique<TBorderEffectsWin>(EmailWindow.Frame(), nullptr);
+  BorderOptionsWin = std::make_unique<TBorderEffectsWin>(EmailWindow.App(), nullptr);
 
   auto *Root = new QVBoxLayout(this);
   Root->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +98,7 @@ TEMailImagePreview::TEMailImagePreview(TEmailImagesWindow &EmailWindow)
   } else {
     resize(Small ? 730 : 870, Small ? 480 : 570);
   }
-  if (FEmail.Frame().Settings().EmailPreviewMaximum)
+  if (FEmail.App().Settings().EmailPreviewMaximum)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -110,7 +111,7 @@ void TEMailImagePreview::showEvent(QShowEvent *Event) {
 }
 
 void TEMailImagePreview::closeEvent(QCloseEvent *Event) {
-  FEmail.Frame().Settings().EmailPreviewMaximum = isMaximized();
+  FEmail.App().Settings().EmailPreviewMaximum = isMaximized();
   QDialog::closeEvent(Event);
 }
 
@@ -135,12 +136,12 @@ void TEMailImagePreview::ShowCurrent() {
         Jpeg.close();
         if (FBuilder.BuildImage(S, O) && FBuilder.SaveJpeg(S, Jpeg.fileName(), O, false)) {
           Size = GetFileSize64(Jpeg.fileName());
-          FEmail.Frame().LoadFileIntoView(Jpeg.fileName(), ImgView1, 1);
+          FEmail.App().Viewer().LoadFileIntoView(Jpeg.fileName(), ImgView1, 1);
         }
       }
     } else if (QFileInfo(S).isFile()) {
       Size = GetFileSize64(S);
-      FEmail.Frame().LoadFileIntoView(S, ImgView1, 1);
+      FEmail.App().Viewer().LoadFileIntoView(S, ImgView1, 1);
     } else {
       Size = 0;
     }

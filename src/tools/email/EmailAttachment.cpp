@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/AppServices.h"
 #include "app/ImageFileRoutines.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
@@ -19,6 +19,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "tools/email/EmailNames.h"
+#include "viewer/ViewerDocument.h"
 
 bool IsVideoFile(const QString &FileName) {
   static const QStringList Video = {QStringLiteral(".AVI"), QStringLiteral(".MPEG"), QStringLiteral(".MPG"),
@@ -63,7 +64,7 @@ bool TAttachmentBuilder::BuildImage(const QString &Source, const TAttachmentOpti
     BoxW = std::max(1, BoxW - GrowthX);
     BoxH = std::max(1, BoxH - GrowthY);
   }
-  FFrame.LoadFileIntoView(Source, &FWork, 1);
+  FApp.Viewer().LoadFileIntoView(Source, &FWork, 1);
   if (FWork.IsEmpty())
     return false;
   const int W = FWork.PxBitmap()->GetWidth(), H = FWork.PxBitmap()->GetHeight();
@@ -90,7 +91,7 @@ bool TAttachmentBuilder::SaveJpeg(const QString &Source, const QString &Target, 
   bool Saved = false;
   try {
     if (FWork.IO()->IOParams()->FILETYPE == ioJPEG && FindFileFormat(Source, false) == ioJPEG) {
-      Saved = FFrame.OwnerWindow()->SaveJpegKeepExif(&FWork, Source, Target, O.Exif, ShowError);
+      Saved = FApp.OwnerWindow()->SaveJpegKeepExif(&FWork, Source, Target, O.Exif, ShowError);
     } else {
       FWork.IO()->SaveToFileJpeg(Target);
       Saved = !FWork.IO()->AbortFlag() && QFileInfo(Target).isFile();
@@ -98,8 +99,8 @@ bool TAttachmentBuilder::SaveJpeg(const QString &Source, const QString &Target, 
   } catch (...) {
     Saved = false;
   }
-  if (Target == FFrame.PreloadedFile)
-    FFrame.ClearNextImageCache();
+  if (Target == FApp.Viewer().GetPreloadedFile())
+    FApp.Viewer().ClearNextImageCache();
   FWork.Clear();
   if (!Saved)
     QFile::remove(Target);

@@ -10,7 +10,7 @@
 
 class TAttachmentNamer;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 
 struct TAttachmentOptions {
   bool Resize = true, Rename = false, Border = false, Exif = true;
@@ -32,7 +32,7 @@ QString AttachmentName(const TAttachmentOptions &O, int Index, const QString &So
 
 class TAttachmentBuilder {
 public:
-  TAttachmentBuilder(TMainFrame &Frame, TImgView &Work) : FFrame(Frame), FWork(Work) {}
+  TAttachmentBuilder(TAppServices &App, TImgView &Work) : FApp(App), FWork(Work) {}
   // The growth the border adds (-1 until measured; measured once per builder).
   int GrowthX = -1, GrowthY = -1;
 
@@ -48,6 +48,6 @@ public:
 
 private:
   void MeasureGrowth(const TBorderOptions &Options);
-  TMainFrame &FFrame;
+  TAppServices &FApp;
   TImgView &FWork;
 };

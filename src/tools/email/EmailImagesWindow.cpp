@@ -20,7 +20,9 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgDialogs.h"
 #include "editing/BorderEffectsWin.h"
 #include "controls/ImgMView.h"
@@ -40,7 +42,7 @@
 
 using namespace emailtexts;
 
-TEmailImagesWindow::TEmailImagesWindow(TMainFrame &Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TEmailImagesWindow::TEmailImagesWindow(TAppServices &App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("EmailImagesWindow"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   BuildControls();
@@ -51,14 +53,15 @@ TEmailImagesWindow::TEmailImagesWindow(TMainFrame &Frame, QWidget *Owner) : QDia
   Zip->ShowProgressDialog = false;
   ProgressDialog = CreateRunProgress(this, QStringLiteral("Processing"), Cancelled);
   StubPath = ExeFolder() + QStringLiteral("EmailZipEXE.bin");
-  WorkFolder = (FFrame.OwnerWindow() ? FFrame.OwnerWindow()->ConfigFolder() : GetAppDataFolder()) + QStringLiteral("Email/");
-  if (FFrame.OwnerWindow())
-    FFrame.OwnerWindow()->ApplyLanguage(this);
+  WorkFolder = (FApp.OwnerWindow() ? FApp.OwnerWindow()->ConfigFolder() : GetAppDataFolder()) +
+               QStringLiteral("Email/");
+  if (FApp.OwnerWindow())
+    FApp.OwnerWindow()->ApplyLanguage(this);
   LoadSettings();
   // The mask from the browser's folder; a root or a virtual folder gives the bare number.
-  const QString Folder = FolderNameOfPath(FFrame.FCurrentFolder);
-  const bool Plain = Folder.isEmpty() || Folder.contains(u':') || Folder.contains(u'/') || Folder.contains(u'*') ||
-                     !FolderExistsQuiet(FFrame.FCurrentFolder);
+  const QString Folder = FolderNameOfPath(FApp.Browser().GetCurrentFolder());
+  const bool Plain = Folder.isEmpty() || Folder.contains(u':') || Folder.contains(u'/') ||
+                     Folder.contains(u'*') || !FolderExistsQuiet(FApp.Browser().GetCurrentFolder());
   SMask->setText(Plain ? QStringLiteral("###") : Folder + QStringLiteral("_###"));
   DefaultMask = SMask->text();
   ZipFilename->setText(DefaultArchiveName() + ArchiveExtension());
@@ -77,7 +80,7 @@ void TEmailImagesWindow::BuildControls() {
       ImgMView1, [this] { RemoveSelected(); },
       [this](int Index, QPainter &P, const QRect &Cell) { ImgMView1ImageDraw(Index, P, Cell); });
   ImgMView1->SelectionColor = palette().color(QPalette::Highlight);
-  ImgMView1->Background = ToQColor(FFrame.Settings().BrowserBKColor);
+  ImgMView1->Background = ToQColor(FApp.Settings().BrowserBKColor);
   ImgMView1->setMinimumSize(600, 210);
   ImgMView1->OnImageDblClick = [this](TImgMView *, int) { BntPreviewClick(); };
   Root->addWidget(ImgMView1, 1);
@@ -211,7 +214,7 @@ void TEmailImagesWindow::BuildControls() {
 }
 
 void TEmailImagesWindow::LoadSettings() {
-  const TProgramSettings &S = FFrame.Settings();
+  const TProgramSettings &S = FApp.Settings();
   ChkResize->setChecked(S.EmailResize);
   SWidth->setValue(S.EmailWidth);
   SHeight->setValue(S.EmailHeight);
@@ -228,7 +231,7 @@ void TEmailImagesWindow::LoadSettings() {
 }
 
 void TEmailImagesWindow::StoreSettings() {
-  TProgramSettings &S = FFrame.Settings();
+  TProgramSettings &S = FApp.Settings();
   S.EmailResize = ChkResize->isChecked();
   S.EmailWidth = SWidth->value();
   S.EmailHeight = SHeight->value();
@@ -285,8 +288,8 @@ void TEmailImagesWindow::UpdateCaption() {
 }
 
 int TEmailImagesWindow::Say(const QString &Msg, int DlgType, int Buttons) {
-  if (FFrame.Messager)
-    return FFrame.Messager->MessageDlg(Msg, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
+  if (FApp.GetMessager())
+    return FApp.GetMessager()->MessageDlg(Msg, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
   return MessageDlg(Msg, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
 }
 
@@ -301,7 +304,7 @@ bool TEmailImagesWindow::AddFiles(const QStringList &Files) {
   for (int I = 0; I < Files.size() && !Cancelled; ++I) {
     TImgView Temp;
     try {
-      FFrame.LoadFileIntoViewFitted(Files[I], &Temp, 150, 150);
+      FApp.Viewer().LoadFileIntoViewFitted(Files[I], &Temp, 150, 150);
     } catch (...) {
     }
     FileList << Files[I];
@@ -327,11 +330,11 @@ void TEmailImagesWindow::ImgMView1ImageDraw(int Index, QPainter &P, const QRect 
 }
 
 void TEmailImagesWindow::BntAddClick() {
-  std::unique_ptr<TOpenImgDialog> Dialog = FFrame.CreateOpenDialog(this, true);
+  std::unique_ptr<TOpenImgDialog> Dialog = FApp.CreateOpenDialog(this, true);
   if (!Dialog)
     return;
-  if (FolderExistsQuiet(FFrame.FCurrentFolder))
-    Dialog->InitialDir = FFrame.FCurrentFolder;
+  if (FolderExistsQuiet(FApp.Browser().GetCurrentFolder()))
+    Dialog->InitialDir = FApp.Browser().GetCurrentFolder();
   if (!Dialog->Execute() || Dialog->Files.isEmpty())
     return;
   QStringList Files = Dialog->Files;
@@ -403,7 +406,7 @@ TAttachmentOptions TEmailImagesWindow::Options(const TBorderEffectsWin *Border) 
     if (!Border)
       Border = BorderOptionsWin.get();
     if (!Border) {
-      Made = std::make_unique<TBorderEffectsWin>(FFrame, nullptr);
+      Made = std::make_unique<TBorderEffectsWin>(FApp, nullptr);
       Border = Made.get();
     }
     O.BorderOptions = Border->Values();
@@ -429,7 +432,7 @@ void TEmailImagesWindow::BntPreviewClick() {
   if (ChkRename->isChecked() && !ValidMask())
     return;
   TEMailImagePreview Preview(*this);
-  FFrame.ShowModalForm(&Preview);
+  FApp.ShowModalForm(&Preview);
 }
 
 bool TEmailImagesWindow::ValidMask() {
@@ -506,8 +509,8 @@ QString TEmailImagesWindow::ArchiveExtension() const {
 
 QString TEmailImagesWindow::DefaultArchiveName() const {
   QString Name = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
-  if (FolderExistsQuiet(FFrame.FCurrentFolder)) {
-    const QString Last = FolderNameOfPath(FFrame.FCurrentFolder);
+  if (FolderExistsQuiet(FApp.Browser().GetCurrentFolder())) {
+    const QString Last = FolderNameOfPath(FApp.Browser().GetCurrentFolder());
     if (!Last.trimmed().isEmpty() && Last != u"/")
       Name = Last;
   }
@@ -522,9 +525,9 @@ void TEmailImagesWindow::ZipTypeListChange() {
 
 void TEmailImagesWindow::BntBorderClick() {
   // Options only: OK stores the options the runs read and leaves the viewer's image alone.
-  TBorderEffectsWin Window(FFrame, this);
+  TBorderEffectsWin Window(FApp, this);
   Window.OptionsOnly = true;
-  FFrame.ShowModalForm(&Window);
+  FApp.ShowModalForm(&Window);
 }
 
 void TEmailImagesWindow::BntResetClick() {
@@ -553,15 +556,15 @@ QString TEmailImagesWindow::KBFigure(int64_t Bytes) {
   return Figure;
 }
 
-void RunEmailImagesWindow(TMainFrame &Frame, const QStringList &Files) {
-  TEmailImagesWindow Window(Frame, Frame.OwnerWindow());
+void RunEmailImagesWindow(TAppServices &App, const QStringList &Files) {
+  TEmailImagesWindow Window(App, App.OwnerWindow());
   if (!Window.AddFiles(Files))
     return;
   if (Window.ImgMView1->ImageCount() > 0)
     Window.ImgMView1->SetSelectedImage(0);
-  Frame.LoadCursors();
+  App.LoadCursors();
   do {
     Window.Tag = 0;
-    Frame.ShowModalForm(&Window);
+    App.ShowModalForm(&Window);
   } while (Window.Tag == 1);
 }

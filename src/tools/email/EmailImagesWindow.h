@@ -25,14 +25,14 @@ class QSpinBox;
 class TBorderEffectsWin;
 class TImgMView;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TZip;
 
 class TEmailImagesWindow : public QDialog {
   Q_OBJECT
 
 public:
-  TEmailImagesWindow(TMainFrame &Frame, QWidget *Owner = nullptr);
+  TEmailImagesWindow(TAppServices &App, QWidget *Owner = nullptr);
   ~TEmailImagesWindow() override;
 
   // ---- Controls
@@ -97,7 +97,7 @@ public:
 
   QString ArchiveExtension() const;
   QString DefaultArchiveName() const;
-  TMainFrame &Frame() const { return FFrame; }
+  TAppServices &App() const { return FApp; }
   // "12 File(s), 3,456KB." style KB figure.
   static QString KBFigure(int64_t Bytes);
 
@@ -119,8 +119,8 @@ private:
   // The mask checks: S07, S08.
   bool ValidMask();
 
-  TMainFrame &FFrame;
+  TAppServices &FApp;
 };
 
 // The main frame's e-mail command: the window with Files, shown again while a run sets its Tag.
-void RunEmailImagesWindow(TMainFrame &Frame, const QStringList &Files);
+void RunEmailImagesWindow(TAppServices &App, const QStringList &Files);

@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "editing/BorderEffectsWin.h"
 #include "controls/ImgMView.h"
 #include "platform/Messager.h"
@@ -25,7 +27,7 @@
 #include "tools/email/SfxUtils.h"
 #include "tools/email/Zip.h"
 
-using namespace emailtexts;
+using emailtexts::Text;
 
 void TEmailImagesWindow::BntSendClick() {
   Run(false);
@@ -39,28 +41,28 @@ void TEmailImagesWindow::Run(bool Copy) {
   if (!ValidateRun())
     return;
   if (!PrepareEmailFolder(WorkFolder)) {
-    Say(Text(S12), mtError);
+    Say(Text(emailtexts::S12), mtError);
     return;
   }
   // What a mail handed over earlier left behind.
   DeleteFilesInFolder(WorkFolder);
   struct TBusy {
-    TMainFrame &F;
-    explicit TBusy(TMainFrame &Frame) : F(Frame) { F.SetBusy(true); }
-    ~TBusy() { F.SetBusy(false); }
-  } Busy(FFrame);
+    TAppServices &F;
+    explicit TBusy(TAppServices &App) : F(App) { F.Browser().SetBusy(true); }
+    ~TBusy() { F.Browser().SetBusy(false); }
+  } Busy(FApp);
   BorderGrowthX = BorderGrowthY = -1;
   bool HandedOver = false, CloseAfter = false;
   try {
-    BorderOptionsWin = std::make_unique<TBorderEffectsWin>(FFrame, nullptr);
+    BorderOptionsWin = std::make_unique<TBorderEffectsWin>(FApp, nullptr);
     const TAttachmentOptions O = Options();
     TAttachmentNamer Namer(WorkFolder);
-    TAttachmentBuilder Builder(FFrame, *ImgView2);
+    TAttachmentBuilder Builder(FApp, *ImgView2);
     TMAPIMail Mail;
     Mail.WorkFolder = WorkFolder;
     QStringList Prepared;
     Cancelled = false;
-    ProgressDialog->setLabelText(Text(Copy ? S19 : S14));
+    ProgressDialog->setLabelText(Text(Copy ? emailtexts::S19 : emailtexts::S14));
     ProgressDialog->setValue(0);
     ProgressDialog->show();
     QCoreApplication::processEvents();
@@ -73,7 +75,7 @@ void TEmailImagesWindow::Run(bool Copy) {
         ArchivePath = WorkFolder + SafeAttachmentName(ChangeFileExtension(ZipFilename->text().trimmed(), QStringLiteral(".zip")));
         QFile::remove(ArchivePath);
         if (QFileInfo::exists(ArchivePath))
-          return Say(Text(S15), mtError), false;
+          return Say(Text(emailtexts::S15), mtError), false;
         Zip->OpenZip(ArchivePath);
         // The archive's own name is taken.
         Namer.Take(QFileInfo(ArchivePath).fileName());
@@ -93,7 +95,7 @@ void TEmailImagesWindow::Run(bool Copy) {
             } catch (...) {
             }
             if (!Added)
-              return Say(Text(S15), mtError), false;
+              return Say(Text(emailtexts::S15), mtError), false;
           }
           ++Count;
           TotalBytes += GetFileSize64(T);
@@ -106,12 +108,12 @@ void TEmailImagesWindow::Run(bool Copy) {
       BorderGrowthX = Builder.GrowthX;
       BorderGrowthY = Builder.GrowthY;
       if (Prepared.isEmpty())
-        return Say(Text(Copy ? S20 : S16)), false;
+        return Say(Text(Copy ? emailtexts::S20 : emailtexts::S16)), false;
       ProgressDialog->setValue(100);
       QStringList Attachments = Prepared;
       if (Packing) {
         if (!QFileInfo(ArchivePath).isFile())
-          return Say(Text(S15), mtError), false;
+          return Say(Text(emailtexts::S15), mtError), false;
         QString Single = ArchivePath;
         if (ZipTypeList->currentIndex() == 1) {
           const QString Summary = QString::number(Count) + QStringLiteral(" File(s), ") + KBFigure(TotalBytes) +
@@ -128,14 +130,14 @@ void TEmailImagesWindow::Run(bool Copy) {
         return false;
       }
       Mail.Attachments = Attachments;
-      if (!FFrame.AskWithNoMoreOption(FillMessageArgs(Text(S17), QString::number(Count), KBFigure(TotalBytes)), 35, 3,
-                                      40, 30, -5))
+      if (!FApp.AskWithNoMoreOption(FillMessageArgs(Text(emailtexts::S17), QString::number(Count), KBFigure(TotalBytes)),
+                                    35, 3, 40, 30, -5))
         return false;
-      FFrame.RepaintHostWindow();
+      FApp.Viewer().RepaintHostWindow();
       Mail.EditDialog = true;
       const bool Sent = Mail.Send();
       if (!Sent)
-        Say(Text(S18) + QStringLiteral(": ") + MapiErrorText(Mail.LastError), mtError);
+        Say(Text(emailtexts::S18) + QStringLiteral(": ") + MapiErrorText(Mail.LastError), mtError);
       CloseAfter = true;
       return Sent;
     };
@@ -155,11 +157,11 @@ void TEmailImagesWindow::Run(bool Copy) {
 void TEmailImagesWindow::CopyFilesToFolder(const QStringList &Files) {
   TShellLister Lister(this);
   Lister.MultiObjects = Files;
-  const QString Folder = FFrame.ChooseTargetFolder(this, 0, Lister, int(Files.size()));
+  const QString Folder = FApp.Browser().ChooseTargetFolder(this, 0, Lister, int(Files.size()));
   if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
     return;
   // The file operation, not the clipboard: the user's clipboard stays as it was.
   bool Aborted = false;
   if (ShellFileOperation(this, Files, {Folder}, Aborted, 0, FO_COPY) && !Aborted)
-    FFrame.RefreshCurrentFolder(true);
+    FApp.Browser().RefreshCurrentFolder(true);
 }

@@ -18,7 +18,9 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
@@ -62,21 +64,21 @@ QString Tr(const char *Text) {
 }
 
 // A main-menu caption without its accelerator mark, else Fallback.
-QString MenuCaption(TMainFrame *Frame, const char *Item, const char *Fallback) {
-  if (Frame && Frame->OwnerWindow())
-    if (QAction *A = Frame->OwnerWindow()->MenuItem(QString::fromLatin1(Item)))
+QString MenuCaption(TAppServices *App, const char *Item, const char *Fallback) {
+  if (App && App->OwnerWindow())
+    if (QAction *A = App->OwnerWindow()->MenuItem(QString::fromLatin1(Item)))
       return A->text().remove(u'&');
   return Tr(Fallback);
 }
 
 } // namespace
 
-TMultipageBuilder::TMultipageBuilder(TMainFrame *Frame, bool StripMode, QWidget *Owner)
-    : QDialog(Owner), FStripMode(StripMode), FFrame(Frame) {
+TMultipageBuilder::TMultipageBuilder(TAppServices *App, bool StripMode, QWidget *Owner)
+    : QDialog(Owner), FStripMode(StripMode), FApp(App) {
   setObjectName(QStringLiteral("MultipageBuilder"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   BuildControls();
-  ProgressDialog = CreateRunProgress(this, Frame ? Frame->Msg(61) : QStringLiteral("Processing"), FCancelled);
+  ProgressDialog = CreateRunProgress(this, App ? App->Msg(61) : QStringLiteral("Processing"), FCancelled);
   ProgressDialog->setLabelText(QStringLiteral("Creating Multi-Page File ..."));
   ShowSettings();
   UpdateCaption();
@@ -192,7 +194,7 @@ void TMultipageBuilder::BuildControls() {
 
 void TMultipageBuilder::ShowSettings() {
   const TProgramSettings Fresh;
-  const TProgramSettings &S = FFrame ? FFrame->Settings() : Fresh;
+  const TProgramSettings &S = FApp ? FApp->Settings() : Fresh;
   const QSignalBlocker B1(MPOutputFormat), B2(CompressionList), B3(ChkResize);
   if (FStripMode) {
     MPOutputFormat->setCurrentIndex(std::clamp(int(S.PanDir), 0, 1));
@@ -217,9 +219,9 @@ void TMultipageBuilder::ShowSettings() {
 }
 
 void TMultipageBuilder::StoreSettings() {
-  if (!FFrame)
+  if (!FApp)
     return;
-  TProgramSettings &S = FFrame->Settings();
+  TProgramSettings &S = FApp->Settings();
   if (FStripMode) {
     S.PanDir = MPOutputFormat->currentIndex();
     S.PanShadow = ChkShadow->isChecked();
@@ -303,7 +305,7 @@ bool TMultipageBuilder::AddFiles(const QStringList &Files) {
   if (Files.isEmpty())
     return true;
   FCancelled = false;
-  ProgressDialog->setLabelText(FFrame ? FFrame->Msg(36) : QStringLiteral("Collecting images..."));
+  ProgressDialog->setLabelText(FApp ? FApp->Msg(36) : QStringLiteral("Collecting images..."));
   ProgressDialog->setValue(0);
   ProgressDialog->show();
   QCoreApplication::processEvents();
@@ -312,12 +314,12 @@ bool TMultipageBuilder::AddFiles(const QStringList &Files) {
     TImgView Temp;
     int Pages = 1;
     try {
-      if (FFrame && !FFrame->CurrentFile.isEmpty() && F == FFrame->CurrentFile && !FFrame->Img.IsEmpty() &&
-          !FFrame->PreviewIsMinimized()) {
-        CopyViewerImageTo(*FFrame, Temp);
-        Pages = GetImagePageCount(&FFrame->Img);
-      } else if (FFrame) {
-        FFrame->LoadFileIntoViewFitted(F, &Temp, 150, 150);
+      if (FApp && !FApp->Viewer().GetCurrentFile().isEmpty() && F == FApp->Viewer().GetCurrentFile() &&
+          !FApp->Viewer().GetImg().IsEmpty() && !FApp->Viewer().PreviewIsMinimized()) {
+        CopyViewerImageTo(FApp->Viewer(), Temp);
+        Pages = GetImagePageCount(&FApp->Viewer().GetImg());
+      } else if (FApp) {
+        FApp->Viewer().LoadFileIntoViewFitted(F, &Temp, 150, 150);
         Pages = GetImagePageCount(&Temp);
       } else {
         LoadMultipagePage(F, 1, true, *Temp.PxBitmap());
@@ -338,8 +340,8 @@ bool TMultipageBuilder::AddFiles(const QStringList &Files) {
 }
 
 void TMultipageBuilder::UpdateCaption() {
-  const QString Title = FStripMode ? MenuCaption(FFrame, "PanoramaImageBuilder1", "Image Strip Builder")
-                                   : MenuCaption(FFrame, "MultiPageFileBuilder1", "Multi-Page File Builder");
+  const QString Title = FStripMode ? MenuCaption(FApp, "PanoramaImageBuilder1", "Image Strip Builder")
+                                   : MenuCaption(FApp, "MultiPageFileBuilder1", "Multi-Page File Builder");
   setWindowTitle(Title + QStringLiteral("  -  ") + FillMessageArgs(Tr(S02), QString::number(ImgMView1->ImageCount())));
 }
 
@@ -354,8 +356,8 @@ void TMultipageBuilder::BntAddClick() {
   TOpenImgDialog Dialog(this);
   Dialog.SetMultiSelect(true);
   Dialog.SetFilter(Tr(OpenFilter));
-  if (FFrame && FolderExistsQuiet(FFrame->FCurrentFolder))
-    Dialog.InitialDir = FFrame->FCurrentFolder;
+  if (FApp && FolderExistsQuiet(FApp->Browser().GetCurrentFolder()))
+    Dialog.InitialDir = FApp->Browser().GetCurrentFolder();
   if (!Dialog.Execute() || Dialog.Files.isEmpty())
     return;
   QStringList Files = Dialog.Files;
@@ -365,8 +367,8 @@ void TMultipageBuilder::BntAddClick() {
   AddFiles(Files);
   if (Selected >= 0)
     ImgMView1->SetSelectedImage(Selected);
-  if (FFrame)
-    FFrame->LoadCursors();
+  if (FApp)
+    FApp->LoadCursors();
 }
 
 void TMultipageBuilder::BntRemoveClick() {
@@ -395,8 +397,8 @@ TMultipageOptions TMultipageBuilder::Options() const {
   O.ResizeHeight = SHeight->value();
   O.Vertical = FStripMode && MPOutputFormat->currentIndex() == 1;
   O.Numbers = FStripMode && ChkSN->isChecked();
-  if (FFrame) {
-    const TProgramSettings &S = FFrame->Settings();
+  if (FApp) {
+    const TProgramSettings &S = FApp->Settings();
     O.JPEGSubsampling = S.JPEGSubsampling;
     O.JPEGHuffman = S.JPEGHuffman;
     O.AutoOrientation = S.AutoOrientation;
@@ -412,13 +414,14 @@ TMultipageHooks TMultipageBuilder::Hooks() {
   };
   H.Cancelled = [this] { return FCancelled; };
   // The shown file carries the viewer's edits, unless it is the browser's open preview.
-  if (FFrame)
+  if (FApp)
     H.Load = [this](const QString &File, int Page, TPxBitmap &B, TPageDpi &Dpi) {
-      TMainFrame &F = *FFrame;
-      if (File == F.CurrentFile && !F.Img.IsEmpty() && GetImagePageCount(&F.Img) <= 1 &&
-          (!F.IsBrowserView() || F.PreviewIsMinimized())) {
+      TAppServices &F = *FApp;
+      if (File == F.Viewer().GetCurrentFile() && !F.Viewer().GetImg().IsEmpty() &&
+          GetImagePageCount(&F.Viewer().GetImg()) <= 1 &&
+          (!F.Viewer().IsBrowserView() || F.Viewer().PreviewIsMinimized())) {
         TImgView Temp;
-        CopyViewerImageTo(F, Temp);
+        CopyViewerImageTo(F.Viewer(), Temp);
         B.Assign(Temp.PxBitmap());
         Dpi = {Temp.DpiX(), Temp.DpiY()};
         B.RemoveAlphaChannel();
@@ -433,43 +436,46 @@ TMultipageHooks TMultipageBuilder::Hooks() {
 
 int TMultipageBuilder::Say(const QString &Text, int DlgType, int Buttons) {
   LastMessage = Text;
-  if (FFrame && FFrame->Messager)
-    return FFrame->Messager->MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
+  if (FApp && FApp->GetMessager())
+    return FApp->GetMessager()->MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
   return MessageDlg(Text, TMsgDlgType(DlgType), TMsgDlgButtons(Buttons));
 }
 
 QString TMultipageBuilder::ProposedFolder() const {
-  if (!FFrame)
+  if (!FApp)
     return {};
-  if (!FFrame->LastSaveFolder.isEmpty() && FolderExistsQuiet(FFrame->LastSaveFolder))
-    return AddTrailingBackslash(FFrame->LastSaveFolder);
-  return FolderExistsQuiet(FFrame->FCurrentFolder) ? AddTrailingBackslash(FFrame->FCurrentFolder) : QString();
+  if (!FApp->Browser().GetLastSaveFolder().isEmpty() &&
+      FolderExistsQuiet(FApp->Browser().GetLastSaveFolder()))
+    return AddTrailingBackslash(FApp->Browser().GetLastSaveFolder());
+  return FolderExistsQuiet(FApp->Browser().GetCurrentFolder())
+             ? AddTrailingBackslash(FApp->Browser().GetCurrentFolder())
+             : QString();
 }
 
 void TMultipageBuilder::RememberSaveFolder(const QString &FileName, bool ClearWhenBrowserFolder) {
-  if (!FFrame)
+  if (!FApp)
     return;
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).absolutePath());
-  if (IsSameFolder(Folder, FFrame->FCurrentFolder)) {
+  if (IsSameFolder(Folder, FApp->Browser().GetCurrentFolder())) {
     if (ClearWhenBrowserFolder)
-      FFrame->LastSaveFolder.clear();
+      FApp->Browser().SetLastSaveFolder(QString());
   } else {
-    FFrame->LastSaveFolder = Folder;
+    FApp->Browser().SetLastSaveFolder(Folder);
   }
 }
 
 void TMultipageBuilder::BntCreateClick() {
   struct TBusy {
-    TMainFrame *F;
-    explicit TBusy(TMainFrame *Frame) : F(Frame) {
+    TAppServices *F;
+    explicit TBusy(TAppServices *App) : F(App) {
       if (F)
-        F->SetBusy(true);
+        F->Browser().SetBusy(true);
     }
     ~TBusy() {
       if (F)
-        F->SetBusy(false);
+        F->Browser().SetBusy(false);
     }
-  } Busy(FFrame);
+  } Busy(FApp);
   LastMessage.clear();
   try {
     if (FStripMode)
@@ -507,8 +513,8 @@ void TMultipageBuilder::CreateMultiPageFile() {
   if (FCancelled || R.Cancelled)
     return;
   if (R.Written && QFileInfo(Target).isFile()) {
-    if (FFrame)
-      FFrame->SetBusy(false);
+    if (FApp)
+      FApp->Browser().SetBusy(false);
     Say(Tr(S01), mtInformation, mbOKOnly);
   } else if (!R.Written && !Entries().empty()) {
     Say(FillMessageArgs(Tr(S08), Target), mtError, mbOKOnly);
@@ -529,15 +535,15 @@ void TMultipageBuilder::BuildStripAndSave() {
     return;
   Result.Update();
   TIOParamsVals *P = Result.IO()->IOParams();
-  const int Sub = FFrame ? FFrame->Settings().JPEGSubsampling : 2;
+  const int Sub = FApp ? FApp->Settings().JPEGSubsampling : 2;
   P->JPEG_CROMASUBSAMPLING = uint8_t(Sub == 0 || Sub == 1 ? Sub : 2);
   std::unique_ptr<TSaveImgDialog> Dialog =
-      FFrame ? FFrame->CreateSaveDialog(this) : std::make_unique<TSaveImgDialog>(this);
+      FApp ? FApp->CreateSaveDialog(this) : std::make_unique<TSaveImgDialog>(this);
   if (!Dialog)
     return;
   Dialog->AttachedImgIO = Result.IO();
-  if (FFrame)
-    FFrame->PrepareSaveDialog(Dialog.get(), FFrame->Msg(1), &Result);
+  if (FApp)
+    FApp->PrepareSaveDialog(Dialog.get(), FApp->Msg(1), &Result);
   else
     Dialog->SetFilter(QStringLiteral("JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png|TIFF (*.tif)|*.tif|BMP (*.bmp)|*.bmp"));
   const QString Folder = ProposedFolder();
@@ -551,21 +557,21 @@ void TMultipageBuilder::BuildStripAndSave() {
   RememberSaveFolder(Target, false);
   Result.IO()->SaveToFile(Target);
   if (!Result.IO()->AbortFlag() && QFileInfo(Target).isFile()) {
-    if (FFrame)
-      FFrame->SetBusy(false);
+    if (FApp)
+      FApp->Browser().SetBusy(false);
     Say(Tr(S01), mtInformation, mbOKOnly);
   } else {
     Say(FillMessageArgs(Tr(S08), Target), mtError, mbOKOnly);
   }
 }
 
-void RunMultipageBuilder(TMainFrame &Frame, const QStringList &Files, bool Strip) {
-  TMultipageBuilder Window(&Frame, Strip, Frame.OwnerWindow());
+void RunMultipageBuilder(TAppServices &App, const QStringList &Files, bool Strip) {
+  TMultipageBuilder Window(&App, Strip, App.OwnerWindow());
   if (!Window.AddFiles(Files))
     return;
   if (Window.ImgMView1->ImageCount() > 0)
     Window.ImgMView1->SetSelectedImage(0);
   Window.UpdateCaption();
-  Frame.LoadCursors();
-  Frame.ShowModalForm(&Window);
+  App.LoadCursors();
+  App.ShowModalForm(&Window);
 }

@@ -18,15 +18,15 @@ class QProgressDialog;
 class QPushButton;
 class QSpinBox;
 class TImgMView;
-class TMainFrame;
+class TAppServices;
 class TPxBitmap;
 
 class TMultipageBuilder : public QDialog {
   Q_OBJECT
 
 public:
-  // Frame may be nullptr (tests): the files are then loaded from disk alone.
-  TMultipageBuilder(TMainFrame *Frame, bool StripMode, QWidget *Owner = nullptr);
+  // App may be nullptr (tests): the files are then loaded from disk alone.
+  TMultipageBuilder(TAppServices *App, bool StripMode, QWidget *Owner = nullptr);
   ~TMultipageBuilder() override;
 
   // ---- Controls
@@ -88,10 +88,10 @@ private:
   void RememberSaveFolder(const QString &FileName, bool ClearWhenBrowserFolder);
   TMultipageHooks Hooks();
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   bool FShown = false;
 };
 
 // The main frame's "Multi-Page File Builder" (Strip false) and "Image Strip Builder" commands:
 // the window with Files, shown modally unless the collecting was cancelled.
-void RunMultipageBuilder(TMainFrame &Frame, const QStringList &Files, bool Strip);
+void RunMultipageBuilder(TAppServices &App, const QStringList &Files, bool Strip);

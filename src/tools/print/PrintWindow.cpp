@@ -25,7 +25,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
 #include "imagecore/PxBitmap.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
@@ -90,7 +90,7 @@ bool TPrintWindow::PrinterAvailable() {
   return !Printer()->Printers().isEmpty();
 }
 
-TPrintWindow::TPrintWindow(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TPrintWindow::TPrintWindow(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("PrintWindow"));
   setWindowTitle(QStringLiteral("Print"));
   MyStringCollection = new TMyStringCollection10(this);
@@ -120,8 +120,8 @@ TPrintWindow::TPrintWindow(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), 
 TPrintWindow::~TPrintWindow() = default;
 
 void TPrintWindow::Say(const QString &Text, int DlgType) {
-  if (FFrame && FFrame->Messager)
-    FFrame->Messager->MessageDlg(Text, TMsgDlgType(DlgType), mbOKOnly);
+  if (FApp && FApp->GetMessager())
+    FApp->GetMessager()->MessageDlg(Text, TMsgDlgType(DlgType), mbOKOnly);
   else
     MessageDlg(Text, TMsgDlgType(DlgType), mbOKOnly);
 }

@@ -28,7 +28,7 @@ class QRadioButton;
 class QToolButton;
 class TImgMView;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection10;
 class TProgramSettings;
 class TPxBitmap;
@@ -64,8 +64,8 @@ class TPrintWindow : public QDialog {
   Q_OBJECT
 
 public:
-  // Frame may be nullptr (files are then loaded by the engine alone).
-  explicit TPrintWindow(TMainFrame *Frame, QWidget *Owner = nullptr);
+  // App may be nullptr (files are then loaded by the engine alone).
+  explicit TPrintWindow(TAppServices *App, QWidget *Owner = nullptr);
   ~TPrintWindow() override;
 
   // Printing is possible (the PDF printer is always there).
@@ -155,7 +155,7 @@ private:
   // Runs the job on the printer; false when it did not end well (the message is shown).
   bool RunJob(int Copies);
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   QString FMarginsCaption;
   bool FShown = false;
   bool FActivated = false;

@@ -17,7 +17,9 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
@@ -211,11 +213,11 @@ bool TPrintWindow::LoadImageForPrint(const QString &FileName, int Page, bool Sin
   try {
     TempImg->Clear();
     // The viewer's own image (with its edits) stands for the file it shows.
-    if (FFrame && !FFrame->PreviewIsMinimized() && !FFrame->Img.IsEmpty() &&
-        (!FileExistsNotDir(FileName) || (FileName == FFrame->CurrentFile && Single)))
-      CopyViewerImageTo(*FFrame, *TempImg);
-    else if (FFrame)
-      FFrame->LoadFileIntoView(FileName, TempImg, Page);
+    if (FApp && !FApp->Viewer().PreviewIsMinimized() && !FApp->Viewer().GetImg().IsEmpty() &&
+        (!FileExistsNotDir(FileName) || (FileName == FApp->Viewer().GetCurrentFile() && Single)))
+      CopyViewerImageTo(FApp->Viewer(), *TempImg);
+    else if (FApp)
+      FApp->Viewer().LoadFileIntoView(FileName, TempImg, Page);
     else {
       TempImg->IO()->IOParams()->SetDefaultParams();
       TempImg->IO()->IOParams()->SetImageIndex(Page - 1);
@@ -228,13 +230,13 @@ bool TPrintWindow::LoadImageForPrint(const QString &FileName, int Page, bool Sin
 }
 
 void TPrintWindow::BntAddClick() {
-  if (!FFrame)
+  if (!FApp)
     return;
-  std::unique_ptr<TOpenImgDialog> Dialog = FFrame->CreateOpenDialog(this, true);
+  std::unique_ptr<TOpenImgDialog> Dialog = FApp->CreateOpenDialog(this, true);
   if (!Dialog)
     return;
-  if (QFileInfo(FFrame->FCurrentFolder).isDir())
-    Dialog->InitialDir = FFrame->FCurrentFolder;
+  if (QFileInfo(FApp->Browser().GetCurrentFolder()).isDir())
+    Dialog->InitialDir = FApp->Browser().GetCurrentFolder();
   if (!Dialog->Execute())
     return;
   QStringList Files = Dialog->Files.isEmpty() ? QStringList{Dialog->FileName} : Dialog->Files;
@@ -246,7 +248,7 @@ void TPrintWindow::BntAddClick() {
   Progress.show();
   for (int I = 0; I < Files.size() && !Progress.wasCanceled(); ++I) {
     TempImg->Clear();
-    FFrame->LoadFileIntoViewFitted(Files[I], TempImg, 150, 120);
+    FApp->Viewer().LoadFileIntoViewFitted(Files[I], TempImg, 150, 120);
     // A file that fails leaves an entry without picture.
     AddImage(Files[I], TempImg->IsEmpty() ? nullptr : TempImg->PxBitmap(), GetImagePageCount(TempImg));
     Progress.setValue(I + 1);

@@ -18,7 +18,9 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/ImgView.h"
@@ -47,7 +49,7 @@ std::unique_ptr<TImgView> HiddenView() {
 
 } // namespace
 
-TWallPaperWindow::TWallPaperWindow(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TWallPaperWindow::TWallPaperWindow(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("WallPaperWindow"));
   setWindowTitle(QStringLiteral("Wallpaper"));
   MyStringCollection = new TMyStringCollection10(this);
@@ -155,7 +157,7 @@ void TWallPaperWindow::BuildControls() {
 }
 
 QSize TWallPaperWindow::ScreenSize() const {
-  return FFrame ? FFrame->MonitorSize() : QSize(1920, 1080);
+  return FApp ? FApp->MonitorSize() : QSize(1920, 1080);
 }
 
 void TWallPaperWindow::SetTaskbar(const TRect &Screen, const TRect &TaskbarRect) {
@@ -183,13 +185,14 @@ void TWallPaperWindow::FormShow() {
       MainWin->CenterOnMainMonitor(this);
     }
     SetBackgroundColor(GetDesktopColor());
-    if (FFrame) {
-      TNoAutoUndo NoUndo(FFrame->Img.Proc());
+    if (FApp) {
+      TNoAutoUndo NoUndo(FApp->Viewer().GetImg().Proc());
       LoadPreview();
     } else {
       LoadPreview();
     }
-    const int Style = FFrame && FFrame->OwnerWindow() ? FFrame->OwnerWindow()->ProgramSettings()->WallpaperStyle : 2;
+    const int Style =
+        FApp && FApp->OwnerWindow() ? FApp->OwnerWindow()->ProgramSettings()->WallpaperStyle : 2;
     if (Style >= 0 && Style <= 3) {
       const QSignalBlocker Block(StyleList);
       StyleList->setCurrentIndex(Style);
@@ -214,16 +217,16 @@ void TWallPaperWindow::LoadPreview() {
   Tips->adjustSize();
   Tips->move(Img1->x(), Img1->geometry().bottom() + 1 + 4);
   ImageView->Clear();
-  if (FFrame) {
-    if (FFrame->Img.IsEmpty()) {
-      const TFileListView *List = FFrame->GetActiveListView();
+  if (FApp) {
+    if (FApp->Viewer().GetImg().IsEmpty()) {
+      const TFileListView *List = FApp->Browser().GetActiveListView();
       const QList<int> Rows = List ? List->SelectedRows() : QList<int>();
       const TMyMCThumbnail *R = Rows.isEmpty() ? nullptr : List->Model()->Record(Rows.first());
       if (R && !R->IsFolder) {
         if (MainWin)
           MainWin->ShowBusyCursor();
         try {
-          FFrame->LoadFileIntoView(R->FullPath(), ImageView.get(), 0);
+          FApp->Viewer().LoadFileIntoView(R->FullPath(), ImageView.get(), 0);
         } catch (...) {
           ImageView->Clear();
         }
@@ -231,7 +234,7 @@ void TWallPaperWindow::LoadPreview() {
           MainWin->HideBusyCursor();
       }
     } else {
-      CopyViewerImageTo(*FFrame, *ImageView);
+      CopyViewerImageTo(FApp->Viewer(), *ImageView);
     }
   }
   const bool Has = !ImageView->IsEmpty();
@@ -321,8 +324,8 @@ void TWallPaperWindow::BKColorClick() {
 }
 
 void TWallPaperWindow::Report(bool Done) {
-  if (!Done && FFrame && FFrame->Messager)
-    FFrame->Messager->MessageDlg(MyStringCollection->S02(), mtWarning, mbOKOnly);
+  if (!Done && FApp && FApp->GetMessager())
+    FApp->GetMessager()->MessageDlg(MyStringCollection->S02(), mtWarning, mbOKOnly);
 }
 
 void TWallPaperWindow::BntOKClick() {
@@ -331,16 +334,17 @@ void TWallPaperWindow::BntOKClick() {
     SetDesktopColor(FColor);
     if (MainWin)
       MainWin->ShowBusyCursor();
-    if (FFrame && !ImageView->IsEmpty()) {
+    if (FApp && !ImageView->IsEmpty()) {
       switch (StyleList->currentIndex()) {
-      case 0: Done = FFrame->MakeWallpaperCentered(ImageView.get(), WorkView.get()); break;
-      case 1: Done = FFrame->MakeWallpaperFitted(ImageView.get(), WorkView.get()); break;
-      case 3: Done = FFrame->MakeWallpaperTiled(ImageView.get(), WorkView.get()); break;
+      case 0: Done = FApp->MakeWallpaperCentered(ImageView.get(), WorkView.get()); break;
+      case 1: Done = FApp->MakeWallpaperFitted(ImageView.get(), WorkView.get()); break;
+      case 3: Done = FApp->MakeWallpaperTiled(ImageView.get(), WorkView.get()); break;
       default: {
         const TCoverView V = CoverView(Img1->ViewX(), Img1->ViewY(), Img1->Zoom(),
                                        {Img1->PxBitmap()->GetWidth(), Img1->PxBitmap()->GetHeight()},
                                        ImageView->PxBitmap()->GetWidth(), ScreenSize().width(), FModel.width());
-        Done = FFrame->MakeWallpaperAsSeen(ImageView.get(), WorkView.get(), V.Scale, V.VertFraction, V.HorzFraction);
+        Done = FApp->MakeWallpaperAsSeen(ImageView.get(), WorkView.get(), V.Scale, V.VertFraction,
+                                         V.HorzFraction);
         break;
       }
       }
@@ -359,7 +363,7 @@ void TWallPaperWindow::BntClearClick() {
   try {
     SetDesktopColor(FColor);
     QWidget *Owner = MainWin;
-    if (FFrame && FFrame->IsFullScreen())
+    if (FApp && FApp->Viewer().IsFullScreen())
       Owner = QApplication::activeWindow() ? QApplication::activeWindow() : Owner;
     auto Waiting = std::make_unique<TWaitingMessageWindow>(Owner);
     Waiting->MessageLabel->setText(MyStringCollection->S01());
@@ -375,8 +379,8 @@ void TWallPaperWindow::BntClearClick() {
 }
 
 void TWallPaperWindow::done(int R) {
-  if (StyleList->currentIndex() >= 0 && FFrame && FFrame->OwnerWindow())
-    FFrame->OwnerWindow()->ProgramSettings()->WallpaperStyle = StyleList->currentIndex();
+  if (StyleList->currentIndex() >= 0 && FApp && FApp->OwnerWindow())
+    FApp->OwnerWindow()->ProgramSettings()->WallpaperStyle = StyleList->currentIndex();
   QDialog::done(R);
 }
 

@@ -20,7 +20,7 @@ class QPushButton;
 class QWidget;
 class TColorSelectPanel;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection10;
 class TPxBitmap;
 
@@ -28,7 +28,7 @@ class TWallPaperWindow : public QDialog {
   Q_OBJECT
 
 public:
-  TWallPaperWindow(TMainFrame *Frame, QWidget *Owner = nullptr);
+  TWallPaperWindow(TAppServices *App, QWidget *Owner = nullptr);
   ~TWallPaperWindow() override;
 
   // ---- Controls
@@ -80,7 +80,7 @@ private:
   void ResampleIntoWork(const wallpaper::TResample &R);
   void Report(bool Done);
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   TColor FColor = clBlack;
   QSize FModel;
   bool FShownOnce = false;

@@ -22,7 +22,9 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "app/WaitingMessageWindow.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/WallpaperFile.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
@@ -55,7 +57,7 @@ QPushButton *Button(QWidget *Parent, const char *Name, const char *Text) {
 
 } // namespace
 
-TWallpaperAnywhere::TWallpaperAnywhere(TMainFrame *Frame, QWidget *Owner) : QDialog(Owner), FFrame(Frame) {
+TWallpaperAnywhere::TWallpaperAnywhere(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("WallpaperAnywhere"));
   setWindowTitle(QStringLiteral("Set Wallpaper Anywhere on Desktop"));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -71,7 +73,8 @@ TWallpaperAnywhere::TWallpaperAnywhere(TMainFrame *Frame, QWidget *Owner) : QDia
     MainWin->ApplyLanguage(this);
   // FormCreate.
   SetBackground(ComposerStartColor(GetDesktopColor()));
-  const bool DarkSkin = FFrame && FFrame->OwnerWindow() && FFrame->OwnerWindow()->ProgramSettings()->SkinNewNo == 10;
+  const bool DarkSkin =
+      FApp && FApp->OwnerWindow() && FApp->OwnerWindow()->ProgramSettings()->SkinNewNo == 10;
   ImgV->SetBackground(DarkSkin ? RGB(128, 128, 128) : RGB(192, 192, 192));
   const QSize Canvas = CanvasSize();
   ImgV->PxBitmap()->Allocate(Canvas.width(), Canvas.height(), pxRGB24);
@@ -231,7 +234,7 @@ void TWallpaperAnywhere::BuildControls() {
 }
 
 QSize TWallpaperAnywhere::CanvasSize() const {
-  return FFrame ? FFrame->MonitorSize() : QSize(1920, 1080);
+  return FApp ? FApp->MonitorSize() : QSize(1920, 1080);
 }
 
 void TWallpaperAnywhere::SetBackground(TColor Color) {
@@ -245,7 +248,9 @@ void TWallpaperAnywhere::FillMaskList() {
   TPxBitmap Empty(80, 80, pxRGB24);
   Empty.Fill(clWhite);
   MView2->SetImage(MView2->AppendImage(), &Empty);
-  const QStringList Extensions = FFrame ? FFrame->FExtensionFilter : QStringList{QStringLiteral(".JPG"), QStringLiteral(".PNG"), QStringLiteral(".BMP")};
+  const QStringList Extensions =
+      FApp ? FApp->Browser().GetExtensionFilter()
+           : QStringList{QStringLiteral(".JPG"), QStringLiteral(".PNG"), QStringLiteral(".BMP")};
   MaskFiles = MaskFileList(DataFolder() + QStringLiteral("Mask/"), Extensions);
   for (const QString &F : MaskFiles) {
     TImgView Temp;
@@ -322,12 +327,13 @@ bool TWallpaperAnywhere::eventFilter(QObject *Watched, QEvent *E) {
 
 void TWallpaperAnywhere::LoadImageToTemp(const QString &FileName) {
   tmpImgx->Clear();
-  if (FFrame && !FFrame->Img.IsEmpty() && FileName.compare(FFrame->CurrentFile, Qt::CaseInsensitive) == 0) {
-    CopyViewerImageTo(*FFrame, *tmpImgx);
+  if (FApp && !FApp->Viewer().GetImg().IsEmpty() &&
+      FileName.compare(FApp->Viewer().GetCurrentFile(), Qt::CaseInsensitive) == 0) {
+    CopyViewerImageTo(FApp->Viewer(), *tmpImgx);
     return;
   }
-  if (FFrame)
-    FFrame->LoadFileIntoView(FileName, tmpImgx.get(), 0);
+  if (FApp)
+    FApp->Viewer().LoadFileIntoView(FileName, tmpImgx.get(), 0);
   else
     tmpImgx->IO()->LoadFromFile(FileName);
 }
@@ -492,13 +498,13 @@ void TWallpaperAnywhere::BackgroundColorClick() {
 
 void TWallpaperAnywhere::Bnt_AddClick() {
   try {
-    if (!FFrame)
+    if (!FApp)
       return;
-    std::unique_ptr<TOpenImgDialog> Dialog = FFrame->CreateOpenDialog(this, true);
+    std::unique_ptr<TOpenImgDialog> Dialog = FApp->CreateOpenDialog(this, true);
     if (!Dialog)
       return;
-    if (FolderExistsQuiet(FFrame->FCurrentFolder))
-      Dialog->InitialDir = FFrame->FCurrentFolder;
+    if (FolderExistsQuiet(FApp->Browser().GetCurrentFolder()))
+      Dialog->InitialDir = FApp->Browser().GetCurrentFolder();
     if (!Dialog->Execute())
       return;
     QStringList Files = Dialog->Files.isEmpty() ? QStringList{Dialog->FileName} : Dialog->Files;
@@ -587,8 +593,8 @@ bool TWallpaperAnywhere::WithWaitingMessage(const QString &Text, const std::func
     Done = false;
   }
   Waiting.reset();
-  if (!Done && FFrame && FFrame->Messager)
-    FFrame->Messager->MessageDlg(MyStringCollection->S04(), mtWarning, mbOKOnly);
+  if (!Done && FApp && FApp->GetMessager())
+    FApp->GetMessager()->MessageDlg(MyStringCollection->S04(), mtWarning, mbOKOnly);
   return Done;
 }
 
@@ -596,9 +602,9 @@ void TWallpaperAnywhere::BntSetWallPaperClick() {
   WithWaitingMessage(MyStringCollection->S02(), [this] {
     SetDesktopColor(FColor);
     TImgView Scratch;
-    if (!FFrame || !RenderComposition(Scratch))
+    if (!FApp || !RenderComposition(Scratch))
       return false;
-    return SaveAndSetWallpaper(&Scratch, FFrame->WallpaperFileName(), false);
+    return SaveAndSetWallpaper(&Scratch, FApp->WallpaperFileName(), false);
   });
 }
 
@@ -607,7 +613,7 @@ void TWallpaperAnywhere::BntClearWallpaperClick() {
 }
 
 void TWallpaperAnywhere::BntSaveClick() {
-  if (!FFrame)
+  if (!FApp)
     return;
   try {
     TImgView Scratch(this);
@@ -620,7 +626,7 @@ void TWallpaperAnywhere::BntSaveClick() {
     Scratch.SetDpi(Dpi, Dpi);
     if (MainWin)
       MainWin->HideBusyCursor();
-    screencapture::SaveNewImage(*FFrame, Scratch, QStringLiteral("Save As"));
+    screencapture::SaveNewImage(*FApp, FApp->OwnerWindow(), Scratch, QStringLiteral("Save As"));
   } catch (...) {
     if (MainWin)
       MainWin->HideBusyCursor();

@@ -24,14 +24,14 @@ class TColorSelectPanel;
 class TImgMView;
 class TImgVect;
 class TImgView;
-class TMainFrame;
+class TAppServices;
 class TMyStringCollection10;
 
 class TWallpaperAnywhere : public QDialog {
   Q_OBJECT
 
 public:
-  TWallpaperAnywhere(TMainFrame *Frame, QWidget *Owner = nullptr);
+  TWallpaperAnywhere(TAppServices *App, QWidget *Owner = nullptr);
   ~TWallpaperAnywhere() override;
 
   // ---- Controls
@@ -99,7 +99,7 @@ private:
   // Runs Work with a waiting window showing Text; Work's result.
   bool WithWaitingMessage(const QString &Text, const std::function<bool()> &Work);
 
-  TMainFrame *FFrame;
+  TAppServices *FApp;
   TColor FColor = clBlack;
   bool FTickRunning = false;
   bool FSyncingMask = false;
