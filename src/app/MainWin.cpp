@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -96,6 +98,8 @@ void TMainWin::BuildForm() {
   skSkinMainMenuBar1->setObjectName(QStringLiteral("skSkinMainMenuBar1"));
   skSkinMainMenuBar1->setNativeMenuBar(false);
   skSkinMainMenuBar1->installEventFilter(this);
+  // What the clipboard holds decides which Paste takes Ctrl+V: the menus follow each change.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { skSkinMainMenuBar1MouseEnter(); });
   MenuLayout->addWidget(skSkinMainMenuBar1);
   setMenuWidget(MenuPanel);
 

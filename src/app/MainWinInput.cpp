@@ -274,6 +274,9 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
     case QEvent::KeyPress: {
       if (!IsWithin(Receiver, Fr->ListView))
         return false;
+      // Alt+Left and Alt+Right are Back and Forward of the list's key table, never a row move.
+      if (static_cast<QKeyEvent *>(Event)->modifiers() & Qt::AltModifier)
+        return false;
       const int Key = static_cast<QKeyEvent *>(Event)->key();
       if (Key == Qt::Key_Right)
         return Fr->WrapToNextRow();

@@ -187,6 +187,10 @@ void TMainWin::RebuildFavoritesMenus() {
           A->setProperty("ImageIndex", P.ImageIndex);
           A->setIcon(FMainFrame ? FMainFrame->MenuImageList.value(P.ImageIndex, FolderIcon) : FolderIcon);
           A->setShortcut(FavoriteShortCut(I));
+          // The main menu's item takes the key; the pop-up's only shows it while open, or Qt
+          // would find the key ambiguous and fire neither.
+          if (Target == Popup)
+            A->setShortcutContext(Qt::WidgetShortcut);
           connect(A, &QAction::triggered, this, [this, A] {
             if (FMainFrame)
               FMainFrame->FavoriteMenuItemClick(A);

@@ -391,18 +391,16 @@ void TMainFrame::ApplyBrowserColors() {
   if (!FOwner->ProgramSettings())
     return;
   const TProgramSettings &S = Settings();
-  QPalette TreePal = DirTree->palette();
-  TreePal.setColor(QPalette::Base, ToQColor(S.FolderTreeBKColor));
-  TreePal.setColor(QPalette::Text, ToQColor(S.FolderTreeTextColor));
-  DirTree->setPalette(TreePal);
+  // A view's own style sheet, since the skin's sheet re-polishes the views and drops their
+  // palettes: every view of the list (and the tree) shows the colours of its setting.
+  const auto Colors = [](QAbstractItemView *V, TColor Back, TColor Text) {
+    V->setStyleSheet(QStringLiteral("QListView, QTreeView { background-color: %1; color: %2; }")
+                         .arg(ToQColor(Back).name(), ToQColor(Text).name()));
+  };
+  Colors(DirTree, S.FolderTreeBKColor, S.FolderTreeTextColor);
   DirTree->setMouseTracking(S.HotTrack);
-  for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(ListView->IconView()),
-                               static_cast<QAbstractItemView *>(ListView->ReportView())}) {
-    QPalette P = V->palette();
-    P.setColor(QPalette::Base, ToQColor(S.BrowserBKColor));
-    P.setColor(QPalette::Text, ToQColor(S.BrowserTextColor));
-    V->setPalette(P);
-  }
+  Colors(ListView->IconView(), S.BrowserBKColor, S.BrowserTextColor);
+  Colors(ListView->ReportView(), S.BrowserBKColor, S.BrowserTextColor);
   for (QLabel *L : {NoItemsMessage, RetrieveingInfoMessage})
     L->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid palette(mid); "
                                     "padding: 6px; }")

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QUrl>
 
 #include "FileProperties.h"
 #include "MimeApps.h"
+#include "X11RootWallpaper.h"
 #include "platform/base/OstrelUtils.h"
 
 namespace {
@@ -161,6 +163,28 @@ private:
   }
 };
 
+// A bare X window manager: the root window's background is the wallpaper.
+class TX11RootBackend : public TDesktopBackend {
+public:
+  bool SetWallpaper(const QString &FileName, bool Tile, bool Stretch) override {
+    QImage Picture;
+    if (!FileName.isEmpty() && !Picture.load(FileName))
+      return false;
+    const QImage Shown = Picture.isNull() ? QImage() : LayOutRootPicture(Picture, X11RootSize(), FColor, Tile, Stretch);
+    return SetX11RootBackground(Shown, FColor);
+  }
+  bool CanSetDesktopColor() const override { return true; }
+  // The colour shows around a centred picture and without one; it is laid out with the next one.
+  bool SetDesktopColor(TColor Color) override {
+    const int32_t C = ColorToRGB(Color);
+    FColor = QColor(C & 0xFF, C >> 8 & 0xFF, C >> 16 & 0xFF);
+    return true;
+  }
+
+private:
+  QColor FColor = Qt::black;
+};
+
 std::unique_ptr<TDesktopBackend> &Current() {
   static std::unique_ptr<TDesktopBackend> B;
   return B;
@@ -237,6 +261,10 @@ std::unique_ptr<TDesktopBackend> CreateDesktopBackend(const QString &CurrentDesk
     if (D == u"XFCE")
       return std::make_unique<TXfceBackend>(std::move(Runner));
   }
+  // No desktop program named (a window manager alone, as Openbox): the X root window.
+  const QString Only = CurrentDesktop.trimmed().toUpper();
+  if ((Only.isEmpty() || Only == u"OPENBOX") && X11RootAvailable())
+    return std::make_unique<TX11RootBackend>();
   return std::make_unique<TDesktopBackend>();
 }
 

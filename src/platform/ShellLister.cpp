@@ -1,9 +1,12 @@
 #include "ShellLister.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "Clipboard.h"
 #include "DesktopBackend.h"
+#include "Messager.h"
 #include "ShellFileOps.h"
 
 TShellLister::TShellLister(QWidget *Owner) : Owner(Owner) {}
@@ -27,6 +30,15 @@ bool PasteInto(QWidget *Owner, const QString &Folder) {
   const QStringList Files = Clipboard()->Files(&Cut);
   if (Files.isEmpty() || Folder.isEmpty() || !QFileInfo(Folder).isDir())
     return false;
+  // A cut pasted where it already lies would move nothing: said, and the clipboard kept.
+  if (Cut && std::all_of(Files.begin(), Files.end(), [&](const QString &F) {
+        return QFileInfo(QFileInfo(F).absolutePath()) == QFileInfo(Folder);
+      })) {
+    MessageDlg(QStringLiteral("Cannot move \"%1\": the source and destination folders are the same.")
+                   .arg(QFileInfo(Files.front()).fileName()),
+               mtError, mbOKOnly);
+    return false;
+  }
   bool Aborted = false;
   const uint32_t Flags = Files.size() == 1 ? FOF_SILENT : 0;
   const bool Ok = ShellFileOperation(Owner, Files, {Folder}, Aborted, Flags, Cut ? FO_MOVE : FO_COPY);

@@ -599,6 +599,12 @@ TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {
                            [&](TMainWin &W) { W.FLanguageFolder = Languages.path() + '/'; });
   EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
   EXPECT_FALSE(Win->MenuItem("Lang1")->isChecked());
+  // Only English and the languages with a file are offered.
+  QStringList Offered;
+  for (QAction *A : Win->findChild<QMenu *>("Language1")->actions())
+    if (A->isVisible())
+      Offered << A->objectName();
+  EXPECT_EQ(Offered, QStringList({"Lang1", "Lang7"}));
   Win->ProgramSettings()->LanguageNo = 0;
   Win->Language1Click();
   EXPECT_TRUE(Win->MenuItem("Lang1")->isChecked());

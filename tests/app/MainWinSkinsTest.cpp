@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -12,8 +13,10 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"
+#include "platform/Graphics.h"
 
 using namespace twtest;
 
@@ -42,7 +45,32 @@ int Ticked(TMainWin &Win) {
   return Found;
 }
 
+// The colour a view shows in its empty bottom-right corner.
+QColor Shown(QAbstractItemView *View) {
+  View->resize(300, 200);
+  const QImage I = View->viewport()->grab().toImage();
+  return I.pixelColor(I.width() - 3, I.height() - 3);
+}
+
 } // namespace
+
+// Every view of the file list shows the list's colour and the tree its own, under a light skin
+// as under the dark one.
+TEST(MainWinSkins, ListViewsAndTreeShowTheirSettingsColours) {
+  auto Win = StartWithSkin(9);
+  Win->show();
+  TProgramSettings &S = *Win->ProgramSettings();
+  TMainFrame *F = Win->MainFrame();
+  for (int Skin : {9, 10}) {
+    SCOPED_TRACE(Skin);
+    Click(*Win, Skin);
+    for (auto *Button : {F->TumbnailsButton, F->DetailsButton, F->IconListButton}) {
+      Button->click();
+      EXPECT_EQ(Shown(F->ListView->ActiveView()), ToQColor(S.BrowserBKColor)) << Button->objectName().toStdString();
+    }
+    EXPECT_EQ(Shown(F->DirTree), ToQColor(S.FolderTreeBKColor));
+  }
+}
 
 TEST(MainWinSkins, DarkSkinSwitchesTheBrowserColoursBothWays) {
   TMessageRecorder Messages;
@@ -66,7 +94,7 @@ TEST(MainWinSkins, DarkSkinSwitchesTheBrowserColoursBothWays) {
   EXPECT_EQ(Ticked(*Win), 10);
   EXPECT_TRUE(qApp->styleSheet().contains("Windows Dark"));
   // The frame follows: its views and the viewer's background.
-  EXPECT_EQ(Win->MainFrame()->DirTree->palette().color(QPalette::Base), QColor(53, 53, 53));
+  EXPECT_EQ(Shown(Win->MainFrame()->DirTree), QColor(53, 53, 53));
   EXPECT_EQ(Win->MainFrame()->Img.Background(), clBlack);
   QTableWidget *Grid = Win->MainFrame()->Grid;
   ASSERT_TRUE(Grid);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "TestUtils.h"
 #include "app/InputBox.h"
 #include "browser/FolderListComboBox.h"
+#include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 
 using namespace twtest;
@@ -286,4 +288,25 @@ TEST(History, FavouritesOpenThroughTheCombo) {
   SetInputBoxHook(nullptr);
   ASSERT_EQ(Win->Favorites().size(), Before + 1);
   EXPECT_EQ(Win->Favorites().back().Location, D.file("B"));
+}
+
+// Ctrl+Alt+1 in the list opens favourite 1 although the main menu and the Favorites button's
+// menu both show that key.
+TEST(History, FavouriteKeyFromTheListOpensTheFavourite) {
+  TempDir D;
+  MakeFolders(D);
+  auto Win = StartedBrowser();
+  TMainFrame *Fr = Win->MainFrame();
+  Win->show();
+  QApplication::setActiveWindow(Win.get());
+  Fr->FTreeContextFolder = D.file("A/");
+  SetInputBoxHook([](const QString &, const QString &, QString &) { return true; });
+  Fr->AddtoFavorites2->trigger(); // both favourites menus are built again
+  SetInputBoxHook(nullptr);
+  ASSERT_EQ(Win->Favorites().size(), size_t(1));
+  Fr->GoToFolder(D.file("B"));
+  QAbstractItemView *View = Fr->ListView->ActiveView();
+  View->setFocus();
+  QTest::keyClick(View, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("A/"); })) << Fr->FCurrentFolder.toStdString();
 }

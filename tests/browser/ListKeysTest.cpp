@@ -2,7 +2,11 @@
 // need a condition, the tree's differences, the type-ahead on M and C, and the row wrapping.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -335,7 +339,60 @@ TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
   EXPECT_FALSE(Fr->WrapToNextRow(None));
 }
 
+// Alt+Left and Alt+Right are Back and Forward wherever the focus stands in the rows: the row
+// wrap at a row's edge or on the last item does not take them.
+TEST_F(ListKeys, AltArrowsGoBackAndForwardFromARowsEdge) {
+  QListView *View = Fr->ListView->IconView();
+  View->setFocus();
+  int RowEnd = 0;
+  while (RowEnd + 1 < 24 && Fr->ListView->RowRect(RowEnd + 1).y() == Fr->ListView->RowRect(0).y())
+    ++RowEnd;
+  ASSERT_LT(RowEnd, 23) << "the thumbnails fill one row";
+  TempDir Other;
+  WriteFile(Other.file("o.jpg"), "x");
+  const QString Here = Fr->FCurrentFolder;
+  Fr->GoToFolder(Other.path());
+  Fr->GoToFolder(Dir.path());
+  ASSERT_EQ(Fr->FCurrentFolder, Here);
+  Fr->ListView->SetCurrentRow(RowEnd + 1, true); // the first item of the second row
+  QTest::keyClick(View, Qt::Key_Left, Qt::AltModifier);
+  EXPECT_NE(Fr->FCurrentFolder, Here);
+  QTest::keyClick(Fr->ListView->ActiveView(), Qt::Key_Left, Qt::AltModifier);
+  ASSERT_EQ(Fr->FCurrentFolder, Here);
+  Fr->ListView->SetCurrentRow(23, true); // the last item
+  QTest::keyClick(Fr->ListView->ActiveView(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_NE(Fr->FCurrentFolder, Here);
+}
+
 } // namespace
+
+// Ctrl+V in the list pastes the files of the clipboard once an image there gave way to them:
+// the menu's Paste Image, enabled while the image was there, does not keep the key.
+TEST_F(ListKeys, CtrlVPastesFilesAfterAnImageLeftTheClipboard) {
+  Win->show();
+  QApplication::setActiveWindow(Win.get());
+  QImage Picture(4, 4, QImage::Format_RGB32);
+  Picture.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(Picture);
+  QEvent Enter(QEvent::Enter); // the mouse over the menu bar: the menus take the clipboard's state
+  QCoreApplication::sendEvent(Win->skSkinMainMenuBar1, &Enter);
+  ASSERT_TRUE(Win->MenuItem("Paste1")->isEnabled());
+  QStringList Shown;
+  TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+    Shown << Msg;
+    return int(mrOk);
+  });
+  QAbstractItemView *View = Fr->ListView->ActiveView();
+  View->setFocus();
+  Fr->ListView->SetCurrentRow(0, true);
+  QTest::keyClick(View, Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(View, Qt::Key_V, Qt::ControlModifier);
+  TMessager::SetAnswerHook(nullptr);
+  // Cut and pasted into the folder it lies in: said so, and the file stays.
+  ASSERT_EQ(Shown.size(), 1);
+  EXPECT_TRUE(Shown[0].contains("img01.jpg")) << Shown[0].toStdString();
+  EXPECT_TRUE(QFileInfo::exists(Dir.file("img01.jpg")));
+}
 
 // Ctrl+S reaches Save As, which has no image to save in the browser.
 TEST_F(ListKeys, CtrlSReachesSaveAs) {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 
 #include "BrowserSteps.h"
@@ -100,8 +101,30 @@ protected:
     ChooseInCombo(Box, Entry);
     return true;
   }
-  static R Open(R Row, const char *Why) {
-    Row.OpenFault = QString::fromUtf8(Why);
+  // Set as Wallpaper opens the wallpaper window; its "Set as Wallpaper" button writes the
+  // wallpaper file and hands it to the desktop.
+  R SetsWallpaper(R Row) {
+    auto Handed = std::make_shared<qsizetype>(0);
+    Row.Act = [this, Open = Row.Act, Handed] {
+      OnGui([&] { *Handed = (*Desk)->Wallpapers.size(); });
+      if (!Open())
+        return false;
+      EXPECT_TRUE(WaitUntil([] {
+        QWidget *B = Find(QStringLiteral("BntOK"));
+        return B && B->isEnabled() && B->window()->objectName() == u"WallPaperWindow";
+      }, 10000));
+      Click(QStringLiteral("BntOK"));
+      return true;
+    };
+    Row.Effect = TEffect::Seen;
+    Row.Check = [this, Handed] {
+      QString File;
+      OnGui([&] {
+        if ((*Desk)->Wallpapers.size() > *Handed)
+          File = (*Desk)->Wallpapers.last();
+      });
+      return !File.isEmpty() && QFileInfo(File).isFile();
+    };
     return Row;
   }
   std::function<void()> Undo(TControlTable &T) {
@@ -256,11 +279,7 @@ std::vector<R> BrowserControlTable::ViewTagFavoritesCreateAndToolsMenusRows(TCon
           Rows.push_back(Menu(T, {To, L, N}, TEffect::Any));
         Rows.push_back(Menu(T, {To, "RemoveJPEGMetadata1"}, TEffect::Any));
         Rows.push_back(Menu(T, {To, "CompareSelectedImages1"}, TEffect::Window));
-        {
-          R Wall = Menu(T, {To, W, "SetWallpaper1"}, TEffect::Desktop);
-          Wall.OpenFault = QStringLiteral("no wallpaper reaches the desktop in this table");
-          Rows.push_back(Wall);
-        }
+        Rows.push_back(SetsWallpaper(Menu(T, {To, W, "SetWallpaper1"}, TEffect::Window)));
         Rows.push_back(Menu(T, {To, W, "SetWallpaperAnywhere1"}, TEffect::Window));
         Rows.push_back(Menu(T, {To, W, "Clear1"}, TEffect::Any));
         return Rows;
@@ -279,14 +298,18 @@ std::vector<R> BrowserControlTable::ConfigurationAndHelpMenusRows(TControlTable 
         const QString Cf = QStringLiteral("Configuration1"), Ln = QStringLiteral("Language1"),
                       Sk = QStringLiteral("Options1"), H = QStringLiteral("Help1");
         std::vector<R> Rows;
-        // Each language, and English again after it.
-        for (int N : {2, 3, 16, 4, 5, 18, 6, 7, 13, 8, 15, 9, 10, 14, 11, 12, 17, 19})
-        {
-          R Lang = Menu(T, {Cf, Ln, QStringLiteral("Lang%1").arg(N)}, TEffect::Screen,
-                        [&T, Cf, Ln] { T.Menu({Cf, Ln, QStringLiteral("Lang1")}); });
-          Lang.OpenFault = QStringLiteral("no language file ships with the program: the choice changes nothing");
-          Rows.push_back(Lang);
-        }
+        // The Language menu offers the languages that are installed: English alone here (an item
+        // that is chosen ends the program, which the Exit row does last).
+        Rows.push_back(R{Cf + u'/' + Ln, [&T, Cf, Ln] { return T.Menu({Cf, Ln}); }, TEffect::Seen, [this] {
+          QStringList Offered;
+          OnGui([&Offered] {
+            if (auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget()); M && M->objectName() == u"Language1")
+              for (QAction *A : M->actions())
+                if (A->isVisible())
+                  Offered << A->objectName();
+          });
+          return Offered == QStringList{QStringLiteral("Lang1")};
+        }});
         Rows.push_back(Menu(T, {Cf, Sk, "SkinWinBorder"}, TEffect::Checked));
         Rows.push_back(Menu(T, {Cf, Sk, "SkinWinBorder"}, TEffect::Checked));
         for (int N = 1; N <= 10; ++N)
@@ -415,11 +438,7 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
                               "RotateSelectedImagesbasedonEXIFOrientation1"})
           Rows.push_back(FilePopup({"JPEGLosslessRotate1", N}, TEffect::Any));
         Rows.push_back(FilePopup({"ools1", "RemoveJPEGMetadata1"}, TEffect::Any));
-        {
-          R Wall = FilePopup({"SetasWallpaper1", "SetWallpaper1"}, TEffect::Desktop);
-          Wall.OpenFault = QStringLiteral("no wallpaper reaches the desktop from the file menu in this table");
-          Rows.push_back(Wall);
-        }
+        Rows.push_back(SetsWallpaper(FilePopup({"SetasWallpaper1", "SetWallpaper1"}, TEffect::Window)));
         Rows.push_back(FilePopup({"SetasWallpaper1", "SetWallpaperAnywhere1"}, TEffect::Window));
         Rows.push_back(FilePopup({"SetasWallpaper1", "Clear1"}, TEffect::Any));
         Rows.push_back(FilePopup({"Tag1", "TagUntag1"}, TEffect::Screen));
@@ -469,11 +488,8 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
         for (const char *N : {"Copytofolder2", "MovetoFolder2", "DownloadPhotosHere2", "NewSubFolder1", "FolderTreeDelete"})
           Rows.push_back(TreePopup({N}, TEffect::Window));
         Rows.push_back(TreePopup({"FolderTreeCopy1"}, TEffect::Clipboard));
-        {
-          R Paste = TreePopup({"FolderTreePaste1"}, TEffect::Disk);
-          Paste.OpenFault = QStringLiteral("the folder copied just before is pasted into itself: nothing happens, nothing is said");
-          Rows.push_back(Paste);
-        }
+        // The folder copied just before, pasted into itself: refused, and said so.
+        Rows.push_back(TreePopup({"FolderTreePaste1"}, TEffect::Window));
         Rows.push_back(TreePopup({"FolderTreeCut1"}, TEffect::Clipboard));
         Rows.push_back(TreePopup({"Rename1"}, TEffect::Screen, [this] { PressKey(Qt::Key_Escape); }));
         Rows.push_back(TreePopup({"FolderProperties1"}, TEffect::Any));
@@ -507,10 +523,20 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
         const auto Address = [this] { return Text(QStringLiteral("HistroyList")); };
         std::vector<R> Rows = {
             // Back and Forward after the parent folder and back.
-            R{"Backspace", [&T] { return T.Key(Qt::Key_Backspace); }, TEffect::Screen},
+            [&] {
+              R Row{"Backspace", [&T] { return T.Key(Qt::Key_Backspace); }, TEffect::Seen,
+                    [=, this] { return Address() == Home + u'/'; }};
+              Row.Prepare = [this] { ClickItem(QStringLiteral("ListView"), PhotoName(1)); };
+              return Row;
+            }(),
             R{"Alt+Left", [&T] { return T.Key(Qt::Key_Left, Alt); }, TEffect::Seen, [=, this] { return Address() == Photos; }},
-            R{"Alt+Right", [&T] { return T.Key(Qt::Key_Right, Alt); }, TEffect::Screen, {}, {},
-              QStringLiteral("Forward after Back showed no change in this table")},
+            // Forward from the last item, where a plain Right stays.
+            [&] {
+              R Row{"Alt+Right", [&T] { return T.Key(Qt::Key_Right, Alt); }, TEffect::Seen,
+                    [=, this] { return Address() == Home + u'/'; }};
+              Row.Prepare = [this] { ClickItem(QStringLiteral("ListView"), PhotoName(3)); };
+              return Row;
+            }(),
             R{"Alt+Left", [&T] { return T.Key(Qt::Key_Left, Alt); }, TEffect::Seen,
               [=, this] { return Address() == Photos; },
               [this] {
@@ -542,7 +568,7 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
             K("M", Qt::Key_M, {}, TEffect::Window),
             K("E", Qt::Key_E, {}, TEffect::Any),
             K("P", Qt::Key_P, {}, TEffect::Window),
-            Open(K("Ctrl+N", Qt::Key_N, Ctrl, TEffect::Any), "the list's Ctrl+N showed nothing in this table (the menu's New does)"),
+            K("Ctrl+N", Qt::Key_N, Ctrl, TEffect::Any),
             K("Ctrl+E", Qt::Key_E, Ctrl, TEffect::Window),
             K("Ctrl+L", Qt::Key_L, Ctrl, TEffect::Window),
             K("Ctrl+C", Qt::Key_C, Ctrl, TEffect::Clipboard),
@@ -550,7 +576,8 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
             K("T", Qt::Key_T, {}, TEffect::Window),
             K("Ctrl+Shift+T", Qt::Key_T, CtrlShift, TEffect::Window),
             K("Ctrl+X", Qt::Key_X, Ctrl, TEffect::Clipboard),
-            Open(K("Ctrl+V", Qt::Key_V, Ctrl, TEffect::Any), "the file cut just before is pasted into its own folder: nothing happens, nothing is said"),
+            // The file cut just before, pasted into its own folder: said so.
+            K("Ctrl+V", Qt::Key_V, Ctrl, TEffect::Window),
             K("Ctrl+H", Qt::Key_H, Ctrl, TEffect::Window),
             K("I", Qt::Key_I, {}, TEffect::Window),
             K("Ctrl+I", Qt::Key_I, Ctrl, TEffect::Screen, Undo),
@@ -558,7 +585,7 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
             K("Ctrl+Shift+O", Qt::Key_O, CtrlShift, TEffect::Window),
             K("Alt+S", Qt::Key_S, Alt, TEffect::Window),
             K("W", Qt::Key_W, {}, TEffect::Desktop),
-            Open(K("Ctrl+W", Qt::Key_W, Ctrl, TEffect::Desktop), "no wallpaper reaches the desktop in this table"),
+            SetsWallpaper(K("Ctrl+W", Qt::Key_W, Ctrl, TEffect::Window)),
             K("Alt+M", Qt::Key_M, Alt, TEffect::Window),
             K("Alt+P", Qt::Key_P, Alt, TEffect::Window),
             K("Alt+W", Qt::Key_W, Alt, TEffect::Window),
@@ -593,8 +620,28 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
                  {"Ctrl+Shift+L", Qt::Key_L}, {"Ctrl+Shift+R", Qt::Key_R}, {"Ctrl+Shift+H", Qt::Key_H},
                  {"Ctrl+Shift+V", Qt::Key_V}})
           Rows.push_back(K(Name, Key, CtrlShift, TEffect::Any));
-        Rows.push_back(Open(K("Ctrl+Alt+1 (favourite 1)", Qt::Key_1, CtrlAlt, TEffect::Any),
-                            "a fresh profile has no favourite folder: nothing to go to, nothing is said"));
+        // Favourite 1 is the photos folder, added through the Favorites menu; the key goes there
+        // from the parent folder.
+        Rows.push_back([&] {
+          R Row{"Ctrl+Alt+1 (favourite 1)", [&T] { return T.Key(Qt::Key_1, CtrlAlt); }, TEffect::Seen,
+                [=, this] { return Address() == Photos; },
+                [this] {
+                  ASSERT_TRUE(Eventually([this] { return Text(QStringLiteral("FileNumberPanel")).startsWith("3 Files"); }));
+                  ClickItem(QStringLiteral("ListView"), PhotoName(1));
+                }};
+          Row.Prepare = [=, this, &T] {
+            T.Menu({QStringLiteral("Favorites1"), QStringLiteral("AddCurrentFoldert1")});
+            // The name box offers the folder's name: Return takes it.
+            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+            PressKey(Qt::Key_Return);
+            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+            ClickItem(QStringLiteral("ListView"), PhotoName(1));
+            PressKey(Qt::Key_Backspace);
+            ASSERT_TRUE(Eventually([=, this] { return Address() == Home + u'/'; }));
+            ClickItem(QStringLiteral("ListView"), QStringLiteral("photos"));
+          };
+          return Row;
+        }());
         Rows.push_back(K("Alt+1 (program 1)", Qt::Key_1, Alt, TEffect::Any));
         return Rows;
 }

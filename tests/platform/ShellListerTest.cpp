@@ -128,6 +128,33 @@ TEST_F(ShellLister, PasteOfACutMovesAndEmptiesTheClipboard) {
   EXPECT_FALSE(L.InvokeVerb("paste"));
 }
 
+TEST_F(ShellLister, CutPastedIntoItsOwnFolderSaysSoAndKeepsTheClipboard) {
+  const QString A = Make("a.jpg", "A");
+  QStringList Said;
+  TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
+    Said << Msg;
+    return mrOk;
+  });
+  TShellLister L;
+  L.ObjectName = A;
+  ASSERT_TRUE(L.InvokeVerb("cut"));
+  L.Folder = Dir.path() + '/';
+  EXPECT_FALSE(L.InvokeVerb("paste"));
+  ASSERT_EQ(Said.size(), 1);
+  EXPECT_TRUE(Said[0].contains("a.jpg")) << Said[0].toStdString();
+  EXPECT_EQ(ReadFile(A), "A");
+  EXPECT_TRUE(Clipboard()->HasFiles());
+  // A folder pasted into itself is refused with the file operation's word.
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("sub"));
+  L.ObjectName = Dir.file("sub");
+  ASSERT_TRUE(L.InvokeVerb("copy"));
+  L.Folder = Dir.file("sub");
+  Said.clear();
+  EXPECT_FALSE(L.InvokeVerb("paste"));
+  EXPECT_EQ(Said.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(Dir.file("sub/sub")));
+}
+
 TEST_F(ShellLister, PasteOfAForeignUriList) {
   TempDir Other;
   const QString F = Other.file("x y.png");
