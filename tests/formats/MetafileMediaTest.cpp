@@ -358,6 +358,20 @@ TEST(EqualizeDpi, ShorterSideRescaled) {
   ASSERT_TRUE(IO.WorkBitmap()->HasAlphaChannel());
   EXPECT_EQ(IO.WorkBitmap()->GetAlpha(0, 39), 7);
   EXPECT_EQ(IO.IOParams()->DPIY, 100);
+
+  // The new side rounds halves to even: 5 rows at 200 dpi become 2.5, so 2, at 100 dpi; 7 become 4.
+  for (const auto &[Rows, Want] : {std::pair{5, 2}, std::pair{7, 4}}) {
+    TPxBitmap S(1000, Rows, pxRGB24);
+    TIOParamsVals Q;
+    Q.DPIX = 100;
+    Q.DPIY = 200;
+    Q.WIDTH = 1000;
+    Q.HEIGHT = Rows;
+    std::unique_ptr<TPxBitmap> R = EqualizeBitmapDPI(&S, Q, false);
+    ASSERT_TRUE(R);
+    EXPECT_EQ(R->GetHeight(), Want) << Rows;
+    EXPECT_EQ(Q.HEIGHT, Want) << Rows;
+  }
 }
 
 TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
