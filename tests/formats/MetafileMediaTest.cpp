@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,12 +109,13 @@ QByteArray Emf(int FrameW, int FrameH, int PixW, int PixH, int X1, int Y1, int X
 
 class FakeVideo : public TMediaReader {
 public:
-  explicit FakeVideo(int *Closes) : FCloses(Closes) {}
+  explicit FakeVideo(int *Closes, int64_t Rate = 30000, int64_t Scale = 1001)
+      : FCloses(Closes), FRate(Rate), FScale(Scale) {}
   bool Open(const QString &FileName) override { return FileName.endsWith(QLatin1String(".avi")); }
   void Close() override { ++*FCloses; }
   int64_t FrameCount() override { return 5; }
-  int64_t TimeScale() override { return 1001; }
-  int64_t TimeRate() override { return 30000; }
+  int64_t TimeScale() override { return FScale; }
+  int64_t TimeRate() override { return FRate; }
   int64_t Duration() override { return 5 * 333667; }
   int64_t DurationFrames() override { return 5; }
   int64_t AverageFrameDuration() override { return 333667; }
@@ -126,6 +128,7 @@ public:
 
 private:
   int *FCloses;
+  int64_t FRate, FScale;
 };
 
 } // namespace
@@ -309,6 +312,18 @@ TEST(VideoFrames, OverTheMediaReader) {
   EXPECT_FALSE(IO.AbortFlag());
   EXPECT_TRUE((IO.WorkBitmap()->GetPixelRGB24(1, 1) == TPxPixelBGR24{200, 100, 0}));
   EXPECT_EQ(Closes, 3);
+  // The frame delay rounds halves to even: 62.5 ms at 16 frames a second, 187.5 at 16 / 3.
+  const struct {
+    int64_t Rate, Scale;
+    int Delay;
+  } Delays[] = {{16, 1, 62}, {16, 3, 188}};
+  for (const auto &D : Delays) {
+    SetMediaReaderFactory([&Closes, D] { return std::make_unique<FakeVideo>(&Closes, D.Rate, D.Scale); });
+    ASSERT_EQ(IO.OpenAVIFile(QStringLiteral("clip.avi")), 5);
+    IO.LoadFromAVI(0);
+    EXPECT_EQ(IO.IOParams()->AVI_FRAMEDELAY, D.Delay) << D.Rate << "/" << D.Scale;
+  }
+  IO.CloseAVIFile();
   SetMediaReaderFactory({});
 }
 
