@@ -310,6 +310,8 @@ TEST(VideoFrames, OverTheMediaReader) {
   EXPECT_EQ(Closes, 2);
   IO.LoadFromFile(QStringLiteral("clip.avi")); // frame 0, then closed
   EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioAVI);
+  EXPECT_EQ(IO.IOParams()->FILENAME, QStringLiteral("clip.avi"));
   EXPECT_TRUE((IO.WorkBitmap()->GetPixelRGB24(1, 1) == TPxPixelBGR24{200, 100, 0}));
   EXPECT_EQ(Closes, 3);
   // The frame delay rounds halves to even: 62.5 ms at 16 frames a second, 187.5 at 16 / 3.
