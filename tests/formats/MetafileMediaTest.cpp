@@ -420,6 +420,28 @@ TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
     IO.WaitThreads(false);
     EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.pdf"))).startsWith("%PDF-1.4"));
     EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.ps"))).startsWith("%!PS-Adobe-3.0"));
+    // Inserts are queued too (shape 2): -1 at once, the page or frame there once the thread ends.
+    IO.SaveToFile(Dir.file(QStringLiteral("q.tif")));
+    IO.WaitThreads(false);
+    IO.SaveToFile(Dir.file(QStringLiteral("q.gif")));
+    IO.WaitThreads(false);
+    IO.IOParams()->SetImageIndex(1);
+    EXPECT_EQ(IO.InsertToFileTIFF(Dir.file(QStringLiteral("q.tif"))), -1);
+    IO.WaitThreads(false);
+    EXPECT_EQ(IO.InsertToFileGIF(Dir.file(QStringLiteral("q.gif"))), -1);
+    IO.WaitThreads(false);
+    EXPECT_FALSE(IO.AbortFlag());
+    EXPECT_EQ(TIFFPageCountOfFile(Dir.file(QStringLiteral("q.tif"))), 2);
+    EXPECT_EQ(GIFFrameCountOfFile(Dir.file(QStringLiteral("q.gif"))), 2);
+  }
+  {
+    // A component with its own bitmap runs them on the calling thread, asynchronous or not.
+    TImgIO IO;
+    IO.SetAsynchronous(true);
+    IO.WorkBitmap()->Allocate(10, 10, pxRGB24);
+    IO.IOParams()->SetImageIndex(2);
+    EXPECT_EQ(IO.InsertToFileTIFF(Dir.file(QStringLiteral("q.tif"))), 3);
+    EXPECT_EQ(IO.InsertToFileGIF(Dir.file(QStringLiteral("q.gif"))), 3);
   }
   SetMediaReaderFactory({});
 }
