@@ -16,7 +16,7 @@ namespace {
 // bitmap; a borrowed bitmap gives way to an own empty one when the view goes; a null bitmap
 // lets go of a view.
 constexpr TPxAttachment::TPolicy IOAttachment{/*RewrapFreesOld*/ false, /*ChangeKeepsViewTBitmap*/ true,
-                                              /*OwnBitmapWhenViewGoes*/ true, /*NullKeepsView*/ false};
+                                              /*OwnBitmapWhenViewGoes*/ true, /*NullKeepsView*/ true};
 
 } // namespace
 
