@@ -335,7 +335,7 @@ void TPxVirtualImageList::ReleaseBitmapOf(TPxVirtualImage *Image, bool WriteBack
 
 uint8_t *TPxVirtualImageList::GetImageBits(TPxVirtualImage *Image) {
   if (TWrapper *W = FindWrapper(Image))
-    return W->Bitmap->GetScanline(W->Bitmap->GetHeight() - 1);
+    return W->Bitmap->IsEmpty() ? nullptr : W->Bitmap->GetScanline(W->Bitmap->GetHeight() - 1);
   Map(Image, pxaRead);
   return Image->Data;
 }

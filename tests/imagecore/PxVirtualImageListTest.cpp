@@ -230,7 +230,10 @@ TEST(PxVirtualImageList, WithoutATemporaryFileImagesHaveNoData) {
   TPxBitmap Back;
   L->CopyToBitmap(Lost, &Back);
   EXPECT_TRUE(Back.IsEmpty());
-  L->ReleaseBitmap(L->GetBitmap(Lost), true);
+  TPxBitmap *Shared = L->GetBitmap(Lost);
+  EXPECT_TRUE(Shared->IsEmpty());
+  EXPECT_EQ(L->GetImageBits(Lost), nullptr);
+  L->ReleaseBitmap(Shared, true);
 
   SetPxTempFolder(Tmp.Dir().path());
   TPxVirtualImage *Kept = L->AddBitmap(&B);
