@@ -13,10 +13,9 @@
 namespace {
 
 // A view change keeps the alpha channel of a wrapped bitmap and records the view's platform
-// bitmap; a borrowed bitmap gives way to an own empty one when the view goes; a null bitmap
-// lets go of a view.
+// bitmap; a borrowed bitmap gives way to an own empty one when the view goes.
 constexpr TPxAttachment::TPolicy IOAttachment{/*RewrapFreesOld*/ false, /*ChangeKeepsViewTBitmap*/ true,
-                                              /*OwnBitmapWhenViewGoes*/ true, /*NullKeepsView*/ false};
+                                              /*OwnBitmapWhenViewGoes*/ true};
 
 } // namespace
 

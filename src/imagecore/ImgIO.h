@@ -104,8 +104,9 @@ public:
 
   // Attachment (PxAttachment.h). A view or picture holder must outlive the attachment or be
   // destroyed (the engine then forgets it); a TPxBitmap given to SetAttachedPxBitmap must
-  // outlive its use. SetAttachedPxBitmap(nullptr) lets go of a view; a view going away leaves
-  // an own empty bitmap; view changes copy the view's DPI into IOParams.
+  // outlive its use. SetAttachedPxBitmap(nullptr) changes nothing while a view or picture holder
+  // is attached; a view going away leaves an own empty bitmap; view changes copy the view's DPI
+  // into IOParams.
   using TPxAttachment::AttachedImg;
   using TPxAttachment::SetAttachedImg;
   using TPxAttachment::AttachedTImage;

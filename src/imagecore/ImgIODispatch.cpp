@@ -187,6 +187,8 @@ void TImgIO::LoadFromFile(const QString &FileName) {
       else
         DoFinishWork();
       CloseAVIFile();
+      FParams->FILENAME = FileName;
+      FParams->FILETYPE = ioAVI;
       return;
     }
     const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);

@@ -23,7 +23,9 @@ bool PlanEqualDpi(TPxBitmap *Bitmap, const TIOParamsVals &Params, TDpiPlan &Plan
   const int W = Bitmap->GetWidth(), H = Bitmap->GetHeight();
   Plan.RescaleHeight = H < W;
   // The shorter side is rescaled.
-  const double NewSide = Plan.RescaleHeight ? std::round(double(H) / DY * DX) : std::round(double(W) / DX * DY);
+  // Halves round to even, as every rounding of the image core.
+  const double NewSide =
+      std::nearbyint(Plan.RescaleHeight ? double(H) / DY * DX : double(W) / DX * DY);
   if (!(NewSide >= 1) || NewSide > double(MaxImagePixels))
     return false;
   Plan.Width = Plan.RescaleHeight ? W : int(NewSide);

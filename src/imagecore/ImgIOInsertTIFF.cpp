@@ -46,10 +46,12 @@ QString CopyBeside(const QString &FileName) {
 } // namespace
 
 int TImgIO::InsertToFileTIFF(const QString &FileName) {
-  if (FAsynchronous || !BuiltinCodec(ioTIFF).Write) {
+  if (!BuiltinCodec(ioTIFF).Write) {
     NotAvailable();
     return 0;
   }
+  if (QueueCall(ioshFileCount, [this, FileName] { InsertToFileTIFF(FileName); }))
+    return -1;
   FAbortFlag = true;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <QImage>
@@ -146,7 +147,10 @@ void TImgIO::LoadFromAVI(int Frame) {
       TIOParamsVals &P = *FParams;
       P.AVI_FRAMECOUNT = int(std::min<int64_t>(Count, INT32_MAX));
       const int64_t Rate = FVideo->TimeRate();
-      P.AVI_FRAMEDELAY = Rate > 0 ? int(std::llround(1000.0 * double(FVideo->TimeScale()) / double(Rate))) : 0;
+      P.AVI_FRAMEDELAY =
+          Rate > 0 ? int(std::clamp(std::nearbyint(1000.0 * double(FVideo->TimeScale()) / double(Rate)), 0.0,
+                                    double(INT32_MAX)))
+                   : 0;
       StoreVideoFrame(Image);
     }
   }

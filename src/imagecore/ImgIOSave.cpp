@@ -184,10 +184,12 @@ void TImgIO::SaveToStreamGIF(TStream *Stream) {
 }
 int TImgIO::InsertToFileGIF(const QString &FileName) {
   const TIOInsertEntry &Insert = BuiltinCodec(ioGIF).Insert;
-  if (FAsynchronous || !Insert) {
+  if (!Insert) {
     NotAvailable();
     return 0;
   }
+  if (QueueCall(ioshFileCount, [this, FileName] { InsertToFileGIF(FileName); }))
+    return -1;
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();

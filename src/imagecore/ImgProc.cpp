@@ -15,9 +15,9 @@
 namespace {
 
 // A view change re-wraps a platform bitmap afresh; a borrowed bitmap is let go when the view
-// goes; a null bitmap is ignored while a view is attached.
+// goes.
 constexpr TPxAttachment::TPolicy ProcAttachment{/*RewrapFreesOld*/ true, /*ChangeKeepsViewTBitmap*/ false,
-                                                /*OwnBitmapWhenViewGoes*/ false, /*NullKeepsView*/ true};
+                                                /*OwnBitmapWhenViewGoes*/ false};
 
 // Both in memory with the same shape, no palette and no alpha: the rows are copied over Target's
 // own, with nothing to allocate and nothing that can fail half-way.

@@ -122,7 +122,7 @@ void TPxAttachment::SetAttachedTImage(TImage *Image) {
 }
 
 void TPxAttachment::SetAttachedPxBitmap(TPxBitmap *Bitmap) {
-  if (!Bitmap && (FAttachedTImage || (FPolicy.NullKeepsView && FAttachedImg)))
+  if (!Bitmap && (FAttachedTImage || FAttachedImg))
     return;
   DetachView();
   FAttachedBitmap = nullptr;

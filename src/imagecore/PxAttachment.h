@@ -28,9 +28,6 @@ public:
     bool ChangeKeepsViewTBitmap;
     // A borrowed container is replaced by an own empty one when the view goes (else none).
     bool OwnBitmapWhenViewGoes;
-    // SetAttachedPxBitmap(nullptr) is ignored while a view is attached (as with a holder);
-    // else it lets go of the view.
-    bool NullKeepsView;
   };
 
   TPxAttachment(TComponent *Self, const TPolicy &Policy);
@@ -48,7 +45,7 @@ public:
 
 protected:
   // The caller's container (not owned); nothing when Bitmap is nullptr while a picture holder
-  // is attached (or a view, see NullKeepsView).
+  // or a view is attached.
   void SetAttachedPxBitmap(TPxBitmap *Bitmap);
   // The view's change callback: its pixels changed (false) or it lets go of its users (true).
   void ViewChanged(bool Detaching);

@@ -7,6 +7,7 @@
 
 #include "imagecore/DIB.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxGeometry.h"
 #include "imagecore/PxScreen.h"
 
 namespace {
@@ -163,8 +164,7 @@ void TPxImagingAnnot::LoadFromTagData(const void *Data, int64_t Size) {
         }
         // The height was stored for resolution R; R <= 0 keeps it.
         if (R > 0)
-          O->SetFontHeight(int32_t(std::clamp(std::round(72000.0 / R * O->FontHeight() / VertPPI),
-                                              double(INT32_MIN), double(INT32_MAX))));
+          O->SetFontHeight(RoundHalfEven(72000.0 / R * O->FontHeight() / VertPPI));
       }
     }
     Add(std::move(O));

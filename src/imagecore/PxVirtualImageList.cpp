@@ -50,7 +50,16 @@ TPxBitmap *StorableBitmap(TPxBitmap *Bitmap, std::unique_ptr<TPxBitmap> &Holder)
 
 TPxVirtualImageList::TPxVirtualImageList(const QString &Prefix)
     : FFile(std::make_unique<TPxFileBuffer>()), FFileSize(StartSize), FGrowStep(StartSize), FPrefix(Prefix) {
-  EnsureFile();
+  TryEnsureFile();
+}
+
+bool TPxVirtualImageList::TryEnsureFile() {
+  try {
+    EnsureFile();
+  } catch (const EFCreateError &) {
+    // No temporary file: images get records without data until one can be made.
+  }
+  return FFile->IsAllocated();
 }
 
 TPxVirtualImageList::~TPxVirtualImageList() {
@@ -71,18 +80,23 @@ void TPxVirtualImageList::EnsureFile() {
       FFile->SetFileSize(FFileSize);
     return;
   }
-  FWrappers.clear();
-  FMapped.clear();
-  FMappedCount = 0;
-  FImages.clear();
+  // Without a file no image has an area: records placed meanwhile stay, without data.
   FNextFree = 0;
   if (!FFile->AllocateFile(FPrefix, 0))
     throw EFCreateError(QStringLiteral("Cannot create the image list's temporary file (%1)").arg(FPrefix));
   FFile->UnlinkName();
-  FFile->ReserveFileSize(FFileSize);
+  try {
+    FFile->ReserveFileSize(FFileSize);
+  } catch (const EWriteError &E) {
+    // A file that cannot take its first size is no file.
+    FFile->Close();
+    throw EFCreateError(E.Message());
+  }
 }
 
 void TPxVirtualImageList::Map(TPxVirtualImage *Image, TPxScanlineAccess Access) {
+  if (Image->Position < 0)
+    return; // placed while there was no file: no data
   if (Image->Data && Image->Access != Access)
     Unmap(Image);
   if (Image->Data) {
@@ -125,9 +139,12 @@ void TPxVirtualImageList::UnmapAll() {
 }
 
 void TPxVirtualImageList::Place(TPxVirtualImage *Image) {
-  if (!FFile->IsAllocated())
-    EnsureFile();
   const int64_t Size = AreaSize(Image);
+  if (!FFile->IsAllocated() && !TryEnsureFile()) {
+    Image->Position = -1;
+    Image->Size = Size;
+    return;
+  }
   bool Reused = false;
   const auto Block =
       std::find_if(FFreeBlocks.begin(), FFreeBlocks.end(), [Size](const TFreeBlock &B) { return B.Size >= Size; });
@@ -166,6 +183,8 @@ TPxVirtualImage *TPxVirtualImageList::AddImage(int Width, int Height, bool HasAl
 }
 
 void TPxVirtualImageList::WriteRows(TPxVirtualImage *Image, TPxBitmap *Bitmap) {
+  if (!Image->Data)
+    return;
   const int H = Image->Height;
   const int64_t Row = RowBytes(Image);
   const size_t N = static_cast<size_t>(std::min<int64_t>(Row, Bitmap->GetRowLen()));
@@ -199,7 +218,8 @@ void TPxVirtualImageList::DeleteImage(TPxVirtualImage *Image) {
   const auto It = std::find_if(FImages.begin(), FImages.end(), [Image](const auto &P) { return P.get() == Image; });
   if (It == FImages.end())
     return;
-  FFreeBlocks.push_back(TFreeBlock{Image->Position, Image->Size});
+  if (Image->Position >= 0)
+    FFreeBlocks.push_back(TFreeBlock{Image->Position, Image->Size});
   FWrappers.erase(std::remove_if(FWrappers.begin(), FWrappers.end(),
                                  [Image](const TWrapper &W) { return W.Image == Image; }),
                   FWrappers.end());
@@ -212,12 +232,14 @@ void TPxVirtualImageList::DeleteImage(TPxVirtualImage *Image) {
   if (FImages.empty()) {
     FFileSize = FGrowStep;
     FNextFree = 0;
-    EnsureFile();
+    TryEnsureFile();
   }
 }
 
 void TPxVirtualImageList::CopyToBitmap(TPxVirtualImage *Image, TPxBitmap *Bitmap) {
   Map(Image, pxaRead);
+  if (!Image->Data)
+    return;
   const int W = Image->Width, H = Image->Height;
   // Grey comes in as grey and leaves as 24-bit colour through the converter.
   const TPxPixelFormatId Read = Image->BitCount == 1 ? px1Bit : Image->BitCount == 8 ? px8Gray : pxRGB24;
@@ -250,7 +272,8 @@ void TPxVirtualImageList::UpdateFromBitmap(TPxVirtualImage *Image, TPxBitmap *Bi
       B->HasAlphaChannel() != Image->HasAlpha) {
     Unmap(Image);
     // The old area is reused by later images.
-    FFreeBlocks.push_back(TFreeBlock{Image->Position, Image->Size});
+    if (Image->Position >= 0)
+      FFreeBlocks.push_back(TFreeBlock{Image->Position, Image->Size});
     Image->Width = B->GetWidth();
     Image->Height = B->GetHeight();
     Image->BitCount = BitsOf(F);
@@ -312,7 +335,7 @@ void TPxVirtualImageList::ReleaseBitmapOf(TPxVirtualImage *Image, bool WriteBack
 
 uint8_t *TPxVirtualImageList::GetImageBits(TPxVirtualImage *Image) {
   if (TWrapper *W = FindWrapper(Image))
-    return W->Bitmap->GetScanline(W->Bitmap->GetHeight() - 1);
+    return W->Bitmap->IsEmpty() ? nullptr : W->Bitmap->GetScanline(W->Bitmap->GetHeight() - 1);
   Map(Image, pxaRead);
   return Image->Data;
 }
@@ -321,6 +344,8 @@ uint8_t *TPxVirtualImageList::GetAlphaBits(TPxVirtualImage *Image) {
   if (!Image->HasAlpha)
     return nullptr;
   Map(Image, pxaRead);
+  if (!Image->Data)
+    return nullptr;
   uint8_t *Base = Image->Data + PixelBytes(Image);
   return Base[0] ? nullptr : Base + 1;
 }

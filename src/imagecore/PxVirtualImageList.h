@@ -9,9 +9,11 @@
 //
 // Pixel formats: px1Bit, px8Gray and pxRGB24 are stored as they are; other formats are stored
 // as pxRGB24. Copies come back as px1Bit or pxRGB24.
-// Errors: a file that cannot be created, grown (its blocks are allocated at the grow) or written
-// back raises EWriteError or EFCreateError; a failed read raises EReadError. The file's name is
-// removed as soon as it is open, so nothing is left behind on any exit. One thread at a time.
+// Errors: a file that cannot be created leaves the list without one: images then get records
+// without data (nothing is copied in or out) until a later image can make the file. A file that
+// cannot be grown (its blocks are allocated at the grow) or written back raises EWriteError; a
+// failed read raises EReadError. The file's name is removed as soon as it is open, so nothing is
+// left behind on any exit. One thread at a time.
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,7 @@ class TPxBitmap;
 class TPxFileBuffer;
 
 struct TPxVirtualImage {
-  int64_t Position = 0;
+  int64_t Position = 0; // -1: placed while the list had no file, so no data
   int64_t Size = 0;
   int64_t MappedSize = 0;
   uint8_t *Data = nullptr; // the mapped copy, or none
@@ -94,6 +96,8 @@ private:
   };
 
   void EnsureFile();
+  // EnsureFile without raising when the file cannot be created; true when the list has a file.
+  bool TryEnsureFile();
   void Map(TPxVirtualImage *Image, TPxScanlineAccess Access);
   void Unmap(TPxVirtualImage *Image);
   void UnmapAll();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,12 +109,13 @@ QByteArray Emf(int FrameW, int FrameH, int PixW, int PixH, int X1, int Y1, int X
 
 class FakeVideo : public TMediaReader {
 public:
-  explicit FakeVideo(int *Closes) : FCloses(Closes) {}
+  explicit FakeVideo(int *Closes, int64_t Rate = 30000, int64_t Scale = 1001)
+      : FCloses(Closes), FRate(Rate), FScale(Scale) {}
   bool Open(const QString &FileName) override { return FileName.endsWith(QLatin1String(".avi")); }
   void Close() override { ++*FCloses; }
   int64_t FrameCount() override { return 5; }
-  int64_t TimeScale() override { return 1001; }
-  int64_t TimeRate() override { return 30000; }
+  int64_t TimeScale() override { return FScale; }
+  int64_t TimeRate() override { return FRate; }
   int64_t Duration() override { return 5 * 333667; }
   int64_t DurationFrames() override { return 5; }
   int64_t AverageFrameDuration() override { return 333667; }
@@ -126,6 +128,7 @@ public:
 
 private:
   int *FCloses;
+  int64_t FRate, FScale;
 };
 
 } // namespace
@@ -307,8 +310,22 @@ TEST(VideoFrames, OverTheMediaReader) {
   EXPECT_EQ(Closes, 2);
   IO.LoadFromFile(QStringLiteral("clip.avi")); // frame 0, then closed
   EXPECT_FALSE(IO.AbortFlag());
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioAVI);
+  EXPECT_EQ(IO.IOParams()->FILENAME, QStringLiteral("clip.avi"));
   EXPECT_TRUE((IO.WorkBitmap()->GetPixelRGB24(1, 1) == TPxPixelBGR24{200, 100, 0}));
   EXPECT_EQ(Closes, 3);
+  // The frame delay rounds halves to even: 62.5 ms at 16 frames a second, 187.5 at 16 / 3.
+  const struct {
+    int64_t Rate, Scale;
+    int Delay;
+  } Delays[] = {{16, 1, 62}, {16, 3, 188}};
+  for (const auto &D : Delays) {
+    SetMediaReaderFactory([&Closes, D] { return std::make_unique<FakeVideo>(&Closes, D.Rate, D.Scale); });
+    ASSERT_EQ(IO.OpenAVIFile(QStringLiteral("clip.avi")), 5);
+    IO.LoadFromAVI(0);
+    EXPECT_EQ(IO.IOParams()->AVI_FRAMEDELAY, D.Delay) << D.Rate << "/" << D.Scale;
+  }
+  IO.CloseAVIFile();
   SetMediaReaderFactory({});
 }
 
@@ -358,6 +375,20 @@ TEST(EqualizeDpi, ShorterSideRescaled) {
   ASSERT_TRUE(IO.WorkBitmap()->HasAlphaChannel());
   EXPECT_EQ(IO.WorkBitmap()->GetAlpha(0, 39), 7);
   EXPECT_EQ(IO.IOParams()->DPIY, 100);
+
+  // The new side rounds halves to even: 5 rows at 200 dpi become 2.5, so 2, at 100 dpi; 7 become 4.
+  for (const auto &[Rows, Want] : {std::pair{5, 2}, std::pair{7, 4}}) {
+    TPxBitmap S(1000, Rows, pxRGB24);
+    TIOParamsVals Q;
+    Q.DPIX = 100;
+    Q.DPIY = 200;
+    Q.WIDTH = 1000;
+    Q.HEIGHT = Rows;
+    std::unique_ptr<TPxBitmap> R = EqualizeBitmapDPI(&S, Q, false);
+    ASSERT_TRUE(R);
+    EXPECT_EQ(R->GetHeight(), Want) << Rows;
+    EXPECT_EQ(Q.HEIGHT, Want) << Rows;
+  }
 }
 
 TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
@@ -389,6 +420,28 @@ TEST(VideoFrames, QueuedCallsRunOnIOThreads) {
     IO.WaitThreads(false);
     EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.pdf"))).startsWith("%PDF-1.4"));
     EXPECT_TRUE(twtest::ReadFile(Dir.file(QStringLiteral("q.ps"))).startsWith("%!PS-Adobe-3.0"));
+    // Inserts are queued too (shape 2): -1 at once, the page or frame there once the thread ends.
+    IO.SaveToFile(Dir.file(QStringLiteral("q.tif")));
+    IO.WaitThreads(false);
+    IO.SaveToFile(Dir.file(QStringLiteral("q.gif")));
+    IO.WaitThreads(false);
+    IO.IOParams()->SetImageIndex(1);
+    EXPECT_EQ(IO.InsertToFileTIFF(Dir.file(QStringLiteral("q.tif"))), -1);
+    IO.WaitThreads(false);
+    EXPECT_EQ(IO.InsertToFileGIF(Dir.file(QStringLiteral("q.gif"))), -1);
+    IO.WaitThreads(false);
+    EXPECT_FALSE(IO.AbortFlag());
+    EXPECT_EQ(TIFFPageCountOfFile(Dir.file(QStringLiteral("q.tif"))), 2);
+    EXPECT_EQ(GIFFrameCountOfFile(Dir.file(QStringLiteral("q.gif"))), 2);
+  }
+  {
+    // A component with its own bitmap runs them on the calling thread, asynchronous or not.
+    TImgIO IO;
+    IO.SetAsynchronous(true);
+    IO.WorkBitmap()->Allocate(10, 10, pxRGB24);
+    IO.IOParams()->SetImageIndex(2);
+    EXPECT_EQ(IO.InsertToFileTIFF(Dir.file(QStringLiteral("q.tif"))), 3);
+    EXPECT_EQ(IO.InsertToFileGIF(Dir.file(QStringLiteral("q.gif"))), 3);
   }
   SetMediaReaderFactory({});
 }

@@ -1,10 +1,14 @@
 // TIFF image annotations: marks of each kind through a block stream and back, the block
 // stream's variants, forged sizes, and marks kept through a TIFF save and load.
 
+#include <cstring>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "TiffLibtiff.h"
 #include "imagecore/PxImagingAnnot.h"
+#include "imagecore/PxScreen.h"
 
 namespace {
 
@@ -167,4 +171,27 @@ TEST(TiffAnnot, MarksSurviveATiffSaveAndLoad) {
   ASSERT_FALSE(R.Aborted);
   ASSERT_NE(R.Params.ImagingAnnot(), nullptr);
   ExpectSample(*R.Params.ImagingAnnot());
+}
+
+// A text mark's height scaled from the block's resolution to the screen's rounds halves to even.
+TEST(TiffAnnot, TextHeightRoundsHalvesToEven) {
+  int PpiX = 0, PpiY = 0;
+  if (!ScreenResolution(PpiX, PpiY))
+    PpiY = 96;
+  ASSERT_EQ(144000 % PpiY, 0) << PpiY;
+  for (const auto &[Height, Want] : {std::pair{5, 2}, std::pair{7, 4}, std::pair{-5, -2}}) {
+    TPxImagingAnnot T;
+    auto Text = Mark(7);
+    Text->SetFontHeight(Height);
+    T.Add(std::move(Text));
+    QByteArray Block = T.SaveToTagData();
+    // Resolution 144000 / ppi: the height comes back halved, Height / 2 exactly on a half.
+    const int At = Block.indexOf("OiAnText") + 12 + 8;
+    const uint32_t R = uint32_t(144000 / PpiY);
+    std::memcpy(Block.data() + At, &R, 4);
+    TPxImagingAnnot U;
+    U.LoadFromTagData(Block.constData(), Block.size());
+    ASSERT_EQ(U.Count(), 1);
+    EXPECT_EQ(U.Object(0)->FontHeight(), Want) << Height;
+  }
 }

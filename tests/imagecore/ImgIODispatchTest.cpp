@@ -326,6 +326,11 @@ TEST_F(ImgIODispatch, Attachment) {
   View->Dx = 33;
   View->Changed();
   EXPECT_EQ(IO.IOParams()->DPIX, 33);
+  // No bitmap in place of the view's changes nothing while the view is attached.
+  IO.SetAttachedPxBitmap(nullptr);
+  EXPECT_EQ(IO.AttachedImg(), View.get());
+  EXPECT_EQ(IO.WorkBitmap(), View->Px.get());
+  EXPECT_EQ(View->Callbacks.size(), 1u);
   // The view going away leaves the engine with a bitmap of its own.
   View.reset();
   EXPECT_EQ(IO.AttachedImg(), nullptr);

@@ -2,6 +2,7 @@
 // reuse and shrinking, shared bitmaps, and its temporary file under failures and kills.
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,4 +213,34 @@ TEST(PxVirtualImageList, FullDiskRaisesInsteadOfZeros) {
     EXPECT_THROW(M.GetBitmap(I), EWriteError);
   }
   EXPECT_NE(L.GetImageBits(First), nullptr);
+}
+
+// A temporary folder that cannot take the file: the list is made all the same, its images have
+// no data, and the first image after the folder works gets a file and its pixels.
+TEST(PxVirtualImageList, WithoutATemporaryFileImagesHaveNoData) {
+  TempFolderScope Tmp;
+  SetPxTempFolder(Tmp.Dir().path() + QStringLiteral("/missing"));
+  std::unique_ptr<TPxVirtualImageList> L;
+  ASSERT_NO_THROW(L = std::make_unique<TPxVirtualImageList>(QStringLiteral("ILIST")));
+  TPxBitmap B;
+  Pattern(B, 10, 10, pxRGB24, 1);
+  TPxVirtualImage *Lost = L->AddBitmap(&B);
+  ASSERT_NE(Lost, nullptr);
+  EXPECT_EQ(L->GetImageBits(Lost), nullptr);
+  TPxBitmap Back;
+  L->CopyToBitmap(Lost, &Back);
+  EXPECT_TRUE(Back.IsEmpty());
+  TPxBitmap *Shared = L->GetBitmap(Lost);
+  EXPECT_TRUE(Shared->IsEmpty());
+  EXPECT_EQ(L->GetImageBits(Lost), nullptr);
+  L->ReleaseBitmap(Shared, true);
+
+  SetPxTempFolder(Tmp.Dir().path());
+  TPxVirtualImage *Kept = L->AddBitmap(&B);
+  L->CopyToBitmap(Kept, &Back);
+  EXPECT_TRUE(SameColours(Back, B));
+  EXPECT_EQ(L->GetImageBits(Lost), nullptr); // still nothing: it has no area in the new file
+  L->DeleteImage(Lost);
+  L->CopyToBitmap(Kept, &Back);
+  EXPECT_TRUE(SameColours(Back, B));
 }
