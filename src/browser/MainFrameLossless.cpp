@@ -48,8 +48,9 @@ bool IsUnrotatableExtension(const QString &FileName) {
 
 QStringList TMainFrame::SelectedFilesInListOrder() const {
   QStringList Paths;
-  for (int Row : ListView->SelectedRows()) {
-    const TMyMCThumbnail *R = ListView->Model()->Record(Row);
+  const TFileListView *List = GetActiveListView(); // the strip's in full screen
+  for (int Row : List->SelectedRows()) {
+    const TMyMCThumbnail *R = List->Model()->Record(Row);
     if (R && !R->IsFolder && !R->FolderPath.isEmpty())
       Paths << R->FullPath();
   }

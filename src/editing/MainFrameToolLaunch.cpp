@@ -268,6 +268,14 @@ void TMainFrame::BntImagePrintClick() {
     }
     FinishPendingLoad(true);
     HideImageControlPanel();
+    // Disabling the panels takes the keyboard from the picture: it gets it back afterwards.
+    struct TRefocus {
+      TImgView *View;
+      ~TRefocus() {
+        if (View && View->isVisible())
+          View->setFocus();
+      }
+    } Refocus{Img.hasFocus() ? &Img : nullptr};
     bool Cancelled = false;
     {
       TImgView Temp; // a work view without undo

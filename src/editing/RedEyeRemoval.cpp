@@ -1,6 +1,5 @@
 #include "editing/RedEyeRemoval.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
@@ -92,17 +91,14 @@ TRedEyeRemoval::TRedEyeRemoval(TAppServices &App, QWidget *Owner) : QDialog(Owne
       Handled = true;
     };
   };
+  // The views' keys are read here as Qt keys; a key they do not take (Escape) goes on to the
+  // dialog.
   for (TImgView *V : {ImgView1, ImgView2}) {
     V->OnMouseWheelUp = Wheel(true);
     V->OnMouseWheelDown = Wheel(false);
-    V->OnKeyDown = [this](QObject *, int &Key, TShiftState) {
-      if (ImgView1KeyDown(Key, QApplication::keyboardModifiers()))
-        Key = 0;
-    };
+    V->installEventFilter(this);
+    V->viewport()->installEventFilter(this);
   }
-  ImgView1->OnKeyUp = [this](QObject *, int &Key, TShiftState) { ImgView1KeyUp(Key); };
-  ImgView1->viewport()->installEventFilter(this);
-  ImgView2->viewport()->installEventFilter(this);
 
   auto *Steps = new QVBoxLayout;
   Steps->setSpacing(6);
@@ -294,7 +290,8 @@ bool TRedEyeRemoval::ImgView1KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
   case Qt::Key_B:
   case Qt::Key_Space:
   case Qt::Key_0: ZoomAroundCentre(std::min(FitZoom(), 100.0)); return true;
-  case Qt::Key_Plus: ZoomInStep(); return true;
+  case Qt::Key_Plus:
+  case Qt::Key_Equal: ZoomInStep(); return true;
   case Qt::Key_Minus: ZoomOutStep(); return true;
   case Qt::Key_Left: V->SetViewX(V->ViewX() - 100); return true;
   case Qt::Key_Right: V->SetViewX(V->ViewX() + 100); return true;
@@ -328,6 +325,15 @@ void TRedEyeRemoval::UpdateViewCursor(Qt::MouseButtons Buttons) {
 }
 
 bool TRedEyeRemoval::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Watched == ImgView1 || Watched == ImgView2) {
+    if (Event->type() == QEvent::KeyPress) {
+      auto *K = static_cast<QKeyEvent *>(Event);
+      return ImgView1KeyDown(K->key(), K->modifiers() & ~Qt::KeypadModifier);
+    }
+    if (Event->type() == QEvent::KeyRelease && Watched == ImgView1)
+      ImgView1KeyUp(static_cast<QKeyEvent *>(Event)->key());
+    return false;
+  }
   const bool Work = Watched == ImgView1->viewport();
   if (!Work && Watched != ImgView2->viewport())
     return false;

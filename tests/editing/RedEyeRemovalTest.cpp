@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "EditDialogFixture.h"
 #include "controls/ImgView.h"
@@ -114,4 +115,27 @@ TEST_F(RedEyeRemovalTest, TheZoomBoxReadsOnlyItsDigits) {
   EXPECT_EQ(D.ImgView1->Zoom(), 300);
   D.ImgView1KeyDown(Qt::Key_A, Qt::NoModifier);
   EXPECT_EQ(D.ImgView1->Zoom(), 100);
+}
+
+TEST_F(RedEyeRemovalTest, TheWorkViewsKeysScrollAndPanAndEscapeCloses) {
+  ShowPattern(2000, 1500);
+  TRedEyeRemoval D(*Fr, nullptr);
+  D.show();
+  TImgView *V = D.ImgView1;
+  const int X = V->ViewX(), Y = V->ViewY();
+  QTest::keyClick(V, Qt::Key_Right);
+  QTest::keyClick(V, Qt::Key_PageDown);
+  EXPECT_EQ(V->ViewX(), X + 100);
+  EXPECT_EQ(V->ViewY(), Y + 500);
+  QTest::keyPress(V, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_EQ(V->MouseInteract(), TPxMouseInteract(miScroll));
+  QTest::keyRelease(V, Qt::Key_Control);
+  EXPECT_EQ(V->MouseInteract(), TPxMouseInteract(miSelectCircle));
+  // The navigator passes its keys on; Escape closes from either view without touching the viewer.
+  QTest::keyClick(D.ImgView2, Qt::Key_Left);
+  EXPECT_EQ(V->ViewX(), X);
+  QTest::keyClick(D.ImgView2, Qt::Key_Escape);
+  EXPECT_FALSE(D.isVisible());
+  EXPECT_EQ(D.result(), int(QDialog::Rejected));
+  EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
 }

@@ -19,13 +19,12 @@ using FullScreenControls = TJourney;
 
 const QColor FsQuarter[4] = {{220, 30, 30}, {30, 200, 40}, {30, 50, 220}, {230, 220, 30}};
 
-// Disabled: a window titled "Tallowick" stays in front part-way through (not yet found which row
-// leaves it); the rows before it pass.
-TEST_F(FullScreenControls, DISABLED_EveryCommandShowsItsEffect) {
+TEST_F(FullScreenControls, EveryCommandShowsItsEffect) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
   const QString Sub = Folder(QStringLiteral("photos/more"));
   MakeImage(Sub + QStringLiteral("c1.jpg"), PhotoColor(6));
-  MakeQuarters(Photos + QStringLiteral("q.jpg"), FsQuarter);
+  const QString Q = Photos + QStringLiteral("q.jpg");
+  MakeQuarters(Q, FsQuarter);
   PresetSettings([](TProgramSettings &S) {
     S.LaunchMode = 0;
     S.FirstTimeInFullScreen = true;
@@ -97,6 +96,10 @@ TEST_F(FullScreenControls, DISABLED_EveryCommandShowsItsEffect) {
            EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Photos; }));
            return AtFolder;
          }},
+    });
+    // The strip has the keys while its panel was out: the user clicks on the picture first.
+    Click(QStringLiteral("Img"));
+    RunControlTable(*this, {
         // ---- Keys.
         {"Home", [&] { PressKey(Qt::Key_Home); return CaptionIs("[ 1 / 5 ]"); }},
         {"PgDn", [&] { PressKey(Qt::Key_PageDown); return CaptionIs("[ 2 / 5 ]"); }},
@@ -110,6 +113,7 @@ TEST_F(FullScreenControls, DISABLED_EveryCommandShowsItsEffect) {
         {"Ctrl+S", [&] { return OpensOver([&] { PressKey(Qt::Key_S, Qt::ControlModifier); }); }},
         {"S", [&] { return OpensOver([&] { PressKey(Qt::Key_S); }); }},
         {"F12", [&] { return OpensOver([&] { PressKey(Qt::Key_F12); }); }},
+        {"E (no program yet: the list of programs)", [&] { return OpensOver([&] { PressKey(Qt::Key_E); }); }},
         {"I", [&] {
            PressKey(Qt::Key_I);
            const bool Came = Eventually([&] { return Shown(QStringLiteral("ImageInfoPanel")); });
@@ -155,6 +159,12 @@ TEST_F(FullScreenControls, DISABLED_EveryCommandShowsItsEffect) {
         {"Save As ...", [&] { return OpensOver([&] { Bar("Save As ..."); }); }},
         {"Print", [&] { return OpensOver([&] { Bar("Print"); }); }},
         {"Slideshow", [&] { return OpensOver([&] { Bar("Slideshow"); }); }},
+        {"Edit with External Program: Add/Remove Programs", [&] {
+           return OpensOver([&] {
+             Bar("Edit with External Program");
+             PopupCommand({QStringLiteral("Add/Remove Programs")});
+           });
+         }},
         {"Horizontal", [&] { Bar("Horizontal"); return Picture([&] { return !Left(); }); }},
         {"Vertical", [&] { Bar("Vertical"); return Picture([&] { return !Top(); }); }},
         {"Undo", [&] { Bar("Undo"); return Picture([&] { return Top() && !Left(); }); }},
@@ -172,6 +182,14 @@ TEST_F(FullScreenControls, DISABLED_EveryCommandShowsItsEffect) {
         {"Sharpen / Blur", [&] { return OpensOver([&] { Bar("Sharpen / Blur"); }); }},
         {"Frame Mask", [&] { return OpensOver([&] { Bar("Frame Mask"); }); }},
         {"Drop Shadow", [&] { return OpensOver([&] { Bar("Drop Shadow"); }); }},
+        {"Red-Eye Removal (Escape closes it)", [&] {
+           Bar("Red-Eye Removal");
+           if (!Eventually([&] { return Title() == u"Red-Eye Removal"; }))
+             return false;
+           EXPECT_EQ(ModalOwnerName(*this), QStringLiteral("FullScreenWindow"));
+           PressKey(Qt::Key_Escape);
+           return Eventually([&] { return Title() != u"Red-Eye Removal"; });
+         }},
         {"Bump Map", [&] { return OpensOver([&] { Bar("Bump Map"); }); }},
         {"Border Effects", [&] { return OpensOver([&] { Bar("Border Effects"); }); }},
         {"Morph", [&] { return OpensOver([&] { Bar("Morph"); }); }},
@@ -199,8 +217,17 @@ TEST_F(FullScreenControls, DISABLED_EveryCommandShowsItsEffect) {
            Bar("Histogram");
            return Eventually([&] { return Shown(QStringLiteral("ImageInfoPanel")); });
          }},
-        {"panel: Rotate Left", [&] { Panel("Bnt_90"); return Picture([&] { return !Wide(); }); }},
-        {"panel: Rotate Right", [&] { Panel("Bnt90"); return Picture([&] { return Wide(); }); }},
+        // The panel's rotate buttons turn the selected file on disk, after a question.
+        {"panel: Rotate Left and Save", [&] {
+           Panel("Bnt_90");
+           EXPECT_FALSE(AnswerQuestion(QStringLiteral("OK")).isEmpty());
+           return Eventually([&] { return StoredSize(Q) == QSize(240, 320); });
+         }},
+        {"panel: Rotate Right and Save", [&] {
+           Panel("Bnt90");
+           EXPECT_FALSE(AnswerQuestion(QStringLiteral("OK")).isEmpty());
+           return Eventually([&] { return StoredSize(Q) == QSize(320, 240); });
+         }},
         {"Ctrl+I", [&] {
            PressKey(Qt::Key_I, Qt::ControlModifier);
            return Picture([&] { return ViewShows(Negative(FsQuarter[0])); });

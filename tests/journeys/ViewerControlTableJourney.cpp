@@ -4,6 +4,7 @@
 // rolled-up preview are disabled as the state table says.
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "BrowserSteps.h"
 #include "Journey.h"
@@ -173,6 +174,12 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
         {"X", [&] { return KeyOpens(Qt::Key_X); }},
         {"T", [&] { return KeyOpens(Qt::Key_T); }},
         {"S", [&] { return KeyOpens(Qt::Key_S); }},
+        {"C", [&] { return KeyOpens(Qt::Key_C); }},
+        {"M", [&] { return KeyOpens(Qt::Key_M); }},
+        {"Delete (asked; No keeps the file)", [&] {
+           PressKey(Qt::Key_Delete);
+           return !AnswerQuestion(QStringLiteral("No")).isEmpty() && QFileInfo::exists(Q);
+         }},
         {"F12", [&] { return KeyOpens(Qt::Key_F12); }},
         {"F3", [&] { return KeyOpens(Qt::Key_F3); }},
         {"F4", [&] { return KeyOpens(Qt::Key_F4); }},
@@ -187,6 +194,7 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
            PressKey(Qt::Key_I);
            return Came && Eventually([&] { return !Shown(QStringLiteral("ImageInfoPanel")); });
          }},
+        {"F", [&] { return FullScreenAndBack([&] { PressKey(Qt::Key_F); }); }},
         {"Enter", [&] { return FullScreenAndBack([&] { PressKey(Qt::Key_Return); }); }},
         {"Ctrl+Enter", [&] {
            PressKey(Qt::Key_Return, Qt::ControlModifier);
