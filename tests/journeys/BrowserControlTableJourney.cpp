@@ -632,9 +632,9 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
           Row.Prepare = [=, this, &T] {
             T.Menu({QStringLiteral("Favorites1"), QStringLiteral("AddCurrentFoldert1")});
             // The name box offers the folder's name: Return takes it.
-            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
             PressKey(Qt::Key_Return);
-            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+            ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
             ClickItem(QStringLiteral("ListView"), PhotoName(1));
             PressKey(Qt::Key_Backspace);
             ASSERT_TRUE(Eventually([=, this] { return Address() == Home + u'/'; }));

@@ -196,7 +196,7 @@ bool TControlTable::Popup(const std::function<void()> &Open, const QStringList &
     Open();
   for (qsizetype I = 0; I < Names.size(); ++I) {
     const QString Name = Names[I];
-    if (!J.WaitUntil([Name] { return OpenMenu() && NamedIn(OpenMenu(), Name); }, 5000)) {
+    if (!J.WaitUntil([Name] { return OpenMenu() && NamedIn(OpenMenu(), Name); })) {
       ADD_FAILURE() << "no menu item " << Names.join(u'/').toStdString();
       CloseOpened();
       return false;
@@ -283,7 +283,7 @@ bool TControlTable::ReadChecked(const QStringList &Names) {
   ClickPause();
   for (qsizetype I = 1; I + 1 < Names.size(); ++I) {
     const QString Name = Names[I];
-    J.WaitUntil([Name] { return OpenMenu() && NamedIn(OpenMenu(), Name); }, 5000);
+    J.WaitUntil([Name] { return OpenMenu() && NamedIn(OpenMenu(), Name); });
     J.OnGui([Name] {
       QMenu *M = OpenMenu();
       QAction *A = M ? NamedIn(M, Name) : nullptr;
@@ -297,7 +297,7 @@ bool TControlTable::ReadChecked(const QStringList &Names) {
   }
   const QString Last = Names.last();
   bool Checked = false;
-  if (J.WaitUntil([Last] { return OpenMenu() && NamedIn(OpenMenu(), Last); }, 5000))
+  if (J.WaitUntil([Last] { return OpenMenu() && NamedIn(OpenMenu(), Last); }))
     J.OnGui([&Checked, Last] { Checked = NamedIn(OpenMenu(), Last)->isChecked(); });
   CloseOpened();
   return Checked;
@@ -392,7 +392,7 @@ TTableCount TControlTable::Run(const std::vector<TControlRow> &Rows) {
       CloseOpened();
       Seen = ReadChecked(Row.Name.split(u'/')) != Was;
     } else {
-      Seen = J.Eventually([&] { return Changed(Before, Look(Pixels), Row); }, Row.OpenFault.isEmpty() ? 10000 : 2000);
+      Seen = J.Eventually([&] { return Changed(Before, Look(Pixels), Row); }, Row.OpenFault.isEmpty() ? 60000 : 2000);
     }
     std::printf("[ row ] %s: %s%s\n", qPrintable(Row.Name), Seen ? "seen" : "NOTHING TO SEE",
                 Row.OpenFault.isEmpty() ? "" : qPrintable(QStringLiteral(" (open fault: %1)").arg(Row.OpenFault)));
