@@ -175,29 +175,48 @@ bool TControlTable::MenuItemShownEnabled(const QString &Name, bool &Known, bool 
 }
 
 bool TControlTable::Menu(const QStringList &Names) {
-  bool Found = false;
-  J.OnGui([&] {
-    auto *Bar = MainWin->findChild<QMenuBar *>();
-    for (QAction *A : Bar->actions())
-      if (A->menu() && A->menu()->objectName() == Names[0]) {
-        Found = true;
-        const QPoint At = Bar->actionGeometry(A).center();
-        MouseMove(Bar, At);
-        MouseClick(Bar, Qt::LeftButton, Qt::NoModifier, At);
-      }
-  });
-  ClickPause();
-  EXPECT_TRUE(Found) << "no menu " << Names[0].toStdString();
-  return Found && Popup({}, Names.mid(1));
+  // A menu that a window coming back (the end of a capture) closed under the pointer is opened
+  // again, as a user would; the last try reports what is missing.
+  for (int Try = 0;; ++Try) {
+    bool Found = false;
+    J.OnGui([&] {
+      auto *Bar = MainWin->findChild<QMenuBar *>();
+      for (QAction *A : Bar->actions())
+        if (A->menu() && A->menu()->objectName() == Names[0]) {
+          Found = true;
+          const QPoint At = Bar->actionGeometry(A).center();
+          MouseMove(Bar, At);
+          MouseClick(Bar, Qt::LeftButton, Qt::NoModifier, At);
+        }
+    });
+    ClickPause();
+    EXPECT_TRUE(Found) << "no menu " << Names[0].toStdString();
+    if (!Found)
+      return false;
+    if (Try == 2)
+      return WalkMenu(Names.mid(1), nullptr, 60000);
+    bool Lost = false;
+    const bool Done = WalkMenu(Names.mid(1), &Lost, 15000);
+    if (!Lost)
+      return Done;
+    CloseOpened();
+  }
 }
 
 bool TControlTable::Popup(const std::function<void()> &Open, const QStringList &Names) {
   if (Open)
     Open();
+  return WalkMenu(Names, nullptr, 60000);
+}
+
+bool TControlTable::WalkMenu(const QStringList &Names, bool *Lost, int Ms) {
   for (qsizetype I = 0; I < Names.size(); ++I) {
     const QString Name = Names[I];
-    if (!J.WaitUntil([Name] { return OpenMenu() && NamedIn(OpenMenu(), Name); })) {
-      ADD_FAILURE() << "no menu item " << Names.join(u'/').toStdString();
+    if (!J.WaitUntil([Name] { return OpenMenu() && NamedIn(OpenMenu(), Name); }, Ms)) {
+      if (Lost)
+        *Lost = true;
+      else
+        ADD_FAILURE() << "no menu item " << Names.join(u'/').toStdString();
       CloseOpened();
       return false;
     }

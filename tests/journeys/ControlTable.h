@@ -62,6 +62,9 @@ public:
   bool Menu(const QStringList &Names);
   // The pop-up menu that Open brings up (a right click), by its items' object names.
   bool Popup(const std::function<void()> &Open, const QStringList &Names);
+  // The walk of Popup; with Lost given, a menu that closed on the way is not a failure: Lost is
+  // set and the caller opens it again. Ms bounds the wait for each item.
+  bool WalkMenu(const QStringList &Names, bool *Lost, int Ms);
   // A key pressed on the widget that has the focus after Focus ran.
   bool Key(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier);
   // A tool button clicked at its place (false when greyed).
