@@ -11,15 +11,9 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-namespace {
+#include "platform/X11Connection.h"
 
-xcb_connection_t *Connection() {
-  const auto *App = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-  if (!App || QGuiApplication::platformName() != u"xcb")
-    return nullptr;
-  const auto *X11 = App->nativeInterface<QNativeInterface::QX11Application>();
-  return X11 ? X11->connection() : nullptr;
-}
+namespace {
 
 template <class T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
 template <class T> TReply<T> Reply(T *R) {
@@ -74,7 +68,7 @@ bool IsViewable(xcb_connection_t *C, xcb_window_t W) {
 } // namespace
 
 bool LoadPsapi() {
-  return Connection() != nullptr;
+  return X11Connection() != nullptr;
 }
 
 QString GetProcessModuleName(int64_t ProcessId) {
@@ -97,7 +91,7 @@ TWindowHandle PickLargestWindow(const std::vector<TFoundWindow> &Windows) {
 
 std::vector<TWindowHandle> CollectProgramWindows(const QString &Name) {
   std::vector<TWindowHandle> Found;
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   const QString Searched = Name.toUpper();
   if (!C || Searched.isEmpty())
     return Found;
@@ -113,7 +107,7 @@ std::vector<TWindowHandle> CollectProgramWindows(const QString &Name) {
 }
 
 TWindowHandle FindProgramWindow(const QString &Name) {
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   if (!C)
     return 0;
   std::vector<TFoundWindow> Measured;
@@ -125,7 +119,7 @@ TWindowHandle FindProgramWindow(const QString &Name) {
 }
 
 bool ActivateProgramWindow(TWindowHandle Window) {
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   const xcb_atom_t Active = C ? Atom(C, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
   if (!C || !Window || Active == XCB_ATOM_NONE)
     return false;
@@ -190,7 +184,7 @@ QList<QRect> ShapeOf(xcb_connection_t *C, xcb_window_t W, const QRect &Bounds) {
 
 std::vector<TDesktopWindow> DesktopWindows(const std::vector<TWindowHandle> &Skip) {
   std::vector<TDesktopWindow> L;
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   if (!C)
     return L;
   const xcb_window_t Root = RootWindow(C);

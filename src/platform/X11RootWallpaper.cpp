@@ -10,15 +10,9 @@
 
 #include <xcb/xcb.h>
 
-namespace {
+#include "platform/X11Connection.h"
 
-xcb_connection_t *Connection() {
-  const auto *App = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-  if (!App || QGuiApplication::platformName() != u"xcb")
-    return nullptr;
-  const auto *X11 = App->nativeInterface<QNativeInterface::QX11Application>();
-  return X11 ? X11->connection() : nullptr;
-}
+namespace {
 
 xcb_screen_t *FirstScreen(xcb_connection_t *C) {
   const xcb_screen_iterator_t It = xcb_setup_roots_iterator(xcb_get_setup(C));
@@ -52,13 +46,13 @@ bool Checked(xcb_connection_t *C, xcb_void_cookie_t Cookie) {
 } // namespace
 
 bool X11RootAvailable() {
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   const xcb_screen_t *S = C ? FirstScreen(C) : nullptr;
   return S && PlainTrueColor(C, S);
 }
 
 QSize X11RootSize() {
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   const xcb_screen_t *S = C ? FirstScreen(C) : nullptr;
   return S ? QSize(S->width_in_pixels, S->height_in_pixels) : QSize();
 }
@@ -81,7 +75,7 @@ QImage LayOutRootPicture(const QImage &Picture, QSize Screen, const QColor &Colo
 }
 
 bool SetX11RootBackground(const QImage &Picture, const QColor &Color) {
-  xcb_connection_t *C = Connection();
+  xcb_connection_t *C = X11Connection();
   xcb_screen_t *S = C ? FirstScreen(C) : nullptr;
   if (!S || !PlainTrueColor(C, S))
     return false;
