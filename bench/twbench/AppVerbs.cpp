@@ -99,6 +99,7 @@
 using namespace twb;
 
 int RunWithOwnProfile(int argc, char **argv, const std::function<int(const QString &Home)> &Verb);
+TMainFrame *StartMainWindow(TMainWin &Win, const std::function<void(TProgramSettings &S)> &Setup);
 
 namespace {
 
@@ -146,25 +147,14 @@ QString BestAndMedian(std::vector<double> V) {
 
 // The viewer's three moments for FILE, measured in a main window built as the program does.
 int ShowRounds(const QString &File, const QString &Work) {
-  TMainWin Loader;
-  Loader.ChooseSettingsFolder();
-  Loader.LoadSettings();
-  TProgramSettings &S = *Loader.ProgramSettings();
-  S.LaunchMode = 0;
-  S.StartUpFolder = QStringLiteral("0");
-  S.SmoothView2 = true;
-  S.SmoothBeforeShown = true;
-  S.BestFitWhenOpen = 1;
-  S.UseCacheForNextImage = true;
-  S.PreviewMinimized = false;
-  Loader.SaveSettings();
-
   TMainWin Win;
-  Win.FormCreate({});
-  Win.resize(1920, 1080);
-  Win.show();
-  Win.LoadingTimerTimer(Win.LoadingTimer);
-  TMainFrame *Fr = Win.MainFrame();
+  TMainFrame *Fr = StartMainWindow(Win, [](TProgramSettings &S) {
+    S.SmoothView2 = true;
+    S.SmoothBeforeShown = true;
+    S.BestFitWhenOpen = 1;
+    S.UseCacheForNextImage = true;
+    S.PreviewMinimized = false;
+  });
   if (!Fr)
     return Fail(QStringLiteral("the main frame was not built"));
   Fr->MonitorSizeProvider = [] { return QSize(1920, 1080); };
@@ -238,6 +228,27 @@ int Show(int argc, char **argv) {
 }
 
 } // namespace
+
+// The main window as the program builds it at 1920 x 1080, started on no folder with the
+// settings Setup changes stored first; its frame, null when it was not built.
+TMainFrame *StartMainWindow(TMainWin &Win, const std::function<void(TProgramSettings &S)> &Setup) {
+  {
+    TMainWin Loader;
+    Loader.ChooseSettingsFolder();
+    Loader.LoadSettings();
+    TProgramSettings &S = *Loader.ProgramSettings();
+    S.LaunchMode = 0;
+    S.StartUpFolder = QStringLiteral("0");
+    if (Setup)
+      Setup(S);
+    Loader.SaveSettings();
+  }
+  Win.FormCreate({});
+  Win.resize(1920, 1080);
+  Win.show();
+  Win.LoadingTimerTimer(Win.LoadingTimer);
+  return Win.MainFrame();
+}
 
 // A profile of its own in temporary XDG folders, an offscreen application, the image core.
 int RunWithOwnProfile(int argc, char **argv, const std::function<int(const QString &Home)> &Verb) {

@@ -32,6 +32,9 @@
 
 using namespace twb;
 
+// AppVerbs.cpp
+TMainFrame *StartMainWindow(TMainWin &Win, const std::function<void(TProgramSettings &S)> &Setup);
+
 namespace {
 
 long PeakRssKb() {
@@ -68,20 +71,8 @@ bool ScreenFull(TFileListView *List) {
 }
 
 int BrowseFolder(const QString &Folder) {
-  TMainWin Loader;
-  Loader.ChooseSettingsFolder();
-  Loader.LoadSettings();
-  TProgramSettings &S = *Loader.ProgramSettings();
-  S.LaunchMode = 0;
-  S.StartUpFolder = QStringLiteral("0");
-  Loader.SaveSettings();
-
   TMainWin Win;
-  Win.FormCreate({});
-  Win.resize(1920, 1080);
-  Win.show();
-  Win.LoadingTimerTimer(Win.LoadingTimer);
-  TMainFrame *Fr = Win.MainFrame();
+  TMainFrame *Fr = StartMainWindow(Win, {});
   if (!Fr)
     return Fail(QStringLiteral("the main frame was not built"));
   QCoreApplication::processEvents();

@@ -99,16 +99,9 @@ TEST_F(FullScreenControls, EveryCommandShowsItsEffect) {
     });
     // The strip has the keys while its panel was out: the user clicks on the picture first.
     Click(QStringLiteral("Img"));
+    RunControlTable(*this, MovingKeyRows(*this));
     RunControlTable(*this, {
         // ---- Keys.
-        {"Home", [&] { PressKey(Qt::Key_Home); return CaptionIs("[ 1 / 5 ]"); }},
-        {"PgDn", [&] { PressKey(Qt::Key_PageDown); return CaptionIs("[ 2 / 5 ]"); }},
-        {"Space", [&] { PressKey(Qt::Key_Space); return CaptionIs("[ 3 / 5 ]"); }},
-        {"Right", [&] { PressKey(Qt::Key_Right); return CaptionIs("[ 4 / 5 ]"); }},
-        {"Left", [&] { PressKey(Qt::Key_Left); return CaptionIs("[ 3 / 5 ]"); }},
-        {"PgUp", [&] { PressKey(Qt::Key_PageUp); return CaptionIs("[ 2 / 5 ]"); }},
-        {"Backspace", [&] { PressKey(Qt::Key_Backspace); return CaptionIs("[ 1 / 5 ]"); }},
-        {"End", [&] { PressKey(Qt::Key_End); return CaptionIs("[ 5 / 5 ]"); }},
         {"Ctrl+O", [&] { return OpensOver([&] { PressKey(Qt::Key_O, Qt::ControlModifier); }); }},
         {"Ctrl+S", [&] { return OpensOver([&] { PressKey(Qt::Key_S, Qt::ControlModifier); }); }},
         {"S", [&] { return OpensOver([&] { PressKey(Qt::Key_S); }); }},

@@ -116,16 +116,8 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
     });
     // The keys go to the picture: the user clicks on it first.
     Click(QStringLiteral("Img"));
+    RunControlTable(*this, MovingKeyRows(*this));
     RunControlTable(*this, {
-        // Keys: moving.
-        {"Home", [&] { PressKey(Qt::Key_Home); return CaptionIs("[ 1 / 5 ]"); }},
-        {"PgDn", [&] { PressKey(Qt::Key_PageDown); return CaptionIs("[ 2 / 5 ]"); }},
-        {"Space", [&] { PressKey(Qt::Key_Space); return CaptionIs("[ 3 / 5 ]"); }},
-        {"Right", [&] { PressKey(Qt::Key_Right); return CaptionIs("[ 4 / 5 ]"); }},
-        {"Left", [&] { PressKey(Qt::Key_Left); return CaptionIs("[ 3 / 5 ]"); }},
-        {"PgUp", [&] { PressKey(Qt::Key_PageUp); return CaptionIs("[ 2 / 5 ]"); }},
-        {"Backspace", [&] { PressKey(Qt::Key_Backspace); return CaptionIs("[ 1 / 5 ]"); }},
-        {"End", [&] { PressKey(Qt::Key_End); return CaptionIs("[ 5 / 5 ]"); }},
         // Keys: zoom.
         {"2", [&] { return ZoomBecomes([&] { PressKey(Qt::Key_2); }, 200); }},
         {"1", [&] { return ZoomBecomes([&] { PressKey(Qt::Key_1); }, 100); }},

@@ -15,6 +15,19 @@ namespace journey {
 
 using namespace detail;
 
+std::vector<TViewerRow> MovingKeyRows(TJourney &J) {
+  const auto Key = [&J](const char *Name, int K, int Place) {
+    return TViewerRow{QString::fromLatin1(Name), [&J, K, Place] {
+                        J.PressKey(K);
+                        const QString Text = QStringLiteral("[ %1 / 5 ]").arg(Place);
+                        return J.Eventually([&] { return J.Caption().contains(Text); });
+                      }};
+  };
+  return {Key("Home", Qt::Key_Home, 1),   Key("PgDn", Qt::Key_PageDown, 2), Key("Space", Qt::Key_Space, 3),
+          Key("Right", Qt::Key_Right, 4), Key("Left", Qt::Key_Left, 3),     Key("PgUp", Qt::Key_PageUp, 2),
+          Key("Backspace", Qt::Key_Backspace, 1), Key("End", Qt::Key_End, 5)};
+}
+
 namespace {
 // The window a user looks at now: an open menu, a modal dialog or the active window.
 QWidget *FrontWindow() {

@@ -24,6 +24,9 @@ struct TViewerRow {
 };
 // Runs the rows in order, each a failure of its own when its effect does not come.
 void RunControlTable(TJourney &J, const std::vector<TViewerRow> &Rows);
+// The moving keys over a folder of five pictures, from the first to the last and back, each
+// checked by the caption's place "[ n / 5 ]"; the picture has the keyboard.
+std::vector<TViewerRow> MovingKeyRows(TJourney &J);
 
 // Runs Act and waits for a window other than the one active before to come up (a dialog, a
 // tool window, a menu); returns its title (a menu: its first item's text; empty when none came)
