@@ -25,6 +25,8 @@
 
 #include "app/AppServices.h"
 #include "browser/BrowserFolder.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
 #include "controls/FolderScan.h"
 #include "controls/ImgView.h"
@@ -91,13 +93,15 @@ using TFileListStyle = TViewStyle;
 // fail as the system would.
 using TFolderEnumerator = std::function<TScanResult(const QString &Folder, const TScanOptions &Options)>;
 
-class TMainFrame : public QWidget, public TAppServices, public TViewerDocument, public TBrowserFolder {
+class TMainFrame : public QWidget, public TFrameWidgets, public TAppServices, public TViewerDocument, public TBrowserFolder {
   Q_OBJECT
 
 public:
   // Owner: the main window (the frame's parent until it is placed in the main panel).
   explicit TMainFrame(TMainWin *Owner);
   ~TMainFrame() override;
+  // The rooms (FrameRooms.h).
+  TFrameRooms &Rooms() { return FRooms; }
 
   // ---- The interfaces the other windows use (AppServices.h, ViewerDocument.h, BrowserFolder.h).
   // The frame's routines of the same names implement the rest of them as they stand.
@@ -196,54 +200,6 @@ public:
   bool FTreeEditAllowed = false;
   bool FTreeRenamed = false;
   QString FDeferredFolder;
-
-  // ---- Components
-  TShellFolderTree *DirTree = nullptr;
-  TFileListView *ListView = nullptr;
-  TMyFolderListComboBox *HistroyList = nullptr;
-  QSplitter *VSpliter = nullptr; // left panel | list panel
-  QSplitter *HSpliter = nullptr; // tree above the preview
-  QWidget *LeftPanel = nullptr, *ShellPanel = nullptr, *ImageMainPanel = nullptr, *ImageMainPanel1 = nullptr;
-  QWidget *ImagePanel = nullptr, *ImageControlPanel = nullptr, *ShellControl = nullptr;
-  QWidget *HistroyListPanel = nullptr, *StatusBar = nullptr;
-  TPreviewSwitch *PreviewSwitch = nullptr;
-  QLabel *NoItemsMessage = nullptr, *RetrieveingInfoMessage = nullptr;
-  QLabel *FileNumberPanel = nullptr, *SelectedNumberPanel = nullptr, *TaggedNumberPanel = nullptr,
-         *FolderNumberPanel = nullptr;
-  QProgressBar *ThumbPBar = nullptr;
-  QComboBox *SortByList = nullptr, *BrowserContentList = nullptr, *ZoomCombo = nullptr;
-  // Viewer tool bar.
-  QToolButton *BntTree = nullptr; // down in the browser layout
-  QToolButton *BntDownload = nullptr, *BntOpen = nullptr, *BntSaveAs = nullptr, *BntPlayPrev = nullptr,
-              *BntPlayNext = nullptr, *BntZoomIn = nullptr, *BntZoomOut = nullptr, *BntResize = nullptr,
-              *BntCrop = nullptr, *BntTextBoard = nullptr, *Bnt_90 = nullptr, *Bnt90 = nullptr,
-              *BntCompareImage = nullptr, *BntSlideShow = nullptr, *BntScreen = nullptr, *BntEmail = nullptr,
-              *BntImagePrint = nullptr, *BntSettings = nullptr, *BntFullScreen2 = nullptr,
-              *BntImageExit = nullptr;
-  // List tool panel.
-  QToolButton *BntTag = nullptr, *BntFolderPrev = nullptr, *BntFolderNext = nullptr, *ParentButton2 = nullptr,
-              *BntRefreshFolder = nullptr, *BntFavorite = nullptr, *NewFolderButton = nullptr,
-              *BntCopyTo = nullptr, *BntMoveTo = nullptr, *BntDelete = nullptr, *TumbnailsButton = nullptr,
-              *DetailsButton = nullptr, *IconListButton = nullptr, *BntDeleteCS = nullptr,
-              *BntClearHistory = nullptr;
-  QCheckBox *chkSmooth = nullptr;
-  QList<QIcon> MenuImageList; // the folder icon at 26
-  QMenu *EditWith1 = nullptr;
-  QMenu *FavoritePopupMenu = nullptr;
-  QMenu *TreePopupMenu = nullptr;
-  QAction *Context_OpeninWindowsExplorer = nullptr;
-  QAction *TreeRefresh1 = nullptr, *RootHere1 = nullptr, *RootAtDesktop1 = nullptr, *NewSubFolder1 = nullptr,
-          *Rename1 = nullptr, *AddtoFavorites2 = nullptr, *OpeninWindowsExplorer2 = nullptr,
-          *Copytofolder2 = nullptr, *MovetoFolder2 = nullptr, *DownloadPhotosHere2 = nullptr,
-          *FolderTreeDelete = nullptr, *FolderProperties1 = nullptr, *FolderTreeCopy1 = nullptr,
-          *FolderTreeCut1 = nullptr, *FolderTreePaste1 = nullptr;
-  TMessager *Messager = nullptr;
-  TMyStringCollection99 *MyStringCollection = nullptr;
-  TMyStringCollection99 *MyStringCollection2 = nullptr;
-  TTimer *GoFullScreenTimer = nullptr;
-  TTimer *FolderChangedTimer = nullptr, *DirTreeSynchronizeTimer = nullptr, *ListViewFocusTimer = nullptr,
-         *SmartRefreshTimer = nullptr;
-  QImage FIconStrip; // the tool-bar icon strip
 
   static constexpr int FolderIconIndex = 26;
 
@@ -1440,6 +1396,8 @@ private:
   QString FSecondStageFile; // the file the second-stage reader reads
 
   TMainWin *FOwner;
+  TFrameRooms FRooms{*this, *this, *this};
+  // ---- The rooms, built by the constructor in this order (one line each).
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);
