@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 
+#include "controls/ImgView.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,6 +27,8 @@ class TShellFolderTree;
 class TTimer;
 
 struct TFrameWidgets {
+  TImgView Img;    // the shown still image, its parameters and undo history
+  TImgView NavImg; // the navigator's view (linked by the navigator panel)
   TShellFolderTree *DirTree = nullptr;
   TFileListView *ListView = nullptr;
   TMyFolderListComboBox *HistroyList = nullptr;

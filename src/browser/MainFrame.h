@@ -735,8 +735,6 @@ public:
   void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
-  TImgView Img;    // the shown still image, its parameters and undo history
-  TImgView NavImg; // the navigator's view (linked by the navigator panel)
   TGifPicture *GifPic = nullptr; // plays animated GIFs in place of Img; its "Hint" names the file
   QWidget *ImageStatusBar = nullptr;
   QLabel *ImageStatusText = nullptr;
