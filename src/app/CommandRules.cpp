@@ -17,6 +17,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Clipboard.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
     }
     S.ClipboardFiles = F.ClipboardHasFiles();
   }
-  S.PanMode = F.PanMode;
+  S.PanMode = F.Rooms().ViewInput().PanMode();
   S.ViewSelection = F.Img.Selected();
   S.UndoCount = F.Img.Proc()->UndoCount();
   S.RedoCount = F.Img.Proc()->RedoCount();

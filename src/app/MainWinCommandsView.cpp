@@ -13,10 +13,12 @@
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
 #include "platform/DesktopBackend.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/ViewerInput.h"
 
 // ---- View
 
-TW_FRAME_COMMAND(FullScreen1Click, ToggleFullScreen())
+TW_FRAME_COMMAND(FullScreen1Click, Rooms().Full().ToggleFullScreen())
 TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
 TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
 TW_FRAME_COMMAND(Slideshow1Click, Slideshow1Click())
@@ -25,8 +27,8 @@ TW_FRAME_COMMAND(ImageProperties1Click, Properties1Click())
 TW_FRAME_COMMAND(Folder_IconViewClick, IconListButtonClick())
 TW_FRAME_COMMAND(Folder_ReportViewClick, DetailsButtonClick())
 TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
-TW_FRAME_COMMAND(MagnifierSettings1Click, Magnifier1Click())
-TW_FRAME_ITEM_COMMAND(Rectangle1Click, MagnifierMenuClick)
+TW_FRAME_COMMAND(MagnifierSettings1Click, Rooms().ViewInput().Magnifier1Click())
+TW_FRAME_ITEM_COMMAND(Rectangle1Click, Rooms().ViewInput().MagnifierMenuClick)
 TW_FRAME_ITEM_COMMAND(ActualSize1Click, Zoom_MenuClick)
 TW_FRAME_COMMAND(Refresh1Click, BntRefreshFolderClick())
 TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())

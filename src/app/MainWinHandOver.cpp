@@ -17,6 +17,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ void TMainWin::WMActivateInstance(TMessage &Message) {
 void TMainWin::ActivateMainWindow() {
   // In full screen that window is the program's front: a main window it hid stays hidden.
   if (FMainFrame && FMainFrame->IsFullScreen()) {
-    if (FMainFrame->FFullScreenWindow)
-      FMainFrame->FFullScreenWindow->BringToFront();
+    if (FMainFrame->Rooms().Full().FullScreenWindow())
+      FMainFrame->Rooms().Full().FullScreenWindow()->BringToFront();
     return;
   }
   if (windowState() & Qt::WindowMinimized)
@@ -98,8 +99,8 @@ void TMainWin::WMCopyData(TMessage &Message) {
     if (Fields.HasSeparator) {
       try {
         ParseScreenRectSwitch(Fields.Switch);
-        if (Fr->IsFullScreen() && Fr->FFullScreenWindow && FScreenRect.width() >= 30)
-          Fr->FFullScreenWindow->FitToMonitor();
+        if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow() && FScreenRect.width() >= 30)
+          Fr->Rooms().Full().FullScreenWindow()->FitToMonitor();
       } catch (...) {
       }
     }
@@ -133,13 +134,13 @@ void TMainWin::WMCopyData(TMessage &Message) {
         Fr->BntTreeClick(Fr->BntTree);
       } else if (Mode == 0 && !Fr->IsBrowserView()) {
         Fr->BntTreeClick(Fr->BntTree);
-      } else if (Fr->IsFullScreen() && Fr->FFullScreenWindow) {
-        Fr->FFullScreenWindow->BringToFront();
+      } else if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow()) {
+        Fr->Rooms().Full().FullScreenWindow()->BringToFront();
       }
     } else if (FolderExistsQuiet(Path)) {
       Path = ShellNormalizedPath(Path);
-      if (Fr->IsFullScreen() && Fr->FFullScreenWindow)
-        Fr->FFullScreenWindow->HistroyListNavigateUrl(this, Path);
+      if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow())
+        Fr->Rooms().Full().FullScreenWindow()->HistroyListNavigateUrl(this, Path);
       else
         Fr->HistroyListNavigateUrl(this, Path);
     }

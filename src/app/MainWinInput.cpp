@@ -22,6 +22,7 @@
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -148,9 +149,9 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
         if (CtrlAlone)
           Fr->BntTreeClick(nullptr);
         else
-          Fr->ToggleFullScreen();
+          Fr->Rooms().Full().ToggleFullScreen();
         break;
-      case 'F': Fr->ToggleFullScreen(); break;
+      case 'F': Fr->Rooms().Full().ToggleFullScreen(); break;
       case VK_BACK:
       case VK_PRIOR:
       case VK_LEFT: Fr->ShowPreviousImage(S.RepeatMode); break;
@@ -264,7 +265,7 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       if (static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton)
         return false;
       const bool OnList = IsWithin(Receiver, Fr->ListView);
-      const bool OnStrip = Fr->FFullScreenWindow && IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
+      const bool OnStrip = Fr->Rooms().Full().FullScreenWindow() && IsWithin(Receiver, Fr->Rooms().Full().FullScreenWindow()->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
       const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);

@@ -23,6 +23,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
   ImageProperties1->setChecked(Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible());
   for (QAction *A : {DragMode1, SelectRectangle1, SelectCircleMode1, SelectFreehand1})
     A->setChecked(false);
-  if (Fr->PanMode)
+  if (Fr->Rooms().ViewInput().PanMode())
     DragMode1->setChecked(true);
-  else if (Fr->SelectKind >= 1 && Fr->SelectKind <= 3)
-    (Fr->SelectKind == 1   ? SelectRectangle1
-     : Fr->SelectKind == 2 ? SelectCircleMode1
+  else if (Fr->Rooms().ViewInput().SelectKind() >= 1 && Fr->Rooms().ViewInput().SelectKind() <= 3)
+    (Fr->Rooms().ViewInput().SelectKind() == 1   ? SelectRectangle1
+     : Fr->Rooms().ViewInput().SelectKind() == 2 ? SelectCircleMode1
                            : SelectFreehand1)
         ->setChecked(true);
-  SetHeldShortCuts(!Fr->PanMode && Fr->Img.Selected(), !Fr->PanMode);
+  SetHeldShortCuts(!Fr->Rooms().ViewInput().PanMode() && Fr->Img.Selected(), !Fr->Rooms().ViewInput().PanMode());
 
   MenuPreview->setChecked(Fr->PreviewSwitch->Rolled());
   MenuPreview->setText(Fr->PreviewSwitch->Hint());

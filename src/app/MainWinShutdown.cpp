@@ -16,6 +16,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
+#include "viewer/FullScreenRoom.h"
 
 bool TMainWin::FormCloseQuery() {
   if (!FReady)
@@ -53,7 +54,7 @@ void TMainWin::StopForClose() {
   try {
     if (FMainFrame) {
       FMainFrame->WaitForThumbThread();
-      FMainFrame->FFullScreenWindow.reset();
+      FMainFrame->Rooms().Full().FreeFullScreenWindow();
     }
   } catch (...) {
   }

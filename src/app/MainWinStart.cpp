@@ -18,6 +18,7 @@
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -118,11 +119,11 @@ void TMainWin::RunStartFile() {
   switch (FProgramSettings->LaunchMode) {
   case 1:
     Fr->Img.LockUpdate();
-    Fr->OpenStartFileFullScreen(F);
+    Fr->Rooms().Full().OpenStartFileFullScreen(F);
     Fr->Img.UnlockUpdate();
     return;
   case 2:
-    Fr->OpenStartFileWindowed(F);
+    Fr->Rooms().Full().OpenStartFileWindowed(F);
     Fr->FOpenedFromBrowser = false;
     Fr->FTreeReady = true;
     return;

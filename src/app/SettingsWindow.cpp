@@ -31,6 +31,7 @@
 #include "platform/AudioPlayer.h"
 #include "platform/Graphics.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/ViewerInput.h"
 
 // ---- TColorPanel
 
@@ -204,12 +205,12 @@ void TSettingsWindow::FormShow() {
     if (TMainFrame *F = Frame()) {
       static const double Zooms[] = {1.0, 1.5, 2.0, 2.5, 3.0};
       for (int I = 0; I < 5; ++I)
-        if (std::abs(F->MagnifierFactor - Zooms[I]) < 1e-6)
+        if (std::abs(F->Rooms().ViewInput().MagnifierFactor() - Zooms[I]) < 1e-6)
           MagnifierCombox->setCurrentIndex(I);
       static const int Sizes[] = {100, 150, 200, 300, 400, 500, 550, 600, 650};
       int SizeItem = 9;
       for (int I = 0; I < 9; ++I)
-        if (F->MagnifierSizePx == Sizes[I])
+        if (F->Rooms().ViewInput().MagnifierSizePx() == Sizes[I])
           SizeItem = I;
       MagnifierSizeCombox->setCurrentIndex(SizeItem);
     }

@@ -38,6 +38,8 @@
 #include "platform/WorkerJob.h"
 #include "platform/base/OstrelUtils.h"
 #include "thumbdb/ThumbCache.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -412,10 +414,10 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
   const int SizeItem = MagnifierSizeCombox->currentIndex();
   const int Size = SizeItem >= 0 && SizeItem <= 8 ? Sizes[SizeItem] : 0;
   if (F) {
-    if (std::abs(F->MagnifierFactor - Zoom) > 1e-6 && F->MagnifierSourceValid)
+    if (std::abs(F->Rooms().ViewInput().MagnifierFactor() - Zoom) > 1e-6 && F->Rooms().ViewInput().MagnifierSourceValid())
       F->InvalidateMagnifierSource();
-    F->MagnifierFactor = Zoom;
-    F->MagnifierSizePx = Size;
+    F->Rooms().ViewInput().SetMagnifierFactor(Zoom);
+    F->Rooms().ViewInput().SetMagnifierSize(Size);
   }
   S.MagnifierZoom = static_cast<int>(std::lround(Zoom * 10));
   S.MagnifierSize = Size;
@@ -455,7 +457,7 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
                              OldBold != S.FilenameInFullBold || OldNameColor != S.FilenameInFullColor ||
                              OldNameBK != S.FilenameInFullBKColor || OldTransparent != S.FilenameInFullTransparent ||
                              OldTop != S.FilenameInFullTop || OldOpacity != S.FilenameInFullOpacity;
-    if ((NormalChanged && !F->IsFullScreen()) || ((F->IsFullScreen() || F->PreviewOnSecondMonitor) && FullChanged))
+    if ((NormalChanged && !F->IsFullScreen()) || ((F->IsFullScreen() || F->Rooms().Full().PreviewOnSecondMonitor()) && FullChanged))
       F->ApplyViewerBackground();
     F->chkSmooth->setChecked(S.SmoothView2);
     if (BorderChanged)
@@ -482,9 +484,9 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
       F->Img.IO()->IOParams()->JPEG_QUALITY = S.JPEGQuality;
     if (SecondScreenChanged && F->IsBrowserView()) {
       if (S.PreviewOn2ndScreen) {
-        F->SetPreviewOnSecondMonitor(true);
+        F->Rooms().Full().SetPreviewOnSecondMonitor(true);
       } else {
-        F->TakePreviewBack();
+        F->Rooms().Full().TakePreviewBack();
         F->ZoomBestFit(true);
       }
     }

@@ -45,6 +45,8 @@
 #include "platform/base/Timer.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/UpdateThumbsThread.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -61,6 +63,10 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
   FolderEnumerator = EnumerateFolder;
+  FViewInput = std::make_unique<TViewerInput>(FRooms);
+  FRooms.FViewInput = FViewInput.get();
+  FFull = std::make_unique<TFullScreenRoom>(FRooms);
+  FRooms.FFull = FFull.get();
   try {
     BuildStringCollections();
     BuildForm();
@@ -103,7 +109,7 @@ TMainFrame::~TMainFrame() {
     WaitForThumbThread();
   } catch (...) {
   }
-  TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
+  Rooms().Full().TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
   ThumbCache.reset();
   DeleteTempKmlFiles();
@@ -283,11 +289,11 @@ void TMainFrame::Initialize() {
     static const int Zooms[] = {10, 15, 20, 25, 30};
     if (std::find(std::begin(Zooms), std::end(Zooms), S.MagnifierZoom) == std::end(Zooms))
       S.MagnifierZoom = 20;
-    MagnifierFactor = S.MagnifierZoom / 10.0;
+    Rooms().ViewInput().SetMagnifierFactor(S.MagnifierZoom / 10.0);
     static const int Sizes[] = {0, 100, 150, 200, 300, 400, 500, 550, 600, 650};
     if (std::find(std::begin(Sizes), std::end(Sizes), S.MagnifierSize) == std::end(Sizes))
       S.MagnifierSize = 500;
-    MagnifierSizePx = S.MagnifierSize;
+    Rooms().ViewInput().SetMagnifierSize(S.MagnifierSize);
     if (S.ScreenCaptureDestionation < 0 || S.ScreenCaptureDestionation > 2)
       S.ScreenCaptureDestionation = 0;
     {
@@ -307,8 +313,8 @@ void TMainFrame::Initialize() {
       SetPanSelectMode(S.PanSelect);
     DirTree->SetShowHidden(S.ShowHiddenFiles);
     ApplyBrowserColors();
-    if (SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))
-      SetPreviewOnSecondMonitor(true);
+    if (Rooms().Full().SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))
+      Rooms().Full().SetPreviewOnSecondMonitor(true);
     FInitialized = true;
   } catch (...) {
   }
@@ -418,8 +424,8 @@ void TMainFrame::SaveFrameSettings() {
     TProgramSettings &S = Settings();
     ReleaseResources();
     S.ThumbnailSize = ThumbnailSizeIndex; // 0 .. 4, index 0 included
-    S.MagnifierSize = MagnifierSizePx;
-    S.MagnifierZoom = static_cast<int>(std::lround(MagnifierFactor * 10));
+    S.MagnifierSize = Rooms().ViewInput().MagnifierSizePx();
+    S.MagnifierZoom = static_cast<int>(std::lround(Rooms().ViewInput().MagnifierFactor() * 10));
     S.ImageViewerPath = DirTree->SelectedFolder();
     // A browser never shown (a full-screen start) has no sizes of its own: the stored stay.
     if (FBrowserLaidOut && BntTree->isChecked()) {

@@ -85,6 +85,8 @@ struct TThumbUpdate;
 class TThumbUpdateQueue;
 
 class TFullScreenWindow;
+class TFullScreenRoom;
+class TViewerInput;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
@@ -135,6 +137,8 @@ public:
   QString GetLastSaveFolder() const override { return LastSaveFolder; }
   void SetLastSaveFolder(const QString &Folder) override { LastSaveFolder = Folder; }
   QString GetLosslessTool() const override { return LosslessTool; }
+  // A file name is being edited in the browser list or the folder tree.
+  bool NameBeingEdited() const;
 
   // ---- State the main window reads and writes
   QString CurrentFile;         // the shown file, exactly as given
@@ -150,12 +154,9 @@ public:
   bool FModalShown = false;
   bool FTaggedOnly = false; // the list shows tagged files only
   QString FLastLoadedName;
-  bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
-  int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
   int InfoFileType = 0;
   QStringList DBPathLines; // the lines of "DBPath.db", read at creation
   bool ThumbDBEnabled = true;
-  std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
   QPointer<QWidget> FPropertiesWindow;
 
   // ---- List state
@@ -178,10 +179,7 @@ public:
   bool FFillFinished = true;
   bool FListMouseDown = false;
   bool FInitialized = false;
-  double MagnifierFactor = 2.0; // MagnifierZoom / 10
-  int MagnifierSizePx = 500;
   int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
-  bool FFullScreenHidden = false; // full screen hidden while a slideshow runs on the other screen
   bool FBrowserLaidOut = false; // the browser layout was shown at its real size once
   bool FLayoutSwitching = false;
   TFolderEnumerator FolderEnumerator;
@@ -276,7 +274,7 @@ public:
   int SelectedCount() const;
 
   // ---- Layouts
-  // The full-screen window is shown.
+  // The full-screen window is shown (the full-screen room's answer).
   bool IsFullScreen() const;
   bool IsBrowserView() const;
   bool IsWindowedViewer() const;
@@ -628,33 +626,15 @@ public:
   void PopupMenuToViewerClick(QObject *Item);
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
   static double GPSTextToDegrees(const QString &Text, const QString &Hemisphere);
-
-  // ---- Full screen (src/viewer/MainFrameFullScreen.cpp)
   TMainWin *OwnerWindow() const { return FOwner; }
-  // Hands every borrowed panel back to its place in the frame (the window's close).
-  void RestoreAfterFullScreen();
-  // The image tool bar's buttons and bevel for full screen or the windowed layouts.
-  void SetViewerToolbarMode(bool FullScreen);
-  // Hides the view's cursor while the full-screen window is active with every edge panel in.
-  void HideCursorInFullScreen();
-  // After the window closed: the browser again, or the end of the program.
-  void AfterFullScreen();
-  bool FSmoothBeforeShownKept = false; // SmoothBeforeShown across the modal show
 
   // ---- Start-up files, full screen, tools, tags, favourites and the folder monitor
-  void OpenStartFileFullScreen(const QString &FileName);
-  void OpenStartFileWindowed(const QString &FileName);
-  // In full screen on a "-TW=" rectangle: the edge panels go back while the mouse is outside
-  // the window.
-  void HideFullScreenPanelsOutsideRect();
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
-  void ToggleFullScreen();
   void EmailImages1Click();
   void OpenPhotoDownload(const QString &Folder);
   void Context_AddRemoveProgramsClick();
   void Folder_ExplorerClick(QObject *Sender);
   void Context_FileProperityClick();
-  void MagnifierMenuClick(QObject *Item);
   void ApplyTaggingLayout();
   // The tag button's glyph: a tag box filled with the setting TagColor.
   void PaintTagButtonGlyph();
@@ -775,17 +755,14 @@ public:
   bool ModalToolOpen = false;
   bool NoReducedLoading = false;
   bool CommentEditorOpen = false;
-  bool PreviewOnSecondMonitor = false;
   QString InfoFile, InfoFolder, InfoTypeText, InfoDateText, InfoComment;
   int64_t InfoFileSize = 0;
   TDateTime InfoFileTime = 0;
   int InfoWidth = 0, InfoHeight = 0;
   QString OverlayCaption;
-  QString NavigatorFile;
   QStringList FileTypeNames;
   // Subsystem 5's state the viewer reads.
   bool FileOperationBusy = false;
-  bool ViewMouseDown = false;
   bool ControlsEnabled = true;
   // The shown file came from the command line and its list item is not matched yet.
   bool StartFileUnmatched = false;
@@ -832,7 +809,6 @@ public:
   bool Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
   // Routes the memo's double-clicks and keys to the two handlers above (called by BuildInfoPanel).
   void BindCommentEditing();
-  void Magnifier1Click();
   void Zoom_MenuClick(QObject *Item);
   void ClearViewer();
   bool HasUnsavedChanges() const;
@@ -960,77 +936,21 @@ public:
   // The application title (the task bar's text).
   QString ApplicationTitle = QStringLiteral("Tallowick");
 
-  // ---- Viewer keys, mouse, magnifier and navigator (src/viewer/MainFrameKeys.cpp,
-  // MainFrameMouse.cpp, MainFrameMagnifier.cpp, MainFrameNavigator.cpp).
-  // Binds the view's, the navigator's and the lens's events and builds the lens, the navigator
-  // panel and the viewer's pop-up menus (called by BuildViewer).
-  void BuildViewerInput();
-  void ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  void ImgKeyUp(QObject *Sender, int &Key, TShiftState Shift);
-  void NavImgKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  void CtrlUpInSelectModeTimerTimer(QObject *Sender);
-  void ZoomComboboxKeyUp(int Key);
-  void PreviousMenuClick();
-  void NextMenuClick();
-  // Previous and next: a page of a multi-page TIFF, else an image (wrapping by RepeatMode).
-  void ShowPreviousPageOrImage();
-  void ShowNextPageOrImage();
-  void ImgMouseDown(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImgMouseMove(QObject *Sender, TShiftState Shift, int X, int Y);
-  void ImgMouseUp(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImgMouseEnter();
-  void ImgMouseLeave();
-  void ImgDblClick();
-  void ImgSelectionChanging();
-  void ImgMouseWheelUp(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
-  void ImgMouseWheelDown(QObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
-  void GifPicMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void GifPicMouseMove(TShiftState Shift, int X, int Y);
-  void FullScreenFilenameMouseMove(TShiftState Shift, int X, int Y);
-  bool IsCursorInSelection();
-  bool IsOnHotEdge(int X, int Y);
-  void UpdateViewCursor();
-  void UpdateCursorAfterModeKey();
-  void ClipCursorToImage(bool On);
+  // ---- What the viewer's input (ViewerInput.h) and full screen (FullScreenRoom.h) ask of the frame
+  // The list's pending drag start and drop target cleared.
   void ResetMouseTracking();
-  int HalfPageItemIndex(int Index);
   void RepaintHostWindow();
   void ImageMainPanelResize();
-  void SuspendSmoothRedraw(bool On);
-  // Magnifier.
-  double GetMagnifierScale();
-  void PaintBoxPaint(QPainter &Painter);
-  void SetMagnifierZoom(double Factor);
-  void SetMagnifierSize(int Pixels);
-  bool MagnifierShown() const;
-  // Hides the lens and gives it back its resting state (no alignment, 100 x 100).
-  void CloseMagnifier();
-  // Navigator.
-  void NavigatorPanelInnerResize();
-  void BntNav0Click();
-  void BntNavZoomClick(int Percent);
-  void NavImgMouseWheel(bool Up, bool &Handled);
-  void NavImgMouseMove();
-  void NavImgDblClick();
-  void NavImgMouseDown(TMouseButton Button);
-  void ImageMainPanel1MouseMove();
-  // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
-  void LinkNavigator(bool Link);
   void FullScreenMenu1Click();
   // Tools and commands the keys and the mouse reach.
   void EditSelectedWithProgram(int Index);
   bool RunExternalProgram(int Index, const QString &FileName);
   void EditWithFirstProgram();
   int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
-  void FastResize(const QString &Caption);
-  void ResizeToView();
-  // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
-  QSize SizeOnScreen();
   void BntCropClick();
   void BntImagePrintClick();
   void ListViewEditTimerTimer();
   void HideImageControlPanel();
-  void ShowImageControlPanel();
   void UpdateUndoRedoCommands();
 
   // ---- Undo, redo and command state (src/editing/MainFrameUndo.cpp)
@@ -1054,36 +974,12 @@ public:
   void GifPicDblClick();
   void GoFullScreenTimerTimer();
 
-  // Viewer input state.
-  TTimer *CtrlUpInSelectModeTimer = nullptr;
-  bool SelectionChanging = false;
-  int MouseDownX = 0, MouseDownY = 0;
-  bool ClickHandled = false;
-  bool CloseMagnifierOnPress = false;
-  bool EdgePanelsHeld = false;
-  bool MouseInView = false;
-  int ViewMoveCount = 0, CursorIdleCount = 0;
-  TRect CursorClipRect;
-  TRect SelectionDownBounds;
   // The file list's pending drag start (-1: none).
   int FDragOriginIndex = -1, FDropIndex = -1;
   QPoint FDragAnchor{-1, -1};
-  QPoint FLastViewMouse{-1, -1}; // the last mouse point over Img
-  QPointer<QObject> ViewerInputFilter; // the events of GifPic, the panels and the zoom combo
   QMenu *ImagePopUpMenu = nullptr, *SelectionPopUpMenu = nullptr;
   // Where a pop-up menu opens; replaceable so tests can record it instead.
   std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
-  // The lens: PaintPanel inside the view, PaintBox filling it.
-  QWidget *PaintPanel = nullptr, *PaintBox = nullptr;
-  bool PaintPanelClientAligned = false;
-  std::unique_ptr<TPxBitmap> MagnifierSource;
-  bool MagnifierSourceValid = false;
-  bool MagnifierActive = false;
-  int MagnifierX = 0, MagnifierY = 0;
-  bool DragPaintLocked = false;
-  // The navigator panel.
-  QWidget *NavigatorPanelInner = nullptr, *NavBottomPanel = nullptr;
-  QToolButton *BntNav0 = nullptr, *BntNav1 = nullptr, *BntNav2 = nullptr, *BntNav3 = nullptr;
 
   // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
   QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;
@@ -1308,53 +1204,17 @@ public:
   // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
   bool LosslessCropSelection(const QString &Target);
 
-  // ---- Second monitor and placemark (src/viewer/MainFrameSecondMonitor.cpp, MainFramePlacemark.cpp)
-  // On: the image panel and the information panel move onto the borderless window covering the
-  // other monitor (created once), the navigator into ImageMainPanel1; nothing while the preview is
-  // rolled up or with one monitor. Off: the navigator is detached and the window hidden.
-  void SetPreviewOnSecondMonitor(bool On);
-  // Moves the preview window back onto the other monitor when it sits on the main window's.
-  void KeepPreviewOffMainMonitor();
-  // The preview on the second monitor is wanted: the setting is on and another monitor exists.
-  bool SecondMonitorPreviewWanted() const;
-  // The preview off the second monitor and the image panel back in ImageMainPanel1.
-  void TakePreviewBack();
-  // A file name is being edited in the browser list or the folder tree.
-  bool NameBeingEdited() const;
-  QPointer<TFullPreviewOn2ndMonitor> FSecondMonitorPreview;
+  // ---- Placemark (src/viewer/MainFramePlacemark.cpp)
   // The one-placemark KML text for an image at a position in decimal degrees (UTF-8, "\n" line
   // ends; names escaped, the image as a file:// URL).
   static QByteArray PlacemarkText(const QString &FileName, double Latitude, double Longitude);
   // Placemark files written this run (0600 files in the private runtime folder).
   QStringList TempKmlFiles;
   void DeleteTempKmlFiles();
-  // ---- Full-screen strip (src/viewer/MainFrameFastResize.cpp, FullScreenWindowStrip.cpp)
-  // The size a fast resize asks for by its caption: the screen size for ScreenCaption (when not
-  // empty), "50%", "200%", "300%" of Width x Height, else "W x H" (800 and 600 for parts that are
-  // no numbers); 0 x 0 without an "x". Screen tells the first case apart.
-  static QSize FastResizeCaptionSize(const QString &Caption, int Width, int Height, const QString &ScreenCaption,
-                                     QSize ScreenSize, bool &Screen);
-  // Target turned to the image's orientation (unless Screen) and the image fitted inside it with
-  // its aspect ratio kept; every side at least 5, the longer side at most MaxFastResizeSide.
-  static QSize FastResizeFit(QSize Target, int Width, int Height, bool Screen);
-  static constexpr int MaxFastResizeSide = 65535;
-  static constexpr int64_t FastResizeAskPixels = 8000000; // larger results ask S26 first
-  // FastResize with the size question already answered (ResizeToView asks it itself).
-  void FastResizeConfirmed(const QString &Caption, bool SizeConfirmed);
-  bool FFastResizeBusy = false;
-  // Copies selection, focus and the count texts between the browser list and the strip:
-  // Direction 1 from the strip to the list, else the other way.
-  void ExchangeListWithFullScreen(int Direction);
+  // ---- Moving through the list (src/viewer/MainFrameMove.cpp)
   // Shows List's Row now, preloading its neighbour in the direction of travel (wrapping to the
   // first or last image); the list's change handlers end here.
   void ShowListedRowNow(const TFileListView &List, int Row);
-  void PanSelectListClick();
-  void Bnt_90Click();
-  void Bnt90Click();
-  QComboBox *PanSelectList = nullptr;
-  void BuildPanSelectList();
-  // The list shows Mode without acting on it.
-  void ShowPanSelectMode(int Mode);
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -1396,6 +1256,8 @@ private:
   TMainWin *FOwner;
   TFrameRooms FRooms{*this, *this, *this};
   // ---- The rooms, built by the constructor in this order (one line each).
+  std::unique_ptr<TViewerInput> FViewInput;
+  std::unique_ptr<TFullScreenRoom> FFull;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);

@@ -25,6 +25,7 @@
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 TThumbCellSettings TMainFrame::CellSettings() const {
   TThumbCellSettings C;
@@ -57,8 +58,8 @@ void TMainFrame::SetupThumbnailCells(TFileListView *List) {
   List->UnlockUpdate();
   List->Repaint();
   // The strip takes the same size, once it has been arranged.
-  if (List == ListView && FFullScreenWindow && FFullScreenWindow->FListArranged)
-    FFullScreenWindow->SetupStripCells();
+  if (List == ListView && Rooms().Full().FullScreenWindow() && Rooms().Full().FullScreenWindow()->FListArranged)
+    Rooms().Full().FullScreenWindow()->SetupStripCells();
 }
 
 int TMainFrame::TopItemIndex() const {
@@ -261,8 +262,8 @@ void TMainFrame::SetupThumbPictures() {
   P.SetFetch([this](int32_t RecNo, QByteArray &Jpeg) { return FetchStoredThumb(RecNo, Jpeg); });
   P.OnArrived = [this] {
     ListView->ActiveView()->viewport()->update();
-    if (FFullScreenWindow && FFullScreenWindow->StripView())
-      FFullScreenWindow->StripView()->viewport()->update();
+    if (Rooms().Full().FullScreenWindow() && Rooms().Full().FullScreenWindow()->StripView())
+      Rooms().Full().FullScreenWindow()->StripView()->viewport()->update();
   };
   connect(ListView->IconView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int Value) { PrefetchThumbs(Value); });

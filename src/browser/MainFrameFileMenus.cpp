@@ -30,6 +30,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 using treeops::IsDriveRoot;
 
@@ -90,7 +91,7 @@ void TMainFrame::BuildFileMenus() {
   Context_FullScreen = NewItem(M, "Context_FullScreen", Msg(40), Qt::Key_Return);
   connect(Context_FullScreen, &QAction::triggered, this, [this] {
     if (IsFullScreen())
-      ToggleFullScreen();
+      Rooms().Full().ToggleFullScreen();
     else
       BntFullScreenClick();
   });

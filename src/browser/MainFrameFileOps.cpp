@@ -20,6 +20,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TShellLister &TMainFrame::ActiveShellLister() {
 QWidget *TMainFrame::GetOperationOwnerHandle() const {
   // The full-screen window stays on top: what it does not own would open behind it.
   if (IsFullScreen())
-    return FFullScreenWindow.get();
+    return FRooms.Full().FullScreenWindow();
   return FOwner;
 }
 
@@ -478,8 +479,8 @@ void TMainFrame::CopyOrMoveSelectionToFolder(bool Move) {
 void TMainFrame::RestoreFullScreenFocus() {
   if (!IsFullScreen())
     return;
-  if (FFullScreenWindow->ThumbnailPanelShown())
-    FFullScreenWindow->ShowThumbnailPanel();
+  if (Rooms().Full().FullScreenWindow()->ThumbnailPanelShown())
+    Rooms().Full().FullScreenWindow()->ShowThumbnailPanel();
   else
     FocusImageView();
 }

@@ -23,6 +23,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void TMainFrame::BuildImageControlPanel() {
   ZoomCombo->addItem(QStringLiteral("Fit"));
   chkSmooth = new QCheckBox(QStringLiteral("Smooth"), P);
   chkSmooth->setObjectName(QStringLiteral("chkSmooth"));
-  BuildPanSelectList();
+  Rooms().ViewInput().BuildPanSelectList();
 }
 
 void TMainFrame::BuildShellPanel() {

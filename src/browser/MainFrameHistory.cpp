@@ -20,6 +20,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ QString TMainFrame::GetFocusedFilePath() const {
 
 QList<TMyFolderListComboBox *> TMainFrame::HistoryCombos() const {
   QList<TMyFolderListComboBox *> L{HistroyList};
-  if (FFullScreenWindow && FFullScreenWindow->HistroyList)
-    L << FFullScreenWindow->HistroyList;
+  if (FRooms.Full().FullScreenWindow() && FRooms.Full().FullScreenWindow()->HistroyList)
+    L << FRooms.Full().FullScreenWindow()->HistroyList;
   return L;
 }
 
@@ -145,9 +146,9 @@ void TMainFrame::UpdateFolderHistoryButtons() {
   BntFolderNext->setEnabled(Forward);
   BntFolderNext->setToolTip(Forward ? FillMessageArgs(Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
                                     : Msg(45));
-  if (FFullScreenWindow) {
-    for (auto [Mine, Theirs] : {std::pair{BntFolderPrev, FFullScreenWindow->BntFolderPrev},
-                                std::pair{BntFolderNext, FFullScreenWindow->BntFolderNext}}) {
+  if (Rooms().Full().FullScreenWindow()) {
+    for (auto [Mine, Theirs] : {std::pair{BntFolderPrev, Rooms().Full().FullScreenWindow()->BntFolderPrev},
+                                std::pair{BntFolderNext, Rooms().Full().FullScreenWindow()->BntFolderNext}}) {
       Theirs->setEnabled(Mine->isEnabled());
       Theirs->setToolTip(Mine->toolTip());
     }
@@ -228,8 +229,8 @@ void TMainFrame::BntClearHistoryClick() {
   const QScreen *Screen = FOwner->screen();
   const bool Low = Screen && Screen->geometry().height() <= 600;
   HistroyList->setMaxVisibleItems(Low ? 28 : 30);
-  if (FFullScreenWindow)
-    FFullScreenWindow->HistroyList->setMaxVisibleItems(Low ? 28 : 40);
+  if (Rooms().Full().FullScreenWindow())
+    Rooms().Full().FullScreenWindow()->HistroyList->setMaxVisibleItems(Low ? 28 : 40);
   FVisitedFolders.clear();
   FVisitedFocus.clear();
   FVisitedIndex = -1;
@@ -246,10 +247,10 @@ void TMainFrame::GoToFavorite(int Index) {
   if (Index < 0 || Index >= static_cast<int>(List.size()))
     return;
   const QString Folder = AddTrailingBackslash(List[static_cast<size_t>(Index)].Location);
-  if (IsFullScreen() && FFullScreenWindow) {
-    FFullScreenWindow->HistroyList->AssignUrl(Folder);
-    FFullScreenWindow->HistroyList->repaint();
-    FFullScreenWindow->HistroyListNavigateUrl(FFullScreenWindow->HistroyList, Folder);
+  if (IsFullScreen() && Rooms().Full().FullScreenWindow()) {
+    Rooms().Full().FullScreenWindow()->HistroyList->AssignUrl(Folder);
+    Rooms().Full().FullScreenWindow()->HistroyList->repaint();
+    Rooms().Full().FullScreenWindow()->HistroyListNavigateUrl(Rooms().Full().FullScreenWindow()->HistroyList, Folder);
     return;
   }
   HistroyList->AssignUrl(Folder);

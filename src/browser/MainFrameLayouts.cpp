@@ -16,6 +16,8 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ void TMainFrame::BntTreeClick(QObject *) {
       ShellPanel->hide();
       DirTree->hide();
       PreviewSwitch->hide();
-      TakePreviewBack();
+      Rooms().Full().TakePreviewBack();
       ImageMainPanel1->show();
       BntTree->setChecked(false); // the zoom below is the windowed viewer's
       ZoomForWindowedViewer();
@@ -94,8 +96,8 @@ void TMainFrame::BntTreeClick(QObject *) {
       else if (FSavedPreviewHeight > 0)
         HSpliter->setSizes({std::max(Height - FSavedPreviewHeight, 1), FSavedPreviewHeight});
       HSpliter->handle(1)->setVisible(!S.PreviewMinimized);
-      if (SecondMonitorPreviewWanted())
-        SetPreviewOnSecondMonitor(true);
+      if (Rooms().Full().SecondMonitorPreviewWanted())
+        Rooms().Full().SetPreviewOnSecondMonitor(true);
       BntTree->setChecked(true); // the fit below is the preview's
       ZoomBestFit();
       Img.SetScrollBars(ivsbNone);
@@ -162,8 +164,8 @@ void TMainFrame::PreviewSwitchChangeRollState() {
   const int Height = HSpliter->height();
   if (PreviewSwitch->Rolled()) {
     S.PreviewMinimized = false;
-    if (SecondMonitorPreviewWanted())
-      SetPreviewOnSecondMonitor(true);
+    if (Rooms().Full().SecondMonitorPreviewWanted())
+      Rooms().Full().SetPreviewOnSecondMonitor(true);
     HSpliter->handle(1)->show();
     ImageMainPanel1->show();
     ReloadShownImage(false, false);
@@ -177,7 +179,7 @@ void TMainFrame::PreviewSwitchChangeRollState() {
     HSpliter->setSizes({Height, PreviewSwitch->sizeHint().height()});
     S.PreviewMinimized = true;
     UnloadPreviewImage();
-    TakePreviewBack();
+    Rooms().Full().TakePreviewBack();
     if (FPropertiesWindow && FPropertiesWindow->isVisible())
       FPropertiesWindow->close();
   }
@@ -209,7 +211,7 @@ void TMainFrame::ImageControlPanelResize() {
   Place(BntZoomOut, 27, 0, false);
   Place(ZoomCombo, 66, 60, true);
   Place(chkSmooth, 72, 65, true);
-  Place(PanSelectList, 52, 45, true);
+  Place(Rooms().ViewInput().PanSelectList(), 52, 45, true);
   X += 6;
   for (QToolButton *B : {BntResize, BntCrop, BntTextBoard, Bnt_90, Bnt90})
     Place(B, 27, 25, true);

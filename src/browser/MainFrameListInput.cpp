@@ -32,6 +32,7 @@
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -305,13 +306,13 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     Run(true, [&] {
       if (M == Ctrl) {
         if (IsFullScreen())
-          ToggleFullScreen();
+          Rooms().Full().ToggleFullScreen();
         else
           BntTreeClick(nullptr);
       } else if (S.LaunchMode == 2 && !IsFullScreen()) {
         BntTreeClick(nullptr);
       } else {
-        ToggleFullScreen();
+        Rooms().Full().ToggleFullScreen();
       }
     });
   }

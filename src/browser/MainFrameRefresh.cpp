@@ -26,6 +26,8 @@
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/ViewerInput.h"
 
 void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
   if (FThumbThreadBusy) {
@@ -315,11 +317,11 @@ void TMainFrame::SmartRefreshTimerTimer() {
   if (!MainWinReady() || FileOperationBusy || SmartRefreshTimer->Tag() == 1)
     return;
   const bool Full = IsFullScreen();
-  HideFullScreenPanelsOutsideRect();
-  if (Full && ++CursorIdleCount >= 2)
-    HideCursorInFullScreen();
+  Rooms().Full().HideFullScreenPanelsOutsideRect();
+  if (Full && Rooms().ViewInput().CursorIdleTick() >= 2)
+    Rooms().Full().HideCursorInFullScreen();
   const TFileListView *List = GetActiveListView();
-  (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)
+  (Full ? Rooms().Full().FullScreenWindow()->SelectedNumberPanel : SelectedNumberPanel)
       ->setText(FillMessageArgs(Msg(69), QString::number(List->SelectedCount())));
   UpdateTaggedCountPanel();
   if (FTreeRenamed) {
@@ -334,7 +336,7 @@ void TMainFrame::SmartRefreshTimerTimer() {
   FolderChangedTimer->SetTag(1);
   SmartRefreshTimer->SetEnabled(false);
   try {
-    KeepPreviewOffMainMonitor();
+    Rooms().Full().KeepPreviewOffMainMonitor();
     if (FRescanPending && !FBusy) {
       FRescanPending = false;
       RescanCurrentFolder();

@@ -27,6 +27,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
   try {
     StopFolderMonitor();
     FFocusIndexAfterFill = -1;
-    const bool Full = IsFullScreen() && FFullScreenWindow;
-    (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)->clear();
-    (Full ? FFullScreenWindow->TaggedNumberPanel : TaggedNumberPanel)->clear();
+    const bool Full = IsFullScreen() && Rooms().Full().FullScreenWindow();
+    (Full ? Rooms().Full().FullScreenWindow()->SelectedNumberPanel : SelectedNumberPanel)->clear();
+    (Full ? Rooms().Full().FullScreenWindow()->TaggedNumberPanel : TaggedNumberPanel)->clear();
     FCurrentFolderID = FolderID;
     FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
     FVirtualFolder = false;
@@ -276,9 +277,9 @@ void TMainFrame::UpdateCountTexts() {
                                                                 : FillMessageArgs(Folders, QString::number(FFolderCount)));
   FileNumberPanel->setText(FillMessageArgs(Files, QString::number(FFileCount),
                                            FormatFileSize(FolderTotalBytes, QStringLiteral(" "))));
-  if (FFullScreenWindow) {
-    FFullScreenWindow->FolderNumberPanel->setText(FolderNumberPanel->text());
-    FFullScreenWindow->FileNumberPanel->setText(FileNumberPanel->text());
+  if (Rooms().Full().FullScreenWindow()) {
+    Rooms().Full().FullScreenWindow()->FolderNumberPanel->setText(FolderNumberPanel->text());
+    Rooms().Full().FullScreenWindow()->FileNumberPanel->setText(FileNumberPanel->text());
   }
 }
 
@@ -360,7 +361,7 @@ void TMainFrame::FinishListFill() {
         ListView->ScrollToRow(Row, false);
     };
     // The strip shows the same item, scrolled only in full screen.
-    TFullScreenStrip *Strip = FFullScreenWindow ? FFullScreenWindow->ListView : nullptr;
+    TFullScreenStrip *Strip = Rooms().Full().FullScreenWindow() ? Rooms().Full().FullScreenWindow()->ListView : nullptr;
     auto MarkInStrip = [&](int Row, bool Scroll) {
       if (!Strip || Strip->Count() != Count)
         return;

@@ -2,17 +2,45 @@
 
 #include "MainFrame.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
 #include "app/MainWin.h"
 #include "browser/PreviewSwitch.h"
+#include "controls/ShellFolderTree.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/ViewerInput.h"
+
+bool TMainFrame::IsFullScreen() const {
+  return FFull && FFull->IsFullScreen();
+}
+
+void TMainFrame::RepaintHostWindow() {
+  FFull->RepaintHostWindow();
+}
+
+void TMainFrame::UpdateMagnifierSource(bool Force) {
+  FViewInput->UpdateMagnifierSource(Force);
+}
+
+void TMainFrame::InvalidateMagnifierSource() {
+  FViewInput->InvalidateMagnifierSource();
+}
+
+bool TMainFrame::NameBeingEdited() const {
+  // An item's name editor is a focused child of the list's viewport.
+  const QAbstractItemView *List = ListView->ActiveView();
+  const QWidget *Focus = QApplication::focusWidget();
+  return (List && Focus && List->viewport()->isAncestorOf(Focus)) || DirTree->IsEditing();
+}
 
 QWidget *TMainFrame::GetFullScreenWindow() const {
-  return FFullScreenWindow.get();
+  return FRooms.Full().FullScreenWindow();
 }
 
 QString TMainFrame::InfoPanelText(TInfoText Which) const {

@@ -26,6 +26,7 @@
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void TMainFrame::CountTagged(bool UpdatePanel) {
 void TMainFrame::UpdateTaggedCountPanel() {
   if (!MainWinReady() || !Settings().EnableImageTagging)
     return;
-  QLabel *Panel = IsFullScreen() ? FFullScreenWindow->TaggedNumberPanel : TaggedNumberPanel;
+  QLabel *Panel = IsFullScreen() ? Rooms().Full().FullScreenWindow()->TaggedNumberPanel : TaggedNumberPanel;
   Panel->setText(FThumbThreadBusy ? QString() : FillMessageArgs(Msg(87), QString::number(FTaggedCount)));
 }
 

@@ -33,6 +33,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "formats/media/RawLoaders.h"
+#include "viewer/FullScreenRoom.h"
 
 // The thread's changes on their way to the GUI thread; one queue per run, so that what an
 // older run left behind is never applied to a newer list.
@@ -227,7 +228,7 @@ void TMainFrame::LoadCachedThumbnails() {
   // A screenful only while a list is in view: in full screen, the strip's panel shown.
   const bool ListInView =
       BntTree->isChecked() &&
-      (!IsFullScreen() || (FFullScreenWindow && FFullScreenWindow->ThumbnailPanelShown()));
+      (!IsFullScreen() || (Rooms().Full().FullScreenWindow() && Rooms().Full().FullScreenWindow()->ThumbnailPanelShown()));
   if (ListInView) {
     const int Across = ListView->width() / (ThumbnailWidth + 10);
     const int Down = ListView->height() / (ThumbnailHeight + 10);
@@ -530,8 +531,8 @@ void TMainFrame::ChangeThumbnailSize(int SizeIndex) {
     return;
   try {
     // The visible list takes the focus: the strip in full screen, else the browser list.
-    const bool FullScreen = IsFullScreen() && FFullScreenWindow;
-    QWidget *List = FullScreen ? static_cast<QWidget *>(FFullScreenWindow->StripView()) : ListView;
+    const bool FullScreen = IsFullScreen() && Rooms().Full().FullScreenWindow();
+    QWidget *List = FullScreen ? static_cast<QWidget *>(Rooms().Full().FullScreenWindow()->StripView()) : ListView;
     if (List && List->isVisible())
       List->setFocus();
     const QSize Size = SizeIndex >= 0 && SizeIndex <= 4 ? ThumbnailSizeOfIndex(SizeIndex) : QSize(0, 0);
@@ -542,12 +543,12 @@ void TMainFrame::ChangeThumbnailSize(int SizeIndex) {
                                          QStringLiteral("%1 x %2").arg(Width).arg(Height));
     if (Messager->MessageDlg(Text, mtConfirmation, mbYesNo) == mrYes) {
       // In full screen the strip slides in, so that its cells are seen being made again.
-      if (IsFullScreen() && FFullScreenWindow)
-        FFullScreenWindow->ShowThumbnailPanel();
+      if (IsFullScreen() && Rooms().Full().FullScreenWindow())
+        Rooms().Full().FullScreenWindow()->ShowThumbnailPanel();
       QCoreApplication::processEvents();
       ApplyThumbnailSize(Width, Height);
-      if (IsFullScreen() && FFullScreenWindow)
-        FFullScreenWindow->ShowThumbnailPanel();
+      if (IsFullScreen() && Rooms().Full().FullScreenWindow())
+        Rooms().Full().FullScreenWindow()->ShowThumbnailPanel();
     }
   } catch (...) {
   }

@@ -6,6 +6,8 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 void TMainFrame::BntPlayPrevClick() {
   try {
@@ -34,7 +36,7 @@ void TMainFrame::BntImageExitClick() {
     if (!FOwner->isVisible())
       FOwner->FReturnFromFullScreen = true;
     if (IsFullScreen())
-      ToggleFullScreen();
+      Rooms().Full().ToggleFullScreen();
   } catch (...) {
   }
 }
@@ -43,20 +45,20 @@ void TMainFrame::FullScreenMenu1Click() {
   try {
     if (!FOwner->isVisible() && !Settings().AlwaysBackToBrowser)
       FOwner->FReturnFromFullScreen = false;
-    ToggleFullScreen();
+    Rooms().Full().ToggleFullScreen();
   } catch (...) {
   }
 }
 
 void TMainFrame::FullScreenMenu2Click() {
   try {
-    ToggleFullScreen();
+    Rooms().Full().ToggleFullScreen();
   } catch (...) {
   }
 }
 
 void TMainFrame::GifPicDblClick() {
-  ImgDblClick();
+  Rooms().ViewInput().ImgDblClick();
 }
 
 void TMainFrame::GoFullScreenTimerTimer() {
@@ -68,7 +70,7 @@ void TMainFrame::GoFullScreenTimerTimer() {
     return;
   GoFullScreenTimer->SetTag(1);
   try {
-    ToggleFullScreen();
+    Rooms().Full().ToggleFullScreen();
   } catch (...) {
   }
   GoFullScreenTimer->SetTag(0);

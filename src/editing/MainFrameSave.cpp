@@ -42,6 +42,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -373,7 +374,7 @@ bool TMainFrame::BntSaveAsClick() {
   Dialog.reset();
   AfterImageSaved();
   int Key = VK_SHIFT;
-  ImgKeyUp(&Img, Key, {});
+  Rooms().ViewInput().ImgKeyUp(&Img, Key, {});
   return Saved;
 }
 

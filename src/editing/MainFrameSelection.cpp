@@ -10,6 +10,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Colors.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -44,23 +45,23 @@ void TMainFrame::SetPanSelectMode(int Mode) {
       Messager->MessageDlg(Msg(6), mtInformation, mbOKOnly);
       S.ShowSelectionHint = false;
     }
-    PanMode = false;
-    SelectKind = Mode;
+    Rooms().ViewInput().SetPanMode(false);
+    Rooms().ViewInput().SetSelectKind(Mode);
     // A selection is drawn only while Ctrl is held.
     if (!(Img.MouseInteract() & miScroll))
       Img.SetMouseInteract(miScroll);
-    UpdateViewCursor();
+    Rooms().ViewInput().UpdateViewCursor();
     Img.SelectionOptions |= pxsoMoveable;
   } else {
-    PanMode = true;
+    Rooms().ViewInput().SetPanMode(true);
     if (Img.Selected())
       Img.DeSelect();
-    UpdateViewCursor();
+    Rooms().ViewInput().UpdateViewCursor();
     FOwner->skSkinMainMenuBar1MouseEnter();
     Img.SelectionOptions &= ~TPxSelectionOptions(pxsoMoveable);
   }
   S.PanSelect = Mode;
-  ShowPanSelectMode(Mode);
+  Rooms().ViewInput().ShowPanSelectMode(Mode);
 }
 
 void TMainFrame::ClearSelection1Click() {
@@ -171,7 +172,7 @@ void TMainFrame::Crop1Click() {
     return;
   try {
     TWhitePaintHold Hold(Img);
-    if (SelectKind == 2 || SelectKind == 3) {
+    if (Rooms().ViewInput().SelectKind() == 2 || Rooms().ViewInput().SelectKind() == 3) {
       // Through the clipboard, which then holds the cropped image.
       Img.Proc()->SelCopyToClip();
       Img.Proc()->PasteFromClipboard();
@@ -188,8 +189,7 @@ void TMainFrame::Crop1Click() {
 void TMainFrame::ImgSelectionChange() {
   if (!MainWinReady())
     return;
-  SelectionChanging = false;
-  SelectionDownBounds = Img.SelectionRect();
+  Rooms().ViewInput().SelectionChanged(Img.SelectionRect());
 }
 
 void TMainFrame::BindSelectionCommands() {

@@ -141,7 +141,7 @@ void TMainFrame::ImageResize1Click() {
       return;
     HideImageControlPanel();
     {
-      const TFlagHold Down(ViewMouseDown);
+      const TViewerInput::TMouseDownScope Down(Rooms().ViewInput());
       ShowToolWindow(TW::ResizeImage);
     }
     LoadCursors();
@@ -159,7 +159,7 @@ void TMainFrame::ImageCanvasSizeClick() {
     if (!ViewerImageNotEmpty())
       Settings().ExpandCanvasMode = false;
     {
-      const TFlagHold Down(ViewMouseDown);
+      const TViewerInput::TMouseDownScope Down(Rooms().ViewInput());
       ShowToolWindow(TW::ExpandCanvas);
     }
     LoadCursors();

@@ -14,6 +14,8 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -149,10 +151,10 @@ void TMainFrame::ResetIOParams() {
 }
 
 void TMainFrame::HideImageControlPanel() {
-  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut())
+  if (!IsFullScreen() || !Rooms().Full().FullScreenWindow()->ControlPanelOut())
     return;
   ImageControlPanel->move(ImageControlPanel->x(), -300);
-  FFullScreenWindow->PlaceNavigatorPanel(false);
+  Rooms().Full().FullScreenWindow()->PlaceNavigatorPanel(false);
   ImagePanel->repaint();
-  LinkNavigator(false);
+  Rooms().ViewInput().LinkNavigator(false);
 }

@@ -26,6 +26,7 @@
 #include "slideshow/SlideShowWindow.h"
 #include "slideshow/SlideshowFrame.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ void TMainFrame::StartSlideshow() {
   const bool OwnerWasVisible = FOwner->isVisible();
   const bool InFullScreen = IsFullScreen();
   if (OtherScreen && InFullScreen) {
-    FFullScreenHidden = true; // still the layout while the show runs on the other screen
-    FFullScreenWindow->hide();
+    Rooms().Full().SetFullScreenHidden(true); // still the layout while the show runs on the other screen
+    Rooms().Full().FullScreenWindow()->hide();
   }
   if (OtherScreen && OwnerWasVisible)
     FOwner->hide();
@@ -209,10 +210,10 @@ void TMainFrame::StartSlideshow() {
     Img.SetDelayZoomFilter(Delayed);
   }
   Img.UnlockUpdate();
-  if (OtherScreen && InFullScreen && FFullScreenWindow) {
-    FFullScreenWindow->show();
-    FFullScreenHidden = false;
-    ForceForegroundWindow(FFullScreenWindow.get());
+  if (OtherScreen && InFullScreen && Rooms().Full().FullScreenWindow()) {
+    Rooms().Full().FullScreenWindow()->show();
+    Rooms().Full().SetFullScreenHidden(false);
+    ForceForegroundWindow(Rooms().Full().FullScreenWindow());
   }
   if (OtherScreen && OwnerWasVisible)
     FOwner->show();

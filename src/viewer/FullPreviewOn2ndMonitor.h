@@ -1,8 +1,9 @@
 #pragma once
 // The borderless window that holds the browser's preview on a second monitor. It only places
 // itself over the first monitor that is not the main window's and answers Escape and Alt+X (it
-// sees every key of its controls first); the frame puts the image panel on it and shows or hides
-// it (TMainFrame::SetPreviewOnSecondMonitor). Owned by the main window; GUI thread only.
+// sees every key of its controls first); the full-screen room puts the image panel on it and
+// shows or hides it (TFullScreenRoom::SetPreviewOnSecondMonitor). Owned by the main window; GUI
+// thread only.
 
 #include <QWidget>
 

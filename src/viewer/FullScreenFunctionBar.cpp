@@ -24,6 +24,7 @@
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ void TFullScreenWindow::FastResizeMenuPopup() {
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
   const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
-  const QSize Seen = F.SizeOnScreen();
+  const QSize Seen = F.Rooms().Full().SizeOnScreen();
   AsseenonScreen1->setText(
       QStringLiteral("%1 (%2 x %3)").arg(AsseenonScreen1->toolTip()).arg(Seen.width()).arg(Seen.height()));
   if (IW <= 0 || IH <= 0)
@@ -373,12 +374,12 @@ void TFullScreenWindow::ScreenSize1Click(QAction *Item) {
   if (!FFrame || !Item)
     return;
   FFrame->Settings().LastUsedFastResizeCaption = AnsiString(Item->text());
-  FFrame->FastResize(Item->text());
+  FFrame->Rooms().Full().FastResize(Item->text());
 }
 
 void TFullScreenWindow::AsseenonScreen1Click() {
   if (FFrame)
-    FFrame->ResizeToView();
+    FFrame->Rooms().Full().ResizeToView();
 }
 
 // ---- External programs

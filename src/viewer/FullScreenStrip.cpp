@@ -24,6 +24,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
       if (R && R->IsFolder)
         ListViewDblClick();
       else
-        F.ToggleFullScreen();
+        F.Rooms().Full().ToggleFullScreen();
       return true;
     }
     if (Key == 'F') {
@@ -264,7 +265,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
     }
     if (Is('Q', ssCtrl)) {
       FlushKeyboardMessages();
-      F.FastResize(F.Settings().LastUsedFastResizeCaption);
+      F.Rooms().Full().FastResize(F.Settings().LastUsedFastResizeCaption);
       return true;
     }
     if (Is('A', ssCtrl)) {

@@ -24,6 +24,7 @@
 #include "controls/ShellFolderTree.h"
 #include "viewer/FullScreenStrip.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 constexpr int HiddenTop = -300, HiddenLeft = -300;
@@ -228,7 +229,7 @@ int TFullScreenWindow::NavigatorPanelHeight() const {
   if (!NavigatorRollPanel->Rolled())
     return NavControl->height() + 2;
   const int W = std::max(1, width());
-  const int Bottom = FFrame && FFrame->NavBottomPanel ? FFrame->NavBottomPanel->height() : 0;
+  const int Bottom = FFrame && FFrame->Rooms().ViewInput().NavBottomPanel() ? FFrame->Rooms().ViewInput().NavBottomPanel()->height() : 0;
   return static_cast<int>(std::lround(double(NavigatorPanel->width()) * height() / W)) + NavControl->height() +
          Bottom + 2;
 }
@@ -280,8 +281,8 @@ void TFullScreenWindow::HideFunctionBar() {
 
 void TFullScreenWindow::PlaceNavigatorPanel(bool Shown) {
   // Collapsed, the panel is its heading alone.
-  if (FFrame && FFrame->NavigatorPanelInner && FFrame->NavigatorPanelInner->parentWidget() == NavigatorPanel)
-    FFrame->NavigatorPanelInner->setVisible(NavigatorExpanded());
+  if (FFrame && FFrame->Rooms().ViewInput().NavigatorPanelInner() && FFrame->Rooms().ViewInput().NavigatorPanelInner()->parentWidget() == NavigatorPanel)
+    FFrame->Rooms().ViewInput().NavigatorPanelInner()->setVisible(NavigatorExpanded());
   NavigatorPanel->resize(NavigatorWidth, NavigatorPanelHeight());
   if (!Shown || !FImageControlPanel || !FImagePanel) {
     NavigatorPanel->move(0, HiddenTop);
@@ -340,9 +341,9 @@ void TFullScreenWindow::NavigatorRollPanelChangeRollState() {
     const bool Attached = FFrame->NavImg.Tag == 1;
     if (On && !Attached) {
       PlaceNavigatorPanel(true);
-      FFrame->LinkNavigator(true);
+      FFrame->Rooms().ViewInput().LinkNavigator(true);
     } else if (!On && Attached) {
-      FFrame->LinkNavigator(false);
+      FFrame->Rooms().ViewInput().LinkNavigator(false);
       PlaceNavigatorPanel(ControlPanelOut());
     } else {
       PlaceNavigatorPanel(ControlPanelOut());

@@ -3,9 +3,9 @@
 // borrows the frame's image panel, image tool bar, image status bar, information panel and
 // navigator while it is shown, and adds edge panels of its own (thumbnail panel with the strip
 // and folder tools at the top, folder tree below it, function bar at the left, navigator at the
-// bottom left). Created once by the frame (TMainFrame::ToggleFullScreen) and kept until the frame
-// goes; it never frees the borrowed widgets and hands any still borrowed back to the frame when
-// destroyed. GUI thread.
+// bottom left). Created once by the full-screen room (TFullScreenRoom::ToggleFullScreen) and kept
+// until the frame goes; it never frees the borrowed widgets and hands any still borrowed back to
+// the frame when destroyed. GUI thread.
 
 #include <functional>
 #include <vector>

@@ -16,6 +16,7 @@
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 TShiftState Modifiers(TShiftState Shift) {
@@ -50,7 +51,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
     case VK_RETURN:
     case 'F':
       if (None)
-        F.ToggleFullScreen();
+        F.Rooms().Full().ToggleFullScreen();
       return None;
     case VK_BACK:
     case VK_PRIOR:
@@ -167,7 +168,7 @@ void TFullScreenWindow::BntExitAppClick() {
     return;
   if (TMainWin *Main = FFrame->OwnerWindow())
     Main->FReturnFromFullScreen = false;
-  FFrame->ToggleFullScreen();
+  FFrame->Rooms().Full().ToggleFullScreen();
 }
 
 void TFullScreenWindow::BntImageExitClick() {

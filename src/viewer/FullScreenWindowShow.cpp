@@ -33,6 +33,8 @@
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 // ---- Borrowing
 
@@ -111,7 +113,7 @@ void TFullScreenWindow::FormCreate() {
   }
   try {
     FTipShown = FFrame->Settings().FirstTimeInFullScreen;
-    FFrame->NavigatorFile.clear();
+    FFrame->Rooms().ViewInput().SetNavigatorFile(QString());
     ApplyListColors();
   } catch (...) {
   }
@@ -207,7 +209,7 @@ void TFullScreenWindow::FormShow() {
   }
   const int W = width(), H = height();
   try {
-    F.SetPreviewOnSecondMonitor(false);
+    F.Rooms().Full().SetPreviewOnSecondMonitor(false);
   } catch (...) {
   }
   try {
@@ -216,7 +218,7 @@ void TFullScreenWindow::FormShow() {
       F.BntTag->move(FMonitorRect.width() - 322, BntFolderPrev->y() + 1);
       F.BntTag->setVisible(S.EnableImageTagging);
     }
-    Borrow(F.NavigatorPanelInner, NavigatorPanel, true);
+    Borrow(F.Rooms().ViewInput().NavigatorPanelInner(), NavigatorPanel, true);
     Borrow(FImagePanel, this);
     FImagePanel->setGeometry(0, 0, W, H);
     F.Img.SetBackground(S.FullBKColor);
@@ -241,7 +243,7 @@ void TFullScreenWindow::FormShow() {
   } catch (...) {
   }
   try {
-    F.SetViewerToolbarMode(true);
+    F.Rooms().Full().SetViewerToolbarMode(true);
   } catch (...) {
   }
   try {
@@ -278,14 +280,14 @@ void TFullScreenWindow::FormShow() {
   } catch (...) {
   }
   try {
-    F.ExchangeListWithFullScreen(0);
+    F.Rooms().Full().ExchangeListWithFullScreen(0);
   } catch (...) {
   }
   try {
     if (Main && Main->FScreenRect.width() > 30 && Main->FScreenRect.height() > 30)
       Main->hide();
     TaggedNumberPanel->setVisible(S.EnableImageTagging);
-    if (F.MagnifierSourceValid && F.Img.PxBitmap() && F.Img.PxBitmap()->HasAlphaChannel())
+    if (F.Rooms().ViewInput().MagnifierSourceValid() && F.Img.PxBitmap() && F.Img.PxBitmap()->HasAlphaChannel())
       F.InvalidateMagnifierSource();
   } catch (...) {
   }
@@ -343,7 +345,7 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    F.HideCursorInFullScreen();
+    F.Rooms().Full().HideCursorInFullScreen();
     F.UpdateImageControlsEnabled();
     if (F.Img.isVisible())
       F.Img.setFocus();
@@ -363,7 +365,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   TProgramSettings &S = F.Settings();
   TMainWin *Main = F.OwnerWindow();
   try {
-    F.FSmoothBeforeShownKept = S.SmoothBeforeShown;
+    F.Rooms().Full().KeepSmoothBeforeShown(S.SmoothBeforeShown);
     if (S.SmoothView2)
       S.SmoothBeforeShown = false;
   } catch (...) {
@@ -392,7 +394,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   }
   F.Img.LockUpdate();
   try {
-    F.RestoreAfterFullScreen();
+    F.Rooms().Full().RestoreAfterFullScreen();
   } catch (...) {
   }
   ChkFolderTree->Tag = 1;

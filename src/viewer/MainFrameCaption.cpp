@@ -22,6 +22,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/TextFormat.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/FullScreenRoom.h"
 
 QString FormatThousands2(double Value) {
   const int64_t Cents = std::llround(Value * 100);
@@ -95,7 +96,7 @@ void TMainFrame::UpdateImageCaption() {
 
 void TMainFrame::DrawHistogram() {
   // Nothing before the first folder was opened (the frame's full-screen window comes with it).
-  if (FOpenedSerial < 0 && !FFullScreenWindow)
+  if (FOpenedSerial < 0 && !Rooms().Full().FullScreenWindow())
     return;
   try {
     LBL_OldColors->clear();

@@ -37,6 +37,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ImagePropertiesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void TMainFrame::BuildInfoPanel() {
 }
 
 bool TMainFrame::FullScreenThumbsShown() const {
-  return FFullScreenWindow && FFullScreenWindow->isVisible() && FFullScreenWindow->ThumbnailPanelShown();
+  return FRooms.Full().FullScreenWindow() && FRooms.Full().FullScreenWindow()->isVisible() && FRooms.Full().FullScreenWindow()->ThumbnailPanelShown();
 }
 
 void TMainFrame::UpdateFileInfoPanel() {
@@ -376,7 +377,7 @@ void TMainFrame::Properties1Click(QObject *Sender) {
   }
   const bool PageChanged = EXIF_IPTC_Page->currentIndex() != OldPage;
 
-  if (IsFullScreen() || PreviewOnSecondMonitor) {
+  if (IsFullScreen() || Rooms().Full().PreviewOnSecondMonitor()) {
     if (!InfoPanelSlidIn()) {
       ShowInfoPanelInFullScreen(true);
       // The cursor rests on the panel so that it does not slide out at once.

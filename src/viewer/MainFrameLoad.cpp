@@ -19,6 +19,7 @@
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ void TMainFrame::ZoomBestFit(bool Set) {
       Img.SetZoomDirect(Open);
     Img.SetDelayZoomFilter(Delayed);
     Img.SetMouseInteract(miScroll);
-    UpdateViewCursor();
+    Rooms().ViewInput().UpdateViewCursor();
     if (Navigator)
       NavImg.UnlockUpdate();
   } catch (...) {

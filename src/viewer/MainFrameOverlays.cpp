@@ -21,6 +21,7 @@
 #include "platform/Canvas.h"
 #include "platform/base/Colors.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
 
     const QString Text = OverlayCaptionText();
     // 3. The caption.
-    if ((IsFullScreen() || PreviewOnSecondMonitor) && S.DisplayFilenameInFull && !Text.isEmpty()) {
+    if ((IsFullScreen() || Rooms().Full().PreviewOnSecondMonitor()) && S.DisplayFilenameInFull && !Text.isEmpty()) {
       int BoxW = 0, BoxH = 0;
       if (!(S.FilenameInFullTransparent && S.FilenameInFullTop)) {
         const QRect R = QFontMetrics(Font).boundingRect(QRect(0, 0, 18, 0), Qt::TextSingleLine, Text);

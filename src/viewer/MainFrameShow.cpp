@@ -24,6 +24,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                                int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
@@ -302,7 +304,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   ImageStatusBar->setVisible(!OversizeNote.isEmpty());
   // 22. The information panel, at once where it is in sight, else 150 ms later.
   ExifGridStale = true;
-  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && ImageInfoPanel->isVisible() &&
+  const bool PanelInSight = (IsFullScreen() || Rooms().Full().PreviewOnSecondMonitor()) && ImageInfoPanel->isVisible() &&
                             ImageInfoPanel->x() + ImageInfoPanel->width() == ImagePanel->width();
   if (PanelInSight || Failed || CommentEditorOpen || (!IsFullScreen() && FPropertiesWindow && FPropertiesWindow->isVisible())) {
     UpdateZoomText();
@@ -334,7 +336,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   Loading = false;
   if (NavigatorLinked) {
     NavImg.UnlockUpdate();
-    NavigatorFile = CurrentFile;
+    Rooms().ViewInput().SetNavigatorFile(CurrentFile);
   }
 }
 

@@ -20,6 +20,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ void Rearm(TTimer *Timer, int Interval) {
 } // namespace
 
 bool TMainFrame::IsBrowserPreview() const {
-  return IsBrowserView() && !PreviewOnSecondMonitor;
+  return IsBrowserView() && !FRooms.Full().PreviewOnSecondMonitor();
 }
 
 QSize TMainFrame::DisplayBox(bool ForViewer) const {
@@ -194,7 +196,7 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
   bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
-      if (!MainWinReady() || ViewMouseDown || FListMouseDown || FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
+      if (!MainWinReady() || Rooms().ViewInput().ViewMouseDown() || FListMouseDown || FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
           std::llabs(TickCount() - LastActivityTick) < 1000)
         return; // stays armed
     }

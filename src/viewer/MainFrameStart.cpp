@@ -1,86 +1,37 @@
-// The file given at start-up in the full-screen and windowed launch modes, making sure the
-// preview shows the current file, and the viewer's shutdown.
+// The frame's viewer routines beside full screen: the command state of the image tool bar, the
+// pending load a command finishes first, the viewer's shutdown, and the end of a pending list drag.
 
 #include "browser/MainFrame.h"
-#include "viewer/FullScreenWindow.h"
 
-#include <QCursor>
-#include <QFileInfo>
-#include <QToolButton>
+#include <QAction>
+#include <QMenuBar>
+#include <QTableWidget>
 
+#include "app/CommandRules.h"
 #include "app/MainWin.h"
-#include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/HistogramBox.h"
-#include "controls/ShellFolderTree.h"
 #include "imagecore/ImgIO.h"
-#include "imagecore/ImgProc.h"
-#include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
-#include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
 
-void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
-  const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
-  if (!FolderExistsQuiet(Folder))
-    return;
-  FFocusFileAfterFill = FileName;
-  FFocusRequested = true;
-  ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-  StartFileUnmatched = true; // until the folder's list holds it
-  if (IsFullScreen()) {
-    if (FFullScreenWindow)
-      FFullScreenWindow->BringToFront();
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
-      FFocusFileAfterFill = FileName;
-      OpenFolderKeepTree(Folder);
-    }
-    return;
+void TMainFrame::UpdateImageControlsEnabled() {
+  const TCommandState State = CommandStateOf(*this, false);
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, Grid, State);
+  if (FOwner->SaveAs1) {
+    ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
+    // menuWidget(): menuBar() would replace the window's own menu bar with a new one.
+    if (FOwner->menuWidget())
+      FOwner->menuWidget()->update();
   }
-  // The full-screen window opens the folder when it is shown.
-  FOwner->FStartFileForBrowser = FileName;
-  GoFullScreenTimer->SetInterval(5);
-  GoFullScreenTimer->SetEnabled(true);
 }
 
-void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
-  if (BntTree->isChecked())
-    BntTreeClick(BntTree);
-  repaint();
-  HistroyList->LoadItemsFromFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
-  const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
-  if (FolderExistsQuiet(Folder)) {
-    FFocusFileAfterFill = FileName;
-    FFocusRequested = true;
-    ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-    StartFileUnmatched = true;
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
-      DirTree->RootAtDesktopUnlessHeld(Folder);
-      OpenFolderKeepTree(Folder);
-      StartFileUnmatched = false;
-      UpdateImageCaption();
-    }
-  }
-  if (!IsFullScreen())
-    FOwner->ActivateMainWindow();
-  if (Img.isVisible())
-    SafeSetFocus(&Img);
-}
-
-void TMainFrame::HideFullScreenPanelsOutsideRect() {
-  TFullScreenWindow *FS = FFullScreenWindow.get();
-  if (!IsFullScreen() || FOwner->FScreenRect.width() < 30 || FS->geometry().contains(QCursor::pos()))
-    return;
-  try {
-    FS->HideThumbnailPanel();
-    if (FS->ControlPanelOut())
-      HideImageControlPanel();
-    if (InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(false);
-    if (FS->FunctionBarShown())
-      FS->HideFunctionBar();
-  } catch (...) {
-  }
+void TMainFrame::ResetMouseTracking() {
+  FDragOriginIndex = -1;
+  FDropIndex = -1;
+  FDragAnchor = QPoint(-1, -1);
 }
 
 void TMainFrame::EnsurePreviewShown(bool Refresh) {
@@ -112,10 +63,8 @@ void TMainFrame::ShutDownViewer() {
   if (HistogramBox)
     HistogramBox->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);
-  // Widgets destroyed after the frame's own members must not reach its handlers.
-  delete ViewerInputFilter;
-  if (CtrlUpInSelectModeTimer)
-    CtrlUpInSelectModeTimer->SetEnabled(false);
+  if (FViewInput)
+    FViewInput->ReleaseInput();
   for (TImgView *V : {&Img, &NavImg}) {
     V->OnMouseEnter = V->OnMouseLeave = nullptr;
     V->OnMouseMove = nullptr;

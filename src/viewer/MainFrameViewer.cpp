@@ -40,6 +40,8 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 int JpegScaleOfDivisor(int Divisor) {
   switch (Divisor) {
@@ -181,7 +183,7 @@ void TMainFrame::BuildViewer() {
   connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FullScreenMenu2Click(); }, Qt::QueuedConnection);
 
   BuildZoomControls();
-  BuildViewerInput();
+  Rooms().ViewInput().BuildViewerInput();
   Img.setMouseTracking(true);
   Img.viewport()->setMouseTracking(true);
   DirTree->viewport()->setMouseTracking(true);
@@ -218,7 +220,7 @@ void TMainFrame::RecordFileInfo(const QString &FileName, int64_t FileSize, TDate
 TFileListView *TMainFrame::GetActiveListView() const {
   // In full screen the window's strip, once it has one.
   if (IsFullScreen())
-    if (TFullScreenStrip *Strip = FFullScreenWindow->ListView)
+    if (TFullScreenStrip *Strip = FRooms.Full().FullScreenWindow()->ListView)
       return Strip;
   return ListView;
 }
@@ -343,8 +345,8 @@ void TMainFrame::ApplyShowFileNames() {
 void ApplyFloatingHints(TMainFrame &Frame) {
   const bool On = Frame.Settings().ShowFloatingHintBox;
   Frame.ListView->ThumbDelegate()->ShowTips = On;
-  if (Frame.FFullScreenWindow && Frame.FFullScreenWindow->ListView)
-    Frame.FFullScreenWindow->ListView->ThumbDelegate()->ShowTips = On;
+  if (Frame.Rooms().Full().FullScreenWindow() && Frame.Rooms().Full().FullScreenWindow()->ListView)
+    Frame.Rooms().Full().FullScreenWindow()->ListView->ThumbDelegate()->ShowTips = On;
 }
 
 void TMainFrame::LoadCursors() {

@@ -18,6 +18,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void TMainFrame::ImgViewChange() {
     return;
   // The auto-hidden cursor of full screen stays hidden.
   if (!(IsFullScreen() && Img.CursorNumber() == -1))
-    UpdateViewCursor();
+    Rooms().ViewInput().UpdateViewCursor();
   UpdateZoomText();
   UpdateUndoRedoCommands();
 }

@@ -3,11 +3,6 @@
 
 #include "platform/base/Events.h"
 
-class TMainFrame;
-
-// Builds NavigatorPanelInner around NavImg (hidden until a host shows it).
-void BuildNavigatorPanel(TMainFrame &Frame);
-
 // The held Shift, Ctrl and Alt of a shift state (buttons and the double-click flag dropped):
 // key bindings compare it as an exact set.
 TShiftState ModifiersOf(TShiftState Shift);

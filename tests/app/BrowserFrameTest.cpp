@@ -29,6 +29,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
 
 using namespace twtest;
 
@@ -420,8 +421,8 @@ TEST(BrowserFrame, SettingsKeptAtExit) {
     S.ThumbnailSize = 0;
   });
   TMainFrame *Fr = Win->MainFrame();
-  EXPECT_DOUBLE_EQ(Fr->MagnifierFactor, 2.0);
-  EXPECT_EQ(Fr->MagnifierSizePx, 500);
+  EXPECT_DOUBLE_EQ(Fr->Rooms().ViewInput().MagnifierFactor(), 2.0);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSizePx(), 500);
   EXPECT_EQ(Fr->ThumbnailWidth, 60);
   Fr->HistroyList->clear(); // the start-up folder's entry
   for (int I = 0; I < 57; ++I)

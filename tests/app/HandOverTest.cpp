@@ -18,6 +18,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace twtest;
 
@@ -223,7 +224,7 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
     if (Fr->BntTree->isChecked() != (C.Layout == Browser))
       Fr->BntTree->click(); // the layout button
     if (C.Layout == FullScreen) {
-      Fr->ToggleFullScreen();
+      Fr->Rooms().Full().ToggleFullScreen();
     }
     const bool Browser = Fr->BntTree->isChecked();
     HandOver(*Win, C.Text);
@@ -240,7 +241,7 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
     }
     // In full screen a valid switch re-fits the full-screen window.
     if (C.Layout == FullScreen && C.Text.startsWith(Tw)) {
-      EXPECT_EQ(Fr->FFullScreenWindow->geometry(), QRect(0, 0, 640, 480));
+      EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->geometry(), QRect(0, 0, 640, 480));
     }
   }
 }
@@ -248,7 +249,7 @@ TEST(HandOver, ReceiverBringsTheLayoutInLineWithTheLaunchMode) {
 TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   TempDir D;
   auto Win = StartMainWin({}, [](TProgramSettings &S) { S.LaunchMode = 0; });
-  Win->MainFrame()->ToggleFullScreen();
+  Win->MainFrame()->Rooms().Full().ToggleFullScreen();
   HandOver(*Win, D.path());
   SettleHandOver([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
   EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path() + '/');

@@ -26,6 +26,7 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace twtest;
 
@@ -162,7 +163,7 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       EXPECT_FALSE(Fr.IsFullScreen());
     }
     if (Fr.IsFullScreen())
-      Fr.ToggleFullScreen(); // back to the windowed viewer
+      Fr.Rooms().Full().ToggleFullScreen(); // back to the windowed viewer
   }
   // Ctrl+Enter goes back to the browser.
   Win->FormKeyDown(VK_RETURN, TShiftState(ssCtrl));
@@ -311,12 +312,12 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
     QApplication::sendEvent(Port, &E);
   };
   Click(QEvent::MouseButtonPress);
-  Fr.FFullScreenWindow = std::make_unique<TFullScreenWindow>(&Fr);
+  Fr.Rooms().Full().MakeFullScreenWindow();
   Click(QEvent::MouseButtonPress);
   EXPECT_TRUE(Fr.FListMouseDown);
   Click(QEvent::MouseButtonRelease);
   EXPECT_FALSE(Fr.FListMouseDown);
-  Fr.FFullScreenWindow.reset();
+  Fr.Rooms().Full().FreeFullScreenWindow();
 }
 
 namespace {

@@ -27,6 +27,8 @@
 #include "platform/DesktopBackend.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace twtest;
 
@@ -162,7 +164,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
       if (R.Routine == QLatin1String("full screen")) {
         TMainFrame *F = Win->MainFrame();
         EXPECT_TRUE(F->IsFullScreen()) << R.Item;
-        F->ToggleFullScreen();
+        F->Rooms().Full().ToggleFullScreen();
         continue;
       }
       if (QString::fromLatin1(R.Routine).startsWith(QLatin1String("dialog:"))) {
@@ -182,10 +184,10 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Win->MenuItem("All1")->trigger();
   EXPECT_TRUE(Fr->Img.Selected());
   Win->MenuItem("SelectCircleMode1")->trigger();
-  EXPECT_FALSE(Fr->PanMode);
-  EXPECT_EQ(Fr->SelectKind, 2);
+  EXPECT_FALSE(Fr->Rooms().ViewInput().PanMode());
+  EXPECT_EQ(Fr->Rooms().ViewInput().SelectKind(), 2);
   Win->MenuItem("DragMode1")->trigger();
-  EXPECT_TRUE(Fr->PanMode);
+  EXPECT_TRUE(Fr->Rooms().ViewInput().PanMode());
   Win->MenuItem("PopupMenuToFile")->trigger();
   EXPECT_EQ(Win->ProgramSettings()->ScreenCaptureDestionation, 2);
   const bool Rolled = Fr->PreviewSwitch->Rolled();
@@ -198,7 +200,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   Win->MenuItem("Rectangle1")->trigger();
   EXPECT_EQ(Win->ProgramSettings()->MagnifierShape, 0);
   Win->MenuItem("Full1")->trigger();
-  EXPECT_EQ(Fr->MagnifierSizePx, 0);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSizePx(), 0);
 
   // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
   Fr->ListView->ClearSelection();
@@ -246,7 +248,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
   const QString On = "1", Off = "0";
   const TCase Cases[] = {
       {"pan mode",
-       [](TMainWin &, TMainFrame &F) { F.PanMode = true; },
+       [](TMainWin &, TMainFrame &F) { F.Rooms().ViewInput().SetPanMode(true); },
        false,
        1024,
        {{"DragMode1", "checked", On},
@@ -260,8 +262,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
         {"Paste1", "enabled", Off}}},
       {"rectangle select, no selection, image on the clipboard",
        [](TMainWin &, TMainFrame &F) {
-         F.PanMode = false;
-         F.SelectKind = 1;
+         F.Rooms().ViewInput().SetPanMode(false);
+         F.Rooms().ViewInput().SetSelectKind(1);
        },
        true,
        1024,
@@ -277,8 +279,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
         {"Paste1", "keys", ""}}},
       {"circle select with a selection in an unchanged JPEG",
        [](TMainWin &, TMainFrame &F) {
-         F.PanMode = false;
-         F.SelectKind = 2;
+         F.Rooms().ViewInput().SetPanMode(false);
+         F.Rooms().ViewInput().SetSelectKind(2);
          SetViewerSelection(F, true);
          F.InfoFileType = 3;
          F.CurrentFile = "/a.jpg";
@@ -294,7 +296,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
         {"Copy1", "keys", ""}}},
       {"a selection in an unchanged JPEG without the lossless tool",
        [](TMainWin &, TMainFrame &F) {
-         F.PanMode = false;
+         F.Rooms().ViewInput().SetPanMode(false);
          SetViewerSelection(F, true);
          F.InfoFileType = 3;
          F.CurrentFile = "/a.jpg";
@@ -305,8 +307,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        {{"Copy2", "enabled", On}, {"SaveSelectionusingJPEGLosslessCrop1", "enabled", Off}}},
       {"freehand select in a changed JPEG",
        [](TMainWin &, TMainFrame &F) {
-         F.PanMode = false;
-         F.SelectKind = 3;
+         F.Rooms().ViewInput().SetPanMode(false);
+         F.Rooms().ViewInput().SetSelectKind(3);
          SetViewerSelection(F, true);
          F.Img.Proc()->SaveUndo(1);
          F.InfoFileType = 3;

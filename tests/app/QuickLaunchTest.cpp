@@ -22,6 +22,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace twtest;
 
@@ -239,8 +240,8 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   EXPECT_FALSE(Fr->StartFileUnmatched);
   EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
   // The strip shows the file focused and selected too.
-  EXPECT_EQ(Fr->FFullScreenWindow->ListView->CurrentRow(), 1);
-  EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});
+  EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->CurrentRow(), 1);
+  EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->SelectedRows(), QList<int>{1});
   Fr->ShowNextImage(false);
   EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == Dir.file("c.jpg"); })) << Fr->CurrentFile.toStdString();
   Fr->WaitForThumbThread();

@@ -23,6 +23,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
+#include "viewer/ViewerInput.h"
 
 using namespace twtest;
 
@@ -260,8 +261,8 @@ TEST(SettingsWindow, ShowingCorrectsOddStoredValues) {
          F.W->MagnifierCombox->setCurrentIndex(4);
          F.W->BntOKClick();
          EXPECT_EQ(F.S().MagnifierSize, 0);
-         EXPECT_EQ(F.Win->MainFrame()->MagnifierSizePx, 0);
-         EXPECT_DOUBLE_EQ(F.Win->MainFrame()->MagnifierFactor, 3.0);
+         EXPECT_EQ(F.Win->MainFrame()->Rooms().ViewInput().MagnifierSizePx(), 0);
+         EXPECT_DOUBLE_EQ(F.Win->MainFrame()->Rooms().ViewInput().MagnifierFactor(), 3.0);
        }},
   };
   for (const auto &C : Cases) {

@@ -2,6 +2,7 @@
 // context menu's last full-screen item.
 
 #include "UndoFixture.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace undotest {
 
@@ -21,7 +22,7 @@ TEST_F(ButtonsTest, GoFullScreenTimerWaitsOutModalWindowsAndItsOwnRun) {
   Start();
   for (const TCase &C : Cases) {
     if (Fr->IsFullScreen())
-      Fr->ToggleFullScreen();
+      Fr->Rooms().Full().ToggleFullScreen();
     Fr->FModalShown = C.Modal;
     Fr->GoFullScreenTimer->SetTag(C.Tag);
     Fr->GoFullScreenTimer->SetInterval(30);
@@ -54,7 +55,7 @@ TEST_F(ButtonsTest, LeavingFullScreenReturnsToTheBrowserOrEndsAsAsked) {
     Win->setVisible(C.MainShown);
     Win->FReturnFromFullScreen = C.Before;
     if (C.Close) {
-      Fr->ToggleFullScreen();
+      Fr->Rooms().Full().ToggleFullScreen();
       Fr->BntImageExitClick();
       EXPECT_FALSE(Fr->IsFullScreen()) << C.What;
     } else {

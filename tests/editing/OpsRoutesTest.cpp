@@ -10,6 +10,7 @@
 #include "controls/FileListView.h"
 #include "platform/Clipboard.h"
 #include "platform/base/VirtualKeys.h"
+#include "viewer/ViewerInput.h"
 
 using namespace opstest;
 
@@ -26,7 +27,7 @@ protected:
   // A pattern with a rectangle selection and a 50 x 20 image on the clipboard.
   void Prepare() {
     ShowPattern(40, 30);
-    Fr->SelectKind = 1;
+    Fr->Rooms().ViewInput().SetSelectKind(1);
     Fr->Img.Select(10, 8, 20, 16);
     Fr->Img.SetZoom(100);
     Messages.clear();
@@ -144,7 +145,7 @@ TEST_F(OpsRoutesTest, ViewerKeysReachTheirCommands) {
       {'C', Ctrl, [](TMainFrame &F) { F.CopytoClip1Click(); }},
   };
   Start();
-  ExpectKeysReachCommands(Keys, [this](int &Key, TShiftState Shift) { Fr->ImgKeyDown(&Fr->Img, Key, Shift); });
+  ExpectKeysReachCommands(Keys, [this](int &Key, TShiftState Shift) { Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Key, Shift); });
 }
 
 TEST_F(OpsRoutesTest, ListKeysReachTheirCommands) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "OpsFixture.h"
+#include "viewer/ViewerInput.h"
 
 using namespace opstest;
 
@@ -44,7 +45,7 @@ int DistinctColours(TPxBitmap &B) {
 class QuickOpsTest : public OpsTest {
 protected:
   void Select(TSel Sel) {
-    Fr->SelectKind = Sel == CircleSel ? 2 : 1;
+    Fr->Rooms().ViewInput().SetSelectKind(Sel == CircleSel ? 2 : 1);
     if (Sel == RectSel)
       Fr->Img.Select(10, 8, 20, 16);
     else if (Sel == CircleSel)

@@ -21,6 +21,7 @@
 #include "app/SettingsWindow.h"
 #include "editing/RotateWindow.h"
 #include "platform/WindowPlacement.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace opstest;
 
@@ -51,7 +52,7 @@ public:
 TEST_F(RotatePlacementTest, FullScreenPutsItInTheMonitorsCornerElseCentred) {
   for (bool Full : {false, true}) {
     if (Fr->IsFullScreen() != Full)
-      Fr->ToggleFullScreen();
+      Fr->Rooms().Full().ToggleFullScreen();
     ASSERT_EQ(Fr->IsFullScreen(), Full);
     TRotateWindow D(*Fr, nullptr);
     D.show();
@@ -60,7 +61,7 @@ TEST_F(RotatePlacementTest, FullScreenPutsItInTheMonitorsCornerElseCentred) {
     EXPECT_EQ(D.pos(), Expected) << (Full ? "full screen" : "windowed");
     D.reject();
   }
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
 }
 
 TEST_F(RotatePlacementTest, OkReturnsToTheEventLoopAndTheTurnArrivesThere) {

@@ -7,6 +7,7 @@
 
 #include "OpsFixture.h"
 #include "platform/Clipboard.h"
+#include "viewer/ViewerInput.h"
 
 using namespace opstest;
 
@@ -119,16 +120,16 @@ TEST_F(SelectionTest, SelectModesShowTheHintOnceAndPanModeDropsTheSelection) {
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Did you know?")));
   EXPECT_FALSE(Win->ProgramSettings()->ShowSelectionHint);
-  EXPECT_FALSE(Fr->PanMode);
-  EXPECT_EQ(Fr->SelectKind, 1);
+  EXPECT_FALSE(Fr->Rooms().ViewInput().PanMode());
+  EXPECT_EQ(Fr->Rooms().ViewInput().SelectKind(), 1);
   EXPECT_TRUE(Fr->Img.SelectionOptions & pxsoMoveable);
   Fr->Img.Select(3, 4, 13, 9);
-  EXPECT_EQ(Fr->SelectionDownBounds, TRect(3, 4, 12, 8));
+  EXPECT_EQ(Fr->Rooms().ViewInput().SelectionDownBounds(), TRect(3, 4, 12, 8));
   Fr->SetPanSelectMode(0);
-  EXPECT_TRUE(Fr->PanMode);
+  EXPECT_TRUE(Fr->Rooms().ViewInput().PanMode());
   EXPECT_FALSE(Fr->Img.Selected());
   EXPECT_FALSE(Fr->Img.SelectionOptions & pxsoMoveable);
-  EXPECT_EQ(Fr->SelectKind, 1); // kept for the select button
+  EXPECT_EQ(Fr->Rooms().ViewInput().SelectKind(), 1); // kept for the select button
   EXPECT_EQ(Win->ProgramSettings()->PanSelect, 0);
 }
 

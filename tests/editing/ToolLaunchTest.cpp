@@ -16,6 +16,8 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -45,7 +47,7 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   QList<TSeen> Seen;
   const auto Record = [&](QDialog *D) {
     Seen << TSeen{D->objectName(),
-                  Fr->ViewMouseDown,
+                  Fr->Rooms().ViewInput().ViewMouseDown(),
                   Fr->ModalToolOpen,
                   Fr->NoReducedLoading,
                   Fr->PreloadedFile.isEmpty() && Fr->PreloadRequestFile.isEmpty(),
@@ -88,7 +90,7 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     EXPECT_EQ(S.PreloadCleared, C.Modal);
     EXPECT_EQ(S.BusyPanel, C.Busy);
     // Everything is undone after the window.
-    EXPECT_FALSE(Fr->ViewMouseDown || Fr->ModalToolOpen || Fr->NoReducedLoading);
+    EXPECT_FALSE(Fr->Rooms().ViewInput().ViewMouseDown() || Fr->ModalToolOpen || Fr->NoReducedLoading);
     EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
   }
 
@@ -114,12 +116,12 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
 // Full screen stays on top: a window the main window owned would open hidden behind it.
 TEST_F(ToolLaunchTest, WindowsOpenOverFullScreen) {
   StartShowing();
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
   QStringList Behind;
   twtest::TModalForms Forms(int(mrCancel), [&](QDialog *D) {
     // A dialog of that window: the window manager keeps it above its owner.
-    if (D->parentWidget() != Fr->FFullScreenWindow.get() || D->windowType() != Qt::Dialog)
+    if (D->parentWidget() != Fr->Rooms().Full().FullScreenWindow() || D->windowType() != Qt::Dialog)
       Behind << D->objectName();
     // On the draw board the user picks the rectangle and opens its drop shadow's settings.
     if (D->objectName() == u"DrawBoard")
@@ -138,7 +140,7 @@ TEST_F(ToolLaunchTest, WindowsOpenOverFullScreen) {
   EXPECT_EQ(Forms.Shown,
             QStringList({"CropBoard", "DrawBoard", "ShadowSettings", "EnhanceColors", "SharpBlur"}));
   EXPECT_TRUE(Behind.isEmpty()) << Behind.join(", ").toStdString();
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
 }
 
 TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {

@@ -13,6 +13,7 @@
 
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace undotest {
 
@@ -175,7 +176,7 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
     Start([&](TProgramSettings &S) { S.LaunchMode = C.LaunchMode; });
     Win->setVisible(C.MainShown);
     if (C.FullScreen)
-      Fr->ToggleFullScreen();
+      Fr->Rooms().Full().ToggleFullScreen();
     Fr->ImagePopUpMenuPopup();
     QAction *Top = At("FullScreenMenu2"), *Bottom = At("FullScreenMenu1");
     EXPECT_EQ(Top->text(), QString::fromLatin1(C.Top)) << C.What;

@@ -21,6 +21,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/ViewerInput.h"
 
 using namespace viewertest;
 
@@ -136,7 +137,7 @@ protected:
       Win->MenuItem("JPEGComment1")->trigger();
     } else {
       int TKey = 'T';
-      Fr->ImgKeyDown(&Fr->Img, TKey, {});
+      Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, TKey, {});
     }
     return Opened;
   }

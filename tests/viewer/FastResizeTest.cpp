@@ -7,6 +7,8 @@
 #include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -20,11 +22,11 @@ struct TCase {
 
 QSize Resized(const TCase &C) {
   bool Screen = false;
-  const QSize Target = TMainFrame::FastResizeCaptionSize(QString::fromLatin1(C.Caption), C.W, C.H,
+  const QSize Target = TFullScreenRoom::FastResizeCaptionSize(QString::fromLatin1(C.Caption), C.W, C.H,
                                                          QStringLiteral("Screen Size"), QSize(1280, 1024), Screen);
   if (Target.isEmpty())
     return QSize(0, 0);
-  return TMainFrame::FastResizeFit(Target, C.W, C.H, Screen);
+  return TFullScreenRoom::FastResizeFit(Target, C.W, C.H, Screen);
 }
 
 class FastResizeTest : public TViewerTest {
@@ -72,29 +74,29 @@ TEST_F(FastResizeTest, ResizesAndRemembersTheCaption) {
   // The viewer's keys: Ctrl+Q to the last caption, Alt+Q to the shown size.
   Settings().LastUsedFastResizeCaption = "20 x 10";
   int Key = 'Q';
-  Fr->ImgKeyDown(&Fr->Img, Key, ssCtrl);
+  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Key, ssCtrl);
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("10x20"));
   Fr->Img.SetZoom(200);
-  Fr->ImgKeyDown(&Fr->Img, Key, ssAlt);
+  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Key, ssAlt);
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("20x40"));
   EXPECT_EQ(Settings().LastUsedFastResizeCaption.str(), QStringLiteral("20 x 40"));
-  Fr->FastResize(QStringLiteral("120 x 90"));
+  Fr->Rooms().Full().FastResize(QStringLiteral("120 x 90"));
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("60x120"));
   EXPECT_EQ(Settings().LastUsedFastResizeCaption.str(), QStringLiteral("120 x 90"));
-  EXPECT_FALSE(Fr->FFastResizeBusy);
+  EXPECT_FALSE(Fr->Rooms().Full().FastResizeBusy());
   // A resize asked while one runs only ends the running one.
-  Fr->FFastResizeBusy = true;
-  Fr->FastResize(QStringLiteral("50%"));
+  Fr->Rooms().Full().SetFastResizeBusy(true);
+  Fr->Rooms().Full().FastResize(QStringLiteral("50%"));
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("60x120"));
-  EXPECT_FALSE(Fr->FFastResizeBusy);
+  EXPECT_FALSE(Fr->Rooms().Full().FastResizeBusy());
 }
 
 TEST_F(FastResizeTest, LargeResultsAskFirst) {
   ASSERT_NO_FATAL_FAILURE(StartWith(1500, 1400));
   Answer(mrNo);
-  Fr->FastResize(QStringLiteral("300%"));
+  Fr->Rooms().Full().FastResize(QStringLiteral("300%"));
   Fr->Img.SetZoom(400);
-  Fr->ResizeToView();
+  Fr->Rooms().Full().ResizeToView();
   ASSERT_EQ(Asked.size(), 2);
   EXPECT_TRUE(Asked[0].contains(QStringLiteral("(4500 x 4200)"))) << Asked[0].toStdString();
   EXPECT_TRUE(Asked[1].contains(QStringLiteral("(6000 x 5600)"))) << Asked[1].toStdString();
@@ -103,7 +105,7 @@ TEST_F(FastResizeTest, LargeResultsAskFirst) {
   Asked.clear();
   Answer(mrYes);
   Fr->Img.SetZoom(200);
-  Fr->ResizeToView();
+  Fr->Rooms().Full().ResizeToView();
   EXPECT_EQ(Asked.size(), 1);
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("3000x2800"));
 }
@@ -111,39 +113,39 @@ TEST_F(FastResizeTest, LargeResultsAskFirst) {
 TEST_F(FastResizeTest, ResizeToViewTakesTheShownSize) {
   ASSERT_NO_FATAL_FAILURE(StartWith(40, 80));
   Fr->Img.SetZoom(50);
-  Fr->ResizeToView();
+  Fr->Rooms().Full().ResizeToView();
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("20x40"));
   EXPECT_EQ(Fr->Img.Zoom(), 100);
   EXPECT_EQ(Settings().LastUsedFastResizeCaption.str(), QStringLiteral("20 x 40"));
   // At 100 % the size stays.
-  Fr->ResizeToView();
+  Fr->Rooms().Full().ResizeToView();
   EXPECT_EQ(SizeOf(Fr->Img), QStringLiteral("20x40"));
 }
 
 TEST_F(FastResizeTest, PanSelectListSwitchesTheMouseMode) {
   Start();
-  ASSERT_NE(Fr->PanSelectList, nullptr);
-  ASSERT_EQ(Fr->PanSelectList->count(), 4);
+  ASSERT_NE(Fr->Rooms().ViewInput().PanSelectList(), nullptr);
+  ASSERT_EQ(Fr->Rooms().ViewInput().PanSelectList()->count(), 4);
   Answer(mrOk);
   // Pan chosen while panning: nothing, not even the hint.
-  Fr->PanSelectList->setCurrentIndex(0);
-  Fr->PanSelectListClick();
+  Fr->Rooms().ViewInput().PanSelectList()->setCurrentIndex(0);
+  Fr->Rooms().ViewInput().PanSelectListClick();
   EXPECT_TRUE(Asked.isEmpty());
-  Fr->PanSelectList->setCurrentIndex(2);
-  Fr->PanSelectListClick();
-  EXPECT_FALSE(Fr->PanMode);
-  EXPECT_EQ(Fr->SelectKind, 2);
+  Fr->Rooms().ViewInput().PanSelectList()->setCurrentIndex(2);
+  Fr->Rooms().ViewInput().PanSelectListClick();
+  EXPECT_FALSE(Fr->Rooms().ViewInput().PanMode());
+  EXPECT_EQ(Fr->Rooms().ViewInput().SelectKind(), 2);
   EXPECT_EQ(Settings().PanSelect, 2);
   // Set by the program (tag 1): ignored.
-  Fr->PanSelectList->setProperty("Tag", 1);
-  Fr->PanSelectList->setCurrentIndex(0);
-  Fr->PanSelectListClick();
-  EXPECT_FALSE(Fr->PanMode);
+  Fr->Rooms().ViewInput().PanSelectList()->setProperty("Tag", 1);
+  Fr->Rooms().ViewInput().PanSelectList()->setCurrentIndex(0);
+  Fr->Rooms().ViewInput().PanSelectListClick();
+  EXPECT_FALSE(Fr->Rooms().ViewInput().PanMode());
   // A mode chosen elsewhere shows in the list.
-  Fr->PanSelectList->setProperty("Tag", 0);
+  Fr->Rooms().ViewInput().PanSelectList()->setProperty("Tag", 0);
   Fr->SetPanSelectMode(3);
-  EXPECT_EQ(Fr->PanSelectList->currentIndex(), 3);
-  Fr->PanSelectList->setCurrentIndex(0);
-  Fr->PanSelectListClick();
-  EXPECT_TRUE(Fr->PanMode);
+  EXPECT_EQ(Fr->Rooms().ViewInput().PanSelectList()->currentIndex(), 3);
+  Fr->Rooms().ViewInput().PanSelectList()->setCurrentIndex(0);
+  Fr->Rooms().ViewInput().PanSelectListClick();
+  EXPECT_TRUE(Fr->Rooms().ViewInput().PanMode());
 }

@@ -22,6 +22,7 @@
 #include "platform/Messager.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -44,9 +45,9 @@ protected:
     Fr->SelectAndShowFile(Dir.file("b.png"));
   }
   TFullScreenWindow &Enter() {
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
     EXPECT_TRUE(Fr->IsFullScreen());
-    return *Fr->FFullScreenWindow;
+    return *Fr->Rooms().Full().FullScreenWindow();
   }
   void WaitForThumbnails() {
     QElapsedTimer T;

@@ -23,6 +23,7 @@
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 namespace {
 
@@ -152,9 +153,9 @@ protected:
     Video.close();
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 4);
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
     ASSERT_TRUE(Fr->IsFullScreen());
-    Strip = Fr->FFullScreenWindow->ListView;
+    Strip = Fr->Rooms().Full().FullScreenWindow()->ListView;
     ASSERT_NE(Strip, nullptr);
     ASSERT_EQ(Strip->Frame, Fr);
     Strip->SelectedNumberPanel = &Count;
@@ -221,7 +222,7 @@ TEST_F(StripFrameTest, KeysAndDoubleClick) {
   Strip->SetCurrentRow(RowOf("c.png"), false);
   EXPECT_TRUE(Key(VK_RETURN));
   EXPECT_FALSE(Fr->IsFullScreen());
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
   Strip->SetCurrentRow(RowOf("sub"), false);
   EXPECT_TRUE(Key(VK_RETURN));

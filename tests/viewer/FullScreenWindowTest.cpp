@@ -21,6 +21,8 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -53,9 +55,9 @@ protected:
     TViewerTest::TearDown();
   }
   TFullScreenWindow &Enter() {
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
     EXPECT_TRUE(Fr->IsFullScreen());
-    return *Fr->FFullScreenWindow;
+    return *Fr->Rooms().Full().FullScreenWindow();
   }
   // Every frame widget's parent, geometry and visibility, and the main window's geometry, once
   // the thumbnails are made and the layouts have settled (two readings alike: a loaded machine
@@ -157,14 +159,14 @@ TEST_F(FullScreenTest, LeavingPutsEveryFrameWidgetBackFromBothLayouts) {
       TFullScreenWindow &FS = Enter();
       EXPECT_EQ(Fr->ImagePanel->parentWidget(), &FS);
       EXPECT_EQ(Fr->ImageControlPanel->parentWidget(), &FS);
-      EXPECT_EQ(Fr->NavigatorPanelInner->parentWidget(), FS.NavigatorPanel);
+      EXPECT_EQ(Fr->Rooms().ViewInput().NavigatorPanelInner()->parentWidget(), FS.NavigatorPanel);
       EXPECT_TRUE(Fr->ImagePanel->isVisible());
       // The folder tree comes along with its toggle.
       FS.ShowThumbnailPanel();
       FS.ChkFolderTree->SetRolled(true);
       EXPECT_EQ(Fr->DirTree->parentWidget(), FS.FolderTreePanel);
       EXPECT_EQ(FS.FolderTreePanel->pos(), QPoint(0, FS.ShellPanel->height()));
-      Fr->ToggleFullScreen();
+      Fr->Rooms().Full().ToggleFullScreen();
       EXPECT_FALSE(Fr->IsFullScreen());
       EXPECT_FALSE(FS.ChkFolderTree->Rolled());
       const QStringList After = Snapshot();
@@ -185,7 +187,7 @@ TEST_F(FullScreenTest, EdgesBringOutTheirPanels) {
   const int BarTop = FS.FunctionBarTop();
   EXPECT_EQ(BarTop, (H - 630) / 2);
   EXPECT_EQ(FS.FunctionBarHeight(), 630);
-  auto Move = [&](int X, int Y) { Fr->ImgMouseMove(&Fr->Img, {}, X, Y); };
+  auto Move = [&](int X, int Y) { Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, X, Y); };
 
   Move(0, 0); // the corner belongs to the thumbnail panel
   EXPECT_TRUE(FS.ThumbnailPanelShown());
@@ -231,7 +233,7 @@ TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
     EXPECT_EQ(FS.Bnt_90->x() - FS.BntDelete->x(), Tagging ? 56 : 28);
     EXPECT_EQ(Fr->BntTag->parentWidget(), FS.ShellControl);
     EXPECT_EQ(Fr->BntTag->isVisible(), Tagging);
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
   }
 }
 
@@ -269,7 +271,7 @@ TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
   FS.HistroyListKeyDown(Key, {});
   WaitFolder(Sub);
   EXPECT_EQ(Shown.size(), 1);
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
 }
 
 TEST_F(FullScreenTest, NavigatorPanelHeightFollowsItsToggleAndTheScreen) {
@@ -281,7 +283,7 @@ TEST_F(FullScreenTest, NavigatorPanelHeightFollowsItsToggleAndTheScreen) {
   FS.NavigatorRollPanel->SetRolled(true);
   EXPECT_TRUE(Settings().UseTWNavigator);
   const int Expected = qRound(188.0 * FS.height() / FS.width()) + FS.NavControl->height() +
-                       Fr->NavBottomPanel->height() + 2;
+                       Fr->Rooms().ViewInput().NavBottomPanel()->height() + 2;
   EXPECT_EQ(FS.NavigatorPanelHeight(), Expected);
   EXPECT_EQ(Fr->NavImg.Tag, 1); // turned on: the navigator follows the view
 }
@@ -296,13 +298,13 @@ TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
       return mrOk;
     });
     Enter();
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
     EXPECT_EQ(Tips, MainShown ? 1 : 0);
     EXPECT_EQ(Settings().FirstTimeInFullScreen, MainShown);
     // Back in the browser the main window is shown: the next entry tips once, if not yet.
     EXPECT_TRUE(Win->isVisible());
     Enter();
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
     EXPECT_EQ(Tips, 1);
   }
 }
@@ -474,5 +476,5 @@ TEST_F(FullScreenTest, ExternalProgramMenuKeepsNoRemovedItems) {
     if (!Shown.contains(A) && A != FS.EditWithMenu->menuAction())
       Orphans << A->text();
   EXPECT_TRUE(Orphans.isEmpty()) << Orphans.join(", ").toStdString();
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
 }

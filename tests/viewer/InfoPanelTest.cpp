@@ -32,6 +32,7 @@
 #include "controls/ExifTexts.h"
 #include "controls/InfoVariablesExpand.h"
 #include "viewer/ImagePropertiesWindow.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -309,7 +310,7 @@ TEST_F(InfoPanelTest, PropertiesWindowPlacementAndSizes) {
 
 TEST_F(InfoPanelTest, PanelSlidesInFullScreenAndOnTheSecondMonitor) {
   Start();
-  Fr->PreviewOnSecondMonitor = true;
+  Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   Fr->ImagePanel->resize(900, 700);
   Fr->ExifGridStale = true;
   Fr->Properties1Click(nullptr);
@@ -354,14 +355,14 @@ TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   Item->trigger();
   EXPECT_TRUE(Item->isChecked());
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbNone); // not full screen
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
   Item->trigger();
   EXPECT_FALSE(Item->isChecked());
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbNone);
   Item->trigger();
   EXPECT_EQ(Fr->Img.ScrollBars(), ivsbBoth);
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
 
   if (QDBusConnection::sessionBus().isConnected())
     GTEST_SKIP() << "a session bus may hold a file manager";

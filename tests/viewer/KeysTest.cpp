@@ -24,6 +24,7 @@
 #include "viewer/ZoomLadder.h"
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
+#include "viewer/ViewerInput.h"
 
 using namespace viewertest;
 
@@ -51,11 +52,11 @@ protected:
   }
   void Press(int Key, TShiftState Shift = {}) {
     int K = Key;
-    Fr->ImgKeyDown(&Fr->Img, K, Shift);
+    Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, K, Shift);
   }
   void Release(int Key, TShiftState Shift = {}) {
     int K = Key;
-    Fr->ImgKeyUp(&Fr->Img, K, Shift);
+    Fr->Rooms().ViewInput().ImgKeyUp(&Fr->Img, K, Shift);
   }
   double Fit = 0;
 };
@@ -338,7 +339,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   // A press on the fitted picture opens the lens; while it is held only navigation acts.
   QWidget *Port = Fr->Img.viewport();
   QTest::mousePress(Port, Qt::LeftButton, {}, Port->rect().center());
-  ASSERT_TRUE(Fr->MagnifierShown());
+  ASSERT_TRUE(Fr->Rooms().ViewInput().MagnifierShown());
   Press('3');
   Press('H', None);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
@@ -350,7 +351,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   Press(VK_SPACE);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
   QTest::mouseRelease(Port, Qt::LeftButton, {}, Port->rect().center());
-  EXPECT_FALSE(Fr->MagnifierShown());
+  EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierShown());
 }
 
 TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {
@@ -396,15 +397,15 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
   Press(VK_CONTROL, Ctrl);
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
   Release(VK_CONTROL);
-  EXPECT_TRUE(Fr->CtrlUpInSelectModeTimer->Enabled());
-  EXPECT_EQ(Fr->CtrlUpInSelectModeTimer->Interval(), 10);
+  EXPECT_TRUE(Fr->Rooms().ViewInput().CtrlUpInSelectModeTimer()->Enabled());
+  EXPECT_EQ(Fr->Rooms().ViewInput().CtrlUpInSelectModeTimer()->Interval(), 10);
   // A selection being drawn keeps the mode when the timer fires.
-  Fr->SelectionChanging = true;
-  Fr->CtrlUpInSelectModeTimerTimer(Fr->CtrlUpInSelectModeTimer);
+  Fr->Rooms().ViewInput().ImgSelectionChanging();
+  Fr->Rooms().ViewInput().CtrlUpInSelectModeTimerTimer(Fr->Rooms().ViewInput().CtrlUpInSelectModeTimer());
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
   Release(VK_CONTROL); // clears SelectionChanging
-  Fr->CtrlUpInSelectModeTimerTimer(Fr->CtrlUpInSelectModeTimer);
-  EXPECT_FALSE(Fr->CtrlUpInSelectModeTimer->Enabled());
+  Fr->Rooms().ViewInput().CtrlUpInSelectModeTimerTimer(Fr->Rooms().ViewInput().CtrlUpInSelectModeTimer());
+  EXPECT_FALSE(Fr->Rooms().ViewInput().CtrlUpInSelectModeTimer()->Enabled());
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
   Press('A', Ctrl);
   EXPECT_TRUE(Img.Selected());

@@ -15,6 +15,8 @@
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MagnifierLens.h"
 #include "viewer/ZoomLadder.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -39,17 +41,17 @@ protected:
   // control panel, the navigator above it, linked to Img.
   void OpenNavigator() {
     Settings().UseTWNavigator = true;
-    Fr->ToggleFullScreen();
+    Fr->Rooms().Full().ToggleFullScreen();
     ASSERT_TRUE(Fr->IsFullScreen());
     MovePointer(QPoint(10, Fr->Img.viewport()->height() - 1));
-    ASSERT_TRUE(Fr->FFullScreenWindow->ControlPanelOut());
-    ASSERT_TRUE(Fr->NavigatorPanelInner->isVisible());
+    ASSERT_TRUE(Fr->Rooms().Full().FullScreenWindow()->ControlPanelOut());
+    ASSERT_TRUE(Fr->Rooms().ViewInput().NavigatorPanelInner()->isVisible());
     ASSERT_EQ(Fr->NavImg.Tag, 1);
   }
   // The pointer back in the middle: the panels go, the navigator is unlinked.
   void CloseNavigator() {
     MovePointer(Fr->Img.viewport()->rect().center());
-    EXPECT_FALSE(Fr->FFullScreenWindow->ControlPanelOut());
+    EXPECT_FALSE(Fr->Rooms().Full().FullScreenWindow()->ControlPanelOut());
   }
   // A W x H image in Img: grey 128, with the left half fully transparent when Alpha is set.
   void ShowMade(int W, int H, bool Alpha) {
@@ -112,54 +114,54 @@ TEST(MagnifierLens, BlockAtTheEdges) {
 
 TEST_F(MagnifierTest, SourceIsBuiltOnlyWhenTheLensNeedsIt) {
   StartViewer();
-  Fr->MagnifierFactor = 1.0;
+  Fr->Rooms().ViewInput().SetMagnifierFactor(1.0);
   ShowMade(300, 200, false);
   Fr->UpdateMagnifierSource(true);
-  EXPECT_TRUE(Fr->MagnifierSourceValid);
-  EXPECT_TRUE(Fr->MagnifierSource->IsEmpty()); // the lens copies from the view's bitmap
+  EXPECT_TRUE(Fr->Rooms().ViewInput().MagnifierSourceValid());
+  EXPECT_TRUE(Fr->Rooms().ViewInput().MagnifierSource()->IsEmpty()); // the lens copies from the view's bitmap
 
-  Fr->SetMagnifierZoom(2.5);
-  EXPECT_EQ(Fr->MagnifierSource->GetWidth(), 750);
-  EXPECT_EQ(Fr->MagnifierSource->GetHeight(), 500);
+  Fr->Rooms().ViewInput().SetMagnifierZoom(2.5);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSource()->GetWidth(), 750);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSource()->GetHeight(), 500);
   // Without force nothing is rebuilt while the source is valid.
-  Fr->MagnifierFactor = 2.0;
+  Fr->Rooms().ViewInput().SetMagnifierFactor(2.0);
   Fr->UpdateMagnifierSource(false);
-  EXPECT_EQ(Fr->MagnifierSource->GetWidth(), 750);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSource()->GetWidth(), 750);
   Fr->InvalidateMagnifierSource();
   Fr->UpdateMagnifierSource(false);
-  EXPECT_EQ(Fr->MagnifierSource->GetWidth(), 600);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSource()->GetWidth(), 600);
 }
 
 TEST_F(MagnifierTest, TransparentPartsShowTheViewBackground) {
   StartViewer();
   Fr->Img.SetBackground(0x0000FF); // red
-  Fr->MagnifierFactor = 1.0;
+  Fr->Rooms().ViewInput().SetMagnifierFactor(1.0);
   ShowMade(300, 200, true);
   Fr->UpdateMagnifierSource(true);
-  ASSERT_FALSE(Fr->MagnifierSource->IsEmpty()); // factor 1 with alpha builds the source
-  EXPECT_FALSE(Fr->MagnifierSource->HasAlphaChannel());
-  const TPxPixelBGR24 Left = Fr->MagnifierSource->GetPixelRGB24(10, 10);
-  const TPxPixelBGR24 Right = Fr->MagnifierSource->GetPixelRGB24(290, 10);
+  ASSERT_FALSE(Fr->Rooms().ViewInput().MagnifierSource()->IsEmpty()); // factor 1 with alpha builds the source
+  EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierSource()->HasAlphaChannel());
+  const TPxPixelBGR24 Left = Fr->Rooms().ViewInput().MagnifierSource()->GetPixelRGB24(10, 10);
+  const TPxPixelBGR24 Right = Fr->Rooms().ViewInput().MagnifierSource()->GetPixelRGB24(290, 10);
   EXPECT_EQ(Left.r, 255);
   EXPECT_EQ(Left.g, 0);
   EXPECT_EQ(Right.r, 128);
 
   // The lens over the left half paints the background; the fixed lens fills with MagnifierBKColor.
   Settings().MagnifierBKColor = 0x00FF00;
-  Fr->MagnifierSizePx = 100;
+  Fr->Rooms().ViewInput().SetMagnifierSize(100);
   // The lens opens where the picture is pressed and follows the held pointer.
   QWidget *Port = Fr->Img.viewport();
   const QPoint At(Fr->Img.BmpToScrX(60), Fr->Img.BmpToScrY(100));
   QTest::mousePress(Port, Qt::LeftButton, {}, At);
-  ASSERT_TRUE(Fr->MagnifierShown());
-  EXPECT_EQ(Fr->PaintPanel->size(), QSize(100, 100));
-  QImage Lens = Fr->PaintBox->grab().toImage();
+  ASSERT_TRUE(Fr->Rooms().ViewInput().MagnifierShown());
+  EXPECT_EQ(Fr->Rooms().ViewInput().PaintPanel()->size(), QSize(100, 100));
+  QImage Lens = Fr->Rooms().ViewInput().PaintBox()->grab().toImage();
   EXPECT_EQ(Lens.pixelColor(50, 50), QColor(255, 0, 0));
   // Near the top-left corner the block does not reach the lens's corner: background fill there.
   const QPoint Corner(Fr->Img.BmpToScrX(2), Fr->Img.BmpToScrY(2));
   QTest::mouseMove(Port, Corner);
-  ASSERT_EQ(QPoint(Fr->MagnifierX, Fr->MagnifierY), Corner);
-  Lens = Fr->PaintBox->grab().toImage();
+  ASSERT_EQ(Fr->Rooms().ViewInput().MagnifierPos(), Corner);
+  Lens = Fr->Rooms().ViewInput().PaintBox()->grab().toImage();
   EXPECT_EQ(Lens.pixelColor(5, 5), QColor(0, 255, 0));
   EXPECT_EQ(Lens.pixelColor(90, 90), QColor(255, 0, 0));
   QTest::mouseRelease(Port, Qt::LeftButton, {}, Corner);
@@ -171,30 +173,30 @@ TEST_F(MagnifierTest, SubmenuTicksAndItems) {
   ASSERT_NE(Menu, nullptr);
   auto Click = [&](int Index) {
     QAction *A = Menu->actions().at(Index);
-    Fr->MagnifierMenuClick(A);
+    Fr->Rooms().ViewInput().MagnifierMenuClick(A);
   };
   Click(1);  // Round Rectangle
   Click(5);  // 1.5 : 1
   Click(18); // 650 x 650
   EXPECT_EQ(Settings().MagnifierShape, 1);
-  EXPECT_DOUBLE_EQ(Fr->MagnifierFactor, 1.5);
-  EXPECT_EQ(Fr->MagnifierSizePx, 650);
-  Fr->Magnifier1Click();
+  EXPECT_DOUBLE_EQ(Fr->Rooms().ViewInput().MagnifierFactor(), 1.5);
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSizePx(), 650);
+  Fr->Rooms().ViewInput().Magnifier1Click();
   QStringList Ticked;
   for (QAction *A : Menu->actions())
     if (A->isChecked())
       Ticked << A->text();
   EXPECT_EQ(Ticked, (QStringList{"Round Rectangle", "1.5 : 1", "650 x 650"}));
   Click(19);
-  EXPECT_EQ(Fr->MagnifierSizePx, 0);
-  Fr->Magnifier1Click();
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSizePx(), 0);
+  Fr->Rooms().ViewInput().Magnifier1Click();
   EXPECT_TRUE(Menu->actions().at(19)->isChecked());
   EXPECT_FALSE(Menu->actions().at(18)->isChecked());
 
   // A submenu of another length keeps its ticks.
   QAction *Extra = Menu->addAction("Extra");
   Click(18);
-  Fr->Magnifier1Click();
+  Fr->Rooms().ViewInput().Magnifier1Click();
   EXPECT_TRUE(Menu->actions().at(19)->isChecked());
   Menu->removeAction(Extra);
 }
@@ -205,15 +207,15 @@ TEST_F(MagnifierTest, NavigatorButtonsWheelAndDrag) {
   Show(Dir.file("a.png"));
   OpenNavigator();
   // The four buttons sit around the panel's middle.
-  const int A = Fr->NavigatorPanelInner->width() / 2;
-  EXPECT_EQ(Fr->BntNav0->x(), A - 87);
-  EXPECT_EQ(Fr->BntNav1->x(), A - 42);
-  EXPECT_EQ(Fr->BntNav2->x(), A + 4);
-  EXPECT_EQ(Fr->BntNav3->x(), A + 49);
-  EXPECT_EQ(Fr->BntNav0->text(), "Fit");
-  EXPECT_EQ(Fr->BntNav0->toolTip(), "Best Fit");
+  const int A = Fr->Rooms().ViewInput().NavigatorPanelInner()->width() / 2;
+  EXPECT_EQ(Fr->Rooms().ViewInput().BntNav(0)->x(), A - 87);
+  EXPECT_EQ(Fr->Rooms().ViewInput().BntNav(1)->x(), A - 42);
+  EXPECT_EQ(Fr->Rooms().ViewInput().BntNav(2)->x(), A + 4);
+  EXPECT_EQ(Fr->Rooms().ViewInput().BntNav(3)->x(), A + 49);
+  EXPECT_EQ(Fr->Rooms().ViewInput().BntNav(0)->text(), "Fit");
+  EXPECT_EQ(Fr->Rooms().ViewInput().BntNav(0)->toolTip(), "Best Fit");
   const double Fit = Fr->GetOpenZoom(&Fr->Img);
-  EXPECT_EQ(Fr->NavigatorFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->Rooms().ViewInput().NavigatorFile(), Dir.file("a.png"));
 
   // The wheel over the navigator zooms even when the wheel setting browses.
   ASSERT_EQ(Settings().MouseWheelFunction, 0);
@@ -222,7 +224,7 @@ TEST_F(MagnifierTest, NavigatorButtonsWheelAndDrag) {
   QApplication::sendEvent(Fr->NavImg.viewport(), &Up);
   EXPECT_EQ(Fr->Img.Zoom(), zoomladder::NextZoomInLevel(Fit, Fit));
 
-  Fr->BntNav3->click();
+  Fr->Rooms().ViewInput().BntNav(3)->click();
   EXPECT_EQ(Fr->Img.Zoom(), 300);
   Fr->Img.SetViewXY(0, 0);
   // A drag in the linked navigator scrolls Img.
@@ -233,7 +235,7 @@ TEST_F(MagnifierTest, NavigatorButtonsWheelAndDrag) {
   QTest::mouseRelease(Port, Qt::LeftButton, {}, From + QPoint(30, 20));
   EXPECT_GT(Fr->Img.ViewX(), 0);
   EXPECT_GT(Fr->Img.ViewY(), 0);
-  Fr->BntNav0->click();
+  Fr->Rooms().ViewInput().BntNav(0)->click();
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
 
   CloseNavigator();
@@ -250,7 +252,7 @@ TEST_F(MagnifierTest, LinkedNavigatorFramesWhatA400PercentViewShows) {
   ASSERT_EQ(Fr->Img.Zoom(), 400);
   Fr->Img.SetViewXY(2400, 1800);
   QApplication::processEvents();
-  const QImage G = Fr->NavigatorPanelInner->grab().toImage();
+  const QImage G = Fr->Rooms().ViewInput().NavigatorPanelInner()->grab().toImage();
   // Set TW_SHOT_DIR to keep the navigator's picture.
   if (qEnvironmentVariableIsSet("TW_SHOT_DIR"))
     G.save(qEnvironmentVariable("TW_SHOT_DIR") + QStringLiteral("/navigator-400.png"));
@@ -258,7 +260,7 @@ TEST_F(MagnifierTest, LinkedNavigatorFramesWhatA400PercentViewShows) {
   // The navigator shows the whole image; the red frame lies on the part Img shows at its present
   // size (the window's layout resized Img after the link).
   TImgView &Nav = Fr->NavImg, &Img = Fr->Img;
-  const QPoint Origin = Nav.viewport()->mapTo(Fr->NavigatorPanelInner, QPoint(0, 0));
+  const QPoint Origin = Nav.viewport()->mapTo(Fr->Rooms().ViewInput().NavigatorPanelInner(), QPoint(0, 0));
   const int L = Nav.BmpToScrX(Img.ScrToBmpX(0)), R = Nav.BmpToScrX(Img.ScrToBmpX(Img.ClientWidth()));
   const int T = Nav.BmpToScrY(Img.ScrToBmpY(0)), B = Nav.BmpToScrY(Img.ScrToBmpY(Img.ClientHeight()));
   ASSERT_GT(R - L, 4);

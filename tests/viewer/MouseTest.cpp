@@ -14,6 +14,8 @@
 #include "controls/FileListModel.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Events.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -83,36 +85,36 @@ TEST_F(MouseTest, ClickToBrowseWhenFittedDragWhenZoomed) {
 
 TEST_F(MouseTest, PressOnAFittedImageShowsTheLensUntilRelease) {
   StartViewer([](TProgramSettings &S) { S.MagnifierShape = 2; });
-  Fr->MagnifierSizePx = 200;
-  Fr->MagnifierFactor = 2.0;
+  Fr->Rooms().ViewInput().SetMagnifierSize(200);
+  Fr->Rooms().ViewInput().SetMagnifierFactor(2.0);
   QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
-  EXPECT_TRUE(Fr->MagnifierShown());
-  EXPECT_TRUE(Fr->MagnifierActive);
-  EXPECT_EQ(Fr->PaintPanel->geometry(), QRect(Centre() - QPoint(100, 100), QSize(200, 200)));
-  EXPECT_FALSE(Fr->PaintPanel->mask().isEmpty()); // round
+  EXPECT_TRUE(Fr->Rooms().ViewInput().MagnifierShown());
+  EXPECT_TRUE(Fr->Rooms().ViewInput().MagnifierActive());
+  EXPECT_EQ(Fr->Rooms().ViewInput().PaintPanel()->geometry(), QRect(Centre() - QPoint(100, 100), QSize(200, 200)));
+  EXPECT_FALSE(Fr->Rooms().ViewInput().PaintPanel()->mask().isEmpty()); // round
   EXPECT_EQ(Fr->Img.CursorNumber(), -1);
-  EXPECT_TRUE(Fr->MagnifierSourceValid);
-  EXPECT_FALSE(IsRectEmpty(Fr->CursorClipRect));
+  EXPECT_TRUE(Fr->Rooms().ViewInput().MagnifierSourceValid());
+  EXPECT_FALSE(IsRectEmpty(Fr->Rooms().ViewInput().CursorClipRect()));
   QTest::mouseMove(Port(), Centre() + QPoint(30, 10));
-  EXPECT_EQ(Fr->PaintPanel->geometry().topLeft(), Centre() + QPoint(-70, -90));
-  EXPECT_EQ(Fr->MagnifierX, Centre().x() + 30);
+  EXPECT_EQ(Fr->Rooms().ViewInput().PaintPanel()->geometry().topLeft(), Centre() + QPoint(-70, -90));
+  EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierPos().x(), Centre().x() + 30);
   QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre() + QPoint(30, 10));
-  EXPECT_FALSE(Fr->MagnifierShown());
-  EXPECT_FALSE(Fr->MagnifierActive);
+  EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierShown());
+  EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierActive());
   EXPECT_EQ(Fr->Img.CursorNumber(), 1226);
-  EXPECT_TRUE(IsRectEmpty(Fr->CursorClipRect));
+  EXPECT_TRUE(IsRectEmpty(Fr->Rooms().ViewInput().CursorClipRect()));
 
   // A double click closes the lens its first press opened and resets it to 100 x 100.
   QTest::mouseDClick(Port(), Qt::LeftButton, {}, Centre());
-  EXPECT_FALSE(Fr->MagnifierShown());
-  EXPECT_FALSE(Fr->CloseMagnifierOnPress);
-  EXPECT_EQ(Fr->PaintPanel->size(), QSize(100, 100));
+  EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierShown());
+  EXPECT_FALSE(Fr->Rooms().ViewInput().CloseMagnifierOnPress());
+  EXPECT_EQ(Fr->Rooms().ViewInput().PaintPanel()->size(), QSize(100, 100));
 
   // Factor 1.5 at 200 %: the press pans.
-  Fr->MagnifierFactor = 1.5;
+  Fr->Rooms().ViewInput().SetMagnifierFactor(1.5);
   Fr->ZoomTo(200, false);
   QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
-  EXPECT_FALSE(Fr->MagnifierShown());
+  EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierShown());
   EXPECT_EQ(Fr->Img.MouseInteract(), TPxMouseInteract(miScroll));
   QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre());
 
@@ -125,16 +127,16 @@ TEST_F(MouseTest, HotEdgeZones) {
   StartViewer();
   Fr->ImagePanel->resize(800, 600);
   Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
-  EXPECT_FALSE(Fr->IsOnHotEdge(0, 0)); // neither full screen nor second monitor
-  Fr->PreviewOnSecondMonitor = true;
-  EXPECT_TRUE(Fr->IsOnHotEdge(400, 2));
-  EXPECT_FALSE(Fr->IsOnHotEdge(2, 200)); // the function bar's zone needs the window
-  Fr->PreviewOnSecondMonitor = false;
-  Fr->ToggleFullScreen();
+  EXPECT_FALSE(Fr->Rooms().ViewInput().IsOnHotEdge(0, 0)); // neither full screen nor second monitor
+  Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
+  EXPECT_TRUE(Fr->Rooms().ViewInput().IsOnHotEdge(400, 2));
+  EXPECT_FALSE(Fr->Rooms().ViewInput().IsOnHotEdge(2, 200)); // the function bar's zone needs the window
+  Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(false);
+  Fr->Rooms().Full().ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
   Fr->ImagePanel->resize(800, 600);
   Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
-  Fr->FFullScreenWindow->FunctionBar->setGeometry(-300, 50, 260, 200);
+  Fr->Rooms().Full().FullScreenWindow()->FunctionBar->setGeometry(-300, 50, 260, 200);
   struct TCase {
     int X, Y;
     bool Hot;
@@ -142,7 +144,7 @@ TEST_F(MouseTest, HotEdgeZones) {
                      {4, 239, true},   {4, 240, false},  {5, 100, false},   {4, 49, false},    {796, 100, true},
                      {796, 389, true}, {796, 390, false}, {795, 200, false}, {796, 99, false}};
   for (const TCase &C : Cases)
-    EXPECT_EQ(Fr->IsOnHotEdge(C.X, C.Y), C.Hot) << C.X << "," << C.Y;
+    EXPECT_EQ(Fr->Rooms().ViewInput().IsOnHotEdge(C.X, C.Y), C.Hot) << C.X << "," << C.Y;
 }
 
 TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove) {
@@ -150,46 +152,45 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
     S.AutoHideMouseCursorInFullScreen = true;
     S.UseTWNavigator = true;
   });
-  Fr->ToggleFullScreen();
+  Fr->Rooms().Full().ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
-  TFullScreenWindow &FS = *Fr->FFullScreenWindow;
+  TFullScreenWindow &FS = *Fr->Rooms().Full().FullScreenWindow();
   QApplication::setActiveWindow(&FS);
   Fr->Img.setFocus();
   FS.FunctionBar->setGeometry(-300, 50, 260, 200);
   const int W = Fr->ImagePanel->width(), H = Fr->ImagePanel->height();
   Fr->ImageInfoPanel->setGeometry(W - 250, 100, 250, 300);
-  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, 1);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, 1);
   EXPECT_TRUE(FS.ThumbnailPanelShown());
-  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
   EXPECT_FALSE(FS.ThumbnailPanelShown());
-  Fr->ImgMouseMove(&Fr->Img, {}, 2, 100);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 2, 100);
   EXPECT_TRUE(FS.FunctionBarShown());
-  Fr->ImgMouseMove(&Fr->Img, {}, W - 2, 150);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W - 2, 150);
   EXPECT_FALSE(FS.FunctionBarShown());
   EXPECT_TRUE(Fr->InfoPanelSlidIn());
   // The bottom edge brings the control panel and links the navigator; leaving hides both.
-  Fr->ImgMouseMove(&Fr->Img, {}, 10, H - 1);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 10, H - 1);
   EXPECT_FALSE(Fr->InfoPanelSlidIn());
   EXPECT_TRUE(FS.ControlPanelOut());
   EXPECT_EQ(Fr->Img.Navigator(), &Fr->NavImg);
   EXPECT_EQ(Fr->NavImg.Tag, 1);
-  EXPECT_EQ(Fr->NavigatorFile, Fr->CurrentFile);
+  EXPECT_EQ(Fr->Rooms().ViewInput().NavigatorFile(), Fr->CurrentFile);
   // A release on an edge holds the panels until the pointer leaves the edges.
-  Fr->ImgMouseUp(&Fr->Img, mbLeft, {}, 10, H - 1);
-  EXPECT_TRUE(Fr->EdgePanelsHeld);
-  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
-  EXPECT_FALSE(Fr->EdgePanelsHeld);
+  Fr->Rooms().ViewInput().ImgMouseUp(&Fr->Img, mbLeft, {}, 10, H - 1);
+  EXPECT_TRUE(Fr->Rooms().ViewInput().EdgePanelsHeld());
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
+  EXPECT_FALSE(Fr->Rooms().ViewInput().EdgePanelsHeld());
   EXPECT_FALSE(FS.ControlPanelOut());
   EXPECT_EQ(Fr->Img.Navigator(), nullptr);
   EXPECT_EQ(Fr->NavImg.Tag, 0);
 
-  Fr->Img.SetCursorNumber(-1);
-  Fr->ViewMoveCount = 0;
+  Fr->Rooms().ViewInput().HideViewCursor();
   for (int I = 1; I <= 9; ++I) {
-    Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2 + I);
+    Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, H / 2 + I);
     EXPECT_EQ(Fr->Img.CursorNumber(), -1) << I;
   }
-  Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2 + 10);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, H / 2 + 10);
   EXPECT_EQ(Fr->Img.CursorNumber(), 1226);
 }
 
@@ -212,16 +213,16 @@ TEST_F(MouseTest, CursorRules) {
     else
       Fr->ZoomBestFit(true);
     Img.SetCursorNumber(C.Before);
-    Fr->UpdateViewCursor();
+    Fr->Rooms().ViewInput().UpdateViewCursor();
     EXPECT_EQ(Img.CursorNumber(), C.After) << C.Zoomed << C.ClickBrowse << " " << C.Before;
   }
   // Only in mode none or pan.
   Img.SetMouseInteract(miSelect);
   Img.SetCursorNumber(1780);
-  Fr->UpdateViewCursor();
+  Fr->Rooms().ViewInput().UpdateViewCursor();
   EXPECT_EQ(Img.CursorNumber(), 1780);
   // A move without Ctrl ends a selection mode.
-  Fr->ImgMouseMove(&Img, {}, 10, 10);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Img, {}, 10, 10);
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miScroll));
 }
 
@@ -230,9 +231,9 @@ TEST_F(MouseTest, WheelBrowsesZoomsOrScrollsBySettingAndModifier) {
   auto Wheel = [this](bool Up, TShiftState Shift) {
     bool Handled = false;
     if (Up)
-      Fr->ImgMouseWheelUp(&Fr->Img, Shift, TPoint(0, 0), Handled);
+      Fr->Rooms().ViewInput().ImgMouseWheelUp(&Fr->Img, Shift, TPoint(0, 0), Handled);
     else
-      Fr->ImgMouseWheelDown(&Fr->Img, Shift, TPoint(0, 0), Handled);
+      Fr->Rooms().ViewInput().ImgMouseWheelDown(&Fr->Img, Shift, TPoint(0, 0), Handled);
     EXPECT_TRUE(Handled);
   };
   Wheel(false, {});

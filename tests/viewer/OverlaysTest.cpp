@@ -15,6 +15,7 @@
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -91,7 +92,7 @@ TEST_F(OverlaysTest, CaptionDrawnOnlyOnTheFullScreenLayouts) {
   Fr->OverlayCaption = " x.jpg";
   const QImage Plain = Compose();
   EXPECT_EQ(Plain.pixel(6, 4), qRgb(0, 0, 0)); // the browser layout draws no caption
-  Fr->PreviewOnSecondMonitor = true;
+  Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   const QImage Boxed = Compose();
   EXPECT_EQ(Boxed.pixel(5, 3), qRgb(0, 0, 255)); // the opaque tile at (4, 2)
   EXPECT_EQ(Boxed.pixel(3, 3), qRgb(0, 0, 0));
@@ -109,7 +110,7 @@ TEST_F(OverlaysTest, TransparentCaptionIsAliased) {
   StartWithImage(0);
   Settings().FilenameInFullTransparent = true;
   Fr->OverlayCaption = " Sample caption WWW";
-  Fr->PreviewOnSecondMonitor = true;
+  Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   const QImage I = Compose();
   int Green = 0;
   for (int Y = 0; Y < 30; ++Y)
@@ -136,7 +137,7 @@ TEST_F(OverlaysTest, PageNumberKeepsClearOfTheCaption) {
   EXPECT_GE(NoCapFirst, 2);
   EXPECT_LT(NoCapLast, 20);
   // A caption at the top pushes it to y = 20.
-  Fr->PreviewOnSecondMonitor = true;
+  Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   auto [TopFirst, TopLast] = RedRows(Compose());
   EXPECT_GE(TopFirst, 20);
   EXPECT_LT(TopLast, 40);

@@ -15,6 +15,8 @@
 #include "app/SettingsWindow.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/FullPreviewOn2ndMonitor.h"
+#include "viewer/ViewerInput.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -29,7 +31,7 @@ protected:
       S.ConfirmOnESCExit = false;
     });
   }
-  TFullPreviewOn2ndMonitor *Window() const { return Fr->FSecondMonitorPreview; }
+  TFullPreviewOn2ndMonitor *Window() const { return Fr->Rooms().Full().SecondMonitorPreview(); }
   static void Key(QWidget *W, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QKeyEvent Press(QEvent::KeyPress, Key, Mods);
     QApplication::sendEvent(W, &Press);
@@ -40,8 +42,8 @@ protected:
     EXPECT_TRUE(Window()->isVisible());
     EXPECT_EQ(Window()->geometry(), QGuiApplication::screens()[1]->geometry());
     EXPECT_EQ(Fr->ImagePanel->parentWidget(), Window());
-    EXPECT_TRUE(Fr->PreviewOnSecondMonitor);
-    EXPECT_TRUE(Fr->NavigatorPanelInner->isVisibleTo(Fr->ImageMainPanel1));
+    EXPECT_TRUE(Fr->Rooms().Full().PreviewOnSecondMonitor());
+    EXPECT_TRUE(Fr->Rooms().ViewInput().NavigatorPanelInner()->isVisibleTo(Fr->ImageMainPanel1));
     EXPECT_EQ(Fr->NavImg.Tag, 1);
     EXPECT_EQ(Fr->PreviewSwitch->Caption(), "Navigator");
     EXPECT_EQ(Fr->ImageInfoPanel->parentWidget(), Fr->ImagePanel);
@@ -49,8 +51,8 @@ protected:
   }
   void ExpectInFrame() {
     EXPECT_EQ(Fr->ImagePanel->parentWidget(), Fr->ImageMainPanel1);
-    EXPECT_FALSE(Fr->PreviewOnSecondMonitor);
-    EXPECT_FALSE(Fr->NavigatorPanelInner->isVisibleTo(Fr->ImageMainPanel1));
+    EXPECT_FALSE(Fr->Rooms().Full().PreviewOnSecondMonitor());
+    EXPECT_FALSE(Fr->Rooms().ViewInput().NavigatorPanelInner()->isVisibleTo(Fr->ImageMainPanel1));
     EXPECT_EQ(Fr->NavImg.Tag, 0);
     if (Window()) {
       EXPECT_FALSE(Window()->isVisible());
@@ -71,8 +73,8 @@ TEST_F(SecondMonitorTest, OneScreenNeverShows) {
   if (QGuiApplication::screens().size() > 1)
     GTEST_SKIP() << "more than one screen";
   StartWithPreview();
-  Fr->SetPreviewOnSecondMonitor(true);
-  Fr->KeepPreviewOffMainMonitor();
+  Fr->Rooms().Full().SetPreviewOnSecondMonitor(true);
+  Fr->Rooms().Full().KeepPreviewOffMainMonitor();
   EXPECT_EQ(Window(), nullptr);
   ExpectInFrame();
 }
@@ -117,16 +119,16 @@ TEST_F(SecondMonitorTwoScreens, TheSettingsBoxActsAtOK) {
 
 TEST_F(SecondMonitorTwoScreens, RolledUpPreviewStaysInTheFrame) {
   StartWithPreview(true);
-  Fr->SetPreviewOnSecondMonitor(true);
+  Fr->Rooms().Full().SetPreviewOnSecondMonitor(true);
   EXPECT_EQ(Window(), nullptr);
-  EXPECT_FALSE(Fr->PreviewOnSecondMonitor);
+  EXPECT_FALSE(Fr->Rooms().Full().PreviewOnSecondMonitor());
 }
 
 TEST_F(SecondMonitorTwoScreens, KeptOffTheMainMonitor) {
   StartWithPreview();
   ASSERT_NE(Window(), nullptr);
   Window()->setGeometry(QGuiApplication::screens()[0]->geometry());
-  Fr->KeepPreviewOffMainMonitor();
+  Fr->Rooms().Full().KeepPreviewOffMainMonitor();
   EXPECT_EQ(Window()->geometry(), QGuiApplication::screens()[1]->geometry());
 }
 

@@ -11,6 +11,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/FullScreenRoom.h"
 
 using namespace viewertest;
 
@@ -106,10 +107,10 @@ TEST_F(StagesTest, SizeOnScreenIsTheSameForBothStages) {
   Start();
   Show(Photo(), ioJPEG);
   ASSERT_EQ(SizeOf(Fr->Img), "100x75");
-  const QSize First = Fr->SizeOnScreen();
+  const QSize First = Fr->Rooms().Full().SizeOnScreen();
   RunSecondStage();
   ASSERT_EQ(SizeOf(Fr->Img), "400x300");
-  const QSize Full = Fr->SizeOnScreen();
+  const QSize Full = Fr->Rooms().Full().SizeOnScreen();
   EXPECT_NEAR(First.width(), Full.width(), 4);
   EXPECT_NEAR(First.height(), Full.height(), 4);
   EXPECT_LE(Full.width(), Fr->Img.width()); // fitted
