@@ -16,8 +16,12 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
 #include "settings/ProgramSettings.h"
+#include "viewer/ViewerDocument.h"
 #include "editing/ResizeImageCalc.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
