@@ -9,6 +9,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
@@ -212,15 +213,15 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
   const TProgramSettings *Set = F.OwnerWindow() ? F.OwnerWindow()->ProgramSettings() : nullptr;
   S.FullScreen = F.IsFullScreen();
   S.BrowserLayout = F.IsBrowserView();
-  S.ImageCommands = F.EditableImageShown && !(S.BrowserLayout && F.PreviewIsMinimized());
+  S.ImageCommands = F.Rooms().View().IsEditableImageShown() && !(S.BrowserLayout && F.PreviewIsMinimized());
   TPxBitmap *B = F.Img.PxBitmap();
   const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
   S.ImageShown = W >= 2 || H >= 2;
-  S.ImageEditable = W >= 2 && H >= 2 && F.EditableImageShown;
-  S.FileNamed = !F.CurrentFile.isEmpty();
-  S.FileShown = S.FileNamed && QFileInfo(F.CurrentFile).isFile();
-  S.JpegType = F.InfoFileType == ioJPEG;
-  S.JpegFile = S.JpegType && QFileInfo(F.InfoFile).isFile();
+  S.ImageEditable = W >= 2 && H >= 2 && F.Rooms().View().IsEditableImageShown();
+  S.FileNamed = !F.GetCurrentFile().isEmpty();
+  S.FileShown = S.FileNamed && QFileInfo(F.GetCurrentFile()).isFile();
+  S.JpegType = F.GetInfoFileType() == ioJPEG;
+  S.JpegFile = S.JpegType && QFileInfo(F.Rooms().View().GetInfoFile()).isFile();
   S.JpegImage = F.Img.IO()->IOParams()->FILETYPE == ioJPEG;
   if (const TFileListView *List = F.GetActiveListView())
     for (int Row : List->SelectedRows())

@@ -9,6 +9,7 @@
 #include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
@@ -52,8 +53,8 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     if (Window->ShownFileReplaced) {
       Window->ShownFileReplaced = false;
       try {
-        FMainFrame->FLastLoadedName.clear();
-        FMainFrame->ShowImageFile(FMainFrame->CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
+        FMainFrame->Rooms().View().ForgetLastLoadedName();
+        FMainFrame->ShowImageFile(FMainFrame->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
                                   false);
       } catch (...) {
       }

@@ -5,13 +5,14 @@
 
 #include "app/MainWinCommands_p.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 // ---- File
 
 TW_FRAME_COMMAND(NewFile1Click, PrepareNewImage(0, 0, 0xFFFFFF))
-TW_FRAME_COMMAND(OpenFile1Click, BntOpenClick())
+TW_FRAME_COMMAND(OpenFile1Click, Rooms().View().BntOpenClick())
 TW_FRAME_COMMAND(SaveAs1Click, BntSaveAsClick())
-TW_FRAME_COMMAND(Reload1Click, Reload1Click())
+TW_FRAME_COMMAND(Reload1Click, Rooms().View().Reload1Click())
 TW_FRAME_COMMAND(Email1Click, EmailImages1Click())
 TW_FRAME_COMMAND(Print1Click, Print1Click())
 TW_FRAME_COMMAND(DownloadfrmMemoryCard1Click, OpenPhotoDownload(QString()))

@@ -12,6 +12,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "platform/DesktopBackend.h"
 
 // ---- View
@@ -27,7 +28,7 @@ TW_FRAME_COMMAND(Folder_ReportViewClick, DetailsButtonClick())
 TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
 TW_FRAME_COMMAND(MagnifierSettings1Click, Magnifier1Click())
 TW_FRAME_ITEM_COMMAND(Rectangle1Click, MagnifierMenuClick)
-TW_FRAME_ITEM_COMMAND(ActualSize1Click, Zoom_MenuClick)
+TW_FRAME_ITEM_COMMAND(ActualSize1Click, Rooms().View().Zoom_MenuClick)
 TW_FRAME_COMMAND(Refresh1Click, BntRefreshFolderClick())
 TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())
 
@@ -36,7 +37,7 @@ void TMainWin::FileProperties1Click(QObject *) {
     return;
   if (FMainFrame->SelectedCount() > 0)
     FMainFrame->Context_FileProperityClick();
-  else if (!FMainFrame->CurrentFile.isEmpty())
+  else if (!FMainFrame->GetCurrentFile().isEmpty())
     FMainFrame->FileProperties1Click();
 }
 

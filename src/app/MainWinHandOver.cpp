@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
@@ -121,10 +122,10 @@ void TMainWin::WMCopyData(TMessage &Message) {
           Fr->DirTree->RootAtDesktop();
         Fr->GoToFolderDeferred(Folder);
       }
-      Fr->SelectAndShowFile(Path);
+      Fr->Rooms().View().SelectAndShowFile(Path);
       // A file the viewer showed already raises no show of its own: its place and caption follow
       // the list here.
-      Fr->SyncCurrentItemIndex();
+      Fr->Rooms().View().SyncCurrentItemIndex();
       const int Mode = FProgramSettings->LaunchMode;
       if (Mode == 1 && !Fr->IsFullScreen()) {
         Fr->GoFullScreenTimer->SetInterval(30);

@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
@@ -141,7 +142,7 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
     const bool CtrlAlone = Shift == TShiftState(ssCtrl);
     if (Key == VK_F1)
       Help3Click(nullptr);
-    if (Fr->GifPic && Fr->GifPic->isVisible() && Fr->IsWindowedViewer()) {
+    if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && Fr->IsWindowedViewer()) {
       FlushKeyboardMessages();
       switch (Key) {
       case VK_RETURN:
@@ -160,10 +161,10 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
         break;
       case 'O':
         if (CtrlAlone)
-          Fr->BntOpenClick();
+          Fr->Rooms().View().BntOpenClick();
         break;
-      case VK_HOME: Fr->First1Click(); break;
-      case VK_END: Fr->Last1Click(); break;
+      case VK_HOME: Fr->Rooms().View().First1Click(); break;
+      case VK_END: Fr->Rooms().View().Last1Click(); break;
       case VK_NEXT:
       case VK_RIGHT:
       case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
@@ -240,7 +241,7 @@ void TMainWin::FormMouseWheel(TShiftState Shift, bool Down, bool &Handled) {
     Notch(Fr->DirTree);
     return;
   }
-  if (Fr->GifPic && Fr->GifPic->isVisible() && !Fr->BntTree->isChecked() && !IsCtrlDown()) {
+  if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && !Fr->BntTree->isChecked() && !IsCtrlDown()) {
     Handled = true;
     FlushMouseMessages();
     if (FProgramSettings->MouseWheelFunction == 0) {

@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
@@ -137,13 +138,13 @@ void TMainWin::RunStartFile() {
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     // Not yet matched to a list item while its folder opens.
-    Fr->StartFileUnmatched = true;
+    Fr->Rooms().View().SetStartFileUnmatched(true);
     if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       Fr->GoToStartFolder(Folder);
     }
-    Fr->StartFileUnmatched = false;
-    Fr->SelectAndShowFile(F);
+    Fr->Rooms().View().SetStartFileUnmatched(false);
+    Fr->Rooms().View().SelectAndShowFile(F);
     Fr->UpdateImageCaption();
     if (Fr->ListView->isVisible())
       SafeSetFocus(Fr->ListView);

@@ -28,6 +28,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ColorConvert.h"
@@ -505,11 +506,11 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
     if (Reload) {
       F->ClearNextImageCache();
       // Shown again also while the viewer holds it: it was decoded under the old settings.
-      if (!F->CurrentFile.isEmpty() && FileExistsNotDir(F->CurrentFile))
-        F->ShowImageFile(F->CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (!F->GetCurrentFile().isEmpty() && FileExistsNotDir(F->GetCurrentFile()))
+        F->ShowImageFile(F->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
     }
     if (Settings().SmoothView2)
-      F->ApplySmoothZoomFilter();
+      F->Rooms().View().ApplySmoothZoomFilter();
     else
       F->Img.SetZoomFilter(rfNone);
     if (FLayoutChanged) {

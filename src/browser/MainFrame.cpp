@@ -2,8 +2,10 @@
 
 #include "MainFrame.h"
 
+#include <chrono>
 #include <cmath>
 
+#include <QAbstractSlider>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -21,6 +23,9 @@
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/Viewer.h"
+#include "viewer/FullScreenStrip.h"
+#include "formats/media/RawLoaders.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
@@ -61,10 +66,12 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
   FolderEnumerator = EnumerateFolder;
+  FView = std::make_unique<TViewer>(FRooms, *this);
+  FRooms.FView = FView.get();
   try {
     BuildStringCollections();
     BuildForm();
-    BuildViewer();
+    FView->BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
     BuildFileMenus();
@@ -511,4 +518,166 @@ void TMainFrame::BuildMenus() {
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());
   MenuImageList.append(QFileIconProvider().icon(QFileIconProvider::Folder));
+}
+
+int64_t TMainFrame::TickCount() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+TFileListView *TMainFrame::GetActiveListView() const {
+  // In full screen the window's strip, once it has one.
+  if (IsFullScreen())
+    if (TFullScreenStrip *Strip = FFullScreenWindow->ListView)
+      return Strip;
+  return ListView;
+}
+
+void TMainFrame::BntDownloadClick() {
+  OpenPhotoDownload(QString());
+}
+
+void TMainFrame::ApplyShowFileNames() {
+  SetHideFileNames(!Settings().ShowFileName);
+  SetupThumbnailCells(ListView);
+}
+
+void ApplyFloatingHints(TMainFrame &Frame) {
+  const bool On = Frame.Settings().ShowFloatingHintBox;
+  Frame.ListView->ThumbDelegate()->ShowTips = On;
+  if (Frame.FFullScreenWindow && Frame.FFullScreenWindow->ListView)
+    Frame.FFullScreenWindow->ListView->ThumbDelegate()->ShowTips = On;
+}
+
+void TMainFrame::LoadCursors() {
+  // The view knows the hands, the cross, the magnifier (1226) and the zoom cursor (1228); the
+  // frame's own are drawn in data/cursors, the hourglass is the desktop's.
+  const QString Folder = DataFolder() + QStringLiteral("cursors/");
+  struct TDrawn {
+    int Number;
+    int HotX, HotY;
+    Qt::CursorShape Fallback;
+  } const Drawn[] = {{1229, 16, 16, Qt::CrossCursor},
+                     {1231, 4, 28, Qt::CrossCursor},
+                     {1232, 3, 29, Qt::CrossCursor},
+                     {1233, 3, 29, Qt::CrossCursor}};
+  for (const TDrawn &D : Drawn) {
+    const QPixmap P(Folder + QString::number(D.Number) + QStringLiteral(".png"));
+    TImgView::RegisterCursor(D.Number, P.isNull() ? QCursor(D.Fallback) : QCursor(P, D.HotX, D.HotY));
+  }
+  const QPixmap Lens(Folder + QStringLiteral("1226.png"));
+  TImgView::RegisterCursor(1227, Lens.isNull() ? QCursor(Qt::CrossCursor) : QCursor(Lens, 12, 12));
+  TImgView::RegisterCursor(1230, QCursor(Qt::WaitCursor));
+}
+
+void TMainFrame::StepSlider(QAbstractSlider *Slider, int Step, bool &Handled) {
+  Slider->setValue(Slider->value() + Step);
+  Handled = true;
+}
+
+QString TMainFrame::GetCurrentFile() const {
+  return FView->GetCurrentFile();
+}
+
+QString TMainFrame::GetPreloadedFile() const {
+  return FView->GetPreloadedFile();
+}
+
+int TMainFrame::GetInfoFileType() const {
+  return FView->GetInfoFileType();
+}
+
+int TMainFrame::GetCurrentIndex() const {
+  return FView->GetCurrentIndex();
+}
+
+int TMainFrame::GetReducedFromWidth() const {
+  return FView->GetReducedFromWidth();
+}
+
+int TMainFrame::GetReducedFromHeight() const {
+  return FView->GetReducedFromHeight();
+}
+
+QSize TMainFrame::MonitorSize() const {
+  return FView->MonitorSize();
+}
+
+void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
+                               int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
+                               bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) {
+  FView->ShowImageFile(FileName, FileSize, Width, Height, FileTime, KnownType, Force, NextFile, NextWidth, NextHeight,
+                       ApplyOpenZoom, LockView, DecodeWhenMinimised, ForViewer);
+}
+
+void TMainFrame::ShowNextImage(bool Wrap) {
+  FView->ShowNextImage(Wrap);
+}
+
+void TMainFrame::ShowPreviousImage(bool Wrap) {
+  FView->ShowPreviousImage(Wrap);
+}
+
+void TMainFrame::ClearNextImageCache() {
+  FView->ClearNextImageCache();
+}
+
+bool TMainFrame::PrepareNewImage(int Width, int Height, uint32_t Color) {
+  return FView->PrepareNewImage(Width, Height, Color);
+}
+
+void TMainFrame::UpdateImageCaption() {
+  FView->UpdateImageCaption();
+}
+
+void TMainFrame::ReloadGifPicture() {
+  FView->ReloadGifPicture();
+}
+
+void TMainFrame::ZoomBestFit(bool Set) {
+  FView->ZoomBestFit(Set);
+}
+
+void TMainFrame::ZoomToOriginalSize(bool Corner) {
+  FView->ZoomToOriginalSize(Corner);
+}
+
+void TMainFrame::FlushDelayedImageUpdates(bool RestoreCursor) {
+  FView->FlushDelayedImageUpdates(RestoreCursor);
+}
+
+void TMainFrame::PauseDelayedImageUpdates(bool Pause, int Delay) {
+  FView->PauseDelayedImageUpdates(Pause, Delay);
+}
+
+void TMainFrame::CompleteFullQualityLoad(bool ShowHourglass) {
+  FView->CompleteFullQualityLoad(ShowHourglass);
+}
+
+void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int Page) {
+  FView->LoadFileIntoView(FileName, View, Page);
+}
+
+void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) {
+  FView->LoadFileIntoViewFitted(FileName, View, MaxWidth, MaxHeight);
+}
+
+void TMainFrame::FillEffectPreviews(TImgView *Before, TImgView *After) {
+  FView->FillEffectPreviews(Before, After);
+}
+
+double TMainFrame::GetOpenZoom(TImgView *View) const {
+  return FView->GetOpenZoom(View);
+}
+
+double TMainFrame::GetPreviewFitZoom(TImgView *View) const {
+  return FView->GetPreviewFitZoom(View);
+}
+
+bool TMainFrame::RegisterRawPlugin() {
+  return FView->RegisterRawPlugin();
+}
+
+TRawDeveloper TMainFrame::RawDeveloperSetup() {
+  return FView->RawDeveloperSetup();
 }

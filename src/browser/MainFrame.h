@@ -85,6 +85,7 @@ struct TThumbUpdate;
 class TThumbUpdateQueue;
 
 class TFullScreenWindow;
+class TViewer;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
@@ -112,18 +113,40 @@ public:
   const QImage &GetSampleJPEGImage2() const override { return SampleJPEGImage2; }
   const QImage &GetIconStrip() const override { return FIconStrip; }
   TImgView &GetImg() override { return Img; }
-  QString GetCurrentFile() const override { return CurrentFile; }
-  QString GetPreloadedFile() const override { return PreloadedFile; }
-  int GetInfoFileType() const override { return InfoFileType; }
-  int GetCurrentIndex() const override { return CurrentIndex; }
-  int GetReducedFromWidth() const override { return ReducedFromWidth; }
-  int GetReducedFromHeight() const override { return ReducedFromHeight; }
+  QString GetCurrentFile() const override;
+  QString GetPreloadedFile() const override;
+  int GetInfoFileType() const override;
+  int GetCurrentIndex() const override;
+  int GetReducedFromWidth() const override;
+  int GetReducedFromHeight() const override;
   void SetGuideLines(double X, double Y) override { GuideX = X, GuideY = Y; }
   std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override {
     return KeptObjectStreams;
   }
   QWidget *GetFullScreenWindow() const override;
   QString InfoPanelText(TInfoText Which) const override;
+  // The viewer's calls of the document, answered by the viewer room (viewer/Viewer.h).
+  void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
+                     int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
+                     bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) override;
+  void ShowNextImage(bool Wrap) override;
+  void ShowPreviousImage(bool Wrap) override;
+  void ClearNextImageCache() override;
+  bool PrepareNewImage(int Width, int Height, uint32_t Color) override;
+  void UpdateImageCaption() override;
+  void ReloadGifPicture() override;
+  void ZoomBestFit(bool Set = true) override;
+  void ZoomToOriginalSize(bool Corner) override;
+  void FlushDelayedImageUpdates(bool RestoreCursor) override;
+  void PauseDelayedImageUpdates(bool Pause, int Delay) override;
+  void CompleteFullQualityLoad(bool ShowHourglass) override;
+  void LoadFileIntoView(const QString &FileName, TImgView *View, int Page) override;
+  void LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) override;
+  void FillEffectPreviews(TImgView *Before, TImgView *After) override;
+  double GetOpenZoom(TImgView *View) const override;
+  double GetPreviewFitZoom(TImgView *View) const override;
+  bool RegisterRawPlugin() override;
+  TRawDeveloper RawDeveloperSetup() override;
   QString ExifGridValue(int Row) const override;
   void RollUpPreview() override;
   QString GetCurrentFolder() const override { return FCurrentFolder; }
@@ -137,7 +160,6 @@ public:
   QString GetLosslessTool() const override { return LosslessTool; }
 
   // ---- State the main window reads and writes
-  QString CurrentFile;         // the shown file, exactly as given
   QString FCurrentFolder;      // the open folder with "/", "*" for the Computer folder
   TFolderID FCurrentFolderID;  // the open folder
   bool FVirtualFolder = false; // the open folder has no path
@@ -149,10 +171,8 @@ public:
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
   bool FTaggedOnly = false; // the list shows tagged files only
-  QString FLastLoadedName;
   bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
-  int InfoFileType = 0;
   QStringList DBPathLines; // the lines of "DBPath.db", read at creation
   bool ThumbDBEnabled = true;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
@@ -735,88 +755,29 @@ public:
   void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
-  TGifPicture *GifPic = nullptr; // plays animated GIFs in place of Img; its "Hint" names the file
-  QWidget *ImageStatusBar = nullptr;
-  QLabel *ImageStatusText = nullptr;
-  QWidget *InnerProcessingPanel = nullptr;
-  QLabel *ProcessingLabel = nullptr;
   // The information panel's pieces the viewer fills (laid out by the panel's own code).
   QWidget *ImageInfoPanel = nullptr, *HistogramPage = nullptr;
   QLabel *Info_FileName = nullptr, *Info_PrintSize = nullptr, *LBL_OldColors = nullptr;
   QComboBox *HistChannel = nullptr;
   THistogramBox *HistogramBox = nullptr;
-  // The readers' bitmaps outlive the readers (declared first, destroyed last).
-  std::unique_ptr<TPxBitmap> PreloadBitmap, SecondStageBitmap;
-  std::unique_ptr<TImgIO> ImgCacheNext, ImgCache2;
-  TTimer *DrawImageTimer = nullptr, *CacheTimer = nullptr, *JPEGLoadTimer = nullptr, *UpdateImageTimer = nullptr,
-         *UpdateEXIFTableTimer = nullptr;
-  QMenu *VideoMenu = nullptr;
-  QAction *VideoFullScreenMenu = nullptr, *PlayVideo1 = nullptr;
-
-  int CurrentIndex = -1;
-  int LastShownIndex = -1;
-  bool MovingBackward = false;
-  bool ForceReload = false;
-  bool Loading = false;
+  TTimer *UpdateEXIFTableTimer = nullptr; // built by the viewer; the information panel's refresh
   bool ExifGridStale = false;
-  bool ImageDecoded = false;
-  bool EditableImageShown = false;
-  bool VideoShown = false;
-  bool RawFullSize = true;
-  int FullWidth = 0, FullHeight = 0;
-  int ReducedFromWidth = 0, ReducedFromHeight = 0;
-  int64_t LastActivityTick = 0; // ms, steady clock
-  std::unique_ptr<TMemoryStream> RawPreviewStream;
-  QString PreloadedFile;
-  QString PreloadRequestFile;
-  int PreloadRequestWidth = 0, PreloadRequestHeight = 0;
-  bool PreloadSuspended = false;
   bool SlideshowActive = false;
   bool ModalToolOpen = false;
-  bool NoReducedLoading = false;
   bool CommentEditorOpen = false;
   bool PreviewOnSecondMonitor = false;
-  QString InfoFile, InfoFolder, InfoTypeText, InfoDateText, InfoComment;
-  int64_t InfoFileSize = 0;
-  TDateTime InfoFileTime = 0;
-  int InfoWidth = 0, InfoHeight = 0;
   QString OverlayCaption;
   QString NavigatorFile;
-  QStringList FileTypeNames;
   // Subsystem 5's state the viewer reads.
   bool FileOperationBusy = false;
   bool ViewMouseDown = false;
   bool ControlsEnabled = true;
-  // The shown file came from the command line and its list item is not matched yet.
-  bool StartFileUnmatched = false;
-  // The size of the monitor that holds the main window; replaceable so tests and benchmarks
-  // can pin it.
-  std::function<QSize()> MonitorSizeProvider;
-  QSize MonitorSize() const;
+  QSize MonitorSize() const override;
   // The steady tick count in ms (LastActivityTick's clock).
   static int64_t TickCount();
 
   // A stopped timer of the frame, named (its interval is set when it is armed).
   static TTimer *NewTimer(QObject *Owner, const char *Name);
-  void BuildViewer();
-  // The shown file's information fields: empty, or those of FileName (size and time from disk
-  // where the list gave none).
-  void ClearFileInfo();
-  void RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime);
-  void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
-                     int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
-                     bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer);
-  bool SelectAndShowFile(const QString &FileName);
-  bool SelectAndShowFileNoScroll(const QString &FileName);
-  bool ShowListedFile(const QString &FileName);
-  void UpdateImageCaption();
-  void DrawHistogram();
-  void BntOpenClick();
-  // Runs the Open command's dialog (its exec() unless replaced, as tests do); true when confirmed.
-  std::function<bool(QFileDialog &Dialog)> OpenDialogRunner;
-  void Open1Click() { BntOpenClick(); }
-  void Reload1Click();
-  bool PrepareNewImage(int Width, int Height, uint32_t Color);
   void Slideshow1Click();
   // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
   void Properties1Click(QObject *Sender = nullptr);
@@ -833,132 +794,21 @@ public:
   // Routes the memo's double-clicks and keys to the two handlers above (called by BuildInfoPanel).
   void BindCommentEditing();
   void Magnifier1Click();
-  void Zoom_MenuClick(QObject *Item);
-  void ClearViewer();
   bool HasUnsavedChanges() const;
   void ClearUndoRedo();
   void UpdateImageControlsEnabled();
-  void UnloadPreviewImage();
-  void ZoomBestFit(bool Set = true);
-  void ZoomIn();
-  void ZoomOut();
-  void ZoomTo(double Percent, bool Toggle);
-  void ZoomToOriginalSize(bool Corner);
-  void ShowActualSize();
-  void ZoomComboboxClick();
-  void BntBestFitClick();
-  void BntOriginalSizeClick();
-  void chkSmoothClick();
-  void ImgViewChange();
-  void BuildZoomControls();
-  void PlaceViewNow();
   void LoadCursors();
-  void FocusImageView();
   TFileListView *GetActiveListView() const;
-  void VideoMenuPopup();
-  void OpenWithAssociatedProgram(const QString &FileName);
   void BntDownloadClick();
   void ApplyShowFileNames();
   void EnsurePreviewShown(bool Refresh);
   void FinishPendingLoad(bool FinishProgressive);
-  void ApplySmoothZoomFilter();
-  void ZoomAroundCentre(double Value);
-  // Routines of the viewer's panels, magnifier and animations.
-  void UpdateZoomText();
   void UpdateFileInfoPanel();
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
-  void LoadGifAnimation(const QString &FileName);
-  void ReloadGifPicture();
-  void ClearGifPicture();
-  // A Photoshop file's merged image into IO (type 19); false, IO's bitmap empty, on any error.
-  // Touches no widget: the thumbnail thread calls it too.
-  bool LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height);
-  void LoadPSDIntoView(TImgView *View, const QString &Path);
-  // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in formats/media/RawLoaders.h)
-  // Registers the RAW plug-in beside the executable (GUI thread; retried at the next call while
-  // it fails); true once registered.
-  bool RegisterRawPlugin();
-  bool LoadRawToView(const QString &FileName, TImgView *View, int &Width, int &Height);
-  bool LoadRawToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height);
-  bool LoadCrwToView(const QString &FileName, TImgView *View, int &Width, int &Height);
-  bool LoadCrwToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height);
-  // Into a view by the RAW view size (CanonRawViewSize): .CRW, .CR2 and every other RAW type.
-  void LoadCrwFile(TImgView *View, const QString &FileName);
-  void LoadCr2File(TImgView *View, const QString &FileName);
-  void LoadRawFile(TImgView *View, const QString &FileName);
-  // Develops through the RAW developer (twplugin03) into View; the plug-in read when that fails.
-  void DevelopRawExternally(TImgView *View, const QString &FileName, bool HalfSize);
-  void LoadRawFirstStage(const QString &FileName, const QString &NextFile);
-  // The developer's run as the frame and the settings say.
-  TRawDeveloper RawDeveloperSetup();
-  // The folder holding zuvodede01.so and twplugin03 (the executable's; tests point it elsewhere).
-  QString RawHelperFolder;
-  // The developer's time limit in ms (tests shorten it).
-  int RawDeveloperTimeout = 120000;
-  bool RawDeveloperAllowed = false;
-  QString TempFolder;
-  // Video (MainFrameVideo.cpp): the still at frame count div 5, or the placeholder drawn for the
-  // thumbnail cell. LoadVideoThumbnail touches no widget (the thumbnail thread's form is
-  // LoadVideoThumbnailIO, VideoLoaders.h).
-  bool LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width, int &Height);
-  bool LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
-                                int &Height);
-  void LoadVideoFrameToView(TImgView *View, const QString &FileName, bool PlaceholderOnly);
-  void DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName);
   void ShowProcessingPanel(bool Show);
   void MarkQuietRescan();
-  // Two stages and preloading.
-  void LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType, const QString &NextFile,
-                           bool ApplyOpenZoom, bool ForViewer);
-  void JPEGLoadTimerTimer(QObject *Sender);
-  void UpdateImageTimerTimer(QObject *Sender);
-  void CompleteFullQualityLoad(bool ShowHourglass);
-  void FlushDelayedImageUpdates(bool RestoreCursor);
-  void PauseDelayedImageUpdates(bool Pause, int Delay);
-  void CacheTimerTimer(QObject *Sender);
-  void ClearNextImageCache();
-  QSize DisplayBox(bool ForViewer) const;
-  bool IsBrowserPreview() const;
-  // Moving through the list.
-  void ListViewChange();
-  void DrawImageTimerTimer(QObject *Sender);
-  int GetCurrentItemIndex() const;
-  void SelectItem(int Index, bool Select, bool Scroll);
-  void SelectItemAt(int Index);
-  QString GetNextFileName();
-  bool HasNextImage() const;
-  bool HasPreviousImage() const;
-  int FirstImageIndex() const;
-  int LastImageIndex() const;
-  void ShowFirstImage();
-  void ShowLastImage();
-  void ShowPreviousImage(bool Wrap);
-  void ShowNextImage(bool Wrap);
-  bool IsMultiPageTiff();
-  bool ShowFirstPage();
-  bool ShowLastPage();
-  bool ShowPreviousPage();
-  bool ShowNextPage();
-  void First1Click();
-  void Last1Click();
-  // Takes the focused item of List (the active list when null) as the shown file's place when
-  // it holds the shown file, and recounts the caption; a start file waiting for its folder's
-  // list is matched by it.
-  void SyncCurrentItemIndex(const TFileListView *List = nullptr);
-  // Loading for other windows and fit zoom.
-  void LoadFileIntoView(const QString &FileName, TImgView *View, int Page);
-  void LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight);
-  void FillEffectPreviews(TImgView *Before, TImgView *After);
   void StepSlider(QAbstractSlider *Slider, int Step, bool &Handled);
-  double GetOpenZoom(TImgView *View) const;
-  double GetStretchFitZoom(TImgView *View) const;
-  double GetFitHeightZoom(TImgView *View) const;
-  double GetPreviewFitZoom(TImgView *View) const;
-  // The image status bar's note on an image too large to show whole, empty when none.
-  QString OversizeNote;
-  // The application title (the task bar's text).
-  QString ApplicationTitle = QStringLiteral("Tallowick");
 
   // ---- Viewer keys, mouse, magnifier and navigator (src/viewer/MainFrameKeys.cpp,
   // MainFrameMouse.cpp, MainFrameMagnifier.cpp, MainFrameNavigator.cpp).
@@ -995,7 +845,6 @@ public:
   void ResetMouseTracking();
   int HalfPageItemIndex(int Index);
   void RepaintHostWindow();
-  void ImageMainPanelResize();
   void SuspendSmoothRedraw(bool On);
   // Magnifier.
   double GetMagnifierScale();
@@ -1345,9 +1194,6 @@ public:
   // Copies selection, focus and the count texts between the browser list and the strip:
   // Direction 1 from the strip to the list, else the other way.
   void ExchangeListWithFullScreen(int Direction);
-  // Shows List's Row now, preloading its neighbour in the direction of travel (wrapping to the
-  // first or last image); the list's change handlers end here.
-  void ShowListedRowNow(const TFileListView &List, int Row);
   void PanSelectListClick();
   void Bnt_90Click();
   void Bnt90Click();
@@ -1376,26 +1222,16 @@ private:
   void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).
-  bool TakePreloadedImage(const QString &FileName);
-  void ArmSecondStage(int FileWidth, int FileHeight);
-  // The declared size of FileName against the pixel cap: false when it cannot be shown whole;
-  // Divisor then holds the JPEG reduction that fits (0: none, the file is refused).
-  bool CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, int &DeclaredHeight, int &Divisor);
-  void ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, int NextWidth, int NextHeight);
-  int FindListedFile(const QString &FileName) const;
-  bool SelectAndShowListedFile(const QString &FileName, bool Scroll);
-  bool ShowPage(int Target, bool LockPaint);
   void ShutDownViewer();
+  friend class TViewer; // reads and sets FListTag until the list has its room
   int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
   std::unique_ptr<TPxBitmap> FHistogramCopy; // the histogram's working copy and its engine
   std::unique_ptr<TImgProc> FHistogramProc;
-  int64_t FPreloadSize = -1;    // the preloaded file's size and DOS time when its read started
-  int32_t FPreloadDosTime = -1;
-  QString FSecondStageFile; // the file the second-stage reader reads
 
   TMainWin *FOwner;
   TFrameRooms FRooms{*this, *this, *this};
   // ---- The rooms, built by the constructor in this order (one line each).
+  std::unique_ptr<TViewer> FView;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);

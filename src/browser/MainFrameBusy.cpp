@@ -2,6 +2,7 @@
 // the fixed pause and resume sequences.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QThread>
 
@@ -28,14 +29,7 @@ void TMainFrame::SetBusy(bool Busy) {
 
 void TMainFrame::SuspendPreload(bool Suspend) {
   FNoPreload = Suspend;
-  PreloadSuspended = Suspend;
-  if (!Suspend)
-    return;
-  try {
-    if (ImgCacheNext)
-      ImgCacheNext->WaitThreads(false); // the running read ends; it is not aborted
-  } catch (...) {
-  }
+  FRooms.View().SuspendPreload(Suspend);
 }
 
 void TMainFrame::PauseBackgroundWork(bool StopMonitor) {
@@ -71,9 +65,9 @@ void TMainFrame::PauseForTreeDrop() {
 
 void TMainFrame::ResumeAfterTreeDrop() {
   try {
-    const int Interval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
-    if (DrawImageTimer)
-      DrawImageTimer->SetEnabled(false);
+    const int Interval = FRooms.View().GetDrawImageTimer() ? FRooms.View().GetDrawImageTimer()->Interval() : 0;
+    if (FRooms.View().GetDrawImageTimer())
+      FRooms.View().GetDrawImageTimer()->SetEnabled(false);
     SetControlsEnabled(true);
     SetBusy(false);
     SuspendPreload(false);
@@ -92,8 +86,8 @@ void TMainFrame::ResumeAfterTreeDrop() {
       }
     }
     FListMouseDown = false;
-    if (DrawImageTimer && Interval > 0 && DrawImageTimer->Interval() == 0)
-      DrawImageTimer->SetInterval(Interval);
+    if (FRooms.View().GetDrawImageTimer() && Interval > 0 && FRooms.View().GetDrawImageTimer()->Interval() == 0)
+      FRooms.View().GetDrawImageTimer()->SetInterval(Interval);
   } catch (...) {
   }
 }

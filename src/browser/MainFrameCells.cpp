@@ -2,6 +2,7 @@
 // binding of the frame's handlers.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -229,7 +230,7 @@ void TMainFrame::BindHandlers() {
   GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
 
   connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
-  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });
+  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { FRooms.View().ListViewChange(); });
   connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { ListViewDblClick(ListView); });
   connect(ListView, &TFileListView::Resized, this, [this] { ShellPanelResize(); });
   connect(SortByList, &QComboBox::activated, this, [this] { SortByListClick(); });

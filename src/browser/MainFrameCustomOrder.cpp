@@ -2,6 +2,7 @@
 // deletion, and the move of the selection to another place in the list.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 #include <numeric>
@@ -135,8 +136,8 @@ void TMainFrame::ApplyCustomOrder() {
     for (TMyMCThumbnail *R : Records)
       R->CustomIndex = R->IsFolder ? -2 : Order->IndexOf(R->FileName);
     ApplyRowOrder(SortedPositions(Records, SortCompareCustom));
-    if (!CurrentFile.isEmpty())
-      SelectAndShowFileNoScroll(CurrentFile);
+    if (!GetCurrentFile().isEmpty())
+      FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile());
   } catch (...) {
   }
 }

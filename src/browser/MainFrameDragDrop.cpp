@@ -3,6 +3,7 @@
 // dropped onto a folder of the tree, moved or copied into it as DragBehavior and the keys say.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 #include <memory>
@@ -168,7 +169,7 @@ void TMainFrame::StartListDrag() {
   for (int Row : ListView->SelectedRows())
     if (const TMyMCThumbnail *R = M->Record(Row)) {
       Names << R->FileName;
-      ShownAmong = ShownAmong || R->FullPath() == CurrentFile;
+      ShownAmong = ShownAmong || R->FullPath() == GetCurrentFile();
     }
   ListView->UnlockUpdate();
   if (Names.isEmpty())
@@ -181,8 +182,8 @@ void TMainFrame::StartListDrag() {
                                 Qt::DecorationRole);
   DropFileSource1->Pixmap = Icon.canConvert<QIcon>() ? Icon.value<QIcon>().pixmap(48, 48) : QPixmap();
   DropFileSource1->HotSpot = QPoint(24, 24);
-  if (ShownAmong && ImgCache2)
-    ImgCache2->WaitThreads(false);
+  if (ShownAmong)
+    FRooms.View().WaitForSecondStage();
   DropFileSource1->Execute();
 }
 

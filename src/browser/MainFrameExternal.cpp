@@ -97,7 +97,7 @@ void TMainFrame::EditWithFirstProgram() {
     if (FOwner->ExPrograms().empty())
       return;
   }
-  RunExternalProgram(0, CurrentFile);
+  RunExternalProgram(0, GetCurrentFile());
 }
 
 void TMainFrame::EXProgramMenuClick(QObject *Item) {
@@ -106,8 +106,8 @@ void TMainFrame::EXProgramMenuClick(QObject *Item) {
 
 void TMainFrame::EXProgramMenuClick2(QObject *Item) {
   const int Tag = TagOf(Item);
-  if (FileExistsNotDir(CurrentFile) && Tag >= 0 && Tag < static_cast<int>(FOwner->ExPrograms().size()))
-    RunExternalProgram(Tag, CurrentFile);
+  if (FileExistsNotDir(GetCurrentFile()) && Tag >= 0 && Tag < static_cast<int>(FOwner->ExPrograms().size()))
+    RunExternalProgram(Tag, GetCurrentFile());
 }
 
 void TMainFrame::EXProgramMenuClick3(QObject *Item) {
@@ -120,8 +120,8 @@ void TMainFrame::EXProgramMenuClick3(QObject *Item) {
 void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
   try {
     QString Item;
-    if (Sender == &Img && FileExistsNotDir(CurrentFile))
-      Item = CurrentFile;
+    if (Sender == &Img && FileExistsNotDir(GetCurrentFile()))
+      Item = GetCurrentFile();
     else if (const QString Focused = GetFocusedFilePath(); !Focused.isEmpty())
       Item = Focused;
     const QString Folder = FCurrentFolder;

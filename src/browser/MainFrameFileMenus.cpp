@@ -2,6 +2,7 @@
 // properties windows, the shared progress dialog and the folder tree's file commands.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 #include "MainFrameTree_p.h"
 
 #include <functional>
@@ -256,10 +257,7 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
                                           : RenameNoReplace(OldPath, NewPath));
   try {
     if (Renamed) {
-      if (CurrentFile == OldPath) {
-        CurrentFile = NewPath;
-        if (InfoFile == OldPath)
-          InfoFile = NewPath;
+      if (FRooms.View().RenameShownFile(OldPath, NewPath)) {
         UpdateImageCaption();
         UpdateFileInfoPanel();
       }
@@ -298,7 +296,7 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
 }
 
 void TMainFrame::Rename2Click() {
-  if (SelectAndShowFileNoScroll(CurrentFile))
+  if (FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile()))
     ListViewEditTimerTimer();
 }
 

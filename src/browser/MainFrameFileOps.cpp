@@ -2,6 +2,7 @@
 // a chosen folder, and deleting the shown file. The shell-browser object carries the entries.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -102,8 +103,8 @@ void TMainFrame::ClearShellListerSelection(TShellLister &Lister) {
 }
 
 bool TMainFrame::PreloaderReads(const QString &FileName) const {
-  return !FileName.isEmpty() && (PreloadRequestFile.compare(FileName, Qt::CaseInsensitive) == 0 ||
-                                 PreloadedFile.compare(FileName, Qt::CaseInsensitive) == 0);
+  return !FileName.isEmpty() && (FRooms.View().GetPreloadRequestFile().compare(FileName, Qt::CaseInsensitive) == 0 ||
+                                 GetPreloadedFile().compare(FileName, Qt::CaseInsensitive) == 0);
 }
 
 // ---- Clipboard
@@ -189,9 +190,9 @@ void TMainFrame::DeleteSelectedFiles() {
     return;
   const TGuard Guard(FFileOperationRunning);
   const int Total = FFolderCount + FFileCount;
-  const int SavedInterval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
-  if (DrawImageTimer)
-    DrawImageTimer->SetInterval(0);
+  const int SavedInterval = FRooms.View().GetDrawImageTimer() ? FRooms.View().GetDrawImageTimer()->Interval() : 0;
+  if (FRooms.View().GetDrawImageTimer())
+    FRooms.View().GetDrawImageTimer()->SetInterval(0);
   try {
     if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder)) {
       TShellLister &L = ActiveShellLister();
@@ -243,8 +244,8 @@ void TMainFrame::DeleteSelectedFiles() {
     }
   } catch (...) {
   }
-  if (DrawImageTimer && DrawImageTimer->Interval() == 0 && SavedInterval > 0)
-    DrawImageTimer->SetInterval(SavedInterval);
+  if (FRooms.View().GetDrawImageTimer() && FRooms.View().GetDrawImageTimer()->Interval() == 0 && SavedInterval > 0)
+    FRooms.View().GetDrawImageTimer()->SetInterval(SavedInterval);
 }
 
 bool TMainFrame::DeleteSingleFile(const QString &FileName) {
@@ -276,10 +277,10 @@ bool TMainFrame::DeleteSingleFile(const QString &FileName) {
 
 void TMainFrame::DeleteShownFile() {
   const TBusyCursor Busy(FOwner);
-  const QString Shown = CurrentFile;
+  const QString Shown = GetCurrentFile();
   if (Shown.isEmpty() || !FileExistsNotDir(Shown))
     return;
-  const int Index = GetCurrentItemIndex();
+  const int Index = FRooms.View().GetCurrentItemIndex();
   bool Deleted = false;
   try {
     if (PreloaderReads(Shown))
@@ -305,7 +306,7 @@ void TMainFrame::DeleteShownFile() {
     if (!QFileInfo::exists(Shown)) {
       if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
         ClearUndoRedo();
-      SelectItemAt(Index);
+      FRooms.View().SelectItemAt(Index);
     }
     if (Deleted)
       SelectFocusedIfNone();
@@ -323,7 +324,7 @@ void TMainFrame::Delete2Click() {
       Delete1Click();
     } else {
       DeleteShownFile();
-      SyncCurrentItemIndex();
+      FRooms.View().SyncCurrentItemIndex();
     }
   } catch (...) {
   }
@@ -407,7 +408,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
         if (!QFileInfo::exists(Source)) {
           RefreshCurrentFolder();
           SelectFocusedIfNone();
-          SyncCurrentItemIndex();
+          FRooms.View().SyncCurrentItemIndex();
         }
       }
       return;
@@ -446,7 +447,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     if (FFolderCount + FFileCount != Total) {
       SelectFocusedIfNone();
       ScrollFocusedIntoView();
-      SyncCurrentItemIndex();
+      FRooms.View().SyncCurrentItemIndex();
     }
     if (Forced)
       DirTree->RefreshAll();
@@ -481,7 +482,7 @@ void TMainFrame::RestoreFullScreenFocus() {
   if (FFullScreenWindow->ThumbnailPanelShown())
     FFullScreenWindow->ShowThumbnailPanel();
   else
-    FocusImageView();
+    FRooms.View().FocusImageView();
 }
 
 void TMainFrame::BntCopyToClick() {
@@ -501,11 +502,11 @@ void TMainFrame::CopyOrMoveFromButton(bool Move) {
 }
 
 void TMainFrame::CopytoFolder1Click() {
-  if (SelectAndShowFileNoScroll(CurrentFile))
+  if (FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile()))
     Context_CopyToClick();
 }
 
 void TMainFrame::MovetoFolder1Click() {
-  if (SelectAndShowFileNoScroll(CurrentFile))
+  if (FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile()))
     Context_MoveToClick();
 }

@@ -3,6 +3,7 @@
 // status bar on the right.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -281,7 +282,7 @@ bool TMainFrame::eventFilter(QObject *Watched, QEvent *Event) {
   } else if (Event->type() == QEvent::Show && Watched == LeftPanel) {
     FBrowserLaidOut = true; // its sizes are the user's from now on
   } else if (Event->type() == QEvent::MouseMove && Watched == DirTree->viewport()) {
-    LastActivityTick = TickCount(); // the second stage waits while the mouse moves
+    FRooms.View().NoteActivity(); // the second stage waits while the mouse moves
   }
   return QWidget::eventFilter(Watched, Event);
 }

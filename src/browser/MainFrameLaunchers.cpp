@@ -53,8 +53,8 @@ QStringList TMainFrame::LauncherSelection(bool OrShownFile) const {
   for (int Row : List->SelectedRows())
     if (const TMyMCThumbnail *R = List->Model()->Record(Row); R && !R->IsFolder)
       Files << R->FullPath();
-  if (Files.isEmpty() && OrShownFile && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
-    Files << CurrentFile;
+  if (Files.isEmpty() && OrShownFile && !GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()))
+    Files << GetCurrentFile();
   return Files;
 }
 

@@ -2,6 +2,7 @@
 // the reorder of the selection and the copy or move of the selection into a folder item.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -205,9 +206,9 @@ void TMainFrame::DropFileTargetDragOver(QObject *, TShiftState Shift, QPoint Poi
 
 void TMainFrame::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
   DropScrollTimer->SetEnabled(false);
-  const int Interval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
-  if (DrawImageTimer)
-    DrawImageTimer->SetEnabled(false);
+  const int Interval = FRooms.View().GetDrawImageTimer() ? FRooms.View().GetDrawImageTimer()->Interval() : 0;
+  if (FRooms.View().GetDrawImageTimer())
+    FRooms.View().GetDrawImageTimer()->SetEnabled(false);
   try {
     if (DropRefused(*this)) {
       Effect = DROPEFFECT_NONE;
@@ -229,8 +230,8 @@ void TMainFrame::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, 
   ResetMouseTracking();
   ShowDropMark();
   ApplyFloatingHints(*this);
-  if (DrawImageTimer && Interval > 0 && DrawImageTimer->Interval() == 0)
-    DrawImageTimer->SetInterval(Interval);
+  if (FRooms.View().GetDrawImageTimer() && Interval > 0 && FRooms.View().GetDrawImageTimer()->Interval() == 0)
+    FRooms.View().GetDrawImageTimer()->SetInterval(Interval);
 }
 
 void TMainFrame::DropFileTargetLeave(QObject *) {

@@ -2,6 +2,7 @@
 // mouse handlers with the drag start and the double click.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <cstdlib>
 
@@ -363,7 +364,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('I', Ctrl))
     Run(true, [&] { Nagetive1Click(); });
   if (Is('O', Ctrl))
-    Run(true, [&] { BntOpenClick(); });
+    Run(true, [&] { FRooms.View().BntOpenClick(); });
   if (Is('O', CtrlShift))
     Run(true, [&] { ObscureBlur1Click(); });
   if (Is('S', Alt))
@@ -379,7 +380,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('W', Alt))
     Run(true, [&] { OpenWallpaperAnywhere(); });
   if (Digit >= 1 && M == NoMods && Preview)
-    Run(false, [&] { ZoomTo(Digit * 100, true); });
+    Run(false, [&] { FRooms.View().ZoomTo(Digit * 100, true); });
   if (Digit == 0 && M == NoMods && Preview)
     Run(false, [&] { ZoomBestFit(true); });
   if (Digit >= 1 && M == CtrlAlt)
@@ -389,7 +390,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Digit >= 0)
     Discard();
   if (Is('A', NoMods) && Preview)
-    Run(true, [&] { ShowActualSize(); });
+    Run(true, [&] { FRooms.View().ShowActualSize(); });
   if (Is('B', NoMods) && Preview)
     Run(true, [&] { ZoomBestFit(true); });
   if (Is('D', NoMods))
@@ -397,9 +398,9 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('X', NoMods))
     Run(true, [&] { BntCropClick(); });
   if ((Key == VK_OEM_PLUS || Key == VK_ADD) && Preview)
-    Run(false, [&] { ZoomIn(); });
+    Run(false, [&] { FRooms.View().ZoomIn(); });
   if ((Key == VK_OEM_MINUS || Key == VK_SUBTRACT) && Preview)
-    Run(false, [&] { ZoomOut(); });
+    Run(false, [&] { FRooms.View().ZoomOut(); });
   const bool RotateLeftKey = Key == 'L' || Key == VK_OEM_COMMA;
   const bool RotateRightKey = Key == 'R' || Key == VK_OEM_PERIOD;
   if (RotateLeftKey && M == NoMods)
@@ -425,7 +426,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('R', Alt))
     Run(true, [&] { ImageRotate1Click(); });
   if (Is('R', TShiftState(ssShift)))
-    Run(true, [&] { Reload1Click(); });
+    Run(true, [&] { FRooms.View().Reload1Click(); });
   if (Is('S', Ctrl))
     Run(false, [&] { BntSaveAsClick(); });
   if (Is('P', Ctrl))
@@ -579,7 +580,7 @@ void TMainFrame::ListViewDblClick(QObject *Sender) {
           BntFullScreenClick();
       }
     } else {
-      OpenWithAssociatedProgram(R->FullPath());
+      FRooms.View().OpenWithAssociatedProgram(R->FullPath());
     }
   } catch (...) {
   }

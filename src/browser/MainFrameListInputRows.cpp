@@ -2,6 +2,7 @@
 // routines of the list's keys (select all or none, full screen, the exit question).
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -137,7 +138,7 @@ void TMainFrame::RegularCheckTimerTimer() {
     UpdateCountTexts();
     ClearPanelButtonHover(ImageControlPanel, 0);
     ClearPanelButtonHover(ShellControl, 0);
-    SyncCurrentItemIndex();
+    FRooms.View().SyncCurrentItemIndex();
   } catch (...) {
   }
   RegularCheckTimer->SetInterval(3000);

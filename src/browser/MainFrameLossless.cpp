@@ -160,9 +160,9 @@ void TMainFrame::RunFileBatch(const QStringList &Files, const QString &Label,
         Step(Files[I]);
       } catch (...) {
       }
-      if (Files[I] == CurrentFile)
-        ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
-      if (Files[I] == PreloadedFile)
+      if (Files[I] == GetCurrentFile())
+        ShowImageFile(GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (Files[I] == GetPreloadedFile())
         ClearNextImageCache();
       ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
       QCoreApplication::processEvents();

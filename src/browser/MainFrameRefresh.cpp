@@ -3,6 +3,7 @@
 // timer that carries deferred rescans.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -48,7 +49,7 @@ void TMainFrame::RescanCurrentFolder() {
     return;
   FRescanPending = false;
   const TViewerBusyCursor Busy(!IsWindowedViewer());
-  const int Index = GetCurrentItemIndex();
+  const int Index = FRooms.View().GetCurrentItemIndex();
   try {
     if (FolderExistsQuiet(FCurrentFolder)) {
       WaitForThumbThread();
@@ -75,9 +76,9 @@ void TMainFrame::RescanCurrentFolder() {
   }
   try {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
-    if (!CurrentFile.isEmpty() && !FileExistsNotDir(CurrentFile) && !HasUnsavedChanges()) {
+    if (!GetCurrentFile().isEmpty() && !FileExistsNotDir(GetCurrentFile()) && !HasUnsavedChanges()) {
       ClearUndoRedo();
-      SelectItemAt(Index);
+      FRooms.View().SelectItemAt(Index);
     }
   } catch (...) {
   }
@@ -206,10 +207,10 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
     if (FItemsAdded)
       ShowNoItemsMessage(false);
     // The shown file keeps its place in the caption when rows came or went before it.
-    if (!CurrentFile.isEmpty() && !StartFileUnmatched && IsSameFolder(QFileInfo(CurrentFile).path(), Path)) {
-      const auto It = FItemIndex.constFind(QFileInfo(CurrentFile).fileName());
+    if (!GetCurrentFile().isEmpty() && !FRooms.View().IsStartFileUnmatched() && IsSameFolder(QFileInfo(GetCurrentFile()).path(), Path)) {
+      const auto It = FItemIndex.constFind(QFileInfo(GetCurrentFile()).fileName());
       if (It != FItemIndex.cend())
-        CurrentIndex = *It;
+        FRooms.View().ShownFileAt(*It);
     }
   } catch (...) {
   }
@@ -217,7 +218,7 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
     ListView->UnlockUpdate();
   try {
     if (N > 0)
-      ListViewChange();
+      FRooms.View().ListViewChange();
     if (FItemsAdded && M->Count() > 0) {
       ListView->ScrollToRow(M->Count() - 1, false);
       ListView->Repaint();

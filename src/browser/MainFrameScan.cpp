@@ -2,6 +2,7 @@
 // and the Computer folder's volumes.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,7 +109,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       StartThumbThread();
       ShowNoItemsMessage(ListView->Count() == 0);
       if ((FFileCount == 0 || FocusedItemIsFolder()) && !HasUnsavedChanges()) {
-        ClearViewer();
+        FRooms.View().ClearViewer();
         UpdateImageControlsEnabled();
       }
       FPreviousFolder = RemoveTrailingBackslash(FCurrentFolder);
@@ -135,7 +136,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       ShowRetrievingMessage(false);
       ShowNoItemsMessage(ListView->Count() == 0);
       if (FFileCount == 0 && !HasUnsavedChanges())
-        ClearViewer();
+        FRooms.View().ClearViewer();
     }
   } catch (...) {
   }
@@ -388,7 +389,7 @@ void TMainFrame::FinishListFill() {
       MarkInStrip(FFocusIndexAfterFill, Requested);
     }
     // The shown file's place and count in the new list (in full screen the list reports no change).
-    SyncCurrentItemIndex(ListView);
+    FRooms.View().SyncCurrentItemIndex(ListView);
   }
   if (!IsFullScreen() && !SlideshowActive)
     ListView->Repaint();

@@ -1,6 +1,7 @@
 // Re-sorting and shuffling the filled list, and the sort combo and report headers.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <chrono>
 #include <memory>
@@ -66,8 +67,8 @@ void TMainFrame::SortList(int Order) {
     Settings().LastSortOrder = Order;
     SelectSortComboItem(Order);
     ApplyRowOrder(NewOrder);
-    if (!CurrentFile.isEmpty())
-      SelectAndShowFileNoScroll(CurrentFile);
+    if (!GetCurrentFile().isEmpty())
+      FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile());
   } catch (...) {
   }
 }
@@ -126,8 +127,8 @@ void TMainFrame::ShuffleFiles() {
     ApplyRowOrder(ShuffledFilePositions(ListView->Model()->Records(), Random));
     // The list is in no order the box names; choosing one sorts again.
     SelectSortComboItem(-1);
-    if (!CurrentFile.isEmpty()) {
-      SelectAndShowFileNoScroll(CurrentFile);
+    if (!GetCurrentFile().isEmpty()) {
+      FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile());
       UpdateImageCaption();
     }
   } catch (...) {

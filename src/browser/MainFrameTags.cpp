@@ -126,7 +126,7 @@ void TMainFrame::ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList
       FPendingTags.insert(R->FileName, Value);
       if (!RepaintList)
         DrawTagBox(List, Row, Value);
-      ShownChanged = ShownChanged || R->FullPath() == CurrentFile;
+      ShownChanged = ShownChanged || R->FullPath() == GetCurrentFile();
     }
     if (RepaintList)
       List->Repaint();
@@ -155,7 +155,7 @@ void TMainFrame::WriteTagsToCache(const QList<int> &Rows, bool Value) {
     if (!R)
       return;
     R->IsTagged = Mark;
-    ShownChanged = ShownChanged || R->FullPath() == CurrentFile;
+    ShownChanged = ShownChanged || R->FullPath() == GetCurrentFile();
   });
   List->Repaint();
   if (ShownChanged)
@@ -236,7 +236,7 @@ void TMainFrame::ToggleTagOfShownImage() {
   TFileListView *List = GetActiveListView();
   const int Row = List->CurrentRow();
   const TMyMCThumbnail *R = List->Model()->Record(Row);
-  if (!IsFileRecord(R) || CurrentFile.isEmpty() || R->FullPath() != CurrentFile)
+  if (!IsFileRecord(R) || GetCurrentFile().isEmpty() || R->FullPath() != GetCurrentFile())
     return;
   if (!R->ThumbReady) {
     Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);
@@ -322,9 +322,9 @@ void TMainFrame::BntTagClick(QObject *) {
     if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder)) {
       WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
-      if (Settings().EnableImageTagging && IsFileRecord(R) && R->IsTagged && R->FullPath() == CurrentFile &&
-          FileExistsNotDir(CurrentFile))
-        FFocusFileAfterFill = CurrentFile;
+      if (Settings().EnableImageTagging && IsFileRecord(R) && R->IsTagged && R->FullPath() == GetCurrentFile() &&
+          FileExistsNotDir(GetCurrentFile()))
+        FFocusFileAfterFill = GetCurrentFile();
       GoToFolder(FCurrentFolder);
     }
   } catch (...) {

@@ -3,6 +3,7 @@
 // database manager button. The database and the making live in src/thumbdb/.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <deque>
 #include <limits>
@@ -366,7 +367,7 @@ void TMainFrame::StartThumbThread(bool SkipReconcile) {
     Setup.ThumbnailHeight = ThumbnailHeight;
     Setup.AutoOrientation = S.AutoOrientation;
     Setup.ShowHiddenFiles = S.ShowHiddenFiles;
-    Setup.LoadPSD = [this](const QString &Path, TImgIO *IO, int &W, int &H) { return LoadPSDIntoIO(Path, IO, W, H); };
+    Setup.LoadPSD = [this](const QString &Path, TImgIO *IO, int &W, int &H) { return FRooms.View().LoadPSDIntoIO(Path, IO, W, H); };
     Setup.RawOptions = TRawOptions::FromSettings(Settings());
     Setup.VideoThumbnail = S.VideoThumbnail;
     Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };

@@ -2,6 +2,7 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 #include "MainFrameTree_p.h"
 
 #include <cerrno>
@@ -117,7 +118,7 @@ void TMainFrame::OpenFolderKeepTree(const QString &Folder) {
 void TMainFrame::DirTreeChange() {
   if (!MainWinReady() || !FTreeReady || !FTreeChangeEnabled || DirTree->Tag == 1 || !DirTree->SelectedNode())
     return;
-  LastActivityTick = TickCount();
+  FRooms.View().NoteActivity();
   const TFolderID ID = DirTree->SelectedID();
   if (!ID.IsVirtual()) {
     const QString Folder = AddTrailingBackslash(ID.Path);
@@ -213,10 +214,10 @@ void TMainFrame::BntRefreshFolderClick() {
 }
 
 bool TMainFrame::ReloadShownFileIfChanged() {
-  if (FShownFileTime == 0 || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile) ||
-      GetFileDateTime(CurrentFile) == FShownFileTime)
+  if (FShownFileTime == 0 || GetCurrentFile().isEmpty() || !FileExistsNotDir(GetCurrentFile()) ||
+      GetFileDateTime(GetCurrentFile()) == FShownFileTime)
     return false;
-  ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+  ShowImageFile(GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
   return true;
 }
 

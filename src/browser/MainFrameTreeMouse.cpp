@@ -2,6 +2,7 @@
 // the drop target marked while a drag moves over the tree.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -20,7 +21,7 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
     switch (Event.type()) {
     case QEvent::MouseButtonPress:
       FListMouseDown = false;
-      LastActivityTick = TickCount();
+      FRooms.View().NoteActivity();
       // After the press is delivered: full screen shown inside it would leave the tree holding
       // the mouse and the keys.
       if (Event.button() == Qt::MiddleButton)

@@ -135,8 +135,8 @@ void TMainFrame::OpenWallpaperAnywhere() {
       if (R && !R->IsFolder && R->ImageType > 0 && R->ImageType < 50)
         Files << R->FullPath();
     }
-    if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
-      Files << CurrentFile;
+    if (Files.isEmpty() && !GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()))
+      Files << GetCurrentFile();
     TWallpaperAnywhere Window(this, FOwner);
     bool Cancelled = false;
     if (!Files.isEmpty()) {

@@ -2,6 +2,7 @@
 // context menu, the GIF picture's double-click and the delayed entry into full screen.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -9,8 +10,8 @@
 
 void TMainFrame::BntPlayPrevClick() {
   try {
-    if (IsMultiPageTiff())
-      ShowPreviousPage();
+    if (FRooms.View().IsMultiPageTiff())
+      FRooms.View().ShowPreviousPage();
     else
       ShowPreviousImage(Settings().RepeatMode);
   } catch (...) {
@@ -19,8 +20,8 @@ void TMainFrame::BntPlayPrevClick() {
 
 void TMainFrame::BntPlayNextClick() {
   try {
-    if (IsMultiPageTiff())
-      ShowNextPage();
+    if (FRooms.View().IsMultiPageTiff())
+      FRooms.View().ShowNextPage();
     else
       ShowNextImage(Settings().RepeatMode);
   } catch (...) {

@@ -109,32 +109,32 @@ void TMainFrame::JPEGLosslessCrop1Click() {
 }
 
 bool TMainFrame::LosslessCropSelection(const QString &Target) {
-  if (!Img.Selected() || CurrentFile.isEmpty())
+  if (!Img.Selected() || GetCurrentFile().isEmpty())
     return false;
   const TRect Sel = Img.SelectionRect();
   TPxBitmap *B = Img.PxBitmap();
   int Width = B->GetWidth(), Height = B->GetHeight();
   int Left = Sel.Left, Top = Sel.Top, Right = Sel.Right, Bottom = Sel.Bottom;
   // Still shown reduced: the tool works on the full image.
-  if (ReducedFromWidth > 0 && ReducedFromHeight > 0 && Width > 0 && Height > 0) {
-    const double Sx = double(ReducedFromWidth) / Width, Sy = double(ReducedFromHeight) / Height;
+  if (GetReducedFromWidth() > 0 && GetReducedFromHeight() > 0 && Width > 0 && Height > 0) {
+    const double Sx = double(GetReducedFromWidth()) / Width, Sy = double(GetReducedFromHeight()) / Height;
     Left = int(std::floor(Left * Sx));
     Top = int(std::floor(Top * Sy));
-    Right = std::min(ReducedFromWidth, int(std::ceil((Right + 1) * Sx))) - 1;
-    Bottom = std::min(ReducedFromHeight, int(std::ceil((Bottom + 1) * Sy))) - 1;
-    Width = ReducedFromWidth;
-    Height = ReducedFromHeight;
+    Right = std::min(GetReducedFromWidth(), int(std::ceil((Right + 1) * Sx))) - 1;
+    Bottom = std::min(GetReducedFromHeight(), int(std::ceil((Bottom + 1) * Sy))) - 1;
+    Width = GetReducedFromWidth();
+    Height = GetReducedFromHeight();
   }
   const int Orientation = Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
-  if (!LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
+  if (!LosslessCropJPEG(GetCurrentFile(), Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
                         Bottom)) {
     Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
     return false;
   }
   MarkQuietRescan();
-  if (Target == PreloadedFile)
+  if (Target == GetPreloadedFile())
     ClearNextImageCache();
-  if (Target == CurrentFile)
-    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+  if (Target == GetCurrentFile())
+    ShowImageFile(GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
   return true;
 }

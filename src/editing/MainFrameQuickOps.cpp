@@ -2,6 +2,7 @@
 // colour reduction, colour count, obscuring the selection, edge detection; and the busy panel.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <cmath>
 
@@ -50,21 +51,21 @@ void TMainFrame::SetQuickOpsTexts() {
 // while hidden. Painted at once: the engine then holds the main thread.
 void TMainFrame::ShowProcessingPanel(bool Show) {
   if (!Show) {
-    InnerProcessingPanel->hide();
-    if (InnerProcessingPanel->parentWidget() != this)
-      InnerProcessingPanel->setParent(this);
-    InnerProcessingPanel->move(0, 0);
+    FRooms.View().GetProcessingPanel()->hide();
+    if (FRooms.View().GetProcessingPanel()->parentWidget() != this)
+      FRooms.View().GetProcessingPanel()->setParent(this);
+    FRooms.View().GetProcessingPanel()->move(0, 0);
     return;
   }
-  if (InnerProcessingPanel->parentWidget() != &Img)
-    InnerProcessingPanel->setParent(&Img);
-  InnerProcessingPanel->adjustSize();
+  if (FRooms.View().GetProcessingPanel()->parentWidget() != &Img)
+    FRooms.View().GetProcessingPanel()->setParent(&Img);
+  FRooms.View().GetProcessingPanel()->adjustSize();
   const auto Centre = [](int Outer, int Inner) { return static_cast<int>(std::nearbyint((Outer - Inner) / 2.0)); };
-  InnerProcessingPanel->move(Centre(Img.width(), InnerProcessingPanel->width()),
-                             Centre(Img.height(), InnerProcessingPanel->height()));
-  InnerProcessingPanel->show();
-  InnerProcessingPanel->raise();
-  InnerProcessingPanel->repaint();
+  FRooms.View().GetProcessingPanel()->move(Centre(Img.width(), FRooms.View().GetProcessingPanel()->width()),
+                             Centre(Img.height(), FRooms.View().GetProcessingPanel()->height()));
+  FRooms.View().GetProcessingPanel()->show();
+  FRooms.View().GetProcessingPanel()->raise();
+  FRooms.View().GetProcessingPanel()->repaint();
 }
 
 bool TMainFrame::ImageEditableSize() {
@@ -73,7 +74,7 @@ bool TMainFrame::ImageEditableSize() {
 }
 
 bool TMainFrame::EditableImageReady() {
-  return EditableImageShown && !PreviewIsMinimized() && ImageEditableSize();
+  return FRooms.View().IsEditableImageShown() && !PreviewIsMinimized() && ImageEditableSize();
 }
 
 void TMainFrame::QuickRotateFlip(char Code) {
@@ -185,7 +186,7 @@ void TMainFrame::ReduceColors(int Count) {
 
 void TMainFrame::CountColors1Click() {
   EnsurePreviewShown(true);
-  if (!EditableImageShown || PreviewIsMinimized() || Img.IsEmpty())
+  if (!FRooms.View().IsEditableImageShown() || PreviewIsMinimized() || Img.IsEmpty())
     return;
   int Count = 0;
   try {

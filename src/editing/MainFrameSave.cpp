@@ -2,6 +2,7 @@
 // multi-page TIFF written page by page.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,7 +298,7 @@ bool TMainFrame::BntSaveAsClick() {
     PreviewSwitch->SetRolled(true);
   const TImageBusyGuard Busy(FImageBusy);
   TIOParamsVals *P = Img.IO()->IOParams();
-  if (P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile)) {
+  if (P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1 && FileExistsNotDir(GetCurrentFile())) {
     Messager->MessageDlg(u' ' + Msg(4), mtConfirmation, mbOKOnly);
     return false;
   }
@@ -307,8 +308,8 @@ bool TMainFrame::BntSaveAsClick() {
   TProgramSettings &S = Settings();
   Dialog->AttachedImgIO = Img.IO();
   PrepareSaveDialog(Dialog.get(), Msg(1), &Img);
-  if (S.UseOriginalJPEGQuality && !CurrentFile.isEmpty() && P->FILETYPE == ioJPEG) {
-    const int Q = FOwner->GetJpegFileQuality(CurrentFile);
+  if (S.UseOriginalJPEGQuality && !GetCurrentFile().isEmpty() && P->FILETYPE == ioJPEG) {
+    const int Q = FOwner->GetJpegFileQuality(GetCurrentFile());
     if (Q >= 1 && Q <= 100)
       P->JPEG_QUALITY = Q;
   }
@@ -316,21 +317,21 @@ bool TMainFrame::BntSaveAsClick() {
       !LastSaveFolder.isEmpty() && FolderExistsQuiet(LastSaveFolder) ? LastSaveFolder : FCurrentFolder;
   const int FileType = P->FILETYPE;
   QString Name;
-  if (CurrentFile.isEmpty()) {
+  if (GetCurrentFile().isEmpty()) {
     S.NewImageSaveFormat = NewImageExtension(S.NewImageSaveFormat);
     Name = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + S.NewImageSaveFormat;
   } else if (FileType == ioCUR) {
-    Name = FileNameWithoutExt(CurrentFile) + QStringLiteral(".png");
+    Name = FileNameWithoutExt(GetCurrentFile()) + QStringLiteral(".png");
   } else if (FileType > ioPDF) {
-    Name = FileNameWithoutExt(CurrentFile) + QStringLiteral(".jpg");
+    Name = FileNameWithoutExt(GetCurrentFile()) + QStringLiteral(".jpg");
   } else {
-    Name = QFileInfo(CurrentFile).fileName();
+    Name = QFileInfo(GetCurrentFile()).fileName();
   }
   Dialog->InitialDir = Folder;
   Dialog->FileName = AddTrailingBackslash(Folder) + Name;
   Dialog->SelectFilterOf(Name);
-  if (FileExistsNotDir(CurrentFile))
-    P->FILENAME = CurrentFile;
+  if (FileExistsNotDir(GetCurrentFile()))
+    P->FILENAME = GetCurrentFile();
   P->JPEG_CROMASUBSAMPLING =
       uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
   P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
@@ -343,15 +344,15 @@ bool TMainFrame::BntSaveAsClick() {
     const QString Target = Dialog->FileName;
     LastSaveFolder = IsSameFolder(FolderOf(Target), FCurrentFolder) ? QString() : FolderOf(Target);
     const bool MultiPage =
-        FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
+        FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(GetCurrentFile());
     try {
       const TWhiteBackgroundForSave White(Img);
       if (MultiPage)
-        Saved = SaveMultiPageTiff(Img, CurrentFile, Target);
-      else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
-        Saved = FOwner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
+        Saved = SaveMultiPageTiff(Img, GetCurrentFile(), Target);
+      else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(GetCurrentFile()))
+        Saved = FOwner->SaveJpegKeepExif(&Img, GetCurrentFile(), Target, true, false);
       else if (FileTypeOfName(Target) == ioPDF && FileType == ioTIFF && P->TIFF_IMAGECOUNT > 1)
-        Saved = SaveMultiPagePdf(&Img, CurrentFile, P->JPEG_QUALITY, Target);
+        Saved = SaveMultiPagePdf(&Img, GetCurrentFile(), P->JPEG_QUALITY, Target);
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Img.PxBitmap(), Target, P->JPEG_QUALITY);
       else
@@ -449,33 +450,31 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
 // The viewer and the browser after a good Save As to Target.
 void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
   TProgramSettings &S = Settings();
-  if (CurrentFile.isEmpty()) {
+  if (GetCurrentFile().isEmpty()) {
     if (FileTypeOfName(Target) != ioPDF)
-      CurrentFile = Target;
+      FRooms.View().NameNewImage(Target);
     S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
   }
-  if (Target == PreloadedFile)
+  if (Target == GetPreloadedFile())
     ClearNextImageCache();
   if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
     ClearUndoRedo();
-  if (CurrentFile == Target) {
+  if (GetCurrentFile() == Target) {
     if (MultiPage) {
-      InfoFileSize = GetFileSize64(CurrentFile);
-      InfoFileTime = GetFileDateTime(CurrentFile);
       // The file now holds what the viewer shows: no later check may show it again from page 1.
-      FShownFileTime = InfoFileTime;
+      FShownFileTime = FRooms.View().RefreshFileStamp();
       UpdateImageCaption();
     } else if (IsLocalDrivePath(Target)) {
-      ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+      ShowImageFile(GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
     const int Rows = GetActiveListView()->Model()->Count();
-    if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
+    if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (GetCurrentIndex() < 0 || GetCurrentIndex() >= Rows)) {
       if (FThumbThreadBusy) {
         FRescanPending = true;
       } else {
         WaitForThumbThread();
         RescanCurrentFolder();
-        SelectAndShowFileNoScroll(Target);
+        FRooms.View().SelectAndShowFileNoScroll(Target);
       }
     }
   }
@@ -491,12 +490,12 @@ QString TMainFrame::NewImageExtension(const QString &Ext) const {
 // A selection is proposed in the last selection folder, else beside the shown file, else in the
 // browser's folder, as "<name>_cr<Ext>" or "CropImage<Ext>".
 void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) {
-  const bool HasFile = FileExistsNotDir(CurrentFile);
+  const bool HasFile = FileExistsNotDir(GetCurrentFile());
   const QString Folder = FolderExistsQuiet(LastSelectionSaveFolder) ? LastSelectionSaveFolder
-                         : HasFile                                  ? FolderOf(CurrentFile)
+                         : HasFile                                  ? FolderOf(GetCurrentFile())
                                                                     : FCurrentFolder;
   const QString Name =
-      (HasFile ? FileNameWithoutExt(CurrentFile) + QStringLiteral("_cr") : QStringLiteral("CropImage")) + Ext;
+      (HasFile ? FileNameWithoutExt(GetCurrentFile()) + QStringLiteral("_cr") : QStringLiteral("CropImage")) + Ext;
   Dialog->InitialDir = Folder;
   Dialog->FileName = AddTrailingBackslash(Folder) + Name;
   Dialog->SelectFilterOf(Name);
@@ -523,15 +522,15 @@ void TMainFrame::SaveSelectiontoFile1Click() {
   TIOParamsVals *P = Work.IO()->IOParams();
   Dialog->AttachedImgIO = Work.IO();
   PrepareSaveDialog(Dialog.get(), Msg(5), &Work);
-  if (S.UseOriginalJPEGQuality && !CurrentFile.isEmpty() && P->FILETYPE == ioJPEG) {
-    const int Q = FOwner->GetJpegFileQuality(CurrentFile);
+  if (S.UseOriginalJPEGQuality && !GetCurrentFile().isEmpty() && P->FILETYPE == ioJPEG) {
+    const int Q = FOwner->GetJpegFileQuality(GetCurrentFile());
     if (Q >= 1 && Q <= 100)
       P->JPEG_QUALITY = Q;
   }
   S.NewImageSaveFormat = NewImageExtension(S.NewImageSaveFormat);
   ProposeSelectionName(Dialog.get(), QString(S.NewImageSaveFormat));
-  if (FileExistsNotDir(CurrentFile))
-    P->FILENAME = CurrentFile;
+  if (FileExistsNotDir(GetCurrentFile()))
+    P->FILENAME = GetCurrentFile();
   P->JPEG_CROMASUBSAMPLING =
       uint8_t(S.JPEGSubsampling == 0 || S.JPEGSubsampling == 1 ? S.JPEGSubsampling : 2);
   P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
@@ -541,8 +540,8 @@ void TMainFrame::SaveSelectiontoFile1Click() {
     bool Saved = false;
     const TViewerBusyCursor Busy;
     try {
-      if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
-        Saved = FOwner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
+      if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(GetCurrentFile()))
+        Saved = FOwner->SaveJpegKeepExif(&Work, GetCurrentFile(), Target, true, false);
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Work.PxBitmap(), Target, P->JPEG_QUALITY);
       else
@@ -551,7 +550,7 @@ void TMainFrame::SaveSelectiontoFile1Click() {
       Saved = false;
     }
     if (Saved) {
-      if (Target == PreloadedFile)
+      if (Target == GetPreloadedFile())
         ClearNextImageCache();
       S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
     } else {

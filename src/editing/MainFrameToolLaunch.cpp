@@ -2,6 +2,7 @@
 // open them.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <memory>
 
@@ -137,7 +138,7 @@ void TMainFrame::Frame1Click() {
 void TMainFrame::ImageResize1Click() {
   try {
     EnsurePreviewShown(false);
-    if (!EditableImageShown)
+    if (!FRooms.View().IsEditableImageShown())
       return;
     HideImageControlPanel();
     {
@@ -174,10 +175,16 @@ void TMainFrame::CropSelecting2Click() {
       return;
     ShowProcessingPanel(true); // the board hides it once shown
     {
-      const TFlagHold Modal(ModalToolOpen), NoReduced(NoReducedLoading);
-      PreloadedFile.clear();
-      PreloadRequestFile.clear();
-      ShowCropBoard(*this);
+      const TFlagHold Modal(ModalToolOpen);
+      FRooms.View().SetNoReducedLoading(true);
+      FRooms.View().ForgetPreload();
+      try {
+        ShowCropBoard(*this);
+      } catch (...) {
+        FRooms.View().SetNoReducedLoading(false);
+        throw;
+      }
+      FRooms.View().SetNoReducedLoading(false);
     }
     ShowProcessingPanel(false);
     LoadCursors();
@@ -212,7 +219,7 @@ void TMainFrame::SetDPI1Click() {
     EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
-    if (InfoFileType >= 18) {
+    if (GetInfoFileType() >= 18) {
       Messager->MessageDlg(Msg(21), mtInformation, mbOKOnly);
       return;
     }
@@ -259,7 +266,7 @@ void TMainFrame::BntTextBoardClick() {
 
 void TMainFrame::BntImagePrintClick() {
   try {
-    if (CurrentFile.isEmpty() && Img.PxBitmap()->IsEmpty())
+    if (GetCurrentFile().isEmpty() && Img.PxBitmap()->IsEmpty())
       return;
     auto Window = std::make_unique<TPrintWindow>(this, FOwner);
     if (!TPrintWindow::PrinterAvailable()) {
@@ -294,7 +301,7 @@ void TMainFrame::BntImagePrintClick() {
       // The selected files, else the shown one (or the viewer's image without a file).
       QStringList Files = LauncherSelection(false);
       if (Files.isEmpty())
-        Files << CurrentFile;
+        Files << GetCurrentFile();
       ProgressDialog->show();
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();
@@ -303,7 +310,7 @@ void TMainFrame::BntImagePrintClick() {
         Temp.Clear();
         int Pages = 1;
         // The shown file carries the viewer's edits (its selection only, when there is one).
-        if (F != CurrentFile || PreviewIsMinimized() || Img.IsEmpty()) {
+        if (F != GetCurrentFile() || PreviewIsMinimized() || Img.IsEmpty()) {
           LoadFileIntoViewFitted(F, &Temp, 150, 150);
           Pages = GetImagePageCount(&Temp);
         } else {

@@ -2,6 +2,7 @@
 // test with its question, the image-change hook and the size information.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QAction>
@@ -127,16 +128,7 @@ void TMainFrame::ImgImageChange() {
 }
 
 void TMainFrame::UpdateImageSizeInfo() {
-  if (ReducedFromWidth > 0) {
-    FullWidth = ReducedFromWidth;
-    FullHeight = ReducedFromHeight;
-  } else {
-    TPxBitmap *B = Img.PxBitmap();
-    FullWidth = !B || B->IsEmpty() ? 0 : B->GetWidth();
-    FullHeight = !B || B->IsEmpty() ? 0 : B->GetHeight();
-  }
-  InfoWidth = FullWidth;
-  InfoHeight = FullHeight;
+  FRooms.View().TakeImageSize();
   UpdateFileInfoPanel();
   UpdateImageCaption();
 }

@@ -2,6 +2,7 @@
 // menu when first opened, and the enabling rules applied at every opening.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -249,7 +250,7 @@ void TMainFrame::BuildViewerPopupMenus() {
 
 void TMainFrame::ImagePopUpMenuPopup() {
   try {
-    LastActivityTick = TickCount();
+    FRooms.View().NoteActivity();
     QMenu *M = ImagePopUpMenu;
     CopyFromMainMenu(FOwner, M);
     // The frame's external-program menu and scroll-bar item are built after this menu.

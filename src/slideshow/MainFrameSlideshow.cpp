@@ -11,6 +11,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "controls/ShellFolderTree.h"
@@ -37,10 +38,10 @@ class TMainFrameSlideshowLink : public TSlideshowFrame {
 public:
   explicit TMainFrameSlideshowLink(TMainFrame &Frame) : F(Frame) {}
 
-  QString ShownFileName() const override { return F.CurrentFile; }
+  QString ShownFileName() const override { return F.GetCurrentFile(); }
   int ShownIndex() const override {
     SyncShownIndex();
-    return F.CurrentIndex;
+    return F.GetCurrentIndex();
   }
   int ImageItemCount() const override {
     int N = 0;
@@ -50,7 +51,7 @@ public:
   }
   bool SlideshowTagging() const override { return F.FSlideshowTagging; }
   // A list click still waiting for the display timer would show a file behind the show's back.
-  void ClearListClickPending() override { F.DrawImageTimer->SetEnabled(false); }
+  void ClearListClickPending() override { F.Rooms().View().GetDrawImageTimer()->SetEnabled(false); }
   TImgView *SourceView() override { return &F.Img; }
   int ItemCount() const override { return F.GetActiveListView()->Count(); }
   bool ItemIsFolder(int Index) const override {
@@ -70,14 +71,14 @@ public:
     }
     return false;
   }
-  void SelectItem(int Index) override { F.SelectItem(Index, true, true); }
+  void SelectItem(int Index) override { F.Rooms().View().SelectItem(Index, true, true); }
   bool HasNextImage() const override {
     SyncShownIndex();
-    return F.HasNextImage();
+    return F.Rooms().View().HasNextImage();
   }
   bool HasPreviousImage() const override {
     SyncShownIndex();
-    return F.HasPreviousImage();
+    return F.Rooms().View().HasPreviousImage();
   }
   void ShowNextImage(bool Wrap) override {
     SyncShownIndex();
@@ -87,19 +88,19 @@ public:
     SyncShownIndex();
     F.ShowPreviousImage(Wrap);
   }
-  bool ShowListedFile(const QString &FileName) override { return F.ShowListedFile(FileName); }
+  bool ShowListedFile(const QString &FileName) override { return F.Rooms().View().ShowListedFile(FileName); }
   void ToggleTagOfShownImage() override { F.ToggleTagOfShownImage(); }
-  bool IsMultiPageTiff() override { return F.IsMultiPageTiff(); }
+  bool IsMultiPageTiff() override { return F.Rooms().View().IsMultiPageTiff(); }
   int PageIndex() const override { return F.Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
   int PageCount() const override { return F.Img.IO()->IOParams()->TIFF_IMAGECOUNT; }
-  void ShowNextPage() override { F.ShowNextPage(); }
-  void ShowPreviousPage() override { F.ShowPreviousPage(); }
+  void ShowNextPage() override { F.Rooms().View().ShowNextPage(); }
+  void ShowPreviousPage() override { F.Rooms().View().ShowPreviousPage(); }
   QString SelectedFolder() const override { return F.DirTree->SelectedFolder(); }
   void GoToFolder(const QString &Folder) override {
     F.GoToFolder(Folder);
     // The new folder's first image is the next slide.
-    if (ImageItemCount() > 0 && QFileInfo(F.CurrentFile).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
-      F.ShowFirstImage();
+    if (ImageItemCount() > 0 && QFileInfo(F.GetCurrentFile()).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
+      F.Rooms().View().ShowFirstImage();
   }
   QString NextTreeFolder(const QString &Folder) const override {
     return NextFolderDepthFirst(Folder, F.Settings().ShowHiddenFiles);
@@ -109,11 +110,11 @@ private:
   // The list index of the shown file: a file shown without a list change (the start file, a
   // click that left no current item) may leave the frame's index behind.
   void SyncShownIndex() const {
-    if (F.CurrentFile.isEmpty() || ItemPath(F.CurrentIndex) == F.CurrentFile)
+    if (F.GetCurrentFile().isEmpty() || ItemPath(F.GetCurrentIndex()) == F.GetCurrentFile())
       return;
     for (int I = 0; I < ItemCount(); ++I)
-      if (!ItemIsFolder(I) && ItemPath(I) == F.CurrentFile) {
-        F.CurrentIndex = I;
+      if (!ItemIsFolder(I) && ItemPath(I) == F.GetCurrentFile()) {
+        F.Rooms().View().ShownFileAt(I);
         return;
       }
   }
@@ -222,7 +223,7 @@ void TMainFrame::StartSlideshow() {
   FSlideshowTagging = false;
   FSlideshowRunning = false;
   if (IsBrowserView() && PreviewIsMinimized())
-    UnloadPreviewImage();
+    FRooms.View().UnloadPreviewImage();
   UpdateImageControlsEnabled();
   unsetCursor();
   Window.reset();

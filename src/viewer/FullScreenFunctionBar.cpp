@@ -22,6 +22,7 @@
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -47,7 +48,7 @@ const std::vector<TGroup> &Groups() {
   static const std::vector<TGroup> G = {
       {"File & Slideshow",
        147,
-       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TMainFrame &F) { F.BntOpenClick(); }}},
+       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().View().BntOpenClick(); }}},
         {{"Save As ...", "Ctrl+S", 2, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.BntSaveAsClick(); }}},
         {{"Copy Image", "Ctrl+C", -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.CopytoClip1Click(); }}},
         {{"Print", "Ctrl+P", 16, ckSlide,
@@ -278,7 +279,7 @@ void TFullScreenWindow::SetFunctionLabelColors() {
 bool TFullScreenWindow::ImageIsEditable(bool Slide) {
   if (Slide)
     HideFunctionBar();
-  if (FFrame && FFrame->EditableImageShown)
+  if (FFrame && FFrame->Rooms().View().IsEditableImageShown())
     return true;
   ShowCannotProcessMessage();
   return false;
@@ -306,7 +307,7 @@ bool TFullScreenWindow::RunFunctionCommand(const QString &Caption) {
         return false;
       break;
     case ckEditable:
-      if (!FFrame->EditableImageShown) {
+      if (!FFrame->Rooms().View().IsEditableImageShown()) {
         ShowCannotProcessMessage();
         return false;
       }
@@ -351,7 +352,7 @@ void TFullScreenWindow::FastResizeMenuPopup() {
     return;
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
-  const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
+  const int IW = F.Rooms().View().GetFullWidth() > 0 ? F.Rooms().View().GetFullWidth() : F.Rooms().View().GetInfoWidth(), IH = F.Rooms().View().GetFullHeight() > 0 ? F.Rooms().View().GetFullHeight() : F.Rooms().View().GetInfoHeight();
   const QSize Seen = F.SizeOnScreen();
   AsseenonScreen1->setText(
       QStringLiteral("%1 (%2 x %3)").arg(AsseenonScreen1->toolTip()).arg(Seen.width()).arg(Seen.height()));

@@ -15,6 +15,7 @@
 
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/KeyMapping.h"
@@ -140,17 +141,17 @@ void TFullScreenStrip::ListViewChange(int Row, bool Focused) {
     const TMyMCThumbnail *R = Model()->Record(Row);
     if (!R || R->IsFolder || R->Released || R->NameUndecodable)
       return;
-    if (R->FullPath() == F.CurrentFile && !F.ForceReload)
+    if (R->FullPath() == F.GetCurrentFile() && !F.Rooms().View().IsForceReload())
       return;
-    F.CurrentIndex = Row;
+    F.Rooms().View().ShownFileAt(Row);
     const bool Out = PanelOut && PanelOut();
     if (F.HasUnsavedChanges() || F.IsBrowserView() || (Out && !F.FImmediateDisplay)) {
-      F.DrawImageTimer->SetEnabled(false);
-      F.DrawImageTimer->SetInterval(30);
-      F.DrawImageTimer->SetEnabled(true);
+      F.Rooms().View().GetDrawImageTimer()->SetEnabled(false);
+      F.Rooms().View().GetDrawImageTimer()->SetInterval(30);
+      F.Rooms().View().GetDrawImageTimer()->SetEnabled(true);
       return;
     }
-    F.ShowListedRowNow(*this, Row);
+    F.Rooms().View().ShowListedRowNow(*this, Row);
   } catch (...) {
   }
 }
@@ -191,7 +192,7 @@ void TFullScreenStrip::ListViewDblClick() {
       return;
     }
     if (IsPlayerFile(R->FileName) && QFileInfo(R->FullPath()).isFile())
-      F.OpenWithAssociatedProgram(R->FullPath());
+      F.Rooms().View().OpenWithAssociatedProgram(R->FullPath());
   } catch (...) {
   }
 }
@@ -329,7 +330,7 @@ bool TFullScreenStrip::eventFilter(QObject *Watched, QEvent *Event) {
     break;
   case QEvent::Paint:
     if (OnViewport && Frame && Frame->IsFullScreen())
-      Frame->LastActivityTick = TMainFrame::TickCount();
+      Frame->Rooms().View().NoteActivity();
     break;
   default: break;
   }

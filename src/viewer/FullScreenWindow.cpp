@@ -20,6 +20,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "viewer/FullScreenStrip.h"
@@ -239,7 +240,7 @@ void TFullScreenWindow::ShowThumbnailPanel() {
       FListArranged = true;
       SetupStripCells();
       if (FFrame)
-        FFrame->LastActivityTick = TMainFrame::TickCount();
+        FFrame->Rooms().View().NoteActivity();
     }
     ArrangePanel(0);
     ShellPanel->move(0, 0);

@@ -12,6 +12,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
@@ -41,7 +42,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       BntExitAppClick();
       return true;
     }
-    if (!F.GifPic || !F.GifPic->isVisible() || ThumbnailPanelShown())
+    if (!F.Rooms().View().GetGifPic() || !F.Rooms().View().GetGifPic()->isVisible() || ThumbnailPanelShown())
       return false;
     FlushKeyboardMessages();
     const bool Wrap = F.Settings().RepeatMode;
@@ -66,11 +67,11 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case VK_HOME:
       if (None)
-        F.First1Click();
+        F.Rooms().View().First1Click();
       return None;
     case VK_END:
       if (None)
-        F.Last1Click();
+        F.Rooms().View().Last1Click();
       return None;
     case 'I':
       if (None)
@@ -80,7 +81,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None || Ctrl;
     case 'O':
       if (Ctrl)
-        F.BntOpenClick();
+        F.Rooms().View().BntOpenClick();
       return Ctrl;
     case VK_F1:
       if (None && Main)
@@ -141,7 +142,7 @@ void TFullScreenWindow::FormMouseWheel(bool Up, TShiftState Shift, bool &Handled
     Handled = true;
     return;
   }
-  if (!ThumbnailPanelShown() && F.GifPic && F.GifPic->isVisible() && !Ctrl) {
+  if (!ThumbnailPanelShown() && F.Rooms().View().GetGifPic() && F.Rooms().View().GetGifPic()->isVisible() && !Ctrl) {
     Handled = true;
     FlushMouseMessages();
     if (F.Settings().MouseWheelFunction == 0) {

@@ -24,6 +24,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -254,7 +255,7 @@ void TFullScreenWindow::FormShow() {
   } catch (...) {
   }
   try {
-    F.ImgViewChange();
+    F.Rooms().View().ImgViewChange();
     ShellPanel->setGeometry(0, -300, W, ShellPanel->height());
     ShellPanel->raise();
     for (QLabel *Message : {F.RetrieveingInfoMessage, F.NoItemsMessage}) {
@@ -324,7 +325,7 @@ void TFullScreenWindow::FormActivate() {
       if (Folder != F.FCurrentFolder) {
         F.FFocusFileAfterFill = File;
         F.OpenFolderKeepTree(Folder);
-        F.CurrentFile = F.CurrentFile.trimmed();
+        F.GetCurrentFile() = F.GetCurrentFile().trimmed();
         F.UpdateImageCaption();
         F.Img.viewport()->update(0, 0, F.Img.viewport()->width(), 30);
       }

@@ -1,6 +1,7 @@
 // The JPEG comment: opening its editor and writing the shown JPEG's comment.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -53,7 +54,7 @@ struct TCommentEditorFlags {
   ~TCommentEditorFlags() {
     F.CommentEditorOpen = false;
     F.ModalToolOpen = false;
-    F.NoReducedLoading = false;
+    F.Rooms().View().SetNoReducedLoading(false);
   }
 };
 
@@ -80,14 +81,14 @@ void TMainFrame::Comment1Click() {
     if (!B || (B->GetWidth() < 2 && B->GetHeight() < 2))
       return;
     UpdateFileInfoPanel();
-    if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
+    if (!GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()))
       Info_DescriptionDblClick();
   } catch (...) {
   }
 }
 
 void TMainFrame::Info_DescriptionDblClick() {
-  if (CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
+  if (GetCurrentFile().isEmpty() || !FileExistsNotDir(GetCurrentFile()))
     return;
   if (IsFullScreen())
     ShowInfoPanelInFullScreen(false);
@@ -95,9 +96,8 @@ void TMainFrame::Info_DescriptionDblClick() {
   TCommentEditorFlags Flags(*this);
   try {
     FlushDelayedImageUpdates(true);
-    NoReducedLoading = true;
-    PreloadedFile.clear();
-    PreloadRequestFile.clear();
+    FRooms.View().SetNoReducedLoading(true);
+    FRooms.View().ForgetPreload();
     // The editor shows the camera model and the date taken from the grid, which is refilled
     // only where it is in sight.
     if (ExifGridStale)
@@ -108,24 +108,24 @@ void TMainFrame::Info_DescriptionDblClick() {
 }
 
 bool TMainFrame::SaveJpegComment(const QString &NewText) {
-  if (InfoFileType != 3 || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile) ||
-      NewText.trimmed() == InfoComment.trimmed())
+  if (GetInfoFileType() != 3 || GetCurrentFile().isEmpty() || !FileExistsNotDir(GetCurrentFile()) ||
+      NewText.trimmed() == FRooms.View().GetInfoComment().trimmed())
     return false;
   try {
-    const QDateTime OldTime = QFileInfo(CurrentFile).fileTime(QFileDevice::FileModificationTime);
+    const QDateTime OldTime = QFileInfo(GetCurrentFile()).fileTime(QFileDevice::FileModificationTime);
     TJPGComment Writer;
-    Writer.AssignFileName(CurrentFile);
+    Writer.AssignFileName(GetCurrentFile());
     Writer.AssignComment(NewText);
     Writer.WriteComment();
-    InfoComment = NewText;
+    FRooms.View().SetInfoComment(NewText);
     Info_Description->setPlainText(NewText);
     try {
-      Img.IO()->ParamsFromFile(CurrentFile);
+      Img.IO()->ParamsFromFile(GetCurrentFile());
     } catch (...) {
       // The comment is written; stale parameters only affect the panel's other texts.
     }
     // Later than before, so programs that sort by time see the change, but close to the original.
-    QFile File(CurrentFile);
+    QFile File(GetCurrentFile());
     if (OldTime.isValid() && File.open(QIODevice::ReadOnly))
       File.setFileTime(OldTime.addMSecs(2592), QFileDevice::FileModificationTime);
     return true;

@@ -46,7 +46,7 @@ void TMainFrame::FillExifGrid() {
   try {
     TIOParamsVals &P = *Img.IO()->IOParams();
     TExifFileValues File;
-    const bool ReadFile = ReadShownFileValues(P, CurrentFile, File);
+    const bool ReadFile = ReadShownFileValues(P, GetCurrentFile(), File);
     const TExifRows R = ExifGridRows(P, ReadFile ? &File : nullptr);
     GpsLatitude = R.GpsLatitude;
     GpsLongitude = R.GpsLongitude;

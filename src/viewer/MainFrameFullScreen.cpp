@@ -2,6 +2,7 @@
 // image tool bar's mode and the enabled state of the image commands.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,16 +44,16 @@ void TMainFrame::ToggleFullScreen() {
   TFullScreenWindow &FS = *FFullScreenWindow;
   FS.FImagePanel = ImagePanel;
   FS.FImageControlPanel = ImageControlPanel;
-  FS.FImageStatusBar = ImageStatusBar;
+  FS.FImageStatusBar = FRooms.View().GetImageStatusBar();
   FS.FImageInfoPanel = ImageInfoPanel;
   try {
     SetMagnifierSize(500);
     if (MagnifierShown())
       CloseMagnifier();
     // The rolled-up preview had released the image.
-    if (!ImageDecoded && !CurrentFile.isEmpty()) {
-      CacheTimer->SetInterval(100);
-      CacheTimer->SetEnabled(true);
+    if (!FRooms.View().IsImageDecoded() && !GetCurrentFile().isEmpty()) {
+      FRooms.View().GetCacheTimer()->SetInterval(100);
+      FRooms.View().GetCacheTimer()->SetEnabled(true);
       ReloadShownImage(false, true);
     }
   } catch (...) {
@@ -71,7 +72,7 @@ void TMainFrame::AfterFullScreen() {
     if (!FOwner->FReturnFromFullScreen)
       FOwner->hide();
     if (IsBrowserView() && PreviewIsMinimized())
-      UnloadPreviewImage();
+      FRooms.View().UnloadPreviewImage();
     UpdateImageControlsEnabled();
     if (FOwner->FReturnFromFullScreen && !FOwner->isVisible()) {
       FOwner->show();
@@ -141,7 +142,7 @@ void TMainFrame::RestoreAfterFullScreen() {
       if (S.BestFitWhenOpen != 0)
         ZoomBestFit();
       else
-        ZoomTo(100, false);
+        FRooms.View().ZoomTo(100, false);
     }
     if (FOwner->FReturnFromFullScreen && BrowserLayout && DirTree->SelectedFolder() != FCurrentFolder &&
         QFileInfo::exists(FCurrentFolder)) {

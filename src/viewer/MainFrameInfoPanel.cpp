@@ -3,6 +3,7 @@
 // count and the shell Properties commands.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 
@@ -261,29 +262,29 @@ bool TMainFrame::FullScreenThumbsShown() const {
 }
 
 void TMainFrame::UpdateFileInfoPanel() {
-  if (Loading || !FInitialized)
+  if (FRooms.View().IsLoading() || !FInitialized)
     return;
   try {
     TIOParamsVals *P = Img.IO()->IOParams();
-    Info_FolderName->setText(InfoFolder);
-    const bool HasFile = !InfoFile.isEmpty();
+    Info_FolderName->setText(FRooms.View().GetInfoFolder());
+    const bool HasFile = !FRooms.View().GetInfoFile().isEmpty();
     // With no file the titles are emptied once; the main window's start-up text stays until a file
     // was shown.
     if (!HasFile && (!OverlayCaption.isEmpty() || !Info_FileName->text().isEmpty())) {
       UpdateImageCaption();
       Info_FileName->clear();
       if (FOwner->FileplayingText)
-        FOwner->FileplayingText->setText(QFileInfo(InfoFile).fileName());
+        FOwner->FileplayingText->setText(QFileInfo(FRooms.View().GetInfoFile()).fileName());
       OverlayCaption.clear();
     }
     Info_FileName->setEnabled(HasFile);
     Info_FolderName->setEnabled(HasFile);
-    Info_Type->setText(InfoTypeText.isEmpty() ? QStringLiteral("<N/A>") : InfoTypeText);
+    Info_Type->setText(FRooms.View().GetInfoTypeText().isEmpty() ? QStringLiteral("<N/A>") : FRooms.View().GetInfoTypeText());
 
     QString Attributes = QStringLiteral("%1 x %2 (%3 MP)")
-                             .arg(InfoWidth)
-                             .arg(InfoHeight)
-                             .arg(FormatThousands2(double(InfoWidth) * InfoHeight / 1000000));
+                             .arg(FRooms.View().GetInfoWidth())
+                             .arg(FRooms.View().GetInfoHeight())
+                             .arg(FormatThousands2(double(FRooms.View().GetInfoWidth()) * FRooms.View().GetInfoHeight() / 1000000));
     if (Img.Proc()->UndoCount() == 0) {
       int Depth = std::min(P->SAMPLESPERPIXEL, 3) * P->BITSPERSAMPLE;
       if (Depth == 15)
@@ -292,28 +293,28 @@ void TMainFrame::UpdateFileInfoPanel() {
     }
     Info_Attributes->setText(P->FILETYPE != 0 ? Attributes : QStringLiteral("N/A"));
 
-    InfoComment = CommentOf(*P);
-    Info_Description->setPlainText(InfoComment);
-    Info_Description->setEnabled(InfoFileType == 3);
+    FRooms.View().SetInfoComment(CommentOf(*P));
+    Info_Description->setPlainText(FRooms.View().GetInfoComment());
+    Info_Description->setEnabled(GetInfoFileType() == 3);
 
     QString Status;
-    if (InfoFileType >= 0 && InfoFileType < FileTypeNames.size())
-      Status += u' ' + FileTypeNames[InfoFileType];
-    else if (InfoFileType >= 50)
+    if (GetInfoFileType() >= 0 && GetInfoFileType() < FRooms.View().GetFileTypeNames().size())
+      Status += u' ' + FRooms.View().GetFileTypeNames()[GetInfoFileType()];
+    else if (GetInfoFileType() >= 50)
       Status += QStringLiteral(" VIDEO");
-    if (InfoFileSize > 0) {
-      Info_Size->setText(FormatFileSize(InfoFileSize, QStringLiteral(" ")));
-      Info_DateTime->setText(InfoDateText);
-      Status += QStringLiteral("   ") + Info_Size->text() + QStringLiteral("   ") + InfoDateText;
+    if (FRooms.View().GetInfoFileSize() > 0) {
+      Info_Size->setText(FormatFileSize(FRooms.View().GetInfoFileSize(), QStringLiteral(" ")));
+      Info_DateTime->setText(FRooms.View().GetInfoDateText());
+      Status += QStringLiteral("   ") + Info_Size->text() + QStringLiteral("   ") + FRooms.View().GetInfoDateText();
     } else {
       Info_Size->setText(QStringLiteral("N/A"));
       Info_DateTime->setText(QStringLiteral("N/A"));
       Status += QStringLiteral("   ");
     }
     // A note on an image not shown whole stays beside the file's data.
-    if (!OversizeNote.isEmpty())
-      Status += QStringLiteral("   ") + OversizeNote;
-    ImageStatusText->setText(Status);
+    if (!FRooms.View().GetOversizeNote().isEmpty())
+      Status += QStringLiteral("   ") + FRooms.View().GetOversizeNote();
+    FRooms.View().GetImageStatusText()->setText(Status);
   } catch (...) {
   }
 }
@@ -323,8 +324,8 @@ void TMainFrame::UpdateEXIFTableTimerTimer(QObject *) {
     return;
   UpdateEXIFTableTimer->SetEnabled(false);
   try {
-    ApplySmoothZoomFilter();
-    UpdateZoomText();
+    FRooms.View().ApplySmoothZoomFilter();
+    FRooms.View().UpdateZoomText();
     UpdateFileInfoPanel();
     if ((IsFullScreen() && InfoPanelSlidIn()) || CommentEditorOpen)
       FillExifGrid();
@@ -424,7 +425,7 @@ void TMainFrame::Histogram3Click() {
 void TMainFrame::EXIF_IPTC_PageChange(QObject *Sender) {
   if (EXIF_IPTC_Page->currentIndex() != HistogramPageIndex)
     return;
-  DrawHistogram();
+  FRooms.View().DrawHistogram();
   if (Sender)
     GridClick();
 }
@@ -458,7 +459,7 @@ void TMainFrame::BntNumOfColorsClick() {
 }
 
 void TMainFrame::Info_FileNameClick() {
-  ShowFileProperties(InfoFile);
+  ShowFileProperties(FRooms.View().GetInfoFile());
 }
 
 void TMainFrame::Info_FolderNameClick() {
@@ -466,8 +467,8 @@ void TMainFrame::Info_FolderNameClick() {
 }
 
 void TMainFrame::FileProperties1Click() {
-  if (FileExistsNotDir(CurrentFile))
-    ShowFileProperties(CurrentFile);
+  if (FileExistsNotDir(GetCurrentFile()))
+    ShowFileProperties(GetCurrentFile());
 }
 
 // The item toggles its own check when triggered; the view follows it.

@@ -2,6 +2,7 @@
 // widgets, the GIF picture's and the zoom combo's events, and the viewer's two pop-up menus.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,7 +56,7 @@ protected:
   bool eventFilter(QObject *Watched, QEvent *E) override {
     TMainFrame &F = FFrame;
     const QEvent::Type T = E->type();
-    if (Watched == F.GifPic) {
+    if (Watched == F.Rooms().View().GetGifPic()) {
       if (T == QEvent::MouseButtonPress || T == QEvent::MouseMove || T == QEvent::MouseButtonDblClick) {
         auto *M = static_cast<QMouseEvent *>(E);
         TShiftState S = ShiftStateOf(M->modifiers());
@@ -84,7 +85,7 @@ protected:
       // view has its new size.
       QTimer::singleShot(0, &F, [Frame = &F] {
         if (Frame->MainWinReady())
-          Frame->ImageMainPanelResize();
+          Frame->Rooms().View().ImageMainPanelResize();
       });
     } else if (Watched == F.NavigatorPanelInner && T == QEvent::Resize) {
       F.NavigatorPanelInnerResize();
@@ -157,8 +158,8 @@ void TMainFrame::BuildViewerInput() {
 
   auto *Filter = new TViewerEventFilter(*this);
   ViewerInputFilter = Filter;
-  GifPic->installEventFilter(Filter);
-  GifPic->setMouseTracking(true);
+  FRooms.View().GetGifPic()->installEventFilter(Filter);
+  FRooms.View().GetGifPic()->setMouseTracking(true);
   ImageMainPanel1->installEventFilter(Filter);
   ImageMainPanel->installEventFilter(Filter);
   NavigatorPanelInner->installEventFilter(Filter);

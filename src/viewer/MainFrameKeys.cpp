@@ -2,6 +2,7 @@
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <optional>
 
@@ -60,12 +61,12 @@ TShiftState ModifiersOf(TShiftState Shift) {
 }
 
 void TMainFrame::ShowPreviousPageOrImage() {
-  if (!IsMultiPageTiff() || !ShowPreviousPage())
+  if (!FRooms.View().IsMultiPageTiff() || !FRooms.View().ShowPreviousPage())
     ShowPreviousImage(Settings().RepeatMode);
 }
 
 void TMainFrame::ShowNextPageOrImage() {
-  if (!IsMultiPageTiff() || !ShowNextPage())
+  if (!FRooms.View().IsMultiPageTiff() || !FRooms.View().ShowNextPage())
     ShowNextImage(Settings().RepeatMode);
 }
 
@@ -83,7 +84,7 @@ void TMainFrame::NavImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
 
 void TMainFrame::ZoomComboboxKeyUp(int Key) {
   if (Key == VK_RETURN)
-    ZoomComboboxClick();
+    FRooms.View().ZoomComboboxClick();
 }
 
 // Space: back to the open zoom first, then the next image.
@@ -99,16 +100,16 @@ static void SpaceKey(TMainFrame &F) {
 
 // Magnifier keys: navigation only, the lens follows the new file.
 static void MagnifierKeyDown(TMainFrame &F, int Key) {
-  const QString Before = F.CurrentFile;
+  const QString Before = F.GetCurrentFile();
   {
     TModalToolGuard Modal(F.ModalToolOpen);
     TImgView &Img = F.Img;
     const bool ScrollsInstead = F.Settings().ArrowKeysForScroll && !Img.IsEmpty() &&
-                                F.GetStretchFitZoom(&Img) < Img.Zoom();
+                                F.Rooms().View().GetStretchFitZoom(&Img) < Img.Zoom();
     switch (Key) {
     case VK_SPACE: SpaceKey(F); break;
-    case VK_HOME: F.ShowFirstImage(); break;
-    case VK_END: F.ShowLastImage(); break;
+    case VK_HOME: F.Rooms().View().ShowFirstImage(); break;
+    case VK_END: F.Rooms().View().ShowLastImage(); break;
     case VK_PRIOR:
     case VK_BACK: F.ShowPreviousPageOrImage(); break;
     case VK_NEXT: F.ShowNextPageOrImage(); break;
@@ -123,7 +124,7 @@ static void MagnifierKeyDown(TMainFrame &F, int Key) {
     default: break;
     }
   }
-  if (F.CurrentFile != Before) {
+  if (F.GetCurrentFile() != Before) {
     F.UpdateMagnifierSource(false);
     if (F.PaintBox)
       F.PaintBox->update();
@@ -153,7 +154,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       ModalGuard.emplace(ModalToolOpen);
 
     const int Digit = DigitOf(Key);
-    const bool Fitted = GetStretchFitZoom(&Img) >= Img.Zoom();
+    const bool Fitted = FRooms.View().GetStretchFitZoom(&Img) >= Img.Zoom();
     const bool ArrowScroll = S.ArrowKeysForScroll && !Fitted && !Img.IsEmpty();
     auto ScrollBy = [this](int DX, int DY) { Img.SetViewXY(Img.ViewX() + DX, Img.ViewY() + DY); };
     // Arrows scroll diagonally while the crossing arrow is held.
@@ -169,7 +170,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
 
     if (Digit >= 1 && M == NoMods) {
       if (!PreviewIsMinimized())
-        ZoomTo(Digit * 100, true);
+        FRooms.View().ZoomTo(Digit * 100, true);
       return;
     }
     if (Digit == 0 && M == NoMods) {
@@ -188,7 +189,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       if (IsBrowserView())
         EditSelectedWithProgram(Digit - 1);
       else
-        RunExternalProgram(Digit - 1, CurrentFile);
+        RunExternalProgram(Digit - 1, GetCurrentFile());
       return;
     }
     if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
@@ -230,13 +231,13 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       if (CtrlOrShift)
         Img.SetViewXY(Img.ViewX(), 0);
       else
-        ShowFirstImage();
+        FRooms.View().ShowFirstImage();
       return;
     case VK_END:
       if (CtrlOrShift)
         Img.SetViewXY(Img.ViewX(), 1000000);
       else
-        ShowLastImage();
+        FRooms.View().ShowLastImage();
       return;
     case VK_PRIOR:
       if (CtrlOrShift)
@@ -270,10 +271,10 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         if (M == Ctrl)
           ScrollBy(0, -60);
         else
-          ZoomIn();
+          FRooms.View().ZoomIn();
       } else if (M == Shift_) {
-        ZoomIn();
-      } else if (Img.Zoom() <= GetFitHeightZoom(&Img) && Img.Zoom() < 100 && !IsBrowserView()) {
+        FRooms.View().ZoomIn();
+      } else if (Img.Zoom() <= FRooms.View().GetFitHeightZoom(&Img) && Img.Zoom() < 100 && !IsBrowserView()) {
         ZoomToOriginalSize(false);
       } else {
         ArrowScrollBy(0, -60, false);
@@ -284,17 +285,17 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         if (M == Ctrl)
           ScrollBy(0, 60);
         else
-          ZoomOut();
+          FRooms.View().ZoomOut();
       } else if (M == Shift_) {
-        ZoomOut();
+        FRooms.View().ZoomOut();
       } else {
         ArrowScrollBy(0, 60, false);
       }
       return;
     case VK_OEM_PLUS:
-    case VK_ADD: ZoomIn(); return;
+    case VK_ADD: FRooms.View().ZoomIn(); return;
     case VK_OEM_MINUS:
-    case VK_SUBTRACT: ZoomOut(); return;
+    case VK_SUBTRACT: FRooms.View().ZoomOut(); return;
     case VK_RETURN:
       if (M == Ctrl) {
         if (IsFullScreen())
@@ -322,7 +323,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         FOwner->Help3Click(Sender);
       return;
     case VK_F2:
-      if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile) && SelectAndShowFileNoScroll(CurrentFile))
+      if (!GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()) && FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile()))
         ListViewEditTimerTimer();
       return;
     case VK_OEM_5:
@@ -384,7 +385,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         if (IsBrowserView())
           BntCompareImageClick();
         return;
-      case 'A': ShowActualSize(); return;
+      case 'A': FRooms.View().ShowActualSize(); return;
       case 'B': ZoomBestFit(true); return;
       case 'S': Slideshow1Click(); return;
       case 'W': Folder_ExplorerClick(Sender); return;
@@ -395,7 +396,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       switch (Key) {
       case 'H': Histogram1Click(); return;
       case 'I': Nagetive1Click(); return;
-      case 'O': BntOpenClick(); return;
+      case 'O': FRooms.View().BntOpenClick(); return;
       case 'Q': FastResize(S.LastUsedFastResizeCaption); return;
       case 'R': ImageResize1Click(); return;
       case 'K': ImageCanvasSizeClick(); return;
@@ -457,7 +458,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       }
     }
     if (M == Shift_ && Key == 'R')
-      Reload1Click();
+      FRooms.View().Reload1Click();
   } catch (...) {
   }
 }

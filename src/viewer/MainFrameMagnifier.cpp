@@ -22,7 +22,7 @@
 
 namespace {
 
-int Nearest(double V) {
+int NearestPixel(double V) {
   return static_cast<int>(std::lrint(V));
 }
 
@@ -69,7 +69,7 @@ void TMainFrame::UpdateMagnifierSource(bool Force) {
       if (Scale == 1)
         MagnifierSource->Assign(B);
       else
-        Img.Proc()->ResampleTo(MagnifierSource.get(), Nearest(W * Scale), Nearest(H * Scale),
+        Img.Proc()->ResampleTo(MagnifierSource.get(), NearestPixel(W * Scale), NearestPixel(H * Scale),
                                Settings().MagnifierSmooth ? rfFastLinear : rfNone);
       if (MagnifierSource->GetPixelFormat() != pxRGB24)
         MagnifierSource->ConvertTo(pxRGB24);
@@ -124,7 +124,7 @@ void TMainFrame::Magnifier1Click() {
     return;
   static const int Sizes[] = {100, 150, 200, 300, 400, 500, 550, 600, 650};
   const int Shape = Settings().MagnifierShape;
-  const int FactorItem = Nearest(2 * MagnifierFactor + 2);
+  const int FactorItem = NearestPixel(2 * MagnifierFactor + 2);
   for (int I = 0; I < 20; ++I) {
     bool Tick = false;
     if (I <= 2)

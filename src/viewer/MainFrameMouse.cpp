@@ -2,6 +2,7 @@
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <cmath>
@@ -91,8 +92,8 @@ void TMainFrame::UpdateViewCursor() {
   if (!Img.hasFocus() || !NoneOrScroll(Img.MouseInteract()))
     return;
   const TProgramSettings &S = Settings();
-  if (GetStretchFitZoom(&Img) + 0.00001 >= Img.Zoom()) {
-    if (S.LeftRightForNextPrev || VideoShown) {
+  if (FRooms.View().GetStretchFitZoom(&Img) + 0.00001 >= Img.Zoom()) {
+    if (S.LeftRightForNextPrev || FRooms.View().IsVideoShown()) {
       Img.SetCursorNumber(0);
     } else {
       const int C = Img.CursorNumber();
@@ -109,7 +110,7 @@ void TMainFrame::UpdateViewCursor() {
 }
 
 void TMainFrame::UpdateCursorAfterModeKey() {
-  const bool Fits = GetStretchFitZoom(&Img) + 0.00001 >= Img.Zoom();
+  const bool Fits = FRooms.View().GetStretchFitZoom(&Img) + 0.00001 >= Img.Zoom();
   if (PanMode)
     Img.SetCursorNumber(Settings().LeftRightForNextPrev ? 0 : Fits ? 1226 : 1225);
   else if (IsCursorInSelection())
@@ -224,7 +225,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
     const bool OnSelection = PointOnSelection(Img, X, Y);
     if (S.LeftRightForNextPrev && !ShiftOrCtrl) {
       if (!OnSelection) {
-        if (Img.Zoom() > GetStretchFitZoom(&Img))
+        if (Img.Zoom() > FRooms.View().GetStretchFitZoom(&Img))
           return; // the release decides
         ViewMouseDown = false;
         ClickBrowse(*this, Button, true);
@@ -241,7 +242,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
     if (Button == mbLeft && (Shift & ssDouble))
       return;
     if (Button == mbLeft && NoneOrScroll(Img.MouseInteract())) {
-      if (VideoShown || MagnifierFactor * 100 < Img.Zoom() || Img.Zoom() > GetStretchFitZoom(&Img) + 0.00001 ||
+      if (FRooms.View().IsVideoShown() || MagnifierFactor * 100 < Img.Zoom() || Img.Zoom() > FRooms.View().GetStretchFitZoom(&Img) + 0.00001 ||
           OnSelection)
         Img.SetMouseInteract(miScroll);
       else
@@ -250,7 +251,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
     if (PanMode && Img.Selected() && Button != mbRight && Img.MouseInteract() != TPxMouseInteract(miSelect))
       Img.DeSelect();
     if (Button == mbRight && !Img.MouseInteract().testFlag(miZoom) && (!S.LeftRightForNextPrev || ShiftOrCtrl)) {
-      PopupAt(*this, OnSelection ? SelectionPopUpMenu : VideoShown ? VideoMenu : ImagePopUpMenu);
+      PopupAt(*this, OnSelection ? SelectionPopUpMenu : FRooms.View().IsVideoShown() ? FRooms.View().GetVideoMenu() : ImagePopUpMenu);
       ViewMouseDown = false;
     }
     if (Button == mbLeft && Img.MouseInteract() == TPxMouseInteract(miScroll) && OnSelection) {
@@ -269,7 +270,7 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
   if (FS && !F.EdgePanelsHeld) {
     if (Y < 3) {
       if (!FS->ThumbnailPanelShown()) {
-        F.LastActivityTick = TMainFrame::TickCount();
+        F.Rooms().View().NoteActivity();
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
         // A focused item off view is brought in with half a strip width beyond it.
@@ -320,7 +321,7 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
 void TMainFrame::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
   if (!MainWinReady())
     return;
-  LastActivityTick = TickCount();
+  FRooms.View().NoteActivity();
   try {
     TProgramSettings &S = Settings();
     FLastViewMouse = QPoint(X, Y);
@@ -392,9 +393,9 @@ void TMainFrame::ImgMouseUp(QObject *, TMouseButton Button, TShiftState Shift, i
   try {
     TProgramSettings &S = Settings();
     ViewMouseDown = false;
-    if (UpdateImageTimer->Enabled() && UpdateImageTimer->Interval() == 50) {
-      UpdateImageTimer->SetEnabled(false);
-      UpdateImageTimer->SetEnabled(true);
+    if (FRooms.View().GetUpdateImageTimer()->Enabled() && FRooms.View().GetUpdateImageTimer()->Interval() == 50) {
+      FRooms.View().GetUpdateImageTimer()->SetEnabled(false);
+      FRooms.View().GetUpdateImageTimer()->SetEnabled(true);
     }
     if (IsOnHotEdge(X, Y))
       EdgePanelsHeld = true;
@@ -444,9 +445,9 @@ void TMainFrame::ImgDblClick() {
   try {
     TProgramSettings &S = Settings();
     CloseMagnifierOnPress = true;
-    if (VideoShown) {
-      if (FileExistsNotDir(CurrentFile))
-        OpenWithAssociatedProgram(CurrentFile);
+    if (FRooms.View().IsVideoShown()) {
+      if (FileExistsNotDir(GetCurrentFile()))
+        FRooms.View().OpenWithAssociatedProgram(GetCurrentFile());
       return;
     }
     if (S.LeftRightForNextPrev || (CurrentShiftState() & (ssShift | ssCtrl | ssAlt)))
@@ -493,7 +494,7 @@ void TMainFrame::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
 void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
   if (!MainWinReady() || ButtonHeld(Shift))
     return;
-  LastActivityTick = TickCount();
+  FRooms.View().NoteActivity();
   try {
     TFullScreenWindow *FS = FFullScreenWindow.get();
     if (!FS)
@@ -546,14 +547,14 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
     };
     const TShiftState M = ModifiersOf(Shift);
     if (F.MagnifierShown()) {
-      const QString Before = F.CurrentFile;
+      const QString Before = F.GetCurrentFile();
       FlushMouseMessages();
       {
         TModalToolGuard Modal(F.ModalToolOpen);
         if (M == TShiftState(ssShift) || M == TShiftState(ssAlt) || S.MouseWheelFunction == 0)
           Browse();
       }
-      if (F.CurrentFile != Before) {
+      if (F.GetCurrentFile() != Before) {
         F.UpdateMagnifierSource(false);
         F.PaintBox->update();
       }
@@ -566,22 +567,22 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
       F.Img.SetViewY(F.Img.ViewY() + (Up ? -100 : 100));
     } else if (M & ssCtrl) {
       if (Up)
-        F.ZoomIn();
+        F.Rooms().View().ZoomIn();
       else
-        F.ZoomOut();
+        F.Rooms().View().ZoomOut();
     } else if (!F.IsFullScreen() ||
                (F.FFullScreenWindow && !F.FFullScreenWindow->ControlPanelOut() && !F.FFullScreenWindow->FunctionBarShown())) {
       FlushMouseMessages();
       if (S.MouseWheelFunction == 0)
         Browse();
       else if (S.MouseWheelFunction == 1)
-        Up ? F.ZoomIn() : F.ZoomOut();
+        Up ? F.Rooms().View().ZoomIn() : F.Rooms().View().ZoomOut();
       else
         F.Img.SetViewY(F.Img.ViewY() + (Up ? -100 : 100));
     } else if (Up) {
-      F.ZoomIn();
+      F.Rooms().View().ZoomIn();
     } else {
-      F.ZoomOut();
+      F.Rooms().View().ZoomOut();
     }
   } catch (...) {
   }

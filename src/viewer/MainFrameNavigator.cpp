@@ -2,6 +2,7 @@
 // four zoom buttons, its handlers, and the one routine that links it to Img.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -25,15 +26,15 @@ void TMainFrame::BntNav0Click() {
 }
 
 void TMainFrame::BntNavZoomClick(int Percent) {
-  ZoomTo(Percent, false);
+  FRooms.View().ZoomTo(Percent, false);
   NavImg.setFocus();
 }
 
 void TMainFrame::NavImgMouseWheel(bool Up, bool &Handled) {
   if (Up)
-    ZoomIn();
+    FRooms.View().ZoomIn();
   else
-    ZoomOut();
+    FRooms.View().ZoomOut();
   Handled = true;
 }
 
@@ -67,12 +68,12 @@ void TMainFrame::LinkNavigator(bool Link) {
     return;
   }
   // A new file is drawn once, not once per step of the link.
-  const bool Lock = CurrentFile != NavigatorFile;
+  const bool Lock = GetCurrentFile() != NavigatorFile;
   if (Lock)
     NavImg.LockUpdate();
   Img.SetNavigator(&NavImg);
   NavImg.Tag = 1;
-  NavigatorFile = CurrentFile;
+  NavigatorFile = GetCurrentFile();
   if (Lock)
     NavImg.UnlockUpdate();
 }

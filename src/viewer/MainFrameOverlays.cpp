@@ -3,6 +3,7 @@
 // rotate dialog's reference lines. None of it becomes part of the image.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
 
     const QFont Notice = OverlayFont(true);
     // 4. The page of a multi-page TIFF.
-    if (IsMultiPageTiff()) {
+    if (FRooms.View().IsMultiPageTiff()) {
       const TIOParamsVals *Params = Img.IO()->IOParams();
       QString Page = Msg(81);
       Page.replace(QStringLiteral("%1%"), QString::number(Params->TIFF_IMAGEINDEX + 1))
@@ -105,7 +106,7 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
     }
 
     // 5. The video hint under the still.
-    if (VideoShown) {
+    if (FRooms.View().IsVideoShown()) {
       const QString Hint = Msg(82);
       const QFontMetrics M(Notice);
       const int HintY = std::min(Img.BmpToScrY(BmpH) + 2, ViewH - 18);
@@ -120,7 +121,7 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
       const TFileListView *List = GetActiveListView();
       const int Row = List ? List->CurrentRow() : -1;
       const TMyMCThumbnail *R = Row >= 0 ? List->Model()->Record(Row) : nullptr;
-      if (R && R->IsTagged && !CurrentFile.isEmpty() && R->FullPath() == CurrentFile) {
+      if (R && R->IsTagged && !GetCurrentFile().isEmpty() && R->FullPath() == GetCurrentFile()) {
         P->setPen(QColor(128, 128, 128));
         P->setBrush(Qt::white);
         P->drawRect(ViewW - 25, 5, 19, 19);
@@ -151,7 +152,7 @@ QString TMainFrame::OverlayCaptionText() const {
   if (Text.isEmpty())
     return Text;
   // The zoom of the full image when a reduced first stage is shown.
-  const double Zoom = ReducedFromWidth >= 1 ? double(W) * Img.Zoom() / ReducedFromWidth : Img.Zoom();
+  const double Zoom = GetReducedFromWidth() >= 1 ? double(W) * Img.Zoom() / GetReducedFromWidth() : Img.Zoom();
   return Text + QStringLiteral("   ") + QString::number(std::lrint(Zoom)) + u'%';
 }
 

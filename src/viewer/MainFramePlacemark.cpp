@@ -87,7 +87,7 @@ void TMainFrame::BntGEClick() {
   try {
     if (GEPanel->isHidden())
       return;
-    const QByteArray Text = PlacemarkText(CurrentFile, GpsLatitude, GpsLongitude);
+    const QByteArray Text = PlacemarkText(GetCurrentFile(), GpsLatitude, GpsLongitude);
     // A private folder and an exclusive create: the name cannot be guessed or taken over.
     const QString Folder = InstanceFolder();
     if (Folder.isEmpty())

@@ -2,6 +2,7 @@
 // preview shows the current file, and the viewer's shutdown.
 
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QCursor>
@@ -27,7 +28,7 @@ void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   FFocusFileAfterFill = FileName;
   FFocusRequested = true;
   ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-  StartFileUnmatched = true; // until the folder's list holds it
+  FRooms.View().SetStartFileUnmatched(true); // until the folder's list holds it
   if (IsFullScreen()) {
     if (FFullScreenWindow)
       FFullScreenWindow->BringToFront();
@@ -53,11 +54,11 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
     FFocusFileAfterFill = FileName;
     FFocusRequested = true;
     ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-    StartFileUnmatched = true;
+    FRooms.View().SetStartFileUnmatched(true);
     if (!IsSameFolder(Folder, FCurrentFolder)) {
       DirTree->RootAtDesktopUnlessHeld(Folder);
       OpenFolderKeepTree(Folder);
-      StartFileUnmatched = false;
+      FRooms.View().SetStartFileUnmatched(false);
       UpdateImageCaption();
     }
   }
@@ -84,16 +85,16 @@ void TMainFrame::HideFullScreenPanelsOutsideRect() {
 }
 
 void TMainFrame::EnsurePreviewShown(bool Refresh) {
-  if (IsBrowserView() && PreviewIsMinimized() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
+  if (IsBrowserView() && PreviewIsMinimized() && !GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()))
     PreviewSwitch->SetRolled(true);
   FinishPendingLoad(Refresh);
 }
 
 void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
-  if (DrawImageTimer->Enabled()) {
+  if (TTimer *DrawImageTimer = FRooms.View().GetDrawImageTimer(); DrawImageTimer->Enabled()) {
     FListMouseDown = false;
     DrawImageTimer->SetEnabled(false);
-    DrawImageTimerTimer(DrawImageTimer);
+    FRooms.View().DrawImageTimerTimer(DrawImageTimer);
   }
   // A command about to change, save or hand on the image works on the full-quality one: a
   // second stage swapped in later would drop its work.
@@ -102,13 +103,9 @@ void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
 }
 
 void TMainFrame::ShutDownViewer() {
-  for (TTimer *T : {DrawImageTimer, CacheTimer, JPEGLoadTimer, UpdateImageTimer, UpdateEXIFTableTimer})
-    if (T)
-      T->SetEnabled(false);
-  if (ImgCacheNext)
-    ImgCacheNext->WaitThreads(true);
-  if (ImgCache2)
-    ImgCache2->WaitThreads(true);
+  if (UpdateEXIFTableTimer)
+    UpdateEXIFTableTimer->SetEnabled(false);
+  FRooms.View().ShutDown();
   if (HistogramBox)
     HistogramBox->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);

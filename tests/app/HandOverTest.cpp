@@ -152,7 +152,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
       {"empty", "", "", "", {}},
   };
   for (const auto &C : Cases) {
-    Fr->CurrentFile.clear();
+    Fr->GetCurrentFile().clear();
     Fr->FCurrentFolder.clear();
     Fr->FFocusFileAfterFill.clear();
     Win->FScreenRect = QRect();
@@ -161,7 +161,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
       SettleHandOver();
     else
       SettleHandOver([&] { return Fr->FCurrentFolder == C.Folder; });
-    EXPECT_EQ(Fr->CurrentFile, C.File) << C.What;
+    EXPECT_EQ(Fr->GetCurrentFile(), C.File) << C.What;
     EXPECT_EQ(Fr->FCurrentFolder, C.Folder) << C.What;
     EXPECT_EQ(Win->FScreenRect, C.Rect) << C.What;
     if (!C.File.isEmpty()) {

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "GifFrames.h"
+#include "viewer/Viewer.h"
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
@@ -61,11 +62,11 @@ void PlayGifInViewer(TMainFrame &Fr, const TempDir &Folder) {
   if (!Fr.BntTree->isChecked())
     Fr.BntTree->click(); // the browser
   Fr.OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
-  Fr.SelectAndShowFile(Folder.file("a.gif"));
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the preview does not play a.gif";
+  Fr.Rooms().View().SelectAndShowFile(Folder.file("a.gif"));
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); })) << "the preview does not play a.gif";
   Fr.BntTree->click(); // the windowed viewer
   ASSERT_TRUE(Fr.IsWindowedViewer());
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the viewer does not play a.gif";
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); })) << "the viewer does not play a.gif";
 }
 
 // Records the wheel events that reach a widget.
@@ -169,14 +170,14 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   EXPECT_TRUE(Fr.BntTree->isChecked());
   // In the browser, where the GIF plays in the preview, the table does not browse; in the
   // windowed viewer it does.
-  ASSERT_EQ(Fr.CurrentFile, Folder.file("a.gif"));
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); }));
+  ASSERT_EQ(Fr.GetCurrentFile(), Folder.file("a.gif"));
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); }));
   Win->FormKeyDown(VK_RIGHT, TShiftState());
-  EXPECT_FALSE(Until([&] { return Fr.CurrentFile != Folder.file("a.gif"); }));
+  EXPECT_FALSE(Until([&] { return Fr.GetCurrentFile() != Folder.file("a.gif"); }));
   Fr.BntTree->click(); // the windowed viewer
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); }));
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); }));
   Win->FormKeyDown(VK_RIGHT, TShiftState());
-  EXPECT_TRUE(Until([&] { return Fr.CurrentFile == Folder.file("b.gif"); }));
+  EXPECT_TRUE(Until([&] { return Fr.GetCurrentFile() == Folder.file("b.gif"); }));
 }
 
 TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
@@ -284,8 +285,8 @@ TEST(MainWinInput, WheelOverAPlayingGifIsTakenByTheWindow) {
     TMainFrame &Fr = *Win->MainFrame();
     TempDir Folder;
     PlayGifInViewer(Fr, Folder);
-    TWheelRecorder OnGif(Fr.GifPic);
-    SendWheel(Fr.GifPic, -120, Qt::NoModifier);
+    TWheelRecorder OnGif(Fr.Rooms().View().GetGifPic());
+    SendWheel(Fr.Rooms().View().GetGifPic(), -120, Qt::NoModifier);
     EXPECT_TRUE(OnGif.Seen.isEmpty());
     PlayGifInViewer(Fr, Folder); // browsing may have shown another file
     bool Handled = false;

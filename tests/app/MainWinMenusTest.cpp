@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
 #include "app/InputBox.h"
@@ -203,7 +204,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
   Fr->ListView->ClearSelection();
   SetViewerSelection(*Fr, false);
-  Fr->CurrentFile = QStringLiteral("/x.jpg");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = QStringLiteral("/x.jpg");
   if (Fr->BntTree->isChecked())
     Fr->BntTree->click(); // windowed viewer: tagging works on the shown image
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "BatchRenameSelectedImages1", "LosslessRotateLeft1",
@@ -280,8 +281,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          F.PanMode = false;
          F.SelectKind = 2;
          SetViewerSelection(F, true);
-         F.InfoFileType = 3;
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
        },
        false,
        1024,
@@ -296,8 +297,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &, TMainFrame &F) {
          F.PanMode = false;
          SetViewerSelection(F, true);
-         F.InfoFileType = 3;
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
          F.LosslessTool = "/nonexistent/jpegtran";
        },
        false,
@@ -309,15 +310,15 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          F.SelectKind = 3;
          SetViewerSelection(F, true);
          F.Img.Proc()->SaveUndo(1);
-         F.InfoFileType = 3;
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
        },
        false,
        1024,
        {{"SelectFreehand1", "checked", On}, {"SaveSelectionusingJPEGLosslessCrop1", "enabled", Off}}},
       {"a shown file, files selected, browser layout",
        [](TMainWin &, TMainFrame &F) {
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
          SelectOneFile(F);
          F.ListView->SetViewStyle(vsReport);
        },
@@ -445,18 +446,18 @@ TEST(MainWinMenus, ExternalProgramsSubmenu) {
   twtest::TDesktopRecorder *Desk = Recording.get();
   SetDesktopBackend(std::move(Recording));
   TMainFrame *Fr = Win->MainFrame();
-  Fr->CurrentFile = D.file("shown.jpg");
-  ASSERT_TRUE(WriteFile(Fr->CurrentFile, "x"));
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = D.file("shown.jpg");
+  ASSERT_TRUE(WriteFile(Fr->GetCurrentFile(), "x"));
   Items[3]->trigger();
   using TStart = twtest::TDesktopRecorder::TStart;
-  const QList<TStart> OnShown{{Programs[3].Location, {Fr->CurrentFile}}};
+  const QList<TStart> OnShown{{Programs[3].Location, {Fr->GetCurrentFile()}}};
   EXPECT_EQ(Desk->Started, Fr->IsBrowserView() ? QList<TStart>() : OnShown);
   Desk->Started.clear();
   QMenu *FrameMenu = Fr->EditWith1;
   emit FrameMenu->aboutToShow();
   ASSERT_EQ(FrameMenu->actions().size(), 13);
   FrameMenu->actions()[2]->trigger();
-  EXPECT_EQ(Desk->Started, (QList<TStart>{{Programs[2].Location, {Fr->CurrentFile}}}));
+  EXPECT_EQ(Desk->Started, (QList<TStart>{{Programs[2].Location, {Fr->GetCurrentFile()}}}));
   SetDesktopBackend(nullptr);
 
   // A program whose file is missing keeps no icon and the submenu is rebuilt on every opening.

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "MainWinTestUtils.h"
+#include "viewer/Viewer.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
@@ -229,12 +230,12 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     ASSERT_TRUE(Win->FHasFileArgument);
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
-    EXPECT_EQ(Fr->CurrentFile, File); // exactly, with its blank
+    EXPECT_EQ(Fr->GetCurrentFile(), File); // exactly, with its blank
     EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty()); // the fill took it
     EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_EQ(Win->ProgramSettings()->RunCounts, 7);
-    EXPECT_FALSE(Fr->StartFileUnmatched);
+    EXPECT_FALSE(Fr->Rooms().View().IsStartFileUnmatched());
     const TMyMCThumbnail *R = Fr->ListView->Model()->Record(Fr->ListView->CurrentRow());
     ASSERT_TRUE(R);
     EXPECT_EQ(R->FullPath(), File);
@@ -246,7 +247,7 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
     EXPECT_TRUE(Fr->IsWindowedViewer());
-    EXPECT_EQ(Fr->CurrentFile, File);
+    EXPECT_EQ(Fr->GetCurrentFile(), File);
     EXPECT_EQ(Fr->HistroyList->count(), 1);
     EXPECT_TRUE(Fr->FTreeReady);
     EXPECT_FALSE(Fr->FOpenedFromBrowser);
@@ -255,7 +256,7 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
   {
     auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
     ASSERT_TRUE(Win->MainFrame());
-    EXPECT_EQ(Win->MainFrame()->CurrentFile, File);
+    EXPECT_EQ(Win->MainFrame()->GetCurrentFile(), File);
     EXPECT_EQ(Win->FStartFileForBrowser, File);
     Win->FormActivate();
     EXPECT_FALSE(Win->LoadingTimer->Enabled());

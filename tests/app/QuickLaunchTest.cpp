@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "../browser/HistoryTestUtils.h"
+#include "viewer/Viewer.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
@@ -234,14 +235,14 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   Fr->GoFullScreenTimerTimer();
   ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->ListView->Count() == 3; }));
   ASSERT_TRUE(SettleUntil([&] { return Win->FStartFileForBrowser.isEmpty(); }));
-  EXPECT_EQ(Fr->CurrentFile, File);
-  EXPECT_EQ(Fr->CurrentIndex, 1);
-  EXPECT_FALSE(Fr->StartFileUnmatched);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
+  EXPECT_EQ(Fr->GetCurrentIndex(), 1);
+  EXPECT_FALSE(Fr->Rooms().View().IsStartFileUnmatched());
   EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
   // The strip shows the file focused and selected too.
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->CurrentRow(), 1);
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});
   Fr->ShowNextImage(false);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == Dir.file("c.jpg"); })) << Fr->CurrentFile.toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->GetCurrentFile() == Dir.file("c.jpg"); })) << Fr->GetCurrentFile().toStdString();
   Fr->WaitForThumbThread();
 }

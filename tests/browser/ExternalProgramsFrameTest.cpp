@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include "BrowserFixture.h"
+#include "ViewerProbe.h"
 #include "DesktopRecorder.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
@@ -87,7 +88,7 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
   Fr->EXProgramMenuClick3(&Item);
   EXPECT_EQ(Desk->Started, Runs(True, {"a.png", "c.png"}));
   Desk->Started.clear();
-  Fr->CurrentFile = Dir.file("b.png");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("b.png");
   Fr->EXProgramMenuClick2(&Item);
   EXPECT_EQ(Desk->Started, Runs(True, {"b.png"}));
   Item.setProperty("Tag", 2);
@@ -148,7 +149,7 @@ TEST_F(ExternalPrograms, MissingProgramStopsTheBatchAndAnEmptyListOpensTheSettin
                                   "program list."});
   // The viewer's E: the same question, then entry 0 once the settings window added one.
   Messages.clear();
-  Fr->CurrentFile = Dir.file("b.png");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("b.png");
   {
     twtest::TModalForms Forms(mrOk, [this](QDialog *) { Win->ExPrograms().push_back({"True", "true", -1, {}}); });
     Fr->EditWithFirstProgram();
@@ -166,7 +167,7 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Fr->Folder_ExplorerClick(Fr->Context_OpeninWindowsExplorer);
   Fr->ListView->SetCurrentRow(RowOf("sub/"), true);
   Win->MenuItem("OpenWindowsExplorer1")->trigger(); // the main menu's Open Containing Folder
-  Fr->CurrentFile = Dir.file("b.png");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("b.png");
   Fr->Folder_ExplorerClick(&Fr->Img); // from the image: the shown file
   int W = 'W';
   Fr->ListViewKeyDown(Fr->ListView->ActiveView(), W, TShiftState{});
@@ -183,7 +184,7 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Desk->Opened.clear();
   Desk->Methods.clear();
   Fr->ListView->SelectionModel()->clearCurrentIndex();
-  Fr->CurrentFile.clear();
+  Fr->GetCurrentFile().clear();
   Fr->Folder_ExplorerClick(&Fr->Img);
   EXPECT_TRUE(Desk->Methods.isEmpty());
   ASSERT_EQ(Desk->Opened.size(), 1);

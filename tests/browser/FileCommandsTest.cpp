@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "BrowserFixture.h"
+#include "ViewerProbe.h"
 #include "BrowserInputFixture.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
@@ -227,13 +228,13 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
 
   // The shown file keeps being shown under its new name.
   SelectNames(*Fr, {"a.jpg"});
-  Fr->CurrentFile = D.file("a.jpg");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = D.file("a.jpg");
   {
     auto Forms = RenameTo("c.jpg");
     Fr->ListViewEditTimerTimer();
   }
   EXPECT_EQ(ReadFile(D.file("c.jpg")), "a");
-  EXPECT_EQ(Fr->CurrentFile, D.file("c.jpg"));
+  EXPECT_EQ(Fr->GetCurrentFile(), D.file("c.jpg"));
   EXPECT_TRUE(browsertest::Names(*Fr).contains("c.jpg"));
   EXPECT_FALSE(Fr->FBusy);
   EXPECT_EQ(Fr->FolderChangedTimer->Tag(), 0);

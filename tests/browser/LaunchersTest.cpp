@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "BrowserFixture.h"
+#include "ViewerProbe.h"
 #include "app/MyBrowseForFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/IOParamsVals.h"
@@ -149,7 +150,7 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   EXPECT_EQ(Mailed.join('\n'), Paths({"4.png"}));
   EXPECT_EQ(Built.join('\n'), "strip\n" + Paths({"4.png"}));
   Select({});
-  Fr->CurrentFile = Dir.path() + "/5.png";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.path() + "/5.png";
   {
     twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
       if (auto *W = qobject_cast<TEmailImagesWindow *>(D))

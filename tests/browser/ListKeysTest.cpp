@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "ViewerProbe.h"
 #include "settings/ProgramSettings.h"
 #include "settings/UserLists.h"
 #include "controls/FileListModel.h"
@@ -77,9 +78,9 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     SCOPED_TRACE(::testing::Message() << R.Window << " key " << R.Key << " shift " << R.Shift.toInt());
     Fr->ListView->SetCurrentRow(0, true);
     // The image launchers need an editable image in the viewer (the listed files are none).
-    Fr->DrawImageTimer->SetEnabled(false);
+    Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
     Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
-    Fr->EditableImageShown = true;
+    TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
     twtest::TModalForms Asked;
     Press(R.Key, R.Shift);
     EXPECT_EQ(Asked.Shown, QStringList{QString::fromLatin1(R.Window)});
@@ -87,9 +88,9 @@ TEST_F(ListKeys, TableReachesItsCommands) {
   // D opens the draw board on the viewer's image.
   twtest::TModalForms Board;
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
-  Fr->EditableImageShown = true;
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
   Press('D', None);
   EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
   {

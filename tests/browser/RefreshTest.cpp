@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include "HistoryTestUtils.h"
+#include "viewer/Viewer.h"
 #include "TestUtils.h"
 #include "controls/FileListView.h"
 #include "imagecore/ImgProc.h"
@@ -149,10 +150,10 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   Fr->WaitForThumbThread();
   auto Show = [&](int Row) {
     Fr->ListView->SetCurrentRow(Row, true);
-    Fr->DrawImageTimerTimer(nullptr);
+    Fr->Rooms().View().DrawImageTimerTimer(nullptr);
   };
   Show(1);
-  ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  ASSERT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
 
   // Edited, then deleted elsewhere: the image stays with its undo.
   Fr->Img.Proc()->SaveUndo(1);
@@ -160,17 +161,17 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   QFile::remove(D.file("b.jpg"));
   Fr->RescanCurrentFolder();
-  EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  EXPECT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   EXPECT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "c.jpg"}));
 
   // Unedited: the viewer moves to the item at the old place.
   Fr->ClearUndoRedo();
   Show(1);
-  ASSERT_EQ(Fr->CurrentFile, D.file("c.jpg"));
+  ASSERT_EQ(Fr->GetCurrentFile(), D.file("c.jpg"));
   QFile::remove(D.file("c.jpg"));
   Fr->RescanCurrentFolder();
-  EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == D.file("a.jpg"); }));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->GetCurrentFile() == D.file("a.jpg"); }));
 }
 
 // Lists that change around the shown file: it keeps its image and the caption counts the new
@@ -189,8 +190,8 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   Fr->GoToFolder(D.path());
   Fr->WaitForThumbThread();
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->DrawImageTimerTimer(nullptr);
-  ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  Fr->Rooms().View().DrawImageTimerTimer(nullptr);
+  ASSERT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
   EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
 
   WriteJpeg(D.file("d.jpg"), Qt::red);
@@ -204,7 +205,7 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
   EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
       << Fr->Info_FileName->text().toStdString();
-  EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  EXPECT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
   Fr->WaitForThumbThread();
 }
 

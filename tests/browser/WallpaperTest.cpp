@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "BrowserFixture.h"
+#include "viewer/Viewer.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -40,7 +41,7 @@ protected:
     TBrowserTest::SetUp();
     SetDesktopBackend(std::make_unique<TFakeDesktop>(&Calls));
     Start();
-    Fr->MonitorSizeProvider = [] { return QSize(1280, 1024); };
+    Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(1280, 1024); };
   }
   void TearDown() override {
     TBrowserTest::TearDown();

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "EditDialogFixture.h"
+#include "ViewerProbe.h"
 #include "ModalScript.h"
 #include "platform/ModalForm.h"
 #include "platform/SkinSlider.h"
@@ -117,7 +118,7 @@ TEST_F(EditDialogInputTest, LensWithItsDefaultsShowsOnlyWhatLiesUnderIt) {
   Fr->Img.PxBitmap()->Assign(B.get());
   Fr->Img.Proc()->ClearUndo();
   Fr->Img.Update();
-  Fr->EditableImageShown = true;
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
   RunModal([this] { Fr->Lens2Click(); }, [](QDialog &D) {
     QTest::mouseClick(D.findChild<QPushButton *>("BntOK"), Qt::LeftButton);
     // The lens is drawn on a worker; the dialog closes when the result is in.

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "EditDialogFixture.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
 #include "app/SettingsWindow.h"
 #include "controls/ImgView.h"
@@ -349,7 +350,7 @@ TEST_F(EditDialogTest, ColourValuesGammaAndKeptSettings) {
   EXPECT_EQ(S.LastGamma, 1000);
 
   // An 800-pixel monitor: the compact layout without the tip.
-  Fr->MonitorSizeProvider = [] { return QSize(800, 600); };
+  Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(800, 600); };
   TEnhanceColors D(*Fr, nullptr);
   EXPECT_TRUE(D.Compact());
   EXPECT_FALSE(D.TipLabel->isVisibleTo(&D));

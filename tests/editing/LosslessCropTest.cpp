@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "DialogAnswer.h"
+#include "ViewerProbe.h"
 #include "LosslessFixture.h"
 #include "ViewerFixture.h"
 #include "settings/ProgramSettings.h"
@@ -81,8 +82,8 @@ TEST_F(LosslessCropTest, AnImageStillShownReducedIsCroppedAtFullSize) {
   ShowOriented();
   // The viewer holds a half-size first stage of the 48 x 64 image.
   Fr->Img.Proc()->Resample(24, 32, rfNearest);
-  Fr->ReducedFromWidth = 48;
-  Fr->ReducedFromHeight = 64;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 48;
+  TViewerProbe::ReducedFromHeight(Fr->Rooms().View()) = 64;
   Fr->Img.Select(8, 8, 16, 24);
   const QString Target = Dir.file("a_cr.jpg");
   ASSERT_TRUE(Fr->LosslessCropSelection(Target));
@@ -92,7 +93,7 @@ TEST_F(LosslessCropTest, AnImageStillShownReducedIsCroppedAtFullSize) {
 TEST_F(LosslessCropTest, CroppingTheShownFileReloadsIt) {
   ShowOriented();
   Fr->Img.Select(16, 16, 32, 48);
-  ASSERT_TRUE(Fr->LosslessCropSelection(Fr->CurrentFile));
+  ASSERT_TRUE(Fr->LosslessCropSelection(Fr->GetCurrentFile()));
   EXPECT_EQ(SizeOf(Fr->Img), "16x32");
   EXPECT_EQ(MaxDifference(*CropOf(*Fr->Img.PxBitmap(), 0, 0, 15, 31), *CropOf(*Shown, 16, 16, 31, 47)), 0);
 }
@@ -109,12 +110,12 @@ TEST_F(LosslessCropTest, AFailingToolLeavesTheFileWholeAndSaysSo) {
   MakeScript(Dir.file("bin"), "jpegtran", "exit 1");
   const QByteArray OldPath = qgetenv("PATH");
   qputenv("PATH", QFile::encodeName(Dir.file("bin")) + ':' + OldPath);
-  const QByteArray Before = twtest::ReadFile(Fr->CurrentFile);
+  const QByteArray Before = twtest::ReadFile(Fr->GetCurrentFile());
   Fr->Img.Select(16, 16, 32, 48);
-  const bool Ok = Fr->LosslessCropSelection(Fr->CurrentFile);
+  const bool Ok = Fr->LosslessCropSelection(Fr->GetCurrentFile());
   qputenv("PATH", OldPath);
   EXPECT_FALSE(Ok);
-  EXPECT_EQ(twtest::ReadFile(Fr->CurrentFile), Before);
+  EXPECT_EQ(twtest::ReadFile(Fr->GetCurrentFile()), Before);
   EXPECT_EQ(Messages,
             QStringList{"Failed to save the file, it may be read-only or used by another program."});
   EXPECT_EQ(SizeOf(Fr->Img), "48x64");

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "OpsFixture.h"
+#include "ViewerProbe.h"
 
 using namespace opstest;
 
@@ -128,8 +129,8 @@ TEST_F(QuickOpsTest, EachCommandRunsItsOperationOnItsAreaWithItsUndoCaption) {
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), QString::fromLatin1(C.Caption));
     EXPECT_EQ(Size(), QString::fromLatin1(C.Size));
     C.Check(*this, *Bitmap());
-    EXPECT_FALSE(Fr->InnerProcessingPanel->isVisible());
-    EXPECT_EQ(Fr->InnerProcessingPanel->parentWidget(), Fr);
+    EXPECT_FALSE(Fr->Rooms().View().GetProcessingPanel()->isVisible());
+    EXPECT_EQ(Fr->Rooms().View().GetProcessingPanel()->parentWidget(), Fr);
     // The entry holds the image as it was.
     Fr->Img.Proc()->Undo();
     EXPECT_EQ(Size(), QStringLiteral("40x30"));
@@ -196,7 +197,7 @@ TEST_F(QuickOpsTest, CountColorsReportsTheCountOfTheImageOrSelection) {
   EXPECT_EQ(Messages, QStringList({"1200 colors", "6 colors"}));
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   // Neither a video nor an animation is counted.
-  Fr->EditableImageShown = false;
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = false;
   Fr->CountColors1Click();
   EXPECT_EQ(Messages.size(), 2);
 }
@@ -205,7 +206,7 @@ TEST_F(QuickOpsTest, BusyPanelIsCentredInTheViewWhileShown) {
   Start();
   Fr->Img.resize(201, 151);
   Fr->ShowProcessingPanel(true);
-  QWidget *P = Fr->InnerProcessingPanel;
+  QWidget *P = Fr->Rooms().View().GetProcessingPanel();
   EXPECT_EQ(P->parentWidget(), &Fr->Img);
   EXPECT_TRUE(P->isVisibleTo(&Fr->Img));
   const auto Centre = [](int Outer, int Inner) { return int(std::nearbyint((Outer - Inner) / 2.0)); };

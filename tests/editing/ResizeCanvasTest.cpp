@@ -205,7 +205,7 @@ TEST_F(EditSizeTest, ResizeOkResamplesBehindTheEnginesEntry) {
 
 TEST_F(EditSizeTest, ResizeWithOnlyAResolutionChangesNoPixels) {
   ShowPattern(40, 30);
-  Fr->CurrentFile.clear();
+  Fr->GetCurrentFile().clear();
   Fr->Img.IO()->IOParams()->SetDpiX(72);
   TResizeImage D(*Fr, nullptr);
   D.FormShow();

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "../app/ShellTestUtils.h"
+#include "ViewerProbe.h"
 #include "../formats/PdfOracle.h"
 #include "../viewer/ViewerFixture.h"
 #include "DialogAnswer.h"
@@ -149,7 +150,7 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Case);
-    Fr->CurrentFile = C.CurrentFile;
+    TViewerProbe::CurrentFile(Fr->Rooms().View()) = C.CurrentFile;
     Fr->Img.IO()->IOParams()->FILETYPE = C.FileType;
     Settings().NewImageSaveFormat = C.NewFormat;
     TDialogAnswer Dialog;
@@ -171,7 +172,7 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
   }
 
   // A save into another folder proposes it next time; one into the browser's folder forgets it.
-  Fr->CurrentFile = Shown;
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Shown;
   Fr->Img.IO()->IOParams()->FILETYPE = ioPNG;
   const QString Other = Dir.file("other");
   ASSERT_TRUE(QDir().mkpath(Other));
@@ -261,7 +262,7 @@ TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
       EXPECT_EQ(Messages.Texts[0], FailedText);
       EXPECT_EQ(Messages.Types[0], mtError);
       EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
-      EXPECT_EQ(Fr->CurrentFile, File);
+      EXPECT_EQ(Fr->GetCurrentFile(), File);
       EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
       Fr->ClearUndoRedo();
     }
@@ -281,7 +282,7 @@ TEST_F(SaveTest, SaveOverTheShownFileClearsUndoAndShowsTheFile) {
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   EXPECT_EQ(PagePixels(File, 0), Edited);
   EXPECT_EQ(ViewPixels(Fr->Img), Edited);
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"shown.png"}));
 }
 
@@ -297,8 +298,8 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   }
   const QByteArray Page0 = PagePixels(File, 0), Page2 = PagePixels(File, 2);
   Show(File);
-  ASSERT_TRUE(Fr->IsMultiPageTiff());
-  Fr->ShowNextPage();
+  ASSERT_TRUE(Fr->Rooms().View().IsMultiPageTiff());
+  Fr->Rooms().View().ShowNextPage();
   ASSERT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
   Edit(*Fr);
   const QByteArray Edited = ViewPixels(Fr->Img);
@@ -355,7 +356,7 @@ TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
   const QString File = Dir.file("pages.tif");
   MakeThreePageTiff(File, 96, 64);
   Show(File);
-  Fr->ShowNextPage();
+  Fr->Rooms().View().ShowNextPage();
   ASSERT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
   Edit(*Fr); // page 2 becomes 0x9fbfdf
   const QByteArray Tiff = Bytes(File);
@@ -371,7 +372,7 @@ TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
         << std::get<1>(PdfPageMean(Pdf, Page)) << "," << std::get<2>(PdfPageMean(Pdf, Page));
   // The TIFF and the viewer stay; the history ends as after any Save As.
   EXPECT_EQ(Bytes(File), Tiff);
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.pdf", "pages.tif"}));
 }
@@ -419,7 +420,7 @@ TEST_F(SaveTest, SelectionSavedAsPdfIsOnePageOfTheSelectionsSize) {
   TDialogAnswer Dialog(Pdf);
   Fr->SaveSelectiontoFile1Click();
   EXPECT_EQ(PdfInfo(Pdf), "Pages: 1 | Page size: 144 x 72 pts");
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
 }
 
 TEST_F(SaveTest, EmptyImageAndAnimatedGifAreRefusedWithoutADialog) {
@@ -465,7 +466,7 @@ TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
   EXPECT_EQ(std::make_tuple(Centre.r, Centre.g, Centre.b), std::make_tuple(Source.r, Source.g, Source.b));
   // The viewer keeps its image, its file and its history.
   EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
   // The folder chosen is proposed the next time.
   Dialog.SetAnswer({});

@@ -214,7 +214,7 @@ TEST_F(ScanBoardTest, ResultsReachTheViewerTheClipboardAndFiles) {
   B->BntOKClick();
   EXPECT_EQ(B->result(), QDialog::Accepted);
   EXPECT_EQ(SizeOf(Fr->Img), "20x10");
-  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
   EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, ioBMP);
   EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIX, Dpi);
   EXPECT_EQ(Settings().ScannerDPI, Dpi);

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgProc.h"
@@ -47,9 +48,9 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     Seen << TSeen{D->objectName(),
                   Fr->ViewMouseDown,
                   Fr->ModalToolOpen,
-                  Fr->NoReducedLoading,
-                  Fr->PreloadedFile.isEmpty() && Fr->PreloadRequestFile.isEmpty(),
-                  !Fr->InnerProcessingPanel->isHidden()};
+                  Fr->Rooms().View().GetNoReducedLoading(),
+                  Fr->GetPreloadedFile().isEmpty() && Fr->Rooms().View().GetPreloadRequestFile().isEmpty(),
+                  !Fr->Rooms().View().GetProcessingPanel()->isHidden()};
   };
   const struct {
     std::function<void()> Launch;
@@ -74,7 +75,7 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Window);
     Seen.clear();
-    Fr->PreloadedFile = Fr->PreloadRequestFile = Dir.file("b.png");
+    TViewerProbe::PreloadedFile(Fr->Rooms().View()) = TViewerProbe::PreloadRequestFile(Fr->Rooms().View()) = Dir.file("b.png");
     {
       twtest::TModalForms Forms(int(mrCancel), Record);
       C.Launch();
@@ -88,18 +89,18 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     EXPECT_EQ(S.PreloadCleared, C.Modal);
     EXPECT_EQ(S.BusyPanel, C.Busy);
     // Everything is undone after the window.
-    EXPECT_FALSE(Fr->ViewMouseDown || Fr->ModalToolOpen || Fr->NoReducedLoading);
-    EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+    EXPECT_FALSE(Fr->ViewMouseDown || Fr->ModalToolOpen || Fr->Rooms().View().GetNoReducedLoading());
+    EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
   }
 
   // The draw board shows over the busy panel, which is hidden afterwards.
   {
     bool Busy = false;
-    twtest::TModalForms Board(int(mrCancel), [&](QDialog *) { Busy = !Fr->InnerProcessingPanel->isHidden(); });
+    twtest::TModalForms Board(int(mrCancel), [&](QDialog *) { Busy = !Fr->Rooms().View().GetProcessingPanel()->isHidden(); });
     Fr->BntTextBoardClick();
     EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
     EXPECT_TRUE(Busy);
-    EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+    EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
   }
 
   // A window that raises still clears the flags.
@@ -107,8 +108,8 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     twtest::TModalForms Failing(int(mrCancel), [](QDialog *) { throw std::runtime_error("window"); });
     Fr->CropSelecting2Click();
   }
-  EXPECT_FALSE(Fr->ModalToolOpen || Fr->NoReducedLoading);
-  EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+  EXPECT_FALSE(Fr->ModalToolOpen || Fr->Rooms().View().GetNoReducedLoading());
+  EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
 }
 
 // Full screen stays on top: a window the main window owned would open hidden behind it.
@@ -150,13 +151,13 @@ TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
     return int(mrOk);
   });
   // DPI only below type 18.
-  Fr->InfoFileType = 18;
+  TViewerProbe::InfoFileType(Fr->Rooms().View()) = 18;
   Fr->SetDPI1Click();
   EXPECT_TRUE(Forms.Shown.isEmpty());
   EXPECT_EQ(Messages, QStringList{"Does not support DPI modification for this format!"});
 
   // 1 x 2 is not empty; 1 x 1 is.
-  Fr->InfoFileType = 4;
+  TViewerProbe::InfoFileType(Fr->Rooms().View()) = 4;
   Fr->Img.PxBitmap()->Allocate(1, 2, pxRGB24);
   Fr->ImageRotate1Click();
   EXPECT_EQ(Forms.Shown, QStringList{"RotateWindow"});
@@ -170,7 +171,7 @@ TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
   Fr->SetDPI1Click();
   Fr->OpenDrawBoard();
   EXPECT_TRUE(Forms.Shown.isEmpty());
-  EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+  EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
   // Canvas Size opens anyway, in its non-expand mode.
   Fr->ImageCanvasSizeClick();
   EXPECT_EQ(Forms.Shown, QStringList{"ExpandCanvas"});

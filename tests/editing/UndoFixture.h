@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "EditingWindow.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -49,7 +50,7 @@ protected:
     Fr->Img.PxBitmap()->Assign(&B);
     Fr->ClearUndoRedo();
     Fr->Img.Update();
-    Fr->EditableImageShown = true;
+    TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
   }
   TImgProc *Proc() { return Fr->Img.Proc(); }
   QString Size() {

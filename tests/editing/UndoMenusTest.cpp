@@ -2,6 +2,7 @@
 // enabling rules at every opening.
 
 #include "UndoFixture.h"
+#include "ViewerProbe.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -51,8 +52,8 @@ protected:
     IO.IOParams()->JPEG_QUALITY = 90;
     IO.SaveToFile(File);
     ASSERT_FALSE(IO.AbortFlag());
-    Fr->CurrentFile = Fr->InfoFile = File;
-    Fr->InfoFileType = 3;
+    TViewerProbe::CurrentFile(Fr->Rooms().View()) = TViewerProbe::InfoFile(Fr->Rooms().View()) = File;
+    TViewerProbe::InfoFileType(Fr->Rooms().View()) = 3;
     Fr->Img.IO()->IOParams()->FILETYPE = 3;
   }
   QTemporaryDir Tmp;
@@ -119,7 +120,7 @@ TEST_F(UndoMenusTest, ItemsFollowTheImageTheFileAndTheHistory) {
     if (C.W > 0) {
       ShowPattern(C.W, C.H);
     } else {
-      Fr->ClearViewer();
+      Fr->Rooms().View().ClearViewer();
     }
     if (C.File)
       ShowAsJpeg("a.jpg");
@@ -212,7 +213,7 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
     if (C.Edited)
       Proc()->Negative();
     if (!C.File)
-      Fr->CurrentFile.clear();
+      Fr->GetCurrentFile().clear();
     Fr->SelectionPopUpMenuPopup();
     EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
   }

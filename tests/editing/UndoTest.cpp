@@ -2,6 +2,8 @@
 // the pixel count changes, the commands follow the stacks, and the save-changes question.
 
 #include "UndoFixture.h"
+#include "ViewerProbe.h"
+#include "viewer/Viewer.h"
 
 #include <QAction>
 
@@ -89,8 +91,8 @@ TEST_F(UndoTest, ZoomIsRefittedOnlyWhenThePixelCountChanges) {
     else
       EXPECT_EQ(Fr->Img.Zoom(), 37) << C.What;
     // The image-change hook records the restored size.
-    EXPECT_EQ(Fr->FullWidth, 300) << C.What;
-    EXPECT_EQ(Fr->InfoHeight, 200) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetFullWidth(), 300) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetInfoHeight(), 200) << C.What;
   }
 }
 
@@ -108,15 +110,15 @@ TEST_F(UndoTest, ImageBelowTwoByTwoIsRestoredWithoutARedoEntry) {
 TEST_F(UndoTest, SizeInfoTakesTheFullSizeOfAReducedImage) {
   Start();
   ShowPattern(40, 30);
-  Fr->ReducedFromWidth = 400;
-  Fr->ReducedFromHeight = 300;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 400;
+  TViewerProbe::ReducedFromHeight(Fr->Rooms().View()) = 300;
   Fr->UpdateImageSizeInfo();
-  EXPECT_EQ(Fr->FullWidth, 400);
-  EXPECT_EQ(Fr->InfoHeight, 300);
-  Fr->ReducedFromWidth = Fr->ReducedFromHeight = 0;
+  EXPECT_EQ(Fr->Rooms().View().GetFullWidth(), 400);
+  EXPECT_EQ(Fr->Rooms().View().GetInfoHeight(), 300);
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = TViewerProbe::ReducedFromHeight(Fr->Rooms().View()) = 0;
   Fr->UpdateImageSizeInfo();
-  EXPECT_EQ(Fr->InfoWidth, 40);
-  EXPECT_EQ(Fr->FullHeight, 30);
+  EXPECT_EQ(Fr->Rooms().View().GetInfoWidth(), 40);
+  EXPECT_EQ(Fr->Rooms().View().GetFullHeight(), 30);
 }
 
 TEST_F(UndoTest, UnsavedChangesNeedAnEntryAndTheReminder) {

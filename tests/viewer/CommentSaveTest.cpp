@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include "../formats/CodecFixtures.h"
+#include "viewer/Viewer.h"
 #include "../formats/ExifFixture.h"
 #include "ViewerFixture.h"
 #include "controls/FileListModel.h"
@@ -54,7 +55,7 @@ TEST_F(CommentSaveTest, WritesCommentAndMovesTheFileTime) {
   SetTime(Name, Old);
   Show(Name);
   Fr->UpdateFileInfoPanel();
-  ASSERT_EQ(Fr->InfoComment, "old");
+  ASSERT_EQ(Fr->Rooms().View().GetInfoComment(), "old");
   const QByteArray Before = Bytes(Name);
 
   EXPECT_FALSE(Fr->SaveJpegComment(QStringLiteral("  old \n")));
@@ -66,7 +67,7 @@ TEST_F(CommentSaveTest, WritesCommentAndMovesTheFileTime) {
   const int Sos = int(Before.indexOf("\xFF\xDA"));
   EXPECT_EQ(After.mid(After.indexOf("\xFF\xDA")), Before.mid(Sos));
   EXPECT_EQ(QFileInfo(Name).fileTime(QFileDevice::FileModificationTime).toUTC(), Old.addMSecs(2592));
-  EXPECT_EQ(Fr->InfoComment, "new");
+  EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), "new");
   EXPECT_EQ(Fr->Info_Description->toPlainText(), "new");
 
   const QString Png = Dir.file("p.png");
@@ -117,8 +118,8 @@ protected:
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 3);
     Fr->ListView->SetCurrentRow(0, true);
-    Fr->DrawImageTimerTimer(Fr->DrawImageTimer);
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("a.jpg"));
+    Fr->Rooms().View().DrawImageTimerTimer(Fr->Rooms().View().GetDrawImageTimer());
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("a.jpg"));
   }
   // Opens the editor with T (or the menu's JPEG Comment) and runs Drive while it is shown; false
   // when it did not open.
@@ -153,7 +154,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
   StartWithFolder();
   const QByteArray PngBefore = Bytes(Dir.file("b.png"));
   ASSERT_TRUE(RunEditor([&](TEditJPEGComment &E) {
-    EXPECT_TRUE(Fr->CommentEditorOpen && Fr->ModalToolOpen && Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->CommentEditorOpen && Fr->ModalToolOpen && Fr->Rooms().View().GetNoReducedLoading());
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (1 / 3)");
     EXPECT_EQ(E.StrFilename->text(), "a.jpg");
     // The camera rows come from the grid even though no panel showed it.
@@ -167,7 +168,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
 
     E.Info_Description->setPlainText("  changed ");
     Press(E.Info_Description, Qt::Key_PageDown);
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (2 / 3)");
     EXPECT_FALSE(E.Info_Description->isEnabled());
     EXPECT_EQ(E.Info_Description->toPlainText(), "<Not a JPEG file>");
@@ -175,7 +176,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
 
     // A PNG takes no comment, yet Ctrl+Enter moves on.
     Press(E.BntNext, Qt::Key_Return);
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("c.jpg"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.jpg"));
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (3 / 3)");
     EXPECT_EQ(SizeOf(*E.Img1), "113x150");
     EXPECT_EQ(E.Info_Description->toPlainText(), "");
@@ -183,14 +184,14 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
     // Back to the first: its new comment is shown.
     Press(E.Info_Description, Qt::Key_PageUp);
     Press(E.Info_Description, Qt::Key_PageUp);
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("a.jpg"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.jpg"));
     EXPECT_EQ(E.Info_Description->toPlainText(), "changed");
     // Typing, then Escape: nothing is written.
     E.Info_Description->setPlainText("dropped");
     Press(E.Info_Description, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_EQ(E.result(), QDialog::Rejected);
   }));
-  EXPECT_FALSE(Fr->CommentEditorOpen || Fr->ModalToolOpen || Fr->NoReducedLoading);
+  EXPECT_FALSE(Fr->CommentEditorOpen || Fr->ModalToolOpen || Fr->Rooms().View().GetNoReducedLoading());
   EXPECT_EQ(CommentOf("a.jpg"), "  changed ");
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
   EXPECT_EQ(CommentOf("c.jpg"), "");
@@ -207,7 +208,7 @@ TEST_F(CommentEditorTest, CloseWritesTheCommentOnce) {
   }));
   EXPECT_EQ(CommentOf("a.jpg"), "once");
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
-  EXPECT_EQ(Fr->InfoComment, "once");
+  EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), "once");
 
   // Unchanged but for blanks at the ends: Close writes nothing.
   ASSERT_TRUE(RunEditor([&](TEditJPEGComment &E) {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -41,7 +42,7 @@ protected:
     for (const char *Name : {"a.png", "b.png", "c.png"})
       MakeImage(Dir.file(Name), 160, 120);
     OpenFolder();
-    Fr->SelectAndShowFile(Dir.file("b.png"));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b.png"));
   }
   TFullScreenWindow &Enter() {
     Fr->ToggleFullScreen();

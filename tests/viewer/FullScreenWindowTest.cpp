@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "GifFrames.h"
+#include "ViewerProbe.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -45,8 +46,8 @@ protected:
         MakeImage(Dir.file(Name + Ext), 160, 120);
     }
     OpenFolder();
-    Fr->SelectAndShowFile(Dir.file("b" + Ext));
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b" + Ext));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b" + Ext));
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("b" + Ext));
   }
   void TearDown() override {
     TMessager::SetAnswerHook(nullptr);
@@ -334,7 +335,7 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
 TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   StartViewer({}, true);
   TFullScreenWindow &FS = Enter();
-  ASSERT_TRUE(Fr->GifPic->isVisible()); // b.gif plays
+  ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible()); // b.gif plays
   auto Key = [&](int K, TShiftState Shift = {}) { return FS.FormKeyDown(K, Shift); };
   // Browsing keys are taken and move in their direction (b.gif is shown: back and forth).
   struct TCase {
@@ -347,13 +348,13 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
       {'Q', {}, false, false},     {VK_LEFT, ssShift, false, false},
   };
   for (const TCase &C : Cases) {
-    const QString Before = Fr->CurrentFile;
+    const QString Before = Fr->GetCurrentFile();
     EXPECT_EQ(Key(C.Key, C.Shift), C.Taken) << C.Key;
     if (C.Taken)
-      EXPECT_EQ(Fr->CurrentFile, Dir.file(Before == Dir.file("b.gif") ? "a.gif" : "b.gif")) << C.Key;
+      EXPECT_EQ(Fr->GetCurrentFile(), Dir.file(Before == Dir.file("b.gif") ? "a.gif" : "b.gif")) << C.Key;
     else
-      EXPECT_EQ(Fr->CurrentFile, Before) << C.Key;
-    EXPECT_TRUE(Fr->GifPic->isVisible()) << C.Key;
+      EXPECT_EQ(Fr->GetCurrentFile(), Before) << C.Key;
+    EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible()) << C.Key;
   }
   // I and Ctrl+I: the information panel and the negative.
   EXPECT_TRUE(Key('I'));
@@ -421,13 +422,13 @@ TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {
   EXPECT_TRUE(FS.RunFunctionCommand("Negative"));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   EXPECT_TRUE(FS.FunctionBarShown());
-  Fr->EditableImageShown = false; // as while a GIF or a video plays
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = false; // as while a GIF or a video plays
   EXPECT_FALSE(FS.RunFunctionCommand("Sepia"));
   EXPECT_EQ(Said, QStringList{"Animated gif or video format cannot be processed."});
   EXPECT_TRUE(FS.FunctionBarShown());
   EXPECT_FALSE(FS.RunFunctionCommand("Histogram"));
   EXPECT_FALSE(FS.FunctionBarShown());
-  Fr->EditableImageShown = true;
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
 }
 
 TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
@@ -435,7 +436,7 @@ TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
   MakeImage(Dir.file("tall.png"), 90, 160);
   TFullScreenWindow &FS = Enter();
   Fr->ShowImageFile(Dir.file("tall.png"), 0, 0, 0, 0, 0, false, {}, 0, 0, true, false, false, true);
-  ASSERT_EQ(Fr->FullWidth, 90);
+  ASSERT_EQ(Fr->Rooms().View().GetFullWidth(), 90);
   Settings().LastUsedFastResizeCaption = AnsiString(QStringLiteral("300 x 200"));
   FS.PopupMenuRunner = [](QMenu *, const QPoint &) {};
   FS.Left_FastResizeClick();

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "../formats/ExifFixture.h"
+#include "ViewerProbe.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
@@ -94,38 +95,38 @@ TEST_F(InfoPanelTest, FileTexts) {
     Fr->ClearUndoRedo();
     if (C.Edited)
       Fr->Img.Proc()->SaveUndo(1);
-    P->FILETYPE = Fr->InfoFileType = C.FileType;
+    P->FILETYPE = TViewerProbe::InfoFileType(Fr->Rooms().View()) = C.FileType;
     P->SAMPLESPERPIXEL = C.Samples;
     P->BITSPERSAMPLE = C.Bits;
-    Fr->InfoFile = "/p/x.jpg";
-    Fr->InfoFolder = "/p/";
-    Fr->InfoTypeText = C.TypeText;
-    Fr->InfoFileSize = C.Size;
-    Fr->InfoDateText = "2024-05-06 07:08:09";
-    Fr->InfoWidth = 6000;
-    Fr->InfoHeight = 4000;
+    TViewerProbe::InfoFile(Fr->Rooms().View()) = "/p/x.jpg";
+    TViewerProbe::InfoFolder(Fr->Rooms().View()) = "/p/";
+    TViewerProbe::InfoTypeText(Fr->Rooms().View()) = C.TypeText;
+    TViewerProbe::InfoFileSize(Fr->Rooms().View()) = C.Size;
+    TViewerProbe::InfoDateText(Fr->Rooms().View()) = "2024-05-06 07:08:09";
+    TViewerProbe::InfoWidth(Fr->Rooms().View()) = 6000;
+    TViewerProbe::InfoHeight(Fr->Rooms().View()) = 4000;
     Fr->UpdateFileInfoPanel();
     EXPECT_EQ(Fr->Info_Attributes->text(), C.Attributes) << C.What;
     EXPECT_EQ(Fr->Info_Type->text(), C.Type) << C.What;
     EXPECT_EQ(Fr->Info_Size->text(), C.SizeText) << C.What;
-    EXPECT_EQ(Fr->ImageStatusText->text(), C.Status) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetImageStatusText()->text(), C.Status) << C.What;
     EXPECT_EQ(Fr->Info_FolderName->text(), "/p/");
     EXPECT_TRUE(Fr->Info_FileName->isEnabled());
   }
   Fr->ClearUndoRedo();
   // No file: the labels are disabled and the caption goes.
-  Fr->InfoFile.clear();
+  TViewerProbe::InfoFile(Fr->Rooms().View()).clear();
   Fr->OverlayCaption = "old";
   Fr->UpdateFileInfoPanel();
   EXPECT_FALSE(Fr->Info_FileName->isEnabled());
   EXPECT_FALSE(Fr->Info_FolderName->isEnabled());
   EXPECT_EQ(Fr->OverlayCaption, "");
   // Nothing changes while a load runs.
-  Fr->InfoTypeText = "TIFF";
-  Fr->Loading = true;
+  TViewerProbe::InfoTypeText(Fr->Rooms().View()) = "TIFF";
+  TViewerProbe::Loading(Fr->Rooms().View()) = true;
   Fr->UpdateFileInfoPanel();
   EXPECT_EQ(Fr->Info_Type->text(), "<N/A>");
-  Fr->Loading = false;
+  TViewerProbe::Loading(Fr->Rooms().View()) = false;
 }
 
 TEST_F(InfoPanelTest, JpegCommentReadsUtf8ElseLatin1) {
@@ -144,7 +145,7 @@ TEST_F(InfoPanelTest, JpegCommentReadsUtf8ElseLatin1) {
     WriteBytes(Name, codecfix::Splice(Jpeg, codecfix::Segment(0xFE, C.Comment)));
     Show(Name);
     Fr->UpdateFileInfoPanel();
-    EXPECT_EQ(Fr->InfoComment, QString::fromUtf8(C.Want));
+    EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), QString::fromUtf8(C.Want));
     EXPECT_EQ(Fr->Info_Description->toPlainText(), QString::fromUtf8(C.Want));
     EXPECT_TRUE(Fr->Info_Description->isEnabled());
   }
@@ -152,7 +153,7 @@ TEST_F(InfoPanelTest, JpegCommentReadsUtf8ElseLatin1) {
   MakeImage(Png, 16, 12);
   Show(Png);
   Fr->UpdateFileInfoPanel();
-  EXPECT_EQ(Fr->InfoComment, "");
+  EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), "");
   EXPECT_FALSE(Fr->Info_Description->isEnabled());
 }
 
@@ -369,10 +370,10 @@ TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   SetDesktopBackend(std::make_unique<TFakeDesktop>(&Opened));
   const QString File = Dir.file("a.png");
   MakeImage(File, 4, 4);
-  Fr->CurrentFile = Dir.file("missing.png");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("missing.png");
   Fr->FileProperties1Click();
   EXPECT_TRUE(Opened.isEmpty());
-  Fr->CurrentFile = File;
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = File;
   Fr->FileProperties1Click();
   EXPECT_EQ(Opened, QList<QUrl>{QUrl::fromLocalFile(Dir.path())});
   SetDesktopBackend(nullptr);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "DesktopRecorder.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
 #include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
@@ -43,8 +44,8 @@ protected:
     ASSERT_EQ(Fr->ListView->Count(), 3);
     Fr->BntTree->click();
     ASSERT_TRUE(Fr->IsWindowedViewer());
-    Fr->SelectAndShowFile(Dir.file("b.png"));
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b.png"));
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
     Fit = Fr->GetOpenZoom(&Fr->Img);
     ASSERT_LT(Fit, 100);
     ASSERT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
@@ -270,9 +271,9 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   TImgView &Img = Fr->Img;
   ASSERT_TRUE(Settings().ArrowKeysForScroll);
   Press(VK_RIGHT);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   Press(VK_LEFT);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 
   // Up below the fit-to-height zoom and below 100 % jumps to 100 % in the windowed viewer.
   Press(VK_UP);
@@ -280,7 +281,7 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   Img.SetViewXY(200, 200);
   Press(VK_RIGHT);
   EXPECT_EQ(Img.ViewX(), 260);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Press(VK_UP);
   EXPECT_EQ(Img.ViewY(), 140);
   Press(VK_DOWN);
@@ -293,11 +294,11 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   Press(VK_END, Shift);
   EXPECT_EQ(Img.ViewY(), Img.ZoomedHeight() - Img.ClientHeight());
   Press(VK_LEFT, Alt); // Alt always browses
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
   Press(VK_END);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   Press(VK_HOME);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
 
   // In the browser's preview Up does not jump to 100 %.
   Fr->BntTree->click();
@@ -314,16 +315,16 @@ TEST_F(KeysTest, SpaceRestoresTheOpenZoomThenBrowses) {
   ASSERT_EQ(Fr->Img.Zoom(), 300);
   Press(VK_SPACE);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Press(VK_SPACE);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   // Keeping the zoom on open (5): Space only browses.
   Settings().BestFitWhenOpen = 5;
   Press('3');
   Press(VK_SPACE, Ctrl);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png")); // the end, no wrap
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png")); // the end, no wrap
   Press(VK_BACK, Alt);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 }
 
 TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
@@ -332,7 +333,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   Press('3');
   Press(VK_NEXT);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Win->FReady = true;
 
   // A press on the fitted picture opens the lens; while it is held only navigation acts.
@@ -343,12 +344,12 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   Press('H', None);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
   Press(VK_NEXT);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   EXPECT_FALSE(Fr->ModalToolOpen);
   Press(VK_HOME);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
   Press(VK_SPACE);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   QTest::mouseRelease(Port, Qt::LeftButton, {}, Port->rect().center());
   EXPECT_FALSE(Fr->MagnifierShown());
 }
@@ -365,7 +366,7 @@ TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {
     Press(VK_BACK);
     EXPECT_EQ(Fr->ModalToolOpen, Before);
   }
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 }
 
 TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {

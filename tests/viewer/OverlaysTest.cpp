@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -77,9 +78,9 @@ TEST_F(OverlaysTest, CaptionText) {
   Fr->Img.SetZoom(50);
   EXPECT_EQ(Fr->OverlayCaptionText(), " x.jpg   50%");
   // A reduced first stage names the zoom of the full image (halves to even).
-  Fr->ReducedFromWidth = 800;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 800;
   EXPECT_EQ(Fr->OverlayCaptionText(), " x.jpg   12%");
-  Fr->ReducedFromWidth = 0;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 0;
   // No caption and no image: nothing, not even the zoom.
   Fr->OverlayCaption.clear();
   Fr->Img.Clear();
@@ -125,7 +126,7 @@ TEST_F(OverlaysTest, PageNumberKeepsClearOfTheCaption) {
   StartWithImage(0);
   const QString Tiff = Dir.file("pages.tif");
   MakeImage(Tiff, 4, 4);
-  Fr->CurrentFile = Tiff;
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Tiff;
   TIOParamsVals *P = Fr->Img.IO()->IOParams();
   P->FILETYPE = ioTIFF;
   P->TIFF_IMAGECOUNT = 3;
@@ -157,7 +158,7 @@ TEST_F(OverlaysTest, PageNumberKeepsClearOfTheCaption) {
 // start at the left edge rather than cutting it off on both sides.
 TEST_F(OverlaysTest, VideoHintCentredOrStartingAtTheLeft) {
   StartWithImage(0);
-  Fr->VideoShown = true;
+  TViewerProbe::VideoShown(Fr->Rooms().View()) = true;
   // Which columns hold a red pixel.
   const auto RedColumns = [](const QImage &I) {
     std::vector<bool> Red(size_t(I.width()), false);
@@ -197,7 +198,7 @@ TEST_F(OverlaysTest, TagBoxOfTheTaggedShownFile) {
   Rows[0].Record->IsTagged = true;
   Fr->ListView->Model()->SetRows(std::move(Rows));
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->CurrentFile = "/p/x.jpg";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/x.jpg";
   const QImage I = Compose();
   const int W = I.width();
   EXPECT_EQ(I.pixel(W - 25, 5), qRgb(128, 128, 128));
@@ -206,9 +207,9 @@ TEST_F(OverlaysTest, TagBoxOfTheTaggedShownFile) {
   EXPECT_EQ(I.pixel(W - 23, 7), qRgb(255, 255, 255));
   EXPECT_EQ(I.pixel(W - 15, 15), qRgb(255, 0, 0));
   // Another shown file, or tagging off: no box.
-  Fr->CurrentFile = "/p/y.jpg";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/y.jpg";
   EXPECT_EQ(Compose().pixel(W - 15, 15), qRgb(0, 0, 0));
-  Fr->CurrentFile = "/p/x.jpg";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/x.jpg";
   Settings().EnableImageTagging = false;
   EXPECT_EQ(Compose().pixel(W - 15, 15), qRgb(0, 0, 0));
 }

@@ -127,7 +127,7 @@ TEST_F(PlacemarkTest, ExportsOpensAndDeletesOnClose) {
   EXPECT_EQ(Opened[0], QUrl::fromLocalFile(First));
   QFile K(First);
   ASSERT_TRUE(K.open(QIODevice::ReadOnly));
-  EXPECT_EQ(K.readAll(), TMainFrame::PlacemarkText(Fr->CurrentFile, Fr->GpsLatitude, Fr->GpsLongitude));
+  EXPECT_EQ(K.readAll(), TMainFrame::PlacemarkText(Fr->GetCurrentFile(), Fr->GpsLatitude, Fr->GpsLongitude));
   Fr->ReleaseResources();
   EXPECT_FALSE(QFile::exists(First));
   EXPECT_FALSE(QFile::exists(Second));

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
+#include "viewer/Viewer.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
@@ -60,8 +62,8 @@ protected:
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 4);
     Fr->ListView->SetCurrentRow(1, true);
-    Fr->DrawImageTimerTimer(Fr->DrawImageTimer);
-    ASSERT_EQ(QFileInfo(Fr->CurrentFile).fileName(), "a.jpg");
+    Fr->Rooms().View().DrawImageTimerTimer(Fr->Rooms().View().GetDrawImageTimer());
+    ASSERT_EQ(QFileInfo(Fr->GetCurrentFile()).fileName(), "a.jpg");
   }
   int Runs = 0;
 };
@@ -91,7 +93,7 @@ TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
     EXPECT_TRUE(W.Closed());
   };
   // The start file was shown without a list change: the frame's index lags behind.
-  Fr->CurrentIndex = -1;
+  TViewerProbe::CurrentIndex(Fr->Rooms().View()) = -1;
   Fr->StartSlideshow();
   EXPECT_EQ(Runs, 1);
   EXPECT_EQ(Shown, (QStringList{"a.jpg", "b.jpg", "c.jpg", "c.jpg"}));

@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ void TViewerTest::Start(const std::function<void(TProgramSettings &)> &Adjust) {
   });
   Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->MonitorSizeProvider = [] { return QSize(192, 108); };
+  Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(192, 108); };
   Fr->Img.resize(100, 70);
 }
 
@@ -88,7 +89,7 @@ void TViewerTest::Show(const QString &File, int KnownType, const QString &NextFi
 
 void TViewerTest::OpenFolder() {
   Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
-  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
 }
 
 bool TViewerTest::WaitFor(const std::function<bool()> &Done) {

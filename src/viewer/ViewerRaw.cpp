@@ -1,6 +1,8 @@
 // Camera RAW in the frame: the plug-in's registration, the loaders by RAW view size, the first
 // stage that captures the embedded preview, and the RAW developer run in a private folder.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -31,7 +33,7 @@ const char DeveloperName[] = "twplugin03";
 
 } // namespace
 
-bool TMainFrame::RegisterRawPlugin() {
+bool TViewer::RegisterRawPlugin() {
   if (TempFolder.isEmpty())
     TempFolder = GetTempFolder();
   const QString Folder = RawHelperFolder.isEmpty() ? ExeFolder() : RawHelperFolder;
@@ -55,16 +57,16 @@ bool TMainFrame::RegisterRawPlugin() {
   return true;
 }
 
-bool TMainFrame::LoadRawToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height) {
+bool TViewer::LoadRawToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height) {
   Width = Height = 0;
   if (!RegisterRawPlugin()) {
     IO->WorkBitmap()->Allocate(1, 1, pxRGB24);
     return false;
   }
-  return LoadRawIntoIO(FileName, IO, TRawOptions::FromSettings(Settings()), Width, Height);
+  return LoadRawIntoIO(FileName, IO, TRawOptions::FromSettings(R.App().Settings()), Width, Height);
 }
 
-bool TMainFrame::LoadRawToView(const QString &FileName, TImgView *View, int &Width, int &Height) {
+bool TViewer::LoadRawToView(const QString &FileName, TImgView *View, int &Width, int &Height) {
   Width = Height = 0;
   if (!View->IsEmpty())
     View->Clear();
@@ -73,59 +75,59 @@ bool TMainFrame::LoadRawToView(const QString &FileName, TImgView *View, int &Wid
   TIOParamsVals *P = View->IO()->IOParams();
   P->JPEG_ENABLEADJUSTORIENTATION = true;
   P->TIFF_AUTOORIENT = true;
-  const bool Result = LoadRawIntoIO(FileName, View->IO(), TRawOptions::FromSettings(Settings()), Width, Height);
+  const bool Result = LoadRawIntoIO(FileName, View->IO(), TRawOptions::FromSettings(R.App().Settings()), Width, Height);
   View->Update();
   return Result;
 }
 
-bool TMainFrame::LoadCrwToView(const QString &FileName, TImgView *View, int &Width, int &Height) {
+bool TViewer::LoadCrwToView(const QString &FileName, TImgView *View, int &Width, int &Height) {
   return LoadRawToView(FileName, View, Width, Height);
 }
 
-bool TMainFrame::LoadCrwToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height) {
+bool TViewer::LoadCrwToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height) {
   return LoadRawToIO(FileName, IO, Width, Height);
 }
 
-TRawDeveloper TMainFrame::RawDeveloperSetup() {
+TRawDeveloper TViewer::RawDeveloperSetup() {
   TRawDeveloper D;
   const QString Folder = RawHelperFolder.isEmpty() ? ExeFolder() : RawHelperFolder;
   D.Tool = QDir(Folder).filePath(QLatin1String(DeveloperName));
   D.Allowed = RawDeveloperAllowed;
   D.TimeoutMs = RawDeveloperTimeout;
   D.TempFolder = TempFolder;
-  D.Options = TRawOptions::FromSettings(Settings());
+  D.Options = TRawOptions::FromSettings(R.App().Settings());
   return D;
 }
 
-void TMainFrame::LoadCrwFile(TImgView *View, const QString &FileName) {
+void TViewer::LoadCrwFile(TImgView *View, const QString &FileName) {
   View->Clear();
   RegisterRawPlugin();
-  LoadCrwFileIntoIO(View->IO(), FileName, Settings().CanonRawViewSize, RawDeveloperSetup());
+  LoadCrwFileIntoIO(View->IO(), FileName, R.App().Settings().CanonRawViewSize, RawDeveloperSetup());
   View->UpdateNoPaint();
 }
 
-void TMainFrame::LoadCr2File(TImgView *View, const QString &FileName) {
+void TViewer::LoadCr2File(TImgView *View, const QString &FileName) {
   View->Clear();
   RegisterRawPlugin();
-  LoadCr2FileIntoIO(View->IO(), FileName, Settings().CanonRawViewSize, RawDeveloperSetup());
+  LoadCr2FileIntoIO(View->IO(), FileName, R.App().Settings().CanonRawViewSize, RawDeveloperSetup());
   View->UpdateNoPaint();
 }
 
-void TMainFrame::LoadRawFile(TImgView *View, const QString &FileName) {
+void TViewer::LoadRawFile(TImgView *View, const QString &FileName) {
   RegisterRawPlugin();
-  LoadRawFileIntoIO(View->IO(), FileName, Settings().CanonRawViewSize, RawDeveloperSetup());
+  LoadRawFileIntoIO(View->IO(), FileName, R.App().Settings().CanonRawViewSize, RawDeveloperSetup());
   View->UpdateNoPaint();
 }
 
-void TMainFrame::DevelopRawExternally(TImgView *View, const QString &FileName, bool HalfSize) {
+void TViewer::DevelopRawExternally(TImgView *View, const QString &FileName, bool HalfSize) {
   DevelopRawIntoIO(View->IO(), FileName, HalfSize, RawDeveloperSetup());
   View->UpdateNoPaint();
 }
 
-void TMainFrame::LoadRawFirstStage(const QString &FileName, const QString &NextFile) {
-  const TProgramSettings &S = Settings();
+void TViewer::LoadRawFirstStage(const QString &FileName, const QString &NextFile) {
+  const TProgramSettings &S = R.App().Settings();
   // 1., 2.
-  TIOParamsVals *P = BeginFirstStage(*this, NextFile);
+  TIOParamsVals *P = BeginFirstStage(NextFile);
   const QSize Box = DisplayBox(false);
   const QSize Monitor = MonitorSize();
   P->WIDTH = Box.width();
@@ -134,7 +136,7 @@ void TMainFrame::LoadRawFirstStage(const QString &FileName, const QString &NextF
   P->JPEG_FILEHEIGHT = std::max(Monitor.height(), Img.height());
   // 3.
   RawPreviewStream.reset();
-  if (SlideshowActive || NoReducedLoading || (S.BestFitWhenOpen != 1 && S.BestFitWhenOpen != 2 && !IsBrowserPreview()) ||
+  if (R.Frame().SlideshowActive || NoReducedLoading || (S.BestFitWhenOpen != 1 && S.BestFitWhenOpen != 2 && !IsBrowserPreview()) ||
       !S.SmoothView2 || Img.width() <= 20 || Img.height() <= 20) {
     P->JPEG_SCALE = 1;
   } else {

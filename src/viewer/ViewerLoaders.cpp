@@ -1,6 +1,8 @@
 // The frame's loaders for files the I/O engine does not read the ordinary way: animated GIFs
 // played by GifPic and Photoshop files read through the picture reader.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <memory>
@@ -22,7 +24,7 @@ const char *const GifPicHint = "Hint";
 
 } // namespace
 
-void TMainFrame::LoadGifAnimation(const QString &FileName) {
+void TViewer::LoadGifAnimation(const QString &FileName) {
   auto Gif = std::make_unique<TGIFImage>();
   try {
     Gif->LoadFromFile(FileName);
@@ -36,18 +38,18 @@ void TMainFrame::LoadGifAnimation(const QString &FileName) {
   GifPic->setProperty(GifPicHint, FileName);
 }
 
-void TMainFrame::ReloadGifPicture() {
+void TViewer::ReloadGifPicture() {
   const QString FileName = GifPic->property(GifPicHint).toString();
   if (!GifPic->isHidden() && !FileName.isEmpty() && FileExistsNotDir(FileName))
     LoadGifAnimation(FileName);
 }
 
-void TMainFrame::ClearGifPicture() {
+void TViewer::ClearGifPicture() {
   GifPic->setProperty(GifPicHint, QString());
   GifPic->Clear();
 }
 
-bool TMainFrame::LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height) {
+bool TViewer::LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height) {
   Width = Height = 0;
   TPxBitmap *B = IO->WorkBitmap();
   if (!B) {
@@ -87,7 +89,7 @@ bool TMainFrame::LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int 
   return true;
 }
 
-void TMainFrame::LoadPSDIntoView(TImgView *View, const QString &Path) {
+void TViewer::LoadPSDIntoView(TImgView *View, const QString &Path) {
   int Width = 0, Height = 0;
   LoadPSDIntoIO(Path, View->IO(), Width, Height);
   View->UpdateNoPaint();

@@ -3,6 +3,8 @@
 // read ahead on another I/O thread. Pixels pass to the view only on this thread, by moving a
 // reader's bitmap once its thread count is 0.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <cmath>
@@ -31,19 +33,19 @@ void Rearm(TTimer *Timer, int Interval) {
 
 } // namespace
 
-bool TMainFrame::IsBrowserPreview() const {
-  return IsBrowserView() && !PreviewOnSecondMonitor;
+bool TViewer::IsBrowserPreview() const {
+  return R.App().Viewer().IsBrowserView() && !R.Frame().PreviewOnSecondMonitor;
 }
 
-QSize TMainFrame::DisplayBox(bool ForViewer) const {
+QSize TViewer::DisplayBox(bool ForViewer) const {
   const QSize View(Img.width(), Img.height());
-  if (IsBrowserView() && !ForViewer)
+  if (R.App().Viewer().IsBrowserView() && !ForViewer)
     return View;
   const QSize Monitor = MonitorSize();
   return {std::max(Monitor.width(), View.width()), std::max(Monitor.height(), View.height())};
 }
 
-bool TMainFrame::CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, int &DeclaredHeight, int &Divisor) {
+bool TViewer::CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, int &DeclaredHeight, int &Divisor) {
   DeclaredWidth = DeclaredHeight = 0;
   Divisor = 1;
   TImgIO Probe;
@@ -67,24 +69,24 @@ bool TMainFrame::CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, 
   return false;
 }
 
-TIOParamsVals *BeginFirstStage(TMainFrame &Frame, const QString &NextFile) {
+TIOParamsVals *TViewer::BeginFirstStage(const QString &NextFile) {
   if (!NextFile.isEmpty()) {
-    Frame.PreloadedFile.clear();
-    if (Frame.ImgCacheNext->ThreadsCount() > 0)
-      Frame.ImgCacheNext->SetAbortFlag(true);
+    PreloadedFile.clear();
+    if (ImgCacheNext->ThreadsCount() > 0)
+      ImgCacheNext->SetAbortFlag(true);
   }
-  TIOParamsVals *P = Frame.Img.IO()->IOParams();
-  const bool Orient = Frame.Settings().AutoOrientation;
+  TIOParamsVals *P = Img.IO()->IOParams();
+  const bool Orient = R.App().Settings().AutoOrientation;
   P->JPEG_ENABLEADJUSTORIENTATION = Orient;
   P->TIFF_AUTOORIENT = Orient;
   return P;
 }
 
-void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType,
+void TViewer::LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType,
                                      const QString &NextFile, bool ApplyOpenZoom, bool ForViewer) {
-  const TProgramSettings &S = Settings();
+  const TProgramSettings &S = R.App().Settings();
   // 1., 2.
-  TIOParamsVals *P = BeginFirstStage(*this, NextFile);
+  TIOParamsVals *P = BeginFirstStage(NextFile);
   P->SetGetThumbnail(false);
   Img.PxBitmap()->SetLocation(pxInMemory);
 
@@ -118,7 +120,7 @@ void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Hei
   if (KnownType == ioJPEG) {
     if ((Box.width() > Box.height() && Width < Height) || (Box.height() > Box.width() && Width > Height))
       std::swap(Width, Height);
-    Reduce = !SlideshowActive && !NoReducedLoading && ApplyOpenZoom &&
+    Reduce = !R.Frame().SlideshowActive && !NoReducedLoading && ApplyOpenZoom &&
              (S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2 || IsBrowserPreview()) && S.SmoothView2 &&
              (Width / 2 > Box.width() || Height / 2 > Box.height()) && Width > 20 && Height > 20 && ViewW > 20 &&
              ViewH > 20;
@@ -128,7 +130,7 @@ void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Hei
   if (Reduce) {
     // 4. Quarter scale, or half where a quarter would have to be enlarged.
     int Scale = 3;
-    if (IsBrowserView() && !ForViewer) {
+    if (R.App().Viewer().IsBrowserView() && !ForViewer) {
       const double Ratio = std::min(double(ViewW) / (Width / 4), double(ViewH) / (Height / 4));
       const QSize Monitor = MonitorSize();
       if (Ratio > 1.0 || (Monitor.width() >= Width / 2 && Monitor.height() >= Height / 2))
@@ -151,12 +153,12 @@ void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Hei
   Img.IO()->LoadFromFileAuto(FileName);
 }
 
-void TMainFrame::JPEGLoadTimerTimer(QObject *Sender) {
-  if (!MainWinReady())
+void TViewer::JPEGLoadTimerTimer(QObject *Sender) {
+  if (!R.Frame().MainWinReady())
     return;
   try {
     if (Sender == JPEGLoadTimer) {
-      if (ImgCache2->ThreadsCount() > 0 || FListMouseDown || FileOperationBusy) {
+      if (ImgCache2->ThreadsCount() > 0 || R.Frame().FListMouseDown || R.Frame().FileOperationBusy) {
         if (ImgCache2->ThreadsCount() > 0)
           ImgCache2->SetAbortFlag(true);
         Rearm(JPEGLoadTimer, 50);
@@ -170,8 +172,8 @@ void TMainFrame::JPEGLoadTimerTimer(QObject *Sender) {
       return;
     ImgCache2->WaitThreads(false);
     TIOParamsVals *P = ImgCache2->IOParams();
-    P->JPEG_ENABLEADJUSTORIENTATION = Settings().AutoOrientation;
-    P->TIFF_AUTOORIENT = Settings().AutoOrientation;
+    P->JPEG_ENABLEADJUSTORIENTATION = R.App().Settings().AutoOrientation;
+    P->TIFF_AUTOORIENT = R.App().Settings().AutoOrientation;
     P->JPEG_SCALE = 1;
     P->SetGetThumbnail(false);
     SecondStageBitmap->FreeImage(true);
@@ -190,12 +192,12 @@ void TMainFrame::JPEGLoadTimerTimer(QObject *Sender) {
   }
 }
 
-void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
+void TViewer::UpdateImageTimerTimer(QObject *Sender) {
   bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
-      if (!MainWinReady() || ViewMouseDown || FListMouseDown || FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
-          std::llabs(TickCount() - LastActivityTick) < 1000)
+      if (!R.Frame().MainWinReady() || R.Frame().ViewMouseDown || R.Frame().FListMouseDown || R.Frame().FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
+          std::llabs(TMainFrame::TickCount() - LastActivityTick) < 1000)
         return; // stays armed
     }
     ImgCache2->WaitThreads(false);
@@ -227,19 +229,19 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
     // shapes are scaled with the bitmap.
     const bool HadSelection = Img.Selected() && Img.SelectionKind() == ivskRectangle;
     const bool HadShape = Img.Selected() && !HadSelection;
-    int L = 0, T = 0, R = 0, B = 0;
+    int L = 0, T = 0, Rt = 0, B = 0;
     if (HadSelection) {
       const TRect Sel = Img.SelectionRect(); // inclusive
       L = int(std::floor(Sel.Left * Factor));
       T = int(std::floor(Sel.Top * Factor));
-      R = int(std::ceil((Sel.Right + 1) * Factor));
+      Rt = int(std::ceil((Sel.Right + 1) * Factor));
       B = int(std::ceil((Sel.Bottom + 1) * Factor));
       if (L < 1)
         L = 0;
       if (T < 1)
         T = 0;
       if (Sel.Right >= ShownW - 1)
-        R = ReducedFromWidth;
+        Rt = ReducedFromWidth;
       if (Sel.Bottom >= ShownH - 1)
         B = ReducedFromHeight;
     }
@@ -262,11 +264,11 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
         Img.SetZoom(Z);
     }
     if (HadSelection)
-      Img.Select(L, T, R, B);
+      Img.Select(L, T, Rt, B);
     Img.Update();
     Locked = false;
     Img.UnlockUpdate();
-    InvalidateMagnifierSource();
+    R.App().Viewer().InvalidateMagnifierSource();
     UpdateZoomText();
   } catch (...) {
     // Only this swap's lock: a caller's lock stays.
@@ -275,7 +277,7 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
   }
 }
 
-void TMainFrame::CompleteFullQualityLoad(bool ShowHourglass) {
+void TViewer::CompleteFullQualityLoad(bool ShowHourglass) {
   TViewerBusyCursor Busy(ShowHourglass);
   if (JPEGLoadTimer->Enabled()) {
     JPEGLoadTimer->SetEnabled(false);
@@ -284,7 +286,7 @@ void TMainFrame::CompleteFullQualityLoad(bool ShowHourglass) {
   ImgCache2->WaitThreads(false);
 }
 
-void TMainFrame::FlushDelayedImageUpdates(bool) {
+void TViewer::FlushDelayedImageUpdates(bool) {
   if (!JPEGLoadTimer->Enabled() && !UpdateImageTimer->Enabled())
     return;
   TViewerBusyCursor Busy;
@@ -296,7 +298,7 @@ void TMainFrame::FlushDelayedImageUpdates(bool) {
   }
 }
 
-void TMainFrame::PauseDelayedImageUpdates(bool Pause, int Delay) {
+void TViewer::PauseDelayedImageUpdates(bool Pause, int Delay) {
   if (Pause) {
     JPEGLoadTimer->SetTag(JPEGLoadTimer->Enabled() ? JPEGLoadTimer->Interval() : 0);
     UpdateImageTimer->SetTag(UpdateImageTimer->Enabled() ? UpdateImageTimer->Interval() : 0);
@@ -323,14 +325,14 @@ void TMainFrame::PauseDelayedImageUpdates(bool Pause, int Delay) {
   UpdateImageTimer->SetTag(0);
 }
 
-void TMainFrame::CacheTimerTimer(QObject *) {
+void TViewer::CacheTimerTimer(QObject *) {
   if (ImgCacheNext->ThreadsCount() > 0) {
     PreloadedFile.clear();
     ImgCacheNext->SetAbortFlag(true);
     return; // stays armed
   }
   CacheTimer->SetEnabled(false);
-  if (!MainWinReady() || CacheTimer->Tag() == 1 || PreloadRequestFile.isEmpty())
+  if (!R.Frame().MainWinReady() || CacheTimer->Tag() == 1 || PreloadRequestFile.isEmpty())
     return;
   if (PreloadSuspended) {
     PreloadRequestFile.clear();
@@ -338,9 +340,9 @@ void TMainFrame::CacheTimerTimer(QObject *) {
   }
   CacheTimer->SetTag(1);
   try {
-    const TProgramSettings &S = Settings();
+    const TProgramSettings &S = R.App().Settings();
     const QString File = PreloadRequestFile;
-    if ((IsBrowserView() && PreviewIsMinimized()) || ViewerTypeOfExtension(UpperExtension(QFileInfo(File).fileName())) != 0) {
+    if ((R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized()) || ViewerTypeOfExtension(UpperExtension(QFileInfo(File).fileName())) != 0) {
       PreloadRequestFile.clear();
     } else if (File != PreloadedFile && FileExistsNotDir(File)) {
       PreloadedFile.clear();
@@ -373,7 +375,7 @@ void TMainFrame::CacheTimerTimer(QObject *) {
   CacheTimer->SetTag(0);
 }
 
-void TMainFrame::ClearNextImageCache() {
+void TViewer::ClearNextImageCache() {
   PreloadedFile.clear();
   PreloadRequestFile.clear();
   PreloadRequestWidth = PreloadRequestHeight = 0;

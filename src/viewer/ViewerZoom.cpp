@@ -1,5 +1,7 @@
 // The zoom commands along the ladder, the zoom combo and its text, the smoothing check box.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <cmath>
@@ -47,48 +49,48 @@ private:
 
 } // namespace
 
-void TMainFrame::BuildZoomControls() {
-  ZoomCombo->clear();
+void TViewer::BuildZoomControls() {
+  R.W().ZoomCombo->clear();
   for (const char *T : {"10%", "25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%", "500%", "600%",
                         "700%", "800%", "900%", "1000%"})
-    ZoomCombo->addItem(QString::fromLatin1(T));
-  ZoomCombo->setEditable(true);
-  ZoomCombo->setCompleter(nullptr); // what is typed stays as typed
-  ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-  ZoomCombo->setToolTip(
+    R.W().ZoomCombo->addItem(QString::fromLatin1(T));
+  R.W().ZoomCombo->setEditable(true);
+  R.W().ZoomCombo->setCompleter(nullptr); // what is typed stays as typed
+  R.W().ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+  R.W().ZoomCombo->setToolTip(
       QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));
-  connect(ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
-  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { BntPlayPrevClick(); });
-  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { BntPlayNextClick(); });
-  connect(BntImageExit, &QAbstractButton::clicked, this, [this] { BntImageExitClick(); });
-  connect(BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
-  connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { BntSaveAsClick(); });
-  connect(BntFullScreen2, &QAbstractButton::clicked, this, [this] { BntFullScreenClick(); });
-  connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
-  connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
-  connect(chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });
+  connect(R.W().ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
+  connect(R.W().BntPlayPrev, &QAbstractButton::clicked, this, [this] { R.Frame().BntPlayPrevClick(); });
+  connect(R.W().BntPlayNext, &QAbstractButton::clicked, this, [this] { R.Frame().BntPlayNextClick(); });
+  connect(R.W().BntImageExit, &QAbstractButton::clicked, this, [this] { R.Frame().BntImageExitClick(); });
+  connect(R.W().BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
+  connect(R.W().BntSaveAs, &QAbstractButton::clicked, this, [this] { R.Frame().BntSaveAsClick(); });
+  connect(R.W().BntFullScreen2, &QAbstractButton::clicked, this, [this] { R.Frame().BntFullScreenClick(); });
+  connect(R.W().BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
+  connect(R.W().BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
+  connect(R.W().chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });
   Img.OnViewChange = [this](QObject *, int) { ImgViewChange(); };
 }
 
-void TMainFrame::ZoomAroundCentre(double Value) {
+void TViewer::ZoomAroundCentre(double Value) {
   Img.ZoomAt(Img.ClientWidth() / 2, Img.ClientHeight() / 2, Value);
 }
 
-void TMainFrame::ZoomIn() {
+void TViewer::ZoomIn() {
   TZoomLock Lock(Img, NavImg, false);
   const double Z = zoomladder::NextZoomInLevel(GetOpenZoom(&Img), Img.Zoom());
   if (Z != Img.Zoom())
     ZoomAroundCentre(Z);
 }
 
-void TMainFrame::ZoomOut() {
+void TViewer::ZoomOut() {
   TZoomLock Lock(Img, NavImg, false);
   const double Z = zoomladder::NextZoomOutLevel(GetOpenZoom(&Img), Img.Zoom());
   if (Z != Img.Zoom())
     ZoomAroundCentre(Z);
 }
 
-void TMainFrame::ZoomTo(double Percent, bool Toggle) {
+void TViewer::ZoomTo(double Percent, bool Toggle) {
   FlushDelayedImageUpdates(false);
   TPxBitmap *B = Img.PxBitmap();
   const int BW = B->IsEmpty() ? 0 : B->GetWidth();
@@ -103,7 +105,7 @@ void TMainFrame::ZoomTo(double Percent, bool Toggle) {
   ZoomAroundCentre(Percent);
 }
 
-void TMainFrame::ZoomToOriginalSize(bool Corner) {
+void TViewer::ZoomToOriginalSize(bool Corner) {
   FlushDelayedImageUpdates(false);
   TZoomLock Lock(Img, NavImg, true);
   if (Img.Zoom() != 100)
@@ -112,8 +114,8 @@ void TMainFrame::ZoomToOriginalSize(bool Corner) {
     Img.SetViewXY(0, 0);
 }
 
-void TMainFrame::ShowActualSize() {
-  if (IsBrowserView() && PreviewIsMinimized())
+void TViewer::ShowActualSize() {
+  if (R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized())
     return;
   if (RawFullSize)
     FlushDelayedImageUpdates(false);
@@ -128,11 +130,11 @@ void TMainFrame::ShowActualSize() {
     JPEGLoadTimer->SetEnabled(false);
     UpdateImageTimer->SetEnabled(false);
     ImgCache2->WaitThreads(true);
-    TProgramSettings &S = Settings();
+    TProgramSettings &S = R.App().Settings();
     const QString OldLabel = ProcessingLabel->text();
     TViewerBusyCursor Busy;
-    ProcessingLabel->setText(Msg(35));
-    ShowProcessingPanel(true);
+    ProcessingLabel->setText(R.App().Msg(35));
+    R.App().Viewer().ShowProcessingPanel(true);
     const int RawSize = S.CanonRawViewSize;
     S.CanonRawViewSize = 2;
     try {
@@ -141,7 +143,7 @@ void TMainFrame::ShowActualSize() {
     } catch (...) {
     }
     S.CanonRawViewSize = RawSize;
-    ShowProcessingPanel(false);
+    R.App().Viewer().ShowProcessingPanel(false);
     ProcessingLabel->setText(OldLabel);
   }
   if (Img.Zoom() != 100)
@@ -153,7 +155,7 @@ void TMainFrame::ShowActualSize() {
   }
 }
 
-void TMainFrame::Zoom_MenuClick(QObject *Item) {
+void TViewer::Zoom_MenuClick(QObject *Item) {
   const int Tag = Item ? Item->property("Tag").toInt() : 0;
   if (Tag >= 1 && Tag <= 9)
     ZoomTo(Tag * 100, false);
@@ -167,16 +169,16 @@ void TMainFrame::Zoom_MenuClick(QObject *Item) {
     ZoomOut();
 }
 
-void TMainFrame::BntBestFitClick() {
+void TViewer::BntBestFitClick() {
   ZoomBestFit(true);
 }
 
-void TMainFrame::BntOriginalSizeClick() {
+void TViewer::BntOriginalSizeClick() {
   ZoomToOriginalSize(false);
 }
 
-void TMainFrame::ZoomComboboxClick() {
-  int Value = zoomladder::ComboTextValue(ZoomCombo->currentText());
+void TViewer::ZoomComboboxClick() {
+  int Value = zoomladder::ComboTextValue(R.W().ZoomCombo->currentText());
   TPxBitmap *B = Img.PxBitmap();
   if (Value > 0)
     Value = zoomladder::ToShownScale(Value, B->IsEmpty() ? 0 : B->GetWidth(), ReducedFromWidth);
@@ -185,37 +187,37 @@ void TMainFrame::ZoomComboboxClick() {
   UpdateZoomText();
 }
 
-void TMainFrame::UpdateZoomText() {
+void TViewer::UpdateZoomText() {
   TPxBitmap *B = Img.PxBitmap();
-  ZoomCombo->setEditText(zoomladder::ZoomText(Img.Zoom(), B->IsEmpty() ? 0 : B->GetWidth(), ReducedFromWidth));
-  ZoomCombo->update();
+  R.W().ZoomCombo->setEditText(zoomladder::ZoomText(Img.Zoom(), B->IsEmpty() ? 0 : B->GetWidth(), ReducedFromWidth));
+  R.W().ZoomCombo->update();
 }
 
-void TMainFrame::ImgViewChange() {
-  if (!MainWinReady())
+void TViewer::ImgViewChange() {
+  if (!R.Frame().MainWinReady())
     return;
   // The auto-hidden cursor of full screen stays hidden.
-  if (!(IsFullScreen() && Img.CursorNumber() == -1))
-    UpdateViewCursor();
+  if (!(R.App().Viewer().IsFullScreen() && Img.CursorNumber() == -1))
+    R.Frame().UpdateViewCursor();
   UpdateZoomText();
-  UpdateUndoRedoCommands();
+  R.App().Viewer().UpdateUndoRedoCommands();
 }
 
-void TMainFrame::ImageMainPanelResize() {
-  if (!IsBrowserView() || !Img.isVisible())
+void TViewer::ImageMainPanelResize() {
+  if (!R.App().Viewer().IsBrowserView() || !Img.isVisible())
     return;
   TPxBitmap *B = Img.PxBitmap();
   if (B->IsEmpty() || (B->GetWidth() < 5 && B->GetHeight() < 5))
     return;
-  const int Open = Settings().BestFitWhenOpen;
+  const int Open = R.App().Settings().BestFitWhenOpen;
   if (Open != 0 && Open != 5)
     ZoomBestFit(true);
 }
 
-void TMainFrame::chkSmoothClick() {
-  TProgramSettings &S = Settings();
-  S.SmoothView2 = chkSmooth->isChecked();
-  if (!MainWinReady())
+void TViewer::chkSmoothClick() {
+  TProgramSettings &S = R.App().Settings();
+  S.SmoothView2 = R.W().chkSmooth->isChecked();
+  if (!R.Frame().MainWinReady())
     return;
   const TResampleFilter Filter = S.SmoothView2 ? (S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite) : rfNone;
   if (Img.ZoomFilter() != Filter)

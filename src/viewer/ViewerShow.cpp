@@ -1,5 +1,7 @@
-// Showing a file: TMainFrame::ShowImageFile, the one road by which a file becomes the viewer's
+// Showing a file: TViewer::ShowImageFile, the one road by which a file becomes the viewer's
 // image, and the reload command.
+
+#include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
 
@@ -25,25 +27,25 @@
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
 
-void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
+void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                                int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
                                bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) {
-  if (!FOwner->ProgramSettings())
+  if (!R.App().OwnerWindow()->ProgramSettings())
     return;
-  TProgramSettings &S = Settings();
+  TProgramSettings &S = R.App().Settings();
   // 1. The same file (compared exactly) shows nothing new, unless it was only recorded.
   if (!Force && !ForceReload && ImageDecoded && FileName == CurrentFile)
     return;
   // 2.
   ReducedFromWidth = ReducedFromHeight = 0;
   // 3. A minimised preview only records the file.
-  if (!DecodeWhenMinimised && !ForViewer && PreviewIsMinimized()) {
+  if (!DecodeWhenMinimised && !ForViewer && R.App().Viewer().PreviewIsMinimized()) {
     CurrentFile = FileName;
     StartFileUnmatched = false;
     RecordFileInfo(FileName, FileSize, FileTime);
     ImageDecoded = false;
-    UpdateImageControlsEnabled();
-    ClearUndoRedo();
+    R.Frame().UpdateImageControlsEnabled();
+    R.Frame().ClearUndoRedo();
     UpdateImageCaption();
     return;
   }
@@ -68,10 +70,10 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     ClearFileInfo();
     FullWidth = FullHeight = 0;
     Img.Clear();
-    UpdateFileInfoPanel();
-    FillExifGrid();
+    R.Frame().UpdateFileInfoPanel();
+    R.Frame().FillExifGrid();
     Img.SetCursorNumber(0);
-    InvalidateMagnifierSource();
+    R.App().Viewer().InvalidateMagnifierSource();
     VideoShown = false;
     ImageStatusBar->hide();
     UpdateImageCaption();
@@ -80,13 +82,13 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   // 6.
   WaitForFileUnlocked(FileName, true);
   // 7.
-  const bool NavigatorLinked = IsFullScreen() && Img.Navigator();
+  const bool NavigatorLinked = R.App().Viewer().IsFullScreen() && Img.Navigator();
   if (NavigatorLinked)
     NavImg.LockUpdate();
   // 8.
   CurrentFile = FileName;
   StartFileUnmatched = false;
-  const bool Locked = !SlideshowActive && LockView;
+  const bool Locked = !R.Frame().SlideshowActive && LockView;
   bool Failed = false;
   bool ImgWasHidden = false;
   bool GifShown = false;
@@ -95,20 +97,20 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   int LoadedType = 0;
   try {
     // 9. No scroll bars while loading a fitted image.
-    QAction *BarsInFullScreen = FOwner->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));
-    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !SlideshowActive &&
-        (IsBrowserView() || S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2))
+    QAction *BarsInFullScreen = R.App().OwnerWindow()->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));
+    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !R.Frame().SlideshowActive &&
+        (R.App().Viewer().IsBrowserView() || S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2))
       Img.SetScrollBars(ivsbNone);
     // 10.
     Loading = true;
-    InvalidateMagnifierSource();
+    R.App().Viewer().InvalidateMagnifierSource();
     if (Locked)
       Img.LockUpdate();
     // 11.
     if (Img.Selected())
       Img.DeSelect();
     if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
-      ClearUndoRedo();
+      R.Frame().ClearUndoRedo();
     Img.Tag = 0;
     TIOParamsVals *P = Img.IO()->IOParams();
     P->SetDefaultParams();
@@ -154,7 +156,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         // Other types have no loader: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
-        if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
+        if (R.Frame().SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
           LoadImageFirstStage(FileName, Width, Height, KnownType, NextFile, ApplyOpenZoom, ForViewer);
           ReadFailed = Img.IO()->AbortFlag();
         }
@@ -203,7 +205,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         EditableImageShown = false;
     }
     // 14.
-    UpdateImageControlsEnabled();
+    R.Frame().UpdateImageControlsEnabled();
     Img.SetEnableAlphaChannel(P->BITSPERSAMPLE * std::max(P->SAMPLESPERPIXEL, 1) != 1);
     // 15. A failed load leaves an empty view with type 0, and says why where the reader told.
     if (Failed) {
@@ -218,7 +220,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       ReducedFromWidth = ReducedFromHeight = 0;
       JPEGLoadTimer->SetEnabled(false);
       Img.UpdateNoPaint();
-      ClearUndoRedo();
+      R.Frame().ClearUndoRedo();
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {
@@ -275,11 +277,11 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       }
     }
     // 21. Scroll bars, smoothing, painting.
-    if (!SlideshowActive) {
-      if (IsFullScreen())
+    if (!R.Frame().SlideshowActive) {
+      if (R.App().Viewer().IsFullScreen())
         Img.SetScrollBars(BarsInFullScreen && BarsInFullScreen->isChecked() ? ivsbBoth : ivsbNone);
       else
-        Img.SetScrollBars(IsBrowserView() ? ivsbNone : ivsbBoth);
+        Img.SetScrollBars(R.App().Viewer().IsBrowserView() ? ivsbNone : ivsbBoth);
     }
     if (S.SmoothView2 && S.SmoothBeforeShown)
       ApplySmoothZoomFilter();
@@ -293,7 +295,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     while (Locked && Img.LockUpdateCount() > 0)
       Img.UnlockUpdate();
     try {
-      ClearUndoRedo();
+      R.Frame().ClearUndoRedo();
     } catch (...) {
     }
   }
@@ -301,28 +303,28 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   ImageStatusText->setText(OversizeNote);
   ImageStatusBar->setVisible(!OversizeNote.isEmpty());
   // 22. The information panel, at once where it is in sight, else 150 ms later.
-  ExifGridStale = true;
-  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && ImageInfoPanel->isVisible() &&
-                            ImageInfoPanel->x() + ImageInfoPanel->width() == ImagePanel->width();
-  if (PanelInSight || Failed || CommentEditorOpen || (!IsFullScreen() && FPropertiesWindow && FPropertiesWindow->isVisible())) {
+  R.Frame().ExifGridStale = true;
+  const bool PanelInSight = (R.App().Viewer().IsFullScreen() || R.Frame().PreviewOnSecondMonitor) && R.Frame().ImageInfoPanel->isVisible() &&
+                            R.Frame().ImageInfoPanel->x() + R.Frame().ImageInfoPanel->width() == R.W().ImagePanel->width();
+  if (PanelInSight || Failed || R.Frame().CommentEditorOpen || (!R.App().Viewer().IsFullScreen() && R.Frame().FPropertiesWindow && R.Frame().FPropertiesWindow->isVisible())) {
     UpdateZoomText();
-    UpdateFileInfoPanel();
-    FillExifGrid();
+    R.Frame().UpdateFileInfoPanel();
+    R.Frame().FillExifGrid();
     DrawHistogram();
-  } else if (!UpdateEXIFTableTimer->Enabled()) {
+  } else if (!R.Frame().UpdateEXIFTableTimer->Enabled()) {
     // A refresh already due keeps its time, so that quick browsing still updates the panel.
-    UpdateEXIFTableTimer->SetInterval(150);
-    UpdateEXIFTableTimer->SetEnabled(true);
+    R.Frame().UpdateEXIFTableTimer->SetInterval(150);
+    R.Frame().UpdateEXIFTableTimer->SetEnabled(true);
   }
   if (ImgWasHidden)
     FocusImageView();
   // 23. The RAW notice, once.
   if (RawShown && S.RawShowRawTips) {
     S.RawShowRawTips = false;
-    Messager->MessageDlg(Msg(88), mtInformation, mbOKOnly);
+    R.W().Messager->MessageDlg(R.App().Msg(88), mtInformation, mbOKOnly);
   }
   // 24. The next file is preloaded 100 ms later, unless an animation plays.
-  if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
+  if (!R.Frame().SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
     PreloadRequestFile = NextFile;
     PreloadRequestWidth = NextWidth;
     PreloadRequestHeight = NextHeight;
@@ -334,11 +336,11 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   Loading = false;
   if (NavigatorLinked) {
     NavImg.UnlockUpdate();
-    NavigatorFile = CurrentFile;
+    R.Frame().NavigatorFile = CurrentFile;
   }
 }
 
-bool TMainFrame::TakePreloadedImage(const QString &FileName) {
+bool TViewer::TakePreloadedImage(const QString &FileName) {
   ImgCacheNext->WaitThreads(false);
   PreloadedFile.clear();
   // Only a read that succeeded, of the file as it was when the read started.
@@ -356,7 +358,7 @@ bool TMainFrame::TakePreloadedImage(const QString &FileName) {
   return true;
 }
 
-void TMainFrame::ArmSecondStage(int FileWidth, int FileHeight) {
+void TViewer::ArmSecondStage(int FileWidth, int FileHeight) {
   TPxBitmap *B = Img.PxBitmap();
   const int BW = B->GetWidth(), BH = B->GetHeight();
   // The file's size turned to the shown bitmap's orientation.
@@ -370,15 +372,15 @@ void TMainFrame::ArmSecondStage(int FileWidth, int FileHeight) {
   JPEGLoadTimer->SetEnabled(true);
 }
 
-void TMainFrame::Reload1Click() {
-  EnsurePreviewShown(true);
+void TViewer::Reload1Click() {
+  R.Frame().EnsurePreviewShown(true);
   if (CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
     return;
-  TProgramSettings &S = Settings();
+  TProgramSettings &S = R.App().Settings();
   const QString OldLabel = ProcessingLabel->text();
   TViewerBusyCursor Busy;
-  ProcessingLabel->setText(Msg(65));
-  ShowProcessingPanel(true);
+  ProcessingLabel->setText(R.App().Msg(65));
+  R.App().Viewer().ShowProcessingPanel(true);
   const int RawSize = S.CanonRawViewSize;
   const bool ResetPosition = S.ResetImagePosition;
   const int FitMode = S.BestFitWhenOpen;
@@ -393,6 +395,6 @@ void TMainFrame::Reload1Click() {
   S.CanonRawViewSize = RawSize;
   S.ResetImagePosition = ResetPosition;
   S.BestFitWhenOpen = FitMode;
-  ShowProcessingPanel(false);
+  R.App().Viewer().ShowProcessingPanel(false);
   ProcessingLabel->setText(OldLabel);
 }

@@ -2,6 +2,8 @@
 // previous and next image with wrap, the pages of a multi-page TIFF, finding a listed file and
 // the Open command.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <QFileDialog>
@@ -26,30 +28,30 @@
 namespace {
 
 // A listed file (not a folder, not a record being removed).
-bool IsListedFile(const TMyMCThumbnail *R) {
-  return R && !R->Released && !R->IsFolder;
+bool IsListedFile(const TMyMCThumbnail *Rec) {
+  return Rec && !Rec->Released && !Rec->IsFolder;
 }
 
 } // namespace
 
 // Shows the record's file with what the list knows of it.
-void TMainFrame::ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, int NextWidth, int NextHeight) {
-  ShowImageFile(R->FullPath(), R->FileSize, R->ImageWidth, R->ImageHeight, DosTimeToLocalDateTime(R->FileTime),
-                R->ImageType, false, NextFile, NextWidth, NextHeight, true, true, false, false);
+void TViewer::ShowRecord(const TMyMCThumbnail *Rec, const QString &NextFile, int NextWidth, int NextHeight) {
+  ShowImageFile(Rec->FullPath(), Rec->FileSize, Rec->ImageWidth, Rec->ImageHeight, DosTimeToLocalDateTime(Rec->FileTime),
+                Rec->ImageType, false, NextFile, NextWidth, NextHeight, true, true, false, false);
 }
 
-void TMainFrame::ListViewChange() {
-  if (!MainWinReady() || IsFullScreen() || FListTag == 1)
+void TViewer::ListViewChange() {
+  if (!R.Frame().MainWinReady() || R.App().Viewer().IsFullScreen() || R.Frame().FListTag == 1)
     return;
   try {
-    const int Row = ListView->CurrentRow();
-    const TMyMCThumbnail *R = ListView->Model()->Record(Row);
-    if (!IsListedFile(R) || R->NameUndecodable)
+    const int Row = R.W().ListView->CurrentRow();
+    const TMyMCThumbnail *Rec = R.W().ListView->Model()->Record(Row);
+    if (!IsListedFile(Rec) || Rec->NameUndecodable)
       return;
-    if (R->FullPath() == CurrentFile && !ForceReload && !StartFileUnmatched)
+    if (Rec->FullPath() == CurrentFile && !ForceReload && !StartFileUnmatched)
       return;
     CurrentIndex = Row;
-    if (R->FullPath() == CurrentFile && StartFileUnmatched) {
+    if (Rec->FullPath() == CurrentFile && StartFileUnmatched) {
       // The start file's item: it is matched, nothing to load again.
       StartFileUnmatched = false;
       LastShownIndex = Row;
@@ -57,27 +59,27 @@ void TMainFrame::ListViewChange() {
       return;
     }
     // 4. Deferred in the browser layout and while the image has unsaved changes.
-    if (HasUnsavedChanges() || (!ModalToolOpen && IsBrowserView())) {
+    if (R.App().Viewer().HasUnsavedChanges() || (!R.Frame().ModalToolOpen && R.App().Viewer().IsBrowserView())) {
       DrawImageTimer->SetEnabled(false);
       DrawImageTimer->SetInterval(30);
       DrawImageTimer->SetEnabled(true);
       return;
     }
-    ShowListedRowNow(*ListView, Row);
+    ShowListedRowNow(*R.W().ListView, Row);
   } catch (...) {
   }
 }
 
-void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
-  const TMyMCThumbnail *R = List.Model()->Record(Row);
-  if (!IsListedFile(R))
+void TViewer::ShowListedRowNow(const TFileListView &List, int Row) {
+  const TMyMCThumbnail *Rec = List.Model()->Record(Row);
+  if (!IsListedFile(Rec))
     return;
   // The next file in the direction of travel, wrapping to the other end.
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
   LastShownIndex = Row;
   QString Next;
   int NextW = 0, NextH = 0;
-  if (Settings().UseCacheForNextImage && !SlideshowActive) {
+  if (R.App().Settings().UseCacheForNextImage && !R.Frame().SlideshowActive) {
     int N = MovingBackward ? Row - 1 : Row + 1;
     if (N < 0)
       N = LastImageIndex();
@@ -90,13 +92,13 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
       NextH = NR->ImageHeight;
     }
   }
-  ShowRecord(R, Next, NextW, NextH);
+  ShowRecord(Rec, Next, NextW, NextH);
   MovingBackward = false;
 }
 
-void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
-  if (!MainWinReady() || !ControlsEnabled || FileOperationBusy ||
-      (FListMouseDown && IsBrowserView() && FOwner->isActiveWindow())) {
+void TViewer::DrawImageTimerTimer(QObject *Sender) {
+  if (!R.Frame().MainWinReady() || !R.Frame().ControlsEnabled || R.Frame().FileOperationBusy ||
+      (R.Frame().FListMouseDown && R.App().Viewer().IsBrowserView() && R.App().OwnerWindow()->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
     DrawImageTimer->SetEnabled(true);
@@ -107,22 +109,22 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
     return;
   DrawImageTimer->SetTag(1);
   try {
-    if (HasUnsavedChanges()) {
-      if (!SaveChangesPrompt()) {
+    if (R.App().Viewer().HasUnsavedChanges()) {
+      if (!R.App().Viewer().SaveChangesPrompt()) {
         SelectAndShowFileNoScroll(CurrentFile);
         DrawImageTimer->SetTag(0);
         return;
       }
-      ClearUndoRedo();
+      R.Frame().ClearUndoRedo();
     }
-    TFileListView *List = Sender == FOwner ? ListView : GetActiveListView();
+    TFileListView *List = Sender == R.App().OwnerWindow() ? R.W().ListView : R.Frame().GetActiveListView();
     const int Row = List->CurrentRow();
-    const TMyMCThumbnail *R = List->Model()->Record(Row);
-    if (IsListedFile(R) && !R->NameUndecodable && Row < List->Count()) {
+    const TMyMCThumbnail *Rec = List->Model()->Record(Row);
+    if (IsListedFile(Rec) && !Rec->NameUndecodable && Row < List->Count()) {
       CurrentIndex = Row;
       QString Next;
       int NextW = 0, NextH = 0;
-      if (Settings().UseCacheForNextImage && !SlideshowActive) {
+      if (R.App().Settings().UseCacheForNextImage && !R.Frame().SlideshowActive) {
         int N = -1;
         if (Row == LastShownIndex || Row == LastShownIndex + 1)
           N = Row + 1;
@@ -138,19 +140,19 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       LastShownIndex = Row;
       MovingBackward = false;
       {
-        TViewerBusyCursor Busy(!SlideshowActive);
-        ShowRecord(R, Next, NextW, NextH);
+        TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+        ShowRecord(Rec, Next, NextW, NextH);
       }
-      if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(R->FullPath()))
-        MarkQuietRescan();
+      if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(Rec->FullPath()))
+        R.Frame().MarkQuietRescan();
     }
   } catch (...) {
   }
   DrawImageTimer->SetTag(0);
 }
 
-int TMainFrame::GetCurrentItemIndex() const {
-  const TFileListView *List = GetActiveListView();
+int TViewer::GetCurrentItemIndex() const {
+  const TFileListView *List = R.Frame().GetActiveListView();
   int Row = List->CurrentRow();
   if (Row < 0) {
     const QList<int> Selected = List->SelectedRows();
@@ -159,25 +161,25 @@ int TMainFrame::GetCurrentItemIndex() const {
   return Row >= 0 && Row < List->Count() ? Row : -1;
 }
 
-void TMainFrame::SelectItem(int Index, bool Select, bool Scroll) {
-  if (Index < 0 || Index >= ListView->Count())
+void TViewer::SelectItem(int Index, bool Select, bool Scroll) {
+  if (Index < 0 || Index >= R.W().ListView->Count())
     return;
-  TFileListView *List = GetActiveListView();
-  DeselectAllItems();
+  TFileListView *List = R.Frame().GetActiveListView();
+  R.Frame().DeselectAllItems();
   if (Select)
     CurrentIndex = Index;
   // Selecting the item that already has the focus raises no change of its own.
   const bool AlreadyFocused = List->CurrentRow() == Index;
   List->SetCurrentRow(Index, Select);
-  if (AlreadyFocused && List == ListView)
+  if (AlreadyFocused && List == R.W().ListView)
     ListViewChange();
   if (Scroll)
     List->ScrollToRow(Index, false);
 }
 
-void TMainFrame::SelectItemAt(int Index) {
-  TFileListView *List = GetActiveListView();
-  FListTag = 2;
+void TViewer::SelectItemAt(int Index) {
+  TFileListView *List = R.Frame().GetActiveListView();
+  R.Frame().FListTag = 2;
   try {
     if (List->Count() == 0) {
       ClearViewer();
@@ -186,152 +188,152 @@ void TMainFrame::SelectItemAt(int Index) {
       if (Index < 0 || Index >= List->Count())
         Index = List->Count() - 1;
       List->SetCurrentRow(Index, false);
-      const TMyMCThumbnail *R = List->Model()->Record(Index);
-      if (R && R->IsFolder) {
+      const TMyMCThumbnail *Rec = List->Model()->Record(Index);
+      if (Rec && Rec->IsFolder) {
         ClearViewer();
         GifPic->hide();
       }
     }
   } catch (...) {
   }
-  FListTag = 0;
+  R.Frame().FListTag = 0;
 }
 
-int TMainFrame::FindListedFile(const QString &FileName) const {
-  const TFileListModel *M = ListView->Model();
+int TViewer::FindListedFile(const QString &FileName) const {
+  const TFileListModel *M = R.W().ListView->Model();
   for (int Row = 0; Row < M->Count(); ++Row) {
-    const TMyMCThumbnail *R = M->Record(Row);
-    if (IsListedFile(R) && R->FullPath() == FileName && FileExistsNotDir(FileName))
+    const TMyMCThumbnail *Rec = M->Record(Row);
+    if (IsListedFile(Rec) && Rec->FullPath() == FileName && FileExistsNotDir(FileName))
       return Row;
   }
   return -1;
 }
 
-bool TMainFrame::ShowListedFile(const QString &FileName) {
+bool TViewer::ShowListedFile(const QString &FileName) {
   const int Row = FindListedFile(FileName);
   if (Row < 0)
     return false;
-  ShowRecord(ListView->Model()->Record(Row), QString(), 0, 0);
-  ListView->SetCurrentRow(Row, false);
+  ShowRecord(R.W().ListView->Model()->Record(Row), QString(), 0, 0);
+  R.W().ListView->SetCurrentRow(Row, false);
   CurrentIndex = Row;
   return true;
 }
 
-bool TMainFrame::SelectAndShowListedFile(const QString &FileName, bool Scroll) {
+bool TViewer::SelectAndShowListedFile(const QString &FileName, bool Scroll) {
   const int Row = FindListedFile(FileName);
   if (Row < 0)
     return false;
   SelectItem(Row, true, Scroll);
-  ShowRecord(ListView->Model()->Record(Row), QString(), 0, 0);
+  ShowRecord(R.W().ListView->Model()->Record(Row), QString(), 0, 0);
   return true;
 }
 
-bool TMainFrame::SelectAndShowFile(const QString &FileName) {
+bool TViewer::SelectAndShowFile(const QString &FileName) {
   return SelectAndShowListedFile(FileName, true);
 }
 
-bool TMainFrame::SelectAndShowFileNoScroll(const QString &FileName) {
+bool TViewer::SelectAndShowFileNoScroll(const QString &FileName) {
   return SelectAndShowListedFile(FileName, false);
 }
 
-QString TMainFrame::GetNextFileName() {
-  const TFileListView *List = GetActiveListView();
+QString TViewer::GetNextFileName() {
+  const TFileListView *List = R.Frame().GetActiveListView();
   if (CurrentIndex < 0 || CurrentIndex >= List->Count() - 1)
     return {};
-  const TMyMCThumbnail *R = List->Model()->Record(CurrentIndex + 1);
-  if (!IsListedFile(R))
+  const TMyMCThumbnail *Rec = List->Model()->Record(CurrentIndex + 1);
+  if (!IsListedFile(Rec))
     return {};
-  PreloadRequestWidth = R->ImageWidth;
-  PreloadRequestHeight = R->ImageHeight;
-  return R->FullPath();
+  PreloadRequestWidth = Rec->ImageWidth;
+  PreloadRequestHeight = Rec->ImageHeight;
+  return Rec->FullPath();
 }
 
-bool TMainFrame::HasNextImage() const {
-  const TFileListView *List = GetActiveListView();
-  const TMyMCThumbnail *R = List->Model()->Record(CurrentIndex + 1);
-  return CurrentIndex >= 0 && CurrentIndex < List->Count() - 1 && R && !R->IsFolder;
+bool TViewer::HasNextImage() const {
+  const TFileListView *List = R.Frame().GetActiveListView();
+  const TMyMCThumbnail *Rec = List->Model()->Record(CurrentIndex + 1);
+  return CurrentIndex >= 0 && CurrentIndex < List->Count() - 1 && Rec && !Rec->IsFolder;
 }
 
-bool TMainFrame::HasPreviousImage() const {
-  const TFileListView *List = GetActiveListView();
-  const TMyMCThumbnail *R = List->Model()->Record(CurrentIndex - 1);
-  return CurrentIndex > 0 && R && !R->IsFolder;
+bool TViewer::HasPreviousImage() const {
+  const TFileListView *List = R.Frame().GetActiveListView();
+  const TMyMCThumbnail *Rec = List->Model()->Record(CurrentIndex - 1);
+  return CurrentIndex > 0 && Rec && !Rec->IsFolder;
 }
 
-int TMainFrame::FirstImageIndex() const {
-  const TFileListView *List = GetActiveListView();
+int TViewer::FirstImageIndex() const {
+  const TFileListView *List = R.Frame().GetActiveListView();
   for (int Row = 0; Row < List->Count(); ++Row) {
-    const TMyMCThumbnail *R = List->Model()->Record(Row);
-    if (IsListedFile(R) && FileExistsNotDir(R->FullPath()))
+    const TMyMCThumbnail *Rec = List->Model()->Record(Row);
+    if (IsListedFile(Rec) && FileExistsNotDir(Rec->FullPath()))
       return Row;
   }
   return -1;
 }
 
-int TMainFrame::LastImageIndex() const {
-  const TFileListView *List = GetActiveListView();
+int TViewer::LastImageIndex() const {
+  const TFileListView *List = R.Frame().GetActiveListView();
   for (int Row = List->Count() - 1; Row >= 0; --Row) {
-    const TMyMCThumbnail *R = List->Model()->Record(Row);
-    if (IsListedFile(R) && FileExistsNotDir(R->FullPath()))
+    const TMyMCThumbnail *Rec = List->Model()->Record(Row);
+    if (IsListedFile(Rec) && FileExistsNotDir(Rec->FullPath()))
       return Row;
   }
   return -1;
 }
 
-void TMainFrame::ShowFirstImage() {
+void TViewer::ShowFirstImage() {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
   const int Row = FirstImageIndex();
   if (Row < 0)
     ClearViewer();
   else
-    SelectItem(Row, true, IsBrowserView());
+    SelectItem(Row, true, R.App().Viewer().IsBrowserView());
 }
 
-void TMainFrame::ShowLastImage() {
-  TViewerBusyCursor Busy(!SlideshowActive);
+void TViewer::ShowLastImage() {
+  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
   const int Row = LastImageIndex();
   if (Row < 0)
     ClearViewer();
   else
-    SelectItem(Row, true, IsBrowserView());
+    SelectItem(Row, true, R.App().Viewer().IsBrowserView());
   MovingBackward = false;
 }
 
-void TMainFrame::ShowPreviousImage(bool Wrap) {
+void TViewer::ShowPreviousImage(bool Wrap) {
   MovingBackward = true;
   {
-    TViewerBusyCursor Busy(!SlideshowActive);
-    if (CurrentIndex == -1 || CurrentIndex >= GetActiveListView()->Count())
+    TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+    if (CurrentIndex == -1 || CurrentIndex >= R.Frame().GetActiveListView()->Count())
       ShowFirstImage();
     else if (HasPreviousImage())
-      SelectItem(CurrentIndex - 1, true, IsBrowserView());
+      SelectItem(CurrentIndex - 1, true, R.App().Viewer().IsBrowserView());
     else if (Wrap)
       ShowLastImage();
   }
 }
 
-void TMainFrame::ShowNextImage(bool Wrap) {
+void TViewer::ShowNextImage(bool Wrap) {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
-  if (CurrentIndex < 0 || CurrentIndex >= GetActiveListView()->Count())
+  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+  if (CurrentIndex < 0 || CurrentIndex >= R.Frame().GetActiveListView()->Count())
     ShowFirstImage();
   else if (HasNextImage())
-    SelectItem(CurrentIndex + 1, true, IsBrowserView());
+    SelectItem(CurrentIndex + 1, true, R.App().Viewer().IsBrowserView());
   else if (Wrap)
     ShowFirstImage();
 }
 
-bool TMainFrame::IsMultiPageTiff() {
+bool TViewer::IsMultiPageTiff() {
   const TIOParamsVals *P = Img.IO()->IOParams();
   return P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
 }
 
-bool TMainFrame::ShowPage(int Target, bool LockPaint) {
-  TProgramSettings &S = Settings();
+bool TViewer::ShowPage(int Target, bool LockPaint) {
+  TProgramSettings &S = R.App().Settings();
   TIOParamsVals *P = Img.IO()->IOParams();
   // An edited page is not dropped unasked.
-  if (!SaveChangesPrompt())
+  if (!R.App().Viewer().SaveChangesPrompt())
     return true; // handled: the page stays
   TViewerBusyCursor Busy;
   if (LockPaint)
@@ -340,7 +342,7 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
     P->SetImageIndex(Target);
     const double OpenZoom = GetOpenZoom(&Img), Zoom = Img.Zoom();
     Img.IO()->LoadFromFileTIFF(CurrentFile);
-    InvalidateMagnifierSource();
+    R.App().Viewer().InvalidateMagnifierSource();
     InfoTypeText = P->GetFileTypeStr();
     if (!Img.IsEmpty()) {
       FullWidth = InfoWidth = Img.PxBitmap()->GetWidth();
@@ -351,13 +353,13 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
       if (Z > 0 && Z != Img.Zoom())
         Img.SetZoom(Z);
     }
-    FillExifGrid();
+    R.Frame().FillExifGrid();
     DrawHistogram();
-    ClearUndoRedo();
+    R.Frame().ClearUndoRedo();
     if (S.ResetImagePosition)
       Img.SetViewXY(0, 0);
     UpdateImageCaption();
-    UpdateFileInfoPanel();
+    R.Frame().UpdateFileInfoPanel();
     Img.Update();
   } catch (...) {
   }
@@ -366,13 +368,13 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
   return true;
 }
 
-bool TMainFrame::ShowFirstPage() {
+bool TViewer::ShowFirstPage() {
   if (!IsMultiPageTiff() || Img.IO()->IOParams()->TIFF_IMAGEINDEX == 0)
     return false;
   return ShowPage(0, false);
 }
 
-bool TMainFrame::ShowLastPage() {
+bool TViewer::ShowLastPage() {
   if (!IsMultiPageTiff())
     return false;
   const int Last = Img.IO()->IOParams()->TIFF_IMAGECOUNT - 1;
@@ -381,41 +383,41 @@ bool TMainFrame::ShowLastPage() {
   return ShowPage(Last, false);
 }
 
-bool TMainFrame::ShowPreviousPage() {
+bool TViewer::ShowPreviousPage() {
   if (IsMultiPageTiff() && Img.IO()->IOParams()->TIFF_IMAGEINDEX > 0)
     return ShowPage(Img.IO()->IOParams()->TIFF_IMAGEINDEX - 1, false);
-  ShowPreviousImage(Settings().RepeatMode);
+  ShowPreviousImage(R.App().Settings().RepeatMode);
   return false;
 }
 
-bool TMainFrame::ShowNextPage() {
+bool TViewer::ShowNextPage() {
   const TIOParamsVals *P = Img.IO()->IOParams();
   if (IsMultiPageTiff() && P->TIFF_IMAGEINDEX < P->TIFF_IMAGECOUNT - 1)
     return ShowPage(P->TIFF_IMAGEINDEX + 1, true);
-  ShowNextImage(Settings().RepeatMode);
+  ShowNextImage(R.App().Settings().RepeatMode);
   return false;
 }
 
-void TMainFrame::First1Click() {
+void TViewer::First1Click() {
   if (IsMultiPageTiff())
     ShowFirstPage();
   else
     ShowFirstImage();
 }
 
-void TMainFrame::Last1Click() {
+void TViewer::Last1Click() {
   if (IsMultiPageTiff())
     ShowLastPage();
   else
     ShowLastImage();
 }
 
-void TMainFrame::SyncCurrentItemIndex(const TFileListView *List) {
+void TViewer::SyncCurrentItemIndex(const TFileListView *List) {
   if (!List)
-    List = GetActiveListView();
+    List = R.Frame().GetActiveListView();
   const int Row = List->CurrentRow();
-  const TMyMCThumbnail *R = List->Model()->Record(Row);
-  if (!IsListedFile(R) || R->FullPath() != CurrentFile)
+  const TMyMCThumbnail *Rec = List->Model()->Record(Row);
+  if (!IsListedFile(Rec) || Rec->FullPath() != CurrentFile)
     return;
   if (StartFileUnmatched) {
     StartFileUnmatched = false;
@@ -425,30 +427,30 @@ void TMainFrame::SyncCurrentItemIndex(const TFileListView *List) {
   UpdateImageCaption(); // the list's count may have changed too
 }
 
-void TMainFrame::BntOpenClick() {
+void TViewer::BntOpenClick() {
   try {
-    QFileDialog Dialog(this, FOwner->MenuItem(QStringLiteral("OpenFile1")) ? FOwner->MenuItem(QStringLiteral("OpenFile1"))->text().remove(u'&')
+    QFileDialog Dialog(&FForm, R.App().OwnerWindow()->MenuItem(QStringLiteral("OpenFile1")) ? R.App().OwnerWindow()->MenuItem(QStringLiteral("OpenFile1"))->text().remove(u'&')
                                                                           : QStringLiteral("Open"));
     Dialog.setFileMode(QFileDialog::ExistingFile);
     QStringList Patterns;
     for (const QString &Ext : ExtensionFilterFor(0))
       Patterns << u'*' + Ext.toLower() << u'*' + Ext;
     Dialog.setNameFilters({QStringLiteral("All Images (%1)").arg(Patterns.join(u' ')), QStringLiteral("All Files (*)")});
-    if (FolderExistsQuiet(FCurrentFolder))
-      Dialog.setDirectory(FCurrentFolder);
-    const bool Confirmed = OpenDialogRunner ? OpenDialogRunner(Dialog) : ShowModalForm(&Dialog) == QDialog::Accepted;
+    if (FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
+      Dialog.setDirectory(R.App().Browser().GetCurrentFolder());
+    const bool Confirmed = OpenDialogRunner ? OpenDialogRunner(Dialog) : R.App().ShowModalForm(&Dialog) == QDialog::Accepted;
     if (!Confirmed || Dialog.selectedFiles().isEmpty())
       return;
     const QString File = Dialog.selectedFiles().first();
     const QString Folder = AddTrailingBackslash(QFileInfo(File).path());
     if (!FileExistsNotDir(File) || !FolderExistsQuiet(Folder))
       return;
-    FFocusFileAfterFill = File;
+    R.Frame().FFocusFileAfterFill = File;
     ShowImageFile(File, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, false);
-    if (PreviewIsMinimized())
-      PreviewSwitch->SetRolled(true);
-    DirTree->RootAtDesktopUnlessHeld(Folder);
-    GoToFolderDeferred(Folder);
+    if (R.App().Viewer().PreviewIsMinimized())
+      R.W().PreviewSwitch->SetRolled(true);
+    R.W().DirTree->RootAtDesktopUnlessHeld(Folder);
+    R.Frame().GoToFolderDeferred(Folder);
   } catch (...) {
   }
 }

@@ -1,5 +1,7 @@
 // The frame's video stills and placeholders, over the shared forms of VideoLoaders.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -19,30 +21,30 @@
 #include "viewer/MainFrameViewer_p.h"
 #include "formats/media/VideoLoaders.h"
 
-bool TMainFrame::LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width,
+bool TViewer::LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width,
                                     int &Height) {
-  return LoadVideoThumbnailIO(FileName, *IO, PlaceholderOnly, Settings().VideoThumbnail, ThumbnailWidth,
-                              ThumbnailHeight, Width, Height);
+  return LoadVideoThumbnailIO(FileName, *IO, PlaceholderOnly, R.App().Settings().VideoThumbnail, R.Frame().ThumbnailWidth,
+                              R.Frame().ThumbnailHeight, Width, Height);
 }
 
-bool TMainFrame::LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
+bool TViewer::LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
                                           int &Height) {
   return LoadVideoThumbnail(FileName, View->IO(), PlaceholderOnly, Width, Height);
 }
 
-void TMainFrame::LoadVideoFrameToView(TImgView *View, const QString &FileName, bool PlaceholderOnly) {
+void TViewer::LoadVideoFrameToView(TImgView *View, const QString &FileName, bool PlaceholderOnly) {
   try {
     TPxBitmap *B = View->PxBitmap();
     B->Allocate(1, 1, pxRGB24);
     if (!PlaceholderOnly)
       LoadVideoStill(*View->IO(), FileName);
     if (B->GetWidth() <= 1)
-      MakeVideoPlaceholder(*B, FileName, ThumbnailWidth, ThumbnailHeight);
+      MakeVideoPlaceholder(*B, FileName, R.Frame().ThumbnailWidth, R.Frame().ThumbnailHeight);
     View->Update();
   } catch (...) {
   }
 }
 
-void TMainFrame::DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName) {
-  ::DrawVideoPlaceholder(Canvas, FileName, ThumbnailWidth, ThumbnailHeight);
+void TViewer::DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName) {
+  ::DrawVideoPlaceholder(Canvas, FileName, R.Frame().ThumbnailWidth, R.Frame().ThumbnailHeight);
 }

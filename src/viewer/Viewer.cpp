@@ -1,6 +1,8 @@
 // The viewer's controls and state inside the frame: building them, the layouts' list, clearing
 // and resetting the viewer, the video menu, the monitor size and the program's cursors.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <chrono>
@@ -40,6 +42,13 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+
+TViewer::TViewer(TFrameRooms &Rooms, QWidget &Form)
+    : R(Rooms), FForm(Form), Img(Rooms.W().Img), NavImg(Rooms.W().NavImg) {}
+
+TViewer::~TViewer() = default;
 
 int JpegScaleOfDivisor(int Divisor) {
   switch (Divisor) {
@@ -50,21 +59,16 @@ int JpegScaleOfDivisor(int Divisor) {
   }
 }
 
-int64_t TMainFrame::TickCount() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-QSize TMainFrame::MonitorSize() const {
+QSize TViewer::MonitorSize() const {
   if (MonitorSizeProvider)
     return MonitorSizeProvider();
-  const QScreen *Screen = FOwner ? FOwner->screen() : nullptr;
+  const QScreen *Screen = R.App().OwnerWindow() ? R.App().OwnerWindow()->screen() : nullptr;
   if (!Screen)
     Screen = QGuiApplication::primaryScreen();
   return Screen ? Screen->geometry().size() : QSize(1024, 768);
 }
 
-void TMainFrame::BuildViewer() {
+void TViewer::BuildViewer() {
   const std::pair<int, const char *> Texts[] = {
       {2, "Do you want to save the changes you have made to this image?"},
       {35, "Loading Image..."},
@@ -80,28 +84,28 @@ void TMainFrame::BuildViewer() {
            "/ change these settings, go to the \"RAW\" tab of the Settings (Press F12)\r\r   - To display the "
            "image in actual (full) size, press the \"A\" key"}};
   for (const auto &[N, Text] : Texts)
-    MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+    R.W().MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(Text)));
-  BindSelectionCommands();
+  R.Frame().BindSelectionCommands();
 
   // The image panel: Img or GifPic fills it, the busy notice is centred over it.
-  auto *PanelLayout = new QVBoxLayout(ImagePanel);
+  auto *PanelLayout = new QVBoxLayout(R.W().ImagePanel);
   PanelLayout->setContentsMargins(0, 0, 0, 0);
-  Img.setParent(ImagePanel);
+  Img.setParent(R.W().ImagePanel);
   Img.setObjectName(QStringLiteral("Img"));
   Img.setFrameShape(QFrame::NoFrame);
   Img.SetScrollBars(ivsbNone);
   Img.SelectionOptions = pxsoAnimated | pxsoSizeable | pxsoCanScroll;
   Img.SetMouseInteract(miScroll);
   Img.SetEnableAlphaChannel(true);
-  Img.SetBackground(FOwner->ProgramSettings() ? Settings().NormalBKColor : TColor(13158600));
+  Img.SetBackground(R.App().OwnerWindow()->ProgramSettings() ? R.App().Settings().NormalBKColor : TColor(13158600));
   PanelLayout->addWidget(&Img);
   // Only one of Img and GifPic is visible at a time, so the layout gives it the whole panel.
-  GifPic = new TGifPicture(ImagePanel);
+  GifPic = new TGifPicture(R.W().ImagePanel);
   GifPic->setObjectName(QStringLiteral("GifPic"));
   GifPic->hide();
   PanelLayout->addWidget(GifPic);
-  InnerProcessingPanel = new QFrame(ImagePanel);
+  InnerProcessingPanel = new QFrame(R.W().ImagePanel);
   InnerProcessingPanel->setObjectName(QStringLiteral("InnerProcessingPanel"));
   static_cast<QFrame *>(InnerProcessingPanel)->setFrameShape(QFrame::StyledPanel);
   InnerProcessingPanel->setAutoFillBackground(true);
@@ -113,38 +117,38 @@ void TMainFrame::BuildViewer() {
   InnerProcessingPanel->hide();
 
   // The status bar under the image and the navigator's view (shown by the navigator panel).
-  ImageStatusBar = new QWidget(ImageMainPanel1);
+  ImageStatusBar = new QWidget(R.W().ImageMainPanel1);
   ImageStatusBar->setObjectName(QStringLiteral("ImageStatusBar"));
   auto *StatusLayout = new QHBoxLayout(ImageStatusBar);
   StatusLayout->setContentsMargins(4, 1, 4, 1);
   ImageStatusText = new QLabel(ImageStatusBar);
   ImageStatusText->setObjectName(QStringLiteral("ImageStatusText"));
   StatusLayout->addWidget(ImageStatusText, 1);
-  ImageMainPanel1->layout()->addWidget(ImageStatusBar);
+  R.W().ImageMainPanel1->layout()->addWidget(ImageStatusBar);
   ImageStatusBar->hide(); // shown while it has something to say
-  NavImg.setParent(ImageMainPanel1);
+  NavImg.setParent(R.W().ImageMainPanel1);
   NavImg.setObjectName(QStringLiteral("NavImg"));
   NavImg.SetScrollBars(ivsbNone);
   NavImg.hide();
 
   // The information panel's labels and histogram page; the panel itself is laid out elsewhere.
-  ImageInfoPanel = new QWidget(this);
-  ImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
-  ImageInfoPanel->hide();
-  Info_FileName = new QLabel(ImageInfoPanel);
-  Info_FileName->setObjectName(QStringLiteral("Info_FileName"));
-  Info_PrintSize = new QLabel(ImageInfoPanel);
-  Info_PrintSize->setObjectName(QStringLiteral("Info_PrintSize"));
-  HistogramPage = new QWidget(ImageInfoPanel);
-  HistogramPage->setObjectName(QStringLiteral("Histogram"));
-  HistogramPage->resize(260, 200);
-  HistChannel = new QComboBox(HistogramPage);
-  HistChannel->setObjectName(QStringLiteral("HistChannel"));
-  HistChannel->addItems({QStringLiteral("Gray"), QStringLiteral("Red"), QStringLiteral("Green"),
+  R.Frame().ImageInfoPanel = new QWidget(&FForm);
+  R.Frame().ImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
+  R.Frame().ImageInfoPanel->hide();
+  R.Frame().Info_FileName = new QLabel(R.Frame().ImageInfoPanel);
+  R.Frame().Info_FileName->setObjectName(QStringLiteral("Info_FileName"));
+  R.Frame().Info_PrintSize = new QLabel(R.Frame().ImageInfoPanel);
+  R.Frame().Info_PrintSize->setObjectName(QStringLiteral("Info_PrintSize"));
+  R.Frame().HistogramPage = new QWidget(R.Frame().ImageInfoPanel);
+  R.Frame().HistogramPage->setObjectName(QStringLiteral("Histogram"));
+  R.Frame().HistogramPage->resize(260, 200);
+  R.Frame().HistChannel = new QComboBox(R.Frame().HistogramPage);
+  R.Frame().HistChannel->setObjectName(QStringLiteral("HistChannel"));
+  R.Frame().HistChannel->addItems({QStringLiteral("Gray"), QStringLiteral("Red"), QStringLiteral("Green"),
                          QStringLiteral("Blue")});
-  HistChannel->setCurrentIndex(0);
-  LBL_OldColors = new QLabel(HistogramPage);
-  LBL_OldColors->setObjectName(QStringLiteral("LBL_OldColors"));
+  R.Frame().HistChannel->setCurrentIndex(0);
+  R.Frame().LBL_OldColors = new QLabel(R.Frame().HistogramPage);
+  R.Frame().LBL_OldColors->setObjectName(QStringLiteral("LBL_OldColors"));
 
   // The two readers, each on its own bitmap in memory, reading on I/O threads.
   PreloadBitmap = std::make_unique<TPxBitmap>();
@@ -158,43 +162,43 @@ void TMainFrame::BuildViewer() {
   ImgCache2->SetAttachedPxBitmap(SecondStageBitmap.get());
   ImgCache2->SetAsynchronous(true);
 
-  DrawImageTimer = NewTimer(this, "DrawImageTimer");
-  CacheTimer = NewTimer(this, "CacheTimer");
-  JPEGLoadTimer = NewTimer(this, "JPEGLoadTimer");
-  UpdateImageTimer = NewTimer(this, "UpdateImageTimer");
-  UpdateEXIFTableTimer = NewTimer(this, "UpdateEXIFTableTimer");
+  DrawImageTimer = TMainFrame::NewTimer(&FForm, "DrawImageTimer");
+  CacheTimer = TMainFrame::NewTimer(&FForm, "CacheTimer");
+  JPEGLoadTimer = TMainFrame::NewTimer(&FForm, "JPEGLoadTimer");
+  UpdateImageTimer = TMainFrame::NewTimer(&FForm, "UpdateImageTimer");
+  R.Frame().UpdateEXIFTableTimer = TMainFrame::NewTimer(&FForm, "UpdateEXIFTableTimer");
   DrawImageTimer->OnTimer = [this](QObject *Sender) { DrawImageTimerTimer(Sender); };
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { UpdateEXIFTableTimerTimer(Sender); };
+  R.Frame().UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { R.Frame().UpdateEXIFTableTimerTimer(Sender); };
 
-  VideoMenu = new QMenu(this);
+  VideoMenu = new QMenu(&FForm);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
-  VideoFullScreenMenu = VideoMenu->addAction(Msg(40));
+  VideoFullScreenMenu = VideoMenu->addAction(R.App().Msg(40));
   VideoFullScreenMenu->setObjectName(QStringLiteral("VideoFullScreenMenu"));
   PlayVideo1 = VideoMenu->addAction(QStringLiteral("Play Video"));
   PlayVideo1->setObjectName(QStringLiteral("PlayVideo1"));
   connect(VideoMenu, &QMenu::aboutToShow, this, [this] { VideoMenuPopup(); });
   connect(PlayVideo1, &QAction::triggered, this, [this] { OpenWithAssociatedProgram(CurrentFile); });
   // Queued: full screen runs its own loop, which must not start inside the menu's.
-  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FullScreenMenu2Click(); }, Qt::QueuedConnection);
+  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { R.Frame().FullScreenMenu2Click(); }, Qt::QueuedConnection);
 
   BuildZoomControls();
-  BuildViewerInput();
+  R.Frame().BuildViewerInput();
   Img.setMouseTracking(true);
   Img.viewport()->setMouseTracking(true);
-  DirTree->viewport()->setMouseTracking(true);
-  DirTree->viewport()->installEventFilter(this);
+  R.W().DirTree->viewport()->setMouseTracking(true);
+  R.W().DirTree->viewport()->installEventFilter(&R.Frame());
 
   FileTypeNames = {"N/A", "TIFF", "GIF", "JPEG", "PCX", "BMP", "ICO", "CUR", "PNG", "WMF", "EMF", "TGA", "PPM",
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
                    "MRW", "PEF", "SRF", "ARW", "RW2", "X3F", "AVI", "MPEG", "MPG", "WMV", "MOV"};
   CurrentIndex = -1;
-  BuildInfoPanel();
+  R.Frame().BuildInfoPanel();
 }
 
-void TMainFrame::ClearFileInfo() {
+void TViewer::ClearFileInfo() {
   InfoFile.clear();
   InfoFolder.clear();
   InfoDateText.clear();
@@ -202,42 +206,34 @@ void TMainFrame::ClearFileInfo() {
   InfoComment.clear();
   InfoFileSize = 0;
   InfoFileTime = 0;
-  FShownFileTime = 0;
+  R.Frame().FShownFileTime = 0;
   InfoWidth = InfoHeight = InfoFileType = 0;
 }
 
-void TMainFrame::RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime) {
+void TViewer::RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime) {
   InfoFile = FileName;
   InfoFolder = AddTrailingBackslash(QFileInfo(FileName).path());
   InfoFileSize = FileSize > 0 ? FileSize : GetFileSize64(FileName);
   InfoFileTime = FileTime > 0 ? FileTime : GetFileDateTime(FileName);
   InfoDateText = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), InfoFileTime);
-  FShownFileTime = GetFileDateTime(FileName);
+  R.Frame().FShownFileTime = GetFileDateTime(FileName);
 }
 
-TFileListView *TMainFrame::GetActiveListView() const {
-  // In full screen the window's strip, once it has one.
-  if (IsFullScreen())
-    if (TFullScreenStrip *Strip = FFullScreenWindow->ListView)
-      return Strip;
-  return ListView;
-}
-
-void TMainFrame::ClearViewer() {
+void TViewer::ClearViewer() {
   CurrentFile.clear();
   StartFileUnmatched = false;
   VideoShown = false;
-  InvalidateMagnifierSource();
+  R.App().Viewer().InvalidateMagnifierSource();
   Img.Clear();
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  ClearUndoRedo();
+  R.Frame().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
+  R.Frame().UpdateFileInfoPanel();
+  R.Frame().FillExifGrid();
   DrawHistogram();
   Img.SetCursorNumber(0);
   ClearGifPicture();
@@ -246,47 +242,47 @@ void TMainFrame::ClearViewer() {
   Img.lower();
 }
 
-bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
-  if (!SaveChangesPrompt())
+bool TViewer::PrepareNewImage(int, int, uint32_t) {
+  if (!R.App().Viewer().SaveChangesPrompt())
     return false;
   JPEGLoadTimer->SetEnabled(false);
   UpdateImageTimer->SetEnabled(false);
   ImgCache2->WaitThreads(true);
   ReducedFromWidth = ReducedFromHeight = 0;
   EditableImageShown = true;
-  UpdateImageControlsEnabled();
+  R.Frame().UpdateImageControlsEnabled();
   GifPic->hide();
   Img.show();
   CurrentFile.clear();
   StartFileUnmatched = false;
-  InvalidateMagnifierSource();
+  R.App().Viewer().InvalidateMagnifierSource();
   Img.Clear();
   Img.SetZoom(100);
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  ClearUndoRedo();
+  R.Frame().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
   CurrentIndex = -1;
   {
-    const QSignalBlocker Block(ListView);
-    ListView->SelectionModel()->clearCurrentIndex();
-    ListView->ClearSelection();
+    const QSignalBlocker Block(R.W().ListView);
+    R.W().ListView->SelectionModel()->clearCurrentIndex();
+    R.W().ListView->ClearSelection();
   }
   VideoShown = false;
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
+  R.Frame().UpdateFileInfoPanel();
+  R.Frame().FillExifGrid();
   DrawHistogram();
-  if (PreviewIsMinimized())
-    PreviewSwitch->SetRolled(true);
+  if (R.App().Viewer().PreviewIsMinimized())
+    R.W().PreviewSwitch->SetRolled(true);
   Img.Invalidate();
   return true;
 }
 
-void TMainFrame::UnloadPreviewImage() {
-  if (!ImageDecoded || HasUnsavedChanges())
+void TViewer::UnloadPreviewImage() {
+  if (!ImageDecoded || R.App().Viewer().HasUnsavedChanges())
     return;
   Img.Clear();
   ImageDecoded = false;
@@ -305,65 +301,108 @@ void TMainFrame::UnloadPreviewImage() {
   }
 }
 
-void TMainFrame::FocusImageView() {
-  if (Img.isVisible() && !SlideshowActive && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+void TViewer::FocusImageView() {
+  if (Img.isVisible() && !R.Frame().SlideshowActive && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
     Img.setFocus();
 }
 
-void TMainFrame::VideoMenuPopup() {
-  if (!IsFullScreen()) {
-    VideoFullScreenMenu->setText(Msg(40));
+void TViewer::VideoMenuPopup() {
+  if (!R.App().Viewer().IsFullScreen()) {
+    VideoFullScreenMenu->setText(R.App().Msg(40));
     VideoFullScreenMenu->setShortcut(QKeySequence(Qt::Key_Return));
-  } else if (FOwner->isVisible()) {
-    VideoFullScreenMenu->setText(Msg(54));
+  } else if (R.App().OwnerWindow()->isVisible()) {
+    VideoFullScreenMenu->setText(R.App().Msg(54));
     VideoFullScreenMenu->setShortcut(QKeySequence(Qt::Key_Escape));
   } else {
-    VideoFullScreenMenu->setText(Msg(39));
+    VideoFullScreenMenu->setText(R.App().Msg(39));
     VideoFullScreenMenu->setShortcut(QKeySequence());
   }
 }
 
-void TMainFrame::OpenWithAssociatedProgram(const QString &FileName) {
+void TViewer::OpenWithAssociatedProgram(const QString &FileName) {
   if (!HasAssociatedProgram(FileName)) {
-    Messager->MessageDlg(Msg(49), mtInformation, mbOKOnly);
+    R.W().Messager->MessageDlg(R.App().Msg(49), mtInformation, mbOKOnly);
     return;
   }
   ShellOpenFile(FileName);
 }
 
-void TMainFrame::BntDownloadClick() {
-  OpenPhotoDownload(QString());
+
+bool TViewer::SecondStagePending() const {
+  return JPEGLoadTimer->Enabled() || UpdateImageTimer->Enabled();
 }
 
-void TMainFrame::ApplyShowFileNames() {
-  SetHideFileNames(!Settings().ShowFileName);
-  SetupThumbnailCells(ListView);
+bool TViewer::RenameShownFile(const QString &OldPath, const QString &NewPath) {
+  if (CurrentFile != OldPath)
+    return false;
+  CurrentFile = NewPath;
+  if (InfoFile == OldPath)
+    InfoFile = NewPath;
+  return true;
 }
 
-void ApplyFloatingHints(TMainFrame &Frame) {
-  const bool On = Frame.Settings().ShowFloatingHintBox;
-  Frame.ListView->ThumbDelegate()->ShowTips = On;
-  if (Frame.FFullScreenWindow && Frame.FFullScreenWindow->ListView)
-    Frame.FFullScreenWindow->ListView->ThumbDelegate()->ShowTips = On;
+void TViewer::NameNewImage(const QString &FileName) {
+  CurrentFile = FileName;
 }
 
-void TMainFrame::LoadCursors() {
-  // The view knows the hands, the cross, the magnifier (1226) and the zoom cursor (1228); the
-  // frame's own are drawn in data/cursors, the hourglass is the desktop's.
-  const QString Folder = DataFolder() + QStringLiteral("cursors/");
-  struct TDrawn {
-    int Number;
-    int HotX, HotY;
-    Qt::CursorShape Fallback;
-  } const Drawn[] = {{1229, 16, 16, Qt::CrossCursor},
-                     {1231, 4, 28, Qt::CrossCursor},
-                     {1232, 3, 29, Qt::CrossCursor},
-                     {1233, 3, 29, Qt::CrossCursor}};
-  for (const TDrawn &D : Drawn) {
-    const QPixmap P(Folder + QString::number(D.Number) + QStringLiteral(".png"));
-    TImgView::RegisterCursor(D.Number, P.isNull() ? QCursor(D.Fallback) : QCursor(P, D.HotX, D.HotY));
+TDateTime TViewer::RefreshFileStamp() {
+  InfoFileSize = GetFileSize64(CurrentFile);
+  InfoFileTime = GetFileDateTime(CurrentFile);
+  return InfoFileTime;
+}
+
+void TViewer::TakeImageSize() {
+  if (ReducedFromWidth > 0) {
+    FullWidth = ReducedFromWidth;
+    FullHeight = ReducedFromHeight;
+  } else {
+    TPxBitmap *B = Img.PxBitmap();
+    FullWidth = !B || B->IsEmpty() ? 0 : B->GetWidth();
+    FullHeight = !B || B->IsEmpty() ? 0 : B->GetHeight();
   }
-  const QPixmap Lens(Folder + QStringLiteral("1226.png"));
-  TImgView::RegisterCursor(1227, Lens.isNull() ? QCursor(Qt::CrossCursor) : QCursor(Lens, 12, 12));
-  TImgView::RegisterCursor(1230, QCursor(Qt::WaitCursor));
+  InfoWidth = FullWidth;
+  InfoHeight = FullHeight;
+}
+
+void TViewer::SuspendPreload(bool Suspend) {
+  PreloadSuspended = Suspend;
+  if (!Suspend)
+    return;
+  try {
+    if (ImgCacheNext)
+      ImgCacheNext->WaitThreads(false); // the running read ends; it is not aborted
+  } catch (...) {
+  }
+}
+
+void TViewer::ForgetPreload() {
+  PreloadedFile.clear();
+  PreloadRequestFile.clear();
+}
+
+void TViewer::WaitForSecondStage() {
+  if (ImgCache2)
+    ImgCache2->WaitThreads(false);
+}
+
+int TViewer::PreloadThreads() const {
+  return ImgCacheNext ? ImgCacheNext->ThreadsCount() : 0;
+}
+
+int TViewer::SecondStageThreads() const {
+  return ImgCache2 ? ImgCache2->ThreadsCount() : 0;
+}
+
+void TViewer::ShutDown() {
+  for (TTimer *T : {DrawImageTimer, CacheTimer, JPEGLoadTimer, UpdateImageTimer})
+    if (T)
+      T->SetEnabled(false);
+  if (ImgCacheNext)
+    ImgCacheNext->WaitThreads(true);
+  if (ImgCache2)
+    ImgCache2->WaitThreads(true);
+}
+
+void TViewer::NoteActivity() {
+  LastActivityTick = TMainFrame::TickCount();
 }

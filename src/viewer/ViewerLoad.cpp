@@ -1,6 +1,8 @@
 // Loading files into other windows' views with the viewer's rules, the edit dialogs' previews,
 // the fit zooms, best fit and the smoothing filter.
 
+#include "viewer/Viewer.h"
+
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -58,7 +60,7 @@ void ResampleIntoPreview(TImgProc *Proc, TPxBitmap *Source, TImgView *Target) {
   Proc->ResampleTo(Target->PxBitmap(), NW, NH, rfFastLinear);
 }
 
-void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int Page) {
+void TViewer::LoadFileIntoView(const QString &FileName, TImgView *View, int Page) {
   try {
     TIOParamsVals *P = View->IO()->IOParams();
     P->SetDefaultParams();
@@ -82,14 +84,14 @@ void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int P
     } else if (Type != 0 && Type != 54) {
       View->Clear();
     } else {
-      LoadGeneral(View, FileName, Settings().AutoOrientation);
+      LoadGeneral(View, FileName, R.App().Settings().AutoOrientation);
     }
     View->Update();
   } catch (...) {
   }
 }
 
-void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) {
+void TViewer::LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) {
   try {
     TIOParamsVals *P = View->IO()->IOParams();
     P->JPEG_SCALE = 0;
@@ -115,7 +117,7 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
     } else if (Type != 0) {
       View->Clear();
     } else {
-      LoadGeneral(View, FileName, Settings().AutoOrientation);
+      LoadGeneral(View, FileName, R.App().Settings().AutoOrientation);
     }
     View->Update();
     TPxBitmap *B = View->PxBitmap();
@@ -141,7 +143,7 @@ void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View,
   }
 }
 
-void TMainFrame::FillEffectPreviews(TImgView *Before, TImgView *After) {
+void TViewer::FillEffectPreviews(TImgView *Before, TImgView *After) {
   try {
     auto Swallow = [](QObject *, TShiftState, TPoint, bool &Handled) { Handled = true; };
     for (TImgView *V : {Before, After}) {
@@ -152,17 +154,17 @@ void TMainFrame::FillEffectPreviews(TImgView *Before, TImgView *After) {
     Img.Proc()->SetAutoUndo(false);
     After->Proc()->SetAutoUndo(false);
     if (Img.Selected()) {
-      const TRect R = Img.SelectionRect(); // inclusive
+      const TRect Sel = Img.SelectionRect(); // inclusive
       TPxBitmap Part;
-      const int W = R.Right - R.Left + 1, H = R.Bottom - R.Top + 1;
+      const int W = Sel.Right - Sel.Left + 1, H = Sel.Bottom - Sel.Top + 1;
       Part.Allocate(W, H, Img.PxBitmap()->GetPixelFormat());
-      Img.PxBitmap()->CopyRectTo(&Part, R.Left, R.Top, 0, 0, W, H);
+      Img.PxBitmap()->CopyRectTo(&Part, Sel.Left, Sel.Top, 0, 0, W, H);
       TImgProc Temp;
       Temp.SetAttachedBitmap(&Part);
       Temp.SetAutoUndo(false);
       Temp.SetUndoLimit(0);
       ResampleIntoPreview(&Temp, &Part, Before);
-      LoadCursors();
+      R.App().LoadCursors();
     } else {
       ResampleIntoPreview(Img.Proc(), Img.PxBitmap(), Before);
     }
@@ -175,19 +177,14 @@ void TMainFrame::FillEffectPreviews(TImgView *Before, TImgView *After) {
   }
 }
 
-void TMainFrame::StepSlider(QAbstractSlider *Slider, int Step, bool &Handled) {
-  Slider->setValue(Slider->value() + Step);
-  Handled = true;
-}
-
-double TMainFrame::GetOpenZoom(TImgView *View) const {
+double TViewer::GetOpenZoom(TImgView *View) const {
   try {
-    const int Mode = Settings().BestFitWhenOpen;
+    const int Mode = R.App().Settings().BestFitWhenOpen;
     const double VW = View->width(), VH = View->height();
     double Reserve = 0;
-    if (IsWindowedViewer() && Mode == 3)
+    if (R.App().Viewer().IsWindowedViewer() && Mode == 3)
       Reserve = std::min(VW, double(View->verticalScrollBar()->sizeHint().width() + 1));
-    else if (IsWindowedViewer() && Mode == 4)
+    else if (R.App().Viewer().IsWindowedViewer() && Mode == 4)
       Reserve = std::min(VH, double(View->horizontalScrollBar()->sizeHint().height() + 1));
     TPxBitmap *B = View->PxBitmap();
     const double IW = B->IsEmpty() ? 0 : B->GetWidth(), IH = B->IsEmpty() ? 0 : B->GetHeight();
@@ -211,7 +208,7 @@ double TMainFrame::GetOpenZoom(TImgView *View) const {
   }
 }
 
-double TMainFrame::GetStretchFitZoom(TImgView *View) const {
+double TViewer::GetStretchFitZoom(TImgView *View) const {
   TPxBitmap *B = View->PxBitmap();
   if (B->IsEmpty() || B->GetWidth() <= 0 || B->GetHeight() <= 0)
     return 1;
@@ -219,14 +216,14 @@ double TMainFrame::GetStretchFitZoom(TImgView *View) const {
                   5000.0);
 }
 
-double TMainFrame::GetFitHeightZoom(TImgView *View) const {
+double TViewer::GetFitHeightZoom(TImgView *View) const {
   TPxBitmap *B = View->PxBitmap();
   if (B->IsEmpty() || B->GetHeight() <= 0)
     return 0;
   return std::min(double(View->height()) / B->GetHeight() * 100, 5000.0);
 }
 
-double TMainFrame::GetPreviewFitZoom(TImgView *View) const {
+double TViewer::GetPreviewFitZoom(TImgView *View) const {
   TPxBitmap *B = View->PxBitmap();
   const int IW = B->IsEmpty() ? 0 : B->GetWidth(), IH = B->IsEmpty() ? 0 : B->GetHeight();
   const int CW = View->ClientWidth() - 4, CH = View->ClientHeight() - 4;
@@ -235,18 +232,18 @@ double TMainFrame::GetPreviewFitZoom(TImgView *View) const {
   return std::max(0.0, std::min(double(CH) / IH, double(CW) / IW) * 100);
 }
 
-void TMainFrame::PlaceViewNow() {
+void TViewer::PlaceViewNow() {
   // Splitters and layouts place their children on posted requests: run them, so that a fit
   // is measured on the view's new size.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  if (layout())
-    layout()->activate();
-  for (QWidget *W : {ImageMainPanel1, ImagePanel})
+  if (FForm.layout())
+    FForm.layout()->activate();
+  for (QWidget *W : {R.W().ImageMainPanel1, R.W().ImagePanel})
     if (W->layout())
       W->layout()->activate();
 }
 
-void TMainFrame::ZoomBestFit(bool Set) {
+void TViewer::ZoomBestFit(bool Set) {
   try {
     PlaceViewNow();
     const double Open = GetOpenZoom(&Img);
@@ -256,7 +253,7 @@ void TMainFrame::ZoomBestFit(bool Set) {
     if (Navigator)
       NavImg.LockUpdate();
     const bool Delayed = Img.DelayZoomFilter();
-    if (Img.ZoomFilter() != rfNone && Open != 100 && !Settings().SmoothBeforeShown)
+    if (Img.ZoomFilter() != rfNone && Open != 100 && !R.App().Settings().SmoothBeforeShown)
       Img.SetDelayZoomFilter(true);
     if (Set)
       Img.SetZoom(Open);
@@ -264,15 +261,15 @@ void TMainFrame::ZoomBestFit(bool Set) {
       Img.SetZoomDirect(Open);
     Img.SetDelayZoomFilter(Delayed);
     Img.SetMouseInteract(miScroll);
-    UpdateViewCursor();
+    R.Frame().UpdateViewCursor();
     if (Navigator)
       NavImg.UnlockUpdate();
   } catch (...) {
   }
 }
 
-void TMainFrame::ApplySmoothZoomFilter() {
-  const TProgramSettings &S = Settings();
+void TViewer::ApplySmoothZoomFilter() {
+  const TProgramSettings &S = R.App().Settings();
   if (S.SmoothView2) {
     const TResampleFilter F = S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite;
     if (Img.ZoomFilter() != F)
