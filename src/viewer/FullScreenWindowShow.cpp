@@ -325,7 +325,7 @@ void TFullScreenWindow::FormActivate() {
       if (Folder != F.FCurrentFolder) {
         F.FFocusFileAfterFill = File;
         F.OpenFolderKeepTree(Folder);
-        F.GetCurrentFile() = F.GetCurrentFile().trimmed();
+        F.Rooms().View().TrimCurrentFile();
         F.UpdateImageCaption();
         F.Img.viewport()->update(0, 0, F.Img.viewport()->width(), 30);
       }

@@ -108,6 +108,8 @@ public:
   // The command line's file waits for its folder's list (true) or was matched (false).
   void SetStartFileUnmatched(bool Unmatched) { StartFileUnmatched = Unmatched; }
   void ForgetLastLoadedName() { FLastLoadedName.clear(); }
+  // The shown file's name without surrounding blanks (a start file handed to the browser).
+  void TrimCurrentFile() { CurrentFile = CurrentFile.trimmed(); }
 
   // ---- Showing a file.
   void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "TestUtils.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
@@ -152,7 +153,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
       {"empty", "", "", "", {}},
   };
   for (const auto &C : Cases) {
-    Fr->GetCurrentFile().clear();
+    TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
     Fr->FCurrentFolder.clear();
     Fr->FFocusFileAfterFill.clear();
     Win->FScreenRect = QRect();

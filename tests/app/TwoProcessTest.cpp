@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "TestUtils.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
@@ -103,7 +104,7 @@ TEST_F(TwoProcesses, SecondStartHandsOverAndEnds) {
       {"a missing file: activation only", {"missing.jpg"}, "", "", {}},
   };
   for (const auto &C : Cases) {
-    Win->MainFrame()->GetCurrentFile().clear();
+    TViewerProbe::CurrentFile(Win->MainFrame()->Rooms().View()).clear();
     Win->FScreenRect = QRect();
     Win->FActivationToken = "none";
     QProcessEnvironment Env = ChildEnv();

@@ -184,7 +184,7 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Desk->Opened.clear();
   Desk->Methods.clear();
   Fr->ListView->SelectionModel()->clearCurrentIndex();
-  Fr->GetCurrentFile().clear();
+  TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
   Fr->Folder_ExplorerClick(&Fr->Img);
   EXPECT_TRUE(Desk->Methods.isEmpty());
   ASSERT_EQ(Desk->Opened.size(), 1);

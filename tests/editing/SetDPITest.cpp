@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "../formats/ExifFixture.h"
+#include "ViewerProbe.h"
 #include "../formats/TiffFixture.h"
 #include "EditDialogFixture.h"
 #include "ViewerFixture.h"
@@ -62,7 +63,7 @@ TEST(SetDPICalcTest, PrintSizeInBothUnits) {
 
 TEST_F(SetDPITest, WithoutAFileTheValuesStayInMemoryAndMayDiffer) {
   ShowPattern(3000, 2000);
-  Fr->GetCurrentFile().clear();
+  TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
   Fr->Img.IO()->IOParams()->SetDpiX(300);
   Fr->Img.IO()->IOParams()->SetDpiY(300);
   TSetDPI D(*Fr, nullptr);

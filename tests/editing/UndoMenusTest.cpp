@@ -213,7 +213,7 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
     if (C.Edited)
       Proc()->Negative();
     if (!C.File)
-      Fr->GetCurrentFile().clear();
+      TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
     Fr->SelectionPopUpMenuPopup();
     EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
   }
