@@ -45,7 +45,7 @@ int TEditing::FindDrawBoardUndoEntry(TImgView *View, const QString &Key) {
 }
 
 int TEditing::DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
-                                   QString &Key) {
+                                 QString &Key) {
   Key.clear();
   const TImgProc *Proc = View ? View->Proc() : nullptr;
   if (!Proc || Proc->UndoCount() == 0)
@@ -137,8 +137,8 @@ bool TEditing::LosslessCropSelection(const QString &Target) {
     Height = ReducedFromHeight;
   }
   const int Orientation = R.App().Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
-  if (!R.App().Browser().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
-                        Bottom)) {
+  if (!R.App().Browser().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width,
+                                          Left, Top, Right, Bottom)) {
     R.W().Messager->MessageDlg(R.App().OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
     return false;
   }

@@ -49,8 +49,9 @@ void TEditing::SetQuickOpsTexts() {
            "Select Mode\" under menu \"Edit\"->\"Select\"\r2)Press Ctrl key and drag mouse to make a rectangle "
            "selection"}};
   for (const auto &[N, Text] : Texts)
-    R.W().MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
-                                    QVariant::fromValue(AnsiString(Text)));
+    R.W().MyStringCollection->setProperty(
+        QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+        QVariant::fromValue(AnsiString(Text)));
 }
 
 // Centred in the image view while shown (halves to the even neighbour); back in the frame at 0, 0

@@ -506,7 +506,9 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
 // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else JPEG.
 QString TEditing::NewImageExtension(const QString &Ext) const {
   const QString Up = Ext.toUpper();
-  return R.App().Browser().GetExtensionFilter().contains(Up) || Up == QLatin1String(".PDF") ? Ext : QStringLiteral(".jpg");
+  return R.App().Browser().GetExtensionFilter().contains(Up) || Up == QLatin1String(".PDF")
+             ? Ext
+             : QStringLiteral(".jpg");
 }
 
 // A selection is proposed in the last selection folder, else beside the shown file, else in the
