@@ -3,6 +3,7 @@
 // timer that carries deferred rescans.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -76,7 +77,7 @@ void TMainFrame::RescanCurrentFolder() {
   try {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
     if (!CurrentFile.isEmpty() && !FileExistsNotDir(CurrentFile) && !HasUnsavedChanges()) {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
       SelectItemAt(Index);
     }
   } catch (...) {
