@@ -5,6 +5,8 @@
 
 #include "app/MainWinCommands_p.h"
 #include "browser/MainFrame.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 // ---- File
 
@@ -12,9 +14,9 @@ TW_FRAME_COMMAND(NewFile1Click, PrepareNewImage(0, 0, 0xFFFFFF))
 TW_FRAME_COMMAND(OpenFile1Click, BntOpenClick())
 TW_FRAME_COMMAND(SaveAs1Click, BntSaveAsClick())
 TW_FRAME_COMMAND(Reload1Click, Reload1Click())
-TW_FRAME_COMMAND(Email1Click, EmailImages1Click())
+TW_FRAME_COMMAND(Email1Click, Rooms().Tools().EmailImages1Click())
 TW_FRAME_COMMAND(Print1Click, Print1Click())
-TW_FRAME_COMMAND(DownloadfrmMemoryCard1Click, OpenPhotoDownload(QString()))
+TW_FRAME_COMMAND(DownloadfrmMemoryCard1Click, Rooms().Tools().OpenPhotoDownload(QString()))
 TW_FRAME_COMMAND(Acquire1Click, Acquire1Click())
 TW_FRAME_COMMAND(CaptureForegroundWIndowMenuClick, CaptureForegroundWIndowMenuClick())
 TW_FRAME_COMMAND(CaptureAwindowOrObjectMenuClick, CaptureAwindowOrObjectMenuClick())
@@ -59,7 +61,7 @@ TW_FRAME_COMMAND(EdgeDetect1Click, EdgeDetect1Click())
 TW_FRAME_COMMAND(Lens1Click, Lens2Click())
 TW_FRAME_COMMAND(Morph1Click, Morph2Click())
 TW_FRAME_COMMAND(RedEyeRemoval1Click, RedEyeRemoval2Click())
-TW_FRAME_COMMAND(JPEGComment1Click, Comment1Click())
+TW_FRAME_COMMAND(JPEGComment1Click, Rooms().Info().Comment1Click())
 
 // The colour count is the item's tag.
 void TMainWin::N256Colors8bit1Click(QObject *Sender) {

@@ -20,6 +20,8 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
@@ -61,6 +63,10 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
   FolderEnumerator = EnumerateFolder;
+  FTools = std::make_unique<TToolLaunchers>(FRooms);
+  FRooms.FTools = FTools.get();
+  FInfo = std::make_unique<TInfoPanel>(FRooms);
+  FRooms.FInfo = FInfo.get();
   try {
     BuildStringCollections();
     BuildForm();
@@ -71,7 +77,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();
-    BindSlideshowCommands();
+    Rooms().Tools().BindSlideshowCommands();
     BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
@@ -106,7 +112,7 @@ TMainFrame::~TMainFrame() {
   TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
   ThumbCache.reset();
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
 }
 
 TProgramSettings &TMainFrame::Settings() const {
@@ -458,9 +464,9 @@ void TMainFrame::ReleaseResources() {
   }
   try {
     // The properties window's place, also when it is hidden.
-    if (FPropertiesWindow) {
-      Settings().ProWX = FPropertiesWindow->x();
-      Settings().ProWY = FPropertiesWindow->y();
+    if (QWidget *Window = Rooms().Info().PropertiesWindow()) {
+      Settings().ProWX = Window->x();
+      Settings().ProWY = Window->y();
     }
   } catch (...) {
   }
@@ -468,7 +474,7 @@ void TMainFrame::ReleaseResources() {
     StopFolderMonitor();
   } catch (...) {
   }
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
   PlaceholderBitmaps.clear();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/base/Colors.h"
 #include "platform/base/TextFormat.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void TMainFrame::ReduceColors(int Count) {
       Img.Proc()->ConvertTo(Count, false);
   });
   if (EditableImageReady())
-    UpdateFileInfoPanel();
+    FRooms.Info().UpdateFileInfoPanel();
 }
 
 void TMainFrame::CountColors1Click() {

@@ -30,6 +30,7 @@
 #include "platform/Messager.h"
 #include "tools/capture/ScreenCapture.h" // capture: screen capture
 #include "tools/print/PrintWindow.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 using TW = TMainFrame::TToolWindow;
@@ -53,7 +54,7 @@ void TMainFrame::BindToolLaunchers() {
       {BntEmail, [this] { BntEmailClick(); }},
       {BntImagePrint, [this] { BntImagePrintClick(); }},
       {BntSettings, [this] { BntSettingsClick(); }},
-      {BntCompareImage, [this] { BntCompareImageClick(); }},
+      {BntCompareImage, [this] { FRooms.Tools().BntCompareImageClick(); }},
       {BntDownload, [this] { BntDownloadClick(); }},
       {BntScreen, [this] { screencapture::BntScreenClick(*this); }}}; // capture: the capture menu
   for (const auto &[Button, Click] : Clicks)
@@ -338,7 +339,7 @@ void TMainFrame::Print2Click() {
 
 void TMainFrame::BntEmailClick() {
   HideImageControlPanel();
-  EmailImages1Click();
+  FRooms.Tools().EmailImages1Click();
 }
 
 void TMainFrame::BntSettingsClick() {

@@ -14,6 +14,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ static void StepHistory(TMainFrame &F, bool Undo) {
     F.ZoomBestFit(true);
   F.UpdateMagnifierSource(true);
   if (Undo)
-    F.UpdateFileInfoPanel();
+    F.Rooms().Info().UpdateFileInfoPanel();
   F.UpdateUndoRedoCommands();
 }
 
@@ -137,7 +138,7 @@ void TMainFrame::UpdateImageSizeInfo() {
   }
   InfoWidth = FullWidth;
   InfoHeight = FullHeight;
-  UpdateFileInfoPanel();
+  FRooms.Info().UpdateFileInfoPanel();
   UpdateImageCaption();
 }
 

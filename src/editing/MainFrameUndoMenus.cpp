@@ -16,6 +16,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -255,12 +256,12 @@ void TMainFrame::ImagePopUpMenuPopup() {
     // The frame's external-program menu and scroll-bar item are built after this menu.
     if (EditWith1 && !M->actions().contains(EditWith1->menuAction()))
       M->insertMenu(Item(M, "CopytoFolder1"), EditWith1);
-    if (ScrollBarinFullScreenMenu && !M->actions().contains(ScrollBarinFullScreenMenu))
-      M->insertAction(Item(M, "FullScreenMenu1"), ScrollBarinFullScreenMenu);
+    if (FRooms.Info().ScrollBarinFullScreenMenu() && !M->actions().contains(FRooms.Info().ScrollBarinFullScreenMenu()))
+      M->insertAction(Item(M, "FullScreenMenu1"), FRooms.Info().ScrollBarinFullScreenMenu());
     const TProgramSettings &S = Settings();
     ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(*this));
     if (QAction *P = Item(M, "Properties1"))
-      P->setChecked(FPropertiesWindow && FPropertiesWindow->isVisible());
+      P->setChecked(FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible());
 
     QAction *Top = Item(M, "FullScreenMenu2"), *Bottom = Item(M, "FullScreenMenu1");
     if (IsFullScreen()) {

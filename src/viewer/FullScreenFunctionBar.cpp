@@ -24,6 +24,8 @@
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ const std::vector<TGroup> &Groups() {
         {{"Print", "Ctrl+P", 16, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.BntImagePrintClick(); }}},
         {{"Slideshow", "S", 13, ckNoneSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.StartSlideshow(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Tools().StartSlideshow(); }}},
         {{"Edit with External Program", "E", 9, ckNone,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_EditWithClick(); }}}}},
       {"Rotation, Resize & Text",
@@ -77,7 +79,7 @@ const std::vector<TGroup> &Groups() {
       {"Adjustments",
        132,
        {{{"Histogram", "Ctrl+H", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Histogram1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Info().Histogram1Click(); }}},
         {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(256); }},
          {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(128); }},
          {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(64); }},

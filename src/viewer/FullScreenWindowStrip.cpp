@@ -17,6 +17,7 @@
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
+#include "browser/ToolLaunchers.h"
 
 void TFullScreenWindow::BindStrip() {
   if (!FFrame || !FFrame->ListView || ListView)
@@ -166,7 +167,7 @@ void TFullScreenWindow::Bnt90Click() {
 }
 
 void TFullScreenWindow::BntCompareImageClick() {
-  FFrame->BntCompareImageClick();
+  FFrame->Rooms().Tools().BntCompareImageClick();
 }
 
 void TFullScreenWindow::BntEmailClick() {
