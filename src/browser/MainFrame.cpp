@@ -22,6 +22,8 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/Viewer.h"
 #include "viewer/FullScreenStrip.h"
@@ -32,6 +34,7 @@
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
+#include "editing/Editing.h"
 #include "controls/ExifTexts.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -66,6 +69,12 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
   FolderEnumerator = EnumerateFolder;
+  FEditing = std::make_unique<TEditing>(FRooms);
+  FRooms.FEditing = FEditing.get();
+  FTools = std::make_unique<TToolLaunchers>(FRooms);
+  FRooms.FTools = FTools.get();
+  FInfo = std::make_unique<TInfoPanel>(FRooms);
+  FRooms.FInfo = FInfo.get();
   FView = std::make_unique<TViewer>(FRooms, *this);
   FRooms.FView = FView.get();
   try {
@@ -78,8 +87,8 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();
-    BindSlideshowCommands();
-    BindToolLaunchers();
+    Rooms().Tools().BindSlideshowCommands();
+    FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
     if (FOwner->ProgramSettings())
@@ -113,7 +122,7 @@ TMainFrame::~TMainFrame() {
   TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
   ThumbCache.reset();
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
 }
 
 TProgramSettings &TMainFrame::Settings() const {
@@ -284,7 +293,7 @@ void TMainFrame::Initialize() {
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
-    ResetIOParams();
+    FRooms.Editing().ResetIOParams();
     Img.Proc()->SetUndoLimit(10);
     Img.Proc()->SetAutoUndo(true);
     static const int Zooms[] = {10, 15, 20, 25, 30};
@@ -311,7 +320,7 @@ void TMainFrame::Initialize() {
     if (S.PanSelect < 0 || S.PanSelect > 3)
       S.PanSelect = 0;
     if (S.PanSelect > 0)
-      SetPanSelectMode(S.PanSelect);
+      FRooms.Editing().SetPanSelectMode(S.PanSelect);
     DirTree->SetShowHidden(S.ShowHiddenFiles);
     ApplyBrowserColors();
     if (SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))
@@ -465,9 +474,9 @@ void TMainFrame::ReleaseResources() {
   }
   try {
     // The properties window's place, also when it is hidden.
-    if (FPropertiesWindow) {
-      Settings().ProWX = FPropertiesWindow->x();
-      Settings().ProWY = FPropertiesWindow->y();
+    if (QWidget *Window = Rooms().Info().PropertiesWindow()) {
+      Settings().ProWX = Window->x();
+      Settings().ProWY = Window->y();
     }
   } catch (...) {
   }
@@ -475,7 +484,7 @@ void TMainFrame::ReleaseResources() {
     StopFolderMonitor();
   } catch (...) {
   }
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
   PlaceholderBitmaps.clear();
 }
 
@@ -534,7 +543,7 @@ TFileListView *TMainFrame::GetActiveListView() const {
 }
 
 void TMainFrame::BntDownloadClick() {
-  OpenPhotoDownload(QString());
+  FRooms.Tools().OpenPhotoDownload(QString());
 }
 
 void TMainFrame::ApplyShowFileNames() {

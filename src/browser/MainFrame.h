@@ -109,8 +109,8 @@ public:
   TViewerDocument &Viewer() override { return *this; }
   TBrowserFolder &Browser() override { return *this; }
   TMessager *GetMessager() const override { return Messager; }
-  const QImage &GetSampleJPEGImage1() const override { return SampleJPEGImage1; }
-  const QImage &GetSampleJPEGImage2() const override { return SampleJPEGImage2; }
+  const QImage &GetSampleJPEGImage1() const override;
+  const QImage &GetSampleJPEGImage2() const override;
   const QImage &GetIconStrip() const override { return FIconStrip; }
   TImgView &GetImg() override { return Img; }
   QString GetCurrentFile() const override;
@@ -119,12 +119,35 @@ public:
   int GetCurrentIndex() const override;
   int GetReducedFromWidth() const override;
   int GetReducedFromHeight() const override;
-  void SetGuideLines(double X, double Y) override { GuideX = X, GuideY = Y; }
-  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override {
-    return KeptObjectStreams;
-  }
+  void SetGuideLines(double X, double Y) override;
+  // What the editing room keeps (editing/Editing.h).
+  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override;
+  bool HasUnsavedChanges() const override;
+  bool SaveChangesPrompt() override;
+  void UpdateUndoRedoCommands() override;
+  void UpdateImageSizeInfo() override;
+  void ShowProcessingPanel(bool Show) override;
+  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect) override;
+  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner) override;
+  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) override;
+  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) override;
+  void RememberSelectionFolder(const QString &Target) override;
+  void AfterImageSaved() override;
+  QString NewImageExtension(const QString &Ext) const override;
   QWidget *GetFullScreenWindow() const override;
+  // The information panel's (viewer/InfoPanel.h) and the tool launchers' (browser/ToolLaunchers.h).
   QString InfoPanelText(TInfoText Which) const override;
+  QString ExifGridValue(int Row) const override;
+  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) override;
+  bool SaveJpegComment(const QString &NewText) override;
+  QStringList LauncherSelection(bool OrShownFile) const override;
+  QString WallpaperFileName() const override;
+  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                           double HorzFraction) override;
+  void RollUpPreview() override;
   // The viewer's calls of the document, answered by the viewer room (viewer/Viewer.h).
   void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                      int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
@@ -147,16 +170,14 @@ public:
   double GetPreviewFitZoom(TImgView *View) const override;
   bool RegisterRawPlugin() override;
   TRawDeveloper RawDeveloperSetup() override;
-  QString ExifGridValue(int Row) const override;
-  void RollUpPreview() override;
   QString GetCurrentFolder() const override { return FCurrentFolder; }
   QStringList GetExtensionFilter() const override { return FExtensionFilter; }
   TFileListView *GetListView() const override { return ListView; }
   int GetFolderCount() const override { return FFolderCount; }
   int GetFileCount() const override { return FFileCount; }
   void OpenFolderAfterClose(const QString &Folder) override;
-  QString GetLastSaveFolder() const override { return LastSaveFolder; }
-  void SetLastSaveFolder(const QString &Folder) override { LastSaveFolder = Folder; }
+  QString GetLastSaveFolder() const override;
+  void SetLastSaveFolder(const QString &Folder) override;
   QString GetLosslessTool() const override { return LosslessTool; }
 
   // ---- State the main window reads and writes
@@ -176,7 +197,6 @@ public:
   QStringList DBPathLines; // the lines of "DBPath.db", read at creation
   bool ThumbDBEnabled = true;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
-  QPointer<QWidget> FPropertiesWindow;
 
   // ---- List state
   int FFolderCount = 0, FFileCount = 0, FTaggedCount = 0;
@@ -556,7 +576,7 @@ public:
                             int Minutes);
 
   // ---- Busy state and background pause (MainFrameBusy.cpp)
-  std::atomic<bool> FBusy{false}, FImageBusy{false}, FSlideshowRunning{false}, FSlideshowTagging{false};
+  std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
   bool FNoPreload = false;
   void SetControlsEnabled(bool Enabled);
@@ -642,8 +662,6 @@ public:
   void ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList);
 
   // ---- Other routines
-  // 0 pan, 1 rectangle, 2 circle, 3 freehand selection.
-  void SetPanSelectMode(int Mode);
   // ScreenCaptureDestionation := the item's tag - 1.
   void PopupMenuToViewerClick(QObject *Item);
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
@@ -669,8 +687,6 @@ public:
   void HideFullScreenPanelsOutsideRect();
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
-  void EmailImages1Click();
-  void OpenPhotoDownload(const QString &Folder);
   void Context_AddRemoveProgramsClick();
   void Folder_ExplorerClick(QObject *Sender);
   void Context_FileProperityClick();
@@ -683,17 +699,10 @@ public:
   void UntagAll();
   void SelectTagged(bool Tagged);
   void BntTagClick(QObject *Sender);
-  void OpenSlideshowBuilder();
-  void OpenContactSheet();
-  void OpenMultipageBuilder(int Mode);
   void SplitMultipageFile();
   void ChangeTimestamp1Click();
   void LosslessTransformSelected(const QString &Operation, int Flags);
   void RotatebasedonEXIFOrientation1Click();
-  void BntCompareImageClick();
-  void SetWallpaper1Click(QObject *Sender);
-  void OpenWallpaperAnywhere();
-  void Context_ClearClick();
   void EXProgramMenuClick(QObject *Item);
   void EXProgramMenuClick2(QObject *Item);
   void EXProgramMenuClick3(QObject *Item);
@@ -755,18 +764,8 @@ public:
   void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
-  // The information panel's pieces the viewer fills (laid out by the panel's own code).
-  QWidget *ImageInfoPanel = nullptr, *HistogramPage = nullptr;
-  QLabel *Info_FileName = nullptr, *Info_PrintSize = nullptr, *LBL_OldColors = nullptr;
-  QComboBox *HistChannel = nullptr;
-  THistogramBox *HistogramBox = nullptr;
   TTimer *UpdateEXIFTableTimer = nullptr; // built by the viewer; the information panel's refresh
-  bool ExifGridStale = false;
-  bool SlideshowActive = false;
-  bool ModalToolOpen = false;
-  bool CommentEditorOpen = false;
   bool PreviewOnSecondMonitor = false;
-  QString OverlayCaption;
   QString NavigatorFile;
   // Subsystem 5's state the viewer reads.
   bool FileOperationBusy = false;
@@ -778,24 +777,7 @@ public:
 
   // A stopped timer of the frame, named (its interval is set when it is armed).
   static TTimer *NewTimer(QObject *Owner, const char *Name);
-  void Slideshow1Click();
-  // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
-  void Properties1Click(QObject *Sender = nullptr);
-  void FileProperties1Click();
-  void Comment1Click();
-  // Writes NewText as the shown JPEG's comment; false when nothing was to be written or the write
-  // failed (the text then goes to the clipboard and S22 is shown).
-  bool SaveJpegComment(const QString &NewText);
-  // ---- JPEG comment editing (src/viewer/MainFrameComment.cpp)
-  // Opens the comment editor modally on the shown file (when it exists).
-  void Info_DescriptionDblClick();
-  // The information panel's comment memo: T opens the editor; true when the key was taken.
-  bool Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
-  // Routes the memo's double-clicks and keys to the two handlers above (called by BuildInfoPanel).
-  void BindCommentEditing();
   void Magnifier1Click();
-  bool HasUnsavedChanges() const;
-  void ClearUndoRedo();
   void UpdateImageControlsEnabled();
   void LoadCursors();
   TFileListView *GetActiveListView() const;
@@ -803,10 +785,9 @@ public:
   void ApplyShowFileNames();
   void EnsurePreviewShown(bool Refresh);
   void FinishPendingLoad(bool FinishProgressive);
-  void UpdateFileInfoPanel();
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
-  void ShowProcessingPanel(bool Show);
+  // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in formats/media/RawLoaders.h)
   void MarkQuietRescan();
   void StepSlider(QAbstractSlider *Slider, int Step, bool &Handled);
 
@@ -865,7 +846,6 @@ public:
   void ImageMainPanel1MouseMove();
   // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
   void LinkNavigator(bool Link);
-  void FullScreenMenu1Click();
   // Tools and commands the keys and the mouse reach.
   void EditSelectedWithProgram(int Index);
   bool RunExternalProgram(int Index, const QString &FileName);
@@ -875,33 +855,8 @@ public:
   void ResizeToView();
   // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
   QSize SizeOnScreen();
-  void BntCropClick();
-  void BntImagePrintClick();
   void ListViewEditTimerTimer();
-  void HideImageControlPanel();
   void ShowImageControlPanel();
-  void UpdateUndoRedoCommands();
-
-  // ---- Undo, redo and command state (src/editing/MainFrameUndo.cpp)
-  // Asks S02 when the image has unsaved changes. True to go on: no changes, No, or Yes after a
-  // successful Save As; false when the caller stops (Cancel, or Save As cancelled or failed).
-  bool SaveChangesPrompt();
-  void ImgImageChange();
-  void UpdateImageSizeInfo();
-  void ResetIOParams();
-  // The viewer's two context menus (called by BuildViewerInput).
-  void BuildViewerPopupMenus();
-  void ImagePopUpMenuPopup();
-  void SelectionPopUpMenuPopup();
-  void SelectMenuClick();
-
-  // ---- Viewer buttons and full-screen switching (src/editing/MainFrameButtons.cpp)
-  void BntPlayPrevClick();
-  void BntPlayNextClick();
-  void BntImageExitClick();
-  void FullScreenMenu2Click();
-  void GifPicDblClick();
-  void GoFullScreenTimerTimer();
 
   // Viewer input state.
   TTimer *CtrlUpInSelectModeTimer = nullptr;
@@ -919,7 +874,6 @@ public:
   QPoint FDragAnchor{-1, -1};
   QPoint FLastViewMouse{-1, -1}; // the last mouse point over Img
   QPointer<QObject> ViewerInputFilter; // the events of GifPic, the panels and the zoom combo
-  QMenu *ImagePopUpMenu = nullptr, *SelectionPopUpMenu = nullptr;
   // Where a pop-up menu opens; replaceable so tests can record it instead.
   std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
   // The lens: PaintPanel inside the view, PaintBox filling it.
@@ -934,111 +888,8 @@ public:
   QWidget *NavigatorPanelInner = nullptr, *NavBottomPanel = nullptr;
   QToolButton *BntNav0 = nullptr, *BntNav1 = nullptr, *BntNav2 = nullptr, *BntNav3 = nullptr;
 
-  // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
-  QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;
-  QLabel *Info_FolderName = nullptr, *Info_Type = nullptr, *Info_Size = nullptr, *Info_DateTime = nullptr,
-         *Info_Attributes = nullptr;
-  QPushButton *BntSetDPI = nullptr, *BntGE = nullptr, *BntNumOfColors = nullptr;
-  QTabWidget *EXIF_IPTC_Page = nullptr;
-  QTableWidget *Grid = nullptr;
-  QPlainTextEdit *Info_Description = nullptr;
-  QAction *ScrollBarinFullScreenMenu = nullptr;
-  double GpsLatitude = 0, GpsLongitude = 0; // decimal degrees, negative south and west
-  double GuideX = 0, GuideY = 0;            // the reference lines, fractions of the image size
-  // The caption's background tile (10 x 10 with alpha) and what it was last filled with.
-  QImage CaptionBackground;
-  int64_t CaptionTileColor = -1, CaptionTileOpacity = -1;
-  int CaptionTileFills = 0, CaptionTileAlphaFills = 0; // refills of the colour and the alpha
-  // The full-screen thumbnail panel as the panel's placement sees it (hidden without the window).
-  bool FullScreenThumbsShown() const;
-  void BuildInfoPanel();
-  void FillExifGrid();
-  // The EXIF grid's labels, rows 0 to 14 (S38 to S51 and S53 of the second text collection).
-  QStringList ExifLabels() const;
-  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity);
-  void ImgDrawBackBuffer(QObject *Sender);
-  // The caption with the zoom appended; empty when there is neither a caption nor an image.
-  QString OverlayCaptionText() const;
-  // Fills the caption tile's colour and alpha where they differ from what it holds.
-  void FillCaptionTile(TColor Color, int Opacity);
-  void UpdateEXIFTableTimerTimer(QObject *Sender);
-  void ShowInfoPanelInFullScreen(bool Show);
-  bool InfoPanelSlidIn() const;
-  void Histogram3Click();
-  void EXIF_IPTC_PageChange(QObject *Sender);
-  void BntNumOfColorsClick();
-  void GridClick();
-  void Info_FileNameClick();
-  void Info_FolderNameClick();
-  void ScrollBarinFullScreenMenuClick();
-  void BntGEClick();
 
   // ---- Editing
-  // Save As; true when the image was saved (false: cancelled or failed).
-  bool BntSaveAsClick();
-  void Print1Click();
-  void Acquire1Click();
-  void Histogram1Click();
-  void ImageUndoClick();
-  void ImageRedoClick();
-  void CopyBitmap1Click();
-  void Paste2Click();
-  void RotateLeft1Click();
-  void RotateRight1Click();
-  void FlipHorizontal1Click();
-  void FlipVertical1Click();
-  void ImageRotate1Click();
-  void ImageResize1Click();
-  void ImageCanvasSizeClick();
-  void CropSelecting2Click();
-  void OpenDrawBoard();
-  void SetDPI1Click();
-  void EnhanceColors1Click();
-  void SharpenBlur1Click();
-  void ReduceColors(int Count);
-  void CountColors1Click();
-  void GrayScale1Click();
-  void Sepia1Click();
-  void Nagetive1Click();
-  void BorderEffects1Click();
-  void SoftShadow1Click();
-  void Frame1Click();
-  void ObscureBlur1Click();
-  void BumpMap2Click();
-  void EdgeDetect1Click();
-  void Lens2Click();
-  void Morph2Click();
-  void RedEyeRemoval2Click();
-  void ClearSelection1Click();
-  void CopytoClip1Click();
-  void CuttoClipboard1Click();
-  void Paste1Click();
-  void Crop1Click();
-  void Delete1Click();
-  void SaveSelectiontoFile1Click();
-  void JPEGLosslessCrop1Click();
-
-  // ---- Selection, clipboard and quick operations (src/editing/MainFrameSelection.cpp,
-  // MainFrameQuickOps.cpp)
-  // Sets their texts and binds the view's selection-change event (called by BuildViewer).
-  void BindSelectionCommands();
-  void SetQuickOpsTexts();
-  void InvertSelection1Click();
-  void ZoomIn2Click();
-  void ImgSelectionChange();
-  // Cut (Cut true) or Delete of the selected area.
-  void RemoveSelectedArea(bool Cut);
-  // Code 'L' and 'R' turn left and right, '8' by 180 degrees, 'H' and 'V' flip; one undo entry.
-  void QuickRotateFlip(char Code);
-  void RotateLeftandSave2Click();
-  void RotateRightandSave2Click();
-  // The engine's rule for editing commands: at least 2 x 2 pixels, so the change can be undone.
-  bool ImageEditableSize();
-  // A still image shown in a preview that is not minimised, of an editable size.
-  bool EditableImageReady();
-  // The common frame of the quick operations: the check (EditableCheck: EditableImageReady, else
-  // the size), the busy panel around Operation, the magnifier and the undo commands after it.
-  void RunImageOperation(bool EditableCheck, const std::function<void()> &Operation);
 
   // ---- What the main window's skin, key and message routines call
   // Stores the "Skin Window Borders" choice (borders stay the window manager's).
@@ -1055,15 +906,6 @@ public:
   void Delete2Click();
   void CopytoFolder1Click();
   void MovetoFolder1Click();
-  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
-  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
-  QImage SampleJPEGImage1, SampleJPEGImage2;
-  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
-  void StartSlideshow();
-  void BntSlideShowClick();
-  void BindSlideshowCommands();
-  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
-  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();
@@ -1072,90 +914,10 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
-  // ---- Saving (src/editing/MainFrameSave.cpp)
-  // Folders of the last Save As and Save Selection As targets outside the browser folder.
-  QString LastSaveFolder, LastSelectionSaveFolder;
-  // The image save and open dialogs; nullptr when they cannot be made.
-  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner);
-  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect);
-  // Filter, options and the attached engine's save parameters; View (or none) widens the filter.
-  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View);
-  void AfterImageSaved();
-  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext);
-  void RememberSelectionFolder(const QString &Target);
-  // The viewer and the browser after a good Save As to Target (MultiPage: the TIFF page path).
-  void ImageSavedAs(const QString &Target, bool MultiPage);
-  // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
-  QString NewImageExtension(const QString &Ext) const;
-  // A one-page PDF of Bitmap (JPEG pages; a quality outside 1..100 takes the default).
-  bool SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality);
-  // Every page of the multi-page TIFF Source into one PDF, the shown page taken from View.
-  bool SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality, const QString &Target);
-
-  // ---- Wallpaper files (MainFrameWallpaper.cpp)
-  // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
-  QString WallpaperFileName() const;
-  // Write Source for a style into the wallpaper file (Scratch receives a changed copy; Source's
-  // image stays) and hand it to the desktop, tiled only for "Tile". True when written and taken.
-  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch);
-  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch);
-  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch);
-  // "Cover": the part seen at Zoom (a factor, 1 = 100 %) scrolled to the fractions of the size.
-  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
-                           double HorzFraction);
-
-  // ---- Tool launchers (MainFrameLaunchers.cpp)
-  // The selected files of the active list in list order; with none, the shown file when
-  // OrShownFile and it exists.
-  QStringList LauncherSelection(bool OrShownFile) const;
-  // Every selected item has its thumbnail.
-  bool SelectedThumbnailsReady() const;
+  // ---- Splitting multi-page files (MainFrameSplit.cpp)
   // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
   // ".gif".
   static QString SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif);
-  void CompareSelectedImages1Click();
-  void EmailImages2Click();
-  void DownloadPhotosHere1Click();
-  // The tree pop-up's: the photo download into the tree's context folder, not a volume's root.
-  void DownloadPhotosHere2Click();
-  void Context_ImageCopyClick();
-  bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
-
-  // ---- Tool windows and launchers (src/editing/MainFrameToolLaunch.cpp, MainFrameCrop.cpp)
-  // The edit dialogs the viewer's commands open (EditDialogLaunch.h).
-  enum class TToolWindow {
-    FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, DropShadow, BumpMap, Lens, Morph, RedEyeRemoval, SetDPI,
-    EnhanceColors, SharpBlur, BorderEffects
-  };
-  // Binds the tool-bar buttons that open tool windows.
-  void BindToolLaunchers();
-  // Shows the edit dialog modally; its modal result.
-  int ShowToolWindow(TToolWindow Window);
-  // The launchers' "not empty": the viewer's image is at least 2 pixels wide or high.
-  bool ViewerImageNotEmpty() const;
-  void Print2Click();
-  void BntResizeClick();
-  void BntTextBoardClick();
-  void BntEmailClick();
-  void BntSettingsClick();
-  void BntSetDPIClick();
-  void RedEyeRemoval1Click();
-  void TextBoard1Click();
-  // The draw board's kept object streams by key ("17688_" and a tick count); they live as long as
-  // the undo history that names them.
-  std::map<QString, std::unique_ptr<TMemoryStream>> KeptObjectStreams;
-  // The index of the undo entry just newer than the first (from entry 1 on) whose caption holds
-  // "*" + Key; -1 with fewer than 2 entries or none.
-  static int FindDrawBoardUndoEntry(TImgView *View, const QString &Key);
-  // The undo entry a reopened draw board starts from, -1 for a copy of the shown image; Key
-  // receives the newest caption's draw-board key (empty when it has none).
-  static int DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
-                                QString &Key);
-  // The folder selected in the folder tree.
-  QString GetSelectedFolderW() const;
-  // The viewer's selection of the shown JPEG cropped into Target without re-encoding (the rest of
-  // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
-  bool LosslessCropSelection(const QString &Target);
 
   // ---- Second monitor and placemark (src/viewer/MainFrameSecondMonitor.cpp, MainFramePlacemark.cpp)
   // On: the image panel and the information panel move onto the borderless window covering the
@@ -1171,12 +933,6 @@ public:
   // A file name is being edited in the browser list or the folder tree.
   bool NameBeingEdited() const;
   QPointer<TFullPreviewOn2ndMonitor> FSecondMonitorPreview;
-  // The one-placemark KML text for an image at a position in decimal degrees (UTF-8, "\n" line
-  // ends; names escaped, the image as a file:// URL).
-  static QByteArray PlacemarkText(const QString &FileName, double Latitude, double Longitude);
-  // Placemark files written this run (0600 files in the private runtime folder).
-  QStringList TempKmlFiles;
-  void DeleteTempKmlFiles();
   // ---- Full-screen strip (src/viewer/MainFrameFastResize.cpp, FullScreenWindowStrip.cpp)
   // The size a fast resize asks for by its caption: the screen size for ScreenCaption (when not
   // empty), "50%", "200%", "300%" of Width x Height, else "W x H" (800 and 600 for parts that are
@@ -1225,12 +981,13 @@ private:
   void ShutDownViewer();
   friend class TViewer; // reads and sets FListTag until the list has its room
   int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
-  std::unique_ptr<TPxBitmap> FHistogramCopy; // the histogram's working copy and its engine
-  std::unique_ptr<TImgProc> FHistogramProc;
 
   TMainWin *FOwner;
   TFrameRooms FRooms{*this, *this, *this};
   // ---- The rooms, built by the constructor in this order (one line each).
+  std::unique_ptr<TEditing> FEditing;
+  std::unique_ptr<TToolLaunchers> FTools;
+  std::unique_ptr<TInfoPanel> FInfo;
   std::unique_ptr<TViewer> FView;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "MainFrameTree_p.h"
 
 #include <functional>
@@ -31,6 +32,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 using treeops::IsDriveRoot;
 
@@ -106,7 +109,7 @@ void TMainFrame::BuildFileMenus() {
   M->addSeparator();
   // The selected file's image, not the viewer's: the frame's own item with the main menu's caption.
   NewItem(M, "Context_ImageCopy", FOwner->MenuItem(QStringLiteral("Copy1"))->text(), {},
-          [this] { Context_ImageCopyClick(); });
+          [this] { FRooms.Tools().Context_ImageCopyClick(); });
   AddMainItem(M, FOwner, "Print1");
   AddMainItem(M, FOwner, "Email1");
   M->addSeparator();
@@ -150,7 +153,7 @@ void TMainFrame::BuildFileMenus() {
   M->addSeparator();
   NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
   NewItem(M, "DownloadPhotosHere1", QStringLiteral("Download Photos Here"), {},
-          [this] { DownloadPhotosHere1Click(); });
+          [this] { FRooms.Tools().DownloadPhotosHere1Click(); });
   M->addAction(Context_OpeninWindowsExplorer);
   AddMainItem(M, FOwner, "Refresh1");
   NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"), {},
@@ -259,7 +262,7 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
     if (Renamed) {
       if (FRooms.View().RenameShownFile(OldPath, NewPath)) {
         UpdateImageCaption();
-        UpdateFileInfoPanel();
+        FRooms.Info().UpdateFileInfoPanel();
       }
       R.SetName(NewName);
       R.CellCaption.clear();
@@ -429,7 +432,7 @@ void TMainFrame::FolderTreePaste1Click() {
     if (QTreeWidgetItem *Node = TreeContextNode())
       DirTree->setCurrentItem(Node);
     if (!IsSameFolder(Folder, FCurrentFolder)) {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
       GoToFolder(Folder);
     }
     TShellLister &L = ActiveShellLister();

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 
 #include <cstdlib>
 
@@ -33,6 +34,8 @@
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -285,13 +288,13 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is(VK_F5, NoMods))
     Run(false, [&] { BntRefreshFolderClick(); });
   if (Is(VK_F6, NoMods))
-    Run(false, [&] { EmailImages1Click(); });
+    Run(false, [&] { FRooms.Tools().EmailImages1Click(); });
   if (Is(VK_F7, NoMods))
     Run(false, [&] { Shuffletheorder1Click(); });
   if (Key == 'F' && ViewerOn && (FromTree || M == NoMods || M == Ctrl))
     Run(true, [&] { BntFullScreenClick(); });
   if (Is('S', NoMods) && ViewerOn)
-    Run(true, [&] { StartSlideshow(); });
+    Run(true, [&] { FRooms.Tools().StartSlideshow(); });
   if (!FromTree) {
     if (Key == VK_BACK)
       Run(false, [&] { ParentButtonClick(); });
@@ -331,25 +334,25 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
       SafeSetFocus(List->ActiveView());
     });
   if (Is('P', NoMods))
-    Run(true, [&] { BntCompareImageClick(); });
+    Run(true, [&] { FRooms.Tools().BntCompareImageClick(); });
   if (Is('N', Ctrl))
     Run(true, [&] { PrepareNewImage(0, 0, 0); });
   if (Is('E', Ctrl))
-    Run(false, [&] { EnhanceColors1Click(); });
+    Run(false, [&] { FRooms.Editing().EnhanceColors1Click(); });
   if (Is('L', Ctrl))
-    Run(false, [&] { SharpenBlur1Click(); });
+    Run(false, [&] { FRooms.Editing().SharpenBlur1Click(); });
   if (Is('C', Ctrl))
     Run(false, [&] { CopyFilesToClipboard(); });
   if (Is('C', Alt))
-    Run(true, [&] { OpenContactSheet(); });
+    Run(true, [&] { FRooms.Tools().OpenContactSheet(); });
   if (Is('T', NoMods))
-    Run(true, [&] { Comment1Click(); });
+    Run(true, [&] { FRooms.Info().Comment1Click(); });
   if (M == CtrlShift) {
     Discard();
     if (Digit >= 1 && Digit <= 8)
-      Run(true, [&] { ReduceColors(1 << Digit); });
+      Run(true, [&] { FRooms.Editing().ReduceColors(1 << Digit); });
     if (Key == 'T')
-      Run(true, [&] { CountColors1Click(); });
+      Run(true, [&] { FRooms.Editing().CountColors1Click(); });
   }
   if (Is('D', Ctrl))
     Run(false, [&] { Folder_SelectNoneClick(); });
@@ -358,27 +361,27 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('V', Ctrl))
     Run(false, [&] { PasteFilesFromClipboard(); });
   if (Is('H', Ctrl))
-    Run(true, [&] { Histogram1Click(); });
+    Run(true, [&] { FRooms.Info().Histogram1Click(); });
   if (Is('I', NoMods))
-    Run(true, [&] { Properties1Click(); });
+    Run(true, [&] { FRooms.Info().Properties1Click(); });
   if (Is('I', Ctrl))
-    Run(true, [&] { Nagetive1Click(); });
+    Run(true, [&] { FRooms.Editing().Nagetive1Click(); });
   if (Is('O', Ctrl))
     Run(true, [&] { FRooms.View().BntOpenClick(); });
   if (Is('O', CtrlShift))
-    Run(true, [&] { ObscureBlur1Click(); });
+    Run(true, [&] { FRooms.Editing().ObscureBlur1Click(); });
   if (Is('S', Alt))
-    Run(true, [&] { OpenSlideshowBuilder(); });
+    Run(true, [&] { FRooms.Tools().OpenSlideshowBuilder(); });
   if (Is('W', NoMods))
     Run(true, [&] { Folder_ExplorerClick(nullptr); });
   if (Is('W', Ctrl))
-    Run(true, [&] { SetWallpaper1Click(nullptr); });
+    Run(true, [&] { FRooms.Tools().SetWallpaper1Click(nullptr); });
   if (Is('M', Alt))
-    Run(true, [&] { OpenMultipageBuilder(0); });
+    Run(true, [&] { FRooms.Tools().OpenMultipageBuilder(0); });
   if (Is('P', Alt))
-    Run(true, [&] { OpenMultipageBuilder(1); });
+    Run(true, [&] { FRooms.Tools().OpenMultipageBuilder(1); });
   if (Is('W', Alt))
-    Run(true, [&] { OpenWallpaperAnywhere(); });
+    Run(true, [&] { FRooms.Tools().OpenWallpaperAnywhere(); });
   if (Digit >= 1 && M == NoMods && Preview)
     Run(false, [&] { FRooms.View().ZoomTo(Digit * 100, true); });
   if (Digit == 0 && M == NoMods && Preview)
@@ -394,9 +397,9 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('B', NoMods) && Preview)
     Run(true, [&] { ZoomBestFit(true); });
   if (Is('D', NoMods))
-    Run(true, [&] { OpenDrawBoard(); });
+    Run(true, [&] { FRooms.Editing().OpenDrawBoard(); });
   if (Is('X', NoMods))
-    Run(true, [&] { BntCropClick(); });
+    Run(true, [&] { FRooms.Editing().BntCropClick(); });
   if ((Key == VK_OEM_PLUS || Key == VK_ADD) && Preview)
     Run(false, [&] { FRooms.View().ZoomIn(); });
   if ((Key == VK_OEM_MINUS || Key == VK_SUBTRACT) && Preview)
@@ -404,9 +407,9 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   const bool RotateLeftKey = Key == 'L' || Key == VK_OEM_COMMA;
   const bool RotateRightKey = Key == 'R' || Key == VK_OEM_PERIOD;
   if (RotateLeftKey && M == NoMods)
-    Run(true, [&] { RotateLeft1Click(); });
+    Run(true, [&] { FRooms.Editing().RotateLeft1Click(); });
   if (RotateRightKey && M == NoMods)
-    Run(true, [&] { RotateRight1Click(); });
+    Run(true, [&] { FRooms.Editing().RotateRight1Click(); });
   if (RotateLeftKey && M == CtrlShift)
     Run(true, [&] { LosslessTransformSelected(QStringLiteral("L"), 0); });
   if (RotateRightKey && M == CtrlShift)
@@ -416,25 +419,25 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('V', CtrlShift))
     Run(true, [&] { LosslessTransformSelected(QStringLiteral("V"), 0); });
   if (Is('H', NoMods))
-    Run(true, [&] { FlipHorizontal1Click(); });
+    Run(true, [&] { FRooms.Editing().FlipHorizontal1Click(); });
   if (Is('V', NoMods))
-    Run(true, [&] { FlipVertical1Click(); });
+    Run(true, [&] { FRooms.Editing().FlipVertical1Click(); });
   if (Is('R', Ctrl))
-    Run(true, [&] { ImageResize1Click(); });
+    Run(true, [&] { FRooms.Editing().ImageResize1Click(); });
   if (Is('K', Ctrl))
-    Run(true, [&] { ImageCanvasSizeClick(); });
+    Run(true, [&] { FRooms.Editing().ImageCanvasSizeClick(); });
   if (Is('R', Alt))
-    Run(true, [&] { ImageRotate1Click(); });
+    Run(true, [&] { FRooms.Editing().ImageRotate1Click(); });
   if (Is('R', TShiftState(ssShift)))
     Run(true, [&] { FRooms.View().Reload1Click(); });
   if (Is('S', Ctrl))
-    Run(false, [&] { BntSaveAsClick(); });
+    Run(false, [&] { FRooms.Editing().BntSaveAsClick(); });
   if (Is('P', Ctrl))
-    Run(false, [&] { BntImagePrintClick(); });
+    Run(false, [&] { FRooms.Editing().BntImagePrintClick(); });
   if (Is('Y', Ctrl) && Img.Proc()->RedoCount() > 0)
-    Run(false, [&] { ImageRedoClick(); });
+    Run(false, [&] { FRooms.Editing().ImageRedoClick(); });
   if (Is('Z', Ctrl) && Img.Proc()->UndoCount() > 0)
-    Run(false, [&] { ImageUndoClick(); });
+    Run(false, [&] { FRooms.Editing().ImageUndoClick(); });
   if (Key == VK_OEM_5) {
     Discard();
     if (S.EnableImageTagging) {

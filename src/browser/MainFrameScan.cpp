@@ -28,6 +28,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ void TMainFrame::FinishListFill() {
     // The shown file's place and count in the new list (in full screen the list reports no change).
     FRooms.View().SyncCurrentItemIndex(ListView);
   }
-  if (!IsFullScreen() && !SlideshowActive)
+  if (!IsFullScreen() && !FRooms.Tools().SlideshowActive())
     ListView->Repaint();
 }
 

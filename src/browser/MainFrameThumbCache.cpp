@@ -34,6 +34,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "formats/media/RawLoaders.h"
+#include "browser/ToolLaunchers.h"
 
 // The thread's changes on their way to the GUI thread; one queue per run, so that what an
 // older run left behind is never applied to a newer list.
@@ -371,7 +372,7 @@ void TMainFrame::StartThumbThread(bool SkipReconcile) {
     Setup.RawOptions = TRawOptions::FromSettings(Settings());
     Setup.VideoThumbnail = S.VideoThumbnail;
     Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };
-    Setup.Busy = [this] { return FBusy || FImageBusy || (FSlideshowRunning && !FSlideshowTagging); };
+    Setup.Busy = [this] { return FBusy || FImageBusy || (FRooms.Tools().SlideshowRunning() && !FRooms.Tools().SlideshowTagging()); };
     auto Queue = std::make_shared<TThumbUpdateQueue>();
     FThumbUpdates = Queue;
     Setup.Deliver = [this, Queue](TThumbUpdate &&U) {

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -27,7 +28,7 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
           if (MainWinReady())
-            FullScreenMenu1Click();
+            FRooms.Editing().FullScreenMenu1Click();
         });
       break;
     case QEvent::MouseButtonRelease: FListMouseDown = false; break;

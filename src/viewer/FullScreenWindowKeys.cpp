@@ -13,10 +13,13 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 TShiftState Modifiers(TShiftState Shift) {
@@ -75,9 +78,9 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case 'I':
       if (None)
-        F.Properties1Click();
+        F.Rooms().Info().Properties1Click();
       else if (Ctrl)
-        F.Nagetive1Click();
+        F.Rooms().Editing().Nagetive1Click();
       return None || Ctrl;
     case 'O':
       if (Ctrl)
@@ -109,7 +112,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return true;
     case 'S':
       if (None)
-        F.StartSlideshow();
+        F.Rooms().Tools().StartSlideshow();
       return None;
     case VK_F12:
       if (None && Main)
@@ -184,7 +187,7 @@ void TFullScreenWindow::BntSlideShowClick() {
   if (!FFrame)
     return;
   HideFunctionBar();
-  FFrame->StartSlideshow();
+  FFrame->Rooms().Tools().StartSlideshow();
 }
 
 void TFullScreenWindow::keyPressEvent(QKeyEvent *Event) {

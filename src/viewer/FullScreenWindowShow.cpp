@@ -25,6 +25,7 @@
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -34,6 +35,7 @@
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 // ---- Borrowing
 
@@ -312,7 +314,7 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    const bool Bars = F.ScrollBarinFullScreenMenu && F.ScrollBarinFullScreenMenu->isChecked();
+    const bool Bars = F.Rooms().Info().ScrollBarinFullScreenMenu() && F.Rooms().Info().ScrollBarinFullScreenMenu()->isChecked();
     F.Img.SetScrollBars(Bars ? ivsbBoth : ivsbNone);
   } catch (...) {
   }
@@ -371,7 +373,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   }
   try {
     if (F.NavImg.Tag == 1)
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
   } catch (...) {
   }
   try {
@@ -385,9 +387,9 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
         return;
       }
       if (Answer == mrYes)
-        F.BntSaveAsClick();
+        F.Rooms().Editing().BntSaveAsClick();
       else
-        F.ClearUndoRedo();
+        F.Rooms().Editing().ClearUndoRedo();
     }
   } catch (...) {
   }

@@ -14,9 +14,11 @@
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
+#include "browser/ToolLaunchers.h"
 
 void TFullScreenWindow::BindStrip() {
   if (!FFrame || !FFrame->ListView || ListView)
@@ -166,17 +168,17 @@ void TFullScreenWindow::Bnt90Click() {
 }
 
 void TFullScreenWindow::BntCompareImageClick() {
-  FFrame->BntCompareImageClick();
+  FFrame->Rooms().Tools().BntCompareImageClick();
 }
 
 void TFullScreenWindow::BntEmailClick() {
-  FFrame->BntEmailClick();
+  FFrame->Rooms().Editing().BntEmailClick();
 }
 
 void TFullScreenWindow::BntImagePrintClick() {
-  FFrame->BntImagePrintClick();
+  FFrame->Rooms().Editing().BntImagePrintClick();
 }
 
 void TFullScreenWindow::BntSettingsClick() {
-  FFrame->BntSettingsClick();
+  FFrame->Rooms().Editing().BntSettingsClick();
 }

@@ -3,6 +3,7 @@
 
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -51,7 +52,7 @@ void TMainFrame::NavImgMouseDown(TMouseButton Button) {
   if (Button != mbMiddle)
     return;
   if (IsFullScreen() || Settings().LaunchMode != 2)
-    FullScreenMenu1Click();
+    FRooms.Editing().FullScreenMenu1Click();
   else
     BntTreeClick(this);
 }

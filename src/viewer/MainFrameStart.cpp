@@ -3,6 +3,7 @@
 
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QCursor>
@@ -20,6 +21,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
@@ -75,9 +77,9 @@ void TMainFrame::HideFullScreenPanelsOutsideRect() {
   try {
     FS->HideThumbnailPanel();
     if (FS->ControlPanelOut())
-      HideImageControlPanel();
-    if (InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(false);
+      FRooms.Editing().HideImageControlPanel();
+    if (FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(false);
     if (FS->FunctionBarShown())
       FS->HideFunctionBar();
   } catch (...) {
@@ -106,8 +108,8 @@ void TMainFrame::ShutDownViewer() {
   if (UpdateEXIFTableTimer)
     UpdateEXIFTableTimer->SetEnabled(false);
   FRooms.View().ShutDown();
-  if (HistogramBox)
-    HistogramBox->SetAttachedImageProc(nullptr);
+  if (FRooms.Info().HistogramBox())
+    FRooms.Info().HistogramBox()->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);
   // Widgets destroyed after the frame's own members must not reach its handlers.
   delete ViewerInputFilter;

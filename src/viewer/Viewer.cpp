@@ -4,6 +4,7 @@
 #include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <chrono>
 
@@ -42,8 +43,8 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
-#include "browser/FrameRooms.h"
-#include "browser/FrameWidgets.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 TViewer::TViewer(TFrameRooms &Rooms, QWidget &Form)
     : R(Rooms), FForm(Form), Img(Rooms.W().Img), NavImg(Rooms.W().NavImg) {}
@@ -86,7 +87,7 @@ void TViewer::BuildViewer() {
   for (const auto &[N, Text] : Texts)
     R.W().MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(Text)));
-  R.Frame().BindSelectionCommands();
+  R.Editing().BindSelectionCommands();
 
   // The image panel: Img or GifPic fills it, the busy notice is centred over it.
   auto *PanelLayout = new QVBoxLayout(R.W().ImagePanel);
@@ -131,25 +132,6 @@ void TViewer::BuildViewer() {
   NavImg.SetScrollBars(ivsbNone);
   NavImg.hide();
 
-  // The information panel's labels and histogram page; the panel itself is laid out elsewhere.
-  R.Frame().ImageInfoPanel = new QWidget(&FForm);
-  R.Frame().ImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
-  R.Frame().ImageInfoPanel->hide();
-  R.Frame().Info_FileName = new QLabel(R.Frame().ImageInfoPanel);
-  R.Frame().Info_FileName->setObjectName(QStringLiteral("Info_FileName"));
-  R.Frame().Info_PrintSize = new QLabel(R.Frame().ImageInfoPanel);
-  R.Frame().Info_PrintSize->setObjectName(QStringLiteral("Info_PrintSize"));
-  R.Frame().HistogramPage = new QWidget(R.Frame().ImageInfoPanel);
-  R.Frame().HistogramPage->setObjectName(QStringLiteral("Histogram"));
-  R.Frame().HistogramPage->resize(260, 200);
-  R.Frame().HistChannel = new QComboBox(R.Frame().HistogramPage);
-  R.Frame().HistChannel->setObjectName(QStringLiteral("HistChannel"));
-  R.Frame().HistChannel->addItems({QStringLiteral("Gray"), QStringLiteral("Red"), QStringLiteral("Green"),
-                         QStringLiteral("Blue")});
-  R.Frame().HistChannel->setCurrentIndex(0);
-  R.Frame().LBL_OldColors = new QLabel(R.Frame().HistogramPage);
-  R.Frame().LBL_OldColors->setObjectName(QStringLiteral("LBL_OldColors"));
-
   // The two readers, each on its own bitmap in memory, reading on I/O threads.
   PreloadBitmap = std::make_unique<TPxBitmap>();
   SecondStageBitmap = std::make_unique<TPxBitmap>();
@@ -171,7 +153,7 @@ void TViewer::BuildViewer() {
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  R.Frame().UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { R.Frame().UpdateEXIFTableTimerTimer(Sender); };
+  R.Frame().UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { R.Info().UpdateEXIFTableTimerTimer(Sender); };
 
   VideoMenu = new QMenu(&FForm);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
@@ -182,7 +164,7 @@ void TViewer::BuildViewer() {
   connect(VideoMenu, &QMenu::aboutToShow, this, [this] { VideoMenuPopup(); });
   connect(PlayVideo1, &QAction::triggered, this, [this] { OpenWithAssociatedProgram(CurrentFile); });
   // Queued: full screen runs its own loop, which must not start inside the menu's.
-  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { R.Frame().FullScreenMenu2Click(); }, Qt::QueuedConnection);
+  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { R.Editing().FullScreenMenu2Click(); }, Qt::QueuedConnection);
 
   BuildZoomControls();
   R.Frame().BuildViewerInput();
@@ -195,7 +177,7 @@ void TViewer::BuildViewer() {
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
                    "MRW", "PEF", "SRF", "ARW", "RW2", "X3F", "AVI", "MPEG", "MPG", "WMV", "MOV"};
   CurrentIndex = -1;
-  R.Frame().BuildInfoPanel();
+  R.Info().BuildInfoPanel();
 }
 
 void TViewer::ClearFileInfo() {
@@ -227,14 +209,14 @@ void TViewer::ClearViewer() {
   Img.Clear();
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  R.Frame().ClearUndoRedo();
+  R.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
   Loading = false;
-  R.Frame().UpdateFileInfoPanel();
-  R.Frame().FillExifGrid();
-  DrawHistogram();
+  R.Info().UpdateFileInfoPanel();
+  R.Info().FillExifGrid();
+  R.Info().DrawHistogram();
   Img.SetCursorNumber(0);
   ClearGifPicture();
   GifPic->hide();
@@ -260,7 +242,7 @@ bool TViewer::PrepareNewImage(int, int, uint32_t) {
   Img.SetZoom(100);
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  R.Frame().ClearUndoRedo();
+  R.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
@@ -272,9 +254,9 @@ bool TViewer::PrepareNewImage(int, int, uint32_t) {
   }
   VideoShown = false;
   Loading = false;
-  R.Frame().UpdateFileInfoPanel();
-  R.Frame().FillExifGrid();
-  DrawHistogram();
+  R.Info().UpdateFileInfoPanel();
+  R.Info().FillExifGrid();
+  R.Info().DrawHistogram();
   if (R.App().Viewer().PreviewIsMinimized())
     R.W().PreviewSwitch->SetRolled(true);
   Img.Invalidate();
@@ -302,7 +284,7 @@ void TViewer::UnloadPreviewImage() {
 }
 
 void TViewer::FocusImageView() {
-  if (Img.isVisible() && !R.Frame().SlideshowActive && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+  if (Img.isVisible() && !R.Tools().SlideshowActive() && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
     Img.setFocus();
 }
 
@@ -326,7 +308,6 @@ void TViewer::OpenWithAssociatedProgram(const QString &FileName) {
   }
   ShellOpenFile(FileName);
 }
-
 
 bool TViewer::SecondStagePending() const {
   return JPEGLoadTimer->Enabled() || UpdateImageTimer->Enabled();

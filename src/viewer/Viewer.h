@@ -127,8 +127,6 @@ public:
   // Runs the Open command's dialog (its exec() unless replaced, as tests do); true when confirmed.
   std::function<bool(QFileDialog &Dialog)> OpenDialogRunner;
   void UpdateImageCaption();
-  // The information panel's histogram page, from a small copy of the shown image.
-  void DrawHistogram();
   void FocusImageView();
   void VideoMenuPopup();
   QMenu *GetVideoMenu() const { return VideoMenu; }

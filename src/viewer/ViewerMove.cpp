@@ -5,6 +5,7 @@
 #include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ void TViewer::ListViewChange() {
       return;
     }
     // 4. Deferred in the browser layout and while the image has unsaved changes.
-    if (R.App().Viewer().HasUnsavedChanges() || (!R.Frame().ModalToolOpen && R.App().Viewer().IsBrowserView())) {
+    if (R.App().Viewer().HasUnsavedChanges() || (!R.Editing().ModalToolOpen() && R.App().Viewer().IsBrowserView())) {
       DrawImageTimer->SetEnabled(false);
       DrawImageTimer->SetInterval(30);
       DrawImageTimer->SetEnabled(true);
@@ -75,11 +78,11 @@ void TViewer::ShowListedRowNow(const TFileListView &List, int Row) {
   if (!IsListedFile(Rec))
     return;
   // The next file in the direction of travel, wrapping to the other end.
-  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+  TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
   LastShownIndex = Row;
   QString Next;
   int NextW = 0, NextH = 0;
-  if (R.App().Settings().UseCacheForNextImage && !R.Frame().SlideshowActive) {
+  if (R.App().Settings().UseCacheForNextImage && !R.Tools().SlideshowActive()) {
     int N = MovingBackward ? Row - 1 : Row + 1;
     if (N < 0)
       N = LastImageIndex();
@@ -115,7 +118,7 @@ void TViewer::DrawImageTimerTimer(QObject *Sender) {
         DrawImageTimer->SetTag(0);
         return;
       }
-      R.Frame().ClearUndoRedo();
+      R.Editing().ClearUndoRedo();
     }
     TFileListView *List = Sender == R.App().OwnerWindow() ? R.W().ListView : R.Frame().GetActiveListView();
     const int Row = List->CurrentRow();
@@ -124,7 +127,7 @@ void TViewer::DrawImageTimerTimer(QObject *Sender) {
       CurrentIndex = Row;
       QString Next;
       int NextW = 0, NextH = 0;
-      if (R.App().Settings().UseCacheForNextImage && !R.Frame().SlideshowActive) {
+      if (R.App().Settings().UseCacheForNextImage && !R.Tools().SlideshowActive()) {
         int N = -1;
         if (Row == LastShownIndex || Row == LastShownIndex + 1)
           N = Row + 1;
@@ -140,7 +143,7 @@ void TViewer::DrawImageTimerTimer(QObject *Sender) {
       LastShownIndex = Row;
       MovingBackward = false;
       {
-        TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+        TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
         ShowRecord(Rec, Next, NextW, NextH);
       }
       if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(Rec->FullPath()))
@@ -282,7 +285,7 @@ int TViewer::LastImageIndex() const {
 
 void TViewer::ShowFirstImage() {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+  TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
   const int Row = FirstImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -291,7 +294,7 @@ void TViewer::ShowFirstImage() {
 }
 
 void TViewer::ShowLastImage() {
-  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+  TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
   const int Row = LastImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -303,7 +306,7 @@ void TViewer::ShowLastImage() {
 void TViewer::ShowPreviousImage(bool Wrap) {
   MovingBackward = true;
   {
-    TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+    TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
     if (CurrentIndex == -1 || CurrentIndex >= R.Frame().GetActiveListView()->Count())
       ShowFirstImage();
     else if (HasPreviousImage())
@@ -315,7 +318,7 @@ void TViewer::ShowPreviousImage(bool Wrap) {
 
 void TViewer::ShowNextImage(bool Wrap) {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+  TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
   if (CurrentIndex < 0 || CurrentIndex >= R.Frame().GetActiveListView()->Count())
     ShowFirstImage();
   else if (HasNextImage())
@@ -353,13 +356,13 @@ bool TViewer::ShowPage(int Target, bool LockPaint) {
       if (Z > 0 && Z != Img.Zoom())
         Img.SetZoom(Z);
     }
-    R.Frame().FillExifGrid();
-    DrawHistogram();
-    R.Frame().ClearUndoRedo();
+    R.Info().FillExifGrid();
+    R.Info().DrawHistogram();
+    R.Editing().ClearUndoRedo();
     if (S.ResetImagePosition)
       Img.SetViewXY(0, 0);
     UpdateImageCaption();
-    R.Frame().UpdateFileInfoPanel();
+    R.Info().UpdateFileInfoPanel();
     Img.Update();
   } catch (...) {
   }

@@ -25,6 +25,7 @@
 #include "platform/base/Stream.h"
 #include "viewer/MainFrameViewer_p.h"
 #include "formats/media/RawLoaders.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void TViewer::LoadRawFirstStage(const QString &FileName, const QString &NextFile
   P->JPEG_FILEHEIGHT = std::max(Monitor.height(), Img.height());
   // 3.
   RawPreviewStream.reset();
-  if (R.Frame().SlideshowActive || NoReducedLoading || (S.BestFitWhenOpen != 1 && S.BestFitWhenOpen != 2 && !IsBrowserPreview()) ||
+  if (R.Tools().SlideshowActive() || NoReducedLoading || (S.BestFitWhenOpen != 1 && S.BestFitWhenOpen != 2 && !IsBrowserPreview()) ||
       !S.SmoothView2 || Img.width() <= 20 || Img.height() <= 20) {
     P->JPEG_SCALE = 1;
   } else {

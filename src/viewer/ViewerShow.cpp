@@ -4,6 +4,7 @@
 #include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -26,6 +27,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                                int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
@@ -45,7 +48,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     RecordFileInfo(FileName, FileSize, FileTime);
     ImageDecoded = false;
     R.Frame().UpdateImageControlsEnabled();
-    R.Frame().ClearUndoRedo();
+    R.Editing().ClearUndoRedo();
     UpdateImageCaption();
     return;
   }
@@ -70,8 +73,8 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     ClearFileInfo();
     FullWidth = FullHeight = 0;
     Img.Clear();
-    R.Frame().UpdateFileInfoPanel();
-    R.Frame().FillExifGrid();
+    R.Info().UpdateFileInfoPanel();
+    R.Info().FillExifGrid();
     Img.SetCursorNumber(0);
     R.App().Viewer().InvalidateMagnifierSource();
     VideoShown = false;
@@ -88,7 +91,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
   // 8.
   CurrentFile = FileName;
   StartFileUnmatched = false;
-  const bool Locked = !R.Frame().SlideshowActive && LockView;
+  const bool Locked = !R.Tools().SlideshowActive() && LockView;
   bool Failed = false;
   bool ImgWasHidden = false;
   bool GifShown = false;
@@ -98,7 +101,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
   try {
     // 9. No scroll bars while loading a fitted image.
     QAction *BarsInFullScreen = R.App().OwnerWindow()->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));
-    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !R.Frame().SlideshowActive &&
+    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !R.Tools().SlideshowActive() &&
         (R.App().Viewer().IsBrowserView() || S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2))
       Img.SetScrollBars(ivsbNone);
     // 10.
@@ -110,7 +113,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     if (Img.Selected())
       Img.DeSelect();
     if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
-      R.Frame().ClearUndoRedo();
+      R.Editing().ClearUndoRedo();
     Img.Tag = 0;
     TIOParamsVals *P = Img.IO()->IOParams();
     P->SetDefaultParams();
@@ -156,7 +159,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
         // Other types have no loader: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
-        if (R.Frame().SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
+        if (R.Tools().SlideshowActive() || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
           LoadImageFirstStage(FileName, Width, Height, KnownType, NextFile, ApplyOpenZoom, ForViewer);
           ReadFailed = Img.IO()->AbortFlag();
         }
@@ -220,7 +223,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
       ReducedFromWidth = ReducedFromHeight = 0;
       JPEGLoadTimer->SetEnabled(false);
       Img.UpdateNoPaint();
-      R.Frame().ClearUndoRedo();
+      R.Editing().ClearUndoRedo();
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {
@@ -277,7 +280,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
       }
     }
     // 21. Scroll bars, smoothing, painting.
-    if (!R.Frame().SlideshowActive) {
+    if (!R.Tools().SlideshowActive()) {
       if (R.App().Viewer().IsFullScreen())
         Img.SetScrollBars(BarsInFullScreen && BarsInFullScreen->isChecked() ? ivsbBoth : ivsbNone);
       else
@@ -295,7 +298,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     while (Locked && Img.LockUpdateCount() > 0)
       Img.UnlockUpdate();
     try {
-      R.Frame().ClearUndoRedo();
+      R.Editing().ClearUndoRedo();
     } catch (...) {
     }
   }
@@ -303,14 +306,14 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
   ImageStatusText->setText(OversizeNote);
   ImageStatusBar->setVisible(!OversizeNote.isEmpty());
   // 22. The information panel, at once where it is in sight, else 150 ms later.
-  R.Frame().ExifGridStale = true;
-  const bool PanelInSight = (R.App().Viewer().IsFullScreen() || R.Frame().PreviewOnSecondMonitor) && R.Frame().ImageInfoPanel->isVisible() &&
-                            R.Frame().ImageInfoPanel->x() + R.Frame().ImageInfoPanel->width() == R.W().ImagePanel->width();
-  if (PanelInSight || Failed || R.Frame().CommentEditorOpen || (!R.App().Viewer().IsFullScreen() && R.Frame().FPropertiesWindow && R.Frame().FPropertiesWindow->isVisible())) {
+  R.Info().MarkExifGridStale();
+  const bool PanelInSight = (R.App().Viewer().IsFullScreen() || R.Frame().PreviewOnSecondMonitor) && R.Info().ImageInfoPanel()->isVisible() &&
+                            R.Info().ImageInfoPanel()->x() + R.Info().ImageInfoPanel()->width() == R.W().ImagePanel->width();
+  if (PanelInSight || Failed || R.Info().CommentEditorOpen() || (!R.App().Viewer().IsFullScreen() && R.Info().PropertiesWindow() && R.Info().PropertiesWindow()->isVisible())) {
     UpdateZoomText();
-    R.Frame().UpdateFileInfoPanel();
-    R.Frame().FillExifGrid();
-    DrawHistogram();
+    R.Info().UpdateFileInfoPanel();
+    R.Info().FillExifGrid();
+    R.Info().DrawHistogram();
   } else if (!R.Frame().UpdateEXIFTableTimer->Enabled()) {
     // A refresh already due keeps its time, so that quick browsing still updates the panel.
     R.Frame().UpdateEXIFTableTimer->SetInterval(150);
@@ -324,7 +327,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     R.W().Messager->MessageDlg(R.App().Msg(88), mtInformation, mbOKOnly);
   }
   // 24. The next file is preloaded 100 ms later, unless an animation plays.
-  if (!R.Frame().SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
+  if (!R.Tools().SlideshowActive() && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
     PreloadRequestFile = NextFile;
     PreloadRequestWidth = NextWidth;
     PreloadRequestHeight = NextHeight;

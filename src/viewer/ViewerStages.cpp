@@ -22,6 +22,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void TViewer::LoadImageFirstStage(const QString &FileName, int Width, int Height
   if (KnownType == ioJPEG) {
     if ((Box.width() > Box.height() && Width < Height) || (Box.height() > Box.width() && Width > Height))
       std::swap(Width, Height);
-    Reduce = !R.Frame().SlideshowActive && !NoReducedLoading && ApplyOpenZoom &&
+    Reduce = !R.Tools().SlideshowActive() && !NoReducedLoading && ApplyOpenZoom &&
              (S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2 || IsBrowserPreview()) && S.SmoothView2 &&
              (Width / 2 > Box.width() || Height / 2 > Box.height()) && Width > 20 && Height > 20 && ViewW > 20 &&
              ViewH > 20;

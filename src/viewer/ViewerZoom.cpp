@@ -3,6 +3,7 @@
 #include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -60,11 +61,11 @@ void TViewer::BuildZoomControls() {
   R.W().ZoomCombo->setToolTip(
       QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));
   connect(R.W().ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
-  connect(R.W().BntPlayPrev, &QAbstractButton::clicked, this, [this] { R.Frame().BntPlayPrevClick(); });
-  connect(R.W().BntPlayNext, &QAbstractButton::clicked, this, [this] { R.Frame().BntPlayNextClick(); });
-  connect(R.W().BntImageExit, &QAbstractButton::clicked, this, [this] { R.Frame().BntImageExitClick(); });
+  connect(R.W().BntPlayPrev, &QAbstractButton::clicked, this, [this] { R.Editing().BntPlayPrevClick(); });
+  connect(R.W().BntPlayNext, &QAbstractButton::clicked, this, [this] { R.Editing().BntPlayNextClick(); });
+  connect(R.W().BntImageExit, &QAbstractButton::clicked, this, [this] { R.Editing().BntImageExitClick(); });
   connect(R.W().BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
-  connect(R.W().BntSaveAs, &QAbstractButton::clicked, this, [this] { R.Frame().BntSaveAsClick(); });
+  connect(R.W().BntSaveAs, &QAbstractButton::clicked, this, [this] { R.Editing().BntSaveAsClick(); });
   connect(R.W().BntFullScreen2, &QAbstractButton::clicked, this, [this] { R.Frame().BntFullScreenClick(); });
   connect(R.W().BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(R.W().BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });

@@ -15,6 +15,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ImgView.h"
@@ -23,6 +24,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -232,13 +234,13 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->GoFullScreenTimerTimer();
+  Fr->Rooms().Editing().GoFullScreenTimerTimer();
   ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->ListView->Count() == 3; }));
   ASSERT_TRUE(SettleUntil([&] { return Win->FStartFileForBrowser.isEmpty(); }));
   EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(Fr->GetCurrentIndex(), 1);
   EXPECT_FALSE(Fr->Rooms().View().IsStartFileUnmatched());
-  EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
+  EXPECT_TRUE(Fr->Rooms().Info().OverlayCaption().endsWith("[ 2 / 3 ]")) << Fr->Rooms().Info().OverlayCaption().toStdString();
   // The strip shows the file focused and selected too.
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->CurrentRow(), 1);
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});

@@ -17,6 +17,8 @@
 #include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -166,7 +168,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   EXPECT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "c.jpg"}));
 
   // Unedited: the viewer moves to the item at the old place.
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   Show(1);
   ASSERT_EQ(Fr->GetCurrentFile(), D.file("c.jpg"));
   QFile::remove(D.file("c.jpg"));
@@ -192,19 +194,19 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   Fr->ListView->SetCurrentRow(0, true);
   Fr->Rooms().View().DrawImageTimerTimer(nullptr);
   ASSERT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
-  EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
+  EXPECT_EQ(Fr->Rooms().Info().Info_FileName()->text(), "b.jpg   [ 1 / 2 ]");
 
   WriteJpeg(D.file("d.jpg"), Qt::red);
   Fr->RescanCurrentFolder();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 3 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 3 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
 
   Fr->BrowserContentList->setCurrentIndex(2);
   Fr->BrowserContentListClick();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 4 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
   EXPECT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
   Fr->WaitForThumbThread();
 }

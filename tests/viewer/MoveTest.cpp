@@ -17,6 +17,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -74,7 +75,7 @@ TEST_F(MoveTest, TheBrowserDefersAndDecodesOnlyTheLastFocusedItem) {
   EXPECT_EQ(SizeOf(Fr->Img), "22x10");
   EXPECT_TRUE(Fr->Rooms().View().GetPreloadRequestFile().isEmpty()); // a jump: no direction of travel
   // A tool window open: shown at once, without the timer.
-  Fr->ModalToolOpen = true;
+  Fr->Rooms().Editing().SetModalToolOpen(true);
   Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   Focus(4);
   EXPECT_FALSE(Fr->Rooms().View().GetDrawImageTimer()->Enabled());
@@ -102,7 +103,7 @@ TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
       {"direct, backward", 3, 2, true, true, 1},
   };
   for (const TCase &C : Cases) {
-    Fr->ModalToolOpen = C.Direct;
+    Fr->Rooms().Editing().SetModalToolOpen(C.Direct);
     TViewerProbe::LastShownIndex(Fr->Rooms().View()) = C.LastShown;
     TViewerProbe::MovingBackward(Fr->Rooms().View()) = C.Backward;
     Fr->Rooms().View().SetForceReload(true);
@@ -119,7 +120,7 @@ TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
 
 TEST_F(MoveTest, ToolbarPreviousAndNextMoveThroughTheList) {
   StartWithFolder();
-  Fr->ModalToolOpen = true; // every focus shows at once
+  Fr->Rooms().Editing().SetModalToolOpen(true); // every focus shows at once
   Fr->Rooms().View().ShowFirstImage();
   ASSERT_EQ(Fr->GetCurrentFile(), FileAt(1));
   // The buttons' signal: the fixture's panel may be disabled while the folder fills.
@@ -131,7 +132,7 @@ TEST_F(MoveTest, ToolbarPreviousAndNextMoveThroughTheList) {
 
 TEST_F(MoveTest, EndsWrapOnlyWhenAskedAndVanishedFilesAreSkipped) {
   StartWithFolder();
-  Fr->ModalToolOpen = true; // every focus shows at once
+  Fr->Rooms().Editing().SetModalToolOpen(true); // every focus shows at once
   Fr->Rooms().View().ShowFirstImage();
   EXPECT_EQ(Fr->GetCurrentFile(), FileAt(1));
   Fr->ShowPreviousImage(false);
@@ -176,7 +177,7 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
       {"No", mrNo, true},
   };
   for (const TCase &C : Cases) {
-    Fr->ModalToolOpen = false;
+    Fr->Rooms().Editing().SetModalToolOpen(false);
     Fr->ListView->SetCurrentRow(2, true);
     RunDeferred();
     Fr->Rooms().View().SetForceReload(false);
@@ -190,7 +191,7 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
     EXPECT_EQ(Fr->GetCurrentFile(), FileAt(C.MovesOn ? 3 : 2)) << C.What;
     EXPECT_EQ(Fr->ListView->CurrentRow(), C.MovesOn ? 3 : 2) << C.What;
     EXPECT_EQ(Fr->HasUnsavedChanges(), !C.MovesOn) << C.What;
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
   }
 
   // A new image: Cancel and a failed save keep the edited one.
@@ -201,7 +202,7 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
     EXPECT_EQ(Fr->Img.IsEmpty(), C.MovesOn) << C.What;
     EXPECT_EQ(Fr->GetCurrentFile().isEmpty(), C.MovesOn) << C.What;
     if (!C.MovesOn)
-      Fr->ClearUndoRedo();
+      Fr->Rooms().Editing().ClearUndoRedo();
   }
 }
 
@@ -212,7 +213,7 @@ TEST_F(MoveTest, PagesOfAMultiPageTiff) {
   ASSERT_TRUE(twtest::WriteFile(Dir.file("c.tif"), TwoPageTiff()));
   OpenFolder();
   ASSERT_EQ(Fr->ListView->Count(), 3);
-  Fr->ModalToolOpen = true;
+  Fr->Rooms().Editing().SetModalToolOpen(true);
   const TIOParamsVals *P = Fr->Img.IO()->IOParams();
 
   // Reached backwards, a multi-page TIFF opens on its last page.

@@ -1,20 +1,28 @@
 // The viewer's undo and redo: the two commands, their enabled state, clearing, the unsaved-changes
-// test with its question, the image-change hook and the size information.
+// test with its question, the image-change hook and the size information; the room's making.
 
+#include "editing/Editing.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include "app/AppServices.h"
+#include "app/CommandRules.h"
+#include "app/MainWin.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
 #include "viewer/FullScreenWindow.h"
-
-#include <QAction>
-
-#include "app/CommandRules.h"
-#include "app/MainWin.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "platform/base/Stream.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -25,13 +33,19 @@ int64_t PixelCount(TImgView &View) {
 
 } // namespace
 
+TEditing::TEditing(TFrameRooms &Rooms) : R(Rooms) {}
+
+TEditing::~TEditing() = default;
+
 // Undo and redo are one step in two directions: the current image goes onto the other stack
 // under the restored entry's caption, so a caption travels with its image.
-static void StepHistory(TMainFrame &F, bool Undo) {
-  TImgProc *P = F.Img.Proc();
+static void StepHistory(TFrameRooms &R, bool Undo) {
+  TImgView &Img = R.W().Img;
+  TViewerDocument &Viewer = R.App().Viewer();
+  TImgProc *P = Img.Proc();
   if ((Undo ? P->UndoCount() : P->RedoCount()) == 0)
     return;
-  const int64_t Before = PixelCount(F.Img);
+  const int64_t Before = PixelCount(Img);
   const QString Caption = Undo ? P->GetUndoCaption(0) : P->GetRedoCaption(0);
   const int Pushed = Undo ? P->RedoCount() : P->UndoCount();
   if (Undo)
@@ -58,67 +72,70 @@ static void StepHistory(TMainFrame &F, bool Undo) {
   else
     P->DiscardLastRedo();
   // A quarter turn keeps the pixel count and with it the zoom.
-  if (PixelCount(F.Img) != Before)
-    F.ZoomBestFit(true);
-  F.UpdateMagnifierSource(true);
+  if (PixelCount(Img) != Before)
+    Viewer.ZoomBestFit(true);
+  Viewer.UpdateMagnifierSource(true);
   if (Undo)
-    F.UpdateFileInfoPanel();
-  F.UpdateUndoRedoCommands();
+    R.Info().UpdateFileInfoPanel();
+  R.Editing().UpdateUndoRedoCommands();
 }
 
-void TMainFrame::ImageUndoClick() {
+void TEditing::ImageUndoClick() {
   try {
-    EnsurePreviewShown(true);
-    StepHistory(*this, true);
+    R.Frame().EnsurePreviewShown(true);
+    StepHistory(R, true);
   } catch (...) {
   }
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::ImageRedoClick() {
+void TEditing::ImageRedoClick() {
   try {
-    EnsurePreviewShown(true);
-    StepHistory(*this, false);
+    R.Frame().EnsurePreviewShown(true);
+    StepHistory(R, false);
   } catch (...) {
   }
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::UpdateUndoRedoCommands() {
+void TEditing::UpdateUndoRedoCommands() {
+  TImgView &Img = R.W().Img;
   TCommandState State;
   State.UndoCount = Img.Proc()->UndoCount();
   State.RedoCount = Img.Proc()->RedoCount();
   for (const char *Name : {"Undo1", "Redo1"})
-    ApplyCommandRules(TCommandPlace::MainMenu, FOwner->MenuItem(QLatin1String(Name)), State);
+    ApplyCommandRules(TCommandPlace::MainMenu, R.App().OwnerWindow()->MenuItem(QLatin1String(Name)), State);
 }
 
-void TMainFrame::ClearUndoRedo() {
+void TEditing::ClearUndoRedo() {
+  TImgView &Img = R.W().Img;
   Img.Proc()->ClearUndo();
   Img.Proc()->ClearRedo();
   // The draw board's kept objects go with the history that names them.
-  KeptObjectStreams.clear();
+  FKeptObjectStreams.clear();
   UpdateUndoRedoCommands();
 }
 
-bool TMainFrame::HasUnsavedChanges() const {
+bool TEditing::HasUnsavedChanges() const {
   try {
-    return Img.Proc() && Img.Proc()->UndoCount() > 0 && Settings().RemindChanges;
+    const TImgView &Img = R.W().Img;
+    return Img.Proc() && Img.Proc()->UndoCount() > 0 && R.App().Settings().RemindChanges;
   } catch (...) {
     return false;
   }
 }
 
-bool TMainFrame::SaveChangesPrompt() {
+bool TEditing::SaveChangesPrompt() {
   if (!HasUnsavedChanges())
     return true;
-  const int Answer = Messager->MessageDlg(Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
+  const int Answer = R.W().Messager->MessageDlg(R.App().Msg(2), mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}));
   if (Answer == mrYes)
     return BntSaveAsClick(); // a cancelled or failed save keeps the image: as Cancel
   return Answer == mrNo;
 }
 
-void TMainFrame::ImgImageChange() {
-  if (!MainWinReady())
+void TEditing::ImgImageChange() {
+  if (!R.Frame().MainWinReady())
     return;
   try {
     UpdateUndoRedoCommands();
@@ -127,24 +144,27 @@ void TMainFrame::ImgImageChange() {
   }
 }
 
-void TMainFrame::UpdateImageSizeInfo() {
-  FRooms.View().TakeImageSize();
-  UpdateFileInfoPanel();
-  UpdateImageCaption();
+void TEditing::UpdateImageSizeInfo() {
+  TMainFrame &F = R.Frame();
+  R.View().TakeImageSize();
+  R.Info().UpdateFileInfoPanel();
+  F.UpdateImageCaption();
 }
 
-void TMainFrame::ResetIOParams() {
-  TIOParamsVals *P = Img.IO()->IOParams();
+void TEditing::ResetIOParams() {
+  TIOParamsVals *P = R.W().Img.IO()->IOParams();
   P->SetDefaultParams();
   P->SetImageIndex(0);
-  P->JPEG_QUALITY = Settings().JPEGQuality;
+  P->JPEG_QUALITY = R.App().Settings().JPEGQuality;
 }
 
-void TMainFrame::HideImageControlPanel() {
-  if (!IsFullScreen() || !FFullScreenWindow->ControlPanelOut())
+void TEditing::HideImageControlPanel() {
+  TMainFrame &F = R.Frame();
+  if (!F.IsFullScreen() || !F.FFullScreenWindow->ControlPanelOut())
     return;
+  QWidget *ImageControlPanel = R.W().ImageControlPanel;
   ImageControlPanel->move(ImageControlPanel->x(), -300);
-  FFullScreenWindow->PlaceNavigatorPanel(false);
-  ImagePanel->repaint();
-  LinkNavigator(false);
+  F.FFullScreenWindow->PlaceNavigatorPanel(false);
+  R.W().ImagePanel->repaint();
+  F.LinkNavigator(false);
 }
