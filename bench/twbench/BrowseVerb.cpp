@@ -21,6 +21,7 @@
 #include "app/Application.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/MyMCThumbnail.h"
@@ -80,7 +81,7 @@ int BrowseFolder(const QString &Folder) {
 
   QElapsedTimer T;
   T.start();
-  Fr->GoToFolder(Folder);
+  Fr->Rooms().Nav().GoToFolder(Folder);
   double FirstScreen = -1;
   while (true) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -239,7 +239,7 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
   S.RedoCount = F.Img.Proc()->RedoCount();
   S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.LosslessTool));
   S.Tagging = Set && Set->EnableImageTagging;
-  S.FolderOpen = !F.FCurrentFolder.isEmpty() && QFileInfo(F.FCurrentFolder).isDir();
+  S.FolderOpen = !F.GetCurrentFolder().isEmpty() && QFileInfo(F.GetCurrentFolder()).isDir();
   S.ListNamesShown = !(F.ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
   return S;
 }

@@ -9,6 +9,7 @@
 #include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
@@ -45,7 +46,7 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     if (Window->RefreshFolder) {
       Window->RefreshFolder = false;
       try {
-        FMainFrame->BntRefreshFolderClick();
+        FMainFrame->Rooms().Nav().BntRefreshFolderClick();
       } catch (...) {
       }
     }

@@ -12,6 +12,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "platform/DesktopBackend.h"
 
 // ---- View
@@ -28,7 +29,7 @@ TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
 TW_FRAME_COMMAND(MagnifierSettings1Click, Magnifier1Click())
 TW_FRAME_ITEM_COMMAND(Rectangle1Click, MagnifierMenuClick)
 TW_FRAME_ITEM_COMMAND(ActualSize1Click, Zoom_MenuClick)
-TW_FRAME_COMMAND(Refresh1Click, BntRefreshFolderClick())
+TW_FRAME_COMMAND(Refresh1Click, Rooms().Nav().BntRefreshFolderClick())
 TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())
 
 void TMainWin::FileProperties1Click(QObject *) {
@@ -76,7 +77,7 @@ TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, BntTagClick(nullptr))
 
 void TMainWin::AddCurrentFoldert1Click(QObject *) {
   if (FMainFrame)
-    AddFolderToFavorites(FMainFrame->FCurrentFolder);
+    AddFolderToFavorites(FMainFrame->Rooms().Nav().CurrentFolder());
 }
 
 // ---- Create

@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
@@ -116,10 +117,10 @@ void TMainWin::WMCopyData(TMessage &Message) {
         return;
       Fr->FFocusFileAfterFill = Path;
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-      if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
+      if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
         if (!Fr->DirTree->Holds(Folder))
           Fr->DirTree->RootAtDesktop();
-        Fr->GoToFolderDeferred(Folder);
+        Fr->Rooms().Nav().GoToFolderDeferred(Folder);
       }
       Fr->SelectAndShowFile(Path);
       // A file the viewer showed already raises no show of its own: its place and caption follow
@@ -141,7 +142,7 @@ void TMainWin::WMCopyData(TMessage &Message) {
       if (Fr->IsFullScreen() && Fr->FFullScreenWindow)
         Fr->FFullScreenWindow->HistroyListNavigateUrl(this, Path);
       else
-        Fr->HistroyListNavigateUrl(this, Path);
+        Fr->Rooms().Nav().HistroyListNavigateUrl(this, Path);
     }
   } catch (...) {
   }

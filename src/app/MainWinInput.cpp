@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
@@ -268,7 +269,7 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
       const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);
-      Fr->FListMouseDown = Down && OnList;
+      Fr->Rooms().ListInput().SetListMouseDown(Down && OnList);
       return Handled;
     }
     case QEvent::KeyPress: {
@@ -279,9 +280,9 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
         return false;
       const int Key = static_cast<QKeyEvent *>(Event)->key();
       if (Key == Qt::Key_Right)
-        return Fr->WrapToNextRow();
+        return Fr->Rooms().ListInput().WrapToNextRow();
       if (Key == Qt::Key_Left)
-        return Fr->WrapToPreviousRow();
+        return Fr->Rooms().ListInput().WrapToPreviousRow();
       return false;
     }
     default: return false;

@@ -22,6 +22,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 
 namespace {
@@ -193,7 +194,7 @@ void TMainWin::RebuildFavoritesMenus() {
             A->setShortcutContext(Qt::WidgetShortcut);
           connect(A, &QAction::triggered, this, [this, A] {
             if (FMainFrame)
-              FMainFrame->FavoriteMenuItemClick(A);
+              FMainFrame->Rooms().Nav().FavoriteMenuItemClick(A);
           });
         }
       } catch (...) {

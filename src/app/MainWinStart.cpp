@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
@@ -124,7 +125,7 @@ void TMainWin::RunStartFile() {
   case 2:
     Fr->OpenStartFileWindowed(F);
     Fr->FOpenedFromBrowser = false;
-    Fr->FTreeReady = true;
+    Fr->Rooms().Nav().MarkTreeReady();
     return;
   default: break;
   }
@@ -138,9 +139,9 @@ void TMainWin::RunStartFile() {
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     // Not yet matched to a list item while its folder opens.
     Fr->StartFileUnmatched = true;
-    if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
+    if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
-      Fr->GoToStartFolder(Folder);
+      Fr->Rooms().Nav().GoToStartFolder(Folder);
     }
     Fr->StartFileUnmatched = false;
     Fr->SelectAndShowFile(F);
@@ -148,7 +149,7 @@ void TMainWin::RunStartFile() {
     if (Fr->ListView->isVisible())
       SafeSetFocus(Fr->ListView);
   }
-  Fr->FTreeReady = true;
+  Fr->Rooms().Nav().MarkTreeReady();
 }
 
 void TMainWin::RunStartFolder() {
@@ -180,13 +181,13 @@ void TMainWin::RunStartFolder() {
   Fr->FImmediateDisplay = true;
   try {
     if (Fr->DirTree->Holds(T))
-      Fr->GoToStartFolder(T);
+      Fr->Rooms().Nav().GoToStartFolder(T);
     else
-      Fr->GoToStartFolder(Fr->DirTree->SelectedFolder());
+      Fr->Rooms().Nav().GoToStartFolder(Fr->DirTree->SelectedFolder());
   } catch (...) {
   }
   Fr->FImmediateDisplay = false;
-  Fr->FTreeReady = true;
+  Fr->Rooms().Nav().MarkTreeReady();
 
   S.RunCounts = S.RunCounts + 1;
   if (S.RunCounts >= 30 && S.ShowDonateDialog)

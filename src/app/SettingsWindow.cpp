@@ -26,6 +26,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
 #include "settings/StringCollection30.h"
+#include "browser/FolderNav.h"
 #include "browser/MainFrame.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/AudioPlayer.h"
@@ -73,8 +74,8 @@ QString TSettingsWindow::Msg(int Number) const {
 
 void TSettingsWindow::FormCreate() {
   try {
-    if (Frame() && !Frame()->FVirtualFolder)
-      FFavoriteStart = Frame()->FCurrentFolder;
+    if (Frame() && !Frame()->Rooms().Nav().VirtualFolder())
+      FFavoriteStart = Frame()->Rooms().Nav().CurrentFolder();
     FLayoutChanged = false;
     FShown = false;
     FSample = std::make_unique<TMyMCThumbnail>();

@@ -28,6 +28,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ColorConvert.h"
@@ -282,8 +283,8 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
       QFile::remove(Created);
     if (Cache) {
       Cache->Bind(OldName);
-      if (F->ThumbDBEnabled && !F->FVirtualFolder && FolderExistsQuiet(F->FCurrentFolder))
-        F->OpenFolderCache(F->FCurrentFolder);
+      if (F->ThumbDBEnabled && !F->Rooms().Nav().VirtualFolder() && FolderExistsQuiet(F->Rooms().Nav().CurrentFolder()))
+        F->OpenFolderCache(F->Rooms().Nav().CurrentFolder());
     }
     show();
     if (Cancelled)
@@ -497,8 +498,8 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
   if (!F || DBChanged)
     return;
   try {
-    if (FReopenFolder && !F->FVirtualFolder && FolderExistsQuiet(F->FCurrentFolder))
-      F->GoToFolder(F->FCurrentFolder);
+    if (FReopenFolder && !F->Rooms().Nav().VirtualFolder() && FolderExistsQuiet(F->Rooms().Nav().CurrentFolder()))
+      F->Rooms().Nav().GoToFolder(F->Rooms().Nav().CurrentFolder());
     else if (FRefreshFolder)
       F->RefreshCurrentFolder();
     FReopenFolder = FRefreshFolder = false;

@@ -24,6 +24,8 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -61,16 +63,20 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
   FolderEnumerator = EnumerateFolder;
+  FListInput = std::make_unique<TListInput>(FRooms, *this);
+  FRooms.FListInput = FListInput.get();
+  FNav = std::make_unique<TFolderNav>(FRooms, *this);
+  FRooms.FNav = FNav.get();
   try {
     BuildStringCollections();
     BuildForm();
     BuildViewer();
     BuildMenus();
-    BuildTreePopupMenu();
+    Rooms().Nav().BuildTreePopupMenu();
     BuildFileMenus();
     BindHandlers();
-    BuildHistory();
-    StartDeviceDetection();
+    Rooms().Nav().BuildHistory();
+    Rooms().Nav().StartDeviceDetection();
     BindSlideshowCommands();
     BindToolLaunchers();
     LoadToolbarIcons(false);
@@ -266,10 +272,7 @@ void TMainFrame::Initialize() {
     BuildExtensionFilter();
     // With the cache on, the database's size index governs; else the setting's.
     InitThumbDatabase();
-    FCurrentFolder.clear();
-    FCurrentFolderID = TFolderID();
-    FVirtualFolder = false;
-    FPendingFolderID = TFolderID();
+    Rooms().Nav().ClearOpenFolder();
     FRescanPending = false;
     FFocusFileAfterFill.clear();
     FFocusIndexAfterFill = FPreviousFolderIndex = -1;
@@ -465,7 +468,7 @@ void TMainFrame::ReleaseResources() {
   } catch (...) {
   }
   try {
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
   } catch (...) {
   }
   DeleteTempKmlFiles();

@@ -101,7 +101,7 @@ public:
   explicit TMainFrame(TMainWin *Owner);
   ~TMainFrame() override;
   // The rooms (FrameRooms.h).
-  TFrameRooms &Rooms() { return FRooms; }
+  TFrameRooms &Rooms() const { return FRooms; }
 
   // ---- The interfaces the other windows use (AppServices.h, ViewerDocument.h, BrowserFolder.h).
   // The frame's routines of the same names implement the rest of them as they stand.
@@ -126,7 +126,7 @@ public:
   QString InfoPanelText(TInfoText Which) const override;
   QString ExifGridValue(int Row) const override;
   void RollUpPreview() override;
-  QString GetCurrentFolder() const override { return FCurrentFolder; }
+  QString GetCurrentFolder() const override;
   QStringList GetExtensionFilter() const override { return FExtensionFilter; }
   TFileListView *GetListView() const override { return ListView; }
   int GetFolderCount() const override { return FFolderCount; }
@@ -138,14 +138,9 @@ public:
 
   // ---- State the main window reads and writes
   QString CurrentFile;         // the shown file, exactly as given
-  QString FCurrentFolder;      // the open folder with "/", "*" for the Computer folder
-  TFolderID FCurrentFolderID;  // the open folder
-  bool FVirtualFolder = false; // the open folder has no path
-  QString FPreviousFolder;     // the folder open before, without "/"
   QString FFocusFileAfterFill; // the file to select once the list is filled (empty: none)
   bool FPlaced = false;
   bool FImmediateDisplay = false;
-  bool FTreeReady = false;
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
   bool FTaggedOnly = false; // the list shows tagged files only
@@ -176,7 +171,6 @@ public:
   bool FReturnToParent = false;
   bool FFocusRequested = false;
   bool FFillFinished = true;
-  bool FListMouseDown = false;
   bool FInitialized = false;
   double MagnifierFactor = 2.0; // MagnifierZoom / 10
   int MagnifierSizePx = 500;
@@ -186,20 +180,7 @@ public:
   bool FLayoutSwitching = false;
   TFolderEnumerator FolderEnumerator;
 
-  // ---- Navigation state
-  TFolderID FPendingFolderID;
-  int FPendingSerial = 0; // counts the requests put into FPendingFolderID
-  int FOpenedSerial = -1; // the request the last open served
   TDateTime FShownFileTime = 0; // the shown file's modification time when shown, 0 none
-  QString FRequestedFolder;
-  bool FTreeChangeEnabled = false;
-  QString FTreeContextFolder;
-  bool FTreeContextTop = false; // the pop-up opened on a top node of the tree
-  // The tree's node of FTreeContextFolder now (a refresh frees nodes while the menu is open).
-  QTreeWidgetItem *TreeContextNode() const;
-  bool FTreeEditAllowed = false;
-  bool FTreeRenamed = false;
-  QString FDeferredFolder;
 
   static constexpr int FolderIconIndex = 26;
 
@@ -288,33 +269,8 @@ public:
   void ImageControlPanelResize();
   void ReloadShownImage(bool ForceFull, bool LayoutChange);
 
-  // ---- Folder tree and navigation
-  void GoToStartFolder(const QString &Folder);
-  void GoToFolderDeferred(const QString &Folder);
-  void GoToFolder(const QString &Folder);
-  void OpenFolderKeepTree(const QString &Folder);
-  void DirTreeChange();
-  void FolderChangedTimerTimer();
-  void DirTreeSynchronizeTimerTimer();
-  void ListViewFocusTimerTimer();
+  // ---- The smart refresh and the database optimisation (MainFrameRefresh.cpp, MainFrameThumbCache.cpp)
   void SmartRefreshTimerTimer();
-  void ParentButtonClick();
-  void ParentButton2Click();
-  void BntRefreshFolderClick();
-  bool ReloadShownFileIfChanged();
-  void CreateSubfolder(const QString &Folder, bool RefreshTreeNode);
-  void NewFolderButtonClick();
-  void TreePopupMenuPopup(const QPoint &Pos);
-  void Refresh1Click();
-  void RootHere1Click();
-  void RootAtDesktop1Click();
-  void NewSubFolder1Click();
-  void Rename1Click();
-  // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
-  QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);
-  // The tree's mouse: the middle button goes full screen, the tree takes the focus on hover.
-  void DirTreeMouseEvent(const QMouseEvent &Event);
-  void BrowserContentListClick();
   void BntOptimizeDBClick();
 
   // ---- Thumbnail cache (MainFrameThumbCache.cpp; the work is in src/thumbdb/)
@@ -388,8 +344,6 @@ public:
   // The writable folder of the tree node at a point of the tree's viewport, empty when none.
   QString DropFolderAt(QPoint Point) const;
   void DirTreeDragOver(QPoint Point, int &Effect);
-  // The tree's node under a drag at Point (a negative x: none) in the drag colour.
-  void MarkTreeDropTarget(const QPoint &Point);
   // Keeps the dropped list and queues the copy or move.
   void DirTreeDrop(QPoint Point, int &Effect);
   // Copies (Move: moves) Files into Folder between PauseForTreeDrop and ResumeAfterTreeDrop;
@@ -397,43 +351,9 @@ public:
   bool DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move);
   void DirTreeOperation(const QStringList &Files, const QString &Folder);
 
-  // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
-  QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
-  QPointer<QObject> RenameWatch;     // cancels a slow click's rename on other input
-  TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
+  // ---- The list's pop-ups and the file operation in progress
   QMenu *FileContextMenu = nullptr, *Folder_Menu = nullptr; // the list's pop-ups (none until built)
-  QPoint FLastFramePos{-1, -1};
   bool FFileOperationRunning = false;
-  TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key
-  // Installs the input routing and starts the housekeeping timer (once).
-  void BindListInput();
-  // The short-cut table of the list and of the tree; true when the key is taken from the
-  // control (its row discards the queued keys, or a Ctrl or Alt command ran).
-  bool ListViewKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  bool DirTreeKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  bool RunShortcutTable(int Key, TShiftState Shift, bool FromTree);
-  // Clears the characters that must not start the list's type-ahead search.
-  void ListViewKeyPress(QChar &Key);
-  void ListViewMouseDown(Qt::MouseButton Button, TShiftState Shift, QPoint Point);
-  void ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point);
-  void ListViewMouseUp();
-  // A plain click on the focused item: the rename once 800 ms passed since the selection last
-  // changed (FListSelectionTick).
-  void ListViewEditing();
-  int64_t FListSelectionTick = 0;
-  // A double click (Sender set) or Enter (none) on the selected item.
-  void ListViewDblClick(QObject *Sender);
-  // With the held keys given (the others read them from the keyboard).
-  bool WrapToNextRow(TShiftState Shift);
-  bool WrapToPreviousRow(TShiftState Shift);
-  // Moves to Target (another row's item next to Focused) as the held keys say; false for none.
-  bool WrapToRow(int Target, int Focused, TShiftState Shift);
-  void RegularCheckTimerTimer();
-  void ClearPanelButtonHover(QWidget *Panel, int Height);
-  void RefreshScrollBarsAfterMove();
-  void BntFullScreenClick();
-  void SelectAllItems();
-  void Folder_SelectNoneClick();
   // ---- File commands (MainFrameFileOps.cpp, MainFrameFileMenus.cpp). Paste, delete, copy-to
   // and move-to refuse to start while FFileOperationRunning is set.
   std::unique_ptr<TShellLister> ShellLister; // the entries the verbs act on
@@ -647,7 +567,6 @@ public:
   // In full screen on a "-TW=" rectangle: the edge panels go back while the mouse is outside
   // the window.
   void HideFullScreenPanelsOutsideRect();
-  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
   void EmailImages1Click();
   void OpenPhotoDownload(const QString &Folder);
@@ -677,33 +596,8 @@ public:
   void EXProgramMenuClick(QObject *Item);
   void EXProgramMenuClick2(QObject *Item);
   void EXProgramMenuClick3(QObject *Item);
-  void FavoriteMenuItemClick(QObject *Item);
-  void GoToFavorite(int Index);
-  void StopFolderMonitor();
-  void StartFolderMonitor(const QString &Folder);
-  void RestartFolderMonitor();
-  void RecordFolderVisit(const QString &Folder);
-  void AddToFolderHistory(const QString &Folder);
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
   void RefreshCurrentFolder(bool RefreshTree = false);
-
-  // ---- Folder history and favourites (MainFrameHistory.cpp)
-  QStringList FVisitedFolders; // the folders opened, in order
-  QStringList FVisitedFocus;   // for each, the file focused when it was left
-  int FVisitedIndex = -1;      // the current folder's position, -1 when empty
-  void BuildHistory();
-  void UpdateFolderHistoryButtons();
-  void BntFolderPrevClick();
-  void BntFolderNextClick();
-  QString GetFocusedFilePath() const;
-  // Enter in a history box (the browser's, or the full-screen window's when given).
-  void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
-  void BntClearHistoryClick();
-  void AddtoFavorites2Click();
-  // The browser's history box and the full-screen window's, once it exists.
-  QList<TMyFolderListComboBox *> HistoryCombos() const;
-  // Both boxes with an empty text and no entry chosen (a virtual folder is open).
-  void ShowNoFolderInHistory();
 
   // ---- Folder refresh (MainFrameRefresh.cpp)
   bool FItemsAdded = false;  // the last refresh listed new items
@@ -718,21 +612,6 @@ public:
   // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
   // screen; when its volume is no longer mounted, Computer opens instead.
   void LeaveVanishedFolder();
-
-  // ---- Folder monitor and removable drives (MainFrameMonitor.cpp)
-  TMyDirMonitor *FDirMonitor = nullptr; // the open folder's watch (a child of the frame)
-  QString FMonitoredVolume;             // the root of the volume holding the watched folder
-  TUSBDetector *FUSBDetector = nullptr;
-  TTimer *FUSBTimer = nullptr;
-  bool FDeviceArrived = false;
-  void FolderMonitorNotify();
-  bool FTreeFollowPending = false; // the monitor saw a change: the tree lists the folder again
-  void StartDeviceDetection();
-  void DeviceChanged(TUSBDetector *Sender, int Change);
-  void USBTimerTimer();
-  // The tree's Computer node, null when the tree does not show it.
-  QTreeWidgetItem *ComputerNode() const;
-  void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
   TGifPicture *GifPic = nullptr; // plays animated GIFs in place of Img; its "Hint" names the file
@@ -1201,8 +1080,6 @@ public:
   bool ConfirmEscExit();
   // The mouse at GlobalPos (the button's message) over a tag hot spot; ButtonDown toggles it.
   bool ToggleTagUnderCursor(bool ButtonDown, QPoint GlobalPos);
-  bool WrapToNextRow();
-  bool WrapToPreviousRow();
   void Delete2Click();
   void CopytoFolder1Click();
   void MovetoFolder1Click();
@@ -1363,16 +1240,12 @@ private:
   void BuildForm();
   void BuildImageControlPanel();
   void BuildShellPanel();
-  void BuildTreePopupMenu();
   void BuildMenus();
   void BuildStringCollections();
   void BindHandlers();
-  void GoToCommon(const QString &Folder, int Kind);
   void ApplyRowOrder(const std::vector<int> &Order);
   // The waiting window of a long reorder (over the list in the browser layout).
   std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
-  void MoveInVisitedFolders(int Step);
-  void ResetHistoryCombo(TMyFolderListComboBox *Box = nullptr);
   void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).
@@ -1394,8 +1267,10 @@ private:
   QString FSecondStageFile; // the file the second-stage reader reads
 
   TMainWin *FOwner;
-  TFrameRooms FRooms{*this, *this, *this};
+  mutable TFrameRooms FRooms{*this, *this, *this}; // a directory of the rooms, not state
   // ---- The rooms, built by the constructor in this order (one line each).
+  std::unique_ptr<TListInput> FListInput;
+  std::unique_ptr<TFolderNav> FNav;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);

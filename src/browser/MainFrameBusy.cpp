@@ -8,6 +8,8 @@
 #include "app/MainWin.h"
 #include "imagecore/ImgIO.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 void TMainFrame::SetControlsEnabled(bool Enabled) {
   try {
@@ -40,7 +42,7 @@ void TMainFrame::SuspendPreload(bool Suspend) {
 
 void TMainFrame::PauseBackgroundWork(bool StopMonitor) {
   if (StopMonitor)
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
   SuspendPreload(true);
   PauseDelayedImageUpdates(true, 0);
   SetBusy(true);
@@ -52,7 +54,7 @@ void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
   SetBusy(false);
   SuspendPreload(false);
   if (RestartMonitor)
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
   PauseDelayedImageUpdates(false, ResumeDelay);
   if (FThumbThreadBusy) {
     FRescanPending = true;
@@ -78,7 +80,7 @@ void TMainFrame::ResumeAfterTreeDrop() {
     SetBusy(false);
     SuspendPreload(false);
     QThread::msleep(150); // the tree's nodes settle after the drop
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
     if (FThumbThreadBusy) {
       FRescanPending = true;
@@ -91,7 +93,7 @@ void TMainFrame::ResumeAfterTreeDrop() {
         ScrollFocusedIntoView();
       }
     }
-    FListMouseDown = false;
+    Rooms().ListInput().SetListMouseDown(false);
     if (DrawImageTimer && Interval > 0 && DrawImageTimer->Interval() == 0)
       DrawImageTimer->SetInterval(Interval);
   } catch (...) {

@@ -25,6 +25,8 @@
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 TThumbCellSettings TMainFrame::CellSettings() const {
   TThumbCellSettings C;
@@ -219,25 +221,25 @@ int TMainFrame::SelectedCount() const {
 }
 
 void TMainFrame::BindHandlers() {
-  connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { DirTreeChange(); });
-  connect(DirTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) { TreePopupMenuPopup(P); });
-  DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) { return DirTreeEdited(Node, Text); };
-  FolderChangedTimer->OnTimer = [this](QObject *) { FolderChangedTimerTimer(); };
-  DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
-  ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
+  connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { Rooms().Nav().DirTreeChange(); });
+  connect(DirTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) { Rooms().Nav().TreePopupMenuPopup(P); });
+  DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) { return Rooms().Nav().DirTreeEdited(Node, Text); };
+  FolderChangedTimer->OnTimer = [this](QObject *) { Rooms().Nav().FolderChangedTimerTimer(); };
+  DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { Rooms().Nav().DirTreeSynchronizeTimerTimer(); };
+  ListViewFocusTimer->OnTimer = [this](QObject *) { Rooms().Nav().ListViewFocusTimerTimer(); };
   SmartRefreshTimer->OnTimer = [this](QObject *) { SmartRefreshTimerTimer(); };
   GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
 
   connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
   connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });
-  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { ListViewDblClick(ListView); });
+  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { Rooms().ListInput().ListViewDblClick(ListView); });
   connect(ListView, &TFileListView::Resized, this, [this] { ShellPanelResize(); });
   connect(SortByList, &QComboBox::activated, this, [this] { SortByListClick(); });
-  connect(BrowserContentList, &QComboBox::activated, this, [this] { BrowserContentListClick(); });
+  connect(BrowserContentList, &QComboBox::activated, this, [this] { Rooms().Nav().BrowserContentListClick(); });
 
-  connect(ParentButton2, &QToolButton::clicked, this, [this] { ParentButton2Click(); });
-  connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { BntRefreshFolderClick(); });
-  connect(NewFolderButton, &QToolButton::clicked, this, [this] { NewFolderButtonClick(); });
+  connect(ParentButton2, &QToolButton::clicked, this, [this] { Rooms().Nav().ParentButton2Click(); });
+  connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { Rooms().Nav().BntRefreshFolderClick(); });
+  connect(NewFolderButton, &QToolButton::clicked, this, [this] { Rooms().Nav().NewFolderButtonClick(); });
   connect(TumbnailsButton, &QToolButton::clicked, this, [this] { TumbnailsButtonClick(); });
   connect(DetailsButton, &QToolButton::clicked, this, [this] { DetailsButtonClick(); });
   connect(IconListButton, &QToolButton::clicked, this, [this] { IconListButtonClick(); });
@@ -249,7 +251,7 @@ void TMainFrame::BindHandlers() {
   });
   PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
   CheckViewButtons();
-  BindListInput();
+  Rooms().ListInput().BindListInput();
 }
 
 // ---- Decoded thumbnails near the screen: the list model's TThumbPictures reads stored pictures
@@ -341,10 +343,10 @@ void TMainFrame::RelinkStoredThumbs() {
   bool AnyStored = false;
   for (const TMyMCThumbnail *R : M->Records())
     AnyStored = AnyStored || R->ThumbRecNo >= 0;
-  if (!AnyStored || FVirtualFolder || FCurrentFolder.isEmpty())
+  if (!AnyStored || Rooms().Nav().VirtualFolder() || Rooms().Nav().CurrentFolder().isEmpty())
     return;
   QHash<QString, int32_t> Rows;
-  if (ThumbCache && ThumbDBEnabled && OpenFolderCache(FCurrentFolder)) {
+  if (ThumbCache && ThumbDBEnabled && OpenFolderCache(Rooms().Nav().CurrentFolder())) {
     try {
       TMiniTable *T = ThumbCache->CacheDB;
       T->SetFiltered(false);

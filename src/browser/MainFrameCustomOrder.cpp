@@ -21,6 +21,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -36,15 +37,15 @@ QStringList ListedFileNames(const TFileListView &List) {
 } // namespace
 
 QString TMainFrame::CustomOrderFileName() const {
-  return FCurrentFolder + (FTaggedOnly ? QStringLiteral("twsortTag.ini") : QStringLiteral("twsort.ini"));
+  return Rooms().Nav().CurrentFolder() + (FTaggedOnly ? QStringLiteral("twsortTag.ini") : QStringLiteral("twsort.ini"));
 }
 
 bool TMainFrame::HasCustomOrder() const {
-  return !FVirtualFolder && !FCurrentFolder.isEmpty() && FileExistsNotDir(CustomOrderFileName());
+  return !Rooms().Nav().VirtualFolder() && !Rooms().Nav().CurrentFolder().isEmpty() && FileExistsNotDir(CustomOrderFileName());
 }
 
 std::unique_ptr<TCustomOrder> TMainFrame::LoadCustomOrder() {
-  if (FVirtualFolder || FCurrentFolder.isEmpty())
+  if (Rooms().Nav().VirtualFolder() || Rooms().Nav().CurrentFolder().isEmpty())
     return nullptr;
   const QString FileName = CustomOrderFileName();
   auto Order = std::make_unique<TCustomOrder>();
@@ -82,25 +83,25 @@ void TMainFrame::ShowCustomSortEntry(bool Show) {
 }
 
 void TMainFrame::SaveCustomOrder() {
-  if (FVirtualFolder || FCurrentFolder.isEmpty() || !FolderExistsQuiet(FCurrentFolder))
+  if (Rooms().Nav().VirtualFolder() || Rooms().Nav().CurrentFolder().isEmpty() || !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
     return;
   bool Stored = false;
   try {
     const QString FileName = CustomOrderFileName();
     TCustomOrder Old;
     const TCustomOrderRead Read = ReadCustomOrderFile(FileName, Old);
-    const QString Folder = FCurrentFolder;
+    const QString Folder = Rooms().Nav().CurrentFolder();
     const QStringList Names = MergeCustomOrder(ListedFileNames(*GetActiveListView()), Old.Names(),
                                                [&Folder](const QString &N) { return FileExistsNotDir(Folder + N); });
     if (Read == TCustomOrderRead::Read && Names == Old.Names()) {
       Stored = true;
     } else {
-      StopFolderMonitor();
+      Rooms().Nav().StopFolderMonitor();
       Stored = WriteCustomOrderFile(FileName, Names);
     }
   } catch (...) {
   }
-  RestartFolderMonitor();
+  Rooms().Nav().RestartFolderMonitor();
   try {
     if (!Stored)
       return;
@@ -113,9 +114,9 @@ void TMainFrame::SaveCustomOrder() {
 
 void TMainFrame::DeleteCustomOrder() {
   if (HasCustomOrder()) {
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
     QFile::remove(CustomOrderFileName());
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
   }
   ShowCustomSortEntry(false);
 }

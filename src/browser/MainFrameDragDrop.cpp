@@ -24,6 +24,7 @@
 #include "platform/DropTarget.h"
 #include "platform/RenameSeam.h"
 #include "platform/ShellFileOps.h"
+#include "browser/FolderNav.h"
 
 void TMainFrame::RegisterDropTarget() {
   if (!DropFileSource1) {
@@ -49,10 +50,10 @@ void TMainFrame::RegisterDropTarget() {
       DirTreeDragOver(P, Effect);
     };
     DirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) {
-      MarkTreeDropTarget({-1, -1});
+      Rooms().Nav().MarkTreeDropTarget({-1, -1});
       DirTreeDrop(P, Effect);
     };
-    DirTreeDropTarget->OnLeave = [this](QObject *) { MarkTreeDropTarget({-1, -1}); };
+    DirTreeDropTarget->OnLeave = [this](QObject *) { Rooms().Nav().MarkTreeDropTarget({-1, -1}); };
     // Whether the dragged files share the folder's file system, worked out once per folder.
     struct TSame {
       QString Folder;
@@ -113,7 +114,7 @@ void TMainFrame::DirTreeDragOver(QPoint Point, int &Effect) {
   if (DropFolderAt(Point).isEmpty())
     Effect = DROPEFFECT_NONE;
   Effect |= DROPEFFECT_SCROLL;
-  MarkTreeDropTarget(Point);
+  Rooms().Nav().MarkTreeDropTarget(Point);
 }
 
 void TMainFrame::DirTreeDrop(QPoint Point, int &Effect) {
@@ -159,7 +160,7 @@ void TMainFrame::DirTreeOperation(const QStringList &Files, const QString &Folde
 }
 
 void TMainFrame::StartListDrag() {
-  if (!DropFileSource1 || FVirtualFolder || FCurrentFolder.isEmpty())
+  if (!DropFileSource1 || Rooms().Nav().VirtualFolder() || Rooms().Nav().CurrentFolder().isEmpty())
     return;
   const TFileListModel *M = ListView->Model();
   QStringList Names;
@@ -173,7 +174,7 @@ void TMainFrame::StartListDrag() {
   ListView->UnlockUpdate();
   if (Names.isEmpty())
     return;
-  DropFileSource1->Folder = FCurrentFolder;
+  DropFileSource1->Folder = Rooms().Nav().CurrentFolder();
   DropFileSource1->Files = Names;
   // The focused item's icon goes with the mouse.
   const int Focused = ListView->CurrentRow();

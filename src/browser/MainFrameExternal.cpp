@@ -17,6 +17,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -122,9 +123,9 @@ void TMainFrame::Folder_ExplorerClick(QObject *Sender) {
     QString Item;
     if (Sender == &Img && FileExistsNotDir(CurrentFile))
       Item = CurrentFile;
-    else if (const QString Focused = GetFocusedFilePath(); !Focused.isEmpty())
+    else if (const QString Focused = Rooms().Nav().GetFocusedFilePath(); !Focused.isEmpty())
       Item = Focused;
-    const QString Folder = FCurrentFolder;
+    const QString Folder = Rooms().Nav().CurrentFolder();
     bool Opened = true;
     if (!Item.isEmpty())
       Opened = DesktopBackend().ShowItems({Item});

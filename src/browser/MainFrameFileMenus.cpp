@@ -2,7 +2,7 @@
 // properties windows, the shared progress dialog and the folder tree's file commands.
 
 #include "MainFrame.h"
-#include "MainFrameTree_p.h"
+#include "FolderNav_p.h"
 
 #include <functional>
 
@@ -30,6 +30,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 using treeops::IsDriveRoot;
 
@@ -92,7 +94,7 @@ void TMainFrame::BuildFileMenus() {
     if (IsFullScreen())
       ToggleFullScreen();
     else
-      BntFullScreenClick();
+      Rooms().ListInput().BntFullScreenClick();
   });
   M->addAction(Context_OpeninWindowsExplorer);
   AddMainItem(M, FOwner, "Slideshow1");
@@ -125,14 +127,14 @@ void TMainFrame::BuildFileMenus() {
                            [this] { ListViewEditTimerTimer(); });
   M->addSeparator();
   Context_NewFolder =
-      NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
+      NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"), {}, [this] { Rooms().Nav().NewFolderButtonClick(); });
   AddMainItem(M, FOwner, "Refresh1");
   Context_CompletelyRefresh = NewItem(M, "Context_CompletelyRefresh", QStringLiteral("Completely Refresh"),
                                       {}, [this] { CompletelyRefreshMenuClick(); });
   AddMainItem(M, FOwner, "ShuffleImages1");
   M->addSeparator();
   Context_SelectAll = NewItem(M, "Context_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
-                              [this] { SelectAllItems(); });
+                              [this] { Rooms().ListInput().SelectAllItems(); });
   Context_FileProperity = NewItem(M, "Context_FileProperity", QStringLiteral("File Properties"), {},
                                   [this] { Context_FileProperityClick(); });
   connect(FileContextMenu, &QMenu::aboutToShow, this, [this] { FileContextMenuPopup(); });
@@ -144,10 +146,10 @@ void TMainFrame::BuildFileMenus() {
                          [this] { PasteFilesFromClipboard(); });
   M->addSeparator();
   Folder_SelectAll = NewItem(M, "Folder_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
-                             [this] { SelectAllItems(); });
-  NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { Folder_SelectNoneClick(); });
+                             [this] { Rooms().ListInput().SelectAllItems(); });
+  NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { Rooms().ListInput().Folder_SelectNoneClick(); });
   M->addSeparator();
-  NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
+  NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { Rooms().Nav().NewFolderButtonClick(); });
   NewItem(M, "DownloadPhotosHere1", QStringLiteral("Download Photos Here"), {},
           [this] { DownloadPhotosHere1Click(); });
   M->addAction(Context_OpeninWindowsExplorer);
@@ -167,7 +169,7 @@ void TMainFrame::BuildFileMenus() {
 }
 
 void TMainFrame::CompletelyRefreshMenuClick() {
-  if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
+  if (!Rooms().Nav().VirtualFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
     RebuildFolderThumbnails();
 }
 
@@ -213,8 +215,7 @@ void TMainFrame::ProgressDialogCancel() {
 
 void TMainFrame::ListViewEditTimerTimer() {
   ListViewEditTimer->SetEnabled(false);
-  if (RenameWatch)
-    qApp->removeEventFilter(RenameWatch);
+  Rooms().ListInput().StopRenameWatch();
   if (!MainWinReady() || ListViewEditTimer->Tag() == 1)
     return;
   ListViewEditTimer->SetTag(1);
@@ -317,7 +318,7 @@ void ShowProperties(TMainFrame &Fr, TShellLister &L) {
 
 void TMainFrame::Context_FileProperityClick() {
   try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+    if (Rooms().Nav().VirtualFolder() || !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
       return;
     TShellLister &L = ActiveShellLister();
     LoadSelectionIntoShellLister(L);
@@ -330,11 +331,11 @@ void TMainFrame::Context_FileProperityClick() {
 
 void TMainFrame::Folder_PropertiesClick() {
   try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+    if (Rooms().Nav().VirtualFolder() || !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
       return;
     TShellLister &L = ActiveShellLister();
     ClearShellListerSelection(L);
-    L.ObjectName = RemoveTrailingBackslash(FCurrentFolder);
+    L.ObjectName = RemoveTrailingBackslash(Rooms().Nav().CurrentFolder());
     ShowProperties(*this, L);
     ClearShellListerSelection(L);
   } catch (...) {
@@ -347,10 +348,10 @@ namespace {
 
 // The pop-up's folder without "/", empty when it does not exist or (Root false) is a volume's root.
 QString TreeFolder(const TMainFrame &Fr, bool AllowRoot) {
-  const QString Folder = RemoveTrailingBackslash(Fr.FTreeContextFolder);
+  const QString Folder = RemoveTrailingBackslash(Fr.Rooms().Nav().TreeContextFolder());
   if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
     return {};
-  if (!AllowRoot && (Fr.FTreeContextTop || IsDriveRoot(Fr.DirTree, nullptr, Folder)))
+  if (!AllowRoot && (Fr.Rooms().Nav().TreeContextTop() || IsDriveRoot(Fr.DirTree, nullptr, Folder)))
     return {};
   return Folder;
 }
@@ -374,7 +375,7 @@ void TMainFrame::OpeninWindowsExplorer2Click() {
     const QString Folder = TreeFolder(*this, true);
     if (Folder.isEmpty() || DirTree->IsEditing())
       return;
-    if (IsSameFolder(Folder, FCurrentFolder))
+    if (IsSameFolder(Folder, Rooms().Nav().CurrentFolder()))
       Folder_ExplorerClick(OpeninWindowsExplorer2);
     else
       ShellOpenFile(Folder);
@@ -428,11 +429,11 @@ void TMainFrame::FolderTreePaste1Click() {
     return;
   FFileOperationRunning = true;
   try {
-    if (QTreeWidgetItem *Node = TreeContextNode())
+    if (QTreeWidgetItem *Node = Rooms().Nav().TreeContextNode())
       DirTree->setCurrentItem(Node);
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
+    if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
       ClearUndoRedo();
-      GoToFolder(Folder);
+      Rooms().Nav().GoToFolder(Folder);
     }
     TShellLister &L = ActiveShellLister();
     ClearShellListerSelection(L);
@@ -460,7 +461,7 @@ void TMainFrame::FolderTreePaste1Click() {
 void TMainFrame::FolderTreeDeleteClick() {
   if (FFileOperationRunning)
     return;
-  const QString ParentFolder = QFileInfo(RemoveTrailingBackslash(FTreeContextFolder)).path();
+  const QString ParentFolder = QFileInfo(RemoveTrailingBackslash(Rooms().Nav().TreeContextFolder())).path();
   TShellLister *Lister = TreeFolderLister(*this);
   if (!Lister)
     return;
@@ -477,12 +478,12 @@ void TMainFrame::FolderTreeDeleteClick() {
     SetControlsEnabled(true);
     SetBusy(false);
     SuspendPreload(false);
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
     ClearShellListerSelection(L);
     if (Invoked) {
       // The open folder may have been the one deleted, or hold it.
-      if (!FolderExistsQuiet(FCurrentFolder))
+      if (!FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
         LeaveVanishedFolder();
       else
         RefreshCurrentFolder();

@@ -20,6 +20,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ QWidget *TMainFrame::GetOperationOwnerHandle() const {
 void TMainFrame::LoadSelectionIntoShellLister(TShellLister &Lister) {
   Lister.MultiObjects.clear();
   Lister.ObjectName.clear();
-  Lister.Folder = FCurrentFolder;
+  Lister.Folder = Rooms().Nav().CurrentFolder();
   Lister.Tag = 0;
   TFileListView *List = GetActiveListView();
   if (!List)
@@ -118,7 +119,7 @@ void TMainFrame::CutFilesToClipboard() {
 
 void TMainFrame::FilesToClipboard(bool Cut) {
   try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+    if (Rooms().Nav().VirtualFolder() || !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
       return;
     TShellLister &L = ActiveShellLister();
     LoadSelectionIntoShellLister(L);
@@ -140,15 +141,15 @@ void TMainFrame::PasteFilesFromClipboard() {
     return;
   const TGuard Guard(FFileOperationRunning);
   const TBusyCursor Busy(FOwner);
-  if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+  if (Rooms().Nav().VirtualFolder() || !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
     return;
-  StopFolderMonitor();
+  Rooms().Nav().StopFolderMonitor();
   bool MonitorRestarted = false;
   try {
     TShellLister &L = ActiveShellLister();
     L.MultiObjects.clear();
-    L.Folder = FCurrentFolder;
-    L.ObjectName = FCurrentFolder;
+    L.Folder = Rooms().Nav().CurrentFolder();
+    L.ObjectName = Rooms().Nav().CurrentFolder();
     const int Folders = FFolderCount;
     SuspendPreload(true);
     PauseDelayedImageUpdates(true, 0);
@@ -170,7 +171,7 @@ void TMainFrame::PasteFilesFromClipboard() {
       DirTree->RefreshAll();
     } else {
       WaitForThumbThread();
-      RestartFolderMonitor();
+      Rooms().Nav().RestartFolderMonitor();
       MonitorRestarted = true;
       RescanCurrentFolder();
       if (FFolderCount != Folders)
@@ -179,7 +180,7 @@ void TMainFrame::PasteFilesFromClipboard() {
   } catch (...) {
   }
   if (!MonitorRestarted)
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
 }
 
 // ---- Deleting
@@ -193,7 +194,7 @@ void TMainFrame::DeleteSelectedFiles() {
   if (DrawImageTimer)
     DrawImageTimer->SetInterval(0);
   try {
-    if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder)) {
+    if (!Rooms().Nav().VirtualFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
       TShellLister &L = ActiveShellLister();
       LoadSelectionIntoShellLister(L);
       const bool Forced = L.Tag > 0;
@@ -201,7 +202,7 @@ void TMainFrame::DeleteSelectedFiles() {
       L.Tag = 0;
       bool Deleted = false;
       if (!Items.isEmpty()) {
-        StopFolderMonitor();
+        Rooms().Nav().StopFolderMonitor();
         PauseDelayedImageUpdates(true, 0);
         SetBusy(true);
         SetControlsEnabled(false);
@@ -225,7 +226,7 @@ void TMainFrame::DeleteSelectedFiles() {
         SetControlsEnabled(true);
         SetBusy(false);
         SuspendPreload(false);
-        RestartFolderMonitor();
+        Rooms().Nav().RestartFolderMonitor();
         PauseDelayedImageUpdates(false, 100);
       }
       ClearShellListerSelection(L);
@@ -236,7 +237,7 @@ void TMainFrame::DeleteSelectedFiles() {
           SelectFocusedIfNone();
           ScrollFocusedIntoView();
         }
-        if (Forced && (!IsFullScreen() || IsSameFolder(DirTree->SelectedFolder(), FCurrentFolder)) &&
+        if (Forced && (!IsFullScreen() || IsSameFolder(DirTree->SelectedFolder(), Rooms().Nav().CurrentFolder())) &&
             DirTree->SelectedNode())
           DirTree->RefreshNode(DirTree->SelectedNode());
       }
@@ -288,13 +289,13 @@ void TMainFrame::DeleteShownFile() {
     PauseDelayedImageUpdates(true, 0);
     SetBusy(true);
     SetControlsEnabled(false);
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
     FOwner->HideBusyCursor();
     Deleted = DeleteSingleFile(Shown);
     FOwner->ShowBusyCursor();
   } catch (...) {
   }
-  RestartFolderMonitor();
+  Rooms().Nav().RestartFolderMonitor();
   SetControlsEnabled(true);
   SetBusy(false);
   SuspendPreload(false);
@@ -376,7 +377,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     Lister.Tag = 0;
     if (Target.isEmpty() || !FolderExistsQuiet(Target) || Items.isEmpty())
       return;
-    const bool Same = !Move && IsSameFolder(Target, FCurrentFolder);
+    const bool Same = !Move && IsSameFolder(Target, Rooms().Nav().CurrentFolder());
     const int Total = FFolderCount + FFileCount;
     const TBusyCursor Busy(FOwner);
     QWidget *Owner = GetOperationOwnerHandle();
@@ -387,7 +388,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
         SuspendPreload(true);
       FNoPreload = true;
       if (Move) {
-        StopFolderMonitor();
+        Rooms().Nav().StopFolderMonitor();
         PauseDelayedImageUpdates(true, 0);
       }
       SetBusy(true);
@@ -403,7 +404,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
       SuspendPreload(false);
       if (Move) {
         PauseDelayedImageUpdates(false, 0);
-        RestartFolderMonitor();
+        Rooms().Nav().RestartFolderMonitor();
         if (!QFileInfo::exists(Source)) {
           RefreshCurrentFolder();
           SelectFocusedIfNone();
@@ -415,7 +416,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     // Several entries, folders, a folder the dialog made, or a copy beside the originals: one
     // operation with progress; a copy into its own folder gets new names.
     if (Move)
-      StopFolderMonitor();
+      Rooms().Nav().StopFolderMonitor();
     ClearShellListerSelection(Lister);
     SuspendPreload(true);
     if (Move)
@@ -441,7 +442,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
       return;
     }
     PauseDelayedImageUpdates(false, 0);
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
     RefreshCurrentFolder();
     if (FFolderCount + FFileCount != Total) {
       SelectFocusedIfNone();

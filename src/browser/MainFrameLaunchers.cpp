@@ -30,6 +30,7 @@
 #include "tools/download/DownloadMemoryCard.h" // capture: download window
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -165,15 +166,15 @@ void TMainFrame::OpenPhotoDownload(const QString &Folder) {
 }
 
 void TMainFrame::DownloadPhotosHere1Click() {
-  if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
-    OpenPhotoDownload(FCurrentFolder);
+  if (!Rooms().Nav().VirtualFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
+    OpenPhotoDownload(Rooms().Nav().CurrentFolder());
 }
 
 void TMainFrame::DownloadPhotosHere2Click() {
   try {
-    const QString Folder = RemoveTrailingBackslash(FTreeContextFolder);
+    const QString Folder = RemoveTrailingBackslash(Rooms().Nav().TreeContextFolder());
     if (FolderExistsQuiet(Folder) && Folder != u"/" && QStorageInfo(Folder).rootPath() != Folder)
-      OpenPhotoDownload(FTreeContextFolder);
+      OpenPhotoDownload(Rooms().Nav().TreeContextFolder());
   } catch (...) {
   }
 }

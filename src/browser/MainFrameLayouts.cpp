@@ -16,6 +16,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void TMainFrame::BntTreeClick(QObject *) {
         Menu->setText(Msg(52));
       BntTree->setToolTip(Msg(53));
       ScrollFocusedIntoView();
-      if (DirTree->SelectedFolder() != FCurrentFolder && FolderExistsQuiet(FCurrentFolder)) {
+      if (DirTree->SelectedFolder() != Rooms().Nav().CurrentFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
         DirTreeSynchronizeTimer->SetInterval(100);
         DirTreeSynchronizeTimer->SetEnabled(true);
       }

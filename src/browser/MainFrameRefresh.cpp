@@ -26,6 +26,7 @@
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/FolderNav.h"
 
 void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
   if (FThumbThreadBusy) {
@@ -44,22 +45,22 @@ void TMainFrame::MarkQuietRescan() {
 }
 
 void TMainFrame::RescanCurrentFolder() {
-  if (FVirtualFolder || FCurrentFolder.isEmpty())
+  if (Rooms().Nav().VirtualFolder() || Rooms().Nav().CurrentFolder().isEmpty())
     return;
   FRescanPending = false;
   const TViewerBusyCursor Busy(!IsWindowedViewer());
   const int Index = GetCurrentItemIndex();
   try {
-    if (FolderExistsQuiet(FCurrentFolder)) {
+    if (FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
       WaitForThumbThread();
       RescanInProgress = true;
       FItemsAdded = false;
-      const int N = RefreshFolderItems(FCurrentFolder);
+      const int N = RefreshFolderItems(Rooms().Nav().CurrentFolder());
       if (N <= 0) {
         if (ThumbCache)
           ThumbCache->CurrentFolderSlot = -1;
       } else {
-        OpenFolderCache(FCurrentFolder);
+        OpenFolderCache(Rooms().Nav().CurrentFolder());
         PurgeStaleCacheRows();
         FThumbThreadBusy = true;
         ThumbThreadDone = false;
@@ -270,41 +271,41 @@ void TMainFrame::PurgeStaleCacheRows() {
 }
 
 void TMainFrame::RebuildFolderThumbnails() {
-  if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+  if (Rooms().Nav().VirtualFolder() || !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
     return;
   try {
     WaitForThumbThread();
     // The tags live in the rows about to be emptied: they wait as pending marks.
-    KeepTagsPending(FCurrentFolder);
-    EmptyFolderCache(FCurrentFolder);
-    if (DirTree->SelectedNode() && DirTree->SelectedFolder() == FCurrentFolder)
+    KeepTagsPending(Rooms().Nav().CurrentFolder());
+    EmptyFolderCache(Rooms().Nav().CurrentFolder());
+    if (DirTree->SelectedNode() && DirTree->SelectedFolder() == Rooms().Nav().CurrentFolder())
       QueueFolderOpen(DirTree->SelectedID());
     else
-      GoToFolder(FCurrentFolder);
+      Rooms().Nav().GoToFolder(Rooms().Nav().CurrentFolder());
   } catch (...) {
   }
 }
 
 void TMainFrame::LeaveVanishedFolder() {
-  const QString Gone = FCurrentFolder;
-  StopFolderMonitor();
+  const QString Gone = Rooms().Nav().CurrentFolder();
+  Rooms().Nav().StopFolderMonitor();
   WaitForThumbThread();
   bool VolumeGone = false;
-  if (!FMonitoredVolume.isEmpty() && FMonitoredVolume != u"/") {
+  if (!Rooms().Nav().MonitoredVolume().isEmpty() && Rooms().Nav().MonitoredVolume() != u"/") {
     VolumeGone = true;
     for (const TMountedVolume &V : MountedVolumes())
-      if (V.RootPath == FMonitoredVolume)
+      if (V.RootPath == Rooms().Nav().MonitoredVolume())
         VolumeGone = false;
   }
   if (VolumeGone) {
-    OpenComputerFolder();
+    Rooms().Nav().OpenComputerFolder();
     return;
   }
   QString Parent = RemoveTrailingBackslash(Gone);
   do
     Parent = QFileInfo(Parent).path();
   while (Parent != u"/" && !FolderExistsQuiet(Parent));
-  GoToFolder(Parent);
+  Rooms().Nav().GoToFolder(Parent);
   // The tree lets go of the vanished folder's node.
   DirTree->RefreshNode(DirTree->SelectedNode());
   if (!IsFullScreen())
@@ -322,13 +323,8 @@ void TMainFrame::SmartRefreshTimerTimer() {
   (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)
       ->setText(FillMessageArgs(Msg(69), QString::number(List->SelectedCount())));
   UpdateTaggedCountPanel();
-  if (FTreeRenamed) {
-    FTreeRenamed = false;
-    FDeferredFolder = DirTree->SelectedFolder();
-    ListViewFocusTimer->SetInterval(100);
-    ListViewFocusTimer->SetEnabled(true);
+  if (Rooms().Nav().FollowTreeRename())
     return;
-  }
   if (FImageBusy || FolderChangedTimer->Tag() == 1 || FThumbThreadBusy)
     return;
   FolderChangedTimer->SetTag(1);
@@ -339,11 +335,7 @@ void TMainFrame::SmartRefreshTimerTimer() {
       FRescanPending = false;
       RescanCurrentFolder();
       // Folders made or removed outside: the open folder's node lists them again.
-      if (FTreeFollowPending && !FVirtualFolder) {
-        FTreeFollowPending = false;
-        if (QTreeWidgetItem *Node = DirTree->NodeOfFolder(FCurrentFolder))
-          DirTree->RefreshNode(Node);
-      }
+      Rooms().Nav().TreeFollowRescan();
     }
   } catch (...) {
   }

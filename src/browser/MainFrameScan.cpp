@@ -27,6 +27,8 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 namespace {
 
@@ -44,8 +46,7 @@ void TMainFrame::BuildExtensionFilter() {
 void TMainFrame::QueueFolderOpen(const TFolderID &FolderID) {
   FolderChangedTimer->SetEnabled(false);
   FolderChangedTimer->SetInterval(0);
-  FPendingFolderID = FolderID;
-  ++FPendingSerial;
+  Rooms().Nav().RequestFolder(FolderID);
   FolderChangedTimer->SetInterval(10);
   FolderChangedTimer->SetEnabled(true);
 }
@@ -62,29 +63,27 @@ void TMainFrame::AssignPlaceholderThumbnail(TMyMCThumbnail &R) {
 
 void TMainFrame::OpenFolder(const TFolderID &FolderID) {
   TProgramSettings &S = Settings();
-  FListMouseDown = false;
-  FOpenedSerial = FPendingSerial;
+  Rooms().ListInput().SetListMouseDown(false);
+  Rooms().Nav().PendingServed();
   try {
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
     FFocusIndexAfterFill = -1;
     const bool Full = IsFullScreen() && FFullScreenWindow;
     (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)->clear();
     (Full ? FFullScreenWindow->TaggedNumberPanel : TaggedNumberPanel)->clear();
-    FCurrentFolderID = FolderID;
-    FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
-    FVirtualFolder = false;
+    Rooms().Nav().SetOpenFolder(FolderID);
     FTaggedCount = 0;
     if (FTaggedOnly && BntTag->property("Tag").toInt() != 1) {
       FTaggedOnly = false;
       BntTag->setChecked(false);
     }
-    if (!FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder)) {
-      RecordFolderVisit(FCurrentFolder);
-      AddToFolderHistory(FCurrentFolder);
+    if (!Rooms().Nav().CurrentFolder().isEmpty() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
+      Rooms().Nav().RecordFolderVisit(Rooms().Nav().CurrentFolder());
+      Rooms().Nav().AddToFolderHistory(Rooms().Nav().CurrentFolder());
       FileNumberPanel->clear();
       FolderNumberPanel->clear();
       WaitForThumbThread();
-      FlushPendingTags(FCurrentFolder); // from the records of the folder they belong to
+      FlushPendingTags(Rooms().Nav().CurrentFolder()); // from the records of the folder they belong to
       ThumbThreadDone = false;
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
@@ -92,11 +91,11 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       ListView->LockUpdate(); // released by FinishListFill
       if (S.LastSortOrder < 0 || S.LastSortOrder > 9 || S.LastSortOrder == 3 || S.LastSortOrder == 8)
         S.LastSortOrder = 0;
-      ScanFolder(FCurrentFolder);
+      ScanFolder(Rooms().Nav().CurrentFolder());
       ShowCustomSortEntry(FCustomOrderLoaded);
       SelectSortComboItem(FCustomOrderLoaded ? 10 : S.LastSortOrder);
       FFillFinished = false;
-      OpenFolderCache(FCurrentFolder);
+      OpenFolderCache(Rooms().Nav().CurrentFolder());
       ShowRetrievingMessage(false);
       try {
         LoadCachedThumbnails();
@@ -111,9 +110,9 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
         ClearViewer();
         UpdateImageControlsEnabled();
       }
-      FPreviousFolder = RemoveTrailingBackslash(FCurrentFolder);
-      StartFolderMonitor(FCurrentFolder);
-    } else if (!FCurrentFolder.isEmpty()) {
+      Rooms().Nav().FolderFilled();
+      Rooms().Nav().StartFolderMonitor(Rooms().Nav().CurrentFolder());
+    } else if (!Rooms().Nav().CurrentFolder().isEmpty()) {
       // The folder is gone: empty lists, and the tree lets go of it.
       ListView->Model()->Clear();
       FFolderCount = FFileCount = 0;
@@ -127,10 +126,10 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
-      FVirtualFolder = true;
+      Rooms().Nav().VirtualFolderOpened();
       ListVirtualFolder();
-      ShowNoFolderInHistory();
-      FCurrentFolder = QStringLiteral("*");
+      Rooms().Nav().ShowNoFolderInHistory();
+      Rooms().Nav().ComputerShown();
       ShowCustomSortEntry(false);
       ShowRetrievingMessage(false);
       ShowNoItemsMessage(ListView->Count() == 0);
@@ -202,7 +201,7 @@ void TMainFrame::ScanFolder(const QString &Folder) {
   for (TMyMCThumbnail *R : Folders) {
     const int Index = static_cast<int>(Rows.size());
     const QString Full = R->FullPath();
-    if (FPreviousFolderIndex == -1 && Full == FPreviousFolder) {
+    if (FPreviousFolderIndex == -1 && Full == Rooms().Nav().PreviousFolder()) {
       FPreviousFolderIndex = Index;
       FPreviousFolderName = R->FileName;
     }

@@ -10,6 +10,7 @@
 #include "browser/PreviewSwitch.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
 
 QWidget *TMainFrame::GetFullScreenWindow() const {
   return FFullScreenWindow.get();
@@ -35,10 +36,12 @@ void TMainFrame::RollUpPreview() {
     PreviewSwitch->SetRolled(true);
 }
 
+QString TMainFrame::GetCurrentFolder() const {
+  return FNav->CurrentFolder();
+}
+
 void TMainFrame::OpenFolderAfterClose(const QString &Folder) {
-  FDeferredFolder = Folder;
-  ListViewFocusTimer->SetInterval(300);
-  ListViewFocusTimer->SetEnabled(true);
+  Rooms().Nav().OpenFolderSoon(Folder, 300);
 }
 
 TAppServices *AppServicesOf(const TMainWin *Window) {

@@ -133,3 +133,10 @@ void TMainFrame::ShuffleFiles() {
   } catch (...) {
   }
 }
+
+void TMainFrame::Shuffletheorder1Click() {
+  ShuffleFiles();
+  TFileListView *List = GetActiveListView();
+  if (List && !List->SelectedRows().isEmpty())
+    List->ScrollToRow(List->SelectedRows().front(), false);
+}

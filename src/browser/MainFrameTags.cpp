@@ -26,6 +26,7 @@
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void TMainFrame::ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList
   if (ThumbThreadDone) {
     WriteTagsToCache(Rows, Value);
   } else {
-    if (FTagFolder != FCurrentFolder)
+    if (FTagFolder != Rooms().Nav().CurrentFolder())
       FPendingTags.clear();
     bool ShownChanged = false;
     for (int Row : Rows) {
@@ -132,7 +133,7 @@ void TMainFrame::ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList
       List->Repaint();
     if (ShownChanged)
       Img.Update();
-    FTagFolder = FCurrentFolder;
+    FTagFolder = Rooms().Nav().CurrentFolder();
     FTagsDirty = !FPendingTags.isEmpty();
   }
   CountTagged(true);
@@ -150,7 +151,7 @@ void TMainFrame::WriteTagsToCache(const QList<int> &Rows, bool Value) {
       RowOf.insert(R->FileName, Row);
     }
   bool ShownChanged = false;
-  WriteMarks(ThumbCache.get(), FCurrentFolder, Marks, [&](const QString &Name, bool Mark) {
+  WriteMarks(ThumbCache.get(), Rooms().Nav().CurrentFolder(), Marks, [&](const QString &Name, bool Mark) {
     TMyMCThumbnail *R = List->Model()->Record(RowOf.value(Name, -1));
     if (!R)
       return;
@@ -163,8 +164,8 @@ void TMainFrame::WriteTagsToCache(const QList<int> &Rows, bool Value) {
 }
 
 void TMainFrame::SaveTagsToCache() {
-  if (!ThumbDBEnabled || !Settings().EnableImageTagging || !ThumbThreadDone || FVirtualFolder ||
-      !FolderExistsQuiet(FCurrentFolder))
+  if (!ThumbDBEnabled || !Settings().EnableImageTagging || !ThumbThreadDone || Rooms().Nav().VirtualFolder() ||
+      !FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
     return;
   FTagsDirty = false;
   // A mark whose file has no row after the thread's run (nothing could be stored) is dropped.
@@ -190,7 +191,7 @@ void TMainFrame::KeepTagsPending(const QString &Folder) {
     if (!FPendingTags.contains(Name))
       FPendingTags.insert(Name, true);
   // Marks of the list not stored yet count as well.
-  if (F == FCurrentFolder)
+  if (F == Rooms().Nav().CurrentFolder())
     for (const TMyMCThumbnail *R : ListView->Model()->Records())
       if (IsFileRecord(R) && R->IsTagged && !FPendingTags.contains(R->FileName))
         FPendingTags.insert(R->FileName, true);
@@ -319,13 +320,13 @@ void TMainFrame::BntTagClick(QObject *) {
   try {
     FTaggedOnly = !FTaggedOnly;
     BntTag->setChecked(FTaggedOnly);
-    if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder)) {
+    if (!Rooms().Nav().VirtualFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
       WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (Settings().EnableImageTagging && IsFileRecord(R) && R->IsTagged && R->FullPath() == CurrentFile &&
           FileExistsNotDir(CurrentFile))
         FFocusFileAfterFill = CurrentFile;
-      GoToFolder(FCurrentFolder);
+      Rooms().Nav().GoToFolder(Rooms().Nav().CurrentFolder());
     }
   } catch (...) {
   }

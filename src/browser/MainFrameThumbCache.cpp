@@ -33,6 +33,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "formats/media/RawLoaders.h"
+#include "browser/FolderNav.h"
 
 // The thread's changes on their way to the GUI thread; one queue per run, so that what an
 // older run left behind is never applied to a newer list.
@@ -584,9 +585,9 @@ void TMainFrame::ApplyThumbnailSize(int Width, int Height) {
     SetupThumbnailCells(ListView);
     InvalidateListThumbnails();
     ListView->Repaint();
-    if (!FVirtualFolder && !FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder)) {
+    if (!Rooms().Nav().VirtualFolder() && !Rooms().Nav().CurrentFolder().isEmpty() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
       if (ThumbDBEnabled)
-        OpenFolderCache(FCurrentFolder);
+        OpenFolderCache(Rooms().Nav().CurrentFolder());
       ThumbThreadDone = false;
       StartThumbThread(true);
     }

@@ -2,6 +2,7 @@
 // multi-page TIFF written page by page.
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,7 +314,7 @@ bool TMainFrame::BntSaveAsClick() {
       P->JPEG_QUALITY = Q;
   }
   const QString Folder =
-      !LastSaveFolder.isEmpty() && FolderExistsQuiet(LastSaveFolder) ? LastSaveFolder : FCurrentFolder;
+      !LastSaveFolder.isEmpty() && FolderExistsQuiet(LastSaveFolder) ? LastSaveFolder : Rooms().Nav().CurrentFolder();
   const int FileType = P->FILETYPE;
   QString Name;
   if (CurrentFile.isEmpty()) {
@@ -341,7 +342,7 @@ bool TMainFrame::BntSaveAsClick() {
   RepaintHostWindow();
   if (Accepted) {
     const QString Target = Dialog->FileName;
-    LastSaveFolder = IsSameFolder(FolderOf(Target), FCurrentFolder) ? QString() : FolderOf(Target);
+    LastSaveFolder = IsSameFolder(FolderOf(Target), Rooms().Nav().CurrentFolder()) ? QString() : FolderOf(Target);
     const bool MultiPage =
         FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
     try {
@@ -469,7 +470,7 @@ void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
       ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
     const int Rows = GetActiveListView()->Model()->Count();
-    if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
+    if (IsSameFolder(FolderOf(Target), Rooms().Nav().CurrentFolder()) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
       if (FThumbThreadBusy) {
         FRescanPending = true;
       } else {
@@ -494,7 +495,7 @@ void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext
   const bool HasFile = FileExistsNotDir(CurrentFile);
   const QString Folder = FolderExistsQuiet(LastSelectionSaveFolder) ? LastSelectionSaveFolder
                          : HasFile                                  ? FolderOf(CurrentFile)
-                                                                    : FCurrentFolder;
+                                                                    : Rooms().Nav().CurrentFolder();
   const QString Name =
       (HasFile ? FileNameWithoutExt(CurrentFile) + QStringLiteral("_cr") : QStringLiteral("CropImage")) + Ext;
   Dialog->InitialDir = Folder;
@@ -503,7 +504,7 @@ void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext
 }
 
 void TMainFrame::RememberSelectionFolder(const QString &Target) {
-  if (!IsSameFolder(FolderOf(Target), FCurrentFolder))
+  if (!IsSameFolder(FolderOf(Target), Rooms().Nav().CurrentFolder()))
     LastSelectionSaveFolder = FolderOf(Target);
 }
 

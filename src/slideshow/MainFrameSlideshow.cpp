@@ -11,6 +11,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "controls/ShellFolderTree.h"
@@ -96,7 +97,7 @@ public:
   void ShowPreviousPage() override { F.ShowPreviousPage(); }
   QString SelectedFolder() const override { return F.DirTree->SelectedFolder(); }
   void GoToFolder(const QString &Folder) override {
-    F.GoToFolder(Folder);
+    F.Rooms().Nav().GoToFolder(Folder);
     // The new folder's first image is the next slide.
     if (ImageItemCount() > 0 && QFileInfo(F.CurrentFile).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
       F.ShowFirstImage();
@@ -144,8 +145,8 @@ void TMainFrame::StartSlideshow() {
     return;
   TProgramSettings &S = Settings();
   // 1. The tree follows the list's folder.
-  if (WithSlash(DirTree->SelectedFolder()) != WithSlash(FCurrentFolder) && FolderExistsQuiet(FCurrentFolder))
-    DirTreeSynchronizeTimerTimer();
+  if (WithSlash(DirTree->SelectedFolder()) != WithSlash(Rooms().Nav().CurrentFolder()) && FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
+    Rooms().Nav().DirTreeSynchronizeTimerTimer();
   // 2.
   ReloadShownImage(false, false);
   HideImageControlPanel();

@@ -15,6 +15,8 @@
 
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/KeyMapping.h"
@@ -187,7 +189,7 @@ void TFullScreenStrip::ListViewDblClick() {
       const QString Path = R->FolderPath.isEmpty() ? R->AbsoluteID.Path : R->FullPath() + u'/';
       if (Path.isEmpty() || !FolderExistsQuiet(Path))
         return;
-      F.GoToFolderDeferred(Path);
+      F.Rooms().Nav().GoToFolderDeferred(Path);
       return;
     }
     if (IsPlayerFile(R->FileName) && QFileInfo(R->FullPath()).isFile())
@@ -281,7 +283,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
                                Key == VK_OEM_MINUS || Key == VK_SUBTRACT))
       return false;
     // The rest is the browser list's table, acting on this list.
-    return F.RunShortcutTable(Key, Shift, false);
+    return F.Rooms().ListInput().RunShortcutTable(Key, Shift, false);
   } catch (...) {
     return false;
   }

@@ -24,6 +24,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -321,9 +322,9 @@ void TFullScreenWindow::FormActivate() {
       QString Folder = QFileInfo(File).path();
       if (!Folder.endsWith(u'/'))
         Folder += u'/';
-      if (Folder != F.FCurrentFolder) {
+      if (Folder != F.Rooms().Nav().CurrentFolder()) {
         F.FFocusFileAfterFill = File;
-        F.OpenFolderKeepTree(Folder);
+        F.Rooms().Nav().OpenFolderKeepTree(Folder);
         F.CurrentFile = F.CurrentFile.trimmed();
         F.UpdateImageCaption();
         F.Img.viewport()->update(0, 0, F.Img.viewport()->width(), 30);

@@ -14,6 +14,7 @@
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
@@ -104,28 +105,28 @@ void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &F
   HistroyList->resize(HistroyList->width() + 1, HistroyList->height());
   HistroyList->resize(HistroyList->width() - 1, HistroyList->height());
   QCoreApplication::processEvents();
-  FFrame->HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
+  FFrame->Rooms().Nav().HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
 }
 
 void TFullScreenWindow::HistroyListKeyDown(int &Key, TShiftState) {
   if (FFrame)
-    FFrame->HistroyListKeyDown(Key, HistroyList);
+    FFrame->Rooms().Nav().HistroyListKeyDown(Key, HistroyList);
 }
 
 void TFullScreenWindow::BntFolderPrevClick() {
-  FFrame->BntFolderPrevClick();
+  FFrame->Rooms().Nav().BntFolderPrevClick();
 }
 
 void TFullScreenWindow::BntFolderNextClick() {
-  FFrame->BntFolderNextClick();
+  FFrame->Rooms().Nav().BntFolderNextClick();
 }
 
 void TFullScreenWindow::ParentButton2Click() {
-  FFrame->ParentButtonClick();
+  FFrame->Rooms().Nav().ParentButtonClick();
 }
 
 void TFullScreenWindow::BntRefreshFolderClick() {
-  FFrame->BntRefreshFolderClick();
+  FFrame->Rooms().Nav().BntRefreshFolderClick();
 }
 
 void TFullScreenWindow::BntFavoriteClick() {
@@ -135,7 +136,7 @@ void TFullScreenWindow::BntFavoriteClick() {
 
 // Commands that may show a dialog bring the strip back afterwards.
 void TFullScreenWindow::NewFolderButtonClick() {
-  FFrame->NewFolderButtonClick();
+  FFrame->Rooms().Nav().NewFolderButtonClick();
   ShowThumbnailPanel();
 }
 

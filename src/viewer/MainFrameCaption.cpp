@@ -2,6 +2,7 @@
 // size, status text, application title and window caption) and the histogram page.
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 
 #include <cmath>
 
@@ -95,7 +96,7 @@ void TMainFrame::UpdateImageCaption() {
 
 void TMainFrame::DrawHistogram() {
   // Nothing before the first folder was opened (the frame's full-screen window comes with it).
-  if (FOpenedSerial < 0 && !FFullScreenWindow)
+  if (Rooms().Nav().OpenedSerial() < 0 && !FFullScreenWindow)
     return;
   try {
     LBL_OldColors->clear();

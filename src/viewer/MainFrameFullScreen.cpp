@@ -2,6 +2,7 @@
 // image tool bar's mode and the enabled state of the image commands.
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,8 +144,8 @@ void TMainFrame::RestoreAfterFullScreen() {
       else
         ZoomTo(100, false);
     }
-    if (FOwner->FReturnFromFullScreen && BrowserLayout && DirTree->SelectedFolder() != FCurrentFolder &&
-        QFileInfo::exists(FCurrentFolder)) {
+    if (FOwner->FReturnFromFullScreen && BrowserLayout && DirTree->SelectedFolder() != Rooms().Nav().CurrentFolder() &&
+        QFileInfo::exists(Rooms().Nav().CurrentFolder())) {
       DirTreeSynchronizeTimer->SetInterval(100);
       DirTreeSynchronizeTimer->SetEnabled(true);
     }

@@ -2,6 +2,7 @@
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 
 #include <optional>
 
@@ -178,7 +179,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     }
     if (Digit >= 1 && M == CtrlAlt) {
-      GoToFavorite(Digit - 1);
+      Rooms().Nav().GoToFavorite(Digit - 1);
       if (Img.isVisible() && !Img.hasFocus())
         Img.setFocus();
       return;
@@ -351,7 +352,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       switch (Key) {
       case VK_F3: FOwner->ShowBatchConvertWindow(1); return;
       case VK_F4: FOwner->ShowBatchConvertWindow(2); return;
-      case VK_F5: BntRefreshFolderClick(); return;
+      case VK_F5: Rooms().Nav().BntRefreshFolderClick(); return;
       case VK_F6: EmailImages1Click(); return;
       case VK_F7: Shuffletheorder1Click(); return;
       case 'I': Properties1Click(); return;

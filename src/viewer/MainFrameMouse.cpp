@@ -2,6 +2,7 @@
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <cmath>
@@ -330,7 +331,7 @@ void TMainFrame::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
       EdgePanelsHeld = false;
     if (!Held) {
       ViewMouseDown = false;
-      FListMouseDown = false;
+      Rooms().ListInput().SetListMouseDown(false);
     }
     if (!Img.hasFocus() && (!Held || ModifiersOf(Shift) == TShiftState(ssCtrl)) && !DirTree->IsEditing() &&
         Img.isVisible())

@@ -3,6 +3,8 @@
 // the Open command.
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -96,7 +98,7 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
 
 void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
   if (!MainWinReady() || !ControlsEnabled || FileOperationBusy ||
-      (FListMouseDown && IsBrowserView() && FOwner->isActiveWindow())) {
+      (Rooms().ListInput().ListMouseDown() && IsBrowserView() && FOwner->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
     DrawImageTimer->SetEnabled(true);
@@ -434,8 +436,8 @@ void TMainFrame::BntOpenClick() {
     for (const QString &Ext : ExtensionFilterFor(0))
       Patterns << u'*' + Ext.toLower() << u'*' + Ext;
     Dialog.setNameFilters({QStringLiteral("All Images (%1)").arg(Patterns.join(u' ')), QStringLiteral("All Files (*)")});
-    if (FolderExistsQuiet(FCurrentFolder))
-      Dialog.setDirectory(FCurrentFolder);
+    if (FolderExistsQuiet(Rooms().Nav().CurrentFolder()))
+      Dialog.setDirectory(Rooms().Nav().CurrentFolder());
     const bool Confirmed = OpenDialogRunner ? OpenDialogRunner(Dialog) : ShowModalForm(&Dialog) == QDialog::Accepted;
     if (!Confirmed || Dialog.selectedFiles().isEmpty())
       return;
@@ -448,7 +450,7 @@ void TMainFrame::BntOpenClick() {
     if (PreviewIsMinimized())
       PreviewSwitch->SetRolled(true);
     DirTree->RootAtDesktopUnlessHeld(Folder);
-    GoToFolderDeferred(Folder);
+    Rooms().Nav().GoToFolderDeferred(Folder);
   } catch (...) {
   }
 }

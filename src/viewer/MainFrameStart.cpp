@@ -2,6 +2,8 @@
 // preview shows the current file, and the viewer's shutdown.
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QCursor>
@@ -31,9 +33,9 @@ void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   if (IsFullScreen()) {
     if (FFullScreenWindow)
       FFullScreenWindow->BringToFront();
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
+    if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
       FFocusFileAfterFill = FileName;
-      OpenFolderKeepTree(Folder);
+      Rooms().Nav().OpenFolderKeepTree(Folder);
     }
     return;
   }
@@ -54,9 +56,9 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
     FFocusRequested = true;
     ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     StartFileUnmatched = true;
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
+    if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
       DirTree->RootAtDesktopUnlessHeld(Folder);
-      OpenFolderKeepTree(Folder);
+      Rooms().Nav().OpenFolderKeepTree(Folder);
       StartFileUnmatched = false;
       UpdateImageCaption();
     }
@@ -91,7 +93,7 @@ void TMainFrame::EnsurePreviewShown(bool Refresh) {
 
 void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
   if (DrawImageTimer->Enabled()) {
-    FListMouseDown = false;
+    Rooms().ListInput().SetListMouseDown(false);
     DrawImageTimer->SetEnabled(false);
     DrawImageTimerTimer(DrawImageTimer);
   }

@@ -1,6 +1,7 @@
 // The zoom commands along the ladder, the zoom combo and its text, the smoothing check box.
 
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 
 #include <cmath>
 
@@ -63,7 +64,7 @@ void TMainFrame::BuildZoomControls() {
   connect(BntImageExit, &QAbstractButton::clicked, this, [this] { BntImageExitClick(); });
   connect(BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
   connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { BntSaveAsClick(); });
-  connect(BntFullScreen2, &QAbstractButton::clicked, this, [this] { BntFullScreenClick(); });
+  connect(BntFullScreen2, &QAbstractButton::clicked, this, [this] { Rooms().ListInput().BntFullScreenClick(); });
   connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
   connect(chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });

@@ -24,6 +24,7 @@
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -68,8 +69,8 @@ TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
   EXPECT_EQ(Names(*Fr), QStringList({"sub", "Zeta", "IMG1.png", "img2.jpg", "img10.jpg"}));
   EXPECT_EQ(Fr->FolderNumberPanel->text(), "2 Folders");
   EXPECT_EQ(Fr->FileNumberPanel->text(), "3 Files (3.94 KB)");
@@ -87,7 +88,7 @@ TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
   Win->ProgramSettings()->ShowFolders = 2;
   Win->ProgramSettings()->BrowserContent = 1;
   Fr->BuildExtensionFilter();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_TRUE(Names(*Fr).isEmpty());
   EXPECT_EQ(Fr->FolderNumberPanel->text(), "");
   EXPECT_EQ(Fr->FileNumberPanel->text(), "0 Files (0 Bytes)");
@@ -101,18 +102,18 @@ TEST(BrowserFrame, FocusAfterFill) {
   TMainFrame *Fr = Win->MainFrame();
   // A file asked for by its exact path; a name differing in case is another file.
   Fr->FFocusFileAfterFill = D.file("img10.jpg");
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->CurrentRow(), 4);
   EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty());
   Fr->FFocusFileAfterFill = D.file("IMG10.JPG");
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->CurrentRow(), -1);
   // Up from a subfolder focuses the folder just left.
-  Fr->GoToFolder(D.file("Zeta"));
-  Fr->FTreeReady = true;
-  Fr->ParentButtonClick();
-  SettleFrame(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
-  EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.file("Zeta"));
+  Fr->Rooms().Nav().MarkTreeReady();
+  Fr->Rooms().Nav().ParentButtonClick();
+  SettleFrame(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == D.path() + '/'; });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
   EXPECT_EQ(Fr->ListView->CurrentRow(), 1);
   EXPECT_TRUE(Fr->ListView->SelectedRows() == QList<int>({1}));
 }
@@ -123,13 +124,13 @@ TEST(BrowserFrame, DimensionOrdersAtOpenFallBackToTheName) {
   for (int Order : {3, 8, 12, -1}) {
     auto Win = StartedBrowser([&](TProgramSettings &S) { S.LastSortOrder = Order; });
     TMainFrame *Fr = Win->MainFrame();
-    Fr->GoToFolder(D.path());
+    Fr->Rooms().Nav().GoToFolder(D.path());
     EXPECT_EQ(Win->ProgramSettings()->LastSortOrder, 0) << Order;
     EXPECT_EQ(Fr->SortByList->currentText(), "Filename") << Order;
     EXPECT_EQ(Names(*Fr), QStringList({"sub", "Zeta", "IMG1.png", "img2.jpg", "img10.jpg"})) << Order;
   }
   auto Win = StartedBrowser([](TProgramSettings &S) { S.LastSortOrder = 7; });
-  Win->MainFrame()->GoToFolder(D.path());
+  Win->MainFrame()->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Names(*Win->MainFrame()).mid(0, 2), QStringList({"Zeta", "sub"})); // folders by name descending
 }
 
@@ -138,7 +139,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   TProgramSettings &S = *Win->ProgramSettings();
   SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
 
@@ -185,7 +186,7 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   TMyMCThumbnail *R = Fr->ListView->Model()->Record(2);
   R->ImageWidth = 640;
   R->ImageHeight = 480;
@@ -219,12 +220,12 @@ TEST(BrowserFrame, UnreadableFolderSaysWhy) {
     R.Error = EACCES;
     return R;
   };
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 0);
   EXPECT_EQ(Fr->NoItemsMessage->text(),
             "The folder cannot be read: " + QString::fromLocal8Bit(std::strerror(EACCES)));
   Fr->FolderEnumerator = EnumerateFolder;
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 5);
 }
 
@@ -236,7 +237,7 @@ TEST(BrowserFrame, VanishedFilesAndOddNamesLeaveAClearState) {
   ASSERT_EQ(::symlink("loop.jpg", QFile::encodeName(D.file("loop.jpg")).constData()), 0);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 6);
   // Everything on disk goes; the list still sorts, tips and paints.
   QDir(D.path()).removeRecursively();
@@ -299,7 +300,7 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   int Opens = 0; // folder scans
   Fr->FolderEnumerator = [&Opens](const QString &F, const TScanOptions &O) {
     ++Opens;
@@ -311,16 +312,16 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   SettleFrame(0, [&] { return Opens > 0; });
   SettleFrame(100);
   EXPECT_EQ(Opens, 1);
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("Zeta/"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("Zeta/"));
   // The open folder selected again opens nothing.
   Opens = 0;
   Fr->DirTree->SelectPath(D.file("Zeta"));
-  Fr->DirTreeChange();
+  Fr->Rooms().Nav().DirTreeChange();
   SettleFrame();
   EXPECT_EQ(Opens, 0);
   // A go-to of a missing folder opens the home folder.
-  Fr->GoToFolder(D.file("missing"));
-  EXPECT_EQ(Fr->FCurrentFolder, QDir::homePath() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.file("missing"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), QDir::homePath() + '/');
 }
 
 TEST(BrowserFrame, NewFolder) {
@@ -329,7 +330,7 @@ TEST(BrowserFrame, NewFolder) {
   WriteFile(D.file("taken"), "a file");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
   QString Answer;
   SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
@@ -374,25 +375,25 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   WriteFile(D.file("Zeta/inside.jpg"), "x");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("sub"));
+  Fr->Rooms().Nav().GoToFolder(D.file("sub"));
   QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
   ASSERT_TRUE(Node);
   TMessageLog Messages;
-  EXPECT_EQ(Fr->DirTreeEdited(Node, "x/y"), "");
-  EXPECT_EQ(Fr->DirTreeEdited(Node, "Zeta"), "");
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, "x/y"), "");
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, "Zeta"), "");
   EXPECT_EQ(Messages.Shown, QStringList({"Invalid folder name! No \"\\\" or \"/\" is allowed.", "Folder already exists."}));
   EXPECT_TRUE(QFile::exists(D.file("Zeta/inside.jpg"))); // the other folder is whole
-  EXPECT_EQ(Fr->DirTreeEdited(Node, " sub "), ""); // the same name: nothing happens
-  EXPECT_FALSE(Fr->FTreeRenamed);
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, " sub "), ""); // the same name: nothing happens
+  EXPECT_FALSE(Fr->Rooms().Nav().TreeRenamed());
   // A real rename: the browser follows the new name after the next smart-refresh tick.
-  EXPECT_EQ(Fr->DirTreeEdited(Node, " renamed "), D.file("renamed"));
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, " renamed "), D.file("renamed"));
   EXPECT_TRUE(QFileInfo(D.file("renamed")).isDir());
-  EXPECT_TRUE(Fr->FTreeRenamed);
+  EXPECT_TRUE(Fr->Rooms().Nav().TreeRenamed());
   Fr->DirTree->SetNodeFolder(Node, D.file("renamed"));
   Fr->SmartRefreshTimerTimer();
   EXPECT_EQ(Fr->ListViewFocusTimer->Interval(), 100);
-  SettleFrame(0, [&] { return Fr->FCurrentFolder == D.file("renamed/"); });
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("renamed/"));
+  SettleFrame(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("renamed/"); });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("renamed/"));
 }
 
 TEST(BrowserFrame, TreeRootIsRemembered) {
@@ -400,13 +401,13 @@ TEST(BrowserFrame, TreeRootIsRemembered) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("sub"));
-  Fr->FTreeContextFolder = D.path() + '/';
-  Fr->RootHere1Click();
+  Fr->Rooms().Nav().GoToFolder(D.file("sub"));
+  Fr->Rooms().Nav().SetTreeContext(D.path() + '/');
+  Fr->Rooms().Nav().RootHere1Click();
   EXPECT_EQ(Win->ProgramSettings()->LastFolderRoot.str(), D.path());
   EXPECT_EQ(Fr->DirTree->RootFolder(), D.path() + '/');
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("sub/")); // the open folder stays selected
-  Fr->RootAtDesktop1Click();
+  Fr->Rooms().Nav().RootAtDesktop1Click();
   EXPECT_TRUE(Win->ProgramSettings()->LastFolderRoot.str().isEmpty());
   EXPECT_TRUE(Fr->DirTree->IsRootedAtDesktop());
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("sub/"));
@@ -462,7 +463,7 @@ TEST(BrowserFrame, RebuildKeepsSelectionAndTheWaitingWindowSitsOverTheList) {
   auto Win = StartedBrowser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->ListView->SetCurrentRow(3, true);
   std::vector<std::unique_ptr<TMyMCThumbnail>> Extra;
   Extra.push_back(std::make_unique<TMyMCThumbnail>());

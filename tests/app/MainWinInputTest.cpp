@@ -18,6 +18,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "controls/GifPicture.h"
@@ -313,9 +314,9 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   Click(QEvent::MouseButtonPress);
   Fr.FFullScreenWindow = std::make_unique<TFullScreenWindow>(&Fr);
   Click(QEvent::MouseButtonPress);
-  EXPECT_TRUE(Fr.FListMouseDown);
+  EXPECT_TRUE(Fr.Rooms().ListInput().ListMouseDown());
   Click(QEvent::MouseButtonRelease);
-  EXPECT_FALSE(Fr.FListMouseDown);
+  EXPECT_FALSE(Fr.Rooms().ListInput().ListMouseDown());
   Fr.FFullScreenWindow.reset();
 }
 

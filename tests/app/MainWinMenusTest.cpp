@@ -19,6 +19,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ImgDialogs.h"
@@ -502,9 +503,9 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   EXPECT_EQ(Win->MainFrame()->HistroyList->currentText(), D.file("2") + '/');
   QElapsedTimer T;
   T.start();
-  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 30000)
+  while (Win->MainFrame()->Rooms().Nav().CurrentFolder() != D.file("2") + '/' && T.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
+  EXPECT_EQ(Win->MainFrame()->Rooms().Nav().CurrentFolder(), D.file("2") + '/');
 }
 
 TEST(MainWinMenus, AddingAFolderToTheFavourites) {
@@ -558,7 +559,7 @@ TEST(MainWinMenus, AddingAFolderToTheFavourites) {
 
   // "Add Folder to Favorites" takes the browser's folder.
   auto Win = StartedWin();
-  Win->MainFrame()->FCurrentFolder = D.file("pics") + '/';
+  Win->MainFrame()->Rooms().Nav().SetOpenFolder(D.file("pics") + '/');
   QString Proposed;
   SetInputBoxHook([&](const QString &, const QString &, QString &Value) {
     Proposed = Value;

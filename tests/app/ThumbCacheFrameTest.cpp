@@ -15,6 +15,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbPictures.h"
@@ -96,7 +97,7 @@ TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Ready(*Fr), 0);
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   ASSERT_EQ(Ready(*Fr), 6);
@@ -111,9 +112,9 @@ TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
   QFile::remove(D.file("a2.png"));
   QFile::copy(Other.file("a0.png"), D.file("a2.png"));
   QFile::remove(D.file("a5.png"));
-  Fr->GoToFolder(Other.path());
+  Fr->Rooms().Nav().GoToFolder(Other.path());
   SettleUntil([&] { return Fr->ThumbThreadDone; });
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Ready(*Fr), 4); // a2.png waits for the thread
   EXPECT_FALSE(Fr->ListView->Model()->Record(2)->ThumbReady);
   SettleUntil([&] { return Fr->ThumbThreadDone; });
@@ -132,7 +133,7 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   ASSERT_EQ(Fr->ThumbnailWidth, 120);
 
@@ -168,7 +169,7 @@ TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   // Held mid-way by the busy state: some cells made, the thread still running.
   SettleUntil([&] {
     if (Ready(*Fr) >= 1)
@@ -201,7 +202,7 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
   TMainFrame *Fr = Win->MainFrame();
   // The thread pauses while the frame is busy; the button refuses while it works.
   Fr->PauseBackgroundWork(false);
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Ready(*Fr), 0);
   EXPECT_TRUE(Fr->FBusy);
   EXPECT_TRUE(Fr->FNoPreload);
@@ -226,7 +227,7 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
   Fr->ThumbDBEnabled = true;
   // Changing folder while thumbnails are made: the wait leaves nothing running and the
   // finished thread freed (the sanitizer checks the latter).
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   EXPECT_EQ(Fr->ThumbThread, nullptr);
   EXPECT_TRUE(Fr->ThumbThreadDone);
@@ -239,7 +240,7 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   auto Win = Browser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   ASSERT_EQ(Ready(*Fr), 90);
   TFileListModel *M = Fr->ListView->Model();

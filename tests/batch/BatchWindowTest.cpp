@@ -28,6 +28,7 @@
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/Messager.h"
@@ -170,7 +171,7 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
   QDir(D.path()).mkdir("sub");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   const auto Select = [Fr](const QStringList &Names) {
     Fr->ListView->ClearSelection();
@@ -227,7 +228,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   WriteImage(D.file("b.jpg"), 40, 30);
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   ASSERT_EQ(Fr->ListView->Count(), 2);
   Fr->SelectAndShowFile(D.file("b.jpg"));

@@ -35,6 +35,7 @@
 #include "batch/BatchRenameTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DropTarget.h"
@@ -310,7 +311,7 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
     S.StartUpFolder = "0";
   });
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   TFileListModel *M = Fr->ListView->Model();
   for (int Row = 0; Row < M->Count(); ++Row)
@@ -337,7 +338,7 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
   EXPECT_EQ(Listed, (QStringList{"a.jpg", "b.png"}));
   // The refresh the run asked for opens the folder again from the frame's timer.
   if (Fr->FolderChangedTimer->Enabled())
-    Fr->FolderChangedTimerTimer();
+    Fr->Rooms().Nav().FolderChangedTimerTimer();
   Fr->WaitForThumbThread();
   QStringList Now;
   for (int Row = 0; Row < M->Count(); ++Row)

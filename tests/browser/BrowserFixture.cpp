@@ -10,6 +10,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "browser/FolderNav.h"
 
 // The main windows of the tests come from the app suite's helpers.
 
@@ -68,7 +69,7 @@ TProgramSettings &TBrowserTest::Settings() {
 }
 
 void TBrowserTest::Open(const QString &Folder) {
-  Fr->GoToFolder(Folder.isEmpty() ? Dir.path() : Folder);
+  Fr->Rooms().Nav().GoToFolder(Folder.isEmpty() ? Dir.path() : Folder);
   WaitForThread();
 }
 

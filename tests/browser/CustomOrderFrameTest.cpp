@@ -12,6 +12,7 @@
 #include "BrowserFixture.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 
@@ -47,7 +48,7 @@ TEST_F(CustomOrderTest, FolderOpensInItsOrderUnlistedFilesLastAndTheFileFollows)
   // Without the file the folder lists by LastSortOrder and the entry goes.
   QFile::remove(OrderFile());
   Settings().LastSortOrder = 5;
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Listed(), QStringList({"F2/", "F1/", "4.jpg", "3.jpg", "2.jpg", "1.jpg"}));
   EXPECT_EQ(Fr->SortByList->count(), 10);
   EXPECT_EQ(Fr->SortByList->currentIndex(), 5);
@@ -66,7 +67,7 @@ TEST_F(CustomOrderTest, CustomSortFromTheComboPutsUnlistedFilesFirstAndMatchesOt
   EXPECT_EQ(Listed(), QStringList({"F1/", "a.jpg", "c.jpg", "d.jpg", "b.jpg"}));
   EXPECT_EQ(Settings().LastSortOrder, 0);
   // Opening the folder lists the same order's unlisted files last.
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Listed(), QStringList({"F1/", "d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
 }
 
@@ -86,7 +87,7 @@ TEST_F(CustomOrderTest, DeletingItWhileShownSortsByLastSortOrder) {
 
   // Refused while thumbnails are being made.
   WriteOrder("a.jpg\r\n");
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   Fr->ThumbThreadDone = false;
   Messages.clear();
   Fr->BntDeleteCSClick();
@@ -108,7 +109,7 @@ TEST_F(CustomOrderTest, LinesOfFilesHiddenByTheFilterSurviveASave) {
     return ::stat(QFile::encodeName(OrderFile()).constData(), &St) == 0 ? St.st_ino : 0;
   };
   const auto Written = Inode();
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Inode(), Written);
   // The tagged-only view keeps its own order file.
   Fr->FTaggedOnly = true;
@@ -125,7 +126,7 @@ TEST_F(CustomOrderTest, DamagedFileCountsAbsentIsNamedOnceAndIsRewrittenWhole) {
   EXPECT_EQ(Fr->SortByList->count(), 10);
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].contains(OrderFile())) << Messages[0].toStdString();
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Messages.size(), 1);
   Fr->SaveCustomOrder();
   EXPECT_EQ(ReadAll(OrderFile()), "a.jpg\r\nb.jpg\r\n");

@@ -15,6 +15,7 @@
 #include "settings/UserLists.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ListInput.h"
 
 using namespace browsertest;
 using twtest::TDesktopRecorder;
@@ -72,7 +73,7 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
     SCOPED_TRACE(K.Key);
     Desk->Started.clear();
     int Key = K.Key;
-    Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, K.Shift);
+    Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, K.Shift);
     if (K.Program == 0)
       EXPECT_EQ(Desk->Started, Runs("/bin/sh", {"a.png", "c.png"}, {"-x"}));
     else if (K.Program == 1)
@@ -169,7 +170,7 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Fr->CurrentFile = Dir.file("b.png");
   Fr->Folder_ExplorerClick(&Fr->Img); // from the image: the shown file
   int W = 'W';
-  Fr->ListViewKeyDown(Fr->ListView->ActiveView(), W, TShiftState{});
+  Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), W, TShiftState{});
   EXPECT_EQ(Desk->Methods, QStringList(4, "ShowItems"));
   EXPECT_EQ(Desk->Items, (QList<QStringList>{{Dir.file("a.png")}, {Dir.file("sub")}, {Dir.file("b.png")}, {Dir.file("sub")}}));
   EXPECT_TRUE(Desk->Opened.isEmpty());

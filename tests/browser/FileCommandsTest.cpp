@@ -26,6 +26,7 @@
 #include "platform/DesktopBackend.h"
 #include "platform/ShellLister.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 using twtest::ReadFile;
@@ -94,7 +95,7 @@ TEST(FileCommands, DeleteTakesFoldersAndLongListsThroughTheVerbAndIgnoresASecond
     WriteFile(D.file("keep.jpg"), "k");
     auto Win = Browser([](TProgramSettings &S) { S.SingleFileDeletion = 1; });
     TMainFrame *Fr = Win->MainFrame();
-    Fr->GoToFolder(D.path());
+    Fr->Rooms().Nav().GoToFolder(D.path());
     ASSERT_EQ(browsertest::Names(*Fr).size(), Names.size() + 1);
     QStringList Listed;
     for (const QString &N : Names)
@@ -130,7 +131,7 @@ TEST(FileCommands, CopyIntoItsOwnFolderMakesADuplicateAndMoveGoesToTheChosenFold
   WriteFile(D.file("b.jpg"), "bb");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   TMessages Messages;
 
   SelectNames(*Fr, {"a.jpg"});
@@ -175,7 +176,7 @@ TEST(FileCommands, CopyOntoAnExistingNameAsksAndNoKeepsTheOldFile) {
   WriteFile(Other.file("b.jpg"), "old-b");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   struct {
     QStringList Names;
     int Answer;
@@ -207,7 +208,7 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
   WriteFile(D.file("b.jpg"), "b");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   struct {
     QString Name;
     bool Fails;
@@ -248,7 +249,7 @@ TEST(FileCommands, PasteTakesOurCopyAndCutAndOtherProgramsFileLists) {
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   TMessages Messages;
-  Fr->GoToFolder(Src.path());
+  Fr->Rooms().Nav().GoToFolder(Src.path());
 
   const auto PasteOffered = [&] {
     Fr->FileContextMenuPopup();
@@ -260,16 +261,16 @@ TEST(FileCommands, PasteTakesOurCopyAndCutAndOtherProgramsFileLists) {
   SelectNames(*Fr, {"a.jpg"});
   Fr->CopyFilesToClipboard();
   EXPECT_TRUE(PasteOffered());
-  Fr->GoToFolder(Dst.path());
+  Fr->Rooms().Nav().GoToFolder(Dst.path());
   Fr->PasteFilesFromClipboard();
   EXPECT_EQ(ReadFile(Dst.file("a.jpg")), "a");
   EXPECT_TRUE(QFileInfo::exists(Src.file("a.jpg")));
   EXPECT_TRUE(PasteOffered()); // a copy stays on the clipboard
 
-  Fr->GoToFolder(Src.path());
+  Fr->Rooms().Nav().GoToFolder(Src.path());
   SelectNames(*Fr, {"b.jpg"});
   Fr->CutFilesToClipboard();
-  Fr->GoToFolder(Dst.path());
+  Fr->Rooms().Nav().GoToFolder(Dst.path());
   Fr->PasteFilesFromClipboard();
   EXPECT_EQ(ReadFile(Dst.file("b.jpg")), "b");
   EXPECT_FALSE(QFileInfo::exists(Src.file("b.jpg")));
@@ -308,7 +309,7 @@ TEST(FileCommands, PropertiesGoToTheFileManagerOrSayNoneAnswered) {
   WriteFile(D.file("a.jpg"), "a");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   auto Owned = std::make_unique<TFakeFileManager>();
   TFakeFileManager *Fake = Owned.get();
   SetDesktopBackend(std::move(Owned));
@@ -333,11 +334,10 @@ TEST(FileCommands, TreeCommandsCopyAndDeleteTheNodesFolder) {
   WriteFile(Root.file("keep.jpg"), "k");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   TMessages Messages;
   Messages.Answer = mrYes;
-  Fr->FTreeContextFolder = Root.file("album/");
-  Fr->FTreeContextTop = false;
+  Fr->Rooms().Nav().SetTreeContext(Root.file("album/"), false);
   {
     QStringList Titles;
     auto Forms = ChooseFolder(Other.path(), &Titles);
@@ -353,7 +353,7 @@ TEST(FileCommands, TreeCommandsCopyAndDeleteTheNodesFolder) {
   EXPECT_FALSE(Fr->FFileOperationRunning);
 
   // The root of the file system is never copied or deleted from the tree.
-  Fr->FTreeContextFolder = "/";
+  Fr->Rooms().Nav().SetTreeContext("/");
   Messages.Shown.clear();
   {
     auto Forms = ChooseFolder(Other.path());
@@ -371,7 +371,7 @@ TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
   WriteFile(Root.file("album/x.jpg"), "x");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   TMessages Messages;
   Messages.Answer = mrYes;
   const auto PopUpOnAlbum = [&] {
@@ -380,8 +380,8 @@ TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
     Fr->DirTree->expandItem(Top);
     QTreeWidgetItem *Album = Fr->DirTree->NodeOfFolder(Root.file("album"));
     ASSERT_TRUE(Album);
-    Fr->TreePopupMenuPopup(Fr->DirTree->visualItemRect(Album).center());
-    ASSERT_EQ(Fr->FTreeContextFolder, Root.file("album/"));
+    Fr->Rooms().Nav().TreePopupMenuPopup(Fr->DirTree->visualItemRect(Album).center());
+    ASSERT_EQ(Fr->Rooms().Nav().TreeContextFolder(), Root.file("album/"));
     Fr->DirTree->RefreshAll();
   };
   PopUpOnAlbum();
@@ -391,7 +391,7 @@ TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
   }
   EXPECT_EQ(ReadFile(Other.file("album/x.jpg")), "x");
   Fr->TreePopupMenu->hide();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   PopUpOnAlbum();
   Fr->FolderTreeDelete->trigger();
   Fr->TreePopupMenu->hide();

@@ -16,6 +16,7 @@
 #include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "browser/FolderNav.h"
 
 using namespace twtest;
 
@@ -58,7 +59,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   QDir(D.path()).mkdir("sub");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"sub", "a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
   Fr->ListView->SetCurrentRow(2, true); // b.jpg
@@ -83,7 +84,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   EXPECT_FALSE(C->ThumbReady);
   EXPECT_FALSE(C->HasThumbnail());
   // The focus stays on b.jpg; the counts follow.
-  EXPECT_EQ(Fr->GetFocusedFilePath(), D.file("b.jpg"));
+  EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), D.file("b.jpg"));
   EXPECT_EQ(Fr->FFileCount, 4);
   EXPECT_EQ(Fr->FolderTotalBytes, 100 + 3000 + 10 + 10);
   EXPECT_EQ(Fr->FileNumberPanel->text(), "4 Files (3.04 KB)");
@@ -113,7 +114,7 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
     auto Win = StartedBrowser([&](TProgramSettings &S) { S.BrowserContent = Case.Content; });
     TMainFrame *Fr = Win->MainFrame();
     const QString Folder = D.path() + '/';
-    Fr->GoToFolder(Folder);
+    Fr->Rooms().Nav().GoToFolder(Folder);
     Fr->WaitForThumbThread();
     Fr->EmptyFolderCache(Folder);
     ASSERT_TRUE(Fr->OpenFolderCache(Folder));
@@ -145,7 +146,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   auto Win = StartedBrowser([](TProgramSettings &S) { S.PreviewMinimized = false; });
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   auto Show = [&](int Row) {
     Fr->ListView->SetCurrentRow(Row, true);
@@ -186,7 +187,7 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   });
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->WaitForThumbThread();
   Fr->ListView->SetCurrentRow(0, true);
   Fr->DrawImageTimerTimer(nullptr);
@@ -200,7 +201,7 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
       << Fr->Info_FileName->text().toStdString();
 
   Fr->BrowserContentList->setCurrentIndex(2);
-  Fr->BrowserContentListClick();
+  Fr->Rooms().Nav().BrowserContentListClick();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
   EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
       << Fr->Info_FileName->text().toStdString();
@@ -214,7 +215,7 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   WriteJpeg(D.file("b.jpg"), Qt::green);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   ASSERT_TRUE(SettleUntil([&] { return Fr->ThumbThreadDone; }));
   const QString Folder = D.path() + '/';
   ASSERT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>());
@@ -223,7 +224,7 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   Fr->RebuildFolderThumbnails();
   EXPECT_TRUE(SettleUntil([&] {
     const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
-    return Fr->FOpenedSerial == Fr->FPendingSerial && Fr->ThumbThreadDone && A && A->ThumbReady;
+    return Fr->Rooms().Nav().OpenedSerial() == Fr->Rooms().Nav().PendingSerial() && Fr->ThumbThreadDone && A && A->ThumbReady;
   }));
   Fr->WaitForThumbThread();
   EXPECT_TRUE(RecordNamed(*Fr, "a.jpg")->IsTagged);

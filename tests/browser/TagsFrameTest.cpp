@@ -11,6 +11,7 @@
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -207,12 +208,12 @@ TEST_F(TagsTest, TagsSurviveEmptyingTheCacheTable) {
   // "Completely Refresh": the table is emptied and the folder opened again.
   Fr->KeepTagsPending(Dir.path());
   Fr->EmptyFolderCache(Dir.path() + "/");
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Tagged(), QStringList({"a.png", "c.png"}));
   WaitForThread();
   Fr->SaveTagsToCache();
   EXPECT_EQ(Stored(), QStringList({"a.png", "c.png"}));
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Tagged(), QStringList({"a.png", "c.png"}));
 }
 

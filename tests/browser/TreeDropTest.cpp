@@ -14,6 +14,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/DropTarget.h"
 #include "platform/FileListMime.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -52,8 +53,8 @@ TEST(TreeDrop, MovesOnTheSameDiskByDefaultAndCopiesFoldersInTheBackground) {
   const QString Dest = Root.file("dest");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Dest);
-  ASSERT_EQ(Fr->FCurrentFolder, Dest + '/');
+  Fr->Rooms().Nav().GoToFolder(Dest);
+  ASSERT_EQ(Fr->Rooms().Nav().CurrentFolder(), Dest + '/');
   ASSERT_TRUE(Fr->DirTreeDropTarget);
   ASSERT_EQ(Fr->Settings().DragBehavior, 0);
 
@@ -88,7 +89,7 @@ TEST(TreeDrop, TheSettingAndTheKeysChooseMoveOrCopy) {
   const QString Dest = Root.file("dest");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   int N = 0;
   for (const TCase &C : Cases) {
     const QString Name = QStringLiteral("f%1.png").arg(N++);
@@ -121,7 +122,7 @@ TEST(TreeDrop, RefusedOutsideAFolderAndForNonLocalData) {
   WriteFile(Src.file("a.jpg"), "a");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
 
   QMimeData Remote;
   Remote.setData(UriListMime, "http://example.com/x.jpg\r\n");

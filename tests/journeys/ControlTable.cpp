@@ -23,6 +23,7 @@
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 
@@ -143,13 +144,13 @@ bool TControlTable::MenuItemShownEnabled(const QString &Name, bool &Known, bool 
     const QString Menu = M ? M->objectName() : QString();
     if (Menu == u"TreePopupMenu") {
       // The folder the tree's pop-up opened on.
-      const QString Folder = F->FTreeContextFolder;
+      const QString Folder = F->Rooms().Nav().TreeContextFolder();
       const QString Path = Folder.size() > 1 && Folder.endsWith(u'/') ? Folder.chopped(1) : Folder;
       State.TreeAtDesktop = F->DirTree->IsRootedAtDesktop();
       State.TreeNode = !Folder.isEmpty();
-      State.TreeFirstNode = F->TreeContextNode() && F->TreeContextNode() == F->DirTree->topLevelItem(0);
+      State.TreeFirstNode = F->Rooms().Nav().TreeContextNode() && F->Rooms().Nav().TreeContextNode() == F->DirTree->topLevelItem(0);
       State.TreeFolder = QFileInfo(Folder).isDir();
-      State.TreeDriveRoot = F->FTreeContextTop || Path == u"/" || QStorageInfo(Path).rootPath() == Path;
+      State.TreeDriveRoot = F->Rooms().Nav().TreeContextTop() || Path == u"/" || QStorageInfo(Path).rootPath() == Path;
     }
     // A pop-up's own rule, else the main menu's for the items it shares.
     Known = false;

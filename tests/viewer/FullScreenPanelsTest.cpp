@@ -22,6 +22,7 @@
 #include "platform/Messager.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
 
 using namespace viewertest;
 
@@ -79,7 +80,7 @@ TEST_F(FullScreenPanelsTest, StatusCountsAndHistoryBoxFollowTheBrowser) {
   EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("3 Files (")) << FS.FileNumberPanel->text().toStdString();
   EXPECT_EQ(FS.HistroyList->currentText(), Dir.path() + "/");
 
-  Fr->GoToFolder(Dir.file("other"));
+  Fr->Rooms().Nav().GoToFolder(Dir.file("other"));
   EXPECT_EQ(FS.FolderNumberPanel->text(), "1 Folder");
   EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("1 File (")) << FS.FileNumberPanel->text().toStdString();
   EXPECT_EQ(FS.HistroyList->itemText(0), Dir.file("other/"));

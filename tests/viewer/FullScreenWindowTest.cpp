@@ -21,6 +21,7 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
 
 using namespace viewertest;
 
@@ -238,11 +239,11 @@ TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
 TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
   StartViewer();
   QDir(Dir.path()).mkdir("sub");
-  const QString Root = Fr->FCurrentFolder, Sub = Dir.file("sub") + "/";
+  const QString Root = Fr->Rooms().Nav().CurrentFolder(), Sub = Dir.file("sub") + "/";
   const auto WaitFolder = [&](const QString &Folder) {
-    EXPECT_TRUE(WaitFor([&] { return Fr->FCurrentFolder == Folder; })) << Folder.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Fr->Rooms().Nav().CurrentFolder() == Folder; })) << Folder.toStdString();
   };
-  Fr->GoToFolderDeferred(Sub);
+  Fr->Rooms().Nav().GoToFolderDeferred(Sub);
   WaitFolder(Sub);
   TFullScreenWindow &FS = Enter();
   FS.ShowThumbnailPanel();

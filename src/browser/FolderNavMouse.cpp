@@ -1,45 +1,47 @@
 // The folder tree's mouse: full screen on the middle button, the focus following the mouse, and
 // the drop target marked while a drag moves over the tree.
 
-#include "MainFrame.h"
+#include "FolderNav.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include "settings/ProgramSettings.h"
+#include "browser/ListInput.h"
+#include "browser/MainFrame.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Graphics.h"
 #include "platform/WindowUtils.h"
 
-void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
-  if (!MainWinReady())
+void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
+  if (!R.Frame().MainWinReady())
     return;
   try {
     switch (Event.type()) {
     case QEvent::MouseButtonPress:
-      FListMouseDown = false;
-      LastActivityTick = TickCount();
+      R.ListInput().SetListMouseDown(false);
+      R.Frame().LastActivityTick = TMainFrame::TickCount();
       // After the press is delivered: full screen shown inside it would leave the tree holding
       // the mouse and the keys.
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
-          if (MainWinReady())
-            FullScreenMenu1Click();
+          if (R.Frame().MainWinReady())
+            R.Frame().FullScreenMenu1Click();
         });
       break;
-    case QEvent::MouseButtonRelease: FListMouseDown = false; break;
+    case QEvent::MouseButtonRelease: R.ListInput().SetListMouseDown(false); break;
     case QEvent::MouseMove: {
       const Qt::KeyboardModifiers Mods =
           Event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
       if (Mods != Qt::NoModifier && Mods != Qt::ControlModifier)
         break;
-      FListMouseDown = false;
+      R.ListInput().SetListMouseDown(false);
       const QWidget *Focus = QApplication::focusWidget();
-      const bool HistoryFocused = Focus && (Focus == HistroyList || HistroyList->isAncestorOf(Focus));
-      if (!DirTree->hasFocus() && !HistoryFocused && DirTree->isVisible())
-        SafeSetFocus(DirTree);
+      const bool HistoryFocused = Focus && (Focus == R.W().HistroyList || R.W().HistroyList->isAncestorOf(Focus));
+      if (!R.W().DirTree->hasFocus() && !HistoryFocused && R.W().DirTree->isVisible())
+        SafeSetFocus(R.W().DirTree);
       break;
     }
     default: break;
@@ -48,7 +50,7 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
   }
 }
 
-void TMainFrame::MarkTreeDropTarget(const QPoint &Point) {
-  QTreeWidgetItem *Node = Point.x() < 0 || DropFolderAt(Point).isEmpty() ? nullptr : DirTree->itemAt(Point);
-  DirTree->SetDropTarget(Node, ToQColor(Settings().DragIndicatorColor));
+void TFolderNav::MarkTreeDropTarget(const QPoint &Point) {
+  QTreeWidgetItem *Node = Point.x() < 0 || R.Frame().DropFolderAt(Point).isEmpty() ? nullptr : R.W().DirTree->itemAt(Point);
+  R.W().DirTree->SetDropTarget(Node, ToQColor(R.App().Settings().DragIndicatorColor));
 }
