@@ -178,7 +178,8 @@ void TFolderNav::OpenFolderKeepTree(const QString &Folder) {
 }
 
 void TFolderNav::DirTreeChange() {
-  if (!R.Frame().MainWinReady() || !FTreeReady || !FTreeChangeEnabled || R.W().DirTree->Tag == 1 || !R.W().DirTree->SelectedNode())
+  if (!R.Frame().MainWinReady() || !FTreeReady || !FTreeChangeEnabled || R.W().DirTree->Tag == 1 ||
+      !R.W().DirTree->SelectedNode())
     return;
   R.Frame().LastActivityTick = TMainFrame::TickCount();
   const TFolderID ID = R.W().DirTree->SelectedID();
@@ -252,7 +253,8 @@ void TFolderNav::BntRefreshFolderClick() {
   try {
     ReloadShownFileIfChanged();
     // The tree shows the open folder first, so that the refresh keeps it open.
-    if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder) && R.W().DirTree->SelectedFolder() != FCurrentFolder) {
+    if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder) &&
+        R.W().DirTree->SelectedFolder() != FCurrentFolder) {
       R.W().DirTree->Tag = 1;
       R.W().DirTree->SelectPath(FCurrentFolder);
       R.W().DirTree->Tag = 0;
@@ -276,10 +278,12 @@ void TFolderNav::BntRefreshFolderClick() {
 }
 
 bool TFolderNav::ReloadShownFileIfChanged() {
-  if (R.Frame().FShownFileTime == 0 || R.App().Viewer().GetCurrentFile().isEmpty() || !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) ||
+  if (R.Frame().FShownFileTime == 0 || R.App().Viewer().GetCurrentFile().isEmpty() ||
+      !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) ||
       GetFileDateTime(R.App().Viewer().GetCurrentFile()) == R.Frame().FShownFileTime)
     return false;
-  R.App().Viewer().ShowImageFile(R.App().Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+  R.App().Viewer().ShowImageFile(R.App().Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0,
+                                 false, false, false, false);
   return true;
 }
 
@@ -309,7 +313,8 @@ void TFolderNav::CreateSubfolder(const QString &Folder, bool RefreshTreeNode) {
     }
     if (IsSameFolder(Folder, FCurrentFolder))
       R.App().Browser().RefreshCurrentFolder();
-    if (RefreshTreeNode && !(R.App().Viewer().IsFullScreen() && R.W().DirTree->SelectedFolder() != FCurrentFolder))
+    if (RefreshTreeNode &&
+        !(R.App().Viewer().IsFullScreen() && R.W().DirTree->SelectedFolder() != FCurrentFolder))
       R.W().DirTree->RefreshNode(R.W().DirTree->SelectedNode());
   } catch (...) {
   }
@@ -331,22 +336,30 @@ void TFolderNav::BuildTreePopupMenu() {
   Add(R.W().OpeninWindowsExplorer2, "OpeninWindowsExplorer2", QStringLiteral("Open Containing Folder"),
       [this] { R.Frame().OpeninWindowsExplorer2Click(); });
   Add(R.W().TreeRefresh1, "Refresh1", QStringLiteral("Refresh"), [this] { Refresh1Click(); });
-  Add(R.W().AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"), [this] { AddtoFavorites2Click(); });
+  Add(R.W().AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"),
+      [this] { AddtoFavorites2Click(); });
   R.W().TreePopupMenu->addSeparator();
   Add(R.W().RootHere1, "RootHere1", QStringLiteral("Set Root Here"), [this] { RootHere1Click(); });
-  Add(R.W().RootAtDesktop1, "RootAtDesktop1", QStringLiteral("Set Root at Desktop"), [this] { RootAtDesktop1Click(); });
+  Add(R.W().RootAtDesktop1, "RootAtDesktop1", QStringLiteral("Set Root at Desktop"),
+      [this] { RootAtDesktop1Click(); });
   R.W().TreePopupMenu->addSeparator();
-  Add(R.W().Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), [this] { R.Frame().Copytofolder2Click(); });
-  Add(R.W().MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), [this] { R.Frame().MovetoFolder2Click(); });
+  Add(R.W().Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."),
+      [this] { R.Frame().Copytofolder2Click(); });
+  Add(R.W().MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."),
+      [this] { R.Frame().MovetoFolder2Click(); });
   Add(R.W().DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"),
       [this] { R.Frame().DownloadPhotosHere2Click(); });
   R.W().TreePopupMenu->addSeparator();
-  Add(R.W().FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), [this] { R.Frame().FolderTreeCopy1Click(R.W().FolderTreeCopy1); });
-  Add(R.W().FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), [this] { R.Frame().FolderTreeCopy1Click(R.W().FolderTreeCut1); });
-  Add(R.W().FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"), [this] { R.Frame().FolderTreePaste1Click(); });
+  Add(R.W().FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"),
+      [this] { R.Frame().FolderTreeCopy1Click(R.W().FolderTreeCopy1); });
+  Add(R.W().FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"),
+      [this] { R.Frame().FolderTreeCopy1Click(R.W().FolderTreeCut1); });
+  Add(R.W().FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"),
+      [this] { R.Frame().FolderTreePaste1Click(); });
   R.W().TreePopupMenu->addSeparator();
   Add(R.W().NewSubFolder1, "NewSubFolder1", QStringLiteral("New Folder"), [this] { NewSubFolder1Click(); });
-  Add(R.W().FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"), [this] { R.Frame().FolderTreeDeleteClick(); });
+  Add(R.W().FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"),
+      [this] { R.Frame().FolderTreeDeleteClick(); });
   Add(R.W().Rename1, "Rename1", QStringLiteral("Rename"), [this] { Rename1Click(); });
   R.W().Rename1->setShortcut(Qt::Key_F2);
   R.W().TreePopupMenu->addSeparator();
@@ -452,8 +465,9 @@ QString TFolderNav::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       if (Error == EEXIST || Error == ENOTEMPTY)
         R.W().Messager->MessageDlg(R.App().Msg(77), mtError, mbOKOnly);
       else
-        R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg2(99), QString::fromLocal8Bit(std::strerror(Error))), mtError,
-                             mbOKOnly);
+        R.W().Messager->MessageDlg(
+            FillMessageArgs(R.App().Msg2(99), QString::fromLocal8Bit(std::strerror(Error))), mtError,
+            mbOKOnly);
       return {};
     }
     // The browser follows the new name through the smart refresh.
@@ -470,7 +484,8 @@ QString TFolderNav::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
 }
 
 void TFolderNav::BrowserContentListClick() {
-  if (!R.Frame().MainWinReady() || R.W().BrowserContentList->property("Tag").toInt() == 1 || !R.Frame().FPlaced)
+  if (!R.Frame().MainWinReady() || R.W().BrowserContentList->property("Tag").toInt() == 1 ||
+      !R.Frame().FPlaced)
     return;
   if (R.W().ListView->isVisible())
     R.W().ListView->ActiveView()->setFocus();

@@ -54,7 +54,9 @@ void TFolderNav::BuildHistory() {
            {"S45", "Forward"},
            {"S69", "%1% Selected"}})
     R.W().MyStringCollection->setProperty(N, QVariant::fromValue(AnsiString(Text)));
-  R.W().HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
+  R.W().HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) {
+    HistroyListNavigateUrl(Sender, Url);
+  };
   connect(R.W().HistroyList, &TMyFolderListComboBox::ReturnPressed, this,
           [this] { HistroyListKeyDown(Qt::Key_Return); });
   connect(R.W().BntClearHistory, &QToolButton::clicked, this, [this] { BntClearHistoryClick(); });
@@ -92,7 +94,8 @@ void TFolderNav::ShowNoFolderInHistory() {
 void TFolderNav::RecordFolderVisit(const QString &Folder) {
   if (R.W().BntFolderPrev->property("Tag").toInt() == 1 || R.W().BntFolderNext->property("Tag").toInt() == 1)
     return;
-  if (FVisitedIndex >= 0 && FVisitedIndex < FVisitedFolders.size() && FVisitedFolders[FVisitedIndex] == Folder)
+  if (FVisitedIndex >= 0 && FVisitedIndex < FVisitedFolders.size() &&
+      FVisitedFolders[FVisitedIndex] == Folder)
     return;
   if (FVisitedFolders.size() >= MaxVisitedFolders) {
     FVisitedFolders.clear();
@@ -145,11 +148,13 @@ void TFolderNav::UpdateFolderHistoryButtons() {
   const bool Back = FVisitedIndex > 0 && Count > 1;
   const bool Forward = FVisitedIndex < Count - 1 && Count > 1;
   R.W().BntFolderPrev->setEnabled(Back);
-  R.W().BntFolderPrev->setToolTip(Back ? FillMessageArgs(R.App().Msg(42), FolderNameOfPath(FVisitedFolders[FVisitedIndex - 1]))
-                                 : R.App().Msg(43));
+  R.W().BntFolderPrev->setToolTip(
+      Back ? FillMessageArgs(R.App().Msg(42), FolderNameOfPath(FVisitedFolders[FVisitedIndex - 1]))
+           : R.App().Msg(43));
   R.W().BntFolderNext->setEnabled(Forward);
-  R.W().BntFolderNext->setToolTip(Forward ? FillMessageArgs(R.App().Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
-                                    : R.App().Msg(45));
+  R.W().BntFolderNext->setToolTip(
+      Forward ? FillMessageArgs(R.App().Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
+              : R.App().Msg(45));
   if (FullScreenWindow()) {
     for (auto [Mine, Theirs] : {std::pair{R.W().BntFolderPrev, FullScreenWindow()->BntFolderPrev},
                                 std::pair{R.W().BntFolderNext, FullScreenWindow()->BntFolderNext}}) {

@@ -33,7 +33,8 @@ void TFolderNav::StartFolderMonitor(const QString &Folder) {
   try {
     FDirMonitor = new TMyDirMonitor([this] { FolderMonitorNotify(); }, this);
     FDirMonitor->SetWatch(Folder, false,
-                          TMyDirMonitor::FILE_NOTIFY_CHANGE_FILE_NAME | TMyDirMonitor::FILE_NOTIFY_CHANGE_DIR_NAME);
+                          TMyDirMonitor::FILE_NOTIFY_CHANGE_FILE_NAME |
+                              TMyDirMonitor::FILE_NOTIFY_CHANGE_DIR_NAME);
     FMonitoredVolume = VolumeOf(Folder);
     FDirMonitor->Start(); // a folder that cannot be watched stays unwatched
   } catch (...) {

@@ -39,7 +39,8 @@ void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
         break;
       R.ListInput().SetListMouseDown(false);
       const QWidget *Focus = QApplication::focusWidget();
-      const bool HistoryFocused = Focus && (Focus == R.W().HistroyList || R.W().HistroyList->isAncestorOf(Focus));
+      const bool HistoryFocused =
+          Focus && (Focus == R.W().HistroyList || R.W().HistroyList->isAncestorOf(Focus));
       if (!R.W().DirTree->hasFocus() && !HistoryFocused && R.W().DirTree->isVisible())
         SafeSetFocus(R.W().DirTree);
       break;
@@ -51,6 +52,7 @@ void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
 }
 
 void TFolderNav::MarkTreeDropTarget(const QPoint &Point) {
-  QTreeWidgetItem *Node = Point.x() < 0 || R.Frame().DropFolderAt(Point).isEmpty() ? nullptr : R.W().DirTree->itemAt(Point);
+  QTreeWidgetItem *Node =
+      Point.x() < 0 || R.Frame().DropFolderAt(Point).isEmpty() ? nullptr : R.W().DirTree->itemAt(Point);
   R.W().DirTree->SetDropTarget(Node, ToQColor(R.App().Settings().DragIndicatorColor));
 }

@@ -188,8 +188,10 @@ void TListInput::BindListInput() {
   R.W().DirTree->installEventFilter(Filter);
   R.W().DirTree->viewport()->installEventFilter(Filter);
   R.W().DirTree->viewport()->setMouseTracking(true);
-  connect(R.W().ListView, &TFileListView::SelectionChanged, this, [this] { FListSelectionTick = TMainFrame::TickCount(); });
-  connect(R.W().ListView, &TFileListView::CurrentRowChanged, this, [this] { FListSelectionTick = TMainFrame::TickCount(); });
+  connect(R.W().ListView, &TFileListView::SelectionChanged, this,
+          [this] { FListSelectionTick = TMainFrame::TickCount(); });
+  connect(R.W().ListView, &TFileListView::CurrentRowChanged, this,
+          [this] { FListSelectionTick = TMainFrame::TickCount(); });
   RegularCheckTimer = TMainFrame::NewTimer(this, "RegularCheckTimer");
   RegularCheckTimer->OnTimer = [this](QObject *) { RegularCheckTimerTimer(); };
   RegularCheckTimer->SetInterval(3000);
@@ -473,7 +475,8 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
       QMetaObject::invokeMethod(
           this,
           [this, Global] {
-            QMenu *Menu = R.W().ListView->SelectedCount() > 0 ? R.Frame().FileContextMenu : R.Frame().Folder_Menu;
+            QMenu *Menu =
+                R.W().ListView->SelectedCount() > 0 ? R.Frame().FileContextMenu : R.Frame().Folder_Menu;
             if (!Menu || !R.Frame().MainWinReady())
               return;
             if (R.Frame().PopupMenuRunner)
@@ -511,8 +514,8 @@ void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
       FListMouseDown = false;
       R.Frame().ResetMouseTracking();
       const QWidget *Focus = QApplication::focusWidget();
-      if (!View->hasFocus() && !R.W().DirTree->IsEditing() && !(Focus && R.W().HistroyList->isAncestorOf(Focus)) &&
-          Focus != R.W().HistroyList)
+      if (!View->hasFocus() && !R.W().DirTree->IsEditing() &&
+          !(Focus && R.W().HistroyList->isAncestorOf(Focus)) && Focus != R.W().HistroyList)
         SafeSetFocus(View);
     }
     const int Hot = R.Frame().TagHotspotItemAt(Point);
@@ -521,7 +524,8 @@ void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
     const QPoint Moved = Point - R.Frame().FDragAnchor;
     if (Hot == -1 && R.Frame().FDragAnchor != QPoint(-1, -1) && (Buttons & Qt::LeftButton) &&
         (std::abs(Moved.x()) > DragThreshold || std::abs(Moved.y()) > DragThreshold) &&
-        R.W().ListView->SelectedCount() > 0 && R.Frame().DropFileSource1 && R.Frame().DropFileSource1->Tag != 1 && R.Frame().FDragOriginIndex >= 0)
+        R.W().ListView->SelectedCount() > 0 && R.Frame().DropFileSource1 &&
+        R.Frame().DropFileSource1->Tag != 1 && R.Frame().FDragOriginIndex >= 0)
       R.Frame().StartListDrag();
   } catch (...) {
   }
@@ -547,7 +551,8 @@ void TListInput::StopRenameWatch() {
 
 void TListInput::ListViewMouseUp() {
   try {
-    R.W().SelectedNumberPanel->setText(FillMessageArgs(R.App().Msg(69), QString::number(R.W().ListView->SelectedCount())));
+    R.W().SelectedNumberPanel->setText(
+        FillMessageArgs(R.App().Msg(69), QString::number(R.W().ListView->SelectedCount())));
     R.Frame().ResetMouseTracking();
   } catch (...) {
   }
@@ -562,8 +567,8 @@ void TListInput::ListViewDblClick(QObject *Sender) {
     R.Frame().FinishPendingLoad(false);
     const QList<int> Selected = R.W().ListView->SelectedRows();
     const int Row = Selected.contains(R.W().ListView->CurrentRow()) ? R.W().ListView->CurrentRow()
-                    : Selected.isEmpty()                      ? -1
-                                                              : Selected.front();
+                    : Selected.isEmpty()                            ? -1
+                                                                    : Selected.front();
     const TMyMCThumbnail *Rec = R.W().ListView->Model()->Record(Row);
     if (!Rec)
       return;
@@ -574,7 +579,8 @@ void TListInput::ListViewDblClick(QObject *Sender) {
       return;
     if (Rec->IsFolder) {
       // A volume of the Computer folder opens the folder it stands for.
-      const QString Path = Rec->FolderPath.isEmpty() ? Rec->AbsoluteID.Path : Rec->FullPath() + QLatin1Char('/');
+      const QString Path =
+          Rec->FolderPath.isEmpty() ? Rec->AbsoluteID.Path : Rec->FullPath() + QLatin1Char('/');
       if (!Path.isEmpty() && QFileInfo(Path).isDir())
         R.Nav().GoToFolderDeferred(Path);
       return;

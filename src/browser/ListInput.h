@@ -75,8 +75,8 @@ private:
 
   TFrameRooms &R;
   QWidget &FForm;
-  QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
-  QPointer<QObject> RenameWatch;     // cancels a slow click's rename on other input
+  QPointer<QObject> ListInputFilter;   // the list's and the tree's keys and mouse
+  QPointer<QObject> RenameWatch;       // cancels a slow click's rename on other input
   TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
   QPoint FLastFramePos{-1, -1};
   TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key

@@ -104,7 +104,8 @@ void TListInput::SelectAllItems() {
     R.W().ListView->ActiveView()->selectAll();
     R.W().ListView->UnlockUpdate();
   }
-  R.W().SelectedNumberPanel->setText(FillMessageArgs(R.App().Msg(69), QString::number(R.W().ListView->SelectedCount())));
+  R.W().SelectedNumberPanel->setText(
+      FillMessageArgs(R.App().Msg(69), QString::number(R.W().ListView->SelectedCount())));
 }
 
 void TListInput::Folder_SelectNoneClick() {
@@ -114,7 +115,8 @@ void TListInput::Folder_SelectNoneClick() {
 // ---- Housekeeping
 
 void TListInput::RegularCheckTimerTimer() {
-  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Frame().FFileOperationRunning || RegularCheckTimer->Tag() == 1)
+  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Frame().FFileOperationRunning ||
+      RegularCheckTimer->Tag() == 1)
     return;
   RegularCheckTimer->SetTag(1);
   RegularCheckTimer->SetInterval(0);
@@ -153,8 +155,9 @@ void TListInput::RefreshScrollBarsAfterMove() {
   if (Pos == FLastFramePos)
     return;
   FLastFramePos = Pos;
-  for (QAbstractScrollArea *Area : {static_cast<QAbstractScrollArea *>(R.W().ListView->ActiveView()),
-                                    static_cast<QAbstractScrollArea *>(R.W().DirTree), static_cast<QAbstractScrollArea *>(&R.W().Img)})
+  for (QAbstractScrollArea *Area :
+       {static_cast<QAbstractScrollArea *>(R.W().ListView->ActiveView()),
+        static_cast<QAbstractScrollArea *>(R.W().DirTree), static_cast<QAbstractScrollArea *>(&R.W().Img)})
     for (QScrollBar *Bar : {Area->verticalScrollBar(), Area->horizontalScrollBar()})
       if (Bar->isVisible())
         Bar->update();
