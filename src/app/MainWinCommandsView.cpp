@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include "browser/FolderList.h"
 #include "browser/PreviewSwitch.h"
 #include <QMenu>
 
@@ -22,9 +23,9 @@ TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Con
 TW_FRAME_COMMAND(Slideshow1Click, Slideshow1Click())
 TW_FRAME_COMMAND(Histogram1Click, Histogram1Click())
 TW_FRAME_COMMAND(ImageProperties1Click, Properties1Click())
-TW_FRAME_COMMAND(Folder_IconViewClick, IconListButtonClick())
-TW_FRAME_COMMAND(Folder_ReportViewClick, DetailsButtonClick())
-TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
+TW_FRAME_COMMAND(Folder_IconViewClick, Rooms().List().IconListButtonClick())
+TW_FRAME_COMMAND(Folder_ReportViewClick, Rooms().List().DetailsButtonClick())
+TW_FRAME_COMMAND(Folder_ThumbnailViewClick, Rooms().List().TumbnailsButtonClick())
 TW_FRAME_COMMAND(MagnifierSettings1Click, Magnifier1Click())
 TW_FRAME_ITEM_COMMAND(Rectangle1Click, MagnifierMenuClick)
 TW_FRAME_ITEM_COMMAND(ActualSize1Click, Zoom_MenuClick)
@@ -34,7 +35,7 @@ TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())
 void TMainWin::FileProperties1Click(QObject *) {
   if (!FMainFrame)
     return;
-  if (FMainFrame->SelectedCount() > 0)
+  if (FMainFrame->Rooms().List().SelectedCount() > 0)
     FMainFrame->Context_FileProperityClick();
   else if (!FMainFrame->CurrentFile.isEmpty())
     FMainFrame->FileProperties1Click();
@@ -124,7 +125,7 @@ TW_LOSSLESS_COMMAND(FlipVertically1Click, "V")
 #undef TW_LOSSLESS_COMMAND
 
 bool TMainWin::HasSelectedFiles() const {
-  return FMainFrame && FMainFrame->SelectedCount() > 0;
+  return FMainFrame && FMainFrame->Rooms().List().SelectedCount() > 0;
 }
 
 // ---- Settings

@@ -12,6 +12,7 @@
 #include <QSessionManager>
 #include <QWheelEvent>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/MainFrame.h"
@@ -122,7 +123,7 @@ void TMainWin::InstallInputFilters() {
   Hints->ContextProvider = [this] {
     THintContext C;
     C.MainReady = FReady;
-    C.ThumbnailSize = FMainFrame ? FMainFrame->ThumbnailWidth : 0;
+    C.ThumbnailSize = FMainFrame ? FMainFrame->Rooms().List().GetThumbnailWidth() : 0;
     C.ShowFileName = !FProgramSettings || FProgramSettings->ShowFileName;
     return C;
   };

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/CommandRules.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
@@ -99,7 +100,7 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
     Folder_ReportView->setChecked(Fr->ListView->ViewStyle() == vsReport);
     Folder_ThumbnailView->setChecked(Fr->ListView->ViewStyle() == vsIcon);
   }
-  ShowTaggedFilesOnly1->setChecked(Fr->FTaggedOnly);
+  ShowTaggedFilesOnly1->setChecked(Fr->Rooms().List().GetTaggedOnly());
   PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
   PopupMenuToClipboard->setChecked(S.ScreenCaptureDestionation == 1);
   PopupMenuToFile->setChecked(S.ScreenCaptureDestionation == 2);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include "browser/FolderList.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include <QProgressBar>
@@ -93,7 +94,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame->FPlaced = true;
     ZoomIn1->setShortcut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)));
     ZoomOut1->setShortcut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)));
-    FMainFrame->SetupThumbnailCells(FMainFrame->ListView);
+    FMainFrame->Rooms().List().SetupThumbnailCells(FMainFrame->ListView);
     SetWindowRedraw(MainPanel, false);
 
     if (!(FHasFileArgument && S.LaunchMode == 2))
@@ -131,7 +132,7 @@ void TMainWin::RunStartFile() {
   const QString Folder = AddTrailingBackslash(QFileInfo(F).path());
   Fr->update();
   if (FolderExistsQuiet(Folder)) {
-    Fr->FFocusFileAfterFill = F;
+    Fr->Rooms().List().SetFocusFileAfterFill(F);
     if (Fr->PreviewIsMinimized())
       Fr->PreviewSwitch->SetRolled(true);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
@@ -155,7 +156,7 @@ void TMainWin::RunStartFolder() {
   TMainFrame *Fr = FMainFrame;
   TProgramSettings &S = *FProgramSettings;
   Fr->update();
-  Fr->ShowRetrievingMessage(true);
+  Fr->Rooms().List().ShowRetrievingMessage(true);
   const QString P = FArgs.size() == 2 ? FArgs[1] : FArgs.value(0);
   const QString Expanded = ExpandStartArgument(P, CurrentFolder());
   QString T = !Expanded.isEmpty() && FolderExistsQuiet(Expanded) ? Expanded : S.StartUpFolder;

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "platform/base/AppPaths.h"
 #include "app/MyBrowseForFolder.h"
@@ -224,7 +225,7 @@ void TSettingsWindow::FormShow() {
     DBPath->setText(Folder);
     ChkUseThumbnailDatabase->setChecked(Frame() ? Frame()->ThumbDBEnabled : true);
     ChkUseThumbnailDatabaseClick();
-    const int SizeIndex = Frame() ? Frame()->ThumbnailSizeIndex : S.ThumbnailSize;
+    const int SizeIndex = Frame() ? Frame()->Rooms().List().GetThumbnailSizeIndex() : S.ThumbnailSize;
     ThumbnailSizeListBox->setCurrentIndex(SizeIndex >= 0 && SizeIndex <= 4 ? SizeIndex : 2);
     // 7.
     CanonViewSizeList->setCurrentIndex(S.CanonRawViewSize);

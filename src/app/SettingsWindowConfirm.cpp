@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "platform/base/AppPaths.h"
 #include "settings/ProgramSettings.h"
@@ -183,7 +184,7 @@ void TSettingsWindow::BntOKClick() {
     return;
   }
   // 35.
-  if (F && ThumbnailSizeListBox->currentIndex() != F->ThumbnailSizeIndex) {
+  if (F && ThumbnailSizeListBox->currentIndex() != F->Rooms().List().GetThumbnailSizeIndex()) {
     hide();
     F->ChangeThumbnailSize(ThumbnailSizeListBox->currentIndex());
   }
@@ -207,7 +208,7 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
   bool Ok = true;
   // The old thumbnails go along only at the size they were made at; at another size the new
   // place starts empty.
-  const bool SameSize = SizeIndex == F->ThumbnailSizeIndex;
+  const bool SameSize = SizeIndex == F->Rooms().List().GetThumbnailSizeIndex();
   if (UseDB && !FileExistsNotDir(NewName)) {
     if (FileExistsNotDir(OldName) && SameSize) {
       QTemporaryFile Temp(QFileInfo(NewName).path() + QStringLiteral("/RERovida.db.new-XXXXXX"));
@@ -299,7 +300,7 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
     else
       QFile::remove(OldName);
   }
-  F->ThumbnailSizeIndex = SizeIndex;
+  F->Rooms().List().SetThumbnailSizeIndex(SizeIndex);
   F->DBPathLines.clear();
   if (HasLine)
     F->DBPathLines << (Line.startsWith(u'*') ? Line.mid(1) : Line);
@@ -466,7 +467,7 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
       ApplyFloatingHints(*F);
     if (TaggingChanged) {
       F->ApplyTaggingLayout();
-      if (!S.EnableImageTagging && F->FTaggedOnly)
+      if (!S.EnableImageTagging && F->Rooms().List().GetTaggedOnly())
         F->BntTagClick(F->BntTag);
     }
     if (TagColorChanged && F->BntTag) {

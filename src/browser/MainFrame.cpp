@@ -1,10 +1,12 @@
-// The frame's construction, set-up, colours and icons, and its shutdown.
+// The frame's construction, set-up, colours and icons, the binding of its handlers, and its
+// shutdown.
 
 #include "MainFrame.h"
 
 #include <cmath>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileIconProvider>
@@ -23,7 +25,9 @@
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
+#include "browser/CustomOrderRoom.h"
 #include "browser/FloatingHints.h"
+#include "browser/FolderList.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -60,7 +64,10 @@ void SetTexts(TMyStringCollection99 *C, std::initializer_list<std::pair<int, con
 TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
-  FolderEnumerator = EnumerateFolder;
+  FList = std::make_unique<TFolderList>(FRooms);
+  FRooms.FList = FList.get();
+  FOrder = std::make_unique<TCustomOrderRoom>(FRooms);
+  FRooms.FOrder = FOrder.get();
   try {
     BuildStringCollections();
     BuildForm();
@@ -107,6 +114,9 @@ TMainFrame::~TMainFrame() {
   ShutDownViewer();
   ThumbCache.reset();
   DeleteTempKmlFiles();
+  // The rooms go before the controls: no control deleted after them may reach them through a signal.
+  for (QObject *Child : findChildren<QObject *>())
+    disconnect(Child, nullptr, this, nullptr);
 }
 
 TProgramSettings &TMainFrame::Settings() const {
@@ -257,22 +267,18 @@ void TMainFrame::Initialize() {
   RegisterRawPlugin();
   try {
     TProgramSettings &S = Settings();
-    FFolderCount = FFileCount = FTaggedCount = 0;
-    FolderTotalBytes = 0;
+    FTaggedCount = 0;
+    FList->ResetListState();
     const int Style = S.BrowserType;
     ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
-    CheckViewButtons();
-    FHideFileNames = !S.ShowFileName;
-    BuildExtensionFilter();
+    FList->CheckViewButtons();
+    FList->BuildExtensionFilter();
     // With the cache on, the database's size index governs; else the setting's.
     InitThumbDatabase();
     FCurrentFolder.clear();
     FCurrentFolderID = TFolderID();
     FVirtualFolder = false;
     FPendingFolderID = TFolderID();
-    FRescanPending = false;
-    FFocusFileAfterFill.clear();
-    FFocusIndexAfterFill = FPreviousFolderIndex = -1;
     ThumbThreadDone = true;
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
@@ -300,7 +306,7 @@ void TMainFrame::Initialize() {
     ApplyTaggingLayout();
     if (S.LastSortOrder < 0 || S.LastSortOrder > 9)
       S.LastSortOrder = 0;
-    SelectSortComboItem(S.LastSortOrder);
+    FList->SelectSortComboItem(S.LastSortOrder);
     if (S.PanSelect < 0 || S.PanSelect > 3)
       S.PanSelect = 0;
     if (S.PanSelect > 0)
@@ -318,7 +324,7 @@ void TMainFrame::RestorePanelSizes() {
   try {
     TProgramSettings &S = Settings();
     PreviewSwitch->Tag = 1;
-    const int Left = std::min(FOwner->width() - ThumbnailWidth - 50, std::max(S.LeftPanelW, 1));
+    const int Left = std::min(FOwner->width() - FList->GetThumbnailWidth() - 50, std::max(S.LeftPanelW, 1));
     const int Total = std::max(VSpliter->width(), FOwner->width());
     VSpliter->setSizes({Left, std::max(Total - Left, 1)});
     const int Height = std::max(HSpliter->height(), FOwner->height() - 60);
@@ -408,7 +414,7 @@ void TMainFrame::ApplyBrowserColors() {
   QPalette ImagePal = ImagePanel->palette();
   ImagePal.setColor(QPalette::Window, ToQColor(S.NormalBKColor));
   ImagePanel->setPalette(ImagePal);
-  ListView->ThumbDelegate()->SetSettings(CellSettings());
+  ListView->ThumbDelegate()->SetSettings(FList->CellSettings());
   if (isVisible())
     ListView->Repaint();
 }
@@ -417,7 +423,7 @@ void TMainFrame::SaveFrameSettings() {
   try {
     TProgramSettings &S = Settings();
     ReleaseResources();
-    S.ThumbnailSize = ThumbnailSizeIndex; // 0 .. 4, index 0 included
+    S.ThumbnailSize = FList->GetThumbnailSizeIndex(); // 0 .. 4, index 0 included
     S.MagnifierSize = MagnifierSizePx;
     S.MagnifierZoom = static_cast<int>(std::lround(MagnifierFactor * 10));
     S.ImageViewerPath = DirTree->SelectedFolder();
@@ -469,7 +475,7 @@ void TMainFrame::ReleaseResources() {
   } catch (...) {
   }
   DeleteTempKmlFiles();
-  PlaceholderBitmaps.clear();
+  FList->DropPlaceholderBitmaps();
 }
 
 void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
@@ -511,4 +517,64 @@ void TMainFrame::BuildMenus() {
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());
   MenuImageList.append(QFileIconProvider().icon(QFileIconProvider::Folder));
+}
+
+void TMainFrame::BindHandlers() {
+  connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { DirTreeChange(); });
+  connect(DirTree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &P) { TreePopupMenuPopup(P); });
+  DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) {
+    return DirTreeEdited(Node, Text);
+  };
+  FolderChangedTimer->OnTimer = [this](QObject *) { FolderChangedTimerTimer(); };
+  DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
+  ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
+  SmartRefreshTimer->OnTimer = [this](QObject *) { FRooms.List().SmartRefreshTimerTimer(); };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
+
+  connect(ListView, &TFileListView::HeaderClicked, this,
+          [this](int Column) { FRooms.List().ListViewColumnClick(Column); });
+  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });
+  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { ListViewDblClick(ListView); });
+  connect(ListView, &TFileListView::Resized, this, [this] { FRooms.List().ShellPanelResize(); });
+  connect(SortByList, &QComboBox::activated, this, [this] { FRooms.List().SortByListClick(); });
+  connect(BrowserContentList, &QComboBox::activated, this, [this] { BrowserContentListClick(); });
+
+  connect(ParentButton2, &QToolButton::clicked, this, [this] { ParentButton2Click(); });
+  connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { BntRefreshFolderClick(); });
+  connect(NewFolderButton, &QToolButton::clicked, this, [this] { NewFolderButtonClick(); });
+  connect(TumbnailsButton, &QToolButton::clicked, this, [this] { FRooms.List().TumbnailsButtonClick(); });
+  connect(DetailsButton, &QToolButton::clicked, this, [this] { FRooms.List().DetailsButtonClick(); });
+  connect(IconListButton, &QToolButton::clicked, this, [this] { FRooms.List().IconListButtonClick(); });
+  connect(BntDeleteCS, &QToolButton::clicked, this, [this] { FRooms.Order().BntDeleteCSClick(); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { BntTagClick(BntTag); });
+  connect(BntTree, &QToolButton::clicked, this, [this] {
+    BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
+    BntTreeClick(BntTree);
+  });
+  PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
+  FRooms.List().CheckViewButtons();
+  BindListInput();
+}
+
+// ---- What the other windows ask of the browser's list (BrowserFolder.h).
+
+QStringList TMainFrame::GetExtensionFilter() const {
+  return FList->GetExtensionFilter();
+}
+
+int TMainFrame::GetFolderCount() const {
+  return FList->GetFolderCount();
+}
+
+int TMainFrame::GetFileCount() const {
+  return FList->GetFileCount();
+}
+
+void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
+  FList->RefreshCurrentFolder(RefreshTree);
+}
+
+void TMainFrame::MarkQuietRescan() {
+  FList->MarkQuietRescan();
 }

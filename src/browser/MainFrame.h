@@ -59,9 +59,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class TMainWin;
 class TFullPreviewOn2ndMonitor;
-class TCustomOrder;
 class TDropFileTarget;
-class TWaitingMessageWindow;
 class TDropFileSource;
 class TMessager;
 struct TRawDeveloper;
@@ -88,10 +86,6 @@ class TFullScreenWindow;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
-
-// The folder scan the frame runs: EnumerateFolder, replaceable so that tests can make a folder
-// fail as the system would.
-using TFolderEnumerator = std::function<TScanResult(const QString &Folder, const TScanOptions &Options)>;
 
 class TMainFrame : public QWidget, public TFrameWidgets, public TAppServices, public TViewerDocument, public TBrowserFolder {
   Q_OBJECT
@@ -127,10 +121,10 @@ public:
   QString ExifGridValue(int Row) const override;
   void RollUpPreview() override;
   QString GetCurrentFolder() const override { return FCurrentFolder; }
-  QStringList GetExtensionFilter() const override { return FExtensionFilter; }
+  QStringList GetExtensionFilter() const override;
   TFileListView *GetListView() const override { return ListView; }
-  int GetFolderCount() const override { return FFolderCount; }
-  int GetFileCount() const override { return FFileCount; }
+  int GetFolderCount() const override;
+  int GetFileCount() const override;
   void OpenFolderAfterClose(const QString &Folder) override;
   QString GetLastSaveFolder() const override { return LastSaveFolder; }
   void SetLastSaveFolder(const QString &Folder) override { LastSaveFolder = Folder; }
@@ -142,13 +136,11 @@ public:
   TFolderID FCurrentFolderID;  // the open folder
   bool FVirtualFolder = false; // the open folder has no path
   QString FPreviousFolder;     // the folder open before, without "/"
-  QString FFocusFileAfterFill; // the file to select once the list is filled (empty: none)
   bool FPlaced = false;
   bool FImmediateDisplay = false;
   bool FTreeReady = false;
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
-  bool FTaggedOnly = false; // the list shows tagged files only
   QString FLastLoadedName;
   bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
@@ -159,23 +151,9 @@ public:
   QPointer<QWidget> FPropertiesWindow;
 
   // ---- List state
-  int FFolderCount = 0, FFileCount = 0, FTaggedCount = 0;
-  int64_t FolderTotalBytes = 0;
-  bool FHideFileNames = false;
-  QString FStripCaption;
-  int ThumbnailSizeIndex = 2, ThumbnailWidth = 120, ThumbnailHeight = 90;
-  QStringList FExtensionFilter; // upper-case extensions with dot, in filter order
+  int FTaggedCount = 0;
   bool ThumbThreadDone = true;
   bool FThumbThreadBusy = false;
-  bool FRescanPending = false;
-  bool FItemTextsStale = false;
-  int FRebuildCount = 0;
-  int FFocusIndexAfterFill = -1;
-  int FPreviousFolderIndex = -1;
-  QString FPreviousFolderName;
-  bool FReturnToParent = false;
-  bool FFocusRequested = false;
-  bool FFillFinished = true;
   bool FListMouseDown = false;
   bool FInitialized = false;
   double MagnifierFactor = 2.0; // MagnifierZoom / 10
@@ -184,7 +162,6 @@ public:
   bool FFullScreenHidden = false; // full screen hidden while a slideshow runs on the other screen
   bool FBrowserLaidOut = false; // the browser layout was shown at its real size once
   bool FLayoutSwitching = false;
-  TFolderEnumerator FolderEnumerator;
 
   // ---- Navigation state
   TFolderID FPendingFolderID;
@@ -224,56 +201,8 @@ public:
   TProgramSettings &Settings() const;
   bool MainWinReady() const;
 
-  // ---- Folder scan and list
-  void BuildExtensionFilter();
-  void OpenFolder(const TFolderID &FolderID);
-  void QueueFolderOpen(const TFolderID &FolderID);
-  void ScanFolder(const QString &Folder);
-  void ListVirtualFolder();
-  void UpdateCountTexts();
-  void ShowNoItemsMessage(bool Show);
-  void ShowRetrievingMessage(bool Show);
-  void RefreshCaptions(bool HideNames, TViewStyle Style);
-  void SetHideFileNames(bool Hide);
-  bool FocusedItemIsFolder() const;
-  void FinishListFill();
-  int ItemHalfListAway(int Index) const;
-  // Gives R the folder placeholder of the current thumbnail width (shared by every item; nothing
-  // for a width outside 60, 80, 120, 160, 200).
-  void AssignPlaceholderThumbnail(TMyMCThumbnail &R);
-  QString NoItemsText;      // what NoItemsMessage shows
-  int FScanError = 0;       // errno of the last scan, 0 when it read the folder
-
-  // ---- Sorting
-  void SortList(int Order);
-  void SortByListClick();
-  void ListViewColumnClick(int Column);
-  void SelectSortComboItem(int Index);
-  void ShuffleFiles();
+  // ---- Sorting (the list room has the rest)
   void Shuffletheorder1Click();
-
-  // ---- Cells, views and item texts
-  void SetupThumbnailCells(TFileListView *List);
-  TThumbCellSettings CellSettings() const;
-  int TopItemIndex() const;
-  void ScrollFocusedIntoView();
-  void SelectFocusedIfNone();
-  void IconListButtonClick();
-  void DetailsButtonClick();
-  void TumbnailsButtonClick();
-  void ShellControlResize();
-  // The three view buttons show the list's style.
-  void CheckViewButtons();
-  void ShellPanelResize();
-  // Every record with a picture is made stale (after a thumbnail size change).
-  void InvalidateListThumbnails();
-  // Appends the records of newly found files, keeping selection and focus.
-  void RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra);
-  void SetItemTexts(int Row, bool SetCaption);
-  void RefreshItemTexts(bool SetCaption, bool Force);
-  void DeselectAllItems();
-  QString ListViewInfoTip(int Row) const;
-  int SelectedCount() const;
 
   // ---- Layouts
   // The full-screen window is shown.
@@ -297,7 +226,6 @@ public:
   void FolderChangedTimerTimer();
   void DirTreeSynchronizeTimerTimer();
   void ListViewFocusTimerTimer();
-  void SmartRefreshTimerTimer();
   void ParentButtonClick();
   void ParentButton2Click();
   void BntRefreshFolderClick();
@@ -549,49 +477,6 @@ public:
   void PauseForTreeDrop();
   void ResumeAfterTreeDrop();
 
-  // ---- Custom order (MainFrameCustomOrder.cpp)
-  // FCurrentFolder + "twsortTag.ini" in tagged-only mode, else + "twsort.ini".
-  QString CustomOrderFileName() const;
-  bool HasCustomOrder() const;
-  // The open folder's custom order; nullptr when it has none or its file is damaged (a damaged
-  // file is named once in a message and counts as absent).
-  std::unique_ptr<TCustomOrder> LoadCustomOrder();
-  // Writes the active list's file order (merged with the lines of files not listed now).
-  void SaveCustomOrder();
-  void DeleteCustomOrder();
-  void ApplyCustomOrder();
-  void BntDeleteCSClick();
-  // The sort combo's "Custom Sort" entry and BntDeleteCS, added and shown, or removed and hidden.
-  void ShowCustomSortEntry(bool Show);
-  bool FCustomOrderLoaded = false;   // the last scan ordered the files by a custom order
-  QSet<QString> FReportedOrderFiles; // damaged order files already named in a message
-  // The list's own drop: the target item under the cursor (FDropIndex) and its side, and the
-  // edge scrolling's pace.
-  bool FDropBefore = false;
-  int FAutoScrollDelay = 50;
-  int64_t FLastAutoScrollTick = 0;
-  // Sets FDropIndex and FDropBefore for the cursor at (X, Y) of the list's viewport.
-  void FindDropTarget(int X, int Y);
-  // Moves the selected files before or after Target (FDropBefore) and stores the new order.
-  void MoveSelectionTo(int Target);
-  // Copies (Effect 1) or moves (Effect 2) the selected items into Folder, with the background
-  // work paused around it.
-  void DropIntoFolder(const QString &Folder, int Effect);
-  // The delegate draws the drop mark of FDropIndex and FDropBefore.
-  void ShowDropMark();
-  // The list's drop target (thumbnail view; only drags that began on this list) and its events.
-  TDropFileTarget *DropFileTarget = nullptr;
-  void RegisterListDropTarget();
-  void DropFileTargetEnter(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetDragOver(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetDrop(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetLeave(QObject *Sender);
-  // One step of the edge scrolling at Point of the list's viewport (also while the cursor rests
-  // there: DropScrollTimer repeats it).
-  void DropAutoScroll(const QPoint &Point);
-  TTimer *DropScrollTimer = nullptr;
-  QPoint FLastDropPoint{-1, -1};
-
   // ---- Tags (MainFrameTags.cpp)
   // Marks changed while the thumbnail thread works wait here (exact name -> mark) for
   // FTagFolder's table; FTagsDirty while any wait.
@@ -704,20 +589,6 @@ public:
   QList<TMyFolderListComboBox *> HistoryCombos() const;
   // Both boxes with an empty text and no entry chosen (a virtual folder is open).
   void ShowNoFolderInHistory();
-
-  // ---- Folder refresh (MainFrameRefresh.cpp)
-  bool FItemsAdded = false;  // the last refresh listed new items
-  void RescanCurrentFolder();
-  // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
-  // item was removed (a folder that cannot be read changes nothing).
-  int RefreshFolderItems(const QString &Folder);
-  void PurgeStaleCacheRows();
-  void RebuildFolderThumbnails();
-  // The scan's options from the settings and the view (extensions, hidden, folders, tags).
-  TScanOptions CurrentScanOptions() const;
-  // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
-  // screen; when its volume is no longer mounted, Computer opens instead.
-  void LeaveVanishedFolder();
 
   // ---- Folder monitor and removable drives (MainFrameMonitor.cpp)
   TMyDirMonitor *FDirMonitor = nullptr; // the open folder's watch (a child of the frame)
@@ -1066,7 +937,7 @@ public:
   TRect CursorClipRect;
   TRect SelectionDownBounds;
   // The file list's pending drag start (-1: none).
-  int FDragOriginIndex = -1, FDropIndex = -1;
+  int FDragOriginIndex = -1;
   QPoint FDragAnchor{-1, -1};
   QPoint FLastViewMouse{-1, -1}; // the last mouse point over Img
   QPointer<QObject> ViewerInputFilter; // the events of GifPic, the panels and the zoom combo
@@ -1368,12 +1239,8 @@ private:
   void BuildStringCollections();
   void BindHandlers();
   void GoToCommon(const QString &Folder, int Kind);
-  void ApplyRowOrder(const std::vector<int> &Order);
-  // The waiting window of a long reorder (over the list in the browser layout).
-  std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
   void MoveInVisitedFolders(int Step);
   void ResetHistoryCombo(TMyFolderListComboBox *Box = nullptr);
-  void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).
   bool TakePreloadedImage(const QString &FileName);
@@ -1386,7 +1253,6 @@ private:
   bool SelectAndShowListedFile(const QString &FileName, bool Scroll);
   bool ShowPage(int Target, bool LockPaint);
   void ShutDownViewer();
-  int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
   std::unique_ptr<TPxBitmap> FHistogramCopy; // the histogram's working copy and its engine
   std::unique_ptr<TImgProc> FHistogramProc;
   int64_t FPreloadSize = -1;    // the preloaded file's size and DOS time when its read started
@@ -1396,7 +1262,8 @@ private:
   TMainWin *FOwner;
   TFrameRooms FRooms{*this, *this, *this};
   // ---- The rooms, built by the constructor in this order (one line each).
-  std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
+  std::unique_ptr<TFolderList> FList;
+  std::unique_ptr<TCustomOrderRoom> FOrder;
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);
   void TrackTopItemIndex();

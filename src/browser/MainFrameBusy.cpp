@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "imagecore/ImgIO.h"
 #include "platform/base/Timer.h"
@@ -55,7 +56,7 @@ void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
     RestartFolderMonitor();
   PauseDelayedImageUpdates(false, ResumeDelay);
   if (FThumbThreadBusy) {
-    FRescanPending = true;
+    FRooms.List().MarkQuietRescan();
     return;
   }
   WaitForThumbThread();
@@ -81,14 +82,14 @@ void TMainFrame::ResumeAfterTreeDrop() {
     RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
     if (FThumbThreadBusy) {
-      FRescanPending = true;
+      FRooms.List().MarkQuietRescan();
     } else {
       WaitForThumbThread();
       const int Before = ListView->Count();
       RefreshCurrentFolder();
       if (ListView->Count() != Before) {
-        SelectFocusedIfNone();
-        ScrollFocusedIntoView();
+        FRooms.List().SelectFocusedIfNone();
+        FRooms.List().ScrollFocusedIntoView();
       }
     }
     FListMouseDown = false;

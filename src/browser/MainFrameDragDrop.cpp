@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QTreeView>
 
+#include "browser/CustomOrderRoom.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
@@ -39,7 +40,7 @@ void TMainFrame::RegisterDropTarget() {
     V->setDragDropMode(QAbstractItemView::NoDragDrop);
     V->setDropIndicatorShown(false);
   }
-  RegisterListDropTarget();
+  FRooms.Order().RegisterListDropTarget();
   if (!DirTreeDropTarget) {
     DirTreeDropTarget = new TDropFileTarget(this);
     DirTreeDropTarget->setObjectName(QStringLiteral("DirTreeDropTarget"));
@@ -77,8 +78,7 @@ void TMainFrame::RegisterDropTarget() {
 }
 
 void TMainFrame::UnregisterDropTarget() {
-  if (DropFileTarget)
-    DropFileTarget->UnregisterControl();
+  FRooms.Order().UnregisterListDropTarget();
   if (DirTreeDropTarget)
     DirTreeDropTarget->UnregisterControl();
 }
@@ -189,6 +189,6 @@ void TMainFrame::StartListDrag() {
 void TMainFrame::DropFileSource1DragCancel() {
   if (DropFileSource1)
     DropFileSource1->Tag = 1;
-  FDropIndex = -1;
+  FRooms.Order().ClearDropTarget();
   ListView->Repaint();
 }

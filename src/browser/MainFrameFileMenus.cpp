@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "browser/CustomOrderRoom.h"
+#include "browser/FolderList.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -168,7 +170,7 @@ void TMainFrame::BuildFileMenus() {
 
 void TMainFrame::CompletelyRefreshMenuClick() {
   if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
-    RebuildFolderThumbnails();
+    FRooms.List().RebuildFolderThumbnails();
 }
 
 void TMainFrame::FileContextMenuPopup() {
@@ -271,8 +273,8 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
         FItemIndex.insert(NewName, FItemIndex.value(OldName));
         FItemIndex.remove(OldName);
       }
-      FItemTextsStale = true;
-      RefreshItemTexts(true, true);
+      FRooms.List().MarkItemTextsStale();
+      FRooms.List().RefreshItemTexts(true, true);
       List.Model()->RecordChanged(Row);
       if (IsFullScreen())
         Img.viewport()->update();
@@ -282,8 +284,8 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
         else
           DirTree->RefreshAll();
       }
-      if (HasCustomOrder())
-        SaveCustomOrder();
+      if (FRooms.Order().HasCustomOrder())
+        FRooms.Order().SaveCustomOrder();
     } else {
       Messager->MessageDlg(Msg(23), mtError, mbOKOnly);
     }
@@ -293,7 +295,7 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
   SetBusy(false);
   FolderChangedTimer->SetTag(0);
   if (Renamed)
-    FRescanPending = true;
+    FRooms.List().MarkQuietRescan();
   PauseDelayedImageUpdates(false, 100);
 }
 
@@ -401,7 +403,7 @@ void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
       MoveSelectionToFolder(L);
     } else {
       CopySelectionToFolder(L);
-      FRescanPending = true;
+      FRooms.List().MarkQuietRescan();
     }
     ClearShellListerSelection(L);
   } catch (...) {
@@ -483,7 +485,7 @@ void TMainFrame::FolderTreeDeleteClick() {
     if (Invoked) {
       // The open folder may have been the one deleted, or hold it.
       if (!FolderExistsQuiet(FCurrentFolder))
-        LeaveVanishedFolder();
+        FRooms.List().LeaveVanishedFolder();
       else
         RefreshCurrentFolder();
       if (QTreeWidgetItem *Parent = DirTree->NodeOfFolder(ParentFolder))

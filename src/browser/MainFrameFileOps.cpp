@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
@@ -149,7 +150,7 @@ void TMainFrame::PasteFilesFromClipboard() {
     L.MultiObjects.clear();
     L.Folder = FCurrentFolder;
     L.ObjectName = FCurrentFolder;
-    const int Folders = FFolderCount;
+    const int Folders = GetFolderCount();
     SuspendPreload(true);
     PauseDelayedImageUpdates(true, 0);
     SetBusy(true);
@@ -166,14 +167,14 @@ void TMainFrame::PasteFilesFromClipboard() {
     if (DirTree->SelectedNode())
       DirTree->RefreshNode(DirTree->SelectedNode());
     if (FThumbThreadBusy) {
-      FRescanPending = true;
+      FRooms.List().MarkQuietRescan();
       DirTree->RefreshAll();
     } else {
       WaitForThumbThread();
       RestartFolderMonitor();
       MonitorRestarted = true;
-      RescanCurrentFolder();
-      if (FFolderCount != Folders)
+      FRooms.List().RescanCurrentFolder();
+      if (GetFolderCount() != Folders)
         DirTree->RefreshAll();
     }
   } catch (...) {
@@ -188,7 +189,7 @@ void TMainFrame::DeleteSelectedFiles() {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
-  const int Total = FFolderCount + FFileCount;
+  const int Total = GetFolderCount() + GetFileCount();
   const int SavedInterval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
   if (DrawImageTimer)
     DrawImageTimer->SetInterval(0);
@@ -232,9 +233,9 @@ void TMainFrame::DeleteSelectedFiles() {
       if (Deleted) {
         const TBusyCursor Busy(FOwner);
         RefreshCurrentFolder();
-        if (FFolderCount + FFileCount != Total) {
-          SelectFocusedIfNone();
-          ScrollFocusedIntoView();
+        if (GetFolderCount() + GetFileCount() != Total) {
+          FRooms.List().SelectFocusedIfNone();
+          FRooms.List().ScrollFocusedIntoView();
         }
         if (Forced && (!IsFullScreen() || IsSameFolder(DirTree->SelectedFolder(), FCurrentFolder)) &&
             DirTree->SelectedNode())
@@ -308,7 +309,7 @@ void TMainFrame::DeleteShownFile() {
       SelectItemAt(Index);
     }
     if (Deleted)
-      SelectFocusedIfNone();
+      FRooms.List().SelectFocusedIfNone();
     ResetMouseTracking();
   } catch (...) {
   }
@@ -377,7 +378,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     if (Target.isEmpty() || !FolderExistsQuiet(Target) || Items.isEmpty())
       return;
     const bool Same = !Move && IsSameFolder(Target, FCurrentFolder);
-    const int Total = FFolderCount + FFileCount;
+    const int Total = GetFolderCount() + GetFileCount();
     const TBusyCursor Busy(FOwner);
     QWidget *Owner = GetOperationOwnerHandle();
     if (!Forced && Items.size() == 1 && !Same) {
@@ -406,7 +407,7 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
         RestartFolderMonitor();
         if (!QFileInfo::exists(Source)) {
           RefreshCurrentFolder();
-          SelectFocusedIfNone();
+          FRooms.List().SelectFocusedIfNone();
           SyncCurrentItemIndex();
         }
       }
@@ -443,9 +444,9 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     PauseDelayedImageUpdates(false, 0);
     RestartFolderMonitor();
     RefreshCurrentFolder();
-    if (FFolderCount + FFileCount != Total) {
-      SelectFocusedIfNone();
-      ScrollFocusedIntoView();
+    if (GetFolderCount() + GetFileCount() != Total) {
+      FRooms.List().SelectFocusedIfNone();
+      FRooms.List().ScrollFocusedIntoView();
       SyncCurrentItemIndex();
     }
     if (Forced)

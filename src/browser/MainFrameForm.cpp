@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -277,7 +278,7 @@ bool TMainFrame::eventFilter(QObject *Watched, QEvent *Event) {
     if (Watched == ImageControlPanel)
       ImageControlPanelResize();
     else if (Watched == ShellControl)
-      ShellControlResize();
+      FRooms.List().ShellControlResize();
   } else if (Event->type() == QEvent::Show && Watched == LeftPanel) {
     FBrowserLaidOut = true; // its sizes are the user's from now on
   } else if (Event->type() == QEvent::MouseMove && Watched == DirTree->viewport()) {

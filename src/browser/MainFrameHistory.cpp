@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
@@ -118,7 +119,7 @@ void TMainFrame::MoveInVisitedFolders(int Step) {
     if (FolderExistsQuiet(FVisitedFolders[Target])) {
       FVisitedFocus[FVisitedIndex] = GetFocusedFilePath();
       if (!FVisitedFocus[Target].isEmpty())
-        FFocusFileAfterFill = FVisitedFocus[Target];
+        FRooms.List().SetFocusFileAfterFill(FVisitedFocus[Target]);
       GoToFolder(FVisitedFolders[Target]);
     }
     FVisitedIndex = Target;

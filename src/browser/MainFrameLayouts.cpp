@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
@@ -105,7 +106,7 @@ void TMainFrame::BntTreeClick(QObject *) {
       if (Menu)
         Menu->setText(Msg(52));
       BntTree->setToolTip(Msg(53));
-      ScrollFocusedIntoView();
+      FRooms.List().ScrollFocusedIntoView();
       if (DirTree->SelectedFolder() != FCurrentFolder && FolderExistsQuiet(FCurrentFolder)) {
         DirTreeSynchronizeTimer->SetInterval(100);
         DirTreeSynchronizeTimer->SetEnabled(true);

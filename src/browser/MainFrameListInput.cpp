@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "browser/CustomOrderRoom.h"
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -210,7 +212,7 @@ bool TMainFrame::DirTreeKeyDown(QObject *, int &Key, TShiftState Shift) {
   try {
     if (Key == VK_BACK) {
       // The next fill focuses the subfolder just left; the tree moves up itself.
-      FReturnToParent = true;
+      FRooms.List().ReturnToParentAfterFill();
       DirTree->GoUp();
       return true;
     }
@@ -486,7 +488,7 @@ void TMainFrame::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
     const int Focused = Row >= 0 ? Row : ListView->CurrentRow();
     if (Focused >= 0) {
       FDragOriginIndex = Focused;
-      FAutoScrollDelay = 50;
+      FRooms.Order().ResetAutoScrollPace();
     }
     if (FDragOriginIndex >= 0)
       FDragAnchor = Point;

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -71,7 +72,7 @@ bool TMainFrame::WrapToRow(int Target, int Focused, TShiftState Shift) {
     return false;
   const TShiftState M = Shift & (ssShift | ssCtrl | ssAlt);
   if (M == TShiftState()) {
-    DeselectAllItems();
+    FRooms.List().DeselectAllItems();
     ListView->SetCurrentRow(Target, true);
     ListView->ScrollToRow(Target, false);
   } else if (M == TShiftState(ssCtrl)) {
@@ -110,11 +111,11 @@ void TMainFrame::SelectAllItems() {
 }
 
 void TMainFrame::Folder_SelectNoneClick() {
-  DeselectAllItems();
+  FRooms.List().DeselectAllItems();
 }
 
 void TMainFrame::Shuffletheorder1Click() {
-  ShuffleFiles();
+  FRooms.List().ShuffleFiles();
   TFileListView *List = GetActiveListView();
   if (List && !List->SelectedRows().isEmpty())
     List->ScrollToRow(List->SelectedRows().front(), false);
@@ -128,13 +129,13 @@ void TMainFrame::RegularCheckTimerTimer() {
   RegularCheckTimer->SetTag(1);
   RegularCheckTimer->SetInterval(0);
   try {
-    RefreshItemTexts(false, false);
+    FRooms.List().RefreshItemTexts(false, false);
     if (ReloadShownFileIfChanged())
-      FRescanPending = true;
+      FRooms.List().MarkQuietRescan();
     RefreshScrollBarsAfterMove();
     if (FTagsDirty)
       SaveTagsToCache();
-    UpdateCountTexts();
+    FRooms.List().UpdateCountTexts();
     ClearPanelButtonHover(ImageControlPanel, 0);
     ClearPanelButtonHover(ShellControl, 0);
     SyncCurrentItemIndex();

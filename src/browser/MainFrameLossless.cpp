@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include "browser/FolderList.h"
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -107,7 +108,7 @@ void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Opera
     const int Code = LosslessCodeForLetter(Operation, P->EXIF_ORIENTATION, Auto);
     if (Code >= 0)
       TransformJpegFile(FileName, Code, true);
-    FRescanPending = true;
+    FRooms.List().MarkQuietRescan();
     return;
   }
   if ((P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1) || (P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT > 1) ||
@@ -135,7 +136,7 @@ void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Opera
     IO->SaveToFile(FileName);
     if (IO->AbortFlag())
       throw std::runtime_error("save");
-    FRescanPending = true;
+    FRooms.List().MarkQuietRescan();
     WriteFileStamp(FileName, Old, LosslessDateStep);
   } catch (...) {
     if (!IsFullScreen())

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 
+#include "browser/FolderList.h"
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -101,7 +102,7 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
       FOwner->WriteExifDpi(FileName, DpiX, DpiY);
     FOwner->WriteJfifDpi(FileName, DpiX, DpiY, !P.EXIF_HASEXIF);
     WriteFileStamp(FileName, Old);
-    FRescanPending = true;
+    FRooms.List().MarkQuietRescan();
     TImgIO Check;
     Check.ParamsFromFile(FileName);
     if ((Check.IOParams()->DPIX != DpiX || Check.IOParams()->DPIY != DpiY) && !IsFullScreen())
@@ -130,7 +131,7 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
     IO->SaveToFile(FileName);
     if (IO->AbortFlag())
       throw std::runtime_error("save");
-    FRescanPending = true;
+    FRooms.List().MarkQuietRescan();
     WriteFileStamp(FileName, Old);
   } catch (...) {
     if (!IsFullScreen())

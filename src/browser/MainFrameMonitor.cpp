@@ -6,6 +6,7 @@
 
 #include <QTreeWidgetItem>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DirMonitor.h"
@@ -58,7 +59,7 @@ void TMainFrame::FolderMonitorNotify() {
   if (!MainWinReady() || !FControlsEnabled || FVirtualFolder || FCurrentFolder.isEmpty())
     return;
   // A burst of notices restarts the countdown: one rescan about 0.5 s after the last.
-  FRescanPending = true;
+  FRooms.List().MarkQuietRescan();
   FTreeFollowPending = true;
   SmartRefreshTimer->SetEnabled(false);
   SmartRefreshTimer->SetInterval(500);
@@ -103,7 +104,7 @@ void TMainFrame::OpenComputerFolder() {
     DirTree->setCurrentItem(Node);
   }
   FRequestedFolder = SpecialFolderName(SF_DRIVES);
-  QueueFolderOpen(Computer);
+  FRooms.List().QueueFolderOpen(Computer);
 }
 
 void TMainFrame::USBTimerTimer() {
@@ -118,7 +119,7 @@ void TMainFrame::USBTimerTimer() {
     const bool FolderGone = First && !FVirtualFolder && !FCurrentFolder.isEmpty() && FCurrentFolder != u"*" &&
                             !FolderExistsQuiet(FCurrentFolder);
     if (FolderGone)
-      LeaveVanishedFolder();
+      FRooms.List().LeaveVanishedFolder();
     bool Changed = false;
     if (QTreeWidgetItem *Node = ComputerNode()) {
       const int Before = Node->childCount();
@@ -129,7 +130,7 @@ void TMainFrame::USBTimerTimer() {
         Changed = Node->childCount() != Before;
       }
       if (Changed && FVirtualFolder && DirTree->SelectedNode() == Node)
-        QueueFolderOpen(DirTree->SelectedID());
+        FRooms.List().QueueFolderOpen(DirTree->SelectedID());
     }
     if (FDeviceArrived && !Changed && First) {
       FUSBTimer->SetInterval(5000);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -78,7 +79,7 @@ QHash<QString, bool> WriteMarks(TThumbCache *Cache, const QString &Folder, QHash
 // ---- Hot spot and marks
 
 int TMainFrame::TagHotspotItemAt(const QPoint &Point) const {
-  if (!MainWinReady() || !Settings().EnableImageTagging || ThumbnailWidth < 80)
+  if (!MainWinReady() || !Settings().EnableImageTagging || FRooms.List().GetThumbnailWidth() < 80)
     return -1;
   const TFileListView *List = GetActiveListView();
   if (!List || List->ViewStyle() != vsIcon)
@@ -219,7 +220,7 @@ void TMainFrame::UpdateTaggedCountPanel() {
 
 bool TMainFrame::ToggleTagUnderCursor(bool Toggle, QPoint GlobalPos) {
   TFileListView *List = GetActiveListView();
-  if (ThumbnailWidth < 80 || !List || List->ViewStyle() != vsIcon)
+  if (FRooms.List().GetThumbnailWidth() < 80 || !List || List->ViewStyle() != vsIcon)
     return false;
   const int Row = TagHotspotItemAt(List->ActiveView()->viewport()->mapFromGlobal(GlobalPos));
   if (Row < 0)
@@ -294,7 +295,7 @@ void TMainFrame::UntagAll() {
 }
 
 void TMainFrame::SelectTagged(bool Tagged) {
-  DeselectAllItems();
+  FRooms.List().DeselectAllItems();
   TFileListView *List = GetActiveListView();
   const std::vector<TMyMCThumbnail *> Records = List->Model()->Records();
   QItemSelection Selection;
@@ -317,14 +318,14 @@ void TMainFrame::SelectTagged(bool Tagged) {
 void TMainFrame::BntTagClick(QObject *) {
   BntTag->setProperty("Tag", 1);
   try {
-    FTaggedOnly = !FTaggedOnly;
-    BntTag->setChecked(FTaggedOnly);
+    FRooms.List().SetTaggedOnly(!FRooms.List().GetTaggedOnly());
+    BntTag->setChecked(FRooms.List().GetTaggedOnly());
     if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder)) {
       WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (Settings().EnableImageTagging && IsFileRecord(R) && R->IsTagged && R->FullPath() == CurrentFile &&
           FileExistsNotDir(CurrentFile))
-        FFocusFileAfterFill = CurrentFile;
+        FRooms.List().SetFocusFileAfterFill(CurrentFile);
       GoToFolder(FCurrentFolder);
     }
   } catch (...) {
@@ -361,7 +362,7 @@ void TMainFrame::ApplyTaggingLayout() {
   SortByList->move(Left + 84, SortByList->y());
   BntDeleteCS->move(Left + 177, BntDeleteCS->y());
   TaggedNumberPanel->setVisible(On);
-  SetupThumbnailCells(ListView);
-  ShellControlResize();
+  FRooms.List().SetupThumbnailCells(ListView);
+  FRooms.List().ShellControlResize();
   UpdateTaggedCountPanel();
 }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -104,9 +105,8 @@ void TMainFrame::InitThumbDatabase() {
   ThumbCache->ThumbDBEnabled = ThumbDBEnabled;
   ThumbCache->FolderSlotCount = 500;
   ThumbCache->OpenAtStart(GetThumbDBFileName(), Settings().ThumbnailSize);
-  ThumbnailSizeIndex = ThumbCache->ThumbnailSizeIndex;
-  ThumbnailWidth = ThumbCache->ThumbnailWidth;
-  ThumbnailHeight = ThumbCache->ThumbnailHeight;
+  FRooms.List().SetThumbnailSizeIndex(ThumbCache->ThumbnailSizeIndex);
+  FRooms.List().SetThumbnailDimensions(ThumbCache->ThumbnailWidth, ThumbCache->ThumbnailHeight);
 }
 
 void TMainFrame::InitProgressDialog(const QString &Caption, const QString &Label) {
@@ -189,7 +189,7 @@ std::pair<int, int> TMainFrame::ReadDBSettings() {
 }
 
 void TMainFrame::StoreDBThumbnailSize(int SizeIndex) {
-  ThumbnailSizeIndex = SizeIndex;
+  FRooms.List().SetThumbnailSizeIndex(SizeIndex);
   if (ThumbCache) {
     ThumbCache->ThumbDBEnabled = ThumbDBEnabled;
     ThumbCache->StoreDBThumbnailSize(SizeIndex);
@@ -229,19 +229,19 @@ void TMainFrame::LoadCachedThumbnails() {
       BntTree->isChecked() &&
       (!IsFullScreen() || (FFullScreenWindow && FFullScreenWindow->ThumbnailPanelShown()));
   if (ListInView) {
-    const int Across = ListView->width() / (ThumbnailWidth + 10);
-    const int Down = ListView->height() / (ThumbnailHeight + 10);
+    const int Across = ListView->width() / (FRooms.List().GetThumbnailWidth() + 10);
+    const int Down = ListView->height() / (FRooms.List().GetThumbnailHeight() + 10);
     First = std::max(30, Across * Down);
     Limit = std::max(150, First);
   }
   int Count = 0;
   auto Counted = [&] {
     if (++Count == First)
-      FinishListFill();
+      FRooms.List().FinishListFill();
   };
   if (!ThumbCache || !ThumbDBEnabled || ThumbCache->CurrentFolderSlot < 0 || !ThumbCache->CacheDB->Active()) {
     if (Count < First)
-      FinishListFill();
+      FRooms.List().FinishListFill();
     return;
   }
   ThumbCache->DataBase->SetTag(0);
@@ -268,13 +268,13 @@ void TMainFrame::LoadCachedThumbnails() {
         const auto It = FItemIndex.constFind(Row.FileName);
         TMyMCThumbnail *R = It == FItemIndex.cend() ? nullptr : M->Record(*It);
         if (!R || !R->IsFolder) {
-          if (FTaggedOnly)
+          if (FRooms.List().GetTaggedOnly())
             T->Next();
           else
             Delete();
         } else if (Matches(Row, *R)) {
           if (!KeepCachedPicture(*R, TThumbCache::CurrentRecNo(T), TThumbCache::ReadCacheBlob(T)))
-            AssignPlaceholderThumbnail(*R);
+            FRooms.List().AssignPlaceholderThumbnail(*R);
           R->ThumbReady = true;
           T->Next();
           Counted();
@@ -295,7 +295,7 @@ void TMainFrame::LoadCachedThumbnails() {
       const auto It = FItemIndex.constFind(Row.FileName);
       TMyMCThumbnail *R = It == FItemIndex.cend() ? nullptr : M->Record(*It);
       if (!R || R->IsFolder) {
-        if (!FTaggedOnly && (S.BrowserContent == 2 || FExtensionFilter.contains(UpperExtension(Row.FileName))))
+        if (!FRooms.List().GetTaggedOnly() && (S.BrowserContent == 2 || FRooms.List().GetExtensionFilter().contains(UpperExtension(Row.FileName))))
           Delete();
         else
           T->Next();
@@ -315,7 +315,7 @@ void TMainFrame::LoadCachedThumbnails() {
       if (!KeepCachedPicture(*R, TThumbCache::CurrentRecNo(T), TThumbCache::ReadCacheBlob(T)))
         R->SetThumbShared(TThumbPictures::BlankPicture());
       R->ThumbReady = true;
-      SetItemTexts(*It, false);
+      FRooms.List().SetItemTexts(*It, false);
       T->Next();
       Counted();
     }
@@ -324,7 +324,7 @@ void TMainFrame::LoadCachedThumbnails() {
     // thread tries the rest again from this row.
   }
   if (Count < First)
-    FinishListFill();
+    FRooms.List().FinishListFill();
 }
 
 // ---- The update thread
@@ -357,13 +357,13 @@ void TMainFrame::StartThumbThread(bool SkipReconcile) {
     Setup.CacheOn = ThumbCache && ThumbDBEnabled && ThumbCache->CurrentFolderSlot >= 0;
     Setup.SkipReconcile = SkipReconcile;
     Setup.OrderChanged = FOrderChanged;
-    Setup.TaggedOnly = FTaggedOnly;
+    Setup.TaggedOnly = FRooms.List().GetTaggedOnly();
     Setup.BrowserContent = S.BrowserContent;
-    Setup.ExtensionFilter = QSet<QString>(FExtensionFilter.begin(), FExtensionFilter.end());
+    Setup.ExtensionFilter = QSet<QString>(FRooms.List().GetExtensionFilter().begin(), FRooms.List().GetExtensionFilter().end());
     Setup.ShowFolders = S.ShowFolders;
     Setup.RescanInProgress = RescanInProgress;
-    Setup.ThumbnailWidth = ThumbnailWidth;
-    Setup.ThumbnailHeight = ThumbnailHeight;
+    Setup.ThumbnailWidth = FRooms.List().GetThumbnailWidth();
+    Setup.ThumbnailHeight = FRooms.List().GetThumbnailHeight();
     Setup.AutoOrientation = S.AutoOrientation;
     Setup.ShowHiddenFiles = S.ShowHiddenFiles;
     Setup.LoadPSD = [this](const QString &Path, TImgIO *IO, int &W, int &H) { return LoadPSDIntoIO(Path, IO, W, H); };
@@ -405,7 +405,7 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
     R->PageCount = U.Pages;
     R->SetThumbStored(U.RecNo);
     R->ThumbReady = true;
-    FItemTextsStale = true;
+    FRooms.List().MarkItemTextsStale();
     M->RecordChanged(U.Row);
     return;
   case TThumbUpdate::ukMade:
@@ -416,7 +416,7 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
     if (!R || R->Released)
       return;
     if (U.SizeChanged) {
-      FolderTotalBytes += U.NewSize - R->FileSize;
+      FRooms.List().FileSizeChanged(R->FileSize, U.NewSize);
       R->FileSize = U.NewSize;
       R->FileTime = U.NewTime;
     }
@@ -434,11 +434,11 @@ void TMainFrame::ApplyThumbUpdate(TThumbUpdate &U) {
       R->ImageType = U.ImageType;
       R->PageCount = U.Pages;
       R->ThumbReady = true;
-      FItemTextsStale = true;
+      FRooms.List().MarkItemTextsStale();
       if (!R->IsFolder)
-        SetItemTexts(U.Row, false);
+        FRooms.List().SetItemTexts(U.Row, false);
     } else {
-      AssignPlaceholderThumbnail(*R);
+      FRooms.List().AssignPlaceholderThumbnail(*R);
     }
     M->RecordChanged(U.Row);
     return;
@@ -536,7 +536,7 @@ void TMainFrame::ChangeThumbnailSize(int SizeIndex) {
       List->setFocus();
     const QSize Size = SizeIndex >= 0 && SizeIndex <= 4 ? ThumbnailSizeOfIndex(SizeIndex) : QSize(0, 0);
     const int Width = Size.width(), Height = Size.height();
-    if (Width == ThumbnailWidth)
+    if (Width == FRooms.List().GetThumbnailWidth())
       return;
     const QString Text = FillMessageArgs(QStringLiteral("Do you want to change the thumbnail size to %1% ?"),
                                          QStringLiteral("%1 x %2").arg(Width).arg(Height));
@@ -554,7 +554,7 @@ void TMainFrame::ChangeThumbnailSize(int SizeIndex) {
 }
 
 void TMainFrame::ApplyThumbnailSize(int Width, int Height) {
-  if (Width == ThumbnailWidth)
+  if (Width == FRooms.List().GetThumbnailWidth())
     return;
   try {
     WaitForThumbThread();
@@ -573,16 +573,15 @@ void TMainFrame::ApplyThumbnailSize(int Width, int Height) {
       ThumbCache->Bind(FileName);
     }
     StoreDBThumbnailSize(ThumbnailSizeIndexOfWidth(Width));
-    ThumbnailWidth = Width;
-    ThumbnailHeight = Height;
+    FRooms.List().SetThumbnailDimensions(Width, Height);
     if (ThumbCache) {
-      ThumbCache->ThumbnailSizeIndex = ThumbnailSizeIndex;
+      ThumbCache->ThumbnailSizeIndex = FRooms.List().GetThumbnailSizeIndex();
       ThumbCache->ThumbnailWidth = Width;
       ThumbCache->ThumbnailHeight = Height;
     }
     // The road of every system here (version class 7): cells anew, pictures made again.
-    SetupThumbnailCells(ListView);
-    InvalidateListThumbnails();
+    FRooms.List().SetupThumbnailCells(ListView);
+    FRooms.List().InvalidateListThumbnails();
     ListView->Repaint();
     if (!FVirtualFolder && !FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder)) {
       if (ThumbDBEnabled)

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
@@ -77,11 +78,11 @@ void TMainFrame::GoToCommon(const QString &Folder, int Kind) {
     const TFolderID ID{SF_FILESYSTEMFOLDER, RemoveTrailingBackslash(Path)};
     if (Kind == gkDeferred) {
       DirTree->SelectPath(Path);
-      QueueFolderOpen(ID);
+      FRooms.List().QueueFolderOpen(ID);
     } else {
       FPendingFolderID = ID;
       ++FPendingSerial;
-      OpenFolder(ID);
+      FRooms.List().OpenFolder(ID);
       if (Kind == gkStart || Kind == gkGoTo) {
         FTreeChangeEnabled = false;
         if (Kind == gkStart && IsSameFolder(Path, GetDesktopFolderPath())) {
@@ -127,7 +128,7 @@ void TMainFrame::DirTreeChange() {
   } else {
     FRequestedFolder = SpecialFolderName(ID.Special);
   }
-  QueueFolderOpen(ID);
+  FRooms.List().QueueFolderOpen(ID);
 }
 
 void TMainFrame::FolderChangedTimerTimer() {
@@ -139,7 +140,7 @@ void TMainFrame::FolderChangedTimerTimer() {
     return;
   FolderChangedTimer->SetTag(1);
   try {
-    OpenFolder(FPendingFolderID);
+    FRooms.List().OpenFolder(FPendingFolderID);
   } catch (...) {
   }
   FolderChangedTimer->SetTag(0);
@@ -179,7 +180,7 @@ void TMainFrame::ParentButtonClick() {
 }
 
 void TMainFrame::ParentButton2Click() {
-  FReturnToParent = true;
+  FRooms.List().ReturnToParentAfterFill();
   DirTree->GoUp();
 }
 
@@ -196,14 +197,14 @@ void TMainFrame::BntRefreshFolderClick() {
     }
     DirTree->RefreshNode(DirTree->SelectedNode());
     if (FVirtualFolder) {
-      QueueFolderOpen(DirTree->SelectedID());
+      FRooms.List().QueueFolderOpen(DirTree->SelectedID());
     } else if (FolderExistsQuiet(FCurrentFolder)) {
       WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (R && !R->IsFolder)
-        FFocusFileAfterFill = R->FullPath();
+        FRooms.List().SetFocusFileAfterFill(R->FullPath());
       if (DirTree->SelectedNode() && DirTree->SelectedFolder() == FCurrentFolder)
-        QueueFolderOpen(DirTree->SelectedID());
+        FRooms.List().QueueFolderOpen(DirTree->SelectedID());
       else
         GoToFolder(FCurrentFolder);
     }
@@ -417,7 +418,7 @@ void TMainFrame::BrowserContentListClick() {
     return;
   WaitForThumbThread();
   S.BrowserContent = Index >= 0 && Index <= 2 ? Index : 2;
-  BuildExtensionFilter();
+  FRooms.List().BuildExtensionFilter();
   if (FolderExistsQuiet(FCurrentFolder))
     GoToFolder(FCurrentFolder);
 }

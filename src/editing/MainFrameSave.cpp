@@ -1,6 +1,7 @@
 // Saving the viewer's image: Save As, Save Selection As, the shared save and open dialogs and the
 // multi-page TIFF written page by page.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -471,21 +472,21 @@ void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
     const int Rows = GetActiveListView()->Model()->Count();
     if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
       if (FThumbThreadBusy) {
-        FRescanPending = true;
+        FRooms.List().MarkQuietRescan();
       } else {
         WaitForThumbThread();
-        RescanCurrentFolder();
+        FRooms.List().RescanCurrentFolder();
         SelectAndShowFileNoScroll(Target);
       }
     }
   }
-  FRescanPending = true;
+  FRooms.List().MarkQuietRescan();
 }
 
 // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else JPEG.
 QString TMainFrame::NewImageExtension(const QString &Ext) const {
   const QString Up = Ext.toUpper();
-  return FExtensionFilter.contains(Up) || Up == QLatin1String(".PDF") ? Ext : QStringLiteral(".jpg");
+  return GetExtensionFilter().contains(Up) || Up == QLatin1String(".PDF") ? Ext : QStringLiteral(".jpg");
 }
 
 // A selection is proposed in the last selection folder, else beside the shown file, else in the

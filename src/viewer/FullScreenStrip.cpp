@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
@@ -272,7 +273,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
       return true;
     }
     if (Is('D', ssCtrl)) {
-      F.DeselectAllItems();
+      F.Rooms().List().DeselectAllItems();
       WriteSelectedCount();
       return true;
     }

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
@@ -322,7 +323,7 @@ void TFullScreenWindow::FormActivate() {
       if (!Folder.endsWith(u'/'))
         Folder += u'/';
       if (Folder != F.FCurrentFolder) {
-        F.FFocusFileAfterFill = File;
+        F.Rooms().List().SetFocusFileAfterFill(File);
         F.OpenFolderKeepTree(Folder);
         F.CurrentFile = F.CurrentFile.trimmed();
         F.UpdateImageCaption();

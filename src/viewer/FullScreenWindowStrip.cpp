@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "browser/FolderList.h"
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -85,7 +86,7 @@ QAbstractItemView *TFullScreenWindow::StripView() const {
 
 void TFullScreenWindow::ApplyListColors() {
   if (ListView && FFrame)
-    ListView->ApplySettings(FFrame->CellSettings());
+    ListView->ApplySettings(FFrame->Rooms().List().CellSettings());
 }
 
 void TFullScreenWindow::SetupStripCells() {
@@ -93,7 +94,7 @@ void TFullScreenWindow::SetupStripCells() {
     return;
   ApplyListColors();
   // The panel grows with the cells, so that a row of them fits with its names.
-  const TThumbCellMetrics M = ThumbCellMetrics(FFrame->ThumbnailWidth, FFrame->Settings().ShowFileName);
+  const TThumbCellMetrics M = ThumbCellMetrics(FFrame->Rooms().List().GetThumbnailWidth(), FFrame->Settings().ShowFileName);
   ShellPanel->resize(ShellPanel->width(), M.Known ? M.FullScreenAdd : ShellPanel->height());
 }
 

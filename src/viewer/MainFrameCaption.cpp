@@ -36,7 +36,7 @@ void TMainFrame::UpdateImageCaption() {
   int Position = 0;
   for (int Row = 0; Shown && !Shown->IsFolder && Row <= CurrentIndex; ++Row)
     Position += Rows->Record(Row)->IsFolder ? 0 : 1;
-  const bool Valid = !StartFileUnmatched && Position >= 1 && Position <= FFileCount;
+  const bool Valid = !StartFileUnmatched && Position >= 1 && Position <= GetFileCount();
   try {
     if (InfoFile.isEmpty()) {
       OverlayCaption.clear();
@@ -51,7 +51,7 @@ void TMainFrame::UpdateImageCaption() {
         OverlayCaption = u' ' + Name;
         Info_FileName->setText(Name);
       } else {
-        PositionText = QStringLiteral("[ %1 / %2 ]").arg(Position).arg(FFileCount);
+        PositionText = QStringLiteral("[ %1 / %2 ]").arg(Position).arg(GetFileCount());
         const QString KB = FormatThousands((InfoFileSize + 1023) / 1024);
         if (InfoFileType != 0) {
           const QString MP = FormatThousands2(double(InfoWidth) * InfoHeight / 1000 / 1000);
@@ -67,7 +67,7 @@ void TMainFrame::UpdateImageCaption() {
             Why.chop(1);
           OverlayCaption = QStringLiteral(" %1 (%2, %3KB)  %4").arg(Name, Why, KB, PositionText);
         }
-        Info_FileName->setText(QStringLiteral("%1   [ %2 / %3 ]").arg(Name).arg(Position).arg(FFileCount));
+        Info_FileName->setText(QStringLiteral("%1   [ %2 / %3 ]").arg(Name).arg(Position).arg(GetFileCount()));
       }
       if (FOwner->FileplayingText)
         FOwner->FileplayingText->setText(Name + u' ' + PositionText);

@@ -1,6 +1,7 @@
 // The frame's side of full screen: entering and leaving, giving the borrowed panels back, the
 // image tool bar's mode and the enabled state of the image commands.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 
 #include <QAction>
@@ -75,7 +76,7 @@ void TMainFrame::AfterFullScreen() {
     UpdateImageControlsEnabled();
     if (FOwner->FReturnFromFullScreen && !FOwner->isVisible()) {
       FOwner->show();
-      ScrollFocusedIntoView();
+      FRooms.List().ScrollFocusedIntoView();
     }
     LoadCursors();
     // Queued: the close frees the full-screen window, whose close handler may still run.

@@ -1,6 +1,7 @@
 // The viewer's mouse: press, move and release in Img and the GIF picture, click to browse, the
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
+#include "browser/CustomOrderRoom.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 
@@ -133,7 +134,7 @@ void TMainFrame::ClipCursorToImage(bool On) {
 
 void TMainFrame::ResetMouseTracking() {
   FDragOriginIndex = -1;
-  FDropIndex = -1;
+  FRooms.Order().ClearDropTarget();
   FDragAnchor = QPoint(-1, -1);
 }
 

@@ -2,6 +2,7 @@
 // previous and next image with wrap, the pages of a multi-page TIFF, finding a listed file and
 // the Open command.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 
 #include <QFileDialog>
@@ -39,7 +40,7 @@ void TMainFrame::ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, in
 }
 
 void TMainFrame::ListViewChange() {
-  if (!MainWinReady() || IsFullScreen() || FListTag == 1)
+  if (!MainWinReady() || IsFullScreen() || FRooms.List().GetListTag() == 1)
     return;
   try {
     const int Row = ListView->CurrentRow();
@@ -163,7 +164,7 @@ void TMainFrame::SelectItem(int Index, bool Select, bool Scroll) {
   if (Index < 0 || Index >= ListView->Count())
     return;
   TFileListView *List = GetActiveListView();
-  DeselectAllItems();
+  FRooms.List().DeselectAllItems();
   if (Select)
     CurrentIndex = Index;
   // Selecting the item that already has the focus raises no change of its own.
@@ -177,7 +178,7 @@ void TMainFrame::SelectItem(int Index, bool Select, bool Scroll) {
 
 void TMainFrame::SelectItemAt(int Index) {
   TFileListView *List = GetActiveListView();
-  FListTag = 2;
+  FRooms.List().SetListTag(2);
   try {
     if (List->Count() == 0) {
       ClearViewer();
@@ -194,7 +195,7 @@ void TMainFrame::SelectItemAt(int Index) {
     }
   } catch (...) {
   }
-  FListTag = 0;
+  FRooms.List().SetListTag(0);
 }
 
 int TMainFrame::FindListedFile(const QString &FileName) const {
@@ -443,7 +444,7 @@ void TMainFrame::BntOpenClick() {
     const QString Folder = AddTrailingBackslash(QFileInfo(File).path());
     if (!FileExistsNotDir(File) || !FolderExistsQuiet(Folder))
       return;
-    FFocusFileAfterFill = File;
+    FRooms.List().SetFocusFileAfterFill(File);
     ShowImageFile(File, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, false);
     if (PreviewIsMinimized())
       PreviewSwitch->SetRolled(true);

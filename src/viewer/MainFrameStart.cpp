@@ -1,6 +1,7 @@
 // The file given at start-up in the full-screen and windowed launch modes, making sure the
 // preview shows the current file, and the viewer's shutdown.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 
@@ -24,15 +25,15 @@ void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (!FolderExistsQuiet(Folder))
     return;
-  FFocusFileAfterFill = FileName;
-  FFocusRequested = true;
+  FRooms.List().SetFocusFileAfterFill(FileName);
+  FRooms.List().RequestFocusScroll();
   ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
   StartFileUnmatched = true; // until the folder's list holds it
   if (IsFullScreen()) {
     if (FFullScreenWindow)
       FFullScreenWindow->BringToFront();
     if (!IsSameFolder(Folder, FCurrentFolder)) {
-      FFocusFileAfterFill = FileName;
+      FRooms.List().SetFocusFileAfterFill(FileName);
       OpenFolderKeepTree(Folder);
     }
     return;
@@ -50,8 +51,8 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
   HistroyList->LoadItemsFromFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (FolderExistsQuiet(Folder)) {
-    FFocusFileAfterFill = FileName;
-    FFocusRequested = true;
+    FRooms.List().SetFocusFileAfterFill(FileName);
+    FRooms.List().RequestFocusScroll();
     ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     StartFileUnmatched = true;
     if (!IsSameFolder(Folder, FCurrentFolder)) {

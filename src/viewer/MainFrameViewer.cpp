@@ -1,6 +1,7 @@
 // The viewer's controls and state inside the frame: building them, the layouts' list, clearing
 // and resetting the viewer, the video menu, the monitor size and the program's cursors.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 
 #include <chrono>
@@ -336,8 +337,8 @@ void TMainFrame::BntDownloadClick() {
 }
 
 void TMainFrame::ApplyShowFileNames() {
-  SetHideFileNames(!Settings().ShowFileName);
-  SetupThumbnailCells(ListView);
+  FRooms.List().SetHideFileNames(!Settings().ShowFileName);
+  FRooms.List().SetupThumbnailCells(ListView);
 }
 
 void ApplyFloatingHints(TMainFrame &Frame) {

@@ -16,6 +16,7 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
@@ -60,7 +61,7 @@ void PlayGifInViewer(TMainFrame &Fr, const TempDir &Folder) {
     ASSERT_TRUE(WriteSolidGifFile(Folder.file(Name), {.Width = 40, .Height = 30, .Delay = 5}));
   if (!Fr.BntTree->isChecked())
     Fr.BntTree->click(); // the browser
-  Fr.OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
+  Fr.Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
   Fr.SelectAndShowFile(Folder.file("a.gif"));
   ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the preview does not play a.gif";
   Fr.BntTree->click(); // the windowed viewer

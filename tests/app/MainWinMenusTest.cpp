@@ -15,6 +15,7 @@
 #include "MainWinTestUtils.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -352,7 +353,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &W, TMainFrame &F) {
          W.ProgramSettings()->EnableImageTagging = true;
          W.ProgramSettings()->ScreenCaptureDestionation = 1;
-         F.FTaggedOnly = true;
+         F.Rooms().List().SetTaggedOnly(true);
        },
        false,
        1024,

@@ -17,6 +17,7 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "platform/base/Timer.h"
@@ -98,7 +99,7 @@ TEST(SettingsDatabase, MovingCopiesTheFileAndDeletesTheOldOneLast) {
 TEST(SettingsDatabase, MovingWithANewSizeLeavesTheOldSizesThumbnailsBehind) {
   TempDir NewPlace, Album;
   TDatabaseFixture Fx;
-  ASSERT_EQ(Fx.F().ThumbnailSizeIndex, 2);
+  ASSERT_EQ(Fx.F().Rooms().List().GetThumbnailSizeIndex(), 2);
   ASSERT_GE(Fx.F().ThumbCache->AssignFolderSlot(Album.path()), 0);
   ASSERT_GE(Fx.F().ThumbCache->CountCachedFolders(), 1);
   Fx.W->DBPath->setText(NewPlace.path());
@@ -208,11 +209,11 @@ TEST(SettingsDatabase, ACancelledMoveRunsOffTheWindowAndLeavesTheOldDatabaseWhol
 
 TEST(SettingsDatabase, ChangingOnlyTheSizeAsksTheBrowserAndKeepsRunning) {
   TDatabaseFixture Fx;
-  ASSERT_EQ(Fx.F().ThumbnailSizeIndex, 2);
+  ASSERT_EQ(Fx.F().Rooms().List().GetThumbnailSizeIndex(), 2);
   Fx.W->ThumbnailSizeListBox->setCurrentIndex(0);
   Fx.W->BntOKClick();
   EXPECT_EQ(Fx.Messages.Texts, QStringList("Do you want to change the thumbnail size to 60 x 45 ?"));
-  EXPECT_EQ(Fx.F().ThumbnailSizeIndex, 0);
+  EXPECT_EQ(Fx.F().Rooms().List().GetThumbnailSizeIndex(), 0);
   EXPECT_TRUE(Fx.Win->FReady);
   EXPECT_FALSE(Fx.W->FShutdownRequested);
   EXPECT_EQ(Fx.W->property("Tag").toInt(), 1);

@@ -13,6 +13,7 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListModel.h"
@@ -134,7 +135,7 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   SettleUntil([&] { return Fr->ThumbThreadDone; });
-  ASSERT_EQ(Fr->ThumbnailWidth, 120);
+  ASSERT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 120);
 
   Fr->ChangeThumbnailSize(2); // the size in use asks nothing
   EXPECT_TRUE(Answers.Shown.isEmpty());
@@ -145,14 +146,14 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
   EXPECT_EQ(Answers.Shown, QStringList({"Do you want to change the thumbnail size to 200 x 150 ?",
                                         "Failed to change thumbnail size. The thumbnail database file cannot be "
                                         "reset."}));
-  EXPECT_EQ(Fr->ThumbnailWidth, 120);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 120);
 
   Answers.Shown.clear();
   Fr->DeleteDBFile = nullptr;
   Fr->ChangeThumbnailSize(4);
   EXPECT_EQ(Answers.Shown.size(), 1);
-  EXPECT_EQ(Fr->ThumbnailWidth, 200);
-  EXPECT_EQ(Fr->ThumbnailHeight, 150);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 200);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailHeight(), 150);
   SettleUntil([&] { return Fr->ThumbThreadDone; });
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records()) {
     EXPECT_TRUE(R->ThumbReady);
@@ -179,7 +180,7 @@ TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain
   ASSERT_LT(Ready(*Fr), 40);
   Fr->ChangeThumbnailSize(4); // as the settings dialog calls it
   EXPECT_EQ(Answers.Shown, QStringList("Do you want to change the thumbnail size to 200 x 150 ?"));
-  EXPECT_EQ(Fr->ThumbnailWidth, 200);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 200);
   EXPECT_EQ(Ready(*Fr), 0); // every cell waits for the new size
   Fr->FBusy = false;
   SettleUntil([&] { return Fr->ThumbThreadDone; });
@@ -209,10 +210,10 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
   Fr->BntOptimizeDBClick();
   EXPECT_EQ(Answers.Shown, QStringList("Background thread is busy scanning the current folder, try it later!"));
   // Resuming while thumbnail work runs only marks the rescan.
-  Fr->FRescanPending = false;
+  Fr->Rooms().List().ResetListState();
   Fr->FThumbThreadBusy = true;
   Fr->ResumeBackgroundWork(false, 0);
-  EXPECT_TRUE(Fr->FRescanPending);
+  EXPECT_TRUE(Fr->Rooms().List().GetRescanPending());
   EXPECT_FALSE(Fr->FBusy);
   EXPECT_TRUE(Fr->ShellPanel->isEnabled());
   SettleUntil([&] { return Fr->ThumbThreadDone; });

@@ -17,6 +17,7 @@
 
 #include "BrowserFixture.h"
 #include "BrowserInputFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "browser/CopyMoveFolder.h"
@@ -35,7 +36,7 @@ using twtest::WriteFile;
 namespace {
 
 void SelectNames(TMainFrame &Fr, const QStringList &Names) {
-  Fr.DeselectAllItems();
+  Fr.Rooms().List().DeselectAllItems();
   for (const QString &N : Names) {
     const int Row = browsertest::Names(Fr).indexOf(N);
     ASSERT_GE(Row, 0) << N.toStdString();

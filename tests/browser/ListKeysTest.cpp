@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "settings/UserLists.h"
 #include "controls/FileListModel.h"
@@ -335,7 +336,7 @@ TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
   QTest::keyClick(View, Qt::Key_Left);
   EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
   // Only in thumbnail view.
-  Fr->DetailsButtonClick();
+  Fr->Rooms().List().DetailsButtonClick();
   EXPECT_FALSE(Fr->WrapToNextRow(None));
 }
 

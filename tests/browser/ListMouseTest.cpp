@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "browser/CustomOrderRoom.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "platform/DropFileSource.h"
@@ -100,7 +101,7 @@ TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
   MoveHeld(P + QPoint(25, 0));
   ASSERT_EQ(Dragged.size(), 1);
   EXPECT_EQ(Fr->DropFileSource1->Tag, 1);
-  EXPECT_EQ(Fr->FDropIndex, -1);
+  EXPECT_EQ(Fr->Rooms().Order().GetDropIndex(), -1);
   MoveHeld(P + QPoint(40, 0));
   EXPECT_EQ(Dragged.size(), 1);
   Release(P);

@@ -11,6 +11,7 @@
 
 #include "HistoryTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DirMonitor.h"
@@ -86,10 +87,10 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   Fr->WaitForThumbThread();
   Fr->ListView->SetCurrentRow(1, true); // b.jpg
   int Scans = 0;
-  Fr->FolderEnumerator = [&Scans](const QString &F, const TScanOptions &O) {
+  Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
     ++Scans;
     return EnumerateFolder(F, O);
-  };
+  });
   for (int I = 0; I < 1000; ++I)
     WriteFile(D.file(QStringLiteral("n%1.jpg").arg(I, 4, 10, QLatin1Char('0'))), "x");
   EXPECT_TRUE(SettleUntil([&] { return Fr->ListView->Count() == 1002; }, 10000));

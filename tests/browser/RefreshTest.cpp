@@ -11,6 +11,7 @@
 
 #include "HistoryTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "controls/FileListView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -73,7 +74,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   WriteFile(D.file("0new.jpg"), QByteArray(10, 'z'));
   WriteFile(D.file("A.jpg"), QByteArray(10, 'z')); // another file than the gone a.jpg
   WriteFile(D.file("notes.txt"), "x");
-  EXPECT_EQ(Fr->RefreshFolderItems(D.path()), 7); // 2 removed, 3 kept, 2 added
+  EXPECT_EQ(Fr->Rooms().List().RefreshFolderItems(D.path()), 7); // 2 removed, 3 kept, 2 added
 
   // New files at the end in name order, not sorted in; the kept ones keep their records.
   EXPECT_EQ(ListedNames(*Fr), QStringList({"sub", "b.jpg", "c.jpg", "0new.jpg", "A.jpg"}));
@@ -84,20 +85,20 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   EXPECT_FALSE(C->HasThumbnail());
   // The focus stays on b.jpg; the counts follow.
   EXPECT_EQ(Fr->GetFocusedFilePath(), D.file("b.jpg"));
-  EXPECT_EQ(Fr->FFileCount, 4);
-  EXPECT_EQ(Fr->FolderTotalBytes, 100 + 3000 + 10 + 10);
+  EXPECT_EQ(Fr->GetFileCount(), 4);
+  EXPECT_EQ(Fr->Rooms().List().GetFolderTotalBytes(), 100 + 3000 + 10 + 10);
   EXPECT_EQ(Fr->FileNumberPanel->text(), "4 Files (3.04 KB)");
 
   // Nothing changed: the same records, nothing added.
-  EXPECT_GT(Fr->RefreshFolderItems(D.path()), 0);
-  EXPECT_FALSE(Fr->FItemsAdded);
+  EXPECT_GT(Fr->Rooms().List().RefreshFolderItems(D.path()), 0);
+  EXPECT_FALSE(Fr->Rooms().List().GetItemsAdded());
   // A folder that cannot be read changes nothing.
-  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+  Fr->Rooms().List().SetFolderEnumerator([](const QString &, const TScanOptions &) {
     TScanResult R;
     R.Error = EACCES;
     return R;
-  };
-  EXPECT_EQ(Fr->RefreshFolderItems(D.path()), 0);
+  });
+  EXPECT_EQ(Fr->Rooms().List().RefreshFolderItems(D.path()), 0);
   EXPECT_EQ(Fr->ListView->Count(), 5);
 }
 
@@ -131,8 +132,8 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
     Fr->ThumbCache->AppendCacheRow(Row("b.jpg", B->FileTime, 99), "jpeg");     // changed size
     Fr->ThumbCache->AppendCacheRow(Row("gone.jpg", 1, 1), "jpeg");               // a listed type, gone
     Fr->ThumbCache->AppendCacheRow(Row("clip.mp4", 1, 1), "jpeg");               // a video
-    Fr->RefreshFolderItems(D.path()); // the name index of the list
-    Fr->PurgeStaleCacheRows();
+    Fr->Rooms().List().RefreshFolderItems(D.path()); // the name index of the list
+    Fr->Rooms().List().PurgeStaleCacheRows();
     EXPECT_EQ(CachedNames(*Fr), Case.Left) << Case.Content;
   }
 }
@@ -159,7 +160,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   Fr->Img.Proc()->Negative();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   QFile::remove(D.file("b.jpg"));
-  Fr->RescanCurrentFolder();
+  Fr->Rooms().List().RescanCurrentFolder();
   EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   EXPECT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "c.jpg"}));
@@ -169,7 +170,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   Show(1);
   ASSERT_EQ(Fr->CurrentFile, D.file("c.jpg"));
   QFile::remove(D.file("c.jpg"));
-  Fr->RescanCurrentFolder();
+  Fr->Rooms().List().RescanCurrentFolder();
   EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == D.file("a.jpg"); }));
 }
 
@@ -194,7 +195,7 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
 
   WriteJpeg(D.file("d.jpg"), Qt::red);
-  Fr->RescanCurrentFolder();
+  Fr->Rooms().List().RescanCurrentFolder();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
   EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 3 ]"; }))
       << Fr->Info_FileName->text().toStdString();
@@ -220,7 +221,7 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   ASSERT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>());
   RecordNamed(*Fr, "a.jpg")->IsTagged = true;
 
-  Fr->RebuildFolderThumbnails();
+  Fr->Rooms().List().RebuildFolderThumbnails();
   EXPECT_TRUE(SettleUntil([&] {
     const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
     return Fr->FOpenedSerial == Fr->FPendingSerial && Fr->ThumbThreadDone && A && A->ThumbReady;

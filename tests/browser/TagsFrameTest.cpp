@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "BrowserFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
@@ -83,11 +84,11 @@ TEST_F(TagsTest, HotSpotGeometry) {
   Settings().EnableImageTagging = false;
   EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
   Settings().EnableImageTagging = true;
-  Fr->ThumbnailWidth = 60;
+  Fr->Rooms().List().SetThumbnailDimensions(60, Fr->Rooms().List().GetThumbnailHeight());
   EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
   EXPECT_FALSE(Fr->ToggleTagUnderCursor(true, Fr->ListView->ActiveView()->viewport()->mapToGlobal(Spot)));
-  Fr->ThumbnailWidth = 120;
-  Fr->DetailsButtonClick();
+  Fr->Rooms().List().SetThumbnailDimensions(120, Fr->Rooms().List().GetThumbnailHeight());
+  Fr->Rooms().List().DetailsButtonClick();
   EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
 }
 
@@ -224,20 +225,20 @@ TEST_F(TagsTest, TaggedOnlyViewListsExactNamesAndCounts) {
   Select({"a.png"});
   Fr->TagUntagSelected();
   Fr->BntTag->click();
-  EXPECT_TRUE(Fr->FTaggedOnly);
+  EXPECT_TRUE(Fr->Rooms().List().GetTaggedOnly());
   EXPECT_TRUE(Fr->BntTag->isChecked());
   EXPECT_EQ(Listed(), QStringList({"a.png"}));
   WaitForThread();
   Fr->UpdateTaggedCountPanel();
   EXPECT_EQ(Fr->TaggedNumberPanel->text(), "1 Tagged");
   Fr->BntTag->click();
-  EXPECT_FALSE(Fr->FTaggedOnly);
+  EXPECT_FALSE(Fr->Rooms().List().GetTaggedOnly());
   EXPECT_EQ(Listed().size(), 4);
   // Opening another folder leaves the mode.
   Fr->BntTag->click();
   TempDir Other;
   Open(Other.path());
-  EXPECT_FALSE(Fr->FTaggedOnly);
+  EXPECT_FALSE(Fr->Rooms().List().GetTaggedOnly());
   EXPECT_FALSE(Fr->BntTag->isChecked());
 }
 

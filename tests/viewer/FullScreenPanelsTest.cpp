@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -96,7 +97,7 @@ TEST_F(FullScreenPanelsTest, PanelsGoBackWhileTheMouseIsOutsideTheCommandLineRec
     FS.ShowThumbnailPanel();
     FS.ShowFunctionBar();
     QCursor::setPos(Outside ? QPoint(500, 500) : QPoint(100, 100));
-    Fr->SmartRefreshTimerTimer();
+    Fr->Rooms().List().SmartRefreshTimerTimer();
     EXPECT_EQ(FS.ThumbnailPanelShown(), !Outside);
     EXPECT_EQ(FS.FunctionBarShown(), !Outside);
   }
@@ -119,7 +120,7 @@ TEST_F(FullScreenPanelsTest, ThumbnailSizeChangeSlidesTheStripIn) {
   EXPECT_TRUE(FS.ThumbnailPanelShown());
   EXPECT_EQ(FS.focusWidget(), FS.StripView());
   WaitForThumbnails();
-  EXPECT_EQ(Fr->ThumbnailWidth, 200);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 200);
 }
 
 TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {

@@ -1,7 +1,6 @@
-// The list's cells and styles, its item texts and tips, the tool panel's fitting, and the
-// binding of the frame's handlers.
+// The list's cells and styles, its item texts and tips, and the tool panel's fitting.
 
-#include "MainFrame.h"
+#include "FolderList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +11,8 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -26,14 +27,14 @@
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
 
-TThumbCellSettings TMainFrame::CellSettings() const {
+TThumbCellSettings TFolderList::CellSettings() const {
   TThumbCellSettings C;
   C.ThumbnailWidth = ThumbnailWidth;
   C.ThumbnailHeight = ThumbnailHeight;
   C.HideFileNames = FHideFileNames;
-  if (!FOwner->ProgramSettings())
+  if (!R.App().OwnerWindow()->ProgramSettings())
     return C;
-  const TProgramSettings &S = Settings();
+  const TProgramSettings &S = R.App().Settings();
   C.ThumbnailBorder = S.ThumbnailBorder;
   C.BorderColor = ToQColor(S.BorderColor);
   C.SelectedBorderColor = ToQColor(S.SelectedBorderColor);
@@ -46,7 +47,7 @@ TThumbCellSettings TMainFrame::CellSettings() const {
   return C;
 }
 
-void TMainFrame::SetupThumbnailCells(TFileListView *List) {
+void TFolderList::SetupThumbnailCells(TFileListView *List) {
   if (!List)
     return;
   List->LockUpdate();
@@ -57,15 +58,17 @@ void TMainFrame::SetupThumbnailCells(TFileListView *List) {
   List->UnlockUpdate();
   List->Repaint();
   // The strip takes the same size, once it has been arranged.
-  if (List == ListView && FFullScreenWindow && FFullScreenWindow->FListArranged)
-    FFullScreenWindow->SetupStripCells();
+  if (List == this->R.W().ListView && this->R.Frame().FFullScreenWindow &&
+      this->R.Frame().FFullScreenWindow->FListArranged)
+    this->R.Frame().FFullScreenWindow->SetupStripCells();
 }
 
-int TMainFrame::TopItemIndex() const {
-  return ListView->TopItemIndex();
+int TFolderList::TopItemIndex() const {
+  return R.W().ListView->TopItemIndex();
 }
 
-void TMainFrame::ScrollFocusedIntoView() {
+void TFolderList::ScrollFocusedIntoView() {
+  TFileListView *const ListView = R.W().ListView;
   int Row = ListView->CurrentRow();
   if (Row < 0 && ListView->SelectedCount() > 0)
     Row = ListView->SelectedRows().first();
@@ -73,20 +76,22 @@ void TMainFrame::ScrollFocusedIntoView() {
     ListView->ScrollToRow(Row, false);
 }
 
-void TMainFrame::SelectFocusedIfNone() {
+void TFolderList::SelectFocusedIfNone() {
+  TFileListView *const ListView = R.W().ListView;
   const int Row = ListView->CurrentRow();
   if (ListView->SelectedCount() == 0 && Row >= 0)
     ListView->SelectRow(Row, true);
 }
 
-void TMainFrame::CheckViewButtons() {
-  const TViewStyle S = ListView->ViewStyle();
-  TumbnailsButton->setChecked(S == vsIcon);
-  DetailsButton->setChecked(S == vsReport);
-  IconListButton->setChecked(S == vsList);
+void TFolderList::CheckViewButtons() {
+  const TViewStyle S = R.W().ListView->ViewStyle();
+  R.W().TumbnailsButton->setChecked(S == vsIcon);
+  R.W().DetailsButton->setChecked(S == vsReport);
+  R.W().IconListButton->setChecked(S == vsList);
 }
 
-void TMainFrame::IconListButtonClick() {
+void TFolderList::IconListButtonClick() {
+  TFileListView *const ListView = R.W().ListView;
   SelectFocusedIfNone();
   if (ListView->ViewStyle() != vsList) {
     ListView->LockUpdate();
@@ -95,13 +100,14 @@ void TMainFrame::IconListButtonClick() {
     ListView->UnlockUpdate();
     ListView->Repaint();
     ScrollFocusedIntoView();
-    if (!IsFullScreen())
+    if (!R.App().Viewer().IsFullScreen())
       ListView->ActiveView()->setFocus();
   }
   CheckViewButtons();
 }
 
-void TMainFrame::DetailsButtonClick() {
+void TFolderList::DetailsButtonClick() {
+  TFileListView *const ListView = R.W().ListView;
   SelectFocusedIfNone();
   if (ListView->ViewStyle() != vsReport) {
     ListView->LockUpdate();
@@ -111,13 +117,14 @@ void TMainFrame::DetailsButtonClick() {
     ListView->UnlockUpdate();
     ListView->Repaint();
     ScrollFocusedIntoView();
-    if (!IsFullScreen())
+    if (!R.App().Viewer().IsFullScreen())
       ListView->ActiveView()->setFocus();
   }
   CheckViewButtons();
 }
 
-void TMainFrame::TumbnailsButtonClick() {
+void TFolderList::TumbnailsButtonClick() {
+  TFileListView *const ListView = R.W().ListView;
   SelectFocusedIfNone();
   if (ListView->ViewStyle() != vsIcon) {
     ListView->LockUpdate();
@@ -131,22 +138,25 @@ void TMainFrame::TumbnailsButtonClick() {
   CheckViewButtons();
 }
 
-void TMainFrame::ShellControlResize() {
-  const int W = ShellControl->width();
-  BntDeleteCS->setVisible(BntDeleteCS->property("Tag").toInt() == 1 && W - 30 >= BntDeleteCS->x());
-  SortByList->setVisible(W - 105 >= SortByList->x());
-  BrowserContentList->setVisible(W - 110 >= BrowserContentList->x());
-  for (QToolButton *B : {TumbnailsButton, DetailsButton, IconListButton, BntRefreshFolder})
+void TFolderList::ShellControlResize() {
+  const int W = R.W().ShellControl->width();
+  R.W().BntDeleteCS->setVisible(R.W().BntDeleteCS->property("Tag").toInt() == 1 &&
+                                W - 30 >= R.W().BntDeleteCS->x());
+  R.W().SortByList->setVisible(W - 105 >= R.W().SortByList->x());
+  R.W().BrowserContentList->setVisible(W - 110 >= R.W().BrowserContentList->x());
+  for (QToolButton *B :
+       {R.W().TumbnailsButton, R.W().DetailsButton, R.W().IconListButton, R.W().BntRefreshFolder})
     B->setVisible(W - 30 >= B->x());
 }
 
-void TMainFrame::ShellPanelResize() {
+void TFolderList::ShellPanelResize() {
   PlaceMessagePanels();
-  if (MainWinReady())
-    ListView->Repaint();
+  if (R.Frame().MainWinReady())
+    R.W().ListView->Repaint();
 }
 
-void TMainFrame::InvalidateListThumbnails() {
+void TFolderList::InvalidateListThumbnails() {
+  TFileListView *const ListView = this->R.W().ListView;
   ListView->LockUpdate();
   for (TMyMCThumbnail *R : ListView->Model()->Records())
     if (R->HasThumbnail()) {
@@ -160,8 +170,9 @@ void TMainFrame::InvalidateListThumbnails() {
   ListView->UnlockUpdate();
 }
 
-void TMainFrame::RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra) {
-  if (!MainWinReady())
+void TFolderList::RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra) {
+  TFileListView *const ListView = this->R.W().ListView;
+  if (!this->R.Frame().MainWinReady())
     return;
   ++FRebuildCount;
   std::vector<TFileListRow> Rows;
@@ -172,7 +183,8 @@ void TMainFrame::RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> E
   ListView->Model()->AppendRows(std::move(Rows));
 }
 
-void TMainFrame::SetItemTexts(int Row, bool SetCaption) {
+void TFolderList::SetItemTexts(int Row, bool SetCaption) {
+  TFileListView *const ListView = this->R.W().ListView;
   const TMyMCThumbnail *R = ListView->Model()->Record(Row);
   if (!R)
     return;
@@ -181,8 +193,9 @@ void TMainFrame::SetItemTexts(int Row, bool SetCaption) {
   ListView->Model()->SetTexts(Row, RecordItemTexts(*R));
 }
 
-void TMainFrame::RefreshItemTexts(bool SetCaption, bool Force) {
-  if (!MainWinReady())
+void TFolderList::RefreshItemTexts(bool SetCaption, bool Force) {
+  TFileListView *const ListView = R.W().ListView;
+  if (!R.Frame().MainWinReady())
     return;
   if (!Force && (!FItemTextsStale || ListView->ViewStyle() == vsIcon))
     return;
@@ -197,7 +210,8 @@ void TMainFrame::RefreshItemTexts(bool SetCaption, bool Force) {
   ListView->UnlockUpdate();
 }
 
-void TMainFrame::DeselectAllItems() {
+void TFolderList::DeselectAllItems() {
+  TFileListView *const ListView = R.W().ListView;
   if (ListView->SelectedCount() == 0)
     return;
   const QSignalBlocker Block(ListView);
@@ -207,49 +221,16 @@ void TMainFrame::DeselectAllItems() {
   ListView->UnlockUpdate();
 }
 
-QString TMainFrame::ListViewInfoTip(int Row) const {
+QString TFolderList::ListViewInfoTip(int Row) const {
+  TFileListView *const ListView = this->R.W().ListView;
   const TMyMCThumbnail *R = ListView->Model()->Record(Row);
-  if (!MainWinReady() || ListView->ViewStyle() != vsIcon || !R)
+  if (!this->R.Frame().MainWinReady() || ListView->ViewStyle() != vsIcon || !R)
     return {};
   return InfoTipText(*R);
 }
 
-int TMainFrame::SelectedCount() const {
-  return ListView->SelectedCount();
-}
-
-void TMainFrame::BindHandlers() {
-  connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { DirTreeChange(); });
-  connect(DirTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) { TreePopupMenuPopup(P); });
-  DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) { return DirTreeEdited(Node, Text); };
-  FolderChangedTimer->OnTimer = [this](QObject *) { FolderChangedTimerTimer(); };
-  DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
-  ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
-  SmartRefreshTimer->OnTimer = [this](QObject *) { SmartRefreshTimerTimer(); };
-  GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
-
-  connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
-  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });
-  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { ListViewDblClick(ListView); });
-  connect(ListView, &TFileListView::Resized, this, [this] { ShellPanelResize(); });
-  connect(SortByList, &QComboBox::activated, this, [this] { SortByListClick(); });
-  connect(BrowserContentList, &QComboBox::activated, this, [this] { BrowserContentListClick(); });
-
-  connect(ParentButton2, &QToolButton::clicked, this, [this] { ParentButton2Click(); });
-  connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { BntRefreshFolderClick(); });
-  connect(NewFolderButton, &QToolButton::clicked, this, [this] { NewFolderButtonClick(); });
-  connect(TumbnailsButton, &QToolButton::clicked, this, [this] { TumbnailsButtonClick(); });
-  connect(DetailsButton, &QToolButton::clicked, this, [this] { DetailsButtonClick(); });
-  connect(IconListButton, &QToolButton::clicked, this, [this] { IconListButtonClick(); });
-  connect(BntDeleteCS, &QToolButton::clicked, this, [this] { BntDeleteCSClick(); });
-  connect(BntTag, &QToolButton::clicked, this, [this] { BntTagClick(BntTag); });
-  connect(BntTree, &QToolButton::clicked, this, [this] {
-    BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
-    BntTreeClick(BntTree);
-  });
-  PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
-  CheckViewButtons();
-  BindListInput();
+int TFolderList::SelectedCount() const {
+  return R.W().ListView->SelectedCount();
 }
 
 // ---- Decoded thumbnails near the screen: the list model's TThumbPictures reads stored pictures
@@ -279,7 +260,7 @@ int TMainFrame::CellsOnScreen() const {
 }
 
 void TMainFrame::UpdateThumbBudget() {
-  ListView->Model()->Pictures().SetScreen(CellsOnScreen(), int64_t(ThumbnailWidth) * ThumbnailHeight * 4);
+  ListView->Model()->Pictures().SetScreen(CellsOnScreen(), int64_t(FRooms.List().GetThumbnailWidth()) * FRooms.List().GetThumbnailHeight() * 4);
 }
 
 bool TMainFrame::RowNearScreen(int Row) const {
