@@ -29,6 +29,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ColorConvert.h"
@@ -148,7 +149,7 @@ void TSettingsWindow::BntOKClick() {
     if (Answer == mrCancel)
       return;
     if (Answer == mrYes) {
-      F->BntSaveAsClick();
+      F->Rooms().Editing().BntSaveAsClick();
       if (F->HasUnsavedChanges())
         return;
     }

@@ -14,6 +14,7 @@
 #include "app/MainWin.h"
 #include "browser/CustomOrderRoom.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection99.h"
 #include "controls/FileListModel.h"
@@ -79,7 +80,7 @@ void TFolderList::RescanCurrentFolder() {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
     if (!R.App().Viewer().GetCurrentFile().isEmpty() &&
         !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && !R.App().Viewer().HasUnsavedChanges()) {
-      R.Frame().ClearUndoRedo();
+      R.Editing().ClearUndoRedo();
       R.Frame().SelectItemAt(Index);
     }
   } catch (...) {

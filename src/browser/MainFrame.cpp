@@ -31,6 +31,7 @@
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
+#include "editing/Editing.h"
 #include "controls/ExifTexts.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -68,6 +69,8 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   FRooms.FList = FList.get();
   FOrder = std::make_unique<TCustomOrderRoom>(FRooms);
   FRooms.FOrder = FOrder.get();
+  FEditing = std::make_unique<TEditing>(FRooms);
+  FRooms.FEditing = FEditing.get();
   try {
     BuildStringCollections();
     BuildForm();
@@ -79,7 +82,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildHistory();
     StartDeviceDetection();
     BindSlideshowCommands();
-    BindToolLaunchers();
+    FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
     if (FOwner->ProgramSettings())
@@ -283,7 +286,7 @@ void TMainFrame::Initialize() {
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
-    ResetIOParams();
+    FRooms.Editing().ResetIOParams();
     Img.Proc()->SetUndoLimit(10);
     Img.Proc()->SetAutoUndo(true);
     static const int Zooms[] = {10, 15, 20, 25, 30};
@@ -310,7 +313,7 @@ void TMainFrame::Initialize() {
     if (S.PanSelect < 0 || S.PanSelect > 3)
       S.PanSelect = 0;
     if (S.PanSelect > 0)
-      SetPanSelectMode(S.PanSelect);
+      FRooms.Editing().SetPanSelectMode(S.PanSelect);
     DirTree->SetShowHidden(S.ShowHiddenFiles);
     ApplyBrowserColors();
     if (SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))
@@ -530,7 +533,7 @@ void TMainFrame::BindHandlers() {
   DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
   ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
   SmartRefreshTimer->OnTimer = [this](QObject *) { FRooms.List().SmartRefreshTimerTimer(); };
-  GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { FRooms.Editing().GoFullScreenTimerTimer(); };
 
   connect(ListView, &TFileListView::HeaderClicked, this,
           [this](int Column) { FRooms.List().ListViewColumnClick(Column); });

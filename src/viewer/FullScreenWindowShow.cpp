@@ -25,6 +25,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -371,7 +372,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   }
   try {
     if (F.NavImg.Tag == 1)
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
   } catch (...) {
   }
   try {
@@ -385,9 +386,9 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
         return;
       }
       if (Answer == mrYes)
-        F.BntSaveAsClick();
+        F.Rooms().Editing().BntSaveAsClick();
       else
-        F.ClearUndoRedo();
+        F.Rooms().Editing().ClearUndoRedo();
     }
   } catch (...) {
   }

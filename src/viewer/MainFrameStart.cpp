@@ -3,6 +3,7 @@
 
 #include "browser/FolderList.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QCursor>
@@ -75,7 +76,7 @@ void TMainFrame::HideFullScreenPanelsOutsideRect() {
   try {
     FS->HideThumbnailPanel();
     if (FS->ControlPanelOut())
-      HideImageControlPanel();
+      FRooms.Editing().HideImageControlPanel();
     if (InfoPanelSlidIn())
       ShowInfoPanelInFullScreen(false);
     if (FS->FunctionBarShown())
