@@ -11,6 +11,7 @@
 #include "app/MainWinCommands_p.h"
 #include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "platform/DesktopBackend.h"
 
@@ -18,7 +19,7 @@
 
 TW_FRAME_COMMAND(FullScreen1Click, ToggleFullScreen())
 TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
-TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
+TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Rooms().Files().Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
 TW_FRAME_COMMAND(Slideshow1Click, Slideshow1Click())
 TW_FRAME_COMMAND(Histogram1Click, Histogram1Click())
 TW_FRAME_COMMAND(ImageProperties1Click, Properties1Click())
@@ -35,7 +36,7 @@ void TMainWin::FileProperties1Click(QObject *) {
   if (!FMainFrame)
     return;
   if (FMainFrame->SelectedCount() > 0)
-    FMainFrame->Context_FileProperityClick();
+    FMainFrame->Rooms().Files().Context_FileProperityClick();
   else if (!FMainFrame->CurrentFile.isEmpty())
     FMainFrame->FileProperties1Click();
 }
@@ -103,9 +104,9 @@ void TMainWin::MassiveImageConverterRename1Click(QObject *) {
   ShowBatchConvertWindow(0);
 }
 
-TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
-TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
-TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, AskRemoveJpegMetadata())
+TW_FRAME_COMMAND(ChangeTimestamp1Click, Rooms().Files().ChangeTimestamp1Click())
+TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, Rooms().Files().RotatebasedonEXIFOrientation1Click())
+TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, Rooms().Files().AskRemoveJpegMetadata())
 TW_FRAME_COMMAND(CompareSelectedImages1Click, BntCompareImageClick())
 TW_FRAME_COMMAND(SetWallpaper1Click, SetWallpaper1Click(nullptr))
 TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, OpenWallpaperAnywhere())
@@ -115,7 +116,7 @@ TW_FRAME_COMMAND(humbnailDatabaseManager1Click, BntOptimizeDBClick())
 #define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
   void TMainWin::Handler(QObject *) {                                                                        \
     if (HasSelectedFiles())                                                                                  \
-      FMainFrame->LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
+      FMainFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
   }
 TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
 TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")

@@ -1,6 +1,7 @@
 // The lossless JPEG crop of the viewer's selection and the draw board's reopening on the image
 // of its kept objects.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ bool TMainFrame::LosslessCropSelection(const QString &Target) {
     Height = ReducedFromHeight;
   }
   const int Orientation = Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
-  if (!LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
+  if (!Rooms().Files().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
                         Bottom)) {
     Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
     return false;

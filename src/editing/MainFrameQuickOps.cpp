@@ -1,6 +1,7 @@
 // One-step commands on the viewer's image: quarter turns and flips, negative, grey scale, sepia,
 // colour reduction, colour count, obscuring the selection, edge detection; and the busy panel.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 
 #include <cmath>
@@ -121,14 +122,14 @@ void TMainFrame::FlipVertical1Click() {
 
 void TMainFrame::RotateLeftandSave2Click() {
   if (!IsFullScreen() && !LauncherSelection(false).isEmpty())
-    LosslessTransformSelected(QStringLiteral("L"), 0);
+    Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0);
   else
     RotateLeft1Click();
 }
 
 void TMainFrame::RotateRightandSave2Click() {
   if (!IsFullScreen() && !LauncherSelection(false).isEmpty())
-    LosslessTransformSelected(QStringLiteral("R"), 0);
+    Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0);
   else
     RotateRight1Click();
 }

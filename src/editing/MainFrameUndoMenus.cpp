@@ -1,6 +1,7 @@
 // The viewer's two context menus: their items, the captions and submenus they copy from the main
 // menu when first opened, and the enabling rules applied at every opening.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 
 #include <QAction>
@@ -231,9 +232,9 @@ void TMainFrame::BuildViewerPopupMenus() {
   Edit->menuAction()->setProperty("TitleOnly", true);
   AddItems(*this, Win, Edit, std::begin(EditItems), std::end(EditItems));
   M->addSeparator();
-  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [this] { CopytoFolder1Click(); });
-  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [this] { MovetoFolder1Click(); });
-  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { Delete2Click(); });
+  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [this] { Rooms().Files().CopytoFolder1Click(); });
+  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [this] { Rooms().Files().MovetoFolder1Click(); });
+  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { Rooms().Files().Delete2Click(); });
   AddItems(*this, Win, M, std::begin(FileItems), std::end(FileItems));
   M->addSeparator();
   NewFrameItem(M, "FullScreenMenu1", Msg(40), {}, [this] { FullScreenMenu1Click(); });

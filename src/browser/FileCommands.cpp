@@ -1,13 +1,14 @@
 // The browser's file commands: files to and from the clipboard, deleting, copying and moving to
 // a chosen folder, and deleting the shown file. The shell-browser object carries the entries.
 
-#include "MainFrame.h"
+#include "FileCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
@@ -57,34 +58,38 @@ private:
 
 // ---- The shell-browser object
 
-TShellLister &TMainFrame::ActiveShellLister() {
-  if (!ShellLister)
-    ShellLister = std::make_unique<TShellLister>(FOwner);
-  ShellLister->Owner = GetOperationOwnerHandle();
-  return *ShellLister;
+TFileCommands::TFileCommands(TFrameRooms &R, QWidget &Form) : R(R), FForm(Form) {}
+
+TFileCommands::~TFileCommands() = default;
+
+TShellLister &TFileCommands::ActiveShellLister() {
+  if (!FShellLister)
+    FShellLister = std::make_unique<TShellLister>(R.App().OwnerWindow());
+  FShellLister->Owner = GetOperationOwnerHandle();
+  return *FShellLister;
 }
 
-QWidget *TMainFrame::GetOperationOwnerHandle() const {
+QWidget *TFileCommands::GetOperationOwnerHandle() const {
   // The full-screen window stays on top: what it does not own would open behind it.
-  if (IsFullScreen())
-    return FFullScreenWindow.get();
-  return FOwner;
+  if (R.App().Viewer().IsFullScreen())
+    return R.App().Viewer().GetFullScreenWindow();
+  return R.App().OwnerWindow();
 }
 
-void TMainFrame::LoadSelectionIntoShellLister(TShellLister &Lister) {
+void TFileCommands::LoadSelectionIntoShellLister(TShellLister &Lister) {
   Lister.MultiObjects.clear();
   Lister.ObjectName.clear();
-  Lister.Folder = FCurrentFolder;
+  Lister.Folder = R.App().Browser().GetCurrentFolder();
   Lister.Tag = 0;
-  TFileListView *List = GetActiveListView();
+  TFileListView *List = R.App().Browser().GetActiveListView();
   if (!List)
     return;
   for (int Row : List->SelectedRows()) {
-    const TMyMCThumbnail *R = List->Model()->Record(Row);
-    if (!R || R->FolderPath.isEmpty() || R->NameUndecodable)
+    const TMyMCThumbnail *Rec = List->Model()->Record(Row);
+    if (!Rec || Rec->FolderPath.isEmpty() || Rec->NameUndecodable)
       continue;
-    const QString Path = R->FullPath();
-    if (R->IsFolder) {
+    const QString Path = Rec->FullPath();
+    if (Rec->IsFolder) {
       if (FolderExistsQuiet(Path)) {
         Lister.MultiObjects << Path;
         ++Lister.Tag;
@@ -95,30 +100,30 @@ void TMainFrame::LoadSelectionIntoShellLister(TShellLister &Lister) {
   }
 }
 
-void TMainFrame::ClearShellListerSelection(TShellLister &Lister) {
+void TFileCommands::ClearShellListerSelection(TShellLister &Lister) {
   Lister.MultiObjects.clear();
   Lister.ObjectName.clear();
   Lister.Folder.clear();
 }
 
-bool TMainFrame::PreloaderReads(const QString &FileName) const {
-  return !FileName.isEmpty() && (PreloadRequestFile.compare(FileName, Qt::CaseInsensitive) == 0 ||
-                                 PreloadedFile.compare(FileName, Qt::CaseInsensitive) == 0);
+bool TFileCommands::PreloaderReads(const QString &FileName) const {
+  return !FileName.isEmpty() && (R.Frame().PreloadRequestFile.compare(FileName, Qt::CaseInsensitive) == 0 ||
+                                 R.App().Viewer().GetPreloadedFile().compare(FileName, Qt::CaseInsensitive) == 0);
 }
 
 // ---- Clipboard
 
-void TMainFrame::CopyFilesToClipboard() {
+void TFileCommands::CopyFilesToClipboard() {
   FilesToClipboard(false);
 }
 
-void TMainFrame::CutFilesToClipboard() {
+void TFileCommands::CutFilesToClipboard() {
   FilesToClipboard(true);
 }
 
-void TMainFrame::FilesToClipboard(bool Cut) {
+void TFileCommands::FilesToClipboard(bool Cut) {
   try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+    if (R.Frame().FVirtualFolder || !FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
       return;
     TShellLister &L = ActiveShellLister();
     LoadSelectionIntoShellLister(L);
@@ -128,72 +133,83 @@ void TMainFrame::FilesToClipboard(bool Cut) {
       L.InvokeVerb(QStringLiteral("copy"));
       return;
     }
-    CompleteFullQualityLoad(true);
+    R.App().Viewer().CompleteFullQualityLoad(true);
     L.InvokeVerb(QStringLiteral("cut"));
     ClearShellListerSelection(L);
   } catch (...) {
   }
 }
 
-void TMainFrame::PasteFilesFromClipboard() {
+void TFileCommands::PasteFilesFromClipboard() {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
-  const TBusyCursor Busy(FOwner);
-  if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+  const TBusyCursor Busy(R.App().OwnerWindow());
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
+  TShellFolderTree *DirTree = R.W().DirTree;
+  const QString Current = B.GetCurrentFolder();
+  if (Fr.FVirtualFolder || !FolderExistsQuiet(Current))
     return;
-  StopFolderMonitor();
+  Fr.StopFolderMonitor();
   bool MonitorRestarted = false;
   try {
     TShellLister &L = ActiveShellLister();
     L.MultiObjects.clear();
-    L.Folder = FCurrentFolder;
-    L.ObjectName = FCurrentFolder;
-    const int Folders = FFolderCount;
-    SuspendPreload(true);
-    PauseDelayedImageUpdates(true, 0);
-    SetBusy(true);
-    SetControlsEnabled(false);
+    L.Folder = Current;
+    L.ObjectName = Current;
+    const int Folders = B.GetFolderCount();
+    V.SuspendPreload(true);
+    V.PauseDelayedImageUpdates(true, 0);
+    B.SetBusy(true);
+    B.SetControlsEnabled(false);
     try {
       L.InvokeVerb(QStringLiteral("paste"));
     } catch (...) {
     }
-    SetControlsEnabled(true);
-    SetBusy(false);
-    SuspendPreload(false);
+    B.SetControlsEnabled(true);
+    B.SetBusy(false);
+    V.SuspendPreload(false);
     ClearShellListerSelection(L);
-    PauseDelayedImageUpdates(false, 0);
+    V.PauseDelayedImageUpdates(false, 0);
     if (DirTree->SelectedNode())
       DirTree->RefreshNode(DirTree->SelectedNode());
-    if (FThumbThreadBusy) {
-      FRescanPending = true;
+    if (Fr.FThumbThreadBusy) {
+      B.MarkQuietRescan();
       DirTree->RefreshAll();
     } else {
-      WaitForThumbThread();
-      RestartFolderMonitor();
+      Fr.WaitForThumbThread();
+      Fr.RestartFolderMonitor();
       MonitorRestarted = true;
-      RescanCurrentFolder();
-      if (FFolderCount != Folders)
+      Fr.RescanCurrentFolder();
+      if (B.GetFolderCount() != Folders)
         DirTree->RefreshAll();
     }
   } catch (...) {
   }
   if (!MonitorRestarted)
-    RestartFolderMonitor();
+    Fr.RestartFolderMonitor();
 }
 
 // ---- Deleting
 
-void TMainFrame::DeleteSelectedFiles() {
+void TFileCommands::DeleteSelectedFiles() {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
-  const int Total = FFolderCount + FFileCount;
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
+  TShellFolderTree *DirTree = R.W().DirTree;
+  const int Total = B.GetFolderCount() + B.GetFileCount();
+  TTimer *DrawImageTimer = Fr.DrawImageTimer;
   const int SavedInterval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
   if (DrawImageTimer)
     DrawImageTimer->SetInterval(0);
   try {
-    if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder)) {
+    const QString Current = B.GetCurrentFolder();
+    if (!Fr.FVirtualFolder && FolderExistsQuiet(Current)) {
       TShellLister &L = ActiveShellLister();
       LoadSelectionIntoShellLister(L);
       const bool Forced = L.Tag > 0;
@@ -201,13 +217,13 @@ void TMainFrame::DeleteSelectedFiles() {
       L.Tag = 0;
       bool Deleted = false;
       if (!Items.isEmpty()) {
-        StopFolderMonitor();
-        PauseDelayedImageUpdates(true, 0);
-        SetBusy(true);
-        SetControlsEnabled(false);
+        Fr.StopFolderMonitor();
+        V.PauseDelayedImageUpdates(true, 0);
+        B.SetBusy(true);
+        B.SetControlsEnabled(false);
         try {
           if (Items.size() != 1 || Forced) {
-            SuspendPreload(true);
+            V.SuspendPreload(true);
             // Folders and long lists go through the verb, the rest straight to the trash.
             if (Forced || Items.size() >= 50)
               Deleted = L.InvokeVerb(QStringLiteral("delete"));
@@ -215,28 +231,28 @@ void TMainFrame::DeleteSelectedFiles() {
               Deleted = ShellDeleteFiles(GetOperationOwnerHandle(), Items);
           } else {
             if (PreloaderReads(Items[0]))
-              SuspendPreload(true);
-            FNoPreload = true;
+              V.SuspendPreload(true);
+            Fr.FNoPreload = true;
             if (QFileInfo::exists(Items[0]))
               Deleted = DeleteSingleFile(Items[0]);
           }
         } catch (...) {
         }
-        SetControlsEnabled(true);
-        SetBusy(false);
-        SuspendPreload(false);
-        RestartFolderMonitor();
-        PauseDelayedImageUpdates(false, 100);
+        B.SetControlsEnabled(true);
+        B.SetBusy(false);
+        V.SuspendPreload(false);
+        Fr.RestartFolderMonitor();
+        V.PauseDelayedImageUpdates(false, 100);
       }
       ClearShellListerSelection(L);
       if (Deleted) {
-        const TBusyCursor Busy(FOwner);
-        RefreshCurrentFolder();
-        if (FFolderCount + FFileCount != Total) {
-          SelectFocusedIfNone();
-          ScrollFocusedIntoView();
+        const TBusyCursor Busy(R.App().OwnerWindow());
+        B.RefreshCurrentFolder();
+        if (B.GetFolderCount() + B.GetFileCount() != Total) {
+          Fr.SelectFocusedIfNone();
+          Fr.ScrollFocusedIntoView();
         }
-        if (Forced && (!IsFullScreen() || IsSameFolder(DirTree->SelectedFolder(), FCurrentFolder)) &&
+        if (Forced && (!V.IsFullScreen() || IsSameFolder(DirTree->SelectedFolder(), B.GetCurrentFolder())) &&
             DirTree->SelectedNode())
           DirTree->RefreshNode(DirTree->SelectedNode());
       }
@@ -247,14 +263,14 @@ void TMainFrame::DeleteSelectedFiles() {
     DrawImageTimer->SetInterval(SavedInterval);
 }
 
-bool TMainFrame::DeleteSingleFile(const QString &FileName) {
-  const int Mode = Settings().SingleFileDeletion;
+bool TFileCommands::DeleteSingleFile(const QString &FileName) {
+  const int Mode = R.App().Settings().SingleFileDeletion;
   std::unique_ptr<TWaitingMessageWindow> Waiting;
-  const int64_t Start = TickCount();
+  const int64_t Start = TMainFrame::TickCount();
   if (Mode == 1 || Mode == 3) {
     try {
       Waiting = std::make_unique<TWaitingMessageWindow>(GetOperationOwnerHandle());
-      Waiting->MessageLabel->setText(Msg(70));
+      Waiting->MessageLabel->setText(R.App().Msg(70));
       Waiting->show();
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } catch (...) {
@@ -267,77 +283,82 @@ bool TMainFrame::DeleteSingleFile(const QString &FileName) {
   } catch (...) {
   }
   // The note stays up long enough to be read.
-  while (Waiting && TickCount() - Start < 200)
+  while (Waiting && TMainFrame::TickCount() - Start < 200)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
   Waiting.reset();
   FlushKeyboardMessages();
   return Ok;
 }
 
-void TMainFrame::DeleteShownFile() {
-  const TBusyCursor Busy(FOwner);
-  const QString Shown = CurrentFile;
+void TFileCommands::DeleteShownFile() {
+  TMainWin *Owner = R.App().OwnerWindow();
+  const TBusyCursor Busy(Owner);
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
+  const QString Shown = V.GetCurrentFile();
   if (Shown.isEmpty() || !FileExistsNotDir(Shown))
     return;
-  const int Index = GetCurrentItemIndex();
+  const int Index = Fr.GetCurrentItemIndex();
   bool Deleted = false;
   try {
     if (PreloaderReads(Shown))
-      SuspendPreload(true);
-    FNoPreload = true;
-    PauseDelayedImageUpdates(true, 0);
-    SetBusy(true);
-    SetControlsEnabled(false);
-    StopFolderMonitor();
-    FOwner->HideBusyCursor();
+      V.SuspendPreload(true);
+    Fr.FNoPreload = true;
+    V.PauseDelayedImageUpdates(true, 0);
+    B.SetBusy(true);
+    B.SetControlsEnabled(false);
+    Fr.StopFolderMonitor();
+    Owner->HideBusyCursor();
     Deleted = DeleteSingleFile(Shown);
-    FOwner->ShowBusyCursor();
+    Owner->ShowBusyCursor();
   } catch (...) {
   }
-  RestartFolderMonitor();
-  SetControlsEnabled(true);
-  SetBusy(false);
-  SuspendPreload(false);
-  PauseDelayedImageUpdates(false, 150);
+  Fr.RestartFolderMonitor();
+  B.SetControlsEnabled(true);
+  B.SetBusy(false);
+  V.SuspendPreload(false);
+  V.PauseDelayedImageUpdates(false, 150);
   try {
     if (Deleted)
-      RefreshCurrentFolder();
+      B.RefreshCurrentFolder();
     if (!QFileInfo::exists(Shown)) {
-      if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
-        ClearUndoRedo();
-      SelectItemAt(Index);
+      if (R.W().Img.Proc()->UndoCount() > 0 || R.W().Img.Proc()->RedoCount() > 0)
+        Fr.ClearUndoRedo();
+      Fr.SelectItemAt(Index);
     }
     if (Deleted)
-      SelectFocusedIfNone();
-    ResetMouseTracking();
+      Fr.SelectFocusedIfNone();
+    Fr.ResetMouseTracking();
   } catch (...) {
   }
 }
 
-void TMainFrame::Delete2Click() {
-  if (FileOperationBusy)
+void TFileCommands::Delete2Click() {
+  if (FFileOperationBusy)
     return;
-  FileOperationBusy = true;
+  FFileOperationBusy = true;
   try {
-    if (Img.Selected()) {
-      Delete1Click();
+    if (R.W().Img.Selected()) {
+      R.Frame().Delete1Click();
     } else {
       DeleteShownFile();
-      SyncCurrentItemIndex();
+      R.Frame().SyncCurrentItemIndex();
     }
   } catch (...) {
   }
-  FileOperationBusy = false;
+  FFileOperationBusy = false;
 }
 
 // ---- Copy and move to a folder
 
-QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) {
+QString TFileCommands::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) {
   try {
-    auto *Dlg = qobject_cast<TCopyMoveFolder *>(FOwner->FCopyMoveFolder);
+    TMainWin *Owner = R.App().OwnerWindow();
+    auto *Dlg = qobject_cast<TCopyMoveFolder *>(Owner->FCopyMoveFolder);
     if (!Dlg) {
-      Dlg = new TCopyMoveFolder(FOwner);
-      FOwner->FCopyMoveFolder = Dlg;
+      Dlg = new TCopyMoveFolder(Owner);
+      Owner->FCopyMoveFolder = Dlg;
     }
     const QStringList Items = Lister.Objects();
     QString Single;
@@ -347,7 +368,7 @@ QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellListe
     Dlg->FileCount = Single.isEmpty() ? Count : 1;
     Dlg->Mode = Mode;
     Dlg->CallerForm = OwnerForm;
-    ShowModalForm(Dlg);
+    R.App().ShowModalForm(Dlg);
     if (Lister.Tag == 0 && Dlg->FolderCreated)
       Lister.Tag = 1;
     return Dlg->ChosenFolder.isEmpty() ? QString() : AddTrailingBackslash(Dlg->ChosenFolder);
@@ -356,18 +377,21 @@ QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellListe
   }
 }
 
-void TMainFrame::CopySelectionToFolder(TShellLister &Lister) {
+void TFileCommands::CopySelectionToFolder(TShellLister &Lister) {
   TransferSelectionToFolder(Lister, false);
 }
 
-void TMainFrame::MoveSelectionToFolder(TShellLister &Lister) {
+void TFileCommands::MoveSelectionToFolder(TShellLister &Lister) {
   TransferSelectionToFolder(Lister, true);
 }
 
-void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
+void TFileCommands::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
   try {
     const QStringList Items = Lister.Objects();
     const QString Target =
@@ -376,38 +400,38 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     Lister.Tag = 0;
     if (Target.isEmpty() || !FolderExistsQuiet(Target) || Items.isEmpty())
       return;
-    const bool Same = !Move && IsSameFolder(Target, FCurrentFolder);
-    const int Total = FFolderCount + FFileCount;
-    const TBusyCursor Busy(FOwner);
+    const bool Same = !Move && IsSameFolder(Target, B.GetCurrentFolder());
+    const int Total = B.GetFolderCount() + B.GetFileCount();
+    const TBusyCursor Busy(R.App().OwnerWindow());
     QWidget *Owner = GetOperationOwnerHandle();
     if (!Forced && Items.size() == 1 && !Same) {
       const QString Source = Items[0];
       ClearShellListerSelection(Lister);
       if (PreloaderReads(Source))
-        SuspendPreload(true);
-      FNoPreload = true;
+        V.SuspendPreload(true);
+      Fr.FNoPreload = true;
       if (Move) {
-        StopFolderMonitor();
-        PauseDelayedImageUpdates(true, 0);
+        Fr.StopFolderMonitor();
+        V.PauseDelayedImageUpdates(true, 0);
       }
-      SetBusy(true);
-      SetControlsEnabled(false);
+      B.SetBusy(true);
+      B.SetControlsEnabled(false);
       FlushMouseMessages();
       FlushKeyboardMessages();
       try {
         ShellCopyOrMoveFile(Owner, Move, Source, Target);
       } catch (...) {
       }
-      SetControlsEnabled(true);
-      SetBusy(false);
-      SuspendPreload(false);
+      B.SetControlsEnabled(true);
+      B.SetBusy(false);
+      V.SuspendPreload(false);
       if (Move) {
-        PauseDelayedImageUpdates(false, 0);
-        RestartFolderMonitor();
+        V.PauseDelayedImageUpdates(false, 0);
+        Fr.RestartFolderMonitor();
         if (!QFileInfo::exists(Source)) {
-          RefreshCurrentFolder();
-          SelectFocusedIfNone();
-          SyncCurrentItemIndex();
+          B.RefreshCurrentFolder();
+          Fr.SelectFocusedIfNone();
+          Fr.SyncCurrentItemIndex();
         }
       }
       return;
@@ -415,13 +439,13 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
     // Several entries, folders, a folder the dialog made, or a copy beside the originals: one
     // operation with progress; a copy into its own folder gets new names.
     if (Move)
-      StopFolderMonitor();
+      Fr.StopFolderMonitor();
     ClearShellListerSelection(Lister);
-    SuspendPreload(true);
+    V.SuspendPreload(true);
     if (Move)
-      PauseDelayedImageUpdates(true, 0);
-    SetBusy(true);
-    SetControlsEnabled(false);
+      V.PauseDelayedImageUpdates(true, 0);
+    B.SetBusy(true);
+    B.SetControlsEnabled(false);
     FlushMouseMessages();
     FlushKeyboardMessages();
     bool Ok = false;
@@ -430,39 +454,39 @@ void TMainFrame::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
       Ok = ShellFileOperation(Owner, Items, {Target}, Aborted, 0, Move ? FO_MOVE : FO_COPY);
     } catch (...) {
     }
-    SetControlsEnabled(true);
-    SetBusy(false);
-    SuspendPreload(false);
+    B.SetControlsEnabled(true);
+    B.SetBusy(false);
+    V.SuspendPreload(false);
     if (!Move) {
       if (Ok && Same)
-        RefreshCurrentFolder();
+        B.RefreshCurrentFolder();
       if (Forced)
-        DirTree->RefreshAll();
+        R.W().DirTree->RefreshAll();
       return;
     }
-    PauseDelayedImageUpdates(false, 0);
-    RestartFolderMonitor();
-    RefreshCurrentFolder();
-    if (FFolderCount + FFileCount != Total) {
-      SelectFocusedIfNone();
-      ScrollFocusedIntoView();
-      SyncCurrentItemIndex();
+    V.PauseDelayedImageUpdates(false, 0);
+    Fr.RestartFolderMonitor();
+    B.RefreshCurrentFolder();
+    if (B.GetFolderCount() + B.GetFileCount() != Total) {
+      Fr.SelectFocusedIfNone();
+      Fr.ScrollFocusedIntoView();
+      Fr.SyncCurrentItemIndex();
     }
     if (Forced)
-      DirTree->RefreshAll();
+      R.W().DirTree->RefreshAll();
   } catch (...) {
   }
 }
 
-void TMainFrame::Context_CopyToClick() {
+void TFileCommands::Context_CopyToClick() {
   CopyOrMoveSelectionToFolder(false);
 }
 
-void TMainFrame::Context_MoveToClick() {
+void TFileCommands::Context_MoveToClick() {
   CopyOrMoveSelectionToFolder(true);
 }
 
-void TMainFrame::CopyOrMoveSelectionToFolder(bool Move) {
+void TFileCommands::CopyOrMoveSelectionToFolder(bool Move) {
   try {
     TShellLister &L = ActiveShellLister();
     LoadSelectionIntoShellLister(L);
@@ -475,37 +499,39 @@ void TMainFrame::CopyOrMoveSelectionToFolder(bool Move) {
   }
 }
 
-void TMainFrame::RestoreFullScreenFocus() {
-  if (!IsFullScreen())
+void TFileCommands::RestoreFullScreenFocus() {
+  if (!R.App().Viewer().IsFullScreen())
     return;
-  if (FFullScreenWindow->ThumbnailPanelShown())
-    FFullScreenWindow->ShowThumbnailPanel();
+  TMainFrame &Fr = R.Frame();
+  if (Fr.FFullScreenWindow->ThumbnailPanelShown())
+    Fr.FFullScreenWindow->ShowThumbnailPanel();
   else
-    FocusImageView();
+    Fr.FocusImageView();
 }
 
-void TMainFrame::BntCopyToClick() {
+void TFileCommands::BntCopyToClick() {
   CopyOrMoveFromButton(false);
 }
 
-void TMainFrame::BntMoveToClick() {
+void TFileCommands::BntMoveToClick() {
   CopyOrMoveFromButton(true);
 }
 
-void TMainFrame::CopyOrMoveFromButton(bool Move) {
+void TFileCommands::CopyOrMoveFromButton(bool Move) {
+  TFileListView *ListView = R.W().ListView;
   if (ListView->SelectedCount() == 0)
     return;
   CopyOrMoveSelectionToFolder(Move);
-  if (IsBrowserView())
+  if (R.App().Viewer().IsBrowserView())
     ListView->ActiveView()->setFocus();
 }
 
-void TMainFrame::CopytoFolder1Click() {
-  if (SelectAndShowFileNoScroll(CurrentFile))
+void TFileCommands::CopytoFolder1Click() {
+  if (R.Frame().SelectAndShowFileNoScroll(R.App().Viewer().GetCurrentFile()))
     Context_CopyToClick();
 }
 
-void TMainFrame::MovetoFolder1Click() {
-  if (SelectAndShowFileNoScroll(CurrentFile))
+void TFileCommands::MovetoFolder1Click() {
+  if (R.Frame().SelectAndShowFileNoScroll(R.App().Viewer().GetCurrentFile()))
     Context_MoveToClick();
 }
