@@ -16,6 +16,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ImgProc.h"
+#include "platform/DropTarget.h"
 #include "platform/ShellFileOps.h"
 #include "platform/ShellLister.h"
 #include "platform/ShellUtils.h"
@@ -60,7 +61,10 @@ private:
 
 TFileCommands::TFileCommands(TFrameRooms &R, QWidget &Form) : R(R), FForm(Form) {}
 
-TFileCommands::~TFileCommands() = default;
+TFileCommands::~TFileCommands() {
+  // A drag still over the tree leaves through the room's handlers: while the room is whole.
+  delete FDirTreeDropTarget;
+}
 
 TShellLister &TFileCommands::ActiveShellLister() {
   if (!FShellLister)
