@@ -16,6 +16,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ImgProc.h"
+#include "platform/DropFileSource.h"
 #include "platform/DropTarget.h"
 #include "platform/ShellFileOps.h"
 #include "platform/ShellLister.h"
@@ -62,8 +63,10 @@ private:
 TFileCommands::TFileCommands(TFrameRooms &R, QWidget &Form) : R(R), FForm(Form) {}
 
 TFileCommands::~TFileCommands() {
-  // A drag still over the tree leaves through the room's handlers: while the room is whole.
+  // Children of the form that call the room back: they go while the room is whole (a drag still
+  // over the tree leaves through the room's handlers).
   delete FDirTreeDropTarget;
+  delete FDropFileSource1;
 }
 
 TShellLister &TFileCommands::ActiveShellLister() {

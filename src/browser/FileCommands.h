@@ -37,7 +37,8 @@ class TTimer;
 
 class TFileCommands : public QObject {
 public:
-  // Form: the frame's widget, parent of the pop-up menus and owner of the tree drop's work.
+  // Form: the frame's widget, parent of the pop-up menus and of the drag source and drop target,
+  // and owner of the tree drop's work.
   TFileCommands(TFrameRooms &R, QWidget &Form);
   ~TFileCommands() override;
 

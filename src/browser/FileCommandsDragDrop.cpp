@@ -29,7 +29,7 @@
 
 void TFileCommands::RegisterDropTarget() {
   if (!FDropFileSource1) {
-    FDropFileSource1 = new TDropFileSource(this);
+    FDropFileSource1 = new TDropFileSource(&FForm);
     FDropFileSource1->setObjectName(QStringLiteral("DropFileSource1"));
     FDropFileSource1->OwnListDrag = true;
     FDropFileSource1->OnDragCancel = [this](QObject *) { DropFileSource1DragCancel(); };
@@ -44,7 +44,7 @@ void TFileCommands::RegisterDropTarget() {
   }
   R.Frame().RegisterListDropTarget();
   if (!FDirTreeDropTarget) {
-    FDirTreeDropTarget = new TDropFileTarget(this);
+    FDirTreeDropTarget = new TDropFileTarget(&FForm);
     FDirTreeDropTarget->setObjectName(QStringLiteral("DirTreeDropTarget"));
     FDirTreeDropTarget->Dragtypes = dtCopy | dtMove;
     FDirTreeDropTarget->GetDataOnEnter = true;
