@@ -13,6 +13,7 @@
 #include "settings/StringCollection10.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
@@ -30,7 +31,7 @@ bool TMainWin::FormCloseQuery() {
         if (Answer == mrCancel)
           return false;
         if (Answer == mrYes) {
-          FMainFrame->BntSaveAsClick();
+          FMainFrame->Rooms().Editing().BntSaveAsClick();
           // A cancelled or failed Save As keeps the program open with the edit.
           if (FMainFrame->HasUnsavedChanges())
             return false;

@@ -28,6 +28,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ColorConvert.h"
@@ -147,7 +148,7 @@ void TSettingsWindow::BntOKClick() {
     if (Answer == mrCancel)
       return;
     if (Answer == mrYes) {
-      F->BntSaveAsClick();
+      F->Rooms().Editing().BntSaveAsClick();
       if (F->HasUnsavedChanges())
         return;
     }

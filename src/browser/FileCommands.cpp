@@ -2,6 +2,7 @@
 // a chosen folder, and deleting the shown file. The shell-browser object carries the entries.
 
 #include "FileCommands.h"
+#include "editing/Editing.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -331,7 +332,7 @@ void TFileCommands::DeleteShownFile() {
       B.RefreshCurrentFolder();
     if (!QFileInfo::exists(Shown)) {
       if (R.W().Img.Proc()->UndoCount() > 0 || R.W().Img.Proc()->RedoCount() > 0)
-        Fr.ClearUndoRedo();
+        R.Editing().ClearUndoRedo();
       Fr.SelectItemAt(Index);
     }
     if (Deleted)
@@ -347,7 +348,7 @@ void TFileCommands::Delete2Click() {
   FFileOperationBusy = true;
   try {
     if (R.W().Img.Selected()) {
-      R.Frame().Delete1Click();
+      R.Editing().Delete1Click();
     } else {
       DeleteShownFile();
       R.Frame().SyncCurrentItemIndex();

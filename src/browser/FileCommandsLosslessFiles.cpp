@@ -2,6 +2,7 @@
 // JPEG metadata from the selection.
 
 #include "FileCommands.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -143,7 +144,7 @@ void TFileCommands::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TI
 
 void TFileCommands::AskRemoveJpegMetadata() {
   if (R.App().Viewer().IsFullScreen())
-    R.Frame().HideImageControlPanel();
+    R.Editing().HideImageControlPanel();
   TChangeTimestamp Dialog(R.App().OwnerWindow());
   Dialog.RemovalMode = true;
   R.App().ShowModalForm(&Dialog);

@@ -2,6 +2,7 @@
 // properties windows, the shared progress dialog and the folder tree's file commands.
 
 #include "FileCommands.h"
+#include "editing/Editing.h"
 #include "MainFrameTree_p.h"
 
 #include <functional>
@@ -444,7 +445,7 @@ void TFileCommands::FolderTreePaste1Click() {
     if (QTreeWidgetItem *Node = Fr.TreeContextNode())
       DirTree->setCurrentItem(Node);
     if (!IsSameFolder(Folder, B.GetCurrentFolder())) {
-      Fr.ClearUndoRedo();
+      R.Editing().ClearUndoRedo();
       Fr.GoToFolder(Folder);
     }
     TShellLister &L = ActiveShellLister();

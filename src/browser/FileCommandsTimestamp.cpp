@@ -1,6 +1,7 @@
 // The file and EXIF dates of the selected files, through the change-timestamp dialog.
 
 #include "FileCommands.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ constexpr int KeepTimeCode = 1000000, SetDateTimeCode = 2000000;
 
 void TFileCommands::ChangeTimestamp1Click() {
   if (R.App().Viewer().IsFullScreen())
-    R.Frame().HideImageControlPanel();
+    R.Editing().HideImageControlPanel();
   TChangeTimestamp Dialog(R.App().OwnerWindow());
   R.App().ShowModalForm(&Dialog);
   R.App().Settings().ChangeFileStampe = Dialog.ChangeList->currentIndex() == 0;

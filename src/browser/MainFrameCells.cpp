@@ -2,6 +2,7 @@
 // binding of the frame's handlers.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -226,7 +227,7 @@ void TMainFrame::BindHandlers() {
   DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
   ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
   SmartRefreshTimer->OnTimer = [this](QObject *) { SmartRefreshTimerTimer(); };
-  GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { FRooms.Editing().GoFullScreenTimerTimer(); };
 
   connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
   connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });

@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 #include "FileCommands.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -77,7 +78,7 @@ void TMainFrame::RescanCurrentFolder() {
   try {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
     if (!CurrentFile.isEmpty() && !FileExistsNotDir(CurrentFile) && !HasUnsavedChanges()) {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
       SelectItemAt(Index);
     }
   } catch (...) {

@@ -1,6 +1,7 @@
 // The folder tree's mouse: full screen on the middle button and the focus following the mouse.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -25,7 +26,7 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
           if (MainWinReady())
-            FullScreenMenu1Click();
+            FRooms.Editing().FullScreenMenu1Click();
         });
       break;
     case QEvent::MouseButtonRelease: FListMouseDown = false; break;

@@ -4,6 +4,7 @@
 
 #include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,7 +223,7 @@ void TMainFrame::PanSelectListClick() {
   const int Index = PanSelectList->currentIndex();
   if (Index == 0 && PanMode)
     return;
-  SetPanSelectMode(Index);
+  FRooms.Editing().SetPanSelectMode(Index);
 }
 
 void TMainFrame::Bnt_90Click() {

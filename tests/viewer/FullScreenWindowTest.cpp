@@ -21,6 +21,7 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -310,7 +311,7 @@ TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
 TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   StartViewer();
   TFullScreenWindow &FS = Enter();
-  Fr->FlipHorizontal1Click();
+  Fr->Rooms().Editing().FlipHorizontal1Click();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   Win->FReturnFromFullScreen = false; // the program would end with full screen: it asks
   int Asked = 0;
@@ -360,7 +361,7 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   EXPECT_TRUE(Fr->InfoPanelSlidIn());
   EXPECT_TRUE(Key('I', ssCtrl));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   // With the thumbnail panel out the keys go on to the focused control.
   FS.ShowThumbnailPanel();
   EXPECT_FALSE(Key(VK_RIGHT));
