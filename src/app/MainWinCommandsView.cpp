@@ -11,6 +11,7 @@
 #include "app/MainWinCommands_p.h"
 #include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "platform/DesktopBackend.h"
 #include "browser/ToolLaunchers.h"
@@ -20,7 +21,7 @@
 
 TW_FRAME_COMMAND(FullScreen1Click, ToggleFullScreen())
 TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
-TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
+TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Rooms().Files().Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
 TW_FRAME_COMMAND(Slideshow1Click, Rooms().Tools().Slideshow1Click())
 TW_FRAME_COMMAND(Histogram1Click, Rooms().Info().Histogram1Click())
 TW_FRAME_COMMAND(ImageProperties1Click, Rooms().Info().Properties1Click())
@@ -37,7 +38,7 @@ void TMainWin::FileProperties1Click(QObject *) {
   if (!FMainFrame)
     return;
   if (FMainFrame->SelectedCount() > 0)
-    FMainFrame->Context_FileProperityClick();
+    FMainFrame->Rooms().Files().Context_FileProperityClick();
   else if (!FMainFrame->CurrentFile.isEmpty())
     FMainFrame->Rooms().Info().FileProperties1Click();
 }
@@ -105,9 +106,9 @@ void TMainWin::MassiveImageConverterRename1Click(QObject *) {
   ShowBatchConvertWindow(0);
 }
 
-TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
-TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
-TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, AskRemoveJpegMetadata())
+TW_FRAME_COMMAND(ChangeTimestamp1Click, Rooms().Files().ChangeTimestamp1Click())
+TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, Rooms().Files().RotatebasedonEXIFOrientation1Click())
+TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, Rooms().Files().AskRemoveJpegMetadata())
 TW_FRAME_COMMAND(CompareSelectedImages1Click, Rooms().Tools().BntCompareImageClick())
 TW_FRAME_COMMAND(SetWallpaper1Click, Rooms().Tools().SetWallpaper1Click(nullptr))
 TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, Rooms().Tools().OpenWallpaperAnywhere())
@@ -117,7 +118,7 @@ TW_FRAME_COMMAND(humbnailDatabaseManager1Click, BntOptimizeDBClick())
 #define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
   void TMainWin::Handler(QObject *) {                                                                        \
     if (HasSelectedFiles())                                                                                  \
-      FMainFrame->LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
+      FMainFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
   }
 TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
 TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")

@@ -14,6 +14,7 @@
 
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
@@ -169,14 +170,14 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_NEXT:
       case VK_RIGHT:
       case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
-      case VK_DELETE: Fr->Delete2Click(); break;
+      case VK_DELETE: Fr->Rooms().Files().Delete2Click(); break;
       case 'C':
         if (NoModifier)
-          Fr->CopytoFolder1Click();
+          Fr->Rooms().Files().CopytoFolder1Click();
         break;
       case 'M':
         if (NoModifier)
-          Fr->MovetoFolder1Click();
+          Fr->Rooms().Files().MovetoFolder1Click();
         break;
       case 'S':
         if (NoModifier)

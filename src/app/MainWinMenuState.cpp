@@ -21,6 +21,7 @@
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/InfoPanel.h"
@@ -156,9 +157,9 @@ void TMainWin::EditWith1Click(QObject *Sender) {
         if (!FMainFrame)
           return;
         if (ForFrame)
-          FMainFrame->EXProgramMenuClick2(A);
+          FMainFrame->Rooms().Files().EXProgramMenuClick2(A);
         else
-          FMainFrame->EXProgramMenuClick3(A);
+          FMainFrame->Rooms().Files().EXProgramMenuClick3(A);
       });
       Z->insertAction(Z->actions().value(0), A);
     } catch (...) {

@@ -14,6 +14,7 @@
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
@@ -98,7 +99,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
 
     if (!(FHasFileArgument && S.LaunchMode == 2))
       FMainFrame->HistroyList->LoadItemsFromFile(FConfigFolder + QStringLiteral("HisFolderList.db"));
-    FMainFrame->RegisterDropTarget();
+    FMainFrame->Rooms().Files().RegisterDropTarget();
     // Attachments a mail program was handed last time have been read by now.
     EmptyEmailFolder(FConfigFolder + QStringLiteral("Email/"));
     if (FHasFileArgument)

@@ -25,6 +25,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
+#include "browser/FileCommands.h"
 #include "browser/FloatingHints.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
@@ -70,13 +71,15 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   FRooms.FTools = FTools.get();
   FInfo = std::make_unique<TInfoPanel>(FRooms);
   FRooms.FInfo = FInfo.get();
+  FFiles = std::make_unique<TFileCommands>(FRooms, *this);
+  FRooms.FFiles = FFiles.get();
   try {
     BuildStringCollections();
     BuildForm();
     BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
-    BuildFileMenus();
+    FRooms.Files().BuildFileMenus();
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();
@@ -120,6 +123,26 @@ TMainFrame::~TMainFrame() {
 
 TProgramSettings &TMainFrame::Settings() const {
   return *FOwner->ProgramSettings();
+}
+
+// The file commands the other windows borrow through the browser's and the viewer's interfaces.
+QString TMainFrame::GetLosslessTool() const {
+  return FFiles->GetLosslessTool();
+}
+
+QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) {
+  return FFiles->ChooseTargetFolder(OwnerForm, Mode, Lister, Count);
+}
+
+bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                                  double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                                  int DisplayedWidth, int Left, int Top, int Right, int Bottom) {
+  return FFiles->LosslessCropJPEG(Source, Target, ShowBusy, KeepDate, PaperHeight, PaperWidth, Orientation,
+                                  DisplayedHeight, DisplayedWidth, Left, Top, Right, Bottom);
+}
+
+void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
+  FFiles->WriteFileDPI(FileName, DpiX, DpiY, View);
 }
 
 bool TMainFrame::MainWinReady() const {
@@ -515,7 +538,7 @@ void TMainFrame::BuildMenus() {
   Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
   Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
   connect(Context_OpeninWindowsExplorer, &QAction::triggered, this,
-          [this] { Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
+          [this] { FRooms.Files().Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
 
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());

@@ -155,7 +155,12 @@ public:
   void OpenFolderAfterClose(const QString &Folder) override;
   QString GetLastSaveFolder() const override;
   void SetLastSaveFolder(const QString &Folder) override;
-  QString GetLosslessTool() const override { return LosslessTool; }
+  QString GetLosslessTool() const override;
+  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) override;
+  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                        int DisplayedWidth, int Left, int Top, int Right, int Bottom) override;
+  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) override;
 
   // ---- State the main window reads and writes
   QString CurrentFile;         // the shown file, exactly as given
@@ -237,7 +242,6 @@ public:
   // Frame state into the settings and the folder history into "HisFolderList.db".
   void SaveFrameSettings();
   void ReleaseResources();
-  void RegisterDropTarget();
   // The message text SNN of the frame's first and second text collection.
   QString Msg(int Number) const;
   QString Msg2(int Number) const;
@@ -398,32 +402,11 @@ public:
   // Deletes the database file; replaceable so that tests can make it fail.
   std::function<bool(const QString &FileName)> DeleteDBFile;
 
-  // ---- Drag and drop (MainFrameDragDrop.cpp)
-  TDropFileSource *DropFileSource1 = nullptr; // files dragged out of the list
-  TDropFileTarget *DirTreeDropTarget = nullptr; // files of other programs onto a tree folder
-  void UnregisterDropTarget();
-  void DropFileSource1DragCancel();
-  // Fills DropFileSource1 with the selected items and runs the drag (returns when it ended).
-  void StartListDrag();
-  // The writable folder of the tree node at a point of the tree's viewport, empty when none.
-  QString DropFolderAt(QPoint Point) const;
-  void DirTreeDragOver(QPoint Point, int &Effect);
-  // The tree's node under a drag at Point (a negative x: none) in the drag colour.
-  void MarkTreeDropTarget(const QPoint &Point);
-  // Keeps the dropped list and queues the copy or move.
-  void DirTreeDrop(QPoint Point, int &Effect);
-  // Copies (Move: moves) Files into Folder between PauseForTreeDrop and ResumeAfterTreeDrop;
-  // true when every file went.
-  bool DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move);
-  void DirTreeOperation(const QStringList &Files, const QString &Folder);
-
   // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
   QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
   QPointer<QObject> RenameWatch;     // cancels a slow click's rename on other input
   TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
-  QMenu *FileContextMenu = nullptr, *Folder_Menu = nullptr; // the list's pop-ups (none until built)
   QPoint FLastFramePos{-1, -1};
-  bool FFileOperationRunning = false;
   TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key
   // Installs the input routing and starts the housekeeping timer (once).
   void BindListInput();
@@ -454,58 +437,7 @@ public:
   void BntFullScreenClick();
   void SelectAllItems();
   void Folder_SelectNoneClick();
-  // ---- File commands (MainFrameFileOps.cpp, MainFrameFileMenus.cpp). Paste, delete, copy-to
-  // and move-to refuse to start while FFileOperationRunning is set.
-  std::unique_ptr<TShellLister> ShellLister; // the entries the verbs act on
-  TTimer *ListViewEditTimer = nullptr;       // the rename; Tag 1 while it runs
-  int64_t FContextMenuTick = 0;              // when the file menu last opened
-  QAction *Context_FullScreen = nullptr, *Context_Copy = nullptr, *Context_Cut = nullptr,
-          *Context_Paste = nullptr, *Context_CopyTo = nullptr, *Context_MoveTo = nullptr, *Context_Del = nullptr,
-          *Context_Rename = nullptr, *Context_NewFolder = nullptr, *Context_CompletelyRefresh = nullptr,
-          *Context_SelectAll = nullptr, *Context_FileProperity = nullptr, *Folder_Paste = nullptr,
-          *Folder_SelectAll = nullptr;
-  // The frame's shell-browser object, its owner window set.
-  TShellLister &ActiveShellLister();
-  // The selected items that exist, in list order; Tag counts the folders among them.
-  void LoadSelectionIntoShellLister(TShellLister &Lister);
-  void ClearShellListerSelection(TShellLister &Lister);
-  // The owner of the questions and progress of file operations.
-  QWidget *GetOperationOwnerHandle() const;
-  bool ClipboardHasFiles() const;
-  void DeleteSelectedFiles();
-  void Context_CopyToClick();
-  void Context_MoveToClick();
-  void CopyFilesToClipboard();
-  void CutFilesToClipboard();
-  void FilesToClipboard(bool Cut);
-  void PasteFilesFromClipboard();
-  // The copy/move dialog for Count entries (Mode 0 copy, 1 move): the chosen folder with "/",
-  // empty when cancelled. A folder the dialog created sets Lister's Tag to 1 (when it was 0).
-  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count);
-  // Copy or move the loaded entries to a chosen folder: one file by itself, anything else
-  // (several, folders, a new folder, a copy beside the originals) in one operation with progress.
-  void CopySelectionToFolder(TShellLister &Lister);
-  void MoveSelectionToFolder(TShellLister &Lister);
-  // Deletes one file by the setting SingleFileDeletion; true when it is gone.
-  bool DeleteSingleFile(const QString &FileName);
-  void DeleteShownFile();
-  void BntCopyToClick();
-  void BntMoveToClick();
-  void Rename2Click();
-  void CompletelyRefreshMenuClick();
-  void FileContextMenuPopup();
-  void Folder_MenuPopup();
-  void Folder_PropertiesClick();
-  void ProgressDialogShow();
-  void ProgressDialogCancel();
-  // The folder tree's pop-up commands on FTreeContextFolder.
-  void OpeninWindowsExplorer2Click();
-  void Copytofolder2Click();
-  void MovetoFolder2Click();
-  void FolderTreeCopy1Click(QObject *Sender);
-  void FolderTreePaste1Click();
-  void FolderTreeDeleteClick();
-  void FolderProperties1Click();
+  // ---- Questions (MainFrameAsk.cpp)
   // The yes/no question with the "Do not show this dialog again" box, unless AskAgain is off
   // (then yes). A yes with the box ticked switches AskAgain off.
   bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
@@ -514,46 +446,6 @@ public:
   // controls, so the three offsets change nothing.
   bool AskWithNoMoreOption(const QString &Question, int ExtraHeight, int Kind, int ButtonOffset = 0,
                            int CheckOffset = 0, int LabelOffset = 0);
-
-  // ---- Lossless JPEG transforms, crop, DPI and metadata removal (MainFrameLossless*.cpp)
-  // The lossless tool; empty runs jpegtran found on PATH (tests point it at a script).
-  QString LosslessTool;
-  // The full paths of the selected items that are not folders, in list order.
-  QStringList SelectedFilesInListOrder() const;
-  // Transform code Code (LosslessJpeg.h) on a JPEG file, EXIF orientation set to 1 after.
-  bool RunLosslessTransform(const QString &FileName, int Code);
-  // The same with S11 on failure and, with KeepDate, the old time plus 0.00003 day.
-  bool TransformJpegFile(const QString &FileName, int Code, bool KeepDate);
-  // One file by the letter "H", "V", "L" or "R": JPEG losslessly, other formats through View.
-  void RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View);
-  bool ConfirmLosslessRotation(const QString &Question);
-  void AutoRotateSelectedByExif();
-  bool NeedsExifRotation(const QString &FileName);
-  void RotateFileByExif(const QString &FileName);
-  // Crops the displayed rectangle (inclusive corners) of Source, shown DisplayedWidth x
-  // DisplayedHeight with that EXIF orientation, into Target without re-encoding; the DPI from
-  // the paper size when both are above 0. False, Target untouched, when the tool failed.
-  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
-                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
-                        int DisplayedWidth, int Left, int Top, int Right, int Bottom);
-  // The resolution into the file: JPEG patched in place, others saved again through View.
-  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View);
-  void AskRemoveJpegMetadata();
-  void RemoveMetadataFromSelected();
-  // Bytes saved, -999999 when the file was not processed.
-  int64_t RemoveJpegMetadataFromFile(const QString &FileName);
-  // Runs Step on each file with the background work paused and the progress dialog (S61,
-  // Label) up; the shown file is reloaded after its step, its preload dropped. Stops at the
-  // next file when the dialog is cancelled; the folder is rescanned (or marked) at the end.
-  void RunFileBatch(const QStringList &Files, const QString &Label,
-                    const std::function<void(const QString &FileName)> &Step);
-
-  // ---- File timestamps (MainFrameTimestamp.cpp)
-  void SetFileDatesOfSelected(TDateTime DateTime);
-  void SetFileDateOrExifDate(const QString &FileName, TDateTime DateTime);
-  void ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime);
-  void ChangeExifDateOfFile(const QString &FileName, int Hours, bool CopyToFileDate, TDateTime DateTime,
-                            int Minutes);
 
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false};
@@ -668,8 +560,6 @@ public:
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
   void Context_AddRemoveProgramsClick();
-  void Folder_ExplorerClick(QObject *Sender);
-  void Context_FileProperityClick();
   void MagnifierMenuClick(QObject *Item);
   void ApplyTaggingLayout();
   // The tag button's glyph: a tag box filled with the setting TagColor.
@@ -680,12 +570,6 @@ public:
   void SelectTagged(bool Tagged);
   void BntTagClick(QObject *Sender);
   void SplitMultipageFile();
-  void ChangeTimestamp1Click();
-  void LosslessTransformSelected(const QString &Operation, int Flags);
-  void RotatebasedonEXIFOrientation1Click();
-  void EXProgramMenuClick(QObject *Item);
-  void EXProgramMenuClick2(QObject *Item);
-  void EXProgramMenuClick3(QObject *Item);
   void FavoriteMenuItemClick(QObject *Item);
   void GoToFavorite(int Index);
   void StopFolderMonitor();
@@ -784,7 +668,6 @@ public:
   QString NavigatorFile;
   QStringList FileTypeNames;
   // Subsystem 5's state the viewer reads.
-  bool FileOperationBusy = false;
   bool ViewMouseDown = false;
   bool ControlsEnabled = true;
   // The shown file came from the command line and its list item is not matched yet.
@@ -997,15 +880,10 @@ public:
   // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
   void LinkNavigator(bool Link);
   // Tools and commands the keys and the mouse reach.
-  void EditSelectedWithProgram(int Index);
-  bool RunExternalProgram(int Index, const QString &FileName);
-  void EditWithFirstProgram();
-  int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
   void FastResize(const QString &Caption);
   void ResizeToView();
   // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
   QSize SizeOnScreen();
-  void ListViewEditTimerTimer();
   void ShowImageControlPanel();
 
   // Viewer input state.
@@ -1053,9 +931,6 @@ public:
   bool ToggleTagUnderCursor(bool ButtonDown, QPoint GlobalPos);
   bool WrapToNextRow();
   bool WrapToPreviousRow();
-  void Delete2Click();
-  void CopytoFolder1Click();
-  void MovetoFolder1Click();
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();
@@ -1152,17 +1027,9 @@ private:
   std::unique_ptr<TEditing> FEditing;
   std::unique_ptr<TToolLaunchers> FTools;
   std::unique_ptr<TInfoPanel> FInfo;
+  std::unique_ptr<TFileCommands> FFiles;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
   void ApplyThumbUpdate(TThumbUpdate &U);
   void TrackTopItemIndex();
-  // File commands' internals.
-  void BuildFileMenus();
-  bool PreloaderReads(const QString &FileName) const;
-  void TransferSelectionToFolder(TShellLister &Lister, bool Move);
-  void TreeCopyOrMoveToFolder(bool Move);
-  void CopyOrMoveSelectionToFolder(bool Move);
-  void CopyOrMoveFromButton(bool Move);
-  void RestoreFullScreenFocus();
-  void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
 };

@@ -2,6 +2,7 @@
 // routines of the list's keys (select all or none, full screen, the exit question).
 
 #include "MainFrame.h"
+#include "FileCommands.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -123,7 +124,7 @@ void TMainFrame::Shuffletheorder1Click() {
 // ---- Housekeeping
 
 void TMainFrame::RegularCheckTimerTimer() {
-  if (!MainWinReady() || !FControlsEnabled || FFileOperationRunning || RegularCheckTimer->Tag() == 1)
+  if (!MainWinReady() || !FControlsEnabled || Rooms().Files().FileOperationRunning() || RegularCheckTimer->Tag() == 1)
     return;
   RegularCheckTimer->SetTag(1);
   RegularCheckTimer->SetInterval(0);

@@ -3,6 +3,7 @@
 // timer that carries deferred rescans.
 
 #include "MainFrame.h"
+#include "FileCommands.h"
 #include "editing/Editing.h"
 
 #include <algorithm>
@@ -313,7 +314,7 @@ void TMainFrame::LeaveVanishedFolder() {
 }
 
 void TMainFrame::SmartRefreshTimerTimer() {
-  if (!MainWinReady() || FileOperationBusy || SmartRefreshTimer->Tag() == 1)
+  if (!MainWinReady() || Rooms().Files().FileOperationBusy() || SmartRefreshTimer->Tag() == 1)
     return;
   const bool Full = IsFullScreen();
   HideFullScreenPanelsOutsideRect();

@@ -26,7 +26,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection99.h"
-#include "browser/MainFrameLossless_p.h"
+#include "browser/FileCommandsLossless_p.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"

@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 #include "controls/FileListModel.h"
@@ -205,7 +206,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
     if (Button == Qt::MiddleButton) {
       F.Rooms().Editing().FullScreenMenu1Click();
     } else if (Button == Qt::RightButton) {
-      QMenu *Menu = SelectedCount() > 0 ? F.FileContextMenu : F.Folder_Menu;
+      QMenu *Menu = SelectedCount() > 0 ? F.Rooms().Files().FileContextMenu() : F.Rooms().Files().Folder_Menu();
       const QPoint Global = IconView()->viewport()->mapToGlobal(Point);
       if (Menu) {
         if (F.PopupMenuRunner)
@@ -216,8 +217,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
     } else if (Button == Qt::LeftButton && RowAt(Point) >= 0 && RowAt(Point) == CurrentRow() &&
                std::llabs(TMainFrame::TickCount() - LastSelectionTick) > 800) {
       // A second click on the focused item renames it, as the list's own editing would.
-      F.ListViewEditTimer->SetInterval(20);
-      F.ListViewEditTimer->SetEnabled(true);
+      F.Rooms().Files().ScheduleRename(20);
     }
   } catch (...) {
   }

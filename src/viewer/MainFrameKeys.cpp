@@ -1,6 +1,7 @@
 // The viewer's keys: the one table that binds keys of Img (and of the navigator) to commands,
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 
@@ -189,9 +190,9 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (Digit >= 1 && M == Alt) {
       FlushKeyboardMessages();
       if (IsBrowserView())
-        EditSelectedWithProgram(Digit - 1);
+        Rooms().Files().EditSelectedWithProgram(Digit - 1);
       else
-        RunExternalProgram(Digit - 1, CurrentFile);
+        Rooms().Files().RunExternalProgram(Digit - 1, CurrentFile);
       return;
     }
     if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
@@ -313,7 +314,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     case 'F': ToggleFullScreen(); return;
     case VK_BACK: ShowPreviousPageOrImage(); return;
     case VK_DELETE:
-      Delete2Click();
+      Rooms().Files().Delete2Click();
       if (!Img.hasFocus())
         Img.setFocus();
       return;
@@ -326,7 +327,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     case VK_F2:
       if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile) && SelectAndShowFileNoScroll(CurrentFile))
-        ListViewEditTimerTimer();
+        Rooms().Files().ListViewEditTimerTimer();
       return;
     case VK_OEM_5:
       if (!S.EnableImageTagging)
@@ -368,18 +369,18 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'T': FRooms.Info().Comment1Click(); return;
       case 'X': FRooms.Editing().BntCropClick(); return;
       case 'C':
-        CopytoFolder1Click();
+        Rooms().Files().CopytoFolder1Click();
         if (Img.isVisible())
           Img.setFocus();
         return;
       case 'E':
         if (IsBrowserView())
-          EditSelectedWithProgram(0);
+          Rooms().Files().EditSelectedWithProgram(0);
         else
-          EditWithFirstProgram();
+          Rooms().Files().EditWithFirstProgram();
         return;
       case 'M':
-        MovetoFolder1Click();
+        Rooms().Files().MovetoFolder1Click();
         if (Img.isVisible())
           Img.setFocus();
         return;
@@ -390,7 +391,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'A': ShowActualSize(); return;
       case 'B': ZoomBestFit(true); return;
       case 'S': FRooms.Tools().Slideshow1Click(); return;
-      case 'W': Folder_ExplorerClick(Sender); return;
+      case 'W': Rooms().Files().Folder_ExplorerClick(Sender); return;
       default: return;
       }
     }
@@ -432,11 +433,11 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'I': FOwner->InvertSelection1Click(Sender); return;
       case 'O': FRooms.Editing().ObscureBlur1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: LosslessTransformSelected(QStringLiteral("L"), 0); return;
+      case VK_OEM_COMMA: Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0); return;
       case 'R':
-      case VK_OEM_PERIOD: LosslessTransformSelected(QStringLiteral("R"), 0); return;
-      case 'H': LosslessTransformSelected(QStringLiteral("H"), 0); return;
-      case 'V': LosslessTransformSelected(QStringLiteral("V"), 0); return;
+      case VK_OEM_PERIOD: Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0); return;
+      case 'H': Rooms().Files().LosslessTransformSelected(QStringLiteral("H"), 0); return;
+      case 'V': Rooms().Files().LosslessTransformSelected(QStringLiteral("V"), 0); return;
       case 'T': FRooms.Editing().CountColors1Click(); return;
       default: return;
       }

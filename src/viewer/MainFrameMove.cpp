@@ -2,6 +2,7 @@
 // previous and next image with wrap, the pages of a multi-page TIFF, finding a listed file and
 // the Open command.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 
@@ -98,7 +99,7 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
 }
 
 void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
-  if (!MainWinReady() || !ControlsEnabled || FileOperationBusy ||
+  if (!MainWinReady() || !ControlsEnabled || Rooms().Files().FileOperationBusy() ||
       (FListMouseDown && IsBrowserView() && FOwner->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);

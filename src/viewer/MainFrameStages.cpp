@@ -3,6 +3,7 @@
 // read ahead on another I/O thread. Pixels pass to the view only on this thread, by moving a
 // reader's bitmap once its thread count is 0.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 
 #include <cmath>
@@ -157,7 +158,7 @@ void TMainFrame::JPEGLoadTimerTimer(QObject *Sender) {
     return;
   try {
     if (Sender == JPEGLoadTimer) {
-      if (ImgCache2->ThreadsCount() > 0 || FListMouseDown || FileOperationBusy) {
+      if (ImgCache2->ThreadsCount() > 0 || FListMouseDown || Rooms().Files().FileOperationBusy()) {
         if (ImgCache2->ThreadsCount() > 0)
           ImgCache2->SetAbortFlag(true);
         Rearm(JPEGLoadTimer, 50);
@@ -195,7 +196,7 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
   bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
-      if (!MainWinReady() || ViewMouseDown || FListMouseDown || FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
+      if (!MainWinReady() || ViewMouseDown || FListMouseDown || Rooms().Files().FileOperationBusy() || ImgCache2->ThreadsCount() > 0 ||
           std::llabs(TickCount() - LastActivityTick) < 1000)
         return; // stays armed
     }

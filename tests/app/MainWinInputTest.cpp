@@ -17,6 +17,7 @@
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"
@@ -145,7 +146,7 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     if (R.Routine == QLatin1String("file command")) {
       EXPECT_EQ(Forms.Shown.size() + Asked.size(), 1) << (Forms.Shown + Asked).join(", ").toStdString();
       EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
-      EXPECT_FALSE(Fr.FileOperationBusy);
+      EXPECT_FALSE(Fr.Rooms().Files().FileOperationBusy());
     } else if (R.Routine == QLatin1String("properties window")) {
       ASSERT_TRUE(Fr.Rooms().Info().PropertiesWindow());
       EXPECT_TRUE(Fr.Rooms().Info().PropertiesWindow()->isVisible());

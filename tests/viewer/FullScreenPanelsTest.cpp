@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "browser/FileCommands.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -124,7 +125,7 @@ TEST_F(FullScreenPanelsTest, ThumbnailSizeChangeSlidesTheStripIn) {
 
 TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   StartViewer();
-  EXPECT_EQ(Fr->GetOperationOwnerHandle(), Win.get());
+  EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), Win.get());
   TFullScreenWindow &FS = Enter();
-  EXPECT_EQ(Fr->GetOperationOwnerHandle(), &FS);
+  EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), &FS);
 }
