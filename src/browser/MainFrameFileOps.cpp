@@ -2,6 +2,7 @@
 // a chosen folder, and deleting the shown file. The shell-browser object carries the entries.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -165,11 +166,11 @@ void TMainFrame::PasteFilesFromClipboard() {
     PauseDelayedImageUpdates(false, 0);
     if (DirTree->SelectedNode())
       DirTree->RefreshNode(DirTree->SelectedNode());
-    if (FThumbThreadBusy) {
+    if (FRooms.ThumbLink().ThumbThreadBusy()) {
       FRescanPending = true;
       DirTree->RefreshAll();
     } else {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       RestartFolderMonitor();
       MonitorRestarted = true;
       RescanCurrentFolder();

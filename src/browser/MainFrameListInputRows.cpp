@@ -2,6 +2,7 @@
 // routines of the list's keys (select all or none, full screen, the exit question).
 
 #include "MainFrame.h"
+#include "browser/ListTags.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -132,8 +133,8 @@ void TMainFrame::RegularCheckTimerTimer() {
     if (ReloadShownFileIfChanged())
       FRescanPending = true;
     RefreshScrollBarsAfterMove();
-    if (FTagsDirty)
-      SaveTagsToCache();
+    if (FRooms.Tags().TagsDirty())
+      FRooms.Tags().SaveTagsToCache();
     UpdateCountTexts();
     ClearPanelButtonHover(ImageControlPanel, 0);
     ClearPanelButtonHover(ShellControl, 0);

@@ -2,6 +2,7 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "MainFrameTree_p.h"
 
 #include <cerrno>
@@ -198,7 +199,7 @@ void TMainFrame::BntRefreshFolderClick() {
     if (FVirtualFolder) {
       QueueFolderOpen(DirTree->SelectedID());
     } else if (FolderExistsQuiet(FCurrentFolder)) {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (R && !R->IsFolder)
         FFocusFileAfterFill = R->FullPath();
@@ -380,7 +381,7 @@ QString TMainFrame::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       return {};
     }
     const QString Target = AddTrailingBackslash(QFileInfo(ID.Path).path()) + Name;
-    WaitForThumbThread();
+    FRooms.ThumbLink().WaitForThumbThread();
     StopFolderMonitor();
     const bool Renamed = RenameNoReplace(ID.Path, Target);
     const int Error = errno;
@@ -415,7 +416,7 @@ void TMainFrame::BrowserContentListClick() {
   const int Index = BrowserContentList->currentIndex();
   if (Index == S.BrowserContent)
     return;
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   S.BrowserContent = Index >= 0 && Index <= 2 ? Index : 2;
   BuildExtensionFilter();
   if (FolderExistsQuiet(FCurrentFolder))

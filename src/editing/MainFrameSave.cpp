@@ -2,6 +2,7 @@
 // multi-page TIFF written page by page.
 
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -470,10 +471,10 @@ void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
     }
     const int Rows = GetActiveListView()->Model()->Count();
     if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
-      if (FThumbThreadBusy) {
+      if (FRooms.ThumbLink().ThumbThreadBusy()) {
         FRescanPending = true;
       } else {
-        WaitForThumbThread();
+        FRooms.ThumbLink().WaitForThumbThread();
         RescanCurrentFolder();
         SelectAndShowFileNoScroll(Target);
       }

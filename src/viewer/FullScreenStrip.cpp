@@ -15,6 +15,7 @@
 
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/KeyMapping.h"
@@ -234,7 +235,7 @@ void TFullScreenStrip::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState S
     if (!Frame->DirTree->IsEditing() && !V->hasFocus())
       SafeSetFocus(V);
     const bool Plain = Buttons == Qt::NoButton && !(Shift & (ssShift | ssCtrl | ssAlt));
-    V->viewport()->setCursor(Plain && Frame->TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
+    V->viewport()->setCursor(Plain && Frame->Rooms().Tags().TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
                                                                           : Qt::ArrowCursor);
   } catch (...) {
   }

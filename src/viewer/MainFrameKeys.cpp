@@ -2,6 +2,7 @@
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 
 #include <optional>
 
@@ -331,17 +332,17 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       FlushKeyboardMessages();
       if (M == NoMods) {
         if (IsBrowserView())
-          TagUntagSelected();
+          FRooms.Tags().TagUntagSelected();
         else
-          ToggleTagOfShownImage();
+          FRooms.Tags().ToggleTagOfShownImage();
       } else if (M == Ctrl) {
-        SelectTagged(true);
+        FRooms.Tags().SelectTagged(true);
       } else if (M == Shift_) {
-        SelectTagged(false);
+        FRooms.Tags().SelectTagged(false);
       } else if (M == CtrlShift) {
-        UntagAll();
+        FRooms.Tags().UntagAll();
       } else if (M == Alt) {
-        BntTagClick(Sender);
+        FRooms.Tags().BntTagClick(Sender);
       }
       return;
     default: break;
