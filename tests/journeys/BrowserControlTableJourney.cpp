@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 
 #include "BrowserSteps.h"
@@ -548,7 +549,17 @@ std::vector<R> BrowserControlTable::KeyTableRows(TControlTable &T) {
             K("F2", Qt::Key_F2, {}, TEffect::Window),
             K("F3", Qt::Key_F3, {}, TEffect::Window),
             K("F4", Qt::Key_F4, {}, TEffect::Window),
-            K("F5", Qt::Key_F5, {}, TEffect::Any),
+            // The shown photo changed on disk in place (the folder's watch sees only entries
+            // come and go): the refresh shows the new picture.
+            [&] {
+              R Row = K("F5", Qt::Key_F5, {}, TEffect::Screen);
+              Row.Prepare = [this] {
+                QImage I(Photos + PhotoName(1));
+                ASSERT_FALSE(I.isNull());
+                ASSERT_TRUE(I.mirrored(true, false).save(Photos + PhotoName(1), nullptr, 90));
+              };
+              return Row;
+            }(),
             K("F6", Qt::Key_F6, {}, TEffect::Window),
             // A shuffle of a few photos may keep their order: the sort box names no order.
             [&] {
