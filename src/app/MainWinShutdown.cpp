@@ -14,6 +14,7 @@
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
 #include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
@@ -31,7 +32,7 @@ bool TMainWin::FormCloseQuery() {
         if (Answer == mrCancel)
           return false;
         if (Answer == mrYes) {
-          FMainFrame->BntSaveAsClick();
+          FMainFrame->Rooms().Editing().BntSaveAsClick();
           // A cancelled or failed Save As keeps the program open with the edit.
           if (FMainFrame->HasUnsavedChanges())
             return false;

@@ -30,6 +30,7 @@
 #include "browser/MainFrame.h"
 #include "browser/ThumbCacheLink.h"
 #include "browser/ListTags.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ColorConvert.h"
@@ -149,7 +150,7 @@ void TSettingsWindow::BntOKClick() {
     if (Answer == mrCancel)
       return;
     if (Answer == mrYes) {
-      F->BntSaveAsClick();
+      F->Rooms().Editing().BntSaveAsClick();
       if (F->HasUnsavedChanges())
         return;
     }

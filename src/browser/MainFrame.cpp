@@ -31,6 +31,7 @@
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
+#include "editing/Editing.h"
 #include "controls/ExifTexts.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -69,6 +70,8 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   FRooms.FThumbLink = FThumbLink.get();
   FTags = std::make_unique<TListTags>(FRooms);
   FRooms.FTags = FTags.get();
+  FEditing = std::make_unique<TEditing>(FRooms);
+  FRooms.FEditing = FEditing.get();
   try {
     BuildStringCollections();
     BuildForm();
@@ -80,7 +83,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BuildHistory();
     StartDeviceDetection();
     BindSlideshowCommands();
-    BindToolLaunchers();
+    FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
     if (FOwner->ProgramSettings())
@@ -299,7 +302,7 @@ void TMainFrame::Initialize() {
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
-    ResetIOParams();
+    FRooms.Editing().ResetIOParams();
     Img.Proc()->SetUndoLimit(10);
     Img.Proc()->SetAutoUndo(true);
     static const int Zooms[] = {10, 15, 20, 25, 30};
@@ -326,7 +329,7 @@ void TMainFrame::Initialize() {
     if (S.PanSelect < 0 || S.PanSelect > 3)
       S.PanSelect = 0;
     if (S.PanSelect > 0)
-      SetPanSelectMode(S.PanSelect);
+      FRooms.Editing().SetPanSelectMode(S.PanSelect);
     DirTree->SetShowHidden(S.ShowHiddenFiles);
     ApplyBrowserColors();
     if (SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))

@@ -115,9 +115,20 @@ public:
   int GetReducedFromWidth() const override { return ReducedFromWidth; }
   int GetReducedFromHeight() const override { return ReducedFromHeight; }
   void SetGuideLines(double X, double Y) override { GuideX = X, GuideY = Y; }
-  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override {
-    return KeptObjectStreams;
-  }
+  // What the editing room keeps (editing/Editing.h).
+  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override;
+  bool HasUnsavedChanges() const override;
+  bool SaveChangesPrompt() override;
+  void UpdateUndoRedoCommands() override;
+  void UpdateImageSizeInfo() override;
+  void ShowProcessingPanel(bool Show) override;
+  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect) override;
+  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner) override;
+  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) override;
+  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) override;
+  void RememberSelectionFolder(const QString &Target) override;
+  void AfterImageSaved() override;
+  QString NewImageExtension(const QString &Ext) const override;
   QWidget *GetFullScreenWindow() const override;
   QString InfoPanelText(TInfoText Which) const override;
   QString ExifGridValue(int Row) const override;
@@ -128,8 +139,8 @@ public:
   int GetFolderCount() const override { return FFolderCount; }
   int GetFileCount() const override { return FFileCount; }
   void OpenFolderAfterClose(const QString &Folder) override;
-  QString GetLastSaveFolder() const override { return LastSaveFolder; }
-  void SetLastSaveFolder(const QString &Folder) override { LastSaveFolder = Folder; }
+  QString GetLastSaveFolder() const override;
+  void SetLastSaveFolder(const QString &Folder) override;
   QString GetLosslessTool() const override { return LosslessTool; }
   bool IsItemTagged(int Index) const override;
   void ToggleTagAt(int Index) override;
@@ -528,8 +539,6 @@ public:
   QPoint FLastDropPoint{-1, -1};
 
   // ---- Other routines
-  // 0 pan, 1 rectangle, 2 circle, 3 freehand selection.
-  void SetPanSelectMode(int Mode);
   // ScreenCaptureDestionation := the item's tag - 1.
   void PopupMenuToViewerClick(QObject *Item);
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
@@ -670,7 +679,6 @@ public:
   int PreloadRequestWidth = 0, PreloadRequestHeight = 0;
   bool PreloadSuspended = false;
   bool SlideshowActive = false;
-  bool ModalToolOpen = false;
   bool NoReducedLoading = false;
   bool CommentEditorOpen = false;
   bool PreviewOnSecondMonitor = false;
@@ -733,8 +741,6 @@ public:
   void Magnifier1Click();
   void Zoom_MenuClick(QObject *Item);
   void ClearViewer();
-  bool HasUnsavedChanges() const;
-  void ClearUndoRedo();
   void UpdateImageControlsEnabled();
   void UnloadPreviewImage();
   void ZoomBestFit(bool Set = true);
@@ -804,7 +810,6 @@ public:
                                 int &Height);
   void LoadVideoFrameToView(TImgView *View, const QString &FileName, bool PlaceholderOnly);
   void DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName);
-  void ShowProcessingPanel(bool Show);
   void MarkQuietRescan();
   // Two stages and preloading.
   void LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType, const QString &NextFile,
@@ -914,7 +919,6 @@ public:
   void ImageMainPanel1MouseMove();
   // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
   void LinkNavigator(bool Link);
-  void FullScreenMenu1Click();
   // Tools and commands the keys and the mouse reach.
   void EditSelectedWithProgram(int Index);
   bool RunExternalProgram(int Index, const QString &FileName);
@@ -924,33 +928,8 @@ public:
   void ResizeToView();
   // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
   QSize SizeOnScreen();
-  void BntCropClick();
-  void BntImagePrintClick();
   void ListViewEditTimerTimer();
-  void HideImageControlPanel();
   void ShowImageControlPanel();
-  void UpdateUndoRedoCommands();
-
-  // ---- Undo, redo and command state (src/editing/MainFrameUndo.cpp)
-  // Asks S02 when the image has unsaved changes. True to go on: no changes, No, or Yes after a
-  // successful Save As; false when the caller stops (Cancel, or Save As cancelled or failed).
-  bool SaveChangesPrompt();
-  void ImgImageChange();
-  void UpdateImageSizeInfo();
-  void ResetIOParams();
-  // The viewer's two context menus (called by BuildViewerInput).
-  void BuildViewerPopupMenus();
-  void ImagePopUpMenuPopup();
-  void SelectionPopUpMenuPopup();
-  void SelectMenuClick();
-
-  // ---- Viewer buttons and full-screen switching (src/editing/MainFrameButtons.cpp)
-  void BntPlayPrevClick();
-  void BntPlayNextClick();
-  void BntImageExitClick();
-  void FullScreenMenu2Click();
-  void GifPicDblClick();
-  void GoFullScreenTimerTimer();
 
   // Viewer input state.
   TTimer *CtrlUpInSelectModeTimer = nullptr;
@@ -968,7 +947,6 @@ public:
   QPoint FDragAnchor{-1, -1};
   QPoint FLastViewMouse{-1, -1}; // the last mouse point over Img
   QPointer<QObject> ViewerInputFilter; // the events of GifPic, the panels and the zoom combo
-  QMenu *ImagePopUpMenu = nullptr, *SelectionPopUpMenu = nullptr;
   // Where a pop-up menu opens; replaceable so tests can record it instead.
   std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
   // The lens: PaintPanel inside the view, PaintBox filling it.
@@ -1023,71 +1001,7 @@ public:
   void BntGEClick();
 
   // ---- Editing
-  // Save As; true when the image was saved (false: cancelled or failed).
-  bool BntSaveAsClick();
-  void Print1Click();
-  void Acquire1Click();
   void Histogram1Click();
-  void ImageUndoClick();
-  void ImageRedoClick();
-  void CopyBitmap1Click();
-  void Paste2Click();
-  void RotateLeft1Click();
-  void RotateRight1Click();
-  void FlipHorizontal1Click();
-  void FlipVertical1Click();
-  void ImageRotate1Click();
-  void ImageResize1Click();
-  void ImageCanvasSizeClick();
-  void CropSelecting2Click();
-  void OpenDrawBoard();
-  void SetDPI1Click();
-  void EnhanceColors1Click();
-  void SharpenBlur1Click();
-  void ReduceColors(int Count);
-  void CountColors1Click();
-  void GrayScale1Click();
-  void Sepia1Click();
-  void Nagetive1Click();
-  void BorderEffects1Click();
-  void SoftShadow1Click();
-  void Frame1Click();
-  void ObscureBlur1Click();
-  void BumpMap2Click();
-  void EdgeDetect1Click();
-  void Lens2Click();
-  void Morph2Click();
-  void RedEyeRemoval2Click();
-  void ClearSelection1Click();
-  void CopytoClip1Click();
-  void CuttoClipboard1Click();
-  void Paste1Click();
-  void Crop1Click();
-  void Delete1Click();
-  void SaveSelectiontoFile1Click();
-  void JPEGLosslessCrop1Click();
-
-  // ---- Selection, clipboard and quick operations (src/editing/MainFrameSelection.cpp,
-  // MainFrameQuickOps.cpp)
-  // Sets their texts and binds the view's selection-change event (called by BuildViewer).
-  void BindSelectionCommands();
-  void SetQuickOpsTexts();
-  void InvertSelection1Click();
-  void ZoomIn2Click();
-  void ImgSelectionChange();
-  // Cut (Cut true) or Delete of the selected area.
-  void RemoveSelectedArea(bool Cut);
-  // Code 'L' and 'R' turn left and right, '8' by 180 degrees, 'H' and 'V' flip; one undo entry.
-  void QuickRotateFlip(char Code);
-  void RotateLeftandSave2Click();
-  void RotateRightandSave2Click();
-  // The engine's rule for editing commands: at least 2 x 2 pixels, so the change can be undone.
-  bool ImageEditableSize();
-  // A still image shown in a preview that is not minimised, of an editable size.
-  bool EditableImageReady();
-  // The common frame of the quick operations: the check (EditableCheck: EditableImageReady, else
-  // the size), the busy panel around Operation, the magnifier and the undo commands after it.
-  void RunImageOperation(bool EditableCheck, const std::function<void()> &Operation);
 
   // ---- What the main window's skin, key and message routines call
   // Stores the "Skin Window Borders" choice (borders stay the window manager's).
@@ -1119,26 +1033,6 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
-  // ---- Saving (src/editing/MainFrameSave.cpp)
-  // Folders of the last Save As and Save Selection As targets outside the browser folder.
-  QString LastSaveFolder, LastSelectionSaveFolder;
-  // The image save and open dialogs; nullptr when they cannot be made.
-  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner);
-  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect);
-  // Filter, options and the attached engine's save parameters; View (or none) widens the filter.
-  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View);
-  void AfterImageSaved();
-  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext);
-  void RememberSelectionFolder(const QString &Target);
-  // The viewer and the browser after a good Save As to Target (MultiPage: the TIFF page path).
-  void ImageSavedAs(const QString &Target, bool MultiPage);
-  // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
-  QString NewImageExtension(const QString &Ext) const;
-  // A one-page PDF of Bitmap (JPEG pages; a quality outside 1..100 takes the default).
-  bool SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality);
-  // Every page of the multi-page TIFF Source into one PDF, the shown page taken from View.
-  bool SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality, const QString &Target);
-
   // ---- Wallpaper files (MainFrameWallpaper.cpp)
   // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
   QString WallpaperFileName() const;
@@ -1167,42 +1061,6 @@ public:
   void DownloadPhotosHere2Click();
   void Context_ImageCopyClick();
   bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
-
-  // ---- Tool windows and launchers (src/editing/MainFrameToolLaunch.cpp, MainFrameCrop.cpp)
-  // The edit dialogs the viewer's commands open (EditDialogLaunch.h).
-  enum class TToolWindow {
-    FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, DropShadow, BumpMap, Lens, Morph, RedEyeRemoval, SetDPI,
-    EnhanceColors, SharpBlur, BorderEffects
-  };
-  // Binds the tool-bar buttons that open tool windows.
-  void BindToolLaunchers();
-  // Shows the edit dialog modally; its modal result.
-  int ShowToolWindow(TToolWindow Window);
-  // The launchers' "not empty": the viewer's image is at least 2 pixels wide or high.
-  bool ViewerImageNotEmpty() const;
-  void Print2Click();
-  void BntResizeClick();
-  void BntTextBoardClick();
-  void BntEmailClick();
-  void BntSettingsClick();
-  void BntSetDPIClick();
-  void RedEyeRemoval1Click();
-  void TextBoard1Click();
-  // The draw board's kept object streams by key ("17688_" and a tick count); they live as long as
-  // the undo history that names them.
-  std::map<QString, std::unique_ptr<TMemoryStream>> KeptObjectStreams;
-  // The index of the undo entry just newer than the first (from entry 1 on) whose caption holds
-  // "*" + Key; -1 with fewer than 2 entries or none.
-  static int FindDrawBoardUndoEntry(TImgView *View, const QString &Key);
-  // The undo entry a reopened draw board starts from, -1 for a copy of the shown image; Key
-  // receives the newest caption's draw-board key (empty when it has none).
-  static int DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
-                                QString &Key);
-  // The folder selected in the folder tree.
-  QString GetSelectedFolderW() const;
-  // The viewer's selection of the shown JPEG cropped into Target without re-encoding (the rest of
-  // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
-  bool LosslessCropSelection(const QString &Target);
 
   // ---- Second monitor and placemark (src/viewer/MainFrameSecondMonitor.cpp, MainFramePlacemark.cpp)
   // On: the image panel and the information panel move onto the borderless window covering the
@@ -1294,6 +1152,7 @@ private:
   // ---- The rooms, built by the constructor in this order (one line each).
   std::unique_ptr<TThumbCacheLink> FThumbLink;
   std::unique_ptr<TListTags> FTags;
+  std::unique_ptr<TEditing> FEditing;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   // File commands' internals.
   void BuildFileMenus();

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "browser/ListTags.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -227,7 +228,7 @@ void TMainFrame::BindHandlers() {
   DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { DirTreeSynchronizeTimerTimer(); };
   ListViewFocusTimer->OnTimer = [this](QObject *) { ListViewFocusTimerTimer(); };
   SmartRefreshTimer->OnTimer = [this](QObject *) { SmartRefreshTimerTimer(); };
-  GoFullScreenTimer->OnTimer = [this](QObject *) { GoFullScreenTimerTimer(); };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { FRooms.Editing().GoFullScreenTimerTimer(); };
 
   connect(ListView, &TFileListView::HeaderClicked, this, [this](int Column) { ListViewColumnClick(Column); });
   connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { ListViewChange(); });

@@ -2,6 +2,7 @@
 // properties windows, the shared progress dialog and the folder tree's file commands.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 #include "MainFrameTree_p.h"
 
 #include <functional>
@@ -431,7 +432,7 @@ void TMainFrame::FolderTreePaste1Click() {
     if (QTreeWidgetItem *Node = TreeContextNode())
       DirTree->setCurrentItem(Node);
     if (!IsSameFolder(Folder, FCurrentFolder)) {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
       GoToFolder(Folder);
     }
     TShellLister &L = ActiveShellLister();

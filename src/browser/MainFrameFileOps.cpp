@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -305,7 +306,7 @@ void TMainFrame::DeleteShownFile() {
       RefreshCurrentFolder();
     if (!QFileInfo::exists(Shown)) {
       if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
-        ClearUndoRedo();
+        FRooms.Editing().ClearUndoRedo();
       SelectItemAt(Index);
     }
     if (Deleted)
@@ -321,7 +322,7 @@ void TMainFrame::Delete2Click() {
   FileOperationBusy = true;
   try {
     if (Img.Selected()) {
-      Delete1Click();
+      FRooms.Editing().Delete1Click();
     } else {
       DeleteShownFile();
       SyncCurrentItemIndex();

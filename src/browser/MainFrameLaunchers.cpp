@@ -2,6 +2,7 @@
 // copying one image to the clipboard. Each runs only while its window exists.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,7 +108,7 @@ void TMainFrame::BntCompareImageClick() {
     }
     if (Cancelled)
       return;
-    HideImageControlPanel();
+    FRooms.Editing().HideImageControlPanel();
     ShowModalForm(&Window);
     if (Window.FFilesChanged)
       MarkQuietRescan();

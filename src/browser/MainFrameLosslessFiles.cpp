@@ -2,6 +2,7 @@
 // JPEG metadata from the selection.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -140,7 +141,7 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
 
 void TMainFrame::AskRemoveJpegMetadata() {
   if (IsFullScreen())
-    HideImageControlPanel();
+    FRooms.Editing().HideImageControlPanel();
   TChangeTimestamp Dialog(FOwner);
   Dialog.RemovalMode = true;
   ShowModalForm(&Dialog);

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 #include "browser/ThumbCacheLink.h"
 #include "browser/ListTags.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -78,7 +79,7 @@ void TMainFrame::RescanCurrentFolder() {
   try {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
     if (!CurrentFile.isEmpty() && !FileExistsNotDir(CurrentFile) && !HasUnsavedChanges()) {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
       SelectItemAt(Index);
     }
   } catch (...) {

@@ -8,6 +8,8 @@
 
 #include "app/MainWin.h"
 #include "browser/PreviewSwitch.h"
+#include "controls/ImgDialogs.h"
+#include "editing/Editing.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
 
@@ -39,6 +41,66 @@ void TMainFrame::OpenFolderAfterClose(const QString &Folder) {
   FDeferredFolder = Folder;
   ListViewFocusTimer->SetInterval(300);
   ListViewFocusTimer->SetEnabled(true);
+}
+
+std::map<QString, std::unique_ptr<TMemoryStream>> &TMainFrame::GetKeptObjectStreams() {
+  return FEditing->GetKeptObjectStreams();
+}
+
+bool TMainFrame::HasUnsavedChanges() const {
+  return FEditing->HasUnsavedChanges();
+}
+
+bool TMainFrame::SaveChangesPrompt() {
+  return FEditing->SaveChangesPrompt();
+}
+
+void TMainFrame::UpdateUndoRedoCommands() {
+  FEditing->UpdateUndoRedoCommands();
+}
+
+void TMainFrame::UpdateImageSizeInfo() {
+  FEditing->UpdateImageSizeInfo();
+}
+
+void TMainFrame::ShowProcessingPanel(bool Show) {
+  FEditing->ShowProcessingPanel(Show);
+}
+
+std::unique_ptr<TOpenImgDialog> TMainFrame::CreateOpenDialog(QWidget *Owner, bool MultiSelect) {
+  return FEditing->CreateOpenDialog(Owner, MultiSelect);
+}
+
+std::unique_ptr<TSaveImgDialog> TMainFrame::CreateSaveDialog(QWidget *Owner) {
+  return FEditing->CreateSaveDialog(Owner);
+}
+
+void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) {
+  FEditing->PrepareSaveDialog(Dialog, Title, View);
+}
+
+void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) {
+  FEditing->ProposeSelectionName(Dialog, Ext);
+}
+
+void TMainFrame::RememberSelectionFolder(const QString &Target) {
+  FEditing->RememberSelectionFolder(Target);
+}
+
+void TMainFrame::AfterImageSaved() {
+  FEditing->AfterImageSaved();
+}
+
+QString TMainFrame::NewImageExtension(const QString &Ext) const {
+  return FEditing->NewImageExtension(Ext);
+}
+
+QString TMainFrame::GetLastSaveFolder() const {
+  return FEditing->GetLastSaveFolder();
+}
+
+void TMainFrame::SetLastSaveFolder(const QString &Folder) {
+  FEditing->SetLastSaveFolder(Folder);
 }
 
 TAppServices *AppServicesOf(const TMainWin *Window) {

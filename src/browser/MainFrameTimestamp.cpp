@@ -1,6 +1,7 @@
 // The file and EXIF dates of the selected files, through the change-timestamp dialog.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ constexpr int KeepTimeCode = 1000000, SetDateTimeCode = 2000000;
 
 void TMainFrame::ChangeTimestamp1Click() {
   if (IsFullScreen())
-    HideImageControlPanel();
+    FRooms.Editing().HideImageControlPanel();
   TChangeTimestamp Dialog(FOwner);
   ShowModalForm(&Dialog);
   Settings().ChangeFileStampe = Dialog.ChangeList->currentIndex() == 0;

@@ -2,6 +2,7 @@
 // the drop target marked while a drag moves over the tree.
 
 #include "MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
           if (MainWinReady())
-            FullScreenMenu1Click();
+            FRooms.Editing().FullScreenMenu1Click();
         });
       break;
     case QEvent::MouseButtonRelease: FListMouseDown = false; break;

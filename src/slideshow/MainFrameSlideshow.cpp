@@ -12,6 +12,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "browser/ListTags.h"
+#include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "controls/ShellFolderTree.h"
@@ -135,7 +136,7 @@ void TMainFrame::Slideshow1Click() {
 }
 
 void TMainFrame::BntSlideShowClick() {
-  HideImageControlPanel();
+  FRooms.Editing().HideImageControlPanel();
   StartSlideshow();
   unsetCursor();
 }
@@ -149,13 +150,13 @@ void TMainFrame::StartSlideshow() {
     DirTreeSynchronizeTimerTimer();
   // 2.
   ReloadShownImage(false, false);
-  HideImageControlPanel();
+  FRooms.Editing().HideImageControlPanel();
   // 3. Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
   // does not start.
   if (HasUnsavedChanges()) {
     if (!SaveChangesPrompt())
       return;
-    ClearUndoRedo();
+    FRooms.Editing().ClearUndoRedo();
   }
   // 4. The options dialog; every close stores its values, only Play plays.
   FlushDelayedImageUpdates(false);
@@ -181,7 +182,7 @@ void TMainFrame::StartSlideshow() {
   // 6. The thumbnail thread waits while a show runs without tagging.
   FSlideshowRunning = true;
   SlideshowActive = true;
-  ModalToolOpen = true;
+  FRooms.Editing().SetModalToolOpen(true);
   const bool OtherScreen = S.SlideshowOn2ndScreen && QGuiApplication::screens().size() >= 2;
   const bool OwnerWasVisible = FOwner->isVisible();
   const bool InFullScreen = IsFullScreen();
@@ -219,7 +220,7 @@ void TMainFrame::StartSlideshow() {
     FOwner->show();
   // 9.
   SlideshowActive = false;
-  ModalToolOpen = false;
+  FRooms.Editing().SetModalToolOpen(false);
   FSlideshowTagging = false;
   FSlideshowRunning = false;
   if (IsBrowserView() && PreviewIsMinimized())

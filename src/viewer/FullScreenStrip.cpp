@@ -16,6 +16,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "browser/ListTags.h"
+#include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/KeyMapping.h"
@@ -203,7 +204,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
   TMainFrame &F = *Frame;
   try {
     if (Button == Qt::MiddleButton) {
-      F.FullScreenMenu1Click();
+      F.Rooms().Editing().FullScreenMenu1Click();
     } else if (Button == Qt::RightButton) {
       QMenu *Menu = SelectedCount() > 0 ? F.FileContextMenu : F.Folder_Menu;
       const QPoint Global = IconView()->viewport()->mapToGlobal(Point);

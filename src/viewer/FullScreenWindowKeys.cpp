@@ -12,6 +12,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
@@ -76,7 +77,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       if (None)
         F.Properties1Click();
       else if (Ctrl)
-        F.Nagetive1Click();
+        F.Rooms().Editing().Nagetive1Click();
       return None || Ctrl;
     case 'O':
       if (Ctrl)

@@ -24,6 +24,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -370,7 +371,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   }
   try {
     if (F.NavImg.Tag == 1)
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
   } catch (...) {
   }
   try {
@@ -384,9 +385,9 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
         return;
       }
       if (Answer == mrYes)
-        F.BntSaveAsClick();
+        F.Rooms().Editing().BntSaveAsClick();
       else
-        F.ClearUndoRedo();
+        F.Rooms().Editing().ClearUndoRedo();
     }
   } catch (...) {
   }

@@ -14,6 +14,7 @@
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
@@ -170,13 +171,13 @@ void TFullScreenWindow::BntCompareImageClick() {
 }
 
 void TFullScreenWindow::BntEmailClick() {
-  FFrame->BntEmailClick();
+  FFrame->Rooms().Editing().BntEmailClick();
 }
 
 void TFullScreenWindow::BntImagePrintClick() {
-  FFrame->BntImagePrintClick();
+  FFrame->Rooms().Editing().BntImagePrintClick();
 }
 
 void TFullScreenWindow::BntSettingsClick() {
-  FFrame->BntSettingsClick();
+  FFrame->Rooms().Editing().BntSettingsClick();
 }

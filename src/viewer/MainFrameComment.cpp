@@ -1,6 +1,7 @@
 // The JPEG comment: opening its editor and writing the shown JPEG's comment.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -48,11 +49,11 @@ struct TCommentEditorFlags {
   TMainFrame &F;
   explicit TCommentEditorFlags(TMainFrame &Frame) : F(Frame) {
     F.CommentEditorOpen = true;
-    F.ModalToolOpen = true;
+    F.Rooms().Editing().SetModalToolOpen(true);
   }
   ~TCommentEditorFlags() {
     F.CommentEditorOpen = false;
-    F.ModalToolOpen = false;
+    F.Rooms().Editing().SetModalToolOpen(false);
     F.NoReducedLoading = false;
   }
 };

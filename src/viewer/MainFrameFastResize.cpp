@@ -3,6 +3,7 @@
 // selection with the full-screen strip.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +222,7 @@ void TMainFrame::PanSelectListClick() {
   const int Index = PanSelectList->currentIndex();
   if (Index == 0 && PanMode)
     return;
-  SetPanSelectMode(Index);
+  FRooms.Editing().SetPanSelectMode(Index);
 }
 
 void TMainFrame::Bnt_90Click() {

@@ -3,6 +3,7 @@
 // count and the shell Properties commands.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 
@@ -138,7 +139,7 @@ void TMainFrame::BuildInfoPanel() {
     new TLabelClick(W, [this] { GridClick(); }, false);
   BntSetDPI = new QPushButton(QStringLiteral("DPI..."), Files);
   BntSetDPI->setObjectName(QStringLiteral("BntSetDPI"));
-  connect(BntSetDPI, &QPushButton::clicked, this, [this] { SetDPI1Click(); });
+  connect(BntSetDPI, &QPushButton::clicked, this, [this] { FRooms.Editing().SetDPI1Click(); });
   auto *PrintRow = new QHBoxLayout;
   PrintRow->addWidget(Info_PrintSize, 1);
   PrintRow->addWidget(BntSetDPI, 0, Qt::AlignTop);

@@ -3,6 +3,7 @@
 
 #include "browser/MainFrame.h"
 #include "browser/ListTags.h"
+#include "editing/Editing.h"
 
 #include <optional>
 
@@ -102,7 +103,7 @@ static void SpaceKey(TMainFrame &F) {
 static void MagnifierKeyDown(TMainFrame &F, int Key) {
   const QString Before = F.CurrentFile;
   {
-    TModalToolGuard Modal(F.ModalToolOpen);
+    TModalToolGuard Modal(F.Rooms().Editing());
     TImgView &Img = F.Img;
     const bool ScrollsInstead = F.Settings().ArrowKeysForScroll && !Img.IsEmpty() &&
                                 F.GetStretchFitZoom(&Img) < Img.Zoom();
@@ -151,7 +152,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     TPaintLock NavLock(NavImg, Moves && IsFullScreen() && NavImg.Tag == 1);
     std::optional<TModalToolGuard> ModalGuard;
     if (Modal)
-      ModalGuard.emplace(ModalToolOpen);
+      ModalGuard.emplace(FRooms.Editing());
 
     const int Digit = DigitOf(Key);
     const bool Fitted = GetStretchFitZoom(&Img) >= Img.Zoom();
@@ -193,7 +194,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     }
     if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
-      ReduceColors(1 << Digit);
+      FRooms.Editing().ReduceColors(1 << Digit);
       return;
     }
     if (Key == '8' && M == Shift_) {
@@ -357,14 +358,14 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case VK_F7: Shuffletheorder1Click(); return;
       case 'I': Properties1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: RotateLeft1Click(); return;
+      case VK_OEM_COMMA: FRooms.Editing().RotateLeft1Click(); return;
       case 'R':
-      case VK_OEM_PERIOD: RotateRight1Click(); return;
-      case 'H': FlipHorizontal1Click(); return;
-      case 'V': FlipVertical1Click(); return;
-      case 'D': OpenDrawBoard(); return;
+      case VK_OEM_PERIOD: FRooms.Editing().RotateRight1Click(); return;
+      case 'H': FRooms.Editing().FlipHorizontal1Click(); return;
+      case 'V': FRooms.Editing().FlipVertical1Click(); return;
+      case 'D': FRooms.Editing().OpenDrawBoard(); return;
       case 'T': Comment1Click(); return;
-      case 'X': BntCropClick(); return;
+      case 'X': FRooms.Editing().BntCropClick(); return;
       case 'C':
         CopytoFolder1Click();
         if (Img.isVisible())
@@ -395,32 +396,32 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (M == Ctrl) {
       switch (Key) {
       case 'H': Histogram1Click(); return;
-      case 'I': Nagetive1Click(); return;
+      case 'I': FRooms.Editing().Nagetive1Click(); return;
       case 'O': BntOpenClick(); return;
       case 'Q': FastResize(S.LastUsedFastResizeCaption); return;
-      case 'R': ImageResize1Click(); return;
-      case 'K': ImageCanvasSizeClick(); return;
-      case 'C': CopytoClip1Click(); return;
-      case 'D': ClearSelection1Click(); return;
-      case 'E': EnhanceColors1Click(); return;
-      case 'L': SharpenBlur1Click(); return;
+      case 'R': FRooms.Editing().ImageResize1Click(); return;
+      case 'K': FRooms.Editing().ImageCanvasSizeClick(); return;
+      case 'C': FRooms.Editing().CopytoClip1Click(); return;
+      case 'D': FRooms.Editing().ClearSelection1Click(); return;
+      case 'E': FRooms.Editing().EnhanceColors1Click(); return;
+      case 'L': FRooms.Editing().SharpenBlur1Click(); return;
       case 'N': PrepareNewImage(0, 0, 0); return;
-      case 'X': CuttoClipboard1Click(); return;
+      case 'X': FRooms.Editing().CuttoClipboard1Click(); return;
       case 'A':
         if (!PanMode)
           FOwner->All1Click(Sender);
         return;
-      case 'S': BntSaveAsClick(); return;
-      case 'P': BntImagePrintClick(); return;
-      case 'V': Paste1Click(); return;
+      case 'S': FRooms.Editing().BntSaveAsClick(); return;
+      case 'P': FRooms.Editing().BntImagePrintClick(); return;
+      case 'V': FRooms.Editing().Paste1Click(); return;
       case 'W': SetWallpaper1Click(Sender); return;
       case 'Y':
         if (Img.Proc()->RedoCount() > 0)
-          ImageRedoClick();
+          FRooms.Editing().ImageRedoClick();
         return;
       case 'Z':
         if (Img.Proc()->UndoCount() > 0)
-          ImageUndoClick();
+          FRooms.Editing().ImageUndoClick();
         return;
       default: return;
       }
@@ -428,14 +429,14 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (M == CtrlShift) {
       switch (Key) {
       case 'I': FOwner->InvertSelection1Click(Sender); return;
-      case 'O': ObscureBlur1Click(); return;
+      case 'O': FRooms.Editing().ObscureBlur1Click(); return;
       case 'L':
       case VK_OEM_COMMA: LosslessTransformSelected(QStringLiteral("L"), 0); return;
       case 'R':
       case VK_OEM_PERIOD: LosslessTransformSelected(QStringLiteral("R"), 0); return;
       case 'H': LosslessTransformSelected(QStringLiteral("H"), 0); return;
       case 'V': LosslessTransformSelected(QStringLiteral("V"), 0); return;
-      case 'T': CountColors1Click(); return;
+      case 'T': FRooms.Editing().CountColors1Click(); return;
       default: return;
       }
     }
@@ -445,7 +446,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'S': OpenSlideshowBuilder(); return;
       case 'R':
         FlushKeyboardMessages();
-        ImageRotate1Click();
+        FRooms.Editing().ImageRotate1Click();
         return;
       case 'C':
         FlushKeyboardMessages();

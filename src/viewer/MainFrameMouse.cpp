@@ -2,6 +2,7 @@
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <cmath>
@@ -217,7 +218,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
       return;
     }
     if (Button == mbMiddle) {
-      FullScreenMenu1Click();
+      FRooms.Editing().FullScreenMenu1Click();
       return;
     }
     const bool ShiftOrCtrl = Shift & (ssShift | ssCtrl);
@@ -232,7 +233,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
         return;
       }
       if (Button == mbRight) {
-        PopupAt(*this, SelectionPopUpMenu);
+        PopupAt(*this, FRooms.Editing().SelectionPopUpMenu());
         ClickHandled = true;
         return;
       }
@@ -250,7 +251,9 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
     if (PanMode && Img.Selected() && Button != mbRight && Img.MouseInteract() != TPxMouseInteract(miSelect))
       Img.DeSelect();
     if (Button == mbRight && !Img.MouseInteract().testFlag(miZoom) && (!S.LeftRightForNextPrev || ShiftOrCtrl)) {
-      PopupAt(*this, OnSelection ? SelectionPopUpMenu : VideoShown ? VideoMenu : ImagePopUpMenu);
+      PopupAt(*this, OnSelection  ? FRooms.Editing().SelectionPopUpMenu()
+                     : VideoShown ? VideoMenu
+                                  : FRooms.Editing().ImagePopUpMenu());
       ViewMouseDown = false;
     }
     if (Button == mbLeft && Img.MouseInteract() == TPxMouseInteract(miScroll) && OnSelection) {
@@ -290,7 +293,7 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
       if (FS->NavigatorExpanded())
         F.LinkNavigator(true);
     } else if (FS->ControlPanelOut()) {
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
     }
     if (X > F.ImageControlPanel->width() && Y >= PH - 2)
       ActivateDesktop();
@@ -484,7 +487,7 @@ void TMainFrame::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
     } else if (S.LeftRightForNextPrev) {
       ClickBrowse(*this, Button, false);
     } else if (Button == mbRight) {
-      PopupAt(*this, ImagePopUpMenu);
+      PopupAt(*this, FRooms.Editing().ImagePopUpMenu());
     }
   } catch (...) {
   }
@@ -513,7 +516,7 @@ void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       ShowImageControlPanel();
       UpdateUndoRedoCommands();
     } else if (FS->ControlPanelOut()) {
-      HideImageControlPanel();
+      FRooms.Editing().HideImageControlPanel();
     }
     const bool InfoZone =
         X >= PW - 1 && Y >= ImageInfoPanel->y() && Y < ImageInfoPanel->y() + ImageInfoPanel->height() - 10;
@@ -549,7 +552,7 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
       const QString Before = F.CurrentFile;
       FlushMouseMessages();
       {
-        TModalToolGuard Modal(F.ModalToolOpen);
+        TModalToolGuard Modal(F.Rooms().Editing());
         if (M == TShiftState(ssShift) || M == TShiftState(ssAlt) || S.MouseWheelFunction == 0)
           Browse();
       }
@@ -559,7 +562,7 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
       }
       return;
     }
-    TModalToolGuard Modal(F.ModalToolOpen);
+    TModalToolGuard Modal(F.Rooms().Editing());
     if (M & ssShift) {
       Browse();
     } else if (M & ssAlt) {

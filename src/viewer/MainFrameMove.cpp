@@ -3,6 +3,7 @@
 // the Open command.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void TMainFrame::ListViewChange() {
       return;
     }
     // 4. Deferred in the browser layout and while the image has unsaved changes.
-    if (HasUnsavedChanges() || (!ModalToolOpen && IsBrowserView())) {
+    if (HasUnsavedChanges() || (!FRooms.Editing().ModalToolOpen() && IsBrowserView())) {
       DrawImageTimer->SetEnabled(false);
       DrawImageTimer->SetInterval(30);
       DrawImageTimer->SetEnabled(true);
@@ -113,7 +114,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
         DrawImageTimer->SetTag(0);
         return;
       }
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     }
     TFileListView *List = Sender == FOwner ? ListView : GetActiveListView();
     const int Row = List->CurrentRow();
@@ -353,7 +354,7 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
     }
     FillExifGrid();
     DrawHistogram();
-    ClearUndoRedo();
+    FRooms.Editing().ClearUndoRedo();
     if (S.ResetImagePosition)
       Img.SetViewXY(0, 0);
     UpdateImageCaption();

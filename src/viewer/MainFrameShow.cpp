@@ -2,6 +2,7 @@
 // image, and the reload command.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     RecordFileInfo(FileName, FileSize, FileTime);
     ImageDecoded = false;
     UpdateImageControlsEnabled();
-    ClearUndoRedo();
+    FRooms.Editing().ClearUndoRedo();
     UpdateImageCaption();
     return;
   }
@@ -108,7 +109,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     if (Img.Selected())
       Img.DeSelect();
     if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     Img.Tag = 0;
     TIOParamsVals *P = Img.IO()->IOParams();
     P->SetDefaultParams();
@@ -218,7 +219,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       ReducedFromWidth = ReducedFromHeight = 0;
       JPEGLoadTimer->SetEnabled(false);
       Img.UpdateNoPaint();
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {
@@ -293,7 +294,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     while (Locked && Img.LockUpdateCount() > 0)
       Img.UnlockUpdate();
     try {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     } catch (...) {
     }
   }

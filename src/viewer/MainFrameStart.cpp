@@ -2,6 +2,7 @@
 // preview shows the current file, and the viewer's shutdown.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QCursor>
@@ -74,7 +75,7 @@ void TMainFrame::HideFullScreenPanelsOutsideRect() {
   try {
     FS->HideThumbnailPanel();
     if (FS->ControlPanelOut())
-      HideImageControlPanel();
+      FRooms.Editing().HideImageControlPanel();
     if (InfoPanelSlidIn())
       ShowInfoPanelInFullScreen(false);
     if (FS->FunctionBarShown())

@@ -2,6 +2,7 @@
 // and resetting the viewer, the video menu, the monitor size and the program's cursors.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <chrono>
 
@@ -82,7 +83,7 @@ void TMainFrame::BuildViewer() {
   for (const auto &[N, Text] : Texts)
     MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(Text)));
-  BindSelectionCommands();
+  FRooms.Editing().BindSelectionCommands();
 
   // The image panel: Img or GifPic fills it, the busy notice is centred over it.
   auto *PanelLayout = new QVBoxLayout(ImagePanel);
@@ -178,7 +179,7 @@ void TMainFrame::BuildViewer() {
   connect(VideoMenu, &QMenu::aboutToShow, this, [this] { VideoMenuPopup(); });
   connect(PlayVideo1, &QAction::triggered, this, [this] { OpenWithAssociatedProgram(CurrentFile); });
   // Queued: full screen runs its own loop, which must not start inside the menu's.
-  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FullScreenMenu2Click(); }, Qt::QueuedConnection);
+  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FRooms.Editing().FullScreenMenu2Click(); }, Qt::QueuedConnection);
 
   BuildZoomControls();
   BuildViewerInput();
@@ -231,7 +232,7 @@ void TMainFrame::ClearViewer() {
   Img.Clear();
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  ClearUndoRedo();
+  FRooms.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
@@ -264,7 +265,7 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   Img.SetZoom(100);
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  ClearUndoRedo();
+  FRooms.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();

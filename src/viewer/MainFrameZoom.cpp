@@ -1,6 +1,7 @@
 // The zoom commands along the ladder, the zoom combo and its text, the smoothing check box.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -58,11 +59,11 @@ void TMainFrame::BuildZoomControls() {
   ZoomCombo->setToolTip(
       QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));
   connect(ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
-  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { BntPlayPrevClick(); });
-  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { BntPlayNextClick(); });
-  connect(BntImageExit, &QAbstractButton::clicked, this, [this] { BntImageExitClick(); });
+  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntPlayPrevClick(); });
+  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntPlayNextClick(); });
+  connect(BntImageExit, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntImageExitClick(); });
   connect(BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
-  connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { BntSaveAsClick(); });
+  connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntSaveAsClick(); });
   connect(BntFullScreen2, &QAbstractButton::clicked, this, [this] { BntFullScreenClick(); });
   connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });

@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ImgView.h"
@@ -232,7 +233,7 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->GoFullScreenTimerTimer();
+  Fr->Rooms().Editing().GoFullScreenTimerTimer();
   ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->ListView->Count() == 3; }));
   ASSERT_TRUE(SettleUntil([&] { return Win->FStartFileForBrowser.isEmpty(); }));
   EXPECT_EQ(Fr->CurrentFile, File);

@@ -17,6 +17,7 @@
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 
 using namespace twtest;
 
@@ -166,7 +167,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   EXPECT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "c.jpg"}));
 
   // Unedited: the viewer moves to the item at the old place.
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   Show(1);
   ASSERT_EQ(Fr->CurrentFile, D.file("c.jpg"));
   QFile::remove(D.file("c.jpg"));

@@ -13,6 +13,7 @@
 
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
+#include "editing/Editing.h"
 
 namespace undotest {
 
@@ -37,7 +38,7 @@ QStringList Captions(QMenu *Menu) {
 
 class UndoMenusTest : public UndoFixture {
 protected:
-  QMenu *Popup() { return Fr->ImagePopUpMenu; }
+  QMenu *Popup() { return Fr->Rooms().Editing().ImagePopUpMenu(); }
   QAction *At(const char *Name) {
     QAction *A = Item(Popup(), Name);
     EXPECT_NE(A, nullptr) << Name;
@@ -61,7 +62,7 @@ protected:
 TEST_F(UndoMenusTest, FirstOpeningCopiesCaptionsAndWholeSubmenus) {
   Start();
   ShowPattern(300, 200);
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   const struct {
     const char *Item, *Main;
   } Captions_[] = {{"ImageUndo", "Undo1"},
@@ -95,7 +96,7 @@ TEST_F(UndoMenusTest, FirstOpeningCopiesCaptionsAndWholeSubmenus) {
 
   // A second opening copies nothing again.
   const qsizetype Count = Zoom->actions().size();
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   EXPECT_EQ(Zoom->actions().size(), Count);
 }
 
@@ -125,7 +126,7 @@ TEST_F(UndoMenusTest, ItemsFollowTheImageTheFileAndTheHistory) {
       ShowAsJpeg("a.jpg");
     if (C.Edited)
       Proc()->Negative();
-    Fr->ImagePopUpMenuPopup();
+    Fr->Rooms().Editing().ImagePopUpMenuPopup();
     EXPECT_EQ(At("SaveAs1")->isEnabled(), C.SaveAs) << C.What;
     EXPECT_EQ(At("CopyBitmap1")->isEnabled(), C.SaveAs) << C.What;
     EXPECT_EQ(At("ImageMenu")->isEnabled(), C.Edit) << C.What;
@@ -143,7 +144,7 @@ TEST_F(UndoMenusTest, CommandsOfMissingWindowsStayDisabled) {
   Start();
   ShowPattern(30, 20);
   ShowAsJpeg("a.jpg");
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   EXPECT_TRUE(At("Email1")->isEnabled());
   EXPECT_TRUE(At("Print1")->isEnabled());
   EXPECT_TRUE(At("ImageMenu")->isEnabled());
@@ -176,7 +177,7 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
     Win->setVisible(C.MainShown);
     if (C.FullScreen)
       Fr->ToggleFullScreen();
-    Fr->ImagePopUpMenuPopup();
+    Fr->Rooms().Editing().ImagePopUpMenuPopup();
     QAction *Top = At("FullScreenMenu2"), *Bottom = At("FullScreenMenu1");
     EXPECT_EQ(Top->text(), QString::fromLatin1(C.Top)) << C.What;
     EXPECT_EQ(Top->shortcut().toString(), QString::fromLatin1(C.TopKey)) << C.What;
@@ -213,10 +214,10 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
       Proc()->Negative();
     if (!C.File)
       Fr->CurrentFile.clear();
-    Fr->SelectionPopUpMenuPopup();
-    EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
+    Fr->Rooms().Editing().SelectionPopUpMenuPopup();
+    EXPECT_EQ(Item(Fr->Rooms().Editing().SelectionPopUpMenu(), "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
   }
-  EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "CopytoClip1")->text(),
+  EXPECT_EQ(Item(Fr->Rooms().Editing().SelectionPopUpMenu(), "CopytoClip1")->text(),
             Win->MenuItem(QStringLiteral("Copy2"))->text());
 }
 
@@ -232,22 +233,22 @@ TEST_F(UndoMenusTest, PasteItemsFollowTheClipboardAtEveryOpening) {
     } else {
       Board->setText(QStringLiteral("text"));
     }
-    Fr->ImagePopUpMenuPopup();
-    Fr->SelectionPopUpMenuPopup();
+    Fr->Rooms().Editing().ImagePopUpMenuPopup();
+    Fr->Rooms().Editing().SelectionPopUpMenuPopup();
     EXPECT_EQ(At("Paste2")->isEnabled(), HasImage);
-    EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "Paste1")->isEnabled(), HasImage);
+    EXPECT_EQ(Item(Fr->Rooms().Editing().SelectionPopUpMenu(), "Paste1")->isEnabled(), HasImage);
   }
 }
 
 TEST_F(UndoMenusTest, SelectSubmenuTakesTheMainMenuStates) {
   Start();
   ShowPattern(40, 40);
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   QMenu *Select = Popup()->findChild<QMenu *>(QStringLiteral("SelectMenu"));
   ASSERT_NE(Select, nullptr);
   for (int Mode : {0, 2}) {
-    Fr->SetPanSelectMode(Mode);
-    Fr->SelectMenuClick();
+    Fr->Rooms().Editing().SetPanSelectMode(Mode);
+    Fr->Rooms().Editing().SelectMenuClick();
     const QList<QAction *> Main = Win->SubMenu(QStringLiteral("Select1"))->actions(),
                            Copy = Select->actions();
     ASSERT_EQ(Main.size(), Copy.size());

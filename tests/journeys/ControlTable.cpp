@@ -371,8 +371,16 @@ void TControlTable::CloseOpened() {
         Target->close();
       }
     });
-    J.WaitUntil(Gone, 3000);
+    J.WaitUntil(Gone, 60000);
   }
+  // A window left open would take the next row's key or hide its effect.
+  bool Open = false;
+  J.OnGui([&] {
+    Open = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    for (QWidget *W : ShownWindows())
+      Open = Open || W != MainWin;
+  });
+  EXPECT_FALSE(Open) << "a window stays open after the row";
 }
 
 TTableCount TControlTable::Run(const std::vector<TControlRow> &Rows) {

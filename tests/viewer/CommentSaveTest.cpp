@@ -14,6 +14,7 @@
 #include "../formats/CodecFixtures.h"
 #include "../formats/ExifFixture.h"
 #include "ViewerFixture.h"
+#include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "viewer/EditJPEGComment.h"
@@ -153,7 +154,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
   StartWithFolder();
   const QByteArray PngBefore = Bytes(Dir.file("b.png"));
   ASSERT_TRUE(RunEditor([&](TEditJPEGComment &E) {
-    EXPECT_TRUE(Fr->CommentEditorOpen && Fr->ModalToolOpen && Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->CommentEditorOpen && Fr->Rooms().Editing().ModalToolOpen() && Fr->NoReducedLoading);
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (1 / 3)");
     EXPECT_EQ(E.StrFilename->text(), "a.jpg");
     // The camera rows come from the grid even though no panel showed it.
@@ -190,7 +191,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
     Press(E.Info_Description, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_EQ(E.result(), QDialog::Rejected);
   }));
-  EXPECT_FALSE(Fr->CommentEditorOpen || Fr->ModalToolOpen || Fr->NoReducedLoading);
+  EXPECT_FALSE(Fr->CommentEditorOpen || Fr->Rooms().Editing().ModalToolOpen() || Fr->NoReducedLoading);
   EXPECT_EQ(CommentOf("a.jpg"), "  changed ");
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
   EXPECT_EQ(CommentOf("c.jpg"), "");

@@ -22,6 +22,7 @@
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -311,7 +312,7 @@ TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
 TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   StartViewer();
   TFullScreenWindow &FS = Enter();
-  Fr->FlipHorizontal1Click();
+  Fr->Rooms().Editing().FlipHorizontal1Click();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   Win->FReturnFromFullScreen = false; // the program would end with full screen: it asks
   int Asked = 0;
@@ -361,7 +362,7 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   EXPECT_TRUE(Fr->InfoPanelSlidIn());
   EXPECT_TRUE(Key('I', ssCtrl));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   // With the thumbnail panel out the keys go on to the focused control.
   FS.ShowThumbnailPanel();
   EXPECT_FALSE(Key(VK_RIGHT));

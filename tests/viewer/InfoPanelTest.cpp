@@ -32,6 +32,7 @@
 #include "controls/ExifTexts.h"
 #include "controls/InfoVariablesExpand.h"
 #include "viewer/ImagePropertiesWindow.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -91,7 +92,7 @@ TEST_F(InfoPanelTest, FileTexts) {
   };
   Fr->Img.PxBitmap()->Allocate(8, 8, pxRGB24);
   for (const TCase &C : Cases) {
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
     if (C.Edited)
       Fr->Img.Proc()->SaveUndo(1);
     P->FILETYPE = Fr->InfoFileType = C.FileType;
@@ -112,7 +113,7 @@ TEST_F(InfoPanelTest, FileTexts) {
     EXPECT_EQ(Fr->Info_FolderName->text(), "/p/");
     EXPECT_TRUE(Fr->Info_FileName->isEnabled());
   }
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   // No file: the labels are disabled and the caption goes.
   Fr->InfoFile.clear();
   Fr->OverlayCaption = "old";

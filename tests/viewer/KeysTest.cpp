@@ -24,6 +24,7 @@
 #include "viewer/ZoomLadder.h"
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -344,7 +345,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
   Press(VK_NEXT);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
   Press(VK_HOME);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
   Press(VK_SPACE);
@@ -359,11 +360,11 @@ TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {
   Fr->Img.Proc()->SaveUndo(1);
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) -> int { throw Exception("gone"); });
   for (bool Before : {false, true}) {
-    Fr->ModalToolOpen = Before;
+    Fr->Rooms().Editing().SetModalToolOpen(Before);
     Press(VK_NEXT);
-    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    EXPECT_EQ(Fr->Rooms().Editing().ModalToolOpen(), Before);
     Press(VK_BACK);
-    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    EXPECT_EQ(Fr->Rooms().Editing().ModalToolOpen(), Before);
   }
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
 }
@@ -392,7 +393,7 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
   // Select mode: the kind's selection while Ctrl is held; Ctrl+A selects all only here.
   Press('A', Ctrl);
   EXPECT_FALSE(Img.Selected());
-  Fr->SetPanSelectMode(2);
+  Fr->Rooms().Editing().SetPanSelectMode(2);
   Press(VK_CONTROL, Ctrl);
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
   Release(VK_CONTROL);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "editing/Editing.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
@@ -252,5 +253,5 @@ TEST_F(MouseTest, WheelBrowsesZoomsOrScrollsBySettingAndModifier) {
   Wheel(false, {});
   EXPECT_EQ(Fr->Img.Zoom(), 200);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
 }

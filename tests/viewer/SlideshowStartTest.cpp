@@ -21,6 +21,7 @@
 #include "app/SettingsWindow.h"
 #include "slideshow/SlideShowOptions.h"
 #include "slideshow/SlideShowWindow.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -96,7 +97,7 @@ TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
   EXPECT_EQ(Runs, 1);
   EXPECT_EQ(Shown, (QStringList{"a.jpg", "b.jpg", "c.jpg", "c.jpg"}));
   EXPECT_FALSE(Fr->SlideshowActive);
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
   EXPECT_FALSE(Fr->FSlideshowTagging);
   EXPECT_FALSE(Fr->FSlideshowRunning);
   EXPECT_EQ(Fr->Img.LockUpdateCount(), 0);
@@ -142,7 +143,7 @@ TEST_F(SlideshowStartTest, UnsavedChangesAskFirstAndOnlyNoOrASaveClearsThem) {
     EXPECT_EQ(Asked, 1);
     EXPECT_EQ(Runs, C.Plays ? 1 : 0);
     EXPECT_EQ(Fr->HasUnsavedChanges(), !C.Plays);
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
   }
 }
 

@@ -1,11 +1,18 @@
 // One-step commands on the viewer's image: quarter turns and flips, negative, grey scale, sepia,
 // colour reduction, colour count, obscuring the selection, edge detection; and the busy panel.
 
-#include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
 #include <QLabel>
+
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "browser/MainFrame.h"
+#include "viewer/ViewerDocument.h"
 
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection99.h"
@@ -23,18 +30,18 @@ namespace {
 // The busy panel for a scope; hidden again on every path.
 class TProcessingPanel {
 public:
-  explicit TProcessingPanel(TMainFrame &Frame) : FFrame(Frame) { FFrame.ShowProcessingPanel(true); }
-  ~TProcessingPanel() { FFrame.ShowProcessingPanel(false); }
+  explicit TProcessingPanel(TEditing &Editing) : FEditing(Editing) { FEditing.ShowProcessingPanel(true); }
+  ~TProcessingPanel() { FEditing.ShowProcessingPanel(false); }
   TProcessingPanel(const TProcessingPanel &) = delete;
   TProcessingPanel &operator=(const TProcessingPanel &) = delete;
 
 private:
-  TMainFrame &FFrame;
+  TEditing &FEditing;
 };
 
 } // namespace
 
-void TMainFrame::SetQuickOpsTexts() {
+void TEditing::SetQuickOpsTexts() {
   const std::pair<int, const char *> Texts[] = {
       {6, "Did you know?\r\n\r\nIn select mode, pressing and holding the Ctrl key will change the mouse cursor\r\n"
           "to a cross shape, and then you can use the mouse to define a selection area."},
@@ -42,17 +49,21 @@ void TMainFrame::SetQuickOpsTexts() {
            "Select Mode\" under menu \"Edit\"->\"Select\"\r2)Press Ctrl key and drag mouse to make a rectangle "
            "selection"}};
   for (const auto &[N, Text] : Texts)
-    MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
-                                    QVariant::fromValue(AnsiString(Text)));
+    R.W().MyStringCollection->setProperty(
+        QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+        QVariant::fromValue(AnsiString(Text)));
 }
 
 // Centred in the image view while shown (halves to the even neighbour); back in the frame at 0, 0
 // while hidden. Painted at once: the engine then holds the main thread.
-void TMainFrame::ShowProcessingPanel(bool Show) {
+void TEditing::ShowProcessingPanel(bool Show) {
+  TMainFrame &F = R.Frame();
+  QWidget *InnerProcessingPanel = F.InnerProcessingPanel;
+  TImgView &Img = R.W().Img;
   if (!Show) {
     InnerProcessingPanel->hide();
-    if (InnerProcessingPanel->parentWidget() != this)
-      InnerProcessingPanel->setParent(this);
+    if (InnerProcessingPanel->parentWidget() != &F)
+      InnerProcessingPanel->setParent(&F);
     InnerProcessingPanel->move(0, 0);
     return;
   }
@@ -67,19 +78,20 @@ void TMainFrame::ShowProcessingPanel(bool Show) {
   InnerProcessingPanel->repaint();
 }
 
-bool TMainFrame::ImageEditableSize() {
-  TPxBitmap *B = Img.PxBitmap();
+bool TEditing::ImageEditableSize() {
+  TPxBitmap *B = R.W().Img.PxBitmap();
   return B && !B->IsEmpty() && B->GetWidth() >= 2 && B->GetHeight() >= 2;
 }
 
-bool TMainFrame::EditableImageReady() {
-  return EditableImageShown && !PreviewIsMinimized() && ImageEditableSize();
+bool TEditing::EditableImageReady() {
+  return R.Frame().EditableImageShown && !R.App().Viewer().PreviewIsMinimized() && ImageEditableSize();
 }
 
-void TMainFrame::QuickRotateFlip(char Code) {
-  EnsurePreviewShown(true);
+void TEditing::QuickRotateFlip(char Code) {
+  R.Frame().EnsurePreviewShown(true);
   if (!ImageEditableSize())
     return;
+  TImgView &Img = R.W().Img;
   TProcessingPanel Busy(*this);
   Img.LockUpdate();
   try {
@@ -94,68 +106,69 @@ void TMainFrame::QuickRotateFlip(char Code) {
       case 'V': Img.Proc()->Flip(1); break;
       default: break;
       }
-      UpdateMagnifierSource(true);
+      R.App().Viewer().UpdateMagnifierSource(true);
     }
-    ZoomBestFit(true);
+    R.App().Viewer().ZoomBestFit(true);
   } catch (...) {
   }
   Img.UnlockUpdate();
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::RotateLeft1Click() {
+void TEditing::RotateLeft1Click() {
   QuickRotateFlip('L');
 }
 
-void TMainFrame::RotateRight1Click() {
+void TEditing::RotateRight1Click() {
   QuickRotateFlip('R');
 }
 
-void TMainFrame::FlipHorizontal1Click() {
+void TEditing::FlipHorizontal1Click() {
   QuickRotateFlip('H');
 }
 
-void TMainFrame::FlipVertical1Click() {
+void TEditing::FlipVertical1Click() {
   QuickRotateFlip('V');
 }
 
-void TMainFrame::RotateLeftandSave2Click() {
-  if (!IsFullScreen() && !LauncherSelection(false).isEmpty())
-    LosslessTransformSelected(QStringLiteral("L"), 0);
+void TEditing::RotateLeftandSave2Click() {
+  if (!R.App().Viewer().IsFullScreen() && !R.App().Browser().LauncherSelection(false).isEmpty())
+    R.Frame().LosslessTransformSelected(QStringLiteral("L"), 0);
   else
     RotateLeft1Click();
 }
 
-void TMainFrame::RotateRightandSave2Click() {
-  if (!IsFullScreen() && !LauncherSelection(false).isEmpty())
-    LosslessTransformSelected(QStringLiteral("R"), 0);
+void TEditing::RotateRightandSave2Click() {
+  if (!R.App().Viewer().IsFullScreen() && !R.App().Browser().LauncherSelection(false).isEmpty())
+    R.Frame().LosslessTransformSelected(QStringLiteral("R"), 0);
   else
     RotateRight1Click();
 }
 
-void TMainFrame::RunImageOperation(bool EditableCheck, const std::function<void()> &Operation) {
-  EnsurePreviewShown(true);
+void TEditing::RunImageOperation(bool EditableCheck, const std::function<void()> &Operation) {
+  R.Frame().EnsurePreviewShown(true);
   if (EditableCheck ? !EditableImageReady() : !ImageEditableSize())
     return;
   try {
     TProcessingPanel Busy(*this);
     Operation();
-    UpdateMagnifierSource(true);
+    R.App().Viewer().UpdateMagnifierSource(true);
   } catch (...) {
   }
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::Nagetive1Click() {
-  RunImageOperation(false, [this] { Img.Proc()->Negative(); });
+void TEditing::Nagetive1Click() {
+  RunImageOperation(false, [this] { R.W().Img.Proc()->Negative(); });
 }
 
-void TMainFrame::GrayScale1Click() {
-  RunImageOperation(false, [this] { Img.Proc()->ConvertToGray(); });
+void TEditing::GrayScale1Click() {
+  RunImageOperation(false, [this] { R.W().Img.Proc()->ConvertToGray(); });
 }
 
-void TMainFrame::Sepia1Click() {
+void TEditing::Sepia1Click() {
   RunImageOperation(false, [this] {
+    TImgView &Img = R.W().Img;
     TPxBitmap *B = Img.PxBitmap();
     Img.Proc()->SaveUndo(1);
     // The toning works on 24-bit pixels only: a grey or palette image is made 24-bit first.
@@ -172,20 +185,22 @@ void TMainFrame::Sepia1Click() {
   });
 }
 
-void TMainFrame::ReduceColors(int Count) {
+void TEditing::ReduceColors(int Count) {
   RunImageOperation(true, [this, Count] {
+    TImgView &Img = R.W().Img;
     if (Count == 2)
       Img.Proc()->ConvertToBWThreshold(-1);
     else
       Img.Proc()->ConvertTo(Count, false);
   });
   if (EditableImageReady())
-    UpdateFileInfoPanel();
+    R.Frame().UpdateFileInfoPanel();
 }
 
-void TMainFrame::CountColors1Click() {
-  EnsurePreviewShown(true);
-  if (!EditableImageShown || PreviewIsMinimized() || Img.IsEmpty())
+void TEditing::CountColors1Click() {
+  R.Frame().EnsurePreviewShown(true);
+  TImgView &Img = R.W().Img;
+  if (!R.Frame().EditableImageShown || R.App().Viewer().PreviewIsMinimized() || Img.IsEmpty())
     return;
   int Count = 0;
   try {
@@ -195,21 +210,22 @@ void TMainFrame::CountColors1Click() {
   } catch (...) {
     return;
   }
-  Messager->MessageDlg(FillMessageArgs(Msg(92), QString::number(Count)), mtInformation, mbOKOnly);
-  UpdateMagnifierSource(true);
+  R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(92), QString::number(Count)), mtInformation,
+                             mbOKOnly);
+  R.App().Viewer().UpdateMagnifierSource(true);
 }
 
-void TMainFrame::ObscureBlur1Click() {
-  EnsurePreviewShown(true);
+void TEditing::ObscureBlur1Click() {
+  R.Frame().EnsurePreviewShown(true);
   if (!EditableImageReady())
     return;
-  if (!Img.Selected()) {
-    Messager->MessageDlg(Msg(90), mtInformation, mbOKOnly);
+  if (!R.W().Img.Selected()) {
+    R.W().Messager->MessageDlg(R.App().Msg(90), mtInformation, mbOKOnly);
     return;
   }
-  RunImageOperation(true, [this] { Img.Proc()->Blur(3.5); });
+  RunImageOperation(true, [this] { R.W().Img.Proc()->Blur(3.5); });
 }
 
-void TMainFrame::EdgeDetect1Click() {
-  RunImageOperation(false, [this] { Img.Proc()->EdgeDetect(7, 0, 0.99, 0.9, true); });
+void TEditing::EdgeDetect1Click() {
+  RunImageOperation(false, [this] { R.W().Img.Proc()->EdgeDetect(7, 0, 0.99, 0.9, true); });
 }

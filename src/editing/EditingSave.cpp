@@ -1,8 +1,7 @@
 // Saving the viewer's image: Save As, Save Selection As, the shared save and open dialogs and the
 // multi-page TIFF written page by page.
 
-#include "browser/MainFrame.h"
-#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,14 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection99.h"
@@ -237,7 +243,7 @@ bool CopyViewerImageTo(TViewerDocument &Viewer, TImgView &View) {
   return !View.IsEmpty();
 }
 
-std::unique_ptr<TSaveImgDialog> TMainFrame::CreateSaveDialog(QWidget *Owner) {
+std::unique_ptr<TSaveImgDialog> TEditing::CreateSaveDialog(QWidget *Owner) {
   try {
     return std::make_unique<TSaveImgDialog>(Owner);
   } catch (...) {
@@ -245,7 +251,7 @@ std::unique_ptr<TSaveImgDialog> TMainFrame::CreateSaveDialog(QWidget *Owner) {
   }
 }
 
-std::unique_ptr<TOpenImgDialog> TMainFrame::CreateOpenDialog(QWidget *Owner, bool MultiSelect) {
+std::unique_ptr<TOpenImgDialog> TEditing::CreateOpenDialog(QWidget *Owner, bool MultiSelect) {
   try {
     auto D = std::make_unique<TOpenImgDialog>(Owner);
     D->SetMultiSelect(MultiSelect);
@@ -256,23 +262,24 @@ std::unique_ptr<TOpenImgDialog> TMainFrame::CreateOpenDialog(QWidget *Owner, boo
   }
 }
 
-void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) {
+void TEditing::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) {
+  TProgramSettings &S = R.App().Settings();
   // Only formats whose writer is there.
   QStringList Entries;
   for (const TSaveFilterEntry &E : SaveFilterEntries)
     if ((View || !E.NeedsView) && BuiltinCodec(E.FileType).Write)
       Entries << QString::fromLatin1(E.Text);
   Dialog->SetFilter(Entries.join(u'|'));
-  Dialog->SetOverwritePrompt(Settings().ShowOverwriteConfirmation);
+  Dialog->SetOverwritePrompt(S.ShowOverwriteConfirmation);
   if (TImgIO *IO = Dialog->AttachedImgIO) {
     TIOParamsVals *P = IO->IOParams();
     if (P->FILETYPE == ioJPEG)
-      FOwner->FixExifVersion(IO);
+      R.App().OwnerWindow()->FixExifVersion(IO);
     TPxBitmap *B = IO->WorkBitmap();
     if (P->BITSPERSAMPLE == 8 && P->SAMPLESPERPIXEL == 4 && B && !B->HasAlphaChannel())
       P->SAMPLESPERPIXEL = 3;
     P->TIFF_JPEGQUALITY = 90;
-    P->JPEG_QUALITY = Settings().JPEGQuality;
+    P->JPEG_QUALITY = S.JPEGQuality;
     P->J2000_RATE = 0.1;
     P->PDF_COMPRESSION = 4;
     if (View && !View->IsEmpty()) {
@@ -283,38 +290,45 @@ void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title,
   Dialog->Title = Title;
 }
 
-void TMainFrame::AfterImageSaved() {}
+void TEditing::AfterImageSaved() {}
 
-bool TMainFrame::BntSaveAsClick() {
-  EnsureSaveTexts(MyStringCollection);
-  FlushDelayedImageUpdates(true);
-  EnsurePreviewShown(true);
+bool TEditing::BntSaveAsClick() {
+  TMainFrame &F = R.Frame();
+  TMainWin *Owner = R.App().OwnerWindow();
+  TViewerDocument &Viewer = R.App().Viewer();
+  TImgView &Img = R.W().Img;
+  TMessager *Messager = R.W().Messager;
+  EnsureSaveTexts(R.W().MyStringCollection);
+  Viewer.FlushDelayedImageUpdates(true);
+  F.EnsurePreviewShown(true);
   TPxBitmap *Bitmap = Img.PxBitmap();
   if (Img.IsEmpty() || (Bitmap->GetWidth() < 2 && Bitmap->GetHeight() < 2)) {
-    Messager->MessageDlg(Msg(3), mtInformation, mbOKOnly);
+    Messager->MessageDlg(R.App().Msg(3), mtInformation, mbOKOnly);
     return false;
   }
-  if (PreviewIsMinimized())
-    PreviewSwitch->SetRolled(true);
-  const TImageBusyGuard Busy(FImageBusy);
+  if (Viewer.PreviewIsMinimized())
+    R.W().PreviewSwitch->SetRolled(true);
+  const TImageBusyGuard Busy(F.FImageBusy);
+  QString CurrentFile = Viewer.GetCurrentFile();
   TIOParamsVals *P = Img.IO()->IOParams();
   if (P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile)) {
-    Messager->MessageDlg(u' ' + Msg(4), mtConfirmation, mbOKOnly);
+    Messager->MessageDlg(u' ' + R.App().Msg(4), mtConfirmation, mbOKOnly);
     return false;
   }
-  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(this);
+  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&F);
   if (!Dialog)
     return false;
-  TProgramSettings &S = Settings();
+  TProgramSettings &S = R.App().Settings();
   Dialog->AttachedImgIO = Img.IO();
-  PrepareSaveDialog(Dialog.get(), Msg(1), &Img);
+  PrepareSaveDialog(Dialog.get(), R.App().Msg(1), &Img);
   if (S.UseOriginalJPEGQuality && !CurrentFile.isEmpty() && P->FILETYPE == ioJPEG) {
-    const int Q = FOwner->GetJpegFileQuality(CurrentFile);
+    const int Q = Owner->GetJpegFileQuality(CurrentFile);
     if (Q >= 1 && Q <= 100)
       P->JPEG_QUALITY = Q;
   }
   const QString Folder =
-      !LastSaveFolder.isEmpty() && FolderExistsQuiet(LastSaveFolder) ? LastSaveFolder : FCurrentFolder;
+      !FLastSaveFolder.isEmpty() && FolderExistsQuiet(FLastSaveFolder) ? FLastSaveFolder
+                                                                       : R.App().Browser().GetCurrentFolder();
   const int FileType = P->FILETYPE;
   QString Name;
   if (CurrentFile.isEmpty()) {
@@ -338,11 +352,13 @@ bool TMainFrame::BntSaveAsClick() {
 
   bool Saved = false;
   const bool Accepted = Dialog->Execute();
-  FOwner->ShowBusyCursor();
-  RepaintHostWindow();
+  Owner->ShowBusyCursor();
+  Viewer.RepaintHostWindow();
   if (Accepted) {
     const QString Target = Dialog->FileName;
-    LastSaveFolder = IsSameFolder(FolderOf(Target), FCurrentFolder) ? QString() : FolderOf(Target);
+    CurrentFile = Viewer.GetCurrentFile();
+    FLastSaveFolder =
+        IsSameFolder(FolderOf(Target), R.App().Browser().GetCurrentFolder()) ? QString() : FolderOf(Target);
     const bool MultiPage =
         FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
     try {
@@ -350,7 +366,7 @@ bool TMainFrame::BntSaveAsClick() {
       if (MultiPage)
         Saved = SaveMultiPageTiff(Img, CurrentFile, Target);
       else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
-        Saved = FOwner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
+        Saved = Owner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
       else if (FileTypeOfName(Target) == ioPDF && FileType == ioTIFF && P->TIFF_IMAGECOUNT > 1)
         Saved = SaveMultiPagePdf(&Img, CurrentFile, P->JPEG_QUALITY, Target);
       else if (FileTypeOfName(Target) == ioPDF)
@@ -363,22 +379,22 @@ bool TMainFrame::BntSaveAsClick() {
     P->FILETYPE = FileType;
     if (Saved)
       ImageSavedAs(Target, MultiPage);
-    FOwner->HideBusyCursor();
+    Owner->HideBusyCursor();
     if (!Saved)
-      Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+      Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
   } else {
     P->FILETYPE = FileType;
-    FOwner->HideBusyCursor();
+    Owner->HideBusyCursor();
   }
-  LoadCursors();
+  R.App().LoadCursors();
   Dialog.reset();
   AfterImageSaved();
   int Key = VK_SHIFT;
-  ImgKeyUp(&Img, Key, {});
+  F.ImgKeyUp(&Img, Key, {});
   return Saved;
 }
 
-bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality) {
+bool TEditing::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality) {
   if (!Bitmap || Bitmap->IsEmpty())
     return false;
   TPxBitmap Page;
@@ -386,7 +402,7 @@ bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQ
   TImgIO IO;
   IO.SetAttachedPxBitmap(&Page);
   TIOParamsVals *P = IO.IOParams();
-  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling,
+  SetPdfPageParams(P, Page.GetWidth(), Page.GetHeight(), R.App().Settings().JPEGSubsampling,
                    JpegQuality >= 1 && JpegQuality <= 100 ? JpegQuality : P->JPEG_QUALITY);
   IO.SaveToFilePDF(Target);
   return !IO.AbortFlag();
@@ -394,11 +410,12 @@ bool TMainFrame::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQ
 
 // Every page of the TIFF Source as a PDF page, the one View shows taken from View. A cancel keeps
 // the pages done; a failing page leaves Target as it was.
-bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality,
-                                  const QString &Target) {
+bool TEditing::SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality, const QString &Target) {
   const int Quality = std::clamp(JpegQuality, 10, 100);
   const int Current = View->IO()->IOParams()->TIFF_IMAGEINDEX;
-  InitProgressDialog(Msg(61), Msg(17));
+  TMainFrame &F = R.Frame();
+  F.InitProgressDialog(R.App().Msg(61), R.App().Msg(17));
+  QProgressDialog *ProgressDialog = F.ProgressDialog;
   ProgressDialog->show();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
@@ -426,7 +443,8 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
       }
       if (!Ok)
         break;
-      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), Settings().JPEGSubsampling, Quality);
+      SetPdfPageParams(Out.IOParams(), Page.GetWidth(), Page.GetHeight(), R.App().Settings().JPEGSubsampling,
+                       Quality);
       Out.SaveToPDF();
       Ok = !Out.AbortFlag();
       ProgressDialog->setValue((I + 1) * 100 / Count);
@@ -448,54 +466,60 @@ bool TMainFrame::SaveMultiPagePdf(TImgView *View, const QString &Source, int Jpe
 }
 
 // The viewer and the browser after a good Save As to Target.
-void TMainFrame::ImageSavedAs(const QString &Target, bool MultiPage) {
-  TProgramSettings &S = Settings();
+void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
+  TMainFrame &F = R.Frame();
+  TImgView &Img = R.W().Img;
+  TProgramSettings &S = R.App().Settings();
+  QString &CurrentFile = F.CurrentFile;
   if (CurrentFile.isEmpty()) {
     if (FileTypeOfName(Target) != ioPDF)
       CurrentFile = Target;
     S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
   }
-  if (Target == PreloadedFile)
-    ClearNextImageCache();
+  if (Target == F.PreloadedFile)
+    F.ClearNextImageCache();
   if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
     ClearUndoRedo();
   if (CurrentFile == Target) {
     if (MultiPage) {
-      InfoFileSize = GetFileSize64(CurrentFile);
-      InfoFileTime = GetFileDateTime(CurrentFile);
+      F.InfoFileSize = GetFileSize64(CurrentFile);
+      F.InfoFileTime = GetFileDateTime(CurrentFile);
       // The file now holds what the viewer shows: no later check may show it again from page 1.
-      FShownFileTime = InfoFileTime;
-      UpdateImageCaption();
+      F.FShownFileTime = F.InfoFileTime;
+      F.UpdateImageCaption();
     } else if (IsLocalDrivePath(Target)) {
-      ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+      F.ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
-    const int Rows = GetActiveListView()->Model()->Count();
-    if (IsSameFolder(FolderOf(Target), FCurrentFolder) && (CurrentIndex < 0 || CurrentIndex >= Rows)) {
-      if (FRooms.ThumbLink().ThumbThreadBusy()) {
-        FRescanPending = true;
+    const int Rows = F.GetActiveListView()->Model()->Count();
+    if (IsSameFolder(FolderOf(Target), F.FCurrentFolder) && (F.CurrentIndex < 0 || F.CurrentIndex >= Rows)) {
+      if (R.ThumbLink().ThumbThreadBusy()) {
+        F.FRescanPending = true;
       } else {
-        FRooms.ThumbLink().WaitForThumbThread();
-        RescanCurrentFolder();
-        SelectAndShowFileNoScroll(Target);
+        R.ThumbLink().WaitForThumbThread();
+        F.RescanCurrentFolder();
+        F.SelectAndShowFileNoScroll(Target);
       }
     }
   }
-  FRescanPending = true;
+  F.FRescanPending = true;
 }
 
 // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else JPEG.
-QString TMainFrame::NewImageExtension(const QString &Ext) const {
+QString TEditing::NewImageExtension(const QString &Ext) const {
   const QString Up = Ext.toUpper();
-  return FExtensionFilter.contains(Up) || Up == QLatin1String(".PDF") ? Ext : QStringLiteral(".jpg");
+  return R.App().Browser().GetExtensionFilter().contains(Up) || Up == QLatin1String(".PDF")
+             ? Ext
+             : QStringLiteral(".jpg");
 }
 
 // A selection is proposed in the last selection folder, else beside the shown file, else in the
 // browser's folder, as "<name>_cr<Ext>" or "CropImage<Ext>".
-void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) {
+void TEditing::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) {
+  const QString CurrentFile = R.App().Viewer().GetCurrentFile();
   const bool HasFile = FileExistsNotDir(CurrentFile);
-  const QString Folder = FolderExistsQuiet(LastSelectionSaveFolder) ? LastSelectionSaveFolder
-                         : HasFile                                  ? FolderOf(CurrentFile)
-                                                                    : FCurrentFolder;
+  const QString Folder = FolderExistsQuiet(FLastSelectionSaveFolder) ? FLastSelectionSaveFolder
+                         : HasFile                                   ? FolderOf(CurrentFile)
+                                                                     : R.App().Browser().GetCurrentFolder();
   const QString Name =
       (HasFile ? FileNameWithoutExt(CurrentFile) + QStringLiteral("_cr") : QStringLiteral("CropImage")) + Ext;
   Dialog->InitialDir = Folder;
@@ -503,29 +527,33 @@ void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext
   Dialog->SelectFilterOf(Name);
 }
 
-void TMainFrame::RememberSelectionFolder(const QString &Target) {
-  if (!IsSameFolder(FolderOf(Target), FCurrentFolder))
-    LastSelectionSaveFolder = FolderOf(Target);
+void TEditing::RememberSelectionFolder(const QString &Target) {
+  if (!IsSameFolder(FolderOf(Target), R.App().Browser().GetCurrentFolder()))
+    FLastSelectionSaveFolder = FolderOf(Target);
 }
 
-void TMainFrame::SaveSelectiontoFile1Click() {
+void TEditing::SaveSelectiontoFile1Click() {
+  TImgView &Img = R.W().Img;
   if (!Img.Selected())
     return;
-  EnsureSaveTexts(MyStringCollection);
-  FlushDelayedImageUpdates(true);
+  TViewerDocument &Viewer = R.App().Viewer();
+  TMainWin *Owner = R.App().OwnerWindow();
+  EnsureSaveTexts(R.W().MyStringCollection);
+  Viewer.FlushDelayedImageUpdates(true);
+  QString CurrentFile = Viewer.GetCurrentFile();
   TImgView Work;
   Work.IO()->AssignParams(Img.IO());
   if (!CopySelectionTo(Img, Work))
     return;
-  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(this);
+  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Frame());
   if (!Dialog)
     return;
-  TProgramSettings &S = Settings();
+  TProgramSettings &S = R.App().Settings();
   TIOParamsVals *P = Work.IO()->IOParams();
   Dialog->AttachedImgIO = Work.IO();
-  PrepareSaveDialog(Dialog.get(), Msg(5), &Work);
+  PrepareSaveDialog(Dialog.get(), R.App().Msg(5), &Work);
   if (S.UseOriginalJPEGQuality && !CurrentFile.isEmpty() && P->FILETYPE == ioJPEG) {
-    const int Q = FOwner->GetJpegFileQuality(CurrentFile);
+    const int Q = Owner->GetJpegFileQuality(CurrentFile);
     if (Q >= 1 && Q <= 100)
       P->JPEG_QUALITY = Q;
   }
@@ -538,12 +566,13 @@ void TMainFrame::SaveSelectiontoFile1Click() {
   P->JPEG_OPTIMALHUFFMAN = S.JPEGHuffman;
   if (Dialog->Execute()) {
     const QString Target = Dialog->FileName;
+    CurrentFile = Viewer.GetCurrentFile();
     RememberSelectionFolder(Target);
     bool Saved = false;
     const TViewerBusyCursor Busy;
     try {
       if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
-        Saved = FOwner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
+        Saved = Owner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Work.PxBitmap(), Target, P->JPEG_QUALITY);
       else
@@ -552,14 +581,14 @@ void TMainFrame::SaveSelectiontoFile1Click() {
       Saved = false;
     }
     if (Saved) {
-      if (Target == PreloadedFile)
-        ClearNextImageCache();
+      if (Target == Viewer.GetPreloadedFile())
+        Viewer.ClearNextImageCache();
       S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
     } else {
-      Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
     }
   }
   Dialog.reset();
-  LoadCursors();
+  R.App().LoadCursors();
   AfterImageSaved();
 }

@@ -1,13 +1,18 @@
 // The viewer's two context menus: their items, the captions and submenus they copy from the main
 // menu when first opened, and the enabling rules applied at every opening.
 
-#include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QMenu>
 
+#include "app/AppServices.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "browser/MainFrame.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
 #include "imagecore/IOParamsVals.h"
@@ -114,7 +119,7 @@ void ShowShortCut(QAction *A, const QKeySequence &Key) {
   A->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void AddItems(TMainFrame &F, TMainWin *Win, QMenu *Menu, const TContextItem *First, const TContextItem *Last) {
+void AddItems(QObject *Context, TMainWin *Win, QMenu *Menu, const TContextItem *First, const TContextItem *Last) {
   for (const TContextItem *D = First; D != Last; ++D) {
     const QString Name = QString::fromLatin1(D->Name), MainName = QString::fromLatin1(D->MainName);
     if (Name == u"-") {
@@ -136,7 +141,7 @@ void AddItems(TMainFrame &F, TMainWin *Win, QMenu *Menu, const TContextItem *Fir
       ShowShortCut(A, QKeySequence(D->Key));
     if (Name == u"Properties1")
       A->setCheckable(true);
-    QObject::connect(A, &QAction::triggered, &F, [Win, A, MainName] {
+    QObject::connect(A, &QAction::triggered, Context, [Win, A, MainName] {
       try {
         Win->RunMenuHandler(MainName, A);
       } catch (...) {
@@ -216,63 +221,67 @@ QAction *Item(QMenu *Menu, const char *Name) {
 
 } // namespace
 
-void TMainFrame::BuildViewerPopupMenus() {
-  TMainWin *Win = FOwner;
-  ImagePopUpMenu = new QMenu(this);
-  ImagePopUpMenu->setObjectName(QStringLiteral("ImagePopUpMenu"));
-  QMenu *M = ImagePopUpMenu;
-  NewFrameItem(M, "FullScreenMenu2", Msg(40), {}, [this] { FullScreenMenu2Click(); });
+void TEditing::BuildViewerPopupMenus() {
+  TMainFrame &F = R.Frame();
+  TMainWin *Win = R.App().OwnerWindow();
+  FImagePopUpMenu = new QMenu(&F);
+  FImagePopUpMenu->setObjectName(QStringLiteral("ImagePopUpMenu"));
+  QMenu *M = FImagePopUpMenu;
+  NewFrameItem(M, "FullScreenMenu2", R.App().Msg(40), {}, [this] { FullScreenMenu2Click(); });
   M->addSeparator();
-  AddItems(*this, Win, M, std::begin(ImageItems), std::end(ImageItems));
+  AddItems(&F, Win, M, std::begin(ImageItems), std::end(ImageItems));
   auto *Edit = M->addMenu(QString());
   Edit->setObjectName(QStringLiteral("ImageMenu"));
   Edit->menuAction()->setObjectName(QStringLiteral("ImageMenu"));
   Edit->menuAction()->setProperty("MainName", QStringLiteral("Edit1"));
   Edit->menuAction()->setProperty("TitleOnly", true);
-  AddItems(*this, Win, Edit, std::begin(EditItems), std::end(EditItems));
+  AddItems(&F, Win, Edit, std::begin(EditItems), std::end(EditItems));
   M->addSeparator();
-  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [this] { CopytoFolder1Click(); });
-  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [this] { MovetoFolder1Click(); });
-  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { Delete2Click(); });
-  AddItems(*this, Win, M, std::begin(FileItems), std::end(FileItems));
+  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [&F] { F.CopytoFolder1Click(); });
+  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [&F] { F.MovetoFolder1Click(); });
+  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [&F] { F.Delete2Click(); });
+  AddItems(&F, Win, M, std::begin(FileItems), std::end(FileItems));
   M->addSeparator();
-  NewFrameItem(M, "FullScreenMenu1", Msg(40), {}, [this] { FullScreenMenu1Click(); });
-  connect(M, &QMenu::aboutToShow, this, [this] { ImagePopUpMenuPopup(); });
+  NewFrameItem(M, "FullScreenMenu1", R.App().Msg(40), {}, [this] { FullScreenMenu1Click(); });
+  QObject::connect(M, &QMenu::aboutToShow, &F, [this] { ImagePopUpMenuPopup(); });
   if (QMenu *Select = M->findChild<QMenu *>(QStringLiteral("SelectMenu")))
-    connect(Select, &QMenu::aboutToShow, this, [this] { SelectMenuClick(); });
+    QObject::connect(Select, &QMenu::aboutToShow, &F, [this] { SelectMenuClick(); });
 
-  SelectionPopUpMenu = new QMenu(this);
-  SelectionPopUpMenu->setObjectName(QStringLiteral("SelectionPopUpMenu"));
-  AddItems(*this, Win, SelectionPopUpMenu, std::begin(SelectionItems), std::end(SelectionItems));
-  connect(SelectionPopUpMenu, &QMenu::aboutToShow, this, [this] { SelectionPopUpMenuPopup(); });
+  FSelectionPopUpMenu = new QMenu(&F);
+  FSelectionPopUpMenu->setObjectName(QStringLiteral("SelectionPopUpMenu"));
+  AddItems(&F, Win, FSelectionPopUpMenu, std::begin(SelectionItems), std::end(SelectionItems));
+  QObject::connect(FSelectionPopUpMenu, &QMenu::aboutToShow, &F, [this] { SelectionPopUpMenuPopup(); });
 }
 
-void TMainFrame::ImagePopUpMenuPopup() {
+void TEditing::ImagePopUpMenuPopup() {
   try {
-    LastActivityTick = TickCount();
-    QMenu *M = ImagePopUpMenu;
-    CopyFromMainMenu(FOwner, M);
+    TMainFrame &F = R.Frame();
+    F.LastActivityTick = F.TickCount();
+    QMenu *M = FImagePopUpMenu;
+    TMainWin *Owner = R.App().OwnerWindow();
+    CopyFromMainMenu(Owner, M);
     // The frame's external-program menu and scroll-bar item are built after this menu.
+    QMenu *EditWith1 = R.W().EditWith1;
     if (EditWith1 && !M->actions().contains(EditWith1->menuAction()))
       M->insertMenu(Item(M, "CopytoFolder1"), EditWith1);
-    if (ScrollBarinFullScreenMenu && !M->actions().contains(ScrollBarinFullScreenMenu))
-      M->insertAction(Item(M, "FullScreenMenu1"), ScrollBarinFullScreenMenu);
-    const TProgramSettings &S = Settings();
-    ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(*this));
+    if (F.ScrollBarinFullScreenMenu && !M->actions().contains(F.ScrollBarinFullScreenMenu))
+      M->insertAction(Item(M, "FullScreenMenu1"), F.ScrollBarinFullScreenMenu);
+    const TProgramSettings &S = R.App().Settings();
+    ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(F));
     if (QAction *P = Item(M, "Properties1"))
-      P->setChecked(FPropertiesWindow && FPropertiesWindow->isVisible());
+      P->setChecked(F.FPropertiesWindow && F.FPropertiesWindow->isVisible());
 
     QAction *Top = Item(M, "FullScreenMenu2"), *Bottom = Item(M, "FullScreenMenu1");
-    if (IsFullScreen()) {
-      const bool MainShown = FOwner->isVisible();
-      Top->setText(MainShown ? Msg(38) : Msg(39));
+    if (R.App().Viewer().IsFullScreen()) {
+      const bool MainShown = Owner->isVisible();
+      Top->setText(MainShown ? R.App().Msg(38) : R.App().Msg(39));
       ShowShortCut(Top, MainShown ? QKeySequence(Qt::Key_Escape) : QKeySequence());
-      Bottom->setText(Msg(38));
+      Bottom->setText(R.App().Msg(38));
       ShowShortCut(Bottom, QKeySequence(Qt::Key_Escape));
     } else {
       const QKeySequence Key(S.LaunchMode == 2 ? Qt::Key_F : Qt::Key_Return);
       for (QAction *A : {Top, Bottom}) {
-        A->setText(Msg(40));
+        A->setText(R.App().Msg(40));
         ShowShortCut(A, Key);
       }
     }
@@ -280,21 +289,22 @@ void TMainFrame::ImagePopUpMenuPopup() {
   }
 }
 
-void TMainFrame::SelectionPopUpMenuPopup() {
+void TEditing::SelectionPopUpMenuPopup() {
   try {
-    QMenu *M = SelectionPopUpMenu;
-    CopyFromMainMenu(FOwner, M);
-    ApplyCommandRules(TCommandPlace::SelectionPopup, M, CommandStateOf(*this));
+    QMenu *M = FSelectionPopUpMenu;
+    CopyFromMainMenu(R.App().OwnerWindow(), M);
+    ApplyCommandRules(TCommandPlace::SelectionPopup, M, CommandStateOf(R.Frame()));
   } catch (...) {
   }
 }
 
 // The main menu's Select states, copied by position.
-void TMainFrame::SelectMenuClick() {
+void TEditing::SelectMenuClick() {
   try {
-    FOwner->skSkinMainMenuBar1MouseEnter();
-    QMenu *Source = FOwner->SubMenu(QStringLiteral("Select1"));
-    QMenu *Target = ImagePopUpMenu->findChild<QMenu *>(QStringLiteral("SelectMenu"));
+    TMainWin *Owner = R.App().OwnerWindow();
+    Owner->skSkinMainMenuBar1MouseEnter();
+    QMenu *Source = Owner->SubMenu(QStringLiteral("Select1"));
+    QMenu *Target = FImagePopUpMenu->findChild<QMenu *>(QStringLiteral("SelectMenu"));
     if (!Source || !Target)
       return;
     const QList<QAction *> From = Source->actions(), To = Target->actions();

@@ -1,9 +1,14 @@
 // Pan and select modes, and the commands on the viewer's selection and the clipboard: select none,
 // invert, zoom to the selection, copy, cut, paste, delete and crop.
 
-#include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "browser/MainFrame.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "imagecore/ImgProc.h"
@@ -35,46 +40,51 @@ private:
 
 } // namespace
 
-void TMainFrame::SetPanSelectMode(int Mode) {
+void TEditing::SetPanSelectMode(int Mode) {
   if (Mode < 0 || Mode > 3)
     return;
-  TProgramSettings &S = Settings();
+  TMainFrame &F = R.Frame();
+  TImgView &Img = R.W().Img;
+  TProgramSettings &S = R.App().Settings();
   if (Mode > 0) {
     if (S.ShowSelectionHint) {
-      Messager->MessageDlg(Msg(6), mtInformation, mbOKOnly);
+      R.W().Messager->MessageDlg(R.App().Msg(6), mtInformation, mbOKOnly);
       S.ShowSelectionHint = false;
     }
-    PanMode = false;
-    SelectKind = Mode;
+    F.PanMode = false;
+    F.SelectKind = Mode;
     // A selection is drawn only while Ctrl is held.
     if (!(Img.MouseInteract() & miScroll))
       Img.SetMouseInteract(miScroll);
-    UpdateViewCursor();
+    F.UpdateViewCursor();
     Img.SelectionOptions |= pxsoMoveable;
   } else {
-    PanMode = true;
+    F.PanMode = true;
     if (Img.Selected())
       Img.DeSelect();
-    UpdateViewCursor();
-    FOwner->skSkinMainMenuBar1MouseEnter();
+    F.UpdateViewCursor();
+    R.App().OwnerWindow()->skSkinMainMenuBar1MouseEnter();
     Img.SelectionOptions &= ~TPxSelectionOptions(pxsoMoveable);
   }
   S.PanSelect = Mode;
-  ShowPanSelectMode(Mode);
+  F.ShowPanSelectMode(Mode);
 }
 
-void TMainFrame::ClearSelection1Click() {
+void TEditing::ClearSelection1Click() {
+  TImgView &Img = R.W().Img;
   if (Img.Selected())
     Img.DeSelect();
 }
 
-void TMainFrame::InvertSelection1Click() {
-  EnsurePreviewShown(true);
+void TEditing::InvertSelection1Click() {
+  R.Frame().EnsurePreviewShown(true);
+  TImgView &Img = R.W().Img;
   if (Img.Selected())
     Img.InvertSelection();
 }
 
-void TMainFrame::ZoomIn2Click() {
+void TEditing::ZoomIn2Click() {
+  TImgView &Img = R.W().Img;
   if (!Img.Selected())
     return;
   Img.LockUpdate();
@@ -86,8 +96,9 @@ void TMainFrame::ZoomIn2Click() {
 }
 
 // Copy keeps the wider rule: a 1 x N image is copied too.
-void TMainFrame::CopytoClip1Click() {
-  EnsurePreviewShown(true);
+void TEditing::CopytoClip1Click() {
+  R.Frame().EnsurePreviewShown(true);
+  TImgView &Img = R.W().Img;
   try {
     if (Img.Selected()) {
       TWhitePaintHold Hold(Img);
@@ -99,13 +110,14 @@ void TMainFrame::CopytoClip1Click() {
   }
 }
 
-void TMainFrame::CopyBitmap1Click() {
+void TEditing::CopyBitmap1Click() {
   CopytoClip1Click();
 }
 
 // Cut (to the clipboard first) or delete the selected area: a hole in an image with an alpha
 // channel, else the white background.
-void TMainFrame::RemoveSelectedArea(bool Cut) {
+void TEditing::RemoveSelectedArea(bool Cut) {
+  TImgView &Img = R.W().Img;
   try {
     if (Img.PxBitmap()->HasAlphaChannel()) {
       if (Cut) {
@@ -120,58 +132,61 @@ void TMainFrame::RemoveSelectedArea(bool Cut) {
       else
         Img.Proc()->ClearSel();
     }
-    UpdateMagnifierSource(true);
+    R.App().Viewer().UpdateMagnifierSource(true);
   } catch (...) {
   }
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::CuttoClipboard1Click() {
-  EnsurePreviewShown(true);
-  if (Img.Selected() && ImageEditableSize())
+void TEditing::CuttoClipboard1Click() {
+  R.Frame().EnsurePreviewShown(true);
+  if (R.W().Img.Selected() && ImageEditableSize())
     RemoveSelectedArea(true);
 }
 
-void TMainFrame::Delete1Click() {
-  if (!Img.Selected())
+void TEditing::Delete1Click() {
+  if (!R.W().Img.Selected())
     return;
-  FlushDelayedImageUpdates(true);
+  R.App().Viewer().FlushDelayedImageUpdates(true);
   if (ImageEditableSize())
     RemoveSelectedArea(false);
 }
 
-void TMainFrame::Paste1Click() {
+void TEditing::Paste1Click() {
+  TViewerDocument &Viewer = R.App().Viewer();
+  TImgView &Img = R.W().Img;
   try {
-    if (IsBrowserView() && PreviewIsMinimized())
-      PreviewSwitch->SetRolled(true);
-    FlushDelayedImageUpdates(true);
+    if (Viewer.IsBrowserView() && Viewer.PreviewIsMinimized())
+      R.W().PreviewSwitch->SetRolled(true);
+    Viewer.FlushDelayedImageUpdates(true);
     TPxBitmap *B = Img.PxBitmap();
     const int64_t OldPixels = B->IsEmpty() ? 0 : int64_t(B->GetWidth()) * B->GetHeight();
     Img.Proc()->PasteFromClipboard();
     const int64_t NewPixels = B->IsEmpty() ? 0 : int64_t(B->GetWidth()) * B->GetHeight();
     if (NewPixels != OldPixels) {
-      if (IsBrowserView() || Settings().BestFitWhenOpen != 0)
-        ZoomBestFit(true);
+      if (Viewer.IsBrowserView() || R.App().Settings().BestFitWhenOpen != 0)
+        Viewer.ZoomBestFit(true);
       else
-        ZoomToOriginalSize(false);
+        Viewer.ZoomToOriginalSize(false);
     }
-    UpdateMagnifierSource(true);
+    Viewer.UpdateMagnifierSource(true);
   } catch (...) {
   }
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::Paste2Click() {
+void TEditing::Paste2Click() {
   Paste1Click();
 }
 
-void TMainFrame::Crop1Click() {
-  EnsurePreviewShown(true);
+void TEditing::Crop1Click() {
+  R.Frame().EnsurePreviewShown(true);
+  TImgView &Img = R.W().Img;
   if (!Img.Selected() || !ImageEditableSize())
     return;
   try {
     TWhitePaintHold Hold(Img);
-    if (SelectKind == 2 || SelectKind == 3) {
+    if (R.Frame().SelectKind == 2 || R.Frame().SelectKind == 3) {
       // Through the clipboard, which then holds the cropped image.
       Img.Proc()->SelCopyToClip();
       Img.Proc()->PasteFromClipboard();
@@ -179,21 +194,23 @@ void TMainFrame::Crop1Click() {
       Img.Proc()->CropSel();
     }
     Img.Update();
-    UpdateMagnifierSource(true);
+    R.App().Viewer().UpdateMagnifierSource(true);
   } catch (...) {
   }
   UpdateUndoRedoCommands();
 }
 
-void TMainFrame::ImgSelectionChange() {
-  if (!MainWinReady())
+void TEditing::ImgSelectionChange() {
+  TMainFrame &F = R.Frame();
+  if (!F.MainWinReady())
     return;
-  SelectionChanging = false;
-  SelectionDownBounds = Img.SelectionRect();
+  F.SelectionChanging = false;
+  F.SelectionDownBounds = R.W().Img.SelectionRect();
 }
 
-void TMainFrame::BindSelectionCommands() {
+void TEditing::BindSelectionCommands() {
   SetQuickOpsTexts();
+  TImgView &Img = R.W().Img;
   if (!Img.OnSelectionChange)
     Img.OnSelectionChange = [this](QObject *) { ImgSelectionChange(); };
 }

@@ -1,7 +1,7 @@
 // The viewer's launchers of the edit dialogs, boards and tools, and the tool-bar buttons that
 // open them.
 
-#include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <memory>
 
@@ -14,7 +14,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "browser/MainFrame.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection99.h"
 #include "app/WaitingMessageWindow.h"
@@ -32,46 +38,47 @@
 #include "tools/print/PrintWindow.h"
 
 namespace {
-using TW = TMainFrame::TToolWindow;
+using TW = TToolWindow;
 } // namespace
 
-void TMainFrame::BindToolLaunchers() {
+void TEditing::BindToolLaunchers() {
+  TMainFrame &F = R.Frame();
+  TFrameWidgets &W = R.W();
   const std::pair<int, const char *> Texts[] = {{21, "Does not support DPI modification for this format!"},
                                                 {46, "Save Selection As (JPEG Lossless)"},
                                                 {47, "Loading Scan Board ..."},
                                                 {75, "Printer NOT found !"}};
   for (const auto &[N, T] : Texts)
-    if (Msg(N).isEmpty())
-      MyStringCollection->setProperty(
+    if (R.App().Msg(N).isEmpty())
+      W.MyStringCollection->setProperty(
           QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
           QVariant::fromValue(AnsiString(QString::fromUtf8(T))));
 
   const std::pair<QToolButton *, std::function<void()>> Clicks[] = {
-      {BntResize, [this] { BntResizeClick(); }},
-      {BntCrop, [this] { BntCropClick(); }},
-      {BntTextBoard, [this] { BntTextBoardClick(); }},
-      {BntEmail, [this] { BntEmailClick(); }},
-      {BntImagePrint, [this] { BntImagePrintClick(); }},
-      {BntSettings, [this] { BntSettingsClick(); }},
-      {BntCompareImage, [this] { BntCompareImageClick(); }},
-      {BntDownload, [this] { BntDownloadClick(); }},
-      {BntScreen, [this] { screencapture::BntScreenClick(*this); }}}; // capture: the capture menu
+      {W.BntResize, [this] { BntResizeClick(); }},
+      {W.BntCrop, [this] { BntCropClick(); }},
+      {W.BntTextBoard, [this] { BntTextBoardClick(); }},
+      {W.BntEmail, [this] { BntEmailClick(); }},
+      {W.BntImagePrint, [this] { BntImagePrintClick(); }},
+      {W.BntSettings, [this] { BntSettingsClick(); }},
+      {W.BntCompareImage, [&F] { F.BntCompareImageClick(); }},
+      {W.BntDownload, [&F] { F.BntDownloadClick(); }},
+      {W.BntScreen, [&F] { screencapture::BntScreenClick(F); }}}; // capture: the capture menu
   for (const auto &[Button, Click] : Clicks)
-    connect(Button, &QToolButton::clicked, this, Click);
+    QObject::connect(Button, &QToolButton::clicked, &F, Click);
 }
 
-int TMainFrame::ShowToolWindow(TToolWindow Window) {
-  return RunEditDialog(*this, Window);
+int TEditing::ShowToolWindow(TToolWindow Window) {
+  return RunEditDialog(R.App(), R.Frame().window(), Window);
 }
 
-bool TMainFrame::ViewerImageNotEmpty() const {
-  // The bitmap's size getters are not const.
-  auto *B = const_cast<TPxBitmap *>(Img.PxBitmap());
+bool TEditing::ViewerImageNotEmpty() const {
+  TPxBitmap *B = R.W().Img.PxBitmap();
   return B && (B->GetWidth() >= 2 || B->GetHeight() >= 2);
 }
 
-QString TMainFrame::GetSelectedFolderW() const {
-  return DirTree->SelectedFolder();
+QString TEditing::GetSelectedFolderW() const {
+  return R.W().DirTree->SelectedFolder();
 }
 
 // ---- The launchers. Each runs only while its window exists and ends quietly on an error.
@@ -94,13 +101,13 @@ private:
 
 // The common launcher: refresh, not empty, the window, cursors reloaded.
 #define TW_PLAIN_LAUNCHER(Handler, Window)                                                                   \
-  void TMainFrame::Handler() {                                                                               \
+  void TEditing::Handler() {                                                                                 \
     try {                                                                                                    \
-      EnsurePreviewShown(true);                                                                              \
+      R.Frame().EnsurePreviewShown(true);                                                                    \
       if (!ViewerImageNotEmpty())                                                                            \
         return;                                                                                              \
       ShowToolWindow(Window);                                                                                \
-      LoadCursors();                                                                                         \
+      R.App().LoadCursors();                                                                                 \
     } catch (...) {                                                                                          \
     }                                                                                                        \
   }
@@ -115,129 +122,132 @@ TW_PLAIN_LAUNCHER(BorderEffects1Click, TW::BorderEffects)
 
 #undef TW_PLAIN_LAUNCHER
 
-void TMainFrame::RedEyeRemoval1Click() {
+void TEditing::RedEyeRemoval1Click() {
   RedEyeRemoval2Click();
 }
 
-void TMainFrame::Frame1Click() {
+void TEditing::Frame1Click() {
   try {
-    EnsurePreviewShown(true);
+    R.Frame().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true);
-    LoadCursors();
+    R.App().LoadCursors();
     ShowProcessingPanel(false);
     ShowToolWindow(TW::FrameMasks);
-    LoadCursors();
+    R.App().LoadCursors();
   } catch (...) {
     ShowProcessingPanel(false);
   }
 }
 
-void TMainFrame::ImageResize1Click() {
+void TEditing::ImageResize1Click() {
   try {
-    EnsurePreviewShown(false);
-    if (!EditableImageShown)
+    TMainFrame &F = R.Frame();
+    F.EnsurePreviewShown(false);
+    if (!F.EditableImageShown)
       return;
     HideImageControlPanel();
     {
-      const TFlagHold Down(ViewMouseDown);
+      const TFlagHold Down(F.ViewMouseDown);
       ShowToolWindow(TW::ResizeImage);
     }
-    LoadCursors();
+    R.App().LoadCursors();
   } catch (...) {
   }
 }
 
-void TMainFrame::BntResizeClick() {
+void TEditing::BntResizeClick() {
   ImageResize1Click();
 }
 
-void TMainFrame::ImageCanvasSizeClick() {
+void TEditing::ImageCanvasSizeClick() {
   try {
-    EnsurePreviewShown(false);
+    TMainFrame &F = R.Frame();
+    F.EnsurePreviewShown(false);
     if (!ViewerImageNotEmpty())
-      Settings().ExpandCanvasMode = false;
+      R.App().Settings().ExpandCanvasMode = false;
     {
-      const TFlagHold Down(ViewMouseDown);
+      const TFlagHold Down(F.ViewMouseDown);
       ShowToolWindow(TW::ExpandCanvas);
     }
-    LoadCursors();
+    R.App().LoadCursors();
   } catch (...) {
   }
 }
 
-void TMainFrame::CropSelecting2Click() {
+void TEditing::CropSelecting2Click() {
   try {
-    EnsurePreviewShown(true);
+    TMainFrame &F = R.Frame();
+    F.EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true); // the board hides it once shown
     {
-      const TFlagHold Modal(ModalToolOpen), NoReduced(NoReducedLoading);
-      PreloadedFile.clear();
-      PreloadRequestFile.clear();
-      ShowCropBoard(*this);
+      const TFlagHold Modal(FModalToolOpen), NoReduced(F.NoReducedLoading);
+      F.PreloadedFile.clear();
+      F.PreloadRequestFile.clear();
+      ShowCropBoard(R.App());
     }
     ShowProcessingPanel(false);
-    LoadCursors();
+    R.App().LoadCursors();
   } catch (...) {
     ShowProcessingPanel(false);
   }
 }
 
-void TMainFrame::BntCropClick() {
+void TEditing::BntCropClick() {
   CropSelecting2Click();
 }
 
-void TMainFrame::Acquire1Click() {
+void TEditing::Acquire1Click() {
   try {
     if (!SaveChangesPrompt())
       return;
     // The board takes a while to come up: a notice meanwhile, gone before it shows.
-    auto Waiting = std::make_unique<TWaitingMessageWindow>(FOwner);
-    Waiting->MessageLabel->setText(Msg(47));
+    auto Waiting = std::make_unique<TWaitingMessageWindow>(R.App().OwnerWindow());
+    Waiting->MessageLabel->setText(R.App().Msg(47));
     Waiting->show();
     Waiting->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Waiting.reset();
-    ShowScanBoard(*this);
-    LoadCursors();
+    ShowScanBoard(R.App());
+    R.App().LoadCursors();
   } catch (...) {
   }
 }
 
-void TMainFrame::SetDPI1Click() {
+void TEditing::SetDPI1Click() {
   try {
-    EnsurePreviewShown(true);
+    R.Frame().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
-    if (InfoFileType >= 18) {
-      Messager->MessageDlg(Msg(21), mtInformation, mbOKOnly);
+    if (R.App().Viewer().GetInfoFileType() >= 18) {
+      R.W().Messager->MessageDlg(R.App().Msg(21), mtInformation, mbOKOnly);
       return;
     }
     ShowToolWindow(TW::SetDPI);
-    LoadCursors();
+    R.App().LoadCursors();
   } catch (...) {
   }
 }
 
-void TMainFrame::BntSetDPIClick() {
+void TEditing::BntSetDPIClick() {
   SetDPI1Click();
 }
 
 // Enhance Colors and Sharpen / Blur: the busy panel stays up until the dialog returns.
 #define TW_BUSY_LAUNCHER(Handler, Window)                                                                    \
-  void TMainFrame::Handler() {                                                                               \
+  void TEditing::Handler() {                                                                                 \
     try {                                                                                                    \
       HideImageControlPanel();                                                                               \
-      EnsurePreviewShown(true);                                                                              \
+      R.Frame().EnsurePreviewShown(true);                                                                    \
       if (!ViewerImageNotEmpty())                                                                            \
         return;                                                                                              \
       ShowProcessingPanel(true);                                                                             \
       ShowToolWindow(Window);                                                                                \
       ShowProcessingPanel(false);                                                                            \
-      LoadCursors();                                                                                         \
+      R.App().LoadCursors();                                                                                 \
     } catch (...) {                                                                                          \
       ShowProcessingPanel(false);                                                                            \
     }                                                                                                        \
@@ -248,25 +258,29 @@ TW_BUSY_LAUNCHER(SharpenBlur1Click, TW::SharpBlur)
 
 #undef TW_BUSY_LAUNCHER
 
-void TMainFrame::TextBoard1Click() {
+void TEditing::TextBoard1Click() {
   OpenDrawBoard();
 }
 
-void TMainFrame::BntTextBoardClick() {
+void TEditing::BntTextBoardClick() {
   HideImageControlPanel();
   OpenDrawBoard();
 }
 
-void TMainFrame::BntImagePrintClick() {
+void TEditing::BntImagePrintClick() {
   try {
+    TMainFrame &F = R.Frame();
+    TImgView &Img = R.W().Img;
+    TMainWin *Owner = R.App().OwnerWindow();
+    const QString CurrentFile = R.App().Viewer().GetCurrentFile();
     if (CurrentFile.isEmpty() && Img.PxBitmap()->IsEmpty())
       return;
-    auto Window = std::make_unique<TPrintWindow>(this, FOwner);
+    auto Window = std::make_unique<TPrintWindow>(&R.App(), Owner);
     if (!TPrintWindow::PrinterAvailable()) {
-      Messager->MessageDlg(Msg(75), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(R.App().Msg(75), mtError, mbOKOnly);
       return;
     }
-    FinishPendingLoad(true);
+    F.FinishPendingLoad(true);
     HideImageControlPanel();
     // Disabling the panels takes the keyboard from the picture: it gets it back afterwards.
     struct TRefocus {
@@ -279,38 +293,39 @@ void TMainFrame::BntImagePrintClick() {
     bool Cancelled = false;
     {
       TImgView Temp; // a work view without undo
-      LoadCursors();
-      FOwner->ShowBusyCursor();
-      SetControlsEnabled(false);
+      R.App().LoadCursors();
+      Owner->ShowBusyCursor();
+      R.App().Browser().SetControlsEnabled(false);
       struct TRestore {
-        TMainFrame *F;
+        TAppServices &App;
         ~TRestore() {
-          F->SetControlsEnabled(true);
-          F->LoadCursors();
-          F->FOwner->HideBusyCursor();
+          App.Browser().SetControlsEnabled(true);
+          App.LoadCursors();
+          App.OwnerWindow()->HideBusyCursor();
         }
-      } Restore{this};
-      InitProgressDialog(Msg(61), Msg(36));
+      } Restore{R.App()};
+      F.InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
+      QProgressDialog *ProgressDialog = F.ProgressDialog;
       // The selected files, else the shown one (or the viewer's image without a file).
-      QStringList Files = LauncherSelection(false);
+      QStringList Files = R.App().Browser().LauncherSelection(false);
       if (Files.isEmpty())
         Files << CurrentFile;
       ProgressDialog->show();
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
-        const QString &F = Files[I];
+        const QString &File = Files[I];
         Temp.Clear();
         int Pages = 1;
         // The shown file carries the viewer's edits (its selection only, when there is one).
-        if (F != CurrentFile || PreviewIsMinimized() || Img.IsEmpty()) {
-          LoadFileIntoViewFitted(F, &Temp, 150, 150);
+        if (File != CurrentFile || R.App().Viewer().PreviewIsMinimized() || Img.IsEmpty()) {
+          R.App().Viewer().LoadFileIntoViewFitted(File, &Temp, 150, 150);
           Pages = GetImagePageCount(&Temp);
         } else {
-          CopyViewerImageTo(*this, Temp);
+          CopyViewerImageTo(R.App().Viewer(), Temp);
           Pages = GetImagePageCount(&Img);
         }
-        Window->AddImage(F, Temp.IsEmpty() ? nullptr : Temp.PxBitmap(), Pages);
+        Window->AddImage(File, Temp.IsEmpty() ? nullptr : Temp.PxBitmap(), Pages);
         ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
         QCoreApplication::processEvents();
         Cancelled = ProgressDialog->property("Tag").toInt() == 1;
@@ -322,26 +337,26 @@ void TMainFrame::BntImagePrintClick() {
       ProgressDialog->hide();
     }
     if (!Cancelled)
-      ShowModalForm(Window.get());
-    LoadCursors();
+      R.App().ShowModalForm(Window.get());
+    R.App().LoadCursors();
   } catch (...) {
   }
 }
 
-void TMainFrame::Print1Click() {
+void TEditing::Print1Click() {
   BntImagePrintClick();
 }
 
-void TMainFrame::Print2Click() {
+void TEditing::Print2Click() {
   BntImagePrintClick();
 }
 
-void TMainFrame::BntEmailClick() {
+void TEditing::BntEmailClick() {
   HideImageControlPanel();
-  EmailImages1Click();
+  R.Frame().EmailImages1Click();
 }
 
-void TMainFrame::BntSettingsClick() {
+void TEditing::BntSettingsClick() {
   HideImageControlPanel();
-  FOwner->Settings1Click(nullptr);
+  R.App().OwnerWindow()->Settings1Click(nullptr);
 }

@@ -1,14 +1,20 @@
 // The lossless JPEG crop of the viewer's selection and the draw board's reopening on the image
 // of its kept objects.
 
-#include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QPushButton>
 
+#include "app/AppServices.h"
 #include "app/MainWin.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "browser/MainFrame.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "controls/ImgDialogs.h"
@@ -27,7 +33,7 @@ const QString DrawBoardKeyPrefix = QStringLiteral("17688_");
 
 } // namespace
 
-int TMainFrame::FindDrawBoardUndoEntry(TImgView *View, const QString &Key) {
+int TEditing::FindDrawBoardUndoEntry(TImgView *View, const QString &Key) {
   const TImgProc *Proc = View ? View->Proc() : nullptr;
   if (!Proc || Proc->UndoCount() < 2)
     return -1;
@@ -38,8 +44,8 @@ int TMainFrame::FindDrawBoardUndoEntry(TImgView *View, const QString &Key) {
   return -1;
 }
 
-int TMainFrame::DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
-                                   QString &Key) {
+int TEditing::DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
+                                 QString &Key) {
   Key.clear();
   const TImgProc *Proc = View ? View->Proc() : nullptr;
   if (!Proc || Proc->UndoCount() == 0)
@@ -53,24 +59,25 @@ int TMainFrame::DrawBoardUndoEntry(TImgView *View, const std::function<bool(cons
   return N >= 0 ? N : Proc->UndoCount() - 1;
 }
 
-void TMainFrame::OpenDrawBoard() {
+void TEditing::OpenDrawBoard() {
   try {
-    EnsurePreviewShown(true);
+    R.Frame().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true); // the board hides it once shown
-    auto Board = std::make_unique<TDrawBoard>(this, FOwner);
-    LoadCursors();
+    TImgView &Img = R.W().Img;
+    auto Board = std::make_unique<TDrawBoard>(&R.App(), R.App().OwnerWindow());
+    R.App().LoadCursors();
     TImgVect *View = Board->ImgV;
     View->SetZoom(100);
     View->Clear();
     QString Key;
     const int Entry = DrawBoardUndoEntry(
-        &Img, [this](const QString &K) { return KeptObjectStreams.count(K) > 0; }, Key);
+        &Img, [this](const QString &K) { return FKeptObjectStreams.count(K) > 0; }, Key);
     // A reopening starts from the image before the kept objects; the viewer's stacks stay.
     if (Entry >= 0) {
       Img.Proc()->UndoAtIntoView(Entry, View);
-      Board->SetKeptStream(KeptObjectStreams[Key].get());
+      Board->SetKeptStream(FKeptObjectStreams[Key].get());
     } else {
       View->IO()->AssignParams(Img.IO());
       View->PxBitmap()->Assign(Img.PxBitmap());
@@ -78,23 +85,23 @@ void TMainFrame::OpenDrawBoard() {
     View->SetDpi(Img.DpiX(), Img.DpiY());
     View->Update();
     View->SetBackground(0xC0C0C0);
-    ShowModalForm(Board.get());
+    R.App().ShowModalForm(Board.get());
     Board.reset();
     ShowProcessingPanel(false);
-    LoadCursors();
+    R.App().LoadCursors();
   } catch (...) {
     ShowProcessingPanel(false);
   }
 }
 
 // The selection saved as a JPEG through the lossless tool: offered for an unedited JPEG file.
-void TMainFrame::JPEGLosslessCrop1Click() {
-  if (!Img.Selected())
+void TEditing::JPEGLosslessCrop1Click() {
+  if (!R.W().Img.Selected())
     return;
   try {
-    FlushDelayedImageUpdates(true);
-    if (std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(this)) {
-      PrepareSaveDialog(Dialog.get(), Msg(46), nullptr);
+    R.App().Viewer().FlushDelayedImageUpdates(true);
+    if (std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Frame())) {
+      PrepareSaveDialog(Dialog.get(), R.App().Msg(46), nullptr);
       Dialog->AdvancedButton()->hide();
       ProposeSelectionName(Dialog.get(), QStringLiteral(".jpg"));
       if (Dialog->Execute()) {
@@ -108,7 +115,11 @@ void TMainFrame::JPEGLosslessCrop1Click() {
   AfterImageSaved();
 }
 
-bool TMainFrame::LosslessCropSelection(const QString &Target) {
+bool TEditing::LosslessCropSelection(const QString &Target) {
+  TImgView &Img = R.W().Img;
+  TViewerDocument &Viewer = R.App().Viewer();
+  const QString CurrentFile = Viewer.GetCurrentFile();
+  const int ReducedFromWidth = Viewer.GetReducedFromWidth(), ReducedFromHeight = Viewer.GetReducedFromHeight();
   if (!Img.Selected() || CurrentFile.isEmpty())
     return false;
   const TRect Sel = Img.SelectionRect();
@@ -125,16 +136,16 @@ bool TMainFrame::LosslessCropSelection(const QString &Target) {
     Width = ReducedFromWidth;
     Height = ReducedFromHeight;
   }
-  const int Orientation = Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
-  if (!LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width, Left, Top, Right,
-                        Bottom)) {
-    Messager->MessageDlg(FOwner->MyStringCollection->S01(), mtError, mbOKOnly);
+  const int Orientation = R.App().Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
+  if (!R.App().Browser().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width,
+                                          Left, Top, Right, Bottom)) {
+    R.W().Messager->MessageDlg(R.App().OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
     return false;
   }
-  MarkQuietRescan();
-  if (Target == PreloadedFile)
-    ClearNextImageCache();
+  R.App().Browser().MarkQuietRescan();
+  if (Target == Viewer.GetPreloadedFile())
+    Viewer.ClearNextImageCache();
   if (Target == CurrentFile)
-    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+    Viewer.ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
   return true;
 }
