@@ -15,15 +15,17 @@
 #include "browser/ThumbCacheLink.h"
 #include "browser/ListTags.h"
 #include "platform/DesktopBackend.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 // ---- View
 
 TW_FRAME_COMMAND(FullScreen1Click, ToggleFullScreen())
 TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
 TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
-TW_FRAME_COMMAND(Slideshow1Click, Slideshow1Click())
-TW_FRAME_COMMAND(Histogram1Click, Histogram1Click())
-TW_FRAME_COMMAND(ImageProperties1Click, Properties1Click())
+TW_FRAME_COMMAND(Slideshow1Click, Rooms().Tools().Slideshow1Click())
+TW_FRAME_COMMAND(Histogram1Click, Rooms().Info().Histogram1Click())
+TW_FRAME_COMMAND(ImageProperties1Click, Rooms().Info().Properties1Click())
 TW_FRAME_COMMAND(Folder_IconViewClick, IconListButtonClick())
 TW_FRAME_COMMAND(Folder_ReportViewClick, DetailsButtonClick())
 TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
@@ -39,7 +41,7 @@ void TMainWin::FileProperties1Click(QObject *) {
   if (FMainFrame->SelectedCount() > 0)
     FMainFrame->Context_FileProperityClick();
   else if (!FMainFrame->CurrentFile.isEmpty())
-    FMainFrame->FileProperties1Click();
+    FMainFrame->Rooms().Info().FileProperties1Click();
 }
 
 void TMainWin::MenuPreviewClick(QObject *) {
@@ -83,11 +85,11 @@ void TMainWin::AddCurrentFoldert1Click(QObject *) {
 
 // ---- Create
 
-TW_FRAME_COMMAND(SlideShowBuilder1Click, OpenSlideshowBuilder())
-TW_FRAME_COMMAND(ContactSheet1Click, OpenContactSheet())
-TW_FRAME_COMMAND(MultiPageFileBuilder1Click, OpenMultipageBuilder(0))
+TW_FRAME_COMMAND(SlideShowBuilder1Click, Rooms().Tools().OpenSlideshowBuilder())
+TW_FRAME_COMMAND(ContactSheet1Click, Rooms().Tools().OpenContactSheet())
+TW_FRAME_COMMAND(MultiPageFileBuilder1Click, Rooms().Tools().OpenMultipageBuilder(0))
 TW_FRAME_COMMAND(SplitMultiPageTIFFFile1Click, SplitMultipageFile())
-TW_FRAME_COMMAND(PanoramaImageBuilder1Click, OpenMultipageBuilder(1))
+TW_FRAME_COMMAND(PanoramaImageBuilder1Click, Rooms().Tools().OpenMultipageBuilder(1))
 
 // ---- Tools
 
@@ -108,10 +110,10 @@ void TMainWin::MassiveImageConverterRename1Click(QObject *) {
 TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
 TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
 TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, AskRemoveJpegMetadata())
-TW_FRAME_COMMAND(CompareSelectedImages1Click, BntCompareImageClick())
-TW_FRAME_COMMAND(SetWallpaper1Click, SetWallpaper1Click(nullptr))
-TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, OpenWallpaperAnywhere())
-TW_FRAME_COMMAND(Clear1Click, Context_ClearClick())
+TW_FRAME_COMMAND(CompareSelectedImages1Click, Rooms().Tools().BntCompareImageClick())
+TW_FRAME_COMMAND(SetWallpaper1Click, Rooms().Tools().SetWallpaper1Click(nullptr))
+TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, Rooms().Tools().OpenWallpaperAnywhere())
+TW_FRAME_COMMAND(Clear1Click, Rooms().Tools().Context_ClearClick())
 TW_FRAME_COMMAND(humbnailDatabaseManager1Click, Rooms().ThumbLink().BntOptimizeDBClick())
 
 #define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \

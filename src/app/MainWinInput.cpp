@@ -23,6 +23,8 @@
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -157,7 +159,7 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_LEFT: Fr->ShowPreviousImage(S.RepeatMode); break;
       case 'I':
         if (NoModifier)
-          Fr->Properties1Click();
+          Fr->Rooms().Info().Properties1Click();
         break;
       case 'O':
         if (CtrlAlone)
@@ -179,16 +181,16 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
         break;
       case 'S':
         if (NoModifier)
-          Fr->StartSlideshow();
+          Fr->Rooms().Tools().StartSlideshow();
         break;
       case VK_F12: Settings1Click(nullptr); break;
       default: break;
       }
     }
     if (Key == VK_ESCAPE) {
-      if (Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible()) {
+      if (Fr->Rooms().Info().PropertiesWindow() && Fr->Rooms().Info().PropertiesWindow()->isVisible()) {
         FlushKeyboardMessages();
-        Fr->FPropertiesWindow->close();
+        Fr->Rooms().Info().PropertiesWindow()->close();
       } else if (Fr->IsWindowedViewer() && Fr->FOpenedFromBrowser) {
         Fr->BntTreeClick(nullptr);
       } else {

@@ -23,6 +23,7 @@
 #include "settings/StringCollection10.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
   State.ClipboardImage = ClipboardHasImage;
   ApplyMenuRules(State);
 
-  ImageProperties1->setChecked(Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible());
+  ImageProperties1->setChecked(Fr->Rooms().Info().PropertiesWindow() && Fr->Rooms().Info().PropertiesWindow()->isVisible());
   for (QAction *A : {DragMode1, SelectRectangle1, SelectCircleMode1, SelectFreehand1})
     A->setChecked(false);
   if (Fr->PanMode)

@@ -18,6 +18,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
+#include "viewer/InfoPanel.h"
 
 bool TMainWin::FormCloseQuery() {
   if (!FReady)
@@ -41,8 +42,8 @@ bool TMainWin::FormCloseQuery() {
     } catch (...) {
     }
     try {
-      if (FMainFrame->FPropertiesWindow && FMainFrame->FPropertiesWindow->isVisible())
-        FMainFrame->FPropertiesWindow->hide();
+      if (FMainFrame->Rooms().Info().PropertiesWindow() && FMainFrame->Rooms().Info().PropertiesWindow()->isVisible())
+        FMainFrame->Rooms().Info().PropertiesWindow()->hide();
     } catch (...) {
     }
   }

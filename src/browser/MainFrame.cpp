@@ -22,6 +22,8 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
@@ -72,6 +74,10 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   FRooms.FTags = FTags.get();
   FEditing = std::make_unique<TEditing>(FRooms);
   FRooms.FEditing = FEditing.get();
+  FTools = std::make_unique<TToolLaunchers>(FRooms);
+  FRooms.FTools = FTools.get();
+  FInfo = std::make_unique<TInfoPanel>(FRooms);
+  FRooms.FInfo = FInfo.get();
   try {
     BuildStringCollections();
     BuildForm();
@@ -82,7 +88,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();
-    BindSlideshowCommands();
+    Rooms().Tools().BindSlideshowCommands();
     FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
@@ -106,7 +112,7 @@ TMainFrame::~TMainFrame() {
   TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
   FThumbLink->FreeThumbCache();
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
 }
 
 TProgramSettings &TMainFrame::Settings() const {
@@ -480,9 +486,9 @@ void TMainFrame::ReleaseResources() {
   }
   try {
     // The properties window's place, also when it is hidden.
-    if (FPropertiesWindow) {
-      Settings().ProWX = FPropertiesWindow->x();
-      Settings().ProWY = FPropertiesWindow->y();
+    if (QWidget *Window = Rooms().Info().PropertiesWindow()) {
+      Settings().ProWX = Window->x();
+      Settings().ProWY = Window->y();
     }
   } catch (...) {
   }
@@ -490,7 +496,7 @@ void TMainFrame::ReleaseResources() {
     StopFolderMonitor();
   } catch (...) {
   }
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
   PlaceholderBitmaps.clear();
 }
 

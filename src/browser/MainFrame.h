@@ -104,8 +104,8 @@ public:
   TViewerDocument &Viewer() override { return *this; }
   TBrowserFolder &Browser() override { return *this; }
   TMessager *GetMessager() const override { return Messager; }
-  const QImage &GetSampleJPEGImage1() const override { return SampleJPEGImage1; }
-  const QImage &GetSampleJPEGImage2() const override { return SampleJPEGImage2; }
+  const QImage &GetSampleJPEGImage1() const override;
+  const QImage &GetSampleJPEGImage2() const override;
   const QImage &GetIconStrip() const override { return FIconStrip; }
   TImgView &GetImg() override { return Img; }
   QString GetCurrentFile() const override { return CurrentFile; }
@@ -114,7 +114,7 @@ public:
   int GetCurrentIndex() const override { return CurrentIndex; }
   int GetReducedFromWidth() const override { return ReducedFromWidth; }
   int GetReducedFromHeight() const override { return ReducedFromHeight; }
-  void SetGuideLines(double X, double Y) override { GuideX = X, GuideY = Y; }
+  void SetGuideLines(double X, double Y) override;
   // What the editing room keeps (editing/Editing.h).
   std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override;
   bool HasUnsavedChanges() const override;
@@ -130,8 +130,18 @@ public:
   void AfterImageSaved() override;
   QString NewImageExtension(const QString &Ext) const override;
   QWidget *GetFullScreenWindow() const override;
+  // The information panel's (viewer/InfoPanel.h) and the tool launchers' (browser/ToolLaunchers.h).
   QString InfoPanelText(TInfoText Which) const override;
   QString ExifGridValue(int Row) const override;
+  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) override;
+  bool SaveJpegComment(const QString &NewText) override;
+  QStringList LauncherSelection(bool OrShownFile) const override;
+  QString WallpaperFileName() const override;
+  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                           double HorzFraction) override;
   void RollUpPreview() override;
   QString GetCurrentFolder() const override { return FCurrentFolder; }
   QStringList GetExtensionFilter() const override { return FExtensionFilter; }
@@ -163,7 +173,6 @@ public:
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
   int InfoFileType = 0;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
-  QPointer<QWidget> FPropertiesWindow;
 
   // ---- List state
   int FFolderCount = 0, FFileCount = 0;
@@ -482,7 +491,7 @@ public:
                             int Minutes);
 
   // ---- Busy state and background pause (MainFrameBusy.cpp)
-  std::atomic<bool> FBusy{false}, FImageBusy{false}, FSlideshowRunning{false}, FSlideshowTagging{false};
+  std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
   bool FNoPreload = false;
   void SetControlsEnabled(bool Enabled);
@@ -564,23 +573,14 @@ public:
   void HideFullScreenPanelsOutsideRect();
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
-  void EmailImages1Click();
-  void OpenPhotoDownload(const QString &Folder);
   void Context_AddRemoveProgramsClick();
   void Folder_ExplorerClick(QObject *Sender);
   void Context_FileProperityClick();
   void MagnifierMenuClick(QObject *Item);
-  void OpenSlideshowBuilder();
-  void OpenContactSheet();
-  void OpenMultipageBuilder(int Mode);
   void SplitMultipageFile();
   void ChangeTimestamp1Click();
   void LosslessTransformSelected(const QString &Operation, int Flags);
   void RotatebasedonEXIFOrientation1Click();
-  void BntCompareImageClick();
-  void SetWallpaper1Click(QObject *Sender);
-  void OpenWallpaperAnywhere();
-  void Context_ClearClick();
   void EXProgramMenuClick(QObject *Item);
   void EXProgramMenuClick2(QObject *Item);
   void EXProgramMenuClick3(QObject *Item);
@@ -648,10 +648,6 @@ public:
   QWidget *InnerProcessingPanel = nullptr;
   QLabel *ProcessingLabel = nullptr;
   // The information panel's pieces the viewer fills (laid out by the panel's own code).
-  QWidget *ImageInfoPanel = nullptr, *HistogramPage = nullptr;
-  QLabel *Info_FileName = nullptr, *Info_PrintSize = nullptr, *LBL_OldColors = nullptr;
-  QComboBox *HistChannel = nullptr;
-  THistogramBox *HistogramBox = nullptr;
   // The readers' bitmaps outlive the readers (declared first, destroyed last).
   std::unique_ptr<TPxBitmap> PreloadBitmap, SecondStageBitmap;
   std::unique_ptr<TImgIO> ImgCacheNext, ImgCache2;
@@ -665,7 +661,6 @@ public:
   bool MovingBackward = false;
   bool ForceReload = false;
   bool Loading = false;
-  bool ExifGridStale = false;
   bool ImageDecoded = false;
   bool EditableImageShown = false;
   bool VideoShown = false;
@@ -678,15 +673,12 @@ public:
   QString PreloadRequestFile;
   int PreloadRequestWidth = 0, PreloadRequestHeight = 0;
   bool PreloadSuspended = false;
-  bool SlideshowActive = false;
   bool NoReducedLoading = false;
-  bool CommentEditorOpen = false;
   bool PreviewOnSecondMonitor = false;
   QString InfoFile, InfoFolder, InfoTypeText, InfoDateText, InfoComment;
   int64_t InfoFileSize = 0;
   TDateTime InfoFileTime = 0;
   int InfoWidth = 0, InfoHeight = 0;
-  QString OverlayCaption;
   QString NavigatorFile;
   QStringList FileTypeNames;
   // Subsystem 5's state the viewer reads.
@@ -716,28 +708,12 @@ public:
   bool SelectAndShowFileNoScroll(const QString &FileName);
   bool ShowListedFile(const QString &FileName);
   void UpdateImageCaption();
-  void DrawHistogram();
   void BntOpenClick();
   // Runs the Open command's dialog (its exec() unless replaced, as tests do); true when confirmed.
   std::function<bool(QFileDialog &Dialog)> OpenDialogRunner;
   void Open1Click() { BntOpenClick(); }
   void Reload1Click();
   bool PrepareNewImage(int Width, int Height, uint32_t Color);
-  void Slideshow1Click();
-  // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
-  void Properties1Click(QObject *Sender = nullptr);
-  void FileProperties1Click();
-  void Comment1Click();
-  // Writes NewText as the shown JPEG's comment; false when nothing was to be written or the write
-  // failed (the text then goes to the clipboard and S22 is shown).
-  bool SaveJpegComment(const QString &NewText);
-  // ---- JPEG comment editing (src/viewer/MainFrameComment.cpp)
-  // Opens the comment editor modally on the shown file (when it exists).
-  void Info_DescriptionDblClick();
-  // The information panel's comment memo: T opens the editor; true when the key was taken.
-  bool Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
-  // Routes the memo's double-clicks and keys to the two handlers above (called by BuildInfoPanel).
-  void BindCommentEditing();
   void Magnifier1Click();
   void Zoom_MenuClick(QObject *Item);
   void ClearViewer();
@@ -769,7 +745,6 @@ public:
   void ZoomAroundCentre(double Value);
   // Routines of the viewer's panels, magnifier and animations.
   void UpdateZoomText();
-  void UpdateFileInfoPanel();
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
   void LoadGifAnimation(const QString &FileName);
@@ -961,47 +936,8 @@ public:
   QWidget *NavigatorPanelInner = nullptr, *NavBottomPanel = nullptr;
   QToolButton *BntNav0 = nullptr, *BntNav1 = nullptr, *BntNav2 = nullptr, *BntNav3 = nullptr;
 
-  // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
-  QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;
-  QLabel *Info_FolderName = nullptr, *Info_Type = nullptr, *Info_Size = nullptr, *Info_DateTime = nullptr,
-         *Info_Attributes = nullptr;
-  QPushButton *BntSetDPI = nullptr, *BntGE = nullptr, *BntNumOfColors = nullptr;
-  QTabWidget *EXIF_IPTC_Page = nullptr;
-  QTableWidget *Grid = nullptr;
-  QPlainTextEdit *Info_Description = nullptr;
-  QAction *ScrollBarinFullScreenMenu = nullptr;
-  double GpsLatitude = 0, GpsLongitude = 0; // decimal degrees, negative south and west
-  double GuideX = 0, GuideY = 0;            // the reference lines, fractions of the image size
-  // The caption's background tile (10 x 10 with alpha) and what it was last filled with.
-  QImage CaptionBackground;
-  int64_t CaptionTileColor = -1, CaptionTileOpacity = -1;
-  int CaptionTileFills = 0, CaptionTileAlphaFills = 0; // refills of the colour and the alpha
-  // The full-screen thumbnail panel as the panel's placement sees it (hidden without the window).
-  bool FullScreenThumbsShown() const;
-  void BuildInfoPanel();
-  void FillExifGrid();
-  // The EXIF grid's labels, rows 0 to 14 (S38 to S51 and S53 of the second text collection).
-  QStringList ExifLabels() const;
-  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity);
-  void ImgDrawBackBuffer(QObject *Sender);
-  // The caption with the zoom appended; empty when there is neither a caption nor an image.
-  QString OverlayCaptionText() const;
-  // Fills the caption tile's colour and alpha where they differ from what it holds.
-  void FillCaptionTile(TColor Color, int Opacity);
-  void UpdateEXIFTableTimerTimer(QObject *Sender);
-  void ShowInfoPanelInFullScreen(bool Show);
-  bool InfoPanelSlidIn() const;
-  void Histogram3Click();
-  void EXIF_IPTC_PageChange(QObject *Sender);
-  void BntNumOfColorsClick();
-  void GridClick();
-  void Info_FileNameClick();
-  void Info_FolderNameClick();
-  void ScrollBarinFullScreenMenuClick();
-  void BntGEClick();
 
   // ---- Editing
-  void Histogram1Click();
 
   // ---- What the main window's skin, key and message routines call
   // Stores the "Skin Window Borders" choice (borders stay the window manager's).
@@ -1016,15 +952,6 @@ public:
   void Delete2Click();
   void CopytoFolder1Click();
   void MovetoFolder1Click();
-  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
-  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
-  QImage SampleJPEGImage1, SampleJPEGImage2;
-  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
-  void StartSlideshow();
-  void BntSlideShowClick();
-  void BindSlideshowCommands();
-  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
-  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();
@@ -1033,34 +960,10 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
-  // ---- Wallpaper files (MainFrameWallpaper.cpp)
-  // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
-  QString WallpaperFileName() const;
-  // Write Source for a style into the wallpaper file (Scratch receives a changed copy; Source's
-  // image stays) and hand it to the desktop, tiled only for "Tile". True when written and taken.
-  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch);
-  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch);
-  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch);
-  // "Cover": the part seen at Zoom (a factor, 1 = 100 %) scrolled to the fractions of the size.
-  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
-                           double HorzFraction);
-
-  // ---- Tool launchers (MainFrameLaunchers.cpp)
-  // The selected files of the active list in list order; with none, the shown file when
-  // OrShownFile and it exists.
-  QStringList LauncherSelection(bool OrShownFile) const;
-  // Every selected item has its thumbnail.
-  bool SelectedThumbnailsReady() const;
+  // ---- Splitting multi-page files (MainFrameSplit.cpp)
   // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
   // ".gif".
   static QString SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif);
-  void CompareSelectedImages1Click();
-  void EmailImages2Click();
-  void DownloadPhotosHere1Click();
-  // The tree pop-up's: the photo download into the tree's context folder, not a volume's root.
-  void DownloadPhotosHere2Click();
-  void Context_ImageCopyClick();
-  bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
 
   // ---- Second monitor and placemark (src/viewer/MainFrameSecondMonitor.cpp, MainFramePlacemark.cpp)
   // On: the image panel and the information panel move onto the borderless window covering the
@@ -1076,12 +979,6 @@ public:
   // A file name is being edited in the browser list or the folder tree.
   bool NameBeingEdited() const;
   QPointer<TFullPreviewOn2ndMonitor> FSecondMonitorPreview;
-  // The one-placemark KML text for an image at a position in decimal degrees (UTF-8, "\n" line
-  // ends; names escaped, the image as a file:// URL).
-  static QByteArray PlacemarkText(const QString &FileName, double Latitude, double Longitude);
-  // Placemark files written this run (0600 files in the private runtime folder).
-  QStringList TempKmlFiles;
-  void DeleteTempKmlFiles();
   // ---- Full-screen strip (src/viewer/MainFrameFastResize.cpp, FullScreenWindowStrip.cpp)
   // The size a fast resize asks for by its caption: the screen size for ScreenCaption (when not
   // empty), "50%", "200%", "300%" of Width x Height, else "W x H" (800 and 600 for parts that are
@@ -1141,8 +1038,6 @@ private:
   bool ShowPage(int Target, bool LockPaint);
   void ShutDownViewer();
   int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
-  std::unique_ptr<TPxBitmap> FHistogramCopy; // the histogram's working copy and its engine
-  std::unique_ptr<TImgProc> FHistogramProc;
   int64_t FPreloadSize = -1;    // the preloaded file's size and DOS time when its read started
   int32_t FPreloadDosTime = -1;
   QString FSecondStageFile; // the file the second-stage reader reads
@@ -1153,6 +1048,8 @@ private:
   std::unique_ptr<TThumbCacheLink> FThumbLink;
   std::unique_ptr<TListTags> FTags;
   std::unique_ptr<TEditing> FEditing;
+  std::unique_ptr<TToolLaunchers> FTools;
+  std::unique_ptr<TInfoPanel> FInfo;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
   // File commands' internals.
   void BuildFileMenus();

@@ -31,6 +31,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 using treeops::IsDriveRoot;
 
@@ -106,7 +108,7 @@ void TMainFrame::BuildFileMenus() {
   M->addSeparator();
   // The selected file's image, not the viewer's: the frame's own item with the main menu's caption.
   NewItem(M, "Context_ImageCopy", FOwner->MenuItem(QStringLiteral("Copy1"))->text(), {},
-          [this] { Context_ImageCopyClick(); });
+          [this] { FRooms.Tools().Context_ImageCopyClick(); });
   AddMainItem(M, FOwner, "Print1");
   AddMainItem(M, FOwner, "Email1");
   M->addSeparator();
@@ -150,7 +152,7 @@ void TMainFrame::BuildFileMenus() {
   M->addSeparator();
   NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
   NewItem(M, "DownloadPhotosHere1", QStringLiteral("Download Photos Here"), {},
-          [this] { DownloadPhotosHere1Click(); });
+          [this] { FRooms.Tools().DownloadPhotosHere1Click(); });
   M->addAction(Context_OpeninWindowsExplorer);
   AddMainItem(M, FOwner, "Refresh1");
   NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"), {},
@@ -262,7 +264,7 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
         if (InfoFile == OldPath)
           InfoFile = NewPath;
         UpdateImageCaption();
-        UpdateFileInfoPanel();
+        FRooms.Info().UpdateFileInfoPanel();
       }
       R.SetName(NewName);
       R.CellCaption.clear();

@@ -34,6 +34,8 @@
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -286,13 +288,13 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is(VK_F5, NoMods))
     Run(false, [&] { BntRefreshFolderClick(); });
   if (Is(VK_F6, NoMods))
-    Run(false, [&] { EmailImages1Click(); });
+    Run(false, [&] { FRooms.Tools().EmailImages1Click(); });
   if (Is(VK_F7, NoMods))
     Run(false, [&] { Shuffletheorder1Click(); });
   if (Key == 'F' && ViewerOn && (FromTree || M == NoMods || M == Ctrl))
     Run(true, [&] { BntFullScreenClick(); });
   if (Is('S', NoMods) && ViewerOn)
-    Run(true, [&] { StartSlideshow(); });
+    Run(true, [&] { FRooms.Tools().StartSlideshow(); });
   if (!FromTree) {
     if (Key == VK_BACK)
       Run(false, [&] { ParentButtonClick(); });
@@ -332,7 +334,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
       SafeSetFocus(List->ActiveView());
     });
   if (Is('P', NoMods))
-    Run(true, [&] { BntCompareImageClick(); });
+    Run(true, [&] { FRooms.Tools().BntCompareImageClick(); });
   if (Is('N', Ctrl))
     Run(true, [&] { PrepareNewImage(0, 0, 0); });
   if (Is('E', Ctrl))
@@ -342,9 +344,9 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('C', Ctrl))
     Run(false, [&] { CopyFilesToClipboard(); });
   if (Is('C', Alt))
-    Run(true, [&] { OpenContactSheet(); });
+    Run(true, [&] { FRooms.Tools().OpenContactSheet(); });
   if (Is('T', NoMods))
-    Run(true, [&] { Comment1Click(); });
+    Run(true, [&] { FRooms.Info().Comment1Click(); });
   if (M == CtrlShift) {
     Discard();
     if (Digit >= 1 && Digit <= 8)
@@ -359,9 +361,9 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('V', Ctrl))
     Run(false, [&] { PasteFilesFromClipboard(); });
   if (Is('H', Ctrl))
-    Run(true, [&] { Histogram1Click(); });
+    Run(true, [&] { FRooms.Info().Histogram1Click(); });
   if (Is('I', NoMods))
-    Run(true, [&] { Properties1Click(); });
+    Run(true, [&] { FRooms.Info().Properties1Click(); });
   if (Is('I', Ctrl))
     Run(true, [&] { FRooms.Editing().Nagetive1Click(); });
   if (Is('O', Ctrl))
@@ -369,17 +371,17 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('O', CtrlShift))
     Run(true, [&] { FRooms.Editing().ObscureBlur1Click(); });
   if (Is('S', Alt))
-    Run(true, [&] { OpenSlideshowBuilder(); });
+    Run(true, [&] { FRooms.Tools().OpenSlideshowBuilder(); });
   if (Is('W', NoMods))
     Run(true, [&] { Folder_ExplorerClick(nullptr); });
   if (Is('W', Ctrl))
-    Run(true, [&] { SetWallpaper1Click(nullptr); });
+    Run(true, [&] { FRooms.Tools().SetWallpaper1Click(nullptr); });
   if (Is('M', Alt))
-    Run(true, [&] { OpenMultipageBuilder(0); });
+    Run(true, [&] { FRooms.Tools().OpenMultipageBuilder(0); });
   if (Is('P', Alt))
-    Run(true, [&] { OpenMultipageBuilder(1); });
+    Run(true, [&] { FRooms.Tools().OpenMultipageBuilder(1); });
   if (Is('W', Alt))
-    Run(true, [&] { OpenWallpaperAnywhere(); });
+    Run(true, [&] { FRooms.Tools().OpenWallpaperAnywhere(); });
   if (Digit >= 1 && M == NoMods && Preview)
     Run(false, [&] { ZoomTo(Digit * 100, true); });
   if (Digit == 0 && M == NoMods && Preview)

@@ -29,6 +29,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -390,7 +391,7 @@ void TMainFrame::FinishListFill() {
     // The shown file's place and count in the new list (in full screen the list reports no change).
     SyncCurrentItemIndex(ListView);
   }
-  if (!IsFullScreen() && !SlideshowActive)
+  if (!IsFullScreen() && !FRooms.Tools().SlideshowActive())
     ListView->Repaint();
 }
 

@@ -31,6 +31,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ void TMainFrame::BuildTreePopupMenu() {
   Add(Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), [this] { Copytofolder2Click(); });
   Add(MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), [this] { MovetoFolder2Click(); });
   Add(DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"),
-      [this] { DownloadPhotosHere2Click(); });
+      [this] { FRooms.Tools().DownloadPhotosHere2Click(); });
   TreePopupMenu->addSeparator();
   Add(FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), [this] { FolderTreeCopy1Click(FolderTreeCopy1); });
   Add(FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), [this] { FolderTreeCopy1Click(FolderTreeCut1); });

@@ -39,6 +39,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "formats/media/RawLoaders.h"
+#include "browser/ToolLaunchers.h"
 
 // The thread's changes on their way to the GUI thread; one queue per run, so that what an
 // older run left behind is never applied to a newer list.
@@ -401,7 +402,7 @@ void TThumbCacheLink::StartThumbThread(bool SkipReconcile) {
     Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };
     Setup.Busy = [this] {
       return R.Frame().FBusy || R.Frame().FImageBusy ||
-             (R.Frame().FSlideshowRunning && !R.Frame().FSlideshowTagging);
+             (R.Tools().SlideshowRunning() && !R.Tools().SlideshowTagging());
     };
     auto Queue = std::make_shared<TThumbUpdateQueue>();
     FThumbUpdates = Queue;

@@ -24,6 +24,7 @@
 #include "platform/base/Colors.h"
 #include "platform/base/TextFormat.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ void TEditing::ReduceColors(int Count) {
       Img.Proc()->ConvertTo(Count, false);
   });
   if (EditableImageReady())
-    R.Frame().UpdateFileInfoPanel();
+    R.Info().UpdateFileInfoPanel();
 }
 
 void TEditing::CountColors1Click() {

@@ -21,6 +21,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -264,12 +265,12 @@ void TEditing::ImagePopUpMenuPopup() {
     QMenu *EditWith1 = R.W().EditWith1;
     if (EditWith1 && !M->actions().contains(EditWith1->menuAction()))
       M->insertMenu(Item(M, "CopytoFolder1"), EditWith1);
-    if (F.ScrollBarinFullScreenMenu && !M->actions().contains(F.ScrollBarinFullScreenMenu))
-      M->insertAction(Item(M, "FullScreenMenu1"), F.ScrollBarinFullScreenMenu);
+    if (R.Info().ScrollBarinFullScreenMenu() && !M->actions().contains(R.Info().ScrollBarinFullScreenMenu()))
+      M->insertAction(Item(M, "FullScreenMenu1"), R.Info().ScrollBarinFullScreenMenu());
     const TProgramSettings &S = R.App().Settings();
     ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(F));
     if (QAction *P = Item(M, "Properties1"))
-      P->setChecked(F.FPropertiesWindow && F.FPropertiesWindow->isVisible());
+      P->setChecked(R.Info().PropertiesWindow() && R.Info().PropertiesWindow()->isVisible());
 
     QAction *Top = Item(M, "FullScreenMenu2"), *Bottom = Item(M, "FullScreenMenu1");
     if (R.App().Viewer().IsFullScreen()) {

@@ -25,6 +25,8 @@
 #include "editing/Editing.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ const std::vector<TGroup> &Groups() {
         {{"Print", "Ctrl+P", 16, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BntImagePrintClick(); }}},
         {{"Slideshow", "S", 13, ckNoneSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.StartSlideshow(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Tools().StartSlideshow(); }}},
         {{"Edit with External Program", "E", 9, ckNone,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_EditWithClick(); }}}}},
       {"Rotation, Resize & Text",
@@ -78,7 +80,7 @@ const std::vector<TGroup> &Groups() {
       {"Adjustments",
        132,
        {{{"Histogram", "Ctrl+H", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Histogram1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Info().Histogram1Click(); }}},
         {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
          {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(128); }},
          {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(64); }},

@@ -17,6 +17,8 @@
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 TShiftState Modifiers(TShiftState Shift) {
@@ -75,7 +77,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case 'I':
       if (None)
-        F.Properties1Click();
+        F.Rooms().Info().Properties1Click();
       else if (Ctrl)
         F.Rooms().Editing().Nagetive1Click();
       return None || Ctrl;
@@ -109,7 +111,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return true;
     case 'S':
       if (None)
-        F.StartSlideshow();
+        F.Rooms().Tools().StartSlideshow();
       return None;
     case VK_F12:
       if (None && Main)
@@ -184,7 +186,7 @@ void TFullScreenWindow::BntSlideShowClick() {
   if (!FFrame)
     return;
   HideFunctionBar();
-  FFrame->StartSlideshow();
+  FFrame->Rooms().Tools().StartSlideshow();
 }
 
 void TFullScreenWindow::keyPressEvent(QKeyEvent *Event) {

@@ -18,6 +18,7 @@
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
+#include "browser/ToolLaunchers.h"
 
 void TFullScreenWindow::BindStrip() {
   if (!FFrame || !FFrame->ListView || ListView)
@@ -167,7 +168,7 @@ void TFullScreenWindow::Bnt90Click() {
 }
 
 void TFullScreenWindow::BntCompareImageClick() {
-  FFrame->BntCompareImageClick();
+  FFrame->Rooms().Tools().BntCompareImageClick();
 }
 
 void TFullScreenWindow::BntEmailClick() {

@@ -30,7 +30,7 @@
 
 namespace {
 
-int Nearest(double V) {
+int NearestAway(double V) {
   return static_cast<int>(std::lround(V));
 }
 
@@ -93,7 +93,7 @@ QSize TMainFrame::FastResizeCaptionSize(const QString &Caption, int Width, int H
   const std::pair<const char *, double> Factors[] = {{"50%", 0.5}, {"200%", 2.0}, {"300%", 3.0}};
   for (const auto &[Text, Factor] : Factors)
     if (Caption == QLatin1String(Text))
-      return QSize(Nearest(Width * Factor), Nearest(Height * Factor));
+      return QSize(NearestAway(Width * Factor), NearestAway(Height * Factor));
   const qsizetype X = Caption.indexOf(u'x');
   if (X < 0)
     return QSize(0, 0);
@@ -168,7 +168,7 @@ QSize TMainFrame::SizeOnScreen() {
   if (!B || B->IsEmpty())
     return QSize(0, 0);
   const double Zoom = Img.Zoom();
-  return QSize(Nearest(B->GetWidth() * Zoom / 100), Nearest(B->GetHeight() * Zoom / 100));
+  return QSize(NearestAway(B->GetWidth() * Zoom / 100), NearestAway(B->GetHeight() * Zoom / 100));
 }
 
 void TMainFrame::ResizeToView() {

@@ -18,6 +18,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -354,9 +356,9 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case VK_F3: FOwner->ShowBatchConvertWindow(1); return;
       case VK_F4: FOwner->ShowBatchConvertWindow(2); return;
       case VK_F5: BntRefreshFolderClick(); return;
-      case VK_F6: EmailImages1Click(); return;
+      case VK_F6: FRooms.Tools().EmailImages1Click(); return;
       case VK_F7: Shuffletheorder1Click(); return;
-      case 'I': Properties1Click(); return;
+      case 'I': FRooms.Info().Properties1Click(); return;
       case 'L':
       case VK_OEM_COMMA: FRooms.Editing().RotateLeft1Click(); return;
       case 'R':
@@ -364,7 +366,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'H': FRooms.Editing().FlipHorizontal1Click(); return;
       case 'V': FRooms.Editing().FlipVertical1Click(); return;
       case 'D': FRooms.Editing().OpenDrawBoard(); return;
-      case 'T': Comment1Click(); return;
+      case 'T': FRooms.Info().Comment1Click(); return;
       case 'X': FRooms.Editing().BntCropClick(); return;
       case 'C':
         CopytoFolder1Click();
@@ -384,18 +386,18 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         return;
       case 'P':
         if (IsBrowserView())
-          BntCompareImageClick();
+          FRooms.Tools().BntCompareImageClick();
         return;
       case 'A': ShowActualSize(); return;
       case 'B': ZoomBestFit(true); return;
-      case 'S': Slideshow1Click(); return;
+      case 'S': FRooms.Tools().Slideshow1Click(); return;
       case 'W': Folder_ExplorerClick(Sender); return;
       default: return;
       }
     }
     if (M == Ctrl) {
       switch (Key) {
-      case 'H': Histogram1Click(); return;
+      case 'H': FRooms.Info().Histogram1Click(); return;
       case 'I': FRooms.Editing().Nagetive1Click(); return;
       case 'O': BntOpenClick(); return;
       case 'Q': FastResize(S.LastUsedFastResizeCaption); return;
@@ -414,7 +416,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'S': FRooms.Editing().BntSaveAsClick(); return;
       case 'P': FRooms.Editing().BntImagePrintClick(); return;
       case 'V': FRooms.Editing().Paste1Click(); return;
-      case 'W': SetWallpaper1Click(Sender); return;
+      case 'W': FRooms.Tools().SetWallpaper1Click(Sender); return;
       case 'Y':
         if (Img.Proc()->RedoCount() > 0)
           FRooms.Editing().ImageRedoClick();
@@ -443,18 +445,18 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (M == Alt) {
       switch (Key) {
       case 'Q': ResizeToView(); return;
-      case 'S': OpenSlideshowBuilder(); return;
+      case 'S': FRooms.Tools().OpenSlideshowBuilder(); return;
       case 'R':
         FlushKeyboardMessages();
         FRooms.Editing().ImageRotate1Click();
         return;
       case 'C':
         FlushKeyboardMessages();
-        OpenContactSheet();
+        FRooms.Tools().OpenContactSheet();
         return;
-      case 'M': OpenMultipageBuilder(0); return;
-      case 'P': OpenMultipageBuilder(1); return;
-      case 'W': OpenWallpaperAnywhere(); return;
+      case 'M': FRooms.Tools().OpenMultipageBuilder(0); return;
+      case 'P': FRooms.Tools().OpenMultipageBuilder(1); return;
+      case 'W': FRooms.Tools().OpenWallpaperAnywhere(); return;
       default: return;
       }
     }

@@ -23,6 +23,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -74,11 +76,11 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
   if (!IsListedFile(R))
     return;
   // The next file in the direction of travel, wrapping to the other end.
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   LastShownIndex = Row;
   QString Next;
   int NextW = 0, NextH = 0;
-  if (Settings().UseCacheForNextImage && !SlideshowActive) {
+  if (Settings().UseCacheForNextImage && !FRooms.Tools().SlideshowActive()) {
     int N = MovingBackward ? Row - 1 : Row + 1;
     if (N < 0)
       N = LastImageIndex();
@@ -123,7 +125,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       CurrentIndex = Row;
       QString Next;
       int NextW = 0, NextH = 0;
-      if (Settings().UseCacheForNextImage && !SlideshowActive) {
+      if (Settings().UseCacheForNextImage && !FRooms.Tools().SlideshowActive()) {
         int N = -1;
         if (Row == LastShownIndex || Row == LastShownIndex + 1)
           N = Row + 1;
@@ -139,7 +141,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       LastShownIndex = Row;
       MovingBackward = false;
       {
-        TViewerBusyCursor Busy(!SlideshowActive);
+        TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
         ShowRecord(R, Next, NextW, NextH);
       }
       if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(R->FullPath()))
@@ -281,7 +283,7 @@ int TMainFrame::LastImageIndex() const {
 
 void TMainFrame::ShowFirstImage() {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   const int Row = FirstImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -290,7 +292,7 @@ void TMainFrame::ShowFirstImage() {
 }
 
 void TMainFrame::ShowLastImage() {
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   const int Row = LastImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -302,7 +304,7 @@ void TMainFrame::ShowLastImage() {
 void TMainFrame::ShowPreviousImage(bool Wrap) {
   MovingBackward = true;
   {
-    TViewerBusyCursor Busy(!SlideshowActive);
+    TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
     if (CurrentIndex == -1 || CurrentIndex >= GetActiveListView()->Count())
       ShowFirstImage();
     else if (HasPreviousImage())
@@ -314,7 +316,7 @@ void TMainFrame::ShowPreviousImage(bool Wrap) {
 
 void TMainFrame::ShowNextImage(bool Wrap) {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   if (CurrentIndex < 0 || CurrentIndex >= GetActiveListView()->Count())
     ShowFirstImage();
   else if (HasNextImage())
@@ -352,13 +354,13 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
       if (Z > 0 && Z != Img.Zoom())
         Img.SetZoom(Z);
     }
-    FillExifGrid();
-    DrawHistogram();
+    FRooms.Info().FillExifGrid();
+    FRooms.Info().DrawHistogram();
     FRooms.Editing().ClearUndoRedo();
     if (S.ResetImagePosition)
       Img.SetViewXY(0, 0);
     UpdateImageCaption();
-    UpdateFileInfoPanel();
+    FRooms.Info().UpdateFileInfoPanel();
     Img.Update();
   } catch (...) {
   }

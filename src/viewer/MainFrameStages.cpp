@@ -20,6 +20,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Hei
   if (KnownType == ioJPEG) {
     if ((Box.width() > Box.height() && Width < Height) || (Box.height() > Box.width() && Width > Height))
       std::swap(Width, Height);
-    Reduce = !SlideshowActive && !NoReducedLoading && ApplyOpenZoom &&
+    Reduce = !FRooms.Tools().SlideshowActive() && !NoReducedLoading && ApplyOpenZoom &&
              (S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2 || IsBrowserPreview()) && S.SmoothView2 &&
              (Width / 2 > Box.width() || Height / 2 > Box.height()) && Width > 20 && Height > 20 && ViewW > 20 &&
              ViewH > 20;

@@ -41,6 +41,8 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 int JpegScaleOfDivisor(int Divisor) {
   switch (Divisor) {
@@ -128,25 +130,6 @@ void TMainFrame::BuildViewer() {
   NavImg.SetScrollBars(ivsbNone);
   NavImg.hide();
 
-  // The information panel's labels and histogram page; the panel itself is laid out elsewhere.
-  ImageInfoPanel = new QWidget(this);
-  ImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
-  ImageInfoPanel->hide();
-  Info_FileName = new QLabel(ImageInfoPanel);
-  Info_FileName->setObjectName(QStringLiteral("Info_FileName"));
-  Info_PrintSize = new QLabel(ImageInfoPanel);
-  Info_PrintSize->setObjectName(QStringLiteral("Info_PrintSize"));
-  HistogramPage = new QWidget(ImageInfoPanel);
-  HistogramPage->setObjectName(QStringLiteral("Histogram"));
-  HistogramPage->resize(260, 200);
-  HistChannel = new QComboBox(HistogramPage);
-  HistChannel->setObjectName(QStringLiteral("HistChannel"));
-  HistChannel->addItems({QStringLiteral("Gray"), QStringLiteral("Red"), QStringLiteral("Green"),
-                         QStringLiteral("Blue")});
-  HistChannel->setCurrentIndex(0);
-  LBL_OldColors = new QLabel(HistogramPage);
-  LBL_OldColors->setObjectName(QStringLiteral("LBL_OldColors"));
-
   // The two readers, each on its own bitmap in memory, reading on I/O threads.
   PreloadBitmap = std::make_unique<TPxBitmap>();
   SecondStageBitmap = std::make_unique<TPxBitmap>();
@@ -168,7 +151,7 @@ void TMainFrame::BuildViewer() {
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { UpdateEXIFTableTimerTimer(Sender); };
+  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { FRooms.Info().UpdateEXIFTableTimerTimer(Sender); };
 
   VideoMenu = new QMenu(this);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
@@ -192,7 +175,7 @@ void TMainFrame::BuildViewer() {
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
                    "MRW", "PEF", "SRF", "ARW", "RW2", "X3F", "AVI", "MPEG", "MPG", "WMV", "MOV"};
   CurrentIndex = -1;
-  BuildInfoPanel();
+  Rooms().Info().BuildInfoPanel();
 }
 
 void TMainFrame::ClearFileInfo() {
@@ -237,9 +220,9 @@ void TMainFrame::ClearViewer() {
   FullWidth = FullHeight = 0;
   ClearFileInfo();
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
-  DrawHistogram();
+  FRooms.Info().UpdateFileInfoPanel();
+  FRooms.Info().FillExifGrid();
+  FRooms.Info().DrawHistogram();
   Img.SetCursorNumber(0);
   ClearGifPicture();
   GifPic->hide();
@@ -277,9 +260,9 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   }
   VideoShown = false;
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
-  DrawHistogram();
+  FRooms.Info().UpdateFileInfoPanel();
+  FRooms.Info().FillExifGrid();
+  FRooms.Info().DrawHistogram();
   if (PreviewIsMinimized())
     PreviewSwitch->SetRolled(true);
   Img.Invalidate();
@@ -307,7 +290,7 @@ void TMainFrame::UnloadPreviewImage() {
 }
 
 void TMainFrame::FocusImageView() {
-  if (Img.isVisible() && !SlideshowActive && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+  if (Img.isVisible() && !FRooms.Tools().SlideshowActive() && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
     Img.setFocus();
 }
 
@@ -333,7 +316,7 @@ void TMainFrame::OpenWithAssociatedProgram(const QString &FileName) {
 }
 
 void TMainFrame::BntDownloadClick() {
-  OpenPhotoDownload(QString());
+  FRooms.Tools().OpenPhotoDownload(QString());
 }
 
 void TMainFrame::ApplyShowFileNames() {

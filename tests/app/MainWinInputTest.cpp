@@ -26,6 +26,8 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowWindow.h"
+#include "viewer/InfoPanel.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace twtest;
 
@@ -125,10 +127,10 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   };
   // The properties window and the slideshow are real: the rows see them open.
   int Slideshows = 0;
-  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+  Fr.Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &Show) {
     ++Slideshows;
     Show.CloseShow();
-  };
+  });
   for (const auto &R : Rows) {
     SCOPED_TRACE(R.Key);
     const int SlideshowsBefore = Slideshows;
@@ -145,9 +147,9 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
       EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
       EXPECT_FALSE(Fr.FileOperationBusy);
     } else if (R.Routine == QLatin1String("properties window")) {
-      ASSERT_TRUE(Fr.FPropertiesWindow);
-      EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
-      Fr.FPropertiesWindow->close();
+      ASSERT_TRUE(Fr.Rooms().Info().PropertiesWindow());
+      EXPECT_TRUE(Fr.Rooms().Info().PropertiesWindow()->isVisible());
+      Fr.Rooms().Info().PropertiesWindow()->close();
     } else if (R.Routine == QLatin1String("settings window")) {
       EXPECT_TRUE(Win->FConfigWindow);
     } else if (R.Routine == QLatin1String("full screen")) {
@@ -185,9 +187,8 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   TMainFrame &Fr = *Win->MainFrame();
 
   // The image properties window closes first.
-  QWidget Properties;
-  Fr.FPropertiesWindow = &Properties;
-  Properties.show();
+  Fr.Rooms().Info().Properties1Click();
+  QWidget &Properties = *Fr.Rooms().Info().PropertiesWindow();
   Press(Win.get(), Qt::Key_Escape);
   EXPECT_FALSE(Properties.isVisible());
   EXPECT_TRUE(Win->isVisible());

@@ -24,6 +24,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -239,7 +240,7 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   EXPECT_EQ(Fr->CurrentFile, File);
   EXPECT_EQ(Fr->CurrentIndex, 1);
   EXPECT_FALSE(Fr->StartFileUnmatched);
-  EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
+  EXPECT_TRUE(Fr->Rooms().Info().OverlayCaption().endsWith("[ 2 / 3 ]")) << Fr->Rooms().Info().OverlayCaption().toStdString();
   // The strip shows the file focused and selected too.
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->CurrentRow(), 1);
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});

@@ -32,6 +32,7 @@
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/Messager.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -236,7 +237,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   Fr->ListView->SelectRow(1, true);
   QElapsedTimer Shown;
   Shown.start();
-  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 30000)
+  while (!Fr->Rooms().Info().Info_FileName()->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   const QString MainTitle = Win->windowTitle();
   ASSERT_TRUE(MainTitle.startsWith(QStringLiteral("b.jpg"))) << MainTitle.toStdString();
@@ -295,8 +296,8 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   while (Listed() != QStringList({"out", "a.jpg", "b.jpg"}) && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(Listed(), QStringList({"out", "a.jpg", "b.jpg"}));
-  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 30000)
+  while (!Fr->Rooms().Info().Info_FileName()->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_TRUE(Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(Fr->Rooms().Info().Info_FileName()->text().endsWith(QStringLiteral("[ 2 / 2 ]")))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
 }

@@ -18,6 +18,7 @@
 #include "thumbdb/engine/MiniDB.h"
 #include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -193,19 +194,19 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   Fr->ListView->SetCurrentRow(0, true);
   Fr->DrawImageTimerTimer(nullptr);
   ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
-  EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
+  EXPECT_EQ(Fr->Rooms().Info().Info_FileName()->text(), "b.jpg   [ 1 / 2 ]");
 
   WriteJpeg(D.file("d.jpg"), Qt::red);
   Fr->RescanCurrentFolder();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 3 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 3 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
 
   Fr->BrowserContentList->setCurrentIndex(2);
   Fr->BrowserContentListClick();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 4 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
   EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
   Fr->Rooms().ThumbLink().WaitForThumbThread();
 }

@@ -14,6 +14,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 namespace undotest {
 
@@ -183,8 +184,8 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
     EXPECT_EQ(Top->shortcut().toString(), QString::fromLatin1(C.TopKey)) << C.What;
     EXPECT_EQ(Bottom->text(), QString::fromLatin1(C.Bottom)) << C.What;
     EXPECT_EQ(Bottom->shortcut().toString(), QString::fromLatin1(C.BottomKey)) << C.What;
-    EXPECT_EQ(Fr->ScrollBarinFullScreenMenu->isEnabled(), C.FullScreen) << C.What;
-    EXPECT_TRUE(Popup()->actions().contains(Fr->ScrollBarinFullScreenMenu)) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().ScrollBarinFullScreenMenu()->isEnabled(), C.FullScreen) << C.What;
+    EXPECT_TRUE(Popup()->actions().contains(Fr->Rooms().Info().ScrollBarinFullScreenMenu())) << C.What;
   }
 }
 
