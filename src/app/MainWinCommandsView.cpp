@@ -13,6 +13,8 @@
 #include "app/WebAddresses.h"
 #include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 #include "platform/DesktopBackend.h"
 #include "browser/ToolLaunchers.h"
 #include "viewer/InfoPanel.h"
@@ -56,7 +58,7 @@ void TMainWin::AllowImageTagging1Click(QObject *) {
   TProgramSettings &S = *FProgramSettings;
   S.EnableImageTagging = !S.EnableImageTagging;
   AllowImageTagging1->setChecked(S.EnableImageTagging);
-  FMainFrame->ApplyTaggingLayout();
+  FMainFrame->Rooms().Tags().ApplyTaggingLayout();
   FMainFrame->ListView->update();
   FMainFrame->Img.Update();
 }
@@ -65,15 +67,15 @@ void TMainWin::TagUntag1Click(QObject *) {
   if (!FMainFrame)
     return;
   if (FMainFrame->IsBrowserView())
-    FMainFrame->TagUntagSelected();
+    FMainFrame->Rooms().Tags().TagUntagSelected();
   else
-    FMainFrame->ToggleTagOfShownImage();
+    FMainFrame->Rooms().Tags().ToggleTagOfShownImage();
 }
 
-TW_FRAME_COMMAND(TagNone1Click, UntagAll())
-TW_FRAME_COMMAND(SelectTagged1Click, SelectTagged(true))
-TW_FRAME_COMMAND(SelectUntagged1Click, SelectTagged(false))
-TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, BntTagClick(nullptr))
+TW_FRAME_COMMAND(TagNone1Click, Rooms().Tags().UntagAll())
+TW_FRAME_COMMAND(SelectTagged1Click, Rooms().Tags().SelectTagged(true))
+TW_FRAME_COMMAND(SelectUntagged1Click, Rooms().Tags().SelectTagged(false))
+TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, Rooms().Tags().BntTagClick(nullptr))
 
 // ---- Favorites
 
@@ -113,7 +115,7 @@ TW_FRAME_COMMAND(CompareSelectedImages1Click, Rooms().Tools().BntCompareImageCli
 TW_FRAME_COMMAND(SetWallpaper1Click, Rooms().Tools().SetWallpaper1Click(nullptr))
 TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, Rooms().Tools().OpenWallpaperAnywhere())
 TW_FRAME_COMMAND(Clear1Click, Rooms().Tools().Context_ClearClick())
-TW_FRAME_COMMAND(humbnailDatabaseManager1Click, BntOptimizeDBClick())
+TW_FRAME_COMMAND(humbnailDatabaseManager1Click, Rooms().ThumbLink().BntOptimizeDBClick())
 
 #define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
   void TMainWin::Handler(QObject *) {                                                                        \

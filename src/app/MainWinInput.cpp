@@ -16,6 +16,7 @@
 #include "app/XPHintWindow.h"
 #include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
@@ -270,7 +271,7 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       const bool OnStrip = Fr->FFullScreenWindow && IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
-      const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);
+      const bool Handled = (OnList || OnStrip) && Fr->Rooms().Tags().ToggleTagUnderCursor(Down, At);
       Fr->FListMouseDown = Down && OnList;
       return Handled;
     }

@@ -16,6 +16,7 @@
 #include "browser/FolderListComboBox.h"
 #include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
@@ -71,7 +72,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame = new TMainFrame(this);
     ApplyLanguage(FMainFrame); // the frame's own texts, keyed by its name
     RebuildFavoritesMenus();
-    const bool DBExisted = FileExistsNotDir(FMainFrame->GetThumbDBFileName());
+    const bool DBExisted = FileExistsNotDir(FMainFrame->Rooms().ThumbLink().GetThumbDBFileName());
     FMainFrame->chkSmooth->setChecked(S.SmoothView2);
     FMainFrame->Initialize();
     FMainFrame->RestorePanelSizes();

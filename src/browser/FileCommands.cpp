@@ -2,6 +2,7 @@
 // a chosen folder, and deleting the shown file. The shell-browser object carries the entries.
 
 #include "FileCommands.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 
 #include <QApplication>
@@ -183,11 +184,11 @@ void TFileCommands::PasteFilesFromClipboard() {
     V.PauseDelayedImageUpdates(false, 0);
     if (DirTree->SelectedNode())
       DirTree->RefreshNode(DirTree->SelectedNode());
-    if (Fr.FThumbThreadBusy) {
+    if (R.ThumbLink().ThumbThreadBusy()) {
       B.MarkQuietRescan();
       DirTree->RefreshAll();
     } else {
-      Fr.WaitForThumbThread();
+      R.ThumbLink().WaitForThumbThread();
       Fr.RestartFolderMonitor();
       MonitorRestarted = true;
       Fr.RescanCurrentFolder();

@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QAction>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
@@ -27,6 +29,8 @@
 #include "settings/StringCollection10.h"
 #include "browser/FileCommands.h"
 #include "browser/FloatingHints.h"
+#include "browser/ListTags.h"
+#include "browser/ThumbCacheLink.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -65,6 +69,10 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
   FolderEnumerator = EnumerateFolder;
+  FThumbLink = std::make_unique<TThumbCacheLink>(FRooms);
+  FRooms.FThumbLink = FThumbLink.get();
+  FTags = std::make_unique<TListTags>(FRooms);
+  FRooms.FTags = FTags.get();
   FEditing = std::make_unique<TEditing>(FRooms);
   FRooms.FEditing = FEditing.get();
   FTools = std::make_unique<TToolLaunchers>(FRooms);
@@ -91,18 +99,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
       DirTree->SetShowHidden(Settings().ShowHiddenFiles);
     ApplyBrowserColors();
 
-    // The thumbnail database path file: "*" in front switches the database off.
-    QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
-    if (DBPath.open(QIODevice::ReadOnly)) {
-      DBPathLines =
-          QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-      if (!DBPathLines.isEmpty() && DBPathLines.first().startsWith(u'*')) {
-        DBPathLines.first().remove(0, 1);
-        ThumbDBEnabled = false;
-      }
-      if (DBPathLines.isEmpty() || !FolderExistsQuiet(DBPathLines.first()))
-        DBPathLines.clear();
-    }
+    FThumbLink->ReadDBPathFile(Owner->ConfigFolder());
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
     UpdateImageControlsEnabled(); // the commands' first state: no image shown
@@ -112,12 +109,12 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
 
 TMainFrame::~TMainFrame() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
-  ThumbCache.reset();
+  FThumbLink->FreeThumbCache();
   Rooms().Info().DeleteTempKmlFiles();
 }
 
@@ -255,8 +252,32 @@ void TMainFrame::BuildStringCollections() {
                                        QVariant::fromValue(AnsiString(T)));
 }
 
-QString TMainFrame::GetThumbDBFileName() const {
-  return TThumbCache::GetThumbDBFileName(CacheFolder(), DBPathLines);
+bool TMainFrame::IsItemTagged(int Index) const {
+  return FTags->IsItemTagged(Index);
+}
+
+void TMainFrame::ToggleTagAt(int Index) {
+  FTags->ToggleTagAt(Index);
+}
+
+void TMainFrame::InitProgressDialog(const QString &Caption, const QString &Label) {
+  if (!ProgressDialog) {
+    ProgressDialog = new QProgressDialog(this);
+    ProgressDialog->setObjectName(QStringLiteral("ProgressDialog"));
+    ProgressDialog->setAutoClose(false);
+    ProgressDialog->setAutoReset(false);
+    // Shown by the callers that want it, never by itself (as while the frame is not shown yet).
+    ProgressDialog->setMinimumDuration(std::numeric_limits<int>::max());
+    ProgressDialog->setMinimumWidth(360);
+    connect(ProgressDialog, &QProgressDialog::canceled, ProgressDialog, [this] { ProgressDialog->setProperty("Tag", 1); });
+    ProgressDialog->hide();
+  }
+  ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
+  ProgressDialog->setWindowTitle(Caption);
+  ProgressDialog->setLabelText(Label);
+  ProgressDialog->setRange(0, 100);
+  ProgressDialog->setValue(0);
+  ProgressDialog->setProperty("Tag", 0);
 }
 
 int TMainFrame::ShowModalForm(QWidget *Form) {
@@ -289,7 +310,8 @@ void TMainFrame::Initialize() {
   RegisterRawPlugin();
   try {
     TProgramSettings &S = Settings();
-    FFolderCount = FFileCount = FTaggedCount = 0;
+    FFolderCount = FFileCount = 0;
+    FTags->SetTaggedCount(0);
     FolderTotalBytes = 0;
     const int Style = S.BrowserType;
     ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
@@ -297,7 +319,7 @@ void TMainFrame::Initialize() {
     FHideFileNames = !S.ShowFileName;
     BuildExtensionFilter();
     // With the cache on, the database's size index governs; else the setting's.
-    InitThumbDatabase();
+    FThumbLink->InitThumbDatabase();
     FCurrentFolder.clear();
     FCurrentFolderID = TFolderID();
     FVirtualFolder = false;
@@ -305,7 +327,7 @@ void TMainFrame::Initialize() {
     FRescanPending = false;
     FFocusFileAfterFill.clear();
     FFocusIndexAfterFill = FPreviousFolderIndex = -1;
-    ThumbThreadDone = true;
+    FThumbLink->SetThumbThreadDone(true);
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
@@ -327,9 +349,9 @@ void TMainFrame::Initialize() {
       BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
     }
     ApplyFloatingHints(*this);
-    if (!ThumbDBEnabled)
+    if (!FThumbLink->ThumbDBEnabled())
       S.EnableImageTagging = false;
-    ApplyTaggingLayout();
+    FTags->ApplyTaggingLayout();
     if (S.LastSortOrder < 0 || S.LastSortOrder > 9)
       S.LastSortOrder = 0;
     SelectSortComboItem(S.LastSortOrder);
@@ -474,14 +496,11 @@ void TMainFrame::SaveFrameSettings() {
 
 void TMainFrame::ReleaseResources() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   try {
-    if (ThumbCache) {
-      ThumbCache->FlushIfDirty();
-      ThumbCache->CloseAll();
-    }
+    FThumbLink->FlushAndClose();
   } catch (...) {
   }
   try {

@@ -79,10 +79,6 @@ class TSaveImgDialog;
 class TOpenImgDialog;
 class TTimer;
 struct TThumbCellSettings;
-class TThumbCache;
-class TUpdateThumbsThread;
-struct TThumbUpdate;
-class TThumbUpdateQueue;
 
 class TFullScreenWindow;
 
@@ -161,6 +157,8 @@ public:
                         double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
                         int DisplayedWidth, int Left, int Top, int Right, int Bottom) override;
   void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) override;
+  bool IsItemTagged(int Index) const override;
+  void ToggleTagAt(int Index) override;
 
   // ---- State the main window reads and writes
   QString CurrentFile;         // the shown file, exactly as given
@@ -179,19 +177,15 @@ public:
   bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
   int InfoFileType = 0;
-  QStringList DBPathLines; // the lines of "DBPath.db", read at creation
-  bool ThumbDBEnabled = true;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
 
   // ---- List state
-  int FFolderCount = 0, FFileCount = 0, FTaggedCount = 0;
+  int FFolderCount = 0, FFileCount = 0;
   int64_t FolderTotalBytes = 0;
   bool FHideFileNames = false;
   QString FStripCaption;
   int ThumbnailSizeIndex = 2, ThumbnailWidth = 120, ThumbnailHeight = 90;
   QStringList FExtensionFilter; // upper-case extensions with dot, in filter order
-  bool ThumbThreadDone = true;
-  bool FThumbThreadBusy = false;
   bool FRescanPending = false;
   bool FItemTextsStale = false;
   int FRebuildCount = 0;
@@ -229,9 +223,6 @@ public:
   static constexpr int FolderIconIndex = 26;
 
   // ---- Construction and lifetime
-  // The thumbnail database file: the folder of the first "DBPath.db" line (a leading "*"
-  // dropped) when it exists, else the settings folder; then "RERovida.db".
-  QString GetThumbDBFileName() const;
   // Shows Form modally with FModalShown set; its result, 2 (cancel) after an error.
   int ShowModalForm(QWidget *Form);
   void Initialize();
@@ -339,68 +330,12 @@ public:
   // The tree's mouse: the middle button goes full screen, the tree takes the focus on hover.
   void DirTreeMouseEvent(const QMouseEvent &Event);
   void BrowserContentListClick();
-  void BntOptimizeDBClick();
 
-  // ---- Thumbnail cache (MainFrameThumbCache.cpp; the work is in src/thumbdb/)
-  std::unique_ptr<TThumbCache> ThumbCache; // DataBase, FolderListDB, CacheDB, SettingsDB
-  TUpdateThumbsThread *ThumbThread = nullptr; // owned while it runs
-  std::atomic<bool> ThumbThreadStop{false};
-  std::atomic<int> FTopItemIndex{-1}; // the top visible row, for the thread
+  // ---- The list's name index and the progress dialog the rooms share
   QHash<QString, int> FItemIndex;      // exact name -> row, while thumbnail work runs
-  bool FOrderChanged = false;
   bool RescanInProgress = false;
-  uint64_t FFillGeneration = 0; // results of another fill are dropped
   QProgressDialog *ProgressDialog = nullptr;
-  // The database step of Initialize: open, create or rebuild the database, set the size.
-  void InitThumbDatabase();
-  bool CreateThumbDB(const QString &FileName, int SizeIndex);
-  bool OpenFolderTable();
-  bool CloseFolderTable();
-  static QString CacheTableName(int Slot);
-  int AssignFolderSlot(const QString &FolderPath);
-  bool OpenCacheTable(int Slot);
-  bool OpenFolderCache(const QString &FolderPath);
-  void EmptyFolderCache(const QString &FolderPath);
-  void EmptyCacheTable(int Slot);
-  bool EmptyCacheTables(const std::vector<int> &Slots);
-  int64_t GetThumbDBFileSize() const;
-  int CountCachedFolders();
-  void TrimFolderSlots(int KeepCount);
-  std::pair<int, int> ReadDBSettings();
-  void StoreDBThumbnailSize(int SizeIndex);
-  // The exact names tagged in Folder's cache table.
-  QSet<QString> GetTaggedNames(const QString &Folder);
-  void LoadCachedThumbnails();
-  void StartThumbThread(bool SkipReconcile = false);
-  void ThumbThreadTerminated();
-  // Stops the thread and waits for its end, its last changes applied.
-  void WaitForThumbThread();
-  // Applies the thread's changes waiting in the queue (GUI thread).
-  void DrainThumbUpdates();
-  void ChangeThumbnailSize(int SizeIndex);
-  void ApplyThumbnailSize(int Width, int Height);
-  // ---- Decoded thumbnails near the screen (MainFrameCells.cpp; the cache itself is the list
-  // model's TThumbPictures)
-  void SetupThumbPictures();
-  int CellsOnScreen() const;
-  void UpdateThumbBudget();
-  // Row lies on the screen in view, the one above or the one below.
-  bool RowNearScreen(int Row) const;
-  // Decodes the pictures of the screen in view and the next one in the scroll's direction.
-  void PrefetchThumbs(int ScrollValue);
-  // Gives R the picture of cache row RecNo (its bytes Jpeg) and keeps it decoded; false when
-  // Jpeg cannot be decoded.
-  bool KeepCachedPicture(TMyMCThumbnail &R, int32_t RecNo, const QByteArray &Jpeg);
-  // The bytes of row RecNo of the current folder's cache table (GUI thread, thread stopped).
-  QByteArray ReadStoredThumb(int32_t RecNo);
-  bool FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg);
-  void ServeThumbFetches(const std::vector<int32_t> &RecNos);
-  void RelinkStoredThumbs();
-  int FThumbScrollValue = 0;
-  bool FThumbFetchHeld = false; // stored pictures are not read (the database manager is open)
   void InitProgressDialog(const QString &Caption, const QString &Label);
-  // Deletes the database file; replaceable so that tests can make it fail.
-  std::function<bool(const QString &FileName)> DeleteDBFile;
 
   // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
   QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
@@ -504,35 +439,6 @@ public:
   TTimer *DropScrollTimer = nullptr;
   QPoint FLastDropPoint{-1, -1};
 
-  // ---- Tags (MainFrameTags.cpp)
-  // Marks changed while the thumbnail thread works wait here (exact name -> mark) for
-  // FTagFolder's table; FTagsDirty while any wait.
-  bool FTagsDirty = false;
-  QString FTagFolder;
-  QHash<QString, bool> FPendingTags;
-  // The item whose tag hot spot holds Point (list viewport coordinates); -1 none.
-  int TagHotspotItemAt(const QPoint &Point) const;
-  void DrawTagBox(TFileListView *List, int Index, bool Tagged);
-  void ToggleTagAt(int Index);
-  bool IsItemTagged(int Index) const;
-  // Sets the marks of Rows' files to Value in the open folder's cache table; the records take
-  // what was stored.
-  void WriteTagsToCache(const QList<int> &Rows, bool Value);
-  void SaveTagsToCache();
-  void CountTagged(bool UpdatePanel);
-  void UpdateTaggedCountPanel();
-  // Keeps the folder's tagged names as pending marks, so that emptying its cache table (a
-  // complete refresh) loses no tag; call before the table is emptied.
-  void KeepTagsPending(const QString &Folder);
-  // The pending mark of a record of FTagFolder, else Stored.
-  bool PendingTagOr(const TMyMCThumbnail &R, bool Stored) const;
-  // Writes the pending marks into FTagFolder's table before the list is cleared for Folder;
-  // marks whose rows are missing stay pending only when Folder is FTagFolder.
-  void FlushPendingTags(const QString &Folder);
-  // Sets Rows' marks to Value by one of the two roads, then recounts; RepaintList repaints the
-  // whole list rather than each changed cell.
-  void ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList);
-
   // ---- Other routines
   // ScreenCaptureDestionation := the item's tag - 1.
   void PopupMenuToViewerClick(QObject *Item);
@@ -561,14 +467,6 @@ public:
   void ToggleFullScreen();
   void Context_AddRemoveProgramsClick();
   void MagnifierMenuClick(QObject *Item);
-  void ApplyTaggingLayout();
-  // The tag button's glyph: a tag box filled with the setting TagColor.
-  void PaintTagButtonGlyph();
-  void TagUntagSelected();
-  void ToggleTagOfShownImage();
-  void UntagAll();
-  void SelectTagged(bool Tagged);
-  void BntTagClick(QObject *Sender);
   void SplitMultipageFile();
   void FavoriteMenuItemClick(QObject *Item);
   void GoToFavorite(int Index);
@@ -927,8 +825,6 @@ public:
   void SetInfoGridValueWidth(int Width);
   // True to leave the program on Escape.
   bool ConfirmEscExit();
-  // The mouse at GlobalPos (the button's message) over a tag hot spot; ButtonDown toggles it.
-  bool ToggleTagUnderCursor(bool ButtonDown, QPoint GlobalPos);
   bool WrapToNextRow();
   bool WrapToPreviousRow();
 
@@ -1024,12 +920,11 @@ private:
   TMainWin *FOwner;
   TFrameRooms FRooms{*this, *this, *this};
   // ---- The rooms, built by the constructor in this order (one line each).
+  std::unique_ptr<TThumbCacheLink> FThumbLink;
+  std::unique_ptr<TListTags> FTags;
   std::unique_ptr<TEditing> FEditing;
   std::unique_ptr<TToolLaunchers> FTools;
   std::unique_ptr<TInfoPanel> FInfo;
   std::unique_ptr<TFileCommands> FFiles;
   std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
-  std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
-  void ApplyThumbUpdate(TThumbUpdate &U);
-  void TrackTopItemIndex();
 };

@@ -2,6 +2,7 @@
 // binding of the frame's handlers.
 
 #include "MainFrame.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 
 #include <QAction>
@@ -243,7 +244,7 @@ void TMainFrame::BindHandlers() {
   connect(DetailsButton, &QToolButton::clicked, this, [this] { DetailsButtonClick(); });
   connect(IconListButton, &QToolButton::clicked, this, [this] { IconListButtonClick(); });
   connect(BntDeleteCS, &QToolButton::clicked, this, [this] { BntDeleteCSClick(); });
-  connect(BntTag, &QToolButton::clicked, this, [this] { BntTagClick(BntTag); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { FRooms.Tags().BntTagClick(BntTag); });
   connect(BntTree, &QToolButton::clicked, this, [this] {
     BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
     BntTreeClick(BntTree);
@@ -251,127 +252,4 @@ void TMainFrame::BindHandlers() {
   PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
   CheckViewButtons();
   BindListInput();
-}
-
-// ---- Decoded thumbnails near the screen: the list model's TThumbPictures reads stored pictures
-// back from the thumbnail thread while it runs, else from the cache table here; its budget is
-// four screens of cells; the next screen in the scroll's direction is decoded ahead.
-
-void TMainFrame::SetupThumbPictures() {
-  TThumbPictures &P = ListView->Model()->Pictures();
-  P.SetFetch([this](int32_t RecNo, QByteArray &Jpeg) { return FetchStoredThumb(RecNo, Jpeg); });
-  P.OnArrived = [this] {
-    ListView->ActiveView()->viewport()->update();
-    if (FFullScreenWindow && FFullScreenWindow->StripView())
-      FFullScreenWindow->StripView()->viewport()->update();
-  };
-  connect(ListView->IconView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int Value) { PrefetchThumbs(Value); });
-  connect(ListView, &TFileListView::Resized, this, [this] { UpdateThumbBudget(); });
-  UpdateThumbBudget();
-}
-
-int TMainFrame::CellsOnScreen() const {
-  const QSize Cell = ListView->ThumbDelegate()->CellSize();
-  const QSize Area = ListView->IconView()->viewport()->size();
-  if (Cell.width() <= 0 || Cell.height() <= 0)
-    return 0;
-  return std::max(1, Area.width() / Cell.width()) * (Area.height() / Cell.height() + 1);
-}
-
-void TMainFrame::UpdateThumbBudget() {
-  ListView->Model()->Pictures().SetScreen(CellsOnScreen(), int64_t(ThumbnailWidth) * ThumbnailHeight * 4);
-}
-
-bool TMainFrame::RowNearScreen(int Row) const {
-  const int Top = std::max(ListView->TopItemIndex(), 0);
-  const int Cells = std::max(CellsOnScreen(), 1);
-  return Row >= Top - Cells && Row < Top + 2 * Cells;
-}
-
-void TMainFrame::PrefetchThumbs(int ScrollValue) {
-  const bool Down = ScrollValue >= FThumbScrollValue;
-  FThumbScrollValue = ScrollValue;
-  if (ListView->ViewStyle() != vsIcon)
-    return;
-  TFileListModel *M = ListView->Model();
-  const int Top = ListView->TopItemIndex();
-  const int Cells = CellsOnScreen();
-  if (Top < 0 || Cells <= 0)
-    return;
-  // The screen in view and the next one in the direction of the scroll.
-  const int First = Down ? Top : std::max(0, Top - Cells);
-  const int Last = std::min(M->Count(), Top + (Down ? 2 * Cells : Cells));
-  for (int Row = First; Row < Last; ++Row)
-    if (const TMyMCThumbnail *R = M->Record(Row))
-      M->Pictures().Picture(*R);
-}
-
-bool TMainFrame::KeepCachedPicture(TMyMCThumbnail &R, int32_t RecNo, const QByteArray &Jpeg) {
-  auto Picture = std::make_unique<TPxBitmap>();
-  if (!TThumbPictures::DecodeJpeg(Jpeg, *Picture))
-    return false;
-  if (RecNo >= 0)
-    R.SetThumbStored(RecNo);
-  else
-    R.SetThumbJpeg(Jpeg);
-  ListView->Model()->Pictures().Keep(R, std::move(Picture));
-  return true;
-}
-
-QByteArray TMainFrame::ReadStoredThumb(int32_t RecNo) {
-  if (!ThumbCache || !ThumbDBEnabled || ThumbCache->CurrentFolderSlot < 0)
-    return {};
-  const int Slot = ThumbCache->CurrentFolderSlot;
-  if ((!ThumbCache->CacheDB->Active() || ThumbCache->CacheDB->Tag() != Slot) && !OpenCacheTable(Slot))
-    return {};
-  return ThumbCache->ReadCacheBlobOf(RecNo);
-}
-
-void TMainFrame::ServeThumbFetches(const std::vector<int32_t> &RecNos) {
-  TThumbPictures &P = ListView->Model()->Pictures();
-  for (int32_t RecNo : RecNos)
-    P.Supply(RecNo, ReadStoredThumb(RecNo));
-}
-
-void TMainFrame::RelinkStoredThumbs() {
-  // The database manager may have emptied or rebuilt the tables: the items' rows are found again
-  // by name, and the thumbnails of items whose rows are gone are made again.
-  TFileListModel *M = ListView->Model();
-  M->Pictures().DropPending();
-  bool AnyStored = false;
-  for (const TMyMCThumbnail *R : M->Records())
-    AnyStored = AnyStored || R->ThumbRecNo >= 0;
-  if (!AnyStored || FVirtualFolder || FCurrentFolder.isEmpty())
-    return;
-  QHash<QString, int32_t> Rows;
-  if (ThumbCache && ThumbDBEnabled && OpenFolderCache(FCurrentFolder)) {
-    try {
-      TMiniTable *T = ThumbCache->CacheDB;
-      T->SetFiltered(false);
-      T->SetIndexName(QString());
-      TCacheRow Row;
-      for (T->First(); !T->Eof(); T->Next()) {
-        TThumbCache::ReadCacheRow(T, Row);
-        Rows.insert(Row.FileName, TThumbCache::CurrentRecNo(T));
-      }
-    } catch (...) {
-    }
-  }
-  bool Lost = false;
-  for (TMyMCThumbnail *R : M->Records()) {
-    if (R->ThumbRecNo < 0)
-      continue;
-    const auto It = Rows.constFind(R->FileName);
-    if (It != Rows.cend()) {
-      R->ThumbRecNo = *It; // the same picture: its decoded copy stays valid
-    } else {
-      R->ClearThumb();
-      R->ThumbReady = false;
-      Lost = true;
-    }
-  }
-  ListView->Repaint();
-  if (Lost)
-    StartThumbThread();
 }

@@ -2,6 +2,7 @@
 // deletion, and the move of the selection to another place in the list.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <algorithm>
 #include <numeric>
@@ -142,7 +143,7 @@ void TMainFrame::ApplyCustomOrder() {
 }
 
 void TMainFrame::BntDeleteCSClick() {
-  if (!ThumbThreadDone) {
+  if (!FRooms.ThumbLink().ThumbThreadDone()) {
     Messager->MessageDlg(Msg(18), mtInformation, mbOKOnly);
     return;
   }
@@ -178,7 +179,7 @@ void TMainFrame::MoveSelectionTo(int Target) {
   }
   Lo = std::clamp(Lo, 0, Count - 1);
   Hi = std::clamp(Hi, 0, Count - 1);
-  if (!ThumbThreadDone)
+  if (!FRooms.ThumbLink().ThumbThreadDone())
     for (int Row = Lo; Row <= Hi; ++Row)
       if (!Records[static_cast<size_t>(Row)]->ThumbReady) {
         Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "FileCommands.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 
 #include <cstdlib>
@@ -442,15 +443,15 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     Discard();
     if (S.EnableImageTagging) {
       if (M == NoMods)
-        TagUntagSelected();
+        FRooms.Tags().TagUntagSelected();
       else if (M == Ctrl)
-        SelectTagged(true);
+        FRooms.Tags().SelectTagged(true);
       else if (M == TShiftState(ssShift))
-        SelectTagged(false);
+        FRooms.Tags().SelectTagged(false);
       else if (M == CtrlShift)
-        UntagAll();
+        FRooms.Tags().UntagAll();
       else if (M == Alt)
-        BntTagClick(nullptr);
+        FRooms.Tags().BntTagClick(nullptr);
     }
   }
   return Consumed;
@@ -512,7 +513,7 @@ void TMainFrame::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
           Focus != HistroyList)
         SafeSetFocus(View);
     }
-    const int Hot = TagHotspotItemAt(Point);
+    const int Hot = FRooms.Tags().TagHotspotItemAt(Point);
     if (Buttons == Qt::NoButton && Mods == NoMods)
       View->viewport()->setCursor(Hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const QPoint Moved = Point - FDragAnchor;

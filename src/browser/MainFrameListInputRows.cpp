@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "FileCommands.h"
+#include "browser/ListTags.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -133,8 +134,8 @@ void TMainFrame::RegularCheckTimerTimer() {
     if (ReloadShownFileIfChanged())
       FRescanPending = true;
     RefreshScrollBarsAfterMove();
-    if (FTagsDirty)
-      SaveTagsToCache();
+    if (FRooms.Tags().TagsDirty())
+      FRooms.Tags().SaveTagsToCache();
     UpdateCountTexts();
     ClearPanelButtonHover(ImageControlPanel, 0);
     ClearPanelButtonHover(ShellControl, 0);

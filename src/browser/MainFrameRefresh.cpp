@@ -4,6 +4,8 @@
 
 #include "MainFrame.h"
 #include "FileCommands.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 
 #include <algorithm>
@@ -30,10 +32,10 @@
 #include "viewer/MainFrameViewer_p.h"
 
 void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
-  if (FThumbThreadBusy) {
+  if (FRooms.ThumbLink().ThumbThreadBusy()) {
     FRescanPending = true;
   } else {
-    WaitForThumbThread();
+    FRooms.ThumbLink().WaitForThumbThread();
     RescanCurrentFolder();
   }
   if (RefreshTree && DirTree->SelectedNode())
@@ -53,19 +55,19 @@ void TMainFrame::RescanCurrentFolder() {
   const int Index = GetCurrentItemIndex();
   try {
     if (FolderExistsQuiet(FCurrentFolder)) {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       RescanInProgress = true;
       FItemsAdded = false;
       const int N = RefreshFolderItems(FCurrentFolder);
       if (N <= 0) {
-        if (ThumbCache)
-          ThumbCache->CurrentFolderSlot = -1;
+        if (FRooms.ThumbLink().ThumbCache())
+          FRooms.ThumbLink().ThumbCache()->CurrentFolderSlot = -1;
       } else {
-        OpenFolderCache(FCurrentFolder);
+        FRooms.ThumbLink().OpenFolderCache(FCurrentFolder);
         PurgeStaleCacheRows();
-        FThumbThreadBusy = true;
-        ThumbThreadDone = false;
-        StartThumbThread();
+        FRooms.ThumbLink().SetThumbThreadBusy(true);
+        FRooms.ThumbLink().SetThumbThreadDone(false);
+        FRooms.ThumbLink().StartThumbThread();
       }
       RescanInProgress = false;
       ShowNoItemsMessage(ListView->Count() == 0);
@@ -198,12 +200,12 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
       RebuildListItems(std::move(Added));
 
     FItemIndex.clear();
-    FTaggedCount = 0;
+    FRooms.Tags().SetTaggedCount(0);
     for (int Row = 0; Row < M->Count(); ++Row) {
       const TMyMCThumbnail *R = M->Record(Row);
       FItemIndex.insert(R->FileName, Row);
       if (R->IsTagged)
-        ++FTaggedCount;
+        FRooms.Tags().SetTaggedCount(FRooms.Tags().TaggedCount() + 1);
     }
     if (FItemsAdded)
       ShowNoItemsMessage(false);
@@ -227,7 +229,7 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
       ListView->Repaint();
     }
     UpdateCountTexts();
-    UpdateTaggedCountPanel();
+    FRooms.Tags().UpdateTaggedCountPanel();
     UpdateImageCaption();
     if ((FItemsAdded || Deleted) && HasCustomOrder())
       SaveCustomOrder();
@@ -237,12 +239,12 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
 }
 
 void TMainFrame::PurgeStaleCacheRows() {
-  if (!ThumbDBEnabled || !ThumbCache || ThumbCache->CurrentFolderSlot < 0)
+  if (!FRooms.ThumbLink().ThumbDBEnabled() || !FRooms.ThumbLink().ThumbCache() || FRooms.ThumbLink().ThumbCache()->CurrentFolderSlot < 0)
     return;
   const TProgramSettings &S = Settings();
   const TFileListModel *M = ListView->Model();
   try {
-    TMiniTable *T = ThumbCache->CacheDB;
+    TMiniTable *T = FRooms.ThumbLink().ThumbCache()->CacheDB;
     if (!T->Active())
       return;
     T->SetFiltered(false);
@@ -264,7 +266,7 @@ void TMainFrame::PurgeStaleCacheRows() {
         T->Next();
       } else {
         T->Delete();
-        ThumbCache->DataBase->SetTag(1);
+        FRooms.ThumbLink().ThumbCache()->DataBase->SetTag(1);
       }
     }
   } catch (...) {
@@ -275,10 +277,10 @@ void TMainFrame::RebuildFolderThumbnails() {
   if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
     return;
   try {
-    WaitForThumbThread();
+    FRooms.ThumbLink().WaitForThumbThread();
     // The tags live in the rows about to be emptied: they wait as pending marks.
-    KeepTagsPending(FCurrentFolder);
-    EmptyFolderCache(FCurrentFolder);
+    FRooms.Tags().KeepTagsPending(FCurrentFolder);
+    FRooms.ThumbLink().EmptyFolderCache(FCurrentFolder);
     if (DirTree->SelectedNode() && DirTree->SelectedFolder() == FCurrentFolder)
       QueueFolderOpen(DirTree->SelectedID());
     else
@@ -290,7 +292,7 @@ void TMainFrame::RebuildFolderThumbnails() {
 void TMainFrame::LeaveVanishedFolder() {
   const QString Gone = FCurrentFolder;
   StopFolderMonitor();
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   bool VolumeGone = false;
   if (!FMonitoredVolume.isEmpty() && FMonitoredVolume != u"/") {
     VolumeGone = true;
@@ -323,7 +325,7 @@ void TMainFrame::SmartRefreshTimerTimer() {
   const TFileListView *List = GetActiveListView();
   (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)
       ->setText(FillMessageArgs(Msg(69), QString::number(List->SelectedCount())));
-  UpdateTaggedCountPanel();
+  FRooms.Tags().UpdateTaggedCountPanel();
   if (FTreeRenamed) {
     FTreeRenamed = false;
     FDeferredFolder = DirTree->SelectedFolder();
@@ -331,7 +333,7 @@ void TMainFrame::SmartRefreshTimerTimer() {
     ListViewFocusTimer->SetEnabled(true);
     return;
   }
-  if (FImageBusy || FolderChangedTimer->Tag() == 1 || FThumbThreadBusy)
+  if (FImageBusy || FolderChangedTimer->Tag() == 1 || FRooms.ThumbLink().ThumbThreadBusy())
     return;
   FolderChangedTimer->SetTag(1);
   SmartRefreshTimer->SetEnabled(false);

@@ -2,6 +2,8 @@
 // and the Computer folder's volumes.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 
 #include <algorithm>
 #include <climits>
@@ -74,7 +76,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
     FCurrentFolderID = FolderID;
     FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
     FVirtualFolder = false;
-    FTaggedCount = 0;
+    FRooms.Tags().SetTaggedCount(0);
     if (FTaggedOnly && BntTag->property("Tag").toInt() != 1) {
       FTaggedOnly = false;
       BntTag->setChecked(false);
@@ -84,9 +86,9 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       AddToFolderHistory(FCurrentFolder);
       FileNumberPanel->clear();
       FolderNumberPanel->clear();
-      WaitForThumbThread();
-      FlushPendingTags(FCurrentFolder); // from the records of the folder they belong to
-      ThumbThreadDone = false;
+      FRooms.ThumbLink().WaitForThumbThread();
+      FRooms.Tags().FlushPendingTags(FCurrentFolder); // from the records of the folder they belong to
+      FRooms.ThumbLink().SetThumbThreadDone(false);
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
@@ -97,16 +99,16 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
       ShowCustomSortEntry(FCustomOrderLoaded);
       SelectSortComboItem(FCustomOrderLoaded ? 10 : S.LastSortOrder);
       FFillFinished = false;
-      OpenFolderCache(FCurrentFolder);
+      FRooms.ThumbLink().OpenFolderCache(FCurrentFolder);
       ShowRetrievingMessage(false);
       try {
-        LoadCachedThumbnails();
+        FRooms.ThumbLink().LoadCachedThumbnails();
       } catch (...) {
       }
       FinishListFill();
       FFocusFileAfterFill.clear();
       FReturnToParent = false;
-      StartThumbThread();
+      FRooms.ThumbLink().StartThumbThread();
       ShowNoItemsMessage(ListView->Count() == 0);
       if ((FFileCount == 0 || FocusedItemIsFolder()) && !HasUnsavedChanges()) {
         ClearViewer();
@@ -124,7 +126,7 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
     } else {
       FileNumberPanel->clear();
       FolderNumberPanel->clear();
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
@@ -163,10 +165,8 @@ void TMainFrame::ScanFolder(const QString &Folder) {
   try {
     TScanOptions O = CurrentScanOptions();
     if (FTaggedOnly) {
-      O.TaggedNames = GetTaggedNames(Folder);
-      if (Folder == FTagFolder)
-        for (auto It = FPendingTags.cbegin(); It != FPendingTags.cend(); ++It)
-          It.value() ? (void)O.TaggedNames.insert(It.key()) : (void)O.TaggedNames.remove(It.key());
+      O.TaggedNames = FRooms.ThumbLink().GetTaggedNames(Folder);
+      FRooms.Tags().ApplyPendingTags(Folder, O.TaggedNames);
     }
     Order = LoadCustomOrder();
     Scan = FolderEnumerator(Folder, O);
@@ -227,12 +227,12 @@ void TMainFrame::ScanFolder(const QString &Folder) {
       FFocusIndexAfterFill = Index;
       FFocusFileAfterFill.clear();
     }
-    R->IsTagged = PendingTagOr(*R, false);
+    R->IsTagged = FRooms.Tags().PendingTagOr(*R, false);
     Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
   }
   FFolderCount = static_cast<int>(Folders.size());
   FFileCount = static_cast<int>(Files.size());
-  FTaggedCount = 0;
+  FRooms.Tags().SetTaggedCount(0);
   ListView->Model()->SetBlankCaptions(ListView->ViewStyle() == vsIcon);
   ListView->Model()->SetRows(std::move(Rows));
   UpdateCountTexts();

@@ -1,6 +1,7 @@
 // Re-sorting and shuffling the filled list, and the sort combo and report headers.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <chrono>
 #include <memory>
@@ -77,7 +78,7 @@ void TMainFrame::SortByListClick() {
     return;
   if (ListView->isVisible())
     ListView->ActiveView()->setFocus();
-  if (!ThumbThreadDone) {
+  if (!FRooms.ThumbLink().ThumbThreadDone()) {
     Messager->MessageDlg(Msg(18), mtInformation, mbOKOnly);
     SelectSortComboItem(SortByList->count() == 11 ? 10 : Settings().LastSortOrder);
     return;
@@ -97,7 +98,7 @@ void TMainFrame::SortByListClick() {
 void TMainFrame::ListViewColumnClick(int Column) {
   if (!MainWinReady())
     return;
-  if (!ThumbThreadDone) {
+  if (!FRooms.ThumbLink().ThumbThreadDone()) {
     Messager->MessageDlg(Msg(18), mtInformation, mbOKOnly);
     return;
   }
@@ -114,7 +115,7 @@ void TMainFrame::ListViewColumnClick(int Column) {
 }
 
 void TMainFrame::ShuffleFiles() {
-  if (!ThumbThreadDone) {
+  if (!FRooms.ThumbLink().ThumbThreadDone()) {
     Messager->MessageDlg(Msg(18), mtInformation, mbOKOnly);
     return;
   }

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 #include "FileCommands.h"
+#include "browser/ThumbCacheLink.h"
 #include "MainFrameTree_p.h"
 
 #include <cerrno>
@@ -200,7 +201,7 @@ void TMainFrame::BntRefreshFolderClick() {
     if (FVirtualFolder) {
       QueueFolderOpen(DirTree->SelectedID());
     } else if (FolderExistsQuiet(FCurrentFolder)) {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (R && !R->IsFolder)
         FFocusFileAfterFill = R->FullPath();
@@ -382,7 +383,7 @@ QString TMainFrame::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       return {};
     }
     const QString Target = AddTrailingBackslash(QFileInfo(ID.Path).path()) + Name;
-    WaitForThumbThread();
+    FRooms.ThumbLink().WaitForThumbThread();
     StopFolderMonitor();
     const bool Renamed = RenameNoReplace(ID.Path, Target);
     const int Error = errno;
@@ -417,7 +418,7 @@ void TMainFrame::BrowserContentListClick() {
   const int Index = BrowserContentList->currentIndex();
   if (Index == S.BrowserContent)
     return;
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   S.BrowserContent = Index >= 0 && Index <= 2 ? Index : 2;
   BuildExtensionFilter();
   if (FolderExistsQuiet(FCurrentFolder))

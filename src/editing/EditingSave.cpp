@@ -22,6 +22,7 @@
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
@@ -491,10 +492,10 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
     }
     const int Rows = F.GetActiveListView()->Model()->Count();
     if (IsSameFolder(FolderOf(Target), F.FCurrentFolder) && (F.CurrentIndex < 0 || F.CurrentIndex >= Rows)) {
-      if (F.FThumbThreadBusy) {
+      if (R.ThumbLink().ThumbThreadBusy()) {
         F.FRescanPending = true;
       } else {
-        F.WaitForThumbThread();
+        R.ThumbLink().WaitForThumbThread();
         F.RescanCurrentFolder();
         F.SelectAndShowFileNoScroll(Target);
       }

@@ -11,6 +11,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 #include "browser/ToolLaunchers.h"
 #include "controls/FileListModel.h"
@@ -90,7 +91,7 @@ public:
     F.ShowPreviousImage(Wrap);
   }
   bool ShowListedFile(const QString &FileName) override { return F.ShowListedFile(FileName); }
-  void ToggleTagOfShownImage() override { F.ToggleTagOfShownImage(); }
+  void ToggleTagOfShownImage() override { F.Rooms().Tags().ToggleTagOfShownImage(); }
   bool IsMultiPageTiff() override { return F.IsMultiPageTiff(); }
   int PageIndex() const override { return F.Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
   int PageCount() const override { return F.Img.IO()->IOParams()->TIFF_IMAGECOUNT; }

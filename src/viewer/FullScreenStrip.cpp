@@ -16,6 +16,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -235,7 +236,7 @@ void TFullScreenStrip::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState S
     if (!Frame->DirTree->IsEditing() && !V->hasFocus())
       SafeSetFocus(V);
     const bool Plain = Buttons == Qt::NoButton && !(Shift & (ssShift | ssCtrl | ssAlt));
-    V->viewport()->setCursor(Plain && Frame->TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
+    V->viewport()->setCursor(Plain && Frame->Rooms().Tags().TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
                                                                           : Qt::ArrowCursor);
   } catch (...) {
   }

@@ -3,6 +3,7 @@
 
 #include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 
 #include <optional>
@@ -335,17 +336,17 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       FlushKeyboardMessages();
       if (M == NoMods) {
         if (IsBrowserView())
-          TagUntagSelected();
+          FRooms.Tags().TagUntagSelected();
         else
-          ToggleTagOfShownImage();
+          FRooms.Tags().ToggleTagOfShownImage();
       } else if (M == Ctrl) {
-        SelectTagged(true);
+        FRooms.Tags().SelectTagged(true);
       } else if (M == Shift_) {
-        SelectTagged(false);
+        FRooms.Tags().SelectTagged(false);
       } else if (M == CtrlShift) {
-        UntagAll();
+        FRooms.Tags().UntagAll();
       } else if (M == Alt) {
-        BntTagClick(Sender);
+        FRooms.Tags().BntTagClick(Sender);
       }
       return;
     default: break;

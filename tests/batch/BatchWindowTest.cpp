@@ -28,6 +28,7 @@
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/Messager.h"
@@ -172,7 +173,7 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   const auto Select = [Fr](const QStringList &Names) {
     Fr->ListView->ClearSelection();
     TFileListModel *M = Fr->ListView->Model();
@@ -229,7 +230,7 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   ASSERT_EQ(Fr->ListView->Count(), 2);
   Fr->SelectAndShowFile(D.file("b.jpg"));
   Fr->ListView->SelectRow(0, true);

@@ -12,6 +12,7 @@
 #include "BrowserFixture.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 
@@ -87,7 +88,7 @@ TEST_F(CustomOrderTest, DeletingItWhileShownSortsByLastSortOrder) {
   // Refused while thumbnails are being made.
   WriteOrder("a.jpg\r\n");
   Fr->GoToFolder(Dir.path());
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Messages.clear();
   Fr->BntDeleteCSClick();
   EXPECT_TRUE(QFile::exists(OrderFile()));

@@ -23,6 +23,7 @@
 #include "platform/Messager.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace viewertest;
 
@@ -52,9 +53,9 @@ protected:
   void WaitForThumbnails() {
     QElapsedTimer T;
     T.start();
-    while (T.elapsed() < 20000 && !Fr->ThumbThreadDone)
+    while (T.elapsed() < 20000 && !Fr->Rooms().ThumbLink().ThumbThreadDone())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(Fr->ThumbThreadDone);
+    ASSERT_TRUE(Fr->Rooms().ThumbLink().ThumbThreadDone());
   }
 };
 
@@ -114,7 +115,7 @@ TEST_F(FullScreenPanelsTest, ThumbnailSizeChangeSlidesTheStripIn) {
     Asked << Text;
     return mrYes;
   });
-  Fr->ChangeThumbnailSize(4); // as the settings dialog (F12) calls it
+  Fr->Rooms().ThumbLink().ChangeThumbnailSize(4); // as the settings dialog (F12) calls it
   TMessager::SetAnswerHook(nullptr);
   EXPECT_EQ(Asked, QStringList({"Do you want to change the thumbnail size to 200 x 150 ?"}));
   EXPECT_TRUE(FS.ThumbnailPanelShown());

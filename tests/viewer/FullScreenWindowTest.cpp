@@ -21,6 +21,7 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 #include "viewer/InfoPanel.h"
 
@@ -64,7 +65,7 @@ protected:
   // runs deferred layouts late).
   QStringList Snapshot() {
     // The thumbnails' progress bar comes and goes in the status bar while they are made.
-    for (int Round = 0; Round < 1500 && (Fr->ThumbThread || Fr->ThumbPBar->isVisible()); ++Round)
+    for (int Round = 0; Round < 1500 && (Fr->Rooms().ThumbLink().ThumbThread() || Fr->ThumbPBar->isVisible()); ++Round)
       QTest::qWait(20);
     QStringList Last = Reading();
     for (int Round = 0; Round < 200; ++Round) {
