@@ -34,6 +34,7 @@
 #include "formats/jpeg/JPGComment.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
 #include "imagecore/IOParamsVals.h"
 #include "platform/FileProperties.h"
 #include "platform/base/OstrelUtils.h"
