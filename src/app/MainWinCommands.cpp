@@ -6,6 +6,8 @@
 #include "app/MainWinCommands_p.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 // ---- File
 
@@ -13,9 +15,9 @@ TW_FRAME_COMMAND(NewFile1Click, PrepareNewImage(0, 0, 0xFFFFFF))
 TW_FRAME_COMMAND(OpenFile1Click, BntOpenClick())
 TW_FRAME_COMMAND(SaveAs1Click, Rooms().Editing().BntSaveAsClick())
 TW_FRAME_COMMAND(Reload1Click, Reload1Click())
-TW_FRAME_COMMAND(Email1Click, EmailImages1Click())
+TW_FRAME_COMMAND(Email1Click, Rooms().Tools().EmailImages1Click())
 TW_FRAME_COMMAND(Print1Click, Rooms().Editing().Print1Click())
-TW_FRAME_COMMAND(DownloadfrmMemoryCard1Click, OpenPhotoDownload(QString()))
+TW_FRAME_COMMAND(DownloadfrmMemoryCard1Click, Rooms().Tools().OpenPhotoDownload(QString()))
 TW_FRAME_COMMAND(Acquire1Click, Rooms().Editing().Acquire1Click())
 TW_FRAME_COMMAND(CaptureForegroundWIndowMenuClick, CaptureForegroundWIndowMenuClick())
 TW_FRAME_COMMAND(CaptureAwindowOrObjectMenuClick, CaptureAwindowOrObjectMenuClick())
@@ -60,7 +62,7 @@ TW_FRAME_COMMAND(EdgeDetect1Click, Rooms().Editing().EdgeDetect1Click())
 TW_FRAME_COMMAND(Lens1Click, Rooms().Editing().Lens2Click())
 TW_FRAME_COMMAND(Morph1Click, Rooms().Editing().Morph2Click())
 TW_FRAME_COMMAND(RedEyeRemoval1Click, Rooms().Editing().RedEyeRemoval2Click())
-TW_FRAME_COMMAND(JPEGComment1Click, Comment1Click())
+TW_FRAME_COMMAND(JPEGComment1Click, Rooms().Info().Comment1Click())
 
 // The colour count is the item's tag.
 void TMainWin::N256Colors8bit1Click(QObject *Sender) {

@@ -15,7 +15,9 @@
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
@@ -71,7 +73,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame = new TMainFrame(this);
     ApplyLanguage(FMainFrame); // the frame's own texts, keyed by its name
     RebuildFavoritesMenus();
-    const bool DBExisted = FileExistsNotDir(FMainFrame->GetThumbDBFileName());
+    const bool DBExisted = FileExistsNotDir(FMainFrame->Rooms().ThumbLink().GetThumbDBFileName());
     FMainFrame->chkSmooth->setChecked(S.SmoothView2);
     FMainFrame->Initialize();
     FMainFrame->RestorePanelSizes();
@@ -99,7 +101,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
 
     if (!(FHasFileArgument && S.LaunchMode == 2))
       FMainFrame->HistroyList->LoadItemsFromFile(FConfigFolder + QStringLiteral("HisFolderList.db"));
-    FMainFrame->RegisterDropTarget();
+    FMainFrame->Rooms().Files().RegisterDropTarget();
     // Attachments a mail program was handed last time have been read by now.
     EmptyEmailFolder(FConfigFolder + QStringLiteral("Email/"));
     if (FHasFileArgument)

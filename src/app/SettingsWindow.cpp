@@ -28,6 +28,7 @@
 #include "app/SettingsWindow_p.h"
 #include "settings/StringCollection30.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Graphics.h"
@@ -215,15 +216,15 @@ void TSettingsWindow::FormShow() {
       MagnifierSizeCombox->setCurrentIndex(SizeItem);
     }
     QString Folder = CacheFolder();
-    if (Frame() && !Frame()->DBPathLines.isEmpty()) {
-      QString Line = Frame()->DBPathLines.first();
+    if (Frame() && !Frame()->Rooms().ThumbLink().DBPathLines().isEmpty()) {
+      QString Line = Frame()->Rooms().ThumbLink().DBPathLines().first();
       if (Line.startsWith(u'*'))
         Line.remove(0, 1);
       if (!Line.isEmpty() && FolderExistsQuiet(Line))
         Folder = AddTrailingBackslash(Line);
     }
     DBPath->setText(Folder);
-    ChkUseThumbnailDatabase->setChecked(Frame() ? Frame()->ThumbDBEnabled : true);
+    ChkUseThumbnailDatabase->setChecked(Frame() ? Frame()->Rooms().ThumbLink().ThumbDBEnabled() : true);
     ChkUseThumbnailDatabaseClick();
     const int SizeIndex = Frame() ? Frame()->Rooms().List().GetThumbnailSizeIndex() : S.ThumbnailSize;
     ThumbnailSizeListBox->setCurrentIndex(SizeIndex >= 0 && SizeIndex <= 4 ? SizeIndex : 2);

@@ -2,6 +2,7 @@
 // deletion, and the move of the selection to another place in the list.
 
 #include "CustomOrderRoom.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <algorithm>
 #include <numeric>
@@ -155,7 +156,7 @@ void TCustomOrderRoom::ApplyCustomOrder() {
 }
 
 void TCustomOrderRoom::BntDeleteCSClick() {
-  if (!R.Frame().ThumbThreadDone) {
+  if (!R.ThumbLink().ThumbThreadDone()) {
     R.App().GetMessager()->MessageDlg(R.App().Msg(18), mtInformation, mbOKOnly);
     return;
   }
@@ -191,7 +192,7 @@ void TCustomOrderRoom::MoveSelectionTo(int Target) {
   }
   Lo = std::clamp(Lo, 0, Count - 1);
   Hi = std::clamp(Hi, 0, Count - 1);
-  if (!this->R.Frame().ThumbThreadDone)
+  if (!this->R.ThumbLink().ThumbThreadDone())
     for (int Row = Lo; Row <= Hi; ++Row)
       if (!Records[static_cast<size_t>(Row)]->ThumbReady) {
         this->R.App().GetMessager()->MessageDlg(this->R.App().Msg(8), mtInformation, mbOKOnly);

@@ -2,6 +2,8 @@
 // and the Computer folder's volumes.
 
 #include "FolderList.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,6 +31,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -91,7 +94,7 @@ void TFolderList::OpenFolder(const TFolderID &FolderID) {
     R.Frame().FCurrentFolderID = FolderID;
     R.Frame().FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
     R.Frame().FVirtualFolder = false;
-    R.Frame().FTaggedCount = 0;
+    R.Tags().SetTaggedCount(0);
     if (FTaggedOnly && R.W().BntTag->property("Tag").toInt() != 1) {
       FTaggedOnly = false;
       R.W().BntTag->setChecked(false);
@@ -102,10 +105,10 @@ void TFolderList::OpenFolder(const TFolderID &FolderID) {
       R.Frame().AddToFolderHistory(R.App().Browser().GetCurrentFolder());
       R.W().FileNumberPanel->clear();
       R.W().FolderNumberPanel->clear();
-      R.Frame().WaitForThumbThread();
-      R.Frame().FlushPendingTags(
+      R.ThumbLink().WaitForThumbThread();
+      R.Tags().FlushPendingTags(
           R.App().Browser().GetCurrentFolder()); // from the records of the folder they belong to
-      R.Frame().ThumbThreadDone = false;
+      R.ThumbLink().SetThumbThreadDone(false);
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
@@ -116,16 +119,16 @@ void TFolderList::OpenFolder(const TFolderID &FolderID) {
       R.Order().ShowCustomSortEntry(R.Order().GetCustomOrderLoaded());
       SelectSortComboItem(R.Order().GetCustomOrderLoaded() ? 10 : S.LastSortOrder);
       FFillFinished = false;
-      R.Frame().OpenFolderCache(R.App().Browser().GetCurrentFolder());
+      R.ThumbLink().OpenFolderCache(R.App().Browser().GetCurrentFolder());
       ShowRetrievingMessage(false);
       try {
-        R.Frame().LoadCachedThumbnails();
+        R.ThumbLink().LoadCachedThumbnails();
       } catch (...) {
       }
       FinishListFill();
       FFocusFileAfterFill.clear();
       FReturnToParent = false;
-      R.Frame().StartThumbThread();
+      R.ThumbLink().StartThumbThread();
       ShowNoItemsMessage(ListView->Count() == 0);
       if ((FFileCount == 0 || FocusedItemIsFolder()) && !R.App().Viewer().HasUnsavedChanges()) {
         R.Frame().ClearViewer();
@@ -143,7 +146,7 @@ void TFolderList::OpenFolder(const TFolderID &FolderID) {
     } else {
       R.W().FileNumberPanel->clear();
       R.W().FolderNumberPanel->clear();
-      R.Frame().WaitForThumbThread();
+      R.ThumbLink().WaitForThumbThread();
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
@@ -183,10 +186,8 @@ void TFolderList::ScanFolder(const QString &Folder) {
   try {
     TScanOptions O = CurrentScanOptions();
     if (FTaggedOnly) {
-      O.TaggedNames = this->R.Frame().GetTaggedNames(Folder);
-      if (Folder == this->R.Frame().FTagFolder)
-        for (auto It = this->R.Frame().FPendingTags.cbegin(); It != this->R.Frame().FPendingTags.cend(); ++It)
-          It.value() ? (void)O.TaggedNames.insert(It.key()) : (void)O.TaggedNames.remove(It.key());
+      O.TaggedNames = this->R.ThumbLink().GetTaggedNames(Folder);
+      this->R.Tags().ApplyPendingTags(Folder, O.TaggedNames);
     }
     Order = this->R.Order().LoadCustomOrder();
     Scan = FolderEnumerator(Folder, O);
@@ -251,12 +252,12 @@ void TFolderList::ScanFolder(const QString &Folder) {
       FFocusIndexAfterFill = Index;
       FFocusFileAfterFill.clear();
     }
-    R->IsTagged = this->R.Frame().PendingTagOr(*R, false);
+    R->IsTagged = this->R.Tags().PendingTagOr(*R, false);
     Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
   }
   FFolderCount = static_cast<int>(Folders.size());
   FFileCount = static_cast<int>(Files.size());
-  this->R.Frame().FTaggedCount = 0;
+  this->R.Tags().SetTaggedCount(0);
   ListView->Model()->SetBlankCaptions(ListView->ViewStyle() == vsIcon);
   ListView->Model()->SetRows(std::move(Rows));
   UpdateCountTexts();
@@ -423,7 +424,7 @@ void TFolderList::FinishListFill() {
     // The shown file's place and count in the new list (in full screen the list reports no change).
     this->R.Frame().SyncCurrentItemIndex(ListView);
   }
-  if (!this->R.App().Viewer().IsFullScreen() && !this->R.Frame().SlideshowActive)
+  if (!this->R.App().Viewer().IsFullScreen() && !this->R.Tools().SlideshowActive())
     ListView->Repaint();
 }
 

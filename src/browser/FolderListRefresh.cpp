@@ -3,6 +3,9 @@
 // timer that carries deferred rescans.
 
 #include "FolderList.h"
+#include "FileCommands.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -31,10 +34,10 @@
 #include "viewer/MainFrameViewer_p.h"
 
 void TFolderList::RefreshCurrentFolder(bool RefreshTree) {
-  if (R.Frame().FThumbThreadBusy) {
+  if (R.ThumbLink().ThumbThreadBusy()) {
     FRescanPending = true;
   } else {
-    R.Frame().WaitForThumbThread();
+    R.ThumbLink().WaitForThumbThread();
     RescanCurrentFolder();
   }
   if (RefreshTree && R.W().DirTree->SelectedNode())
@@ -54,19 +57,19 @@ void TFolderList::RescanCurrentFolder() {
   const int Index = R.Frame().GetCurrentItemIndex();
   try {
     if (FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
-      R.Frame().WaitForThumbThread();
+      R.ThumbLink().WaitForThumbThread();
       R.Frame().RescanInProgress = true;
       FItemsAdded = false;
       const int N = RefreshFolderItems(R.App().Browser().GetCurrentFolder());
       if (N <= 0) {
-        if (R.Frame().ThumbCache)
-          R.Frame().ThumbCache->CurrentFolderSlot = -1;
+        if (R.ThumbLink().ThumbCache())
+          R.ThumbLink().ThumbCache()->CurrentFolderSlot = -1;
       } else {
-        R.Frame().OpenFolderCache(R.App().Browser().GetCurrentFolder());
+        R.ThumbLink().OpenFolderCache(R.App().Browser().GetCurrentFolder());
         PurgeStaleCacheRows();
-        R.Frame().FThumbThreadBusy = true;
-        R.Frame().ThumbThreadDone = false;
-        R.Frame().StartThumbThread();
+        R.ThumbLink().SetThumbThreadBusy(true);
+        R.ThumbLink().SetThumbThreadDone(false);
+        R.ThumbLink().StartThumbThread();
       }
       R.Frame().RescanInProgress = false;
       ShowNoItemsMessage(R.W().ListView->Count() == 0);
@@ -202,12 +205,12 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
       RebuildListItems(std::move(Added));
 
     FItemIndex.clear();
-    this->R.Frame().FTaggedCount = 0;
+    this->R.Tags().SetTaggedCount(0);
     for (int Row = 0; Row < M->Count(); ++Row) {
       const TMyMCThumbnail *R = M->Record(Row);
       FItemIndex.insert(R->FileName, Row);
       if (R->IsTagged)
-        ++this->R.Frame().FTaggedCount;
+        this->R.Tags().SetTaggedCount(this->R.Tags().TaggedCount() + 1);
     }
     if (FItemsAdded)
       ShowNoItemsMessage(false);
@@ -232,7 +235,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
       ListView->Repaint();
     }
     UpdateCountTexts();
-    this->R.Frame().UpdateTaggedCountPanel();
+    this->R.Tags().UpdateTaggedCountPanel();
     this->R.App().Viewer().UpdateImageCaption();
     if ((FItemsAdded || Deleted) && this->R.Order().HasCustomOrder())
       this->R.Order().SaveCustomOrder();
@@ -243,13 +246,13 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
 
 void TFolderList::PurgeStaleCacheRows() {
   QHash<QString, int> &FItemIndex = this->R.Frame().FItemIndex; // the thumbnail work's name index
-  if (!this->R.Frame().ThumbDBEnabled || !this->R.Frame().ThumbCache ||
-      this->R.Frame().ThumbCache->CurrentFolderSlot < 0)
+  if (!this->R.ThumbLink().ThumbDBEnabled() || !this->R.ThumbLink().ThumbCache() ||
+      this->R.ThumbLink().ThumbCache()->CurrentFolderSlot < 0)
     return;
   const TProgramSettings &S = this->R.App().Settings();
   const TFileListModel *M = this->R.W().ListView->Model();
   try {
-    TMiniTable *T = this->R.Frame().ThumbCache->CacheDB;
+    TMiniTable *T = this->R.ThumbLink().ThumbCache()->CacheDB;
     if (!T->Active())
       return;
     T->SetFiltered(false);
@@ -272,7 +275,7 @@ void TFolderList::PurgeStaleCacheRows() {
         T->Next();
       } else {
         T->Delete();
-        this->R.Frame().ThumbCache->DataBase->SetTag(1);
+        this->R.ThumbLink().ThumbCache()->DataBase->SetTag(1);
       }
     }
   } catch (...) {
@@ -283,10 +286,10 @@ void TFolderList::RebuildFolderThumbnails() {
   if (R.Frame().FVirtualFolder || !FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
     return;
   try {
-    R.Frame().WaitForThumbThread();
+    R.ThumbLink().WaitForThumbThread();
     // The tags live in the rows about to be emptied: they wait as pending marks.
-    R.Frame().KeepTagsPending(R.App().Browser().GetCurrentFolder());
-    R.Frame().EmptyFolderCache(R.App().Browser().GetCurrentFolder());
+    R.Tags().KeepTagsPending(R.App().Browser().GetCurrentFolder());
+    R.ThumbLink().EmptyFolderCache(R.App().Browser().GetCurrentFolder());
     if (R.W().DirTree->SelectedNode() &&
         R.W().DirTree->SelectedFolder() == R.App().Browser().GetCurrentFolder())
       QueueFolderOpen(R.W().DirTree->SelectedID());
@@ -299,7 +302,7 @@ void TFolderList::RebuildFolderThumbnails() {
 void TFolderList::LeaveVanishedFolder() {
   const QString Gone = R.App().Browser().GetCurrentFolder();
   R.Frame().StopFolderMonitor();
-  R.Frame().WaitForThumbThread();
+  R.ThumbLink().WaitForThumbThread();
   bool VolumeGone = false;
   if (!R.Frame().FMonitoredVolume.isEmpty() && R.Frame().FMonitoredVolume != u"/") {
     VolumeGone = true;
@@ -323,7 +326,7 @@ void TFolderList::LeaveVanishedFolder() {
 }
 
 void TFolderList::SmartRefreshTimerTimer() {
-  if (!R.Frame().MainWinReady() || R.Frame().FileOperationBusy || R.W().SmartRefreshTimer->Tag() == 1)
+  if (!R.Frame().MainWinReady() || R.Files().FileOperationBusy() || R.W().SmartRefreshTimer->Tag() == 1)
     return;
   const bool Full = R.App().Viewer().IsFullScreen();
   R.Frame().HideFullScreenPanelsOutsideRect();
@@ -332,7 +335,7 @@ void TFolderList::SmartRefreshTimerTimer() {
   const TFileListView *List = R.App().Browser().GetActiveListView();
   (Full ? R.Frame().FFullScreenWindow->SelectedNumberPanel : R.W().SelectedNumberPanel)
       ->setText(FillMessageArgs(R.App().Msg(69), QString::number(List->SelectedCount())));
-  R.Frame().UpdateTaggedCountPanel();
+  R.Tags().UpdateTaggedCountPanel();
   if (R.Frame().FTreeRenamed) {
     R.Frame().FTreeRenamed = false;
     R.Frame().FDeferredFolder = R.W().DirTree->SelectedFolder();
@@ -340,7 +343,7 @@ void TFolderList::SmartRefreshTimerTimer() {
     R.W().ListViewFocusTimer->SetEnabled(true);
     return;
   }
-  if (R.Frame().FImageBusy || R.W().FolderChangedTimer->Tag() == 1 || R.Frame().FThumbThreadBusy)
+  if (R.Frame().FImageBusy || R.W().FolderChangedTimer->Tag() == 1 || R.ThumbLink().ThumbThreadBusy())
     return;
   R.W().FolderChangedTimer->SetTag(1);
   R.W().SmartRefreshTimer->SetEnabled(false);

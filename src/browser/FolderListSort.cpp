@@ -82,7 +82,7 @@ void TFolderList::SortByListClick() {
     return;
   if (ListView->isVisible())
     ListView->ActiveView()->setFocus();
-  if (!R.Frame().ThumbThreadDone) {
+  if (!R.ThumbLink().ThumbThreadDone()) {
     R.App().GetMessager()->MessageDlg(R.App().Msg(18), mtInformation, mbOKOnly);
     SelectSortComboItem(R.W().SortByList->count() == 11 ? 10 : R.App().Settings().LastSortOrder);
     return;
@@ -102,7 +102,7 @@ void TFolderList::SortByListClick() {
 void TFolderList::ListViewColumnClick(int Column) {
   if (!R.Frame().MainWinReady())
     return;
-  if (!R.Frame().ThumbThreadDone) {
+  if (!R.ThumbLink().ThumbThreadDone()) {
     R.App().GetMessager()->MessageDlg(R.App().Msg(18), mtInformation, mbOKOnly);
     return;
   }
@@ -120,7 +120,7 @@ void TFolderList::ListViewColumnClick(int Column) {
 
 void TFolderList::ShuffleFiles() {
   TFileListView *const ListView = R.W().ListView;
-  if (!R.Frame().ThumbThreadDone) {
+  if (!R.ThumbLink().ThumbThreadDone()) {
     R.App().GetMessager()->MessageDlg(R.App().Msg(18), mtInformation, mbOKOnly);
     return;
   }

@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QAction>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
@@ -22,12 +24,17 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/CustomOrderRoom.h"
+#include "browser/FileCommands.h"
 #include "browser/FloatingHints.h"
 #include "browser/FolderList.h"
+#include "browser/ListTags.h"
+#include "browser/ThumbCacheLink.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -69,19 +76,29 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   FRooms.FList = FList.get();
   FOrder = std::make_unique<TCustomOrderRoom>(FRooms);
   FRooms.FOrder = FOrder.get();
+  FThumbLink = std::make_unique<TThumbCacheLink>(FRooms);
+  FRooms.FThumbLink = FThumbLink.get();
+  FTags = std::make_unique<TListTags>(FRooms);
+  FRooms.FTags = FTags.get();
   FEditing = std::make_unique<TEditing>(FRooms);
   FRooms.FEditing = FEditing.get();
+  FTools = std::make_unique<TToolLaunchers>(FRooms);
+  FRooms.FTools = FTools.get();
+  FInfo = std::make_unique<TInfoPanel>(FRooms);
+  FRooms.FInfo = FInfo.get();
+  FFiles = std::make_unique<TFileCommands>(FRooms, *this);
+  FRooms.FFiles = FFiles.get();
   try {
     BuildStringCollections();
     BuildForm();
     BuildViewer();
     BuildMenus();
     BuildTreePopupMenu();
-    BuildFileMenus();
+    FRooms.Files().BuildFileMenus();
     BindHandlers();
     BuildHistory();
     StartDeviceDetection();
-    BindSlideshowCommands();
+    Rooms().Tools().BindSlideshowCommands();
     FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
@@ -89,18 +106,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
       DirTree->SetShowHidden(Settings().ShowHiddenFiles);
     ApplyBrowserColors();
 
-    // The thumbnail database path file: "*" in front switches the database off.
-    QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
-    if (DBPath.open(QIODevice::ReadOnly)) {
-      DBPathLines =
-          QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-      if (!DBPathLines.isEmpty() && DBPathLines.first().startsWith(u'*')) {
-        DBPathLines.first().remove(0, 1);
-        ThumbDBEnabled = false;
-      }
-      if (DBPathLines.isEmpty() || !FolderExistsQuiet(DBPathLines.first()))
-        DBPathLines.clear();
-    }
+    FThumbLink->ReadDBPathFile(Owner->ConfigFolder());
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
     UpdateImageControlsEnabled(); // the commands' first state: no image shown
@@ -110,13 +116,13 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
 
 TMainFrame::~TMainFrame() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
-  ThumbCache.reset();
-  DeleteTempKmlFiles();
+  FThumbLink->FreeThumbCache();
+  Rooms().Info().DeleteTempKmlFiles();
   // The rooms go before the controls: no control deleted after them may reach them through a signal.
   for (QObject *Child : findChildren<QObject *>())
     disconnect(Child, nullptr, this, nullptr);
@@ -124,6 +130,26 @@ TMainFrame::~TMainFrame() {
 
 TProgramSettings &TMainFrame::Settings() const {
   return *FOwner->ProgramSettings();
+}
+
+// The file commands the other windows borrow through the browser's and the viewer's interfaces.
+QString TMainFrame::GetLosslessTool() const {
+  return FFiles->GetLosslessTool();
+}
+
+QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) {
+  return FFiles->ChooseTargetFolder(OwnerForm, Mode, Lister, Count);
+}
+
+bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                                  double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                                  int DisplayedWidth, int Left, int Top, int Right, int Bottom) {
+  return FFiles->LosslessCropJPEG(Source, Target, ShowBusy, KeepDate, PaperHeight, PaperWidth, Orientation,
+                                  DisplayedHeight, DisplayedWidth, Left, Top, Right, Bottom);
+}
+
+void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
+  FFiles->WriteFileDPI(FileName, DpiX, DpiY, View);
 }
 
 bool TMainFrame::MainWinReady() const {
@@ -236,8 +262,32 @@ void TMainFrame::BuildStringCollections() {
                                        QVariant::fromValue(AnsiString(T)));
 }
 
-QString TMainFrame::GetThumbDBFileName() const {
-  return TThumbCache::GetThumbDBFileName(CacheFolder(), DBPathLines);
+bool TMainFrame::IsItemTagged(int Index) const {
+  return FTags->IsItemTagged(Index);
+}
+
+void TMainFrame::ToggleTagAt(int Index) {
+  FTags->ToggleTagAt(Index);
+}
+
+void TMainFrame::InitProgressDialog(const QString &Caption, const QString &Label) {
+  if (!ProgressDialog) {
+    ProgressDialog = new QProgressDialog(this);
+    ProgressDialog->setObjectName(QStringLiteral("ProgressDialog"));
+    ProgressDialog->setAutoClose(false);
+    ProgressDialog->setAutoReset(false);
+    // Shown by the callers that want it, never by itself (as while the frame is not shown yet).
+    ProgressDialog->setMinimumDuration(std::numeric_limits<int>::max());
+    ProgressDialog->setMinimumWidth(360);
+    connect(ProgressDialog, &QProgressDialog::canceled, ProgressDialog, [this] { ProgressDialog->setProperty("Tag", 1); });
+    ProgressDialog->hide();
+  }
+  ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
+  ProgressDialog->setWindowTitle(Caption);
+  ProgressDialog->setLabelText(Label);
+  ProgressDialog->setRange(0, 100);
+  ProgressDialog->setValue(0);
+  ProgressDialog->setProperty("Tag", 0);
 }
 
 int TMainFrame::ShowModalForm(QWidget *Form) {
@@ -270,19 +320,19 @@ void TMainFrame::Initialize() {
   RegisterRawPlugin();
   try {
     TProgramSettings &S = Settings();
-    FTaggedCount = 0;
+    FTags->SetTaggedCount(0);
     FList->ResetListState();
     const int Style = S.BrowserType;
     ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
     FList->CheckViewButtons();
     FList->BuildExtensionFilter();
     // With the cache on, the database's size index governs; else the setting's.
-    InitThumbDatabase();
+    FThumbLink->InitThumbDatabase();
     FCurrentFolder.clear();
     FCurrentFolderID = TFolderID();
     FVirtualFolder = false;
     FPendingFolderID = TFolderID();
-    ThumbThreadDone = true;
+    FThumbLink->SetThumbThreadDone(true);
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
@@ -304,9 +354,9 @@ void TMainFrame::Initialize() {
       BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
     }
     ApplyFloatingHints(*this);
-    if (!ThumbDBEnabled)
+    if (!FThumbLink->ThumbDBEnabled())
       S.EnableImageTagging = false;
-    ApplyTaggingLayout();
+    FTags->ApplyTaggingLayout();
     if (S.LastSortOrder < 0 || S.LastSortOrder > 9)
       S.LastSortOrder = 0;
     FList->SelectSortComboItem(S.LastSortOrder);
@@ -451,14 +501,11 @@ void TMainFrame::SaveFrameSettings() {
 
 void TMainFrame::ReleaseResources() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   try {
-    if (ThumbCache) {
-      ThumbCache->FlushIfDirty();
-      ThumbCache->CloseAll();
-    }
+    FThumbLink->FlushAndClose();
   } catch (...) {
   }
   try {
@@ -467,9 +514,9 @@ void TMainFrame::ReleaseResources() {
   }
   try {
     // The properties window's place, also when it is hidden.
-    if (FPropertiesWindow) {
-      Settings().ProWX = FPropertiesWindow->x();
-      Settings().ProWY = FPropertiesWindow->y();
+    if (QWidget *Window = Rooms().Info().PropertiesWindow()) {
+      Settings().ProWX = Window->x();
+      Settings().ProWY = Window->y();
     }
   } catch (...) {
   }
@@ -477,7 +524,7 @@ void TMainFrame::ReleaseResources() {
     StopFolderMonitor();
   } catch (...) {
   }
-  DeleteTempKmlFiles();
+  Rooms().Info().DeleteTempKmlFiles();
   FList->DropPlaceholderBitmaps();
 }
 
@@ -515,7 +562,7 @@ void TMainFrame::BuildMenus() {
   Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
   Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
   connect(Context_OpeninWindowsExplorer, &QAction::triggered, this,
-          [this] { Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
+          [this] { FRooms.Files().Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
 
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());
@@ -550,7 +597,7 @@ void TMainFrame::BindHandlers() {
   connect(DetailsButton, &QToolButton::clicked, this, [this] { FRooms.List().DetailsButtonClick(); });
   connect(IconListButton, &QToolButton::clicked, this, [this] { FRooms.List().IconListButtonClick(); });
   connect(BntDeleteCS, &QToolButton::clicked, this, [this] { FRooms.Order().BntDeleteCSClick(); });
-  connect(BntTag, &QToolButton::clicked, this, [this] { BntTagClick(BntTag); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { FRooms.Tags().BntTagClick(BntTag); });
   connect(BntTree, &QToolButton::clicked, this, [this] {
     BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
     BntTreeClick(BntTree);

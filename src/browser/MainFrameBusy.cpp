@@ -2,6 +2,7 @@
 // the fixed pause and resume sequences.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QThread>
 
@@ -55,11 +56,11 @@ void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
   if (RestartMonitor)
     RestartFolderMonitor();
   PauseDelayedImageUpdates(false, ResumeDelay);
-  if (FThumbThreadBusy) {
+  if (FRooms.ThumbLink().ThumbThreadBusy()) {
     FRooms.List().MarkQuietRescan();
     return;
   }
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   RefreshCurrentFolder();
 }
 
@@ -81,10 +82,10 @@ void TMainFrame::ResumeAfterTreeDrop() {
     QThread::msleep(150); // the tree's nodes settle after the drop
     RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
-    if (FThumbThreadBusy) {
+    if (FRooms.ThumbLink().ThumbThreadBusy()) {
       FRooms.List().MarkQuietRescan();
     } else {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const int Before = ListView->Count();
       RefreshCurrentFolder();
       if (ListView->Count() != Before) {

@@ -3,6 +3,7 @@
 // status bar on the right.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,7 +241,7 @@ void TMainFrame::BuildShellPanel() {
   ListView->IconView()->setFont(ListFont);
   ListView->ReportView()->setFont(ListFont);
   Layout->addWidget(ListView, 1);
-  SetupThumbPictures();
+  FRooms.ThumbLink().SetupThumbPictures();
   NoItemsMessage = new QLabel(ListView);
   NoItemsMessage->setObjectName(QStringLiteral("NoItemsMessage"));
   NoItemsMessage->setAlignment(Qt::AlignCenter);

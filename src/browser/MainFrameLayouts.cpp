@@ -17,6 +17,8 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ bool TMainFrame::IsWindowedViewer() const {
 
 bool TMainFrame::PreviewIsMinimized() const {
   // Only the browser layout has a preview to roll up: full screen and a slideshow show the image.
-  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !SlideshowActive;
+  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !FRooms.Tools().SlideshowActive();
 }
 
 void TMainFrame::BntTreeClick(QObject *) {
@@ -179,8 +181,8 @@ void TMainFrame::PreviewSwitchChangeRollState() {
     S.PreviewMinimized = true;
     UnloadPreviewImage();
     TakePreviewBack();
-    if (FPropertiesWindow && FPropertiesWindow->isVisible())
-      FPropertiesWindow->close();
+    if (FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible())
+      FRooms.Info().PropertiesWindow()->close();
   }
   UpdateImageControlsEnabled();
   PreviewSwitch->update();

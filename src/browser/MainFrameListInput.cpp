@@ -2,6 +2,8 @@
 // mouse handlers with the drag start and the double click.
 
 #include "MainFrame.h"
+#include "FileCommands.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 
 #include <cstdlib>
@@ -35,6 +37,8 @@
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -67,7 +71,7 @@ public:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
       if (auto *F = qobject_cast<TMainFrame *>(parent()))
-        F->ListViewEditTimer->SetEnabled(false);
+        F->Rooms().Files().CancelRename();
       qApp->removeEventFilter(this);
       break;
     default: break;
@@ -132,7 +136,7 @@ protected:
                          ? FPressRow
                          : -1;
         if (Event->type() == QEvent::MouseButtonDblClick)
-          F->ListViewEditTimer->SetEnabled(false);
+          F->Rooms().Files().CancelRename();
         if (Event->type() == QEvent::MouseButtonPress)
           F->ListViewMouseDown(M->button(), F->FListMouseShift, M->position().toPoint());
       }
@@ -276,7 +280,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Key == VK_F2 && !FromTree)
     Run(false, [&] {
       if (List->SelectedCount() < 2)
-        ListViewEditTimerTimer();
+        Rooms().Files().ListViewEditTimerTimer();
       else
         FOwner->ShowBatchConvertWindow(2);
     });
@@ -287,19 +291,19 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is(VK_F5, NoMods))
     Run(false, [&] { BntRefreshFolderClick(); });
   if (Is(VK_F6, NoMods))
-    Run(false, [&] { EmailImages1Click(); });
+    Run(false, [&] { FRooms.Tools().EmailImages1Click(); });
   if (Is(VK_F7, NoMods))
     Run(false, [&] { Shuffletheorder1Click(); });
   if (Key == 'F' && ViewerOn && (FromTree || M == NoMods || M == Ctrl))
     Run(true, [&] { BntFullScreenClick(); });
   if (Is('S', NoMods) && ViewerOn)
-    Run(true, [&] { StartSlideshow(); });
+    Run(true, [&] { FRooms.Tools().StartSlideshow(); });
   if (!FromTree) {
     if (Key == VK_BACK)
       Run(false, [&] { ParentButtonClick(); });
     if (Key == VK_DELETE)
       Run(false, [&] {
-        DeleteSelectedFiles();
+        Rooms().Files().DeleteSelectedFiles();
         SafeSetFocus(List->ActiveView());
       });
     if (Key == VK_RETURN)
@@ -322,18 +326,18 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     Run(false, [&] { SelectAllItems(); });
   if (Is('C', NoMods) && List->SelectedCount() > 0)
     Run(false, [&] {
-      Context_CopyToClick();
+      Rooms().Files().Context_CopyToClick();
       SafeSetFocus(List->ActiveView());
     });
   if (Is('E', NoMods))
-    Run(true, [&] { EditSelectedWithProgram(0); });
+    Run(true, [&] { Rooms().Files().EditSelectedWithProgram(0); });
   if (Is('M', NoMods) && List->SelectedCount() > 0)
     Run(false, [&] {
-      Context_MoveToClick();
+      Rooms().Files().Context_MoveToClick();
       SafeSetFocus(List->ActiveView());
     });
   if (Is('P', NoMods))
-    Run(true, [&] { BntCompareImageClick(); });
+    Run(true, [&] { FRooms.Tools().BntCompareImageClick(); });
   if (Is('N', Ctrl))
     Run(true, [&] { PrepareNewImage(0, 0, 0); });
   if (Is('E', Ctrl))
@@ -341,11 +345,11 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('L', Ctrl))
     Run(false, [&] { FRooms.Editing().SharpenBlur1Click(); });
   if (Is('C', Ctrl))
-    Run(false, [&] { CopyFilesToClipboard(); });
+    Run(false, [&] { Rooms().Files().CopyFilesToClipboard(); });
   if (Is('C', Alt))
-    Run(true, [&] { OpenContactSheet(); });
+    Run(true, [&] { FRooms.Tools().OpenContactSheet(); });
   if (Is('T', NoMods))
-    Run(true, [&] { Comment1Click(); });
+    Run(true, [&] { FRooms.Info().Comment1Click(); });
   if (M == CtrlShift) {
     Discard();
     if (Digit >= 1 && Digit <= 8)
@@ -356,13 +360,13 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('D', Ctrl))
     Run(false, [&] { Folder_SelectNoneClick(); });
   if (Is('X', Ctrl))
-    Run(false, [&] { CutFilesToClipboard(); });
+    Run(false, [&] { Rooms().Files().CutFilesToClipboard(); });
   if (Is('V', Ctrl))
-    Run(false, [&] { PasteFilesFromClipboard(); });
+    Run(false, [&] { Rooms().Files().PasteFilesFromClipboard(); });
   if (Is('H', Ctrl))
-    Run(true, [&] { Histogram1Click(); });
+    Run(true, [&] { FRooms.Info().Histogram1Click(); });
   if (Is('I', NoMods))
-    Run(true, [&] { Properties1Click(); });
+    Run(true, [&] { FRooms.Info().Properties1Click(); });
   if (Is('I', Ctrl))
     Run(true, [&] { FRooms.Editing().Nagetive1Click(); });
   if (Is('O', Ctrl))
@@ -370,17 +374,17 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('O', CtrlShift))
     Run(true, [&] { FRooms.Editing().ObscureBlur1Click(); });
   if (Is('S', Alt))
-    Run(true, [&] { OpenSlideshowBuilder(); });
+    Run(true, [&] { FRooms.Tools().OpenSlideshowBuilder(); });
   if (Is('W', NoMods))
-    Run(true, [&] { Folder_ExplorerClick(nullptr); });
+    Run(true, [&] { Rooms().Files().Folder_ExplorerClick(nullptr); });
   if (Is('W', Ctrl))
-    Run(true, [&] { SetWallpaper1Click(nullptr); });
+    Run(true, [&] { FRooms.Tools().SetWallpaper1Click(nullptr); });
   if (Is('M', Alt))
-    Run(true, [&] { OpenMultipageBuilder(0); });
+    Run(true, [&] { FRooms.Tools().OpenMultipageBuilder(0); });
   if (Is('P', Alt))
-    Run(true, [&] { OpenMultipageBuilder(1); });
+    Run(true, [&] { FRooms.Tools().OpenMultipageBuilder(1); });
   if (Is('W', Alt))
-    Run(true, [&] { OpenWallpaperAnywhere(); });
+    Run(true, [&] { FRooms.Tools().OpenWallpaperAnywhere(); });
   if (Digit >= 1 && M == NoMods && Preview)
     Run(false, [&] { ZoomTo(Digit * 100, true); });
   if (Digit == 0 && M == NoMods && Preview)
@@ -388,7 +392,7 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Digit >= 1 && M == CtrlAlt)
     Run(false, [&] { GoToFavorite(Digit - 1); });
   if (Digit >= 1 && M == Alt)
-    Run(true, [&] { EditSelectedWithProgram(Digit - 1); });
+    Run(true, [&] { Rooms().Files().EditSelectedWithProgram(Digit - 1); });
   if (Digit >= 0)
     Discard();
   if (Is('A', NoMods) && Preview)
@@ -410,13 +414,13 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (RotateRightKey && M == NoMods)
     Run(true, [&] { FRooms.Editing().RotateRight1Click(); });
   if (RotateLeftKey && M == CtrlShift)
-    Run(true, [&] { LosslessTransformSelected(QStringLiteral("L"), 0); });
+    Run(true, [&] { Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0); });
   if (RotateRightKey && M == CtrlShift)
-    Run(true, [&] { LosslessTransformSelected(QStringLiteral("R"), 0); });
+    Run(true, [&] { Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0); });
   if (Is('H', CtrlShift))
-    Run(true, [&] { LosslessTransformSelected(QStringLiteral("H"), 0); });
+    Run(true, [&] { Rooms().Files().LosslessTransformSelected(QStringLiteral("H"), 0); });
   if (Is('V', CtrlShift))
-    Run(true, [&] { LosslessTransformSelected(QStringLiteral("V"), 0); });
+    Run(true, [&] { Rooms().Files().LosslessTransformSelected(QStringLiteral("V"), 0); });
   if (Is('H', NoMods))
     Run(true, [&] { FRooms.Editing().FlipHorizontal1Click(); });
   if (Is('V', NoMods))
@@ -441,15 +445,15 @@ bool TMainFrame::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     Discard();
     if (S.EnableImageTagging) {
       if (M == NoMods)
-        TagUntagSelected();
+        FRooms.Tags().TagUntagSelected();
       else if (M == Ctrl)
-        SelectTagged(true);
+        FRooms.Tags().SelectTagged(true);
       else if (M == TShiftState(ssShift))
-        SelectTagged(false);
+        FRooms.Tags().SelectTagged(false);
       else if (M == CtrlShift)
-        UntagAll();
+        FRooms.Tags().UntagAll();
       else if (M == Alt)
-        BntTagClick(nullptr);
+        FRooms.Tags().BntTagClick(nullptr);
     }
   }
   return Consumed;
@@ -469,7 +473,7 @@ void TMainFrame::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
       QMetaObject::invokeMethod(
           this,
           [this, Global] {
-            QMenu *Menu = ListView->SelectedCount() > 0 ? FileContextMenu : Folder_Menu;
+            QMenu *Menu = ListView->SelectedCount() > 0 ? Rooms().Files().FileContextMenu() : Rooms().Files().Folder_Menu();
             if (!Menu || !MainWinReady())
               return;
             if (PopupMenuRunner)
@@ -482,7 +486,7 @@ void TMainFrame::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
     ResetMouseTracking();
     if (Button != Qt::LeftButton)
       return;
-    if (DropFileSource1)
+    if (TDropFileSource *DropFileSource1 = Rooms().Files().DropFileSource1())
       DropFileSource1->Tag = 0;
     // The press has not moved the focus yet: the item under the mouse is the one it focuses.
     const int Row = ListView->RowAt(Point);
@@ -511,14 +515,15 @@ void TMainFrame::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
           Focus != HistroyList)
         SafeSetFocus(View);
     }
-    const int Hot = TagHotspotItemAt(Point);
+    const int Hot = FRooms.Tags().TagHotspotItemAt(Point);
     if (Buttons == Qt::NoButton && Mods == NoMods)
       View->viewport()->setCursor(Hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const QPoint Moved = Point - FDragAnchor;
     if (Hot == -1 && FDragAnchor != QPoint(-1, -1) && (Buttons & Qt::LeftButton) &&
         (std::abs(Moved.x()) > DragThreshold || std::abs(Moved.y()) > DragThreshold) &&
-        ListView->SelectedCount() > 0 && DropFileSource1 && DropFileSource1->Tag != 1 && FDragOriginIndex >= 0)
-      StartListDrag();
+        ListView->SelectedCount() > 0 && Rooms().Files().DropFileSource1() &&
+        Rooms().Files().DropFileSource1()->Tag != 1 && FDragOriginIndex >= 0)
+      Rooms().Files().StartListDrag();
   } catch (...) {
   }
 }
@@ -528,8 +533,7 @@ void TMainFrame::ListViewEditing() {
     return;
   // After the double-click time, so that a double click that follows cancels it; so does any
   // other key or click meanwhile.
-  ListViewEditTimer->SetInterval(QApplication::doubleClickInterval() + 20);
-  ListViewEditTimer->SetEnabled(true);
+  Rooms().Files().ScheduleRename(QApplication::doubleClickInterval() + 20);
   if (!RenameWatch)
     RenameWatch = new TRenameWatch(this);
   qApp->removeEventFilter(RenameWatch);

@@ -2,6 +2,8 @@
 // routines of the list's keys (select all or none, full screen, the exit question).
 
 #include "MainFrame.h"
+#include "FileCommands.h"
+#include "browser/ListTags.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -124,7 +126,7 @@ void TMainFrame::Shuffletheorder1Click() {
 // ---- Housekeeping
 
 void TMainFrame::RegularCheckTimerTimer() {
-  if (!MainWinReady() || !FControlsEnabled || FFileOperationRunning || RegularCheckTimer->Tag() == 1)
+  if (!MainWinReady() || !FControlsEnabled || Rooms().Files().FileOperationRunning() || RegularCheckTimer->Tag() == 1)
     return;
   RegularCheckTimer->SetTag(1);
   RegularCheckTimer->SetInterval(0);
@@ -133,8 +135,8 @@ void TMainFrame::RegularCheckTimerTimer() {
     if (ReloadShownFileIfChanged())
       FRooms.List().MarkQuietRescan();
     RefreshScrollBarsAfterMove();
-    if (FTagsDirty)
-      SaveTagsToCache();
+    if (FRooms.Tags().TagsDirty())
+      FRooms.Tags().SaveTagsToCache();
     FRooms.List().UpdateCountTexts();
     ClearPanelButtonHover(ImageControlPanel, 0);
     ClearPanelButtonHover(ShellControl, 0);

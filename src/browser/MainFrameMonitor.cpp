@@ -3,6 +3,7 @@
 // went away.
 
 #include "MainFrame.h"
+#include "FileCommands.h"
 
 #include <QTreeWidgetItem>
 
@@ -108,7 +109,7 @@ void TMainFrame::OpenComputerFolder() {
 }
 
 void TMainFrame::USBTimerTimer() {
-  if (!MainWinReady() || !FControlsEnabled || FileOperationBusy)
+  if (!MainWinReady() || !FControlsEnabled || Rooms().Files().FileOperationBusy())
     return;
   FUSBTimer->SetEnabled(false);
   if (FUSBTimer->Tag() >= 2)

@@ -2,6 +2,8 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "MainFrame.h"
+#include "FileCommands.h"
+#include "browser/ThumbCacheLink.h"
 #include "MainFrameTree_p.h"
 
 #include <cerrno>
@@ -31,6 +33,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -199,7 +202,7 @@ void TMainFrame::BntRefreshFolderClick() {
     if (FVirtualFolder) {
       FRooms.List().QueueFolderOpen(DirTree->SelectedID());
     } else if (FolderExistsQuiet(FCurrentFolder)) {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
       if (R && !R->IsFolder)
         FRooms.List().SetFocusFileAfterFill(R->FullPath());
@@ -267,29 +270,29 @@ void TMainFrame::BuildTreePopupMenu() {
     connect(A, &QAction::triggered, this, std::move(Handler));
   };
   Add(OpeninWindowsExplorer2, "OpeninWindowsExplorer2", QStringLiteral("Open Containing Folder"),
-      [this] { OpeninWindowsExplorer2Click(); });
+      [this] { Rooms().Files().OpeninWindowsExplorer2Click(); });
   Add(TreeRefresh1, "Refresh1", QStringLiteral("Refresh"), [this] { Refresh1Click(); });
   Add(AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"), [this] { AddtoFavorites2Click(); });
   TreePopupMenu->addSeparator();
   Add(RootHere1, "RootHere1", QStringLiteral("Set Root Here"), [this] { RootHere1Click(); });
   Add(RootAtDesktop1, "RootAtDesktop1", QStringLiteral("Set Root at Desktop"), [this] { RootAtDesktop1Click(); });
   TreePopupMenu->addSeparator();
-  Add(Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), [this] { Copytofolder2Click(); });
-  Add(MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), [this] { MovetoFolder2Click(); });
+  Add(Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."), [this] { Rooms().Files().Copytofolder2Click(); });
+  Add(MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."), [this] { Rooms().Files().MovetoFolder2Click(); });
   Add(DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"),
-      [this] { DownloadPhotosHere2Click(); });
+      [this] { FRooms.Tools().DownloadPhotosHere2Click(); });
   TreePopupMenu->addSeparator();
-  Add(FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), [this] { FolderTreeCopy1Click(FolderTreeCopy1); });
-  Add(FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), [this] { FolderTreeCopy1Click(FolderTreeCut1); });
-  Add(FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"), [this] { FolderTreePaste1Click(); });
+  Add(FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"), [this] { Rooms().Files().FolderTreeCopy1Click(FolderTreeCopy1); });
+  Add(FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"), [this] { Rooms().Files().FolderTreeCopy1Click(FolderTreeCut1); });
+  Add(FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"), [this] { Rooms().Files().FolderTreePaste1Click(); });
   TreePopupMenu->addSeparator();
   Add(NewSubFolder1, "NewSubFolder1", QStringLiteral("New Folder"), [this] { NewSubFolder1Click(); });
-  Add(FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"), [this] { FolderTreeDeleteClick(); });
+  Add(FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"), [this] { Rooms().Files().FolderTreeDeleteClick(); });
   Add(Rename1, "Rename1", QStringLiteral("Rename"), [this] { Rename1Click(); });
   Rename1->setShortcut(Qt::Key_F2);
   TreePopupMenu->addSeparator();
   Add(FolderProperties1, "FolderProperties1", QStringLiteral("Folder Properties"),
-      [this] { FolderProperties1Click(); });
+      [this] { Rooms().Files().FolderProperties1Click(); });
   // F2 renames while the tree has the focus.
   auto *F2 = new QShortcut(QKeySequence(Qt::Key_F2), DirTree);
   F2->setContext(Qt::WidgetShortcut);
@@ -381,7 +384,7 @@ QString TMainFrame::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       return {};
     }
     const QString Target = AddTrailingBackslash(QFileInfo(ID.Path).path()) + Name;
-    WaitForThumbThread();
+    FRooms.ThumbLink().WaitForThumbThread();
     StopFolderMonitor();
     const bool Renamed = RenameNoReplace(ID.Path, Target);
     const int Error = errno;
@@ -416,7 +419,7 @@ void TMainFrame::BrowserContentListClick() {
   const int Index = BrowserContentList->currentIndex();
   if (Index == S.BrowserContent)
     return;
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   S.BrowserContent = Index >= 0 && Index <= 2 ? Index : 2;
   FRooms.List().BuildExtensionFilter();
   if (FolderExistsQuiet(FCurrentFolder))

@@ -1,5 +1,4 @@
-// The folder tree's mouse: full screen on the middle button, the focus following the mouse, and
-// the drop target marked while a drag moves over the tree.
+// The folder tree's mouse: full screen on the middle button and the focus following the mouse.
 
 #include "MainFrame.h"
 #include "editing/Editing.h"
@@ -47,9 +46,4 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
     }
   } catch (...) {
   }
-}
-
-void TMainFrame::MarkTreeDropTarget(const QPoint &Point) {
-  QTreeWidgetItem *Node = Point.x() < 0 || DropFolderAt(Point).isEmpty() ? nullptr : DirTree->itemAt(Point);
-  DirTree->SetDropTarget(Node, ToQColor(Settings().DragIndicatorColor));
 }

@@ -2,6 +2,7 @@
 // colour reduction, colour count, obscuring the selection, edge detection; and the busy panel.
 
 #include "editing/Editing.h"
+#include "browser/FileCommands.h"
 
 #include <cmath>
 
@@ -24,6 +25,7 @@
 #include "platform/base/Colors.h"
 #include "platform/base/TextFormat.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -133,14 +135,14 @@ void TEditing::FlipVertical1Click() {
 
 void TEditing::RotateLeftandSave2Click() {
   if (!R.App().Viewer().IsFullScreen() && !R.App().Browser().LauncherSelection(false).isEmpty())
-    R.Frame().LosslessTransformSelected(QStringLiteral("L"), 0);
+    R.Files().LosslessTransformSelected(QStringLiteral("L"), 0);
   else
     RotateLeft1Click();
 }
 
 void TEditing::RotateRightandSave2Click() {
   if (!R.App().Viewer().IsFullScreen() && !R.App().Browser().LauncherSelection(false).isEmpty())
-    R.Frame().LosslessTransformSelected(QStringLiteral("R"), 0);
+    R.Files().LosslessTransformSelected(QStringLiteral("R"), 0);
   else
     RotateRight1Click();
 }
@@ -194,7 +196,7 @@ void TEditing::ReduceColors(int Count) {
       Img.Proc()->ConvertTo(Count, false);
   });
   if (EditableImageReady())
-    R.Frame().UpdateFileInfoPanel();
+    R.Info().UpdateFileInfoPanel();
 }
 
 void TEditing::CountColors1Click() {

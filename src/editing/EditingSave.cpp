@@ -23,11 +23,12 @@
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection99.h"
-#include "browser/MainFrameLossless_p.h"
+#include "browser/FileCommandsLossless_p.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
@@ -492,10 +493,10 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
     }
     const int Rows = F.GetActiveListView()->Model()->Count();
     if (IsSameFolder(FolderOf(Target), F.FCurrentFolder) && (F.CurrentIndex < 0 || F.CurrentIndex >= Rows)) {
-      if (F.FThumbThreadBusy) {
+      if (R.ThumbLink().ThumbThreadBusy()) {
         R.List().MarkQuietRescan();
       } else {
-        F.WaitForThumbThread();
+        R.ThumbLink().WaitForThumbThread();
         R.List().RescanCurrentFolder();
         F.SelectAndShowFileNoScroll(Target);
       }

@@ -36,6 +36,7 @@
 #include "platform/Messager.h"
 #include "tools/capture/ScreenCapture.h" // capture: screen capture
 #include "tools/print/PrintWindow.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 using TW = TToolWindow;
@@ -61,7 +62,7 @@ void TEditing::BindToolLaunchers() {
       {W.BntEmail, [this] { BntEmailClick(); }},
       {W.BntImagePrint, [this] { BntImagePrintClick(); }},
       {W.BntSettings, [this] { BntSettingsClick(); }},
-      {W.BntCompareImage, [&F] { F.BntCompareImageClick(); }},
+      {W.BntCompareImage, [this] { R.Tools().BntCompareImageClick(); }},
       {W.BntDownload, [&F] { F.BntDownloadClick(); }},
       {W.BntScreen, [&F] { screencapture::BntScreenClick(F); }}}; // capture: the capture menu
   for (const auto &[Button, Click] : Clicks)
@@ -353,7 +354,7 @@ void TEditing::Print2Click() {
 
 void TEditing::BntEmailClick() {
   HideImageControlPanel();
-  R.Frame().EmailImages1Click();
+  R.Tools().EmailImages1Click();
 }
 
 void TEditing::BntSettingsClick() {

@@ -21,6 +21,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Stream.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ static void StepHistory(TFrameRooms &R, bool Undo) {
     Viewer.ZoomBestFit(true);
   Viewer.UpdateMagnifierSource(true);
   if (Undo)
-    R.Frame().UpdateFileInfoPanel();
+    R.Info().UpdateFileInfoPanel();
   R.Editing().UpdateUndoRedoCommands();
 }
 
@@ -154,7 +155,7 @@ void TEditing::UpdateImageSizeInfo() {
   }
   F.InfoWidth = F.FullWidth;
   F.InfoHeight = F.FullHeight;
-  F.UpdateFileInfoPanel();
+  R.Info().UpdateFileInfoPanel();
   F.UpdateImageCaption();
 }
 

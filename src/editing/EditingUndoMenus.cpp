@@ -2,6 +2,7 @@
 // menu when first opened, and the enabling rules applied at every opening.
 
 #include "editing/Editing.h"
+#include "browser/FileCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -237,9 +239,9 @@ void TEditing::BuildViewerPopupMenus() {
   Edit->menuAction()->setProperty("TitleOnly", true);
   AddItems(&F, Win, Edit, std::begin(EditItems), std::end(EditItems));
   M->addSeparator();
-  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [&F] { F.CopytoFolder1Click(); });
-  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [&F] { F.MovetoFolder1Click(); });
-  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [&F] { F.Delete2Click(); });
+  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [this] { R.Files().CopytoFolder1Click(); });
+  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [this] { R.Files().MovetoFolder1Click(); });
+  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { R.Files().Delete2Click(); });
   AddItems(&F, Win, M, std::begin(FileItems), std::end(FileItems));
   M->addSeparator();
   NewFrameItem(M, "FullScreenMenu1", R.App().Msg(40), {}, [this] { FullScreenMenu1Click(); });
@@ -264,12 +266,12 @@ void TEditing::ImagePopUpMenuPopup() {
     QMenu *EditWith1 = R.W().EditWith1;
     if (EditWith1 && !M->actions().contains(EditWith1->menuAction()))
       M->insertMenu(Item(M, "CopytoFolder1"), EditWith1);
-    if (F.ScrollBarinFullScreenMenu && !M->actions().contains(F.ScrollBarinFullScreenMenu))
-      M->insertAction(Item(M, "FullScreenMenu1"), F.ScrollBarinFullScreenMenu);
+    if (R.Info().ScrollBarinFullScreenMenu() && !M->actions().contains(R.Info().ScrollBarinFullScreenMenu()))
+      M->insertAction(Item(M, "FullScreenMenu1"), R.Info().ScrollBarinFullScreenMenu());
     const TProgramSettings &S = R.App().Settings();
     ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(F));
     if (QAction *P = Item(M, "Properties1"))
-      P->setChecked(F.FPropertiesWindow && F.FPropertiesWindow->isVisible());
+      P->setChecked(R.Info().PropertiesWindow() && R.Info().PropertiesWindow()->isVisible());
 
     QAction *Top = Item(M, "FullScreenMenu2"), *Bottom = Item(M, "FullScreenMenu1");
     if (R.App().Viewer().IsFullScreen()) {

@@ -21,10 +21,13 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ const std::vector<TGroup> &Groups() {
         {{"Print", "Ctrl+P", 16, ckSlide,
           [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BntImagePrintClick(); }}},
         {{"Slideshow", "S", 13, ckNoneSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.StartSlideshow(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Tools().StartSlideshow(); }}},
         {{"Edit with External Program", "E", 9, ckNone,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_EditWithClick(); }}}}},
       {"Rotation, Resize & Text",
@@ -78,7 +81,7 @@ const std::vector<TGroup> &Groups() {
       {"Adjustments",
        132,
        {{{"Histogram", "Ctrl+H", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Histogram1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Info().Histogram1Click(); }}},
         {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
          {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(128); }},
          {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(64); }},
@@ -424,7 +427,7 @@ void TFullScreenWindow::EditWithMenuPopup() {
     }
     if (P.ImageIndex >= 0 && P.ImageIndex < FFrame->MenuImageList.size())
       A->setIcon(FFrame->MenuImageList.at(P.ImageIndex));
-    connect(A, &QAction::triggered, this, [this, A] { FFrame->EXProgramMenuClick2(A); });
+    connect(A, &QAction::triggered, this, [this, A] { FFrame->Rooms().Files().EXProgramMenuClick2(A); });
     EditWithMenu->insertAction(First, A);
   }
 }

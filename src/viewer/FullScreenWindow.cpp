@@ -24,6 +24,7 @@
 #include "controls/ShellFolderTree.h"
 #include "viewer/FullScreenStrip.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 constexpr int HiddenTop = -300, HiddenLeft = -300;
@@ -329,7 +330,7 @@ void TFullScreenWindow::ChkFolderTreeChangeRollState() {
 
 void TFullScreenWindow::ChkProWinChangeRollState() {
   if (FFrame)
-    FFrame->ShowInfoPanelInFullScreen(ChkProWin->Rolled());
+    FFrame->Rooms().Info().ShowInfoPanelInFullScreen(ChkProWin->Rolled());
 }
 
 void TFullScreenWindow::NavigatorRollPanelChangeRollState() {

@@ -35,6 +35,7 @@
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 // ---- Borrowing
 
@@ -313,7 +314,7 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    const bool Bars = F.ScrollBarinFullScreenMenu && F.ScrollBarinFullScreenMenu->isChecked();
+    const bool Bars = F.Rooms().Info().ScrollBarinFullScreenMenu() && F.Rooms().Info().ScrollBarinFullScreenMenu()->isChecked();
     F.Img.SetScrollBars(Bars ? ivsbBoth : ivsbNone);
   } catch (...) {
   }

@@ -14,11 +14,13 @@
 #include "browser/FolderList.h"
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
+#include "browser/ToolLaunchers.h"
 
 void TFullScreenWindow::BindStrip() {
   if (!FFrame || !FFrame->ListView || ListView)
@@ -143,32 +145,32 @@ void TFullScreenWindow::NewFolderButtonClick() {
 
 void TFullScreenWindow::BntCopyToClick() {
   if (ListView && !ListView->SelectedRows().isEmpty()) {
-    FFrame->Context_CopyToClick();
+    FFrame->Rooms().Files().Context_CopyToClick();
     ShowThumbnailPanel();
   }
 }
 
 void TFullScreenWindow::BntMoveToClick() {
   if (ListView && !ListView->SelectedRows().isEmpty()) {
-    FFrame->Context_MoveToClick();
+    FFrame->Rooms().Files().Context_MoveToClick();
     ShowThumbnailPanel();
   }
 }
 
 void TFullScreenWindow::BntDeleteClick() {
-  FFrame->DeleteSelectedFiles();
+  FFrame->Rooms().Files().DeleteSelectedFiles();
 }
 
 void TFullScreenWindow::Bnt_90Click() {
-  FFrame->LosslessTransformSelected(QStringLiteral("L"), 0);
+  FFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0);
 }
 
 void TFullScreenWindow::Bnt90Click() {
-  FFrame->LosslessTransformSelected(QStringLiteral("R"), 0);
+  FFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0);
 }
 
 void TFullScreenWindow::BntCompareImageClick() {
-  FFrame->BntCompareImageClick();
+  FFrame->Rooms().Tools().BntCompareImageClick();
 }
 
 void TFullScreenWindow::BntEmailClick() {

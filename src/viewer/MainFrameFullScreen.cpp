@@ -26,6 +26,7 @@
 #include "platform/Graphics.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/InfoPanel.h"
 
 bool TMainFrame::IsFullScreen() const {
   return FFullScreenWindow && (FFullScreenWindow->isVisible() || FFullScreenHidden);
@@ -45,7 +46,7 @@ void TMainFrame::ToggleFullScreen() {
   FS.FImagePanel = ImagePanel;
   FS.FImageControlPanel = ImageControlPanel;
   FS.FImageStatusBar = ImageStatusBar;
-  FS.FImageInfoPanel = ImageInfoPanel;
+  FS.FImageInfoPanel = FRooms.Info().ImageInfoPanel();
   try {
     SetMagnifierSize(500);
     if (MagnifierShown())
@@ -104,19 +105,19 @@ void TMainFrame::RestoreAfterFullScreen() {
   } catch (...) {
   }
   try {
-    ImageInfoPanel->move(-350, ImageInfoPanel->y());
+    FRooms.Info().ImageInfoPanel()->move(-350, FRooms.Info().ImageInfoPanel()->y());
     if (FS)
       FS->GiveBackAll();
     // The preview goes back to the second monitor when the browser takes over again.
     if (SecondMonitorPreviewWanted() && BrowserLayout && FOwner->FReturnFromFullScreen)
       SetPreviewOnSecondMonitor(true);
-    if (FPropertiesWindow) {
-      ImageInfoPanel->setParent(FPropertiesWindow);
-      if (FPropertiesWindow->layout())
-        FPropertiesWindow->layout()->addWidget(ImageInfoPanel);
-      ImageInfoPanel->show();
-      if (FPropertiesWindow->isVisible())
-        FillExifGrid();
+    if (FRooms.Info().PropertiesWindow()) {
+      FRooms.Info().ImageInfoPanel()->setParent(FRooms.Info().PropertiesWindow());
+      if (FRooms.Info().PropertiesWindow()->layout())
+        FRooms.Info().PropertiesWindow()->layout()->addWidget(FRooms.Info().ImageInfoPanel());
+      FRooms.Info().ImageInfoPanel()->show();
+      if (FRooms.Info().PropertiesWindow()->isVisible())
+        FRooms.Info().FillExifGrid();
     }
   } catch (...) {
   }
@@ -162,7 +163,7 @@ void TMainFrame::HideCursorInFullScreen() {
   if (FDragOriginIndex >= 0 || ViewMouseDown || Img.Selected() ||
       QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier)
     return;
-  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || InfoPanelSlidIn() || FS->FunctionBarShown())
+  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || FRooms.Info().InfoPanelSlidIn() || FS->FunctionBarShown())
     return;
   Img.SetCursorNumber(-1);
   ViewMoveCount = 0;
@@ -184,7 +185,7 @@ void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
 void TMainFrame::UpdateImageControlsEnabled() {
   const TCommandState State = CommandStateOf(*this, false);
   ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
-  ApplyCommandRules(TCommandPlace::ViewerToolbar, Grid, State);
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, FRooms.Info().Grid(), State);
   if (FOwner->SaveAs1) {
     ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.

@@ -24,6 +24,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/ViewerInput_p.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool TMainFrame::IsOnHotEdge(int X, int Y) {
     return true;
   if (Y >= PH - 5 || Y < 3)
     return true;
-  return X > PW - 5 && Y >= ImageInfoPanel->y() && Y < ImageInfoPanel->y() + ImageInfoPanel->height() - 10;
+  return X > PW - 5 && Y >= FRooms.Info().ImageInfoPanel()->y() && Y < FRooms.Info().ImageInfoPanel()->y() + FRooms.Info().ImageInfoPanel()->height() - 10;
 }
 
 void TMainFrame::UpdateViewCursor() {
@@ -283,7 +284,7 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
             Strip->ScrollToRow(F.HalfPageItemIndex(Focused), false);
         }
         if (!FS->ProWinRolledUp())
-          F.ShowInfoPanelInFullScreen(true);
+          F.Rooms().Info().ShowInfoPanelInFullScreen(true);
       }
     } else if (FS->ThumbnailPanelShown()) {
       FS->HideThumbnailPanel();
@@ -299,13 +300,13 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
     if (X > F.ImageControlPanel->width() && Y >= PH - 2)
       ActivateDesktop();
   }
-  const bool InfoZone = X > PW - 5 && Y >= F.ImageInfoPanel->y() &&
-                        Y < F.ImageInfoPanel->y() + F.ImageInfoPanel->height() - 10;
+  const bool InfoZone = X > PW - 5 && Y >= F.Rooms().Info().ImageInfoPanel()->y() &&
+                        Y < F.Rooms().Info().ImageInfoPanel()->y() + F.Rooms().Info().ImageInfoPanel()->height() - 10;
   if (InfoZone) {
-    if (!F.InfoPanelSlidIn())
-      F.ShowInfoPanelInFullScreen(true);
-  } else if (F.InfoPanelSlidIn()) {
-    F.ShowInfoPanelInFullScreen(false);
+    if (!F.Rooms().Info().InfoPanelSlidIn())
+      F.Rooms().Info().ShowInfoPanelInFullScreen(true);
+  } else if (F.Rooms().Info().InfoPanelSlidIn()) {
+    F.Rooms().Info().ShowInfoPanelInFullScreen(false);
     F.ImagePanel->update();
   }
   if (FS) {
@@ -520,11 +521,11 @@ void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       FRooms.Editing().HideImageControlPanel();
     }
     const bool InfoZone =
-        X >= PW - 1 && Y >= ImageInfoPanel->y() && Y < ImageInfoPanel->y() + ImageInfoPanel->height() - 10;
-    if (InfoZone && !InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(true);
-    else if (!InfoZone && InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(false);
+        X >= PW - 1 && Y >= FRooms.Info().ImageInfoPanel()->y() && Y < FRooms.Info().ImageInfoPanel()->y() + FRooms.Info().ImageInfoPanel()->height() - 10;
+    if (InfoZone && !FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(true);
+    else if (!InfoZone && FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(false);
     const bool BarZone = X <= 1 && Y >= FS->FunctionBarTop() && Y < FS->FunctionBarTop() + FS->FunctionBarHeight() - 10;
     if (BarZone && !FS->FunctionBarShown())
       FS->ShowFunctionBar();

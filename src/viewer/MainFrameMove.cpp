@@ -3,6 +3,7 @@
 // the Open command.
 
 #include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 
@@ -24,6 +25,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -75,11 +78,11 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
   if (!IsListedFile(R))
     return;
   // The next file in the direction of travel, wrapping to the other end.
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   LastShownIndex = Row;
   QString Next;
   int NextW = 0, NextH = 0;
-  if (Settings().UseCacheForNextImage && !SlideshowActive) {
+  if (Settings().UseCacheForNextImage && !FRooms.Tools().SlideshowActive()) {
     int N = MovingBackward ? Row - 1 : Row + 1;
     if (N < 0)
       N = LastImageIndex();
@@ -97,7 +100,7 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
 }
 
 void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
-  if (!MainWinReady() || !ControlsEnabled || FileOperationBusy ||
+  if (!MainWinReady() || !ControlsEnabled || Rooms().Files().FileOperationBusy() ||
       (FListMouseDown && IsBrowserView() && FOwner->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
@@ -124,7 +127,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       CurrentIndex = Row;
       QString Next;
       int NextW = 0, NextH = 0;
-      if (Settings().UseCacheForNextImage && !SlideshowActive) {
+      if (Settings().UseCacheForNextImage && !FRooms.Tools().SlideshowActive()) {
         int N = -1;
         if (Row == LastShownIndex || Row == LastShownIndex + 1)
           N = Row + 1;
@@ -140,7 +143,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       LastShownIndex = Row;
       MovingBackward = false;
       {
-        TViewerBusyCursor Busy(!SlideshowActive);
+        TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
         ShowRecord(R, Next, NextW, NextH);
       }
       if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(R->FullPath()))
@@ -282,7 +285,7 @@ int TMainFrame::LastImageIndex() const {
 
 void TMainFrame::ShowFirstImage() {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   const int Row = FirstImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -291,7 +294,7 @@ void TMainFrame::ShowFirstImage() {
 }
 
 void TMainFrame::ShowLastImage() {
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   const int Row = LastImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -303,7 +306,7 @@ void TMainFrame::ShowLastImage() {
 void TMainFrame::ShowPreviousImage(bool Wrap) {
   MovingBackward = true;
   {
-    TViewerBusyCursor Busy(!SlideshowActive);
+    TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
     if (CurrentIndex == -1 || CurrentIndex >= GetActiveListView()->Count())
       ShowFirstImage();
     else if (HasPreviousImage())
@@ -315,7 +318,7 @@ void TMainFrame::ShowPreviousImage(bool Wrap) {
 
 void TMainFrame::ShowNextImage(bool Wrap) {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   if (CurrentIndex < 0 || CurrentIndex >= GetActiveListView()->Count())
     ShowFirstImage();
   else if (HasNextImage())
@@ -353,13 +356,13 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
       if (Z > 0 && Z != Img.Zoom())
         Img.SetZoom(Z);
     }
-    FillExifGrid();
-    DrawHistogram();
+    FRooms.Info().FillExifGrid();
+    FRooms.Info().DrawHistogram();
     FRooms.Editing().ClearUndoRedo();
     if (S.ResetImagePosition)
       Img.SetViewXY(0, 0);
     UpdateImageCaption();
-    UpdateFileInfoPanel();
+    FRooms.Info().UpdateFileInfoPanel();
     Img.Update();
   } catch (...) {
   }

@@ -25,6 +25,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                                int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
@@ -69,8 +71,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     ClearFileInfo();
     FullWidth = FullHeight = 0;
     Img.Clear();
-    UpdateFileInfoPanel();
-    FillExifGrid();
+    FRooms.Info().UpdateFileInfoPanel();
+    FRooms.Info().FillExifGrid();
     Img.SetCursorNumber(0);
     InvalidateMagnifierSource();
     VideoShown = false;
@@ -87,7 +89,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   // 8.
   CurrentFile = FileName;
   StartFileUnmatched = false;
-  const bool Locked = !SlideshowActive && LockView;
+  const bool Locked = !FRooms.Tools().SlideshowActive() && LockView;
   bool Failed = false;
   bool ImgWasHidden = false;
   bool GifShown = false;
@@ -97,7 +99,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   try {
     // 9. No scroll bars while loading a fitted image.
     QAction *BarsInFullScreen = FOwner->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));
-    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !SlideshowActive &&
+    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !FRooms.Tools().SlideshowActive() &&
         (IsBrowserView() || S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2))
       Img.SetScrollBars(ivsbNone);
     // 10.
@@ -155,7 +157,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         // Other types have no loader: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
-        if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
+        if (FRooms.Tools().SlideshowActive() || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
           LoadImageFirstStage(FileName, Width, Height, KnownType, NextFile, ApplyOpenZoom, ForViewer);
           ReadFailed = Img.IO()->AbortFlag();
         }
@@ -276,7 +278,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       }
     }
     // 21. Scroll bars, smoothing, painting.
-    if (!SlideshowActive) {
+    if (!FRooms.Tools().SlideshowActive()) {
       if (IsFullScreen())
         Img.SetScrollBars(BarsInFullScreen && BarsInFullScreen->isChecked() ? ivsbBoth : ivsbNone);
       else
@@ -302,14 +304,14 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   ImageStatusText->setText(OversizeNote);
   ImageStatusBar->setVisible(!OversizeNote.isEmpty());
   // 22. The information panel, at once where it is in sight, else 150 ms later.
-  ExifGridStale = true;
-  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && ImageInfoPanel->isVisible() &&
-                            ImageInfoPanel->x() + ImageInfoPanel->width() == ImagePanel->width();
-  if (PanelInSight || Failed || CommentEditorOpen || (!IsFullScreen() && FPropertiesWindow && FPropertiesWindow->isVisible())) {
+  FRooms.Info().MarkExifGridStale();
+  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && FRooms.Info().ImageInfoPanel()->isVisible() &&
+                            FRooms.Info().ImageInfoPanel()->x() + FRooms.Info().ImageInfoPanel()->width() == ImagePanel->width();
+  if (PanelInSight || Failed || FRooms.Info().CommentEditorOpen() || (!IsFullScreen() && FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible())) {
     UpdateZoomText();
-    UpdateFileInfoPanel();
-    FillExifGrid();
-    DrawHistogram();
+    FRooms.Info().UpdateFileInfoPanel();
+    FRooms.Info().FillExifGrid();
+    FRooms.Info().DrawHistogram();
   } else if (!UpdateEXIFTableTimer->Enabled()) {
     // A refresh already due keeps its time, so that quick browsing still updates the panel.
     UpdateEXIFTableTimer->SetInterval(150);
@@ -323,7 +325,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     Messager->MessageDlg(Msg(88), mtInformation, mbOKOnly);
   }
   // 24. The next file is preloaded 100 ms later, unless an animation plays.
-  if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
+  if (!FRooms.Tools().SlideshowActive() && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
     PreloadRequestFile = NextFile;
     PreloadRequestWidth = NextWidth;
     PreloadRequestHeight = NextHeight;

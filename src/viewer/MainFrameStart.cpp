@@ -21,6 +21,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
@@ -77,8 +78,8 @@ void TMainFrame::HideFullScreenPanelsOutsideRect() {
     FS->HideThumbnailPanel();
     if (FS->ControlPanelOut())
       FRooms.Editing().HideImageControlPanel();
-    if (InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(false);
+    if (FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(false);
     if (FS->FunctionBarShown())
       FS->HideFunctionBar();
   } catch (...) {
@@ -111,8 +112,8 @@ void TMainFrame::ShutDownViewer() {
     ImgCacheNext->WaitThreads(true);
   if (ImgCache2)
     ImgCache2->WaitThreads(true);
-  if (HistogramBox)
-    HistogramBox->SetAttachedImageProc(nullptr);
+  if (FRooms.Info().HistogramBox())
+    FRooms.Info().HistogramBox()->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);
   // Widgets destroyed after the frame's own members must not reach its handlers.
   delete ViewerInputFilter;

@@ -42,6 +42,8 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 int JpegScaleOfDivisor(int Divisor) {
   switch (Divisor) {
@@ -129,25 +131,6 @@ void TMainFrame::BuildViewer() {
   NavImg.SetScrollBars(ivsbNone);
   NavImg.hide();
 
-  // The information panel's labels and histogram page; the panel itself is laid out elsewhere.
-  ImageInfoPanel = new QWidget(this);
-  ImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
-  ImageInfoPanel->hide();
-  Info_FileName = new QLabel(ImageInfoPanel);
-  Info_FileName->setObjectName(QStringLiteral("Info_FileName"));
-  Info_PrintSize = new QLabel(ImageInfoPanel);
-  Info_PrintSize->setObjectName(QStringLiteral("Info_PrintSize"));
-  HistogramPage = new QWidget(ImageInfoPanel);
-  HistogramPage->setObjectName(QStringLiteral("Histogram"));
-  HistogramPage->resize(260, 200);
-  HistChannel = new QComboBox(HistogramPage);
-  HistChannel->setObjectName(QStringLiteral("HistChannel"));
-  HistChannel->addItems({QStringLiteral("Gray"), QStringLiteral("Red"), QStringLiteral("Green"),
-                         QStringLiteral("Blue")});
-  HistChannel->setCurrentIndex(0);
-  LBL_OldColors = new QLabel(HistogramPage);
-  LBL_OldColors->setObjectName(QStringLiteral("LBL_OldColors"));
-
   // The two readers, each on its own bitmap in memory, reading on I/O threads.
   PreloadBitmap = std::make_unique<TPxBitmap>();
   SecondStageBitmap = std::make_unique<TPxBitmap>();
@@ -169,7 +152,7 @@ void TMainFrame::BuildViewer() {
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { UpdateEXIFTableTimerTimer(Sender); };
+  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { FRooms.Info().UpdateEXIFTableTimerTimer(Sender); };
 
   VideoMenu = new QMenu(this);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
@@ -193,7 +176,7 @@ void TMainFrame::BuildViewer() {
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
                    "MRW", "PEF", "SRF", "ARW", "RW2", "X3F", "AVI", "MPEG", "MPG", "WMV", "MOV"};
   CurrentIndex = -1;
-  BuildInfoPanel();
+  Rooms().Info().BuildInfoPanel();
 }
 
 void TMainFrame::ClearFileInfo() {
@@ -238,9 +221,9 @@ void TMainFrame::ClearViewer() {
   FullWidth = FullHeight = 0;
   ClearFileInfo();
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
-  DrawHistogram();
+  FRooms.Info().UpdateFileInfoPanel();
+  FRooms.Info().FillExifGrid();
+  FRooms.Info().DrawHistogram();
   Img.SetCursorNumber(0);
   ClearGifPicture();
   GifPic->hide();
@@ -278,9 +261,9 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   }
   VideoShown = false;
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
-  DrawHistogram();
+  FRooms.Info().UpdateFileInfoPanel();
+  FRooms.Info().FillExifGrid();
+  FRooms.Info().DrawHistogram();
   if (PreviewIsMinimized())
     PreviewSwitch->SetRolled(true);
   Img.Invalidate();
@@ -308,7 +291,7 @@ void TMainFrame::UnloadPreviewImage() {
 }
 
 void TMainFrame::FocusImageView() {
-  if (Img.isVisible() && !SlideshowActive && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+  if (Img.isVisible() && !FRooms.Tools().SlideshowActive() && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
     Img.setFocus();
 }
 
@@ -334,7 +317,7 @@ void TMainFrame::OpenWithAssociatedProgram(const QString &FileName) {
 }
 
 void TMainFrame::BntDownloadClick() {
-  OpenPhotoDownload(QString());
+  FRooms.Tools().OpenPhotoDownload(QString());
 }
 
 void TMainFrame::ApplyShowFileNames() {

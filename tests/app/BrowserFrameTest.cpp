@@ -25,6 +25,7 @@
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -141,7 +142,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
   TProgramSettings &S = *Win->ProgramSettings();
-  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
+  SettleFrame(0, [&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }); // sorts wait for the thumbnails
 
   Fr->SortByList->setCurrentIndex(6); // "(Size)"
   Fr->Rooms().List().SortByListClick();
@@ -161,7 +162,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
 
   // While thumbnails are being made: S18, and the combo goes back.
   TMessageLog Messages;
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->SortByList->setCurrentIndex(2);
   Fr->Rooms().List().SortByListClick();
   Fr->Rooms().List().ListViewColumnClick(3);
@@ -169,7 +170,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   EXPECT_EQ(Messages.Shown, QStringList(3, "Background thread is busy scanning the current folder, try it later!"));
   EXPECT_EQ(Fr->SortByList->currentIndex(), 0);
   EXPECT_EQ(S.LastSortOrder, 0);
-  Fr->ThumbThreadDone = true;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(true);
 
   // The shuffle leaves the folders in place and keeps the sort setting.
   for (int I = 0; I < 5; ++I) {
@@ -331,7 +332,7 @@ TEST(BrowserFrame, NewFolder) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
+  SettleFrame(0, [&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }); // a rescan waits for the thumbnails
   QString Answer;
   SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
     EXPECT_EQ(Caption, "Create Folder");

@@ -18,6 +18,7 @@
 #include "TestUtils.h"
 #include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"
@@ -27,6 +28,8 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowWindow.h"
+#include "viewer/InfoPanel.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace twtest;
 
@@ -126,10 +129,10 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   };
   // The properties window and the slideshow are real: the rows see them open.
   int Slideshows = 0;
-  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+  Fr.Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &Show) {
     ++Slideshows;
     Show.CloseShow();
-  };
+  });
   for (const auto &R : Rows) {
     SCOPED_TRACE(R.Key);
     const int SlideshowsBefore = Slideshows;
@@ -144,11 +147,11 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     if (R.Routine == QLatin1String("file command")) {
       EXPECT_EQ(Forms.Shown.size() + Asked.size(), 1) << (Forms.Shown + Asked).join(", ").toStdString();
       EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
-      EXPECT_FALSE(Fr.FileOperationBusy);
+      EXPECT_FALSE(Fr.Rooms().Files().FileOperationBusy());
     } else if (R.Routine == QLatin1String("properties window")) {
-      ASSERT_TRUE(Fr.FPropertiesWindow);
-      EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
-      Fr.FPropertiesWindow->close();
+      ASSERT_TRUE(Fr.Rooms().Info().PropertiesWindow());
+      EXPECT_TRUE(Fr.Rooms().Info().PropertiesWindow()->isVisible());
+      Fr.Rooms().Info().PropertiesWindow()->close();
     } else if (R.Routine == QLatin1String("settings window")) {
       EXPECT_TRUE(Win->FConfigWindow);
     } else if (R.Routine == QLatin1String("full screen")) {
@@ -186,9 +189,8 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   TMainFrame &Fr = *Win->MainFrame();
 
   // The image properties window closes first.
-  QWidget Properties;
-  Fr.FPropertiesWindow = &Properties;
-  Properties.show();
+  Fr.Rooms().Info().Properties1Click();
+  QWidget &Properties = *Fr.Rooms().Info().PropertiesWindow();
   Press(Win.get(), Qt::Key_Escape);
   EXPECT_FALSE(Properties.isVisible());
   EXPECT_TRUE(Win->isVisible());

@@ -19,6 +19,7 @@
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
@@ -299,7 +300,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          SetViewerSelection(F, true);
          F.InfoFileType = 3;
          F.CurrentFile = "/a.jpg";
-         F.LosslessTool = "/nonexistent/jpegtran";
+         F.Rooms().Files().SetLosslessTool("/nonexistent/jpegtran");
        },
        false,
        1024,

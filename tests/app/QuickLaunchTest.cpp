@@ -14,6 +14,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
@@ -23,6 +24,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -220,7 +222,7 @@ TEST_F(QuickLaunchForm, EscapeTypedBeforeTheViewerTakesOverReachesIt) {
   }
   ASSERT_TRUE(SettleUntil([&] { return Win->FQuickLaunchForm == nullptr; })) << "the viewer never took over";
   EXPECT_TRUE(SettleUntil([&] { return !Fr->IsFullScreen() && Win->isVisible(); })) << "Escape was lost";
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }
 
 // Once full screen has opened the start file's folder, the file has its place in the list: the
@@ -238,11 +240,11 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   EXPECT_EQ(Fr->CurrentFile, File);
   EXPECT_EQ(Fr->CurrentIndex, 1);
   EXPECT_FALSE(Fr->StartFileUnmatched);
-  EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
+  EXPECT_TRUE(Fr->Rooms().Info().OverlayCaption().endsWith("[ 2 / 3 ]")) << Fr->Rooms().Info().OverlayCaption().toStdString();
   // The strip shows the file focused and selected too.
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->CurrentRow(), 1);
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});
   Fr->ShowNextImage(false);
   EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == Dir.file("c.jpg"); })) << Fr->CurrentFile.toStdString();
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }

@@ -16,6 +16,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "platform/FileListMime.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 
@@ -59,7 +60,7 @@ TEST_F(CustomOrderDragTest, MovingFiveAndSixBeforeTwo) {
   Fr->Rooms().Order().MoveSelectionTo(9);
   EXPECT_FALSE(QFile::exists(Dir.file("twsort.ini")));
   // Refused while the range still waits for thumbnails.
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->ListView->Model()->Record(5)->ThumbReady = false;
   Messages.clear();
   Select({"3.png"});
@@ -67,7 +68,7 @@ TEST_F(CustomOrderDragTest, MovingFiveAndSixBeforeTwo) {
   Fr->Rooms().Order().MoveSelectionTo(2);
   EXPECT_EQ(Messages.size(), 1);
   EXPECT_EQ(Listed()[2], "5.png");
-  Fr->ThumbThreadDone = true;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(true);
 }
 
 TEST_F(CustomOrderDragTest, FindDropTargetUnderTheCursor) {

@@ -14,6 +14,7 @@
 #include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 
@@ -89,7 +90,7 @@ TEST_F(CustomOrderTest, DeletingItWhileShownSortsByLastSortOrder) {
   // Refused while thumbnails are being made.
   WriteOrder("a.jpg\r\n");
   Fr->GoToFolder(Dir.path());
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Messages.clear();
   Fr->Rooms().Order().BntDeleteCSClick();
   EXPECT_TRUE(QFile::exists(OrderFile()));

@@ -17,6 +17,7 @@
 #include "platform/DirMonitor.h"
 #include "platform/USBDetector.h"
 #include "platform/base/Timer.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace twtest;
 
@@ -84,7 +85,7 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Fr->ListView->SetCurrentRow(1, true); // b.jpg
   int Scans = 0;
   Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
@@ -115,7 +116,7 @@ TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("top/pics"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
   ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("top/pics/"));
   Node->setExpanded(true);
@@ -145,13 +146,13 @@ TEST(Monitor, TheTreeStaysInStepWithTheList) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.file("one"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   // A folder made after its parent was listed, opened from the list: the tree follows.
   Fr->DirTree->SelectedNode()->setExpanded(true);
   Fr->StopFolderMonitor();
   QDir().mkpath(D.file("one/new"));
   Fr->RefreshCurrentFolder();
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   const int New = static_cast<int>(ListedNames(*Fr).indexOf("new"));
   ASSERT_GE(New, 0);
   Fr->ListView->SetCurrentRow(New, true);
@@ -175,7 +176,7 @@ TEST(Monitor, OpenFolderDeletedOrRenamedGoesToItsParent) {
     auto Win = StartedBrowser();
     TMainFrame *Fr = Win->MainFrame();
     Fr->GoToFolder(D.file("top/pics"));
-    Fr->WaitForThumbThread();
+    Fr->Rooms().ThumbLink().WaitForThumbThread();
     TMessageLog Messages;
     if (Rename)
       ASSERT_TRUE(QDir(D.file("top")).rename("pics", "renamed"));
@@ -234,7 +235,7 @@ TEST(Monitor, VolumesAppearUnderComputerAndAGoneOneLeavesForComputer) {
 
   // Unmounted while a folder on it is open: Computer opens, the volume is gone from it.
   Fr->GoToFolder(D.file("stick/DCIM"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Mounts.Roots.clear();
   ASSERT_TRUE(QDir(D.file("stick")).removeRecursively());
   Fr->FUSBDetector->CheckMounts();

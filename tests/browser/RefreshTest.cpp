@@ -17,7 +17,9 @@
 #include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -32,7 +34,7 @@ void WriteJpeg(const QString &Path, QColor Color) {
 // The names in the open folder's cache table.
 QStringList CachedNames(TMainFrame &Fr) {
   QStringList Names;
-  TMiniTable *T = Fr.ThumbCache->CacheDB;
+  TMiniTable *T = Fr.Rooms().ThumbLink().ThumbCache()->CacheDB;
   T->SetFiltered(false);
   T->SetIndexName(QString());
   TCacheRow Row;
@@ -61,7 +63,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"sub", "a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
   Fr->ListView->SetCurrentRow(2, true); // b.jpg
   TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
@@ -116,9 +118,9 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
     TMainFrame *Fr = Win->MainFrame();
     const QString Folder = D.path() + '/';
     Fr->GoToFolder(Folder);
-    Fr->WaitForThumbThread();
-    Fr->EmptyFolderCache(Folder);
-    ASSERT_TRUE(Fr->OpenFolderCache(Folder));
+    Fr->Rooms().ThumbLink().WaitForThumbThread();
+    Fr->Rooms().ThumbLink().EmptyFolderCache(Folder);
+    ASSERT_TRUE(Fr->Rooms().ThumbLink().OpenFolderCache(Folder));
     const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
     const TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
     ASSERT_TRUE(A && B);
@@ -129,10 +131,10 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
       R.FileSize = CacheFileSize(Size);
       return R;
     };
-    Fr->ThumbCache->AppendCacheRow(Row("a.jpg", A->FileTime, A->FileSize), "jpeg");
-    Fr->ThumbCache->AppendCacheRow(Row("b.jpg", B->FileTime, 99), "jpeg");     // changed size
-    Fr->ThumbCache->AppendCacheRow(Row("gone.jpg", 1, 1), "jpeg");               // a listed type, gone
-    Fr->ThumbCache->AppendCacheRow(Row("clip.mp4", 1, 1), "jpeg");               // a video
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("a.jpg", A->FileTime, A->FileSize), "jpeg");
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("b.jpg", B->FileTime, 99), "jpeg");     // changed size
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("gone.jpg", 1, 1), "jpeg");               // a listed type, gone
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("clip.mp4", 1, 1), "jpeg");               // a video
     Fr->Rooms().List().RefreshFolderItems(D.path()); // the name index of the list
     Fr->Rooms().List().PurgeStaleCacheRows();
     EXPECT_EQ(CachedNames(*Fr), Case.Left) << Case.Content;
@@ -148,7 +150,7 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
   Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   auto Show = [&](int Row) {
     Fr->ListView->SetCurrentRow(Row, true);
     Fr->DrawImageTimerTimer(nullptr);
@@ -189,25 +191,25 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
   Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Fr->ListView->SetCurrentRow(0, true);
   Fr->DrawImageTimerTimer(nullptr);
   ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
-  EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
+  EXPECT_EQ(Fr->Rooms().Info().Info_FileName()->text(), "b.jpg   [ 1 / 2 ]");
 
   WriteJpeg(D.file("d.jpg"), Qt::red);
   Fr->Rooms().List().RescanCurrentFolder();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 3 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 3 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
 
   Fr->BrowserContentList->setCurrentIndex(2);
   Fr->BrowserContentListClick();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 4 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
   EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }
 
 TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
@@ -217,18 +219,18 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->GoToFolder(D.path());
-  ASSERT_TRUE(SettleUntil([&] { return Fr->ThumbThreadDone; }));
+  ASSERT_TRUE(SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }));
   const QString Folder = D.path() + '/';
-  ASSERT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>());
+  ASSERT_EQ(Fr->Rooms().ThumbLink().GetTaggedNames(Folder), QSet<QString>());
   RecordNamed(*Fr, "a.jpg")->IsTagged = true;
 
   Fr->Rooms().List().RebuildFolderThumbnails();
   EXPECT_TRUE(SettleUntil([&] {
     const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
-    return Fr->FOpenedSerial == Fr->FPendingSerial && Fr->ThumbThreadDone && A && A->ThumbReady;
+    return Fr->FOpenedSerial == Fr->FPendingSerial && Fr->Rooms().ThumbLink().ThumbThreadDone() && A && A->ThumbReady;
   }));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   EXPECT_TRUE(RecordNamed(*Fr, "a.jpg")->IsTagged);
   EXPECT_FALSE(RecordNamed(*Fr, "b.jpg")->IsTagged);
-  EXPECT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>({"a.jpg"}));
+  EXPECT_EQ(Fr->Rooms().ThumbLink().GetTaggedNames(Folder), QSet<QString>({"a.jpg"}));
 }

@@ -2,6 +2,7 @@
 // enabling rules at every opening.
 
 #include "UndoFixture.h"
+#include "browser/FileCommands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 namespace undotest {
 
@@ -183,8 +185,8 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
     EXPECT_EQ(Top->shortcut().toString(), QString::fromLatin1(C.TopKey)) << C.What;
     EXPECT_EQ(Bottom->text(), QString::fromLatin1(C.Bottom)) << C.What;
     EXPECT_EQ(Bottom->shortcut().toString(), QString::fromLatin1(C.BottomKey)) << C.What;
-    EXPECT_EQ(Fr->ScrollBarinFullScreenMenu->isEnabled(), C.FullScreen) << C.What;
-    EXPECT_TRUE(Popup()->actions().contains(Fr->ScrollBarinFullScreenMenu)) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().ScrollBarinFullScreenMenu()->isEnabled(), C.FullScreen) << C.What;
+    EXPECT_TRUE(Popup()->actions().contains(Fr->Rooms().Info().ScrollBarinFullScreenMenu())) << C.What;
   }
 }
 
@@ -207,7 +209,7 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
   for (const TCase &C : Cases) {
     ShowPattern(32, 32);
     ShowAsJpeg("b.jpg");
-    Fr->LosslessTool = C.Tool ? Tool : ToolDir.filePath(QStringLiteral("missing"));
+    Fr->Rooms().Files().SetLosslessTool(C.Tool ? Tool : ToolDir.filePath(QStringLiteral("missing")));
     if (!C.Jpeg)
       Fr->Img.IO()->IOParams()->FILETYPE = 2;
     if (C.Edited)

@@ -1,7 +1,9 @@
 // The tool launchers: each collects its files from the list and hands them to its tool window;
 // copying one image to the clipboard. Each runs only while its window exists.
 
-#include "MainFrame.h"
+#include "browser/ToolLaunchers.h"
+
+#include "browser/MainFrame.h"
 #include "editing/Editing.h"
 
 #include <QCoreApplication>
@@ -48,31 +50,34 @@ private:
 
 } // namespace
 
-QStringList TMainFrame::LauncherSelection(bool OrShownFile) const {
+TToolLaunchers::TToolLaunchers(TFrameRooms &Rooms) : R(Rooms) {}
+
+QStringList TToolLaunchers::LauncherSelection(bool OrShownFile) const {
   QStringList Files;
-  const TFileListView *List = GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   for (int Row : List->SelectedRows())
     if (const TMyMCThumbnail *R = List->Model()->Record(Row); R && !R->IsFolder)
       Files << R->FullPath();
+  const QString CurrentFile = R.App().Viewer().GetCurrentFile();
   if (Files.isEmpty() && OrShownFile && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
     Files << CurrentFile;
   return Files;
 }
 
-bool TMainFrame::SelectedThumbnailsReady() const {
-  const TFileListView *List = GetActiveListView();
+bool TToolLaunchers::SelectedThumbnailsReady() const {
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   for (int Row : List->SelectedRows())
     if (const TMyMCThumbnail *R = List->Model()->Record(Row); R && !R->ThumbReady)
       return false;
   return true;
 }
 
-void TMainFrame::BntCompareImageClick() {
+void TToolLaunchers::BntCompareImageClick() {
   try {
     // The first four selected files, in list order, with their rows.
     QStringList Files;
     QList<int> Rows;
-    const TFileListView *List = GetActiveListView();
+    const TFileListView *List = R.App().Browser().GetActiveListView();
     for (int Row : List->SelectedRows()) {
       const TMyMCThumbnail *R = List->Model()->Record(Row);
       if (!R || R->IsFolder)
@@ -83,60 +88,62 @@ void TMainFrame::BntCompareImageClick() {
         break;
     }
     if (Files.size() < 2) {
-      Messager->MessageDlg(Msg(25), mtInformation, mbOKOnly);
+      R.W().Messager->MessageDlg(R.App().Msg(25), mtInformation, mbOKOnly);
       return;
     }
-    TCompareImagesWindow Window(this, FOwner);
+    TMainFrame &F = R.Frame();
+    TMainWin *Owner = R.App().OwnerWindow();
+    TCompareImagesWindow Window(&R.App(), Owner);
     Window.SetFiles(Files, Rows);
     bool Cancelled = false;
     {
-      TFlagScope Controls([this](bool On) { SetControlsEnabled(!On); });
-      LoadCursors();
-      FOwner->ShowBusyCursor();
-      InitProgressDialog(Msg(61), Msg(36));
-      ProgressDialog->show();
+      TFlagScope Controls([this](bool On) { R.App().Browser().SetControlsEnabled(!On); });
+      R.App().LoadCursors();
+      Owner->ShowBusyCursor();
+      F.InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
+      F.ProgressDialog->show();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
-        LoadFileIntoView(Files[I], Window.Img[size_t(I)], 0);
-        ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        R.App().Viewer().LoadFileIntoView(Files[I], Window.Img[size_t(I)], 0);
+        F.ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
         QCoreApplication::processEvents();
-        Cancelled = ProgressDialog->property("Tag").toInt() == 1;
+        Cancelled = F.ProgressDialog->property("Tag").toInt() == 1;
       }
-      ProgressDialog->setValue(100);
-      ProgressDialog->hide();
-      LoadCursors();
-      FOwner->HideBusyCursor();
+      F.ProgressDialog->setValue(100);
+      F.ProgressDialog->hide();
+      R.App().LoadCursors();
+      Owner->HideBusyCursor();
     }
     if (Cancelled)
       return;
-    FRooms.Editing().HideImageControlPanel();
-    ShowModalForm(&Window);
+    R.Editing().HideImageControlPanel();
+    R.App().ShowModalForm(&Window);
     if (Window.FFilesChanged)
-      MarkQuietRescan();
+      R.App().Browser().MarkQuietRescan();
   } catch (...) {
   }
 }
 
-void TMainFrame::CompareSelectedImages1Click() {
+void TToolLaunchers::CompareSelectedImages1Click() {
   BntCompareImageClick();
 }
 
-void TMainFrame::EmailImages1Click() {
+void TToolLaunchers::EmailImages1Click() {
   try {
-    FinishPendingLoad(true);
+    R.Frame().FinishPendingLoad(true);
     const QStringList Files = LauncherSelection(true);
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
-    RunEmailImagesWindow(*this, Files);
+    RunEmailImagesWindow(R.App(), Files);
   } catch (...) {
   }
 }
 
-void TMainFrame::EmailImages2Click() {
+void TToolLaunchers::EmailImages2Click() {
   EmailImages1Click();
 }
 
-void TMainFrame::OpenContactSheet() {
+void TToolLaunchers::OpenContactSheet() {
   try {
-    const TFileListView *List = GetActiveListView();
+    const TFileListView *List = R.App().Browser().GetActiveListView();
     const QList<int> Rows = List->SelectedRows();
     const TMyMCThumbnail *Only = Rows.size() == 1 ? List->Model()->Record(Rows.first()) : nullptr;
     QStringList Paths;
@@ -149,56 +156,59 @@ void TMainFrame::OpenContactSheet() {
         if (const TMyMCThumbnail *R = List->Model()->Record(Row))
           Paths << R->FullPath();
     }
-    TFlagScope Busy([this](bool On) { SetBusy(On); });
+    TFlagScope Busy([this](bool On) { R.App().Browser().SetBusy(On); });
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
-    RunContactSheet(*this, Paths);
+    RunContactSheet(R.App(), Paths);
   } catch (...) {
   }
 }
 
-void TMainFrame::OpenPhotoDownload(const QString &Folder) {
+void TToolLaunchers::OpenPhotoDownload(const QString &Folder) {
   try {
-    TFlagScope Busy([this](bool On) { SetBusy(On); });
-    TDownloadMemoryCard Window(this, FOwner->ProgramSettings(), Folder, FOwner);
-    ShowModalForm(&Window);
+    TFlagScope Busy([this](bool On) { R.App().Browser().SetBusy(On); });
+    TMainWin *Owner = R.App().OwnerWindow();
+    TDownloadMemoryCard Window(&R.App(), Owner->ProgramSettings(), Folder, Owner);
+    R.App().ShowModalForm(&Window);
   } catch (...) {
   }
 }
 
-void TMainFrame::DownloadPhotosHere1Click() {
-  if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
-    OpenPhotoDownload(FCurrentFolder);
+void TToolLaunchers::DownloadPhotosHere1Click() {
+  const QString Folder = R.App().Browser().GetCurrentFolder();
+  if (!R.Frame().FVirtualFolder && FolderExistsQuiet(Folder))
+    OpenPhotoDownload(Folder);
 }
 
-void TMainFrame::DownloadPhotosHere2Click() {
+void TToolLaunchers::DownloadPhotosHere2Click() {
   try {
-    const QString Folder = RemoveTrailingBackslash(FTreeContextFolder);
+    const QString ContextFolder = R.Frame().FTreeContextFolder;
+    const QString Folder = RemoveTrailingBackslash(ContextFolder);
     if (FolderExistsQuiet(Folder) && Folder != u"/" && QStorageInfo(Folder).rootPath() != Folder)
-      OpenPhotoDownload(FTreeContextFolder);
+      OpenPhotoDownload(ContextFolder);
   } catch (...) {
   }
 }
 
-void TMainFrame::OpenMultipageBuilder(int Mode) {
+void TToolLaunchers::OpenMultipageBuilder(int Mode) {
   try {
-    RunMultipageBuilder(*this, LauncherSelection(true), Mode == 1);
+    RunMultipageBuilder(R.App(), LauncherSelection(true), Mode == 1);
   } catch (...) {
   }
 }
 
-void TMainFrame::OpenSlideshowBuilder() {
+void TToolLaunchers::OpenSlideshowBuilder() {
   try {
     if (!SelectedThumbnailsReady()) {
-      Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);
+      R.W().Messager->MessageDlg(R.App().Msg(8), mtInformation, mbOKOnly);
       return;
     }
-    TFlagScope Busy([this](bool On) { SetBusy(On); });
-    ClearNextImageCache();
-    TSlideShowEXE Window(this, Settings(), FOwner);
+    TFlagScope Busy([this](bool On) { R.App().Browser().SetBusy(On); });
+    R.App().Viewer().ClearNextImageCache();
+    TSlideShowEXE Window(&R.App(), R.App().Settings(), R.App().OwnerWindow());
     QStringList Files;
     std::vector<const TPxBitmap *> Pictures;
     std::vector<std::unique_ptr<TPxBitmap>> Held; // copies: the next picture may evict one
-    const TFileListView *List = GetActiveListView();
+    const TFileListView *List = R.App().Browser().GetActiveListView();
     for (int Row : List->SelectedRows())
       if (const TMyMCThumbnail *R = List->Model()->Record(Row); R && !R->IsFolder) {
         Files << R->FullPath();
@@ -217,15 +227,15 @@ void TMainFrame::OpenSlideshowBuilder() {
   }
 }
 
-void TMainFrame::Context_ImageCopyClick() {
+void TToolLaunchers::Context_ImageCopyClick() {
   try {
-    const TFileListView *List = GetActiveListView();
+    const TFileListView *List = R.App().Browser().GetActiveListView();
     const QList<int> Rows = List->SelectedRows();
-    const TMyMCThumbnail *R = Rows.size() == 1 ? List->Model()->Record(Rows.first()) : nullptr;
-    if (!R || R->IsFolder || !FileExistsNotDir(R->FullPath()))
+    const TMyMCThumbnail *Rec = Rows.size() == 1 ? List->Model()->Record(Rows.first()) : nullptr;
+    if (!Rec || Rec->IsFolder || !FileExistsNotDir(Rec->FullPath()))
       return;
     TImgView View;
-    LoadFileIntoView(R->FullPath(), &View, 0);
+    R.App().Viewer().LoadFileIntoView(Rec->FullPath(), &View, 0);
     if (!View.PxBitmap()->IsEmpty())
       View.Proc()->CopyToClipboard();
   } catch (...) {

@@ -1,8 +1,8 @@
 // Wallpaper files: the four writers of the wallpaper window's styles, clearing the wallpaper and
 // opening the wallpaper windows.
 
-#include "MainFrame.h"
-#include "WallpaperFile.h"
+#include "browser/ToolLaunchers.h"
+#include "browser/WallpaperFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/StringCollection10.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
@@ -39,8 +40,8 @@ void ResampleToScreen(TImgView *Source, TImgView *Scratch, QSize Screen) {
 
 } // namespace
 
-QString TMainFrame::WallpaperFileName() const {
-  return FOwner->ConfigFolder() + QStringLiteral("REVedudoDuvaRizar.odu");
+QString TToolLaunchers::WallpaperFileName() const {
+  return R.App().OwnerWindow()->ConfigFolder() + QStringLiteral("REVedudoDuvaRizar.odu");
 }
 
 bool SaveAndSetWallpaper(TImgView *View, const QString &FileName, bool Tile) {
@@ -55,40 +56,40 @@ bool SaveAndSetWallpaper(TImgView *View, const QString &FileName, bool Tile) {
 }
 
 // "Center" and "Tile": shrunk to the screen when larger, else unchanged.
-static bool MakeShrunkWallpaper(TMainFrame &F, TImgView *Source, TImgView *Scratch, bool Tile) {
-  const QSize Screen = F.MonitorSize();
+static bool MakeShrunkWallpaper(TAppServices &App, TImgView *Source, TImgView *Scratch, bool Tile) {
+  const QSize Screen = App.MonitorSize();
   const int W = Source->PxBitmap()->GetWidth(), H = Source->PxBitmap()->GetHeight();
   if (W <= Screen.width() && H <= Screen.height())
-    return SaveAndSetWallpaper(Source, F.WallpaperFileName(), Tile);
+    return SaveAndSetWallpaper(Source, App.WallpaperFileName(), Tile);
   ResampleToScreen(Source, Scratch, Screen);
-  return SaveAndSetWallpaper(Scratch, F.WallpaperFileName(), Tile);
+  return SaveAndSetWallpaper(Scratch, App.WallpaperFileName(), Tile);
 }
 
-bool TMainFrame::MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) {
+bool TToolLaunchers::MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) {
   TViewerBusyCursor Busy;
-  return MakeShrunkWallpaper(*this, Source, Scratch, false);
+  return MakeShrunkWallpaper(R.App(), Source, Scratch, false);
 }
 
-bool TMainFrame::MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) {
+bool TToolLaunchers::MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) {
   TViewerBusyCursor Busy;
-  return MakeShrunkWallpaper(*this, Source, Scratch, true);
+  return MakeShrunkWallpaper(R.App(), Source, Scratch, true);
 }
 
-bool TMainFrame::MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) {
+bool TToolLaunchers::MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) {
   TViewerBusyCursor Busy;
-  const QSize Screen = MonitorSize();
+  const QSize Screen = R.App().MonitorSize();
   if (Source->PxBitmap()->GetWidth() == Screen.width() && Source->PxBitmap()->GetHeight() == Screen.height())
     return SaveAndSetWallpaper(Source, WallpaperFileName(), false);
   ResampleToScreen(Source, Scratch, Screen);
   return SaveAndSetWallpaper(Scratch, WallpaperFileName(), false);
 }
 
-bool TMainFrame::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+bool TToolLaunchers::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
                                      double HorzFraction) {
   TViewerBusyCursor Busy;
   if (!(Zoom > 0) || Source->PxBitmap()->IsEmpty())
     return false;
-  const QSize Screen = MonitorSize();
+  const QSize Screen = R.App().MonitorSize();
   const int S = Screen.width(), T = Screen.height();
   TPxBitmap *B = Scratch->PxBitmap();
   B->Assign(Source->PxBitmap());
@@ -108,53 +109,55 @@ bool TMainFrame::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double
   return SaveAndSetWallpaper(Scratch, WallpaperFileName(), false);
 }
 
-void TMainFrame::SetWallpaper1Click(QObject *) {
+void TToolLaunchers::SetWallpaper1Click(QObject *) {
   try {
-    FinishPendingLoad(true);
-    LoadCursors();
-    TWallPaperWindow Window(this, FOwner);
-    ShowModalForm(&Window);
-    LoadCursors();
+    R.Frame().FinishPendingLoad(true);
+    R.App().LoadCursors();
+    TWallPaperWindow Window(&R.App(), R.App().OwnerWindow());
+    R.App().ShowModalForm(&Window);
+    R.App().LoadCursors();
   } catch (...) {
   }
 }
 
-void TMainFrame::Context_ClearClick() {
-  ShowProcessingPanel(true);
+void TToolLaunchers::Context_ClearClick() {
+  R.App().Viewer().ShowProcessingPanel(true);
   SetDesktopWallpaper(QString(), false, false);
-  ShowProcessingPanel(false);
+  R.App().Viewer().ShowProcessingPanel(false);
 }
 
-void TMainFrame::OpenWallpaperAnywhere() {
+void TToolLaunchers::OpenWallpaperAnywhere() {
   try {
-    FinishPendingLoad(true);
+    TMainFrame &F = R.Frame();
+    F.FinishPendingLoad(true);
     QStringList Files;
-    const TFileListView *List = GetActiveListView();
+    const TFileListView *List = R.App().Browser().GetActiveListView();
     for (int Row : List->SelectedRows()) {
       const TMyMCThumbnail *R = List->Model()->Record(Row);
       if (R && !R->IsFolder && R->ImageType > 0 && R->ImageType < 50)
         Files << R->FullPath();
     }
+    const QString CurrentFile = R.App().Viewer().GetCurrentFile();
     if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
       Files << CurrentFile;
-    TWallpaperAnywhere Window(this, FOwner);
+    TWallpaperAnywhere Window(&R.App(), R.App().OwnerWindow());
     bool Cancelled = false;
     if (!Files.isEmpty()) {
-      InitProgressDialog(Msg(61), Window.MyStringCollection->S01());
-      ProgressDialog->show();
+      F.InitProgressDialog(R.App().Msg(61), Window.MyStringCollection->S01());
+      F.ProgressDialog->show();
       QCoreApplication::processEvents();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
         Window.addAFile(Files[I]);
-        ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        F.ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
         QCoreApplication::processEvents();
-        Cancelled = ProgressDialog->property("Tag").toInt() == 1;
+        Cancelled = F.ProgressDialog->property("Tag").toInt() == 1;
       }
-      ProgressDialog->setValue(100);
-      ProgressDialog->hide();
+      F.ProgressDialog->setValue(100);
+      F.ProgressDialog->hide();
     }
     if (!Cancelled)
-      ShowModalForm(&Window);
-    LoadCursors();
+      R.App().ShowModalForm(&Window);
+    R.App().LoadCursors();
   } catch (...) {
   }
 }

@@ -2,6 +2,8 @@
 // caption in full screen, the page of a multi-page TIFF, the video hint, the tag box and the
 // rotate dialog's reference lines. None of it becomes part of the image.
 
+#include "viewer/InfoPanel.h"
+
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -40,16 +42,19 @@ constexpr int TextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
 } // namespace
 
-void TMainFrame::ImgDrawBackBuffer(QObject *) {
+void TInfoPanel::ImgDrawBackBuffer(QObject *) {
   // Nothing until the frame is built, nor while the full-screen launch's placeholder exists.
-  if (!MainWinReady() || FOwner->FQuickLaunchForm)
+  TMainFrame &F = R.Frame();
+  TMainWin *Owner = R.App().OwnerWindow();
+  if (!F.MainWinReady() || Owner->FQuickLaunchForm)
     return;
   try {
+    TImgView &Img = R.W().Img;
     QPainter *P = Img.BackBuffer()->Canvas()->Painter();
     if (!P)
       return;
     P->save();
-    const TProgramSettings &S = Settings();
+    const TProgramSettings &S = R.App().Settings();
     const int ViewW = Img.BackBuffer()->Width(), ViewH = Img.BackBuffer()->Height();
     TPxBitmap *B = Img.PxBitmap();
     const int BmpW = Img.IsEmpty() ? 0 : B->GetWidth(), BmpH = Img.IsEmpty() ? 0 : B->GetHeight();
@@ -63,7 +68,7 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
 
     const QString Text = OverlayCaptionText();
     // 3. The caption.
-    if ((IsFullScreen() || PreviewOnSecondMonitor) && S.DisplayFilenameInFull && !Text.isEmpty()) {
+    if ((R.App().Viewer().IsFullScreen() || F.PreviewOnSecondMonitor) && S.DisplayFilenameInFull && !Text.isEmpty()) {
       int BoxW = 0, BoxH = 0;
       if (!(S.FilenameInFullTransparent && S.FilenameInFullTop)) {
         const QRect R = QFontMetrics(Font).boundingRect(QRect(0, 0, 18, 0), Qt::TextSingleLine, Text);
@@ -77,10 +82,10 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
       }
       if (!S.FilenameInFullTransparent) {
         FillCaptionTile(S.FilenameInFullBKColor, S.FilenameInFullOpacity);
-        P->drawImage(QRect(X, Y, BoxW, BoxH), CaptionBackground);
+        P->drawImage(QRect(X, Y, BoxW, BoxH), FCaptionBackground);
       }
       // Aliased text where the halo would smear over the image.
-      if (FOwner->OSClass() > 5 && S.FilenameInFullTransparent && !S.FilenameInFullBold) {
+      if (Owner->OSClass() > 5 && S.FilenameInFullTransparent && !S.FilenameInFullBold) {
         Font.setStyleStrategy(QFont::NoAntialias);
         P->setFont(Font);
         P->setRenderHint(QPainter::TextAntialiasing, false);
@@ -92,9 +97,9 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
 
     const QFont Notice = OverlayFont(true);
     // 4. The page of a multi-page TIFF.
-    if (IsMultiPageTiff()) {
+    if (F.IsMultiPageTiff()) {
       const TIOParamsVals *Params = Img.IO()->IOParams();
-      QString Page = Msg(81);
+      QString Page = R.App().Msg(81);
       Page.replace(QStringLiteral("%1%"), QString::number(Params->TIFF_IMAGEINDEX + 1))
           .replace(QStringLiteral("%2%"), QString::number(Params->TIFF_IMAGECOUNT));
       const int PageY = !CaptionDrawn ? 2 : S.FilenameInFullTop ? 20 : Y - 20;
@@ -105,8 +110,8 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
     }
 
     // 5. The video hint under the still.
-    if (VideoShown) {
-      const QString Hint = Msg(82);
+    if (F.VideoShown) {
+      const QString Hint = R.App().Msg(82);
       const QFontMetrics M(Notice);
       const int HintY = std::min(Img.BmpToScrY(BmpH) + 2, ViewH - 18);
       P->setFont(Notice);
@@ -117,10 +122,11 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
 
     // 6. The tag box of a tagged image.
     if (S.EnableImageTagging) {
-      const TFileListView *List = GetActiveListView();
+      const TFileListView *List = R.App().Browser().GetActiveListView();
       const int Row = List ? List->CurrentRow() : -1;
-      const TMyMCThumbnail *R = Row >= 0 ? List->Model()->Record(Row) : nullptr;
-      if (R && R->IsTagged && !CurrentFile.isEmpty() && R->FullPath() == CurrentFile) {
+      const TMyMCThumbnail *Shown = Row >= 0 ? List->Model()->Record(Row) : nullptr;
+      const QString CurrentFile = R.App().Viewer().GetCurrentFile();
+      if (Shown && Shown->IsTagged && !CurrentFile.isEmpty() && Shown->FullPath() == CurrentFile) {
         P->setPen(QColor(128, 128, 128));
         P->setBrush(Qt::white);
         P->drawRect(ViewW - 25, 5, 19, 19);
@@ -130,11 +136,11 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
     }
 
     // 7. The rotate dialog's reference lines (merge pen not).
-    if (Img.Tag == GuideLinesTag && BmpW > 0) {
+    if (Img.Tag == TViewerDocument::GuideLinesTag && BmpW > 0) {
       P->setCompositionMode(QPainter::RasterOp_SourceOrNotDestination);
       P->setPen(QColor(0xC0, 0xC0, 0xC0));
-      const int GX = Img.BmpToScrX(int(std::lrint(BmpW * GuideX)));
-      const int GY = Img.BmpToScrY(int(std::lrint(BmpH * GuideY)));
+      const int GX = Img.BmpToScrX(int(std::lrint(BmpW * FGuideX)));
+      const int GY = Img.BmpToScrY(int(std::lrint(BmpH * FGuideY)));
       P->drawLine(GX, 0, GX, ViewH - 1);
       P->drawLine(0, GY, ViewW - 1, GY);
     }
@@ -143,44 +149,46 @@ void TMainFrame::ImgDrawBackBuffer(QObject *) {
   }
 }
 
-QString TMainFrame::OverlayCaptionText() const {
+QString TInfoPanel::OverlayCaptionText() const {
+  const TImgView &Img = R.W().Img;
   const int W = Img.IsEmpty() ? 0 : Img.PxBitmap()->GetWidth(), H = Img.IsEmpty() ? 0 : Img.PxBitmap()->GetHeight();
-  QString Text = OverlayCaption;
+  QString Text = FOverlayCaption;
   if (Text.isEmpty() && W > 0)
     Text = QStringLiteral("%1 x %2 (%3MP)").arg(W).arg(H).arg(FormatThousands2(double(W) * H / 1000000));
   if (Text.isEmpty())
     return Text;
   // The zoom of the full image when a reduced first stage is shown.
+  const int ReducedFromWidth = R.App().Viewer().GetReducedFromWidth();
   const double Zoom = ReducedFromWidth >= 1 ? double(W) * Img.Zoom() / ReducedFromWidth : Img.Zoom();
   return Text + QStringLiteral("   ") + QString::number(std::lrint(Zoom)) + u'%';
 }
 
-void TMainFrame::FillCaptionTile(TColor Color, int Opacity) {
+void TInfoPanel::FillCaptionTile(TColor Color, int Opacity) {
   // Settings files may hold any number: the alpha stays within 0..255.
   Opacity = std::clamp(Opacity, 0, 100);
-  if (CaptionBackground.isNull()) {
-    CaptionBackground = QImage(10, 10, QImage::Format_ARGB32);
-    CaptionTileColor = CaptionTileOpacity = -1;
+  if (FCaptionBackground.isNull()) {
+    FCaptionBackground = QImage(10, 10, QImage::Format_ARGB32);
+    FCaptionTileColor = FCaptionTileOpacity = -1;
   }
-  if (int64_t(uint32_t(Color)) != CaptionTileColor) {
+  if (int64_t(uint32_t(Color)) != FCaptionTileColor) {
     const QColor C = QColorOf(Color);
     for (int Y = 0; Y < 10; ++Y) {
-      auto *Row = reinterpret_cast<QRgb *>(CaptionBackground.scanLine(Y));
+      auto *Row = reinterpret_cast<QRgb *>(FCaptionBackground.scanLine(Y));
       for (int X = 0; X < 10; ++X)
         Row[X] = qRgba(C.red(), C.green(), C.blue(), qAlpha(Row[X]));
     }
-    CaptionTileColor = int64_t(uint32_t(Color));
-    CaptionTileOpacity = -1;
-    ++CaptionTileFills;
+    FCaptionTileColor = int64_t(uint32_t(Color));
+    FCaptionTileOpacity = -1;
+    ++FCaptionTileFills;
   }
-  if (Opacity != CaptionTileOpacity) {
+  if (Opacity != FCaptionTileOpacity) {
     const int Alpha = int(std::lrint(Opacity * 255 / 100.0));
     for (int Y = 0; Y < 10; ++Y) {
-      auto *Row = reinterpret_cast<QRgb *>(CaptionBackground.scanLine(Y));
+      auto *Row = reinterpret_cast<QRgb *>(FCaptionBackground.scanLine(Y));
       for (int X = 0; X < 10; ++X)
         Row[X] = qRgba(qRed(Row[X]), qGreen(Row[X]), qBlue(Row[X]), Alpha);
     }
-    CaptionTileOpacity = Opacity;
-    ++CaptionTileAlphaFills;
+    FCaptionTileOpacity = Opacity;
+    ++FCaptionTileAlphaFills;
   }
 }

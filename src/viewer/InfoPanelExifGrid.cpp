@@ -1,7 +1,11 @@
 // The EXIF page's grid, and the summary text of the compare window, over the
 // widget-free EXIF texts.
 
-#include "browser/MainFrame.h"
+#include "viewer/InfoPanel.h"
+
+#include "app/AppServices.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
 
 #include <QTableWidget>
 
@@ -33,33 +37,33 @@ bool ReadShownFileValues(const TIOParamsVals &P, const QString &FileName, TExifF
 
 } // namespace
 
-QStringList TMainFrame::ExifLabels() const {
+QStringList TInfoPanel::ExifLabels() const {
   static const int Numbers[RowCount] = {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53};
   QStringList L;
   for (int N : Numbers)
-    L << MyStringCollection2->property(QStringLiteral("S%1").arg(N).toLatin1().constData()).value<AnsiString>();
+    L << R.W().MyStringCollection2->property(QStringLiteral("S%1").arg(N).toLatin1().constData()).value<AnsiString>();
   return L;
 }
 
-void TMainFrame::FillExifGrid() {
-  ExifGridStale = false;
+void TInfoPanel::FillExifGrid() {
+  FExifGridStale = false;
   try {
-    TIOParamsVals &P = *Img.IO()->IOParams();
+    TIOParamsVals &P = *R.W().Img.IO()->IOParams();
     TExifFileValues File;
-    const bool ReadFile = ReadShownFileValues(P, CurrentFile, File);
-    const TExifRows R = ExifGridRows(P, ReadFile ? &File : nullptr);
-    GpsLatitude = R.GpsLatitude;
-    GpsLongitude = R.GpsLongitude;
+    const bool ReadFile = ReadShownFileValues(P, R.App().Viewer().GetCurrentFile(), File);
+    const TExifRows Rows = ExifGridRows(P, ReadFile ? &File : nullptr);
+    FGpsLatitude = Rows.GpsLatitude;
+    FGpsLongitude = Rows.GpsLongitude;
     for (int Row = 0; Row < RowCount; ++Row) {
-      Grid->item(Row, 1)->setText(R.Rows[size_t(Row)]);
-      Grid->item(Row, 1)->setToolTip(R.Rows[size_t(Row)]);
+      FGrid->item(Row, 1)->setText(Rows.Rows[size_t(Row)]);
+      FGrid->item(Row, 1)->setToolTip(Rows.Rows[size_t(Row)]);
     }
-    GEPanel->setVisible(!R.Rows[erGps].isEmpty());
+    FGEPanel->setVisible(!Rows.Rows[erGps].isEmpty());
   } catch (...) {
   }
 }
 
-QString TMainFrame::GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) {
+QString TInfoPanel::GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) {
   try {
     TExifFileValues File;
     // The file tells which tags are there; the 35 mm row still needs a focal length.

@@ -1,5 +1,5 @@
-// The main frame's side of the slideshow: starting it (TMainFrame::StartSlideshow) and the frame
-// as the slideshow window sees it (TSlideshowFrame over TMainFrame).
+// Running the slideshow: starting it (TToolLaunchers::StartSlideshow) and the frame as the
+// slideshow window sees it (TSlideshowFrame over TMainFrame).
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,7 +11,9 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
+#include "browser/ToolLaunchers.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "controls/ShellFolderTree.h"
@@ -49,7 +51,7 @@ public:
       N += ItemIsFolder(I) ? 0 : 1;
     return N;
   }
-  bool SlideshowTagging() const override { return F.FSlideshowTagging; }
+  bool SlideshowTagging() const override { return F.Rooms().Tools().SlideshowTagging(); }
   // A list click still waiting for the display timer would show a file behind the show's back.
   void ClearListClickPending() override { F.DrawImageTimer->SetEnabled(false); }
   TImgView *SourceView() override { return &F.Img; }
@@ -89,7 +91,7 @@ public:
     F.ShowPreviousImage(Wrap);
   }
   bool ShowListedFile(const QString &FileName) override { return F.ShowListedFile(FileName); }
-  void ToggleTagOfShownImage() override { F.ToggleTagOfShownImage(); }
+  void ToggleTagOfShownImage() override { F.Rooms().Tags().ToggleTagOfShownImage(); }
   bool IsMultiPageTiff() override { return F.IsMultiPageTiff(); }
   int PageIndex() const override { return F.Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
   int PageCount() const override { return F.Img.IO()->IOParams()->TIFF_IMAGECOUNT; }
@@ -124,50 +126,54 @@ private:
 
 } // namespace
 
-void TMainFrame::BindSlideshowCommands() {
-  connect(BntSlideShow, &QToolButton::clicked, this, [this] { BntSlideShowClick(); });
-  SampleJPEGImage1.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage1.jpg"));
-  SampleJPEGImage2.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage2.jpg"));
+void TToolLaunchers::BindSlideshowCommands() {
+  connect(R.W().BntSlideShow, &QToolButton::clicked, this, [this] { BntSlideShowClick(); });
+  FSampleJPEGImage1.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage1.jpg"));
+  FSampleJPEGImage2.load(DataFolder() + QStringLiteral("samples/SampleJPEGImage2.jpg"));
 }
 
-void TMainFrame::Slideshow1Click() {
+void TToolLaunchers::Slideshow1Click() {
   StartSlideshow();
 }
 
-void TMainFrame::BntSlideShowClick() {
-  FRooms.Editing().HideImageControlPanel();
+void TToolLaunchers::BntSlideShowClick() {
+  R.Editing().HideImageControlPanel();
   StartSlideshow();
-  unsetCursor();
+  R.Frame().unsetCursor();
 }
 
-void TMainFrame::StartSlideshow() {
-  if (!MainWinReady())
+void TToolLaunchers::StartSlideshow() {
+  TMainFrame &F = R.Frame();
+  if (!F.MainWinReady())
     return;
-  TProgramSettings &S = Settings();
+  TProgramSettings &S = R.App().Settings();
+  TMainWin *const FOwner = R.App().OwnerWindow();
+  TImgView &Img = R.W().Img;
   // 1. The tree follows the list's folder.
-  if (WithSlash(DirTree->SelectedFolder()) != WithSlash(FCurrentFolder) && FolderExistsQuiet(FCurrentFolder))
-    DirTreeSynchronizeTimerTimer();
+  const QString CurrentFolder = R.App().Browser().GetCurrentFolder();
+  if (WithSlash(R.W().DirTree->SelectedFolder()) != WithSlash(CurrentFolder) && FolderExistsQuiet(CurrentFolder))
+    F.DirTreeSynchronizeTimerTimer();
   // 2.
-  ReloadShownImage(false, false);
-  FRooms.Editing().HideImageControlPanel();
+  F.ReloadShownImage(false, false);
+  R.Editing().HideImageControlPanel();
   // 3. Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
   // does not start.
-  if (HasUnsavedChanges()) {
-    if (!SaveChangesPrompt())
+  if (R.App().Viewer().HasUnsavedChanges()) {
+    if (!R.App().Viewer().SaveChangesPrompt())
       return;
-    FRooms.Editing().ClearUndoRedo();
+    R.Editing().ClearUndoRedo();
   }
   // 4. The options dialog; every close stores its values, only Play plays.
-  FlushDelayedImageUpdates(false);
-  TSlideShowOptions Options(S, this, FOwner);
+  R.App().Viewer().FlushDelayedImageUpdates(false);
+  TSlideShowOptions Options(S, &R.App(), FOwner);
   Options.FormShow();
-  ShowModalForm(&Options);
+  R.App().ShowModalForm(&Options);
   Options.FormClose();
-  LoadCursors();
+  R.App().LoadCursors();
   if (!Options.FPlayPressed)
     return;
   // 5.
-  TMainFrameSlideshowLink Link(*this);
+  TMainFrameSlideshowLink Link(F);
   auto Window = std::make_unique<TSlideShowWindow>(S, FOwner);
   Window->FMainFrame = &Link;
   Window->FSourceView = &Img;
@@ -180,28 +186,28 @@ void TMainFrame::StartSlideshow() {
   FSlideshowTagging = S.EnableImageTagging && Options.ChkAllowTagging->isChecked();
   // 6. The thumbnail thread waits while a show runs without tagging.
   FSlideshowRunning = true;
-  SlideshowActive = true;
-  FRooms.Editing().SetModalToolOpen(true);
+  FSlideshowActive = true;
+  R.Editing().SetModalToolOpen(true);
   const bool OtherScreen = S.SlideshowOn2ndScreen && QGuiApplication::screens().size() >= 2;
   const bool OwnerWasVisible = FOwner->isVisible();
-  const bool InFullScreen = IsFullScreen();
+  const bool InFullScreen = R.App().Viewer().IsFullScreen();
   if (OtherScreen && InFullScreen) {
-    FFullScreenHidden = true; // still the layout while the show runs on the other screen
-    FFullScreenWindow->hide();
+    F.FFullScreenHidden = true; // still the layout while the show runs on the other screen
+    F.FFullScreenWindow->hide();
   }
   if (OtherScreen && OwnerWasVisible)
     FOwner->hide();
   // 7.
   Img.LockUpdate();
   try {
-    if (SlideshowRunner)
-      SlideshowRunner(*Window);
+    if (FSlideshowRunner)
+      FSlideshowRunner(*Window);
     else
-      ShowModalForm(Window.get());
+      R.App().ShowModalForm(Window.get());
   } catch (...) {
   }
   // 8. The view paints its image afresh at its zoom.
-  if (IsBrowserView() && Img.Zoom() != 100) {
+  if (R.App().Viewer().IsBrowserView() && Img.Zoom() != 100) {
     const double Zoom = Img.Zoom();
     const bool Delayed = Img.DelayZoomFilter();
     Img.SetDelayZoomFilter(true);
@@ -210,22 +216,22 @@ void TMainFrame::StartSlideshow() {
     Img.SetDelayZoomFilter(Delayed);
   }
   Img.UnlockUpdate();
-  if (OtherScreen && InFullScreen && FFullScreenWindow) {
-    FFullScreenWindow->show();
-    FFullScreenHidden = false;
-    ForceForegroundWindow(FFullScreenWindow.get());
+  if (OtherScreen && InFullScreen && F.FFullScreenWindow) {
+    F.FFullScreenWindow->show();
+    F.FFullScreenHidden = false;
+    ForceForegroundWindow(F.FFullScreenWindow.get());
   }
   if (OtherScreen && OwnerWasVisible)
     FOwner->show();
   // 9.
-  SlideshowActive = false;
-  FRooms.Editing().SetModalToolOpen(false);
+  FSlideshowActive = false;
+  R.Editing().SetModalToolOpen(false);
   FSlideshowTagging = false;
   FSlideshowRunning = false;
-  if (IsBrowserView() && PreviewIsMinimized())
-    UnloadPreviewImage();
-  UpdateImageControlsEnabled();
-  unsetCursor();
+  if (R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized())
+    F.UnloadPreviewImage();
+  F.UpdateImageControlsEnabled();
+  F.unsetCursor();
   Window.reset();
-  LoadCursors();
+  R.App().LoadCursors();
 }

@@ -1,11 +1,16 @@
 // The map placemark export: a one-placemark KML file of the shown image's GPS position, opened
 // with the program associated with ".kml".
 
-#include "browser/MainFrame.h"
+#include "viewer/InfoPanel.h"
 
 #include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QWidget>
+
+#include "app/AppServices.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
 
 #include "platform/Messager.h"
 #include "platform/MyPsAPI.h"
@@ -66,7 +71,7 @@ QString Substituted(const QString &Template, const QHash<QString, QString> &Valu
 
 } // namespace
 
-QByteArray TMainFrame::PlacemarkText(const QString &FileName, double Latitude, double Longitude) {
+QByteArray TInfoPanel::PlacemarkText(const QString &FileName, double Latitude, double Longitude) {
   const QString Name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
   const QString Url =
       QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(FileName, QByteArrayLiteral("/")));
@@ -83,11 +88,11 @@ QByteArray TMainFrame::PlacemarkText(const QString &FileName, double Latitude, d
   return Text.toUtf8();
 }
 
-void TMainFrame::BntGEClick() {
+void TInfoPanel::BntGEClick() {
   try {
-    if (GEPanel->isHidden())
+    if (FGEPanel->isHidden())
       return;
-    const QByteArray Text = PlacemarkText(CurrentFile, GpsLatitude, GpsLongitude);
+    const QByteArray Text = PlacemarkText(R.App().Viewer().GetCurrentFile(), FGpsLatitude, FGpsLongitude);
     // A private folder and an exclusive create: the name cannot be guessed or taken over.
     const QString Folder = InstanceFolder();
     if (Folder.isEmpty())
@@ -103,7 +108,7 @@ void TMainFrame::BntGEClick() {
       QFile::remove(Kml);
       return;
     }
-    TempKmlFiles << Kml;
+    FTempKmlFiles << Kml;
     if (HasAssociatedProgram(Kml)) {
       const TWindowHandle Running = FindProgramWindow(QStringLiteral("googleearth"));
       ShellOpenFile(Kml);
@@ -111,15 +116,15 @@ void TMainFrame::BntGEClick() {
         ActivateProgramWindow(Running);
     } else {
       QFile::remove(Kml);
-      TempKmlFiles.removeAll(Kml);
-      Messager->MessageDlg(Msg2(54), mtInformation, mbOKOnly);
+      FTempKmlFiles.removeAll(Kml);
+      R.W().Messager->MessageDlg(R.App().Msg2(54), mtInformation, mbOKOnly);
     }
   } catch (...) {
   }
 }
 
-void TMainFrame::DeleteTempKmlFiles() {
-  for (const QString &F : std::as_const(TempKmlFiles))
+void TInfoPanel::DeleteTempKmlFiles() {
+  for (const QString &F : std::as_const(FTempKmlFiles))
     QFile::remove(F);
-  TempKmlFiles.clear();
+  FTempKmlFiles.clear();
 }

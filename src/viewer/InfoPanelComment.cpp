@@ -1,5 +1,7 @@
 // The JPEG comment: opening its editor and writing the shown JPEG's comment.
 
+#include "viewer/InfoPanel.h"
+
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 
@@ -25,34 +27,35 @@ namespace {
 // The information panel's comment memo: double-clicks (on its viewport) and keys.
 class TCommentMemoFilter : public QObject {
 public:
-  explicit TCommentMemoFilter(TMainFrame &Frame) : QObject(&Frame), FFrame(Frame) {}
+  explicit TCommentMemoFilter(TInfoPanel &Panel) : QObject(&Panel), FPanel(Panel) {}
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *E) override {
-    if (E->type() == QEvent::MouseButtonDblClick && Watched == FFrame.Info_Description->viewport()) {
-      FFrame.Info_DescriptionDblClick();
+    if (E->type() == QEvent::MouseButtonDblClick && Watched == FPanel.Info_Description()->viewport()) {
+      FPanel.Info_DescriptionDblClick();
       return true;
     }
-    if (E->type() == QEvent::KeyPress && Watched == FFrame.Info_Description) {
+    if (E->type() == QEvent::KeyPress && Watched == FPanel.Info_Description()) {
       auto *K = static_cast<QKeyEvent *>(E);
-      return FFrame.Info_DescriptionKeyDown(K->key(), K->modifiers());
+      return FPanel.Info_DescriptionKeyDown(K->key(), K->modifiers());
     }
     return false;
   }
 
 private:
-  TMainFrame &FFrame;
+  TInfoPanel &FPanel;
 };
 
 // Clears the editor's flags however the editor ends.
 struct TCommentEditorFlags {
+  bool &EditorOpen;
   TMainFrame &F;
-  explicit TCommentEditorFlags(TMainFrame &Frame) : F(Frame) {
-    F.CommentEditorOpen = true;
+  TCommentEditorFlags(bool &Open, TMainFrame &Frame) : EditorOpen(Open), F(Frame) {
+    EditorOpen = true;
     F.Rooms().Editing().SetModalToolOpen(true);
   }
   ~TCommentEditorFlags() {
-    F.CommentEditorOpen = false;
+    EditorOpen = false;
     F.Rooms().Editing().SetModalToolOpen(false);
     F.NoReducedLoading = false;
   }
@@ -60,13 +63,13 @@ struct TCommentEditorFlags {
 
 } // namespace
 
-void TMainFrame::BindCommentEditing() {
+void TInfoPanel::BindCommentEditing() {
   auto *Filter = new TCommentMemoFilter(*this);
-  Info_Description->installEventFilter(Filter);
-  Info_Description->viewport()->installEventFilter(Filter);
+  FInfo_Description->installEventFilter(Filter);
+  FInfo_Description->viewport()->installEventFilter(Filter);
 }
 
-bool TMainFrame::Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+bool TInfoPanel::Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
   if (Key != Qt::Key_T || (Modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return false;
   FlushKeyboardMessages();
@@ -74,43 +77,48 @@ bool TMainFrame::Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifier
   return true;
 }
 
-void TMainFrame::Comment1Click() {
+void TInfoPanel::Comment1Click() {
   try {
-    EnsurePreviewShown(true);
-    TPxBitmap *B = Img.PxBitmap();
+    R.Frame().EnsurePreviewShown(true);
+    TPxBitmap *B = R.W().Img.PxBitmap();
     if (!B || (B->GetWidth() < 2 && B->GetHeight() < 2))
       return;
     UpdateFileInfoPanel();
+    const QString CurrentFile = R.App().Viewer().GetCurrentFile();
     if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
       Info_DescriptionDblClick();
   } catch (...) {
   }
 }
 
-void TMainFrame::Info_DescriptionDblClick() {
+void TInfoPanel::Info_DescriptionDblClick() {
+  const QString CurrentFile = R.App().Viewer().GetCurrentFile();
   if (CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
     return;
-  if (IsFullScreen())
+  if (R.App().Viewer().IsFullScreen())
     ShowInfoPanelInFullScreen(false);
-  TEditJPEGComment Editor(this, FOwner);
-  TCommentEditorFlags Flags(*this);
+  TMainFrame &F = R.Frame();
+  TEditJPEGComment Editor(&R.App(), R.App().OwnerWindow());
+  TCommentEditorFlags Flags(FCommentEditorOpen, F);
   try {
-    FlushDelayedImageUpdates(true);
-    NoReducedLoading = true;
-    PreloadedFile.clear();
-    PreloadRequestFile.clear();
+    R.App().Viewer().FlushDelayedImageUpdates(true);
+    F.NoReducedLoading = true;
+    F.PreloadedFile.clear();
+    F.PreloadRequestFile.clear();
     // The editor shows the camera model and the date taken from the grid, which is refilled
     // only where it is in sight.
-    if (ExifGridStale)
+    if (FExifGridStale)
       FillExifGrid();
   } catch (...) {
   }
-  ShowModalForm(&Editor);
+  R.App().ShowModalForm(&Editor);
 }
 
-bool TMainFrame::SaveJpegComment(const QString &NewText) {
-  if (InfoFileType != 3 || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile) ||
-      NewText.trimmed() == InfoComment.trimmed())
+bool TInfoPanel::SaveJpegComment(const QString &NewText) {
+  TMainFrame &F = R.Frame();
+  const QString CurrentFile = R.App().Viewer().GetCurrentFile();
+  if (R.App().Viewer().GetInfoFileType() != 3 || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile) ||
+      NewText.trimmed() == F.InfoComment.trimmed())
     return false;
   try {
     const QDateTime OldTime = QFileInfo(CurrentFile).fileTime(QFileDevice::FileModificationTime);
@@ -118,10 +126,10 @@ bool TMainFrame::SaveJpegComment(const QString &NewText) {
     Writer.AssignFileName(CurrentFile);
     Writer.AssignComment(NewText);
     Writer.WriteComment();
-    InfoComment = NewText;
-    Info_Description->setPlainText(NewText);
+    F.InfoComment = NewText;
+    FInfo_Description->setPlainText(NewText);
     try {
-      Img.IO()->ParamsFromFile(CurrentFile);
+      R.W().Img.IO()->ParamsFromFile(CurrentFile);
     } catch (...) {
       // The comment is written; stale parameters only affect the panel's other texts.
     }
@@ -132,7 +140,7 @@ bool TMainFrame::SaveJpegComment(const QString &NewText) {
     return true;
   } catch (...) {
     Clipboard()->SetText(NewText);
-    Messager->MessageDlg(Msg(22), mtError, mbOKOnly);
+    R.W().Messager->MessageDlg(R.App().Msg(22), mtError, mbOKOnly);
     return false;
   }
 }
