@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -115,7 +116,7 @@ void TMainWin::WMCopyData(TMessage &Message) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
-      Fr->FFocusFileAfterFill = Path;
+      Fr->Rooms().List().SetFocusFileAfterFill(Path);
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
       if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
         if (!Fr->DirTree->Holds(Folder))

@@ -12,10 +12,13 @@
 #include <QSessionManager>
 #include <QWheelEvent>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/ListInput.h"
+#include "browser/ListTags.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
@@ -23,6 +26,8 @@
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -123,7 +128,7 @@ void TMainWin::InstallInputFilters() {
   Hints->ContextProvider = [this] {
     THintContext C;
     C.MainReady = FReady;
-    C.ThumbnailSize = FMainFrame ? FMainFrame->ThumbnailWidth : 0;
+    C.ThumbnailSize = FMainFrame ? FMainFrame->Rooms().List().GetThumbnailWidth() : 0;
     C.ShowFileName = !FProgramSettings || FProgramSettings->ShowFileName;
     return C;
   };
@@ -157,7 +162,7 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_LEFT: Fr->ShowPreviousImage(S.RepeatMode); break;
       case 'I':
         if (NoModifier)
-          Fr->Properties1Click();
+          Fr->Rooms().Info().Properties1Click();
         break;
       case 'O':
         if (CtrlAlone)
@@ -168,27 +173,27 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_NEXT:
       case VK_RIGHT:
       case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
-      case VK_DELETE: Fr->Delete2Click(); break;
+      case VK_DELETE: Fr->Rooms().Files().Delete2Click(); break;
       case 'C':
         if (NoModifier)
-          Fr->CopytoFolder1Click();
+          Fr->Rooms().Files().CopytoFolder1Click();
         break;
       case 'M':
         if (NoModifier)
-          Fr->MovetoFolder1Click();
+          Fr->Rooms().Files().MovetoFolder1Click();
         break;
       case 'S':
         if (NoModifier)
-          Fr->StartSlideshow();
+          Fr->Rooms().Tools().StartSlideshow();
         break;
       case VK_F12: Settings1Click(nullptr); break;
       default: break;
       }
     }
     if (Key == VK_ESCAPE) {
-      if (Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible()) {
+      if (Fr->Rooms().Info().PropertiesWindow() && Fr->Rooms().Info().PropertiesWindow()->isVisible()) {
         FlushKeyboardMessages();
-        Fr->FPropertiesWindow->close();
+        Fr->Rooms().Info().PropertiesWindow()->close();
       } else if (Fr->IsWindowedViewer() && Fr->FOpenedFromBrowser) {
         Fr->BntTreeClick(nullptr);
       } else {
@@ -268,7 +273,7 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       const bool OnStrip = Fr->FFullScreenWindow && IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
-      const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);
+      const bool Handled = (OnList || OnStrip) && Fr->Rooms().Tags().ToggleTagUnderCursor(Down, At);
       Fr->Rooms().ListInput().SetListMouseDown(Down && OnList);
       return Handled;
     }

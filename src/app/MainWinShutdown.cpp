@@ -13,9 +13,12 @@
 #include "settings/StringCollection10.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
+#include "viewer/InfoPanel.h"
 
 bool TMainWin::FormCloseQuery() {
   if (!FReady)
@@ -30,7 +33,7 @@ bool TMainWin::FormCloseQuery() {
         if (Answer == mrCancel)
           return false;
         if (Answer == mrYes) {
-          FMainFrame->BntSaveAsClick();
+          FMainFrame->Rooms().Editing().BntSaveAsClick();
           // A cancelled or failed Save As keeps the program open with the edit.
           if (FMainFrame->HasUnsavedChanges())
             return false;
@@ -39,8 +42,8 @@ bool TMainWin::FormCloseQuery() {
     } catch (...) {
     }
     try {
-      if (FMainFrame->FPropertiesWindow && FMainFrame->FPropertiesWindow->isVisible())
-        FMainFrame->FPropertiesWindow->hide();
+      if (FMainFrame->Rooms().Info().PropertiesWindow() && FMainFrame->Rooms().Info().PropertiesWindow()->isVisible())
+        FMainFrame->Rooms().Info().PropertiesWindow()->hide();
     } catch (...) {
     }
   }
@@ -52,7 +55,7 @@ void TMainWin::StopForClose() {
   FReady = false;
   try {
     if (FMainFrame) {
-      FMainFrame->WaitForThumbThread();
+      FMainFrame->Rooms().ThumbLink().WaitForThumbThread();
       FMainFrame->FFullScreenWindow.reset();
     }
   } catch (...) {

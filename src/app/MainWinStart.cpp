@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include "browser/FolderList.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include <QProgressBar>
@@ -14,8 +15,10 @@
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
@@ -71,7 +74,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame = new TMainFrame(this);
     ApplyLanguage(FMainFrame); // the frame's own texts, keyed by its name
     RebuildFavoritesMenus();
-    const bool DBExisted = FileExistsNotDir(FMainFrame->GetThumbDBFileName());
+    const bool DBExisted = FileExistsNotDir(FMainFrame->Rooms().ThumbLink().GetThumbDBFileName());
     FMainFrame->chkSmooth->setChecked(S.SmoothView2);
     FMainFrame->Initialize();
     FMainFrame->RestorePanelSizes();
@@ -94,12 +97,12 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame->FPlaced = true;
     ZoomIn1->setShortcut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)));
     ZoomOut1->setShortcut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)));
-    FMainFrame->SetupThumbnailCells(FMainFrame->ListView);
+    FMainFrame->Rooms().List().SetupThumbnailCells(FMainFrame->ListView);
     SetWindowRedraw(MainPanel, false);
 
     if (!(FHasFileArgument && S.LaunchMode == 2))
       FMainFrame->HistroyList->LoadItemsFromFile(FConfigFolder + QStringLiteral("HisFolderList.db"));
-    FMainFrame->RegisterDropTarget();
+    FMainFrame->Rooms().Files().RegisterDropTarget();
     // Attachments a mail program was handed last time have been read by now.
     EmptyEmailFolder(FConfigFolder + QStringLiteral("Email/"));
     if (FHasFileArgument)
@@ -132,7 +135,7 @@ void TMainWin::RunStartFile() {
   const QString Folder = AddTrailingBackslash(QFileInfo(F).path());
   Fr->update();
   if (FolderExistsQuiet(Folder)) {
-    Fr->FFocusFileAfterFill = F;
+    Fr->Rooms().List().SetFocusFileAfterFill(F);
     if (Fr->PreviewIsMinimized())
       Fr->PreviewSwitch->SetRolled(true);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
@@ -156,7 +159,7 @@ void TMainWin::RunStartFolder() {
   TMainFrame *Fr = FMainFrame;
   TProgramSettings &S = *FProgramSettings;
   Fr->update();
-  Fr->ShowRetrievingMessage(true);
+  Fr->Rooms().List().ShowRetrievingMessage(true);
   const QString P = FArgs.size() == 2 ? FArgs[1] : FArgs.value(0);
   const QString Expanded = ExpandStartArgument(P, CurrentFolder());
   QString T = !Expanded.isEmpty() && FolderExistsQuiet(Expanded) ? Expanded : S.StartUpFolder;

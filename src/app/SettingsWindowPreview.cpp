@@ -96,7 +96,7 @@ void TSettingsWindow::ThumbnailBoxPaint(QPainter &P) {
     const TCellMetrics M = CellMetrics(ThumbnailSizeListBox->currentIndex());
     // 1. The sample picture at the thumbnail size, made again only when the size changes.
     if (FSampleThumbWidth != M.ThumbWidth || FSampleThumb.isNull()) {
-      QImage Source = Frame() && !Frame()->SampleJPEGImage1.isNull() ? Frame()->SampleJPEGImage1 : DrawnSample();
+      QImage Source = Frame() && !Frame()->GetSampleJPEGImage1().isNull() ? Frame()->GetSampleJPEGImage1() : DrawnSample();
       TBitmap Platform;
       Platform.SetImage(Source.convertToFormat(QImage::Format_BGR888));
       TPxBitmap Picture;

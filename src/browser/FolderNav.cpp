@@ -2,6 +2,7 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "FolderNav.h"
+#include "browser/ToolLaunchers.h"
 #include "FolderNav_p.h"
 
 #include <cerrno>
@@ -140,11 +141,11 @@ void TFolderNav::GoToCommon(const QString &Folder, int Kind) {
     const TFolderID ID{SF_FILESYSTEMFOLDER, RemoveTrailingBackslash(Path)};
     if (Kind == gkDeferred) {
       R.W().DirTree->SelectPath(Path);
-      R.Frame().QueueFolderOpen(ID);
+      R.List().QueueFolderOpen(ID);
     } else {
       FPendingFolderID = ID;
       ++FPendingSerial;
-      R.Frame().OpenFolder(ID);
+      R.List().OpenFolder(ID);
       if (Kind == gkStart || Kind == gkGoTo) {
         FTreeChangeEnabled = false;
         if (Kind == gkStart && IsSameFolder(Path, GetDesktopFolderPath())) {
@@ -191,7 +192,7 @@ void TFolderNav::DirTreeChange() {
   } else {
     FRequestedFolder = SpecialFolderName(ID.Special);
   }
-  R.Frame().QueueFolderOpen(ID);
+  R.List().QueueFolderOpen(ID);
 }
 
 void TFolderNav::FolderChangedTimerTimer() {
@@ -203,7 +204,7 @@ void TFolderNav::FolderChangedTimerTimer() {
     return;
   R.W().FolderChangedTimer->SetTag(1);
   try {
-    R.Frame().OpenFolder(FPendingFolderID);
+    R.List().OpenFolder(FPendingFolderID);
   } catch (...) {
   }
   R.W().FolderChangedTimer->SetTag(0);
@@ -243,7 +244,7 @@ void TFolderNav::ParentButtonClick() {
 }
 
 void TFolderNav::ParentButton2Click() {
-  R.Frame().FReturnToParent = true;
+  R.List().ReturnToParentAfterFill();
   R.W().DirTree->GoUp();
 }
 
@@ -261,14 +262,14 @@ void TFolderNav::BntRefreshFolderClick() {
     }
     R.W().DirTree->RefreshNode(R.W().DirTree->SelectedNode());
     if (FVirtualFolder) {
-      R.Frame().QueueFolderOpen(R.W().DirTree->SelectedID());
+      R.List().QueueFolderOpen(R.W().DirTree->SelectedID());
     } else if (FolderExistsQuiet(FCurrentFolder)) {
-      R.Frame().WaitForThumbThread();
+      R.ThumbLink().WaitForThumbThread();
       const TMyMCThumbnail *Rec = R.W().ListView->Model()->Record(R.W().ListView->CurrentRow());
       if (Rec && !Rec->IsFolder)
-        R.Frame().FFocusFileAfterFill = Rec->FullPath();
+        R.List().SetFocusFileAfterFill(Rec->FullPath());
       if (R.W().DirTree->SelectedNode() && R.W().DirTree->SelectedFolder() == FCurrentFolder)
-        R.Frame().QueueFolderOpen(R.W().DirTree->SelectedID());
+        R.List().QueueFolderOpen(R.W().DirTree->SelectedID());
       else
         GoToFolder(FCurrentFolder);
     }
@@ -334,7 +335,7 @@ void TFolderNav::BuildTreePopupMenu() {
     connect(A, &QAction::triggered, this, std::move(Handler));
   };
   Add(R.W().OpeninWindowsExplorer2, "OpeninWindowsExplorer2", QStringLiteral("Open Containing Folder"),
-      [this] { R.Frame().OpeninWindowsExplorer2Click(); });
+      [this] { R.Files().OpeninWindowsExplorer2Click(); });
   Add(R.W().TreeRefresh1, "Refresh1", QStringLiteral("Refresh"), [this] { Refresh1Click(); });
   Add(R.W().AddtoFavorites2, "AddtoFavorites2", QStringLiteral("Add Folder to Favorites"),
       [this] { AddtoFavorites2Click(); });
@@ -344,27 +345,27 @@ void TFolderNav::BuildTreePopupMenu() {
       [this] { RootAtDesktop1Click(); });
   R.W().TreePopupMenu->addSeparator();
   Add(R.W().Copytofolder2, "Copytofolder2", QStringLiteral("Copy to Folder..."),
-      [this] { R.Frame().Copytofolder2Click(); });
+      [this] { R.Files().Copytofolder2Click(); });
   Add(R.W().MovetoFolder2, "MovetoFolder2", QStringLiteral("Move to Folder..."),
-      [this] { R.Frame().MovetoFolder2Click(); });
+      [this] { R.Files().MovetoFolder2Click(); });
   Add(R.W().DownloadPhotosHere2, "DownloadPhotosHere2", QStringLiteral("Download Photos Here"),
-      [this] { R.Frame().DownloadPhotosHere2Click(); });
+      [this] { R.Tools().DownloadPhotosHere2Click(); });
   R.W().TreePopupMenu->addSeparator();
   Add(R.W().FolderTreeCopy1, "FolderTreeCopy1", QStringLiteral("Copy"),
-      [this] { R.Frame().FolderTreeCopy1Click(R.W().FolderTreeCopy1); });
+      [this] { R.Files().FolderTreeCopy1Click(R.W().FolderTreeCopy1); });
   Add(R.W().FolderTreeCut1, "FolderTreeCut1", QStringLiteral("Cut"),
-      [this] { R.Frame().FolderTreeCopy1Click(R.W().FolderTreeCut1); });
+      [this] { R.Files().FolderTreeCopy1Click(R.W().FolderTreeCut1); });
   Add(R.W().FolderTreePaste1, "FolderTreePaste1", QStringLiteral("Paste"),
-      [this] { R.Frame().FolderTreePaste1Click(); });
+      [this] { R.Files().FolderTreePaste1Click(); });
   R.W().TreePopupMenu->addSeparator();
   Add(R.W().NewSubFolder1, "NewSubFolder1", QStringLiteral("New Folder"), [this] { NewSubFolder1Click(); });
   Add(R.W().FolderTreeDelete, "FolderTreeDelete", QStringLiteral("Delete"),
-      [this] { R.Frame().FolderTreeDeleteClick(); });
+      [this] { R.Files().FolderTreeDeleteClick(); });
   Add(R.W().Rename1, "Rename1", QStringLiteral("Rename"), [this] { Rename1Click(); });
   R.W().Rename1->setShortcut(Qt::Key_F2);
   R.W().TreePopupMenu->addSeparator();
   Add(R.W().FolderProperties1, "FolderProperties1", QStringLiteral("Folder Properties"),
-      [this] { R.Frame().FolderProperties1Click(); });
+      [this] { R.Files().FolderProperties1Click(); });
   // F2 renames while the tree has the focus.
   auto *F2 = new QShortcut(QKeySequence(Qt::Key_F2), R.W().DirTree);
   F2->setContext(Qt::WidgetShortcut);
@@ -456,7 +457,7 @@ QString TFolderNav::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
       return {};
     }
     const QString Target = AddTrailingBackslash(QFileInfo(ID.Path).path()) + Name;
-    R.Frame().WaitForThumbThread();
+    R.ThumbLink().WaitForThumbThread();
     StopFolderMonitor();
     const bool Renamed = RenameNoReplace(ID.Path, Target);
     const int Error = errno;
@@ -493,9 +494,9 @@ void TFolderNav::BrowserContentListClick() {
   const int Index = R.W().BrowserContentList->currentIndex();
   if (Index == S.BrowserContent)
     return;
-  R.Frame().WaitForThumbThread();
+  R.ThumbLink().WaitForThumbThread();
   S.BrowserContent = Index >= 0 && Index <= 2 ? Index : 2;
-  R.Frame().BuildExtensionFilter();
+  R.List().BuildExtensionFilter();
   if (FolderExistsQuiet(FCurrentFolder))
     GoToFolder(FCurrentFolder);
 }

@@ -89,7 +89,6 @@ public:
   // The tree's mouse: the middle button goes full screen, the tree takes the focus on hover.
   void DirTreeMouseEvent(const QMouseEvent &Event);
   // The tree's node under a drag at Point (a negative x: none) in the drag colour.
-  void MarkTreeDropTarget(const QPoint &Point);
   // The tree's Computer node, null when the tree does not show it.
   QTreeWidgetItem *ComputerNode() const;
   // After a rename in the tree: true when one was waiting, its folder then opens shortly.

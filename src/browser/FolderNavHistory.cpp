@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
 #include "settings/StringCollection99.h"
@@ -126,7 +127,7 @@ void TFolderNav::MoveInVisitedFolders(int Step) {
     if (FolderExistsQuiet(FVisitedFolders[Target])) {
       FVisitedFocus[FVisitedIndex] = GetFocusedFilePath();
       if (!FVisitedFocus[Target].isEmpty())
-        R.Frame().FFocusFileAfterFill = FVisitedFocus[Target];
+        R.List().SetFocusFileAfterFill(FVisitedFocus[Target]);
       GoToFolder(FVisitedFolders[Target]);
     }
     FVisitedIndex = Target;

@@ -3,9 +3,11 @@
 // went away.
 
 #include "FolderNav.h"
+#include "FileCommands.h"
 
 #include <QTreeWidgetItem>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
 #include "controls/ShellFolderTree.h"
@@ -60,7 +62,7 @@ void TFolderNav::FolderMonitorNotify() {
   if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || FVirtualFolder || FCurrentFolder.isEmpty())
     return;
   // A burst of notices restarts the countdown: one rescan about 0.5 s after the last.
-  R.Frame().FRescanPending = true;
+  R.List().MarkQuietRescan();
   FTreeFollowPending = true;
   R.W().SmartRefreshTimer->SetEnabled(false);
   R.W().SmartRefreshTimer->SetInterval(500);
@@ -105,11 +107,11 @@ void TFolderNav::OpenComputerFolder() {
     R.W().DirTree->setCurrentItem(Node);
   }
   FRequestedFolder = SpecialFolderName(SF_DRIVES);
-  R.Frame().QueueFolderOpen(Computer);
+  R.List().QueueFolderOpen(Computer);
 }
 
 void TFolderNav::USBTimerTimer() {
-  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Frame().FileOperationBusy)
+  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Files().FileOperationBusy())
     return;
   FUSBTimer->SetEnabled(false);
   if (FUSBTimer->Tag() >= 2)
@@ -120,7 +122,7 @@ void TFolderNav::USBTimerTimer() {
     const bool FolderGone = First && !FVirtualFolder && !FCurrentFolder.isEmpty() && FCurrentFolder != u"*" &&
                             !FolderExistsQuiet(FCurrentFolder);
     if (FolderGone)
-      R.Frame().LeaveVanishedFolder();
+      R.List().LeaveVanishedFolder();
     bool Changed = false;
     if (QTreeWidgetItem *Node = ComputerNode()) {
       const int Before = Node->childCount();
@@ -131,7 +133,7 @@ void TFolderNav::USBTimerTimer() {
         Changed = Node->childCount() != Before;
       }
       if (Changed && FVirtualFolder && R.W().DirTree->SelectedNode() == Node)
-        R.Frame().QueueFolderOpen(R.W().DirTree->SelectedID());
+        R.List().QueueFolderOpen(R.W().DirTree->SelectedID());
     }
     if (FDeviceArrived && !Changed && First) {
       FUSBTimer->SetInterval(5000);

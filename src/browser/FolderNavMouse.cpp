@@ -1,7 +1,7 @@
-// The folder tree's mouse: full screen on the middle button, the focus following the mouse, and
-// the drop target marked while a drag moves over the tree.
+// The folder tree's mouse: full screen on the middle button and the focus following the mouse.
 
 #include "FolderNav.h"
+#include "editing/Editing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -28,7 +28,7 @@ void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
           if (R.Frame().MainWinReady())
-            R.Frame().FullScreenMenu1Click();
+            R.Editing().FullScreenMenu1Click();
         });
       break;
     case QEvent::MouseButtonRelease: R.ListInput().SetListMouseDown(false); break;
@@ -51,8 +51,3 @@ void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
   }
 }
 
-void TFolderNav::MarkTreeDropTarget(const QPoint &Point) {
-  QTreeWidgetItem *Node =
-      Point.x() < 0 || R.Frame().DropFolderAt(Point).isEmpty() ? nullptr : R.W().DirTree->itemAt(Point);
-  R.W().DirTree->SetDropTarget(Node, ToQColor(R.App().Settings().DragIndicatorColor));
-}

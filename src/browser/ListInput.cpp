@@ -2,6 +2,13 @@
 // mouse handlers with the drag start and the double click.
 
 #include "ListInput.h"
+#include "browser/FolderList.h"
+#include "browser/CustomOrderRoom.h"
+#include "viewer/InfoPanel.h"
+#include "editing/Editing.h"
+#include "browser/ToolLaunchers.h"
+#include "browser/ListTags.h"
+#include "browser/FileCommands.h"
 
 #include <cstdlib>
 
@@ -65,7 +72,7 @@ public:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-      R.Frame().ListViewEditTimer->SetEnabled(false);
+      R.Files().CancelRename();
       qApp->removeEventFilter(this);
       break;
     default: break;
@@ -130,7 +137,7 @@ protected:
                          ? FPressRow
                          : -1;
         if (Event->type() == QEvent::MouseButtonDblClick)
-          R.Frame().ListViewEditTimer->SetEnabled(false);
+          R.Files().CancelRename();
         if (Event->type() == QEvent::MouseButtonPress)
           In.ListViewMouseDown(M->button(), ShiftStateOf(M->modifiers()), M->position().toPoint());
       }
@@ -219,7 +226,7 @@ bool TListInput::DirTreeKeyDown(QObject *, int &Key, TShiftState Shift) {
   try {
     if (Key == VK_BACK) {
       // The next fill focuses the subfolder just left; the tree moves up itself.
-      R.Frame().FReturnToParent = true;
+      R.List().ReturnToParentAfterFill();
       R.W().DirTree->GoUp();
       return true;
     }
@@ -282,7 +289,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Key == VK_F2 && !FromTree)
     Run(false, [&] {
       if (List->SelectedCount() < 2)
-        R.Frame().ListViewEditTimerTimer();
+        R.Files().ListViewEditTimerTimer();
       else
         R.App().OwnerWindow()->ShowBatchConvertWindow(2);
     });
@@ -293,19 +300,19 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is(VK_F5, NoMods))
     Run(false, [&] { R.Nav().BntRefreshFolderClick(); });
   if (Is(VK_F6, NoMods))
-    Run(false, [&] { R.Frame().EmailImages1Click(); });
+    Run(false, [&] { R.Tools().EmailImages1Click(); });
   if (Is(VK_F7, NoMods))
     Run(false, [&] { R.Frame().Shuffletheorder1Click(); });
   if (Key == 'F' && ViewerOn && (FromTree || M == NoMods || M == Ctrl))
     Run(true, [&] { BntFullScreenClick(); });
   if (Is('S', NoMods) && ViewerOn)
-    Run(true, [&] { R.Frame().StartSlideshow(); });
+    Run(true, [&] { R.Tools().StartSlideshow(); });
   if (!FromTree) {
     if (Key == VK_BACK)
       Run(false, [&] { R.Nav().ParentButtonClick(); });
     if (Key == VK_DELETE)
       Run(false, [&] {
-        R.Frame().DeleteSelectedFiles();
+        R.Files().DeleteSelectedFiles();
         SafeSetFocus(List->ActiveView());
       });
     if (Key == VK_RETURN)
@@ -328,65 +335,65 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
     Run(false, [&] { SelectAllItems(); });
   if (Is('C', NoMods) && List->SelectedCount() > 0)
     Run(false, [&] {
-      R.Frame().Context_CopyToClick();
+      R.Files().Context_CopyToClick();
       SafeSetFocus(List->ActiveView());
     });
   if (Is('E', NoMods))
-    Run(true, [&] { R.Frame().EditSelectedWithProgram(0); });
+    Run(true, [&] { R.Files().EditSelectedWithProgram(0); });
   if (Is('M', NoMods) && List->SelectedCount() > 0)
     Run(false, [&] {
-      R.Frame().Context_MoveToClick();
+      R.Files().Context_MoveToClick();
       SafeSetFocus(List->ActiveView());
     });
   if (Is('P', NoMods))
-    Run(true, [&] { R.Frame().BntCompareImageClick(); });
+    Run(true, [&] { R.Tools().BntCompareImageClick(); });
   if (Is('N', Ctrl))
     Run(true, [&] { R.App().Viewer().PrepareNewImage(0, 0, 0); });
   if (Is('E', Ctrl))
-    Run(false, [&] { R.Frame().EnhanceColors1Click(); });
+    Run(false, [&] { R.Editing().EnhanceColors1Click(); });
   if (Is('L', Ctrl))
-    Run(false, [&] { R.Frame().SharpenBlur1Click(); });
+    Run(false, [&] { R.Editing().SharpenBlur1Click(); });
   if (Is('C', Ctrl))
-    Run(false, [&] { R.Frame().CopyFilesToClipboard(); });
+    Run(false, [&] { R.Files().CopyFilesToClipboard(); });
   if (Is('C', Alt))
-    Run(true, [&] { R.Frame().OpenContactSheet(); });
+    Run(true, [&] { R.Tools().OpenContactSheet(); });
   if (Is('T', NoMods))
-    Run(true, [&] { R.Frame().Comment1Click(); });
+    Run(true, [&] { R.Info().Comment1Click(); });
   if (M == CtrlShift) {
     Discard();
     if (Digit >= 1 && Digit <= 8)
-      Run(true, [&] { R.Frame().ReduceColors(1 << Digit); });
+      Run(true, [&] { R.Editing().ReduceColors(1 << Digit); });
     if (Key == 'T')
-      Run(true, [&] { R.Frame().CountColors1Click(); });
+      Run(true, [&] { R.Editing().CountColors1Click(); });
   }
   if (Is('D', Ctrl))
     Run(false, [&] { Folder_SelectNoneClick(); });
   if (Is('X', Ctrl))
-    Run(false, [&] { R.Frame().CutFilesToClipboard(); });
+    Run(false, [&] { R.Files().CutFilesToClipboard(); });
   if (Is('V', Ctrl))
-    Run(false, [&] { R.Frame().PasteFilesFromClipboard(); });
+    Run(false, [&] { R.Files().PasteFilesFromClipboard(); });
   if (Is('H', Ctrl))
-    Run(true, [&] { R.Frame().Histogram1Click(); });
+    Run(true, [&] { R.Info().Histogram1Click(); });
   if (Is('I', NoMods))
-    Run(true, [&] { R.Frame().Properties1Click(); });
+    Run(true, [&] { R.Info().Properties1Click(); });
   if (Is('I', Ctrl))
-    Run(true, [&] { R.Frame().Nagetive1Click(); });
+    Run(true, [&] { R.Editing().Nagetive1Click(); });
   if (Is('O', Ctrl))
     Run(true, [&] { R.Frame().BntOpenClick(); });
   if (Is('O', CtrlShift))
-    Run(true, [&] { R.Frame().ObscureBlur1Click(); });
+    Run(true, [&] { R.Editing().ObscureBlur1Click(); });
   if (Is('S', Alt))
-    Run(true, [&] { R.Frame().OpenSlideshowBuilder(); });
+    Run(true, [&] { R.Tools().OpenSlideshowBuilder(); });
   if (Is('W', NoMods))
-    Run(true, [&] { R.Frame().Folder_ExplorerClick(nullptr); });
+    Run(true, [&] { R.Files().Folder_ExplorerClick(nullptr); });
   if (Is('W', Ctrl))
-    Run(true, [&] { R.Frame().SetWallpaper1Click(nullptr); });
+    Run(true, [&] { R.Tools().SetWallpaper1Click(nullptr); });
   if (Is('M', Alt))
-    Run(true, [&] { R.Frame().OpenMultipageBuilder(0); });
+    Run(true, [&] { R.Tools().OpenMultipageBuilder(0); });
   if (Is('P', Alt))
-    Run(true, [&] { R.Frame().OpenMultipageBuilder(1); });
+    Run(true, [&] { R.Tools().OpenMultipageBuilder(1); });
   if (Is('W', Alt))
-    Run(true, [&] { R.Frame().OpenWallpaperAnywhere(); });
+    Run(true, [&] { R.Tools().OpenWallpaperAnywhere(); });
   if (Digit >= 1 && M == NoMods && Preview)
     Run(false, [&] { R.Frame().ZoomTo(Digit * 100, true); });
   if (Digit == 0 && M == NoMods && Preview)
@@ -394,7 +401,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Digit >= 1 && M == CtrlAlt)
     Run(false, [&] { R.Nav().GoToFavorite(Digit - 1); });
   if (Digit >= 1 && M == Alt)
-    Run(true, [&] { R.Frame().EditSelectedWithProgram(Digit - 1); });
+    Run(true, [&] { R.Files().EditSelectedWithProgram(Digit - 1); });
   if (Digit >= 0)
     Discard();
   if (Is('A', NoMods) && Preview)
@@ -402,9 +409,9 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('B', NoMods) && Preview)
     Run(true, [&] { R.Frame().ZoomBestFit(true); });
   if (Is('D', NoMods))
-    Run(true, [&] { R.Frame().OpenDrawBoard(); });
+    Run(true, [&] { R.Editing().OpenDrawBoard(); });
   if (Is('X', NoMods))
-    Run(true, [&] { R.Frame().BntCropClick(); });
+    Run(true, [&] { R.Editing().BntCropClick(); });
   if ((Key == VK_OEM_PLUS || Key == VK_ADD) && Preview)
     Run(false, [&] { R.Frame().ZoomIn(); });
   if ((Key == VK_OEM_MINUS || Key == VK_SUBTRACT) && Preview)
@@ -412,50 +419,50 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   const bool RotateLeftKey = Key == 'L' || Key == VK_OEM_COMMA;
   const bool RotateRightKey = Key == 'R' || Key == VK_OEM_PERIOD;
   if (RotateLeftKey && M == NoMods)
-    Run(true, [&] { R.Frame().RotateLeft1Click(); });
+    Run(true, [&] { R.Editing().RotateLeft1Click(); });
   if (RotateRightKey && M == NoMods)
-    Run(true, [&] { R.Frame().RotateRight1Click(); });
+    Run(true, [&] { R.Editing().RotateRight1Click(); });
   if (RotateLeftKey && M == CtrlShift)
-    Run(true, [&] { R.Frame().LosslessTransformSelected(QStringLiteral("L"), 0); });
+    Run(true, [&] { R.Files().LosslessTransformSelected(QStringLiteral("L"), 0); });
   if (RotateRightKey && M == CtrlShift)
-    Run(true, [&] { R.Frame().LosslessTransformSelected(QStringLiteral("R"), 0); });
+    Run(true, [&] { R.Files().LosslessTransformSelected(QStringLiteral("R"), 0); });
   if (Is('H', CtrlShift))
-    Run(true, [&] { R.Frame().LosslessTransformSelected(QStringLiteral("H"), 0); });
+    Run(true, [&] { R.Files().LosslessTransformSelected(QStringLiteral("H"), 0); });
   if (Is('V', CtrlShift))
-    Run(true, [&] { R.Frame().LosslessTransformSelected(QStringLiteral("V"), 0); });
+    Run(true, [&] { R.Files().LosslessTransformSelected(QStringLiteral("V"), 0); });
   if (Is('H', NoMods))
-    Run(true, [&] { R.Frame().FlipHorizontal1Click(); });
+    Run(true, [&] { R.Editing().FlipHorizontal1Click(); });
   if (Is('V', NoMods))
-    Run(true, [&] { R.Frame().FlipVertical1Click(); });
+    Run(true, [&] { R.Editing().FlipVertical1Click(); });
   if (Is('R', Ctrl))
-    Run(true, [&] { R.Frame().ImageResize1Click(); });
+    Run(true, [&] { R.Editing().ImageResize1Click(); });
   if (Is('K', Ctrl))
-    Run(true, [&] { R.Frame().ImageCanvasSizeClick(); });
+    Run(true, [&] { R.Editing().ImageCanvasSizeClick(); });
   if (Is('R', Alt))
-    Run(true, [&] { R.Frame().ImageRotate1Click(); });
+    Run(true, [&] { R.Editing().ImageRotate1Click(); });
   if (Is('R', TShiftState(ssShift)))
     Run(true, [&] { R.Frame().Reload1Click(); });
   if (Is('S', Ctrl))
-    Run(false, [&] { R.Frame().BntSaveAsClick(); });
+    Run(false, [&] { R.Editing().BntSaveAsClick(); });
   if (Is('P', Ctrl))
-    Run(false, [&] { R.Frame().BntImagePrintClick(); });
+    Run(false, [&] { R.Editing().BntImagePrintClick(); });
   if (Is('Y', Ctrl) && R.W().Img.Proc()->RedoCount() > 0)
-    Run(false, [&] { R.Frame().ImageRedoClick(); });
+    Run(false, [&] { R.Editing().ImageRedoClick(); });
   if (Is('Z', Ctrl) && R.W().Img.Proc()->UndoCount() > 0)
-    Run(false, [&] { R.Frame().ImageUndoClick(); });
+    Run(false, [&] { R.Editing().ImageUndoClick(); });
   if (Key == VK_OEM_5) {
     Discard();
     if (S.EnableImageTagging) {
       if (M == NoMods)
-        R.Frame().TagUntagSelected();
+        R.Tags().TagUntagSelected();
       else if (M == Ctrl)
-        R.Frame().SelectTagged(true);
+        R.Tags().SelectTagged(true);
       else if (M == TShiftState(ssShift))
-        R.Frame().SelectTagged(false);
+        R.Tags().SelectTagged(false);
       else if (M == CtrlShift)
-        R.Frame().UntagAll();
+        R.Tags().UntagAll();
       else if (M == Alt)
-        R.Frame().BntTagClick(nullptr);
+        R.Tags().BntTagClick(nullptr);
     }
   }
   return Consumed;
@@ -476,7 +483,7 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
           this,
           [this, Global] {
             QMenu *Menu =
-                R.W().ListView->SelectedCount() > 0 ? R.Frame().FileContextMenu : R.Frame().Folder_Menu;
+                R.W().ListView->SelectedCount() > 0 ? R.Files().FileContextMenu() : R.Files().Folder_Menu();
             if (!Menu || !R.Frame().MainWinReady())
               return;
             if (R.Frame().PopupMenuRunner)
@@ -489,14 +496,14 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
     R.Frame().ResetMouseTracking();
     if (Button != Qt::LeftButton)
       return;
-    if (R.Frame().DropFileSource1)
-      R.Frame().DropFileSource1->Tag = 0;
+    if (TDropFileSource *Source = R.Files().DropFileSource1())
+      Source->Tag = 0;
     // The press has not moved the focus yet: the item under the mouse is the one it focuses.
     const int Row = R.W().ListView->RowAt(Point);
     const int Focused = Row >= 0 ? Row : R.W().ListView->CurrentRow();
     if (Focused >= 0) {
       R.Frame().FDragOriginIndex = Focused;
-      R.Frame().FAutoScrollDelay = 50;
+      R.Order().ResetAutoScrollPace();
     }
     if (R.Frame().FDragOriginIndex >= 0)
       R.Frame().FDragAnchor = Point;
@@ -518,15 +525,15 @@ void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
           !(Focus && R.W().HistroyList->isAncestorOf(Focus)) && Focus != R.W().HistroyList)
         SafeSetFocus(View);
     }
-    const int Hot = R.Frame().TagHotspotItemAt(Point);
+    const int Hot = R.Tags().TagHotspotItemAt(Point);
     if (Buttons == Qt::NoButton && Mods == NoMods)
       View->viewport()->setCursor(Hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const QPoint Moved = Point - R.Frame().FDragAnchor;
     if (Hot == -1 && R.Frame().FDragAnchor != QPoint(-1, -1) && (Buttons & Qt::LeftButton) &&
         (std::abs(Moved.x()) > DragThreshold || std::abs(Moved.y()) > DragThreshold) &&
-        R.W().ListView->SelectedCount() > 0 && R.Frame().DropFileSource1 &&
-        R.Frame().DropFileSource1->Tag != 1 && R.Frame().FDragOriginIndex >= 0)
-      R.Frame().StartListDrag();
+        R.W().ListView->SelectedCount() > 0 && R.Files().DropFileSource1() &&
+        R.Files().DropFileSource1()->Tag != 1 && R.Frame().FDragOriginIndex >= 0)
+      R.Files().StartListDrag();
   } catch (...) {
   }
 }
@@ -536,8 +543,7 @@ void TListInput::ListViewEditing() {
     return;
   // After the double-click time, so that a double click that follows cancels it; so does any
   // other key or click meanwhile.
-  R.Frame().ListViewEditTimer->SetInterval(QApplication::doubleClickInterval() + 20);
-  R.Frame().ListViewEditTimer->SetEnabled(true);
+  R.Files().ScheduleRename(QApplication::doubleClickInterval() + 20);
   if (!RenameWatch)
     RenameWatch = new TRenameWatch(R, this);
   qApp->removeEventFilter(RenameWatch);

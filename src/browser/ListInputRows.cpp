@@ -2,6 +2,8 @@
 // routines of the list's keys (select all or none, full screen).
 
 #include "ListInput.h"
+#include "browser/ListTags.h"
+#include "browser/FolderList.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -73,7 +75,7 @@ bool TListInput::WrapToRow(int Target, int Focused, TShiftState Shift) {
     return false;
   const TShiftState M = Shift & (ssShift | ssCtrl | ssAlt);
   if (M == TShiftState()) {
-    R.Frame().DeselectAllItems();
+    R.List().DeselectAllItems();
     R.W().ListView->SetCurrentRow(Target, true);
     R.W().ListView->ScrollToRow(Target, false);
   } else if (M == TShiftState(ssCtrl)) {
@@ -109,25 +111,25 @@ void TListInput::SelectAllItems() {
 }
 
 void TListInput::Folder_SelectNoneClick() {
-  R.Frame().DeselectAllItems();
+  R.List().DeselectAllItems();
 }
 
 // ---- Housekeeping
 
 void TListInput::RegularCheckTimerTimer() {
-  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Frame().FFileOperationRunning ||
+  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Files().FileOperationRunning() ||
       RegularCheckTimer->Tag() == 1)
     return;
   RegularCheckTimer->SetTag(1);
   RegularCheckTimer->SetInterval(0);
   try {
-    R.Frame().RefreshItemTexts(false, false);
+    R.List().RefreshItemTexts(false, false);
     if (R.Nav().ReloadShownFileIfChanged())
-      R.Frame().FRescanPending = true;
+      R.List().MarkQuietRescan();
     RefreshScrollBarsAfterMove();
-    if (R.Frame().FTagsDirty)
-      R.Frame().SaveTagsToCache();
-    R.Frame().UpdateCountTexts();
+    if (R.Tags().TagsDirty())
+      R.Tags().SaveTagsToCache();
+    R.List().UpdateCountTexts();
     ClearPanelButtonHover(R.W().ImageControlPanel, 0);
     ClearPanelButtonHover(R.W().ShellControl, 0);
     R.Frame().SyncCurrentItemIndex();

@@ -2,9 +2,11 @@
 // the fixed pause and resume sequences.
 
 #include "MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QThread>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "imagecore/ImgIO.h"
 #include "platform/base/Timer.h"
@@ -56,11 +58,11 @@ void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
   if (RestartMonitor)
     Rooms().Nav().RestartFolderMonitor();
   PauseDelayedImageUpdates(false, ResumeDelay);
-  if (FThumbThreadBusy) {
-    FRescanPending = true;
+  if (FRooms.ThumbLink().ThumbThreadBusy()) {
+    FRooms.List().MarkQuietRescan();
     return;
   }
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   RefreshCurrentFolder();
 }
 
@@ -82,15 +84,15 @@ void TMainFrame::ResumeAfterTreeDrop() {
     QThread::msleep(150); // the tree's nodes settle after the drop
     Rooms().Nav().RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
-    if (FThumbThreadBusy) {
-      FRescanPending = true;
+    if (FRooms.ThumbLink().ThumbThreadBusy()) {
+      FRooms.List().MarkQuietRescan();
     } else {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const int Before = ListView->Count();
       RefreshCurrentFolder();
       if (ListView->Count() != Before) {
-        SelectFocusedIfNone();
-        ScrollFocusedIntoView();
+        FRooms.List().SelectFocusedIfNone();
+        FRooms.List().ScrollFocusedIntoView();
       }
     }
     Rooms().ListInput().SetListMouseDown(false);

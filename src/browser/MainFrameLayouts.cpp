@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
@@ -17,6 +18,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "browser/FolderNav.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ bool TMainFrame::IsWindowedViewer() const {
 
 bool TMainFrame::PreviewIsMinimized() const {
   // Only the browser layout has a preview to roll up: full screen and a slideshow show the image.
-  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !SlideshowActive;
+  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !FRooms.Tools().SlideshowActive();
 }
 
 void TMainFrame::BntTreeClick(QObject *) {
@@ -106,7 +109,7 @@ void TMainFrame::BntTreeClick(QObject *) {
       if (Menu)
         Menu->setText(Msg(52));
       BntTree->setToolTip(Msg(53));
-      ScrollFocusedIntoView();
+      FRooms.List().ScrollFocusedIntoView();
       if (DirTree->SelectedFolder() != Rooms().Nav().CurrentFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
         DirTreeSynchronizeTimer->SetInterval(100);
         DirTreeSynchronizeTimer->SetEnabled(true);
@@ -179,8 +182,8 @@ void TMainFrame::PreviewSwitchChangeRollState() {
     S.PreviewMinimized = true;
     UnloadPreviewImage();
     TakePreviewBack();
-    if (FPropertiesWindow && FPropertiesWindow->isVisible())
-      FPropertiesWindow->close();
+    if (FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible())
+      FRooms.Info().PropertiesWindow()->close();
   }
   UpdateImageControlsEnabled();
   PreviewSwitch->update();

@@ -25,6 +25,7 @@
 #include "controls/ShellFolderTree.h"
 #include "viewer/FullScreenStrip.h"
 #include "platform/base/OstrelUtils.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 constexpr int HiddenTop = -300, HiddenLeft = -300;
@@ -330,7 +331,7 @@ void TFullScreenWindow::ChkFolderTreeChangeRollState() {
 
 void TFullScreenWindow::ChkProWinChangeRollState() {
   if (FFrame)
-    FFrame->ShowInfoPanelInFullScreen(ChkProWin->Rolled());
+    FFrame->Rooms().Info().ShowInfoPanelInFullScreen(ChkProWin->Rolled());
 }
 
 void TFullScreenWindow::NavigatorRollPanelChangeRollState() {

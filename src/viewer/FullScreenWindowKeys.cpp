@@ -11,11 +11,15 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 TShiftState Modifiers(TShiftState Shift) {
@@ -74,9 +78,9 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case 'I':
       if (None)
-        F.Properties1Click();
+        F.Rooms().Info().Properties1Click();
       else if (Ctrl)
-        F.Nagetive1Click();
+        F.Rooms().Editing().Nagetive1Click();
       return None || Ctrl;
     case 'O':
       if (Ctrl)
@@ -88,27 +92,27 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case VK_DELETE:
       if (None)
-        F.Delete2Click();
+        F.Rooms().Files().Delete2Click();
       return None;
     case 'C':
       if (None)
-        F.CopytoFolder1Click();
+        F.Rooms().Files().CopytoFolder1Click();
       return None;
     case 'M':
       if (None)
-        F.MovetoFolder1Click();
+        F.Rooms().Files().MovetoFolder1Click();
       return None;
     case 'E':
       if (!None)
         return false;
       if (F.BntTree->isChecked() && !F.Settings().PreviewMinimized)
-        F.EditSelectedWithProgram(0);
+        F.Rooms().Files().EditSelectedWithProgram(0);
       else
-        F.EditWithFirstProgram();
+        F.Rooms().Files().EditWithFirstProgram();
       return true;
     case 'S':
       if (None)
-        F.StartSlideshow();
+        F.Rooms().Tools().StartSlideshow();
       return None;
     case VK_F12:
       if (None && Main)
@@ -183,7 +187,7 @@ void TFullScreenWindow::BntSlideShowClick() {
   if (!FFrame)
     return;
   HideFunctionBar();
-  FFrame->StartSlideshow();
+  FFrame->Rooms().Tools().StartSlideshow();
 }
 
 void TFullScreenWindow::keyPressEvent(QKeyEvent *Event) {

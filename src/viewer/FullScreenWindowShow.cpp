@@ -19,12 +19,14 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
+#include "editing/Editing.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -34,6 +36,7 @@
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 // ---- Borrowing
 
@@ -312,7 +315,7 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    const bool Bars = F.ScrollBarinFullScreenMenu && F.ScrollBarinFullScreenMenu->isChecked();
+    const bool Bars = F.Rooms().Info().ScrollBarinFullScreenMenu() && F.Rooms().Info().ScrollBarinFullScreenMenu()->isChecked();
     F.Img.SetScrollBars(Bars ? ivsbBoth : ivsbNone);
   } catch (...) {
   }
@@ -323,7 +326,7 @@ void TFullScreenWindow::FormActivate() {
       if (!Folder.endsWith(u'/'))
         Folder += u'/';
       if (Folder != F.Rooms().Nav().CurrentFolder()) {
-        F.FFocusFileAfterFill = File;
+        F.Rooms().List().SetFocusFileAfterFill(File);
         F.Rooms().Nav().OpenFolderKeepTree(Folder);
         F.CurrentFile = F.CurrentFile.trimmed();
         F.UpdateImageCaption();
@@ -371,7 +374,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   }
   try {
     if (F.NavImg.Tag == 1)
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
   } catch (...) {
   }
   try {
@@ -385,9 +388,9 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
         return;
       }
       if (Answer == mrYes)
-        F.BntSaveAsClick();
+        F.Rooms().Editing().BntSaveAsClick();
       else
-        F.ClearUndoRedo();
+        F.Rooms().Editing().ClearUndoRedo();
     }
   } catch (...) {
   }

@@ -2,7 +2,9 @@
 // pan/select list and rotate-and-save buttons of its tool bar, and the exchange of the list's
 // selection with the full-screen strip.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +31,7 @@
 
 namespace {
 
-int Nearest(double V) {
+int NearestAway(double V) {
   return static_cast<int>(std::lround(V));
 }
 
@@ -92,7 +94,7 @@ QSize TMainFrame::FastResizeCaptionSize(const QString &Caption, int Width, int H
   const std::pair<const char *, double> Factors[] = {{"50%", 0.5}, {"200%", 2.0}, {"300%", 3.0}};
   for (const auto &[Text, Factor] : Factors)
     if (Caption == QLatin1String(Text))
-      return QSize(Nearest(Width * Factor), Nearest(Height * Factor));
+      return QSize(NearestAway(Width * Factor), NearestAway(Height * Factor));
   const qsizetype X = Caption.indexOf(u'x');
   if (X < 0)
     return QSize(0, 0);
@@ -167,7 +169,7 @@ QSize TMainFrame::SizeOnScreen() {
   if (!B || B->IsEmpty())
     return QSize(0, 0);
   const double Zoom = Img.Zoom();
-  return QSize(Nearest(B->GetWidth() * Zoom / 100), Nearest(B->GetHeight() * Zoom / 100));
+  return QSize(NearestAway(B->GetWidth() * Zoom / 100), NearestAway(B->GetHeight() * Zoom / 100));
 }
 
 void TMainFrame::ResizeToView() {
@@ -221,15 +223,15 @@ void TMainFrame::PanSelectListClick() {
   const int Index = PanSelectList->currentIndex();
   if (Index == 0 && PanMode)
     return;
-  SetPanSelectMode(Index);
+  FRooms.Editing().SetPanSelectMode(Index);
 }
 
 void TMainFrame::Bnt_90Click() {
-  LosslessTransformSelected(QStringLiteral("L"), 0);
+  Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0);
 }
 
 void TMainFrame::Bnt90Click() {
-  LosslessTransformSelected(QStringLiteral("R"), 0);
+  Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0);
 }
 
 void TMainFrame::ExchangeListWithFullScreen(int Direction) {

@@ -1,6 +1,7 @@
 // The frame's side of full screen: entering and leaving, giving the borrowed panels back, the
 // image tool bar's mode and the enabled state of the image commands.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
 
@@ -26,6 +27,7 @@
 #include "platform/Graphics.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/InfoPanel.h"
 
 bool TMainFrame::IsFullScreen() const {
   return FFullScreenWindow && (FFullScreenWindow->isVisible() || FFullScreenHidden);
@@ -45,7 +47,7 @@ void TMainFrame::ToggleFullScreen() {
   FS.FImagePanel = ImagePanel;
   FS.FImageControlPanel = ImageControlPanel;
   FS.FImageStatusBar = ImageStatusBar;
-  FS.FImageInfoPanel = ImageInfoPanel;
+  FS.FImageInfoPanel = FRooms.Info().ImageInfoPanel();
   try {
     SetMagnifierSize(500);
     if (MagnifierShown())
@@ -76,7 +78,7 @@ void TMainFrame::AfterFullScreen() {
     UpdateImageControlsEnabled();
     if (FOwner->FReturnFromFullScreen && !FOwner->isVisible()) {
       FOwner->show();
-      ScrollFocusedIntoView();
+      FRooms.List().ScrollFocusedIntoView();
     }
     LoadCursors();
     // Queued: the close frees the full-screen window, whose close handler may still run.
@@ -104,19 +106,19 @@ void TMainFrame::RestoreAfterFullScreen() {
   } catch (...) {
   }
   try {
-    ImageInfoPanel->move(-350, ImageInfoPanel->y());
+    FRooms.Info().ImageInfoPanel()->move(-350, FRooms.Info().ImageInfoPanel()->y());
     if (FS)
       FS->GiveBackAll();
     // The preview goes back to the second monitor when the browser takes over again.
     if (SecondMonitorPreviewWanted() && BrowserLayout && FOwner->FReturnFromFullScreen)
       SetPreviewOnSecondMonitor(true);
-    if (FPropertiesWindow) {
-      ImageInfoPanel->setParent(FPropertiesWindow);
-      if (FPropertiesWindow->layout())
-        FPropertiesWindow->layout()->addWidget(ImageInfoPanel);
-      ImageInfoPanel->show();
-      if (FPropertiesWindow->isVisible())
-        FillExifGrid();
+    if (FRooms.Info().PropertiesWindow()) {
+      FRooms.Info().ImageInfoPanel()->setParent(FRooms.Info().PropertiesWindow());
+      if (FRooms.Info().PropertiesWindow()->layout())
+        FRooms.Info().PropertiesWindow()->layout()->addWidget(FRooms.Info().ImageInfoPanel());
+      FRooms.Info().ImageInfoPanel()->show();
+      if (FRooms.Info().PropertiesWindow()->isVisible())
+        FRooms.Info().FillExifGrid();
     }
   } catch (...) {
   }
@@ -162,7 +164,7 @@ void TMainFrame::HideCursorInFullScreen() {
   if (FDragOriginIndex >= 0 || ViewMouseDown || Img.Selected() ||
       QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier)
     return;
-  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || InfoPanelSlidIn() || FS->FunctionBarShown())
+  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || FRooms.Info().InfoPanelSlidIn() || FS->FunctionBarShown())
     return;
   Img.SetCursorNumber(-1);
   ViewMoveCount = 0;
@@ -184,7 +186,7 @@ void TMainFrame::SetViewerToolbarMode(bool FullScreen) {
 void TMainFrame::UpdateImageControlsEnabled() {
   const TCommandState State = CommandStateOf(*this, false);
   ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
-  ApplyCommandRules(TCommandPlace::ViewerToolbar, Grid, State);
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, FRooms.Info().Grid(), State);
   if (FOwner->SaveAs1) {
     ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.

@@ -2,6 +2,7 @@
 // widgets, the GIF picture's and the zoom combo's events, and the viewer's two pop-up menus.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,7 +70,7 @@ protected:
         if (T == QEvent::MouseMove) {
           F.GifPicMouseMove(S, X, Y);
         } else if (T == QEvent::MouseButtonDblClick) {
-          F.GifPicDblClick();
+          F.Rooms().Editing().GifPicDblClick();
         } else {
           const TMouseButton B = M->button() == Qt::RightButton    ? mbRight
                                  : M->button() == Qt::MiddleButton ? mbMiddle
@@ -129,7 +130,7 @@ void TMainFrame::BuildViewerInput() {
   Img.OnMouseEnter = [this](QObject *) { ImgMouseEnter(); };
   Img.OnMouseLeave = [this](QObject *) { ImgMouseLeave(); };
   Img.OnDblClick = [this](QObject *) { ImgDblClick(); };
-  Img.OnImageChange = [this](QObject *) { ImgImageChange(); };
+  Img.OnImageChange = [this](QObject *) { FRooms.Editing().ImgImageChange(); };
   Img.OnMouseWheelUp = [this](QObject *Sender, TShiftState Shift, TPoint P, bool &Handled) {
     ImgMouseWheelUp(Sender, Shift, P, Handled);
   };
@@ -153,7 +154,7 @@ void TMainFrame::BuildViewerInput() {
   Panel->hide();
 
   BuildNavigatorPanel(*this);
-  BuildViewerPopupMenus();
+  FRooms.Editing().BuildViewerPopupMenus();
 
   auto *Filter = new TViewerEventFilter(*this);
   ViewerInputFilter = Filter;

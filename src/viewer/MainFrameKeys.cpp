@@ -1,8 +1,11 @@
 // The viewer's keys: the one table that binds keys of Img (and of the navigator) to commands,
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
+#include "browser/ListTags.h"
+#include "editing/Editing.h"
 
 #include <optional>
 
@@ -17,6 +20,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -102,7 +107,7 @@ static void SpaceKey(TMainFrame &F) {
 static void MagnifierKeyDown(TMainFrame &F, int Key) {
   const QString Before = F.CurrentFile;
   {
-    TModalToolGuard Modal(F.ModalToolOpen);
+    TModalToolGuard Modal(F.Rooms().Editing());
     TImgView &Img = F.Img;
     const bool ScrollsInstead = F.Settings().ArrowKeysForScroll && !Img.IsEmpty() &&
                                 F.GetStretchFitZoom(&Img) < Img.Zoom();
@@ -151,7 +156,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     TPaintLock NavLock(NavImg, Moves && IsFullScreen() && NavImg.Tag == 1);
     std::optional<TModalToolGuard> ModalGuard;
     if (Modal)
-      ModalGuard.emplace(ModalToolOpen);
+      ModalGuard.emplace(FRooms.Editing());
 
     const int Digit = DigitOf(Key);
     const bool Fitted = GetStretchFitZoom(&Img) >= Img.Zoom();
@@ -187,13 +192,13 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (Digit >= 1 && M == Alt) {
       FlushKeyboardMessages();
       if (IsBrowserView())
-        EditSelectedWithProgram(Digit - 1);
+        Rooms().Files().EditSelectedWithProgram(Digit - 1);
       else
-        RunExternalProgram(Digit - 1, CurrentFile);
+        Rooms().Files().RunExternalProgram(Digit - 1, CurrentFile);
       return;
     }
     if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
-      ReduceColors(1 << Digit);
+      FRooms.Editing().ReduceColors(1 << Digit);
       return;
     }
     if (Key == '8' && M == Shift_) {
@@ -311,7 +316,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     case 'F': ToggleFullScreen(); return;
     case VK_BACK: ShowPreviousPageOrImage(); return;
     case VK_DELETE:
-      Delete2Click();
+      Rooms().Files().Delete2Click();
       if (!Img.hasFocus())
         Img.setFocus();
       return;
@@ -324,7 +329,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     case VK_F2:
       if (!CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile) && SelectAndShowFileNoScroll(CurrentFile))
-        ListViewEditTimerTimer();
+        Rooms().Files().ListViewEditTimerTimer();
       return;
     case VK_OEM_5:
       if (!S.EnableImageTagging)
@@ -332,17 +337,17 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       FlushKeyboardMessages();
       if (M == NoMods) {
         if (IsBrowserView())
-          TagUntagSelected();
+          FRooms.Tags().TagUntagSelected();
         else
-          ToggleTagOfShownImage();
+          FRooms.Tags().ToggleTagOfShownImage();
       } else if (M == Ctrl) {
-        SelectTagged(true);
+        FRooms.Tags().SelectTagged(true);
       } else if (M == Shift_) {
-        SelectTagged(false);
+        FRooms.Tags().SelectTagged(false);
       } else if (M == CtrlShift) {
-        UntagAll();
+        FRooms.Tags().UntagAll();
       } else if (M == Alt) {
-        BntTagClick(Sender);
+        FRooms.Tags().BntTagClick(Sender);
       }
       return;
     default: break;
@@ -353,74 +358,74 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case VK_F3: FOwner->ShowBatchConvertWindow(1); return;
       case VK_F4: FOwner->ShowBatchConvertWindow(2); return;
       case VK_F5: Rooms().Nav().BntRefreshFolderClick(); return;
-      case VK_F6: EmailImages1Click(); return;
+      case VK_F6: FRooms.Tools().EmailImages1Click(); return;
       case VK_F7: Shuffletheorder1Click(); return;
-      case 'I': Properties1Click(); return;
+      case 'I': FRooms.Info().Properties1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: RotateLeft1Click(); return;
+      case VK_OEM_COMMA: FRooms.Editing().RotateLeft1Click(); return;
       case 'R':
-      case VK_OEM_PERIOD: RotateRight1Click(); return;
-      case 'H': FlipHorizontal1Click(); return;
-      case 'V': FlipVertical1Click(); return;
-      case 'D': OpenDrawBoard(); return;
-      case 'T': Comment1Click(); return;
-      case 'X': BntCropClick(); return;
+      case VK_OEM_PERIOD: FRooms.Editing().RotateRight1Click(); return;
+      case 'H': FRooms.Editing().FlipHorizontal1Click(); return;
+      case 'V': FRooms.Editing().FlipVertical1Click(); return;
+      case 'D': FRooms.Editing().OpenDrawBoard(); return;
+      case 'T': FRooms.Info().Comment1Click(); return;
+      case 'X': FRooms.Editing().BntCropClick(); return;
       case 'C':
-        CopytoFolder1Click();
+        Rooms().Files().CopytoFolder1Click();
         if (Img.isVisible())
           Img.setFocus();
         return;
       case 'E':
         if (IsBrowserView())
-          EditSelectedWithProgram(0);
+          Rooms().Files().EditSelectedWithProgram(0);
         else
-          EditWithFirstProgram();
+          Rooms().Files().EditWithFirstProgram();
         return;
       case 'M':
-        MovetoFolder1Click();
+        Rooms().Files().MovetoFolder1Click();
         if (Img.isVisible())
           Img.setFocus();
         return;
       case 'P':
         if (IsBrowserView())
-          BntCompareImageClick();
+          FRooms.Tools().BntCompareImageClick();
         return;
       case 'A': ShowActualSize(); return;
       case 'B': ZoomBestFit(true); return;
-      case 'S': Slideshow1Click(); return;
-      case 'W': Folder_ExplorerClick(Sender); return;
+      case 'S': FRooms.Tools().Slideshow1Click(); return;
+      case 'W': Rooms().Files().Folder_ExplorerClick(Sender); return;
       default: return;
       }
     }
     if (M == Ctrl) {
       switch (Key) {
-      case 'H': Histogram1Click(); return;
-      case 'I': Nagetive1Click(); return;
+      case 'H': FRooms.Info().Histogram1Click(); return;
+      case 'I': FRooms.Editing().Nagetive1Click(); return;
       case 'O': BntOpenClick(); return;
       case 'Q': FastResize(S.LastUsedFastResizeCaption); return;
-      case 'R': ImageResize1Click(); return;
-      case 'K': ImageCanvasSizeClick(); return;
-      case 'C': CopytoClip1Click(); return;
-      case 'D': ClearSelection1Click(); return;
-      case 'E': EnhanceColors1Click(); return;
-      case 'L': SharpenBlur1Click(); return;
+      case 'R': FRooms.Editing().ImageResize1Click(); return;
+      case 'K': FRooms.Editing().ImageCanvasSizeClick(); return;
+      case 'C': FRooms.Editing().CopytoClip1Click(); return;
+      case 'D': FRooms.Editing().ClearSelection1Click(); return;
+      case 'E': FRooms.Editing().EnhanceColors1Click(); return;
+      case 'L': FRooms.Editing().SharpenBlur1Click(); return;
       case 'N': PrepareNewImage(0, 0, 0); return;
-      case 'X': CuttoClipboard1Click(); return;
+      case 'X': FRooms.Editing().CuttoClipboard1Click(); return;
       case 'A':
         if (!PanMode)
           FOwner->All1Click(Sender);
         return;
-      case 'S': BntSaveAsClick(); return;
-      case 'P': BntImagePrintClick(); return;
-      case 'V': Paste1Click(); return;
-      case 'W': SetWallpaper1Click(Sender); return;
+      case 'S': FRooms.Editing().BntSaveAsClick(); return;
+      case 'P': FRooms.Editing().BntImagePrintClick(); return;
+      case 'V': FRooms.Editing().Paste1Click(); return;
+      case 'W': FRooms.Tools().SetWallpaper1Click(Sender); return;
       case 'Y':
         if (Img.Proc()->RedoCount() > 0)
-          ImageRedoClick();
+          FRooms.Editing().ImageRedoClick();
         return;
       case 'Z':
         if (Img.Proc()->UndoCount() > 0)
-          ImageUndoClick();
+          FRooms.Editing().ImageUndoClick();
         return;
       default: return;
       }
@@ -428,32 +433,32 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (M == CtrlShift) {
       switch (Key) {
       case 'I': FOwner->InvertSelection1Click(Sender); return;
-      case 'O': ObscureBlur1Click(); return;
+      case 'O': FRooms.Editing().ObscureBlur1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: LosslessTransformSelected(QStringLiteral("L"), 0); return;
+      case VK_OEM_COMMA: Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0); return;
       case 'R':
-      case VK_OEM_PERIOD: LosslessTransformSelected(QStringLiteral("R"), 0); return;
-      case 'H': LosslessTransformSelected(QStringLiteral("H"), 0); return;
-      case 'V': LosslessTransformSelected(QStringLiteral("V"), 0); return;
-      case 'T': CountColors1Click(); return;
+      case VK_OEM_PERIOD: Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0); return;
+      case 'H': Rooms().Files().LosslessTransformSelected(QStringLiteral("H"), 0); return;
+      case 'V': Rooms().Files().LosslessTransformSelected(QStringLiteral("V"), 0); return;
+      case 'T': FRooms.Editing().CountColors1Click(); return;
       default: return;
       }
     }
     if (M == Alt) {
       switch (Key) {
       case 'Q': ResizeToView(); return;
-      case 'S': OpenSlideshowBuilder(); return;
+      case 'S': FRooms.Tools().OpenSlideshowBuilder(); return;
       case 'R':
         FlushKeyboardMessages();
-        ImageRotate1Click();
+        FRooms.Editing().ImageRotate1Click();
         return;
       case 'C':
         FlushKeyboardMessages();
-        OpenContactSheet();
+        FRooms.Tools().OpenContactSheet();
         return;
-      case 'M': OpenMultipageBuilder(0); return;
-      case 'P': OpenMultipageBuilder(1); return;
-      case 'W': OpenWallpaperAnywhere(); return;
+      case 'M': FRooms.Tools().OpenMultipageBuilder(0); return;
+      case 'P': FRooms.Tools().OpenMultipageBuilder(1); return;
+      case 'W': FRooms.Tools().OpenWallpaperAnywhere(); return;
       default: return;
       }
     }

@@ -19,6 +19,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Graphics.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void TMainFrame::UpdateMagnifierSource(bool Force) {
     ShowProcessingPanel(true);
   try {
     if (Scale != 1 || (B->HasAlphaChannel() && Pixels <= 16000000)) {
-      TViewerBusyCursor Busy(!SlideshowActive);
+      TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
       if (Scale == 1)
         MagnifierSource->Assign(B);
       else

@@ -1,8 +1,10 @@
 // The viewer's mouse: press, move and release in Img and the GIF picture, click to browse, the
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
+#include "browser/CustomOrderRoom.h"
 #include "browser/MainFrame.h"
 #include "browser/ListInput.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/ViewerInput_p.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -85,7 +88,7 @@ bool TMainFrame::IsOnHotEdge(int X, int Y) {
     return true;
   if (Y >= PH - 5 || Y < 3)
     return true;
-  return X > PW - 5 && Y >= ImageInfoPanel->y() && Y < ImageInfoPanel->y() + ImageInfoPanel->height() - 10;
+  return X > PW - 5 && Y >= FRooms.Info().ImageInfoPanel()->y() && Y < FRooms.Info().ImageInfoPanel()->y() + FRooms.Info().ImageInfoPanel()->height() - 10;
 }
 
 void TMainFrame::UpdateViewCursor() {
@@ -134,7 +137,7 @@ void TMainFrame::ClipCursorToImage(bool On) {
 
 void TMainFrame::ResetMouseTracking() {
   FDragOriginIndex = -1;
-  FDropIndex = -1;
+  FRooms.Order().ClearDropTarget();
   FDragAnchor = QPoint(-1, -1);
 }
 
@@ -218,7 +221,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
       return;
     }
     if (Button == mbMiddle) {
-      FullScreenMenu1Click();
+      FRooms.Editing().FullScreenMenu1Click();
       return;
     }
     const bool ShiftOrCtrl = Shift & (ssShift | ssCtrl);
@@ -233,7 +236,7 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
         return;
       }
       if (Button == mbRight) {
-        PopupAt(*this, SelectionPopUpMenu);
+        PopupAt(*this, FRooms.Editing().SelectionPopUpMenu());
         ClickHandled = true;
         return;
       }
@@ -251,7 +254,9 @@ void TMainFrame::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift,
     if (PanMode && Img.Selected() && Button != mbRight && Img.MouseInteract() != TPxMouseInteract(miSelect))
       Img.DeSelect();
     if (Button == mbRight && !Img.MouseInteract().testFlag(miZoom) && (!S.LeftRightForNextPrev || ShiftOrCtrl)) {
-      PopupAt(*this, OnSelection ? SelectionPopUpMenu : VideoShown ? VideoMenu : ImagePopUpMenu);
+      PopupAt(*this, OnSelection  ? FRooms.Editing().SelectionPopUpMenu()
+                     : VideoShown ? VideoMenu
+                                  : FRooms.Editing().ImagePopUpMenu());
       ViewMouseDown = false;
     }
     if (Button == mbLeft && Img.MouseInteract() == TPxMouseInteract(miScroll) && OnSelection) {
@@ -280,7 +285,7 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
             Strip->ScrollToRow(F.HalfPageItemIndex(Focused), false);
         }
         if (!FS->ProWinRolledUp())
-          F.ShowInfoPanelInFullScreen(true);
+          F.Rooms().Info().ShowInfoPanelInFullScreen(true);
       }
     } else if (FS->ThumbnailPanelShown()) {
       FS->HideThumbnailPanel();
@@ -291,18 +296,18 @@ static void HotEdges(TMainFrame &F, int X, int Y) {
       if (FS->NavigatorExpanded())
         F.LinkNavigator(true);
     } else if (FS->ControlPanelOut()) {
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
     }
     if (X > F.ImageControlPanel->width() && Y >= PH - 2)
       ActivateDesktop();
   }
-  const bool InfoZone = X > PW - 5 && Y >= F.ImageInfoPanel->y() &&
-                        Y < F.ImageInfoPanel->y() + F.ImageInfoPanel->height() - 10;
+  const bool InfoZone = X > PW - 5 && Y >= F.Rooms().Info().ImageInfoPanel()->y() &&
+                        Y < F.Rooms().Info().ImageInfoPanel()->y() + F.Rooms().Info().ImageInfoPanel()->height() - 10;
   if (InfoZone) {
-    if (!F.InfoPanelSlidIn())
-      F.ShowInfoPanelInFullScreen(true);
-  } else if (F.InfoPanelSlidIn()) {
-    F.ShowInfoPanelInFullScreen(false);
+    if (!F.Rooms().Info().InfoPanelSlidIn())
+      F.Rooms().Info().ShowInfoPanelInFullScreen(true);
+  } else if (F.Rooms().Info().InfoPanelSlidIn()) {
+    F.Rooms().Info().ShowInfoPanelInFullScreen(false);
     F.ImagePanel->update();
   }
   if (FS) {
@@ -485,7 +490,7 @@ void TMainFrame::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
     } else if (S.LeftRightForNextPrev) {
       ClickBrowse(*this, Button, false);
     } else if (Button == mbRight) {
-      PopupAt(*this, ImagePopUpMenu);
+      PopupAt(*this, FRooms.Editing().ImagePopUpMenu());
     }
   } catch (...) {
   }
@@ -514,14 +519,14 @@ void TMainFrame::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       ShowImageControlPanel();
       UpdateUndoRedoCommands();
     } else if (FS->ControlPanelOut()) {
-      HideImageControlPanel();
+      FRooms.Editing().HideImageControlPanel();
     }
     const bool InfoZone =
-        X >= PW - 1 && Y >= ImageInfoPanel->y() && Y < ImageInfoPanel->y() + ImageInfoPanel->height() - 10;
-    if (InfoZone && !InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(true);
-    else if (!InfoZone && InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(false);
+        X >= PW - 1 && Y >= FRooms.Info().ImageInfoPanel()->y() && Y < FRooms.Info().ImageInfoPanel()->y() + FRooms.Info().ImageInfoPanel()->height() - 10;
+    if (InfoZone && !FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(true);
+    else if (!InfoZone && FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(false);
     const bool BarZone = X <= 1 && Y >= FS->FunctionBarTop() && Y < FS->FunctionBarTop() + FS->FunctionBarHeight() - 10;
     if (BarZone && !FS->FunctionBarShown())
       FS->ShowFunctionBar();
@@ -550,7 +555,7 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
       const QString Before = F.CurrentFile;
       FlushMouseMessages();
       {
-        TModalToolGuard Modal(F.ModalToolOpen);
+        TModalToolGuard Modal(F.Rooms().Editing());
         if (M == TShiftState(ssShift) || M == TShiftState(ssAlt) || S.MouseWheelFunction == 0)
           Browse();
       }
@@ -560,7 +565,7 @@ static void WheelStep(TMainFrame &F, TShiftState Shift, bool Up, bool &Handled) 
       }
       return;
     }
-    TModalToolGuard Modal(F.ModalToolOpen);
+    TModalToolGuard Modal(F.Rooms().Editing());
     if (M & ssShift) {
       Browse();
     } else if (M & ssAlt) {

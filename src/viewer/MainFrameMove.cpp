@@ -2,9 +2,12 @@
 // previous and next image with wrap, the pages of a multi-page TIFF, finding a listed file and
 // the Open command.
 
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
+#include "editing/Editing.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +27,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ void TMainFrame::ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, in
 }
 
 void TMainFrame::ListViewChange() {
-  if (!MainWinReady() || IsFullScreen() || FListTag == 1)
+  if (!MainWinReady() || IsFullScreen() || FRooms.List().GetListTag() == 1)
     return;
   try {
     const int Row = ListView->CurrentRow();
@@ -59,7 +64,7 @@ void TMainFrame::ListViewChange() {
       return;
     }
     // 4. Deferred in the browser layout and while the image has unsaved changes.
-    if (HasUnsavedChanges() || (!ModalToolOpen && IsBrowserView())) {
+    if (HasUnsavedChanges() || (!FRooms.Editing().ModalToolOpen() && IsBrowserView())) {
       DrawImageTimer->SetEnabled(false);
       DrawImageTimer->SetInterval(30);
       DrawImageTimer->SetEnabled(true);
@@ -75,11 +80,11 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
   if (!IsListedFile(R))
     return;
   // The next file in the direction of travel, wrapping to the other end.
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   LastShownIndex = Row;
   QString Next;
   int NextW = 0, NextH = 0;
-  if (Settings().UseCacheForNextImage && !SlideshowActive) {
+  if (Settings().UseCacheForNextImage && !FRooms.Tools().SlideshowActive()) {
     int N = MovingBackward ? Row - 1 : Row + 1;
     if (N < 0)
       N = LastImageIndex();
@@ -97,7 +102,7 @@ void TMainFrame::ShowListedRowNow(const TFileListView &List, int Row) {
 }
 
 void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
-  if (!MainWinReady() || !ControlsEnabled || FileOperationBusy ||
+  if (!MainWinReady() || !ControlsEnabled || Rooms().Files().FileOperationBusy() ||
       (Rooms().ListInput().ListMouseDown() && IsBrowserView() && FOwner->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
@@ -115,7 +120,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
         DrawImageTimer->SetTag(0);
         return;
       }
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     }
     TFileListView *List = Sender == FOwner ? ListView : GetActiveListView();
     const int Row = List->CurrentRow();
@@ -124,7 +129,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       CurrentIndex = Row;
       QString Next;
       int NextW = 0, NextH = 0;
-      if (Settings().UseCacheForNextImage && !SlideshowActive) {
+      if (Settings().UseCacheForNextImage && !FRooms.Tools().SlideshowActive()) {
         int N = -1;
         if (Row == LastShownIndex || Row == LastShownIndex + 1)
           N = Row + 1;
@@ -140,7 +145,7 @@ void TMainFrame::DrawImageTimerTimer(QObject *Sender) {
       LastShownIndex = Row;
       MovingBackward = false;
       {
-        TViewerBusyCursor Busy(!SlideshowActive);
+        TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
         ShowRecord(R, Next, NextW, NextH);
       }
       if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(R->FullPath()))
@@ -165,7 +170,7 @@ void TMainFrame::SelectItem(int Index, bool Select, bool Scroll) {
   if (Index < 0 || Index >= ListView->Count())
     return;
   TFileListView *List = GetActiveListView();
-  DeselectAllItems();
+  FRooms.List().DeselectAllItems();
   if (Select)
     CurrentIndex = Index;
   // Selecting the item that already has the focus raises no change of its own.
@@ -179,7 +184,7 @@ void TMainFrame::SelectItem(int Index, bool Select, bool Scroll) {
 
 void TMainFrame::SelectItemAt(int Index) {
   TFileListView *List = GetActiveListView();
-  FListTag = 2;
+  FRooms.List().SetListTag(2);
   try {
     if (List->Count() == 0) {
       ClearViewer();
@@ -196,7 +201,7 @@ void TMainFrame::SelectItemAt(int Index) {
     }
   } catch (...) {
   }
-  FListTag = 0;
+  FRooms.List().SetListTag(0);
 }
 
 int TMainFrame::FindListedFile(const QString &FileName) const {
@@ -282,7 +287,7 @@ int TMainFrame::LastImageIndex() const {
 
 void TMainFrame::ShowFirstImage() {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   const int Row = FirstImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -291,7 +296,7 @@ void TMainFrame::ShowFirstImage() {
 }
 
 void TMainFrame::ShowLastImage() {
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   const int Row = LastImageIndex();
   if (Row < 0)
     ClearViewer();
@@ -303,7 +308,7 @@ void TMainFrame::ShowLastImage() {
 void TMainFrame::ShowPreviousImage(bool Wrap) {
   MovingBackward = true;
   {
-    TViewerBusyCursor Busy(!SlideshowActive);
+    TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
     if (CurrentIndex == -1 || CurrentIndex >= GetActiveListView()->Count())
       ShowFirstImage();
     else if (HasPreviousImage())
@@ -315,7 +320,7 @@ void TMainFrame::ShowPreviousImage(bool Wrap) {
 
 void TMainFrame::ShowNextImage(bool Wrap) {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!SlideshowActive);
+  TViewerBusyCursor Busy(!FRooms.Tools().SlideshowActive());
   if (CurrentIndex < 0 || CurrentIndex >= GetActiveListView()->Count())
     ShowFirstImage();
   else if (HasNextImage())
@@ -353,13 +358,13 @@ bool TMainFrame::ShowPage(int Target, bool LockPaint) {
       if (Z > 0 && Z != Img.Zoom())
         Img.SetZoom(Z);
     }
-    FillExifGrid();
-    DrawHistogram();
-    ClearUndoRedo();
+    FRooms.Info().FillExifGrid();
+    FRooms.Info().DrawHistogram();
+    FRooms.Editing().ClearUndoRedo();
     if (S.ResetImagePosition)
       Img.SetViewXY(0, 0);
     UpdateImageCaption();
-    UpdateFileInfoPanel();
+    FRooms.Info().UpdateFileInfoPanel();
     Img.Update();
   } catch (...) {
   }
@@ -445,7 +450,7 @@ void TMainFrame::BntOpenClick() {
     const QString Folder = AddTrailingBackslash(QFileInfo(File).path());
     if (!FileExistsNotDir(File) || !FolderExistsQuiet(Folder))
       return;
-    FFocusFileAfterFill = File;
+    FRooms.List().SetFocusFileAfterFill(File);
     ShowImageFile(File, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, false);
     if (PreviewIsMinimized())
       PreviewSwitch->SetRolled(true);

@@ -2,6 +2,7 @@
 // four zoom buttons, its handlers, and the one routine that links it to Img.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ void TMainFrame::NavImgMouseDown(TMouseButton Button) {
   if (Button != mbMiddle)
     return;
   if (IsFullScreen() || Settings().LaunchMode != 2)
-    FullScreenMenu1Click();
+    FRooms.Editing().FullScreenMenu1Click();
   else
     BntTreeClick(this);
 }

@@ -23,6 +23,7 @@
 #include "platform/base/Stream.h"
 #include "viewer/MainFrameViewer_p.h"
 #include "formats/media/RawLoaders.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void TMainFrame::LoadRawFirstStage(const QString &FileName, const QString &NextF
   P->JPEG_FILEHEIGHT = std::max(Monitor.height(), Img.height());
   // 3.
   RawPreviewStream.reset();
-  if (SlideshowActive || NoReducedLoading || (S.BestFitWhenOpen != 1 && S.BestFitWhenOpen != 2 && !IsBrowserPreview()) ||
+  if (FRooms.Tools().SlideshowActive() || NoReducedLoading || (S.BestFitWhenOpen != 1 && S.BestFitWhenOpen != 2 && !IsBrowserPreview()) ||
       !S.SmoothView2 || Img.width() <= 20 || Img.height() <= 20) {
     P->JPEG_SCALE = 1;
   } else {

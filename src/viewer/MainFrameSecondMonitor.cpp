@@ -17,6 +17,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/WindowPlacement.h"
 #include "viewer/FullPreviewOn2ndMonitor.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ void TMainFrame::SetPreviewOnSecondMonitor(bool On) {
       NavigatorPanelInner->show();
       LinkNavigator(true);
       PreviewSwitch->SetCaption(Msg(84));
-      ShowInfoPanelInFullScreen(false); // parked at the left, vertically centred
-      if (FPropertiesWindow && FPropertiesWindow->isVisible())
-        FPropertiesWindow->close();
+      FRooms.Info().ShowInfoPanelInFullScreen(false); // parked at the left, vertically centred
+      if (FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible())
+        FRooms.Info().PropertiesWindow()->close();
       W->FormCreate();
       if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         W->showFullScreen();

@@ -2,6 +2,7 @@
 // image, and the reload command.
 
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
                                int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
@@ -43,7 +46,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     RecordFileInfo(FileName, FileSize, FileTime);
     ImageDecoded = false;
     UpdateImageControlsEnabled();
-    ClearUndoRedo();
+    FRooms.Editing().ClearUndoRedo();
     UpdateImageCaption();
     return;
   }
@@ -68,8 +71,8 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     ClearFileInfo();
     FullWidth = FullHeight = 0;
     Img.Clear();
-    UpdateFileInfoPanel();
-    FillExifGrid();
+    FRooms.Info().UpdateFileInfoPanel();
+    FRooms.Info().FillExifGrid();
     Img.SetCursorNumber(0);
     InvalidateMagnifierSource();
     VideoShown = false;
@@ -86,7 +89,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   // 8.
   CurrentFile = FileName;
   StartFileUnmatched = false;
-  const bool Locked = !SlideshowActive && LockView;
+  const bool Locked = !FRooms.Tools().SlideshowActive() && LockView;
   bool Failed = false;
   bool ImgWasHidden = false;
   bool GifShown = false;
@@ -96,7 +99,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   try {
     // 9. No scroll bars while loading a fitted image.
     QAction *BarsInFullScreen = FOwner->findChild<QAction *>(QStringLiteral("ScrollBarinFullScreenMenu"));
-    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !SlideshowActive &&
+    if (Img.ScrollBars() != ivsbNone && !(BarsInFullScreen && BarsInFullScreen->isChecked()) && !FRooms.Tools().SlideshowActive() &&
         (IsBrowserView() || S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2))
       Img.SetScrollBars(ivsbNone);
     // 10.
@@ -108,7 +111,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     if (Img.Selected())
       Img.DeSelect();
     if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     Img.Tag = 0;
     TIOParamsVals *P = Img.IO()->IOParams();
     P->SetDefaultParams();
@@ -154,7 +157,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
         // Other types have no loader: the failed-load state.
         Img.Clear();
       } else if (KnownType != 0) {
-        if (SlideshowActive || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
+        if (FRooms.Tools().SlideshowActive() || PreloadedFile != FileName || !TakePreloadedImage(FileName)) {
           LoadImageFirstStage(FileName, Width, Height, KnownType, NextFile, ApplyOpenZoom, ForViewer);
           ReadFailed = Img.IO()->AbortFlag();
         }
@@ -218,7 +221,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       ReducedFromWidth = ReducedFromHeight = 0;
       JPEGLoadTimer->SetEnabled(false);
       Img.UpdateNoPaint();
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {
@@ -275,7 +278,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
       }
     }
     // 21. Scroll bars, smoothing, painting.
-    if (!SlideshowActive) {
+    if (!FRooms.Tools().SlideshowActive()) {
       if (IsFullScreen())
         Img.SetScrollBars(BarsInFullScreen && BarsInFullScreen->isChecked() ? ivsbBoth : ivsbNone);
       else
@@ -293,7 +296,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     while (Locked && Img.LockUpdateCount() > 0)
       Img.UnlockUpdate();
     try {
-      ClearUndoRedo();
+      FRooms.Editing().ClearUndoRedo();
     } catch (...) {
     }
   }
@@ -301,14 +304,14 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
   ImageStatusText->setText(OversizeNote);
   ImageStatusBar->setVisible(!OversizeNote.isEmpty());
   // 22. The information panel, at once where it is in sight, else 150 ms later.
-  ExifGridStale = true;
-  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && ImageInfoPanel->isVisible() &&
-                            ImageInfoPanel->x() + ImageInfoPanel->width() == ImagePanel->width();
-  if (PanelInSight || Failed || CommentEditorOpen || (!IsFullScreen() && FPropertiesWindow && FPropertiesWindow->isVisible())) {
+  FRooms.Info().MarkExifGridStale();
+  const bool PanelInSight = (IsFullScreen() || PreviewOnSecondMonitor) && FRooms.Info().ImageInfoPanel()->isVisible() &&
+                            FRooms.Info().ImageInfoPanel()->x() + FRooms.Info().ImageInfoPanel()->width() == ImagePanel->width();
+  if (PanelInSight || Failed || FRooms.Info().CommentEditorOpen() || (!IsFullScreen() && FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible())) {
     UpdateZoomText();
-    UpdateFileInfoPanel();
-    FillExifGrid();
-    DrawHistogram();
+    FRooms.Info().UpdateFileInfoPanel();
+    FRooms.Info().FillExifGrid();
+    FRooms.Info().DrawHistogram();
   } else if (!UpdateEXIFTableTimer->Enabled()) {
     // A refresh already due keeps its time, so that quick browsing still updates the panel.
     UpdateEXIFTableTimer->SetInterval(150);
@@ -322,7 +325,7 @@ void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Wi
     Messager->MessageDlg(Msg(88), mtInformation, mbOKOnly);
   }
   // 24. The next file is preloaded 100 ms later, unless an animation plays.
-  if (!SlideshowActive && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
+  if (!FRooms.Tools().SlideshowActive() && !NextFile.isEmpty() && NextFile != CurrentFile && !GifShown) {
     PreloadRequestFile = NextFile;
     PreloadRequestWidth = NextWidth;
     PreloadRequestHeight = NextHeight;

@@ -3,6 +3,7 @@
 // read ahead on another I/O thread. Pixels pass to the view only on this thread, by moving a
 // reader's bitmap once its thread count is 0.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/ListInput.h"
 
@@ -21,6 +22,7 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
 
 namespace {
 
@@ -119,7 +121,7 @@ void TMainFrame::LoadImageFirstStage(const QString &FileName, int Width, int Hei
   if (KnownType == ioJPEG) {
     if ((Box.width() > Box.height() && Width < Height) || (Box.height() > Box.width() && Width > Height))
       std::swap(Width, Height);
-    Reduce = !SlideshowActive && !NoReducedLoading && ApplyOpenZoom &&
+    Reduce = !FRooms.Tools().SlideshowActive() && !NoReducedLoading && ApplyOpenZoom &&
              (S.BestFitWhenOpen == 1 || S.BestFitWhenOpen == 2 || IsBrowserPreview()) && S.SmoothView2 &&
              (Width / 2 > Box.width() || Height / 2 > Box.height()) && Width > 20 && Height > 20 && ViewW > 20 &&
              ViewH > 20;
@@ -157,7 +159,7 @@ void TMainFrame::JPEGLoadTimerTimer(QObject *Sender) {
     return;
   try {
     if (Sender == JPEGLoadTimer) {
-      if (ImgCache2->ThreadsCount() > 0 || Rooms().ListInput().ListMouseDown() || FileOperationBusy) {
+      if (ImgCache2->ThreadsCount() > 0 || Rooms().ListInput().ListMouseDown() || Rooms().Files().FileOperationBusy()) {
         if (ImgCache2->ThreadsCount() > 0)
           ImgCache2->SetAbortFlag(true);
         Rearm(JPEGLoadTimer, 50);
@@ -195,7 +197,7 @@ void TMainFrame::UpdateImageTimerTimer(QObject *Sender) {
   bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
-      if (!MainWinReady() || ViewMouseDown || Rooms().ListInput().ListMouseDown() || FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
+      if (!MainWinReady() || ViewMouseDown || Rooms().ListInput().ListMouseDown() || Rooms().Files().FileOperationBusy() || ImgCache2->ThreadsCount() > 0 ||
           std::llabs(TickCount() - LastActivityTick) < 1000)
         return; // stays armed
     }

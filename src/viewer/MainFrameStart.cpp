@@ -1,9 +1,11 @@
 // The file given at start-up in the full-screen and windowed launch modes, making sure the
 // preview shows the current file, and the viewer's shutdown.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
 #include <QCursor>
@@ -21,20 +23,21 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (!FolderExistsQuiet(Folder))
     return;
-  FFocusFileAfterFill = FileName;
-  FFocusRequested = true;
+  FRooms.List().SetFocusFileAfterFill(FileName);
+  FRooms.List().RequestFocusScroll();
   ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
   StartFileUnmatched = true; // until the folder's list holds it
   if (IsFullScreen()) {
     if (FFullScreenWindow)
       FFullScreenWindow->BringToFront();
     if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
-      FFocusFileAfterFill = FileName;
+      FRooms.List().SetFocusFileAfterFill(FileName);
       Rooms().Nav().OpenFolderKeepTree(Folder);
     }
     return;
@@ -52,8 +55,8 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
   HistroyList->LoadItemsFromFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (FolderExistsQuiet(Folder)) {
-    FFocusFileAfterFill = FileName;
-    FFocusRequested = true;
+    FRooms.List().SetFocusFileAfterFill(FileName);
+    FRooms.List().RequestFocusScroll();
     ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     StartFileUnmatched = true;
     if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
@@ -76,9 +79,9 @@ void TMainFrame::HideFullScreenPanelsOutsideRect() {
   try {
     FS->HideThumbnailPanel();
     if (FS->ControlPanelOut())
-      HideImageControlPanel();
-    if (InfoPanelSlidIn())
-      ShowInfoPanelInFullScreen(false);
+      FRooms.Editing().HideImageControlPanel();
+    if (FRooms.Info().InfoPanelSlidIn())
+      FRooms.Info().ShowInfoPanelInFullScreen(false);
     if (FS->FunctionBarShown())
       FS->HideFunctionBar();
   } catch (...) {
@@ -111,8 +114,8 @@ void TMainFrame::ShutDownViewer() {
     ImgCacheNext->WaitThreads(true);
   if (ImgCache2)
     ImgCache2->WaitThreads(true);
-  if (HistogramBox)
-    HistogramBox->SetAttachedImageProc(nullptr);
+  if (FRooms.Info().HistogramBox())
+    FRooms.Info().HistogramBox()->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);
   // Widgets destroyed after the frame's own members must not reach its handlers.
   delete ViewerInputFilter;

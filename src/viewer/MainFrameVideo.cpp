@@ -1,5 +1,6 @@
 // The frame's video stills and placeholders, over the shared forms of VideoLoaders.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@
 
 bool TMainFrame::LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width,
                                     int &Height) {
-  return LoadVideoThumbnailIO(FileName, *IO, PlaceholderOnly, Settings().VideoThumbnail, ThumbnailWidth,
-                              ThumbnailHeight, Width, Height);
+  return LoadVideoThumbnailIO(FileName, *IO, PlaceholderOnly, Settings().VideoThumbnail, FRooms.List().GetThumbnailWidth(),
+                              FRooms.List().GetThumbnailHeight(), Width, Height);
 }
 
 bool TMainFrame::LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
@@ -37,12 +38,12 @@ void TMainFrame::LoadVideoFrameToView(TImgView *View, const QString &FileName, b
     if (!PlaceholderOnly)
       LoadVideoStill(*View->IO(), FileName);
     if (B->GetWidth() <= 1)
-      MakeVideoPlaceholder(*B, FileName, ThumbnailWidth, ThumbnailHeight);
+      MakeVideoPlaceholder(*B, FileName, FRooms.List().GetThumbnailWidth(), FRooms.List().GetThumbnailHeight());
     View->Update();
   } catch (...) {
   }
 }
 
 void TMainFrame::DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName) {
-  ::DrawVideoPlaceholder(Canvas, FileName, ThumbnailWidth, ThumbnailHeight);
+  ::DrawVideoPlaceholder(Canvas, FileName, FRooms.List().GetThumbnailWidth(), FRooms.List().GetThumbnailHeight());
 }

@@ -1,7 +1,9 @@
 // The viewer's controls and state inside the frame: building them, the layouts' list, clearing
 // and resetting the viewer, the video menu, the monitor size and the program's cursors.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 
 #include <chrono>
 
@@ -40,6 +42,8 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 int JpegScaleOfDivisor(int Divisor) {
   switch (Divisor) {
@@ -82,7 +86,7 @@ void TMainFrame::BuildViewer() {
   for (const auto &[N, Text] : Texts)
     MyStringCollection->setProperty(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
                                     QVariant::fromValue(AnsiString(Text)));
-  BindSelectionCommands();
+  FRooms.Editing().BindSelectionCommands();
 
   // The image panel: Img or GifPic fills it, the busy notice is centred over it.
   auto *PanelLayout = new QVBoxLayout(ImagePanel);
@@ -127,25 +131,6 @@ void TMainFrame::BuildViewer() {
   NavImg.SetScrollBars(ivsbNone);
   NavImg.hide();
 
-  // The information panel's labels and histogram page; the panel itself is laid out elsewhere.
-  ImageInfoPanel = new QWidget(this);
-  ImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
-  ImageInfoPanel->hide();
-  Info_FileName = new QLabel(ImageInfoPanel);
-  Info_FileName->setObjectName(QStringLiteral("Info_FileName"));
-  Info_PrintSize = new QLabel(ImageInfoPanel);
-  Info_PrintSize->setObjectName(QStringLiteral("Info_PrintSize"));
-  HistogramPage = new QWidget(ImageInfoPanel);
-  HistogramPage->setObjectName(QStringLiteral("Histogram"));
-  HistogramPage->resize(260, 200);
-  HistChannel = new QComboBox(HistogramPage);
-  HistChannel->setObjectName(QStringLiteral("HistChannel"));
-  HistChannel->addItems({QStringLiteral("Gray"), QStringLiteral("Red"), QStringLiteral("Green"),
-                         QStringLiteral("Blue")});
-  HistChannel->setCurrentIndex(0);
-  LBL_OldColors = new QLabel(HistogramPage);
-  LBL_OldColors->setObjectName(QStringLiteral("LBL_OldColors"));
-
   // The two readers, each on its own bitmap in memory, reading on I/O threads.
   PreloadBitmap = std::make_unique<TPxBitmap>();
   SecondStageBitmap = std::make_unique<TPxBitmap>();
@@ -167,7 +152,7 @@ void TMainFrame::BuildViewer() {
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { UpdateEXIFTableTimerTimer(Sender); };
+  UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { FRooms.Info().UpdateEXIFTableTimerTimer(Sender); };
 
   VideoMenu = new QMenu(this);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
@@ -178,7 +163,7 @@ void TMainFrame::BuildViewer() {
   connect(VideoMenu, &QMenu::aboutToShow, this, [this] { VideoMenuPopup(); });
   connect(PlayVideo1, &QAction::triggered, this, [this] { OpenWithAssociatedProgram(CurrentFile); });
   // Queued: full screen runs its own loop, which must not start inside the menu's.
-  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FullScreenMenu2Click(); }, Qt::QueuedConnection);
+  connect(VideoFullScreenMenu, &QAction::triggered, this, [this] { FRooms.Editing().FullScreenMenu2Click(); }, Qt::QueuedConnection);
 
   BuildZoomControls();
   BuildViewerInput();
@@ -191,7 +176,7 @@ void TMainFrame::BuildViewer() {
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
                    "MRW", "PEF", "SRF", "ARW", "RW2", "X3F", "AVI", "MPEG", "MPG", "WMV", "MOV"};
   CurrentIndex = -1;
-  BuildInfoPanel();
+  Rooms().Info().BuildInfoPanel();
 }
 
 void TMainFrame::ClearFileInfo() {
@@ -231,14 +216,14 @@ void TMainFrame::ClearViewer() {
   Img.Clear();
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  ClearUndoRedo();
+  FRooms.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
-  DrawHistogram();
+  FRooms.Info().UpdateFileInfoPanel();
+  FRooms.Info().FillExifGrid();
+  FRooms.Info().DrawHistogram();
   Img.SetCursorNumber(0);
   ClearGifPicture();
   GifPic->hide();
@@ -264,7 +249,7 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   Img.SetZoom(100);
   Img.IO()->IOParams()->SetDefaultParams();
   Img.IO()->IOParams()->SetImageIndex(0);
-  ClearUndoRedo();
+  FRooms.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
   ClearFileInfo();
@@ -276,9 +261,9 @@ bool TMainFrame::PrepareNewImage(int, int, uint32_t) {
   }
   VideoShown = false;
   Loading = false;
-  UpdateFileInfoPanel();
-  FillExifGrid();
-  DrawHistogram();
+  FRooms.Info().UpdateFileInfoPanel();
+  FRooms.Info().FillExifGrid();
+  FRooms.Info().DrawHistogram();
   if (PreviewIsMinimized())
     PreviewSwitch->SetRolled(true);
   Img.Invalidate();
@@ -306,7 +291,7 @@ void TMainFrame::UnloadPreviewImage() {
 }
 
 void TMainFrame::FocusImageView() {
-  if (Img.isVisible() && !SlideshowActive && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+  if (Img.isVisible() && !FRooms.Tools().SlideshowActive() && !Img.hasFocus() && QGuiApplication::applicationState() == Qt::ApplicationActive)
     Img.setFocus();
 }
 
@@ -332,12 +317,12 @@ void TMainFrame::OpenWithAssociatedProgram(const QString &FileName) {
 }
 
 void TMainFrame::BntDownloadClick() {
-  OpenPhotoDownload(QString());
+  FRooms.Tools().OpenPhotoDownload(QString());
 }
 
 void TMainFrame::ApplyShowFileNames() {
-  SetHideFileNames(!Settings().ShowFileName);
-  SetupThumbnailCells(ListView);
+  FRooms.List().SetHideFileNames(!Settings().ShowFileName);
+  FRooms.List().SetupThumbnailCells(ListView);
 }
 
 void ApplyFloatingHints(TMainFrame &Frame) {

@@ -2,6 +2,7 @@
 
 #include "browser/MainFrame.h"
 #include "browser/ListInput.h"
+#include "editing/Editing.h"
 
 #include <cmath>
 
@@ -59,11 +60,11 @@ void TMainFrame::BuildZoomControls() {
   ZoomCombo->setToolTip(
       QStringLiteral("Image Zoom Ratio (Hold CTRL key down and scroll mouse WHEEL, or Press +/- or 0,1,2...9)"));
   connect(ZoomCombo, &QComboBox::textActivated, this, [this] { ZoomComboboxClick(); });
-  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { BntPlayPrevClick(); });
-  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { BntPlayNextClick(); });
-  connect(BntImageExit, &QAbstractButton::clicked, this, [this] { BntImageExitClick(); });
+  connect(BntPlayPrev, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntPlayPrevClick(); });
+  connect(BntPlayNext, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntPlayNextClick(); });
+  connect(BntImageExit, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntImageExitClick(); });
   connect(BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
-  connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { BntSaveAsClick(); });
+  connect(BntSaveAs, &QAbstractButton::clicked, this, [this] { FRooms.Editing().BntSaveAsClick(); });
   connect(BntFullScreen2, &QAbstractButton::clicked, this, [this] { Rooms().ListInput().BntFullScreenClick(); });
   connect(BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });

@@ -19,12 +19,14 @@
 #include "../browser/HistoryTestUtils.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -87,7 +89,7 @@ TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
   // Folders off, and a content choice that lists nothing: the folder count goes, S71 shows.
   Win->ProgramSettings()->ShowFolders = 2;
   Win->ProgramSettings()->BrowserContent = 1;
-  Fr->BuildExtensionFilter();
+  Fr->Rooms().List().BuildExtensionFilter();
   Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_TRUE(Names(*Fr).isEmpty());
   EXPECT_EQ(Fr->FolderNumberPanel->text(), "");
@@ -101,11 +103,11 @@ TEST(BrowserFrame, FocusAfterFill) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   // A file asked for by its exact path; a name differing in case is another file.
-  Fr->FFocusFileAfterFill = D.file("img10.jpg");
+  Fr->Rooms().List().SetFocusFileAfterFill(D.file("img10.jpg"));
   Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->CurrentRow(), 4);
-  EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty());
-  Fr->FFocusFileAfterFill = D.file("IMG10.JPG");
+  EXPECT_TRUE(Fr->Rooms().List().GetFocusFileAfterFill().isEmpty());
+  Fr->Rooms().List().SetFocusFileAfterFill(D.file("IMG10.JPG"));
   Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->CurrentRow(), -1);
   // Up from a subfolder focuses the folder just left.
@@ -141,10 +143,10 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.path());
   TProgramSettings &S = *Win->ProgramSettings();
-  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
+  SettleFrame(0, [&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }); // sorts wait for the thumbnails
 
   Fr->SortByList->setCurrentIndex(6); // "(Size)"
-  Fr->SortByListClick();
+  Fr->Rooms().List().SortByListClick();
   EXPECT_EQ(S.LastSortOrder, 6);
   EXPECT_EQ(Names(*Fr), QStringList({"Zeta", "sub", "IMG1.png", "img10.jpg", "img2.jpg"}));
 
@@ -153,7 +155,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
     int Column, Order;
   } Clicks[] = {{3, 1}, {3, 6}, {4, 2}, {4, 7}, {1, 4}, {1, 9}, {2, 3}, {2, 8}, {0, 0}, {0, 5}, {0, 0}};
   for (const auto &C : Clicks) {
-    Fr->ListViewColumnClick(C.Column);
+    Fr->Rooms().List().ListViewColumnClick(C.Column);
     EXPECT_EQ(S.LastSortOrder, C.Order) << C.Column;
     EXPECT_EQ(Fr->SortByList->currentIndex(), C.Order) << C.Column;
   }
@@ -161,19 +163,19 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
 
   // While thumbnails are being made: S18, and the combo goes back.
   TMessageLog Messages;
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->SortByList->setCurrentIndex(2);
-  Fr->SortByListClick();
-  Fr->ListViewColumnClick(3);
-  Fr->ShuffleFiles();
+  Fr->Rooms().List().SortByListClick();
+  Fr->Rooms().List().ListViewColumnClick(3);
+  Fr->Rooms().List().ShuffleFiles();
   EXPECT_EQ(Messages.Shown, QStringList(3, "Background thread is busy scanning the current folder, try it later!"));
   EXPECT_EQ(Fr->SortByList->currentIndex(), 0);
   EXPECT_EQ(S.LastSortOrder, 0);
-  Fr->ThumbThreadDone = true;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(true);
 
   // The shuffle leaves the folders in place and keeps the sort setting.
   for (int I = 0; I < 5; ++I) {
-    Fr->ShuffleFiles();
+    Fr->Rooms().List().ShuffleFiles();
     const QStringList N = Names(*Fr);
     EXPECT_EQ(N.mid(0, 2), QStringList({"sub", "Zeta"}));
     EXPECT_EQ(QSet<QString>(N.begin() + 2, N.end()), QSet<QString>({"IMG1.png", "img2.jpg", "img10.jpg"}));
@@ -195,16 +197,16 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   EXPECT_EQ(Fr->ListView->ViewStyle(), vsReport);
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Type, ""); // not ready: empty
   R->ThumbReady = true;
-  Fr->FItemTextsStale = true;
-  Fr->RefreshItemTexts(false, false);
+  Fr->Rooms().List().MarkItemTextsStale();
+  Fr->Rooms().List().RefreshItemTexts(false, false);
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Type, "PNG");
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Dimension, "640 x 480");
   const QModelIndex I = Fr->ListView->Model()->index(2, 0);
   EXPECT_EQ(I.data().toString(), "IMG1.png"); // report captions are the names
-  EXPECT_EQ(Fr->ListViewInfoTip(2), ""); // tips only in the thumbnail view
+  EXPECT_EQ(Fr->Rooms().List().ListViewInfoTip(2), ""); // tips only in the thumbnail view
   Fr->TumbnailsButton->click();
-  EXPECT_TRUE(Fr->ListViewInfoTip(2).startsWith("@IMG1.png\r"));
-  EXPECT_TRUE(Fr->ListViewInfoTip(2).contains("640 x 480 (0.31 MP)  PNG"));
+  EXPECT_TRUE(Fr->Rooms().List().ListViewInfoTip(2).startsWith("@IMG1.png\r"));
+  EXPECT_TRUE(Fr->Rooms().List().ListViewInfoTip(2).contains("640 x 480 (0.31 MP)  PNG"));
   Fr->IconListButton->click();
   EXPECT_EQ(Fr->ListView->ViewStyle(), vsList);
   EXPECT_TRUE(Fr->IconListButton->isChecked());
@@ -215,16 +217,16 @@ TEST(BrowserFrame, UnreadableFolderSaysWhy) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+  Fr->Rooms().List().SetFolderEnumerator([](const QString &, const TScanOptions &) {
     TScanResult R;
     R.Error = EACCES;
     return R;
-  };
+  });
   Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 0);
   EXPECT_EQ(Fr->NoItemsMessage->text(),
             "The folder cannot be read: " + QString::fromLocal8Bit(std::strerror(EACCES)));
-  Fr->FolderEnumerator = EnumerateFolder;
+  Fr->Rooms().List().SetFolderEnumerator(EnumerateFolder);
   Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 5);
 }
@@ -241,13 +243,13 @@ TEST(BrowserFrame, VanishedFilesAndOddNamesLeaveAClearState) {
   EXPECT_EQ(Fr->ListView->Count(), 6);
   // Everything on disk goes; the list still sorts, tips and paints.
   QDir(D.path()).removeRecursively();
-  Fr->ListViewColumnClick(3);
-  Fr->ShuffleFiles();
-  EXPECT_FALSE(Fr->ListViewInfoTip(3).isEmpty());
+  Fr->Rooms().List().ListViewColumnClick(3);
+  Fr->Rooms().List().ShuffleFiles();
+  EXPECT_FALSE(Fr->Rooms().List().ListViewInfoTip(3).isEmpty());
   Win->show();
   EXPECT_FALSE(Fr->grab().isNull());
   // Opening it again finds it gone: empty, no crash.
-  Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, D.path()});
+  Fr->Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, D.path()});
   EXPECT_EQ(Fr->ListView->Count(), 0);
 }
 
@@ -302,10 +304,10 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.path());
   int Opens = 0; // folder scans
-  Fr->FolderEnumerator = [&Opens](const QString &F, const TScanOptions &O) {
+  Fr->Rooms().List().SetFolderEnumerator([&Opens](const QString &F, const TScanOptions &O) {
     ++Opens;
     return EnumerateFolder(F, O);
-  };
+  });
   Fr->DirTree->SelectPath(D.file("sub"));
   Fr->DirTree->SelectPath(D.file("Zeta"));
   EXPECT_EQ(Opens, 0); // nothing before the timer
@@ -331,7 +333,7 @@ TEST(BrowserFrame, NewFolder) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.path());
-  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
+  SettleFrame(0, [&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }); // a rescan waits for the thumbnails
   QString Answer;
   SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
     EXPECT_EQ(Caption, "Create Folder");
@@ -390,7 +392,7 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   EXPECT_TRUE(QFileInfo(D.file("renamed")).isDir());
   EXPECT_TRUE(Fr->Rooms().Nav().TreeRenamed());
   Fr->DirTree->SetNodeFolder(Node, D.file("renamed"));
-  Fr->SmartRefreshTimerTimer();
+  Fr->Rooms().List().SmartRefreshTimerTimer();
   EXPECT_EQ(Fr->ListViewFocusTimer->Interval(), 100);
   SettleFrame(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("renamed/"); });
   EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("renamed/"));
@@ -423,7 +425,7 @@ TEST(BrowserFrame, SettingsKeptAtExit) {
   TMainFrame *Fr = Win->MainFrame();
   EXPECT_DOUBLE_EQ(Fr->MagnifierFactor, 2.0);
   EXPECT_EQ(Fr->MagnifierSizePx, 500);
-  EXPECT_EQ(Fr->ThumbnailWidth, 60);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 60);
   Fr->HistroyList->clear(); // the start-up folder's entry
   for (int I = 0; I < 57; ++I)
     Fr->HistroyList->addItem(QStringLiteral("/folder%1/").arg(I));
@@ -468,11 +470,11 @@ TEST(BrowserFrame, RebuildKeepsSelectionAndTheWaitingWindowSitsOverTheList) {
   std::vector<std::unique_ptr<TMyMCThumbnail>> Extra;
   Extra.push_back(std::make_unique<TMyMCThumbnail>());
   Extra.back()->SetName("new.jpg");
-  Fr->RebuildListItems(std::move(Extra));
+  Fr->Rooms().List().RebuildListItems(std::move(Extra));
   EXPECT_EQ(Fr->ListView->Count(), 6);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({3}));
   EXPECT_EQ(Fr->ListView->CurrentRow(), 3);
-  EXPECT_EQ(Fr->FRebuildCount, 1);
+  EXPECT_EQ(Fr->Rooms().List().GetRebuildCount(), 1);
 
   TWaitingMessageWindow Waiting(Win.get());
   Waiting.Tag = 1;

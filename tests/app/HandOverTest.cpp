@@ -10,6 +10,7 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -155,7 +156,7 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
   for (const auto &C : Cases) {
     Fr->CurrentFile.clear();
     Fr->Rooms().Nav().ClearOpenFolder();
-    Fr->FFocusFileAfterFill.clear();
+    Fr->Rooms().List().SetFocusFileAfterFill(QString());
     Win->FScreenRect = QRect();
     EXPECT_EQ(HandOver(*Win, C.Text), 1) << C.What;
     if (C.Folder.isEmpty())

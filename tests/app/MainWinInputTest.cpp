@@ -16,7 +16,9 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/ListInput.h"
 #include "viewer/FullScreenWindow.h"
@@ -27,6 +29,8 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowWindow.h"
+#include "viewer/InfoPanel.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace twtest;
 
@@ -61,7 +65,7 @@ void PlayGifInViewer(TMainFrame &Fr, const TempDir &Folder) {
     ASSERT_TRUE(WriteSolidGifFile(Folder.file(Name), {.Width = 40, .Height = 30, .Delay = 5}));
   if (!Fr.BntTree->isChecked())
     Fr.BntTree->click(); // the browser
-  Fr.OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
+  Fr.Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
   Fr.SelectAndShowFile(Folder.file("a.gif"));
   ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the preview does not play a.gif";
   Fr.BntTree->click(); // the windowed viewer
@@ -126,10 +130,10 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   };
   // The properties window and the slideshow are real: the rows see them open.
   int Slideshows = 0;
-  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+  Fr.Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &Show) {
     ++Slideshows;
     Show.CloseShow();
-  };
+  });
   for (const auto &R : Rows) {
     SCOPED_TRACE(R.Key);
     const int SlideshowsBefore = Slideshows;
@@ -144,11 +148,11 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     if (R.Routine == QLatin1String("file command")) {
       EXPECT_EQ(Forms.Shown.size() + Asked.size(), 1) << (Forms.Shown + Asked).join(", ").toStdString();
       EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
-      EXPECT_FALSE(Fr.FileOperationBusy);
+      EXPECT_FALSE(Fr.Rooms().Files().FileOperationBusy());
     } else if (R.Routine == QLatin1String("properties window")) {
-      ASSERT_TRUE(Fr.FPropertiesWindow);
-      EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
-      Fr.FPropertiesWindow->close();
+      ASSERT_TRUE(Fr.Rooms().Info().PropertiesWindow());
+      EXPECT_TRUE(Fr.Rooms().Info().PropertiesWindow()->isVisible());
+      Fr.Rooms().Info().PropertiesWindow()->close();
     } else if (R.Routine == QLatin1String("settings window")) {
       EXPECT_TRUE(Win->FConfigWindow);
     } else if (R.Routine == QLatin1String("full screen")) {
@@ -186,9 +190,8 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   TMainFrame &Fr = *Win->MainFrame();
 
   // The image properties window closes first.
-  QWidget Properties;
-  Fr.FPropertiesWindow = &Properties;
-  Properties.show();
+  Fr.Rooms().Info().Properties1Click();
+  QWidget &Properties = *Fr.Rooms().Info().PropertiesWindow();
   Press(Win.get(), Qt::Key_Escape);
   EXPECT_FALSE(Properties.isVisible());
   EXPECT_TRUE(Win->isVisible());

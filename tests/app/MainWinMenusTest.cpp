@@ -15,9 +15,11 @@
 #include "MainWinTestUtils.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
@@ -299,7 +301,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          SetViewerSelection(F, true);
          F.InfoFileType = 3;
          F.CurrentFile = "/a.jpg";
-         F.LosslessTool = "/nonexistent/jpegtran";
+         F.Rooms().Files().SetLosslessTool("/nonexistent/jpegtran");
        },
        false,
        1024,
@@ -353,7 +355,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &W, TMainFrame &F) {
          W.ProgramSettings()->EnableImageTagging = true;
          W.ProgramSettings()->ScreenCaptureDestionation = 1;
-         F.FTaggedOnly = true;
+         F.Rooms().List().SetTaggedOnly(true);
        },
        false,
        1024,

@@ -9,6 +9,7 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection30.h"
@@ -231,7 +232,7 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
     EXPECT_EQ(Fr->CurrentFile, File); // exactly, with its blank
-    EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty()); // the fill took it
+    EXPECT_TRUE(Fr->Rooms().List().GetFocusFileAfterFill().isEmpty()); // the fill took it
     EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
     EXPECT_TRUE(Fr->Rooms().Nav().TreeReady());
     EXPECT_EQ(Win->ProgramSettings()->RunCounts, 7);

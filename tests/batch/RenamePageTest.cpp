@@ -36,6 +36,7 @@
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DropTarget.h"
@@ -312,7 +313,7 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
   });
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   TFileListModel *M = Fr->ListView->Model();
   for (int Row = 0; Row < M->Count(); ++Row)
     if (QStringList({"a.jpg", "b.png", "clip.mp4"}).contains(M->Record(Row)->FileName))
@@ -339,7 +340,7 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
   // The refresh the run asked for opens the folder again from the frame's timer.
   if (Fr->FolderChangedTimer->Enabled())
     Fr->Rooms().Nav().FolderChangedTimerTimer();
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   QStringList Now;
   for (int Row = 0; Row < M->Count(); ++Row)
     Now << M->Record(Row)->FileName;

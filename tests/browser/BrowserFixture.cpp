@@ -11,6 +11,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 // The main windows of the tests come from the app suite's helpers.
 
@@ -76,9 +77,9 @@ void TBrowserTest::Open(const QString &Folder) {
 void TBrowserTest::WaitForThread() {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < 20000 && !Fr->ThumbThreadDone)
+  while (T.elapsed() < 20000 && !Fr->Rooms().ThumbLink().ThumbThreadDone())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(Fr->ThumbThreadDone);
+  ASSERT_TRUE(Fr->Rooms().ThumbLink().ThumbThreadDone());
 }
 
 QStringList TBrowserTest::Listed() const {

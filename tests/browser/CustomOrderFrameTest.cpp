@@ -10,9 +10,12 @@
 #include <QToolButton>
 
 #include "BrowserFixture.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 
@@ -88,9 +91,9 @@ TEST_F(CustomOrderTest, DeletingItWhileShownSortsByLastSortOrder) {
   // Refused while thumbnails are being made.
   WriteOrder("a.jpg\r\n");
   Fr->Rooms().Nav().GoToFolder(Dir.path());
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Messages.clear();
-  Fr->BntDeleteCSClick();
+  Fr->Rooms().Order().BntDeleteCSClick();
   EXPECT_TRUE(QFile::exists(OrderFile()));
   EXPECT_EQ(Messages, QStringList({"Background thread is busy scanning the current folder, try it later!"}));
   WaitForThread();
@@ -112,9 +115,9 @@ TEST_F(CustomOrderTest, LinesOfFilesHiddenByTheFilterSurviveASave) {
   Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Inode(), Written);
   // The tagged-only view keeps its own order file.
-  Fr->FTaggedOnly = true;
-  EXPECT_EQ(Fr->CustomOrderFileName(), Dir.path() + "/twsortTag.ini");
-  Fr->FTaggedOnly = false;
+  Fr->Rooms().List().SetTaggedOnly(true);
+  EXPECT_EQ(Fr->Rooms().Order().CustomOrderFileName(), Dir.path() + "/twsortTag.ini");
+  Fr->Rooms().List().SetTaggedOnly(false);
 }
 
 TEST_F(CustomOrderTest, DamagedFileCountsAbsentIsNamedOnceAndIsRewrittenWhole) {
@@ -128,7 +131,7 @@ TEST_F(CustomOrderTest, DamagedFileCountsAbsentIsNamedOnceAndIsRewrittenWhole) {
   EXPECT_TRUE(Messages[0].contains(OrderFile())) << Messages[0].toStdString();
   Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Messages.size(), 1);
-  Fr->SaveCustomOrder();
+  Fr->Rooms().Order().SaveCustomOrder();
   EXPECT_EQ(ReadAll(OrderFile()), "a.jpg\r\nb.jpg\r\n");
   EXPECT_EQ(Fr->SortByList->currentIndex(), 10);
 }
@@ -137,11 +140,11 @@ TEST_F(CustomOrderTest, AFolderThatCannotBeReadWritesNothing) {
   MakeEntries(Dir.path(), {"a.jpg", "b.jpg"});
   WriteOrder("b.jpg\r\n");
   Start();
-  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+  Fr->Rooms().List().SetFolderEnumerator([](const QString &, const TScanOptions &) {
     TScanResult R;
     R.Error = EACCES;
     return R;
-  };
+  });
   Open();
   EXPECT_TRUE(Listed().isEmpty());
   EXPECT_EQ(ReadAll(OrderFile()), "b.jpg\r\n");

@@ -11,6 +11,7 @@
 
 #include "BrowserFixture.h"
 #include "DesktopRecorder.h"
+#include "browser/FileCommands.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
 #include "platform/Messager.h"
@@ -38,7 +39,7 @@ protected:
   // Two programs: the shell with a switch after the file, and a bare name found on PATH.
   void StartWithPrograms() {
     Start();
-    Fr->ExProgramPauseMs = 0;
+    Fr->Rooms().Files().SetExProgramPauseMs(0);
     Win->ExPrograms() = {{"Shell", "/bin/sh", -1, AnsiString("(filename) -x")}, {"True", "true", -1, {}}};
     True = FindTrue();
   }
@@ -61,7 +62,7 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
   StartWithPrograms();
   Open();
   Select({"a.png", "sub/", "c.png"}); // the folder is passed over
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_EQ(Desk->Started, Runs(True, {"a.png", "c.png"}));
 
   const struct {
@@ -85,14 +86,14 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
   QAction Item;
   Item.setProperty("Tag", 1);
   Desk->Started.clear();
-  Fr->EXProgramMenuClick3(&Item);
+  Fr->Rooms().Files().EXProgramMenuClick3(&Item);
   EXPECT_EQ(Desk->Started, Runs(True, {"a.png", "c.png"}));
   Desk->Started.clear();
   Fr->CurrentFile = Dir.file("b.png");
-  Fr->EXProgramMenuClick2(&Item);
+  Fr->Rooms().Files().EXProgramMenuClick2(&Item);
   EXPECT_EQ(Desk->Started, Runs(True, {"b.png"}));
   Item.setProperty("Tag", 2);
-  Fr->EXProgramMenuClick2(&Item);
+  Fr->Rooms().Files().EXProgramMenuClick2(&Item);
   EXPECT_EQ(Desk->Started.size(), 1);
   EXPECT_TRUE(Messages.isEmpty());
 }
@@ -105,7 +106,7 @@ TEST_F(ExternalPrograms, ElevenFilesAskTenDoNot) {
   StartWithPrograms();
   Open();
   Select(Names.mid(0, 10));
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_TRUE(Messages.isEmpty());
   EXPECT_EQ(Desk->Started.size(), 10);
 
@@ -115,11 +116,11 @@ TEST_F(ExternalPrograms, ElevenFilesAskTenDoNot) {
     Messages << Text;
     return int(mrCancel);
   });
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_EQ(Messages, QStringList{"Opening 11 images at once may take a long time. Do you want to continue?"});
   EXPECT_TRUE(Desk->Started.isEmpty());
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_EQ(Desk->Started, Runs(True, Names));
 }
 
@@ -130,11 +131,11 @@ TEST_F(ExternalPrograms, MissingProgramStopsTheBatchAndAnEmptyListOpensTheSettin
   Select({"a.png", "b.png"});
   const QString Gone = Dir.file("gone/editor");
   Win->ExPrograms()[0].Location = Gone;
-  Fr->EditSelectedWithProgram(0);
+  Fr->Rooms().Files().EditSelectedWithProgram(0);
   EXPECT_EQ(Messages, QStringList{"External program is NOT found.\n\n" + Gone});
   EXPECT_TRUE(Desk->Started.isEmpty());
-  EXPECT_FALSE(Fr->RunExternalProgram(1, Dir.file("missing.png")));
-  EXPECT_FALSE(Fr->RunExternalProgram(2, Dir.file("a.png")));
+  EXPECT_FALSE(Fr->Rooms().Files().RunExternalProgram(1, Dir.file("missing.png")));
+  EXPECT_FALSE(Fr->Rooms().Files().RunExternalProgram(2, Dir.file("a.png")));
 
   Messages.clear();
   Win->ExPrograms().clear();
@@ -142,7 +143,7 @@ TEST_F(ExternalPrograms, MissingProgramStopsTheBatchAndAnEmptyListOpensTheSettin
     twtest::TModalForms Forms(mrCancel, [](QDialog *D) {
       EXPECT_EQ(static_cast<TSettingsWindow *>(D)->Pages->currentIndex(), TSettingsWindow::pgPrograms);
     });
-    Fr->EditSelectedWithProgram(0);
+    Fr->Rooms().Files().EditSelectedWithProgram(0);
     EXPECT_EQ(Forms.Shown, QStringList{"SettingsWindow"});
   }
   EXPECT_EQ(Messages, QStringList{"No external program is defined, please add one to the following external "
@@ -152,7 +153,7 @@ TEST_F(ExternalPrograms, MissingProgramStopsTheBatchAndAnEmptyListOpensTheSettin
   Fr->CurrentFile = Dir.file("b.png");
   {
     twtest::TModalForms Forms(mrOk, [this](QDialog *) { Win->ExPrograms().push_back({"True", "true", -1, {}}); });
-    Fr->EditWithFirstProgram();
+    Fr->Rooms().Files().EditWithFirstProgram();
   }
   EXPECT_EQ(Messages.size(), 1);
   EXPECT_EQ(Desk->Started, Runs(True, {"b.png"}));
@@ -164,11 +165,11 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Start();
   Open();
   Fr->ListView->SetCurrentRow(RowOf("a.png"), true);
-  Fr->Folder_ExplorerClick(Fr->Context_OpeninWindowsExplorer);
+  Fr->Rooms().Files().Folder_ExplorerClick(Fr->Context_OpeninWindowsExplorer);
   Fr->ListView->SetCurrentRow(RowOf("sub/"), true);
   Win->MenuItem("OpenWindowsExplorer1")->trigger(); // the main menu's Open Containing Folder
   Fr->CurrentFile = Dir.file("b.png");
-  Fr->Folder_ExplorerClick(&Fr->Img); // from the image: the shown file
+  Fr->Rooms().Files().Folder_ExplorerClick(&Fr->Img); // from the image: the shown file
   int W = 'W';
   Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), W, TShiftState{});
   EXPECT_EQ(Desk->Methods, QStringList(4, "ShowItems"));
@@ -177,7 +178,7 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
 
   // No file manager: the item's folder opens instead.
   Desk->FileManager = false;
-  Fr->Folder_ExplorerClick(nullptr);
+  Fr->Rooms().Files().Folder_ExplorerClick(nullptr);
   EXPECT_EQ(Desk->Opened, QList<QUrl>{QUrl::fromLocalFile(Dir.path())});
 
   // No focused item: the current folder itself.
@@ -185,7 +186,7 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Desk->Methods.clear();
   Fr->ListView->SelectionModel()->clearCurrentIndex();
   Fr->CurrentFile.clear();
-  Fr->Folder_ExplorerClick(&Fr->Img);
+  Fr->Rooms().Files().Folder_ExplorerClick(&Fr->Img);
   EXPECT_TRUE(Desk->Methods.isEmpty());
   ASSERT_EQ(Desk->Opened.size(), 1);
   EXPECT_EQ(QDir::cleanPath(Desk->Opened[0].toLocalFile()), QDir::cleanPath(Dir.path()));

@@ -17,6 +17,8 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "settings/UserLists.h"
 #include "controls/FileListModel.h"
@@ -120,7 +122,7 @@ TEST_F(ListKeys, TableReachesItsCommands) {
 
 // The lossless turns ask before they change the selected files (answered No here).
 TEST_F(ListKeys, LosslessRowsAskFirst) {
-  Fr->LosslessTool = Dir.file("img01.jpg"); // never run: any file stands for the tool
+  Fr->Rooms().Files().SetLosslessTool(Dir.file("img01.jpg")); // never run: any file stands for the tool
   for (int Key : {int('L'), int(VK_OEM_PERIOD), int('H'), int('V')}) {
     twtest::TModalForms Asked;
     Press(Key, CtrlShift);
@@ -286,7 +288,7 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   View->setFocus();
   {
     twtest::TModalForms Asked;
-    Fr->LosslessTool = Dir.file("img01.jpg");
+    Fr->Rooms().Files().SetLosslessTool(Dir.file("img01.jpg"));
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Asked.Shown.contains("EmailImagesWindow"));
@@ -337,7 +339,7 @@ TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
   QTest::keyClick(View, Qt::Key_Left);
   EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
   // Only in thumbnail view.
-  Fr->DetailsButtonClick();
+  Fr->Rooms().List().DetailsButtonClick();
   EXPECT_FALSE(Fr->Rooms().ListInput().WrapToNextRow(None));
 }
 

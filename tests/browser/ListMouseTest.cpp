@@ -16,6 +16,8 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "platform/DropFileSource.h"
@@ -47,7 +49,7 @@ protected:
     Fr->Rooms().Nav().GoToFolder(Dir.path());
     ASSERT_EQ(Names(*Fr), QStringList({"sub", "a.png", "b.png", "c.png", "clip.avi"}));
     Port = Fr->ListView->ActiveView()->viewport();
-    Fr->DropFileSource1->DragRunner = [this](QDrag &Drag) {
+    Fr->Rooms().Files().DropFileSource1()->DragRunner = [this](QDrag &Drag) {
       Dragged << ReadFileList(*Drag.mimeData()).Paths;
       Own = IsOwnListDrag(*Drag.mimeData());
       return DragOutcome;
@@ -101,14 +103,14 @@ TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
   Press(P);
   MoveHeld(P + QPoint(25, 0));
   ASSERT_EQ(Dragged.size(), 1);
-  EXPECT_EQ(Fr->DropFileSource1->Tag, 1);
-  EXPECT_EQ(Fr->FDropIndex, -1);
+  EXPECT_EQ(Fr->Rooms().Files().DropFileSource1()->Tag, 1);
+  EXPECT_EQ(Fr->Rooms().Order().GetDropIndex(), -1);
   MoveHeld(P + QPoint(40, 0));
   EXPECT_EQ(Dragged.size(), 1);
   Release(P);
   Fr->ListView->SetCurrentRow(2, true);
   Press(P);
-  EXPECT_EQ(Fr->DropFileSource1->Tag, 0);
+  EXPECT_EQ(Fr->Rooms().Files().DropFileSource1()->Tag, 0);
   MoveHeld(P + QPoint(25, 0));
   EXPECT_EQ(Dragged.size(), 2);
   // A move without the button forgets the anchor.

@@ -11,12 +11,14 @@
 
 #include "HistoryTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DirMonitor.h"
 #include "platform/USBDetector.h"
 #include "platform/base/Timer.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace twtest;
 
@@ -84,13 +86,13 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Fr->ListView->SetCurrentRow(1, true); // b.jpg
   int Scans = 0;
-  Fr->FolderEnumerator = [&Scans](const QString &F, const TScanOptions &O) {
+  Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
     ++Scans;
     return EnumerateFolder(F, O);
-  };
+  });
   for (int I = 0; I < 1000; ++I)
     WriteFile(D.file(QStringLiteral("n%1.jpg").arg(I, 4, 10, QLatin1Char('0'))), "x");
   EXPECT_TRUE(SettleUntil([&] { return Fr->ListView->Count() == 1002; }, 10000));
@@ -115,7 +117,7 @@ TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.file("top/pics"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
   ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("top/pics/"));
   Node->setExpanded(true);
@@ -145,13 +147,13 @@ TEST(Monitor, TheTreeStaysInStepWithTheList) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.file("one"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   // A folder made after its parent was listed, opened from the list: the tree follows.
   Fr->DirTree->SelectedNode()->setExpanded(true);
   Fr->Rooms().Nav().StopFolderMonitor();
   QDir().mkpath(D.file("one/new"));
   Fr->RefreshCurrentFolder();
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   const int New = static_cast<int>(ListedNames(*Fr).indexOf("new"));
   ASSERT_GE(New, 0);
   Fr->ListView->SetCurrentRow(New, true);
@@ -175,7 +177,7 @@ TEST(Monitor, OpenFolderDeletedOrRenamedGoesToItsParent) {
     auto Win = StartedBrowser();
     TMainFrame *Fr = Win->MainFrame();
     Fr->Rooms().Nav().GoToFolder(D.file("top/pics"));
-    Fr->WaitForThumbThread();
+    Fr->Rooms().ThumbLink().WaitForThumbThread();
     TMessageLog Messages;
     if (Rename)
       ASSERT_TRUE(QDir(D.file("top")).rename("pics", "renamed"));
@@ -234,7 +236,7 @@ TEST(Monitor, VolumesAppearUnderComputerAndAGoneOneLeavesForComputer) {
 
   // Unmounted while a folder on it is open: Computer opens, the volume is gone from it.
   Fr->Rooms().Nav().GoToFolder(D.file("stick/DCIM"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Mounts.Roots.clear();
   ASSERT_TRUE(QDir(D.file("stick")).removeRecursively());
   Fr->Rooms().Nav().USBDetector()->CheckMounts();

@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include "BrowserInputFixture.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
 #include "controls/ShellFolderTree.h"
@@ -55,7 +56,7 @@ TEST(TreeDrop, MovesOnTheSameDiskByDefaultAndCopiesFoldersInTheBackground) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(Dest);
   ASSERT_EQ(Fr->Rooms().Nav().CurrentFolder(), Dest + '/');
-  ASSERT_TRUE(Fr->DirTreeDropTarget);
+  ASSERT_TRUE(Fr->Rooms().Files().DirTreeDropTarget());
   ASSERT_EQ(Fr->Settings().DragBehavior, 0);
 
   QMimeData Data;
@@ -138,11 +139,11 @@ TEST(TreeDrop, RefusedOutsideAFolderAndForNonLocalData) {
   ASSERT_TRUE(Computer);
   Fr->DirTree->scrollToItem(Computer);
   int Effect = DROPEFFECT_COPY;
-  Fr->DirTreeDragOver(Fr->DirTree->visualItemRect(Computer).center(), Effect);
+  Fr->Rooms().Files().DirTreeDragOver(Fr->DirTree->visualItemRect(Computer).center(), Effect);
   EXPECT_EQ(Effect & ~DROPEFFECT_SCROLL, DROPEFFECT_NONE);
   Effect = DROPEFFECT_COPY;
-  Fr->DirTreeDropTarget->Files = {Src.file("a.jpg")};
-  Fr->DirTreeDrop(Fr->DirTree->visualItemRect(Computer).center(), Effect);
+  Fr->Rooms().Files().DirTreeDropTarget()->Files = {Src.file("a.jpg")};
+  Fr->Rooms().Files().DirTreeDrop(Fr->DirTree->visualItemRect(Computer).center(), Effect);
   EXPECT_EQ(Effect, DROPEFFECT_NONE);
   Settle(50);
   EXPECT_FALSE(QFile::exists(Root.file("a.jpg")));

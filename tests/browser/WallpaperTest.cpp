@@ -12,6 +12,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace browsertest;
 
@@ -126,7 +127,7 @@ TEST_F(WallpaperTest, CoverTakesThePartSeen) {
 TEST_F(WallpaperTest, ClearingKeepsTheFile) {
   MakeSource(100, 80);
   ASSERT_TRUE(Fr->MakeWallpaperCentered(&Source, &Scratch));
-  Fr->Context_ClearClick();
+  Fr->Rooms().Tools().Context_ClearClick();
   ASSERT_EQ(Calls.size(), 2u);
   EXPECT_TRUE(Calls[1].FileName.isEmpty());
   EXPECT_FALSE(Calls[1].Tile);

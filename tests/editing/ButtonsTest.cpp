@@ -2,6 +2,7 @@
 // context menu's last full-screen item.
 
 #include "UndoFixture.h"
+#include "editing/Editing.h"
 
 namespace undotest {
 
@@ -26,7 +27,7 @@ TEST_F(ButtonsTest, GoFullScreenTimerWaitsOutModalWindowsAndItsOwnRun) {
     Fr->GoFullScreenTimer->SetTag(C.Tag);
     Fr->GoFullScreenTimer->SetInterval(30);
     Fr->GoFullScreenTimer->SetEnabled(true);
-    Fr->GoFullScreenTimerTimer();
+    Fr->Rooms().Editing().GoFullScreenTimerTimer();
     EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled()) << C.What;
     EXPECT_EQ(Fr->IsFullScreen(), C.Enters) << C.What;
     EXPECT_EQ(Fr->GoFullScreenTimer->Tag(), C.Tag) << C.What;
@@ -55,10 +56,10 @@ TEST_F(ButtonsTest, LeavingFullScreenReturnsToTheBrowserOrEndsAsAsked) {
     Win->FReturnFromFullScreen = C.Before;
     if (C.Close) {
       Fr->ToggleFullScreen();
-      Fr->BntImageExitClick();
+      Fr->Rooms().Editing().BntImageExitClick();
       EXPECT_FALSE(Fr->IsFullScreen()) << C.What;
     } else {
-      Fr->FullScreenMenu1Click();
+      Fr->Rooms().Editing().FullScreenMenu1Click();
       EXPECT_TRUE(Fr->IsFullScreen()) << C.What;
     }
     EXPECT_EQ(Win->FReturnFromFullScreen, C.After) << C.What;

@@ -32,6 +32,7 @@
 #include "imagecore/PxSaveStream.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 using namespace editingtest;
@@ -72,7 +73,7 @@ protected:
       Opened = true;
       Body(*Board);
     });
-    Fr->CropSelecting2Click();
+    Fr->Rooms().Editing().CropSelecting2Click();
     EXPECT_TRUE(Opened);
   }
   bool Opened = false;
@@ -84,7 +85,7 @@ protected:
 TEST_F(CropBoardTest, PrintSizeEntriesSelectTheLargestRegionAndShowItsQuality) {
   StartOn("a.png", 1800, 1200, "6x4 inch");
   WithBoard([&](TCropBoard &B) {
-    EXPECT_TRUE(Fr->ModalToolOpen && Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->Rooms().Editing().ModalToolOpen() && Fr->NoReducedLoading);
     EXPECT_EQ(B.BaseCaption, "Crop Board  -  a.png  (1800 x 1200 = 2.16MP)  ");
     EXPECT_EQ(SelOf(*B.ImgView1), "0,0 1800x1200");
     EXPECT_EQ(B.DPIValue->text(), "300 (High Print Quality)");

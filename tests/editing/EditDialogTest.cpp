@@ -28,6 +28,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxPixelOps.h"
 #include "platform/SkinSlider.h"
+#include "viewer/InfoPanel.h"
 
 using namespace opstest;
 using namespace editdialogtest;
@@ -476,13 +477,13 @@ TEST_F(EditDialogTest, RotateLinesAndTheHeldPreviewInTheViewer) {
   EXPECT_TRUE(D.isVisible());
   EXPECT_TRUE(!D.mask().isEmpty() && !D.mask().intersects(D.rect()));
   EXPECT_EQ(Fr->Img.Tag, TMainFrame::GuideLinesTag);
-  EXPECT_NEAR(Fr->GuideX, 0.25, 0.05);
-  EXPECT_NEAR(Fr->GuideY, 0, 0.05);
+  EXPECT_NEAR(Fr->Rooms().Info().GuideX(), 0.25, 0.05);
+  EXPECT_NEAR(Fr->Rooms().Info().GuideY(), 0, 0.05);
   EXPECT_NE(Size(), "60x40");
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1); // nothing pushed: the original stays in the dialog
   Fr->Img.resize(200, 150);
   const QImage Shot = Fr->Img.grab().toImage();
-  const int GX = Fr->Img.BmpToScrX(int(std::lrint(Bitmap()->GetWidth() * Fr->GuideX)));
+  const int GX = Fr->Img.BmpToScrX(int(std::lrint(Bitmap()->GetWidth() * Fr->Rooms().Info().GuideX())));
   int Light = 0;
   for (int Y = 0; Y < Shot.height(); ++Y)
     Light += qGray(Shot.pixel(GX, Y)) >= 190;

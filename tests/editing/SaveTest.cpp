@@ -24,6 +24,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxSaveStream.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 using namespace editingtest;
@@ -153,7 +154,7 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
     Fr->Img.IO()->IOParams()->FILETYPE = C.FileType;
     Settings().NewImageSaveFormat = C.NewFormat;
     TDialogAnswer Dialog;
-    EXPECT_FALSE(Fr->BntSaveAsClick());
+    EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
     ASSERT_EQ(Dialog.Proposed.size(), 1);
     const QFileInfo Proposed(Dialog.Proposed[0]);
     EXPECT_EQ(Proposed.path() + u'/', Folder);
@@ -177,12 +178,12 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
   ASSERT_TRUE(QDir().mkpath(Other));
   {
     TDialogAnswer Dialog(Other + "/copy.png");
-    ASSERT_TRUE(Fr->BntSaveAsClick());
+    ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   }
   TDialogAnswer Dialog(Dir.file("second.png"));
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   EXPECT_EQ(Dialog.Proposed[0], Other + "/photo.png");
-  EXPECT_TRUE(Fr->LastSaveFolder.isEmpty());
+  EXPECT_TRUE(Fr->GetLastSaveFolder().isEmpty());
   EXPECT_TRUE(QFileInfo::exists(Dir.file("second.png")));
 }
 
@@ -202,7 +203,7 @@ TEST_F(SaveTest, JpegOverJpegKeepsExifWithTheNewSize) {
     const int W = Fr->Img.PxBitmap()->GetWidth(), H = Fr->Img.PxBitmap()->GetHeight();
     const QString Out = Dir.file(C.Auto ? "auto-out.jpg" : "stored-out.jpg");
     TDialogAnswer Dialog(Out);
-    ASSERT_TRUE(Fr->BntSaveAsClick());
+    ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
     TImgIO Back;
     Back.ParamsFromFile(Out);
     const TIOParamsVals &R = *Back.IOParams();
@@ -221,7 +222,7 @@ TEST_F(SaveTest, JpegOverJpegKeepsExifWithTheNewSize) {
   MakeImage(Png, 8, 6);
   Show(Png);
   TDialogAnswer Dialog(Dir.file("from-png.jpg"));
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   TImgIO Back;
   Back.ParamsFromFile(Dir.file("from-png.jpg"));
   EXPECT_EQ(Back.IOParams()->FILETYPE, ioJPEG);
@@ -253,7 +254,7 @@ TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
       TDialogAnswer Dialog(File);
       {
         TSaveFaultScope Scope(F.Fault);
-        EXPECT_FALSE(Fr->BntSaveAsClick());
+        EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
       }
       EXPECT_EQ(Bytes(File), Before);
       EXPECT_EQ(FilesIn(Dir.path()), Files);
@@ -263,7 +264,7 @@ TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
       EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
       EXPECT_EQ(Fr->CurrentFile, File);
       EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
-      Fr->ClearUndoRedo();
+      Fr->Rooms().Editing().ClearUndoRedo();
     }
   }
 }
@@ -277,7 +278,7 @@ TEST_F(SaveTest, SaveOverTheShownFileClearsUndoAndShowsTheFile) {
   const QByteArray Edited = ViewPixels(Fr->Img);
   Fr->Img.Proc()->SaveUndoWithCaption(QString(), 1); // a second entry
   TDialogAnswer Dialog(File);
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   EXPECT_EQ(PagePixels(File, 0), Edited);
   EXPECT_EQ(ViewPixels(Fr->Img), Edited);
@@ -303,7 +304,7 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   Edit(*Fr);
   const QByteArray Edited = ViewPixels(Fr->Img);
   TDialogAnswer Dialog(File);
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   int Count = 0;
   EXPECT_EQ(PagePixels(File, 0, &Count), Page0);
   EXPECT_EQ(Count, 3);
@@ -361,7 +362,7 @@ TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
   const QByteArray Tiff = Bytes(File);
   const QString Pdf = Dir.file("pages.pdf");
   TDialogAnswer Dialog(Pdf);
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   EXPECT_EQ(PdfInfo(Pdf), "Pages: 3 | Page size: 72 x 48 pts");
   // Colours as TIFF pixels are stored (B, G, R from the fill value).
   const int Fills[3] = {0x302010, 0x9fbfdf, 0x906030};
@@ -396,7 +397,7 @@ TEST_F(SaveTest, FailedPdfLeavesTheOldTargetAndNoFileBehind) {
       TDialogAnswer Dialog(Pdf);
       {
         TSaveFaultScope Scope(F);
-        EXPECT_FALSE(Fr->BntSaveAsClick());
+        EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
       }
       EXPECT_EQ(Bytes(Pdf), QByteArray("%PDF old"));
       EXPECT_EQ(FilesIn(Dir.path()), QStringList({"old.pdf", "pages.tif"}));
@@ -417,7 +418,7 @@ TEST_F(SaveTest, SelectionSavedAsPdfIsOnePageOfTheSelectionsSize) {
   Fr->Img.SelectEllipse(0, 0, 192, 96);
   const QString Pdf = Dir.file("part.pdf");
   TDialogAnswer Dialog(Pdf);
-  Fr->SaveSelectiontoFile1Click();
+  Fr->Rooms().Editing().SaveSelectiontoFile1Click();
   EXPECT_EQ(PdfInfo(Pdf), "Pages: 1 | Page size: 144 x 72 pts");
   EXPECT_EQ(Fr->CurrentFile, File);
 }
@@ -426,9 +427,9 @@ TEST_F(SaveTest, EmptyImageAndAnimatedGifAreRefusedWithoutADialog) {
   Start();
   TMessageRecorder Messages;
   TDialogAnswer Dialog(Dir.file("x.png"));
-  EXPECT_FALSE(Fr->BntSaveAsClick());
+  EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
   Fr->Img.PxBitmap()->Allocate(1, 1, pxRGB24);
-  EXPECT_FALSE(Fr->BntSaveAsClick());
+  EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
   ASSERT_EQ(Messages.Texts.size(), 2);
   EXPECT_EQ(Messages.Texts[0], "Can NOT save an empty image.");
   EXPECT_TRUE(Dialog.Proposed.isEmpty());
@@ -447,7 +448,7 @@ TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
   const QString Other = Dir.file("crops");
   ASSERT_TRUE(QDir().mkpath(Other));
   TDialogAnswer Dialog(Other + "/circle.png");
-  Fr->SaveSelectiontoFile1Click();
+  Fr->Rooms().Editing().SaveSelectiontoFile1Click();
   ASSERT_EQ(Dialog.Proposed.size(), 1);
   EXPECT_EQ(Dialog.Proposed[0], Dir.file("shown_cr.png"));
   EXPECT_EQ(Dialog.Titles[0], "Save Selection As");
@@ -469,7 +470,7 @@ TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
   // The folder chosen is proposed the next time.
   Dialog.SetAnswer({});
-  Fr->SaveSelectiontoFile1Click();
+  Fr->Rooms().Editing().SaveSelectiontoFile1Click();
   EXPECT_EQ(Dialog.Proposed.value(1), Other + "/shown_cr.png");
 }
 

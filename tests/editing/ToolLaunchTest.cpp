@@ -16,6 +16,7 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -46,7 +47,7 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   const auto Record = [&](QDialog *D) {
     Seen << TSeen{D->objectName(),
                   Fr->ViewMouseDown,
-                  Fr->ModalToolOpen,
+                  Fr->Rooms().Editing().ModalToolOpen(),
                   Fr->NoReducedLoading,
                   Fr->PreloadedFile.isEmpty() && Fr->PreloadRequestFile.isEmpty(),
                   !Fr->InnerProcessingPanel->isHidden()};
@@ -56,20 +57,20 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     const char *Window;
     bool MouseDown, Modal, Busy;
   } Cases[] = {
-      {[&] { Fr->ImageRotate1Click(); }, "RotateWindow", false, false, false},
-      {[&] { Fr->BntResizeClick(); }, "ResizeImage", true, false, false},
-      {[&] { Fr->ImageCanvasSizeClick(); }, "ExpandCanvas", true, false, false},
-      {[&] { Fr->BntCropClick(); }, "CropBoard", false, true, false},
-      {[&] { Fr->SoftShadow1Click(); }, "DropShadowWindow", false, false, false},
-      {[&] { Fr->BumpMap2Click(); }, "BumpMapEffect", false, false, false},
-      {[&] { Fr->Lens2Click(); }, "LensEffect", false, false, false},
-      {[&] { Fr->Morph2Click(); }, "MorphEffect", false, false, false},
-      {[&] { Fr->RedEyeRemoval1Click(); }, "RedEyeRemoval", false, false, false},
-      {[&] { Fr->BntSetDPIClick(); }, "SetDPI", false, false, false},
-      {[&] { Fr->EnhanceColors1Click(); }, "EnhanceColors", false, false, true},
-      {[&] { Fr->SharpenBlur1Click(); }, "SharpBlur", false, false, true},
-      {[&] { Fr->BorderEffects1Click(); }, "BorderEffectsWin", false, false, false},
-      {[&] { Fr->Frame1Click(); }, "FrameMarks", false, false, false},
+      {[&] { Fr->Rooms().Editing().ImageRotate1Click(); }, "RotateWindow", false, false, false},
+      {[&] { Fr->Rooms().Editing().BntResizeClick(); }, "ResizeImage", true, false, false},
+      {[&] { Fr->Rooms().Editing().ImageCanvasSizeClick(); }, "ExpandCanvas", true, false, false},
+      {[&] { Fr->Rooms().Editing().BntCropClick(); }, "CropBoard", false, true, false},
+      {[&] { Fr->Rooms().Editing().SoftShadow1Click(); }, "DropShadowWindow", false, false, false},
+      {[&] { Fr->Rooms().Editing().BumpMap2Click(); }, "BumpMapEffect", false, false, false},
+      {[&] { Fr->Rooms().Editing().Lens2Click(); }, "LensEffect", false, false, false},
+      {[&] { Fr->Rooms().Editing().Morph2Click(); }, "MorphEffect", false, false, false},
+      {[&] { Fr->Rooms().Editing().RedEyeRemoval1Click(); }, "RedEyeRemoval", false, false, false},
+      {[&] { Fr->Rooms().Editing().BntSetDPIClick(); }, "SetDPI", false, false, false},
+      {[&] { Fr->Rooms().Editing().EnhanceColors1Click(); }, "EnhanceColors", false, false, true},
+      {[&] { Fr->Rooms().Editing().SharpenBlur1Click(); }, "SharpBlur", false, false, true},
+      {[&] { Fr->Rooms().Editing().BorderEffects1Click(); }, "BorderEffectsWin", false, false, false},
+      {[&] { Fr->Rooms().Editing().Frame1Click(); }, "FrameMarks", false, false, false},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Window);
@@ -88,7 +89,7 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     EXPECT_EQ(S.PreloadCleared, C.Modal);
     EXPECT_EQ(S.BusyPanel, C.Busy);
     // Everything is undone after the window.
-    EXPECT_FALSE(Fr->ViewMouseDown || Fr->ModalToolOpen || Fr->NoReducedLoading);
+    EXPECT_FALSE(Fr->ViewMouseDown || Fr->Rooms().Editing().ModalToolOpen() || Fr->NoReducedLoading);
     EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
   }
 
@@ -96,7 +97,7 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   {
     bool Busy = false;
     twtest::TModalForms Board(int(mrCancel), [&](QDialog *) { Busy = !Fr->InnerProcessingPanel->isHidden(); });
-    Fr->BntTextBoardClick();
+    Fr->Rooms().Editing().BntTextBoardClick();
     EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
     EXPECT_TRUE(Busy);
     EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
@@ -105,9 +106,9 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   // A window that raises still clears the flags.
   {
     twtest::TModalForms Failing(int(mrCancel), [](QDialog *) { throw std::runtime_error("window"); });
-    Fr->CropSelecting2Click();
+    Fr->Rooms().Editing().CropSelecting2Click();
   }
-  EXPECT_FALSE(Fr->ModalToolOpen || Fr->NoReducedLoading);
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen() || Fr->NoReducedLoading);
   EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
 }
 
@@ -151,28 +152,28 @@ TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
   });
   // DPI only below type 18.
   Fr->InfoFileType = 18;
-  Fr->SetDPI1Click();
+  Fr->Rooms().Editing().SetDPI1Click();
   EXPECT_TRUE(Forms.Shown.isEmpty());
   EXPECT_EQ(Messages, QStringList{"Does not support DPI modification for this format!"});
 
   // 1 x 2 is not empty; 1 x 1 is.
   Fr->InfoFileType = 4;
   Fr->Img.PxBitmap()->Allocate(1, 2, pxRGB24);
-  Fr->ImageRotate1Click();
+  Fr->Rooms().Editing().ImageRotate1Click();
   EXPECT_EQ(Forms.Shown, QStringList{"RotateWindow"});
   Forms.Shown.clear();
   Fr->Img.PxBitmap()->Allocate(1, 1, pxRGB24);
   Settings().ExpandCanvasMode = true;
-  Fr->ImageRotate1Click();
-  Fr->Frame1Click();
-  Fr->CropSelecting2Click();
-  Fr->EnhanceColors1Click();
-  Fr->SetDPI1Click();
-  Fr->OpenDrawBoard();
+  Fr->Rooms().Editing().ImageRotate1Click();
+  Fr->Rooms().Editing().Frame1Click();
+  Fr->Rooms().Editing().CropSelecting2Click();
+  Fr->Rooms().Editing().EnhanceColors1Click();
+  Fr->Rooms().Editing().SetDPI1Click();
+  Fr->Rooms().Editing().OpenDrawBoard();
   EXPECT_TRUE(Forms.Shown.isEmpty());
   EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
   // Canvas Size opens anyway, in its non-expand mode.
-  Fr->ImageCanvasSizeClick();
+  Fr->Rooms().Editing().ImageCanvasSizeClick();
   EXPECT_EQ(Forms.Shown, QStringList{"ExpandCanvas"});
   EXPECT_FALSE(Settings().ExpandCanvasMode);
 }
@@ -201,7 +202,7 @@ TEST_F(ToolLaunchTest, DrawBoardReopensOnTheEntryOfItsKey) {
   };
   for (const auto &C : Finds) {
     Fill(C.Captions);
-    EXPECT_EQ(TMainFrame::FindDrawBoardUndoEntry(&View, C.Key), C.Expected)
+    EXPECT_EQ(TEditing::FindDrawBoardUndoEntry(&View, C.Key), C.Expected)
         << C.Captions.join('|').toStdString();
   }
 
@@ -223,7 +224,7 @@ TEST_F(ToolLaunchTest, DrawBoardReopensOnTheEntryOfItsKey) {
     Fill(C.Captions);
     QString Key = "stale";
     QStringList Asked;
-    const int Entry = TMainFrame::DrawBoardUndoEntry(
+    const int Entry = TEditing::DrawBoardUndoEntry(
         &View,
         [&](const QString &K) {
           Asked << K;

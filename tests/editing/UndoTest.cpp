@@ -8,6 +8,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/NoAutoUndo.h"
+#include "editing/Editing.h"
 
 namespace undotest {
 
@@ -28,7 +29,7 @@ TEST_F(UndoTest, CaptionSurvivesUndoRedoUndoAndCommandsFollowTheStacks) {
   EXPECT_TRUE(Undo1->isEnabled());
   EXPECT_FALSE(Redo1->isEnabled());
 
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Fr->Img.PxBitmap()->GetPixelAsRGB(3, 4).r, Before.r);
   EXPECT_EQ(Proc()->UndoCount(), 0);
   ASSERT_EQ(Proc()->RedoCount(), 1);
@@ -36,7 +37,7 @@ TEST_F(UndoTest, CaptionSurvivesUndoRedoUndoAndCommandsFollowTheStacks) {
   EXPECT_FALSE(Undo1->isEnabled());
   EXPECT_TRUE(Redo1->isEnabled());
 
-  Fr->ImageRedoClick();
+  Fr->Rooms().Editing().ImageRedoClick();
   EXPECT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(3, 4).r, Before.r);
   ASSERT_EQ(Proc()->UndoCount(), 1);
   EXPECT_EQ(Proc()->RedoCount(), 0);
@@ -44,15 +45,15 @@ TEST_F(UndoTest, CaptionSurvivesUndoRedoUndoAndCommandsFollowTheStacks) {
   EXPECT_TRUE(Undo1->isEnabled());
   EXPECT_FALSE(Redo1->isEnabled());
 
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Proc()->GetRedoCaption(0), QStringLiteral("17688_4711"));
 
   // Nothing to undo: nothing changes.
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Proc()->RedoCount(), 1);
   EXPECT_EQ(Fr->Img.PxBitmap()->GetPixelAsRGB(3, 4).r, Before.r);
 
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   EXPECT_EQ(Proc()->RedoCount(), 0);
   EXPECT_FALSE(Undo1->isEnabled());
   EXPECT_FALSE(Redo1->isEnabled());
@@ -82,7 +83,7 @@ TEST_F(UndoTest, ZoomIsRefittedOnlyWhenThePixelCountChanges) {
     ASSERT_EQ(Size(), QString::fromLatin1(C.EditedSize)) << C.What;
     ASSERT_EQ(Proc()->UndoCount(), 1) << C.What;
     Fr->Img.SetZoom(37);
-    Fr->ImageUndoClick();
+    Fr->Rooms().Editing().ImageUndoClick();
     EXPECT_EQ(Size(), QStringLiteral("300x200")) << C.What;
     if (C.Refit)
       EXPECT_EQ(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img)) << C.What;
@@ -99,7 +100,7 @@ TEST_F(UndoTest, ImageBelowTwoByTwoIsRestoredWithoutARedoEntry) {
   ShowPattern(20, 10);
   Proc()->Resample(1, 10, rfFastLinear);
   ASSERT_EQ(Proc()->UndoCount(), 1);
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Size(), QStringLiteral("20x10"));
   EXPECT_EQ(Proc()->UndoCount(), 0);
   EXPECT_EQ(Proc()->RedoCount(), 0);
@@ -166,7 +167,7 @@ TEST_F(UndoTest, ResetIOParamsTakesTheJpegQualitySetting) {
   TIOParamsVals *P = Fr->Img.IO()->IOParams();
   P->JPEG_QUALITY = 20;
   P->SetImageIndex(3);
-  Fr->ResetIOParams();
+  Fr->Rooms().Editing().ResetIOParams();
   EXPECT_EQ(P->JPEG_QUALITY, 77);
   EXPECT_EQ(P->IMAGEINDEX, 0);
 }

@@ -205,9 +205,19 @@ bool TControlTable::Menu(const QStringList &Names) {
 }
 
 bool TControlTable::Popup(const std::function<void()> &Open, const QStringList &Names) {
-  if (Open)
-    Open();
-  return WalkMenu(Names, nullptr, 60000);
+  // A window going away (the last row's) can take a pop-up down with it before its sub-menu
+  // opens; the user opens it again. The last try reports what is missing.
+  for (int Try = 0;; ++Try) {
+    if (Open)
+      Open();
+    if (Try == 2 || !Open)
+      return WalkMenu(Names, nullptr, 60000);
+    bool Lost = false;
+    const bool Done = WalkMenu(Names, &Lost, 15000);
+    if (!Lost)
+      return Done;
+    CloseOpened();
+  }
 }
 
 bool TControlTable::WalkMenu(const QStringList &Names, bool *Lost, int Ms) {
@@ -372,8 +382,16 @@ void TControlTable::CloseOpened() {
         Target->close();
       }
     });
-    J.WaitUntil(Gone, 3000);
+    J.WaitUntil(Gone, 60000);
   }
+  // A window left open would take the next row's key or hide its effect.
+  bool Open = false;
+  J.OnGui([&] {
+    Open = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    for (QWidget *W : ShownWindows())
+      Open = Open || W != MainWin;
+  });
+  EXPECT_FALSE(Open) << "a window stays open after the row";
 }
 
 TTableCount TControlTable::Run(const std::vector<TControlRow> &Rows) {

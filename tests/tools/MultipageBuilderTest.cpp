@@ -15,6 +15,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "browser/FolderNav.h"
+#include "editing/Editing.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "platform/Messager.h"
@@ -166,7 +167,7 @@ TEST(MultipageBuilder, LastSaveFolderRules) {
     });
     W.BntCreateClick();
     EXPECT_TRUE(QFileInfo(Target).isFile());
-    EXPECT_EQ(Fr->LastSaveFolder, C.Remembered);
+    EXPECT_EQ(Fr->GetLastSaveFolder(), C.Remembered);
     W.BntCreateClick();
     TImgFileDialog::SetTestHook(nullptr);
     ASSERT_EQ(Proposed.size(), 2);

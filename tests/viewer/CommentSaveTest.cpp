@@ -14,6 +14,7 @@
 #include "../formats/CodecFixtures.h"
 #include "../formats/ExifFixture.h"
 #include "ViewerFixture.h"
+#include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "viewer/EditJPEGComment.h"
@@ -21,6 +22,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -53,7 +55,7 @@ TEST_F(CommentSaveTest, WritesCommentAndMovesTheFileTime) {
   const QDateTime Old(QDate(2020, 5, 1), QTime(12, 0, 0), QTimeZone::utc());
   SetTime(Name, Old);
   Show(Name);
-  Fr->UpdateFileInfoPanel();
+  Fr->Rooms().Info().UpdateFileInfoPanel();
   ASSERT_EQ(Fr->InfoComment, "old");
   const QByteArray Before = Bytes(Name);
 
@@ -67,7 +69,7 @@ TEST_F(CommentSaveTest, WritesCommentAndMovesTheFileTime) {
   EXPECT_EQ(After.mid(After.indexOf("\xFF\xDA")), Before.mid(Sos));
   EXPECT_EQ(QFileInfo(Name).fileTime(QFileDevice::FileModificationTime).toUTC(), Old.addMSecs(2592));
   EXPECT_EQ(Fr->InfoComment, "new");
-  EXPECT_EQ(Fr->Info_Description->toPlainText(), "new");
+  EXPECT_EQ(Fr->Rooms().Info().Info_Description()->toPlainText(), "new");
 
   const QString Png = Dir.file("p.png");
   MakeImage(Png, 16, 12);
@@ -80,7 +82,7 @@ TEST_F(CommentSaveTest, FailedWriteKeepsTheFileAndSendsTheTextToTheClipboard) {
   const QString Name = Dir.file("a.jpg");
   MakeImage(Name, 16, 12);
   Show(Name);
-  Fr->UpdateFileInfoPanel();
+  Fr->Rooms().Info().UpdateFileInfoPanel();
   // The file loses its frame header behind the viewer's back: the write must be refused.
   const QByteArray Broken = QByteArray("\xFF\xD8", 2) + codecfix::Segment(0xDA, QByteArray(6, '\0')) + "data";
   Put(Name, Broken);
@@ -153,7 +155,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
   StartWithFolder();
   const QByteArray PngBefore = Bytes(Dir.file("b.png"));
   ASSERT_TRUE(RunEditor([&](TEditJPEGComment &E) {
-    EXPECT_TRUE(Fr->CommentEditorOpen && Fr->ModalToolOpen && Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->Rooms().Info().CommentEditorOpen() && Fr->Rooms().Editing().ModalToolOpen() && Fr->NoReducedLoading);
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (1 / 3)");
     EXPECT_EQ(E.StrFilename->text(), "a.jpg");
     // The camera rows come from the grid even though no panel showed it.
@@ -190,7 +192,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
     Press(E.Info_Description, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_EQ(E.result(), QDialog::Rejected);
   }));
-  EXPECT_FALSE(Fr->CommentEditorOpen || Fr->ModalToolOpen || Fr->NoReducedLoading);
+  EXPECT_FALSE(Fr->Rooms().Info().CommentEditorOpen() || Fr->Rooms().Editing().ModalToolOpen() || Fr->NoReducedLoading);
   EXPECT_EQ(CommentOf("a.jpg"), "  changed ");
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
   EXPECT_EQ(CommentOf("c.jpg"), "");
@@ -219,23 +221,23 @@ TEST_F(CommentEditorTest, CloseWritesTheCommentOnce) {
 
 TEST_F(CommentEditorTest, TheInformationPanelsCommentBoxOpensTheEditor) {
   StartWithFolder();
-  Fr->UpdateFileInfoPanel();
-  ASSERT_TRUE(Fr->Info_Description->isEnabled());
+  Fr->Rooms().Info().UpdateFileInfoPanel();
+  ASSERT_TRUE(Fr->Rooms().Info().Info_Description()->isEnabled());
   {
     twtest::TModalForms Forms;
-    QTest::mouseDClick(Fr->Info_Description->viewport(), Qt::LeftButton);
-    QTest::keyClick(Fr->Info_Description, Qt::Key_T);
-    QTest::keyClick(Fr->Info_Description, Qt::Key_T, Qt::ControlModifier);
+    QTest::mouseDClick(Fr->Rooms().Info().Info_Description()->viewport(), Qt::LeftButton);
+    QTest::keyClick(Fr->Rooms().Info().Info_Description(), Qt::Key_T);
+    QTest::keyClick(Fr->Rooms().Info().Info_Description(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(Forms.Shown, QStringList({"EditJPEGComment", "EditJPEGComment"}));
   }
-  EXPECT_FALSE(Fr->CommentEditorOpen);
+  EXPECT_FALSE(Fr->Rooms().Info().CommentEditorOpen());
 }
 
 TEST_F(CommentEditorTest, OpensOnlyOnAnExistingFile) {
   StartWithFolder();
   QFile::remove(Dir.file("a.jpg"));
   EXPECT_FALSE(RunEditor([](TEditJPEGComment &) {}));
-  EXPECT_FALSE(Fr->CommentEditorOpen);
+  EXPECT_FALSE(Fr->Rooms().Info().CommentEditorOpen());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -141,7 +142,7 @@ TEST_F(FastResizeTest, PanSelectListSwitchesTheMouseMode) {
   EXPECT_FALSE(Fr->PanMode);
   // A mode chosen elsewhere shows in the list.
   Fr->PanSelectList->setProperty("Tag", 0);
-  Fr->SetPanSelectMode(3);
+  Fr->Rooms().Editing().SetPanSelectMode(3);
   EXPECT_EQ(Fr->PanSelectList->currentIndex(), 3);
   Fr->PanSelectList->setCurrentIndex(0);
   Fr->PanSelectListClick();

@@ -22,6 +22,9 @@
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -63,7 +66,7 @@ protected:
   // runs deferred layouts late).
   QStringList Snapshot() {
     // The thumbnails' progress bar comes and goes in the status bar while they are made.
-    for (int Round = 0; Round < 1500 && (Fr->ThumbThread || Fr->ThumbPBar->isVisible()); ++Round)
+    for (int Round = 0; Round < 1500 && (Fr->Rooms().ThumbLink().ThumbThread() || Fr->ThumbPBar->isVisible()); ++Round)
       QTest::qWait(20);
     QStringList Last = Reading();
     for (int Round = 0; Round < 200; ++Round) {
@@ -86,7 +89,7 @@ protected:
     for (QWidget *W : Fr->findChildren<QWidget *>()) {
       // The frame's own (named) widgets; the information panel's inside is laid out the first
       // time it shows, and a hidden widget's size is its layout's business.
-      if (W->objectName().isEmpty() || W->objectName().startsWith("qt_") || Fr->ImageInfoPanel->isAncestorOf(W))
+      if (W->objectName().isEmpty() || W->objectName().startsWith("qt_") || Fr->Rooms().Info().ImageInfoPanel()->isAncestorOf(W))
         continue;
       QString Line = W->objectName() + QStringLiteral(" in ") +
                      (W->parentWidget() ? W->parentWidget()->objectName() : QString()) +
@@ -210,10 +213,10 @@ TEST_F(FullScreenTest, EdgesBringOutTheirPanels) {
   EXPECT_FALSE(FS.ControlPanelOut());
   EXPECT_EQ(FS.NavigatorPanel->y(), -300);
 
-  Move(W - 2, Fr->ImageInfoPanel->y() + 20);
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  Move(W - 2, Fr->Rooms().Info().ImageInfoPanel()->y() + 20);
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
   Move(W / 2, H / 2);
-  EXPECT_FALSE(Fr->InfoPanelSlidIn());
+  EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
 }
 
 TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
@@ -311,7 +314,7 @@ TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
 TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   StartViewer();
   TFullScreenWindow &FS = Enter();
-  Fr->FlipHorizontal1Click();
+  Fr->Rooms().Editing().FlipHorizontal1Click();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   Win->FReturnFromFullScreen = false; // the program would end with full screen: it asks
   int Asked = 0;
@@ -358,10 +361,10 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   }
   // I and Ctrl+I: the information panel and the negative.
   EXPECT_TRUE(Key('I'));
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
   EXPECT_TRUE(Key('I', ssCtrl));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   // With the thumbnail panel out the keys go on to the focused control.
   FS.ShowThumbnailPanel();
   EXPECT_FALSE(Key(VK_RIGHT));

@@ -9,6 +9,7 @@
 
 #include "DesktopRecorder.h"
 #include "ViewerFixture.h"
+#include "browser/FileCommands.h"
 #include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -24,6 +25,7 @@
 #include "viewer/ZoomLadder.h"
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -169,7 +171,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   const QString Shown = Dir.file("b.png");
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Shown, "-2"}}, {"/bin/sh", {Shown, "-0"}}}));
   // The lossless turns ask before they change the selection (answered No).
-  Fr->LosslessTool = Dir.file("a.png"); // never run
+  Fr->Rooms().Files().SetLosslessTool(Dir.file("a.png")); // never run
   for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
     twtest::TModalForms Asked;
     Press(Key, CtrlShift);
@@ -199,7 +201,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->BntTree->click();
   ASSERT_TRUE(Fr->IsBrowserView());
   Desk->Started.clear();
-  Fr->ExProgramPauseMs = 0;
+  Fr->Rooms().Files().SetExProgramPauseMs(0);
   Fr->ListView->ClearSelection();
   Fr->ListView->SelectRow(0, true);
   Press('E', None);
@@ -344,7 +346,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
   Press(VK_NEXT);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
   Press(VK_HOME);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
   Press(VK_SPACE);
@@ -359,11 +361,11 @@ TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {
   Fr->Img.Proc()->SaveUndo(1);
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) -> int { throw Exception("gone"); });
   for (bool Before : {false, true}) {
-    Fr->ModalToolOpen = Before;
+    Fr->Rooms().Editing().SetModalToolOpen(Before);
     Press(VK_NEXT);
-    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    EXPECT_EQ(Fr->Rooms().Editing().ModalToolOpen(), Before);
     Press(VK_BACK);
-    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    EXPECT_EQ(Fr->Rooms().Editing().ModalToolOpen(), Before);
   }
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
 }
@@ -392,7 +394,7 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
   // Select mode: the kind's selection while Ctrl is held; Ctrl+A selects all only here.
   Press('A', Ctrl);
   EXPECT_FALSE(Img.Selected());
-  Fr->SetPanSelectMode(2);
+  Fr->Rooms().Editing().SetPanSelectMode(2);
   Press(VK_CONTROL, Ctrl);
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
   Release(VK_CONTROL);

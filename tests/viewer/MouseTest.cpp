@@ -8,12 +8,14 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "editing/Editing.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Events.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -124,7 +126,7 @@ TEST_F(MouseTest, PressOnAFittedImageShowsTheLensUntilRelease) {
 TEST_F(MouseTest, HotEdgeZones) {
   StartViewer();
   Fr->ImagePanel->resize(800, 600);
-  Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
+  Fr->Rooms().Info().ImageInfoPanel()->setGeometry(550, 100, 250, 300);
   EXPECT_FALSE(Fr->IsOnHotEdge(0, 0)); // neither full screen nor second monitor
   Fr->PreviewOnSecondMonitor = true;
   EXPECT_TRUE(Fr->IsOnHotEdge(400, 2));
@@ -133,7 +135,7 @@ TEST_F(MouseTest, HotEdgeZones) {
   Fr->ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
   Fr->ImagePanel->resize(800, 600);
-  Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
+  Fr->Rooms().Info().ImageInfoPanel()->setGeometry(550, 100, 250, 300);
   Fr->FFullScreenWindow->FunctionBar->setGeometry(-300, 50, 260, 200);
   struct TCase {
     int X, Y;
@@ -157,7 +159,7 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
   Fr->Img.setFocus();
   FS.FunctionBar->setGeometry(-300, 50, 260, 200);
   const int W = Fr->ImagePanel->width(), H = Fr->ImagePanel->height();
-  Fr->ImageInfoPanel->setGeometry(W - 250, 100, 250, 300);
+  Fr->Rooms().Info().ImageInfoPanel()->setGeometry(W - 250, 100, 250, 300);
   Fr->ImgMouseMove(&Fr->Img, {}, W / 2, 1);
   EXPECT_TRUE(FS.ThumbnailPanelShown());
   Fr->ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
@@ -166,10 +168,10 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
   EXPECT_TRUE(FS.FunctionBarShown());
   Fr->ImgMouseMove(&Fr->Img, {}, W - 2, 150);
   EXPECT_FALSE(FS.FunctionBarShown());
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
   // The bottom edge brings the control panel and links the navigator; leaving hides both.
   Fr->ImgMouseMove(&Fr->Img, {}, 10, H - 1);
-  EXPECT_FALSE(Fr->InfoPanelSlidIn());
+  EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
   EXPECT_TRUE(FS.ControlPanelOut());
   EXPECT_EQ(Fr->Img.Navigator(), &Fr->NavImg);
   EXPECT_EQ(Fr->NavImg.Tag, 1);
@@ -252,5 +254,5 @@ TEST_F(MouseTest, WheelBrowsesZoomsOrScrollsBySettingAndModifier) {
   Wheel(false, {});
   EXPECT_EQ(Fr->Img.Zoom(), 200);
   EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
 }

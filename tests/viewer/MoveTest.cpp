@@ -16,6 +16,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -73,7 +74,7 @@ TEST_F(MoveTest, TheBrowserDefersAndDecodesOnlyTheLastFocusedItem) {
   EXPECT_EQ(SizeOf(Fr->Img), "22x10");
   EXPECT_TRUE(Fr->PreloadRequestFile.isEmpty()); // a jump: no direction of travel
   // A tool window open: shown at once, without the timer.
-  Fr->ModalToolOpen = true;
+  Fr->Rooms().Editing().SetModalToolOpen(true);
   Fr->DrawImageTimer->SetEnabled(false);
   Focus(4);
   EXPECT_FALSE(Fr->DrawImageTimer->Enabled());
@@ -101,7 +102,7 @@ TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
       {"direct, backward", 3, 2, true, true, 1},
   };
   for (const TCase &C : Cases) {
-    Fr->ModalToolOpen = C.Direct;
+    Fr->Rooms().Editing().SetModalToolOpen(C.Direct);
     Fr->LastShownIndex = C.LastShown;
     Fr->MovingBackward = C.Backward;
     Fr->ForceReload = true;
@@ -118,7 +119,7 @@ TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
 
 TEST_F(MoveTest, ToolbarPreviousAndNextMoveThroughTheList) {
   StartWithFolder();
-  Fr->ModalToolOpen = true; // every focus shows at once
+  Fr->Rooms().Editing().SetModalToolOpen(true); // every focus shows at once
   Fr->ShowFirstImage();
   ASSERT_EQ(Fr->CurrentFile, FileAt(1));
   // The buttons' signal: the fixture's panel may be disabled while the folder fills.
@@ -130,7 +131,7 @@ TEST_F(MoveTest, ToolbarPreviousAndNextMoveThroughTheList) {
 
 TEST_F(MoveTest, EndsWrapOnlyWhenAskedAndVanishedFilesAreSkipped) {
   StartWithFolder();
-  Fr->ModalToolOpen = true; // every focus shows at once
+  Fr->Rooms().Editing().SetModalToolOpen(true); // every focus shows at once
   Fr->ShowFirstImage();
   EXPECT_EQ(Fr->CurrentFile, FileAt(1));
   Fr->ShowPreviousImage(false);
@@ -175,7 +176,7 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
       {"No", mrNo, true},
   };
   for (const TCase &C : Cases) {
-    Fr->ModalToolOpen = false;
+    Fr->Rooms().Editing().SetModalToolOpen(false);
     Fr->ListView->SetCurrentRow(2, true);
     RunDeferred();
     Fr->ForceReload = false;
@@ -189,7 +190,7 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
     EXPECT_EQ(Fr->CurrentFile, FileAt(C.MovesOn ? 3 : 2)) << C.What;
     EXPECT_EQ(Fr->ListView->CurrentRow(), C.MovesOn ? 3 : 2) << C.What;
     EXPECT_EQ(Fr->HasUnsavedChanges(), !C.MovesOn) << C.What;
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
   }
 
   // A new image: Cancel and a failed save keep the edited one.
@@ -200,7 +201,7 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
     EXPECT_EQ(Fr->Img.IsEmpty(), C.MovesOn) << C.What;
     EXPECT_EQ(Fr->CurrentFile.isEmpty(), C.MovesOn) << C.What;
     if (!C.MovesOn)
-      Fr->ClearUndoRedo();
+      Fr->Rooms().Editing().ClearUndoRedo();
   }
 }
 
@@ -211,7 +212,7 @@ TEST_F(MoveTest, PagesOfAMultiPageTiff) {
   ASSERT_TRUE(twtest::WriteFile(Dir.file("c.tif"), TwoPageTiff()));
   OpenFolder();
   ASSERT_EQ(Fr->ListView->Count(), 3);
-  Fr->ModalToolOpen = true;
+  Fr->Rooms().Editing().SetModalToolOpen(true);
   const TIOParamsVals *P = Fr->Img.IO()->IOParams();
 
   // Reached backwards, a multi-page TIFF opens on its last page.

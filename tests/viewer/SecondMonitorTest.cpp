@@ -15,6 +15,7 @@
 #include "app/SettingsWindow.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/FullPreviewOn2ndMonitor.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -44,8 +45,8 @@ protected:
     EXPECT_TRUE(Fr->NavigatorPanelInner->isVisibleTo(Fr->ImageMainPanel1));
     EXPECT_EQ(Fr->NavImg.Tag, 1);
     EXPECT_EQ(Fr->PreviewSwitch->Caption(), "Navigator");
-    EXPECT_EQ(Fr->ImageInfoPanel->parentWidget(), Fr->ImagePanel);
-    EXPECT_EQ(Fr->ImageInfoPanel->x(), -350);
+    EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->parentWidget(), Fr->ImagePanel);
+    EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->x(), -350);
   }
   void ExpectInFrame() {
     EXPECT_EQ(Fr->ImagePanel->parentWidget(), Fr->ImageMainPanel1);

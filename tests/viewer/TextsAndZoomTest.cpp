@@ -13,6 +13,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -35,8 +36,8 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
   for (int I = 1; I <= 12; ++I)
     MakeImage(Dir.file(QStringLiteral("f%1.png").arg(I, 2, 10, QLatin1Char('0'))), 8, 8);
   OpenFolder();
-  ASSERT_EQ(Fr->FFolderCount, 4);
-  ASSERT_EQ(Fr->FFileCount, 12);
+  ASSERT_EQ(Fr->GetFolderCount(), 4);
+  ASSERT_EQ(Fr->GetFileCount(), 12);
   struct TCase {
     const char *What;
     const char *InfoFile;
@@ -60,8 +61,8 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
     Fr->InfoHeight = 4000;
     Fr->InfoFileSize = 5123456;
     Fr->UpdateImageCaption();
-    EXPECT_EQ(Fr->OverlayCaption, C.Overlay) << C.What;
-    EXPECT_EQ(Fr->Info_FileName->text(), C.NameLabel) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().OverlayCaption(), C.Overlay) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().Info_FileName()->text(), C.NameLabel) << C.What;
     EXPECT_EQ(Win->FileplayingText->text(), C.Status) << C.What;
     EXPECT_EQ(Fr->ApplicationTitle, C.Title) << C.What;
     EXPECT_EQ(Win->windowTitle().startsWith("x.jpg  -  "), *C.InfoFile != 0) << C.What;
@@ -72,7 +73,7 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
   Fr->InfoFileType = 0;
   Fr->OversizeNote = "The image cannot be shown: BigTIFF files are not supported.";
   Fr->UpdateImageCaption();
-  EXPECT_EQ(Fr->OverlayCaption, " x.jpg (The image cannot be shown: BigTIFF files are not supported, 5,004KB)  [ 3 / 12 ]");
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaption(), " x.jpg (The image cannot be shown: BigTIFF files are not supported, 5,004KB)  [ 3 / 12 ]");
   Fr->OversizeNote.clear();
 }
 
@@ -96,7 +97,7 @@ TEST_F(TextsAndZoomTest, PrintSize) {
     Fr->Img.IO()->IOParams()->DPIX = C.Dpi;
     Fr->Img.IO()->IOParams()->DPIY = C.Dpi;
     Fr->UpdateImageCaption();
-    EXPECT_EQ(Fr->Info_PrintSize->text(), C.Text);
+    EXPECT_EQ(Fr->Rooms().Info().Info_PrintSize()->text(), C.Text);
   }
 }
 
@@ -109,15 +110,15 @@ TEST_F(TextsAndZoomTest, HistogramWorksOnACopyOfAtMost800By600) {
   } const Cases[] = {{1024, 768, "800x600"}, {799, 599, "799x599"}, {1200, 400, "800x267"}, {300, 900, "200x600"}};
   for (const TCase &C : Cases) {
     Fill(Fr->Img, C.W, C.H);
-    Fr->DrawHistogram();
-    ASSERT_TRUE(Fr->HistogramBox && Fr->HistogramBox->AttachedImageProc());
-    TPxBitmap *Copy = Fr->HistogramBox->AttachedImageProc()->WorkBitmap();
+    Fr->Rooms().Info().DrawHistogram();
+    ASSERT_TRUE(Fr->Rooms().Info().HistogramBox() && Fr->Rooms().Info().HistogramBox()->AttachedImageProc());
+    TPxBitmap *Copy = Fr->Rooms().Info().HistogramBox()->AttachedImageProc()->WorkBitmap();
     EXPECT_EQ(QStringLiteral("%1x%2").arg(Copy->GetWidth()).arg(Copy->GetHeight()), C.Copy);
     EXPECT_TRUE(Fr->Img.Proc()->AutoUndo());
   }
   Fr->Img.Clear();
-  Fr->DrawHistogram();
-  EXPECT_EQ(Fr->HistogramBox->AttachedImageProc(), nullptr);
+  Fr->Rooms().Info().DrawHistogram();
+  EXPECT_EQ(Fr->Rooms().Info().HistogramBox()->AttachedImageProc(), nullptr);
 }
 
 TEST_F(TextsAndZoomTest, OpenZoomByMode) {
