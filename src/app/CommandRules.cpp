@@ -8,6 +8,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
 #include "controls/FileListModel.h"
@@ -232,15 +233,15 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
       S.ClipboardImage = Clipboard()->HasImage();
     } catch (...) {
     }
-    S.ClipboardFiles = F.ClipboardHasFiles();
+    S.ClipboardFiles = F.Rooms().Files().ClipboardHasFiles();
   }
   S.PanMode = F.PanMode;
   S.ViewSelection = F.Img.Selected();
   S.UndoCount = F.Img.Proc()->UndoCount();
   S.RedoCount = F.Img.Proc()->RedoCount();
-  S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.LosslessTool));
+  S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.Rooms().Files().GetLosslessTool()));
   S.Tagging = Set && Set->EnableImageTagging;
-  S.FolderOpen = !F.FCurrentFolder.isEmpty() && QFileInfo(F.FCurrentFolder).isDir();
+  S.FolderOpen = !F.GetCurrentFolder().isEmpty() && QFileInfo(F.GetCurrentFolder()).isDir();
   S.ListNamesShown = !(F.ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
   return S;
 }

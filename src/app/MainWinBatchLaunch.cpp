@@ -10,6 +10,7 @@
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 #include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
@@ -46,7 +47,7 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     if (Window->RefreshFolder) {
       Window->RefreshFolder = false;
       try {
-        FMainFrame->BntRefreshFolderClick();
+        FMainFrame->Rooms().Nav().BntRefreshFolderClick();
       } catch (...) {
       }
     }

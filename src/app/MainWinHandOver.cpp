@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
@@ -115,12 +117,12 @@ void TMainWin::WMCopyData(TMessage &Message) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
-      Fr->FFocusFileAfterFill = Path;
+      Fr->Rooms().List().SetFocusFileAfterFill(Path);
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-      if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
+      if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
         if (!Fr->DirTree->Holds(Folder))
           Fr->DirTree->RootAtDesktop();
-        Fr->GoToFolderDeferred(Folder);
+        Fr->Rooms().Nav().GoToFolderDeferred(Folder);
       }
       Fr->Rooms().View().SelectAndShowFile(Path);
       // A file the viewer showed already raises no show of its own: its place and caption follow
@@ -142,7 +144,7 @@ void TMainWin::WMCopyData(TMessage &Message) {
       if (Fr->IsFullScreen() && Fr->FFullScreenWindow)
         Fr->FFullScreenWindow->HistroyListNavigateUrl(this, Path);
       else
-        Fr->HistroyListNavigateUrl(this, Path);
+        Fr->Rooms().Nav().HistroyListNavigateUrl(this, Path);
     }
   } catch (...) {
   }

@@ -12,10 +12,14 @@
 #include <QSessionManager>
 #include <QWheelEvent>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/ListInput.h"
+#include "browser/ListTags.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
@@ -125,7 +129,7 @@ void TMainWin::InstallInputFilters() {
   Hints->ContextProvider = [this] {
     THintContext C;
     C.MainReady = FReady;
-    C.ThumbnailSize = FMainFrame ? FMainFrame->ThumbnailWidth : 0;
+    C.ThumbnailSize = FMainFrame ? FMainFrame->Rooms().List().GetThumbnailWidth() : 0;
     C.ShowFileName = !FProgramSettings || FProgramSettings->ShowFileName;
     return C;
   };
@@ -170,14 +174,14 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_NEXT:
       case VK_RIGHT:
       case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
-      case VK_DELETE: Fr->Delete2Click(); break;
+      case VK_DELETE: Fr->Rooms().Files().Delete2Click(); break;
       case 'C':
         if (NoModifier)
-          Fr->CopytoFolder1Click();
+          Fr->Rooms().Files().CopytoFolder1Click();
         break;
       case 'M':
         if (NoModifier)
-          Fr->MovetoFolder1Click();
+          Fr->Rooms().Files().MovetoFolder1Click();
         break;
       case 'S':
         if (NoModifier)
@@ -270,8 +274,8 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       const bool OnStrip = Fr->FFullScreenWindow && IsWithin(Receiver, Fr->FFullScreenWindow->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
-      const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);
-      Fr->FListMouseDown = Down && OnList;
+      const bool Handled = (OnList || OnStrip) && Fr->Rooms().Tags().ToggleTagUnderCursor(Down, At);
+      Fr->Rooms().ListInput().SetListMouseDown(Down && OnList);
       return Handled;
     }
     case QEvent::KeyPress: {
@@ -282,9 +286,9 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
         return false;
       const int Key = static_cast<QKeyEvent *>(Event)->key();
       if (Key == Qt::Key_Right)
-        return Fr->WrapToNextRow();
+        return Fr->Rooms().ListInput().WrapToNextRow();
       if (Key == Qt::Key_Left)
-        return Fr->WrapToPreviousRow();
+        return Fr->Rooms().ListInput().WrapToPreviousRow();
       return false;
     }
     default: return false;

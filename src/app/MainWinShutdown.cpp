@@ -13,6 +13,7 @@
 #include "settings/StringCollection10.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
@@ -54,7 +55,7 @@ void TMainWin::StopForClose() {
   FReady = false;
   try {
     if (FMainFrame) {
-      FMainFrame->WaitForThumbThread();
+      FMainFrame->Rooms().ThumbLink().WaitForThumbThread();
       FMainFrame->FFullScreenWindow.reset();
     }
   } catch (...) {

@@ -1,12 +1,15 @@
-// The frame's construction, set-up, colours and icons, and its shutdown.
+// The frame's construction, set-up, colours and icons, the binding of its handlers, and its
+// shutdown.
 
 #include "MainFrame.h"
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include <QAbstractSlider>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileIconProvider>
@@ -15,6 +18,7 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
@@ -30,7 +34,14 @@
 #include "formats/media/RawLoaders.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/FileCommands.h"
 #include "browser/FloatingHints.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
+#include "browser/FolderList.h"
+#include "browser/ListTags.h"
+#include "browser/ThumbCacheLink.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -68,7 +79,14 @@ void SetTexts(TMyStringCollection99 *C, std::initializer_list<std::pair<int, con
 TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
-  FolderEnumerator = EnumerateFolder;
+  FList = std::make_unique<TFolderList>(FRooms);
+  FRooms.FList = FList.get();
+  FOrder = std::make_unique<TCustomOrderRoom>(FRooms);
+  FRooms.FOrder = FOrder.get();
+  FThumbLink = std::make_unique<TThumbCacheLink>(FRooms);
+  FRooms.FThumbLink = FThumbLink.get();
+  FTags = std::make_unique<TListTags>(FRooms);
+  FRooms.FTags = FTags.get();
   FEditing = std::make_unique<TEditing>(FRooms);
   FRooms.FEditing = FEditing.get();
   FTools = std::make_unique<TToolLaunchers>(FRooms);
@@ -77,16 +95,22 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   FRooms.FInfo = FInfo.get();
   FView = std::make_unique<TViewer>(FRooms, *this);
   FRooms.FView = FView.get();
+  FFiles = std::make_unique<TFileCommands>(FRooms, *this);
+  FRooms.FFiles = FFiles.get();
+  FListInput = std::make_unique<TListInput>(FRooms, *this);
+  FRooms.FListInput = FListInput.get();
+  FNav = std::make_unique<TFolderNav>(FRooms, *this);
+  FRooms.FNav = FNav.get();
   try {
     BuildStringCollections();
     BuildForm();
     FView->BuildViewer();
     BuildMenus();
-    BuildTreePopupMenu();
-    BuildFileMenus();
+    Rooms().Nav().BuildTreePopupMenu();
+    FRooms.Files().BuildFileMenus();
     BindHandlers();
-    BuildHistory();
-    StartDeviceDetection();
+    Rooms().Nav().BuildHistory();
+    Rooms().Nav().StartDeviceDetection();
     Rooms().Tools().BindSlideshowCommands();
     FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
@@ -95,18 +119,7 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
       DirTree->SetShowHidden(Settings().ShowHiddenFiles);
     ApplyBrowserColors();
 
-    // The thumbnail database path file: "*" in front switches the database off.
-    QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
-    if (DBPath.open(QIODevice::ReadOnly)) {
-      DBPathLines =
-          QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-      if (!DBPathLines.isEmpty() && DBPathLines.first().startsWith(u'*')) {
-        DBPathLines.first().remove(0, 1);
-        ThumbDBEnabled = false;
-      }
-      if (DBPathLines.isEmpty() || !FolderExistsQuiet(DBPathLines.first()))
-        DBPathLines.clear();
-    }
+    FThumbLink->ReadDBPathFile(Owner->ConfigFolder());
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
     UpdateImageControlsEnabled(); // the commands' first state: no image shown
@@ -116,17 +129,40 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
 
 TMainFrame::~TMainFrame() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
-  ThumbCache.reset();
+  FThumbLink->FreeThumbCache();
   Rooms().Info().DeleteTempKmlFiles();
+  // The rooms go before the controls: no control deleted after them may reach them through a signal.
+  for (QObject *Child : findChildren<QObject *>())
+    disconnect(Child, nullptr, this, nullptr);
 }
 
 TProgramSettings &TMainFrame::Settings() const {
   return *FOwner->ProgramSettings();
+}
+
+// The file commands the other windows borrow through the browser's and the viewer's interfaces.
+QString TMainFrame::GetLosslessTool() const {
+  return FFiles->GetLosslessTool();
+}
+
+QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) {
+  return FFiles->ChooseTargetFolder(OwnerForm, Mode, Lister, Count);
+}
+
+bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                                  double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                                  int DisplayedWidth, int Left, int Top, int Right, int Bottom) {
+  return FFiles->LosslessCropJPEG(Source, Target, ShowBusy, KeepDate, PaperHeight, PaperWidth, Orientation,
+                                  DisplayedHeight, DisplayedWidth, Left, Top, Right, Bottom);
+}
+
+void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
+  FFiles->WriteFileDPI(FileName, DpiX, DpiY, View);
 }
 
 bool TMainFrame::MainWinReady() const {
@@ -239,8 +275,32 @@ void TMainFrame::BuildStringCollections() {
                                        QVariant::fromValue(AnsiString(T)));
 }
 
-QString TMainFrame::GetThumbDBFileName() const {
-  return TThumbCache::GetThumbDBFileName(CacheFolder(), DBPathLines);
+bool TMainFrame::IsItemTagged(int Index) const {
+  return FTags->IsItemTagged(Index);
+}
+
+void TMainFrame::ToggleTagAt(int Index) {
+  FTags->ToggleTagAt(Index);
+}
+
+void TMainFrame::InitProgressDialog(const QString &Caption, const QString &Label) {
+  if (!ProgressDialog) {
+    ProgressDialog = new QProgressDialog(this);
+    ProgressDialog->setObjectName(QStringLiteral("ProgressDialog"));
+    ProgressDialog->setAutoClose(false);
+    ProgressDialog->setAutoReset(false);
+    // Shown by the callers that want it, never by itself (as while the frame is not shown yet).
+    ProgressDialog->setMinimumDuration(std::numeric_limits<int>::max());
+    ProgressDialog->setMinimumWidth(360);
+    connect(ProgressDialog, &QProgressDialog::canceled, ProgressDialog, [this] { ProgressDialog->setProperty("Tag", 1); });
+    ProgressDialog->hide();
+  }
+  ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
+  ProgressDialog->setWindowTitle(Caption);
+  ProgressDialog->setLabelText(Label);
+  ProgressDialog->setRange(0, 100);
+  ProgressDialog->setValue(0);
+  ProgressDialog->setProperty("Tag", 0);
 }
 
 int TMainFrame::ShowModalForm(QWidget *Form) {
@@ -273,23 +333,16 @@ void TMainFrame::Initialize() {
   RegisterRawPlugin();
   try {
     TProgramSettings &S = Settings();
-    FFolderCount = FFileCount = FTaggedCount = 0;
-    FolderTotalBytes = 0;
+    FTags->SetTaggedCount(0);
+    FList->ResetListState();
     const int Style = S.BrowserType;
     ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
-    CheckViewButtons();
-    FHideFileNames = !S.ShowFileName;
-    BuildExtensionFilter();
+    FList->CheckViewButtons();
+    FList->BuildExtensionFilter();
     // With the cache on, the database's size index governs; else the setting's.
-    InitThumbDatabase();
-    FCurrentFolder.clear();
-    FCurrentFolderID = TFolderID();
-    FVirtualFolder = false;
-    FPendingFolderID = TFolderID();
-    FRescanPending = false;
-    FFocusFileAfterFill.clear();
-    FFocusIndexAfterFill = FPreviousFolderIndex = -1;
-    ThumbThreadDone = true;
+    FThumbLink->InitThumbDatabase();
+    Rooms().Nav().ClearOpenFolder();
+    FThumbLink->SetThumbThreadDone(true);
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
@@ -311,12 +364,12 @@ void TMainFrame::Initialize() {
       BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
     }
     ApplyFloatingHints(*this);
-    if (!ThumbDBEnabled)
+    if (!FThumbLink->ThumbDBEnabled())
       S.EnableImageTagging = false;
-    ApplyTaggingLayout();
+    FTags->ApplyTaggingLayout();
     if (S.LastSortOrder < 0 || S.LastSortOrder > 9)
       S.LastSortOrder = 0;
-    SelectSortComboItem(S.LastSortOrder);
+    FList->SelectSortComboItem(S.LastSortOrder);
     if (S.PanSelect < 0 || S.PanSelect > 3)
       S.PanSelect = 0;
     if (S.PanSelect > 0)
@@ -334,7 +387,7 @@ void TMainFrame::RestorePanelSizes() {
   try {
     TProgramSettings &S = Settings();
     PreviewSwitch->Tag = 1;
-    const int Left = std::min(FOwner->width() - ThumbnailWidth - 50, std::max(S.LeftPanelW, 1));
+    const int Left = std::min(FOwner->width() - FList->GetThumbnailWidth() - 50, std::max(S.LeftPanelW, 1));
     const int Total = std::max(VSpliter->width(), FOwner->width());
     VSpliter->setSizes({Left, std::max(Total - Left, 1)});
     const int Height = std::max(HSpliter->height(), FOwner->height() - 60);
@@ -424,7 +477,7 @@ void TMainFrame::ApplyBrowserColors() {
   QPalette ImagePal = ImagePanel->palette();
   ImagePal.setColor(QPalette::Window, ToQColor(S.NormalBKColor));
   ImagePanel->setPalette(ImagePal);
-  ListView->ThumbDelegate()->SetSettings(CellSettings());
+  ListView->ThumbDelegate()->SetSettings(FList->CellSettings());
   if (isVisible())
     ListView->Repaint();
 }
@@ -433,7 +486,7 @@ void TMainFrame::SaveFrameSettings() {
   try {
     TProgramSettings &S = Settings();
     ReleaseResources();
-    S.ThumbnailSize = ThumbnailSizeIndex; // 0 .. 4, index 0 included
+    S.ThumbnailSize = FList->GetThumbnailSizeIndex(); // 0 .. 4, index 0 included
     S.MagnifierSize = MagnifierSizePx;
     S.MagnifierZoom = static_cast<int>(std::lround(MagnifierFactor * 10));
     S.ImageViewerPath = DirTree->SelectedFolder();
@@ -458,14 +511,11 @@ void TMainFrame::SaveFrameSettings() {
 
 void TMainFrame::ReleaseResources() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   try {
-    if (ThumbCache) {
-      ThumbCache->FlushIfDirty();
-      ThumbCache->CloseAll();
-    }
+    FThumbLink->FlushAndClose();
   } catch (...) {
   }
   try {
@@ -481,11 +531,11 @@ void TMainFrame::ReleaseResources() {
   } catch (...) {
   }
   try {
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
   } catch (...) {
   }
   Rooms().Info().DeleteTempKmlFiles();
-  PlaceholderBitmaps.clear();
+  FList->DropPlaceholderBitmaps();
 }
 
 void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
@@ -522,7 +572,7 @@ void TMainFrame::BuildMenus() {
   Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
   Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
   connect(Context_OpeninWindowsExplorer, &QAction::triggered, this,
-          [this] { Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
+          [this] { FRooms.Files().Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
 
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());
@@ -547,8 +597,8 @@ void TMainFrame::BntDownloadClick() {
 }
 
 void TMainFrame::ApplyShowFileNames() {
-  SetHideFileNames(!Settings().ShowFileName);
-  SetupThumbnailCells(ListView);
+  FRooms.List().SetHideFileNames(!Settings().ShowFileName);
+  FRooms.List().SetupThumbnailCells(ListView);
 }
 
 void ApplyFloatingHints(TMainFrame &Frame) {
@@ -689,4 +739,64 @@ bool TMainFrame::RegisterRawPlugin() {
 
 TRawDeveloper TMainFrame::RawDeveloperSetup() {
   return FView->RawDeveloperSetup();
+}
+
+void TMainFrame::BindHandlers() {
+  connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { FRooms.Nav().DirTreeChange(); });
+  connect(DirTree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &P) { FRooms.Nav().TreePopupMenuPopup(P); });
+  DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) {
+    return FRooms.Nav().DirTreeEdited(Node, Text);
+  };
+  FolderChangedTimer->OnTimer = [this](QObject *) { FRooms.Nav().FolderChangedTimerTimer(); };
+  DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { FRooms.Nav().DirTreeSynchronizeTimerTimer(); };
+  ListViewFocusTimer->OnTimer = [this](QObject *) { FRooms.Nav().ListViewFocusTimerTimer(); };
+  SmartRefreshTimer->OnTimer = [this](QObject *) { FRooms.List().SmartRefreshTimerTimer(); };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { FRooms.Editing().GoFullScreenTimerTimer(); };
+
+  connect(ListView, &TFileListView::HeaderClicked, this,
+          [this](int Column) { FRooms.List().ListViewColumnClick(Column); });
+  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { FRooms.View().ListViewChange(); });
+  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { FRooms.ListInput().ListViewDblClick(ListView); });
+  connect(ListView, &TFileListView::Resized, this, [this] { FRooms.List().ShellPanelResize(); });
+  connect(SortByList, &QComboBox::activated, this, [this] { FRooms.List().SortByListClick(); });
+  connect(BrowserContentList, &QComboBox::activated, this, [this] { FRooms.Nav().BrowserContentListClick(); });
+
+  connect(ParentButton2, &QToolButton::clicked, this, [this] { FRooms.Nav().ParentButton2Click(); });
+  connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { FRooms.Nav().BntRefreshFolderClick(); });
+  connect(NewFolderButton, &QToolButton::clicked, this, [this] { FRooms.Nav().NewFolderButtonClick(); });
+  connect(TumbnailsButton, &QToolButton::clicked, this, [this] { FRooms.List().TumbnailsButtonClick(); });
+  connect(DetailsButton, &QToolButton::clicked, this, [this] { FRooms.List().DetailsButtonClick(); });
+  connect(IconListButton, &QToolButton::clicked, this, [this] { FRooms.List().IconListButtonClick(); });
+  connect(BntDeleteCS, &QToolButton::clicked, this, [this] { FRooms.Order().BntDeleteCSClick(); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { FRooms.Tags().BntTagClick(BntTag); });
+  connect(BntTree, &QToolButton::clicked, this, [this] {
+    BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
+    BntTreeClick(BntTree);
+  });
+  PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
+  FRooms.List().CheckViewButtons();
+  FRooms.ListInput().BindListInput();
+}
+
+// ---- What the other windows ask of the browser's list (BrowserFolder.h).
+
+QStringList TMainFrame::GetExtensionFilter() const {
+  return FList->GetExtensionFilter();
+}
+
+int TMainFrame::GetFolderCount() const {
+  return FList->GetFolderCount();
+}
+
+int TMainFrame::GetFileCount() const {
+  return FList->GetFileCount();
+}
+
+void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
+  FList->RefreshCurrentFolder(RefreshTree);
+}
+
+void TMainFrame::MarkQuietRescan() {
+  FList->MarkQuietRescan();
 }

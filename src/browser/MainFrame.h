@@ -59,9 +59,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class TMainWin;
 class TFullPreviewOn2ndMonitor;
-class TCustomOrder;
 class TDropFileTarget;
-class TWaitingMessageWindow;
 class TDropFileSource;
 class TMessager;
 struct TRawDeveloper;
@@ -79,20 +77,12 @@ class TSaveImgDialog;
 class TOpenImgDialog;
 class TTimer;
 struct TThumbCellSettings;
-class TThumbCache;
-class TUpdateThumbsThread;
-struct TThumbUpdate;
-class TThumbUpdateQueue;
 
 class TFullScreenWindow;
 class TViewer;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
-
-// The folder scan the frame runs: EnumerateFolder, replaceable so that tests can make a folder
-// fail as the system would.
-using TFolderEnumerator = std::function<TScanResult(const QString &Folder, const TScanOptions &Options)>;
 
 class TMainFrame : public QWidget, public TFrameWidgets, public TAppServices, public TViewerDocument, public TBrowserFolder {
   Q_OBJECT
@@ -102,7 +92,7 @@ public:
   explicit TMainFrame(TMainWin *Owner);
   ~TMainFrame() override;
   // The rooms (FrameRooms.h).
-  TFrameRooms &Rooms() { return FRooms; }
+  TFrameRooms &Rooms() const { return FRooms; }
 
   // ---- The interfaces the other windows use (AppServices.h, ViewerDocument.h, BrowserFolder.h).
   // The frame's routines of the same names implement the rest of them as they stand.
@@ -170,53 +160,33 @@ public:
   double GetPreviewFitZoom(TImgView *View) const override;
   bool RegisterRawPlugin() override;
   TRawDeveloper RawDeveloperSetup() override;
-  QString GetCurrentFolder() const override { return FCurrentFolder; }
-  QStringList GetExtensionFilter() const override { return FExtensionFilter; }
+  QString GetCurrentFolder() const override;
+  QStringList GetExtensionFilter() const override;
   TFileListView *GetListView() const override { return ListView; }
-  int GetFolderCount() const override { return FFolderCount; }
-  int GetFileCount() const override { return FFileCount; }
+  int GetFolderCount() const override;
+  int GetFileCount() const override;
   void OpenFolderAfterClose(const QString &Folder) override;
   QString GetLastSaveFolder() const override;
   void SetLastSaveFolder(const QString &Folder) override;
-  QString GetLosslessTool() const override { return LosslessTool; }
+  QString GetLosslessTool() const override;
+  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) override;
+  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                        int DisplayedWidth, int Left, int Top, int Right, int Bottom) override;
+  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) override;
+  bool IsItemTagged(int Index) const override;
+  void ToggleTagAt(int Index) override;
 
   // ---- State the main window reads and writes
-  QString FCurrentFolder;      // the open folder with "/", "*" for the Computer folder
-  TFolderID FCurrentFolderID;  // the open folder
-  bool FVirtualFolder = false; // the open folder has no path
-  QString FPreviousFolder;     // the folder open before, without "/"
-  QString FFocusFileAfterFill; // the file to select once the list is filled (empty: none)
   bool FPlaced = false;
   bool FImmediateDisplay = false;
-  bool FTreeReady = false;
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
-  bool FTaggedOnly = false; // the list shows tagged files only
   bool PanMode = true; // the viewer's mouse mode: pan, else select with SelectKind
   int SelectKind = 1;  // 1 rectangle, 2 circle, 3 freehand
-  QStringList DBPathLines; // the lines of "DBPath.db", read at creation
-  bool ThumbDBEnabled = true;
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
 
   // ---- List state
-  int FFolderCount = 0, FFileCount = 0, FTaggedCount = 0;
-  int64_t FolderTotalBytes = 0;
-  bool FHideFileNames = false;
-  QString FStripCaption;
-  int ThumbnailSizeIndex = 2, ThumbnailWidth = 120, ThumbnailHeight = 90;
-  QStringList FExtensionFilter; // upper-case extensions with dot, in filter order
-  bool ThumbThreadDone = true;
-  bool FThumbThreadBusy = false;
-  bool FRescanPending = false;
-  bool FItemTextsStale = false;
-  int FRebuildCount = 0;
-  int FFocusIndexAfterFill = -1;
-  int FPreviousFolderIndex = -1;
-  QString FPreviousFolderName;
-  bool FReturnToParent = false;
-  bool FFocusRequested = false;
-  bool FFillFinished = true;
-  bool FListMouseDown = false;
   bool FInitialized = false;
   double MagnifierFactor = 2.0; // MagnifierZoom / 10
   int MagnifierSizePx = 500;
@@ -224,29 +194,12 @@ public:
   bool FFullScreenHidden = false; // full screen hidden while a slideshow runs on the other screen
   bool FBrowserLaidOut = false; // the browser layout was shown at its real size once
   bool FLayoutSwitching = false;
-  TFolderEnumerator FolderEnumerator;
 
-  // ---- Navigation state
-  TFolderID FPendingFolderID;
-  int FPendingSerial = 0; // counts the requests put into FPendingFolderID
-  int FOpenedSerial = -1; // the request the last open served
   TDateTime FShownFileTime = 0; // the shown file's modification time when shown, 0 none
-  QString FRequestedFolder;
-  bool FTreeChangeEnabled = false;
-  QString FTreeContextFolder;
-  bool FTreeContextTop = false; // the pop-up opened on a top node of the tree
-  // The tree's node of FTreeContextFolder now (a refresh frees nodes while the menu is open).
-  QTreeWidgetItem *TreeContextNode() const;
-  bool FTreeEditAllowed = false;
-  bool FTreeRenamed = false;
-  QString FDeferredFolder;
 
   static constexpr int FolderIconIndex = 26;
 
   // ---- Construction and lifetime
-  // The thumbnail database file: the folder of the first "DBPath.db" line (a leading "*"
-  // dropped) when it exists, else the settings folder; then "RERovida.db".
-  QString GetThumbDBFileName() const;
   // Shows Form modally with FModalShown set; its result, 2 (cancel) after an error.
   int ShowModalForm(QWidget *Form);
   void Initialize();
@@ -257,63 +210,14 @@ public:
   // Frame state into the settings and the folder history into "HisFolderList.db".
   void SaveFrameSettings();
   void ReleaseResources();
-  void RegisterDropTarget();
   // The message text SNN of the frame's first and second text collection.
   QString Msg(int Number) const;
   QString Msg2(int Number) const;
   TProgramSettings &Settings() const;
   bool MainWinReady() const;
 
-  // ---- Folder scan and list
-  void BuildExtensionFilter();
-  void OpenFolder(const TFolderID &FolderID);
-  void QueueFolderOpen(const TFolderID &FolderID);
-  void ScanFolder(const QString &Folder);
-  void ListVirtualFolder();
-  void UpdateCountTexts();
-  void ShowNoItemsMessage(bool Show);
-  void ShowRetrievingMessage(bool Show);
-  void RefreshCaptions(bool HideNames, TViewStyle Style);
-  void SetHideFileNames(bool Hide);
-  bool FocusedItemIsFolder() const;
-  void FinishListFill();
-  int ItemHalfListAway(int Index) const;
-  // Gives R the folder placeholder of the current thumbnail width (shared by every item; nothing
-  // for a width outside 60, 80, 120, 160, 200).
-  void AssignPlaceholderThumbnail(TMyMCThumbnail &R);
-  QString NoItemsText;      // what NoItemsMessage shows
-  int FScanError = 0;       // errno of the last scan, 0 when it read the folder
-
-  // ---- Sorting
-  void SortList(int Order);
-  void SortByListClick();
-  void ListViewColumnClick(int Column);
-  void SelectSortComboItem(int Index);
-  void ShuffleFiles();
+  // ---- Sorting (the list room has the rest)
   void Shuffletheorder1Click();
-
-  // ---- Cells, views and item texts
-  void SetupThumbnailCells(TFileListView *List);
-  TThumbCellSettings CellSettings() const;
-  int TopItemIndex() const;
-  void ScrollFocusedIntoView();
-  void SelectFocusedIfNone();
-  void IconListButtonClick();
-  void DetailsButtonClick();
-  void TumbnailsButtonClick();
-  void ShellControlResize();
-  // The three view buttons show the list's style.
-  void CheckViewButtons();
-  void ShellPanelResize();
-  // Every record with a picture is made stale (after a thumbnail size change).
-  void InvalidateListThumbnails();
-  // Appends the records of newly found files, keeping selection and focus.
-  void RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra);
-  void SetItemTexts(int Row, bool SetCaption);
-  void RefreshItemTexts(bool SetCaption, bool Force);
-  void DeselectAllItems();
-  QString ListViewInfoTip(int Row) const;
-  int SelectedCount() const;
 
   // ---- Layouts
   // The full-screen window is shown.
@@ -328,204 +232,16 @@ public:
   void ImageControlPanelResize();
   void ReloadShownImage(bool ForceFull, bool LayoutChange);
 
-  // ---- Folder tree and navigation
-  void GoToStartFolder(const QString &Folder);
-  void GoToFolderDeferred(const QString &Folder);
-  void GoToFolder(const QString &Folder);
-  void OpenFolderKeepTree(const QString &Folder);
-  void DirTreeChange();
-  void FolderChangedTimerTimer();
-  void DirTreeSynchronizeTimerTimer();
-  void ListViewFocusTimerTimer();
-  void SmartRefreshTimerTimer();
-  void ParentButtonClick();
-  void ParentButton2Click();
-  void BntRefreshFolderClick();
-  bool ReloadShownFileIfChanged();
-  void CreateSubfolder(const QString &Folder, bool RefreshTreeNode);
-  void NewFolderButtonClick();
-  void TreePopupMenuPopup(const QPoint &Pos);
-  void Refresh1Click();
-  void RootHere1Click();
-  void RootAtDesktop1Click();
-  void NewSubFolder1Click();
-  void Rename1Click();
-  // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
-  QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);
-  // The tree's mouse: the middle button goes full screen, the tree takes the focus on hover.
-  void DirTreeMouseEvent(const QMouseEvent &Event);
-  void BrowserContentListClick();
-  void BntOptimizeDBClick();
+  // ---- The smart refresh and the database optimisation (MainFrameRefresh.cpp, MainFrameThumbCache.cpp)
 
-  // ---- Thumbnail cache (MainFrameThumbCache.cpp; the work is in src/thumbdb/)
-  std::unique_ptr<TThumbCache> ThumbCache; // DataBase, FolderListDB, CacheDB, SettingsDB
-  TUpdateThumbsThread *ThumbThread = nullptr; // owned while it runs
-  std::atomic<bool> ThumbThreadStop{false};
-  std::atomic<int> FTopItemIndex{-1}; // the top visible row, for the thread
+  // ---- The list's name index and the progress dialog the rooms share
   QHash<QString, int> FItemIndex;      // exact name -> row, while thumbnail work runs
-  bool FOrderChanged = false;
   bool RescanInProgress = false;
-  uint64_t FFillGeneration = 0; // results of another fill are dropped
   QProgressDialog *ProgressDialog = nullptr;
-  // The database step of Initialize: open, create or rebuild the database, set the size.
-  void InitThumbDatabase();
-  bool CreateThumbDB(const QString &FileName, int SizeIndex);
-  bool OpenFolderTable();
-  bool CloseFolderTable();
-  static QString CacheTableName(int Slot);
-  int AssignFolderSlot(const QString &FolderPath);
-  bool OpenCacheTable(int Slot);
-  bool OpenFolderCache(const QString &FolderPath);
-  void EmptyFolderCache(const QString &FolderPath);
-  void EmptyCacheTable(int Slot);
-  bool EmptyCacheTables(const std::vector<int> &Slots);
-  int64_t GetThumbDBFileSize() const;
-  int CountCachedFolders();
-  void TrimFolderSlots(int KeepCount);
-  std::pair<int, int> ReadDBSettings();
-  void StoreDBThumbnailSize(int SizeIndex);
-  // The exact names tagged in Folder's cache table.
-  QSet<QString> GetTaggedNames(const QString &Folder);
-  void LoadCachedThumbnails();
-  void StartThumbThread(bool SkipReconcile = false);
-  void ThumbThreadTerminated();
-  // Stops the thread and waits for its end, its last changes applied.
-  void WaitForThumbThread();
-  // Applies the thread's changes waiting in the queue (GUI thread).
-  void DrainThumbUpdates();
-  void ChangeThumbnailSize(int SizeIndex);
-  void ApplyThumbnailSize(int Width, int Height);
-  // ---- Decoded thumbnails near the screen (MainFrameCells.cpp; the cache itself is the list
-  // model's TThumbPictures)
-  void SetupThumbPictures();
-  int CellsOnScreen() const;
-  void UpdateThumbBudget();
-  // Row lies on the screen in view, the one above or the one below.
-  bool RowNearScreen(int Row) const;
-  // Decodes the pictures of the screen in view and the next one in the scroll's direction.
-  void PrefetchThumbs(int ScrollValue);
-  // Gives R the picture of cache row RecNo (its bytes Jpeg) and keeps it decoded; false when
-  // Jpeg cannot be decoded.
-  bool KeepCachedPicture(TMyMCThumbnail &R, int32_t RecNo, const QByteArray &Jpeg);
-  // The bytes of row RecNo of the current folder's cache table (GUI thread, thread stopped).
-  QByteArray ReadStoredThumb(int32_t RecNo);
-  bool FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg);
-  void ServeThumbFetches(const std::vector<int32_t> &RecNos);
-  void RelinkStoredThumbs();
-  int FThumbScrollValue = 0;
-  bool FThumbFetchHeld = false; // stored pictures are not read (the database manager is open)
   void InitProgressDialog(const QString &Caption, const QString &Label);
-  // Deletes the database file; replaceable so that tests can make it fail.
-  std::function<bool(const QString &FileName)> DeleteDBFile;
 
-  // ---- Drag and drop (MainFrameDragDrop.cpp)
-  TDropFileSource *DropFileSource1 = nullptr; // files dragged out of the list
-  TDropFileTarget *DirTreeDropTarget = nullptr; // files of other programs onto a tree folder
-  void UnregisterDropTarget();
-  void DropFileSource1DragCancel();
-  // Fills DropFileSource1 with the selected items and runs the drag (returns when it ended).
-  void StartListDrag();
-  // The writable folder of the tree node at a point of the tree's viewport, empty when none.
-  QString DropFolderAt(QPoint Point) const;
-  void DirTreeDragOver(QPoint Point, int &Effect);
-  // The tree's node under a drag at Point (a negative x: none) in the drag colour.
-  void MarkTreeDropTarget(const QPoint &Point);
-  // Keeps the dropped list and queues the copy or move.
-  void DirTreeDrop(QPoint Point, int &Effect);
-  // Copies (Move: moves) Files into Folder between PauseForTreeDrop and ResumeAfterTreeDrop;
-  // true when every file went.
-  bool DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move);
-  void DirTreeOperation(const QStringList &Files, const QString &Folder);
-
-  // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
-  QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
-  QPointer<QObject> RenameWatch;     // cancels a slow click's rename on other input
-  TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
-  QMenu *FileContextMenu = nullptr, *Folder_Menu = nullptr; // the list's pop-ups (none until built)
-  QPoint FLastFramePos{-1, -1};
-  bool FFileOperationRunning = false;
-  TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key
-  // Installs the input routing and starts the housekeeping timer (once).
-  void BindListInput();
-  // The short-cut table of the list and of the tree; true when the key is taken from the
-  // control (its row discards the queued keys, or a Ctrl or Alt command ran).
-  bool ListViewKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  bool DirTreeKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  bool RunShortcutTable(int Key, TShiftState Shift, bool FromTree);
-  // Clears the characters that must not start the list's type-ahead search.
-  void ListViewKeyPress(QChar &Key);
-  void ListViewMouseDown(Qt::MouseButton Button, TShiftState Shift, QPoint Point);
-  void ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point);
-  void ListViewMouseUp();
-  // A plain click on the focused item: the rename once 800 ms passed since the selection last
-  // changed (FListSelectionTick).
-  void ListViewEditing();
-  int64_t FListSelectionTick = 0;
-  // A double click (Sender set) or Enter (none) on the selected item.
-  void ListViewDblClick(QObject *Sender);
-  // With the held keys given (the others read them from the keyboard).
-  bool WrapToNextRow(TShiftState Shift);
-  bool WrapToPreviousRow(TShiftState Shift);
-  // Moves to Target (another row's item next to Focused) as the held keys say; false for none.
-  bool WrapToRow(int Target, int Focused, TShiftState Shift);
-  void RegularCheckTimerTimer();
-  void ClearPanelButtonHover(QWidget *Panel, int Height);
-  void RefreshScrollBarsAfterMove();
-  void BntFullScreenClick();
-  void SelectAllItems();
-  void Folder_SelectNoneClick();
-  // ---- File commands (MainFrameFileOps.cpp, MainFrameFileMenus.cpp). Paste, delete, copy-to
-  // and move-to refuse to start while FFileOperationRunning is set.
-  std::unique_ptr<TShellLister> ShellLister; // the entries the verbs act on
-  TTimer *ListViewEditTimer = nullptr;       // the rename; Tag 1 while it runs
-  int64_t FContextMenuTick = 0;              // when the file menu last opened
-  QAction *Context_FullScreen = nullptr, *Context_Copy = nullptr, *Context_Cut = nullptr,
-          *Context_Paste = nullptr, *Context_CopyTo = nullptr, *Context_MoveTo = nullptr, *Context_Del = nullptr,
-          *Context_Rename = nullptr, *Context_NewFolder = nullptr, *Context_CompletelyRefresh = nullptr,
-          *Context_SelectAll = nullptr, *Context_FileProperity = nullptr, *Folder_Paste = nullptr,
-          *Folder_SelectAll = nullptr;
-  // The frame's shell-browser object, its owner window set.
-  TShellLister &ActiveShellLister();
-  // The selected items that exist, in list order; Tag counts the folders among them.
-  void LoadSelectionIntoShellLister(TShellLister &Lister);
-  void ClearShellListerSelection(TShellLister &Lister);
-  // The owner of the questions and progress of file operations.
-  QWidget *GetOperationOwnerHandle() const;
-  bool ClipboardHasFiles() const;
-  void DeleteSelectedFiles();
-  void Context_CopyToClick();
-  void Context_MoveToClick();
-  void CopyFilesToClipboard();
-  void CutFilesToClipboard();
-  void FilesToClipboard(bool Cut);
-  void PasteFilesFromClipboard();
-  // The copy/move dialog for Count entries (Mode 0 copy, 1 move): the chosen folder with "/",
-  // empty when cancelled. A folder the dialog created sets Lister's Tag to 1 (when it was 0).
-  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count);
-  // Copy or move the loaded entries to a chosen folder: one file by itself, anything else
-  // (several, folders, a new folder, a copy beside the originals) in one operation with progress.
-  void CopySelectionToFolder(TShellLister &Lister);
-  void MoveSelectionToFolder(TShellLister &Lister);
-  // Deletes one file by the setting SingleFileDeletion; true when it is gone.
-  bool DeleteSingleFile(const QString &FileName);
-  void DeleteShownFile();
-  void BntCopyToClick();
-  void BntMoveToClick();
-  void Rename2Click();
-  void CompletelyRefreshMenuClick();
-  void FileContextMenuPopup();
-  void Folder_MenuPopup();
-  void Folder_PropertiesClick();
-  void ProgressDialogShow();
-  void ProgressDialogCancel();
-  // The folder tree's pop-up commands on FTreeContextFolder.
-  void OpeninWindowsExplorer2Click();
-  void Copytofolder2Click();
-  void MovetoFolder2Click();
-  void FolderTreeCopy1Click(QObject *Sender);
-  void FolderTreePaste1Click();
-  void FolderTreeDeleteClick();
-  void FolderProperties1Click();
+  // ---- The list's pop-ups and the file operation in progress
+  // ---- Questions (MainFrameAsk.cpp)
   // The yes/no question with the "Do not show this dialog again" box, unless AskAgain is off
   // (then yes). A yes with the box ticked switches AskAgain off.
   bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
@@ -534,46 +250,6 @@ public:
   // controls, so the three offsets change nothing.
   bool AskWithNoMoreOption(const QString &Question, int ExtraHeight, int Kind, int ButtonOffset = 0,
                            int CheckOffset = 0, int LabelOffset = 0);
-
-  // ---- Lossless JPEG transforms, crop, DPI and metadata removal (MainFrameLossless*.cpp)
-  // The lossless tool; empty runs jpegtran found on PATH (tests point it at a script).
-  QString LosslessTool;
-  // The full paths of the selected items that are not folders, in list order.
-  QStringList SelectedFilesInListOrder() const;
-  // Transform code Code (LosslessJpeg.h) on a JPEG file, EXIF orientation set to 1 after.
-  bool RunLosslessTransform(const QString &FileName, int Code);
-  // The same with S11 on failure and, with KeepDate, the old time plus 0.00003 day.
-  bool TransformJpegFile(const QString &FileName, int Code, bool KeepDate);
-  // One file by the letter "H", "V", "L" or "R": JPEG losslessly, other formats through View.
-  void RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View);
-  bool ConfirmLosslessRotation(const QString &Question);
-  void AutoRotateSelectedByExif();
-  bool NeedsExifRotation(const QString &FileName);
-  void RotateFileByExif(const QString &FileName);
-  // Crops the displayed rectangle (inclusive corners) of Source, shown DisplayedWidth x
-  // DisplayedHeight with that EXIF orientation, into Target without re-encoding; the DPI from
-  // the paper size when both are above 0. False, Target untouched, when the tool failed.
-  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
-                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
-                        int DisplayedWidth, int Left, int Top, int Right, int Bottom);
-  // The resolution into the file: JPEG patched in place, others saved again through View.
-  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View);
-  void AskRemoveJpegMetadata();
-  void RemoveMetadataFromSelected();
-  // Bytes saved, -999999 when the file was not processed.
-  int64_t RemoveJpegMetadataFromFile(const QString &FileName);
-  // Runs Step on each file with the background work paused and the progress dialog (S61,
-  // Label) up; the shown file is reloaded after its step, its preload dropped. Stops at the
-  // next file when the dialog is cancelled; the folder is rescanned (or marked) at the end.
-  void RunFileBatch(const QStringList &Files, const QString &Label,
-                    const std::function<void(const QString &FileName)> &Step);
-
-  // ---- File timestamps (MainFrameTimestamp.cpp)
-  void SetFileDatesOfSelected(TDateTime DateTime);
-  void SetFileDateOrExifDate(const QString &FileName, TDateTime DateTime);
-  void ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime);
-  void ChangeExifDateOfFile(const QString &FileName, int Hours, bool CopyToFileDate, TDateTime DateTime,
-                            int Minutes);
 
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false};
@@ -588,78 +264,6 @@ public:
   void ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay);
   void PauseForTreeDrop();
   void ResumeAfterTreeDrop();
-
-  // ---- Custom order (MainFrameCustomOrder.cpp)
-  // FCurrentFolder + "twsortTag.ini" in tagged-only mode, else + "twsort.ini".
-  QString CustomOrderFileName() const;
-  bool HasCustomOrder() const;
-  // The open folder's custom order; nullptr when it has none or its file is damaged (a damaged
-  // file is named once in a message and counts as absent).
-  std::unique_ptr<TCustomOrder> LoadCustomOrder();
-  // Writes the active list's file order (merged with the lines of files not listed now).
-  void SaveCustomOrder();
-  void DeleteCustomOrder();
-  void ApplyCustomOrder();
-  void BntDeleteCSClick();
-  // The sort combo's "Custom Sort" entry and BntDeleteCS, added and shown, or removed and hidden.
-  void ShowCustomSortEntry(bool Show);
-  bool FCustomOrderLoaded = false;   // the last scan ordered the files by a custom order
-  QSet<QString> FReportedOrderFiles; // damaged order files already named in a message
-  // The list's own drop: the target item under the cursor (FDropIndex) and its side, and the
-  // edge scrolling's pace.
-  bool FDropBefore = false;
-  int FAutoScrollDelay = 50;
-  int64_t FLastAutoScrollTick = 0;
-  // Sets FDropIndex and FDropBefore for the cursor at (X, Y) of the list's viewport.
-  void FindDropTarget(int X, int Y);
-  // Moves the selected files before or after Target (FDropBefore) and stores the new order.
-  void MoveSelectionTo(int Target);
-  // Copies (Effect 1) or moves (Effect 2) the selected items into Folder, with the background
-  // work paused around it.
-  void DropIntoFolder(const QString &Folder, int Effect);
-  // The delegate draws the drop mark of FDropIndex and FDropBefore.
-  void ShowDropMark();
-  // The list's drop target (thumbnail view; only drags that began on this list) and its events.
-  TDropFileTarget *DropFileTarget = nullptr;
-  void RegisterListDropTarget();
-  void DropFileTargetEnter(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetDragOver(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetDrop(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetLeave(QObject *Sender);
-  // One step of the edge scrolling at Point of the list's viewport (also while the cursor rests
-  // there: DropScrollTimer repeats it).
-  void DropAutoScroll(const QPoint &Point);
-  TTimer *DropScrollTimer = nullptr;
-  QPoint FLastDropPoint{-1, -1};
-
-  // ---- Tags (MainFrameTags.cpp)
-  // Marks changed while the thumbnail thread works wait here (exact name -> mark) for
-  // FTagFolder's table; FTagsDirty while any wait.
-  bool FTagsDirty = false;
-  QString FTagFolder;
-  QHash<QString, bool> FPendingTags;
-  // The item whose tag hot spot holds Point (list viewport coordinates); -1 none.
-  int TagHotspotItemAt(const QPoint &Point) const;
-  void DrawTagBox(TFileListView *List, int Index, bool Tagged);
-  void ToggleTagAt(int Index);
-  bool IsItemTagged(int Index) const;
-  // Sets the marks of Rows' files to Value in the open folder's cache table; the records take
-  // what was stored.
-  void WriteTagsToCache(const QList<int> &Rows, bool Value);
-  void SaveTagsToCache();
-  void CountTagged(bool UpdatePanel);
-  void UpdateTaggedCountPanel();
-  // Keeps the folder's tagged names as pending marks, so that emptying its cache table (a
-  // complete refresh) loses no tag; call before the table is emptied.
-  void KeepTagsPending(const QString &Folder);
-  // The pending mark of a record of FTagFolder, else Stored.
-  bool PendingTagOr(const TMyMCThumbnail &R, bool Stored) const;
-  // Writes the pending marks into FTagFolder's table before the list is cleared for Folder;
-  // marks whose rows are missing stay pending only when Folder is FTagFolder.
-  void FlushPendingTags(const QString &Folder);
-  // Sets Rows' marks to Value by one of the two roads, then recounts; RepaintList repaints the
-  // whole list rather than each changed cell.
-  void ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList);
 
   // ---- Other routines
   // ScreenCaptureDestionation := the item's tag - 1.
@@ -685,90 +289,19 @@ public:
   // In full screen on a "-TW=" rectangle: the edge panels go back while the mouse is outside
   // the window.
   void HideFullScreenPanelsOutsideRect();
-  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   void ToggleFullScreen();
   void Context_AddRemoveProgramsClick();
-  void Folder_ExplorerClick(QObject *Sender);
-  void Context_FileProperityClick();
   void MagnifierMenuClick(QObject *Item);
-  void ApplyTaggingLayout();
-  // The tag button's glyph: a tag box filled with the setting TagColor.
-  void PaintTagButtonGlyph();
-  void TagUntagSelected();
-  void ToggleTagOfShownImage();
-  void UntagAll();
-  void SelectTagged(bool Tagged);
-  void BntTagClick(QObject *Sender);
   void SplitMultipageFile();
-  void ChangeTimestamp1Click();
-  void LosslessTransformSelected(const QString &Operation, int Flags);
-  void RotatebasedonEXIFOrientation1Click();
-  void EXProgramMenuClick(QObject *Item);
-  void EXProgramMenuClick2(QObject *Item);
-  void EXProgramMenuClick3(QObject *Item);
-  void FavoriteMenuItemClick(QObject *Item);
-  void GoToFavorite(int Index);
-  void StopFolderMonitor();
-  void StartFolderMonitor(const QString &Folder);
-  void RestartFolderMonitor();
-  void RecordFolderVisit(const QString &Folder);
-  void AddToFolderHistory(const QString &Folder);
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
   void RefreshCurrentFolder(bool RefreshTree = false);
 
-  // ---- Folder history and favourites (MainFrameHistory.cpp)
-  QStringList FVisitedFolders; // the folders opened, in order
-  QStringList FVisitedFocus;   // for each, the file focused when it was left
-  int FVisitedIndex = -1;      // the current folder's position, -1 when empty
-  void BuildHistory();
-  void UpdateFolderHistoryButtons();
-  void BntFolderPrevClick();
-  void BntFolderNextClick();
-  QString GetFocusedFilePath() const;
-  // Enter in a history box (the browser's, or the full-screen window's when given).
-  void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
-  void BntClearHistoryClick();
-  void AddtoFavorites2Click();
-  // The browser's history box and the full-screen window's, once it exists.
-  QList<TMyFolderListComboBox *> HistoryCombos() const;
-  // Both boxes with an empty text and no entry chosen (a virtual folder is open).
-  void ShowNoFolderInHistory();
-
-  // ---- Folder refresh (MainFrameRefresh.cpp)
-  bool FItemsAdded = false;  // the last refresh listed new items
-  void RescanCurrentFolder();
-  // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
-  // item was removed (a folder that cannot be read changes nothing).
-  int RefreshFolderItems(const QString &Folder);
-  void PurgeStaleCacheRows();
-  void RebuildFolderThumbnails();
-  // The scan's options from the settings and the view (extensions, hidden, folders, tags).
-  TScanOptions CurrentScanOptions() const;
-  // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
-  // screen; when its volume is no longer mounted, Computer opens instead.
-  void LeaveVanishedFolder();
-
-  // ---- Folder monitor and removable drives (MainFrameMonitor.cpp)
-  TMyDirMonitor *FDirMonitor = nullptr; // the open folder's watch (a child of the frame)
-  QString FMonitoredVolume;             // the root of the volume holding the watched folder
-  TUSBDetector *FUSBDetector = nullptr;
-  TTimer *FUSBTimer = nullptr;
-  bool FDeviceArrived = false;
-  void FolderMonitorNotify();
-  bool FTreeFollowPending = false; // the monitor saw a change: the tree lists the folder again
-  void StartDeviceDetection();
-  void DeviceChanged(TUSBDetector *Sender, int Change);
-  void USBTimerTimer();
-  // The tree's Computer node, null when the tree does not show it.
-  QTreeWidgetItem *ComputerNode() const;
-  void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
   TTimer *UpdateEXIFTableTimer = nullptr; // built by the viewer; the information panel's refresh
   bool PreviewOnSecondMonitor = false;
   QString NavigatorFile;
   // Subsystem 5's state the viewer reads.
-  bool FileOperationBusy = false;
   bool ViewMouseDown = false;
   bool ControlsEnabled = true;
   QSize MonitorSize() const override;
@@ -847,15 +380,10 @@ public:
   // Links NavImg to Img as its navigator (Tag 1, NavigatorFile) or unlinks it (Tag 0).
   void LinkNavigator(bool Link);
   // Tools and commands the keys and the mouse reach.
-  void EditSelectedWithProgram(int Index);
-  bool RunExternalProgram(int Index, const QString &FileName);
-  void EditWithFirstProgram();
-  int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
   void FastResize(const QString &Caption);
   void ResizeToView();
   // The shown image's size on screen: the view's bitmap (a reduced first stage too) at its zoom.
   QSize SizeOnScreen();
-  void ListViewEditTimerTimer();
   void ShowImageControlPanel();
 
   // Viewer input state.
@@ -870,7 +398,7 @@ public:
   TRect CursorClipRect;
   TRect SelectionDownBounds;
   // The file list's pending drag start (-1: none).
-  int FDragOriginIndex = -1, FDropIndex = -1;
+  int FDragOriginIndex = -1;
   QPoint FDragAnchor{-1, -1};
   QPoint FLastViewMouse{-1, -1}; // the last mouse point over Img
   QPointer<QObject> ViewerInputFilter; // the events of GifPic, the panels and the zoom combo
@@ -899,13 +427,6 @@ public:
   void SetInfoGridValueWidth(int Width);
   // True to leave the program on Escape.
   bool ConfirmEscExit();
-  // The mouse at GlobalPos (the button's message) over a tag hot spot; ButtonDown toggles it.
-  bool ToggleTagUnderCursor(bool ButtonDown, QPoint GlobalPos);
-  bool WrapToNextRow();
-  bool WrapToPreviousRow();
-  void Delete2Click();
-  void CopytoFolder1Click();
-  void MovetoFolder1Click();
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();
@@ -965,41 +486,25 @@ private:
   void BuildForm();
   void BuildImageControlPanel();
   void BuildShellPanel();
-  void BuildTreePopupMenu();
   void BuildMenus();
   void BuildStringCollections();
   void BindHandlers();
-  void GoToCommon(const QString &Folder, int Kind);
-  void ApplyRowOrder(const std::vector<int> &Order);
-  // The waiting window of a long reorder (over the list in the browser layout).
-  std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
-  void MoveInVisitedFolders(int Step);
-  void ResetHistoryCombo(TMyFolderListComboBox *Box = nullptr);
-  void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).
   void ShutDownViewer();
-  friend class TViewer; // reads and sets FListTag until the list has its room
-  int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
 
   TMainWin *FOwner;
-  TFrameRooms FRooms{*this, *this, *this};
+  mutable TFrameRooms FRooms{*this, *this, *this}; // a directory of the rooms, not state
   // ---- The rooms, built by the constructor in this order (one line each).
+  std::unique_ptr<TListInput> FListInput;
+  std::unique_ptr<TFolderNav> FNav;
+  std::unique_ptr<TFolderList> FList;
+  std::unique_ptr<TCustomOrderRoom> FOrder;
+  std::unique_ptr<TThumbCacheLink> FThumbLink;
+  std::unique_ptr<TListTags> FTags;
   std::unique_ptr<TEditing> FEditing;
   std::unique_ptr<TToolLaunchers> FTools;
   std::unique_ptr<TInfoPanel> FInfo;
   std::unique_ptr<TViewer> FView;
-  std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
-  std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
-  void ApplyThumbUpdate(TThumbUpdate &U);
-  void TrackTopItemIndex();
-  // File commands' internals.
-  void BuildFileMenus();
-  bool PreloaderReads(const QString &FileName) const;
-  void TransferSelectionToFolder(TShellLister &Lister, bool Move);
-  void TreeCopyOrMoveToFolder(bool Move);
-  void CopyOrMoveSelectionToFolder(bool Move);
-  void CopyOrMoveFromButton(bool Move);
-  void RestoreFullScreenFocus();
-  void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
+  std::unique_ptr<TFileCommands> FFiles;
 };

@@ -3,12 +3,16 @@
 
 #include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QThread>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "imagecore/ImgIO.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 void TMainFrame::SetControlsEnabled(bool Enabled) {
   try {
@@ -34,7 +38,7 @@ void TMainFrame::SuspendPreload(bool Suspend) {
 
 void TMainFrame::PauseBackgroundWork(bool StopMonitor) {
   if (StopMonitor)
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
   SuspendPreload(true);
   PauseDelayedImageUpdates(true, 0);
   SetBusy(true);
@@ -46,13 +50,13 @@ void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
   SetBusy(false);
   SuspendPreload(false);
   if (RestartMonitor)
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
   PauseDelayedImageUpdates(false, ResumeDelay);
-  if (FThumbThreadBusy) {
-    FRescanPending = true;
+  if (FRooms.ThumbLink().ThumbThreadBusy()) {
+    FRooms.List().MarkQuietRescan();
     return;
   }
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   RefreshCurrentFolder();
 }
 
@@ -72,20 +76,20 @@ void TMainFrame::ResumeAfterTreeDrop() {
     SetBusy(false);
     SuspendPreload(false);
     QThread::msleep(150); // the tree's nodes settle after the drop
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
-    if (FThumbThreadBusy) {
-      FRescanPending = true;
+    if (FRooms.ThumbLink().ThumbThreadBusy()) {
+      FRooms.List().MarkQuietRescan();
     } else {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const int Before = ListView->Count();
       RefreshCurrentFolder();
       if (ListView->Count() != Before) {
-        SelectFocusedIfNone();
-        ScrollFocusedIntoView();
+        FRooms.List().SelectFocusedIfNone();
+        FRooms.List().ScrollFocusedIntoView();
       }
     }
-    FListMouseDown = false;
+    Rooms().ListInput().SetListMouseDown(false);
     if (FRooms.View().GetDrawImageTimer() && Interval > 0 && FRooms.View().GetDrawImageTimer()->Interval() == 0)
       FRooms.View().GetDrawImageTimer()->SetInterval(Interval);
   } catch (...) {

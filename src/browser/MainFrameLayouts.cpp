@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
@@ -17,6 +18,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
 #include "browser/ToolLaunchers.h"
 #include "viewer/InfoPanel.h"
 
@@ -108,8 +110,8 @@ void TMainFrame::BntTreeClick(QObject *) {
       if (Menu)
         Menu->setText(Msg(52));
       BntTree->setToolTip(Msg(53));
-      ScrollFocusedIntoView();
-      if (DirTree->SelectedFolder() != FCurrentFolder && FolderExistsQuiet(FCurrentFolder)) {
+      FRooms.List().ScrollFocusedIntoView();
+      if (DirTree->SelectedFolder() != Rooms().Nav().CurrentFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
         DirTreeSynchronizeTimer->SetInterval(100);
         DirTreeSynchronizeTimer->SetEnabled(true);
       }

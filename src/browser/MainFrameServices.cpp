@@ -9,6 +9,7 @@
 #include "browser/ToolLaunchers.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
 #include "viewer/InfoPanel.h"
 
 QWidget *TMainFrame::GetFullScreenWindow() const {
@@ -73,10 +74,12 @@ void TMainFrame::RollUpPreview() {
     PreviewSwitch->SetRolled(true);
 }
 
+QString TMainFrame::GetCurrentFolder() const {
+  return FNav->CurrentFolder();
+}
+
 void TMainFrame::OpenFolderAfterClose(const QString &Folder) {
-  FDeferredFolder = Folder;
-  ListViewFocusTimer->SetInterval(300);
-  ListViewFocusTimer->SetEnabled(true);
+  Rooms().Nav().OpenFolderSoon(Folder, 300);
 }
 
 std::map<QString, std::unique_ptr<TMemoryStream>> &TMainFrame::GetKeptObjectStreams() {

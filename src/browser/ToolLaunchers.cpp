@@ -33,6 +33,7 @@
 #include "tools/download/DownloadMemoryCard.h" // capture: download window
 #include "viewer/CompareImagesWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -175,13 +176,13 @@ void TToolLaunchers::OpenPhotoDownload(const QString &Folder) {
 
 void TToolLaunchers::DownloadPhotosHere1Click() {
   const QString Folder = R.App().Browser().GetCurrentFolder();
-  if (!R.Frame().FVirtualFolder && FolderExistsQuiet(Folder))
+  if (!R.Nav().VirtualFolder() && FolderExistsQuiet(Folder))
     OpenPhotoDownload(Folder);
 }
 
 void TToolLaunchers::DownloadPhotosHere2Click() {
   try {
-    const QString ContextFolder = R.Frame().FTreeContextFolder;
+    const QString ContextFolder = R.Nav().TreeContextFolder();
     const QString Folder = RemoveTrailingBackslash(ContextFolder);
     if (FolderExistsQuiet(Folder) && Folder != u"/" && QStorageInfo(Folder).rootPath() != Folder)
       OpenPhotoDownload(ContextFolder);

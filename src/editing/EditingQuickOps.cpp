@@ -2,6 +2,7 @@
 // colour reduction, colour count, obscuring the selection, edge detection; and the busy panel.
 
 #include "editing/Editing.h"
+#include "browser/FileCommands.h"
 
 #include <cmath>
 
@@ -135,14 +136,14 @@ void TEditing::FlipVertical1Click() {
 
 void TEditing::RotateLeftandSave2Click() {
   if (!R.App().Viewer().IsFullScreen() && !R.App().Browser().LauncherSelection(false).isEmpty())
-    R.Frame().LosslessTransformSelected(QStringLiteral("L"), 0);
+    R.Files().LosslessTransformSelected(QStringLiteral("L"), 0);
   else
     RotateLeft1Click();
 }
 
 void TEditing::RotateRightandSave2Click() {
   if (!R.App().Viewer().IsFullScreen() && !R.App().Browser().LauncherSelection(false).isEmpty())
-    R.Frame().LosslessTransformSelected(QStringLiteral("R"), 0);
+    R.Files().LosslessTransformSelected(QStringLiteral("R"), 0);
   else
     RotateRight1Click();
 }

@@ -2,6 +2,7 @@
 // multi-page TIFF written page by page.
 
 #include "editing/Editing.h"
+#include "browser/FolderNav.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +20,17 @@
 #include "app/AppServices.h"
 #include "app/MainWin.h"
 #include "browser/BrowserFolder.h"
+#include "browser/FolderList.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/ThumbCacheLink.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection99.h"
-#include "browser/MainFrameLossless_p.h"
+#include "browser/FileCommandsLossless_p.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
@@ -489,17 +492,17 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
       F.ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
     const int Rows = F.GetActiveListView()->Model()->Count();
-    if (IsSameFolder(FolderOf(Target), F.FCurrentFolder) && (F.GetCurrentIndex() < 0 || F.GetCurrentIndex() >= Rows)) {
-      if (F.FThumbThreadBusy) {
-        F.FRescanPending = true;
+    if (IsSameFolder(FolderOf(Target), R.Nav().CurrentFolder()) && (F.Rooms().View().GetCurrentIndex() < 0 || F.Rooms().View().GetCurrentIndex() >= Rows)) {
+      if (R.ThumbLink().ThumbThreadBusy()) {
+        R.List().MarkQuietRescan();
       } else {
-        F.WaitForThumbThread();
-        F.RescanCurrentFolder();
+        R.ThumbLink().WaitForThumbThread();
+        R.List().RescanCurrentFolder();
         F.Rooms().View().SelectAndShowFileNoScroll(Target);
       }
     }
   }
-  F.FRescanPending = true;
+  R.List().MarkQuietRescan();
 }
 
 // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else JPEG.

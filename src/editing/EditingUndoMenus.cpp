@@ -2,6 +2,7 @@
 // menu when first opened, and the enabling rules applied at every opening.
 
 #include "editing/Editing.h"
+#include "browser/FileCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -239,9 +240,9 @@ void TEditing::BuildViewerPopupMenus() {
   Edit->menuAction()->setProperty("TitleOnly", true);
   AddItems(&F, Win, Edit, std::begin(EditItems), std::end(EditItems));
   M->addSeparator();
-  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [&F] { F.CopytoFolder1Click(); });
-  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [&F] { F.MovetoFolder1Click(); });
-  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [&F] { F.Delete2Click(); });
+  NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [this] { R.Files().CopytoFolder1Click(); });
+  NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [this] { R.Files().MovetoFolder1Click(); });
+  NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { R.Files().Delete2Click(); });
   AddItems(&F, Win, M, std::begin(FileItems), std::end(FileItems));
   M->addSeparator();
   NewFrameItem(M, "FullScreenMenu1", R.App().Msg(40), {}, [this] { FullScreenMenu1Click(); });

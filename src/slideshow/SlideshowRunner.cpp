@@ -12,6 +12,8 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 #include "browser/ToolLaunchers.h"
 #include "controls/FileListModel.h"
@@ -91,7 +93,7 @@ public:
     F.ShowPreviousImage(Wrap);
   }
   bool ShowListedFile(const QString &FileName) override { return F.Rooms().View().ShowListedFile(FileName); }
-  void ToggleTagOfShownImage() override { F.ToggleTagOfShownImage(); }
+  void ToggleTagOfShownImage() override { F.Rooms().Tags().ToggleTagOfShownImage(); }
   bool IsMultiPageTiff() override { return F.Rooms().View().IsMultiPageTiff(); }
   int PageIndex() const override { return F.Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
   int PageCount() const override { return F.Img.IO()->IOParams()->TIFF_IMAGECOUNT; }
@@ -99,7 +101,7 @@ public:
   void ShowPreviousPage() override { F.Rooms().View().ShowPreviousPage(); }
   QString SelectedFolder() const override { return F.DirTree->SelectedFolder(); }
   void GoToFolder(const QString &Folder) override {
-    F.GoToFolder(Folder);
+    F.Rooms().Nav().GoToFolder(Folder);
     // The new folder's first image is the next slide.
     if (ImageItemCount() > 0 && QFileInfo(F.GetCurrentFile()).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
       F.Rooms().View().ShowFirstImage();
@@ -152,7 +154,7 @@ void TToolLaunchers::StartSlideshow() {
   // 1. The tree follows the list's folder.
   const QString CurrentFolder = R.App().Browser().GetCurrentFolder();
   if (WithSlash(R.W().DirTree->SelectedFolder()) != WithSlash(CurrentFolder) && FolderExistsQuiet(CurrentFolder))
-    F.DirTreeSynchronizeTimerTimer();
+    F.Rooms().Nav().DirTreeSynchronizeTimerTimer();
   // 2.
   F.ReloadShownImage(false, false);
   R.Editing().HideImageControlPanel();

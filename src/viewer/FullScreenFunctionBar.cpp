@@ -21,6 +21,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
@@ -427,7 +428,7 @@ void TFullScreenWindow::EditWithMenuPopup() {
     }
     if (P.ImageIndex >= 0 && P.ImageIndex < FFrame->MenuImageList.size())
       A->setIcon(FFrame->MenuImageList.at(P.ImageIndex));
-    connect(A, &QAction::triggered, this, [this, A] { FFrame->EXProgramMenuClick2(A); });
+    connect(A, &QAction::triggered, this, [this, A] { FFrame->Rooms().Files().EXProgramMenuClick2(A); });
     EditWithMenu->insertAction(First, A);
   }
 }

@@ -13,9 +13,14 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -189,7 +194,7 @@ void TFullScreenStrip::ListViewDblClick() {
       const QString Path = R->FolderPath.isEmpty() ? R->AbsoluteID.Path : R->FullPath() + u'/';
       if (Path.isEmpty() || !FolderExistsQuiet(Path))
         return;
-      F.GoToFolderDeferred(Path);
+      F.Rooms().Nav().GoToFolderDeferred(Path);
       return;
     }
     if (IsPlayerFile(R->FileName) && QFileInfo(R->FullPath()).isFile())
@@ -206,7 +211,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
     if (Button == Qt::MiddleButton) {
       F.Rooms().Editing().FullScreenMenu1Click();
     } else if (Button == Qt::RightButton) {
-      QMenu *Menu = SelectedCount() > 0 ? F.FileContextMenu : F.Folder_Menu;
+      QMenu *Menu = SelectedCount() > 0 ? F.Rooms().Files().FileContextMenu() : F.Rooms().Files().Folder_Menu();
       const QPoint Global = IconView()->viewport()->mapToGlobal(Point);
       if (Menu) {
         if (F.PopupMenuRunner)
@@ -217,8 +222,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
     } else if (Button == Qt::LeftButton && RowAt(Point) >= 0 && RowAt(Point) == CurrentRow() &&
                std::llabs(TMainFrame::TickCount() - LastSelectionTick) > 800) {
       // A second click on the focused item renames it, as the list's own editing would.
-      F.ListViewEditTimer->SetInterval(20);
-      F.ListViewEditTimer->SetEnabled(true);
+      F.Rooms().Files().ScheduleRename(20);
     }
   } catch (...) {
   }
@@ -236,7 +240,7 @@ void TFullScreenStrip::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState S
     if (!Frame->DirTree->IsEditing() && !V->hasFocus())
       SafeSetFocus(V);
     const bool Plain = Buttons == Qt::NoButton && !(Shift & (ssShift | ssCtrl | ssAlt));
-    V->viewport()->setCursor(Plain && Frame->TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
+    V->viewport()->setCursor(Plain && Frame->Rooms().Tags().TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
                                                                           : Qt::ArrowCursor);
   } catch (...) {
   }
@@ -274,7 +278,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
       return true;
     }
     if (Is('D', ssCtrl)) {
-      F.DeselectAllItems();
+      F.Rooms().List().DeselectAllItems();
       WriteSelectedCount();
       return true;
     }
@@ -283,7 +287,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
                                Key == VK_OEM_MINUS || Key == VK_SUBTRACT))
       return false;
     // The rest is the browser list's table, acting on this list.
-    return F.RunShortcutTable(Key, Shift, false);
+    return F.Rooms().ListInput().RunShortcutTable(Key, Shift, false);
   } catch (...) {
     return false;
   }

@@ -11,6 +11,7 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
@@ -92,23 +93,23 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case VK_DELETE:
       if (None)
-        F.Delete2Click();
+        F.Rooms().Files().Delete2Click();
       return None;
     case 'C':
       if (None)
-        F.CopytoFolder1Click();
+        F.Rooms().Files().CopytoFolder1Click();
       return None;
     case 'M':
       if (None)
-        F.MovetoFolder1Click();
+        F.Rooms().Files().MovetoFolder1Click();
       return None;
     case 'E':
       if (!None)
         return false;
       if (F.BntTree->isChecked() && !F.Settings().PreviewMinimized)
-        F.EditSelectedWithProgram(0);
+        F.Rooms().Files().EditSelectedWithProgram(0);
       else
-        F.EditWithFirstProgram();
+        F.Rooms().Files().EditWithFirstProgram();
       return true;
     case 'S':
       if (None)

@@ -19,12 +19,14 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 #include "editing/Editing.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
@@ -324,9 +326,9 @@ void TFullScreenWindow::FormActivate() {
       QString Folder = QFileInfo(File).path();
       if (!Folder.endsWith(u'/'))
         Folder += u'/';
-      if (Folder != F.FCurrentFolder) {
-        F.FFocusFileAfterFill = File;
-        F.OpenFolderKeepTree(Folder);
+      if (Folder != F.Rooms().Nav().CurrentFolder()) {
+        F.Rooms().List().SetFocusFileAfterFill(File);
+        F.Rooms().Nav().OpenFolderKeepTree(Folder);
         F.Rooms().View().TrimCurrentFile();
         F.UpdateImageCaption();
         F.Img.viewport()->update(0, 0, F.Img.viewport()->width(), 30);

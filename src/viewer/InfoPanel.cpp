@@ -35,6 +35,7 @@
 #include "formats/jpeg/JPGComment.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
+#include "imagecore/PxBitmap.h"
 #include "imagecore/IOParamsVals.h"
 #include "platform/FileProperties.h"
 #include "platform/base/OstrelUtils.h"
@@ -474,7 +475,7 @@ void TInfoPanel::EXIF_IPTC_PageChange(QObject *Sender) {
 void TInfoPanel::DrawHistogram() {
   TMainFrame &F = R.Frame();
   // Nothing before the first folder was opened (the frame's full-screen window comes with it).
-  if (F.FOpenedSerial < 0 && !F.FFullScreenWindow)
+  if (F.Rooms().Nav().OpenedSerial() < 0 && !F.FFullScreenWindow)
     return;
   try {
     TImgView &Img = R.W().Img;

@@ -2,6 +2,7 @@
 // pan/select list and rotate-and-save buttons of its tool bar, and the exchange of the list's
 // selection with the full-screen strip.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 
@@ -226,11 +227,11 @@ void TMainFrame::PanSelectListClick() {
 }
 
 void TMainFrame::Bnt_90Click() {
-  LosslessTransformSelected(QStringLiteral("L"), 0);
+  Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0);
 }
 
 void TMainFrame::Bnt90Click() {
-  LosslessTransformSelected(QStringLiteral("R"), 0);
+  Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0);
 }
 
 void TMainFrame::ExchangeListWithFullScreen(int Direction) {

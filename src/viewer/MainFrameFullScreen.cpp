@@ -1,8 +1,10 @@
 // The frame's side of full screen: entering and leaving, giving the borrowed panels back, the
 // image tool bar's mode and the enabled state of the image commands.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,7 +79,7 @@ void TMainFrame::AfterFullScreen() {
     UpdateImageControlsEnabled();
     if (FOwner->FReturnFromFullScreen && !FOwner->isVisible()) {
       FOwner->show();
-      ScrollFocusedIntoView();
+      FRooms.List().ScrollFocusedIntoView();
     }
     LoadCursors();
     // Queued: the close frees the full-screen window, whose close handler may still run.
@@ -145,8 +147,8 @@ void TMainFrame::RestoreAfterFullScreen() {
       else
         FRooms.View().ZoomTo(100, false);
     }
-    if (FOwner->FReturnFromFullScreen && BrowserLayout && DirTree->SelectedFolder() != FCurrentFolder &&
-        QFileInfo::exists(FCurrentFolder)) {
+    if (FOwner->FReturnFromFullScreen && BrowserLayout && DirTree->SelectedFolder() != Rooms().Nav().CurrentFolder() &&
+        QFileInfo::exists(Rooms().Nav().CurrentFolder())) {
       DirTreeSynchronizeTimer->SetInterval(100);
       DirTreeSynchronizeTimer->SetEnabled(true);
     }

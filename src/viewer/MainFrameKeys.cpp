@@ -1,8 +1,11 @@
 // The viewer's keys: the one table that binds keys of Img (and of the navigator) to commands,
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListTags.h"
 #include "editing/Editing.h"
 
 #include <optional>
@@ -182,7 +185,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     }
     if (Digit >= 1 && M == CtrlAlt) {
-      GoToFavorite(Digit - 1);
+      Rooms().Nav().GoToFavorite(Digit - 1);
       if (Img.isVisible() && !Img.hasFocus())
         Img.setFocus();
       return;
@@ -190,9 +193,9 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (Digit >= 1 && M == Alt) {
       FlushKeyboardMessages();
       if (IsBrowserView())
-        EditSelectedWithProgram(Digit - 1);
+        Rooms().Files().EditSelectedWithProgram(Digit - 1);
       else
-        RunExternalProgram(Digit - 1, GetCurrentFile());
+        Rooms().Files().RunExternalProgram(Digit - 1, GetCurrentFile());
       return;
     }
     if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
@@ -314,7 +317,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     case 'F': ToggleFullScreen(); return;
     case VK_BACK: ShowPreviousPageOrImage(); return;
     case VK_DELETE:
-      Delete2Click();
+      Rooms().Files().Delete2Click();
       if (!Img.hasFocus())
         Img.setFocus();
       return;
@@ -327,7 +330,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     case VK_F2:
       if (!GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()) && FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile()))
-        ListViewEditTimerTimer();
+        Rooms().Files().ListViewEditTimerTimer();
       return;
     case VK_OEM_5:
       if (!S.EnableImageTagging)
@@ -335,17 +338,17 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       FlushKeyboardMessages();
       if (M == NoMods) {
         if (IsBrowserView())
-          TagUntagSelected();
+          FRooms.Tags().TagUntagSelected();
         else
-          ToggleTagOfShownImage();
+          FRooms.Tags().ToggleTagOfShownImage();
       } else if (M == Ctrl) {
-        SelectTagged(true);
+        FRooms.Tags().SelectTagged(true);
       } else if (M == Shift_) {
-        SelectTagged(false);
+        FRooms.Tags().SelectTagged(false);
       } else if (M == CtrlShift) {
-        UntagAll();
+        FRooms.Tags().UntagAll();
       } else if (M == Alt) {
-        BntTagClick(Sender);
+        FRooms.Tags().BntTagClick(Sender);
       }
       return;
     default: break;
@@ -355,7 +358,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       switch (Key) {
       case VK_F3: FOwner->ShowBatchConvertWindow(1); return;
       case VK_F4: FOwner->ShowBatchConvertWindow(2); return;
-      case VK_F5: BntRefreshFolderClick(); return;
+      case VK_F5: Rooms().Nav().BntRefreshFolderClick(); return;
       case VK_F6: FRooms.Tools().EmailImages1Click(); return;
       case VK_F7: Shuffletheorder1Click(); return;
       case 'I': FRooms.Info().Properties1Click(); return;
@@ -369,18 +372,18 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'T': FRooms.Info().Comment1Click(); return;
       case 'X': FRooms.Editing().BntCropClick(); return;
       case 'C':
-        CopytoFolder1Click();
+        Rooms().Files().CopytoFolder1Click();
         if (Img.isVisible())
           Img.setFocus();
         return;
       case 'E':
         if (IsBrowserView())
-          EditSelectedWithProgram(0);
+          Rooms().Files().EditSelectedWithProgram(0);
         else
-          EditWithFirstProgram();
+          Rooms().Files().EditWithFirstProgram();
         return;
       case 'M':
-        MovetoFolder1Click();
+        Rooms().Files().MovetoFolder1Click();
         if (Img.isVisible())
           Img.setFocus();
         return;
@@ -391,7 +394,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'A': FRooms.View().ShowActualSize(); return;
       case 'B': ZoomBestFit(true); return;
       case 'S': FRooms.Tools().Slideshow1Click(); return;
-      case 'W': Folder_ExplorerClick(Sender); return;
+      case 'W': Rooms().Files().Folder_ExplorerClick(Sender); return;
       default: return;
       }
     }
@@ -433,11 +436,11 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case 'I': FOwner->InvertSelection1Click(Sender); return;
       case 'O': FRooms.Editing().ObscureBlur1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: LosslessTransformSelected(QStringLiteral("L"), 0); return;
+      case VK_OEM_COMMA: Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0); return;
       case 'R':
-      case VK_OEM_PERIOD: LosslessTransformSelected(QStringLiteral("R"), 0); return;
-      case 'H': LosslessTransformSelected(QStringLiteral("H"), 0); return;
-      case 'V': LosslessTransformSelected(QStringLiteral("V"), 0); return;
+      case VK_OEM_PERIOD: Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0); return;
+      case 'H': Rooms().Files().LosslessTransformSelected(QStringLiteral("H"), 0); return;
+      case 'V': Rooms().Files().LosslessTransformSelected(QStringLiteral("V"), 0); return;
       case 'T': FRooms.Editing().CountColors1Click(); return;
       default: return;
       }

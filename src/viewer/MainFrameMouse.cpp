@@ -1,8 +1,10 @@
 // The viewer's mouse: press, move and release in Img and the GIF picture, click to browse, the
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
+#include "browser/CustomOrderRoom.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/ListInput.h"
 #include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
@@ -136,7 +138,7 @@ void TMainFrame::ClipCursorToImage(bool On) {
 
 void TMainFrame::ResetMouseTracking() {
   FDragOriginIndex = -1;
-  FDropIndex = -1;
+  FRooms.Order().ClearDropTarget();
   FDragAnchor = QPoint(-1, -1);
 }
 
@@ -335,7 +337,7 @@ void TMainFrame::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
       EdgePanelsHeld = false;
     if (!Held) {
       ViewMouseDown = false;
-      FListMouseDown = false;
+      Rooms().ListInput().SetListMouseDown(false);
     }
     if (!Img.hasFocus() && (!Held || ModifiersOf(Shift) == TShiftState(ssCtrl)) && !DirTree->IsEditing() &&
         Img.isVisible())

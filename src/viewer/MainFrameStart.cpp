@@ -1,8 +1,11 @@
 // The file given at start-up in the full-screen and windowed launch modes, making sure the
 // preview shows the current file, and the viewer's shutdown.
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 #include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 
@@ -27,16 +30,16 @@ void TMainFrame::OpenStartFileFullScreen(const QString &FileName) {
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (!FolderExistsQuiet(Folder))
     return;
-  FFocusFileAfterFill = FileName;
-  FFocusRequested = true;
+  FRooms.List().SetFocusFileAfterFill(FileName);
+  FRooms.List().RequestFocusScroll();
   ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
   FRooms.View().SetStartFileUnmatched(true); // until the folder's list holds it
   if (IsFullScreen()) {
     if (FFullScreenWindow)
       FFullScreenWindow->BringToFront();
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
-      FFocusFileAfterFill = FileName;
-      OpenFolderKeepTree(Folder);
+    if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
+      FRooms.List().SetFocusFileAfterFill(FileName);
+      Rooms().Nav().OpenFolderKeepTree(Folder);
     }
     return;
   }
@@ -53,13 +56,13 @@ void TMainFrame::OpenStartFileWindowed(const QString &FileName) {
   HistroyList->LoadItemsFromFile(FOwner->ConfigFolder() + QStringLiteral("HisFolderList.db"));
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (FolderExistsQuiet(Folder)) {
-    FFocusFileAfterFill = FileName;
-    FFocusRequested = true;
+    FRooms.List().SetFocusFileAfterFill(FileName);
+    FRooms.List().RequestFocusScroll();
     ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     FRooms.View().SetStartFileUnmatched(true);
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
+    if (!IsSameFolder(Folder, Rooms().Nav().CurrentFolder())) {
       DirTree->RootAtDesktopUnlessHeld(Folder);
-      OpenFolderKeepTree(Folder);
+      Rooms().Nav().OpenFolderKeepTree(Folder);
       FRooms.View().SetStartFileUnmatched(false);
       UpdateImageCaption();
     }
@@ -94,7 +97,7 @@ void TMainFrame::EnsurePreviewShown(bool Refresh) {
 
 void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
   if (TTimer *DrawImageTimer = FRooms.View().GetDrawImageTimer(); DrawImageTimer->Enabled()) {
-    FListMouseDown = false;
+    Rooms().ListInput().SetListMouseDown(false);
     DrawImageTimer->SetEnabled(false);
     FRooms.View().DrawImageTimerTimer(DrawImageTimer);
   }

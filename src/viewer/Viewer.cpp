@@ -3,6 +3,7 @@
 
 #include "viewer/Viewer.h"
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 #include "editing/Editing.h"
 

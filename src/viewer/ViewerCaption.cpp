@@ -4,6 +4,7 @@
 #include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 
 #include <cmath>
 

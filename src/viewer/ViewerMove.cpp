@@ -4,7 +4,11 @@
 
 #include "viewer/Viewer.h"
 
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "editing/Editing.h"
 
 #include <QFileDialog>
@@ -44,7 +48,7 @@ void TViewer::ShowRecord(const TMyMCThumbnail *Rec, const QString &NextFile, int
 }
 
 void TViewer::ListViewChange() {
-  if (!R.Frame().MainWinReady() || R.App().Viewer().IsFullScreen() || R.Frame().FListTag == 1)
+  if (!R.Frame().MainWinReady() || R.App().Viewer().IsFullScreen() || R.List().GetListTag() == 1)
     return;
   try {
     const int Row = R.W().ListView->CurrentRow();
@@ -100,8 +104,8 @@ void TViewer::ShowListedRowNow(const TFileListView &List, int Row) {
 }
 
 void TViewer::DrawImageTimerTimer(QObject *Sender) {
-  if (!R.Frame().MainWinReady() || !R.Frame().ControlsEnabled || R.Frame().FileOperationBusy ||
-      (R.Frame().FListMouseDown && R.App().Viewer().IsBrowserView() && R.App().OwnerWindow()->isActiveWindow())) {
+  if (!R.Frame().MainWinReady() || !R.Frame().ControlsEnabled || R.Files().FileOperationBusy() ||
+      (R.ListInput().ListMouseDown() && R.App().Viewer().IsBrowserView() && R.App().OwnerWindow()->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
     DrawImageTimer->SetEnabled(true);
@@ -168,7 +172,7 @@ void TViewer::SelectItem(int Index, bool Select, bool Scroll) {
   if (Index < 0 || Index >= R.W().ListView->Count())
     return;
   TFileListView *List = R.Frame().GetActiveListView();
-  R.Frame().DeselectAllItems();
+  R.List().DeselectAllItems();
   if (Select)
     CurrentIndex = Index;
   // Selecting the item that already has the focus raises no change of its own.
@@ -182,7 +186,7 @@ void TViewer::SelectItem(int Index, bool Select, bool Scroll) {
 
 void TViewer::SelectItemAt(int Index) {
   TFileListView *List = R.Frame().GetActiveListView();
-  R.Frame().FListTag = 2;
+  R.List().SetListTag(2);
   try {
     if (List->Count() == 0) {
       ClearViewer();
@@ -199,7 +203,7 @@ void TViewer::SelectItemAt(int Index) {
     }
   } catch (...) {
   }
-  R.Frame().FListTag = 0;
+  R.List().SetListTag(0);
 }
 
 int TViewer::FindListedFile(const QString &FileName) const {
@@ -448,12 +452,12 @@ void TViewer::BntOpenClick() {
     const QString Folder = AddTrailingBackslash(QFileInfo(File).path());
     if (!FileExistsNotDir(File) || !FolderExistsQuiet(Folder))
       return;
-    R.Frame().FFocusFileAfterFill = File;
+    R.List().SetFocusFileAfterFill(File);
     ShowImageFile(File, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, true, false);
     if (R.App().Viewer().PreviewIsMinimized())
       R.W().PreviewSwitch->SetRolled(true);
     R.W().DirTree->RootAtDesktopUnlessHeld(Folder);
-    R.Frame().GoToFolderDeferred(Folder);
+    R.Nav().GoToFolderDeferred(Folder);
   } catch (...) {
   }
 }

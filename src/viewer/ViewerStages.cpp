@@ -5,7 +5,9 @@
 
 #include "viewer/Viewer.h"
 
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 
 #include <cmath>
 
@@ -159,7 +161,7 @@ void TViewer::JPEGLoadTimerTimer(QObject *Sender) {
     return;
   try {
     if (Sender == JPEGLoadTimer) {
-      if (ImgCache2->ThreadsCount() > 0 || R.Frame().FListMouseDown || R.Frame().FileOperationBusy) {
+      if (ImgCache2->ThreadsCount() > 0 || R.ListInput().ListMouseDown() || R.Files().FileOperationBusy()) {
         if (ImgCache2->ThreadsCount() > 0)
           ImgCache2->SetAbortFlag(true);
         Rearm(JPEGLoadTimer, 50);
@@ -197,7 +199,7 @@ void TViewer::UpdateImageTimerTimer(QObject *Sender) {
   bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
-      if (!R.Frame().MainWinReady() || R.Frame().ViewMouseDown || R.Frame().FListMouseDown || R.Frame().FileOperationBusy || ImgCache2->ThreadsCount() > 0 ||
+      if (!R.Frame().MainWinReady() || R.Frame().ViewMouseDown || R.ListInput().ListMouseDown() || R.Files().FileOperationBusy() || ImgCache2->ThreadsCount() > 0 ||
           std::llabs(TMainFrame::TickCount() - LastActivityTick) < 1000)
         return; // stays armed
     }

@@ -2,6 +2,7 @@
 
 #include "viewer/Viewer.h"
 
+#include "browser/FolderList.h"
 #include "browser/MainFrame.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@
 
 bool TViewer::LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width,
                                     int &Height) {
-  return LoadVideoThumbnailIO(FileName, *IO, PlaceholderOnly, R.App().Settings().VideoThumbnail, R.Frame().ThumbnailWidth,
-                              R.Frame().ThumbnailHeight, Width, Height);
+  return LoadVideoThumbnailIO(FileName, *IO, PlaceholderOnly, R.App().Settings().VideoThumbnail, R.List().GetThumbnailWidth(),
+                              R.List().GetThumbnailHeight(), Width, Height);
 }
 
 bool TViewer::LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
@@ -39,12 +40,12 @@ void TViewer::LoadVideoFrameToView(TImgView *View, const QString &FileName, bool
     if (!PlaceholderOnly)
       LoadVideoStill(*View->IO(), FileName);
     if (B->GetWidth() <= 1)
-      MakeVideoPlaceholder(*B, FileName, R.Frame().ThumbnailWidth, R.Frame().ThumbnailHeight);
+      MakeVideoPlaceholder(*B, FileName, R.List().GetThumbnailWidth(), R.List().GetThumbnailHeight());
     View->Update();
   } catch (...) {
   }
 }
 
 void TViewer::DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName) {
-  ::DrawVideoPlaceholder(Canvas, FileName, R.Frame().ThumbnailWidth, R.Frame().ThumbnailHeight);
+  ::DrawVideoPlaceholder(Canvas, FileName, R.List().GetThumbnailWidth(), R.List().GetThumbnailHeight());
 }

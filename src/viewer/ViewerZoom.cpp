@@ -3,6 +3,7 @@
 #include "viewer/Viewer.h"
 
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 #include "editing/Editing.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ void TViewer::BuildZoomControls() {
   connect(R.W().BntImageExit, &QAbstractButton::clicked, this, [this] { R.Editing().BntImageExitClick(); });
   connect(R.W().BntOpen, &QAbstractButton::clicked, this, [this] { BntOpenClick(); });
   connect(R.W().BntSaveAs, &QAbstractButton::clicked, this, [this] { R.Editing().BntSaveAsClick(); });
-  connect(R.W().BntFullScreen2, &QAbstractButton::clicked, this, [this] { R.Frame().BntFullScreenClick(); });
+  connect(R.W().BntFullScreen2, &QAbstractButton::clicked, this, [this] { R.ListInput().BntFullScreenClick(); });
   connect(R.W().BntZoomIn, &QAbstractButton::clicked, this, [this] { ZoomIn(); });
   connect(R.W().BntZoomOut, &QAbstractButton::clicked, this, [this] { ZoomOut(); });
   connect(R.W().chkSmooth, &QAbstractButton::clicked, this, [this] { chkSmoothClick(); });

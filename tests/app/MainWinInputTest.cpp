@@ -17,8 +17,11 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "controls/GifPicture.h"
@@ -63,7 +66,7 @@ void PlayGifInViewer(TMainFrame &Fr, const TempDir &Folder) {
     ASSERT_TRUE(WriteSolidGifFile(Folder.file(Name), {.Width = 40, .Height = 30, .Delay = 5}));
   if (!Fr.BntTree->isChecked())
     Fr.BntTree->click(); // the browser
-  Fr.OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
+  Fr.Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
   Fr.Rooms().View().SelectAndShowFile(Folder.file("a.gif"));
   ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); })) << "the preview does not play a.gif";
   Fr.BntTree->click(); // the windowed viewer
@@ -146,7 +149,7 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     if (R.Routine == QLatin1String("file command")) {
       EXPECT_EQ(Forms.Shown.size() + Asked.size(), 1) << (Forms.Shown + Asked).join(", ").toStdString();
       EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
-      EXPECT_FALSE(Fr.FileOperationBusy);
+      EXPECT_FALSE(Fr.Rooms().Files().FileOperationBusy());
     } else if (R.Routine == QLatin1String("properties window")) {
       ASSERT_TRUE(Fr.Rooms().Info().PropertiesWindow());
       EXPECT_TRUE(Fr.Rooms().Info().PropertiesWindow()->isVisible());
@@ -315,9 +318,9 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   Click(QEvent::MouseButtonPress);
   Fr.FFullScreenWindow = std::make_unique<TFullScreenWindow>(&Fr);
   Click(QEvent::MouseButtonPress);
-  EXPECT_TRUE(Fr.FListMouseDown);
+  EXPECT_TRUE(Fr.Rooms().ListInput().ListMouseDown());
   Click(QEvent::MouseButtonRelease);
-  EXPECT_FALSE(Fr.FListMouseDown);
+  EXPECT_FALSE(Fr.Rooms().ListInput().ListMouseDown());
   Fr.FFullScreenWindow.reset();
 }
 

@@ -16,10 +16,13 @@
 #include "ViewerProbe.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ImgDialogs.h"
@@ -299,7 +302,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          SetViewerSelection(F, true);
          TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
          TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
-         F.LosslessTool = "/nonexistent/jpegtran";
+         F.Rooms().Files().SetLosslessTool("/nonexistent/jpegtran");
        },
        false,
        1024,
@@ -353,7 +356,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &W, TMainFrame &F) {
          W.ProgramSettings()->EnableImageTagging = true;
          W.ProgramSettings()->ScreenCaptureDestionation = 1;
-         F.FTaggedOnly = true;
+         F.Rooms().List().SetTaggedOnly(true);
        },
        false,
        1024,
@@ -503,9 +506,9 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   EXPECT_EQ(Win->MainFrame()->HistroyList->currentText(), D.file("2") + '/');
   QElapsedTimer T;
   T.start();
-  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 30000)
+  while (Win->MainFrame()->Rooms().Nav().CurrentFolder() != D.file("2") + '/' && T.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
+  EXPECT_EQ(Win->MainFrame()->Rooms().Nav().CurrentFolder(), D.file("2") + '/');
 }
 
 TEST(MainWinMenus, AddingAFolderToTheFavourites) {
@@ -559,7 +562,7 @@ TEST(MainWinMenus, AddingAFolderToTheFavourites) {
 
   // "Add Folder to Favorites" takes the browser's folder.
   auto Win = StartedWin();
-  Win->MainFrame()->FCurrentFolder = D.file("pics") + '/';
+  Win->MainFrame()->Rooms().Nav().SetOpenFolder(D.file("pics") + '/');
   QString Proposed;
   SetInputBoxHook([&](const QString &, const QString &, QString &Value) {
     Proposed = Value;

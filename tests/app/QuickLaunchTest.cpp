@@ -15,6 +15,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
@@ -222,7 +223,7 @@ TEST_F(QuickLaunchForm, EscapeTypedBeforeTheViewerTakesOverReachesIt) {
   }
   ASSERT_TRUE(SettleUntil([&] { return Win->FQuickLaunchForm == nullptr; })) << "the viewer never took over";
   EXPECT_TRUE(SettleUntil([&] { return !Fr->IsFullScreen() && Win->isVisible(); })) << "Escape was lost";
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }
 
 // Once full screen has opened the start file's folder, the file has its place in the list: the
@@ -246,5 +247,5 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   EXPECT_EQ(Fr->FFullScreenWindow->ListView->SelectedRows(), QList<int>{1});
   Fr->ShowNextImage(false);
   EXPECT_TRUE(SettleUntil([&] { return Fr->GetCurrentFile() == Dir.file("c.jpg"); })) << Fr->GetCurrentFile().toStdString();
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }

@@ -29,6 +29,8 @@
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/Messager.h"
@@ -172,8 +174,8 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
   QDir(D.path()).mkdir("sub");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   const auto Select = [Fr](const QStringList &Names) {
     Fr->ListView->ClearSelection();
     TFileListModel *M = Fr->ListView->Model();
@@ -229,8 +231,8 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   WriteImage(D.file("b.jpg"), 40, 30);
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   ASSERT_EQ(Fr->ListView->Count(), 2);
   Fr->Rooms().View().SelectAndShowFile(D.file("b.jpg"));
   Fr->ListView->SelectRow(0, true);

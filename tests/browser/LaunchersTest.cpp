@@ -21,6 +21,7 @@
 #include "tools/multipage/MultipageBuilder.h"
 #include "tools/download/DownloadMemoryCard.h"
 #include "viewer/CompareImagesWindow.h"
+#include "browser/FolderNav.h"
 #include "browser/ToolLaunchers.h"
 
 using namespace browsertest;
@@ -172,7 +173,7 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
   // From the tree's menu: its folder, unless that is a volume's root.
   Fixed.clear();
   for (const QString &Folder : {QString("/"), Dir.path() + "/sub/"}) {
-    Fr->FTreeContextFolder = Folder;
+    Fr->Rooms().Nav().SetTreeContext(Folder);
     Fr->DownloadPhotosHere2->trigger();
   }
   EXPECT_EQ(Fixed, QStringList{Dir.path() + "/sub/"});

@@ -9,6 +9,7 @@
 #include "ViewerProbe.h"
 #include "LosslessFixture.h"
 #include "ViewerFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -48,7 +49,7 @@ TEST_F(LosslessCropTest, TheRegionSeenOfAnOrientedImage) {
   auto Out = DecodeStored(Target, true);
   EXPECT_EQ(SizeOf(Fr->Img), "48x64"); // another file: the view stays
   EXPECT_EQ(MaxDifference(*Out, *CropOf(*Shown, 16, 16, 31, 47)), 0);
-  EXPECT_TRUE(Fr->FRescanPending);
+  EXPECT_TRUE(Fr->Rooms().List().GetRescanPending());
 
   // Without AutoOrientation the image is shown as stored: the rectangle is taken as it is.
   Settings().AutoOrientation = false;

@@ -10,6 +10,7 @@
 #include "controls/FileListView.h"
 #include "platform/Clipboard.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ListInput.h"
 #include "editing/Editing.h"
 
 using namespace opstest;
@@ -163,7 +164,7 @@ TEST_F(OpsRoutesTest, ListKeysReachTheirCommands) {
   };
   Start();
   ExpectKeysReachCommands(
-      Keys, [this](int &Key, TShiftState Shift) { Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift); });
+      Keys, [this](int &Key, TShiftState Shift) { Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift); });
 }
 
 } // namespace

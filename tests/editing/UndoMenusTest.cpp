@@ -3,6 +3,7 @@
 
 #include "UndoFixture.h"
 #include "ViewerProbe.h"
+#include "browser/FileCommands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -209,7 +210,7 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
   for (const TCase &C : Cases) {
     ShowPattern(32, 32);
     ShowAsJpeg("b.jpg");
-    Fr->LosslessTool = C.Tool ? Tool : ToolDir.filePath(QStringLiteral("missing"));
+    Fr->Rooms().Files().SetLosslessTool(C.Tool ? Tool : ToolDir.filePath(QStringLiteral("missing")));
     if (!C.Jpeg)
       Fr->Img.IO()->IOParams()->FILETYPE = 2;
     if (C.Edited)

@@ -14,6 +14,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "editing/Editing.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
@@ -140,7 +141,7 @@ TEST(MultipageBuilder, LastSaveFolderRules) {
   });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->FCurrentFolder = Browser;
+  Fr->Rooms().Nav().SetOpenFolder(Browser);
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
   // Each save: the chosen folder, then the folder remembered and the next proposal's folder.
   const struct {

@@ -21,6 +21,7 @@
 #include "MainWinTestUtils.h"
 #include "ViewerProbe.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
@@ -363,7 +364,7 @@ TEST_F(PrintWindowTest, PrintCommandListsTheSelectedFiles) {
   MakeFlat(Dir.file("a.png"), 60, 40, qRgb(255, 0, 0));
   MakeFlat(Dir.file("b.png"), 60, 40, qRgb(0, 0, 255));
   MakeThreePageTiffFile(Dir.file("c.tif"));
-  Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
+  Fr->Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
   Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   EXPECT_TRUE(Win->MenuItem("Print1")->isEnabled());
   for (int Row = 0; Row < 3; ++Row)

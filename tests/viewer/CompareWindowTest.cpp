@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
@@ -281,7 +282,7 @@ TEST_F(CompareWindowTest, MoveAndDeleteClearTheirPanes) {
     W.BntMoveTo1Click(2);
     EXPECT_EQ(W.OverlayText(W.ViewOf(2)), "<Moved>");
   });
-  EXPECT_TRUE(Fr->FRescanPending);
+  EXPECT_TRUE(Fr->Rooms().List().GetRescanPending());
 }
 
 TEST_F(CompareWindowTest, TheFirstFourSelectedAreLoadedWithTheirRows) {

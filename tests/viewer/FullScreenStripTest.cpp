@@ -24,6 +24,7 @@
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(StripFrameTest, KeysAndDoubleClick) {
   ASSERT_TRUE(Fr->IsFullScreen());
   Strip->SetCurrentRow(RowOf("sub"), false);
   EXPECT_TRUE(Key(VK_RETURN));
-  EXPECT_EQ(Fr->FRequestedFolder, Dir.file("sub") + u'/');
+  EXPECT_EQ(Fr->Rooms().Nav().RequestedFolder(), Dir.file("sub") + u'/');
 }
 
 TEST_F(StripFrameTest, DoubleClickPlaysVideosOnly) {

@@ -22,6 +22,8 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 #include "viewer/InfoPanel.h"
 
@@ -65,7 +67,7 @@ protected:
   // runs deferred layouts late).
   QStringList Snapshot() {
     // The thumbnails' progress bar comes and goes in the status bar while they are made.
-    for (int Round = 0; Round < 1500 && (Fr->ThumbThread || Fr->ThumbPBar->isVisible()); ++Round)
+    for (int Round = 0; Round < 1500 && (Fr->Rooms().ThumbLink().ThumbThread() || Fr->ThumbPBar->isVisible()); ++Round)
       QTest::qWait(20);
     QStringList Last = Reading();
     for (int Round = 0; Round < 200; ++Round) {
@@ -241,11 +243,11 @@ TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
 TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
   StartViewer();
   QDir(Dir.path()).mkdir("sub");
-  const QString Root = Fr->FCurrentFolder, Sub = Dir.file("sub") + "/";
+  const QString Root = Fr->Rooms().Nav().CurrentFolder(), Sub = Dir.file("sub") + "/";
   const auto WaitFolder = [&](const QString &Folder) {
-    EXPECT_TRUE(WaitFor([&] { return Fr->FCurrentFolder == Folder; })) << Folder.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Fr->Rooms().Nav().CurrentFolder() == Folder; })) << Folder.toStdString();
   };
-  Fr->GoToFolderDeferred(Sub);
+  Fr->Rooms().Nav().GoToFolderDeferred(Sub);
   WaitFolder(Sub);
   TFullScreenWindow &FS = Enter();
   FS.ShowThumbnailPanel();

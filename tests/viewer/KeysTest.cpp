@@ -10,6 +10,7 @@
 #include "DesktopRecorder.h"
 #include "viewer/Viewer.h"
 #include "ViewerFixture.h"
+#include "browser/FileCommands.h"
 #include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -171,7 +172,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   const QString Shown = Dir.file("b.png");
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Shown, "-2"}}, {"/bin/sh", {Shown, "-0"}}}));
   // The lossless turns ask before they change the selection (answered No).
-  Fr->LosslessTool = Dir.file("a.png"); // never run
+  Fr->Rooms().Files().SetLosslessTool(Dir.file("a.png")); // never run
   for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
     twtest::TModalForms Asked;
     Press(Key, CtrlShift);
@@ -201,7 +202,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->BntTree->click();
   ASSERT_TRUE(Fr->IsBrowserView());
   Desk->Started.clear();
-  Fr->ExProgramPauseMs = 0;
+  Fr->Rooms().Files().SetExProgramPauseMs(0);
   Fr->ListView->ClearSelection();
   Fr->ListView->SelectRow(0, true);
   Press('E', None);

@@ -37,8 +37,8 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
   for (int I = 1; I <= 12; ++I)
     MakeImage(Dir.file(QStringLiteral("f%1.png").arg(I, 2, 10, QLatin1Char('0'))), 8, 8);
   OpenFolder();
-  ASSERT_EQ(Fr->FFolderCount, 4);
-  ASSERT_EQ(Fr->FFileCount, 12);
+  ASSERT_EQ(Fr->GetFolderCount(), 4);
+  ASSERT_EQ(Fr->GetFileCount(), 12);
   struct TCase {
     const char *What;
     const char *InfoFile;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
@@ -88,7 +89,7 @@ void TViewerTest::Show(const QString &File, int KnownType, const QString &NextFi
 }
 
 void TViewerTest::OpenFolder() {
-  Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
+  Fr->Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
   Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
 }
 

@@ -2,7 +2,7 @@
 // target for its own drags (its handlers are the custom order's) and files of other programs
 // dropped onto a folder of the tree, moved or copied into it as DragBehavior and the keys say.
 
-#include "MainFrame.h"
+#include "FileCommands.h"
 #include "viewer/Viewer.h"
 
 #include <algorithm>
@@ -15,7 +15,9 @@
 #include <QMetaObject>
 #include <QTreeView>
 
+#include "browser/CustomOrderRoom.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
 #include "controls/FileListModel.h"
@@ -23,37 +25,40 @@
 #include "imagecore/ImgIO.h"
 #include "platform/DropFileSource.h"
 #include "platform/DropTarget.h"
+#include "platform/Graphics.h"
 #include "platform/RenameSeam.h"
 #include "platform/ShellFileOps.h"
+#include "browser/FolderNav.h"
 
-void TMainFrame::RegisterDropTarget() {
-  if (!DropFileSource1) {
-    DropFileSource1 = new TDropFileSource(this);
-    DropFileSource1->setObjectName(QStringLiteral("DropFileSource1"));
-    DropFileSource1->OwnListDrag = true;
-    DropFileSource1->OnDragCancel = [this](QObject *) { DropFileSource1DragCancel(); };
+void TFileCommands::RegisterDropTarget() {
+  if (!FDropFileSource1) {
+    FDropFileSource1 = new TDropFileSource(&FForm);
+    FDropFileSource1->setObjectName(QStringLiteral("DropFileSource1"));
+    FDropFileSource1->OwnListDrag = true;
+    FDropFileSource1->OnDragCancel = [this](QObject *) { DropFileSource1DragCancel(); };
   }
   // The list's views never start or take drags themselves: the mouse handlers start ours.
+  TFileListView *ListView = R.W().ListView;
   for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(ListView->IconView()),
                                static_cast<QAbstractItemView *>(ListView->ReportView())}) {
     V->setDragEnabled(false);
     V->setDragDropMode(QAbstractItemView::NoDragDrop);
     V->setDropIndicatorShown(false);
   }
-  RegisterListDropTarget();
-  if (!DirTreeDropTarget) {
-    DirTreeDropTarget = new TDropFileTarget(this);
-    DirTreeDropTarget->setObjectName(QStringLiteral("DirTreeDropTarget"));
-    DirTreeDropTarget->Dragtypes = dtCopy | dtMove;
-    DirTreeDropTarget->GetDataOnEnter = true;
-    DirTreeDropTarget->OnDragOver = [this](QObject *, TShiftState, QPoint P, int &Effect) {
+  R.Order().RegisterListDropTarget();
+  if (!FDirTreeDropTarget) {
+    FDirTreeDropTarget = new TDropFileTarget(&FForm);
+    FDirTreeDropTarget->setObjectName(QStringLiteral("DirTreeDropTarget"));
+    FDirTreeDropTarget->Dragtypes = dtCopy | dtMove;
+    FDirTreeDropTarget->GetDataOnEnter = true;
+    FDirTreeDropTarget->OnDragOver = [this](QObject *, TShiftState, QPoint P, int &Effect) {
       DirTreeDragOver(P, Effect);
     };
-    DirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) {
+    FDirTreeDropTarget->OnDrop = [this](QObject *, TShiftState, QPoint P, int &Effect) {
       MarkTreeDropTarget({-1, -1});
       DirTreeDrop(P, Effect);
     };
-    DirTreeDropTarget->OnLeave = [this](QObject *) { MarkTreeDropTarget({-1, -1}); };
+    FDirTreeDropTarget->OnLeave = [this](QObject *) { MarkTreeDropTarget({-1, -1}); };
     // Whether the dragged files share the folder's file system, worked out once per folder.
     struct TSame {
       QString Folder;
@@ -61,9 +66,9 @@ void TMainFrame::RegisterDropTarget() {
       bool Same = false;
     };
     auto Known = std::make_shared<TSame>();
-    DirTreeDropTarget->OnGetDropEffect = [this, Known](QObject *, TShiftState Shift, QPoint P, int &Effect) {
+    FDirTreeDropTarget->OnGetDropEffect = [this, Known](QObject *, TShiftState Shift, QPoint P, int &Effect) {
       const QString Folder = DropFolderAt(P);
-      const QStringList &Files = DirTreeDropTarget->Files;
+      const QStringList &Files = FDirTreeDropTarget->Files;
       if (Folder != Known->Folder || Files != Known->Files) {
         Known->Folder = Folder;
         Known->Files = Files;
@@ -71,17 +76,16 @@ void TMainFrame::RegisterDropTarget() {
           return SameFileSystem(F, Folder);
         });
       }
-      Effect = TreeDropEffect(Settings().DragBehavior, Shift, Known->Same, Effect);
+      Effect = TreeDropEffect(R.App().Settings().DragBehavior, Shift, Known->Same, Effect);
     };
   }
-  DirTreeDropTarget->RegisterControl(DirTree);
+  FDirTreeDropTarget->RegisterControl(R.W().DirTree);
 }
 
-void TMainFrame::UnregisterDropTarget() {
-  if (DropFileTarget)
-    DropFileTarget->UnregisterControl();
-  if (DirTreeDropTarget)
-    DirTreeDropTarget->UnregisterControl();
+void TFileCommands::UnregisterDropTarget() {
+  R.Order().UnregisterListDropTarget();
+  if (FDirTreeDropTarget)
+    FDirTreeDropTarget->UnregisterControl();
 }
 
 int TreeDropEffect(int Behavior, TShiftState Shift, bool SameFileSystem, int Allowed) {
@@ -103,13 +107,14 @@ int TreeDropEffect(int Behavior, TShiftState Shift, bool SameFileSystem, int All
   return DROPEFFECT_NONE;
 }
 
-QString TMainFrame::DropFolderAt(QPoint Point) const {
+QString TFileCommands::DropFolderAt(QPoint Point) const {
+  const TShellFolderTree *DirTree = R.W().DirTree;
   const QString Folder = DirTree->NodeFolder(DirTree->itemAt(Point));
   const QFileInfo Info(Folder);
   return !Folder.isEmpty() && Info.isDir() && Info.isWritable() ? Folder : QString();
 }
 
-void TMainFrame::DirTreeDragOver(QPoint Point, int &Effect) {
+void TFileCommands::DirTreeDragOver(QPoint Point, int &Effect) {
   // Only a writable folder under the mouse takes the files; the tree scrolls at its edges.
   if (DropFolderAt(Point).isEmpty())
     Effect = DROPEFFECT_NONE;
@@ -117,9 +122,9 @@ void TMainFrame::DirTreeDragOver(QPoint Point, int &Effect) {
   MarkTreeDropTarget(Point);
 }
 
-void TMainFrame::DirTreeDrop(QPoint Point, int &Effect) {
+void TFileCommands::DirTreeDrop(QPoint Point, int &Effect) {
   const QString Folder = DropFolderAt(Point);
-  const QStringList Files = DirTreeDropTarget->Files;
+  const QStringList Files = FDirTreeDropTarget->Files;
   if (Folder.isEmpty() || Files.isEmpty() || !(Effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE))) {
     Effect = DROPEFFECT_NONE;
     return;
@@ -130,28 +135,29 @@ void TMainFrame::DirTreeDrop(QPoint Point, int &Effect) {
       this, [this, Files, Folder, Move] { DropFilesOnTreeFolder(Files, Folder, Move); }, Qt::QueuedConnection);
 }
 
-bool TMainFrame::DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move) {
+bool TFileCommands::DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move) {
   bool Done = false;
-  PauseForTreeDrop();
+  R.Frame().PauseForTreeDrop();
   try {
     bool Aborted = false;
     QString Target = Folder;
     if (Target.endsWith(QLatin1Char('/')) && Target.size() > 1)
       Target.chop(1);
-    Done = ShellFileOperation(this, Files, {Target}, Aborted, 0, Move ? FO_MOVE : FO_COPY);
+    Done = ShellFileOperation(&FForm, Files, {Target}, Aborted, 0, Move ? FO_MOVE : FO_COPY);
     DirTreeOperation(Files, Folder);
   } catch (...) {
   }
-  ResumeAfterTreeDrop();
+  R.Frame().ResumeAfterTreeDrop();
   return Done;
 }
 
-void TMainFrame::DirTreeOperation(const QStringList &Files, const QString &Folder) {
+void TFileCommands::DirTreeOperation(const QStringList &Files, const QString &Folder) {
   // Folders among the files change the tree: the target's node, and the sources' after a move.
   const bool HasFolders =
       std::any_of(Files.begin(), Files.end(), [](const QString &F) { return QFileInfo(F).suffix().isEmpty(); });
   if (!HasFolders)
     return;
+  TShellFolderTree *DirTree = R.W().DirTree;
   const int Tag = DirTree->Tag;
   DirTree->Tag = 1;
   DirTree->RefreshAll();
@@ -159,37 +165,46 @@ void TMainFrame::DirTreeOperation(const QStringList &Files, const QString &Folde
   Q_UNUSED(Folder);
 }
 
-void TMainFrame::StartListDrag() {
-  if (!DropFileSource1 || FVirtualFolder || FCurrentFolder.isEmpty())
+void TFileCommands::StartListDrag() {
+  const QString Current = R.App().Browser().GetCurrentFolder();
+  if (!FDropFileSource1 || R.Nav().VirtualFolder() || Current.isEmpty())
     return;
+  TFileListView *ListView = R.W().ListView;
+  const QString CurrentFile = R.App().Viewer().GetCurrentFile();
   const TFileListModel *M = ListView->Model();
   QStringList Names;
   bool ShownAmong = false;
   ListView->LockUpdate();
   for (int Row : ListView->SelectedRows())
-    if (const TMyMCThumbnail *R = M->Record(Row)) {
-      Names << R->FileName;
-      ShownAmong = ShownAmong || R->FullPath() == GetCurrentFile();
+    if (const TMyMCThumbnail *Rec = M->Record(Row)) {
+      Names << Rec->FileName;
+      ShownAmong = ShownAmong || Rec->FullPath() == CurrentFile;
     }
   ListView->UnlockUpdate();
   if (Names.isEmpty())
     return;
-  DropFileSource1->Folder = FCurrentFolder;
-  DropFileSource1->Files = Names;
+  FDropFileSource1->Folder = Current;
+  FDropFileSource1->Files = Names;
   // The focused item's icon goes with the mouse.
   const int Focused = ListView->CurrentRow();
   const QVariant Icon = M->data(M->index(Focused >= 0 ? Focused : ListView->SelectedRows().front(), 0),
                                 Qt::DecorationRole);
-  DropFileSource1->Pixmap = Icon.canConvert<QIcon>() ? Icon.value<QIcon>().pixmap(48, 48) : QPixmap();
-  DropFileSource1->HotSpot = QPoint(24, 24);
+  FDropFileSource1->Pixmap = Icon.canConvert<QIcon>() ? Icon.value<QIcon>().pixmap(48, 48) : QPixmap();
+  FDropFileSource1->HotSpot = QPoint(24, 24);
   if (ShownAmong)
-    FRooms.View().WaitForSecondStage();
-  DropFileSource1->Execute();
+    R.View().WaitForSecondStage();
+  FDropFileSource1->Execute();
 }
 
-void TMainFrame::DropFileSource1DragCancel() {
-  if (DropFileSource1)
-    DropFileSource1->Tag = 1;
-  FDropIndex = -1;
-  ListView->Repaint();
+void TFileCommands::DropFileSource1DragCancel() {
+  if (FDropFileSource1)
+    FDropFileSource1->Tag = 1;
+  R.Order().ClearDropTarget();
+  R.W().ListView->Repaint();
+}
+
+void TFileCommands::MarkTreeDropTarget(const QPoint &Point) {
+  TShellFolderTree *DirTree = R.W().DirTree;
+  QTreeWidgetItem *Node = Point.x() < 0 || DropFolderAt(Point).isEmpty() ? nullptr : DirTree->itemAt(Point);
+  DirTree->SetDropTarget(Node, ToQColor(R.App().Settings().DragIndicatorColor));
 }

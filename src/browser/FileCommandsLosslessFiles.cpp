@@ -1,7 +1,7 @@
 // The lossless crop of a JPEG file, the resolution written into a file, and the removal of
 // JPEG metadata from the selection.
 
-#include "MainFrame.h"
+#include "FileCommands.h"
 #include "editing/Editing.h"
 
 #include <cmath>
@@ -9,10 +9,12 @@
 #include <QLocale>
 #include <QProgressDialog>
 
+#include "browser/FolderList.h"
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrameLossless_p.h"
+#include "browser/FileCommandsLossless_p.h"
 #include "browser/ChangeTimestamp.h"
 #include "browser/LosslessJpeg.h"
 #include "browser/LosslessMetadata.h"
@@ -30,11 +32,12 @@ constexpr int64_t NotProcessed = -999999;
 
 } // namespace
 
-bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+bool TFileCommands::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
                                   double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
                                   int DisplayedWidth, int Left, int Top, int Right, int Bottom) {
+  TMainWin *Owner = R.App().OwnerWindow();
   if (ShowBusy)
-    FOwner->ShowBusyCursor();
+    Owner->ShowBusyCursor();
   bool Ok = false;
   try {
     const TFileStamp Old = ReadFileStamp(Source);
@@ -66,14 +69,14 @@ bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, 
       TImgIO IO;
       IO.ParamsFromFile(Source);
       if (IO.IOParams()->EXIF_HASEXIF)
-        FOwner->CopyExifToFile(Source, Temp, Dpi, Dpi);
+        Owner->CopyExifToFile(Source, Temp, Dpi, Dpi);
       else
-        FOwner->WriteJfifDpi(Temp, Dpi, Dpi, true);
+        Owner->WriteJfifDpi(Temp, Dpi, Dpi, true);
       return true;
     };
     if (Width > 0 && Height > 0) {
       const QString Geometry = QStringLiteral("%1x%2+%3+%4").arg(Width).arg(Height).arg(Stored.Left).arg(Stored.Top);
-      Ok = RunLosslessTool(FindLosslessTool(LosslessTool),
+      Ok = RunLosslessTool(FindLosslessTool(FLosslessTool),
                            {QStringLiteral("-copy"), QStringLiteral("all"), QStringLiteral("-crop"), Geometry}, Source,
                            Target, Finish);
     }
@@ -83,12 +86,13 @@ bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, 
     Ok = false;
   }
   if (ShowBusy)
-    FOwner->HideBusyCursor();
+    Owner->HideBusyCursor();
   return Ok;
 }
 
-void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
-  const TImageBusyGuard Busy(FImageBusy);
+void TFileCommands::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
+  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  TMainWin *Owner = R.App().OwnerWindow();
   if (!View || View->IO()->IOParams()->FILETYPE > 17 || !FileExistsNotDir(FileName) || DpiX < 10 || DpiY < 10)
     return;
   const TFileStamp Old = ReadFileStamp(FileName);
@@ -99,14 +103,14 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
     // Readers take the JFIF density or the EXIF resolution: both get the values (a JFIF header
     // saying "no units" then says inches), else the file would keep showing its old resolution.
     if (P.EXIF_HASEXIF)
-      FOwner->WriteExifDpi(FileName, DpiX, DpiY);
-    FOwner->WriteJfifDpi(FileName, DpiX, DpiY, !P.EXIF_HASEXIF);
+      Owner->WriteExifDpi(FileName, DpiX, DpiY);
+    Owner->WriteJfifDpi(FileName, DpiX, DpiY, !P.EXIF_HASEXIF);
     WriteFileStamp(FileName, Old);
-    FRescanPending = true;
+    R.App().Browser().MarkQuietRescan();
     TImgIO Check;
     Check.ParamsFromFile(FileName);
-    if ((Check.IOParams()->DPIX != DpiX || Check.IOParams()->DPIY != DpiY) && !IsFullScreen())
-      Messager->MessageDlg(FillMessageArgs(Msg(14), FileName), mtError, mbOKOnly);
+    if ((Check.IOParams()->DPIX != DpiX || Check.IOParams()->DPIY != DpiY) && !R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(14), FileName), mtError, mbOKOnly);
     return;
   }
   // Only formats with a resolution field that re-save without loss take the new values: PNG,
@@ -115,13 +119,13 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
                         (P.FILETYPE == ioTIFF && P.TIFF_IMAGECOUNT <= 1 && P.TIFF_COMPRESSION != 6 &&
                          P.TIFF_COMPRESSION != 7);
   if (!Lossless) {
-    if (!IsFullScreen())
-      Messager->MessageDlg(FillMessageArgs(Msg(14), FileName), mtError, mbOKOnly);
+    if (!R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(14), FileName), mtError, mbOKOnly);
     return;
   }
   try {
     TImgIO *IO = View->IO();
-    IO->IOParams()->JPEG_ENABLEADJUSTORIENTATION = Settings().AutoOrientation;
+    IO->IOParams()->JPEG_ENABLEADJUSTORIENTATION = R.App().Settings().AutoOrientation;
     IO->LoadFromFileAuto(FileName);
     if (IO->AbortFlag())
       throw std::runtime_error("load");
@@ -131,25 +135,25 @@ void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgV
     IO->SaveToFile(FileName);
     if (IO->AbortFlag())
       throw std::runtime_error("save");
-    FRescanPending = true;
+    R.App().Browser().MarkQuietRescan();
     WriteFileStamp(FileName, Old);
   } catch (...) {
-    if (!IsFullScreen())
-      Messager->MessageDlg(FillMessageArgs(Msg(13), FileName), mtError, mbOKOnly);
+    if (!R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(13), FileName), mtError, mbOKOnly);
   }
 }
 
-void TMainFrame::AskRemoveJpegMetadata() {
-  if (IsFullScreen())
-    FRooms.Editing().HideImageControlPanel();
-  TChangeTimestamp Dialog(FOwner);
+void TFileCommands::AskRemoveJpegMetadata() {
+  if (R.App().Viewer().IsFullScreen())
+    R.Editing().HideImageControlPanel();
+  TChangeTimestamp Dialog(R.App().OwnerWindow());
   Dialog.RemovalMode = true;
-  ShowModalForm(&Dialog);
+  R.App().ShowModalForm(&Dialog);
   if (Dialog.Action == 1)
     RemoveMetadataFromSelected();
 }
 
-int64_t TMainFrame::RemoveJpegMetadataFromFile(const QString &FileName) {
+int64_t TFileCommands::RemoveJpegMetadataFromFile(const QString &FileName) {
   try {
     if (!FileExistsNotDir(FileName))
       return NotProcessed;
@@ -163,7 +167,7 @@ int64_t TMainFrame::RemoveJpegMetadataFromFile(const QString &FileName) {
       return NotProcessed;
     const int64_t OldSize = GetFileSize64(FileName);
     const TFileStamp Old = ReadFileStamp(FileName);
-    if (!RunLosslessTool(FindLosslessTool(LosslessTool),
+    if (!RunLosslessTool(FindLosslessTool(FLosslessTool),
                          {QStringLiteral("-copy"), QStringLiteral("none"), QStringLiteral("-optimize")}, FileName,
                          FileName))
       return NotProcessed;
@@ -174,25 +178,26 @@ int64_t TMainFrame::RemoveJpegMetadataFromFile(const QString &FileName) {
   }
 }
 
-void TMainFrame::RemoveMetadataFromSelected() {
+void TFileCommands::RemoveMetadataFromSelected() {
   int Processed = 0;
   int64_t Saved = 0;
   {
-    const TImageBusyGuard Busy(FImageBusy);
-    FOwner->ShowBusyCursor();
-    FinishPendingLoad(false);
-    SetControlsEnabled(false);
-    FOwner->HideBusyCursor();
-    RunFileBatch(SelectedFilesInListOrder(), Msg(66), [&](const QString &F) {
-      const int64_t R = RemoveJpegMetadataFromFile(F);
-      if (R != NotProcessed) {
+    const TImageBusyGuard Busy(R.Frame().FImageBusy);
+    TMainWin *Owner = R.App().OwnerWindow();
+    Owner->ShowBusyCursor();
+    R.Frame().FinishPendingLoad(false);
+    R.App().Browser().SetControlsEnabled(false);
+    Owner->HideBusyCursor();
+    RunFileBatch(SelectedFilesInListOrder(), R.App().Msg(66), [&](const QString &F) {
+      const int64_t Bytes = RemoveJpegMetadataFromFile(F);
+      if (Bytes != NotProcessed) {
         ++Processed;
-        Saved += R;
+        Saved += Bytes;
       }
     });
-    SetControlsEnabled(true);
+    R.App().Browser().SetControlsEnabled(true);
   }
-  Messager->MessageDlg(FillMessageArgs(Msg(89), QString::number(Processed),
-                                       QLocale(QLocale::English).toString(qlonglong(Saved))),
-                       mtInformation, mbOKOnly);
+  R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(89), QString::number(Processed),
+                                             QLocale(QLocale::English).toString(qlonglong(Saved))),
+                             mtInformation, mbOKOnly);
 }

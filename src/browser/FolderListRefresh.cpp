@@ -2,9 +2,11 @@
 // purge of stale cache rows, the full rebuild of a folder's thumbnails and the smart-refresh
 // timer that carries deferred rescans.
 
-#include "MainFrame.h"
 #include "viewer/Viewer.h"
-#include "editing/Editing.h"
+#include "FolderList.h"
+#include "FileCommands.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -14,6 +16,9 @@
 #include <QLabel>
 
 #include "app/MainWin.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection99.h"
 #include "controls/FileListModel.h"
@@ -28,68 +33,72 @@
 #include "thumbdb/engine/MiniDB.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/MainFrameViewer_p.h"
+#include "browser/FolderNav.h"
 
-void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
-  if (FThumbThreadBusy) {
+void TFolderList::RefreshCurrentFolder(bool RefreshTree) {
+  if (R.ThumbLink().ThumbThreadBusy()) {
     FRescanPending = true;
   } else {
-    WaitForThumbThread();
+    R.ThumbLink().WaitForThumbThread();
     RescanCurrentFolder();
   }
-  if (RefreshTree && DirTree->SelectedNode())
-    DirTree->RefreshNode(DirTree->SelectedNode());
+  if (RefreshTree && R.W().DirTree->SelectedNode())
+    R.W().DirTree->RefreshNode(R.W().DirTree->SelectedNode());
 }
 
 // The folder is rescanned quietly at the next smart refresh.
-void TMainFrame::MarkQuietRescan() {
+void TFolderList::MarkQuietRescan() {
   FRescanPending = true;
 }
 
-void TMainFrame::RescanCurrentFolder() {
-  if (FVirtualFolder || FCurrentFolder.isEmpty())
+void TFolderList::RescanCurrentFolder() {
+  if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty())
     return;
   FRescanPending = false;
-  const TViewerBusyCursor Busy(!IsWindowedViewer());
-  const int Index = FRooms.View().GetCurrentItemIndex();
+  const TViewerBusyCursor Busy(!R.App().Viewer().IsWindowedViewer());
+  const int Index = R.View().GetCurrentItemIndex();
   try {
-    if (FolderExistsQuiet(FCurrentFolder)) {
-      WaitForThumbThread();
-      RescanInProgress = true;
+    if (FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
+      R.ThumbLink().WaitForThumbThread();
+      R.Frame().RescanInProgress = true;
       FItemsAdded = false;
-      const int N = RefreshFolderItems(FCurrentFolder);
+      const int N = RefreshFolderItems(R.App().Browser().GetCurrentFolder());
       if (N <= 0) {
-        if (ThumbCache)
-          ThumbCache->CurrentFolderSlot = -1;
+        if (R.ThumbLink().ThumbCache())
+          R.ThumbLink().ThumbCache()->CurrentFolderSlot = -1;
       } else {
-        OpenFolderCache(FCurrentFolder);
+        R.ThumbLink().OpenFolderCache(R.App().Browser().GetCurrentFolder());
         PurgeStaleCacheRows();
-        FThumbThreadBusy = true;
-        ThumbThreadDone = false;
-        StartThumbThread();
+        R.ThumbLink().SetThumbThreadBusy(true);
+        R.ThumbLink().SetThumbThreadDone(false);
+        R.ThumbLink().StartThumbThread();
       }
-      RescanInProgress = false;
-      ShowNoItemsMessage(ListView->Count() == 0);
+      R.Frame().RescanInProgress = false;
+      ShowNoItemsMessage(R.W().ListView->Count() == 0);
     } else {
       LeaveVanishedFolder();
     }
   } catch (...) {
-    RescanInProgress = false;
+    R.Frame().RescanInProgress = false;
   }
   try {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
-    if (!GetCurrentFile().isEmpty() && !FileExistsNotDir(GetCurrentFile()) && !HasUnsavedChanges()) {
-      FRooms.Editing().ClearUndoRedo();
-      FRooms.View().SelectItemAt(Index);
+    if (!R.App().Viewer().GetCurrentFile().isEmpty() &&
+        !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && !R.App().Viewer().HasUnsavedChanges()) {
+      R.Editing().ClearUndoRedo();
+      R.View().SelectItemAt(Index);
     }
   } catch (...) {
   }
 }
 
-int TMainFrame::RefreshFolderItems(const QString &Folder) {
+int TFolderList::RefreshFolderItems(const QString &Folder) {
+  QHash<QString, int> &FItemIndex = this->R.Frame().FItemIndex; // the thumbnail work's name index
+  TFileListView *const ListView = this->R.W().ListView;
   const QString Path = AddTrailingBackslash(Folder);
   if (!FolderExistsQuiet(Path))
     return 0;
-  const TProgramSettings &S = Settings();
+  const TProgramSettings &S = this->R.App().Settings();
   TFileListModel *M = ListView->Model();
   int N = 0;
   bool Deleted = false;
@@ -198,20 +207,21 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
       RebuildListItems(std::move(Added));
 
     FItemIndex.clear();
-    FTaggedCount = 0;
+    this->R.Tags().SetTaggedCount(0);
     for (int Row = 0; Row < M->Count(); ++Row) {
       const TMyMCThumbnail *R = M->Record(Row);
       FItemIndex.insert(R->FileName, Row);
       if (R->IsTagged)
-        ++FTaggedCount;
+        this->R.Tags().SetTaggedCount(this->R.Tags().TaggedCount() + 1);
     }
     if (FItemsAdded)
       ShowNoItemsMessage(false);
     // The shown file keeps its place in the caption when rows came or went before it.
-    if (!GetCurrentFile().isEmpty() && !FRooms.View().IsStartFileUnmatched() && IsSameFolder(QFileInfo(GetCurrentFile()).path(), Path)) {
-      const auto It = FItemIndex.constFind(QFileInfo(GetCurrentFile()).fileName());
+    if (!this->R.App().Viewer().GetCurrentFile().isEmpty() && !this->R.View().IsStartFileUnmatched() &&
+        IsSameFolder(QFileInfo(this->R.App().Viewer().GetCurrentFile()).path(), Path)) {
+      const auto It = FItemIndex.constFind(QFileInfo(this->R.App().Viewer().GetCurrentFile()).fileName());
       if (It != FItemIndex.cend())
-        FRooms.View().ShownFileAt(*It);
+        this->R.View().ShownFileAt(*It);
     }
   } catch (...) {
   }
@@ -219,7 +229,7 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
     ListView->UnlockUpdate();
   try {
     if (N > 0)
-      FRooms.View().ListViewChange();
+      this->R.View().ListViewChange();
     if (FItemsAdded && M->Count() > 0) {
       ListView->ScrollToRow(M->Count() - 1, false);
       ListView->Repaint();
@@ -227,22 +237,24 @@ int TMainFrame::RefreshFolderItems(const QString &Folder) {
       ListView->Repaint();
     }
     UpdateCountTexts();
-    UpdateTaggedCountPanel();
-    UpdateImageCaption();
-    if ((FItemsAdded || Deleted) && HasCustomOrder())
-      SaveCustomOrder();
+    this->R.Tags().UpdateTaggedCountPanel();
+    this->R.App().Viewer().UpdateImageCaption();
+    if ((FItemsAdded || Deleted) && this->R.Order().HasCustomOrder())
+      this->R.Order().SaveCustomOrder();
   } catch (...) {
   }
   return N;
 }
 
-void TMainFrame::PurgeStaleCacheRows() {
-  if (!ThumbDBEnabled || !ThumbCache || ThumbCache->CurrentFolderSlot < 0)
+void TFolderList::PurgeStaleCacheRows() {
+  QHash<QString, int> &FItemIndex = this->R.Frame().FItemIndex; // the thumbnail work's name index
+  if (!this->R.ThumbLink().ThumbDBEnabled() || !this->R.ThumbLink().ThumbCache() ||
+      this->R.ThumbLink().ThumbCache()->CurrentFolderSlot < 0)
     return;
-  const TProgramSettings &S = Settings();
-  const TFileListModel *M = ListView->Model();
+  const TProgramSettings &S = this->R.App().Settings();
+  const TFileListModel *M = this->R.W().ListView->Model();
   try {
-    TMiniTable *T = ThumbCache->CacheDB;
+    TMiniTable *T = this->R.ThumbLink().ThumbCache()->CacheDB;
     if (!T->Active())
       return;
     T->SetFiltered(false);
@@ -258,98 +270,91 @@ void TMainFrame::PurgeStaleCacheRows() {
         Keep = R && Row.FileTime == R->FileTime && Row.FileSize == CacheFileSize(R->FileSize);
       } else {
         // Files merely hidden by the tagged view or the content filter keep their rows.
-        Keep = FTaggedOnly || (S.BrowserContent != 2 && !FExtensionFilter.contains(UpperExtension(Row.FileName)));
+        Keep = FTaggedOnly ||
+               (S.BrowserContent != 2 && !FExtensionFilter.contains(UpperExtension(Row.FileName)));
       }
       if (Keep) {
         T->Next();
       } else {
         T->Delete();
-        ThumbCache->DataBase->SetTag(1);
+        this->R.ThumbLink().ThumbCache()->DataBase->SetTag(1);
       }
     }
   } catch (...) {
   }
 }
 
-void TMainFrame::RebuildFolderThumbnails() {
-  if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+void TFolderList::RebuildFolderThumbnails() {
+  if (R.Nav().VirtualFolder() || !FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
     return;
   try {
-    WaitForThumbThread();
+    R.ThumbLink().WaitForThumbThread();
     // The tags live in the rows about to be emptied: they wait as pending marks.
-    KeepTagsPending(FCurrentFolder);
-    EmptyFolderCache(FCurrentFolder);
-    if (DirTree->SelectedNode() && DirTree->SelectedFolder() == FCurrentFolder)
-      QueueFolderOpen(DirTree->SelectedID());
+    R.Tags().KeepTagsPending(R.App().Browser().GetCurrentFolder());
+    R.ThumbLink().EmptyFolderCache(R.App().Browser().GetCurrentFolder());
+    if (R.W().DirTree->SelectedNode() &&
+        R.W().DirTree->SelectedFolder() == R.App().Browser().GetCurrentFolder())
+      QueueFolderOpen(R.W().DirTree->SelectedID());
     else
-      GoToFolder(FCurrentFolder);
+      R.Nav().GoToFolder(R.App().Browser().GetCurrentFolder());
   } catch (...) {
   }
 }
 
-void TMainFrame::LeaveVanishedFolder() {
-  const QString Gone = FCurrentFolder;
-  StopFolderMonitor();
-  WaitForThumbThread();
+void TFolderList::LeaveVanishedFolder() {
+  const QString Gone = R.App().Browser().GetCurrentFolder();
+  R.Nav().StopFolderMonitor();
+  R.ThumbLink().WaitForThumbThread();
   bool VolumeGone = false;
-  if (!FMonitoredVolume.isEmpty() && FMonitoredVolume != u"/") {
+  if (!R.Nav().MonitoredVolume().isEmpty() && R.Nav().MonitoredVolume() != u"/") {
     VolumeGone = true;
     for (const TMountedVolume &V : MountedVolumes())
-      if (V.RootPath == FMonitoredVolume)
+      if (V.RootPath == R.Nav().MonitoredVolume())
         VolumeGone = false;
   }
   if (VolumeGone) {
-    OpenComputerFolder();
+    R.Nav().OpenComputerFolder();
     return;
   }
   QString Parent = RemoveTrailingBackslash(Gone);
   do
     Parent = QFileInfo(Parent).path();
   while (Parent != u"/" && !FolderExistsQuiet(Parent));
-  GoToFolder(Parent);
+  R.Nav().GoToFolder(Parent);
   // The tree lets go of the vanished folder's node.
-  DirTree->RefreshNode(DirTree->SelectedNode());
-  if (!IsFullScreen())
-    Messager->MessageDlg(FillMessageArgs(Msg(28), Gone), mtInformation, mbOKOnly);
+  R.W().DirTree->RefreshNode(R.W().DirTree->SelectedNode());
+  if (!R.App().Viewer().IsFullScreen())
+    R.App().GetMessager()->MessageDlg(FillMessageArgs(R.App().Msg(28), Gone), mtInformation, mbOKOnly);
 }
 
-void TMainFrame::SmartRefreshTimerTimer() {
-  if (!MainWinReady() || FileOperationBusy || SmartRefreshTimer->Tag() == 1)
+void TFolderList::SmartRefreshTimerTimer() {
+  if (!R.Frame().MainWinReady() || R.Files().FileOperationBusy() || R.W().SmartRefreshTimer->Tag() == 1)
     return;
-  const bool Full = IsFullScreen();
-  HideFullScreenPanelsOutsideRect();
-  if (Full && ++CursorIdleCount >= 2)
-    HideCursorInFullScreen();
-  const TFileListView *List = GetActiveListView();
-  (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)
-      ->setText(FillMessageArgs(Msg(69), QString::number(List->SelectedCount())));
-  UpdateTaggedCountPanel();
-  if (FTreeRenamed) {
-    FTreeRenamed = false;
-    FDeferredFolder = DirTree->SelectedFolder();
-    ListViewFocusTimer->SetInterval(100);
-    ListViewFocusTimer->SetEnabled(true);
+  const bool Full = R.App().Viewer().IsFullScreen();
+  R.Frame().HideFullScreenPanelsOutsideRect();
+  if (Full && ++R.Frame().CursorIdleCount >= 2)
+    R.Frame().HideCursorInFullScreen();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
+  (Full ? R.Frame().FFullScreenWindow->SelectedNumberPanel : R.W().SelectedNumberPanel)
+      ->setText(FillMessageArgs(R.App().Msg(69), QString::number(List->SelectedCount())));
+  R.Tags().UpdateTaggedCountPanel();
+  if (R.Nav().FollowTreeRename())
     return;
-  }
-  if (FImageBusy || FolderChangedTimer->Tag() == 1 || FThumbThreadBusy)
+  if (R.Frame().FImageBusy || R.W().FolderChangedTimer->Tag() == 1 || R.ThumbLink().ThumbThreadBusy())
     return;
-  FolderChangedTimer->SetTag(1);
-  SmartRefreshTimer->SetEnabled(false);
+  R.W().FolderChangedTimer->SetTag(1);
+  R.W().SmartRefreshTimer->SetEnabled(false);
   try {
-    KeepPreviewOffMainMonitor();
-    if (FRescanPending && !FBusy) {
+    R.Frame().KeepPreviewOffMainMonitor();
+    if (FRescanPending && !R.Frame().FBusy) {
       FRescanPending = false;
       RescanCurrentFolder();
       // Folders made or removed outside: the open folder's node lists them again.
-      if (FTreeFollowPending && !FVirtualFolder) {
-        FTreeFollowPending = false;
-        if (QTreeWidgetItem *Node = DirTree->NodeOfFolder(FCurrentFolder))
-          DirTree->RefreshNode(Node);
-      }
+      R.Nav().TreeFollowRescan();
     }
   } catch (...) {
   }
-  SmartRefreshTimer->SetInterval(1000);
-  SmartRefreshTimer->SetEnabled(true);
-  FolderChangedTimer->SetTag(0);
+  R.W().SmartRefreshTimer->SetInterval(1000);
+  R.W().SmartRefreshTimer->SetEnabled(true);
+  R.W().FolderChangedTimer->SetTag(0);
 }

@@ -1,6 +1,6 @@
 // The file and EXIF dates of the selected files, through the change-timestamp dialog.
 
-#include "MainFrame.h"
+#include "FileCommands.h"
 #include "editing/Editing.h"
 
 #include <cmath>
@@ -11,9 +11,10 @@
 
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
-#include "browser/MainFrameLossless_p.h"
+#include "browser/FileCommandsLossless_p.h"
 #include "formats/exif/ImgData.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/IOParamsVals.h"
@@ -27,12 +28,12 @@ constexpr int KeepTimeCode = 1000000, SetDateTimeCode = 2000000;
 
 } // namespace
 
-void TMainFrame::ChangeTimestamp1Click() {
-  if (IsFullScreen())
-    FRooms.Editing().HideImageControlPanel();
-  TChangeTimestamp Dialog(FOwner);
-  ShowModalForm(&Dialog);
-  Settings().ChangeFileStampe = Dialog.ChangeList->currentIndex() == 0;
+void TFileCommands::ChangeTimestamp1Click() {
+  if (R.App().Viewer().IsFullScreen())
+    R.Editing().HideImageControlPanel();
+  TChangeTimestamp Dialog(R.App().OwnerWindow());
+  R.App().ShowModalForm(&Dialog);
+  R.App().Settings().ChangeFileStampe = Dialog.ChangeList->currentIndex() == 0;
   const bool Synchronize = Dialog.ChkSynchronize->isChecked();
   switch (Dialog.Action) {
   case 1: SetFileDatesOfSelected(0); break;
@@ -54,19 +55,19 @@ void TMainFrame::ChangeTimestamp1Click() {
   }
 }
 
-void TMainFrame::SetFileDateOrExifDate(const QString &FileName, TDateTime DateTime) {
+void TFileCommands::SetFileDateOrExifDate(const QString &FileName, TDateTime DateTime) {
   if (DateTime > 0) {
     SetFileDateTime(FileName, DateTime);
     return;
   }
   if (FindFileFormat(FileName, false) != ioJPEG)
     return;
-  const TDateTime Taken = FOwner->GetExifDateTime(FileName);
+  const TDateTime Taken = R.App().OwnerWindow()->GetExifDateTime(FileName);
   if (Taken > 0)
     SetFileDateTime(FileName, Taken);
 }
 
-void TMainFrame::ChangeExifDateOfFile(const QString &FileName, int Hours, bool CopyToFileDate, TDateTime DateTime,
+void TFileCommands::ChangeExifDateOfFile(const QString &FileName, int Hours, bool CopyToFileDate, TDateTime DateTime,
                                       int Minutes) {
   TImgIO Probe;
   Probe.ParamsFromFile(FileName);
@@ -85,13 +86,14 @@ void TMainFrame::ChangeExifDateOfFile(const QString &FileName, int Hours, bool C
   }
 }
 
-void TMainFrame::SetFileDatesOfSelected(TDateTime DateTime) {
-  const TImageBusyGuard Busy(FImageBusy);
-  RunFileBatch(SelectedFilesInListOrder(), Msg(66), [&](const QString &F) { SetFileDateOrExifDate(F, DateTime); });
+void TFileCommands::SetFileDatesOfSelected(TDateTime DateTime) {
+  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  RunFileBatch(SelectedFilesInListOrder(), R.App().Msg(66),
+               [&](const QString &F) { SetFileDateOrExifDate(F, DateTime); });
 }
 
-void TMainFrame::ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime) {
-  const TImageBusyGuard Busy(FImageBusy);
-  RunFileBatch(SelectedFilesInListOrder(), Msg(66),
+void TFileCommands::ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime) {
+  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  RunFileBatch(SelectedFilesInListOrder(), R.App().Msg(66),
                [&](const QString &F) { ChangeExifDateOfFile(F, Hours, CopyToFileDate, DateTime, Minutes); });
 }

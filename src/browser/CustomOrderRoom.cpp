@@ -1,8 +1,9 @@
 // The folder's custom order: its file, the "Custom Sort" entry, the re-sort by it, its
 // deletion, and the move of the selection to another place in the list.
 
-#include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "CustomOrderRoom.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <algorithm>
 #include <numeric>
@@ -14,6 +15,8 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
+#include "browser/FolderList.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/CustomOrderFile.h"
@@ -22,6 +25,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -36,16 +40,23 @@ QStringList ListedFileNames(const TFileListView &List) {
 
 } // namespace
 
-QString TMainFrame::CustomOrderFileName() const {
-  return FCurrentFolder + (FTaggedOnly ? QStringLiteral("twsortTag.ini") : QStringLiteral("twsort.ini"));
+TCustomOrderRoom::TCustomOrderRoom(TFrameRooms &Rooms) : R(Rooms) {}
+
+// The drop target (a child) goes before the list it is registered with.
+TCustomOrderRoom::~TCustomOrderRoom() = default;
+
+QString TCustomOrderRoom::CustomOrderFileName() const {
+  return R.App().Browser().GetCurrentFolder() +
+         (R.List().GetTaggedOnly() ? QStringLiteral("twsortTag.ini") : QStringLiteral("twsort.ini"));
 }
 
-bool TMainFrame::HasCustomOrder() const {
-  return !FVirtualFolder && !FCurrentFolder.isEmpty() && FileExistsNotDir(CustomOrderFileName());
+bool TCustomOrderRoom::HasCustomOrder() const {
+  return !R.Nav().VirtualFolder() && !R.App().Browser().GetCurrentFolder().isEmpty() &&
+         FileExistsNotDir(CustomOrderFileName());
 }
 
-std::unique_ptr<TCustomOrder> TMainFrame::LoadCustomOrder() {
-  if (FVirtualFolder || FCurrentFolder.isEmpty())
+std::unique_ptr<TCustomOrder> TCustomOrderRoom::LoadCustomOrder() {
+  if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty())
     return nullptr;
   const QString FileName = CustomOrderFileName();
   auto Order = std::make_unique<TCustomOrder>();
@@ -56,73 +67,77 @@ std::unique_ptr<TCustomOrder> TMainFrame::LoadCustomOrder() {
   }
   if (!FReportedOrderFiles.contains(FileName)) {
     FReportedOrderFiles.insert(FileName);
-    Messager->MessageDlg(FillMessageArgs(QStringLiteral("The custom order file \"%1%\" is damaged and was ignored. It "
-                                                        "is written anew at the next reorder."),
-                                         FileName),
-                         mtInformation, mbOKOnly);
+    R.App().GetMessager()->MessageDlg(
+        FillMessageArgs(QStringLiteral("The custom order file \"%1%\" is damaged and was ignored. It "
+                                       "is written anew at the next reorder."),
+                        FileName),
+        mtInformation, mbOKOnly);
   }
   return nullptr;
 }
 
-void TMainFrame::ShowCustomSortEntry(bool Show) {
-  const QSignalBlocker Block(SortByList);
+void TCustomOrderRoom::ShowCustomSortEntry(bool Show) {
+  const QSignalBlocker Block(R.W().SortByList);
   if (Show) {
-    if (SortByList->count() == 10)
-      SortByList->addItem(Msg(48));
-    BntDeleteCS->setProperty("Tag", 1);
-    BntDeleteCS->setVisible(BntDeleteCS->x() <= ShellControl->width() - 30);
+    if (R.W().SortByList->count() == 10)
+      R.W().SortByList->addItem(R.App().Msg(48));
+    R.W().BntDeleteCS->setProperty("Tag", 1);
+    R.W().BntDeleteCS->setVisible(R.W().BntDeleteCS->x() <= R.W().ShellControl->width() - 30);
   } else {
-    if (SortByList->count() == 11) {
-      if (SortByList->currentIndex() == 10)
-        SortByList->setCurrentIndex(Settings().LastSortOrder);
-      SortByList->removeItem(10);
+    if (R.W().SortByList->count() == 11) {
+      if (R.W().SortByList->currentIndex() == 10)
+        R.W().SortByList->setCurrentIndex(R.App().Settings().LastSortOrder);
+      R.W().SortByList->removeItem(10);
     }
-    BntDeleteCS->setProperty("Tag", 0);
-    BntDeleteCS->hide();
+    R.W().BntDeleteCS->setProperty("Tag", 0);
+    R.W().BntDeleteCS->hide();
   }
 }
 
-void TMainFrame::SaveCustomOrder() {
-  if (FVirtualFolder || FCurrentFolder.isEmpty() || !FolderExistsQuiet(FCurrentFolder))
+void TCustomOrderRoom::SaveCustomOrder() {
+  if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty() ||
+      !FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
     return;
   bool Stored = false;
   try {
     const QString FileName = CustomOrderFileName();
     TCustomOrder Old;
     const TCustomOrderRead Read = ReadCustomOrderFile(FileName, Old);
-    const QString Folder = FCurrentFolder;
-    const QStringList Names = MergeCustomOrder(ListedFileNames(*GetActiveListView()), Old.Names(),
-                                               [&Folder](const QString &N) { return FileExistsNotDir(Folder + N); });
+    const QString Folder = R.App().Browser().GetCurrentFolder();
+    const QStringList Names =
+        MergeCustomOrder(ListedFileNames(*R.App().Browser().GetActiveListView()), Old.Names(),
+                         [&Folder](const QString &N) { return FileExistsNotDir(Folder + N); });
     if (Read == TCustomOrderRead::Read && Names == Old.Names()) {
       Stored = true;
     } else {
-      StopFolderMonitor();
+      R.Nav().StopFolderMonitor();
       Stored = WriteCustomOrderFile(FileName, Names);
     }
   } catch (...) {
   }
-  RestartFolderMonitor();
+  R.Nav().RestartFolderMonitor();
   try {
     if (!Stored)
       return;
     FReportedOrderFiles.remove(CustomOrderFileName());
     ShowCustomSortEntry(true);
-    SelectSortComboItem(10);
+    R.List().SelectSortComboItem(10);
   } catch (...) {
   }
 }
 
-void TMainFrame::DeleteCustomOrder() {
+void TCustomOrderRoom::DeleteCustomOrder() {
   if (HasCustomOrder()) {
-    StopFolderMonitor();
+    R.Nav().StopFolderMonitor();
     QFile::remove(CustomOrderFileName());
-    RestartFolderMonitor();
+    R.Nav().RestartFolderMonitor();
   }
   ShowCustomSortEntry(false);
 }
 
-void TMainFrame::ApplyCustomOrder() {
-  if (!MainWinReady())
+void TCustomOrderRoom::ApplyCustomOrder() {
+  TFileListView *const ListView = this->R.W().ListView;
+  if (!this->R.Frame().MainWinReady())
     return;
   const std::unique_ptr<TCustomOrder> Order = LoadCustomOrder();
   if (!Order)
@@ -130,35 +145,35 @@ void TMainFrame::ApplyCustomOrder() {
   try {
     std::unique_ptr<TWaitingMessageWindow> Waiting;
     if (ListView->Count() > 1000)
-      Waiting = ShowReorderWaiting(Msg(74));
+      Waiting = this->R.List().ShowReorderWaiting(this->R.App().Msg(74));
     const std::vector<TMyMCThumbnail *> Records = ListView->Model()->Records();
     // Files the order does not name come first here (-1), after the folders (-2).
     for (TMyMCThumbnail *R : Records)
       R->CustomIndex = R->IsFolder ? -2 : Order->IndexOf(R->FileName);
-    ApplyRowOrder(SortedPositions(Records, SortCompareCustom));
-    if (!GetCurrentFile().isEmpty())
-      FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile());
+    this->R.List().ApplyRowOrder(SortedPositions(Records, SortCompareCustom));
+    if (!this->R.App().Viewer().GetCurrentFile().isEmpty())
+      this->R.View().SelectAndShowFileNoScroll(this->R.App().Viewer().GetCurrentFile());
   } catch (...) {
   }
 }
 
-void TMainFrame::BntDeleteCSClick() {
-  if (!ThumbThreadDone) {
-    Messager->MessageDlg(Msg(18), mtInformation, mbOKOnly);
+void TCustomOrderRoom::BntDeleteCSClick() {
+  if (!R.ThumbLink().ThumbThreadDone()) {
+    R.App().GetMessager()->MessageDlg(R.App().Msg(18), mtInformation, mbOKOnly);
     return;
   }
-  const int Entry = SortByList->currentIndex();
+  const int Entry = R.W().SortByList->currentIndex();
   DeleteCustomOrder();
   if (Entry == 10) {
-    SelectSortComboItem(Settings().LastSortOrder);
-    SortList(Settings().LastSortOrder);
+    R.List().SelectSortComboItem(R.App().Settings().LastSortOrder);
+    R.List().SortList(R.App().Settings().LastSortOrder);
   }
 }
 
 // ---- Reordering
 
-void TMainFrame::MoveSelectionTo(int Target) {
-  TFileListView *L = ListView;
+void TCustomOrderRoom::MoveSelectionTo(int Target) {
+  TFileListView *L = this->R.W().ListView;
   TFileListModel *M = L->Model();
   const int Count = M->Count();
   if (Target < 0 || Target >= Count)
@@ -179,10 +194,10 @@ void TMainFrame::MoveSelectionTo(int Target) {
   }
   Lo = std::clamp(Lo, 0, Count - 1);
   Hi = std::clamp(Hi, 0, Count - 1);
-  if (!ThumbThreadDone)
+  if (!this->R.ThumbLink().ThumbThreadDone())
     for (int Row = Lo; Row <= Hi; ++Row)
       if (!Records[static_cast<size_t>(Row)]->ThumbReady) {
-        Messager->MessageDlg(Msg(8), mtInformation, mbOKOnly);
+        this->R.App().GetMessager()->MessageDlg(this->R.App().Msg(8), mtInformation, mbOKOnly);
         return;
       }
   // Before the insertion point what stays, then the moving files, then what stays after it.
@@ -208,7 +223,7 @@ void TMainFrame::MoveSelectionTo(int Target) {
   // The selection and the focus travel with their items.
   const TMyMCThumbnail *Focused = M->Record(L->CurrentRow());
   try {
-    ApplyRowOrder(Order);
+    this->R.List().ApplyRowOrder(Order);
     QItemSelection Selection;
     for (int Row = 0; Row < Count; ++Row) {
       const int From = Order[static_cast<size_t>(Row)];

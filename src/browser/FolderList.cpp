@@ -1,8 +1,10 @@
 // Opening a folder: the scan into records, the list fill and its end, the list's status texts
 // and the Computer folder's volumes.
 
-#include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "FolderList.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +16,8 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
 #include "browser/CustomOrderFile.h"
 #include "browser/FolderListComboBox.h"
@@ -28,6 +32,8 @@
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "browser/ToolLaunchers.h"
 
 namespace {
@@ -39,20 +45,34 @@ bool NeedsFolderPicture(const TMyMCThumbnail &R) {
 
 } // namespace
 
-void TMainFrame::BuildExtensionFilter() {
-  FExtensionFilter = ExtensionFilterFor(Settings().BrowserContent);
+TFolderList::TFolderList(TFrameRooms &Rooms) : R(Rooms), FolderEnumerator(EnumerateFolder) {}
+
+void TFolderList::ResetListState() {
+  FFolderCount = FFileCount = 0;
+  FolderTotalBytes = 0;
+  FHideFileNames = !R.App().Settings().ShowFileName;
+  FRescanPending = false;
+  FFocusFileAfterFill.clear();
+  FFocusIndexAfterFill = FPreviousFolderIndex = -1;
 }
 
-void TMainFrame::QueueFolderOpen(const TFolderID &FolderID) {
-  FolderChangedTimer->SetEnabled(false);
-  FolderChangedTimer->SetInterval(0);
-  FPendingFolderID = FolderID;
-  ++FPendingSerial;
-  FolderChangedTimer->SetInterval(10);
-  FolderChangedTimer->SetEnabled(true);
+void TFolderList::DropPlaceholderBitmaps() {
+  PlaceholderBitmaps.clear();
 }
 
-void TMainFrame::AssignPlaceholderThumbnail(TMyMCThumbnail &R) {
+void TFolderList::BuildExtensionFilter() {
+  FExtensionFilter = ExtensionFilterFor(R.App().Settings().BrowserContent);
+}
+
+void TFolderList::QueueFolderOpen(const TFolderID &FolderID) {
+  R.W().FolderChangedTimer->SetEnabled(false);
+  R.W().FolderChangedTimer->SetInterval(0);
+  R.Nav().RequestFolder(FolderID);
+  R.W().FolderChangedTimer->SetInterval(10);
+  R.W().FolderChangedTimer->SetEnabled(true);
+}
+
+void TFolderList::AssignPlaceholderThumbnail(TMyMCThumbnail &R) {
   const int W = ThumbnailWidth;
   if (W != 60 && W != 80 && W != 120 && W != 160 && W != 200)
     return;
@@ -62,82 +82,83 @@ void TMainFrame::AssignPlaceholderThumbnail(TMyMCThumbnail &R) {
   R.SetThumbShared(It->second);
 }
 
-void TMainFrame::OpenFolder(const TFolderID &FolderID) {
-  TProgramSettings &S = Settings();
-  FListMouseDown = false;
-  FOpenedSerial = FPendingSerial;
+void TFolderList::OpenFolder(const TFolderID &FolderID) {
+  TFileListView *const ListView = R.W().ListView;
+  TProgramSettings &S = R.App().Settings();
+  R.ListInput().SetListMouseDown(false);
+  R.Nav().PendingServed();
   try {
-    StopFolderMonitor();
+    R.Nav().StopFolderMonitor();
     FFocusIndexAfterFill = -1;
-    const bool Full = IsFullScreen() && FFullScreenWindow;
-    (Full ? FFullScreenWindow->SelectedNumberPanel : SelectedNumberPanel)->clear();
-    (Full ? FFullScreenWindow->TaggedNumberPanel : TaggedNumberPanel)->clear();
-    FCurrentFolderID = FolderID;
-    FCurrentFolder = FolderID.IsVirtual() ? QString() : AddTrailingBackslash(FolderID.Path);
-    FVirtualFolder = false;
-    FTaggedCount = 0;
-    if (FTaggedOnly && BntTag->property("Tag").toInt() != 1) {
+    const bool Full = R.App().Viewer().IsFullScreen() && R.Frame().FFullScreenWindow;
+    (Full ? R.Frame().FFullScreenWindow->SelectedNumberPanel : R.W().SelectedNumberPanel)->clear();
+    (Full ? R.Frame().FFullScreenWindow->TaggedNumberPanel : R.W().TaggedNumberPanel)->clear();
+    R.Nav().SetOpenFolder(FolderID);
+    R.Tags().SetTaggedCount(0);
+    if (FTaggedOnly && R.W().BntTag->property("Tag").toInt() != 1) {
       FTaggedOnly = false;
-      BntTag->setChecked(false);
+      R.W().BntTag->setChecked(false);
     }
-    if (!FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder)) {
-      RecordFolderVisit(FCurrentFolder);
-      AddToFolderHistory(FCurrentFolder);
-      FileNumberPanel->clear();
-      FolderNumberPanel->clear();
-      WaitForThumbThread();
-      FlushPendingTags(FCurrentFolder); // from the records of the folder they belong to
-      ThumbThreadDone = false;
+    if (!R.App().Browser().GetCurrentFolder().isEmpty() &&
+        FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
+      R.Nav().RecordFolderVisit(R.App().Browser().GetCurrentFolder());
+      R.Nav().AddToFolderHistory(R.App().Browser().GetCurrentFolder());
+      R.W().FileNumberPanel->clear();
+      R.W().FolderNumberPanel->clear();
+      R.ThumbLink().WaitForThumbThread();
+      R.Tags().FlushPendingTags(
+          R.App().Browser().GetCurrentFolder()); // from the records of the folder they belong to
+      R.ThumbLink().SetThumbThreadDone(false);
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
       ListView->LockUpdate(); // released by FinishListFill
       if (S.LastSortOrder < 0 || S.LastSortOrder > 9 || S.LastSortOrder == 3 || S.LastSortOrder == 8)
         S.LastSortOrder = 0;
-      ScanFolder(FCurrentFolder);
-      ShowCustomSortEntry(FCustomOrderLoaded);
-      SelectSortComboItem(FCustomOrderLoaded ? 10 : S.LastSortOrder);
+      ScanFolder(R.App().Browser().GetCurrentFolder());
+      R.Order().ShowCustomSortEntry(R.Order().GetCustomOrderLoaded());
+      SelectSortComboItem(R.Order().GetCustomOrderLoaded() ? 10 : S.LastSortOrder);
       FFillFinished = false;
-      OpenFolderCache(FCurrentFolder);
+      R.ThumbLink().OpenFolderCache(R.App().Browser().GetCurrentFolder());
       ShowRetrievingMessage(false);
       try {
-        LoadCachedThumbnails();
+        R.ThumbLink().LoadCachedThumbnails();
       } catch (...) {
       }
       FinishListFill();
       FFocusFileAfterFill.clear();
       FReturnToParent = false;
-      StartThumbThread();
+      R.ThumbLink().StartThumbThread();
       ShowNoItemsMessage(ListView->Count() == 0);
-      if ((FFileCount == 0 || FocusedItemIsFolder()) && !HasUnsavedChanges()) {
-        FRooms.View().ClearViewer();
-        UpdateImageControlsEnabled();
+      if ((FFileCount == 0 || FocusedItemIsFolder()) && !R.App().Viewer().HasUnsavedChanges()) {
+        R.View().ClearViewer();
+        R.Frame().UpdateImageControlsEnabled();
       }
-      FPreviousFolder = RemoveTrailingBackslash(FCurrentFolder);
-      StartFolderMonitor(FCurrentFolder);
-    } else if (!FCurrentFolder.isEmpty()) {
+      R.Nav().FolderFilled();
+      R.Nav().StartFolderMonitor(R.App().Browser().GetCurrentFolder());
+    } else if (!R.App().Browser().GetCurrentFolder().isEmpty()) {
       // The folder is gone: empty lists, and the tree lets go of it.
       ListView->Model()->Clear();
       FFolderCount = FFileCount = 0;
       FolderTotalBytes = 0;
       UpdateCountTexts();
-      DirTree->RefreshAll();
+      R.W().DirTree->RefreshAll();
     } else {
-      FileNumberPanel->clear();
-      FolderNumberPanel->clear();
-      WaitForThumbThread();
+      R.W().FileNumberPanel->clear();
+      R.W().FolderNumberPanel->clear();
+      R.ThumbLink().WaitForThumbThread();
       ListView->Model()->Clear();
       ShowNoItemsMessage(false);
       ShowRetrievingMessage(true);
-      FVirtualFolder = true;
+      R.Nav().VirtualFolderOpened();
       ListVirtualFolder();
-      ShowNoFolderInHistory();
-      FCurrentFolder = QStringLiteral("*");
-      ShowCustomSortEntry(false);
+      R.Nav().ShowNoFolderInHistory();
+      R.Nav().ComputerShown();
+      R.Order().ShowCustomSortEntry(false);
       ShowRetrievingMessage(false);
       ShowNoItemsMessage(ListView->Count() == 0);
-      if (FFileCount == 0 && !HasUnsavedChanges())
-        FRooms.View().ClearViewer();
+      if (FFileCount == 0 && !R.App().Viewer().HasUnsavedChanges())
+        R.View().ClearViewer();
     }
   } catch (...) {
   }
@@ -146,8 +167,8 @@ void TMainFrame::OpenFolder(const TFolderID &FolderID) {
   ListView->Repaint();
 }
 
-TScanOptions TMainFrame::CurrentScanOptions() const {
-  const TProgramSettings &S = Settings();
+TScanOptions TFolderList::CurrentScanOptions() const {
+  const TProgramSettings &S = R.App().Settings();
   TScanOptions O;
   O.ShowHidden = S.ShowHiddenFiles;
   O.ShowFolders = S.ShowFolders;
@@ -156,20 +177,19 @@ TScanOptions TMainFrame::CurrentScanOptions() const {
   return O;
 }
 
-void TMainFrame::ScanFolder(const QString &Folder) {
-  TProgramSettings &S = Settings();
+void TFolderList::ScanFolder(const QString &Folder) {
+  TFileListView *const ListView = this->R.W().ListView;
+  TProgramSettings &S = this->R.App().Settings();
   FFocusIndexAfterFill = -1;
   TScanResult Scan;
   std::unique_ptr<TCustomOrder> Order;
   try {
     TScanOptions O = CurrentScanOptions();
     if (FTaggedOnly) {
-      O.TaggedNames = GetTaggedNames(Folder);
-      if (Folder == FTagFolder)
-        for (auto It = FPendingTags.cbegin(); It != FPendingTags.cend(); ++It)
-          It.value() ? (void)O.TaggedNames.insert(It.key()) : (void)O.TaggedNames.remove(It.key());
+      O.TaggedNames = this->R.ThumbLink().GetTaggedNames(Folder);
+      this->R.Tags().ApplyPendingTags(Folder, O.TaggedNames);
     }
-    Order = LoadCustomOrder();
+    Order = this->R.Order().LoadCustomOrder();
     Scan = FolderEnumerator(Folder, O);
   } catch (...) {
   }
@@ -190,8 +210,10 @@ void TMainFrame::ScanFolder(const QString &Folder) {
       SortRecordPointers(P, Compare);
     return P;
   };
-  const std::vector<TMyMCThumbnail *> Folders = Sorted(Scan.Folders, ScanCompareOf(S.LastSortOrder, true, Custom));
-  const std::vector<TMyMCThumbnail *> Files = Sorted(Scan.Files, ScanCompareOf(S.LastSortOrder, false, Custom));
+  const std::vector<TMyMCThumbnail *> Folders =
+      Sorted(Scan.Folders, ScanCompareOf(S.LastSortOrder, true, Custom));
+  const std::vector<TMyMCThumbnail *> Files =
+      Sorted(Scan.Files, ScanCompareOf(S.LastSortOrder, false, Custom));
 
   std::unordered_map<TMyMCThumbnail *, std::unique_ptr<TMyMCThumbnail>> Owned;
   for (TRecordList *L : {&Scan.Folders, &Scan.Files})
@@ -204,7 +226,7 @@ void TMainFrame::ScanFolder(const QString &Folder) {
   for (TMyMCThumbnail *R : Folders) {
     const int Index = static_cast<int>(Rows.size());
     const QString Full = R->FullPath();
-    if (FPreviousFolderIndex == -1 && Full == FPreviousFolder) {
+    if (FPreviousFolderIndex == -1 && Full == this->R.Nav().PreviousFolder()) {
       FPreviousFolderIndex = Index;
       FPreviousFolderName = R->FileName;
     }
@@ -222,28 +244,31 @@ void TMainFrame::ScanFolder(const QString &Folder) {
   for (TMyMCThumbnail *R : Files) {
     const int Index = static_cast<int>(Rows.size());
     FolderTotalBytes += R->FileSize;
-    if (Index == static_cast<int>(Folders.size()) && FFocusIndexAfterFill == -1 && FFocusFileAfterFill.isEmpty())
+    if (Index == static_cast<int>(Folders.size()) && FFocusIndexAfterFill == -1 &&
+        FFocusFileAfterFill.isEmpty())
       FFocusIndexAfterFill = Index;
-    else if (FFocusIndexAfterFill == -1 && !FFocusFileAfterFill.isEmpty() && R->FullPath() == FFocusFileAfterFill) {
+    else if (FFocusIndexAfterFill == -1 && !FFocusFileAfterFill.isEmpty() &&
+             R->FullPath() == FFocusFileAfterFill) {
       FFocusIndexAfterFill = Index;
       FFocusFileAfterFill.clear();
     }
-    R->IsTagged = PendingTagOr(*R, false);
+    R->IsTagged = this->R.Tags().PendingTagOr(*R, false);
     Rows.push_back({std::move(Owned[R]), ScanItemTexts(*R)});
   }
   FFolderCount = static_cast<int>(Folders.size());
   FFileCount = static_cast<int>(Files.size());
-  FTaggedCount = 0;
+  this->R.Tags().SetTaggedCount(0);
   ListView->Model()->SetBlankCaptions(ListView->ViewStyle() == vsIcon);
   ListView->Model()->SetRows(std::move(Rows));
   UpdateCountTexts();
   // The order file follows files added or gone; a folder that could not be read writes nothing.
-  FCustomOrderLoaded = Custom;
+  this->R.Order().SetCustomOrderLoaded(Custom);
   if (Custom && Scan.Error == 0)
-    SaveCustomOrder();
+    this->R.Order().SaveCustomOrder();
 }
 
-void TMainFrame::ListVirtualFolder() {
+void TFolderList::ListVirtualFolder() {
+  TFileListView *const ListView = this->R.W().ListView;
   std::vector<TFileListRow> Rows;
   for (const TMountedVolume &V : MountedVolumes()) {
     auto R = std::make_unique<TMyMCThumbnail>();
@@ -256,8 +281,9 @@ void TMainFrame::ListVirtualFolder() {
     Rows.push_back({std::move(R), TItemTexts()});
   }
   // The natural order of the display names.
-  std::sort(Rows.begin(), Rows.end(),
-            [](const TFileListRow &A, const TFileListRow &B) { return CompareShellItems(*A.Record, *B.Record) < 0; });
+  std::sort(Rows.begin(), Rows.end(), [](const TFileListRow &A, const TFileListRow &B) {
+    return CompareShellItems(*A.Record, *B.Record) < 0;
+  });
   FFolderCount = static_cast<int>(Rows.size());
   FFileCount = 0;
   FolderTotalBytes = 0;
@@ -266,66 +292,69 @@ void TMainFrame::ListVirtualFolder() {
   UpdateCountTexts();
 }
 
-void TMainFrame::UpdateCountTexts() {
-  const TProgramSettings &S = Settings();
+void TFolderList::UpdateCountTexts() {
+  const TProgramSettings &S = R.App().Settings();
   // One of a kind reads in the singular; a translated text stays as it is.
-  QString Folders = Msg(67), Files = Msg(68);
+  QString Folders = R.App().Msg(67), Files = R.App().Msg(68);
   if (FFolderCount == 1 && Folders == u"%1% Folders")
     Folders = QStringLiteral("%1% Folder");
   if (FFileCount == 1 && Files == u"%1% Files (%2%)")
     Files = QStringLiteral("%1% File (%2%)");
-  FolderNumberPanel->setText(S.ShowFolders == 2 || FTaggedOnly ? QString()
-                                                                : FillMessageArgs(Folders, QString::number(FFolderCount)));
-  FileNumberPanel->setText(FillMessageArgs(Files, QString::number(FFileCount),
-                                           FormatFileSize(FolderTotalBytes, QStringLiteral(" "))));
-  if (FFullScreenWindow) {
-    FFullScreenWindow->FolderNumberPanel->setText(FolderNumberPanel->text());
-    FFullScreenWindow->FileNumberPanel->setText(FileNumberPanel->text());
+  R.W().FolderNumberPanel->setText(S.ShowFolders == 2 || FTaggedOnly
+                                       ? QString()
+                                       : FillMessageArgs(Folders, QString::number(FFolderCount)));
+  R.W().FileNumberPanel->setText(FillMessageArgs(Files, QString::number(FFileCount),
+                                                 FormatFileSize(FolderTotalBytes, QStringLiteral(" "))));
+  if (R.Frame().FFullScreenWindow) {
+    R.Frame().FFullScreenWindow->FolderNumberPanel->setText(R.W().FolderNumberPanel->text());
+    R.Frame().FFullScreenWindow->FileNumberPanel->setText(R.W().FileNumberPanel->text());
   }
 }
 
-void TMainFrame::PlaceMessagePanels() {
+void TFolderList::PlaceMessagePanels() {
+  TFileListView *const ListView = R.W().ListView;
   const int W = std::clamp(ListView->width() - 30, 100, 300);
-  for (QLabel *L : {NoItemsMessage, RetrieveingInfoMessage}) {
+  for (QLabel *L : {R.W().NoItemsMessage, R.W().RetrieveingInfoMessage}) {
     L->setFixedWidth(W);
     L->adjustSize();
     L->move((ListView->width() - W) / 2, 40);
   }
 }
 
-void TMainFrame::ShowNoItemsMessage(bool Show) {
+void TFolderList::ShowNoItemsMessage(bool Show) {
   if (!Show) {
-    NoItemsMessage->hide();
+    R.W().NoItemsMessage->hide();
     return;
   }
   if (FScanError != 0 && !FTaggedOnly)
-    NoItemsText = FillMessageArgs(Msg2(98), QString::fromLocal8Bit(std::strerror(FScanError)));
+    NoItemsText = FillMessageArgs(R.App().Msg2(98), QString::fromLocal8Bit(std::strerror(FScanError)));
   else
-    NoItemsText = Msg(FTaggedOnly ? 72 : 71);
-  NoItemsMessage->setText(NoItemsText);
+    NoItemsText = R.App().Msg(FTaggedOnly ? 72 : 71);
+  R.W().NoItemsMessage->setText(NoItemsText);
   PlaceMessagePanels();
-  NoItemsMessage->show();
-  NoItemsMessage->raise();
-  NoItemsMessage->repaint();
+  R.W().NoItemsMessage->show();
+  R.W().NoItemsMessage->raise();
+  R.W().NoItemsMessage->repaint();
 }
 
-void TMainFrame::ShowRetrievingMessage(bool Show) {
-  NoItemsMessage->hide();
+void TFolderList::ShowRetrievingMessage(bool Show) {
+  R.W().NoItemsMessage->hide();
   if (!Show) {
-    RetrieveingInfoMessage->hide();
+    R.W().RetrieveingInfoMessage->hide();
     return;
   }
   PlaceMessagePanels();
-  RetrieveingInfoMessage->show();
-  RetrieveingInfoMessage->raise();
-  RetrieveingInfoMessage->repaint();
+  R.W().RetrieveingInfoMessage->show();
+  R.W().RetrieveingInfoMessage->raise();
+  R.W().RetrieveingInfoMessage->repaint();
 }
 
-void TMainFrame::RefreshCaptions(bool HideNames, TViewStyle Style) {
-  ListView->Model()->SetBlankCaptions(Style == vsIcon || HideNames);
+void TFolderList::RefreshCaptions(bool HideNames, TViewStyle Style) {
+  R.W().ListView->Model()->SetBlankCaptions(Style == vsIcon || HideNames);
 }
 
-void TMainFrame::SetHideFileNames(bool Hide) {
+void TFolderList::SetHideFileNames(bool Hide) {
+  TFileListView *const ListView = R.W().ListView;
   ListView->LockUpdate();
   FHideFileNames = Hide;
   if (ListView->Count() > 0)
@@ -336,44 +365,47 @@ void TMainFrame::SetHideFileNames(bool Hide) {
   ListView->Repaint();
 }
 
-bool TMainFrame::FocusedItemIsFolder() const {
+bool TFolderList::FocusedItemIsFolder() const {
+  TFileListView *const ListView = this->R.W().ListView;
   const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
   return R && R->IsFolder;
 }
 
-void TMainFrame::FinishListFill() {
+void TFolderList::FinishListFill() {
+  TFileListView *const ListView = this->R.W().ListView;
   if (FFillFinished)
     return;
   FFillFinished = true;
   while (ListView->Locked())
     ListView->UnlockUpdate();
   // Until the thumbnail cache makes them, folders show the folder picture.
-  if (Settings().ShowFolders == 0)
+  if (this->R.App().Settings().ShowFolders == 0)
     for (TMyMCThumbnail *R : ListView->Model()->Records())
       if (NeedsFolderPicture(*R)) {
         AssignPlaceholderThumbnail(*R);
       }
   const int Count = ListView->Count();
   if (Count > 0) {
-    auto ScrollTo = [this](int Row) {
+    auto ScrollTo = [this, ListView](int Row) {
       if (ListView->ViewStyle() == vsIcon)
         ListView->ScrollToRow(ItemHalfListAway(Row), false);
       else
         ListView->ScrollToRow(Row, false);
     };
     // The strip shows the same item, scrolled only in full screen.
-    TFullScreenStrip *Strip = FFullScreenWindow ? FFullScreenWindow->ListView : nullptr;
+    TFullScreenStrip *Strip =
+        this->R.Frame().FFullScreenWindow ? this->R.Frame().FFullScreenWindow->ListView : nullptr;
     auto MarkInStrip = [&](int Row, bool Scroll) {
       if (!Strip || Strip->Count() != Count)
         return;
       Strip->SetCurrentRow(Row, true);
-      if (Scroll && IsFullScreen())
+      if (Scroll && this->R.App().Viewer().IsFullScreen())
         Strip->ScrollToRow(TFullScreenStrip::HalfPageItemIndex(*Strip, Row), false);
     };
     const TMyMCThumbnail *Previous = ListView->Model()->Record(FPreviousFolderIndex);
     if (FReturnToParent && Previous && Previous->FileName == FPreviousFolderName) {
       ListView->SetCurrentRow(FPreviousFolderIndex, true);
-      if (!IsFullScreen())
+      if (!this->R.App().Viewer().IsFullScreen())
         ScrollTo(FPreviousFolderIndex);
       MarkInStrip(FPreviousFolderIndex, true);
     } else if (FFocusIndexAfterFill >= 0 && FFocusIndexAfterFill < Count) {
@@ -383,20 +415,21 @@ void TMainFrame::FinishListFill() {
         ScrollTo(FFocusIndexAfterFill);
       } else {
         ListView->ScrollToRow(0, false);
-        if (Strip && IsFullScreen())
+        if (Strip && this->R.App().Viewer().IsFullScreen())
           Strip->ScrollToRow(0, false);
       }
       ListView->SetCurrentRow(FFocusIndexAfterFill, true);
       MarkInStrip(FFocusIndexAfterFill, Requested);
     }
     // The shown file's place and count in the new list (in full screen the list reports no change).
-    FRooms.View().SyncCurrentItemIndex(ListView);
+    this->R.View().SyncCurrentItemIndex(ListView);
   }
-  if (!IsFullScreen() && !FRooms.Tools().SlideshowActive())
+  if (!this->R.App().Viewer().IsFullScreen() && !this->R.Tools().SlideshowActive())
     ListView->Repaint();
 }
 
-int TMainFrame::ItemHalfListAway(int Index) const {
+int TFolderList::ItemHalfListAway(int Index) const {
+  TFileListView *const ListView = R.W().ListView;
   const int Count = ListView->Count();
   if (Index < 0 || Index >= Count)
     return Index;

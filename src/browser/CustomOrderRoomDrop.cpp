@@ -1,8 +1,8 @@
 // The browser list's own drop: the target under the cursor with its mark, the edge scrolling,
 // the reorder of the selection and the copy or move of the selection into a folder item.
 
-#include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "CustomOrderRoom.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -11,6 +11,8 @@
 #include <QScrollBar>
 
 #include "app/MainWin.h"
+#include "browser/FolderList.h"
+#include "browser/MainFrame.h"
 #include "browser/FloatingHints.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -21,7 +23,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 
-void TMainFrame::ShowDropMark() {
+void TCustomOrderRoom::ShowDropMark() {
+  TFileListView *const ListView = R.W().ListView;
   TThumbCellSettings C = ListView->ThumbDelegate()->Settings();
   if (C.DropIndex == FDropIndex && C.DropBefore == FDropBefore)
     return;
@@ -31,9 +34,9 @@ void TMainFrame::ShowDropMark() {
   ListView->ActiveView()->viewport()->update();
 }
 
-void TMainFrame::FindDropTarget(int X, int Y) {
+void TCustomOrderRoom::FindDropTarget(int X, int Y) {
   FDropIndex = -1;
-  const TFileListView *L = ListView;
+  const TFileListView *L = this->R.W().ListView;
   const TThumbnailDelegate *D = L->ThumbDelegate();
   const int Count = L->Count();
   int Item = L->RowAt(QPoint(X, Y));
@@ -68,7 +71,7 @@ void TMainFrame::FindDropTarget(int X, int Y) {
     }
   }
   const TMyMCThumbnail *R = L->Model()->Record(Item);
-  if (!R || Item == FDragOriginIndex)
+  if (!R || Item == this->R.Frame().FDragOriginIndex)
     return;
   if (R->IsFolder && L->SelectionModel()->isRowSelected(Item, {}))
     return;
@@ -77,7 +80,8 @@ void TMainFrame::FindDropTarget(int X, int Y) {
   FDropBefore = X < I.left() + I.width() / 2;
 }
 
-void TMainFrame::DropIntoFolder(const QString &Folder, int Effect) {
+void TCustomOrderRoom::DropIntoFolder(const QString &Folder, int Effect) {
+  TFileListView *const ListView = this->R.W().ListView;
   try {
     QStringList Paths;
     bool Folders = false;
@@ -90,19 +94,19 @@ void TMainFrame::DropIntoFolder(const QString &Folder, int Effect) {
     }
     if (Paths.isEmpty() || !FolderExistsQuiet(Folder))
       return;
-    FOwner->ShowBusyCursor();
+    this->R.App().OwnerWindow()->ShowBusyCursor();
     // The same pause and resume as a drop on the tree: the open folder changes meanwhile.
-    PauseForTreeDrop();
+    this->R.Frame().PauseForTreeDrop();
     bool Aborted = false;
     try {
-      ShellFileOperation(FOwner, Paths, {RemoveTrailingBackslash(Folder)}, Aborted, 0,
+      ShellFileOperation(this->R.App().OwnerWindow(), Paths, {RemoveTrailingBackslash(Folder)}, Aborted, 0,
                          Effect == 1 ? FO_COPY : FO_MOVE);
     } catch (...) {
     }
-    ResumeAfterTreeDrop();
-    FOwner->HideBusyCursor();
-    if (Folders && DirTree->SelectedNode())
-      DirTree->RefreshNode(DirTree->SelectedNode());
+    this->R.Frame().ResumeAfterTreeDrop();
+    this->R.App().OwnerWindow()->HideBusyCursor();
+    if (Folders && this->R.W().DirTree->SelectedNode())
+      this->R.W().DirTree->RefreshNode(this->R.W().DirTree->SelectedNode());
   } catch (...) {
   }
 }
@@ -130,7 +134,7 @@ protected:
 
 } // namespace
 
-void TMainFrame::RegisterListDropTarget() {
+void TCustomOrderRoom::RegisterListDropTarget() {
   if (!DropFileTarget) {
     DropFileTarget = new TListDropTarget(this);
     DropFileTarget->setObjectName(QStringLiteral("DropFileTarget"));
@@ -146,12 +150,17 @@ void TMainFrame::RegisterListDropTarget() {
       DropFileTargetDrop(Sender, Shift, P, Effect);
     };
     DropFileTarget->OnLeave = [this](QObject *Sender) { DropFileTargetLeave(Sender); };
-    DropScrollTimer = NewTimer(this, "DropScrollTimer");
+    DropScrollTimer = TMainFrame::NewTimer(this, "DropScrollTimer");
     DropScrollTimer->SetInterval(25);
     DropScrollTimer->OnTimer = [this](QObject *) { DropAutoScroll(FLastDropPoint); };
   }
   // The thumbnail view is the only one that takes drops; the view's own drop handling stays off.
-  DropFileTarget->RegisterControl(ListView->IconView());
+  DropFileTarget->RegisterControl(R.W().ListView->IconView());
+}
+
+void TCustomOrderRoom::UnregisterListDropTarget() {
+  if (DropFileTarget)
+    DropFileTarget->UnregisterControl();
 }
 
 namespace {
@@ -162,25 +171,25 @@ bool DropRefused(const TMainFrame &F) {
 
 } // namespace
 
-void TMainFrame::DropFileTargetEnter(QObject *, TShiftState, QPoint, int &Effect) {
-  if (DropRefused(*this)) {
+void TCustomOrderRoom::DropFileTargetEnter(QObject *, TShiftState, QPoint, int &Effect) {
+  if (DropRefused(R.Frame())) {
     Effect = DROPEFFECT_NONE;
     return;
   }
-  ListView->ThumbDelegate()->ShowTips = false;
+  R.W().ListView->ThumbDelegate()->ShowTips = false;
 }
 
-void TMainFrame::DropAutoScroll(const QPoint &Point) {
+void TCustomOrderRoom::DropAutoScroll(const QPoint &Point) {
   if (FAutoScrollDelay < 50 || FAutoScrollDelay > 100)
     FAutoScrollDelay = 100;
-  QAbstractScrollArea *View = ListView->IconView();
+  QAbstractScrollArea *View = R.W().ListView->IconView();
   const int Height = View->viewport()->height();
   const bool Up = Point.y() >= 0 && Point.y() <= 20, Down = Point.y() >= Height - 20 && Point.y() < Height;
   if (!Up && !Down) {
     DropScrollTimer->SetEnabled(false);
     return;
   }
-  const int64_t Now = TickCount();
+  const int64_t Now = TMainFrame::TickCount();
   if (Now - FLastAutoScrollTick > FAutoScrollDelay) {
     View->verticalScrollBar()->triggerAction(Up ? QAbstractSlider::SliderSingleStepSub
                                                 : QAbstractSlider::SliderSingleStepAdd);
@@ -191,26 +200,27 @@ void TMainFrame::DropAutoScroll(const QPoint &Point) {
   DropScrollTimer->SetEnabled(true); // the cursor may rest at the edge: no moves come then
 }
 
-void TMainFrame::DropFileTargetDragOver(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
-  if (DropRefused(*this)) {
+void TCustomOrderRoom::DropFileTargetDragOver(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
+  if (DropRefused(this->R.Frame())) {
     Effect = DROPEFFECT_NONE;
     return;
   }
   FLastDropPoint = Point;
   DropAutoScroll(Point);
   FindDropTarget(Point.x(), Point.y());
-  const TMyMCThumbnail *R = ListView->Model()->Record(FDropIndex);
+  const TMyMCThumbnail *R = this->R.W().ListView->Model()->Record(FDropIndex);
   Effect = R && R->IsFolder && Shift.testFlag(ssCtrl) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
   ShowDropMark();
 }
 
-void TMainFrame::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
+void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
+  TFileListView *const ListView = this->R.W().ListView;
   DropScrollTimer->SetEnabled(false);
-  const int Interval = FRooms.View().GetDrawImageTimer() ? FRooms.View().GetDrawImageTimer()->Interval() : 0;
-  if (FRooms.View().GetDrawImageTimer())
-    FRooms.View().GetDrawImageTimer()->SetEnabled(false);
+  const int Interval = this->R.View().GetDrawImageTimer() ? this->R.View().GetDrawImageTimer()->Interval() : 0;
+  if (this->R.View().GetDrawImageTimer())
+    this->R.View().GetDrawImageTimer()->SetEnabled(false);
   try {
-    if (DropRefused(*this)) {
+    if (DropRefused(this->R.Frame())) {
       Effect = DROPEFFECT_NONE;
     } else {
       Effect = Shift.testFlag(ssCtrl) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
@@ -220,23 +230,24 @@ void TMainFrame::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, 
         // The copy or move runs after the drag loop has ended.
         const QString Folder = AddTrailingBackslash(R->FullPath());
         const int Kind = Effect;
-        QMetaObject::invokeMethod(this, [this, Folder, Kind] { DropIntoFolder(Folder, Kind); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, Folder, Kind] { DropIntoFolder(Folder, Kind); }, Qt::QueuedConnection);
       } else if (R && !R->IsFolder) {
         MoveSelectionTo(FDropIndex);
       }
     }
   } catch (...) {
   }
-  ResetMouseTracking();
+  this->R.Frame().ResetMouseTracking();
   ShowDropMark();
-  ApplyFloatingHints(*this);
-  if (FRooms.View().GetDrawImageTimer() && Interval > 0 && FRooms.View().GetDrawImageTimer()->Interval() == 0)
-    FRooms.View().GetDrawImageTimer()->SetInterval(Interval);
+  ApplyFloatingHints(this->R.Frame());
+  if (this->R.View().GetDrawImageTimer() && Interval > 0 && this->R.View().GetDrawImageTimer()->Interval() == 0)
+    this->R.View().GetDrawImageTimer()->SetInterval(Interval);
 }
 
-void TMainFrame::DropFileTargetLeave(QObject *) {
+void TCustomOrderRoom::DropFileTargetLeave(QObject *) {
   DropScrollTimer->SetEnabled(false);
   FDropIndex = -1;
   ShowDropMark();
-  ApplyFloatingHints(*this);
+  ApplyFloatingHints(R.Frame());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the frame's file-rewriting batches share.
+// What the file-rewriting batches share.
 
 #include <atomic>
 

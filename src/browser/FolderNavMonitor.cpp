@@ -2,11 +2,14 @@
 // the mount-table watch that refreshes Computer in the tree and leaves a folder whose volume
 // went away.
 
-#include "MainFrame.h"
+#include "FolderNav.h"
+#include "FileCommands.h"
 
 #include <QTreeWidgetItem>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DirMonitor.h"
 #include "platform/USBDetector.h"
@@ -26,20 +29,21 @@ QString VolumeOf(const QString &Folder) {
 
 } // namespace
 
-void TMainFrame::StartFolderMonitor(const QString &Folder) {
-  FControlsEnabled = true;
+void TFolderNav::StartFolderMonitor(const QString &Folder) {
+  R.Frame().FControlsEnabled = true;
   StopFolderMonitor();
   try {
     FDirMonitor = new TMyDirMonitor([this] { FolderMonitorNotify(); }, this);
     FDirMonitor->SetWatch(Folder, false,
-                          TMyDirMonitor::FILE_NOTIFY_CHANGE_FILE_NAME | TMyDirMonitor::FILE_NOTIFY_CHANGE_DIR_NAME);
+                          TMyDirMonitor::FILE_NOTIFY_CHANGE_FILE_NAME |
+                              TMyDirMonitor::FILE_NOTIFY_CHANGE_DIR_NAME);
     FMonitoredVolume = VolumeOf(Folder);
     FDirMonitor->Start(); // a folder that cannot be watched stays unwatched
   } catch (...) {
   }
 }
 
-void TMainFrame::StopFolderMonitor() {
+void TFolderNav::StopFolderMonitor() {
   if (!FDirMonitor)
     return;
   FDirMonitor->Stop();
@@ -47,25 +51,25 @@ void TMainFrame::StopFolderMonitor() {
   FDirMonitor = nullptr;
 }
 
-void TMainFrame::RestartFolderMonitor() {
+void TFolderNav::RestartFolderMonitor() {
   if (FVirtualFolder)
     return;
   if (!FCurrentFolder.isEmpty() && FolderExistsQuiet(FCurrentFolder))
     StartFolderMonitor(FCurrentFolder);
 }
 
-void TMainFrame::FolderMonitorNotify() {
-  if (!MainWinReady() || !FControlsEnabled || FVirtualFolder || FCurrentFolder.isEmpty())
+void TFolderNav::FolderMonitorNotify() {
+  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || FVirtualFolder || FCurrentFolder.isEmpty())
     return;
   // A burst of notices restarts the countdown: one rescan about 0.5 s after the last.
-  FRescanPending = true;
+  R.List().MarkQuietRescan();
   FTreeFollowPending = true;
-  SmartRefreshTimer->SetEnabled(false);
-  SmartRefreshTimer->SetInterval(500);
-  SmartRefreshTimer->SetEnabled(true);
+  R.W().SmartRefreshTimer->SetEnabled(false);
+  R.W().SmartRefreshTimer->SetInterval(500);
+  R.W().SmartRefreshTimer->SetEnabled(true);
 }
 
-void TMainFrame::StartDeviceDetection() {
+void TFolderNav::StartDeviceDetection() {
   FUSBDetector = new TUSBDetector(this, [] {
     QStringList Roots;
     for (const TMountedVolume &V : MountedVolumes())
@@ -75,9 +79,9 @@ void TMainFrame::StartDeviceDetection() {
   FUSBDetector->OnDeviceChange = [this](TUSBDetector *Sender, int Change) { DeviceChanged(Sender, Change); };
 }
 
-void TMainFrame::DeviceChanged(TUSBDetector *, int Change) {
+void TFolderNav::DeviceChanged(TUSBDetector *, int Change) {
   if (!FUSBTimer) {
-    FUSBTimer = NewTimer(this, "FUSBTimer");
+    FUSBTimer = TMainFrame::NewTimer(this, "FUSBTimer");
     FUSBTimer->OnTimer = [this](QObject *) { USBTimerTimer(); };
   }
   FDeviceArrived = Change == 1;
@@ -87,27 +91,27 @@ void TMainFrame::DeviceChanged(TUSBDetector *, int Change) {
   FUSBTimer->SetEnabled(true);
 }
 
-QTreeWidgetItem *TMainFrame::ComputerNode() const {
-  for (int I = 0; I < DirTree->topLevelItemCount(); ++I) {
-    QTreeWidgetItem *Node = DirTree->topLevelItem(I);
-    if (DirTree->NodeID(Node).Special == SF_DRIVES)
+QTreeWidgetItem *TFolderNav::ComputerNode() const {
+  for (int I = 0; I < R.W().DirTree->topLevelItemCount(); ++I) {
+    QTreeWidgetItem *Node = R.W().DirTree->topLevelItem(I);
+    if (R.W().DirTree->NodeID(Node).Special == SF_DRIVES)
       return Node;
   }
   return nullptr;
 }
 
-void TMainFrame::OpenComputerFolder() {
+void TFolderNav::OpenComputerFolder() {
   const TFolderID Computer{SF_DRIVES, QString()};
   if (QTreeWidgetItem *Node = ComputerNode()) {
-    const QSignalBlocker Block(DirTree);
-    DirTree->setCurrentItem(Node);
+    const QSignalBlocker Block(R.W().DirTree);
+    R.W().DirTree->setCurrentItem(Node);
   }
   FRequestedFolder = SpecialFolderName(SF_DRIVES);
-  QueueFolderOpen(Computer);
+  R.List().QueueFolderOpen(Computer);
 }
 
-void TMainFrame::USBTimerTimer() {
-  if (!MainWinReady() || !FControlsEnabled || FileOperationBusy)
+void TFolderNav::USBTimerTimer() {
+  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Files().FileOperationBusy())
     return;
   FUSBTimer->SetEnabled(false);
   if (FUSBTimer->Tag() >= 2)
@@ -118,23 +122,31 @@ void TMainFrame::USBTimerTimer() {
     const bool FolderGone = First && !FVirtualFolder && !FCurrentFolder.isEmpty() && FCurrentFolder != u"*" &&
                             !FolderExistsQuiet(FCurrentFolder);
     if (FolderGone)
-      LeaveVanishedFolder();
+      R.List().LeaveVanishedFolder();
     bool Changed = false;
     if (QTreeWidgetItem *Node = ComputerNode()) {
       const int Before = Node->childCount();
-      DirTree->RefreshNode(Node);
+      R.W().DirTree->RefreshNode(Node);
       Changed = Node->childCount() != Before;
       if (!Changed) {
-        DirTree->RefreshNode(Node);
+        R.W().DirTree->RefreshNode(Node);
         Changed = Node->childCount() != Before;
       }
-      if (Changed && FVirtualFolder && DirTree->SelectedNode() == Node)
-        QueueFolderOpen(DirTree->SelectedID());
+      if (Changed && FVirtualFolder && R.W().DirTree->SelectedNode() == Node)
+        R.List().QueueFolderOpen(R.W().DirTree->SelectedID());
     }
     if (FDeviceArrived && !Changed && First) {
       FUSBTimer->SetInterval(5000);
       FUSBTimer->SetEnabled(true);
     }
   } catch (...) {
+  }
+}
+
+void TFolderNav::TreeFollowRescan() {
+  if (FTreeFollowPending && !FVirtualFolder) {
+    FTreeFollowPending = false;
+    if (QTreeWidgetItem *Node = R.W().DirTree->NodeOfFolder(FCurrentFolder))
+      R.W().DirTree->RefreshNode(Node);
   }
 }

@@ -1,16 +1,18 @@
 // Lossless JPEG rotation and flipping of files (the JPEG through the lossless tool, other
 // formats loaded, turned and saved again), of the selection and by EXIF orientation.
 
-#include "MainFrame.h"
+#include "FileCommands.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include "browser/FolderList.h"
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrameLossless_p.h"
+#include "browser/FileCommandsLossless_p.h"
 #include "browser/LosslessJpeg.h"
 #include "browser/LosslessMetadata.h"
 #include "controls/FileListModel.h"
@@ -46,18 +48,18 @@ bool IsUnrotatableExtension(const QString &FileName) {
 
 } // namespace
 
-QStringList TMainFrame::SelectedFilesInListOrder() const {
+QStringList TFileCommands::SelectedFilesInListOrder() const {
   QStringList Paths;
-  const TFileListView *List = GetActiveListView(); // the strip's in full screen
+  const TFileListView *List = R.App().Browser().GetActiveListView(); // the strip's in full screen
   for (int Row : List->SelectedRows()) {
-    const TMyMCThumbnail *R = List->Model()->Record(Row);
-    if (R && !R->IsFolder && !R->FolderPath.isEmpty())
-      Paths << R->FullPath();
+    const TMyMCThumbnail *Rec = List->Model()->Record(Row);
+    if (Rec && !Rec->IsFolder && !Rec->FolderPath.isEmpty())
+      Paths << Rec->FullPath();
   }
   return Paths;
 }
 
-bool TMainFrame::RunLosslessTransform(const QString &FileName, int Code) {
+bool TFileCommands::RunLosslessTransform(const QString &FileName, int Code) {
   try {
     if (Code == ltNone)
       return ResetExifOrientation(FileName);
@@ -66,7 +68,7 @@ bool TMainFrame::RunLosslessTransform(const QString &FileName, int Code) {
     TimgData Metadata;
     const bool Layout = ReadJpegLayout(Metadata, FileName);
     // A source not read whole: the tool's copy of its metadata stays, with the orientation reset.
-    return RunLosslessTool(FindLosslessTool(LosslessTool), Args, FileName, FileName, [&](const QString &Temp) {
+    return RunLosslessTool(FindLosslessTool(FLosslessTool), Args, FileName, FileName, [&](const QString &Temp) {
       return Layout ? RestoreJpegMetadata(Metadata, Temp, Code) : ResetExifOrientation(Temp);
     });
   } catch (...) {
@@ -74,13 +76,13 @@ bool TMainFrame::RunLosslessTransform(const QString &FileName, int Code) {
   }
 }
 
-bool TMainFrame::TransformJpegFile(const QString &FileName, int Code, bool KeepDate) {
+bool TFileCommands::TransformJpegFile(const QString &FileName, int Code, bool KeepDate) {
   if (!FileExistsNotDir(FileName))
     return false;
   const TFileStamp Old = ReadFileStamp(FileName);
   if (!RunLosslessTransform(FileName, Code)) {
-    if (!IsFullScreen())
-      Messager->MessageDlg(FillMessageArgs(Msg(11), FileName), mtInformation, mbOKOnly);
+    if (!R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(11), FileName), mtInformation, mbOKOnly);
     return false;
   }
   if (KeepDate)
@@ -88,12 +90,12 @@ bool TMainFrame::TransformJpegFile(const QString &FileName, int Code, bool KeepD
   return true;
 }
 
-void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View) {
+void TFileCommands::RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View) {
   if (!FileExistsNotDir(FileName) || !View)
     return;
   const auto Refuse = [&] {
-    if (!IsFullScreen())
-      Messager->MessageDlg(FillMessageArgs(Msg(12), FileName), mtError, mbOKOnly);
+    if (!R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(12), FileName), mtError, mbOKOnly);
   };
   if (IsUnrotatableExtension(FileName)) {
     Refuse();
@@ -101,13 +103,13 @@ void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Opera
   }
   TImgIO *IO = View->IO();
   TIOParamsVals *P = IO->IOParams();
-  const bool Auto = Settings().AutoOrientation;
+  const bool Auto = R.App().Settings().AutoOrientation;
   IO->ParamsFromFile(FileName);
   if (P->FILETYPE == ioJPEG) {
     const int Code = LosslessCodeForLetter(Operation, P->EXIF_ORIENTATION, Auto);
     if (Code >= 0)
       TransformJpegFile(FileName, Code, true);
-    FRescanPending = true;
+    R.App().Browser().MarkQuietRescan();
     return;
   }
   if ((P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1) || (P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT > 1) ||
@@ -135,35 +137,38 @@ void TMainFrame::RotateFileAndSave(const QString &FileName, const QString &Opera
     IO->SaveToFile(FileName);
     if (IO->AbortFlag())
       throw std::runtime_error("save");
-    FRescanPending = true;
+    R.App().Browser().MarkQuietRescan();
     WriteFileStamp(FileName, Old, LosslessDateStep);
   } catch (...) {
-    if (!IsFullScreen())
-      Messager->MessageDlg(FillMessageArgs(Msg(13), FileName), mtError, mbOKOnly);
+    if (!R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(13), FileName), mtError, mbOKOnly);
   }
 }
 
-bool TMainFrame::ConfirmLosslessRotation(const QString &Question) {
-  return AskWithNoMoreOption(Question, 0, 2, 0, 5, 5);
+bool TFileCommands::ConfirmLosslessRotation(const QString &Question) {
+  return R.App().AskWithNoMoreOption(Question, 0, 2, 0, 5, 5);
 }
 
-void TMainFrame::RunFileBatch(const QStringList &Files, const QString &Label,
+void TFileCommands::RunFileBatch(const QStringList &Files, const QString &Label,
                               const std::function<void(const QString &FileName)> &Step) {
   if (Files.isEmpty())
     return;
-  InitProgressDialog(Msg(61), Label);
-  PauseBackgroundWork(true);
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  Fr.InitProgressDialog(R.App().Msg(61), Label);
+  Fr.PauseBackgroundWork(true);
   try {
+    QProgressDialog *ProgressDialog = Fr.ProgressDialog;
     ProgressDialog->show();
     for (int I = 0; I < Files.size(); ++I) {
       try {
         Step(Files[I]);
       } catch (...) {
       }
-      if (Files[I] == GetCurrentFile())
-        ShowImageFile(GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
-      if (Files[I] == GetPreloadedFile())
-        ClearNextImageCache();
+      if (Files[I] == V.GetCurrentFile())
+        V.ShowImageFile(V.GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (Files[I] == V.GetPreloadedFile())
+        V.ClearNextImageCache();
       ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
       QCoreApplication::processEvents();
       if (ProgressDialog->property("Tag").toInt() == 1)
@@ -173,25 +178,26 @@ void TMainFrame::RunFileBatch(const QStringList &Files, const QString &Label,
     ProgressDialog->hide();
   } catch (...) {
   }
-  ResumeBackgroundWork(true, 50);
+  Fr.ResumeBackgroundWork(true, 50);
 }
 
-void TMainFrame::LosslessTransformSelected(const QString &Operation, int) {
-  if (FindLosslessTool(LosslessTool).isEmpty())
+void TFileCommands::LosslessTransformSelected(const QString &Operation, int) {
+  if (FindLosslessTool(FLosslessTool).isEmpty())
     return;
   const QStringList Files = SelectedFilesInListOrder();
-  if (Files.isEmpty() || !ConfirmLosslessRotation(Msg(16)))
+  if (Files.isEmpty() || !ConfirmLosslessRotation(R.App().Msg(16)))
     return;
-  const TImageBusyGuard Busy(FImageBusy);
-  FinishPendingLoad(false);
+  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  R.Frame().FinishPendingLoad(false);
+  TImgView &Img = R.W().Img;
   const bool ViewFocused = Img.hasFocus();
   TImgView Scratch;
-  RunFileBatch(Files, Msg(17), [&](const QString &F) { RotateFileAndSave(F, Operation, &Scratch); });
+  RunFileBatch(Files, R.App().Msg(17), [&](const QString &F) { RotateFileAndSave(F, Operation, &Scratch); });
   if (ViewFocused)
     Img.setFocus();
 }
 
-bool TMainFrame::NeedsExifRotation(const QString &FileName) {
+bool TFileCommands::NeedsExifRotation(const QString &FileName) {
   if (FindFileFormat(FileName, false) != ioJPEG)
     return false;
   TimgData Data;
@@ -201,7 +207,7 @@ bool TMainFrame::NeedsExifRotation(const QString &FileName) {
   return Orientation == 3 || Orientation == 6 || Orientation == 8;
 }
 
-void TMainFrame::RotateFileByExif(const QString &FileName) {
+void TFileCommands::RotateFileByExif(const QString &FileName) {
   if (!NeedsExifRotation(FileName))
     return;
   TimgData Data;
@@ -214,29 +220,30 @@ void TMainFrame::RotateFileByExif(const QString &FileName) {
   }
 }
 
-void TMainFrame::AutoRotateSelectedByExif() {
-  const TImageBusyGuard Busy(FImageBusy);
-  FOwner->ShowBusyCursor();
-  SetControlsEnabled(false);
+void TFileCommands::AutoRotateSelectedByExif() {
+  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  TMainWin *Owner = R.App().OwnerWindow();
+  Owner->ShowBusyCursor();
+  R.App().Browser().SetControlsEnabled(false);
   try {
     const QStringList Files = SelectedFilesInListOrder();
     int Count = 0;
     for (const QString &F : Files)
       Count += NeedsExifRotation(F) ? 1 : 0;
-    FOwner->HideBusyCursor();
+    Owner->HideBusyCursor();
     if (Count == 0) {
-      Messager->MessageDlg(Msg(32), mtInformation, mbOKOnly);
-    } else if (ConfirmLosslessRotation(FillMessageArgs(Msg(33), QString::number(Count)))) {
-      FinishPendingLoad(false);
-      RunFileBatch(Files, Msg(66), [this](const QString &F) { RotateFileByExif(F); });
+      R.W().Messager->MessageDlg(R.App().Msg(32), mtInformation, mbOKOnly);
+    } else if (ConfirmLosslessRotation(FillMessageArgs(R.App().Msg(33), QString::number(Count)))) {
+      R.Frame().FinishPendingLoad(false);
+      RunFileBatch(Files, R.App().Msg(66), [this](const QString &F) { RotateFileByExif(F); });
     }
   } catch (...) {
   }
-  SetControlsEnabled(true);
-  FOwner->HideBusyCursor();
+  R.App().Browser().SetControlsEnabled(true);
+  Owner->HideBusyCursor();
 }
 
-void TMainFrame::RotatebasedonEXIFOrientation1Click() {
+void TFileCommands::RotatebasedonEXIFOrientation1Click() {
   if (!SelectedFilesInListOrder().isEmpty())
     AutoRotateSelectedByExif();
 }

@@ -1,8 +1,7 @@
-// The folder tree's mouse: full screen on the middle button, the focus following the mouse, and
-// the drop target marked while a drag moves over the tree.
+// The folder tree's mouse: full screen on the middle button and the focus following the mouse.
 
-#include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "FolderNav.h"
 #include "editing/Editing.h"
 
 #include <QApplication>
@@ -10,38 +9,41 @@
 #include <QTimer>
 
 #include "settings/ProgramSettings.h"
+#include "browser/ListInput.h"
+#include "browser/MainFrame.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Graphics.h"
 #include "platform/WindowUtils.h"
 
-void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
-  if (!MainWinReady())
+void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
+  if (!R.Frame().MainWinReady())
     return;
   try {
     switch (Event.type()) {
     case QEvent::MouseButtonPress:
-      FListMouseDown = false;
-      FRooms.View().NoteActivity();
+      R.ListInput().SetListMouseDown(false);
+      R.View().NoteActivity();
       // After the press is delivered: full screen shown inside it would leave the tree holding
       // the mouse and the keys.
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
-          if (MainWinReady())
-            FRooms.Editing().FullScreenMenu1Click();
+          if (R.Frame().MainWinReady())
+            R.Editing().FullScreenMenu1Click();
         });
       break;
-    case QEvent::MouseButtonRelease: FListMouseDown = false; break;
+    case QEvent::MouseButtonRelease: R.ListInput().SetListMouseDown(false); break;
     case QEvent::MouseMove: {
       const Qt::KeyboardModifiers Mods =
           Event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
       if (Mods != Qt::NoModifier && Mods != Qt::ControlModifier)
         break;
-      FListMouseDown = false;
+      R.ListInput().SetListMouseDown(false);
       const QWidget *Focus = QApplication::focusWidget();
-      const bool HistoryFocused = Focus && (Focus == HistroyList || HistroyList->isAncestorOf(Focus));
-      if (!DirTree->hasFocus() && !HistoryFocused && DirTree->isVisible())
-        SafeSetFocus(DirTree);
+      const bool HistoryFocused =
+          Focus && (Focus == R.W().HistroyList || R.W().HistroyList->isAncestorOf(Focus));
+      if (!R.W().DirTree->hasFocus() && !HistoryFocused && R.W().DirTree->isVisible())
+        SafeSetFocus(R.W().DirTree);
       break;
     }
     default: break;
@@ -50,7 +52,3 @@ void TMainFrame::DirTreeMouseEvent(const QMouseEvent &Event) {
   }
 }
 
-void TMainFrame::MarkTreeDropTarget(const QPoint &Point) {
-  QTreeWidgetItem *Node = Point.x() < 0 || DropFolderAt(Point).isEmpty() ? nullptr : DirTree->itemAt(Point);
-  DirTree->SetDropTarget(Node, ToQColor(Settings().DragIndicatorColor));
-}

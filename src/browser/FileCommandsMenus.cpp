@@ -1,10 +1,10 @@
 // The list's two pop-up menus and their file commands, renaming an item in place, the
 // properties windows, the shared progress dialog and the folder tree's file commands.
 
-#include "MainFrame.h"
 #include "viewer/Viewer.h"
+#include "FileCommands.h"
 #include "editing/Editing.h"
-#include "MainFrameTree_p.h"
+#include "FolderNav_p.h"
 
 #include <functional>
 
@@ -16,8 +16,11 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "browser/CustomOrderRoom.h"
+#include "browser/FolderList.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "settings/StringCollection99.h"
@@ -32,6 +35,8 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 #include "browser/ToolLaunchers.h"
 #include "viewer/InfoPanel.h"
 
@@ -65,7 +70,7 @@ void AddMainItem(QMenu *Menu, TMainWin *Win, const char *Name) {
 
 } // namespace
 
-bool TMainFrame::ClipboardHasFiles() const {
+bool TFileCommands::ClipboardHasFiles() const {
   try {
     return Clipboard()->HasFiles();
   } catch (...) {
@@ -73,7 +78,7 @@ bool TMainFrame::ClipboardHasFiles() const {
   }
 }
 
-void TMainFrame::BuildFileMenus() {
+void TFileCommands::BuildFileMenus() {
   // The frame's texts of these commands.
   const std::pair<int, const char *> Texts[] = {{23, "Failed to rename the file or folder."},
                                                 {38, "Close"},
@@ -81,37 +86,38 @@ void TMainFrame::BuildFileMenus() {
                                                 {40, "Full Screen"},
                                                 {70, "Deleting the file ..."}};
   for (const auto &[N, T] : Texts)
-    MyStringCollection->setProperty(
+    R.W().MyStringCollection->setProperty(
         QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
         QVariant::fromValue(AnsiString(QString::fromUtf8(T))));
 
-  ListViewEditTimer = NewTimer(this, "ListViewEditTimer");
-  ListViewEditTimer->OnTimer = [this](QObject *) { ListViewEditTimerTimer(); };
+  FListViewEditTimer = TMainFrame::NewTimer(this, "ListViewEditTimer");
+  FListViewEditTimer->OnTimer = [this](QObject *) { ListViewEditTimerTimer(); };
 
-  FileContextMenu = new QMenu(this);
-  FileContextMenu->setObjectName(QStringLiteral("FileContextMenu"));
-  QMenu *M = FileContextMenu;
-  Context_FullScreen = NewItem(M, "Context_FullScreen", Msg(40), Qt::Key_Return);
+  TMainWin *Win = R.App().OwnerWindow();
+  FFileContextMenu = new QMenu(&FForm);
+  FFileContextMenu->setObjectName(QStringLiteral("FileContextMenu"));
+  QMenu *M = FFileContextMenu;
+  Context_FullScreen = NewItem(M, "Context_FullScreen", R.App().Msg(40), Qt::Key_Return);
   connect(Context_FullScreen, &QAction::triggered, this, [this] {
-    if (IsFullScreen())
-      ToggleFullScreen();
+    if (R.App().Viewer().IsFullScreen())
+      R.Frame().ToggleFullScreen();
     else
-      BntFullScreenClick();
+      R.ListInput().BntFullScreenClick();
   });
-  M->addAction(Context_OpeninWindowsExplorer);
-  AddMainItem(M, FOwner, "Slideshow1");
+  M->addAction(R.W().Context_OpeninWindowsExplorer);
+  AddMainItem(M, Win, "Slideshow1");
   M->addSeparator();
-  M->addMenu(EditWith1);
-  AddMainItem(M, FOwner, "ools1");
-  AddMainItem(M, FOwner, "JPEGLosslessRotate1");
-  AddMainItem(M, FOwner, "SetasWallpaper1");
-  AddMainItem(M, FOwner, "Tag1");
+  M->addMenu(R.W().EditWith1);
+  AddMainItem(M, Win, "ools1");
+  AddMainItem(M, Win, "JPEGLosslessRotate1");
+  AddMainItem(M, Win, "SetasWallpaper1");
+  AddMainItem(M, Win, "Tag1");
   M->addSeparator();
   // The selected file's image, not the viewer's: the frame's own item with the main menu's caption.
-  NewItem(M, "Context_ImageCopy", FOwner->MenuItem(QStringLiteral("Copy1"))->text(), {},
-          [this] { FRooms.Tools().Context_ImageCopyClick(); });
-  AddMainItem(M, FOwner, "Print1");
-  AddMainItem(M, FOwner, "Email1");
+  NewItem(M, "Context_ImageCopy", Win->MenuItem(QStringLiteral("Copy1"))->text(), {},
+          [this] { R.Tools().Context_ImageCopyClick(); });
+  AddMainItem(M, Win, "Print1");
+  AddMainItem(M, Win, "Email1");
   M->addSeparator();
   Context_Copy = NewItem(M, "Context_Copy", QStringLiteral("Copy"), QKeySequence::Copy,
                          [this] { CopyFilesToClipboard(); });
@@ -129,128 +135,132 @@ void TMainFrame::BuildFileMenus() {
                            [this] { ListViewEditTimerTimer(); });
   M->addSeparator();
   Context_NewFolder =
-      NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
-  AddMainItem(M, FOwner, "Refresh1");
+      NewItem(M, "Context_NewFolder", QStringLiteral("New Folder"), {}, [this] { R.Nav().NewFolderButtonClick(); });
+  AddMainItem(M, Win, "Refresh1");
   Context_CompletelyRefresh = NewItem(M, "Context_CompletelyRefresh", QStringLiteral("Completely Refresh"),
                                       {}, [this] { CompletelyRefreshMenuClick(); });
-  AddMainItem(M, FOwner, "ShuffleImages1");
+  AddMainItem(M, Win, "ShuffleImages1");
   M->addSeparator();
   Context_SelectAll = NewItem(M, "Context_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
-                              [this] { SelectAllItems(); });
+                              [this] { R.ListInput().SelectAllItems(); });
   Context_FileProperity = NewItem(M, "Context_FileProperity", QStringLiteral("File Properties"), {},
                                   [this] { Context_FileProperityClick(); });
-  connect(FileContextMenu, &QMenu::aboutToShow, this, [this] { FileContextMenuPopup(); });
+  connect(FFileContextMenu, &QMenu::aboutToShow, this, [this] { FileContextMenuPopup(); });
 
-  Folder_Menu = new QMenu(this);
-  Folder_Menu->setObjectName(QStringLiteral("Folder_Menu"));
-  M = Folder_Menu;
+  FFolder_Menu = new QMenu(&FForm);
+  FFolder_Menu->setObjectName(QStringLiteral("Folder_Menu"));
+  M = FFolder_Menu;
   Folder_Paste = NewItem(M, "Folder_Paste", QStringLiteral("Paste"), QKeySequence::Paste,
                          [this] { PasteFilesFromClipboard(); });
   M->addSeparator();
   Folder_SelectAll = NewItem(M, "Folder_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
-                             [this] { SelectAllItems(); });
-  NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { Folder_SelectNoneClick(); });
+                             [this] { R.ListInput().SelectAllItems(); });
+  NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { R.ListInput().Folder_SelectNoneClick(); });
   M->addSeparator();
-  NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { NewFolderButtonClick(); });
+  NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { R.Nav().NewFolderButtonClick(); });
   NewItem(M, "DownloadPhotosHere1", QStringLiteral("Download Photos Here"), {},
-          [this] { FRooms.Tools().DownloadPhotosHere1Click(); });
-  M->addAction(Context_OpeninWindowsExplorer);
-  AddMainItem(M, FOwner, "Refresh1");
+          [this] { R.Tools().DownloadPhotosHere1Click(); });
+  M->addAction(R.W().Context_OpeninWindowsExplorer);
+  AddMainItem(M, Win, "Refresh1");
   NewItem(M, "Folder_CompletelyRefresh", QStringLiteral("Completely Refresh"), {},
           [this] { CompletelyRefreshMenuClick(); });
-  AddMainItem(M, FOwner, "ShuffleImages1");
+  AddMainItem(M, Win, "ShuffleImages1");
   M->addSeparator();
   NewItem(M, "Folder_Properties", QStringLiteral("Folder Properties"), {},
           [this] { Folder_PropertiesClick(); });
-  connect(Folder_Menu, &QMenu::aboutToShow, this, [this] { Folder_MenuPopup(); });
+  connect(FFolder_Menu, &QMenu::aboutToShow, this, [this] { Folder_MenuPopup(); });
 
   // The list panel's buttons.
-  connect(BntCopyTo, &QToolButton::clicked, this, [this] { BntCopyToClick(); });
-  connect(BntMoveTo, &QToolButton::clicked, this, [this] { BntMoveToClick(); });
-  connect(BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(); });
+  connect(R.W().BntCopyTo, &QToolButton::clicked, this, [this] { BntCopyToClick(); });
+  connect(R.W().BntMoveTo, &QToolButton::clicked, this, [this] { BntMoveToClick(); });
+  connect(R.W().BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(); });
 }
 
-void TMainFrame::CompletelyRefreshMenuClick() {
-  if (!FVirtualFolder && FolderExistsQuiet(FCurrentFolder))
-    RebuildFolderThumbnails();
+void TFileCommands::CompletelyRefreshMenuClick() {
+  if (!R.Nav().VirtualFolder() && FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
+    R.List().RebuildFolderThumbnails();
 }
 
-void TMainFrame::FileContextMenuPopup() {
+void TFileCommands::FileContextMenuPopup() {
   try {
-    FContextMenuTick = TickCount();
-    FOwner->skSkinMainMenuBar1MouseEnter(); // the shared items' state
-    const TProgramSettings &S = Settings();
-    if (IsFullScreen() && FOwner->isVisible()) {
-      Context_FullScreen->setText(Msg(38));
+    FContextMenuTick = TMainFrame::TickCount();
+    TMainWin *Win = R.App().OwnerWindow();
+    Win->skSkinMainMenuBar1MouseEnter(); // the shared items' state
+    const TProgramSettings &S = R.App().Settings();
+    const bool FullScreen = R.App().Viewer().IsFullScreen();
+    if (FullScreen && Win->isVisible()) {
+      Context_FullScreen->setText(R.App().Msg(38));
       Context_FullScreen->setShortcut(Qt::Key_Escape);
-    } else if (IsFullScreen()) {
-      Context_FullScreen->setText(Msg(39));
+    } else if (FullScreen) {
+      Context_FullScreen->setText(R.App().Msg(39));
       Context_FullScreen->setShortcut({});
     } else {
-      Context_FullScreen->setText(Msg(40));
+      Context_FullScreen->setText(R.App().Msg(40));
       Context_FullScreen->setShortcut(S.LaunchMode == 2 ? QKeySequence(Qt::Key_F)
                                                         : QKeySequence(Qt::Key_Return));
     }
-    ApplyCommandRules(TCommandPlace::FilePopup, FileContextMenu, CommandStateOf(*this));
+    ApplyCommandRules(TCommandPlace::FilePopup, FFileContextMenu, CommandStateOf(R.Frame()));
   } catch (...) {
   }
 }
 
-void TMainFrame::Folder_MenuPopup() {
+void TFileCommands::Folder_MenuPopup() {
   try {
-    ApplyCommandRules(TCommandPlace::FolderPopup, Folder_Menu, CommandStateOf(*this));
+    ApplyCommandRules(TCommandPlace::FolderPopup, FFolder_Menu, CommandStateOf(R.Frame()));
   } catch (...) {
   }
-}
-
-void TMainFrame::ProgressDialogShow() {
-  if (ProgressDialog)
-    ProgressDialog->setProperty("Tag", 0);
-}
-
-void TMainFrame::ProgressDialogCancel() {
-  if (ProgressDialog)
-    ProgressDialog->setProperty("Tag", 1);
 }
 
 // ---- Renaming
 
-void TMainFrame::ListViewEditTimerTimer() {
-  ListViewEditTimer->SetEnabled(false);
-  if (RenameWatch)
-    qApp->removeEventFilter(RenameWatch);
-  if (!MainWinReady() || ListViewEditTimer->Tag() == 1)
-    return;
-  ListViewEditTimer->SetTag(1);
-  try {
-    TFileListView *List = GetActiveListView();
-    const int Row = List ? List->CurrentRow() : -1;
-    TMyMCThumbnail *R = Row >= 0 ? List->Model()->Record(Row) : nullptr;
-    if (R && R->DisplayName.isEmpty() && !R->NameUndecodable && !R->FolderPath.isEmpty())
-      RenameItem(*List, Row, *R);
-  } catch (...) {
-  }
-  ListViewEditTimer->SetTag(0);
+void TFileCommands::ScheduleRename(int IntervalMs) {
+  FListViewEditTimer->SetInterval(IntervalMs);
+  FListViewEditTimer->SetEnabled(true);
 }
 
-void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
-  const QString OldName = R.FileName;
+void TFileCommands::CancelRename() {
+  FListViewEditTimer->SetEnabled(false);
+}
+
+void TFileCommands::ListViewEditTimerTimer() {
+  FListViewEditTimer->SetEnabled(false);
+  R.ListInput().StopRenameWatch();
+  if (!R.Frame().MainWinReady() || FListViewEditTimer->Tag() == 1)
+    return;
+  FListViewEditTimer->SetTag(1);
+  try {
+    TFileListView *List = R.App().Browser().GetActiveListView();
+    const int Row = List ? List->CurrentRow() : -1;
+    TMyMCThumbnail *Rec = Row >= 0 ? List->Model()->Record(Row) : nullptr;
+    if (Rec && Rec->DisplayName.isEmpty() && !Rec->NameUndecodable && !Rec->FolderPath.isEmpty())
+      RenameItem(*List, Row, *Rec);
+  } catch (...) {
+  }
+  FListViewEditTimer->SetTag(0);
+}
+
+void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec) {
+  const QString OldName = Rec.FileName;
   QString NewName;
   {
-    TRenameFileWindow Dlg(FOwner);
+    TRenameFileWindow Dlg(R.App().OwnerWindow());
     Dlg.OldName = OldName;
     Dlg.NewName = OldName;
-    Dlg.IsFolder = R.IsFolder;
-    ShowModalForm(&Dlg);
+    Dlg.IsFolder = Rec.IsFolder;
+    R.App().ShowModalForm(&Dlg);
     NewName = Dlg.NewName;
   }
   if (NewName == OldName || NewName.isEmpty())
     return;
-  const QString OldPath = R.FolderPath + OldName, NewPath = R.FolderPath + NewName;
-  SuspendPreload(true);
-  PauseDelayedImageUpdates(true, 0);
-  FolderChangedTimer->SetTag(1);
-  SetBusy(true);
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
+  TShellFolderTree *DirTree = R.W().DirTree;
+  const QString OldPath = Rec.FolderPath + OldName, NewPath = Rec.FolderPath + NewName;
+  V.SuspendPreload(true);
+  V.PauseDelayedImageUpdates(true, 0);
+  R.W().FolderChangedTimer->SetTag(1);
+  B.SetBusy(true);
   // A name that would leave the folder is refused; an existing name is never replaced.
   const bool Valid =
       !NewName.contains(u'/') && !NewName.contains(QChar(0)) && NewName != u"." && NewName != u"..";
@@ -260,46 +270,46 @@ void TMainFrame::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R) {
                                           : RenameNoReplace(OldPath, NewPath));
   try {
     if (Renamed) {
-      if (FRooms.View().RenameShownFile(OldPath, NewPath)) {
-        UpdateImageCaption();
-        FRooms.Info().UpdateFileInfoPanel();
+      if (R.View().RenameShownFile(OldPath, NewPath)) {
+        V.UpdateImageCaption();
+        R.Info().UpdateFileInfoPanel();
       }
-      R.SetName(NewName);
-      R.CellCaption.clear();
-      R.StripCaption.clear();
-      R.ThumbReady = false;
-      if (FItemIndex.contains(OldName)) {
-        FItemIndex.insert(NewName, FItemIndex.value(OldName));
-        FItemIndex.remove(OldName);
+      Rec.SetName(NewName);
+      Rec.CellCaption.clear();
+      Rec.StripCaption.clear();
+      Rec.ThumbReady = false;
+      if (Fr.FItemIndex.contains(OldName)) {
+        Fr.FItemIndex.insert(NewName, Fr.FItemIndex.value(OldName));
+        Fr.FItemIndex.remove(OldName);
       }
-      FItemTextsStale = true;
-      RefreshItemTexts(true, true);
+      R.List().MarkItemTextsStale();
+      R.List().RefreshItemTexts(true, true);
       List.Model()->RecordChanged(Row);
-      if (IsFullScreen())
-        Img.viewport()->update();
-      if (R.IsFolder) {
+      if (V.IsFullScreen())
+        R.W().Img.viewport()->update();
+      if (Rec.IsFolder) {
         if (DirTree->SelectedNode())
           DirTree->RefreshNode(DirTree->SelectedNode());
         else
           DirTree->RefreshAll();
       }
-      if (HasCustomOrder())
-        SaveCustomOrder();
+      if (R.Order().HasCustomOrder())
+        R.Order().SaveCustomOrder();
     } else {
-      Messager->MessageDlg(Msg(23), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(R.App().Msg(23), mtError, mbOKOnly);
     }
   } catch (...) {
   }
-  SuspendPreload(false);
-  SetBusy(false);
-  FolderChangedTimer->SetTag(0);
+  V.SuspendPreload(false);
+  B.SetBusy(false);
+  R.W().FolderChangedTimer->SetTag(0);
   if (Renamed)
-    FRescanPending = true;
-  PauseDelayedImageUpdates(false, 100);
+    B.MarkQuietRescan();
+  V.PauseDelayedImageUpdates(false, 100);
 }
 
-void TMainFrame::Rename2Click() {
-  if (FRooms.View().SelectAndShowFileNoScroll(GetCurrentFile()))
+void TFileCommands::Rename2Click() {
+  if (R.View().SelectAndShowFileNoScroll(R.App().Viewer().GetCurrentFile()))
     ListViewEditTimerTimer();
 }
 
@@ -308,35 +318,36 @@ void TMainFrame::Rename2Click() {
 namespace {
 
 // The file manager's properties window; an information box when none answers.
-void ShowProperties(TMainFrame &Fr, TShellLister &L) {
+void ShowProperties(const TFrameRooms &R, TShellLister &L) {
   if (!L.InvokeVerb(QStringLiteral("Properties")))
-    Fr.Messager->MessageDlg(QStringLiteral("No file manager answered to show the properties."), mtInformation,
-                            mbOKOnly);
+    R.W().Messager->MessageDlg(QStringLiteral("No file manager answered to show the properties."), mtInformation,
+                               mbOKOnly);
 }
 
 } // namespace
 
-void TMainFrame::Context_FileProperityClick() {
+void TFileCommands::Context_FileProperityClick() {
   try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+    if (R.Nav().VirtualFolder() || !FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
       return;
     TShellLister &L = ActiveShellLister();
     LoadSelectionIntoShellLister(L);
     if (!L.MultiObjects.isEmpty())
-      ShowProperties(*this, L);
+      ShowProperties(R, L);
     ClearShellListerSelection(L);
   } catch (...) {
   }
 }
 
-void TMainFrame::Folder_PropertiesClick() {
+void TFileCommands::Folder_PropertiesClick() {
   try {
-    if (FVirtualFolder || !FolderExistsQuiet(FCurrentFolder))
+    const QString Current = R.App().Browser().GetCurrentFolder();
+    if (R.Nav().VirtualFolder() || !FolderExistsQuiet(Current))
       return;
     TShellLister &L = ActiveShellLister();
     ClearShellListerSelection(L);
-    L.ObjectName = RemoveTrailingBackslash(FCurrentFolder);
-    ShowProperties(*this, L);
+    L.ObjectName = RemoveTrailingBackslash(Current);
+    ShowProperties(R, L);
     ClearShellListerSelection(L);
   } catch (...) {
   }
@@ -347,22 +358,22 @@ void TMainFrame::Folder_PropertiesClick() {
 namespace {
 
 // The pop-up's folder without "/", empty when it does not exist or (Root false) is a volume's root.
-QString TreeFolder(const TMainFrame &Fr, bool AllowRoot) {
-  const QString Folder = RemoveTrailingBackslash(Fr.FTreeContextFolder);
+QString TreeFolder(const TFrameRooms &R, bool AllowRoot) {
+  const QString Folder = RemoveTrailingBackslash(R.Nav().TreeContextFolder());
   if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
     return {};
-  if (!AllowRoot && (Fr.FTreeContextTop || IsDriveRoot(Fr.DirTree, nullptr, Folder)))
+  if (!AllowRoot && (R.Nav().TreeContextTop() || IsDriveRoot(R.W().DirTree, nullptr, Folder)))
     return {};
   return Folder;
 }
 
 // The active lister holding just the pop-up's folder (not a volume's root); null when there is none.
-TShellLister *TreeFolderLister(TMainFrame &Fr) {
-  const QString Folder = TreeFolder(Fr, false);
+TShellLister *TreeFolderLister(TFileCommands &C, const TFrameRooms &R) {
+  const QString Folder = TreeFolder(R, false);
   if (Folder.isEmpty())
     return nullptr;
-  TShellLister &L = Fr.ActiveShellLister();
-  Fr.ClearShellListerSelection(L);
+  TShellLister &L = C.ActiveShellLister();
+  C.ClearShellListerSelection(L);
   L.Folder = AddTrailingBackslash(QFileInfo(Folder).path());
   L.MultiObjects = {Folder};
   return &L;
@@ -370,30 +381,30 @@ TShellLister *TreeFolderLister(TMainFrame &Fr) {
 
 } // namespace
 
-void TMainFrame::OpeninWindowsExplorer2Click() {
+void TFileCommands::OpeninWindowsExplorer2Click() {
   try {
-    const QString Folder = TreeFolder(*this, true);
-    if (Folder.isEmpty() || DirTree->IsEditing())
+    const QString Folder = TreeFolder(R, true);
+    if (Folder.isEmpty() || R.W().DirTree->IsEditing())
       return;
-    if (IsSameFolder(Folder, FCurrentFolder))
-      Folder_ExplorerClick(OpeninWindowsExplorer2);
+    if (IsSameFolder(Folder, R.App().Browser().GetCurrentFolder()))
+      Folder_ExplorerClick(R.W().OpeninWindowsExplorer2);
     else
       ShellOpenFile(Folder);
   } catch (...) {
   }
 }
 
-void TMainFrame::Copytofolder2Click() {
+void TFileCommands::Copytofolder2Click() {
   TreeCopyOrMoveToFolder(false);
 }
 
-void TMainFrame::MovetoFolder2Click() {
+void TFileCommands::MovetoFolder2Click() {
   TreeCopyOrMoveToFolder(true);
 }
 
-void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
+void TFileCommands::TreeCopyOrMoveToFolder(bool Move) {
   try {
-    TShellLister *Lister = TreeFolderLister(*this);
+    TShellLister *Lister = TreeFolderLister(*this, R);
     if (!Lister)
       return;
     TShellLister &L = *Lister;
@@ -402,91 +413,99 @@ void TMainFrame::TreeCopyOrMoveToFolder(bool Move) {
       MoveSelectionToFolder(L);
     } else {
       CopySelectionToFolder(L);
-      FRescanPending = true;
+      R.App().Browser().MarkQuietRescan();
     }
     ClearShellListerSelection(L);
   } catch (...) {
   }
 }
 
-void TMainFrame::FolderTreeCopy1Click(QObject *Sender) {
+void TFileCommands::FolderTreeCopy1Click(QObject *Sender) {
   try {
-    TShellLister *Lister = TreeFolderLister(*this);
+    TShellLister *Lister = TreeFolderLister(*this, R);
     if (!Lister)
       return;
     TShellLister &L = *Lister;
-    L.InvokeVerb(Sender == FolderTreeCut1 ? QStringLiteral("cut") : QStringLiteral("copy"));
+    L.InvokeVerb(Sender == R.W().FolderTreeCut1 ? QStringLiteral("cut") : QStringLiteral("copy"));
     ClearShellListerSelection(L);
   } catch (...) {
   }
 }
 
-void TMainFrame::FolderTreePaste1Click() {
+void TFileCommands::FolderTreePaste1Click() {
   if (FFileOperationRunning)
     return;
-  const QString Folder = TreeFolder(*this, true);
+  const QString Folder = TreeFolder(R, true);
   if (Folder.isEmpty())
     return;
+  TMainFrame &Fr = R.Frame();
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
+  TShellFolderTree *DirTree = R.W().DirTree;
   FFileOperationRunning = true;
   try {
-    if (QTreeWidgetItem *Node = TreeContextNode())
+    if (QTreeWidgetItem *Node = R.Nav().TreeContextNode())
       DirTree->setCurrentItem(Node);
-    if (!IsSameFolder(Folder, FCurrentFolder)) {
-      FRooms.Editing().ClearUndoRedo();
-      GoToFolder(Folder);
+    if (!IsSameFolder(Folder, B.GetCurrentFolder())) {
+      R.Editing().ClearUndoRedo();
+      R.Nav().GoToFolder(Folder);
     }
     TShellLister &L = ActiveShellLister();
     ClearShellListerSelection(L);
     L.Folder = AddTrailingBackslash(Folder);
     L.ObjectName = Folder;
-    PauseBackgroundWork(false);
+    Fr.PauseBackgroundWork(false);
     bool Pasted = false;
     try {
       Pasted = L.InvokeVerb(QStringLiteral("paste"));
     } catch (...) {
     }
-    SetControlsEnabled(true);
-    SetBusy(false);
-    SuspendPreload(false);
-    PauseDelayedImageUpdates(false, 100);
+    B.SetControlsEnabled(true);
+    B.SetBusy(false);
+    V.SuspendPreload(false);
+    V.PauseDelayedImageUpdates(false, 100);
     ClearShellListerSelection(L);
     if (Pasted)
-      RefreshCurrentFolder();
+      B.RefreshCurrentFolder();
     DirTree->RefreshAll();
   } catch (...) {
   }
   FFileOperationRunning = false;
 }
 
-void TMainFrame::FolderTreeDeleteClick() {
+void TFileCommands::FolderTreeDeleteClick() {
   if (FFileOperationRunning)
     return;
-  const QString ParentFolder = QFileInfo(RemoveTrailingBackslash(FTreeContextFolder)).path();
-  TShellLister *Lister = TreeFolderLister(*this);
+  TMainFrame &Fr = R.Frame();
+  const QString ParentFolder = QFileInfo(RemoveTrailingBackslash(R.Nav().TreeContextFolder())).path();
+  TShellLister *Lister = TreeFolderLister(*this, R);
   if (!Lister)
     return;
+  TViewerDocument &V = R.App().Viewer();
+  TBrowserFolder &B = R.App().Browser();
+  TShellFolderTree *DirTree = R.W().DirTree;
   FFileOperationRunning = true;
   try {
     TShellLister &L = *Lister;
-    PauseBackgroundWork(true);
+    Fr.PauseBackgroundWork(true);
     bool Invoked = false;
     try {
       L.InvokeVerb(QStringLiteral("delete"));
       Invoked = true;
     } catch (...) {
     }
-    SetControlsEnabled(true);
-    SetBusy(false);
-    SuspendPreload(false);
-    RestartFolderMonitor();
-    PauseDelayedImageUpdates(false, 0);
+    B.SetControlsEnabled(true);
+    B.SetBusy(false);
+    V.SuspendPreload(false);
+    R.Nav().RestartFolderMonitor();
+    V.PauseDelayedImageUpdates(false, 0);
     ClearShellListerSelection(L);
     if (Invoked) {
       // The open folder may have been the one deleted, or hold it.
-      if (!FolderExistsQuiet(FCurrentFolder))
-        LeaveVanishedFolder();
+      if (!FolderExistsQuiet(B.GetCurrentFolder()))
+        R.List().LeaveVanishedFolder();
       else
-        RefreshCurrentFolder();
+        B.RefreshCurrentFolder();
       if (QTreeWidgetItem *Parent = DirTree->NodeOfFolder(ParentFolder))
         DirTree->RefreshNode(Parent);
       else
@@ -497,15 +516,15 @@ void TMainFrame::FolderTreeDeleteClick() {
   FFileOperationRunning = false;
 }
 
-void TMainFrame::FolderProperties1Click() {
+void TFileCommands::FolderProperties1Click() {
   try {
-    const QString Folder = TreeFolder(*this, true);
+    const QString Folder = TreeFolder(R, true);
     if (Folder.isEmpty())
       return;
     TShellLister &L = ActiveShellLister();
     ClearShellListerSelection(L);
     L.ObjectName = Folder;
-    ShowProperties(*this, L);
+    ShowProperties(R, L);
     ClearShellListerSelection(L);
   } catch (...) {
   }

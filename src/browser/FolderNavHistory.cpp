@@ -1,7 +1,7 @@
 // Folder history and favourites: the history combo and its file, the visited-folder list behind
 // Back and Forward, Clear, and the favourites menu.
 
-#include "MainFrame.h"
+#include "FolderNav.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
+#include "browser/MainFrame.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "viewer/FullScreenWindow.h"
@@ -39,7 +41,11 @@ private:
 
 } // namespace
 
-void TMainFrame::BuildHistory() {
+TFullScreenWindow *TFolderNav::FullScreenWindow() const {
+  return static_cast<TFullScreenWindow *>(R.App().Viewer().GetFullScreenWindow());
+}
+
+void TFolderNav::BuildHistory() {
   for (const auto &[N, Text] : std::initializer_list<std::pair<const char *, const char *>>{
            {"S10", "Do you want to clear the History List?"},
            {"S28", "Folder \"%1%\" does not exist."},
@@ -48,35 +54,37 @@ void TMainFrame::BuildHistory() {
            {"S44", "Forward to %1%"},
            {"S45", "Forward"},
            {"S69", "%1% Selected"}})
-    MyStringCollection->setProperty(N, QVariant::fromValue(AnsiString(Text)));
-  HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
-  connect(HistroyList, &TMyFolderListComboBox::ReturnPressed, this,
+    R.W().MyStringCollection->setProperty(N, QVariant::fromValue(AnsiString(Text)));
+  R.W().HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) {
+    HistroyListNavigateUrl(Sender, Url);
+  };
+  connect(R.W().HistroyList, &TMyFolderListComboBox::ReturnPressed, this,
           [this] { HistroyListKeyDown(Qt::Key_Return); });
-  connect(BntClearHistory, &QToolButton::clicked, this, [this] { BntClearHistoryClick(); });
-  connect(BntFolderPrev, &QToolButton::clicked, this, [this] { BntFolderPrevClick(); });
-  connect(BntFolderNext, &QToolButton::clicked, this, [this] { BntFolderNextClick(); });
+  connect(R.W().BntClearHistory, &QToolButton::clicked, this, [this] { BntClearHistoryClick(); });
+  connect(R.W().BntFolderPrev, &QToolButton::clicked, this, [this] { BntFolderPrevClick(); });
+  connect(R.W().BntFolderNext, &QToolButton::clicked, this, [this] { BntFolderNextClick(); });
   UpdateFolderHistoryButtons();
 }
 
-QString TMainFrame::GetFocusedFilePath() const {
-  const TFileListView *List = GetActiveListView();
-  const TMyMCThumbnail *R = List ? List->Model()->Record(List->CurrentRow()) : nullptr;
-  return R ? R->FullPath() : QString();
+QString TFolderNav::GetFocusedFilePath() const {
+  const TFileListView *List = R.App().Browser().GetActiveListView();
+  const TMyMCThumbnail *Rec = List ? List->Model()->Record(List->CurrentRow()) : nullptr;
+  return Rec ? Rec->FullPath() : QString();
 }
 
-QList<TMyFolderListComboBox *> TMainFrame::HistoryCombos() const {
-  QList<TMyFolderListComboBox *> L{HistroyList};
-  if (FFullScreenWindow && FFullScreenWindow->HistroyList)
-    L << FFullScreenWindow->HistroyList;
+QList<TMyFolderListComboBox *> TFolderNav::HistoryCombos() const {
+  QList<TMyFolderListComboBox *> L{R.W().HistroyList};
+  if (FullScreenWindow() && FullScreenWindow()->HistroyList)
+    L << FullScreenWindow()->HistroyList;
   return L;
 }
 
-void TMainFrame::AddToFolderHistory(const QString &Folder) {
+void TFolderNav::AddToFolderHistory(const QString &Folder) {
   for (TMyFolderListComboBox *Box : HistoryCombos())
     Box->AddFolderAtTop(Folder);
 }
 
-void TMainFrame::ShowNoFolderInHistory() {
+void TFolderNav::ShowNoFolderInHistory() {
   for (TMyFolderListComboBox *Box : HistoryCombos()) {
     const QSignalBlocker Block(Box);
     Box->setCurrentIndex(-1);
@@ -84,10 +92,11 @@ void TMainFrame::ShowNoFolderInHistory() {
   }
 }
 
-void TMainFrame::RecordFolderVisit(const QString &Folder) {
-  if (BntFolderPrev->property("Tag").toInt() == 1 || BntFolderNext->property("Tag").toInt() == 1)
+void TFolderNav::RecordFolderVisit(const QString &Folder) {
+  if (R.W().BntFolderPrev->property("Tag").toInt() == 1 || R.W().BntFolderNext->property("Tag").toInt() == 1)
     return;
-  if (FVisitedIndex >= 0 && FVisitedIndex < FVisitedFolders.size() && FVisitedFolders[FVisitedIndex] == Folder)
+  if (FVisitedIndex >= 0 && FVisitedIndex < FVisitedFolders.size() &&
+      FVisitedFolders[FVisitedIndex] == Folder)
     return;
   if (FVisitedFolders.size() >= MaxVisitedFolders) {
     FVisitedFolders.clear();
@@ -107,8 +116,8 @@ void TMainFrame::RecordFolderVisit(const QString &Folder) {
   UpdateFolderHistoryButtons();
 }
 
-void TMainFrame::MoveInVisitedFolders(int Step) {
-  QToolButton *Button = Step < 0 ? BntFolderPrev : BntFolderNext;
+void TFolderNav::MoveInVisitedFolders(int Step) {
+  QToolButton *Button = Step < 0 ? R.W().BntFolderPrev : R.W().BntFolderNext;
   const TMoveGuard Guard(Button);
   try {
     const int Target = FVisitedIndex + Step;
@@ -118,7 +127,7 @@ void TMainFrame::MoveInVisitedFolders(int Step) {
     if (FolderExistsQuiet(FVisitedFolders[Target])) {
       FVisitedFocus[FVisitedIndex] = GetFocusedFilePath();
       if (!FVisitedFocus[Target].isEmpty())
-        FFocusFileAfterFill = FVisitedFocus[Target];
+        R.List().SetFocusFileAfterFill(FVisitedFocus[Target]);
       GoToFolder(FVisitedFolders[Target]);
     }
     FVisitedIndex = Target;
@@ -127,59 +136,61 @@ void TMainFrame::MoveInVisitedFolders(int Step) {
   }
 }
 
-void TMainFrame::BntFolderPrevClick() {
+void TFolderNav::BntFolderPrevClick() {
   MoveInVisitedFolders(-1);
 }
 
-void TMainFrame::BntFolderNextClick() {
+void TFolderNav::BntFolderNextClick() {
   MoveInVisitedFolders(1);
 }
 
-void TMainFrame::UpdateFolderHistoryButtons() {
+void TFolderNav::UpdateFolderHistoryButtons() {
   const int Count = static_cast<int>(FVisitedFolders.size());
   const bool Back = FVisitedIndex > 0 && Count > 1;
   const bool Forward = FVisitedIndex < Count - 1 && Count > 1;
-  BntFolderPrev->setEnabled(Back);
-  BntFolderPrev->setToolTip(Back ? FillMessageArgs(Msg(42), FolderNameOfPath(FVisitedFolders[FVisitedIndex - 1]))
-                                 : Msg(43));
-  BntFolderNext->setEnabled(Forward);
-  BntFolderNext->setToolTip(Forward ? FillMessageArgs(Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
-                                    : Msg(45));
-  if (FFullScreenWindow) {
-    for (auto [Mine, Theirs] : {std::pair{BntFolderPrev, FFullScreenWindow->BntFolderPrev},
-                                std::pair{BntFolderNext, FFullScreenWindow->BntFolderNext}}) {
+  R.W().BntFolderPrev->setEnabled(Back);
+  R.W().BntFolderPrev->setToolTip(
+      Back ? FillMessageArgs(R.App().Msg(42), FolderNameOfPath(FVisitedFolders[FVisitedIndex - 1]))
+           : R.App().Msg(43));
+  R.W().BntFolderNext->setEnabled(Forward);
+  R.W().BntFolderNext->setToolTip(
+      Forward ? FillMessageArgs(R.App().Msg(44), FolderNameOfPath(FVisitedFolders[FVisitedIndex + 1]))
+              : R.App().Msg(45));
+  if (FullScreenWindow()) {
+    for (auto [Mine, Theirs] : {std::pair{R.W().BntFolderPrev, FullScreenWindow()->BntFolderPrev},
+                                std::pair{R.W().BntFolderNext, FullScreenWindow()->BntFolderNext}}) {
       Theirs->setEnabled(Mine->isEnabled());
       Theirs->setToolTip(Mine->toolTip());
     }
   }
 }
 
-void TMainFrame::ResetHistoryCombo(TMyFolderListComboBox *Box) {
+void TFolderNav::ResetHistoryCombo(TMyFolderListComboBox *Box) {
   if (!Box)
-    Box = HistroyList;
+    Box = R.W().HistroyList;
   const QSignalBlocker Block(Box);
   if (Box->count() > 0)
     Box->setCurrentIndex(0);
   Box->setEditText(Box->itemText(0));
 }
 
-void TMainFrame::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
-  if (!MainWinReady())
+void TFolderNav::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
+  if (!R.Frame().MainWinReady())
     return;
   try {
     // The full-screen window's history box comes here too once its folder is checked.
     auto *Box = qobject_cast<TMyFolderListComboBox *>(Sender);
     if (!Box)
-      Box = HistroyList;
+      Box = R.W().HistroyList;
     const QString Folder = Url.trimmed();
     if (Folder.isEmpty() || !FolderExistsQuiet(Folder)) {
-      Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Folder), mtInformation, mbOKOnly);
       ResetHistoryCombo(Box);
       return;
     }
-    if (TFileListView *List = GetActiveListView(); List->isVisible())
+    if (TFileListView *List = R.App().Browser().GetActiveListView(); List->isVisible())
       List->ActiveView()->setFocus();
-    if (DirTree->IsRootedAtDesktop() || IsInFolder(Folder, DirTree->RootFolder())) {
+    if (R.W().DirTree->IsRootedAtDesktop() || IsInFolder(Folder, R.W().DirTree->RootFolder())) {
       GoToFolderDeferred(Folder);
       return;
     }
@@ -195,69 +206,71 @@ void TMainFrame::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
   }
 }
 
-void TMainFrame::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
+void TFolderNav::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
   if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
     return;
-  const bool Own = !Box || Box == HistroyList;
+  const bool Own = !Box || Box == R.W().HistroyList;
   if (!Box)
-    Box = HistroyList;
+    Box = R.W().HistroyList;
   const QString Folder = Box->ReadUrl().trimmed();
   if (!Folder.isEmpty() && FolderExistsQuiet(Folder)) {
-    if (!Own && !DirTree->IsRootedAtDesktop() && !IsInFolder(Folder, DirTree->RootFolder())) {
+    if (!Own && !R.W().DirTree->IsRootedAtDesktop() && !IsInFolder(Folder, R.W().DirTree->RootFolder())) {
       ResetHistoryCombo(Box);
       return;
     }
-    FDeferredFolder = Folder;
-    ListViewFocusTimer->SetInterval(Own ? 10 : 30);
-    ListViewFocusTimer->SetEnabled(true);
+    OpenFolderSoon(Folder, Own ? 10 : 30);
     return;
   }
-  Messager->MessageDlg(FillMessageArgs(Msg(28), Folder), mtInformation, mbOKOnly);
+  R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Folder), mtInformation, mbOKOnly);
   ResetHistoryCombo(Box);
 }
 
-void TMainFrame::BntClearHistoryClick() {
-  if (Messager->MessageDlg(Msg(10), mtConfirmation, mbYesNo) != mrYes)
+void TFolderNav::BntClearHistoryClick() {
+  if (R.W().Messager->MessageDlg(R.App().Msg(10), mtConfirmation, mbYesNo) != mrYes)
     return;
   for (TMyFolderListComboBox *Box : HistoryCombos()) {
     Box->clear();
     Box->setEditText(QString());
   }
-  if (Img.isVisible())
-    Img.setFocus();
-  const QScreen *Screen = FOwner->screen();
+  if (R.W().Img.isVisible())
+    R.W().Img.setFocus();
+  const QScreen *Screen = R.App().OwnerWindow()->screen();
   const bool Low = Screen && Screen->geometry().height() <= 600;
-  HistroyList->setMaxVisibleItems(Low ? 28 : 30);
-  if (FFullScreenWindow)
-    FFullScreenWindow->HistroyList->setMaxVisibleItems(Low ? 28 : 40);
-  FVisitedFolders.clear();
-  FVisitedFocus.clear();
-  FVisitedIndex = -1;
+  R.W().HistroyList->setMaxVisibleItems(Low ? 28 : 30);
+  if (FullScreenWindow())
+    FullScreenWindow()->HistroyList->setMaxVisibleItems(Low ? 28 : 40);
+  ClearVisitedFolders();
   UpdateFolderHistoryButtons();
 }
 
-void TMainFrame::FavoriteMenuItemClick(QObject *Item) {
+void TFolderNav::ClearVisitedFolders() {
+  FVisitedFolders.clear();
+  FVisitedFocus.clear();
+  FVisitedIndex = -1;
+}
+
+void TFolderNav::FavoriteMenuItemClick(QObject *Item) {
   if (Item)
     GoToFavorite(Item->property("Tag").toInt());
 }
 
-void TMainFrame::GoToFavorite(int Index) {
-  const std::vector<TExProgram> &List = FOwner->Favorites();
+void TFolderNav::GoToFavorite(int Index) {
+  const std::vector<TExProgram> &List = R.App().OwnerWindow()->Favorites();
   if (Index < 0 || Index >= static_cast<int>(List.size()))
     return;
   const QString Folder = AddTrailingBackslash(List[static_cast<size_t>(Index)].Location);
-  if (IsFullScreen() && FFullScreenWindow) {
-    FFullScreenWindow->HistroyList->AssignUrl(Folder);
-    FFullScreenWindow->HistroyList->repaint();
-    FFullScreenWindow->HistroyListNavigateUrl(FFullScreenWindow->HistroyList, Folder);
+  if (R.App().Viewer().IsFullScreen() && FullScreenWindow()) {
+    FullScreenWindow()->HistroyList->AssignUrl(Folder);
+    FullScreenWindow()->HistroyList->repaint();
+    FullScreenWindow()->HistroyListNavigateUrl(FullScreenWindow()->HistroyList, Folder);
     return;
   }
-  HistroyList->AssignUrl(Folder);
-  HistroyList->repaint();
-  HistroyListNavigateUrl(HistroyList, Folder);
+  R.W().HistroyList->AssignUrl(Folder);
+  R.W().HistroyList->repaint();
+  HistroyListNavigateUrl(R.W().HistroyList, Folder);
 }
 
-void TMainFrame::AddtoFavorites2Click() {
+void TFolderNav::AddtoFavorites2Click() {
   if (FolderExistsQuiet(FTreeContextFolder))
-    FOwner->AddFolderToFavorites(FTreeContextFolder);
+    R.App().OwnerWindow()->AddFolderToFavorites(FTreeContextFolder);
 }
