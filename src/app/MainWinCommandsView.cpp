@@ -37,7 +37,7 @@ TW_FRAME_COMMAND(MagnifierSettings1Click, Magnifier1Click())
 TW_FRAME_ITEM_COMMAND(Rectangle1Click, MagnifierMenuClick)
 TW_FRAME_ITEM_COMMAND(ActualSize1Click, Rooms().View().Zoom_MenuClick)
 TW_FRAME_COMMAND(Refresh1Click, Rooms().Nav().BntRefreshFolderClick())
-TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())
+TW_FRAME_COMMAND(ShuffleImages1Click, Rooms().List().Shuffletheorder1Click())
 
 void TMainWin::FileProperties1Click(QObject *) {
   if (!FMainFrame)

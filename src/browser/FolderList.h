@@ -99,6 +99,8 @@ public:
   void ListViewColumnClick(int Column);
   void SelectSortComboItem(int Index);
   void ShuffleFiles();
+  // Shuffles and brings the selected item into view.
+  void Shuffletheorder1Click();
   void ApplyRowOrder(const std::vector<int> &Order);
   // The waiting window of a long reorder (over the list in the browser layout).
   std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);

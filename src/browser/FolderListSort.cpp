@@ -140,3 +140,10 @@ void TFolderList::ShuffleFiles() {
   } catch (...) {
   }
 }
+
+void TFolderList::Shuffletheorder1Click() {
+  ShuffleFiles();
+  TFileListView *List = R.App().Browser().GetActiveListView();
+  if (List && !List->SelectedRows().isEmpty())
+    List->ScrollToRow(List->SelectedRows().front(), false);
+}

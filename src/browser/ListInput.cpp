@@ -303,7 +303,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is(VK_F6, NoMods))
     Run(false, [&] { R.Tools().EmailImages1Click(); });
   if (Is(VK_F7, NoMods))
-    Run(false, [&] { R.Frame().Shuffletheorder1Click(); });
+    Run(false, [&] { R.List().Shuffletheorder1Click(); });
   if (Key == 'F' && ViewerOn && (FromTree || M == NoMods || M == Ctrl))
     Run(true, [&] { BntFullScreenClick(); });
   if (Is('S', NoMods) && ViewerOn)

@@ -217,7 +217,6 @@ public:
   bool MainWinReady() const;
 
   // ---- Sorting (the list room has the rest)
-  void Shuffletheorder1Click();
 
   // ---- Layouts
   // The full-screen window is shown.

@@ -6,6 +6,7 @@
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/ListTags.h"
+#include "browser/FolderList.h"
 #include "editing/Editing.h"
 
 #include <optional>
@@ -360,7 +361,7 @@ void TMainFrame::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       case VK_F4: FOwner->ShowBatchConvertWindow(2); return;
       case VK_F5: Rooms().Nav().BntRefreshFolderClick(); return;
       case VK_F6: FRooms.Tools().EmailImages1Click(); return;
-      case VK_F7: Shuffletheorder1Click(); return;
+      case VK_F7: FRooms.List().Shuffletheorder1Click(); return;
       case 'I': FRooms.Info().Properties1Click(); return;
       case 'L':
       case VK_OEM_COMMA: FRooms.Editing().RotateLeft1Click(); return;
