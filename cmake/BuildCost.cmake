@@ -7,6 +7,8 @@ if(TW_SHARED_LIBS)
   set(TW_LIBRARY_TYPE SHARED)
   # A changed library does not relink the executables that load it.
   set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  # A method declared but defined nowhere fails the link, not the first test that calls it.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:--no-undefined>")
 else()
   set(TW_LIBRARY_TYPE STATIC)
 endif()

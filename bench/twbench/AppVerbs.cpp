@@ -84,6 +84,7 @@
 #include <QToolButton>
 
 #include "app/Application.h"
+#include "viewer/Viewer.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -157,7 +158,7 @@ int ShowRounds(const QString &File, const QString &Work) {
   });
   if (!Fr)
     return Fail(QStringLiteral("the main frame was not built"));
-  Fr->MonitorSizeProvider = [] { return QSize(1920, 1080); };
+  Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(1920, 1080); };
   Fr->BntTreeClick(Fr->BntTree); // the windowed viewer
   QCoreApplication::processEvents();
 
@@ -178,7 +179,7 @@ int ShowRounds(const QString &File, const QString &Work) {
   std::vector<double> First, Final, Next, Paints[3];
   for (int Round = 0; Round < 5; ++Round) {
     Fr->ClearNextImageCache();
-    Fr->ForceReload = true;
+    Fr->Rooms().View().SetForceReload(true);
     QElapsedTimer T;
     T.start();
     Fr->ShowImageFile(File, Size, W, H, 0, Type, false, Second, W, H, true, true, false, false);
@@ -187,7 +188,7 @@ int ShowRounds(const QString &File, const QString &Work) {
     Paint();
     Paints[0].push_back(Ms(TP));
     First.push_back(Ms(T));
-    const bool Reduced = Fr->ReducedFromWidth > 0;
+    const bool Reduced = Fr->GetReducedFromWidth() > 0;
     T.start();
     Fr->FlushDelayedImageUpdates(true);
     TP.start();
@@ -195,8 +196,8 @@ int ShowRounds(const QString &File, const QString &Work) {
     Paints[1].push_back(Ms(TP));
     Final.push_back(Reduced ? Ms(T) : 0.0);
     // The preload starts (its 100 ms wait left out) and is read before the next step.
-    Fr->CacheTimerTimer(Fr->CacheTimer);
-    while (Fr->ImgCacheNext->ThreadsCount() > 0)
+    Fr->Rooms().View().CacheTimerTimer(Fr->Rooms().View().GetCacheTimer());
+    while (Fr->Rooms().View().PreloadThreads() > 0)
       QThread::msleep(1);
     T.start();
     Fr->ShowImageFile(Second, Size, W, H, 0, Type, false, QString(), 0, 0, true, true, false, false);
@@ -208,8 +209,8 @@ int ShowRounds(const QString &File, const QString &Work) {
       Out(QStringLiteral("shown %1 x %2, first stage %3 x %4%5")
               .arg(W)
               .arg(H)
-              .arg(Fr->FullWidth)
-              .arg(Fr->FullHeight)
+              .arg(Fr->Rooms().View().GetFullWidth())
+              .arg(Fr->Rooms().View().GetFullHeight())
               .arg(Reduced ? QStringLiteral(" (reduced)") : QString()));
   }
   Out(QStringLiteral("first frame: ") + BestAndMedian(First) + QStringLiteral("; its paint: ") +

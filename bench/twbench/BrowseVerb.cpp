@@ -21,6 +21,8 @@
 #include "app/Application.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/MyMCThumbnail.h"
@@ -80,7 +82,7 @@ int BrowseFolder(const QString &Folder) {
 
   QElapsedTimer T;
   T.start();
-  Fr->GoToFolder(Folder);
+  Fr->Rooms().Nav().GoToFolder(Folder);
   double FirstScreen = -1;
   while (true) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -89,9 +91,9 @@ int BrowseFolder(const QString &Folder) {
       // At once: a large folder takes long to finish.
       Out(QStringLiteral("first full screen %1 ms").arg(FirstScreen, 0, 'f', 0));
     }
-    if (Fr->ThumbThreadDone && !Fr->ThumbThread && FirstScreen >= 0)
+    if (Fr->Rooms().ThumbLink().ThumbThreadDone() && !Fr->Rooms().ThumbLink().ThumbThread() && FirstScreen >= 0)
       break;
-    if (Fr->ThumbThreadDone && !Fr->ThumbThread && T.elapsed() > 10000)
+    if (Fr->Rooms().ThumbLink().ThumbThreadDone() && !Fr->Rooms().ThumbLink().ThumbThread() && T.elapsed() > 10000)
       return Fail(QStringLiteral("the thumbnails were not all made"));
     QThread::msleep(1);
   }

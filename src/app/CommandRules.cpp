@@ -8,7 +8,9 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
@@ -213,15 +215,15 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
   const TProgramSettings *Set = F.OwnerWindow() ? F.OwnerWindow()->ProgramSettings() : nullptr;
   S.FullScreen = F.IsFullScreen();
   S.BrowserLayout = F.IsBrowserView();
-  S.ImageCommands = F.EditableImageShown && !(S.BrowserLayout && F.PreviewIsMinimized());
+  S.ImageCommands = F.Rooms().View().IsEditableImageShown() && !(S.BrowserLayout && F.PreviewIsMinimized());
   TPxBitmap *B = F.Img.PxBitmap();
   const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
   S.ImageShown = W >= 2 || H >= 2;
-  S.ImageEditable = W >= 2 && H >= 2 && F.EditableImageShown;
-  S.FileNamed = !F.CurrentFile.isEmpty();
-  S.FileShown = S.FileNamed && QFileInfo(F.CurrentFile).isFile();
-  S.JpegType = F.InfoFileType == ioJPEG;
-  S.JpegFile = S.JpegType && QFileInfo(F.InfoFile).isFile();
+  S.ImageEditable = W >= 2 && H >= 2 && F.Rooms().View().IsEditableImageShown();
+  S.FileNamed = !F.GetCurrentFile().isEmpty();
+  S.FileShown = S.FileNamed && QFileInfo(F.GetCurrentFile()).isFile();
+  S.JpegType = F.GetInfoFileType() == ioJPEG;
+  S.JpegFile = S.JpegType && QFileInfo(F.Rooms().View().GetInfoFile()).isFile();
   S.JpegImage = F.Img.IO()->IOParams()->FILETYPE == ioJPEG;
   if (const TFileListView *List = F.GetActiveListView())
     for (int Row : List->SelectedRows())
@@ -232,15 +234,15 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
       S.ClipboardImage = Clipboard()->HasImage();
     } catch (...) {
     }
-    S.ClipboardFiles = F.ClipboardHasFiles();
+    S.ClipboardFiles = F.Rooms().Files().ClipboardHasFiles();
   }
   S.PanMode = F.Rooms().ViewInput().PanMode();
   S.ViewSelection = F.Img.Selected();
   S.UndoCount = F.Img.Proc()->UndoCount();
   S.RedoCount = F.Img.Proc()->RedoCount();
-  S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.LosslessTool));
+  S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.Rooms().Files().GetLosslessTool()));
   S.Tagging = Set && Set->EnableImageTagging;
-  S.FolderOpen = !F.FCurrentFolder.isEmpty() && QFileInfo(F.FCurrentFolder).isDir();
+  S.FolderOpen = !F.GetCurrentFolder().isEmpty() && QFileInfo(F.GetCurrentFolder()).isDir();
   S.ListNamesShown = !(F.ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
   return S;
 }

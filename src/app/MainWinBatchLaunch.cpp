@@ -9,6 +9,8 @@
 #include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 #include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
@@ -45,15 +47,15 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     if (Window->RefreshFolder) {
       Window->RefreshFolder = false;
       try {
-        FMainFrame->BntRefreshFolderClick();
+        FMainFrame->Rooms().Nav().BntRefreshFolderClick();
       } catch (...) {
       }
     }
     if (Window->ShownFileReplaced) {
       Window->ShownFileReplaced = false;
       try {
-        FMainFrame->FLastLoadedName.clear();
-        FMainFrame->ShowImageFile(FMainFrame->CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
+        FMainFrame->Rooms().View().ForgetLastLoadedName();
+        FMainFrame->ShowImageFile(FMainFrame->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
                                   false);
       } catch (...) {
       }

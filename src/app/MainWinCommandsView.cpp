@@ -5,41 +5,49 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include "browser/FolderList.h"
 #include "browser/PreviewSwitch.h"
 #include <QMenu>
 
 #include "app/MainWinCommands_p.h"
 #include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 #include "platform/DesktopBackend.h"
 #include "viewer/FullScreenRoom.h"
 #include "viewer/ViewerInput.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 // ---- View
 
 TW_FRAME_COMMAND(FullScreen1Click, Rooms().Full().ToggleFullScreen())
 TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
-TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
-TW_FRAME_COMMAND(Slideshow1Click, Slideshow1Click())
-TW_FRAME_COMMAND(Histogram1Click, Histogram1Click())
-TW_FRAME_COMMAND(ImageProperties1Click, Properties1Click())
-TW_FRAME_COMMAND(Folder_IconViewClick, IconListButtonClick())
-TW_FRAME_COMMAND(Folder_ReportViewClick, DetailsButtonClick())
-TW_FRAME_COMMAND(Folder_ThumbnailViewClick, TumbnailsButtonClick())
+TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Rooms().Files().Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
+TW_FRAME_COMMAND(Slideshow1Click, Rooms().Tools().Slideshow1Click())
+TW_FRAME_COMMAND(Histogram1Click, Rooms().Info().Histogram1Click())
+TW_FRAME_COMMAND(ImageProperties1Click, Rooms().Info().Properties1Click())
+TW_FRAME_COMMAND(Folder_IconViewClick, Rooms().List().IconListButtonClick())
+TW_FRAME_COMMAND(Folder_ReportViewClick, Rooms().List().DetailsButtonClick())
+TW_FRAME_COMMAND(Folder_ThumbnailViewClick, Rooms().List().TumbnailsButtonClick())
 TW_FRAME_COMMAND(MagnifierSettings1Click, Rooms().ViewInput().Magnifier1Click())
 TW_FRAME_ITEM_COMMAND(Rectangle1Click, Rooms().ViewInput().MagnifierMenuClick)
-TW_FRAME_ITEM_COMMAND(ActualSize1Click, Zoom_MenuClick)
-TW_FRAME_COMMAND(Refresh1Click, BntRefreshFolderClick())
-TW_FRAME_COMMAND(ShuffleImages1Click, Shuffletheorder1Click())
+TW_FRAME_ITEM_COMMAND(ActualSize1Click, Rooms().View().Zoom_MenuClick)
+TW_FRAME_COMMAND(Refresh1Click, Rooms().Nav().BntRefreshFolderClick())
+TW_FRAME_COMMAND(ShuffleImages1Click, Rooms().List().Shuffletheorder1Click())
 
 void TMainWin::FileProperties1Click(QObject *) {
   if (!FMainFrame)
     return;
-  if (FMainFrame->SelectedCount() > 0)
-    FMainFrame->Context_FileProperityClick();
-  else if (!FMainFrame->CurrentFile.isEmpty())
-    FMainFrame->FileProperties1Click();
+  if (FMainFrame->Rooms().List().SelectedCount() > 0)
+    FMainFrame->Rooms().Files().Context_FileProperityClick();
+  else if (!FMainFrame->GetCurrentFile().isEmpty())
+    FMainFrame->Rooms().Info().FileProperties1Click();
 }
 
 void TMainWin::MenuPreviewClick(QObject *) {
@@ -55,7 +63,7 @@ void TMainWin::AllowImageTagging1Click(QObject *) {
   TProgramSettings &S = *FProgramSettings;
   S.EnableImageTagging = !S.EnableImageTagging;
   AllowImageTagging1->setChecked(S.EnableImageTagging);
-  FMainFrame->ApplyTaggingLayout();
+  FMainFrame->Rooms().Tags().ApplyTaggingLayout();
   FMainFrame->ListView->update();
   FMainFrame->Img.Update();
 }
@@ -64,30 +72,30 @@ void TMainWin::TagUntag1Click(QObject *) {
   if (!FMainFrame)
     return;
   if (FMainFrame->IsBrowserView())
-    FMainFrame->TagUntagSelected();
+    FMainFrame->Rooms().Tags().TagUntagSelected();
   else
-    FMainFrame->ToggleTagOfShownImage();
+    FMainFrame->Rooms().Tags().ToggleTagOfShownImage();
 }
 
-TW_FRAME_COMMAND(TagNone1Click, UntagAll())
-TW_FRAME_COMMAND(SelectTagged1Click, SelectTagged(true))
-TW_FRAME_COMMAND(SelectUntagged1Click, SelectTagged(false))
-TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, BntTagClick(nullptr))
+TW_FRAME_COMMAND(TagNone1Click, Rooms().Tags().UntagAll())
+TW_FRAME_COMMAND(SelectTagged1Click, Rooms().Tags().SelectTagged(true))
+TW_FRAME_COMMAND(SelectUntagged1Click, Rooms().Tags().SelectTagged(false))
+TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, Rooms().Tags().BntTagClick(nullptr))
 
 // ---- Favorites
 
 void TMainWin::AddCurrentFoldert1Click(QObject *) {
   if (FMainFrame)
-    AddFolderToFavorites(FMainFrame->FCurrentFolder);
+    AddFolderToFavorites(FMainFrame->Rooms().Nav().CurrentFolder());
 }
 
 // ---- Create
 
-TW_FRAME_COMMAND(SlideShowBuilder1Click, OpenSlideshowBuilder())
-TW_FRAME_COMMAND(ContactSheet1Click, OpenContactSheet())
-TW_FRAME_COMMAND(MultiPageFileBuilder1Click, OpenMultipageBuilder(0))
+TW_FRAME_COMMAND(SlideShowBuilder1Click, Rooms().Tools().OpenSlideshowBuilder())
+TW_FRAME_COMMAND(ContactSheet1Click, Rooms().Tools().OpenContactSheet())
+TW_FRAME_COMMAND(MultiPageFileBuilder1Click, Rooms().Tools().OpenMultipageBuilder(0))
 TW_FRAME_COMMAND(SplitMultiPageTIFFFile1Click, SplitMultipageFile())
-TW_FRAME_COMMAND(PanoramaImageBuilder1Click, OpenMultipageBuilder(1))
+TW_FRAME_COMMAND(PanoramaImageBuilder1Click, Rooms().Tools().OpenMultipageBuilder(1))
 
 // ---- Tools
 
@@ -105,19 +113,19 @@ void TMainWin::MassiveImageConverterRename1Click(QObject *) {
   ShowBatchConvertWindow(0);
 }
 
-TW_FRAME_COMMAND(ChangeTimestamp1Click, ChangeTimestamp1Click())
-TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, RotatebasedonEXIFOrientation1Click())
-TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, AskRemoveJpegMetadata())
-TW_FRAME_COMMAND(CompareSelectedImages1Click, BntCompareImageClick())
-TW_FRAME_COMMAND(SetWallpaper1Click, SetWallpaper1Click(nullptr))
-TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, OpenWallpaperAnywhere())
-TW_FRAME_COMMAND(Clear1Click, Context_ClearClick())
-TW_FRAME_COMMAND(humbnailDatabaseManager1Click, BntOptimizeDBClick())
+TW_FRAME_COMMAND(ChangeTimestamp1Click, Rooms().Files().ChangeTimestamp1Click())
+TW_FRAME_COMMAND(RotateSelectedImagesbasedonEXIFOrientation1Click, Rooms().Files().RotatebasedonEXIFOrientation1Click())
+TW_FRAME_COMMAND(RemoveJPEGMetadata1Click, Rooms().Files().AskRemoveJpegMetadata())
+TW_FRAME_COMMAND(CompareSelectedImages1Click, Rooms().Tools().BntCompareImageClick())
+TW_FRAME_COMMAND(SetWallpaper1Click, Rooms().Tools().SetWallpaper1Click(nullptr))
+TW_FRAME_COMMAND(SetWallpaperAnywhere1Click, Rooms().Tools().OpenWallpaperAnywhere())
+TW_FRAME_COMMAND(Clear1Click, Rooms().Tools().Context_ClearClick())
+TW_FRAME_COMMAND(humbnailDatabaseManager1Click, Rooms().ThumbLink().BntOptimizeDBClick())
 
 #define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
   void TMainWin::Handler(QObject *) {                                                                        \
     if (HasSelectedFiles())                                                                                  \
-      FMainFrame->LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
+      FMainFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
   }
 TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
 TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")
@@ -126,7 +134,7 @@ TW_LOSSLESS_COMMAND(FlipVertically1Click, "V")
 #undef TW_LOSSLESS_COMMAND
 
 bool TMainWin::HasSelectedFiles() const {
-  return FMainFrame && FMainFrame->SelectedCount() > 0;
+  return FMainFrame && FMainFrame->Rooms().List().SelectedCount() > 0;
 }
 
 // ---- Settings

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
@@ -115,17 +118,17 @@ void TMainWin::WMCopyData(TMessage &Message) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
-      Fr->FFocusFileAfterFill = Path;
+      Fr->Rooms().List().SetFocusFileAfterFill(Path);
       Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-      if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
+      if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
         if (!Fr->DirTree->Holds(Folder))
           Fr->DirTree->RootAtDesktop();
-        Fr->GoToFolderDeferred(Folder);
+        Fr->Rooms().Nav().GoToFolderDeferred(Folder);
       }
-      Fr->SelectAndShowFile(Path);
+      Fr->Rooms().View().SelectAndShowFile(Path);
       // A file the viewer showed already raises no show of its own: its place and caption follow
       // the list here.
-      Fr->SyncCurrentItemIndex();
+      Fr->Rooms().View().SyncCurrentItemIndex();
       const int Mode = FProgramSettings->LaunchMode;
       if (Mode == 1 && !Fr->IsFullScreen()) {
         Fr->GoFullScreenTimer->SetInterval(30);
@@ -142,7 +145,7 @@ void TMainWin::WMCopyData(TMessage &Message) {
       if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow())
         Fr->Rooms().Full().FullScreenWindow()->HistroyListNavigateUrl(this, Path);
       else
-        Fr->HistroyListNavigateUrl(this, Path);
+        Fr->Rooms().Nav().HistroyListNavigateUrl(this, Path);
     }
   } catch (...) {
   }

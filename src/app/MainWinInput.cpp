@@ -12,9 +12,14 @@
 #include <QSessionManager>
 #include <QWheelEvent>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/ListInput.h"
+#include "browser/ListTags.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/GifPicture.h"
@@ -23,6 +28,8 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -123,7 +130,7 @@ void TMainWin::InstallInputFilters() {
   Hints->ContextProvider = [this] {
     THintContext C;
     C.MainReady = FReady;
-    C.ThumbnailSize = FMainFrame ? FMainFrame->ThumbnailWidth : 0;
+    C.ThumbnailSize = FMainFrame ? FMainFrame->Rooms().List().GetThumbnailWidth() : 0;
     C.ShowFileName = !FProgramSettings || FProgramSettings->ShowFileName;
     return C;
   };
@@ -142,7 +149,7 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
     const bool CtrlAlone = Shift == TShiftState(ssCtrl);
     if (Key == VK_F1)
       Help3Click(nullptr);
-    if (Fr->GifPic && Fr->GifPic->isVisible() && Fr->IsWindowedViewer()) {
+    if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && Fr->IsWindowedViewer()) {
       FlushKeyboardMessages();
       switch (Key) {
       case VK_RETURN:
@@ -157,38 +164,38 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_LEFT: Fr->ShowPreviousImage(S.RepeatMode); break;
       case 'I':
         if (NoModifier)
-          Fr->Properties1Click();
+          Fr->Rooms().Info().Properties1Click();
         break;
       case 'O':
         if (CtrlAlone)
-          Fr->BntOpenClick();
+          Fr->Rooms().View().BntOpenClick();
         break;
-      case VK_HOME: Fr->First1Click(); break;
-      case VK_END: Fr->Last1Click(); break;
+      case VK_HOME: Fr->Rooms().View().First1Click(); break;
+      case VK_END: Fr->Rooms().View().Last1Click(); break;
       case VK_NEXT:
       case VK_RIGHT:
       case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
-      case VK_DELETE: Fr->Delete2Click(); break;
+      case VK_DELETE: Fr->Rooms().Files().Delete2Click(); break;
       case 'C':
         if (NoModifier)
-          Fr->CopytoFolder1Click();
+          Fr->Rooms().Files().CopytoFolder1Click();
         break;
       case 'M':
         if (NoModifier)
-          Fr->MovetoFolder1Click();
+          Fr->Rooms().Files().MovetoFolder1Click();
         break;
       case 'S':
         if (NoModifier)
-          Fr->StartSlideshow();
+          Fr->Rooms().Tools().StartSlideshow();
         break;
       case VK_F12: Settings1Click(nullptr); break;
       default: break;
       }
     }
     if (Key == VK_ESCAPE) {
-      if (Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible()) {
+      if (Fr->Rooms().Info().PropertiesWindow() && Fr->Rooms().Info().PropertiesWindow()->isVisible()) {
         FlushKeyboardMessages();
-        Fr->FPropertiesWindow->close();
+        Fr->Rooms().Info().PropertiesWindow()->close();
       } else if (Fr->IsWindowedViewer() && Fr->FOpenedFromBrowser) {
         Fr->BntTreeClick(nullptr);
       } else {
@@ -241,7 +248,7 @@ void TMainWin::FormMouseWheel(TShiftState Shift, bool Down, bool &Handled) {
     Notch(Fr->DirTree);
     return;
   }
-  if (Fr->GifPic && Fr->GifPic->isVisible() && !Fr->BntTree->isChecked() && !IsCtrlDown()) {
+  if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && !Fr->BntTree->isChecked() && !IsCtrlDown()) {
     Handled = true;
     FlushMouseMessages();
     if (FProgramSettings->MouseWheelFunction == 0) {
@@ -268,8 +275,8 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       const bool OnStrip = Fr->Rooms().Full().FullScreenWindow() && IsWithin(Receiver, Fr->Rooms().Full().FullScreenWindow()->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
-      const bool Handled = (OnList || OnStrip) && Fr->ToggleTagUnderCursor(Down, At);
-      Fr->FListMouseDown = Down && OnList;
+      const bool Handled = (OnList || OnStrip) && Fr->Rooms().Tags().ToggleTagUnderCursor(Down, At);
+      Fr->Rooms().ListInput().SetListMouseDown(Down && OnList);
       return Handled;
     }
     case QEvent::KeyPress: {
@@ -280,9 +287,9 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
         return false;
       const int Key = static_cast<QKeyEvent *>(Event)->key();
       if (Key == Qt::Key_Right)
-        return Fr->WrapToNextRow();
+        return Fr->Rooms().ListInput().WrapToNextRow();
       if (Key == Qt::Key_Left)
-        return Fr->WrapToPreviousRow();
+        return Fr->Rooms().ListInput().WrapToPreviousRow();
       return false;
     }
     default: return false;

@@ -17,13 +17,17 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/CommandRules.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/ViewerInput.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -81,7 +85,7 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
   State.ClipboardImage = ClipboardHasImage;
   ApplyMenuRules(State);
 
-  ImageProperties1->setChecked(Fr->FPropertiesWindow && Fr->FPropertiesWindow->isVisible());
+  ImageProperties1->setChecked(Fr->Rooms().Info().PropertiesWindow() && Fr->Rooms().Info().PropertiesWindow()->isVisible());
   for (QAction *A : {DragMode1, SelectRectangle1, SelectCircleMode1, SelectFreehand1})
     A->setChecked(false);
   if (Fr->Rooms().ViewInput().PanMode())
@@ -100,7 +104,7 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
     Folder_ReportView->setChecked(Fr->ListView->ViewStyle() == vsReport);
     Folder_ThumbnailView->setChecked(Fr->ListView->ViewStyle() == vsIcon);
   }
-  ShowTaggedFilesOnly1->setChecked(Fr->FTaggedOnly);
+  ShowTaggedFilesOnly1->setChecked(Fr->Rooms().List().GetTaggedOnly());
   PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
   PopupMenuToClipboard->setChecked(S.ScreenCaptureDestionation == 1);
   PopupMenuToFile->setChecked(S.ScreenCaptureDestionation == 2);
@@ -156,9 +160,9 @@ void TMainWin::EditWith1Click(QObject *Sender) {
         if (!FMainFrame)
           return;
         if (ForFrame)
-          FMainFrame->EXProgramMenuClick2(A);
+          FMainFrame->Rooms().Files().EXProgramMenuClick2(A);
         else
-          FMainFrame->EXProgramMenuClick3(A);
+          FMainFrame->Rooms().Files().EXProgramMenuClick3(A);
       });
       Z->insertAction(Z->actions().value(0), A);
     } catch (...) {
@@ -194,7 +198,7 @@ void TMainWin::RebuildFavoritesMenus() {
             A->setShortcutContext(Qt::WidgetShortcut);
           connect(A, &QAction::triggered, this, [this, A] {
             if (FMainFrame)
-              FMainFrame->FavoriteMenuItemClick(A);
+              FMainFrame->Rooms().Nav().FavoriteMenuItemClick(A);
           });
         }
       } catch (...) {

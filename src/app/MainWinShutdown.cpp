@@ -13,10 +13,13 @@
 #include "settings/StringCollection10.h"
 #include "batch/BatchConvert.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 bool TMainWin::FormCloseQuery() {
   if (!FReady)
@@ -31,7 +34,7 @@ bool TMainWin::FormCloseQuery() {
         if (Answer == mrCancel)
           return false;
         if (Answer == mrYes) {
-          FMainFrame->BntSaveAsClick();
+          FMainFrame->Rooms().Editing().BntSaveAsClick();
           // A cancelled or failed Save As keeps the program open with the edit.
           if (FMainFrame->HasUnsavedChanges())
             return false;
@@ -40,8 +43,8 @@ bool TMainWin::FormCloseQuery() {
     } catch (...) {
     }
     try {
-      if (FMainFrame->FPropertiesWindow && FMainFrame->FPropertiesWindow->isVisible())
-        FMainFrame->FPropertiesWindow->hide();
+      if (FMainFrame->Rooms().Info().PropertiesWindow() && FMainFrame->Rooms().Info().PropertiesWindow()->isVisible())
+        FMainFrame->Rooms().Info().PropertiesWindow()->hide();
     } catch (...) {
     }
   }
@@ -53,7 +56,7 @@ void TMainWin::StopForClose() {
   FReady = false;
   try {
     if (FMainFrame) {
-      FMainFrame->WaitForThumbThread();
+      FMainFrame->Rooms().ThumbLink().WaitForThumbThread();
       FMainFrame->Rooms().Full().FreeFullScreenWindow();
     }
   } catch (...) {

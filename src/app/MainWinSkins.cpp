@@ -11,6 +11,7 @@
 #include "platform/Messager.h"
 #include "viewer/ImagePropertiesWindow.h"
 #include "platform/Skins.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void TMainWin::SkinMenuClick(QObject *Sender) {
     if (FMainFrame) {
       FMainFrame->LoadToolbarIcons(true);
       FMainFrame->SetInfoGridValueWidth(185);
-      if (auto *Properties = qobject_cast<TImagePropertiesWindow *>(FMainFrame->FPropertiesWindow.data()))
+      if (auto *Properties = qobject_cast<TImagePropertiesWindow *>(FMainFrame->Rooms().Info().PropertiesWindow()))
         Properties->ApplySkinSettings();
     }
   } catch (...) {

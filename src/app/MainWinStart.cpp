@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include "browser/FolderList.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include <QProgressBar>
@@ -14,7 +15,11 @@
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/Timer.h"
 #include "tools/email/EmailNames.h"
@@ -71,7 +76,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame = new TMainFrame(this);
     ApplyLanguage(FMainFrame); // the frame's own texts, keyed by its name
     RebuildFavoritesMenus();
-    const bool DBExisted = FileExistsNotDir(FMainFrame->GetThumbDBFileName());
+    const bool DBExisted = FileExistsNotDir(FMainFrame->Rooms().ThumbLink().GetThumbDBFileName());
     FMainFrame->chkSmooth->setChecked(S.SmoothView2);
     FMainFrame->Initialize();
     FMainFrame->RestorePanelSizes();
@@ -94,12 +99,12 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     FMainFrame->FPlaced = true;
     ZoomIn1->setShortcut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)));
     ZoomOut1->setShortcut(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)));
-    FMainFrame->SetupThumbnailCells(FMainFrame->ListView);
+    FMainFrame->Rooms().List().SetupThumbnailCells(FMainFrame->ListView);
     SetWindowRedraw(MainPanel, false);
 
     if (!(FHasFileArgument && S.LaunchMode == 2))
       FMainFrame->HistroyList->LoadItemsFromFile(FConfigFolder + QStringLiteral("HisFolderList.db"));
-    FMainFrame->RegisterDropTarget();
+    FMainFrame->Rooms().Files().RegisterDropTarget();
     // Attachments a mail program was handed last time have been read by now.
     EmptyEmailFolder(FConfigFolder + QStringLiteral("Email/"));
     if (FHasFileArgument)
@@ -125,38 +130,38 @@ void TMainWin::RunStartFile() {
   case 2:
     Fr->Rooms().Full().OpenStartFileWindowed(F);
     Fr->FOpenedFromBrowser = false;
-    Fr->FTreeReady = true;
+    Fr->Rooms().Nav().MarkTreeReady();
     return;
   default: break;
   }
   const QString Folder = AddTrailingBackslash(QFileInfo(F).path());
   Fr->update();
   if (FolderExistsQuiet(Folder)) {
-    Fr->FFocusFileAfterFill = F;
+    Fr->Rooms().List().SetFocusFileAfterFill(F);
     if (Fr->PreviewIsMinimized())
       Fr->PreviewSwitch->SetRolled(true);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     Fr->ShowImageFile(F, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     // Not yet matched to a list item while its folder opens.
-    Fr->StartFileUnmatched = true;
-    if (!IsSameFolder(Folder, Fr->FCurrentFolder)) {
+    Fr->Rooms().View().SetStartFileUnmatched(true);
+    if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
       Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
-      Fr->GoToStartFolder(Folder);
+      Fr->Rooms().Nav().GoToStartFolder(Folder);
     }
-    Fr->StartFileUnmatched = false;
-    Fr->SelectAndShowFile(F);
+    Fr->Rooms().View().SetStartFileUnmatched(false);
+    Fr->Rooms().View().SelectAndShowFile(F);
     Fr->UpdateImageCaption();
     if (Fr->ListView->isVisible())
       SafeSetFocus(Fr->ListView);
   }
-  Fr->FTreeReady = true;
+  Fr->Rooms().Nav().MarkTreeReady();
 }
 
 void TMainWin::RunStartFolder() {
   TMainFrame *Fr = FMainFrame;
   TProgramSettings &S = *FProgramSettings;
   Fr->update();
-  Fr->ShowRetrievingMessage(true);
+  Fr->Rooms().List().ShowRetrievingMessage(true);
   const QString P = FArgs.size() == 2 ? FArgs[1] : FArgs.value(0);
   const QString Expanded = ExpandStartArgument(P, CurrentFolder());
   QString T = !Expanded.isEmpty() && FolderExistsQuiet(Expanded) ? Expanded : S.StartUpFolder;
@@ -181,13 +186,13 @@ void TMainWin::RunStartFolder() {
   Fr->FImmediateDisplay = true;
   try {
     if (Fr->DirTree->Holds(T))
-      Fr->GoToStartFolder(T);
+      Fr->Rooms().Nav().GoToStartFolder(T);
     else
-      Fr->GoToStartFolder(Fr->DirTree->SelectedFolder());
+      Fr->Rooms().Nav().GoToStartFolder(Fr->DirTree->SelectedFolder());
   } catch (...) {
   }
   Fr->FImmediateDisplay = false;
-  Fr->FTreeReady = true;
+  Fr->Rooms().Nav().MarkTreeReady();
 
   S.RunCounts = S.RunCounts + 1;
   if (S.RunCounts >= 30 && S.ShowDonateDialog)

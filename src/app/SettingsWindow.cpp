@@ -20,13 +20,16 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "platform/base/AppPaths.h"
 #include "app/MyBrowseForFolder.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
 #include "settings/StringCollection30.h"
+#include "browser/FolderNav.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Graphics.h"
@@ -74,8 +77,8 @@ QString TSettingsWindow::Msg(int Number) const {
 
 void TSettingsWindow::FormCreate() {
   try {
-    if (Frame() && !Frame()->FVirtualFolder)
-      FFavoriteStart = Frame()->FCurrentFolder;
+    if (Frame() && !Frame()->Rooms().Nav().VirtualFolder())
+      FFavoriteStart = Frame()->Rooms().Nav().CurrentFolder();
     FLayoutChanged = false;
     FShown = false;
     FSample = std::make_unique<TMyMCThumbnail>();
@@ -215,17 +218,17 @@ void TSettingsWindow::FormShow() {
       MagnifierSizeCombox->setCurrentIndex(SizeItem);
     }
     QString Folder = CacheFolder();
-    if (Frame() && !Frame()->DBPathLines.isEmpty()) {
-      QString Line = Frame()->DBPathLines.first();
+    if (Frame() && !Frame()->Rooms().ThumbLink().DBPathLines().isEmpty()) {
+      QString Line = Frame()->Rooms().ThumbLink().DBPathLines().first();
       if (Line.startsWith(u'*'))
         Line.remove(0, 1);
       if (!Line.isEmpty() && FolderExistsQuiet(Line))
         Folder = AddTrailingBackslash(Line);
     }
     DBPath->setText(Folder);
-    ChkUseThumbnailDatabase->setChecked(Frame() ? Frame()->ThumbDBEnabled : true);
+    ChkUseThumbnailDatabase->setChecked(Frame() ? Frame()->Rooms().ThumbLink().ThumbDBEnabled() : true);
     ChkUseThumbnailDatabaseClick();
-    const int SizeIndex = Frame() ? Frame()->ThumbnailSizeIndex : S.ThumbnailSize;
+    const int SizeIndex = Frame() ? Frame()->Rooms().List().GetThumbnailSizeIndex() : S.ThumbnailSize;
     ThumbnailSizeListBox->setCurrentIndex(SizeIndex >= 0 && SizeIndex <= 4 ? SizeIndex : 2);
     // 7.
     CanonViewSizeList->setCurrentIndex(S.CanonRawViewSize);

@@ -22,12 +22,18 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "platform/base/AppPaths.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ColorConvert.h"
@@ -122,8 +128,8 @@ void TSettingsWindow::BntOKClick() {
   QString OldName, NewName;
   if (F) {
     const QString Typed = DBPath->text().trimmed();
-    if (F->ThumbDBEnabled && !UseDB) {
-      OldName = F->GetThumbDBFileName();
+    if (F->Rooms().ThumbLink().ThumbDBEnabled() && !UseDB) {
+      OldName = F->Rooms().ThumbLink().GetThumbDBFileName();
       DBChanged = true;
     } else if (UseDB) {
       // A typed folder that is not there is refused rather than replaced by the default.
@@ -131,12 +137,12 @@ void TSettingsWindow::BntOKClick() {
         Refuse(pgThumbnail, DBPath, 3, mtError);
         return;
       }
-      OldName = F->GetThumbDBFileName();
+      OldName = F->Rooms().ThumbLink().GetThumbDBFileName();
       const QString Folder = FolderExistsQuiet(Typed) ? Typed : CacheFolder();
       if (!FolderExistsQuiet(Folder))
         QDir().mkpath(Folder); // the default cache folder of a fresh profile
       NewName = AddTrailingBackslash(Folder) + DBFileName;
-      DBChanged = !F->ThumbDBEnabled || !IsSameFolder(QFileInfo(OldName).path(), Folder);
+      DBChanged = !F->Rooms().ThumbLink().ThumbDBEnabled() || !IsSameFolder(QFileInfo(OldName).path(), Folder);
       if (DBChanged && !CanCreateFileIn(Folder)) {
         Refuse(pgThumbnail, DBPath, 3, mtError);
         return;
@@ -149,7 +155,7 @@ void TSettingsWindow::BntOKClick() {
     if (Answer == mrCancel)
       return;
     if (Answer == mrYes) {
-      F->BntSaveAsClick();
+      F->Rooms().Editing().BntSaveAsClick();
       if (F->HasUnsavedChanges())
         return;
     }
@@ -173,7 +179,7 @@ void TSettingsWindow::BntOKClick() {
     hide();
     TMessager().MessageDlg(Msg(4), mtInformation, mbOKOnly);
     try {
-      F->ThumbDBEnabled = UseDB;
+      F->Rooms().ThumbLink().SetThumbDBEnabled(UseDB);
       F->SaveFrameSettings();
       FOwner->SaveBatchConvertSettings();
       FOwner->SaveSettings();
@@ -185,20 +191,20 @@ void TSettingsWindow::BntOKClick() {
     return;
   }
   // 35.
-  if (F && ThumbnailSizeListBox->currentIndex() != F->ThumbnailSizeIndex) {
+  if (F && ThumbnailSizeListBox->currentIndex() != F->Rooms().List().GetThumbnailSizeIndex()) {
     hide();
-    F->ChangeThumbnailSize(ThumbnailSizeListBox->currentIndex());
+    F->Rooms().ThumbLink().ChangeThumbnailSize(ThumbnailSizeListBox->currentIndex());
   }
   accept();
 }
 
 bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const QString &NewName, int SizeIndex) {
   TMainFrame *F = Frame();
-  TThumbCache *Cache = F->ThumbCache.get();
+  TThumbCache *Cache = F->Rooms().ThumbLink().ThumbCache();
   const QString Config = FOwner->ConfigFolder();
   const QString PathFile = Config + QStringLiteral("DBPath.db");
   // Always stop the thread, then let go of the open database.
-  F->WaitForThumbThread();
+  F->Rooms().ThumbLink().WaitForThumbThread();
   if (Cache) {
     Cache->FlushIfDirty();
     Cache->CloseAll();
@@ -209,7 +215,7 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
   bool Ok = true;
   // The old thumbnails go along only at the size they were made at; at another size the new
   // place starts empty.
-  const bool SameSize = SizeIndex == F->ThumbnailSizeIndex;
+  const bool SameSize = SizeIndex == F->Rooms().List().GetThumbnailSizeIndex();
   if (UseDB && !FileExistsNotDir(NewName)) {
     if (FileExistsNotDir(OldName) && SameSize) {
       QTemporaryFile Temp(QFileInfo(NewName).path() + QStringLiteral("/RERovida.db.new-XXXXXX"));
@@ -284,8 +290,8 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
       QFile::remove(Created);
     if (Cache) {
       Cache->Bind(OldName);
-      if (F->ThumbDBEnabled && !F->FVirtualFolder && FolderExistsQuiet(F->FCurrentFolder))
-        F->OpenFolderCache(F->FCurrentFolder);
+      if (F->Rooms().ThumbLink().ThumbDBEnabled() && !F->Rooms().Nav().VirtualFolder() && FolderExistsQuiet(F->Rooms().Nav().CurrentFolder()))
+        F->Rooms().ThumbLink().OpenFolderCache(F->Rooms().Nav().CurrentFolder());
     }
     show();
     if (Cancelled)
@@ -296,15 +302,14 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
   }
   // The old file goes last, and only after a move to another place.
   if (Moved && !IsSameFolder(QFileInfo(OldName).path(), QFileInfo(NewName).path())) {
-    if (F->DeleteDBFile)
-      F->DeleteDBFile(OldName);
+    if (F->Rooms().ThumbLink().DeleteDBFile)
+      F->Rooms().ThumbLink().DeleteDBFile(OldName);
     else
       QFile::remove(OldName);
   }
-  F->ThumbnailSizeIndex = SizeIndex;
-  F->DBPathLines.clear();
-  if (HasLine)
-    F->DBPathLines << (Line.startsWith(u'*') ? Line.mid(1) : Line);
+  F->Rooms().List().SetThumbnailSizeIndex(SizeIndex);
+  F->Rooms().ThumbLink().SetDBPathLines(HasLine ? QStringList{Line.startsWith(u'*') ? Line.mid(1) : Line}
+                                                 : QStringList());
   if (Cache)
     Cache->Bind(UseDB ? NewName : OldName);
   return true;
@@ -467,9 +472,9 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
     if (HintsChanged)
       ApplyFloatingHints(*F);
     if (TaggingChanged) {
-      F->ApplyTaggingLayout();
-      if (!S.EnableImageTagging && F->FTaggedOnly)
-        F->BntTagClick(F->BntTag);
+      F->Rooms().Tags().ApplyTaggingLayout();
+      if (!S.EnableImageTagging && F->Rooms().List().GetTaggedOnly())
+        F->Rooms().Tags().BntTagClick(F->BntTag);
     }
     if (TagColorChanged && F->BntTag) {
       QPixmap Glyph = F->BntTag->icon().pixmap(F->BntTag->iconSize());
@@ -499,19 +504,19 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
   if (!F || DBChanged)
     return;
   try {
-    if (FReopenFolder && !F->FVirtualFolder && FolderExistsQuiet(F->FCurrentFolder))
-      F->GoToFolder(F->FCurrentFolder);
+    if (FReopenFolder && !F->Rooms().Nav().VirtualFolder() && FolderExistsQuiet(F->Rooms().Nav().CurrentFolder()))
+      F->Rooms().Nav().GoToFolder(F->Rooms().Nav().CurrentFolder());
     else if (FRefreshFolder)
       F->RefreshCurrentFolder();
     FReopenFolder = FRefreshFolder = false;
     if (Reload) {
       F->ClearNextImageCache();
       // Shown again also while the viewer holds it: it was decoded under the old settings.
-      if (!F->CurrentFile.isEmpty() && FileExistsNotDir(F->CurrentFile))
-        F->ShowImageFile(F->CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (!F->GetCurrentFile().isEmpty() && FileExistsNotDir(F->GetCurrentFile()))
+        F->ShowImageFile(F->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
     }
     if (Settings().SmoothView2)
-      F->ApplySmoothZoomFilter();
+      F->Rooms().View().ApplySmoothZoomFilter();
     else
       F->Img.SetZoomFilter(rfNone);
     if (FLayoutChanged) {

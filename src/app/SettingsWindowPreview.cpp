@@ -19,6 +19,7 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow_p.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -96,7 +97,7 @@ void TSettingsWindow::ThumbnailBoxPaint(QPainter &P) {
     const TCellMetrics M = CellMetrics(ThumbnailSizeListBox->currentIndex());
     // 1. The sample picture at the thumbnail size, made again only when the size changes.
     if (FSampleThumbWidth != M.ThumbWidth || FSampleThumb.isNull()) {
-      QImage Source = Frame() && !Frame()->SampleJPEGImage1.isNull() ? Frame()->SampleJPEGImage1 : DrawnSample();
+      QImage Source = Frame() && !Frame()->GetSampleJPEGImage1().isNull() ? Frame()->GetSampleJPEGImage1() : DrawnSample();
       TBitmap Platform;
       Platform.SetImage(Source.convertToFormat(QImage::Format_BGR888));
       TPxBitmap Picture;
@@ -197,8 +198,8 @@ void TSettingsWindow::DrawSizeLabel(const TMyMCThumbnail &R) {
       P.drawText(QRect(2, 0, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
                  QStringLiteral("%1x%2").arg(R.ImageWidth).arg(R.ImageHeight));
       QString Type = QStringLiteral(" ");
-      if (Frame() && R.ImageType >= 0 && R.ImageType < Frame()->FileTypeNames.size())
-        Type = Frame()->FileTypeNames[R.ImageType];
+      if (Frame() && R.ImageType >= 0 && R.ImageType < Frame()->Rooms().View().GetFileTypeNames().size())
+        Type = Frame()->Rooms().View().GetFileTypeNames()[R.ImageType];
       const int End = ChkEnableImageTagging->isChecked() ? 105 : 115;
       P.drawText(QRect(0, 0, End, 12), Qt::AlignRight | Qt::AlignVCenter, Type);
     }

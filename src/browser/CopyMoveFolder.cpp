@@ -21,6 +21,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection30.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FolderNav.h"
 #include "browser/MainFrame.h"
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
@@ -317,7 +318,7 @@ void TCopyMoveFolder::BntFolderSelectClick() {
     if (Start.isEmpty() && S && !QString(S->DestionFolderPath).isEmpty())
       Start = S->DestionFolderPath;
     if (Start.isEmpty() && Frame())
-      Start = Frame()->FCurrentFolder;
+      Start = Frame()->Rooms().Nav().CurrentFolder();
     const QString Chosen = RemoveTrailingBackslash(BrowseForFolder(Msg(9), Start, S && S->ShowHiddenFiles));
     if (Chosen.isEmpty() || !FolderExistsQuiet(Chosen))
       return;
@@ -393,8 +394,8 @@ void TCopyMoveFolder::BntOKClick() {
       FolderText->setFocus();
       return;
     }
-    if (TMainFrame *Fr = Frame(); Fr && FolderExistsQuiet(Fr->FCurrentFolder)) {
-      Path = ExpandPathFromFolder(Fr->FCurrentFolder, Path);
+    if (TMainFrame *Fr = Frame(); Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder())) {
+      Path = ExpandPathFromFolder(Fr->Rooms().Nav().CurrentFolder(), Path);
       FolderText->setText(Path);
     }
     if (!FolderExistsQuiet(Path)) {

@@ -1,10 +1,15 @@
-// The frame's construction, set-up, colours and icons, and its shutdown.
+// The frame's construction, set-up, colours and icons, the binding of its handlers, and its
+// shutdown.
 
 #include "MainFrame.h"
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 
+#include <QAbstractSlider>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileIconProvider>
@@ -13,6 +18,7 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
@@ -20,13 +26,26 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 #include "viewer/FullScreenWindow.h"
+#include "viewer/Viewer.h"
+#include "viewer/FullScreenStrip.h"
+#include "formats/media/RawLoaders.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/FileCommands.h"
 #include "browser/FloatingHints.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
+#include "browser/FolderList.h"
+#include "browser/ListTags.h"
+#include "browser/ThumbCacheLink.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
+#include "editing/Editing.h"
 #include "controls/ExifTexts.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -62,7 +81,28 @@ void SetTexts(TMyStringCollection99 *C, std::initializer_list<std::pair<int, con
 TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   setObjectName(QStringLiteral("MainFrame"));
   hide(); // placed into the main panel by the deferred start
-  FolderEnumerator = EnumerateFolder;
+  FList = std::make_unique<TFolderList>(FRooms);
+  FRooms.FList = FList.get();
+  FOrder = std::make_unique<TCustomOrderRoom>(FRooms);
+  FRooms.FOrder = FOrder.get();
+  FThumbLink = std::make_unique<TThumbCacheLink>(FRooms);
+  FRooms.FThumbLink = FThumbLink.get();
+  FTags = std::make_unique<TListTags>(FRooms);
+  FRooms.FTags = FTags.get();
+  FEditing = std::make_unique<TEditing>(FRooms);
+  FRooms.FEditing = FEditing.get();
+  FTools = std::make_unique<TToolLaunchers>(FRooms);
+  FRooms.FTools = FTools.get();
+  FInfo = std::make_unique<TInfoPanel>(FRooms);
+  FRooms.FInfo = FInfo.get();
+  FView = std::make_unique<TViewer>(FRooms, *this);
+  FRooms.FView = FView.get();
+  FFiles = std::make_unique<TFileCommands>(FRooms, *this);
+  FRooms.FFiles = FFiles.get();
+  FListInput = std::make_unique<TListInput>(FRooms, *this);
+  FRooms.FListInput = FListInput.get();
+  FNav = std::make_unique<TFolderNav>(FRooms, *this);
+  FRooms.FNav = FNav.get();
   FViewInput = std::make_unique<TViewerInput>(FRooms);
   FRooms.FViewInput = FViewInput.get();
   FFull = std::make_unique<TFullScreenRoom>(FRooms);
@@ -70,33 +110,22 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
   try {
     BuildStringCollections();
     BuildForm();
-    BuildViewer();
+    FView->BuildViewer();
     BuildMenus();
-    BuildTreePopupMenu();
-    BuildFileMenus();
+    Rooms().Nav().BuildTreePopupMenu();
+    FRooms.Files().BuildFileMenus();
     BindHandlers();
-    BuildHistory();
-    StartDeviceDetection();
-    BindSlideshowCommands();
-    BindToolLaunchers();
+    Rooms().Nav().BuildHistory();
+    Rooms().Nav().StartDeviceDetection();
+    Rooms().Tools().BindSlideshowCommands();
+    FEditing->BindToolLaunchers();
     LoadToolbarIcons(false);
     SetMessageButtons(85);
     if (FOwner->ProgramSettings())
       DirTree->SetShowHidden(Settings().ShowHiddenFiles);
     ApplyBrowserColors();
 
-    // The thumbnail database path file: "*" in front switches the database off.
-    QFile DBPath(Owner->ConfigFolder() + QStringLiteral("DBPath.db"));
-    if (DBPath.open(QIODevice::ReadOnly)) {
-      DBPathLines =
-          QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-      if (!DBPathLines.isEmpty() && DBPathLines.first().startsWith(u'*')) {
-        DBPathLines.first().remove(0, 1);
-        ThumbDBEnabled = false;
-      }
-      if (DBPathLines.isEmpty() || !FolderExistsQuiet(DBPathLines.first()))
-        DBPathLines.clear();
-    }
+    FThumbLink->ReadDBPathFile(Owner->ConfigFolder());
     const QScreen *Screen = QGuiApplication::primaryScreen();
     HistroyList->setMaxVisibleItems(Screen && Screen->geometry().height() <= 600 ? 28 : 30);
     UpdateImageControlsEnabled(); // the commands' first state: no image shown
@@ -106,17 +135,40 @@ TMainFrame::TMainFrame(TMainWin *Owner) : QWidget(Owner), FOwner(Owner) {
 
 TMainFrame::~TMainFrame() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   Rooms().Full().TakePreviewBack(); // the panel lent to the second monitor goes down with the frame
   ShutDownViewer();
-  ThumbCache.reset();
-  DeleteTempKmlFiles();
+  FThumbLink->FreeThumbCache();
+  Rooms().Info().DeleteTempKmlFiles();
+  // The rooms go before the controls: no control deleted after them may reach them through a signal.
+  for (QObject *Child : findChildren<QObject *>())
+    disconnect(Child, nullptr, this, nullptr);
 }
 
 TProgramSettings &TMainFrame::Settings() const {
   return *FOwner->ProgramSettings();
+}
+
+// The file commands the other windows borrow through the browser's and the viewer's interfaces.
+QString TMainFrame::GetLosslessTool() const {
+  return FFiles->GetLosslessTool();
+}
+
+QString TMainFrame::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) {
+  return FFiles->ChooseTargetFolder(OwnerForm, Mode, Lister, Count);
+}
+
+bool TMainFrame::LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                                  double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                                  int DisplayedWidth, int Left, int Top, int Right, int Bottom) {
+  return FFiles->LosslessCropJPEG(Source, Target, ShowBusy, KeepDate, PaperHeight, PaperWidth, Orientation,
+                                  DisplayedHeight, DisplayedWidth, Left, Top, Right, Bottom);
+}
+
+void TMainFrame::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
+  FFiles->WriteFileDPI(FileName, DpiX, DpiY, View);
 }
 
 bool TMainFrame::MainWinReady() const {
@@ -229,8 +281,32 @@ void TMainFrame::BuildStringCollections() {
                                        QVariant::fromValue(AnsiString(T)));
 }
 
-QString TMainFrame::GetThumbDBFileName() const {
-  return TThumbCache::GetThumbDBFileName(CacheFolder(), DBPathLines);
+bool TMainFrame::IsItemTagged(int Index) const {
+  return FTags->IsItemTagged(Index);
+}
+
+void TMainFrame::ToggleTagAt(int Index) {
+  FTags->ToggleTagAt(Index);
+}
+
+void TMainFrame::InitProgressDialog(const QString &Caption, const QString &Label) {
+  if (!ProgressDialog) {
+    ProgressDialog = new QProgressDialog(this);
+    ProgressDialog->setObjectName(QStringLiteral("ProgressDialog"));
+    ProgressDialog->setAutoClose(false);
+    ProgressDialog->setAutoReset(false);
+    // Shown by the callers that want it, never by itself (as while the frame is not shown yet).
+    ProgressDialog->setMinimumDuration(std::numeric_limits<int>::max());
+    ProgressDialog->setMinimumWidth(360);
+    connect(ProgressDialog, &QProgressDialog::canceled, ProgressDialog, [this] { ProgressDialog->setProperty("Tag", 1); });
+    ProgressDialog->hide();
+  }
+  ProgressDialog->setCancelButtonText(QStringLiteral("Cancel"));
+  ProgressDialog->setWindowTitle(Caption);
+  ProgressDialog->setLabelText(Label);
+  ProgressDialog->setRange(0, 100);
+  ProgressDialog->setValue(0);
+  ProgressDialog->setProperty("Tag", 0);
 }
 
 int TMainFrame::ShowModalForm(QWidget *Form) {
@@ -263,27 +339,20 @@ void TMainFrame::Initialize() {
   RegisterRawPlugin();
   try {
     TProgramSettings &S = Settings();
-    FFolderCount = FFileCount = FTaggedCount = 0;
-    FolderTotalBytes = 0;
+    FTags->SetTaggedCount(0);
+    FList->ResetListState();
     const int Style = S.BrowserType;
     ListView->SetViewStyle(Style == 0 ? vsList : (Style == 1 ? vsReport : vsIcon));
-    CheckViewButtons();
-    FHideFileNames = !S.ShowFileName;
-    BuildExtensionFilter();
+    FList->CheckViewButtons();
+    FList->BuildExtensionFilter();
     // With the cache on, the database's size index governs; else the setting's.
-    InitThumbDatabase();
-    FCurrentFolder.clear();
-    FCurrentFolderID = TFolderID();
-    FVirtualFolder = false;
-    FPendingFolderID = TFolderID();
-    FRescanPending = false;
-    FFocusFileAfterFill.clear();
-    FFocusIndexAfterFill = FPreviousFolderIndex = -1;
-    ThumbThreadDone = true;
+    FThumbLink->InitThumbDatabase();
+    Rooms().Nav().ClearOpenFolder();
+    FThumbLink->SetThumbThreadDone(true);
     S.UseCacheForNextImage = true; // every system here is of the class that preloads
     LoadCursors();
     Img.SetCursorNumber(0);
-    ResetIOParams();
+    FRooms.Editing().ResetIOParams();
     Img.Proc()->SetUndoLimit(10);
     Img.Proc()->SetAutoUndo(true);
     static const int Zooms[] = {10, 15, 20, 25, 30};
@@ -301,16 +370,16 @@ void TMainFrame::Initialize() {
       BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
     }
     ApplyFloatingHints(*this);
-    if (!ThumbDBEnabled)
+    if (!FThumbLink->ThumbDBEnabled())
       S.EnableImageTagging = false;
-    ApplyTaggingLayout();
+    FTags->ApplyTaggingLayout();
     if (S.LastSortOrder < 0 || S.LastSortOrder > 9)
       S.LastSortOrder = 0;
-    SelectSortComboItem(S.LastSortOrder);
+    FList->SelectSortComboItem(S.LastSortOrder);
     if (S.PanSelect < 0 || S.PanSelect > 3)
       S.PanSelect = 0;
     if (S.PanSelect > 0)
-      SetPanSelectMode(S.PanSelect);
+      FRooms.Editing().SetPanSelectMode(S.PanSelect);
     DirTree->SetShowHidden(S.ShowHiddenFiles);
     ApplyBrowserColors();
     if (Rooms().Full().SecondMonitorPreviewWanted() && (S.LaunchMode == 0 || !FOwner->FHasFileArgument))
@@ -324,7 +393,7 @@ void TMainFrame::RestorePanelSizes() {
   try {
     TProgramSettings &S = Settings();
     PreviewSwitch->Tag = 1;
-    const int Left = std::min(FOwner->width() - ThumbnailWidth - 50, std::max(S.LeftPanelW, 1));
+    const int Left = std::min(FOwner->width() - FList->GetThumbnailWidth() - 50, std::max(S.LeftPanelW, 1));
     const int Total = std::max(VSpliter->width(), FOwner->width());
     VSpliter->setSizes({Left, std::max(Total - Left, 1)});
     const int Height = std::max(HSpliter->height(), FOwner->height() - 60);
@@ -414,7 +483,7 @@ void TMainFrame::ApplyBrowserColors() {
   QPalette ImagePal = ImagePanel->palette();
   ImagePal.setColor(QPalette::Window, ToQColor(S.NormalBKColor));
   ImagePanel->setPalette(ImagePal);
-  ListView->ThumbDelegate()->SetSettings(CellSettings());
+  ListView->ThumbDelegate()->SetSettings(FList->CellSettings());
   if (isVisible())
     ListView->Repaint();
 }
@@ -423,7 +492,7 @@ void TMainFrame::SaveFrameSettings() {
   try {
     TProgramSettings &S = Settings();
     ReleaseResources();
-    S.ThumbnailSize = ThumbnailSizeIndex; // 0 .. 4, index 0 included
+    S.ThumbnailSize = FList->GetThumbnailSizeIndex(); // 0 .. 4, index 0 included
     S.MagnifierSize = Rooms().ViewInput().MagnifierSizePx();
     S.MagnifierZoom = static_cast<int>(std::lround(Rooms().ViewInput().MagnifierFactor() * 10));
     S.ImageViewerPath = DirTree->SelectedFolder();
@@ -448,14 +517,11 @@ void TMainFrame::SaveFrameSettings() {
 
 void TMainFrame::ReleaseResources() {
   try {
-    WaitForThumbThread();
+    FThumbLink->WaitForThumbThread();
   } catch (...) {
   }
   try {
-    if (ThumbCache) {
-      ThumbCache->FlushIfDirty();
-      ThumbCache->CloseAll();
-    }
+    FThumbLink->FlushAndClose();
   } catch (...) {
   }
   try {
@@ -464,18 +530,18 @@ void TMainFrame::ReleaseResources() {
   }
   try {
     // The properties window's place, also when it is hidden.
-    if (FPropertiesWindow) {
-      Settings().ProWX = FPropertiesWindow->x();
-      Settings().ProWY = FPropertiesWindow->y();
+    if (QWidget *Window = Rooms().Info().PropertiesWindow()) {
+      Settings().ProWX = Window->x();
+      Settings().ProWY = Window->y();
     }
   } catch (...) {
   }
   try {
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
   } catch (...) {
   }
-  DeleteTempKmlFiles();
-  PlaceholderBitmaps.clear();
+  Rooms().Info().DeleteTempKmlFiles();
+  FList->DropPlaceholderBitmaps();
 }
 
 void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
@@ -512,9 +578,231 @@ void TMainFrame::BuildMenus() {
   Context_OpeninWindowsExplorer = new QAction(QStringLiteral("Open Containing Folder"), this);
   Context_OpeninWindowsExplorer->setObjectName(QStringLiteral("Context_OpeninWindowsExplorer"));
   connect(Context_OpeninWindowsExplorer, &QAction::triggered, this,
-          [this] { Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
+          [this] { FRooms.Files().Folder_ExplorerClick(Context_OpeninWindowsExplorer); });
 
   for (int I = 0; I < FolderIconIndex; ++I)
     MenuImageList.append(QIcon());
   MenuImageList.append(QFileIconProvider().icon(QFileIconProvider::Folder));
+}
+
+int64_t TMainFrame::TickCount() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+TFileListView *TMainFrame::GetActiveListView() const {
+  // In full screen the window's strip, once it has one.
+  if (IsFullScreen())
+    if (TFullScreenStrip *Strip = FRooms.Full().FullScreenWindow()->ListView)
+      return Strip;
+  return ListView;
+}
+
+void TMainFrame::BntDownloadClick() {
+  FRooms.Tools().OpenPhotoDownload(QString());
+}
+
+void TMainFrame::ApplyShowFileNames() {
+  FRooms.List().SetHideFileNames(!Settings().ShowFileName);
+  FRooms.List().SetupThumbnailCells(ListView);
+}
+
+void ApplyFloatingHints(TMainFrame &Frame) {
+  const bool On = Frame.Settings().ShowFloatingHintBox;
+  Frame.ListView->ThumbDelegate()->ShowTips = On;
+  if (Frame.Rooms().Full().FullScreenWindow() && Frame.Rooms().Full().FullScreenWindow()->ListView)
+    Frame.Rooms().Full().FullScreenWindow()->ListView->ThumbDelegate()->ShowTips = On;
+}
+
+void TMainFrame::LoadCursors() {
+  // The view knows the hands, the cross, the magnifier (1226) and the zoom cursor (1228); the
+  // frame's own are drawn in data/cursors, the hourglass is the desktop's.
+  const QString Folder = DataFolder() + QStringLiteral("cursors/");
+  struct TDrawn {
+    int Number;
+    int HotX, HotY;
+    Qt::CursorShape Fallback;
+  } const Drawn[] = {{1229, 16, 16, Qt::CrossCursor},
+                     {1231, 4, 28, Qt::CrossCursor},
+                     {1232, 3, 29, Qt::CrossCursor},
+                     {1233, 3, 29, Qt::CrossCursor}};
+  for (const TDrawn &D : Drawn) {
+    const QPixmap P(Folder + QString::number(D.Number) + QStringLiteral(".png"));
+    TImgView::RegisterCursor(D.Number, P.isNull() ? QCursor(D.Fallback) : QCursor(P, D.HotX, D.HotY));
+  }
+  const QPixmap Lens(Folder + QStringLiteral("1226.png"));
+  TImgView::RegisterCursor(1227, Lens.isNull() ? QCursor(Qt::CrossCursor) : QCursor(Lens, 12, 12));
+  TImgView::RegisterCursor(1230, QCursor(Qt::WaitCursor));
+}
+
+void TMainFrame::StepSlider(QAbstractSlider *Slider, int Step, bool &Handled) {
+  Slider->setValue(Slider->value() + Step);
+  Handled = true;
+}
+
+QString TMainFrame::GetCurrentFile() const {
+  return FView->GetCurrentFile();
+}
+
+QString TMainFrame::GetPreloadedFile() const {
+  return FView->GetPreloadedFile();
+}
+
+int TMainFrame::GetInfoFileType() const {
+  return FView->GetInfoFileType();
+}
+
+int TMainFrame::GetCurrentIndex() const {
+  return FView->GetCurrentIndex();
+}
+
+int TMainFrame::GetReducedFromWidth() const {
+  return FView->GetReducedFromWidth();
+}
+
+int TMainFrame::GetReducedFromHeight() const {
+  return FView->GetReducedFromHeight();
+}
+
+QSize TMainFrame::MonitorSize() const {
+  return FView->MonitorSize();
+}
+
+void TMainFrame::ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
+                               int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
+                               bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) {
+  FView->ShowImageFile(FileName, FileSize, Width, Height, FileTime, KnownType, Force, NextFile, NextWidth, NextHeight,
+                       ApplyOpenZoom, LockView, DecodeWhenMinimised, ForViewer);
+}
+
+void TMainFrame::ShowNextImage(bool Wrap) {
+  FView->ShowNextImage(Wrap);
+}
+
+void TMainFrame::ShowPreviousImage(bool Wrap) {
+  FView->ShowPreviousImage(Wrap);
+}
+
+void TMainFrame::ClearNextImageCache() {
+  FView->ClearNextImageCache();
+}
+
+bool TMainFrame::PrepareNewImage(int Width, int Height, uint32_t Color) {
+  return FView->PrepareNewImage(Width, Height, Color);
+}
+
+void TMainFrame::UpdateImageCaption() {
+  FView->UpdateImageCaption();
+}
+
+void TMainFrame::ReloadGifPicture() {
+  FView->ReloadGifPicture();
+}
+
+void TMainFrame::ZoomBestFit(bool Set) {
+  FView->ZoomBestFit(Set);
+}
+
+void TMainFrame::ZoomToOriginalSize(bool Corner) {
+  FView->ZoomToOriginalSize(Corner);
+}
+
+void TMainFrame::FlushDelayedImageUpdates(bool RestoreCursor) {
+  FView->FlushDelayedImageUpdates(RestoreCursor);
+}
+
+void TMainFrame::PauseDelayedImageUpdates(bool Pause, int Delay) {
+  FView->PauseDelayedImageUpdates(Pause, Delay);
+}
+
+void TMainFrame::CompleteFullQualityLoad(bool ShowHourglass) {
+  FView->CompleteFullQualityLoad(ShowHourglass);
+}
+
+void TMainFrame::LoadFileIntoView(const QString &FileName, TImgView *View, int Page) {
+  FView->LoadFileIntoView(FileName, View, Page);
+}
+
+void TMainFrame::LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) {
+  FView->LoadFileIntoViewFitted(FileName, View, MaxWidth, MaxHeight);
+}
+
+void TMainFrame::FillEffectPreviews(TImgView *Before, TImgView *After) {
+  FView->FillEffectPreviews(Before, After);
+}
+
+double TMainFrame::GetOpenZoom(TImgView *View) const {
+  return FView->GetOpenZoom(View);
+}
+
+double TMainFrame::GetPreviewFitZoom(TImgView *View) const {
+  return FView->GetPreviewFitZoom(View);
+}
+
+bool TMainFrame::RegisterRawPlugin() {
+  return FView->RegisterRawPlugin();
+}
+
+TRawDeveloper TMainFrame::RawDeveloperSetup() {
+  return FView->RawDeveloperSetup();
+}
+
+void TMainFrame::BindHandlers() {
+  connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { FRooms.Nav().DirTreeChange(); });
+  connect(DirTree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &P) { FRooms.Nav().TreePopupMenuPopup(P); });
+  DirTree->OnRename = [this](QTreeWidgetItem *Node, const QString &Text) {
+    return FRooms.Nav().DirTreeEdited(Node, Text);
+  };
+  FolderChangedTimer->OnTimer = [this](QObject *) { FRooms.Nav().FolderChangedTimerTimer(); };
+  DirTreeSynchronizeTimer->OnTimer = [this](QObject *) { FRooms.Nav().DirTreeSynchronizeTimerTimer(); };
+  ListViewFocusTimer->OnTimer = [this](QObject *) { FRooms.Nav().ListViewFocusTimerTimer(); };
+  SmartRefreshTimer->OnTimer = [this](QObject *) { FRooms.List().SmartRefreshTimerTimer(); };
+  GoFullScreenTimer->OnTimer = [this](QObject *) { FRooms.Editing().GoFullScreenTimerTimer(); };
+
+  connect(ListView, &TFileListView::HeaderClicked, this,
+          [this](int Column) { FRooms.List().ListViewColumnClick(Column); });
+  connect(ListView, &TFileListView::CurrentRowChanged, this, [this] { FRooms.View().ListViewChange(); });
+  connect(ListView, &TFileListView::RowDoubleClicked, this, [this](int) { FRooms.ListInput().ListViewDblClick(ListView); });
+  connect(ListView, &TFileListView::Resized, this, [this] { FRooms.List().ShellPanelResize(); });
+  connect(SortByList, &QComboBox::activated, this, [this] { FRooms.List().SortByListClick(); });
+  connect(BrowserContentList, &QComboBox::activated, this, [this] { FRooms.Nav().BrowserContentListClick(); });
+
+  connect(ParentButton2, &QToolButton::clicked, this, [this] { FRooms.Nav().ParentButton2Click(); });
+  connect(BntRefreshFolder, &QToolButton::clicked, this, [this] { FRooms.Nav().BntRefreshFolderClick(); });
+  connect(NewFolderButton, &QToolButton::clicked, this, [this] { FRooms.Nav().NewFolderButtonClick(); });
+  connect(TumbnailsButton, &QToolButton::clicked, this, [this] { FRooms.List().TumbnailsButtonClick(); });
+  connect(DetailsButton, &QToolButton::clicked, this, [this] { FRooms.List().DetailsButtonClick(); });
+  connect(IconListButton, &QToolButton::clicked, this, [this] { FRooms.List().IconListButtonClick(); });
+  connect(BntDeleteCS, &QToolButton::clicked, this, [this] { FRooms.Order().BntDeleteCSClick(); });
+  connect(BntTag, &QToolButton::clicked, this, [this] { FRooms.Tags().BntTagClick(BntTag); });
+  connect(BntTree, &QToolButton::clicked, this, [this] {
+    BntTree->setChecked(!BntTree->isChecked()); // the handler decides the state
+    BntTreeClick(BntTree);
+  });
+  PreviewSwitch->OnChangeRollState = [this] { PreviewSwitchChangeRollState(); };
+  FRooms.List().CheckViewButtons();
+  FRooms.ListInput().BindListInput();
+}
+
+// ---- What the other windows ask of the browser's list (BrowserFolder.h).
+
+QStringList TMainFrame::GetExtensionFilter() const {
+  return FList->GetExtensionFilter();
+}
+
+int TMainFrame::GetFolderCount() const {
+  return FList->GetFolderCount();
+}
+
+int TMainFrame::GetFileCount() const {
+  return FList->GetFileCount();
+}
+
+void TMainFrame::RefreshCurrentFolder(bool RefreshTree) {
+  FList->RefreshCurrentFolder(RefreshTree);
+}
+
+void TMainFrame::MarkQuietRescan() {
+  FList->MarkQuietRescan();
 }

@@ -59,9 +59,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class TMainWin;
 class TFullPreviewOn2ndMonitor;
-class TCustomOrder;
 class TDropFileTarget;
-class TWaitingMessageWindow;
 class TDropFileSource;
 class TMessager;
 struct TRawDeveloper;
@@ -79,21 +77,14 @@ class TSaveImgDialog;
 class TOpenImgDialog;
 class TTimer;
 struct TThumbCellSettings;
-class TThumbCache;
-class TUpdateThumbsThread;
-struct TThumbUpdate;
-class TThumbUpdateQueue;
 
 class TFullScreenWindow;
 class TFullScreenRoom;
 class TViewerInput;
+class TViewer;
 
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
-
-// The folder scan the frame runs: EnumerateFolder, replaceable so that tests can make a folder
-// fail as the system would.
-using TFolderEnumerator = std::function<TScanResult(const QString &Folder, const TScanOptions &Options)>;
 
 class TMainFrame : public QWidget, public TFrameWidgets, public TAppServices, public TViewerDocument, public TBrowserFolder {
   Q_OBJECT
@@ -103,108 +94,110 @@ public:
   explicit TMainFrame(TMainWin *Owner);
   ~TMainFrame() override;
   // The rooms (FrameRooms.h).
-  TFrameRooms &Rooms() { return FRooms; }
+  TFrameRooms &Rooms() const { return FRooms; }
 
   // ---- The interfaces the other windows use (AppServices.h, ViewerDocument.h, BrowserFolder.h).
   // The frame's routines of the same names implement the rest of them as they stand.
   TViewerDocument &Viewer() override { return *this; }
   TBrowserFolder &Browser() override { return *this; }
   TMessager *GetMessager() const override { return Messager; }
-  const QImage &GetSampleJPEGImage1() const override { return SampleJPEGImage1; }
-  const QImage &GetSampleJPEGImage2() const override { return SampleJPEGImage2; }
+  const QImage &GetSampleJPEGImage1() const override;
+  const QImage &GetSampleJPEGImage2() const override;
   const QImage &GetIconStrip() const override { return FIconStrip; }
   TImgView &GetImg() override { return Img; }
-  QString GetCurrentFile() const override { return CurrentFile; }
-  QString GetPreloadedFile() const override { return PreloadedFile; }
-  int GetInfoFileType() const override { return InfoFileType; }
-  int GetCurrentIndex() const override { return CurrentIndex; }
-  int GetReducedFromWidth() const override { return ReducedFromWidth; }
-  int GetReducedFromHeight() const override { return ReducedFromHeight; }
-  void SetGuideLines(double X, double Y) override { GuideX = X, GuideY = Y; }
-  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override {
-    return KeptObjectStreams;
-  }
+  QString GetCurrentFile() const override;
+  QString GetPreloadedFile() const override;
+  int GetInfoFileType() const override;
+  int GetCurrentIndex() const override;
+  int GetReducedFromWidth() const override;
+  int GetReducedFromHeight() const override;
+  void SetGuideLines(double X, double Y) override;
+  // What the editing room keeps (editing/Editing.h).
+  std::map<QString, std::unique_ptr<TMemoryStream>> &GetKeptObjectStreams() override;
+  bool HasUnsavedChanges() const override;
+  bool SaveChangesPrompt() override;
+  void UpdateUndoRedoCommands() override;
+  void UpdateImageSizeInfo() override;
+  void ShowProcessingPanel(bool Show) override;
+  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect) override;
+  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner) override;
+  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) override;
+  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) override;
+  void RememberSelectionFolder(const QString &Target) override;
+  void AfterImageSaved() override;
+  QString NewImageExtension(const QString &Ext) const override;
   QWidget *GetFullScreenWindow() const override;
+  // The information panel's (viewer/InfoPanel.h) and the tool launchers' (browser/ToolLaunchers.h).
   QString InfoPanelText(TInfoText Which) const override;
   QString ExifGridValue(int Row) const override;
+  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) override;
+  bool SaveJpegComment(const QString &NewText) override;
+  QStringList LauncherSelection(bool OrShownFile) const override;
+  QString WallpaperFileName() const override;
+  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) override;
+  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                           double HorzFraction) override;
   void RollUpPreview() override;
-  QString GetCurrentFolder() const override { return FCurrentFolder; }
-  QStringList GetExtensionFilter() const override { return FExtensionFilter; }
+  // The viewer's calls of the document, answered by the viewer room (viewer/Viewer.h).
+  void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
+                     int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
+                     bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer) override;
+  void ShowNextImage(bool Wrap) override;
+  void ShowPreviousImage(bool Wrap) override;
+  void ClearNextImageCache() override;
+  bool PrepareNewImage(int Width, int Height, uint32_t Color) override;
+  void UpdateImageCaption() override;
+  void ReloadGifPicture() override;
+  void ZoomBestFit(bool Set = true) override;
+  void ZoomToOriginalSize(bool Corner) override;
+  void FlushDelayedImageUpdates(bool RestoreCursor) override;
+  void PauseDelayedImageUpdates(bool Pause, int Delay) override;
+  void CompleteFullQualityLoad(bool ShowHourglass) override;
+  void LoadFileIntoView(const QString &FileName, TImgView *View, int Page) override;
+  void LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight) override;
+  void FillEffectPreviews(TImgView *Before, TImgView *After) override;
+  double GetOpenZoom(TImgView *View) const override;
+  double GetPreviewFitZoom(TImgView *View) const override;
+  bool RegisterRawPlugin() override;
+  TRawDeveloper RawDeveloperSetup() override;
+  QString GetCurrentFolder() const override;
+  QStringList GetExtensionFilter() const override;
   TFileListView *GetListView() const override { return ListView; }
-  int GetFolderCount() const override { return FFolderCount; }
-  int GetFileCount() const override { return FFileCount; }
+  int GetFolderCount() const override;
+  int GetFileCount() const override;
   void OpenFolderAfterClose(const QString &Folder) override;
-  QString GetLastSaveFolder() const override { return LastSaveFolder; }
-  void SetLastSaveFolder(const QString &Folder) override { LastSaveFolder = Folder; }
-  QString GetLosslessTool() const override { return LosslessTool; }
   // A file name is being edited in the browser list or the folder tree.
   bool NameBeingEdited() const;
+  QString GetLastSaveFolder() const override;
+  void SetLastSaveFolder(const QString &Folder) override;
+  QString GetLosslessTool() const override;
+  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count) override;
+  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
+                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
+                        int DisplayedWidth, int Left, int Top, int Right, int Bottom) override;
+  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) override;
+  bool IsItemTagged(int Index) const override;
+  void ToggleTagAt(int Index) override;
 
   // ---- State the main window reads and writes
-  QString CurrentFile;         // the shown file, exactly as given
-  QString FCurrentFolder;      // the open folder with "/", "*" for the Computer folder
-  TFolderID FCurrentFolderID;  // the open folder
-  bool FVirtualFolder = false; // the open folder has no path
-  QString FPreviousFolder;     // the folder open before, without "/"
-  QString FFocusFileAfterFill; // the file to select once the list is filled (empty: none)
   bool FPlaced = false;
   bool FImmediateDisplay = false;
-  bool FTreeReady = false;
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
-  bool FTaggedOnly = false; // the list shows tagged files only
-  QString FLastLoadedName;
-  int InfoFileType = 0;
-  QStringList DBPathLines; // the lines of "DBPath.db", read at creation
-  bool ThumbDBEnabled = true;
-  QPointer<QWidget> FPropertiesWindow;
 
   // ---- List state
-  int FFolderCount = 0, FFileCount = 0, FTaggedCount = 0;
-  int64_t FolderTotalBytes = 0;
-  bool FHideFileNames = false;
-  QString FStripCaption;
-  int ThumbnailSizeIndex = 2, ThumbnailWidth = 120, ThumbnailHeight = 90;
-  QStringList FExtensionFilter; // upper-case extensions with dot, in filter order
-  bool ThumbThreadDone = true;
-  bool FThumbThreadBusy = false;
-  bool FRescanPending = false;
-  bool FItemTextsStale = false;
-  int FRebuildCount = 0;
-  int FFocusIndexAfterFill = -1;
-  int FPreviousFolderIndex = -1;
-  QString FPreviousFolderName;
-  bool FReturnToParent = false;
-  bool FFocusRequested = false;
-  bool FFillFinished = true;
-  bool FListMouseDown = false;
   bool FInitialized = false;
   int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
   bool FBrowserLaidOut = false; // the browser layout was shown at its real size once
   bool FLayoutSwitching = false;
-  TFolderEnumerator FolderEnumerator;
 
-  // ---- Navigation state
-  TFolderID FPendingFolderID;
-  int FPendingSerial = 0; // counts the requests put into FPendingFolderID
-  int FOpenedSerial = -1; // the request the last open served
   TDateTime FShownFileTime = 0; // the shown file's modification time when shown, 0 none
-  QString FRequestedFolder;
-  bool FTreeChangeEnabled = false;
-  QString FTreeContextFolder;
-  bool FTreeContextTop = false; // the pop-up opened on a top node of the tree
-  // The tree's node of FTreeContextFolder now (a refresh frees nodes while the menu is open).
-  QTreeWidgetItem *TreeContextNode() const;
-  bool FTreeEditAllowed = false;
-  bool FTreeRenamed = false;
-  QString FDeferredFolder;
 
   static constexpr int FolderIconIndex = 26;
 
   // ---- Construction and lifetime
-  // The thumbnail database file: the folder of the first "DBPath.db" line (a leading "*"
-  // dropped) when it exists, else the settings folder; then "RERovida.db".
-  QString GetThumbDBFileName() const;
   // Shows Form modally with FModalShown set; its result, 2 (cancel) after an error.
   int ShowModalForm(QWidget *Form);
   void Initialize();
@@ -215,63 +208,13 @@ public:
   // Frame state into the settings and the folder history into "HisFolderList.db".
   void SaveFrameSettings();
   void ReleaseResources();
-  void RegisterDropTarget();
   // The message text SNN of the frame's first and second text collection.
   QString Msg(int Number) const;
   QString Msg2(int Number) const;
   TProgramSettings &Settings() const;
   bool MainWinReady() const;
 
-  // ---- Folder scan and list
-  void BuildExtensionFilter();
-  void OpenFolder(const TFolderID &FolderID);
-  void QueueFolderOpen(const TFolderID &FolderID);
-  void ScanFolder(const QString &Folder);
-  void ListVirtualFolder();
-  void UpdateCountTexts();
-  void ShowNoItemsMessage(bool Show);
-  void ShowRetrievingMessage(bool Show);
-  void RefreshCaptions(bool HideNames, TViewStyle Style);
-  void SetHideFileNames(bool Hide);
-  bool FocusedItemIsFolder() const;
-  void FinishListFill();
-  int ItemHalfListAway(int Index) const;
-  // Gives R the folder placeholder of the current thumbnail width (shared by every item; nothing
-  // for a width outside 60, 80, 120, 160, 200).
-  void AssignPlaceholderThumbnail(TMyMCThumbnail &R);
-  QString NoItemsText;      // what NoItemsMessage shows
-  int FScanError = 0;       // errno of the last scan, 0 when it read the folder
-
-  // ---- Sorting
-  void SortList(int Order);
-  void SortByListClick();
-  void ListViewColumnClick(int Column);
-  void SelectSortComboItem(int Index);
-  void ShuffleFiles();
-  void Shuffletheorder1Click();
-
-  // ---- Cells, views and item texts
-  void SetupThumbnailCells(TFileListView *List);
-  TThumbCellSettings CellSettings() const;
-  int TopItemIndex() const;
-  void ScrollFocusedIntoView();
-  void SelectFocusedIfNone();
-  void IconListButtonClick();
-  void DetailsButtonClick();
-  void TumbnailsButtonClick();
-  void ShellControlResize();
-  // The three view buttons show the list's style.
-  void CheckViewButtons();
-  void ShellPanelResize();
-  // Every record with a picture is made stale (after a thumbnail size change).
-  void InvalidateListThumbnails();
-  // Appends the records of newly found files, keeping selection and focus.
-  void RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra);
-  void SetItemTexts(int Row, bool SetCaption);
-  void RefreshItemTexts(bool SetCaption, bool Force);
-  void DeselectAllItems();
-  QString ListViewInfoTip(int Row) const;
-  int SelectedCount() const;
+  // ---- Sorting (the list room has the rest)
 
   // ---- Layouts
   // The full-screen window is shown (the full-screen room's answer).
@@ -286,204 +229,16 @@ public:
   void ImageControlPanelResize();
   void ReloadShownImage(bool ForceFull, bool LayoutChange);
 
-  // ---- Folder tree and navigation
-  void GoToStartFolder(const QString &Folder);
-  void GoToFolderDeferred(const QString &Folder);
-  void GoToFolder(const QString &Folder);
-  void OpenFolderKeepTree(const QString &Folder);
-  void DirTreeChange();
-  void FolderChangedTimerTimer();
-  void DirTreeSynchronizeTimerTimer();
-  void ListViewFocusTimerTimer();
-  void SmartRefreshTimerTimer();
-  void ParentButtonClick();
-  void ParentButton2Click();
-  void BntRefreshFolderClick();
-  bool ReloadShownFileIfChanged();
-  void CreateSubfolder(const QString &Folder, bool RefreshTreeNode);
-  void NewFolderButtonClick();
-  void TreePopupMenuPopup(const QPoint &Pos);
-  void Refresh1Click();
-  void RootHere1Click();
-  void RootAtDesktop1Click();
-  void NewSubFolder1Click();
-  void Rename1Click();
-  // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
-  QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);
-  // The tree's mouse: the middle button goes full screen, the tree takes the focus on hover.
-  void DirTreeMouseEvent(const QMouseEvent &Event);
-  void BrowserContentListClick();
-  void BntOptimizeDBClick();
+  // ---- The smart refresh and the database optimisation (MainFrameRefresh.cpp, MainFrameThumbCache.cpp)
 
-  // ---- Thumbnail cache (MainFrameThumbCache.cpp; the work is in src/thumbdb/)
-  std::unique_ptr<TThumbCache> ThumbCache; // DataBase, FolderListDB, CacheDB, SettingsDB
-  TUpdateThumbsThread *ThumbThread = nullptr; // owned while it runs
-  std::atomic<bool> ThumbThreadStop{false};
-  std::atomic<int> FTopItemIndex{-1}; // the top visible row, for the thread
+  // ---- The list's name index and the progress dialog the rooms share
   QHash<QString, int> FItemIndex;      // exact name -> row, while thumbnail work runs
-  bool FOrderChanged = false;
   bool RescanInProgress = false;
-  uint64_t FFillGeneration = 0; // results of another fill are dropped
   QProgressDialog *ProgressDialog = nullptr;
-  // The database step of Initialize: open, create or rebuild the database, set the size.
-  void InitThumbDatabase();
-  bool CreateThumbDB(const QString &FileName, int SizeIndex);
-  bool OpenFolderTable();
-  bool CloseFolderTable();
-  static QString CacheTableName(int Slot);
-  int AssignFolderSlot(const QString &FolderPath);
-  bool OpenCacheTable(int Slot);
-  bool OpenFolderCache(const QString &FolderPath);
-  void EmptyFolderCache(const QString &FolderPath);
-  void EmptyCacheTable(int Slot);
-  bool EmptyCacheTables(const std::vector<int> &Slots);
-  int64_t GetThumbDBFileSize() const;
-  int CountCachedFolders();
-  void TrimFolderSlots(int KeepCount);
-  std::pair<int, int> ReadDBSettings();
-  void StoreDBThumbnailSize(int SizeIndex);
-  // The exact names tagged in Folder's cache table.
-  QSet<QString> GetTaggedNames(const QString &Folder);
-  void LoadCachedThumbnails();
-  void StartThumbThread(bool SkipReconcile = false);
-  void ThumbThreadTerminated();
-  // Stops the thread and waits for its end, its last changes applied.
-  void WaitForThumbThread();
-  // Applies the thread's changes waiting in the queue (GUI thread).
-  void DrainThumbUpdates();
-  void ChangeThumbnailSize(int SizeIndex);
-  void ApplyThumbnailSize(int Width, int Height);
-  // ---- Decoded thumbnails near the screen (MainFrameCells.cpp; the cache itself is the list
-  // model's TThumbPictures)
-  void SetupThumbPictures();
-  int CellsOnScreen() const;
-  void UpdateThumbBudget();
-  // Row lies on the screen in view, the one above or the one below.
-  bool RowNearScreen(int Row) const;
-  // Decodes the pictures of the screen in view and the next one in the scroll's direction.
-  void PrefetchThumbs(int ScrollValue);
-  // Gives R the picture of cache row RecNo (its bytes Jpeg) and keeps it decoded; false when
-  // Jpeg cannot be decoded.
-  bool KeepCachedPicture(TMyMCThumbnail &R, int32_t RecNo, const QByteArray &Jpeg);
-  // The bytes of row RecNo of the current folder's cache table (GUI thread, thread stopped).
-  QByteArray ReadStoredThumb(int32_t RecNo);
-  bool FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg);
-  void ServeThumbFetches(const std::vector<int32_t> &RecNos);
-  void RelinkStoredThumbs();
-  int FThumbScrollValue = 0;
-  bool FThumbFetchHeld = false; // stored pictures are not read (the database manager is open)
   void InitProgressDialog(const QString &Caption, const QString &Label);
-  // Deletes the database file; replaceable so that tests can make it fail.
-  std::function<bool(const QString &FileName)> DeleteDBFile;
 
-  // ---- Drag and drop (MainFrameDragDrop.cpp)
-  TDropFileSource *DropFileSource1 = nullptr; // files dragged out of the list
-  TDropFileTarget *DirTreeDropTarget = nullptr; // files of other programs onto a tree folder
-  void UnregisterDropTarget();
-  void DropFileSource1DragCancel();
-  // Fills DropFileSource1 with the selected items and runs the drag (returns when it ended).
-  void StartListDrag();
-  // The writable folder of the tree node at a point of the tree's viewport, empty when none.
-  QString DropFolderAt(QPoint Point) const;
-  void DirTreeDragOver(QPoint Point, int &Effect);
-  // The tree's node under a drag at Point (a negative x: none) in the drag colour.
-  void MarkTreeDropTarget(const QPoint &Point);
-  // Keeps the dropped list and queues the copy or move.
-  void DirTreeDrop(QPoint Point, int &Effect);
-  // Copies (Move: moves) Files into Folder between PauseForTreeDrop and ResumeAfterTreeDrop;
-  // true when every file went.
-  bool DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move);
-  void DirTreeOperation(const QStringList &Files, const QString &Folder);
-
-  // ---- List keys and mouse, row wrapping, toolbar fitting, housekeeping (MainFrameListInput*.cpp)
-  QPointer<QObject> ListInputFilter; // the list's and the tree's keys and mouse
-  QPointer<QObject> RenameWatch;     // cancels a slow click's rename on other input
-  TTimer *RegularCheckTimer = nullptr; // housekeeping every 3 s; Tag 1 blocks re-entry
-  QMenu *FileContextMenu = nullptr, *Folder_Menu = nullptr; // the list's pop-ups (none until built)
-  QPoint FLastFramePos{-1, -1};
-  bool FFileOperationRunning = false;
-  TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key
-  // Installs the input routing and starts the housekeeping timer (once).
-  void BindListInput();
-  // The short-cut table of the list and of the tree; true when the key is taken from the
-  // control (its row discards the queued keys, or a Ctrl or Alt command ran).
-  bool ListViewKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  bool DirTreeKeyDown(QObject *Sender, int &Key, TShiftState Shift);
-  bool RunShortcutTable(int Key, TShiftState Shift, bool FromTree);
-  // Clears the characters that must not start the list's type-ahead search.
-  void ListViewKeyPress(QChar &Key);
-  void ListViewMouseDown(Qt::MouseButton Button, TShiftState Shift, QPoint Point);
-  void ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point);
-  void ListViewMouseUp();
-  // A plain click on the focused item: the rename once 800 ms passed since the selection last
-  // changed (FListSelectionTick).
-  void ListViewEditing();
-  int64_t FListSelectionTick = 0;
-  // A double click (Sender set) or Enter (none) on the selected item.
-  void ListViewDblClick(QObject *Sender);
-  // With the held keys given (the others read them from the keyboard).
-  bool WrapToNextRow(TShiftState Shift);
-  bool WrapToPreviousRow(TShiftState Shift);
-  // Moves to Target (another row's item next to Focused) as the held keys say; false for none.
-  bool WrapToRow(int Target, int Focused, TShiftState Shift);
-  void RegularCheckTimerTimer();
-  void ClearPanelButtonHover(QWidget *Panel, int Height);
-  void RefreshScrollBarsAfterMove();
-  void BntFullScreenClick();
-  void SelectAllItems();
-  void Folder_SelectNoneClick();
-  // ---- File commands (MainFrameFileOps.cpp, MainFrameFileMenus.cpp). Paste, delete, copy-to
-  // and move-to refuse to start while FFileOperationRunning is set.
-  std::unique_ptr<TShellLister> ShellLister; // the entries the verbs act on
-  TTimer *ListViewEditTimer = nullptr;       // the rename; Tag 1 while it runs
-  int64_t FContextMenuTick = 0;              // when the file menu last opened
-  QAction *Context_FullScreen = nullptr, *Context_Copy = nullptr, *Context_Cut = nullptr,
-          *Context_Paste = nullptr, *Context_CopyTo = nullptr, *Context_MoveTo = nullptr, *Context_Del = nullptr,
-          *Context_Rename = nullptr, *Context_NewFolder = nullptr, *Context_CompletelyRefresh = nullptr,
-          *Context_SelectAll = nullptr, *Context_FileProperity = nullptr, *Folder_Paste = nullptr,
-          *Folder_SelectAll = nullptr;
-  // The frame's shell-browser object, its owner window set.
-  TShellLister &ActiveShellLister();
-  // The selected items that exist, in list order; Tag counts the folders among them.
-  void LoadSelectionIntoShellLister(TShellLister &Lister);
-  void ClearShellListerSelection(TShellLister &Lister);
-  // The owner of the questions and progress of file operations.
-  QWidget *GetOperationOwnerHandle() const;
-  bool ClipboardHasFiles() const;
-  void DeleteSelectedFiles();
-  void Context_CopyToClick();
-  void Context_MoveToClick();
-  void CopyFilesToClipboard();
-  void CutFilesToClipboard();
-  void FilesToClipboard(bool Cut);
-  void PasteFilesFromClipboard();
-  // The copy/move dialog for Count entries (Mode 0 copy, 1 move): the chosen folder with "/",
-  // empty when cancelled. A folder the dialog created sets Lister's Tag to 1 (when it was 0).
-  QString ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLister &Lister, int Count);
-  // Copy or move the loaded entries to a chosen folder: one file by itself, anything else
-  // (several, folders, a new folder, a copy beside the originals) in one operation with progress.
-  void CopySelectionToFolder(TShellLister &Lister);
-  void MoveSelectionToFolder(TShellLister &Lister);
-  // Deletes one file by the setting SingleFileDeletion; true when it is gone.
-  bool DeleteSingleFile(const QString &FileName);
-  void DeleteShownFile();
-  void BntCopyToClick();
-  void BntMoveToClick();
-  void Rename2Click();
-  void CompletelyRefreshMenuClick();
-  void FileContextMenuPopup();
-  void Folder_MenuPopup();
-  void Folder_PropertiesClick();
-  void ProgressDialogShow();
-  void ProgressDialogCancel();
-  // The folder tree's pop-up commands on FTreeContextFolder.
-  void OpeninWindowsExplorer2Click();
-  void Copytofolder2Click();
-  void MovetoFolder2Click();
-  void FolderTreeCopy1Click(QObject *Sender);
-  void FolderTreePaste1Click();
-  void FolderTreeDeleteClick();
-  void FolderProperties1Click();
+  // ---- The list's pop-ups and the file operation in progress
+  // ---- Questions (MainFrameAsk.cpp)
   // The yes/no question with the "Do not show this dialog again" box, unless AskAgain is off
   // (then yes). A yes with the box ticked switches AskAgain off.
   bool AskWithNoMoreOption(const QString &Question, bool &AskAgain);
@@ -493,48 +248,8 @@ public:
   bool AskWithNoMoreOption(const QString &Question, int ExtraHeight, int Kind, int ButtonOffset = 0,
                            int CheckOffset = 0, int LabelOffset = 0);
 
-  // ---- Lossless JPEG transforms, crop, DPI and metadata removal (MainFrameLossless*.cpp)
-  // The lossless tool; empty runs jpegtran found on PATH (tests point it at a script).
-  QString LosslessTool;
-  // The full paths of the selected items that are not folders, in list order.
-  QStringList SelectedFilesInListOrder() const;
-  // Transform code Code (LosslessJpeg.h) on a JPEG file, EXIF orientation set to 1 after.
-  bool RunLosslessTransform(const QString &FileName, int Code);
-  // The same with S11 on failure and, with KeepDate, the old time plus 0.00003 day.
-  bool TransformJpegFile(const QString &FileName, int Code, bool KeepDate);
-  // One file by the letter "H", "V", "L" or "R": JPEG losslessly, other formats through View.
-  void RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View);
-  bool ConfirmLosslessRotation(const QString &Question);
-  void AutoRotateSelectedByExif();
-  bool NeedsExifRotation(const QString &FileName);
-  void RotateFileByExif(const QString &FileName);
-  // Crops the displayed rectangle (inclusive corners) of Source, shown DisplayedWidth x
-  // DisplayedHeight with that EXIF orientation, into Target without re-encoding; the DPI from
-  // the paper size when both are above 0. False, Target untouched, when the tool failed.
-  bool LosslessCropJPEG(const QString &Source, const QString &Target, bool ShowBusy, bool KeepDate,
-                        double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
-                        int DisplayedWidth, int Left, int Top, int Right, int Bottom);
-  // The resolution into the file: JPEG patched in place, others saved again through View.
-  void WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View);
-  void AskRemoveJpegMetadata();
-  void RemoveMetadataFromSelected();
-  // Bytes saved, -999999 when the file was not processed.
-  int64_t RemoveJpegMetadataFromFile(const QString &FileName);
-  // Runs Step on each file with the background work paused and the progress dialog (S61,
-  // Label) up; the shown file is reloaded after its step, its preload dropped. Stops at the
-  // next file when the dialog is cancelled; the folder is rescanned (or marked) at the end.
-  void RunFileBatch(const QStringList &Files, const QString &Label,
-                    const std::function<void(const QString &FileName)> &Step);
-
-  // ---- File timestamps (MainFrameTimestamp.cpp)
-  void SetFileDatesOfSelected(TDateTime DateTime);
-  void SetFileDateOrExifDate(const QString &FileName, TDateTime DateTime);
-  void ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime);
-  void ChangeExifDateOfFile(const QString &FileName, int Hours, bool CopyToFileDate, TDateTime DateTime,
-                            int Minutes);
-
   // ---- Busy state and background pause (MainFrameBusy.cpp)
-  std::atomic<bool> FBusy{false}, FImageBusy{false}, FSlideshowRunning{false}, FSlideshowTagging{false};
+  std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
   bool FNoPreload = false;
   void SetControlsEnabled(bool Enabled);
@@ -547,81 +262,7 @@ public:
   void PauseForTreeDrop();
   void ResumeAfterTreeDrop();
 
-  // ---- Custom order (MainFrameCustomOrder.cpp)
-  // FCurrentFolder + "twsortTag.ini" in tagged-only mode, else + "twsort.ini".
-  QString CustomOrderFileName() const;
-  bool HasCustomOrder() const;
-  // The open folder's custom order; nullptr when it has none or its file is damaged (a damaged
-  // file is named once in a message and counts as absent).
-  std::unique_ptr<TCustomOrder> LoadCustomOrder();
-  // Writes the active list's file order (merged with the lines of files not listed now).
-  void SaveCustomOrder();
-  void DeleteCustomOrder();
-  void ApplyCustomOrder();
-  void BntDeleteCSClick();
-  // The sort combo's "Custom Sort" entry and BntDeleteCS, added and shown, or removed and hidden.
-  void ShowCustomSortEntry(bool Show);
-  bool FCustomOrderLoaded = false;   // the last scan ordered the files by a custom order
-  QSet<QString> FReportedOrderFiles; // damaged order files already named in a message
-  // The list's own drop: the target item under the cursor (FDropIndex) and its side, and the
-  // edge scrolling's pace.
-  bool FDropBefore = false;
-  int FAutoScrollDelay = 50;
-  int64_t FLastAutoScrollTick = 0;
-  // Sets FDropIndex and FDropBefore for the cursor at (X, Y) of the list's viewport.
-  void FindDropTarget(int X, int Y);
-  // Moves the selected files before or after Target (FDropBefore) and stores the new order.
-  void MoveSelectionTo(int Target);
-  // Copies (Effect 1) or moves (Effect 2) the selected items into Folder, with the background
-  // work paused around it.
-  void DropIntoFolder(const QString &Folder, int Effect);
-  // The delegate draws the drop mark of FDropIndex and FDropBefore.
-  void ShowDropMark();
-  // The list's drop target (thumbnail view; only drags that began on this list) and its events.
-  TDropFileTarget *DropFileTarget = nullptr;
-  void RegisterListDropTarget();
-  void DropFileTargetEnter(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetDragOver(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetDrop(QObject *Sender, TShiftState Shift, QPoint Point, int &Effect);
-  void DropFileTargetLeave(QObject *Sender);
-  // One step of the edge scrolling at Point of the list's viewport (also while the cursor rests
-  // there: DropScrollTimer repeats it).
-  void DropAutoScroll(const QPoint &Point);
-  TTimer *DropScrollTimer = nullptr;
-  QPoint FLastDropPoint{-1, -1};
-
-  // ---- Tags (MainFrameTags.cpp)
-  // Marks changed while the thumbnail thread works wait here (exact name -> mark) for
-  // FTagFolder's table; FTagsDirty while any wait.
-  bool FTagsDirty = false;
-  QString FTagFolder;
-  QHash<QString, bool> FPendingTags;
-  // The item whose tag hot spot holds Point (list viewport coordinates); -1 none.
-  int TagHotspotItemAt(const QPoint &Point) const;
-  void DrawTagBox(TFileListView *List, int Index, bool Tagged);
-  void ToggleTagAt(int Index);
-  bool IsItemTagged(int Index) const;
-  // Sets the marks of Rows' files to Value in the open folder's cache table; the records take
-  // what was stored.
-  void WriteTagsToCache(const QList<int> &Rows, bool Value);
-  void SaveTagsToCache();
-  void CountTagged(bool UpdatePanel);
-  void UpdateTaggedCountPanel();
-  // Keeps the folder's tagged names as pending marks, so that emptying its cache table (a
-  // complete refresh) loses no tag; call before the table is emptied.
-  void KeepTagsPending(const QString &Folder);
-  // The pending mark of a record of FTagFolder, else Stored.
-  bool PendingTagOr(const TMyMCThumbnail &R, bool Stored) const;
-  // Writes the pending marks into FTagFolder's table before the list is cleared for Folder;
-  // marks whose rows are missing stay pending only when Folder is FTagFolder.
-  void FlushPendingTags(const QString &Folder);
-  // Sets Rows' marks to Value by one of the two roads, then recounts; RepaintList repaints the
-  // whole list rather than each changed cell.
-  void ChangeTags(const QList<int> &Rows, bool Value, bool RepaintList);
-
   // ---- Other routines
-  // 0 pan, 1 rectangle, 2 circle, 3 freehand selection.
-  void SetPanSelectMode(int Mode);
   // ScreenCaptureDestionation := the item's tag - 1.
   void PopupMenuToViewerClick(QObject *Item);
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
@@ -629,463 +270,49 @@ public:
   TMainWin *OwnerWindow() const { return FOwner; }
 
   // ---- Start-up files, full screen, tools, tags, favourites and the folder monitor
-  void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
-  void EmailImages1Click();
-  void OpenPhotoDownload(const QString &Folder);
   void Context_AddRemoveProgramsClick();
-  void Folder_ExplorerClick(QObject *Sender);
-  void Context_FileProperityClick();
-  void ApplyTaggingLayout();
-  // The tag button's glyph: a tag box filled with the setting TagColor.
-  void PaintTagButtonGlyph();
-  void TagUntagSelected();
-  void ToggleTagOfShownImage();
-  void UntagAll();
-  void SelectTagged(bool Tagged);
-  void BntTagClick(QObject *Sender);
-  void OpenSlideshowBuilder();
-  void OpenContactSheet();
-  void OpenMultipageBuilder(int Mode);
   void SplitMultipageFile();
-  void ChangeTimestamp1Click();
-  void LosslessTransformSelected(const QString &Operation, int Flags);
-  void RotatebasedonEXIFOrientation1Click();
-  void BntCompareImageClick();
-  void SetWallpaper1Click(QObject *Sender);
-  void OpenWallpaperAnywhere();
-  void Context_ClearClick();
-  void EXProgramMenuClick(QObject *Item);
-  void EXProgramMenuClick2(QObject *Item);
-  void EXProgramMenuClick3(QObject *Item);
-  void FavoriteMenuItemClick(QObject *Item);
-  void GoToFavorite(int Index);
-  void StopFolderMonitor();
-  void StartFolderMonitor(const QString &Folder);
-  void RestartFolderMonitor();
-  void RecordFolderVisit(const QString &Folder);
-  void AddToFolderHistory(const QString &Folder);
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
   void RefreshCurrentFolder(bool RefreshTree = false);
 
-  // ---- Folder history and favourites (MainFrameHistory.cpp)
-  QStringList FVisitedFolders; // the folders opened, in order
-  QStringList FVisitedFocus;   // for each, the file focused when it was left
-  int FVisitedIndex = -1;      // the current folder's position, -1 when empty
-  void BuildHistory();
-  void UpdateFolderHistoryButtons();
-  void BntFolderPrevClick();
-  void BntFolderNextClick();
-  QString GetFocusedFilePath() const;
-  // Enter in a history box (the browser's, or the full-screen window's when given).
-  void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
-  void BntClearHistoryClick();
-  void AddtoFavorites2Click();
-  // The browser's history box and the full-screen window's, once it exists.
-  QList<TMyFolderListComboBox *> HistoryCombos() const;
-  // Both boxes with an empty text and no entry chosen (a virtual folder is open).
-  void ShowNoFolderInHistory();
-
-  // ---- Folder refresh (MainFrameRefresh.cpp)
-  bool FItemsAdded = false;  // the last refresh listed new items
-  void RescanCurrentFolder();
-  // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
-  // item was removed (a folder that cannot be read changes nothing).
-  int RefreshFolderItems(const QString &Folder);
-  void PurgeStaleCacheRows();
-  void RebuildFolderThumbnails();
-  // The scan's options from the settings and the view (extensions, hidden, folders, tags).
-  TScanOptions CurrentScanOptions() const;
-  // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
-  // screen; when its volume is no longer mounted, Computer opens instead.
-  void LeaveVanishedFolder();
-
-  // ---- Folder monitor and removable drives (MainFrameMonitor.cpp)
-  TMyDirMonitor *FDirMonitor = nullptr; // the open folder's watch (a child of the frame)
-  QString FMonitoredVolume;             // the root of the volume holding the watched folder
-  TUSBDetector *FUSBDetector = nullptr;
-  TTimer *FUSBTimer = nullptr;
-  bool FDeviceArrived = false;
-  void FolderMonitorNotify();
-  bool FTreeFollowPending = false; // the monitor saw a change: the tree lists the folder again
-  void StartDeviceDetection();
-  void DeviceChanged(TUSBDetector *Sender, int Change);
-  void USBTimerTimer();
-  // The tree's Computer node, null when the tree does not show it.
-  QTreeWidgetItem *ComputerNode() const;
-  void OpenComputerFolder();
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
-  TGifPicture *GifPic = nullptr; // plays animated GIFs in place of Img; its "Hint" names the file
-  QWidget *ImageStatusBar = nullptr;
-  QLabel *ImageStatusText = nullptr;
-  QWidget *InnerProcessingPanel = nullptr;
-  QLabel *ProcessingLabel = nullptr;
-  // The information panel's pieces the viewer fills (laid out by the panel's own code).
-  QWidget *ImageInfoPanel = nullptr, *HistogramPage = nullptr;
-  QLabel *Info_FileName = nullptr, *Info_PrintSize = nullptr, *LBL_OldColors = nullptr;
-  QComboBox *HistChannel = nullptr;
-  THistogramBox *HistogramBox = nullptr;
-  // The readers' bitmaps outlive the readers (declared first, destroyed last).
-  std::unique_ptr<TPxBitmap> PreloadBitmap, SecondStageBitmap;
-  std::unique_ptr<TImgIO> ImgCacheNext, ImgCache2;
-  TTimer *DrawImageTimer = nullptr, *CacheTimer = nullptr, *JPEGLoadTimer = nullptr, *UpdateImageTimer = nullptr,
-         *UpdateEXIFTableTimer = nullptr;
-  QMenu *VideoMenu = nullptr;
-  QAction *VideoFullScreenMenu = nullptr, *PlayVideo1 = nullptr;
-
-  int CurrentIndex = -1;
-  int LastShownIndex = -1;
-  bool MovingBackward = false;
-  bool ForceReload = false;
-  bool Loading = false;
-  bool ExifGridStale = false;
-  bool ImageDecoded = false;
-  bool EditableImageShown = false;
-  bool VideoShown = false;
-  bool RawFullSize = true;
-  int FullWidth = 0, FullHeight = 0;
-  int ReducedFromWidth = 0, ReducedFromHeight = 0;
-  int64_t LastActivityTick = 0; // ms, steady clock
-  std::unique_ptr<TMemoryStream> RawPreviewStream;
-  QString PreloadedFile;
-  QString PreloadRequestFile;
-  int PreloadRequestWidth = 0, PreloadRequestHeight = 0;
-  bool PreloadSuspended = false;
-  bool SlideshowActive = false;
-  bool ModalToolOpen = false;
-  bool NoReducedLoading = false;
-  bool CommentEditorOpen = false;
-  QString InfoFile, InfoFolder, InfoTypeText, InfoDateText, InfoComment;
-  int64_t InfoFileSize = 0;
-  TDateTime InfoFileTime = 0;
-  int InfoWidth = 0, InfoHeight = 0;
-  QString OverlayCaption;
-  QStringList FileTypeNames;
+  TTimer *UpdateEXIFTableTimer = nullptr; // built by the viewer; the information panel's refresh
   // Subsystem 5's state the viewer reads.
-  bool FileOperationBusy = false;
   bool ControlsEnabled = true;
-  // The shown file came from the command line and its list item is not matched yet.
-  bool StartFileUnmatched = false;
-  // The size of the monitor that holds the main window; replaceable so tests and benchmarks
-  // can pin it.
-  std::function<QSize()> MonitorSizeProvider;
-  QSize MonitorSize() const;
+  QSize MonitorSize() const override;
   // The steady tick count in ms (LastActivityTick's clock).
   static int64_t TickCount();
 
   // A stopped timer of the frame, named (its interval is set when it is armed).
   static TTimer *NewTimer(QObject *Owner, const char *Name);
-  void BuildViewer();
-  // The shown file's information fields: empty, or those of FileName (size and time from disk
-  // where the list gave none).
-  void ClearFileInfo();
-  void RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTime FileTime);
-  void ShowImageFile(const QString &FileName, int64_t FileSize, int Width, int Height, TDateTime FileTime,
-                     int KnownType, bool Force, const QString &NextFile, int NextWidth, int NextHeight,
-                     bool ApplyOpenZoom, bool LockView, bool DecodeWhenMinimised, bool ForViewer);
-  bool SelectAndShowFile(const QString &FileName);
-  bool SelectAndShowFileNoScroll(const QString &FileName);
-  bool ShowListedFile(const QString &FileName);
-  void UpdateImageCaption();
-  void DrawHistogram();
-  void BntOpenClick();
-  // Runs the Open command's dialog (its exec() unless replaced, as tests do); true when confirmed.
-  std::function<bool(QFileDialog &Dialog)> OpenDialogRunner;
-  void Open1Click() { BntOpenClick(); }
-  void Reload1Click();
-  bool PrepareNewImage(int Width, int Height, uint32_t Color);
-  void Slideshow1Click();
-  // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
-  void Properties1Click(QObject *Sender = nullptr);
-  void FileProperties1Click();
-  void Comment1Click();
-  // Writes NewText as the shown JPEG's comment; false when nothing was to be written or the write
-  // failed (the text then goes to the clipboard and S22 is shown).
-  bool SaveJpegComment(const QString &NewText);
-  // ---- JPEG comment editing (src/viewer/MainFrameComment.cpp)
-  // Opens the comment editor modally on the shown file (when it exists).
-  void Info_DescriptionDblClick();
-  // The information panel's comment memo: T opens the editor; true when the key was taken.
-  bool Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
-  // Routes the memo's double-clicks and keys to the two handlers above (called by BuildInfoPanel).
-  void BindCommentEditing();
-  void Zoom_MenuClick(QObject *Item);
-  void ClearViewer();
-  bool HasUnsavedChanges() const;
-  void ClearUndoRedo();
   void UpdateImageControlsEnabled();
-  void UnloadPreviewImage();
-  void ZoomBestFit(bool Set = true);
-  void ZoomIn();
-  void ZoomOut();
-  void ZoomTo(double Percent, bool Toggle);
-  void ZoomToOriginalSize(bool Corner);
-  void ShowActualSize();
-  void ZoomComboboxClick();
-  void BntBestFitClick();
-  void BntOriginalSizeClick();
-  void chkSmoothClick();
-  void ImgViewChange();
-  void BuildZoomControls();
-  void PlaceViewNow();
   void LoadCursors();
-  void FocusImageView();
   TFileListView *GetActiveListView() const;
-  void VideoMenuPopup();
-  void OpenWithAssociatedProgram(const QString &FileName);
   void BntDownloadClick();
   void ApplyShowFileNames();
   void EnsurePreviewShown(bool Refresh);
   void FinishPendingLoad(bool FinishProgressive);
-  void ApplySmoothZoomFilter();
-  void ZoomAroundCentre(double Value);
-  // Routines of the viewer's panels, magnifier and animations.
-  void UpdateZoomText();
-  void UpdateFileInfoPanel();
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
-  void LoadGifAnimation(const QString &FileName);
-  void ReloadGifPicture();
-  void ClearGifPicture();
-  // A Photoshop file's merged image into IO (type 19); false, IO's bitmap empty, on any error.
-  // Touches no widget: the thumbnail thread calls it too.
-  bool LoadPSDIntoIO(const QString &Path, TImgIO *IO, int &Width, int &Height);
-  void LoadPSDIntoView(TImgView *View, const QString &Path);
   // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in formats/media/RawLoaders.h)
-  // Registers the RAW plug-in beside the executable (GUI thread; retried at the next call while
-  // it fails); true once registered.
-  bool RegisterRawPlugin();
-  bool LoadRawToView(const QString &FileName, TImgView *View, int &Width, int &Height);
-  bool LoadRawToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height);
-  bool LoadCrwToView(const QString &FileName, TImgView *View, int &Width, int &Height);
-  bool LoadCrwToIO(const QString &FileName, TImgIO *IO, int &Width, int &Height);
-  // Into a view by the RAW view size (CanonRawViewSize): .CRW, .CR2 and every other RAW type.
-  void LoadCrwFile(TImgView *View, const QString &FileName);
-  void LoadCr2File(TImgView *View, const QString &FileName);
-  void LoadRawFile(TImgView *View, const QString &FileName);
-  // Develops through the RAW developer (twplugin03) into View; the plug-in read when that fails.
-  void DevelopRawExternally(TImgView *View, const QString &FileName, bool HalfSize);
-  void LoadRawFirstStage(const QString &FileName, const QString &NextFile);
-  // The developer's run as the frame and the settings say.
-  TRawDeveloper RawDeveloperSetup();
-  // The folder holding zuvodede01.so and twplugin03 (the executable's; tests point it elsewhere).
-  QString RawHelperFolder;
-  // The developer's time limit in ms (tests shorten it).
-  int RawDeveloperTimeout = 120000;
-  bool RawDeveloperAllowed = false;
-  QString TempFolder;
-  // Video (MainFrameVideo.cpp): the still at frame count div 5, or the placeholder drawn for the
-  // thumbnail cell. LoadVideoThumbnail touches no widget (the thumbnail thread's form is
-  // LoadVideoThumbnailIO, VideoLoaders.h).
-  bool LoadVideoThumbnail(const QString &FileName, TImgIO *IO, bool PlaceholderOnly, int &Width, int &Height);
-  bool LoadVideoThumbnailToView(const QString &FileName, TImgView *View, bool PlaceholderOnly, int &Width,
-                                int &Height);
-  void LoadVideoFrameToView(TImgView *View, const QString &FileName, bool PlaceholderOnly);
-  void DrawVideoPlaceholder(QPainter &Canvas, const QString &FileName);
-  void ShowProcessingPanel(bool Show);
   void MarkQuietRescan();
-  // Two stages and preloading.
-  void LoadImageFirstStage(const QString &FileName, int Width, int Height, int KnownType, const QString &NextFile,
-                           bool ApplyOpenZoom, bool ForViewer);
-  void JPEGLoadTimerTimer(QObject *Sender);
-  void UpdateImageTimerTimer(QObject *Sender);
-  void CompleteFullQualityLoad(bool ShowHourglass);
-  void FlushDelayedImageUpdates(bool RestoreCursor);
-  void PauseDelayedImageUpdates(bool Pause, int Delay);
-  void CacheTimerTimer(QObject *Sender);
-  void ClearNextImageCache();
-  QSize DisplayBox(bool ForViewer) const;
-  bool IsBrowserPreview() const;
-  // Moving through the list.
-  void ListViewChange();
-  void DrawImageTimerTimer(QObject *Sender);
-  int GetCurrentItemIndex() const;
-  void SelectItem(int Index, bool Select, bool Scroll);
-  void SelectItemAt(int Index);
-  QString GetNextFileName();
-  bool HasNextImage() const;
-  bool HasPreviousImage() const;
-  int FirstImageIndex() const;
-  int LastImageIndex() const;
-  void ShowFirstImage();
-  void ShowLastImage();
-  void ShowPreviousImage(bool Wrap);
-  void ShowNextImage(bool Wrap);
-  bool IsMultiPageTiff();
-  bool ShowFirstPage();
-  bool ShowLastPage();
-  bool ShowPreviousPage();
-  bool ShowNextPage();
-  void First1Click();
-  void Last1Click();
-  // Takes the focused item of List (the active list when null) as the shown file's place when
-  // it holds the shown file, and recounts the caption; a start file waiting for its folder's
-  // list is matched by it.
-  void SyncCurrentItemIndex(const TFileListView *List = nullptr);
-  // Loading for other windows and fit zoom.
-  void LoadFileIntoView(const QString &FileName, TImgView *View, int Page);
-  void LoadFileIntoViewFitted(const QString &FileName, TImgView *View, int MaxWidth, int MaxHeight);
-  void FillEffectPreviews(TImgView *Before, TImgView *After);
   void StepSlider(QAbstractSlider *Slider, int Step, bool &Handled);
-  double GetOpenZoom(TImgView *View) const;
-  double GetStretchFitZoom(TImgView *View) const;
-  double GetFitHeightZoom(TImgView *View) const;
-  double GetPreviewFitZoom(TImgView *View) const;
-  // The image status bar's note on an image too large to show whole, empty when none.
-  QString OversizeNote;
-  // The application title (the task bar's text).
-  QString ApplicationTitle = QStringLiteral("Tallowick");
 
   // ---- What the viewer's input (ViewerInput.h) and full screen (FullScreenRoom.h) ask of the frame
   // The list's pending drag start and drop target cleared.
   void ResetMouseTracking();
   void RepaintHostWindow();
-  void ImageMainPanelResize();
-  void FullScreenMenu1Click();
   // Tools and commands the keys and the mouse reach.
-  void EditSelectedWithProgram(int Index);
-  bool RunExternalProgram(int Index, const QString &FileName);
-  void EditWithFirstProgram();
-  int ExProgramPauseMs = 1500; // between the files handed to an external program one by one
-  void BntCropClick();
-  void BntImagePrintClick();
-  void ListViewEditTimerTimer();
-  void HideImageControlPanel();
-  void UpdateUndoRedoCommands();
-
-  // ---- Undo, redo and command state (src/editing/MainFrameUndo.cpp)
-  // Asks S02 when the image has unsaved changes. True to go on: no changes, No, or Yes after a
-  // successful Save As; false when the caller stops (Cancel, or Save As cancelled or failed).
-  bool SaveChangesPrompt();
-  void ImgImageChange();
-  void UpdateImageSizeInfo();
-  void ResetIOParams();
-  // The viewer's two context menus (called by BuildViewerInput).
-  void BuildViewerPopupMenus();
-  void ImagePopUpMenuPopup();
-  void SelectionPopUpMenuPopup();
-  void SelectMenuClick();
-
-  // ---- Viewer buttons and full-screen switching (src/editing/MainFrameButtons.cpp)
-  void BntPlayPrevClick();
-  void BntPlayNextClick();
-  void BntImageExitClick();
-  void FullScreenMenu2Click();
-  void GifPicDblClick();
-  void GoFullScreenTimerTimer();
 
   // The file list's pending drag start (-1: none).
-  int FDragOriginIndex = -1, FDropIndex = -1;
+  int FDragOriginIndex = -1;
   QPoint FDragAnchor{-1, -1};
-  QMenu *ImagePopUpMenu = nullptr, *SelectionPopUpMenu = nullptr;
   // Where a pop-up menu opens; replaceable so tests can record it instead.
   std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
 
-  // ---- Information panel, EXIF grid, overlays and the image properties window (src/viewer/)
-  QWidget *FileAndAttributesPanel = nullptr, *EXIFExPanel = nullptr, *GEPanel = nullptr;
-  QLabel *Info_FolderName = nullptr, *Info_Type = nullptr, *Info_Size = nullptr, *Info_DateTime = nullptr,
-         *Info_Attributes = nullptr;
-  QPushButton *BntSetDPI = nullptr, *BntGE = nullptr, *BntNumOfColors = nullptr;
-  QTabWidget *EXIF_IPTC_Page = nullptr;
-  QTableWidget *Grid = nullptr;
-  QPlainTextEdit *Info_Description = nullptr;
-  QAction *ScrollBarinFullScreenMenu = nullptr;
-  double GpsLatitude = 0, GpsLongitude = 0; // decimal degrees, negative south and west
-  double GuideX = 0, GuideY = 0;            // the reference lines, fractions of the image size
-  // The caption's background tile (10 x 10 with alpha) and what it was last filled with.
-  QImage CaptionBackground;
-  int64_t CaptionTileColor = -1, CaptionTileOpacity = -1;
-  int CaptionTileFills = 0, CaptionTileAlphaFills = 0; // refills of the colour and the alpha
-  // The full-screen thumbnail panel as the panel's placement sees it (hidden without the window).
-  bool FullScreenThumbsShown() const;
-  void BuildInfoPanel();
-  void FillExifGrid();
-  // The EXIF grid's labels, rows 0 to 14 (S38 to S51 and S53 of the second text collection).
-  QStringList ExifLabels() const;
-  QString GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity);
-  void ImgDrawBackBuffer(QObject *Sender);
-  // The caption with the zoom appended; empty when there is neither a caption nor an image.
-  QString OverlayCaptionText() const;
-  // Fills the caption tile's colour and alpha where they differ from what it holds.
-  void FillCaptionTile(TColor Color, int Opacity);
-  void UpdateEXIFTableTimerTimer(QObject *Sender);
-  void ShowInfoPanelInFullScreen(bool Show);
-  bool InfoPanelSlidIn() const;
-  void Histogram3Click();
-  void EXIF_IPTC_PageChange(QObject *Sender);
-  void BntNumOfColorsClick();
-  void GridClick();
-  void Info_FileNameClick();
-  void Info_FolderNameClick();
-  void ScrollBarinFullScreenMenuClick();
-  void BntGEClick();
 
   // ---- Editing
-  // Save As; true when the image was saved (false: cancelled or failed).
-  bool BntSaveAsClick();
-  void Print1Click();
-  void Acquire1Click();
-  void Histogram1Click();
-  void ImageUndoClick();
-  void ImageRedoClick();
-  void CopyBitmap1Click();
-  void Paste2Click();
-  void RotateLeft1Click();
-  void RotateRight1Click();
-  void FlipHorizontal1Click();
-  void FlipVertical1Click();
-  void ImageRotate1Click();
-  void ImageResize1Click();
-  void ImageCanvasSizeClick();
-  void CropSelecting2Click();
-  void OpenDrawBoard();
-  void SetDPI1Click();
-  void EnhanceColors1Click();
-  void SharpenBlur1Click();
-  void ReduceColors(int Count);
-  void CountColors1Click();
-  void GrayScale1Click();
-  void Sepia1Click();
-  void Nagetive1Click();
-  void BorderEffects1Click();
-  void SoftShadow1Click();
-  void Frame1Click();
-  void ObscureBlur1Click();
-  void BumpMap2Click();
-  void EdgeDetect1Click();
-  void Lens2Click();
-  void Morph2Click();
-  void RedEyeRemoval2Click();
-  void ClearSelection1Click();
-  void CopytoClip1Click();
-  void CuttoClipboard1Click();
-  void Paste1Click();
-  void Crop1Click();
-  void Delete1Click();
-  void SaveSelectiontoFile1Click();
-  void JPEGLosslessCrop1Click();
-
-  // ---- Selection, clipboard and quick operations (src/editing/MainFrameSelection.cpp,
-  // MainFrameQuickOps.cpp)
-  // Sets their texts and binds the view's selection-change event (called by BuildViewer).
-  void BindSelectionCommands();
-  void SetQuickOpsTexts();
-  void InvertSelection1Click();
-  void ZoomIn2Click();
-  void ImgSelectionChange();
-  // Cut (Cut true) or Delete of the selected area.
-  void RemoveSelectedArea(bool Cut);
-  // Code 'L' and 'R' turn left and right, '8' by 180 degrees, 'H' and 'V' flip; one undo entry.
-  void QuickRotateFlip(char Code);
-  void RotateLeftandSave2Click();
-  void RotateRightandSave2Click();
-  // The engine's rule for editing commands: at least 2 x 2 pixels, so the change can be undone.
-  bool ImageEditableSize();
-  // A still image shown in a preview that is not minimised, of an editable size.
-  bool EditableImageReady();
-  // The common frame of the quick operations: the check (EditableCheck: EditableImageReady, else
-  // the size), the busy panel around Operation, the magnifier and the undo commands after it.
-  void RunImageOperation(bool EditableCheck, const std::function<void()> &Operation);
 
   // ---- What the main window's skin, key and message routines call
   // Stores the "Skin Window Borders" choice (borders stay the window manager's).
@@ -1095,22 +322,6 @@ public:
   void SetInfoGridValueWidth(int Width);
   // True to leave the program on Escape.
   bool ConfirmEscExit();
-  // The mouse at GlobalPos (the button's message) over a tag hot spot; ButtonDown toggles it.
-  bool ToggleTagUnderCursor(bool ButtonDown, QPoint GlobalPos);
-  bool WrapToNextRow();
-  bool WrapToPreviousRow();
-  void Delete2Click();
-  void CopytoFolder1Click();
-  void MovetoFolder1Click();
-  // ---- Slideshow (src/slideshow/MainFrameSlideshow.cpp)
-  // The two built-in 160 x 120 sample photographs (preview samples of the effect list and others).
-  QImage SampleJPEGImage1, SampleJPEGImage2;
-  // Plays the list as a slideshow with the settings' options; the frame runs it modally.
-  void StartSlideshow();
-  void BntSlideShowClick();
-  void BindSlideshowCommands();
-  // Runs the slideshow window modally (its exec() unless replaced, as tests do).
-  std::function<void(TSlideShowWindow &Window)> SlideshowRunner;
 
   // ---- Output and sharing
   void CaptureForegroundWIndowMenuClick();
@@ -1119,102 +330,13 @@ public:
   void CaptureFreeHandMenuClick();
   void CapturetheEntireScreenMenuClick();
 
-  // ---- Saving (src/editing/MainFrameSave.cpp)
-  // Folders of the last Save As and Save Selection As targets outside the browser folder.
-  QString LastSaveFolder, LastSelectionSaveFolder;
-  // The image save and open dialogs; nullptr when they cannot be made.
-  std::unique_ptr<TSaveImgDialog> CreateSaveDialog(QWidget *Owner);
-  std::unique_ptr<TOpenImgDialog> CreateOpenDialog(QWidget *Owner, bool MultiSelect);
-  // Filter, options and the attached engine's save parameters; View (or none) widens the filter.
-  void PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View);
-  void AfterImageSaved();
-  void ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext);
-  void RememberSelectionFolder(const QString &Target);
-  // The viewer and the browser after a good Save As to Target (MultiPage: the TIFF page path).
-  void ImageSavedAs(const QString &Target, bool MultiPage);
-  // The extension a new image is proposed with: Ext when the browser lists it (or PDF), else ".jpg".
-  QString NewImageExtension(const QString &Ext) const;
-  // A one-page PDF of Bitmap (JPEG pages; a quality outside 1..100 takes the default).
-  bool SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQuality);
-  // Every page of the multi-page TIFF Source into one PDF, the shown page taken from View.
-  bool SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality, const QString &Target);
-
-  // ---- Wallpaper files (MainFrameWallpaper.cpp)
-  // The wallpaper bitmap "REVedudoDuvaRizar.odu" in the settings folder.
-  QString WallpaperFileName() const;
-  // Write Source for a style into the wallpaper file (Scratch receives a changed copy; Source's
-  // image stays) and hand it to the desktop, tiled only for "Tile". True when written and taken.
-  bool MakeWallpaperCentered(TImgView *Source, TImgView *Scratch);
-  bool MakeWallpaperFitted(TImgView *Source, TImgView *Scratch);
-  bool MakeWallpaperTiled(TImgView *Source, TImgView *Scratch);
-  // "Cover": the part seen at Zoom (a factor, 1 = 100 %) scrolled to the fractions of the size.
-  bool MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
-                           double HorzFraction);
-
-  // ---- Tool launchers (MainFrameLaunchers.cpp)
-  // The selected files of the active list in list order; with none, the shown file when
-  // OrShownFile and it exists.
-  QStringList LauncherSelection(bool OrShownFile) const;
-  // Every selected item has its thumbnail.
-  bool SelectedThumbnailsReady() const;
+  // ---- Splitting multi-page files (MainFrameSplit.cpp)
   // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
   // ".gif".
   static QString SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif);
-  void CompareSelectedImages1Click();
-  void EmailImages2Click();
-  void DownloadPhotosHere1Click();
-  // The tree pop-up's: the photo download into the tree's context folder, not a volume's root.
-  void DownloadPhotosHere2Click();
-  void Context_ImageCopyClick();
-  bool FToolWindowShown = false; // a tool window that keeps the viewer's hot edges quiet is open
-
-  // ---- Tool windows and launchers (src/editing/MainFrameToolLaunch.cpp, MainFrameCrop.cpp)
-  // The edit dialogs the viewer's commands open (EditDialogLaunch.h).
-  enum class TToolWindow {
-    FrameMasks, RotateWindow, ResizeImage, ExpandCanvas, DropShadow, BumpMap, Lens, Morph, RedEyeRemoval, SetDPI,
-    EnhanceColors, SharpBlur, BorderEffects
-  };
-  // Binds the tool-bar buttons that open tool windows.
-  void BindToolLaunchers();
-  // Shows the edit dialog modally; its modal result.
-  int ShowToolWindow(TToolWindow Window);
-  // The launchers' "not empty": the viewer's image is at least 2 pixels wide or high.
-  bool ViewerImageNotEmpty() const;
-  void Print2Click();
-  void BntResizeClick();
-  void BntTextBoardClick();
-  void BntEmailClick();
-  void BntSettingsClick();
-  void BntSetDPIClick();
-  void RedEyeRemoval1Click();
-  void TextBoard1Click();
-  // The draw board's kept object streams by key ("17688_" and a tick count); they live as long as
-  // the undo history that names them.
-  std::map<QString, std::unique_ptr<TMemoryStream>> KeptObjectStreams;
-  // The index of the undo entry just newer than the first (from entry 1 on) whose caption holds
-  // "*" + Key; -1 with fewer than 2 entries or none.
-  static int FindDrawBoardUndoEntry(TImgView *View, const QString &Key);
-  // The undo entry a reopened draw board starts from, -1 for a copy of the shown image; Key
-  // receives the newest caption's draw-board key (empty when it has none).
-  static int DrawBoardUndoEntry(TImgView *View, const std::function<bool(const QString &Key)> &IsKept,
-                                QString &Key);
-  // The folder selected in the folder tree.
-  QString GetSelectedFolderW() const;
-  // The viewer's selection of the shown JPEG cropped into Target without re-encoding (the rest of
-  // the lossless crop after its dialog); false, with S01 shown and nothing reloaded, on failure.
-  bool LosslessCropSelection(const QString &Target);
 
   // ---- Placemark (src/viewer/MainFramePlacemark.cpp)
-  // The one-placemark KML text for an image at a position in decimal degrees (UTF-8, "\n" line
-  // ends; names escaped, the image as a file:// URL).
-  static QByteArray PlacemarkText(const QString &FileName, double Latitude, double Longitude);
-  // Placemark files written this run (0600 files in the private runtime folder).
-  QStringList TempKmlFiles;
-  void DeleteTempKmlFiles();
   // ---- Moving through the list (src/viewer/MainFrameMove.cpp)
-  // Shows List's Row now, preloading its neighbour in the direction of travel (wrapping to the
-  // first or last image); the list's change handlers end here.
-  void ShowListedRowNow(const TFileListView &List, int Row);
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -1223,52 +345,27 @@ private:
   void BuildForm();
   void BuildImageControlPanel();
   void BuildShellPanel();
-  void BuildTreePopupMenu();
   void BuildMenus();
   void BuildStringCollections();
   void BindHandlers();
-  void GoToCommon(const QString &Folder, int Kind);
-  void ApplyRowOrder(const std::vector<int> &Order);
-  // The waiting window of a long reorder (over the list in the browser layout).
-  std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
-  void MoveInVisitedFolders(int Step);
-  void ResetHistoryCombo(TMyFolderListComboBox *Box = nullptr);
-  void PlaceMessagePanels();
 
   // Viewer internals (src/viewer/).
-  bool TakePreloadedImage(const QString &FileName);
-  void ArmSecondStage(int FileWidth, int FileHeight);
-  // The declared size of FileName against the pixel cap: false when it cannot be shown whole;
-  // Divisor then holds the JPEG reduction that fits (0: none, the file is refused).
-  bool CheckDeclaredSize(const QString &FileName, int &DeclaredWidth, int &DeclaredHeight, int &Divisor);
-  void ShowRecord(const TMyMCThumbnail *R, const QString &NextFile, int NextWidth, int NextHeight);
-  int FindListedFile(const QString &FileName) const;
-  bool SelectAndShowListedFile(const QString &FileName, bool Scroll);
-  bool ShowPage(int Target, bool LockPaint);
   void ShutDownViewer();
-  int FListTag = 0; // 1 while the list is filled or sorted, 2 while SelectItemAt works
-  std::unique_ptr<TPxBitmap> FHistogramCopy; // the histogram's working copy and its engine
-  std::unique_ptr<TImgProc> FHistogramProc;
-  int64_t FPreloadSize = -1;    // the preloaded file's size and DOS time when its read started
-  int32_t FPreloadDosTime = -1;
-  QString FSecondStageFile; // the file the second-stage reader reads
 
   TMainWin *FOwner;
-  TFrameRooms FRooms{*this, *this, *this};
+  mutable TFrameRooms FRooms{*this, *this, *this}; // a directory of the rooms, not state
   // ---- The rooms, built by the constructor in this order (one line each).
   std::unique_ptr<TViewerInput> FViewInput;
   std::unique_ptr<TFullScreenRoom> FFull;
-  std::map<int, std::shared_ptr<const TPxBitmap>> PlaceholderBitmaps; // by thumbnail width
-  std::shared_ptr<TThumbUpdateQueue> FThumbUpdates; // the thread's changes on their way
-  void ApplyThumbUpdate(TThumbUpdate &U);
-  void TrackTopItemIndex();
-  // File commands' internals.
-  void BuildFileMenus();
-  bool PreloaderReads(const QString &FileName) const;
-  void TransferSelectionToFolder(TShellLister &Lister, bool Move);
-  void TreeCopyOrMoveToFolder(bool Move);
-  void CopyOrMoveSelectionToFolder(bool Move);
-  void CopyOrMoveFromButton(bool Move);
-  void RestoreFullScreenFocus();
-  void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
+  std::unique_ptr<TListInput> FListInput;
+  std::unique_ptr<TFolderNav> FNav;
+  std::unique_ptr<TFolderList> FList;
+  std::unique_ptr<TCustomOrderRoom> FOrder;
+  std::unique_ptr<TThumbCacheLink> FThumbLink;
+  std::unique_ptr<TListTags> FTags;
+  std::unique_ptr<TEditing> FEditing;
+  std::unique_ptr<TToolLaunchers> FTools;
+  std::unique_ptr<TInfoPanel> FInfo;
+  std::unique_ptr<TViewer> FView;
+  std::unique_ptr<TFileCommands> FFiles;
 };

@@ -44,3 +44,7 @@ bool TMainFrame::AskWithNoMoreOption(const QString &Question, int ExtraHeight, i
                                : nullptr;
   return AskWithBox(*this, FOwner, Question, ExtraHeight, AskAgain);
 }
+
+bool TMainFrame::ConfirmEscExit() {
+  return AskWithNoMoreOption(Msg(83), Settings().ConfirmOnESCExit);
+}

@@ -2,12 +2,17 @@
 // the fixed pause and resume sequences.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QThread>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "imagecore/ImgIO.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 void TMainFrame::SetControlsEnabled(bool Enabled) {
   try {
@@ -28,19 +33,12 @@ void TMainFrame::SetBusy(bool Busy) {
 
 void TMainFrame::SuspendPreload(bool Suspend) {
   FNoPreload = Suspend;
-  PreloadSuspended = Suspend;
-  if (!Suspend)
-    return;
-  try {
-    if (ImgCacheNext)
-      ImgCacheNext->WaitThreads(false); // the running read ends; it is not aborted
-  } catch (...) {
-  }
+  FRooms.View().SuspendPreload(Suspend);
 }
 
 void TMainFrame::PauseBackgroundWork(bool StopMonitor) {
   if (StopMonitor)
-    StopFolderMonitor();
+    Rooms().Nav().StopFolderMonitor();
   SuspendPreload(true);
   PauseDelayedImageUpdates(true, 0);
   SetBusy(true);
@@ -52,13 +50,13 @@ void TMainFrame::ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) {
   SetBusy(false);
   SuspendPreload(false);
   if (RestartMonitor)
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
   PauseDelayedImageUpdates(false, ResumeDelay);
-  if (FThumbThreadBusy) {
-    FRescanPending = true;
+  if (FRooms.ThumbLink().ThumbThreadBusy()) {
+    FRooms.List().MarkQuietRescan();
     return;
   }
-  WaitForThumbThread();
+  FRooms.ThumbLink().WaitForThumbThread();
   RefreshCurrentFolder();
 }
 
@@ -71,29 +69,29 @@ void TMainFrame::PauseForTreeDrop() {
 
 void TMainFrame::ResumeAfterTreeDrop() {
   try {
-    const int Interval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
-    if (DrawImageTimer)
-      DrawImageTimer->SetEnabled(false);
+    const int Interval = FRooms.View().GetDrawImageTimer() ? FRooms.View().GetDrawImageTimer()->Interval() : 0;
+    if (FRooms.View().GetDrawImageTimer())
+      FRooms.View().GetDrawImageTimer()->SetEnabled(false);
     SetControlsEnabled(true);
     SetBusy(false);
     SuspendPreload(false);
     QThread::msleep(150); // the tree's nodes settle after the drop
-    RestartFolderMonitor();
+    Rooms().Nav().RestartFolderMonitor();
     PauseDelayedImageUpdates(false, 0);
-    if (FThumbThreadBusy) {
-      FRescanPending = true;
+    if (FRooms.ThumbLink().ThumbThreadBusy()) {
+      FRooms.List().MarkQuietRescan();
     } else {
-      WaitForThumbThread();
+      FRooms.ThumbLink().WaitForThumbThread();
       const int Before = ListView->Count();
       RefreshCurrentFolder();
       if (ListView->Count() != Before) {
-        SelectFocusedIfNone();
-        ScrollFocusedIntoView();
+        FRooms.List().SelectFocusedIfNone();
+        FRooms.List().ScrollFocusedIntoView();
       }
     }
-    FListMouseDown = false;
-    if (DrawImageTimer && Interval > 0 && DrawImageTimer->Interval() == 0)
-      DrawImageTimer->SetInterval(Interval);
+    Rooms().ListInput().SetListMouseDown(false);
+    if (FRooms.View().GetDrawImageTimer() && Interval > 0 && FRooms.View().GetDrawImageTimer()->Interval() == 0)
+      FRooms.View().GetDrawImageTimer()->SetInterval(Interval);
   } catch (...) {
   }
 }

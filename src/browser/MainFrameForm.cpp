@@ -3,6 +3,8 @@
 // status bar on the right.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -240,7 +243,7 @@ void TMainFrame::BuildShellPanel() {
   ListView->IconView()->setFont(ListFont);
   ListView->ReportView()->setFont(ListFont);
   Layout->addWidget(ListView, 1);
-  SetupThumbPictures();
+  FRooms.ThumbLink().SetupThumbPictures();
   NoItemsMessage = new QLabel(ListView);
   NoItemsMessage->setObjectName(QStringLiteral("NoItemsMessage"));
   NoItemsMessage->setAlignment(Qt::AlignCenter);
@@ -278,11 +281,11 @@ bool TMainFrame::eventFilter(QObject *Watched, QEvent *Event) {
     if (Watched == ImageControlPanel)
       ImageControlPanelResize();
     else if (Watched == ShellControl)
-      ShellControlResize();
+      FRooms.List().ShellControlResize();
   } else if (Event->type() == QEvent::Show && Watched == LeftPanel) {
     FBrowserLaidOut = true; // its sizes are the user's from now on
   } else if (Event->type() == QEvent::MouseMove && Watched == DirTree->viewport()) {
-    LastActivityTick = TickCount(); // the second stage waits while the mouse moves
+    FRooms.View().NoteActivity(); // the second stage waits while the mouse moves
   }
   return QWidget::eventFilter(Watched, Event);
 }

@@ -1,12 +1,14 @@
 // The browser and windowed-viewer layouts, the preview's roll, and the viewer tool bar's fitting.
 
 #include "MainFrame.h"
+#include "viewer/Viewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSplitter>
 #include <QToolButton>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
@@ -18,6 +20,9 @@
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -49,7 +54,7 @@ bool TMainFrame::IsWindowedViewer() const {
 
 bool TMainFrame::PreviewIsMinimized() const {
   // Only the browser layout has a preview to roll up: full screen and a slideshow show the image.
-  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !SlideshowActive;
+  return IsBrowserView() && !PreviewSwitch->Rolled() && !FLayoutSwitching && !FRooms.Tools().SlideshowActive();
 }
 
 void TMainFrame::BntTreeClick(QObject *) {
@@ -101,20 +106,20 @@ void TMainFrame::BntTreeClick(QObject *) {
       BntTree->setChecked(true); // the fit below is the preview's
       ZoomBestFit();
       Img.SetScrollBars(ivsbNone);
-      UpdateZoomText();
+      FRooms.View().UpdateZoomText();
       Img.UnlockUpdate();
       setUpdatesEnabled(true);
       if (Menu)
         Menu->setText(Msg(52));
       BntTree->setToolTip(Msg(53));
-      ScrollFocusedIntoView();
-      if (DirTree->SelectedFolder() != FCurrentFolder && FolderExistsQuiet(FCurrentFolder)) {
+      FRooms.List().ScrollFocusedIntoView();
+      if (DirTree->SelectedFolder() != Rooms().Nav().CurrentFolder() && FolderExistsQuiet(Rooms().Nav().CurrentFolder())) {
         DirTreeSynchronizeTimer->SetInterval(100);
         DirTreeSynchronizeTimer->SetEnabled(true);
       }
       ListView->ActiveView()->setFocus();
       if (!PreviewSwitch->Rolled())
-        UnloadPreviewImage();
+        FRooms.View().UnloadPreviewImage();
     }
   } catch (...) {
     setUpdatesEnabled(true);
@@ -138,10 +143,10 @@ void TMainFrame::ZoomForWindowedViewer() {
     return;
   }
   // A reduced first stage whose full image the monitor shows whole is completed at once.
-  const bool Pending = JPEGLoadTimer->Enabled() || UpdateImageTimer->Enabled();
-  if (S.SmoothView2 && ReducedFromWidth > 0 && Pending &&
-      (Img.IO()->IOParams()->FILETYPE == ioJPEG || RawPreviewStream)) {
-    int W = ReducedFromWidth, H = ReducedFromHeight;
+  const bool Pending = FRooms.View().GetJPEGLoadTimer()->Enabled() || FRooms.View().GetUpdateImageTimer()->Enabled();
+  if (S.SmoothView2 && GetReducedFromWidth() > 0 && Pending &&
+      (Img.IO()->IOParams()->FILETYPE == ioJPEG || FRooms.View().HasRawPreview())) {
+    int W = GetReducedFromWidth(), H = GetReducedFromHeight();
     const QSize Monitor = MonitorSize();
     if ((Monitor.width() > Monitor.height() && H > W) || (Monitor.height() > Monitor.width() && W > H))
       std::swap(W, H);
@@ -149,7 +154,7 @@ void TMainFrame::ZoomForWindowedViewer() {
       FlushDelayedImageUpdates(true);
   }
   // A reduced first stage fits the view whatever its size (mode 2) until its full image comes.
-  const bool Reduced = ReducedFromWidth > 0 && Mode == 1;
+  const bool Reduced = GetReducedFromWidth() > 0 && Mode == 1;
   if (Reduced)
     S.BestFitWhenOpen = 2;
   ZoomBestFit();
@@ -178,10 +183,10 @@ void TMainFrame::PreviewSwitchChangeRollState() {
     ImageMainPanel1->hide();
     HSpliter->setSizes({Height, PreviewSwitch->sizeHint().height()});
     S.PreviewMinimized = true;
-    UnloadPreviewImage();
+    FRooms.View().UnloadPreviewImage();
     Rooms().Full().TakePreviewBack();
-    if (FPropertiesWindow && FPropertiesWindow->isVisible())
-      FPropertiesWindow->close();
+    if (FRooms.Info().PropertiesWindow() && FRooms.Info().PropertiesWindow()->isVisible())
+      FRooms.Info().PropertiesWindow()->close();
   }
   UpdateImageControlsEnabled();
   PreviewSwitch->update();
@@ -224,12 +229,12 @@ void TMainFrame::ImageControlPanelResize() {
 }
 
 void TMainFrame::ReloadShownImage(bool ForceFull, bool LayoutChange) {
-  if (ImageDecoded || CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
+  if (FRooms.View().IsImageDecoded() || GetCurrentFile().isEmpty() || !FileExistsNotDir(GetCurrentFile()))
     return;
   const TMyMCThumbnail *R = ListView->Model()->Record(ListView->CurrentRow());
-  if (!ForceFull && R && !R->Released && R->FullPath() == CurrentFile)
-    ShowImageFile(CurrentFile, R->FileSize, R->ImageWidth, R->ImageHeight, 0, R->ImageType, false, QString(), 0,
+  if (!ForceFull && R && !R->Released && R->FullPath() == GetCurrentFile())
+    ShowImageFile(GetCurrentFile(), R->FileSize, R->ImageWidth, R->ImageHeight, 0, R->ImageType, false, QString(), 0,
                   0, false, false, false, LayoutChange);
   else
-    ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, false, QString(), 0, 0, false, false, false, LayoutChange);
+    ShowImageFile(GetCurrentFile(), 0, 0, 0, 0, 0, false, QString(), 0, 0, false, false, false, LayoutChange);
 }

@@ -4,13 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QTableWidget>
-
 #include "app/MainWin.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
+#include "controls/ImgDialogs.h"
+#include "editing/Editing.h"
+#include "browser/ToolLaunchers.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
@@ -38,24 +37,64 @@ bool TMainFrame::NameBeingEdited() const {
   const QWidget *Focus = QApplication::focusWidget();
   return (List && Focus && List->viewport()->isAncestorOf(Focus)) || DirTree->IsEditing();
 }
+#include "browser/FolderNav.h"
+#include "viewer/InfoPanel.h"
 
 QWidget *TMainFrame::GetFullScreenWindow() const {
   return FRooms.Full().FullScreenWindow();
 }
 
+const QImage &TMainFrame::GetSampleJPEGImage1() const {
+  return FTools->SampleJPEGImage1();
+}
+
+const QImage &TMainFrame::GetSampleJPEGImage2() const {
+  return FTools->SampleJPEGImage2();
+}
+
+void TMainFrame::SetGuideLines(double X, double Y) {
+  FInfo->SetGuideLines(X, Y);
+}
+
 QString TMainFrame::InfoPanelText(TInfoText Which) const {
-  switch (Which) {
-  case TInfoText::Attributes: return Info_Attributes->text();
-  case TInfoText::Size: return Info_Size->text();
-  case TInfoText::DateTime: return Info_DateTime->text();
-  case TInfoText::Comment: return Info_Description->toPlainText();
-  }
-  return {};
+  return FInfo->InfoPanelText(Which);
 }
 
 QString TMainFrame::ExifGridValue(int Row) const {
-  const QTableWidgetItem *Item = Grid && Row < Grid->rowCount() ? Grid->item(Row, 1) : nullptr;
-  return Item ? Item->text() : QString();
+  return FInfo->ExifGridValue(Row);
+}
+
+QString TMainFrame::GetExifSummaryText(TIOParamsVals &Params, bool OmitIdentity) {
+  return FInfo->GetExifSummaryText(Params, OmitIdentity);
+}
+
+bool TMainFrame::SaveJpegComment(const QString &NewText) {
+  return FInfo->SaveJpegComment(NewText);
+}
+
+QStringList TMainFrame::LauncherSelection(bool OrShownFile) const {
+  return FTools->LauncherSelection(OrShownFile);
+}
+
+QString TMainFrame::WallpaperFileName() const {
+  return FTools->WallpaperFileName();
+}
+
+bool TMainFrame::MakeWallpaperCentered(TImgView *Source, TImgView *Scratch) {
+  return FTools->MakeWallpaperCentered(Source, Scratch);
+}
+
+bool TMainFrame::MakeWallpaperFitted(TImgView *Source, TImgView *Scratch) {
+  return FTools->MakeWallpaperFitted(Source, Scratch);
+}
+
+bool TMainFrame::MakeWallpaperTiled(TImgView *Source, TImgView *Scratch) {
+  return FTools->MakeWallpaperTiled(Source, Scratch);
+}
+
+bool TMainFrame::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, double Zoom, double VertFraction,
+                                     double HorzFraction) {
+  return FTools->MakeWallpaperAsSeen(Source, Scratch, Zoom, VertFraction, HorzFraction);
 }
 
 void TMainFrame::RollUpPreview() {
@@ -63,10 +102,72 @@ void TMainFrame::RollUpPreview() {
     PreviewSwitch->SetRolled(true);
 }
 
+QString TMainFrame::GetCurrentFolder() const {
+  return FNav->CurrentFolder();
+}
+
 void TMainFrame::OpenFolderAfterClose(const QString &Folder) {
-  FDeferredFolder = Folder;
-  ListViewFocusTimer->SetInterval(300);
-  ListViewFocusTimer->SetEnabled(true);
+  Rooms().Nav().OpenFolderSoon(Folder, 300);
+}
+
+std::map<QString, std::unique_ptr<TMemoryStream>> &TMainFrame::GetKeptObjectStreams() {
+  return FEditing->GetKeptObjectStreams();
+}
+
+bool TMainFrame::HasUnsavedChanges() const {
+  return FEditing->HasUnsavedChanges();
+}
+
+bool TMainFrame::SaveChangesPrompt() {
+  return FEditing->SaveChangesPrompt();
+}
+
+void TMainFrame::UpdateUndoRedoCommands() {
+  FEditing->UpdateUndoRedoCommands();
+}
+
+void TMainFrame::UpdateImageSizeInfo() {
+  FEditing->UpdateImageSizeInfo();
+}
+
+void TMainFrame::ShowProcessingPanel(bool Show) {
+  FEditing->ShowProcessingPanel(Show);
+}
+
+std::unique_ptr<TOpenImgDialog> TMainFrame::CreateOpenDialog(QWidget *Owner, bool MultiSelect) {
+  return FEditing->CreateOpenDialog(Owner, MultiSelect);
+}
+
+std::unique_ptr<TSaveImgDialog> TMainFrame::CreateSaveDialog(QWidget *Owner) {
+  return FEditing->CreateSaveDialog(Owner);
+}
+
+void TMainFrame::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, TImgView *View) {
+  FEditing->PrepareSaveDialog(Dialog, Title, View);
+}
+
+void TMainFrame::ProposeSelectionName(TSaveImgDialog *Dialog, const QString &Ext) {
+  FEditing->ProposeSelectionName(Dialog, Ext);
+}
+
+void TMainFrame::RememberSelectionFolder(const QString &Target) {
+  FEditing->RememberSelectionFolder(Target);
+}
+
+void TMainFrame::AfterImageSaved() {
+  FEditing->AfterImageSaved();
+}
+
+QString TMainFrame::NewImageExtension(const QString &Ext) const {
+  return FEditing->NewImageExtension(Ext);
+}
+
+QString TMainFrame::GetLastSaveFolder() const {
+  return FEditing->GetLastSaveFolder();
+}
+
+void TMainFrame::SetLastSaveFolder(const QString &Folder) {
+  FEditing->SetLastSaveFolder(Folder);
 }
 
 TAppServices *AppServicesOf(const TMainWin *Window) {

@@ -7,6 +7,7 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::ToggleSkinnedBorder() {
   try {
@@ -30,7 +31,7 @@ void TMainFrame::ApplyViewerBackground() {
 }
 
 void TMainFrame::SetInfoGridValueWidth(int Width) {
-  if (!Grid || !FOwner->ProgramSettings())
+  if (!FRooms.Info().Grid() || !FOwner->ProgramSettings())
     return;
   // The skins' own margins of the value column.
   int Margin = 0;
@@ -45,5 +46,5 @@ void TMainFrame::SetInfoGridValueWidth(int Width) {
   case 7: Margin = 5; break;
   default: break;
   }
-  Grid->setColumnWidth(1, Width + Margin);
+  FRooms.Info().Grid()->setColumnWidth(1, Width + Margin);
 }

@@ -17,6 +17,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "browser/FolderNav.h"
 
 QString TMainFrame::SplitPageFileName(const QString &Folder, const QString &FileName, int Page, bool Gif) {
   return Folder + QFileInfo(FileName).completeBaseName() + QStringLiteral("_%1").arg(Page, 3, 10, QLatin1Char('0')) +
@@ -51,7 +52,7 @@ void TMainFrame::SplitMultipageFile() {
       Messager->MessageDlg(Msg(94), mtInformation, mbOKOnly);
       return;
     }
-    QString Folder = BrowseForFolder(Msg(95), FCurrentFolder, Settings().ShowHiddenFiles);
+    QString Folder = BrowseForFolder(Msg(95), Rooms().Nav().CurrentFolder(), Settings().ShowHiddenFiles);
     if (Folder.isEmpty() || !FolderExistsQuiet(Folder))
       return;
     Folder = QDir::cleanPath(Folder) + QLatin1Char('/');
@@ -104,7 +105,7 @@ void TMainFrame::SplitMultipageFile() {
     ProgressDialog->hide();
     if (!Cancelled)
       Messager->MessageDlg(FillMessageArgs(Msg(93), QString::number(Created)), mtInformation, mbOKOnly);
-    if (Folder == FCurrentFolder)
+    if (Folder == Rooms().Nav().CurrentFolder())
       RefreshCurrentFolder();
     SetControlsEnabled(true);
     SetBusy(false);

@@ -1,6 +1,9 @@
 #pragma once
-// Opens the edit dialog Window modally on the frame's viewer and answers its modal result.
+// Opens the edit dialog Window modally on the viewer and answers its modal result.
 
-#include "browser/MainFrame.h"
+#include "editing/ToolWindow.h"
 
-int RunEditDialog(TMainFrame &Frame, TMainFrame::TToolWindow Window);
+class QWidget;
+class TAppServices;
+
+int RunEditDialog(TAppServices &App, QWidget *Owner, TToolWindow Window);

@@ -21,10 +21,15 @@
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 
@@ -48,70 +53,70 @@ const std::vector<TGroup> &Groups() {
   static const std::vector<TGroup> G = {
       {"File & Slideshow",
        147,
-       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TMainFrame &F) { F.BntOpenClick(); }}},
-        {{"Save As ...", "Ctrl+S", 2, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.BntSaveAsClick(); }}},
-        {{"Copy Image", "Ctrl+C", -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.CopytoClip1Click(); }}},
+       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().View().BntOpenClick(); }}},
+        {{"Save As ...", "Ctrl+S", 2, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BntSaveAsClick(); }}},
+        {{"Copy Image", "Ctrl+C", -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().CopytoClip1Click(); }}},
         {{"Print", "Ctrl+P", 16, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.BntImagePrintClick(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BntImagePrintClick(); }}},
         {{"Slideshow", "S", 13, ckNoneSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.StartSlideshow(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Tools().StartSlideshow(); }}},
         {{"Edit with External Program", "E", 9, ckNone,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_EditWithClick(); }}}}},
       {"Rotation, Resize & Text",
        174,
-       {{{"Horizontal", "H,V", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.FlipHorizontal1Click(); }},
-         {"Vertical", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.FlipVertical1Click(); }}},
-        {{"Left", "L,R", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.RotateLeftandSave2Click(); }},
-         {"Right", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.RotateRightandSave2Click(); }},
+       {{{"Horizontal", "H,V", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().FlipHorizontal1Click(); }},
+         {"Vertical", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }}},
+        {{"Left", "L,R", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().RotateLeftandSave2Click(); }},
+         {"Right", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().RotateRightandSave2Click(); }},
          {"Other", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.ImageRotate1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageRotate1Click(); }}},
         {{"Resize / Resample", "Ctrl+R", 7, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.ImageResize1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageResize1Click(); }}},
         {{"Quick Resize / Resample", nullptr, -1, ckEditable,
           [](TFullScreenWindow &W, TMainFrame &) { W.Left_FastResizeClick(); }}},
         {{"Canvas Size", "Ctrl+K", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.ImageCanvasSizeClick(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageCanvasSizeClick(); }}},
         {{"Crop Board", "X", 8, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.CropSelecting2Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().CropSelecting2Click(); }}},
         {{"Draw Board", "D", 9, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.OpenDrawBoard(); }}}}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().OpenDrawBoard(); }}}}},
       {"Adjustments",
        132,
        {{{"Histogram", "Ctrl+H", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Histogram1Click(); }}},
-        {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(256); }},
-         {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(128); }},
-         {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(64); }},
-         {"32", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(32); }},
-         {"16", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ReduceColors(16); }}},
-        {{"G", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.GrayScale1Click(); }},
-         {"Grayscale", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.GrayScale1Click(); }},
-         {"Count", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.CountColors1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Info().Histogram1Click(); }}},
+        {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
+         {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(128); }},
+         {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(64); }},
+         {"32", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(32); }},
+         {"16", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(16); }}},
+        {{"G", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().GrayScale1Click(); }},
+         {"Grayscale", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().GrayScale1Click(); }},
+         {"Count", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().CountColors1Click(); }}},
         {{"Enhance Colors", "Ctrl+E", -1, ckStay,
-          [](TFullScreenWindow &, TMainFrame &F) { F.EnhanceColors1Click(); }}},
-        {{"Negative", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Nagetive1Click(); }},
-         {"Sepia", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Sepia1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().EnhanceColors1Click(); }}},
+        {{"Negative", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }},
+         {"Sepia", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Sepia1Click(); }}},
         {{"Sharpen / Blur", "Ctrl+L", -1, ckStay,
-          [](TFullScreenWindow &, TMainFrame &F) { F.SharpenBlur1Click(); }}}}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().SharpenBlur1Click(); }}}}},
       {"Effects",
        108,
        {{{"Frame Mask", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Frame1Click(); }},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Frame1Click(); }},
          {"Drop Shadow", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.SoftShadow1Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().SoftShadow1Click(); }}},
         {{"Red-Eye Removal", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.RedEyeRemoval1Click(); }},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().RedEyeRemoval1Click(); }},
          {"Bump Map", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.BumpMap2Click(); }}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BumpMap2Click(); }}},
         {{"Border Effects", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.BorderEffects1Click(); }},
-         {"Obscure (Blur)", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.ObscureBlur1Click(); }}},
-        {{"Morph", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Morph2Click(); }},
-         {"Edge Detect", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.EdgeDetect1Click(); }}}}},
+          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BorderEffects1Click(); }},
+         {"Obscure (Blur)", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ObscureBlur1Click(); }}},
+        {{"Morph", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Morph2Click(); }},
+         {"Edge Detect", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().EdgeDetect1Click(); }}}}},
       {"Undo & Redo",
        67,
-       {{{"Undo", "Ctrl+Z", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.ImageUndoClick(); }},
-         {"Redo", "Ctrl+Y", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.ImageRedoClick(); }}}}},
+       {{{"Undo", "Ctrl+Z", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageUndoClick(); }},
+         {"Redo", "Ctrl+Y", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageRedoClick(); }}}}},
   };
   return G;
 }
@@ -279,7 +284,7 @@ void TFullScreenWindow::SetFunctionLabelColors() {
 bool TFullScreenWindow::ImageIsEditable(bool Slide) {
   if (Slide)
     HideFunctionBar();
-  if (FFrame && FFrame->EditableImageShown)
+  if (FFrame && FFrame->Rooms().View().IsEditableImageShown())
     return true;
   ShowCannotProcessMessage();
   return false;
@@ -307,7 +312,7 @@ bool TFullScreenWindow::RunFunctionCommand(const QString &Caption) {
         return false;
       break;
     case ckEditable:
-      if (!FFrame->EditableImageShown) {
+      if (!FFrame->Rooms().View().IsEditableImageShown()) {
         ShowCannotProcessMessage();
         return false;
       }
@@ -352,7 +357,7 @@ void TFullScreenWindow::FastResizeMenuPopup() {
     return;
   TMainFrame &F = *FFrame;
   LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
-  const int IW = F.FullWidth > 0 ? F.FullWidth : F.InfoWidth, IH = F.FullHeight > 0 ? F.FullHeight : F.InfoHeight;
+  const int IW = F.Rooms().View().GetFullWidth() > 0 ? F.Rooms().View().GetFullWidth() : F.Rooms().View().GetInfoWidth(), IH = F.Rooms().View().GetFullHeight() > 0 ? F.Rooms().View().GetFullHeight() : F.Rooms().View().GetInfoHeight();
   const QSize Seen = F.Rooms().Full().SizeOnScreen();
   AsseenonScreen1->setText(
       QStringLiteral("%1 (%2 x %3)").arg(AsseenonScreen1->toolTip()).arg(Seen.width()).arg(Seen.height()));
@@ -424,7 +429,7 @@ void TFullScreenWindow::EditWithMenuPopup() {
     }
     if (P.ImageIndex >= 0 && P.ImageIndex < FFrame->MenuImageList.size())
       A->setIcon(FFrame->MenuImageList.at(P.ImageIndex));
-    connect(A, &QAction::triggered, this, [this, A] { FFrame->EXProgramMenuClick2(A); });
+    connect(A, &QAction::triggered, this, [this, A] { FFrame->Rooms().Files().EXProgramMenuClick2(A); });
     EditWithMenu->insertAction(First, A);
   }
 }

@@ -2,6 +2,8 @@
 // the edge panels' cursor, the window the viewer repaints, and the file given at start-up.
 
 #include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
+#include "browser/FolderList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,16 +61,16 @@ void TFullScreenRoom::ToggleFullScreen() {
   TFullScreenWindow &FS = MakeFullScreenWindow();
   FS.FImagePanel = R.W().ImagePanel;
   FS.FImageControlPanel = R.W().ImageControlPanel;
-  FS.FImageStatusBar = R.Frame().ImageStatusBar;
-  FS.FImageInfoPanel = R.Frame().ImageInfoPanel;
+  FS.FImageStatusBar = R.View().GetImageStatusBar();
+  FS.FImageInfoPanel = R.Info().ImageInfoPanel();
   try {
     R.ViewInput().SetMagnifierSize(500);
     if (R.ViewInput().MagnifierShown())
       R.ViewInput().CloseMagnifier();
     // The rolled-up preview had released the image.
-    if (!R.Frame().ImageDecoded && !R.App().Viewer().GetCurrentFile().isEmpty()) {
-      R.Frame().CacheTimer->SetInterval(100);
-      R.Frame().CacheTimer->SetEnabled(true);
+    if (!R.View().IsImageDecoded() && !R.App().Viewer().GetCurrentFile().isEmpty()) {
+      R.View().GetCacheTimer()->SetInterval(100);
+      R.View().GetCacheTimer()->SetEnabled(true);
       R.Frame().ReloadShownImage(false, true);
     }
   } catch (...) {
@@ -87,11 +89,11 @@ void TFullScreenRoom::AfterFullScreen() {
     if (!R.App().OwnerWindow()->FReturnFromFullScreen)
       R.App().OwnerWindow()->hide();
     if (R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized())
-      R.Frame().UnloadPreviewImage();
+      R.View().UnloadPreviewImage();
     R.Frame().UpdateImageControlsEnabled();
     if (R.App().OwnerWindow()->FReturnFromFullScreen && !R.App().OwnerWindow()->isVisible()) {
       R.App().OwnerWindow()->show();
-      R.Frame().ScrollFocusedIntoView();
+      R.List().ScrollFocusedIntoView();
     }
     R.App().LoadCursors();
     // Queued: the close frees the full-screen window, whose close handler may still run.
@@ -119,19 +121,19 @@ void TFullScreenRoom::RestoreAfterFullScreen() {
   } catch (...) {
   }
   try {
-    R.Frame().ImageInfoPanel->move(-350, R.Frame().ImageInfoPanel->y());
+    R.Info().ImageInfoPanel()->move(-350, R.Info().ImageInfoPanel()->y());
     if (FS)
       FS->GiveBackAll();
     // The preview goes back to the second monitor when the browser takes over again.
     if (SecondMonitorPreviewWanted() && BrowserLayout && R.App().OwnerWindow()->FReturnFromFullScreen)
       SetPreviewOnSecondMonitor(true);
-    if (R.Frame().FPropertiesWindow) {
-      R.Frame().ImageInfoPanel->setParent(R.Frame().FPropertiesWindow);
-      if (R.Frame().FPropertiesWindow->layout())
-        R.Frame().FPropertiesWindow->layout()->addWidget(R.Frame().ImageInfoPanel);
-      R.Frame().ImageInfoPanel->show();
-      if (R.Frame().FPropertiesWindow->isVisible())
-        R.Frame().FillExifGrid();
+    if (R.Info().PropertiesWindow()) {
+      R.Info().ImageInfoPanel()->setParent(R.Info().PropertiesWindow());
+      if (R.Info().PropertiesWindow()->layout())
+        R.Info().PropertiesWindow()->layout()->addWidget(R.Info().ImageInfoPanel());
+      R.Info().ImageInfoPanel()->show();
+      if (R.Info().PropertiesWindow()->isVisible())
+        R.Info().FillExifGrid();
     }
   } catch (...) {
   }
@@ -157,10 +159,10 @@ void TFullScreenRoom::RestoreAfterFullScreen() {
       if (S.BestFitWhenOpen != 0)
         R.App().Viewer().ZoomBestFit();
       else
-        R.Frame().ZoomTo(100, false);
+        R.View().ZoomTo(100, false);
     }
-    if (R.App().OwnerWindow()->FReturnFromFullScreen && BrowserLayout && R.W().DirTree->SelectedFolder() != R.Frame().FCurrentFolder &&
-        QFileInfo::exists(R.Frame().FCurrentFolder)) {
+    if (R.App().OwnerWindow()->FReturnFromFullScreen && BrowserLayout && R.W().DirTree->SelectedFolder() != R.Nav().CurrentFolder() &&
+        QFileInfo::exists(R.Nav().CurrentFolder())) {
       R.W().DirTreeSynchronizeTimer->SetInterval(100);
       R.W().DirTreeSynchronizeTimer->SetEnabled(true);
     }
@@ -177,7 +179,7 @@ void TFullScreenRoom::HideCursorInFullScreen() {
   if (R.Frame().FDragOriginIndex >= 0 || R.ViewInput().ViewMouseDown() || R.W().Img.Selected() ||
       QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier)
     return;
-  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || R.Frame().InfoPanelSlidIn() || FS->FunctionBarShown())
+  if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || R.Info().InfoPanelSlidIn() || FS->FunctionBarShown())
     return;
   R.ViewInput().HideViewCursor();
 }
@@ -218,16 +220,16 @@ void TFullScreenRoom::OpenStartFileFullScreen(const QString &FileName) {
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (!FolderExistsQuiet(Folder))
     return;
-  R.Frame().FFocusFileAfterFill = FileName;
-  R.Frame().FFocusRequested = true;
+  R.List().SetFocusFileAfterFill(FileName);
+  R.List().RequestFocusScroll();
   R.App().Viewer().ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-  R.Frame().StartFileUnmatched = true; // until the folder's list holds it
+  R.View().SetStartFileUnmatched(true); // until the folder's list holds it
   if (IsFullScreen()) {
     if (FFullScreenWindow)
       FFullScreenWindow->BringToFront();
-    if (!IsSameFolder(Folder, R.Frame().FCurrentFolder)) {
-      R.Frame().FFocusFileAfterFill = FileName;
-      R.Frame().OpenFolderKeepTree(Folder);
+    if (!IsSameFolder(Folder, R.Nav().CurrentFolder())) {
+      R.List().SetFocusFileAfterFill(FileName);
+      R.Nav().OpenFolderKeepTree(Folder);
     }
     return;
   }
@@ -244,14 +246,14 @@ void TFullScreenRoom::OpenStartFileWindowed(const QString &FileName) {
   R.W().HistroyList->LoadItemsFromFile(R.App().OwnerWindow()->ConfigFolder() + QStringLiteral("HisFolderList.db"));
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (FolderExistsQuiet(Folder)) {
-    R.Frame().FFocusFileAfterFill = FileName;
-    R.Frame().FFocusRequested = true;
+    R.List().SetFocusFileAfterFill(FileName);
+    R.List().RequestFocusScroll();
     R.App().Viewer().ShowImageFile(FileName, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
-    R.Frame().StartFileUnmatched = true;
-    if (!IsSameFolder(Folder, R.Frame().FCurrentFolder)) {
+    R.View().SetStartFileUnmatched(true);
+    if (!IsSameFolder(Folder, R.Nav().CurrentFolder())) {
       R.W().DirTree->RootAtDesktopUnlessHeld(Folder);
-      R.Frame().OpenFolderKeepTree(Folder);
-      R.Frame().StartFileUnmatched = false;
+      R.Nav().OpenFolderKeepTree(Folder);
+      R.View().SetStartFileUnmatched(false);
       R.App().Viewer().UpdateImageCaption();
     }
   }
@@ -268,9 +270,9 @@ void TFullScreenRoom::HideFullScreenPanelsOutsideRect() {
   try {
     FS->HideThumbnailPanel();
     if (FS->ControlPanelOut())
-      R.Frame().HideImageControlPanel();
-    if (R.Frame().InfoPanelSlidIn())
-      R.Frame().ShowInfoPanelInFullScreen(false);
+      R.Editing().HideImageControlPanel();
+    if (R.Info().InfoPanelSlidIn())
+      R.Info().ShowInfoPanelInFullScreen(false);
     if (FS->FunctionBarShown())
       FS->HideFunctionBar();
   } catch (...) {

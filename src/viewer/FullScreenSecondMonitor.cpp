@@ -58,9 +58,9 @@ void TFullScreenRoom::SetPreviewOnSecondMonitor(bool On) {
       R.ViewInput().NavigatorPanelInner()->show();
       R.ViewInput().LinkNavigator(true);
       R.W().PreviewSwitch->SetCaption(R.App().Msg(84));
-      R.Frame().ShowInfoPanelInFullScreen(false); // parked at the left, vertically centred
-      if (R.Frame().FPropertiesWindow && R.Frame().FPropertiesWindow->isVisible())
-        R.Frame().FPropertiesWindow->close();
+      R.Info().ShowInfoPanelInFullScreen(false); // parked at the left, vertically centred
+      if (R.Info().PropertiesWindow() && R.Info().PropertiesWindow()->isVisible())
+        R.Info().PropertiesWindow()->close();
       W->FormCreate();
       if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         W->showFullScreen();

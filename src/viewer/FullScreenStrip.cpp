@@ -13,8 +13,15 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
+#include "browser/ListTags.h"
+#include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/KeyMapping.h"
@@ -141,17 +148,17 @@ void TFullScreenStrip::ListViewChange(int Row, bool Focused) {
     const TMyMCThumbnail *R = Model()->Record(Row);
     if (!R || R->IsFolder || R->Released || R->NameUndecodable)
       return;
-    if (R->FullPath() == F.CurrentFile && !F.ForceReload)
+    if (R->FullPath() == F.GetCurrentFile() && !F.Rooms().View().IsForceReload())
       return;
-    F.CurrentIndex = Row;
+    F.Rooms().View().ShownFileAt(Row);
     const bool Out = PanelOut && PanelOut();
     if (F.HasUnsavedChanges() || F.IsBrowserView() || (Out && !F.FImmediateDisplay)) {
-      F.DrawImageTimer->SetEnabled(false);
-      F.DrawImageTimer->SetInterval(30);
-      F.DrawImageTimer->SetEnabled(true);
+      F.Rooms().View().GetDrawImageTimer()->SetEnabled(false);
+      F.Rooms().View().GetDrawImageTimer()->SetInterval(30);
+      F.Rooms().View().GetDrawImageTimer()->SetEnabled(true);
       return;
     }
-    F.ShowListedRowNow(*this, Row);
+    F.Rooms().View().ShowListedRowNow(*this, Row);
   } catch (...) {
   }
 }
@@ -188,11 +195,11 @@ void TFullScreenStrip::ListViewDblClick() {
       const QString Path = R->FolderPath.isEmpty() ? R->AbsoluteID.Path : R->FullPath() + u'/';
       if (Path.isEmpty() || !FolderExistsQuiet(Path))
         return;
-      F.GoToFolderDeferred(Path);
+      F.Rooms().Nav().GoToFolderDeferred(Path);
       return;
     }
     if (IsPlayerFile(R->FileName) && QFileInfo(R->FullPath()).isFile())
-      F.OpenWithAssociatedProgram(R->FullPath());
+      F.Rooms().View().OpenWithAssociatedProgram(R->FullPath());
   } catch (...) {
   }
 }
@@ -203,9 +210,9 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
   TMainFrame &F = *Frame;
   try {
     if (Button == Qt::MiddleButton) {
-      F.FullScreenMenu1Click();
+      F.Rooms().Editing().FullScreenMenu1Click();
     } else if (Button == Qt::RightButton) {
-      QMenu *Menu = SelectedCount() > 0 ? F.FileContextMenu : F.Folder_Menu;
+      QMenu *Menu = SelectedCount() > 0 ? F.Rooms().Files().FileContextMenu() : F.Rooms().Files().Folder_Menu();
       const QPoint Global = IconView()->viewport()->mapToGlobal(Point);
       if (Menu) {
         if (F.PopupMenuRunner)
@@ -216,8 +223,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
     } else if (Button == Qt::LeftButton && RowAt(Point) >= 0 && RowAt(Point) == CurrentRow() &&
                std::llabs(TMainFrame::TickCount() - LastSelectionTick) > 800) {
       // A second click on the focused item renames it, as the list's own editing would.
-      F.ListViewEditTimer->SetInterval(20);
-      F.ListViewEditTimer->SetEnabled(true);
+      F.Rooms().Files().ScheduleRename(20);
     }
   } catch (...) {
   }
@@ -235,7 +241,7 @@ void TFullScreenStrip::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState S
     if (!Frame->DirTree->IsEditing() && !V->hasFocus())
       SafeSetFocus(V);
     const bool Plain = Buttons == Qt::NoButton && !(Shift & (ssShift | ssCtrl | ssAlt));
-    V->viewport()->setCursor(Plain && Frame->TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
+    V->viewport()->setCursor(Plain && Frame->Rooms().Tags().TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
                                                                           : Qt::ArrowCursor);
   } catch (...) {
   }
@@ -273,7 +279,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
       return true;
     }
     if (Is('D', ssCtrl)) {
-      F.DeselectAllItems();
+      F.Rooms().List().DeselectAllItems();
       WriteSelectedCount();
       return true;
     }
@@ -282,7 +288,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
                                Key == VK_OEM_MINUS || Key == VK_SUBTRACT))
       return false;
     // The rest is the browser list's table, acting on this list.
-    return F.RunShortcutTable(Key, Shift, false);
+    return F.Rooms().ListInput().RunShortcutTable(Key, Shift, false);
   } catch (...) {
     return false;
   }
@@ -330,7 +336,7 @@ bool TFullScreenStrip::eventFilter(QObject *Watched, QEvent *Event) {
     break;
   case QEvent::Paint:
     if (OnViewport && Frame && Frame->IsFullScreen())
-      Frame->LastActivityTick = TMainFrame::TickCount();
+      Frame->Rooms().View().NoteActivity();
     break;
   default: break;
   }

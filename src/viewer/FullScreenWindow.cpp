@@ -20,11 +20,14 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "viewer/FullScreenStrip.h"
 #include "platform/base/OstrelUtils.h"
 #include "viewer/ViewerInput.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 constexpr int HiddenTop = -300, HiddenLeft = -300;
@@ -240,7 +243,7 @@ void TFullScreenWindow::ShowThumbnailPanel() {
       FListArranged = true;
       SetupStripCells();
       if (FFrame)
-        FFrame->LastActivityTick = TMainFrame::TickCount();
+        FFrame->Rooms().View().NoteActivity();
     }
     ArrangePanel(0);
     ShellPanel->move(0, 0);
@@ -303,19 +306,19 @@ void TFullScreenWindow::ShowFolderTreePanel(bool Show) {
     FolderTreePanel->setGeometry(0, Top, ChkFolderTree->width() + 3, std::max(40, height() - Top - 20));
     // The tree comes to the folder the strip shows (another one may have been opened from it).
     if (FFrame)
-      FFrame->DirTreeSynchronizeTimerTimer();
+      FFrame->Rooms().Nav().DirTreeSynchronizeTimerTimer();
     if (FFrame && FFrame->DirTree && FFrame->DirTree->parentWidget() != FolderTreePanel && FFrame->IsFullScreen()) {
       TShellFolderTree *Tree = FFrame->DirTree;
       const QString Selected = Tree->SelectedFolder();
-      const bool Enabled = FFrame->FTreeChangeEnabled;
-      FFrame->FTreeChangeEnabled = false;
+      const bool Enabled = FFrame->Rooms().Nav().TreeChangeEnabled();
+      FFrame->Rooms().Nav().EnableTreeChange(false);
       {
         const QSignalBlocker Block(Tree);
         Borrow(Tree, FolderTreePanel, true);
         if (!Selected.isEmpty() && Tree->SelectedFolder() != Selected)
           Tree->SelectPath(Selected);
       }
-      FFrame->FTreeChangeEnabled = Enabled;
+      FFrame->Rooms().Nav().EnableTreeChange(Enabled);
     }
     FolderTreePanel->raise();
     QApplication::restoreOverrideCursor();
@@ -330,7 +333,7 @@ void TFullScreenWindow::ChkFolderTreeChangeRollState() {
 
 void TFullScreenWindow::ChkProWinChangeRollState() {
   if (FFrame)
-    FFrame->ShowInfoPanelInFullScreen(ChkProWin->Rolled());
+    FFrame->Rooms().Info().ShowInfoPanelInFullScreen(ChkProWin->Rolled());
 }
 
 void TFullScreenWindow::NavigatorRollPanelChangeRollState() {

@@ -11,12 +11,17 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 TShiftState Modifiers(TShiftState Shift) {
@@ -42,7 +47,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       BntExitAppClick();
       return true;
     }
-    if (!F.GifPic || !F.GifPic->isVisible() || ThumbnailPanelShown())
+    if (!F.Rooms().View().GetGifPic() || !F.Rooms().View().GetGifPic()->isVisible() || ThumbnailPanelShown())
       return false;
     FlushKeyboardMessages();
     const bool Wrap = F.Settings().RepeatMode;
@@ -67,21 +72,21 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case VK_HOME:
       if (None)
-        F.First1Click();
+        F.Rooms().View().First1Click();
       return None;
     case VK_END:
       if (None)
-        F.Last1Click();
+        F.Rooms().View().Last1Click();
       return None;
     case 'I':
       if (None)
-        F.Properties1Click();
+        F.Rooms().Info().Properties1Click();
       else if (Ctrl)
-        F.Nagetive1Click();
+        F.Rooms().Editing().Nagetive1Click();
       return None || Ctrl;
     case 'O':
       if (Ctrl)
-        F.BntOpenClick();
+        F.Rooms().View().BntOpenClick();
       return Ctrl;
     case VK_F1:
       if (None && Main)
@@ -89,27 +94,27 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case VK_DELETE:
       if (None)
-        F.Delete2Click();
+        F.Rooms().Files().Delete2Click();
       return None;
     case 'C':
       if (None)
-        F.CopytoFolder1Click();
+        F.Rooms().Files().CopytoFolder1Click();
       return None;
     case 'M':
       if (None)
-        F.MovetoFolder1Click();
+        F.Rooms().Files().MovetoFolder1Click();
       return None;
     case 'E':
       if (!None)
         return false;
       if (F.BntTree->isChecked() && !F.Settings().PreviewMinimized)
-        F.EditSelectedWithProgram(0);
+        F.Rooms().Files().EditSelectedWithProgram(0);
       else
-        F.EditWithFirstProgram();
+        F.Rooms().Files().EditWithFirstProgram();
       return true;
     case 'S':
       if (None)
-        F.StartSlideshow();
+        F.Rooms().Tools().StartSlideshow();
       return None;
     case VK_F12:
       if (None && Main)
@@ -142,7 +147,7 @@ void TFullScreenWindow::FormMouseWheel(bool Up, TShiftState Shift, bool &Handled
     Handled = true;
     return;
   }
-  if (!ThumbnailPanelShown() && F.GifPic && F.GifPic->isVisible() && !Ctrl) {
+  if (!ThumbnailPanelShown() && F.Rooms().View().GetGifPic() && F.Rooms().View().GetGifPic()->isVisible() && !Ctrl) {
     Handled = true;
     FlushMouseMessages();
     if (F.Settings().MouseWheelFunction == 0) {
@@ -184,7 +189,7 @@ void TFullScreenWindow::BntSlideShowClick() {
   if (!FFrame)
     return;
   HideFunctionBar();
-  FFrame->StartSlideshow();
+  FFrame->Rooms().Tools().StartSlideshow();
 }
 
 void TFullScreenWindow::keyPressEvent(QKeyEvent *Event) {

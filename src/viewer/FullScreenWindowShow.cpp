@@ -19,11 +19,15 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "browser/FolderList.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "editing/Editing.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/ShellFolderTree.h"
 #include "controls/ThumbnailDelegate.h"
@@ -35,6 +39,7 @@
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 // ---- Borrowing
 
@@ -256,7 +261,7 @@ void TFullScreenWindow::FormShow() {
   } catch (...) {
   }
   try {
-    F.ImgViewChange();
+    F.Rooms().View().ImgViewChange();
     ShellPanel->setGeometry(0, -300, W, ShellPanel->height());
     ShellPanel->raise();
     for (QLabel *Message : {F.RetrieveingInfoMessage, F.NoItemsMessage}) {
@@ -313,7 +318,7 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    const bool Bars = F.ScrollBarinFullScreenMenu && F.ScrollBarinFullScreenMenu->isChecked();
+    const bool Bars = F.Rooms().Info().ScrollBarinFullScreenMenu() && F.Rooms().Info().ScrollBarinFullScreenMenu()->isChecked();
     F.Img.SetScrollBars(Bars ? ivsbBoth : ivsbNone);
   } catch (...) {
   }
@@ -323,10 +328,10 @@ void TFullScreenWindow::FormActivate() {
       QString Folder = QFileInfo(File).path();
       if (!Folder.endsWith(u'/'))
         Folder += u'/';
-      if (Folder != F.FCurrentFolder) {
-        F.FFocusFileAfterFill = File;
-        F.OpenFolderKeepTree(Folder);
-        F.CurrentFile = F.CurrentFile.trimmed();
+      if (Folder != F.Rooms().Nav().CurrentFolder()) {
+        F.Rooms().List().SetFocusFileAfterFill(File);
+        F.Rooms().Nav().OpenFolderKeepTree(Folder);
+        F.Rooms().View().TrimCurrentFile();
         F.UpdateImageCaption();
         F.Img.viewport()->update(0, 0, F.Img.viewport()->width(), 30);
       }
@@ -372,7 +377,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   }
   try {
     if (F.NavImg.Tag == 1)
-      F.HideImageControlPanel();
+      F.Rooms().Editing().HideImageControlPanel();
   } catch (...) {
   }
   try {
@@ -386,9 +391,9 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
         return;
       }
       if (Answer == mrYes)
-        F.BntSaveAsClick();
+        F.Rooms().Editing().BntSaveAsClick();
       else
-        F.ClearUndoRedo();
+        F.Rooms().Editing().ClearUndoRedo();
     }
   } catch (...) {
   }

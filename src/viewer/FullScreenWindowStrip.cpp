@@ -11,12 +11,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "browser/FolderList.h"
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "editing/Editing.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
+#include "browser/ToolLaunchers.h"
 
 void TFullScreenWindow::BindStrip() {
   if (!FFrame || !FFrame->ListView || ListView)
@@ -85,7 +90,7 @@ QAbstractItemView *TFullScreenWindow::StripView() const {
 
 void TFullScreenWindow::ApplyListColors() {
   if (ListView && FFrame)
-    ListView->ApplySettings(FFrame->CellSettings());
+    ListView->ApplySettings(FFrame->Rooms().List().CellSettings());
 }
 
 void TFullScreenWindow::SetupStripCells() {
@@ -93,7 +98,7 @@ void TFullScreenWindow::SetupStripCells() {
     return;
   ApplyListColors();
   // The panel grows with the cells, so that a row of them fits with its names.
-  const TThumbCellMetrics M = ThumbCellMetrics(FFrame->ThumbnailWidth, FFrame->Settings().ShowFileName);
+  const TThumbCellMetrics M = ThumbCellMetrics(FFrame->Rooms().List().GetThumbnailWidth(), FFrame->Settings().ShowFileName);
   ShellPanel->resize(ShellPanel->width(), M.Known ? M.FullScreenAdd : ShellPanel->height());
 }
 
@@ -104,28 +109,28 @@ void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &F
   HistroyList->resize(HistroyList->width() + 1, HistroyList->height());
   HistroyList->resize(HistroyList->width() - 1, HistroyList->height());
   QCoreApplication::processEvents();
-  FFrame->HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
+  FFrame->Rooms().Nav().HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
 }
 
 void TFullScreenWindow::HistroyListKeyDown(int &Key, TShiftState) {
   if (FFrame)
-    FFrame->HistroyListKeyDown(Key, HistroyList);
+    FFrame->Rooms().Nav().HistroyListKeyDown(Key, HistroyList);
 }
 
 void TFullScreenWindow::BntFolderPrevClick() {
-  FFrame->BntFolderPrevClick();
+  FFrame->Rooms().Nav().BntFolderPrevClick();
 }
 
 void TFullScreenWindow::BntFolderNextClick() {
-  FFrame->BntFolderNextClick();
+  FFrame->Rooms().Nav().BntFolderNextClick();
 }
 
 void TFullScreenWindow::ParentButton2Click() {
-  FFrame->ParentButtonClick();
+  FFrame->Rooms().Nav().ParentButtonClick();
 }
 
 void TFullScreenWindow::BntRefreshFolderClick() {
-  FFrame->BntRefreshFolderClick();
+  FFrame->Rooms().Nav().BntRefreshFolderClick();
 }
 
 void TFullScreenWindow::BntFavoriteClick() {
@@ -135,48 +140,48 @@ void TFullScreenWindow::BntFavoriteClick() {
 
 // Commands that may show a dialog bring the strip back afterwards.
 void TFullScreenWindow::NewFolderButtonClick() {
-  FFrame->NewFolderButtonClick();
+  FFrame->Rooms().Nav().NewFolderButtonClick();
   ShowThumbnailPanel();
 }
 
 void TFullScreenWindow::BntCopyToClick() {
   if (ListView && !ListView->SelectedRows().isEmpty()) {
-    FFrame->Context_CopyToClick();
+    FFrame->Rooms().Files().Context_CopyToClick();
     ShowThumbnailPanel();
   }
 }
 
 void TFullScreenWindow::BntMoveToClick() {
   if (ListView && !ListView->SelectedRows().isEmpty()) {
-    FFrame->Context_MoveToClick();
+    FFrame->Rooms().Files().Context_MoveToClick();
     ShowThumbnailPanel();
   }
 }
 
 void TFullScreenWindow::BntDeleteClick() {
-  FFrame->DeleteSelectedFiles();
+  FFrame->Rooms().Files().DeleteSelectedFiles();
 }
 
 void TFullScreenWindow::Bnt_90Click() {
-  FFrame->LosslessTransformSelected(QStringLiteral("L"), 0);
+  FFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0);
 }
 
 void TFullScreenWindow::Bnt90Click() {
-  FFrame->LosslessTransformSelected(QStringLiteral("R"), 0);
+  FFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0);
 }
 
 void TFullScreenWindow::BntCompareImageClick() {
-  FFrame->BntCompareImageClick();
+  FFrame->Rooms().Tools().BntCompareImageClick();
 }
 
 void TFullScreenWindow::BntEmailClick() {
-  FFrame->BntEmailClick();
+  FFrame->Rooms().Editing().BntEmailClick();
 }
 
 void TFullScreenWindow::BntImagePrintClick() {
-  FFrame->BntImagePrintClick();
+  FFrame->Rooms().Editing().BntImagePrintClick();
 }
 
 void TFullScreenWindow::BntSettingsClick() {
-  FFrame->BntSettingsClick();
+  FFrame->Rooms().Editing().BntSettingsClick();
 }

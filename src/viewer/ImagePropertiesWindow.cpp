@@ -12,6 +12,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/WindowPlacement.h"
+#include "viewer/InfoPanel.h"
 
 namespace {
 constexpr int ClientWidth = 320;
@@ -119,8 +120,8 @@ void TImagePropertiesWindow::BntOKClick() {
 void TImagePropertiesWindow::showEvent(QShowEvent *Event) {
   QWidget::showEvent(Event);
   ApplySkinSettings();
-  if (FFrame && FFrame->EXIF_IPTC_Page && FFrame->EXIF_IPTC_Page->currentIndex() == 1)
-    FFrame->EXIF_IPTC_PageChange(nullptr);
+  if (FFrame && FFrame->Rooms().Info().EXIF_IPTC_Page() && FFrame->Rooms().Info().EXIF_IPTC_Page()->currentIndex() == 1)
+    FFrame->Rooms().Info().EXIF_IPTC_PageChange(nullptr);
 }
 
 bool TImagePropertiesWindow::FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
@@ -132,11 +133,11 @@ bool TImagePropertiesWindow::FormKeyDown(int Key, Qt::KeyboardModifiers Modifier
   if (!FFrame)
     return false;
   if (Key == Qt::Key_H && Mods == Qt::ControlModifier) {
-    FFrame->Histogram1Click();
+    FFrame->Rooms().Info().Histogram1Click();
     return true;
   }
   if (Key == Qt::Key_I) {
-    FFrame->Properties1Click(nullptr);
+    FFrame->Rooms().Info().Properties1Click(nullptr);
     return true;
   }
   return false;

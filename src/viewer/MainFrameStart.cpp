@@ -1,7 +1,13 @@
 // The frame's viewer routines beside full screen: the command state of the image tool bar, the
 // pending load a command finishes first, the viewer's shutdown, and the end of a pending list drag.
 
+#include "browser/FolderList.h"
+#include "browser/CustomOrderRoom.h"
 #include "browser/MainFrame.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -15,11 +21,12 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput.h"
+#include "viewer/InfoPanel.h"
 
 void TMainFrame::UpdateImageControlsEnabled() {
   const TCommandState State = CommandStateOf(*this, false);
   ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
-  ApplyCommandRules(TCommandPlace::ViewerToolbar, Grid, State);
+  ApplyCommandRules(TCommandPlace::ViewerToolbar, FRooms.Info().Grid(), State);
   if (FOwner->SaveAs1) {
     ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.
@@ -30,21 +37,21 @@ void TMainFrame::UpdateImageControlsEnabled() {
 
 void TMainFrame::ResetMouseTracking() {
   FDragOriginIndex = -1;
-  FDropIndex = -1;
+  FRooms.Order().ClearDropTarget();
   FDragAnchor = QPoint(-1, -1);
 }
 
 void TMainFrame::EnsurePreviewShown(bool Refresh) {
-  if (IsBrowserView() && PreviewIsMinimized() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
+  if (IsBrowserView() && PreviewIsMinimized() && !GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()))
     PreviewSwitch->SetRolled(true);
   FinishPendingLoad(Refresh);
 }
 
 void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
-  if (DrawImageTimer->Enabled()) {
-    FListMouseDown = false;
+  if (TTimer *DrawImageTimer = FRooms.View().GetDrawImageTimer(); DrawImageTimer->Enabled()) {
+    Rooms().ListInput().SetListMouseDown(false);
     DrawImageTimer->SetEnabled(false);
-    DrawImageTimerTimer(DrawImageTimer);
+    FRooms.View().DrawImageTimerTimer(DrawImageTimer);
   }
   // A command about to change, save or hand on the image works on the full-quality one: a
   // second stage swapped in later would drop its work.
@@ -53,15 +60,11 @@ void TMainFrame::FinishPendingLoad(bool AlsoFlush) {
 }
 
 void TMainFrame::ShutDownViewer() {
-  for (TTimer *T : {DrawImageTimer, CacheTimer, JPEGLoadTimer, UpdateImageTimer, UpdateEXIFTableTimer})
-    if (T)
-      T->SetEnabled(false);
-  if (ImgCacheNext)
-    ImgCacheNext->WaitThreads(true);
-  if (ImgCache2)
-    ImgCache2->WaitThreads(true);
-  if (HistogramBox)
-    HistogramBox->SetAttachedImageProc(nullptr);
+  if (UpdateEXIFTableTimer)
+    UpdateEXIFTableTimer->SetEnabled(false);
+  FRooms.View().ShutDown();
+  if (FRooms.Info().HistogramBox())
+    FRooms.Info().HistogramBox()->SetAttachedImageProc(nullptr);
   Img.SetNavigator(nullptr);
   if (FViewInput)
     FViewInput->ReleaseInput();

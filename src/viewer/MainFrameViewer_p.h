@@ -10,7 +10,6 @@
 
 class TImgProc;
 class TIOParamsVals;
-class TMainFrame;
 class TImgView;
 class TPxBitmap;
 
@@ -35,9 +34,6 @@ private:
 inline bool IsRawType(int Type) {
   return Type >= 20 && Type <= 31;
 }
-// A first stage's opening: drops the preloaded next image when NextFile is given (aborting its
-// load) and sets the shown image's auto-orientation; returns the shown image's parameters.
-TIOParamsVals *BeginFirstStage(TMainFrame &Frame, const QString &NextFile);
 // The JPEG_SCALE value of a scale divisor (1, 2, 4, 8).
 int JpegScaleOfDivisor(int Divisor);
 // Resamples Source (Proc's image) into Target's bitmap (fast linear): to Target's width when the

@@ -3,6 +3,9 @@
 // pan/select list of the image tool bar.
 
 #include "viewer/ViewerInput.h"
+#include "browser/FileCommands.h"
+#include "viewer/Viewer.h"
+#include "editing/Editing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,7 +61,7 @@ protected:
     TMainFrame &F = FFrame;
     TViewerInput &In = FInput;
     const QEvent::Type T = E->type();
-    if (Watched == F.GifPic) {
+    if (Watched == F.Rooms().View().GetGifPic()) {
       if (T == QEvent::MouseButtonPress || T == QEvent::MouseMove || T == QEvent::MouseButtonDblClick) {
         auto *M = static_cast<QMouseEvent *>(E);
         TShiftState S = ShiftStateOf(M->modifiers());
@@ -72,7 +75,7 @@ protected:
         if (T == QEvent::MouseMove) {
           In.GifPicMouseMove(S, X, Y);
         } else if (T == QEvent::MouseButtonDblClick) {
-          F.GifPicDblClick();
+          F.Rooms().Editing().GifPicDblClick();
         } else {
           const TMouseButton B = M->button() == Qt::RightButton    ? mbRight
                                  : M->button() == Qt::MiddleButton ? mbMiddle
@@ -87,7 +90,7 @@ protected:
       // view has its new size.
       QTimer::singleShot(0, &F, [Frame = &F] {
         if (Frame->MainWinReady())
-          Frame->ImageMainPanelResize();
+          Frame->Rooms().View().ImageMainPanelResize();
       });
     } else if (Watched == In.NavigatorPanelInner() && T == QEvent::Resize) {
       In.NavigatorPanelInnerResize();
@@ -173,7 +176,7 @@ void TViewerInput::BuildViewerInput() {
   Img.OnMouseEnter = [this](QObject *) { ImgMouseEnter(); };
   Img.OnMouseLeave = [this](QObject *) { ImgMouseLeave(); };
   Img.OnDblClick = [this](QObject *) { ImgDblClick(); };
-  Img.OnImageChange = [&F](QObject *) { F.ImgImageChange(); };
+  Img.OnImageChange = [this](QObject *) { R.Editing().ImgImageChange(); };
   Img.OnMouseWheelUp = [this](QObject *Sender, TShiftState Shift, TPoint P, bool &Handled) {
     ImgMouseWheelUp(Sender, Shift, P, Handled);
   };
@@ -197,12 +200,12 @@ void TViewerInput::BuildViewerInput() {
   Panel->hide();
 
   BuildNavigatorPanel();
-  F.BuildViewerPopupMenus();
+  F.Rooms().Editing().BuildViewerPopupMenus();
 
   auto *Filter = new TViewerEventFilter(F, *this);
   FViewerInputFilter = Filter;
-  F.GifPic->installEventFilter(Filter);
-  F.GifPic->setMouseTracking(true);
+  F.Rooms().View().GetGifPic()->installEventFilter(Filter);
+  F.Rooms().View().GetGifPic()->setMouseTracking(true);
   R.W().ImageMainPanel1->installEventFilter(Filter);
   R.W().ImageMainPanel->installEventFilter(Filter);
   FNavigatorPanelInner->installEventFilter(Filter);
@@ -248,13 +251,13 @@ void TViewerInput::PanSelectListClick() {
   const int Index = FPanSelectList->currentIndex();
   if (Index == 0 && FPanMode)
     return;
-  R.Frame().SetPanSelectMode(Index);
+  R.Editing().SetPanSelectMode(Index);
 }
 
 void TViewerInput::Bnt_90Click() {
-  R.Frame().LosslessTransformSelected(QStringLiteral("L"), 0);
+  R.Files().LosslessTransformSelected(QStringLiteral("L"), 0);
 }
 
 void TViewerInput::Bnt90Click() {
-  R.Frame().LosslessTransformSelected(QStringLiteral("R"), 0);
+  R.Files().LosslessTransformSelected(QStringLiteral("R"), 0);
 }

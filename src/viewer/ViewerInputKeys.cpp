@@ -2,6 +2,8 @@
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
 #include "viewer/ViewerInput.h"
+#include "browser/ListTags.h"
+#include "browser/FileCommands.h"
 
 #include <optional>
 
@@ -61,12 +63,12 @@ TShiftState ModifiersOf(TShiftState Shift) {
 }
 
 void TViewerInput::ShowPreviousPageOrImage() {
-  if (!R.Frame().IsMultiPageTiff() || !R.Frame().ShowPreviousPage())
+  if (!R.View().IsMultiPageTiff() || !R.View().ShowPreviousPage())
     R.App().Viewer().ShowPreviousImage(R.App().Settings().RepeatMode);
 }
 
 void TViewerInput::ShowNextPageOrImage() {
-  if (!R.Frame().IsMultiPageTiff() || !R.Frame().ShowNextPage())
+  if (!R.View().IsMultiPageTiff() || !R.View().ShowNextPage())
     R.App().Viewer().ShowNextImage(R.App().Settings().RepeatMode);
 }
 
@@ -84,7 +86,7 @@ void TViewerInput::NavImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
 
 void TViewerInput::ZoomComboboxKeyUp(int Key) {
   if (Key == VK_RETURN)
-    R.Frame().ZoomComboboxClick();
+    R.View().ZoomComboboxClick();
 }
 
 // Space: back to the open zoom first, then the next image.
@@ -102,13 +104,13 @@ void TViewerInput::SpaceKey() {
 void TViewerInput::MagnifierKeyDown(int Key) {
   const QString Before = R.App().Viewer().GetCurrentFile();
   {
-    TModalToolGuard Modal(R.Frame().ModalToolOpen);
+    TModalToolGuard Modal(R.Editing());
     const bool ScrollsInstead = R.App().Settings().ArrowKeysForScroll && !R.W().Img.IsEmpty() &&
-                                R.Frame().GetStretchFitZoom(&R.W().Img) < R.W().Img.Zoom();
+                                R.View().GetStretchFitZoom(&R.W().Img) < R.W().Img.Zoom();
     switch (Key) {
     case VK_SPACE: SpaceKey(); break;
-    case VK_HOME: R.Frame().ShowFirstImage(); break;
-    case VK_END: R.Frame().ShowLastImage(); break;
+    case VK_HOME: R.View().ShowFirstImage(); break;
+    case VK_END: R.View().ShowLastImage(); break;
     case VK_PRIOR:
     case VK_BACK: ShowPreviousPageOrImage(); break;
     case VK_NEXT: ShowNextPageOrImage(); break;
@@ -150,10 +152,10 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     TPaintLock NavLock(R.W().NavImg, Moves && R.Full().IsFullScreen() && R.W().NavImg.Tag == 1);
     std::optional<TModalToolGuard> ModalGuard;
     if (Modal)
-      ModalGuard.emplace(R.Frame().ModalToolOpen);
+      ModalGuard.emplace(R.Editing());
 
     const int Digit = DigitOf(Key);
-    const bool Fitted = R.Frame().GetStretchFitZoom(&R.W().Img) >= R.W().Img.Zoom();
+    const bool Fitted = R.View().GetStretchFitZoom(&R.W().Img) >= R.W().Img.Zoom();
     const bool ArrowScroll = S.ArrowKeysForScroll && !Fitted && !R.W().Img.IsEmpty();
     auto ScrollBy = [this](int DX, int DY) { R.W().Img.SetViewXY(R.W().Img.ViewX() + DX, R.W().Img.ViewY() + DY); };
     // Arrows scroll diagonally while the crossing arrow is held.
@@ -169,7 +171,7 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
 
     if (Digit >= 1 && M == NoMods) {
       if (!R.App().Viewer().PreviewIsMinimized())
-        R.Frame().ZoomTo(Digit * 100, true);
+        R.View().ZoomTo(Digit * 100, true);
       return;
     }
     if (Digit == 0 && M == NoMods) {
@@ -178,7 +180,7 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     }
     if (Digit >= 1 && M == CtrlAlt) {
-      R.Frame().GoToFavorite(Digit - 1);
+      R.Nav().GoToFavorite(Digit - 1);
       if (R.W().Img.isVisible() && !R.W().Img.hasFocus())
         R.W().Img.setFocus();
       return;
@@ -186,13 +188,13 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (Digit >= 1 && M == Alt) {
       FlushKeyboardMessages();
       if (R.App().Viewer().IsBrowserView())
-        R.Frame().EditSelectedWithProgram(Digit - 1);
+        R.Files().EditSelectedWithProgram(Digit - 1);
       else
-        R.Frame().RunExternalProgram(Digit - 1, R.App().Viewer().GetCurrentFile());
+        R.Files().RunExternalProgram(Digit - 1, R.App().Viewer().GetCurrentFile());
       return;
     }
     if (Digit >= 1 && Digit <= 8 && M == CtrlShift) {
-      R.Frame().ReduceColors(1 << Digit);
+      R.Editing().ReduceColors(1 << Digit);
       return;
     }
     if (Key == '8' && M == Shift_) {
@@ -230,13 +232,13 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       if (CtrlOrShift)
         R.W().Img.SetViewXY(R.W().Img.ViewX(), 0);
       else
-        R.Frame().ShowFirstImage();
+        R.View().ShowFirstImage();
       return;
     case VK_END:
       if (CtrlOrShift)
         R.W().Img.SetViewXY(R.W().Img.ViewX(), 1000000);
       else
-        R.Frame().ShowLastImage();
+        R.View().ShowLastImage();
       return;
     case VK_PRIOR:
       if (CtrlOrShift)
@@ -270,10 +272,10 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         if (M == Ctrl)
           ScrollBy(0, -60);
         else
-          R.Frame().ZoomIn();
+          R.View().ZoomIn();
       } else if (M == Shift_) {
-        R.Frame().ZoomIn();
-      } else if (R.W().Img.Zoom() <= R.Frame().GetFitHeightZoom(&R.W().Img) && R.W().Img.Zoom() < 100 && !R.App().Viewer().IsBrowserView()) {
+        R.View().ZoomIn();
+      } else if (R.W().Img.Zoom() <= R.View().GetFitHeightZoom(&R.W().Img) && R.W().Img.Zoom() < 100 && !R.App().Viewer().IsBrowserView()) {
         R.App().Viewer().ZoomToOriginalSize(false);
       } else {
         ArrowScrollBy(0, -60, false);
@@ -284,17 +286,17 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         if (M == Ctrl)
           ScrollBy(0, 60);
         else
-          R.Frame().ZoomOut();
+          R.View().ZoomOut();
       } else if (M == Shift_) {
-        R.Frame().ZoomOut();
+        R.View().ZoomOut();
       } else {
         ArrowScrollBy(0, 60, false);
       }
       return;
     case VK_OEM_PLUS:
-    case VK_ADD: R.Frame().ZoomIn(); return;
+    case VK_ADD: R.View().ZoomIn(); return;
     case VK_OEM_MINUS:
-    case VK_SUBTRACT: R.Frame().ZoomOut(); return;
+    case VK_SUBTRACT: R.View().ZoomOut(); return;
     case VK_RETURN:
       if (M == Ctrl) {
         if (R.Full().IsFullScreen())
@@ -310,7 +312,7 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     case 'F': R.Full().ToggleFullScreen(); return;
     case VK_BACK: ShowPreviousPageOrImage(); return;
     case VK_DELETE:
-      R.Frame().Delete2Click();
+      R.Files().Delete2Click();
       if (!R.W().Img.hasFocus())
         R.W().Img.setFocus();
       return;
@@ -322,8 +324,8 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         R.App().OwnerWindow()->Help3Click(Sender);
       return;
     case VK_F2:
-      if (!R.App().Viewer().GetCurrentFile().isEmpty() && FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && R.Frame().SelectAndShowFileNoScroll(R.App().Viewer().GetCurrentFile()))
-        R.Frame().ListViewEditTimerTimer();
+      if (!R.App().Viewer().GetCurrentFile().isEmpty() && FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && R.View().SelectAndShowFileNoScroll(R.App().Viewer().GetCurrentFile()))
+        R.Files().ListViewEditTimerTimer();
       return;
     case VK_OEM_5:
       if (!S.EnableImageTagging)
@@ -331,17 +333,17 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       FlushKeyboardMessages();
       if (M == NoMods) {
         if (R.App().Viewer().IsBrowserView())
-          R.Frame().TagUntagSelected();
+          R.Tags().TagUntagSelected();
         else
-          R.Frame().ToggleTagOfShownImage();
+          R.Tags().ToggleTagOfShownImage();
       } else if (M == Ctrl) {
-        R.Frame().SelectTagged(true);
+        R.Tags().SelectTagged(true);
       } else if (M == Shift_) {
-        R.Frame().SelectTagged(false);
+        R.Tags().SelectTagged(false);
       } else if (M == CtrlShift) {
-        R.Frame().UntagAll();
+        R.Tags().UntagAll();
       } else if (M == Alt) {
-        R.Frame().BntTagClick(Sender);
+        R.Tags().BntTagClick(Sender);
       }
       return;
     default: break;
@@ -351,75 +353,75 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       switch (Key) {
       case VK_F3: R.App().OwnerWindow()->ShowBatchConvertWindow(1); return;
       case VK_F4: R.App().OwnerWindow()->ShowBatchConvertWindow(2); return;
-      case VK_F5: R.Frame().BntRefreshFolderClick(); return;
-      case VK_F6: R.Frame().EmailImages1Click(); return;
-      case VK_F7: R.Frame().Shuffletheorder1Click(); return;
-      case 'I': R.Frame().Properties1Click(); return;
+      case VK_F5: R.Nav().BntRefreshFolderClick(); return;
+      case VK_F6: R.Tools().EmailImages1Click(); return;
+      case VK_F7: R.List().Shuffletheorder1Click(); return;
+      case 'I': R.Info().Properties1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: R.Frame().RotateLeft1Click(); return;
+      case VK_OEM_COMMA: R.Editing().RotateLeft1Click(); return;
       case 'R':
-      case VK_OEM_PERIOD: R.Frame().RotateRight1Click(); return;
-      case 'H': R.Frame().FlipHorizontal1Click(); return;
-      case 'V': R.Frame().FlipVertical1Click(); return;
-      case 'D': R.Frame().OpenDrawBoard(); return;
-      case 'T': R.Frame().Comment1Click(); return;
-      case 'X': R.Frame().BntCropClick(); return;
+      case VK_OEM_PERIOD: R.Editing().RotateRight1Click(); return;
+      case 'H': R.Editing().FlipHorizontal1Click(); return;
+      case 'V': R.Editing().FlipVertical1Click(); return;
+      case 'D': R.Editing().OpenDrawBoard(); return;
+      case 'T': R.Info().Comment1Click(); return;
+      case 'X': R.Editing().BntCropClick(); return;
       case 'C':
-        R.Frame().CopytoFolder1Click();
+        R.Files().CopytoFolder1Click();
         if (R.W().Img.isVisible())
           R.W().Img.setFocus();
         return;
       case 'E':
         if (R.App().Viewer().IsBrowserView())
-          R.Frame().EditSelectedWithProgram(0);
+          R.Files().EditSelectedWithProgram(0);
         else
-          R.Frame().EditWithFirstProgram();
+          R.Files().EditWithFirstProgram();
         return;
       case 'M':
-        R.Frame().MovetoFolder1Click();
+        R.Files().MovetoFolder1Click();
         if (R.W().Img.isVisible())
           R.W().Img.setFocus();
         return;
       case 'P':
         if (R.App().Viewer().IsBrowserView())
-          R.Frame().BntCompareImageClick();
+          R.Tools().BntCompareImageClick();
         return;
-      case 'A': R.Frame().ShowActualSize(); return;
+      case 'A': R.View().ShowActualSize(); return;
       case 'B': R.App().Viewer().ZoomBestFit(true); return;
-      case 'S': R.Frame().Slideshow1Click(); return;
-      case 'W': R.Frame().Folder_ExplorerClick(Sender); return;
+      case 'S': R.Tools().Slideshow1Click(); return;
+      case 'W': R.Files().Folder_ExplorerClick(Sender); return;
       default: return;
       }
     }
     if (M == Ctrl) {
       switch (Key) {
-      case 'H': R.Frame().Histogram1Click(); return;
-      case 'I': R.Frame().Nagetive1Click(); return;
-      case 'O': R.Frame().BntOpenClick(); return;
+      case 'H': R.Info().Histogram1Click(); return;
+      case 'I': R.Editing().Nagetive1Click(); return;
+      case 'O': R.View().BntOpenClick(); return;
       case 'Q': R.Full().FastResize(S.LastUsedFastResizeCaption); return;
-      case 'R': R.Frame().ImageResize1Click(); return;
-      case 'K': R.Frame().ImageCanvasSizeClick(); return;
-      case 'C': R.Frame().CopytoClip1Click(); return;
-      case 'D': R.Frame().ClearSelection1Click(); return;
-      case 'E': R.Frame().EnhanceColors1Click(); return;
-      case 'L': R.Frame().SharpenBlur1Click(); return;
+      case 'R': R.Editing().ImageResize1Click(); return;
+      case 'K': R.Editing().ImageCanvasSizeClick(); return;
+      case 'C': R.Editing().CopytoClip1Click(); return;
+      case 'D': R.Editing().ClearSelection1Click(); return;
+      case 'E': R.Editing().EnhanceColors1Click(); return;
+      case 'L': R.Editing().SharpenBlur1Click(); return;
       case 'N': R.App().Viewer().PrepareNewImage(0, 0, 0); return;
-      case 'X': R.Frame().CuttoClipboard1Click(); return;
+      case 'X': R.Editing().CuttoClipboard1Click(); return;
       case 'A':
         if (!FPanMode)
           R.App().OwnerWindow()->All1Click(Sender);
         return;
-      case 'S': R.Frame().BntSaveAsClick(); return;
-      case 'P': R.Frame().BntImagePrintClick(); return;
-      case 'V': R.Frame().Paste1Click(); return;
-      case 'W': R.Frame().SetWallpaper1Click(Sender); return;
+      case 'S': R.Editing().BntSaveAsClick(); return;
+      case 'P': R.Editing().BntImagePrintClick(); return;
+      case 'V': R.Editing().Paste1Click(); return;
+      case 'W': R.Tools().SetWallpaper1Click(Sender); return;
       case 'Y':
         if (R.W().Img.Proc()->RedoCount() > 0)
-          R.Frame().ImageRedoClick();
+          R.Editing().ImageRedoClick();
         return;
       case 'Z':
         if (R.W().Img.Proc()->UndoCount() > 0)
-          R.Frame().ImageUndoClick();
+          R.Editing().ImageUndoClick();
         return;
       default: return;
       }
@@ -427,37 +429,37 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (M == CtrlShift) {
       switch (Key) {
       case 'I': R.App().OwnerWindow()->InvertSelection1Click(Sender); return;
-      case 'O': R.Frame().ObscureBlur1Click(); return;
+      case 'O': R.Editing().ObscureBlur1Click(); return;
       case 'L':
-      case VK_OEM_COMMA: R.Frame().LosslessTransformSelected(QStringLiteral("L"), 0); return;
+      case VK_OEM_COMMA: R.Files().LosslessTransformSelected(QStringLiteral("L"), 0); return;
       case 'R':
-      case VK_OEM_PERIOD: R.Frame().LosslessTransformSelected(QStringLiteral("R"), 0); return;
-      case 'H': R.Frame().LosslessTransformSelected(QStringLiteral("H"), 0); return;
-      case 'V': R.Frame().LosslessTransformSelected(QStringLiteral("V"), 0); return;
-      case 'T': R.Frame().CountColors1Click(); return;
+      case VK_OEM_PERIOD: R.Files().LosslessTransformSelected(QStringLiteral("R"), 0); return;
+      case 'H': R.Files().LosslessTransformSelected(QStringLiteral("H"), 0); return;
+      case 'V': R.Files().LosslessTransformSelected(QStringLiteral("V"), 0); return;
+      case 'T': R.Editing().CountColors1Click(); return;
       default: return;
       }
     }
     if (M == Alt) {
       switch (Key) {
       case 'Q': R.Full().ResizeToView(); return;
-      case 'S': R.Frame().OpenSlideshowBuilder(); return;
+      case 'S': R.Tools().OpenSlideshowBuilder(); return;
       case 'R':
         FlushKeyboardMessages();
-        R.Frame().ImageRotate1Click();
+        R.Editing().ImageRotate1Click();
         return;
       case 'C':
         FlushKeyboardMessages();
-        R.Frame().OpenContactSheet();
+        R.Tools().OpenContactSheet();
         return;
-      case 'M': R.Frame().OpenMultipageBuilder(0); return;
-      case 'P': R.Frame().OpenMultipageBuilder(1); return;
-      case 'W': R.Frame().OpenWallpaperAnywhere(); return;
+      case 'M': R.Tools().OpenMultipageBuilder(0); return;
+      case 'P': R.Tools().OpenMultipageBuilder(1); return;
+      case 'W': R.Tools().OpenWallpaperAnywhere(); return;
       default: return;
       }
     }
     if (M == Shift_ && Key == 'R')
-      R.Frame().Reload1Click();
+      R.View().Reload1Click();
   } catch (...) {
   }
 }

@@ -66,7 +66,7 @@ void TViewerInput::UpdateMagnifierSource(bool Force) {
     R.App().Viewer().ShowProcessingPanel(true);
   try {
     if (Scale != 1 || (B->HasAlphaChannel() && Pixels <= 16000000)) {
-      TViewerBusyCursor Busy(!R.Frame().SlideshowActive);
+      TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
       if (Scale == 1)
         FMagnifierSource->Assign(B);
       else

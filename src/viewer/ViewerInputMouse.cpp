@@ -86,15 +86,15 @@ bool TViewerInput::IsOnHotEdge(int X, int Y) {
     return true;
   if (Y >= PH - 5 || Y < 3)
     return true;
-  return X > PW - 5 && Y >= R.Frame().ImageInfoPanel->y() && Y < R.Frame().ImageInfoPanel->y() + R.Frame().ImageInfoPanel->height() - 10;
+  return X > PW - 5 && Y >= R.Info().ImageInfoPanel()->y() && Y < R.Info().ImageInfoPanel()->y() + R.Info().ImageInfoPanel()->height() - 10;
 }
 
 void TViewerInput::UpdateViewCursor() {
   if (!R.W().Img.hasFocus() || !NoneOrScroll(R.W().Img.MouseInteract()))
     return;
   const TProgramSettings &S = R.App().Settings();
-  if (R.Frame().GetStretchFitZoom(&R.W().Img) + 0.00001 >= R.W().Img.Zoom()) {
-    if (S.LeftRightForNextPrev || R.Frame().VideoShown) {
+  if (R.View().GetStretchFitZoom(&R.W().Img) + 0.00001 >= R.W().Img.Zoom()) {
+    if (S.LeftRightForNextPrev || R.View().IsVideoShown()) {
       R.W().Img.SetCursorNumber(0);
     } else {
       const int C = R.W().Img.CursorNumber();
@@ -111,7 +111,7 @@ void TViewerInput::UpdateViewCursor() {
 }
 
 void TViewerInput::UpdateCursorAfterModeKey() {
-  const bool Fits = R.Frame().GetStretchFitZoom(&R.W().Img) + 0.00001 >= R.W().Img.Zoom();
+  const bool Fits = R.View().GetStretchFitZoom(&R.W().Img) + 0.00001 >= R.W().Img.Zoom();
   if (FPanMode)
     R.W().Img.SetCursorNumber(R.App().Settings().LeftRightForNextPrev ? 0 : Fits ? 1226 : 1225);
   else if (IsCursorInSelection())
@@ -211,14 +211,14 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
       return;
     }
     if (Button == mbMiddle) {
-      R.Frame().FullScreenMenu1Click();
+      R.Editing().FullScreenMenu1Click();
       return;
     }
     const bool ShiftOrCtrl = Shift & (ssShift | ssCtrl);
     const bool OnSelection = PointOnSelection(R.W().Img, X, Y);
     if (S.LeftRightForNextPrev && !ShiftOrCtrl) {
       if (!OnSelection) {
-        if (R.W().Img.Zoom() > R.Frame().GetStretchFitZoom(&R.W().Img))
+        if (R.W().Img.Zoom() > R.View().GetStretchFitZoom(&R.W().Img))
           return; // the release decides
         FViewMouseDown = false;
         ClickBrowse(Button, true);
@@ -226,7 +226,7 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
         return;
       }
       if (Button == mbRight) {
-        PopupAt(R.Frame(), R.Frame().SelectionPopUpMenu);
+        PopupAt(R.Frame(), R.Editing().SelectionPopUpMenu());
         FClickHandled = true;
         return;
       }
@@ -235,7 +235,7 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
     if (Button == mbLeft && (Shift & ssDouble))
       return;
     if (Button == mbLeft && NoneOrScroll(R.W().Img.MouseInteract())) {
-      if (R.Frame().VideoShown || FMagnifierFactor * 100 < R.W().Img.Zoom() || R.W().Img.Zoom() > R.Frame().GetStretchFitZoom(&R.W().Img) + 0.00001 ||
+      if (R.View().IsVideoShown() || FMagnifierFactor * 100 < R.W().Img.Zoom() || R.W().Img.Zoom() > R.View().GetStretchFitZoom(&R.W().Img) + 0.00001 ||
           OnSelection)
         R.W().Img.SetMouseInteract(miScroll);
       else
@@ -244,7 +244,7 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
     if (FPanMode && R.W().Img.Selected() && Button != mbRight && R.W().Img.MouseInteract() != TPxMouseInteract(miSelect))
       R.W().Img.DeSelect();
     if (Button == mbRight && !R.W().Img.MouseInteract().testFlag(miZoom) && (!S.LeftRightForNextPrev || ShiftOrCtrl)) {
-      PopupAt(R.Frame(), OnSelection ? R.Frame().SelectionPopUpMenu : R.Frame().VideoShown ? R.Frame().VideoMenu : R.Frame().ImagePopUpMenu);
+      PopupAt(R.Frame(), OnSelection ? R.Editing().SelectionPopUpMenu() : R.View().IsVideoShown() ? R.View().GetVideoMenu() : R.Editing().ImagePopUpMenu());
       FViewMouseDown = false;
     }
     if (Button == mbLeft && R.W().Img.MouseInteract() == TPxMouseInteract(miScroll) && OnSelection) {
@@ -263,7 +263,7 @@ void TViewerInput::HotEdges(int X, int Y) {
   if (FS && !FEdgePanelsHeld) {
     if (Y < 3) {
       if (!FS->ThumbnailPanelShown()) {
-        R.Frame().LastActivityTick = TMainFrame::TickCount();
+        R.View().NoteActivity();
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
         // A focused item off view is brought in with half a strip width beyond it.
@@ -273,7 +273,7 @@ void TViewerInput::HotEdges(int X, int Y) {
             Strip->ScrollToRow(HalfPageItemIndex(Focused), false);
         }
         if (!FS->ProWinRolledUp())
-          R.Frame().ShowInfoPanelInFullScreen(true);
+          R.Info().ShowInfoPanelInFullScreen(true);
       }
     } else if (FS->ThumbnailPanelShown()) {
       FS->HideThumbnailPanel();
@@ -284,18 +284,18 @@ void TViewerInput::HotEdges(int X, int Y) {
       if (FS->NavigatorExpanded())
         LinkNavigator(true);
     } else if (FS->ControlPanelOut()) {
-      R.Frame().HideImageControlPanel();
+      R.Editing().HideImageControlPanel();
     }
     if (X > R.W().ImageControlPanel->width() && Y >= PH - 2)
       ActivateDesktop();
   }
-  const bool InfoZone = X > PW - 5 && Y >= R.Frame().ImageInfoPanel->y() &&
-                        Y < R.Frame().ImageInfoPanel->y() + R.Frame().ImageInfoPanel->height() - 10;
+  const bool InfoZone = X > PW - 5 && Y >= R.Info().ImageInfoPanel()->y() &&
+                        Y < R.Info().ImageInfoPanel()->y() + R.Info().ImageInfoPanel()->height() - 10;
   if (InfoZone) {
-    if (!R.Frame().InfoPanelSlidIn())
-      R.Frame().ShowInfoPanelInFullScreen(true);
-  } else if (R.Frame().InfoPanelSlidIn()) {
-    R.Frame().ShowInfoPanelInFullScreen(false);
+    if (!R.Info().InfoPanelSlidIn())
+      R.Info().ShowInfoPanelInFullScreen(true);
+  } else if (R.Info().InfoPanelSlidIn()) {
+    R.Info().ShowInfoPanelInFullScreen(false);
     R.W().ImagePanel->update();
   }
   if (FS) {
@@ -314,7 +314,7 @@ void TViewerInput::HotEdges(int X, int Y) {
 void TViewerInput::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
   if (!R.Frame().MainWinReady())
     return;
-  R.Frame().LastActivityTick = TMainFrame::TickCount();
+  R.View().NoteActivity();
   try {
     TProgramSettings &S = R.App().Settings();
     FLastViewMouse = QPoint(X, Y);
@@ -324,7 +324,7 @@ void TViewerInput::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
       FEdgePanelsHeld = false;
     if (!Held) {
       FViewMouseDown = false;
-      R.Frame().FListMouseDown = false;
+      R.ListInput().SetListMouseDown(false);
     }
     if (!R.W().Img.hasFocus() && (!Held || ModifiersOf(Shift) == TShiftState(ssCtrl)) && !R.W().DirTree->IsEditing() &&
         R.W().Img.isVisible())
@@ -386,9 +386,9 @@ void TViewerInput::ImgMouseUp(QObject *, TMouseButton Button, TShiftState Shift,
   try {
     TProgramSettings &S = R.App().Settings();
     FViewMouseDown = false;
-    if (R.Frame().UpdateImageTimer->Enabled() && R.Frame().UpdateImageTimer->Interval() == 50) {
-      R.Frame().UpdateImageTimer->SetEnabled(false);
-      R.Frame().UpdateImageTimer->SetEnabled(true);
+    if (R.View().GetUpdateImageTimer()->Enabled() && R.View().GetUpdateImageTimer()->Interval() == 50) {
+      R.View().GetUpdateImageTimer()->SetEnabled(false);
+      R.View().GetUpdateImageTimer()->SetEnabled(true);
     }
     if (IsOnHotEdge(X, Y))
       FEdgePanelsHeld = true;
@@ -438,9 +438,9 @@ void TViewerInput::ImgDblClick() {
   try {
     TProgramSettings &S = R.App().Settings();
     FCloseMagnifierOnPress = true;
-    if (R.Frame().VideoShown) {
+    if (R.View().IsVideoShown()) {
       if (FileExistsNotDir(R.App().Viewer().GetCurrentFile()))
-        R.Frame().OpenWithAssociatedProgram(R.App().Viewer().GetCurrentFile());
+        R.View().OpenWithAssociatedProgram(R.App().Viewer().GetCurrentFile());
       return;
     }
     if (S.LeftRightForNextPrev || (CurrentShiftState() & (ssShift | ssCtrl | ssAlt)))
@@ -478,7 +478,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
     } else if (S.LeftRightForNextPrev) {
       ClickBrowse(Button, false);
     } else if (Button == mbRight) {
-      PopupAt(R.Frame(), R.Frame().ImagePopUpMenu);
+      PopupAt(R.Frame(), R.Editing().ImagePopUpMenu());
     }
   } catch (...) {
   }
@@ -487,7 +487,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
 void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
   if (!R.Frame().MainWinReady() || ButtonHeld(Shift))
     return;
-  R.Frame().LastActivityTick = TMainFrame::TickCount();
+  R.View().NoteActivity();
   try {
     TFullScreenWindow *FS = R.Full().FullScreenWindow();
     if (!FS)
@@ -507,14 +507,14 @@ void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       R.Full().ShowImageControlPanel();
       R.App().Viewer().UpdateUndoRedoCommands();
     } else if (FS->ControlPanelOut()) {
-      R.Frame().HideImageControlPanel();
+      R.Editing().HideImageControlPanel();
     }
     const bool InfoZone =
-        X >= PW - 1 && Y >= R.Frame().ImageInfoPanel->y() && Y < R.Frame().ImageInfoPanel->y() + R.Frame().ImageInfoPanel->height() - 10;
-    if (InfoZone && !R.Frame().InfoPanelSlidIn())
-      R.Frame().ShowInfoPanelInFullScreen(true);
-    else if (!InfoZone && R.Frame().InfoPanelSlidIn())
-      R.Frame().ShowInfoPanelInFullScreen(false);
+        X >= PW - 1 && Y >= R.Info().ImageInfoPanel()->y() && Y < R.Info().ImageInfoPanel()->y() + R.Info().ImageInfoPanel()->height() - 10;
+    if (InfoZone && !R.Info().InfoPanelSlidIn())
+      R.Info().ShowInfoPanelInFullScreen(true);
+    else if (!InfoZone && R.Info().InfoPanelSlidIn())
+      R.Info().ShowInfoPanelInFullScreen(false);
     const bool BarZone = X <= 1 && Y >= FS->FunctionBarTop() && Y < FS->FunctionBarTop() + FS->FunctionBarHeight() - 10;
     if (BarZone && !FS->FunctionBarShown())
       FS->ShowFunctionBar();
@@ -543,7 +543,7 @@ void TViewerInput::WheelStep(TShiftState Shift, bool Up, bool &Handled) {
       const QString Before = R.App().Viewer().GetCurrentFile();
       FlushMouseMessages();
       {
-        TModalToolGuard Modal(R.Frame().ModalToolOpen);
+        TModalToolGuard Modal(R.Editing());
         if (M == TShiftState(ssShift) || M == TShiftState(ssAlt) || S.MouseWheelFunction == 0)
           Browse();
       }
@@ -553,16 +553,16 @@ void TViewerInput::WheelStep(TShiftState Shift, bool Up, bool &Handled) {
       }
       return;
     }
-    TModalToolGuard Modal(R.Frame().ModalToolOpen);
+    TModalToolGuard Modal(R.Editing());
     if (M & ssShift) {
       Browse();
     } else if (M & ssAlt) {
       R.W().Img.SetViewY(R.W().Img.ViewY() + (Up ? -100 : 100));
     } else if (M & ssCtrl) {
       if (Up)
-        R.Frame().ZoomIn();
+        R.View().ZoomIn();
       else
-        R.Frame().ZoomOut();
+        R.View().ZoomOut();
     } else if (!R.Full().IsFullScreen() ||
                (R.Full().FullScreenWindow() && !R.Full().FullScreenWindow()->ControlPanelOut() &&
                 !R.Full().FullScreenWindow()->FunctionBarShown())) {
@@ -570,13 +570,13 @@ void TViewerInput::WheelStep(TShiftState Shift, bool Up, bool &Handled) {
       if (S.MouseWheelFunction == 0)
         Browse();
       else if (S.MouseWheelFunction == 1)
-        Up ? R.Frame().ZoomIn() : R.Frame().ZoomOut();
+        Up ? R.View().ZoomIn() : R.View().ZoomOut();
       else
         R.W().Img.SetViewY(R.W().Img.ViewY() + (Up ? -100 : 100));
     } else if (Up) {
-      R.Frame().ZoomIn();
+      R.View().ZoomIn();
     } else {
-      R.Frame().ZoomOut();
+      R.View().ZoomOut();
     }
   } catch (...) {
   }

@@ -25,15 +25,15 @@ void TViewerInput::BntNav0Click() {
 }
 
 void TViewerInput::BntNavZoomClick(int Percent) {
-  R.Frame().ZoomTo(Percent, false);
+  R.View().ZoomTo(Percent, false);
   R.W().NavImg.setFocus();
 }
 
 void TViewerInput::NavImgMouseWheel(bool Up, bool &Handled) {
   if (Up)
-    R.Frame().ZoomIn();
+    R.View().ZoomIn();
   else
-    R.Frame().ZoomOut();
+    R.View().ZoomOut();
   Handled = true;
 }
 
@@ -50,7 +50,7 @@ void TViewerInput::NavImgMouseDown(TMouseButton Button) {
   if (Button != mbMiddle)
     return;
   if (R.Full().IsFullScreen() || R.App().Settings().LaunchMode != 2)
-    R.Frame().FullScreenMenu1Click();
+    R.Editing().FullScreenMenu1Click();
   else
     R.Frame().BntTreeClick(&R.Frame());
 }

@@ -1,21 +1,24 @@
 #pragma once
 // Helpers shared by the viewer's key, mouse and magnifier handlers.
 
+#include "editing/Editing.h"
 #include "platform/base/Events.h"
 
 // The held Shift, Ctrl and Alt of a shift state (buttons and the double-click flag dropped):
 // key bindings compare it as an exact set.
 TShiftState ModifiersOf(TShiftState Shift);
 
-// Sets a flag for a scope and puts its previous value back on every path.
+// Sets the "a modal tool is open" flag for a scope and puts its previous value back on every path.
 class TModalToolGuard {
 public:
-  explicit TModalToolGuard(bool &Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-  ~TModalToolGuard() { FFlag = FOld; }
+  explicit TModalToolGuard(TEditing &Editing) : FEditing(Editing), FOld(Editing.ModalToolOpen()) {
+    FEditing.SetModalToolOpen(true);
+  }
+  ~TModalToolGuard() { FEditing.SetModalToolOpen(FOld); }
   TModalToolGuard(const TModalToolGuard &) = delete;
   TModalToolGuard &operator=(const TModalToolGuard &) = delete;
 
 private:
-  bool &FFlag;
+  TEditing &FEditing;
   bool FOld;
 };

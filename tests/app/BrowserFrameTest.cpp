@@ -19,11 +19,14 @@
 #include "../browser/HistoryTestUtils.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -69,8 +72,8 @@ TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
   EXPECT_EQ(Names(*Fr), QStringList({"sub", "Zeta", "IMG1.png", "img2.jpg", "img10.jpg"}));
   EXPECT_EQ(Fr->FolderNumberPanel->text(), "2 Folders");
   EXPECT_EQ(Fr->FileNumberPanel->text(), "3 Files (3.94 KB)");
@@ -87,8 +90,8 @@ TEST(BrowserFrame, FillListsFoldersThenFilesWithCountsAndTexts) {
   // Folders off, and a content choice that lists nothing: the folder count goes, S71 shows.
   Win->ProgramSettings()->ShowFolders = 2;
   Win->ProgramSettings()->BrowserContent = 1;
-  Fr->BuildExtensionFilter();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().List().BuildExtensionFilter();
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_TRUE(Names(*Fr).isEmpty());
   EXPECT_EQ(Fr->FolderNumberPanel->text(), "");
   EXPECT_EQ(Fr->FileNumberPanel->text(), "0 Files (0 Bytes)");
@@ -101,19 +104,19 @@ TEST(BrowserFrame, FocusAfterFill) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   // A file asked for by its exact path; a name differing in case is another file.
-  Fr->FFocusFileAfterFill = D.file("img10.jpg");
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().List().SetFocusFileAfterFill(D.file("img10.jpg"));
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->CurrentRow(), 4);
-  EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty());
-  Fr->FFocusFileAfterFill = D.file("IMG10.JPG");
-  Fr->GoToFolder(D.path());
+  EXPECT_TRUE(Fr->Rooms().List().GetFocusFileAfterFill().isEmpty());
+  Fr->Rooms().List().SetFocusFileAfterFill(D.file("IMG10.JPG"));
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->CurrentRow(), -1);
   // Up from a subfolder focuses the folder just left.
-  Fr->GoToFolder(D.file("Zeta"));
-  Fr->FTreeReady = true;
-  Fr->ParentButtonClick();
-  SettleFrame(0, [&] { return Fr->FCurrentFolder == D.path() + '/'; });
-  EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.file("Zeta"));
+  Fr->Rooms().Nav().MarkTreeReady();
+  Fr->Rooms().Nav().ParentButtonClick();
+  SettleFrame(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == D.path() + '/'; });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
   EXPECT_EQ(Fr->ListView->CurrentRow(), 1);
   EXPECT_TRUE(Fr->ListView->SelectedRows() == QList<int>({1}));
 }
@@ -124,13 +127,13 @@ TEST(BrowserFrame, DimensionOrdersAtOpenFallBackToTheName) {
   for (int Order : {3, 8, 12, -1}) {
     auto Win = StartedBrowser([&](TProgramSettings &S) { S.LastSortOrder = Order; });
     TMainFrame *Fr = Win->MainFrame();
-    Fr->GoToFolder(D.path());
+    Fr->Rooms().Nav().GoToFolder(D.path());
     EXPECT_EQ(Win->ProgramSettings()->LastSortOrder, 0) << Order;
     EXPECT_EQ(Fr->SortByList->currentText(), "Filename") << Order;
     EXPECT_EQ(Names(*Fr), QStringList({"sub", "Zeta", "IMG1.png", "img2.jpg", "img10.jpg"})) << Order;
   }
   auto Win = StartedBrowser([](TProgramSettings &S) { S.LastSortOrder = 7; });
-  Win->MainFrame()->GoToFolder(D.path());
+  Win->MainFrame()->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Names(*Win->MainFrame()).mid(0, 2), QStringList({"Zeta", "sub"})); // folders by name descending
 }
 
@@ -139,12 +142,12 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   TProgramSettings &S = *Win->ProgramSettings();
-  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // sorts wait for the thumbnails
+  SettleFrame(0, [&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }); // sorts wait for the thumbnails
 
   Fr->SortByList->setCurrentIndex(6); // "(Size)"
-  Fr->SortByListClick();
+  Fr->Rooms().List().SortByListClick();
   EXPECT_EQ(S.LastSortOrder, 6);
   EXPECT_EQ(Names(*Fr), QStringList({"Zeta", "sub", "IMG1.png", "img10.jpg", "img2.jpg"}));
 
@@ -153,7 +156,7 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
     int Column, Order;
   } Clicks[] = {{3, 1}, {3, 6}, {4, 2}, {4, 7}, {1, 4}, {1, 9}, {2, 3}, {2, 8}, {0, 0}, {0, 5}, {0, 0}};
   for (const auto &C : Clicks) {
-    Fr->ListViewColumnClick(C.Column);
+    Fr->Rooms().List().ListViewColumnClick(C.Column);
     EXPECT_EQ(S.LastSortOrder, C.Order) << C.Column;
     EXPECT_EQ(Fr->SortByList->currentIndex(), C.Order) << C.Column;
   }
@@ -161,19 +164,19 @@ TEST(BrowserFrame, SortCommandsHeadersAndShuffle) {
 
   // While thumbnails are being made: S18, and the combo goes back.
   TMessageLog Messages;
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->SortByList->setCurrentIndex(2);
-  Fr->SortByListClick();
-  Fr->ListViewColumnClick(3);
-  Fr->ShuffleFiles();
+  Fr->Rooms().List().SortByListClick();
+  Fr->Rooms().List().ListViewColumnClick(3);
+  Fr->Rooms().List().ShuffleFiles();
   EXPECT_EQ(Messages.Shown, QStringList(3, "Background thread is busy scanning the current folder, try it later!"));
   EXPECT_EQ(Fr->SortByList->currentIndex(), 0);
   EXPECT_EQ(S.LastSortOrder, 0);
-  Fr->ThumbThreadDone = true;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(true);
 
   // The shuffle leaves the folders in place and keeps the sort setting.
   for (int I = 0; I < 5; ++I) {
-    Fr->ShuffleFiles();
+    Fr->Rooms().List().ShuffleFiles();
     const QStringList N = Names(*Fr);
     EXPECT_EQ(N.mid(0, 2), QStringList({"sub", "Zeta"}));
     EXPECT_EQ(QSet<QString>(N.begin() + 2, N.end()), QSet<QString>({"IMG1.png", "img2.jpg", "img10.jpg"}));
@@ -186,7 +189,7 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   TMyMCThumbnail *R = Fr->ListView->Model()->Record(2);
   R->ImageWidth = 640;
   R->ImageHeight = 480;
@@ -195,16 +198,16 @@ TEST(BrowserFrame, ReportTextsFollowTheRecords) {
   EXPECT_EQ(Fr->ListView->ViewStyle(), vsReport);
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Type, ""); // not ready: empty
   R->ThumbReady = true;
-  Fr->FItemTextsStale = true;
-  Fr->RefreshItemTexts(false, false);
+  Fr->Rooms().List().MarkItemTextsStale();
+  Fr->Rooms().List().RefreshItemTexts(false, false);
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Type, "PNG");
   EXPECT_EQ(Fr->ListView->Model()->Texts(2).Dimension, "640 x 480");
   const QModelIndex I = Fr->ListView->Model()->index(2, 0);
   EXPECT_EQ(I.data().toString(), "IMG1.png"); // report captions are the names
-  EXPECT_EQ(Fr->ListViewInfoTip(2), ""); // tips only in the thumbnail view
+  EXPECT_EQ(Fr->Rooms().List().ListViewInfoTip(2), ""); // tips only in the thumbnail view
   Fr->TumbnailsButton->click();
-  EXPECT_TRUE(Fr->ListViewInfoTip(2).startsWith("@IMG1.png\r"));
-  EXPECT_TRUE(Fr->ListViewInfoTip(2).contains("640 x 480 (0.31 MP)  PNG"));
+  EXPECT_TRUE(Fr->Rooms().List().ListViewInfoTip(2).startsWith("@IMG1.png\r"));
+  EXPECT_TRUE(Fr->Rooms().List().ListViewInfoTip(2).contains("640 x 480 (0.31 MP)  PNG"));
   Fr->IconListButton->click();
   EXPECT_EQ(Fr->ListView->ViewStyle(), vsList);
   EXPECT_TRUE(Fr->IconListButton->isChecked());
@@ -215,17 +218,17 @@ TEST(BrowserFrame, UnreadableFolderSaysWhy) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+  Fr->Rooms().List().SetFolderEnumerator([](const QString &, const TScanOptions &) {
     TScanResult R;
     R.Error = EACCES;
     return R;
-  };
-  Fr->GoToFolder(D.path());
+  });
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 0);
   EXPECT_EQ(Fr->NoItemsMessage->text(),
             "The folder cannot be read: " + QString::fromLocal8Bit(std::strerror(EACCES)));
-  Fr->FolderEnumerator = EnumerateFolder;
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().List().SetFolderEnumerator(EnumerateFolder);
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 5);
 }
 
@@ -237,17 +240,17 @@ TEST(BrowserFrame, VanishedFilesAndOddNamesLeaveAClearState) {
   ASSERT_EQ(::symlink("loop.jpg", QFile::encodeName(D.file("loop.jpg")).constData()), 0);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Fr->ListView->Count(), 6);
   // Everything on disk goes; the list still sorts, tips and paints.
   QDir(D.path()).removeRecursively();
-  Fr->ListViewColumnClick(3);
-  Fr->ShuffleFiles();
-  EXPECT_FALSE(Fr->ListViewInfoTip(3).isEmpty());
+  Fr->Rooms().List().ListViewColumnClick(3);
+  Fr->Rooms().List().ShuffleFiles();
+  EXPECT_FALSE(Fr->Rooms().List().ListViewInfoTip(3).isEmpty());
   Win->show();
   EXPECT_FALSE(Fr->grab().isNull());
   // Opening it again finds it gone: empty, no crash.
-  Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, D.path()});
+  Fr->Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, D.path()});
   EXPECT_EQ(Fr->ListView->Count(), 0);
 }
 
@@ -300,28 +303,28 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   int Opens = 0; // folder scans
-  Fr->FolderEnumerator = [&Opens](const QString &F, const TScanOptions &O) {
+  Fr->Rooms().List().SetFolderEnumerator([&Opens](const QString &F, const TScanOptions &O) {
     ++Opens;
     return EnumerateFolder(F, O);
-  };
+  });
   Fr->DirTree->SelectPath(D.file("sub"));
   Fr->DirTree->SelectPath(D.file("Zeta"));
   EXPECT_EQ(Opens, 0); // nothing before the timer
   SettleFrame(0, [&] { return Opens > 0; });
   SettleFrame(100);
   EXPECT_EQ(Opens, 1);
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("Zeta/"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("Zeta/"));
   // The open folder selected again opens nothing.
   Opens = 0;
   Fr->DirTree->SelectPath(D.file("Zeta"));
-  Fr->DirTreeChange();
+  Fr->Rooms().Nav().DirTreeChange();
   SettleFrame();
   EXPECT_EQ(Opens, 0);
   // A go-to of a missing folder opens the home folder.
-  Fr->GoToFolder(D.file("missing"));
-  EXPECT_EQ(Fr->FCurrentFolder, QDir::homePath() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.file("missing"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), QDir::homePath() + '/');
 }
 
 TEST(BrowserFrame, NewFolder) {
@@ -330,8 +333,8 @@ TEST(BrowserFrame, NewFolder) {
   WriteFile(D.file("taken"), "a file");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  SettleFrame(0, [&] { return Fr->ThumbThreadDone; }); // a rescan waits for the thumbnails
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  SettleFrame(0, [&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }); // a rescan waits for the thumbnails
   QString Answer;
   SetInputBoxHook([&](const QString &Caption, const QString &Prompt, QString &Value) {
     EXPECT_EQ(Caption, "Create Folder");
@@ -375,25 +378,25 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   WriteFile(D.file("Zeta/inside.jpg"), "x");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("sub"));
+  Fr->Rooms().Nav().GoToFolder(D.file("sub"));
   QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
   ASSERT_TRUE(Node);
   TMessageLog Messages;
-  EXPECT_EQ(Fr->DirTreeEdited(Node, "x/y"), "");
-  EXPECT_EQ(Fr->DirTreeEdited(Node, "Zeta"), "");
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, "x/y"), "");
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, "Zeta"), "");
   EXPECT_EQ(Messages.Shown, QStringList({"Invalid folder name! No \"\\\" or \"/\" is allowed.", "Folder already exists."}));
   EXPECT_TRUE(QFile::exists(D.file("Zeta/inside.jpg"))); // the other folder is whole
-  EXPECT_EQ(Fr->DirTreeEdited(Node, " sub "), ""); // the same name: nothing happens
-  EXPECT_FALSE(Fr->FTreeRenamed);
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, " sub "), ""); // the same name: nothing happens
+  EXPECT_FALSE(Fr->Rooms().Nav().TreeRenamed());
   // A real rename: the browser follows the new name after the next smart-refresh tick.
-  EXPECT_EQ(Fr->DirTreeEdited(Node, " renamed "), D.file("renamed"));
+  EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, " renamed "), D.file("renamed"));
   EXPECT_TRUE(QFileInfo(D.file("renamed")).isDir());
-  EXPECT_TRUE(Fr->FTreeRenamed);
+  EXPECT_TRUE(Fr->Rooms().Nav().TreeRenamed());
   Fr->DirTree->SetNodeFolder(Node, D.file("renamed"));
-  Fr->SmartRefreshTimerTimer();
+  Fr->Rooms().List().SmartRefreshTimerTimer();
   EXPECT_EQ(Fr->ListViewFocusTimer->Interval(), 100);
-  SettleFrame(0, [&] { return Fr->FCurrentFolder == D.file("renamed/"); });
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("renamed/"));
+  SettleFrame(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("renamed/"); });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("renamed/"));
 }
 
 TEST(BrowserFrame, TreeRootIsRemembered) {
@@ -401,13 +404,13 @@ TEST(BrowserFrame, TreeRootIsRemembered) {
   MakeFolder(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("sub"));
-  Fr->FTreeContextFolder = D.path() + '/';
-  Fr->RootHere1Click();
+  Fr->Rooms().Nav().GoToFolder(D.file("sub"));
+  Fr->Rooms().Nav().SetTreeContext(D.path() + '/');
+  Fr->Rooms().Nav().RootHere1Click();
   EXPECT_EQ(Win->ProgramSettings()->LastFolderRoot.str(), D.path());
   EXPECT_EQ(Fr->DirTree->RootFolder(), D.path() + '/');
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("sub/")); // the open folder stays selected
-  Fr->RootAtDesktop1Click();
+  Fr->Rooms().Nav().RootAtDesktop1Click();
   EXPECT_TRUE(Win->ProgramSettings()->LastFolderRoot.str().isEmpty());
   EXPECT_TRUE(Fr->DirTree->IsRootedAtDesktop());
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("sub/"));
@@ -423,7 +426,7 @@ TEST(BrowserFrame, SettingsKeptAtExit) {
   TMainFrame *Fr = Win->MainFrame();
   EXPECT_DOUBLE_EQ(Fr->Rooms().ViewInput().MagnifierFactor(), 2.0);
   EXPECT_EQ(Fr->Rooms().ViewInput().MagnifierSizePx(), 500);
-  EXPECT_EQ(Fr->ThumbnailWidth, 60);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 60);
   Fr->HistroyList->clear(); // the start-up folder's entry
   for (int I = 0; I < 57; ++I)
     Fr->HistroyList->addItem(QStringLiteral("/folder%1/").arg(I));
@@ -463,16 +466,16 @@ TEST(BrowserFrame, RebuildKeepsSelectionAndTheWaitingWindowSitsOverTheList) {
   auto Win = StartedBrowser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   Fr->ListView->SetCurrentRow(3, true);
   std::vector<std::unique_ptr<TMyMCThumbnail>> Extra;
   Extra.push_back(std::make_unique<TMyMCThumbnail>());
   Extra.back()->SetName("new.jpg");
-  Fr->RebuildListItems(std::move(Extra));
+  Fr->Rooms().List().RebuildListItems(std::move(Extra));
   EXPECT_EQ(Fr->ListView->Count(), 6);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({3}));
   EXPECT_EQ(Fr->ListView->CurrentRow(), 3);
-  EXPECT_EQ(Fr->FRebuildCount, 1);
+  EXPECT_EQ(Fr->Rooms().List().GetRebuildCount(), 1);
 
   TWaitingMessageWindow Waiting(Win.get());
   Waiting.Tag = 1;

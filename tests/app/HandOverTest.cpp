@@ -9,10 +9,13 @@
 #include <QToolButton>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -153,17 +156,17 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
       {"empty", "", "", "", {}},
   };
   for (const auto &C : Cases) {
-    Fr->CurrentFile.clear();
-    Fr->FCurrentFolder.clear();
-    Fr->FFocusFileAfterFill.clear();
+    TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
+    Fr->Rooms().Nav().ClearOpenFolder();
+    Fr->Rooms().List().SetFocusFileAfterFill(QString());
     Win->FScreenRect = QRect();
     EXPECT_EQ(HandOver(*Win, C.Text), 1) << C.What;
     if (C.Folder.isEmpty())
       SettleHandOver();
     else
-      SettleHandOver([&] { return Fr->FCurrentFolder == C.Folder; });
-    EXPECT_EQ(Fr->CurrentFile, C.File) << C.What;
-    EXPECT_EQ(Fr->FCurrentFolder, C.Folder) << C.What;
+      SettleHandOver([&] { return Fr->Rooms().Nav().CurrentFolder() == C.Folder; });
+    EXPECT_EQ(Fr->GetCurrentFile(), C.File) << C.What;
+    EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), C.Folder) << C.What;
     EXPECT_EQ(Win->FScreenRect, C.Rect) << C.What;
     if (!C.File.isEmpty()) {
       // The fill focuses the file, found by its exact path.
@@ -174,15 +177,15 @@ TEST(HandOver, ReceiverOpensFilesAndFolders) {
   }
 
   // The folder is opened only when it is not the current one.
-  Fr->FCurrentFolder.clear();
-  int Requests = Fr->FPendingSerial;
+  Fr->Rooms().Nav().ClearOpenFolder();
+  int Requests = Fr->Rooms().Nav().PendingSerial();
   HandOver(*Win, File);
-  EXPECT_EQ(Fr->FPendingSerial, Requests + 1);
-  SettleHandOver([&] { return !Fr->FCurrentFolder.isEmpty(); });
-  EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
-  Requests = Fr->FPendingSerial;
+  EXPECT_EQ(Fr->Rooms().Nav().PendingSerial(), Requests + 1);
+  SettleHandOver([&] { return !Fr->Rooms().Nav().CurrentFolder().isEmpty(); });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
+  Requests = Fr->Rooms().Nav().PendingSerial();
   HandOver(*Win, File);
-  EXPECT_EQ(Fr->FPendingSerial, Requests);
+  EXPECT_EQ(Fr->Rooms().Nav().PendingSerial(), Requests);
 
   // A tree rooted elsewhere is re-rooted at the desktop.
   Fr->DirTree->RootAt(D.file("sub"));
@@ -251,8 +254,8 @@ TEST(HandOver, FolderInFullScreenGoesThroughTheFullScreenWindow) {
   auto Win = StartMainWin({}, [](TProgramSettings &S) { S.LaunchMode = 0; });
   Win->MainFrame()->Rooms().Full().ToggleFullScreen();
   HandOver(*Win, D.path());
-  SettleHandOver([&] { return Win->MainFrame()->FCurrentFolder == D.path() + '/'; });
-  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.path() + '/');
+  SettleHandOver([&] { return Win->MainFrame()->Rooms().Nav().CurrentFolder() == D.path() + '/'; });
+  EXPECT_EQ(Win->MainFrame()->Rooms().Nav().CurrentFolder(), D.path() + '/');
 }
 
 TEST(HandOver, ActivationKeepsTheStartsToken) {

@@ -10,6 +10,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "platform/Messager.h"
 #include "platform/base/AppPaths.h"
 
@@ -37,7 +38,7 @@ TEST(MainFrame, ThumbnailDatabaseFileName) {
       ASSERT_TRUE(WriteFile(Win->ConfigFolder() + "DBPath.db", C.DBPath->toUtf8()));
     }
     TMainFrame Frame(Win.get());
-    EXPECT_EQ(Frame.GetThumbDBFileName(),
+    EXPECT_EQ(Frame.Rooms().ThumbLink().GetThumbDBFileName(),
               C.Expected.isEmpty() ? CacheFolder() + "RERovida.db" : C.Expected)
         << C.What;
   }

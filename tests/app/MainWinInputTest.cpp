@@ -13,11 +13,15 @@
 #include <QWheelEvent>
 
 #include "GifFrames.h"
+#include "viewer/Viewer.h"
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/ListInput.h"
 #include "viewer/FullScreenWindow.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "controls/GifPicture.h"
@@ -27,6 +31,8 @@
 #include "platform/base/VirtualKeys.h"
 #include "slideshow/SlideShowWindow.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace twtest;
 
@@ -61,12 +67,12 @@ void PlayGifInViewer(TMainFrame &Fr, const TempDir &Folder) {
     ASSERT_TRUE(WriteSolidGifFile(Folder.file(Name), {.Width = 40, .Height = 30, .Delay = 5}));
   if (!Fr.BntTree->isChecked())
     Fr.BntTree->click(); // the browser
-  Fr.OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
-  Fr.SelectAndShowFile(Folder.file("a.gif"));
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the preview does not play a.gif";
+  Fr.Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Folder.path() + u'/'});
+  Fr.Rooms().View().SelectAndShowFile(Folder.file("a.gif"));
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); })) << "the preview does not play a.gif";
   Fr.BntTree->click(); // the windowed viewer
   ASSERT_TRUE(Fr.IsWindowedViewer());
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); })) << "the viewer does not play a.gif";
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); })) << "the viewer does not play a.gif";
 }
 
 // Records the wheel events that reach a widget.
@@ -126,10 +132,10 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   };
   // The properties window and the slideshow are real: the rows see them open.
   int Slideshows = 0;
-  Fr.SlideshowRunner = [&](TSlideShowWindow &Show) {
+  Fr.Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &Show) {
     ++Slideshows;
     Show.CloseShow();
-  };
+  });
   for (const auto &R : Rows) {
     SCOPED_TRACE(R.Key);
     const int SlideshowsBefore = Slideshows;
@@ -144,11 +150,11 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
     if (R.Routine == QLatin1String("file command")) {
       EXPECT_EQ(Forms.Shown.size() + Asked.size(), 1) << (Forms.Shown + Asked).join(", ").toStdString();
       EXPECT_TRUE(QFileInfo::exists(Folder.file("a.gif")));
-      EXPECT_FALSE(Fr.FileOperationBusy);
+      EXPECT_FALSE(Fr.Rooms().Files().FileOperationBusy());
     } else if (R.Routine == QLatin1String("properties window")) {
-      ASSERT_TRUE(Fr.FPropertiesWindow);
-      EXPECT_TRUE(Fr.FPropertiesWindow->isVisible());
-      Fr.FPropertiesWindow->close();
+      ASSERT_TRUE(Fr.Rooms().Info().PropertiesWindow());
+      EXPECT_TRUE(Fr.Rooms().Info().PropertiesWindow()->isVisible());
+      Fr.Rooms().Info().PropertiesWindow()->close();
     } else if (R.Routine == QLatin1String("settings window")) {
       EXPECT_TRUE(Win->FConfigWindow);
     } else if (R.Routine == QLatin1String("full screen")) {
@@ -170,14 +176,14 @@ TEST(MainWinInput, KeysOfAPlayingGifInTheWindowedViewer) {
   EXPECT_TRUE(Fr.BntTree->isChecked());
   // In the browser, where the GIF plays in the preview, the table does not browse; in the
   // windowed viewer it does.
-  ASSERT_EQ(Fr.CurrentFile, Folder.file("a.gif"));
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); }));
+  ASSERT_EQ(Fr.GetCurrentFile(), Folder.file("a.gif"));
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); }));
   Win->FormKeyDown(VK_RIGHT, TShiftState());
-  EXPECT_FALSE(Until([&] { return Fr.CurrentFile != Folder.file("a.gif"); }));
+  EXPECT_FALSE(Until([&] { return Fr.GetCurrentFile() != Folder.file("a.gif"); }));
   Fr.BntTree->click(); // the windowed viewer
-  ASSERT_TRUE(Until([&] { return Fr.GifPic->isVisible(); }));
+  ASSERT_TRUE(Until([&] { return Fr.Rooms().View().GetGifPic()->isVisible(); }));
   Win->FormKeyDown(VK_RIGHT, TShiftState());
-  EXPECT_TRUE(Until([&] { return Fr.CurrentFile == Folder.file("b.gif"); }));
+  EXPECT_TRUE(Until([&] { return Fr.GetCurrentFile() == Folder.file("b.gif"); }));
 }
 
 TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
@@ -186,9 +192,8 @@ TEST(MainWinInput, EscapeTakesTheFirstMatchingMeaning) {
   TMainFrame &Fr = *Win->MainFrame();
 
   // The image properties window closes first.
-  QWidget Properties;
-  Fr.FPropertiesWindow = &Properties;
-  Properties.show();
+  Fr.Rooms().Info().Properties1Click();
+  QWidget &Properties = *Fr.Rooms().Info().PropertiesWindow();
   Press(Win.get(), Qt::Key_Escape);
   EXPECT_FALSE(Properties.isVisible());
   EXPECT_TRUE(Win->isVisible());
@@ -285,8 +290,8 @@ TEST(MainWinInput, WheelOverAPlayingGifIsTakenByTheWindow) {
     TMainFrame &Fr = *Win->MainFrame();
     TempDir Folder;
     PlayGifInViewer(Fr, Folder);
-    TWheelRecorder OnGif(Fr.GifPic);
-    SendWheel(Fr.GifPic, -120, Qt::NoModifier);
+    TWheelRecorder OnGif(Fr.Rooms().View().GetGifPic());
+    SendWheel(Fr.Rooms().View().GetGifPic(), -120, Qt::NoModifier);
     EXPECT_TRUE(OnGif.Seen.isEmpty());
     PlayGifInViewer(Fr, Folder); // browsing may have shown another file
     bool Handled = false;
@@ -314,9 +319,9 @@ TEST(MainWinInput, TheHookGivesTheListItsKeysAndTagClicks) {
   Click(QEvent::MouseButtonPress);
   Fr.Rooms().Full().MakeFullScreenWindow();
   Click(QEvent::MouseButtonPress);
-  EXPECT_TRUE(Fr.FListMouseDown);
+  EXPECT_TRUE(Fr.Rooms().ListInput().ListMouseDown());
   Click(QEvent::MouseButtonRelease);
-  EXPECT_FALSE(Fr.FListMouseDown);
+  EXPECT_FALSE(Fr.Rooms().ListInput().ListMouseDown());
   Fr.Rooms().Full().FreeFullScreenWindow();
 }
 

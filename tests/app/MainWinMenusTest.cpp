@@ -13,12 +13,16 @@
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "DesktopRecorder.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "app/InputBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
+#include "browser/FileCommands.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/FileListModel.h"
 #include "controls/ImgDialogs.h"
@@ -205,7 +209,7 @@ TEST(MainWinMenus, EveryCommandReachesItsRoutineOnlyOnceTheFrameExists) {
   // Without a selection: File Properties shows the shown file's; selection-bound commands stop.
   Fr->ListView->ClearSelection();
   SetViewerSelection(*Fr, false);
-  Fr->CurrentFile = QStringLiteral("/x.jpg");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = QStringLiteral("/x.jpg");
   if (Fr->BntTree->isChecked())
     Fr->BntTree->click(); // windowed viewer: tagging works on the shown image
   for (const char *Item : {"FileProperties1", "BatchConvertSelectedImages1", "BatchRenameSelectedImages1", "LosslessRotateLeft1",
@@ -282,8 +286,8 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          F.Rooms().ViewInput().SetPanMode(false);
          F.Rooms().ViewInput().SetSelectKind(2);
          SetViewerSelection(F, true);
-         F.InfoFileType = 3;
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
        },
        false,
        1024,
@@ -298,9 +302,9 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &, TMainFrame &F) {
          F.Rooms().ViewInput().SetPanMode(false);
          SetViewerSelection(F, true);
-         F.InfoFileType = 3;
-         F.CurrentFile = "/a.jpg";
-         F.LosslessTool = "/nonexistent/jpegtran";
+         TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
+         F.Rooms().Files().SetLosslessTool("/nonexistent/jpegtran");
        },
        false,
        1024,
@@ -311,15 +315,15 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
          F.Rooms().ViewInput().SetSelectKind(3);
          SetViewerSelection(F, true);
          F.Img.Proc()->SaveUndo(1);
-         F.InfoFileType = 3;
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::InfoFileType(F.Rooms().View()) = 3;
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
        },
        false,
        1024,
        {{"SelectFreehand1", "checked", On}, {"SaveSelectionusingJPEGLosslessCrop1", "enabled", Off}}},
       {"a shown file, files selected, browser layout",
        [](TMainWin &, TMainFrame &F) {
-         F.CurrentFile = "/a.jpg";
+         TViewerProbe::CurrentFile(F.Rooms().View()) = "/a.jpg";
          SelectOneFile(F);
          F.ListView->SetViewStyle(vsReport);
        },
@@ -354,7 +358,7 @@ TEST(MainWinMenus, StateFollowsTheViewerTheBrowserAndTheSettings) {
        [](TMainWin &W, TMainFrame &F) {
          W.ProgramSettings()->EnableImageTagging = true;
          W.ProgramSettings()->ScreenCaptureDestionation = 1;
-         F.FTaggedOnly = true;
+         F.Rooms().List().SetTaggedOnly(true);
        },
        false,
        1024,
@@ -447,18 +451,18 @@ TEST(MainWinMenus, ExternalProgramsSubmenu) {
   twtest::TDesktopRecorder *Desk = Recording.get();
   SetDesktopBackend(std::move(Recording));
   TMainFrame *Fr = Win->MainFrame();
-  Fr->CurrentFile = D.file("shown.jpg");
-  ASSERT_TRUE(WriteFile(Fr->CurrentFile, "x"));
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = D.file("shown.jpg");
+  ASSERT_TRUE(WriteFile(Fr->GetCurrentFile(), "x"));
   Items[3]->trigger();
   using TStart = twtest::TDesktopRecorder::TStart;
-  const QList<TStart> OnShown{{Programs[3].Location, {Fr->CurrentFile}}};
+  const QList<TStart> OnShown{{Programs[3].Location, {Fr->GetCurrentFile()}}};
   EXPECT_EQ(Desk->Started, Fr->IsBrowserView() ? QList<TStart>() : OnShown);
   Desk->Started.clear();
   QMenu *FrameMenu = Fr->EditWith1;
   emit FrameMenu->aboutToShow();
   ASSERT_EQ(FrameMenu->actions().size(), 13);
   FrameMenu->actions()[2]->trigger();
-  EXPECT_EQ(Desk->Started, (QList<TStart>{{Programs[2].Location, {Fr->CurrentFile}}}));
+  EXPECT_EQ(Desk->Started, (QList<TStart>{{Programs[2].Location, {Fr->GetCurrentFile()}}}));
   SetDesktopBackend(nullptr);
 
   // A program whose file is missing keeps no icon and the submenu is rebuilt on every opening.
@@ -504,9 +508,9 @@ TEST(MainWinMenus, FavouritesMenuAndItsPopUpMirror) {
   EXPECT_EQ(Win->MainFrame()->HistroyList->currentText(), D.file("2") + '/');
   QElapsedTimer T;
   T.start();
-  while (Win->MainFrame()->FCurrentFolder != D.file("2") + '/' && T.elapsed() < 30000)
+  while (Win->MainFrame()->Rooms().Nav().CurrentFolder() != D.file("2") + '/' && T.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(Win->MainFrame()->FCurrentFolder, D.file("2") + '/');
+  EXPECT_EQ(Win->MainFrame()->Rooms().Nav().CurrentFolder(), D.file("2") + '/');
 }
 
 TEST(MainWinMenus, AddingAFolderToTheFavourites) {
@@ -560,7 +564,7 @@ TEST(MainWinMenus, AddingAFolderToTheFavourites) {
 
   // "Add Folder to Favorites" takes the browser's folder.
   auto Win = StartedWin();
-  Win->MainFrame()->FCurrentFolder = D.file("pics") + '/';
+  Win->MainFrame()->Rooms().Nav().SetOpenFolder(D.file("pics") + '/');
   QString Proposed;
   SetInputBoxHook([&](const QString &, const QString &, QString &Value) {
     Proposed = Value;

@@ -17,6 +17,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/DesktopBackend.h"
 #include "platform/Graphics.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -96,7 +97,7 @@ TEST(MainWinSkins, DarkSkinSwitchesTheBrowserColoursBothWays) {
   // The frame follows: its views and the viewer's background.
   EXPECT_EQ(Shown(Win->MainFrame()->DirTree), QColor(53, 53, 53));
   EXPECT_EQ(Win->MainFrame()->Img.Background(), clBlack);
-  QTableWidget *Grid = Win->MainFrame()->Grid;
+  QTableWidget *Grid = Win->MainFrame()->Rooms().Info().Grid();
   ASSERT_TRUE(Grid);
   EXPECT_EQ(Grid->columnWidth(1), 185); // no margin in the dark skin
 

@@ -8,12 +8,15 @@
 #include <QToolButton>
 
 #include "MainWinTestUtils.h"
+#include "viewer/Viewer.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection30.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -142,8 +145,8 @@ TEST(MainWinStart, StartFolder) {
     }
     Win->LoadingTimerTimer(Win->LoadingTimer);
     ASSERT_TRUE(Win->MainFrame()) << C.What;
-    EXPECT_EQ(Win->MainFrame()->FCurrentFolder, C.Expected) << C.What;
-    EXPECT_TRUE(Win->MainFrame()->FTreeReady) << C.What;
+    EXPECT_EQ(Win->MainFrame()->Rooms().Nav().CurrentFolder(), C.Expected) << C.What;
+    EXPECT_TRUE(Win->MainFrame()->Rooms().Nav().TreeReady()) << C.What;
     EXPECT_FALSE(Win->MainFrame()->FImmediateDisplay) << C.What;
     EXPECT_TRUE(Win->FReady);
   }
@@ -170,7 +173,7 @@ TEST(MainWinStart, TreeRoot) {
       S.StartUpFolder = C.Start;
     });
     EXPECT_EQ(Win->MainFrame()->DirTree->RootFolder(), C.ExpectedRoot) << C.What;
-    EXPECT_EQ(Win->MainFrame()->FCurrentFolder, C.ExpectedFolder) << C.What;
+    EXPECT_EQ(Win->MainFrame()->Rooms().Nav().CurrentFolder(), C.ExpectedFolder) << C.What;
     EXPECT_EQ(Win->ProgramSettings()->LastFolderRoot.str(), C.ExpectedRoot)
         << C.What; // a gone root is cleared
   }
@@ -229,12 +232,12 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     ASSERT_TRUE(Win->FHasFileArgument);
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
-    EXPECT_EQ(Fr->CurrentFile, File); // exactly, with its blank
-    EXPECT_TRUE(Fr->FFocusFileAfterFill.isEmpty()); // the fill took it
-    EXPECT_EQ(Fr->FCurrentFolder, D.path() + '/');
-    EXPECT_TRUE(Fr->FTreeReady);
+    EXPECT_EQ(Fr->GetCurrentFile(), File); // exactly, with its blank
+    EXPECT_TRUE(Fr->Rooms().List().GetFocusFileAfterFill().isEmpty()); // the fill took it
+    EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
+    EXPECT_TRUE(Fr->Rooms().Nav().TreeReady());
     EXPECT_EQ(Win->ProgramSettings()->RunCounts, 7);
-    EXPECT_FALSE(Fr->StartFileUnmatched);
+    EXPECT_FALSE(Fr->Rooms().View().IsStartFileUnmatched());
     const TMyMCThumbnail *R = Fr->ListView->Model()->Record(Fr->ListView->CurrentRow());
     ASSERT_TRUE(R);
     EXPECT_EQ(R->FullPath(), File);
@@ -246,16 +249,16 @@ TEST(MainWinStart, StartFileInEachLaunchMode) {
     Win->LoadingTimerTimer(Win->LoadingTimer);
     TMainFrame *Fr = Win->MainFrame();
     EXPECT_TRUE(Fr->IsWindowedViewer());
-    EXPECT_EQ(Fr->CurrentFile, File);
+    EXPECT_EQ(Fr->GetCurrentFile(), File);
     EXPECT_EQ(Fr->HistroyList->count(), 1);
-    EXPECT_TRUE(Fr->FTreeReady);
+    EXPECT_TRUE(Fr->Rooms().Nav().TreeReady());
     EXPECT_FALSE(Fr->FOpenedFromBrowser);
   }
   // Full screen: the creation handler runs the deferred start at once; activation adds nothing.
   {
     auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
     ASSERT_TRUE(Win->MainFrame());
-    EXPECT_EQ(Win->MainFrame()->CurrentFile, File);
+    EXPECT_EQ(Win->MainFrame()->GetCurrentFile(), File);
     EXPECT_EQ(Win->FStartFileForBrowser, File);
     Win->FormActivate();
     EXPECT_FALSE(Win->LoadingTimer->Enabled());

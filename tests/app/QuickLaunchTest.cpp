@@ -10,10 +10,13 @@
 #include <QScreen>
 
 #include "../browser/HistoryTestUtils.h"
+#include "viewer/Viewer.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "controls/ImgView.h"
@@ -23,6 +26,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -220,7 +224,7 @@ TEST_F(QuickLaunchForm, EscapeTypedBeforeTheViewerTakesOverReachesIt) {
   }
   ASSERT_TRUE(SettleUntil([&] { return Win->FQuickLaunchForm == nullptr; })) << "the viewer never took over";
   EXPECT_TRUE(SettleUntil([&] { return !Fr->IsFullScreen() && Win->isVisible(); })) << "Escape was lost";
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }
 
 // Once full screen has opened the start file's folder, the file has its place in the list: the
@@ -232,17 +236,17 @@ TEST_F(QuickLaunchForm, FullScreenStartFileTakesItsPlaceInTheFolder) {
   auto Win = CreateMainWin({File}, [](TProgramSettings &S) { S.LaunchMode = 1; });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->GoFullScreenTimerTimer();
+  Fr->Rooms().Editing().GoFullScreenTimerTimer();
   ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->ListView->Count() == 3; }));
   ASSERT_TRUE(SettleUntil([&] { return Win->FStartFileForBrowser.isEmpty(); }));
-  EXPECT_EQ(Fr->CurrentFile, File);
-  EXPECT_EQ(Fr->CurrentIndex, 1);
-  EXPECT_FALSE(Fr->StartFileUnmatched);
-  EXPECT_TRUE(Fr->OverlayCaption.endsWith("[ 2 / 3 ]")) << Fr->OverlayCaption.toStdString();
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
+  EXPECT_EQ(Fr->GetCurrentIndex(), 1);
+  EXPECT_FALSE(Fr->Rooms().View().IsStartFileUnmatched());
+  EXPECT_TRUE(Fr->Rooms().Info().OverlayCaption().endsWith("[ 2 / 3 ]")) << Fr->Rooms().Info().OverlayCaption().toStdString();
   // The strip shows the file focused and selected too.
   EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->CurrentRow(), 1);
   EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->SelectedRows(), QList<int>{1});
   Fr->ShowNextImage(false);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == Dir.file("c.jpg"); })) << Fr->CurrentFile.toStdString();
-  Fr->WaitForThumbThread();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->GetCurrentFile() == Dir.file("c.jpg"); })) << Fr->GetCurrentFile().toStdString();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }

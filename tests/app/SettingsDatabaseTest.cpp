@@ -17,10 +17,12 @@
 #include "MainWinTestUtils.h"
 #include "ShellTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "app/SettingsWindow.h"
 #include "platform/base/Timer.h"
 #include "browser/MainFrame.h"
+#include "browser/ThumbCacheLink.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
@@ -68,7 +70,7 @@ TEST(SettingsDatabase, MovingCopiesTheFileAndDeletesTheOldOneLast) {
   const QByteArray Before = ReadAll(Old);
   ASSERT_FALSE(Before.isEmpty());
   bool NewWholeWhenDeleted = false, PathFileWhenDeleted = false;
-  Fx.F().DeleteDBFile = [&](const QString &FileName) {
+  Fx.F().Rooms().ThumbLink().DeleteDBFile = [&](const QString &FileName) {
     EXPECT_EQ(FileName, Old);
     NewWholeWhenDeleted = ReadAll(NewPlace.file("RERovida.db")) == Before;
     PathFileWhenDeleted = QFile::exists(Fx.Config + "DBPath.db");
@@ -98,15 +100,15 @@ TEST(SettingsDatabase, MovingCopiesTheFileAndDeletesTheOldOneLast) {
 TEST(SettingsDatabase, MovingWithANewSizeLeavesTheOldSizesThumbnailsBehind) {
   TempDir NewPlace, Album;
   TDatabaseFixture Fx;
-  ASSERT_EQ(Fx.F().ThumbnailSizeIndex, 2);
-  ASSERT_GE(Fx.F().ThumbCache->AssignFolderSlot(Album.path()), 0);
-  ASSERT_GE(Fx.F().ThumbCache->CountCachedFolders(), 1);
+  ASSERT_EQ(Fx.F().Rooms().List().GetThumbnailSizeIndex(), 2);
+  ASSERT_GE(Fx.F().Rooms().ThumbLink().ThumbCache()->AssignFolderSlot(Album.path()), 0);
+  ASSERT_GE(Fx.F().Rooms().ThumbLink().ThumbCache()->CountCachedFolders(), 1);
   Fx.W->DBPath->setText(NewPlace.path());
   Fx.W->ThumbnailSizeListBox->setCurrentIndex(4);
   Fx.W->BntOKClick();
   EXPECT_EQ(Fx.Messages.Texts, QStringList(S04));
   EXPECT_FALSE(QFile::exists(CacheFolder() + "RERovida.db"));
-  TThumbCache &Moved = *Fx.F().ThumbCache;
+  TThumbCache &Moved = *Fx.F().Rooms().ThumbLink().ThumbCache();
   ASSERT_EQ(Moved.FileName(), NewPlace.file("RERovida.db"));
   EXPECT_EQ(Moved.ReadDBSettings(), std::make_pair(TThumbCache::DatabaseVersion, 4));
   EXPECT_EQ(Moved.CountCachedFolders(), 0);
@@ -122,13 +124,13 @@ TEST(SettingsDatabase, SwitchingOffWritesStarAndFolderAndKeepsTheFile) {
   EXPECT_EQ(Fx.Messages.Texts, QStringList(S04));
   EXPECT_EQ(ReadAll(Fx.Config + "DBPath.db"), ("*" + CacheFolder() + "\r\n").toUtf8());
   EXPECT_EQ(ReadAll(Old), Before);
-  EXPECT_FALSE(Fx.F().ThumbDBEnabled);
+  EXPECT_FALSE(Fx.F().Rooms().ThumbLink().ThumbDBEnabled());
 }
 
 TEST(SettingsDatabase, TheDefaultFolderDeletesThePathFile) {
   TempDir Elsewhere;
   TDatabaseFixture Fx(Elsewhere.path());
-  ASSERT_EQ(Fx.F().GetThumbDBFileName(), Elsewhere.file("RERovida.db"));
+  ASSERT_EQ(Fx.F().Rooms().ThumbLink().GetThumbDBFileName(), Elsewhere.file("RERovida.db"));
   const QByteArray Before = ReadAll(Elsewhere.file("RERovida.db"));
   EXPECT_EQ(Fx.W->DBPath->text(), Elsewhere.path() + "/");
   Fx.W->DBPath->setText(CacheFolder());
@@ -156,9 +158,9 @@ TEST(SettingsDatabase, ACopyFailingMidwayLeavesTheOldDatabaseWholeAndInUse) {
   EXPECT_EQ(Fx.Messages.Texts, QStringList(S03));
   // Whole: the same size and readable (reopening the open folder's slot may touch its time).
   EXPECT_EQ(ReadAll(Old).size(), Before.size());
-  EXPECT_EQ(Fx.F().ThumbCache->ReadDBSettings().first, TThumbCache::DatabaseVersion);
-  EXPECT_EQ(Fx.F().ThumbCache->FileName(), Old);
-  EXPECT_EQ(Fx.F().GetThumbDBFileName(), Old);
+  EXPECT_EQ(Fx.F().Rooms().ThumbLink().ThumbCache()->ReadDBSettings().first, TThumbCache::DatabaseVersion);
+  EXPECT_EQ(Fx.F().Rooms().ThumbLink().ThumbCache()->FileName(), Old);
+  EXPECT_EQ(Fx.F().Rooms().ThumbLink().GetThumbDBFileName(), Old);
   EXPECT_TRUE(QDir(NewPlace.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
   EXPECT_NE(Fx.Win->ProgramSettings()->BrowserBKColor, TColor(0x010203));
@@ -166,8 +168,8 @@ TEST(SettingsDatabase, ACopyFailingMidwayLeavesTheOldDatabaseWholeAndInUse) {
   EXPECT_TRUE(Fx.Win->FReady);
   EXPECT_EQ(Fx.W->property("Tag").toInt(), 0);
   // The old database still serves: the folder table opens.
-  EXPECT_TRUE(Fx.F().OpenFolderTable());
-  Fx.F().CloseFolderTable();
+  EXPECT_TRUE(Fx.F().Rooms().ThumbLink().OpenFolderTable());
+  Fx.F().Rooms().ThumbLink().CloseFolderTable();
 }
 
 TEST(SettingsDatabase, ACancelledMoveRunsOffTheWindowAndLeavesTheOldDatabaseWhole) {
@@ -197,8 +199,8 @@ TEST(SettingsDatabase, ACancelledMoveRunsOffTheWindowAndLeavesTheOldDatabaseWhol
   // Whole as in the failed copy above: the same size and readable.
   EXPECT_TRUE(Fx.Messages.Texts.isEmpty());
   EXPECT_EQ(ReadAll(Old).size(), Before.size());
-  EXPECT_EQ(Fx.F().ThumbCache->FileName(), Old);
-  EXPECT_EQ(Fx.F().ThumbCache->ReadDBSettings().first, TThumbCache::DatabaseVersion);
+  EXPECT_EQ(Fx.F().Rooms().ThumbLink().ThumbCache()->FileName(), Old);
+  EXPECT_EQ(Fx.F().Rooms().ThumbLink().ThumbCache()->ReadDBSettings().first, TThumbCache::DatabaseVersion);
   EXPECT_TRUE(QDir(NewPlace.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
   EXPECT_FALSE(Fx.W->FShutdownRequested);
@@ -208,11 +210,11 @@ TEST(SettingsDatabase, ACancelledMoveRunsOffTheWindowAndLeavesTheOldDatabaseWhol
 
 TEST(SettingsDatabase, ChangingOnlyTheSizeAsksTheBrowserAndKeepsRunning) {
   TDatabaseFixture Fx;
-  ASSERT_EQ(Fx.F().ThumbnailSizeIndex, 2);
+  ASSERT_EQ(Fx.F().Rooms().List().GetThumbnailSizeIndex(), 2);
   Fx.W->ThumbnailSizeListBox->setCurrentIndex(0);
   Fx.W->BntOKClick();
   EXPECT_EQ(Fx.Messages.Texts, QStringList("Do you want to change the thumbnail size to 60 x 45 ?"));
-  EXPECT_EQ(Fx.F().ThumbnailSizeIndex, 0);
+  EXPECT_EQ(Fx.F().Rooms().List().GetThumbnailSizeIndex(), 0);
   EXPECT_TRUE(Fx.Win->FReady);
   EXPECT_FALSE(Fx.W->FShutdownRequested);
   EXPECT_EQ(Fx.W->property("Tag").toInt(), 1);
@@ -231,7 +233,7 @@ TEST(SettingsDatabase, AnUnsavedImageIsAskedAboutAndCancelStoresNothing) {
   Fx.W->BntOKClick();
   EXPECT_EQ(Fx.Messages.Texts, QStringList("Do you want to save the changes you have made to this image ?"));
   EXPECT_FALSE(QFile::exists(Fx.Config + "DBPath.db"));
-  EXPECT_TRUE(Fx.F().ThumbDBEnabled);
+  EXPECT_TRUE(Fx.F().Rooms().ThumbLink().ThumbDBEnabled());
   EXPECT_NE(Fx.Win->ProgramSettings()->BrowserBKColor, TColor(0x010203));
   EXPECT_TRUE(Fx.Win->FReady);
   // No goes on without saving.

@@ -13,8 +13,11 @@
 
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "controls/ThumbPictures.h"
@@ -96,9 +99,9 @@ TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Ready(*Fr), 0);
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
   ASSERT_EQ(Ready(*Fr), 6);
   const TMyMCThumbnail *R = Fr->ListView->Model()->Record(0);
   EXPECT_EQ(R->ImageType, 8);
@@ -111,16 +114,16 @@ TEST(ThumbCacheFrame, FirstVisitMakesSecondVisitReadsChangedFilesAreMadeAgain) {
   QFile::remove(D.file("a2.png"));
   QFile::copy(Other.file("a0.png"), D.file("a2.png"));
   QFile::remove(D.file("a5.png"));
-  Fr->GoToFolder(Other.path());
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(Other.path());
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Ready(*Fr), 4); // a2.png waits for the thread
   EXPECT_FALSE(Fr->ListView->Model()->Record(2)->ThumbReady);
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
   EXPECT_EQ(Ready(*Fr), 5);
   EXPECT_EQ(Fr->ListView->Model()->Record(2)->ImageWidth, 300);
   // The table holds one row per file, a5.png's dropped.
-  TThumbCache &C = *Fr->ThumbCache;
+  TThumbCache &C = *Fr->Rooms().ThumbLink().ThumbCache();
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
   EXPECT_EQ(C.CacheDB->RecordCount(), 5);
   EXPECT_TRUE(Answers.Shown.isEmpty());
@@ -132,34 +135,34 @@ TEST(ThumbCacheFrame, SizeChangeRebuildsTheDatabaseAndTheCells) {
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
-  ASSERT_EQ(Fr->ThumbnailWidth, 120);
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
+  ASSERT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 120);
 
-  Fr->ChangeThumbnailSize(2); // the size in use asks nothing
+  Fr->Rooms().ThumbLink().ChangeThumbnailSize(2); // the size in use asks nothing
   EXPECT_TRUE(Answers.Shown.isEmpty());
 
   // A file that cannot be deleted: the error, the size stays.
-  Fr->DeleteDBFile = [](const QString &) { return false; };
-  Fr->ChangeThumbnailSize(4);
+  Fr->Rooms().ThumbLink().DeleteDBFile = [](const QString &) { return false; };
+  Fr->Rooms().ThumbLink().ChangeThumbnailSize(4);
   EXPECT_EQ(Answers.Shown, QStringList({"Do you want to change the thumbnail size to 200 x 150 ?",
                                         "Failed to change thumbnail size. The thumbnail database file cannot be "
                                         "reset."}));
-  EXPECT_EQ(Fr->ThumbnailWidth, 120);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 120);
 
   Answers.Shown.clear();
-  Fr->DeleteDBFile = nullptr;
-  Fr->ChangeThumbnailSize(4);
+  Fr->Rooms().ThumbLink().DeleteDBFile = nullptr;
+  Fr->Rooms().ThumbLink().ChangeThumbnailSize(4);
   EXPECT_EQ(Answers.Shown.size(), 1);
-  EXPECT_EQ(Fr->ThumbnailWidth, 200);
-  EXPECT_EQ(Fr->ThumbnailHeight, 150);
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 200);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailHeight(), 150);
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records()) {
     EXPECT_TRUE(R->ThumbReady);
     EXPECT_EQ(PictureWidth(*Fr, *R), 200);
   }
-  EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
-  EXPECT_EQ(Fr->CountCachedFolders(), 1); // a fresh database: only this folder again
+  EXPECT_EQ(Fr->Rooms().ThumbLink().ReadDBSettings(), std::make_pair(9, 4));
+  EXPECT_EQ(Fr->Rooms().ThumbLink().CountCachedFolders(), 1); // a fresh database: only this folder again
 }
 
 TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain) {
@@ -168,26 +171,26 @@ TEST(ThumbCacheFrame, SizeChangeWhileTheThreadWorksStopsItAndMakesEveryCellAgain
   TAnswers Answers;
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   // Held mid-way by the busy state: some cells made, the thread still running.
   SettleUntil([&] {
     if (Ready(*Fr) >= 1)
       Fr->FBusy = true;
     return Fr->FBusy.load();
   });
-  ASSERT_NE(Fr->ThumbThread, nullptr);
+  ASSERT_NE(Fr->Rooms().ThumbLink().ThumbThread(), nullptr);
   ASSERT_LT(Ready(*Fr), 40);
-  Fr->ChangeThumbnailSize(4); // as the settings dialog calls it
+  Fr->Rooms().ThumbLink().ChangeThumbnailSize(4); // as the settings dialog calls it
   EXPECT_EQ(Answers.Shown, QStringList("Do you want to change the thumbnail size to 200 x 150 ?"));
-  EXPECT_EQ(Fr->ThumbnailWidth, 200);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 200);
   EXPECT_EQ(Ready(*Fr), 0); // every cell waits for the new size
   Fr->FBusy = false;
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
   ASSERT_EQ(Ready(*Fr), 40);
   for (const TMyMCThumbnail *R : Fr->ListView->Model()->Records())
     EXPECT_EQ(PictureWidth(*Fr, *R), 200);
-  EXPECT_EQ(Fr->ReadDBSettings(), std::make_pair(9, 4));
-  TThumbCache &C = *Fr->ThumbCache;
+  EXPECT_EQ(Fr->Rooms().ThumbLink().ReadDBSettings(), std::make_pair(9, 4));
+  TThumbCache &C = *Fr->Rooms().ThumbLink().ThumbCache();
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
   EXPECT_EQ(C.CacheDB->RecordCount(), 40);
   EXPECT_EQ(C.CacheDB->FieldByName("width")->AsInteger(), 400);
@@ -201,36 +204,36 @@ TEST(ThumbCacheFrame, DatabaseButtonAndBusyState) {
   TMainFrame *Fr = Win->MainFrame();
   // The thread pauses while the frame is busy; the button refuses while it works.
   Fr->PauseBackgroundWork(false);
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   EXPECT_EQ(Ready(*Fr), 0);
   EXPECT_TRUE(Fr->FBusy);
   EXPECT_TRUE(Fr->FNoPreload);
   EXPECT_FALSE(Fr->ShellPanel->isEnabled());
-  Fr->BntOptimizeDBClick();
+  Fr->Rooms().ThumbLink().BntOptimizeDBClick();
   EXPECT_EQ(Answers.Shown, QStringList("Background thread is busy scanning the current folder, try it later!"));
   // Resuming while thumbnail work runs only marks the rescan.
-  Fr->FRescanPending = false;
-  Fr->FThumbThreadBusy = true;
+  Fr->Rooms().List().ResetListState();
+  Fr->Rooms().ThumbLink().SetThumbThreadBusy(true);
   Fr->ResumeBackgroundWork(false, 0);
-  EXPECT_TRUE(Fr->FRescanPending);
+  EXPECT_TRUE(Fr->Rooms().List().GetRescanPending());
   EXPECT_FALSE(Fr->FBusy);
   EXPECT_TRUE(Fr->ShellPanel->isEnabled());
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
   EXPECT_EQ(Ready(*Fr), 2);
 
   Answers.Shown.clear();
-  Fr->ThumbDBEnabled = false;
-  Fr->BntOptimizeDBClick();
+  Fr->Rooms().ThumbLink().SetThumbDBEnabled(false);
+  Fr->Rooms().ThumbLink().BntOptimizeDBClick();
   EXPECT_EQ(Answers.Shown, QStringList("Database is turned off. To turn on database again, go to the "
                                        "\"Thumbnail\" tab in Settings (Press F12)."));
-  Fr->ThumbDBEnabled = true;
+  Fr->Rooms().ThumbLink().SetThumbDBEnabled(true);
   // Changing folder while thumbnails are made: the wait leaves nothing running and the
   // finished thread freed (the sanitizer checks the latter).
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
-  EXPECT_EQ(Fr->ThumbThread, nullptr);
-  EXPECT_TRUE(Fr->ThumbThreadDone);
-  EXPECT_FALSE(Fr->FThumbThreadBusy);
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
+  EXPECT_EQ(Fr->Rooms().ThumbLink().ThumbThread(), nullptr);
+  EXPECT_TRUE(Fr->Rooms().ThumbLink().ThumbThreadDone());
+  EXPECT_FALSE(Fr->Rooms().ThumbLink().ThumbThreadBusy());
 }
 
 TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMakingItAgain) {
@@ -239,8 +242,8 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   auto Win = Browser();
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  SettleUntil([&] { return Fr->ThumbThreadDone; });
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); });
   ASSERT_EQ(Ready(*Fr), 90);
   TFileListModel *M = Fr->ListView->Model();
   TThumbPictures &Pictures = M->Pictures();
@@ -248,7 +251,7 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   ASSERT_GT(V->verticalScrollBar()->maximum(), V->viewport()->height()); // more than two screens
   // Room for one screen of pictures and a row.
   ASSERT_TRUE(Pictures.Picture(*M->Record(0)));
-  Pictures.Limit = Pictures.BytesUsed() / Pictures.Count() * (Fr->CellsOnScreen() + 8);
+  Pictures.Limit = Pictures.BytesUsed() / Pictures.Count() * (Fr->Rooms().ThumbLink().CellsOnScreen() + 8);
   const TMyMCThumbnail *First = M->Record(0);
   const auto Drawn = [&] {
     const QImage Shot = V->viewport()->grab().toImage();
@@ -272,9 +275,9 @@ TEST(ThumbCacheFrame, ScrollingBackToAnEvictedCellDrawsItFromTheCacheWithoutMaki
   EXPECT_TRUE(NearPicture(Drawn())) << Drawn().name().toStdString();
   EXPECT_TRUE(Pictures.Holds(*First));
   // Read back from the cache: no thread ran, no row was added.
-  EXPECT_EQ(Fr->ThumbThread, nullptr);
+  EXPECT_EQ(Fr->Rooms().ThumbLink().ThumbThread(), nullptr);
   EXPECT_TRUE(First->ThumbReady);
-  TThumbCache &C = *Fr->ThumbCache;
+  TThumbCache &C = *Fr->Rooms().ThumbLink().ThumbCache();
   ASSERT_TRUE(C.OpenFolderCache(D.path() + "/"));
   EXPECT_EQ(C.CacheDB->RecordCount(), 90);
 }

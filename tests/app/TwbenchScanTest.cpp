@@ -13,6 +13,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListModel.h"
 
 using namespace twtest;
@@ -38,7 +39,7 @@ TEST(TwbenchScan, MatchesTheBrowserList) {
       S.LastSortOrder = Order;
     });
     TMainFrame *Fr = Win->MainFrame();
-    Fr->GoToFolder(D.path());
+    Fr->Rooms().Nav().GoToFolder(D.path());
     const TFileListModel *M = Fr->ListView->Model();
     ASSERT_EQ(Lines.size(), M->Count()) << Order;
     for (int Row = 0; Row < M->Count(); ++Row) {

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "TestUtils.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
@@ -103,7 +104,7 @@ TEST_F(TwoProcesses, SecondStartHandsOverAndEnds) {
       {"a missing file: activation only", {"missing.jpg"}, "", "", {}},
   };
   for (const auto &C : Cases) {
-    Win->MainFrame()->CurrentFile.clear();
+    TViewerProbe::CurrentFile(Win->MainFrame()->Rooms().View()).clear();
     Win->FScreenRect = QRect();
     Win->FActivationToken = "none";
     QProcessEnvironment Env = ChildEnv();
@@ -111,7 +112,7 @@ TEST_F(TwoProcesses, SecondStartHandsOverAndEnds) {
       Env.insert("DESKTOP_STARTUP_ID", C.Token);
     const TRun R = RunProgram(C.Args, Cwd.path(), Env);
     EXPECT_EQ(R.ExitCode, 0) << C.What << ": " << R.Stderr.toStdString();
-    EXPECT_EQ(Win->MainFrame()->CurrentFile, C.ExpectedFile) << C.What;
+    EXPECT_EQ(Win->MainFrame()->GetCurrentFile(), C.ExpectedFile) << C.What;
     EXPECT_EQ(Win->FScreenRect, C.ExpectedRect) << C.What;
     EXPECT_EQ(Win->FActivationToken, C.Token) << C.What;
   }
@@ -129,7 +130,7 @@ TEST_F(TwoProcesses, OversizedFrameIsDroppedAndTheInstanceLivesOn) {
 
   const TRun R = RunProgram({"a.jpg"}, Cwd.path(), ChildEnv());
   EXPECT_EQ(R.ExitCode, 0) << R.Stderr.toStdString();
-  EXPECT_EQ(Win->MainFrame()->CurrentFile, Cwd.file("a.jpg"));
+  EXPECT_EQ(Win->MainFrame()->GetCurrentFile(), Cwd.file("a.jpg"));
 }
 
 TEST(TwoProcessesKilled, StartAfterAKilledInstanceBecomesTheFirst) {

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "viewer/Viewer.h"
 #include "ConvertFixture.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
@@ -28,9 +29,12 @@
 #include "batch/BatchConvertTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/Messager.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -170,8 +174,8 @@ TEST(BatchWindow, F3FillsTheInputListWithExactlyTheSelectedFilesAndReopeningEmpt
   QDir(D.path()).mkdir("sub");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   const auto Select = [Fr](const QStringList &Names) {
     Fr->ListView->ClearSelection();
     TFileListModel *M = Fr->ListView->Model();
@@ -227,15 +231,15 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   WriteImage(D.file("b.jpg"), 40, 30);
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   ASSERT_EQ(Fr->ListView->Count(), 2);
-  Fr->SelectAndShowFile(D.file("b.jpg"));
+  Fr->Rooms().View().SelectAndShowFile(D.file("b.jpg"));
   Fr->ListView->SelectRow(0, true);
   Fr->ListView->SelectRow(1, true);
   QElapsedTimer Shown;
   Shown.start();
-  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 30000)
+  while (!Fr->Rooms().Info().Info_FileName()->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Shown.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   const QString MainTitle = Win->windowTitle();
   ASSERT_TRUE(MainTitle.startsWith(QStringLiteral("b.jpg"))) << MainTitle.toStdString();
@@ -294,8 +298,8 @@ TEST(BatchWindow, DoneAfterACompleteRunClosesTheWindowAndTheBrowserReadsItsFolde
   while (Listed() != QStringList({"out", "a.jpg", "b.jpg"}) && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(Listed(), QStringList({"out", "a.jpg", "b.jpg"}));
-  while (!Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 30000)
+  while (!Fr->Rooms().Info().Info_FileName()->text().endsWith(QStringLiteral("[ 2 / 2 ]")) && Clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_TRUE(Fr->Info_FileName->text().endsWith(QStringLiteral("[ 2 / 2 ]")))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(Fr->Rooms().Info().Info_FileName()->text().endsWith(QStringLiteral("[ 2 / 2 ]")))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
 }

@@ -35,6 +35,8 @@
 #include "batch/BatchRenameTab.h"
 #include "batch/InputListModel.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DropTarget.h"
@@ -310,8 +312,8 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
     S.StartUpFolder = "0";
   });
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   TFileListModel *M = Fr->ListView->Model();
   for (int Row = 0; Row < M->Count(); ++Row)
     if (QStringList({"a.jpg", "b.png", "clip.mp4"}).contains(M->Record(Row)->FileName))
@@ -337,8 +339,8 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
   EXPECT_EQ(Listed, (QStringList{"a.jpg", "b.png"}));
   // The refresh the run asked for opens the folder again from the frame's timer.
   if (Fr->FolderChangedTimer->Enabled())
-    Fr->FolderChangedTimerTimer();
-  Fr->WaitForThumbThread();
+    Fr->Rooms().Nav().FolderChangedTimerTimer();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   QStringList Now;
   for (int Row = 0; Row < M->Count(); ++Row)
     Now << M->Record(Row)->FileName;

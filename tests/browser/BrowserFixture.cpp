@@ -10,6 +10,8 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 // The main windows of the tests come from the app suite's helpers.
 
@@ -68,16 +70,16 @@ TProgramSettings &TBrowserTest::Settings() {
 }
 
 void TBrowserTest::Open(const QString &Folder) {
-  Fr->GoToFolder(Folder.isEmpty() ? Dir.path() : Folder);
+  Fr->Rooms().Nav().GoToFolder(Folder.isEmpty() ? Dir.path() : Folder);
   WaitForThread();
 }
 
 void TBrowserTest::WaitForThread() {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < 20000 && !Fr->ThumbThreadDone)
+  while (T.elapsed() < 20000 && !Fr->Rooms().ThumbLink().ThumbThreadDone())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(Fr->ThumbThreadDone);
+  ASSERT_TRUE(Fr->Rooms().ThumbLink().ThumbThreadDone());
 }
 
 QStringList TBrowserTest::Listed() const {

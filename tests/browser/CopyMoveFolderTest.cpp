@@ -17,6 +17,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "browser/MessageWithNoMorebox.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -45,8 +46,8 @@ TEST(CopyMoveFolder, RelativeNameIsTakenInTheOpenFolderAndCreatedOnRequest) {
   twtest::WriteFile(D.file("plain.txt"), "x");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  ASSERT_EQ(Fr->FCurrentFolder, D.path() + '/');
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  ASSERT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.path() + '/');
   TMessages Messages;
 
   struct {

@@ -11,10 +11,12 @@
 #include <QMimeData>
 
 #include "BrowserFixture.h"
+#include "browser/CustomOrderRoom.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "platform/FileListMime.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 
@@ -40,8 +42,8 @@ protected:
 TEST_F(CustomOrderDragTest, MovingFiveAndSixBeforeTwo) {
   Select({"5.png", "6.png"});
   Fr->ListView->SetCurrentRow(RowOf("6.png"), false);
-  Fr->FDropBefore = true;
-  Fr->MoveSelectionTo(RowOf("2.png"));
+  Fr->Rooms().Order().SetDropBefore(true);
+  Fr->Rooms().Order().MoveSelectionTo(RowOf("2.png"));
   EXPECT_EQ(Listed(), QStringList({"F1/", "F2/", "1.png", "5.png", "6.png", "2.png", "3.png", "4.png", "7.png",
                                    "8.png"}));
   EXPECT_EQ(ReadAll(Dir.file("twsort.ini")), "1.png\r\n5.png\r\n6.png\r\n2.png\r\n3.png\r\n4.png\r\n7.png\r\n8.png\r\n");
@@ -51,22 +53,22 @@ TEST_F(CustomOrderDragTest, MovingFiveAndSixBeforeTwo) {
   EXPECT_EQ(Fr->SortByList->currentIndex(), 10);
   // After the last item; and a drop that changes nothing writes nothing.
   Select({"1.png"});
-  Fr->FDropBefore = false;
-  Fr->MoveSelectionTo(9);
+  Fr->Rooms().Order().SetDropBefore(false);
+  Fr->Rooms().Order().MoveSelectionTo(9);
   EXPECT_EQ(Listed().last(), "1.png");
   QFile::remove(Dir.file("twsort.ini"));
-  Fr->MoveSelectionTo(9);
+  Fr->Rooms().Order().MoveSelectionTo(9);
   EXPECT_FALSE(QFile::exists(Dir.file("twsort.ini")));
   // Refused while the range still waits for thumbnails.
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->ListView->Model()->Record(5)->ThumbReady = false;
   Messages.clear();
   Select({"3.png"});
-  Fr->FDropBefore = true;
-  Fr->MoveSelectionTo(2);
+  Fr->Rooms().Order().SetDropBefore(true);
+  Fr->Rooms().Order().MoveSelectionTo(2);
   EXPECT_EQ(Messages.size(), 1);
   EXPECT_EQ(Listed()[2], "5.png");
-  Fr->ThumbThreadDone = true;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(true);
 }
 
 TEST_F(CustomOrderDragTest, FindDropTargetUnderTheCursor) {
@@ -89,26 +91,26 @@ TEST_F(CustomOrderDragTest, FindDropTargetUnderTheCursor) {
       {"below the last row", {Icon(Last).left() + 10, Icon(Last).bottom() + 200}, Last, true},
   };
   for (const auto &C : Cases) {
-    Fr->FindDropTarget(C.P.x(), C.P.y());
-    EXPECT_EQ(Fr->FDropIndex, C.Index) << C.What;
+    Fr->Rooms().Order().FindDropTarget(C.P.x(), C.P.y());
+    EXPECT_EQ(Fr->Rooms().Order().GetDropIndex(), C.Index) << C.What;
     if (C.Index >= 0 && C.Index != RowOf("F2")) {
-      EXPECT_EQ(Fr->FDropBefore, C.Before) << C.What;
+      EXPECT_EQ(Fr->Rooms().Order().GetDropBefore(), C.Before) << C.What;
     }
   }
 }
 
 TEST_F(CustomOrderDragTest, DropOnAFolderItemMovesOrCopiesTheSelectionIntoIt) {
   Select({"1.png", "2.png"});
-  Fr->DropIntoFolder(Dir.file("F1/"), 2);
+  Fr->Rooms().Order().DropIntoFolder(Dir.file("F1/"), 2);
   EXPECT_EQ(QDir(Dir.file("F1")).entryList(QDir::Files), QStringList({"1.png", "2.png"}));
   EXPECT_FALSE(QFile::exists(Dir.file("1.png")));
   EXPECT_FALSE(Listed().contains("1.png"));
   Select({"3.png"});
-  Fr->DropIntoFolder(Dir.file("F2/"), 1);
+  Fr->Rooms().Order().DropIntoFolder(Dir.file("F2/"), 1);
   EXPECT_TRUE(QFile::exists(Dir.file("F2/3.png")));
   EXPECT_TRUE(QFile::exists(Dir.file("3.png")));
   // A folder gone meanwhile: nothing happens.
-  Fr->DropIntoFolder(Dir.file("gone/"), 2);
+  Fr->Rooms().Order().DropIntoFolder(Dir.file("gone/"), 2);
   EXPECT_TRUE(QFile::exists(Dir.file("3.png")));
 }
 

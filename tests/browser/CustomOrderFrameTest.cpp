@@ -10,8 +10,12 @@
 #include <QToolButton>
 
 #include "BrowserFixture.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 
@@ -47,7 +51,7 @@ TEST_F(CustomOrderTest, FolderOpensInItsOrderUnlistedFilesLastAndTheFileFollows)
   // Without the file the folder lists by LastSortOrder and the entry goes.
   QFile::remove(OrderFile());
   Settings().LastSortOrder = 5;
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Listed(), QStringList({"F2/", "F1/", "4.jpg", "3.jpg", "2.jpg", "1.jpg"}));
   EXPECT_EQ(Fr->SortByList->count(), 10);
   EXPECT_EQ(Fr->SortByList->currentIndex(), 5);
@@ -66,7 +70,7 @@ TEST_F(CustomOrderTest, CustomSortFromTheComboPutsUnlistedFilesFirstAndMatchesOt
   EXPECT_EQ(Listed(), QStringList({"F1/", "a.jpg", "c.jpg", "d.jpg", "b.jpg"}));
   EXPECT_EQ(Settings().LastSortOrder, 0);
   // Opening the folder lists the same order's unlisted files last.
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Listed(), QStringList({"F1/", "d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
 }
 
@@ -86,10 +90,10 @@ TEST_F(CustomOrderTest, DeletingItWhileShownSortsByLastSortOrder) {
 
   // Refused while thumbnails are being made.
   WriteOrder("a.jpg\r\n");
-  Fr->GoToFolder(Dir.path());
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Messages.clear();
-  Fr->BntDeleteCSClick();
+  Fr->Rooms().Order().BntDeleteCSClick();
   EXPECT_TRUE(QFile::exists(OrderFile()));
   EXPECT_EQ(Messages, QStringList({"Background thread is busy scanning the current folder, try it later!"}));
   WaitForThread();
@@ -108,12 +112,12 @@ TEST_F(CustomOrderTest, LinesOfFilesHiddenByTheFilterSurviveASave) {
     return ::stat(QFile::encodeName(OrderFile()).constData(), &St) == 0 ? St.st_ino : 0;
   };
   const auto Written = Inode();
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Inode(), Written);
   // The tagged-only view keeps its own order file.
-  Fr->FTaggedOnly = true;
-  EXPECT_EQ(Fr->CustomOrderFileName(), Dir.path() + "/twsortTag.ini");
-  Fr->FTaggedOnly = false;
+  Fr->Rooms().List().SetTaggedOnly(true);
+  EXPECT_EQ(Fr->Rooms().Order().CustomOrderFileName(), Dir.path() + "/twsortTag.ini");
+  Fr->Rooms().List().SetTaggedOnly(false);
 }
 
 TEST_F(CustomOrderTest, DamagedFileCountsAbsentIsNamedOnceAndIsRewrittenWhole) {
@@ -125,9 +129,9 @@ TEST_F(CustomOrderTest, DamagedFileCountsAbsentIsNamedOnceAndIsRewrittenWhole) {
   EXPECT_EQ(Fr->SortByList->count(), 10);
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].contains(OrderFile())) << Messages[0].toStdString();
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Messages.size(), 1);
-  Fr->SaveCustomOrder();
+  Fr->Rooms().Order().SaveCustomOrder();
   EXPECT_EQ(ReadAll(OrderFile()), "a.jpg\r\nb.jpg\r\n");
   EXPECT_EQ(Fr->SortByList->currentIndex(), 10);
 }
@@ -136,11 +140,11 @@ TEST_F(CustomOrderTest, AFolderThatCannotBeReadWritesNothing) {
   MakeEntries(Dir.path(), {"a.jpg", "b.jpg"});
   WriteOrder("b.jpg\r\n");
   Start();
-  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+  Fr->Rooms().List().SetFolderEnumerator([](const QString &, const TScanOptions &) {
     TScanResult R;
     R.Error = EACCES;
     return R;
-  };
+  });
   Open();
   EXPECT_TRUE(Listed().isEmpty());
   EXPECT_EQ(ReadAll(OrderFile()), "b.jpg\r\n");

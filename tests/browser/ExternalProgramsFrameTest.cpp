@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 
 #include "BrowserFixture.h"
+#include "ViewerProbe.h"
 #include "DesktopRecorder.h"
+#include "browser/FileCommands.h"
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/ListInput.h"
 
 using namespace browsertest;
 using twtest::TDesktopRecorder;
@@ -37,7 +40,7 @@ protected:
   // Two programs: the shell with a switch after the file, and a bare name found on PATH.
   void StartWithPrograms() {
     Start();
-    Fr->ExProgramPauseMs = 0;
+    Fr->Rooms().Files().SetExProgramPauseMs(0);
     Win->ExPrograms() = {{"Shell", "/bin/sh", -1, AnsiString("(filename) -x")}, {"True", "true", -1, {}}};
     True = FindTrue();
   }
@@ -60,7 +63,7 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
   StartWithPrograms();
   Open();
   Select({"a.png", "sub/", "c.png"}); // the folder is passed over
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_EQ(Desk->Started, Runs(True, {"a.png", "c.png"}));
 
   const struct {
@@ -72,7 +75,7 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
     SCOPED_TRACE(K.Key);
     Desk->Started.clear();
     int Key = K.Key;
-    Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, K.Shift);
+    Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, K.Shift);
     if (K.Program == 0)
       EXPECT_EQ(Desk->Started, Runs("/bin/sh", {"a.png", "c.png"}, {"-x"}));
     else if (K.Program == 1)
@@ -84,14 +87,14 @@ TEST_F(ExternalPrograms, SelectedFilesOneByOneByMenuAndKeys) {
   QAction Item;
   Item.setProperty("Tag", 1);
   Desk->Started.clear();
-  Fr->EXProgramMenuClick3(&Item);
+  Fr->Rooms().Files().EXProgramMenuClick3(&Item);
   EXPECT_EQ(Desk->Started, Runs(True, {"a.png", "c.png"}));
   Desk->Started.clear();
-  Fr->CurrentFile = Dir.file("b.png");
-  Fr->EXProgramMenuClick2(&Item);
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("b.png");
+  Fr->Rooms().Files().EXProgramMenuClick2(&Item);
   EXPECT_EQ(Desk->Started, Runs(True, {"b.png"}));
   Item.setProperty("Tag", 2);
-  Fr->EXProgramMenuClick2(&Item);
+  Fr->Rooms().Files().EXProgramMenuClick2(&Item);
   EXPECT_EQ(Desk->Started.size(), 1);
   EXPECT_TRUE(Messages.isEmpty());
 }
@@ -104,7 +107,7 @@ TEST_F(ExternalPrograms, ElevenFilesAskTenDoNot) {
   StartWithPrograms();
   Open();
   Select(Names.mid(0, 10));
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_TRUE(Messages.isEmpty());
   EXPECT_EQ(Desk->Started.size(), 10);
 
@@ -114,11 +117,11 @@ TEST_F(ExternalPrograms, ElevenFilesAskTenDoNot) {
     Messages << Text;
     return int(mrCancel);
   });
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_EQ(Messages, QStringList{"Opening 11 images at once may take a long time. Do you want to continue?"});
   EXPECT_TRUE(Desk->Started.isEmpty());
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
-  Fr->EditSelectedWithProgram(1);
+  Fr->Rooms().Files().EditSelectedWithProgram(1);
   EXPECT_EQ(Desk->Started, Runs(True, Names));
 }
 
@@ -129,11 +132,11 @@ TEST_F(ExternalPrograms, MissingProgramStopsTheBatchAndAnEmptyListOpensTheSettin
   Select({"a.png", "b.png"});
   const QString Gone = Dir.file("gone/editor");
   Win->ExPrograms()[0].Location = Gone;
-  Fr->EditSelectedWithProgram(0);
+  Fr->Rooms().Files().EditSelectedWithProgram(0);
   EXPECT_EQ(Messages, QStringList{"External program is NOT found.\n\n" + Gone});
   EXPECT_TRUE(Desk->Started.isEmpty());
-  EXPECT_FALSE(Fr->RunExternalProgram(1, Dir.file("missing.png")));
-  EXPECT_FALSE(Fr->RunExternalProgram(2, Dir.file("a.png")));
+  EXPECT_FALSE(Fr->Rooms().Files().RunExternalProgram(1, Dir.file("missing.png")));
+  EXPECT_FALSE(Fr->Rooms().Files().RunExternalProgram(2, Dir.file("a.png")));
 
   Messages.clear();
   Win->ExPrograms().clear();
@@ -141,17 +144,17 @@ TEST_F(ExternalPrograms, MissingProgramStopsTheBatchAndAnEmptyListOpensTheSettin
     twtest::TModalForms Forms(mrCancel, [](QDialog *D) {
       EXPECT_EQ(static_cast<TSettingsWindow *>(D)->Pages->currentIndex(), TSettingsWindow::pgPrograms);
     });
-    Fr->EditSelectedWithProgram(0);
+    Fr->Rooms().Files().EditSelectedWithProgram(0);
     EXPECT_EQ(Forms.Shown, QStringList{"SettingsWindow"});
   }
   EXPECT_EQ(Messages, QStringList{"No external program is defined, please add one to the following external "
                                   "program list."});
   // The viewer's E: the same question, then entry 0 once the settings window added one.
   Messages.clear();
-  Fr->CurrentFile = Dir.file("b.png");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("b.png");
   {
     twtest::TModalForms Forms(mrOk, [this](QDialog *) { Win->ExPrograms().push_back({"True", "true", -1, {}}); });
-    Fr->EditWithFirstProgram();
+    Fr->Rooms().Files().EditWithFirstProgram();
   }
   EXPECT_EQ(Messages.size(), 1);
   EXPECT_EQ(Desk->Started, Runs(True, {"b.png"}));
@@ -163,28 +166,28 @@ TEST_F(ExternalPrograms, ExplorerShowsTheFocusedItemOrTheShownFile) {
   Start();
   Open();
   Fr->ListView->SetCurrentRow(RowOf("a.png"), true);
-  Fr->Folder_ExplorerClick(Fr->Context_OpeninWindowsExplorer);
+  Fr->Rooms().Files().Folder_ExplorerClick(Fr->Context_OpeninWindowsExplorer);
   Fr->ListView->SetCurrentRow(RowOf("sub/"), true);
   Win->MenuItem("OpenWindowsExplorer1")->trigger(); // the main menu's Open Containing Folder
-  Fr->CurrentFile = Dir.file("b.png");
-  Fr->Folder_ExplorerClick(&Fr->Img); // from the image: the shown file
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("b.png");
+  Fr->Rooms().Files().Folder_ExplorerClick(&Fr->Img); // from the image: the shown file
   int W = 'W';
-  Fr->ListViewKeyDown(Fr->ListView->ActiveView(), W, TShiftState{});
+  Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), W, TShiftState{});
   EXPECT_EQ(Desk->Methods, QStringList(4, "ShowItems"));
   EXPECT_EQ(Desk->Items, (QList<QStringList>{{Dir.file("a.png")}, {Dir.file("sub")}, {Dir.file("b.png")}, {Dir.file("sub")}}));
   EXPECT_TRUE(Desk->Opened.isEmpty());
 
   // No file manager: the item's folder opens instead.
   Desk->FileManager = false;
-  Fr->Folder_ExplorerClick(nullptr);
+  Fr->Rooms().Files().Folder_ExplorerClick(nullptr);
   EXPECT_EQ(Desk->Opened, QList<QUrl>{QUrl::fromLocalFile(Dir.path())});
 
   // No focused item: the current folder itself.
   Desk->Opened.clear();
   Desk->Methods.clear();
   Fr->ListView->SelectionModel()->clearCurrentIndex();
-  Fr->CurrentFile.clear();
-  Fr->Folder_ExplorerClick(&Fr->Img);
+  TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
+  Fr->Rooms().Files().Folder_ExplorerClick(&Fr->Img);
   EXPECT_TRUE(Desk->Methods.isEmpty());
   ASSERT_EQ(Desk->Opened.size(), 1);
   EXPECT_EQ(QDir::cleanPath(Desk->Opened[0].toLocalFile()), QDir::cleanPath(Dir.path()));

@@ -16,7 +16,10 @@
 #include <QUrl>
 
 #include "BrowserFixture.h"
+#include "ViewerProbe.h"
 #include "BrowserInputFixture.h"
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "browser/CopyMoveFolder.h"
@@ -26,6 +29,7 @@
 #include "platform/DesktopBackend.h"
 #include "platform/ShellLister.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 using twtest::ReadFile;
@@ -35,7 +39,7 @@ using twtest::WriteFile;
 namespace {
 
 void SelectNames(TMainFrame &Fr, const QStringList &Names) {
-  Fr.DeselectAllItems();
+  Fr.Rooms().List().DeselectAllItems();
   for (const QString &N : Names) {
     const int Row = browsertest::Names(Fr).indexOf(N);
     ASSERT_GE(Row, 0) << N.toStdString();
@@ -94,7 +98,7 @@ TEST(FileCommands, DeleteTakesFoldersAndLongListsThroughTheVerbAndIgnoresASecond
     WriteFile(D.file("keep.jpg"), "k");
     auto Win = Browser([](TProgramSettings &S) { S.SingleFileDeletion = 1; });
     TMainFrame *Fr = Win->MainFrame();
-    Fr->GoToFolder(D.path());
+    Fr->Rooms().Nav().GoToFolder(D.path());
     ASSERT_EQ(browsertest::Names(*Fr).size(), Names.size() + 1);
     QStringList Listed;
     for (const QString &N : Names)
@@ -105,12 +109,12 @@ TEST(FileCommands, DeleteTakesFoldersAndLongListsThroughTheVerbAndIgnoresASecond
       ++Questions;
       // A second delete while this one runs starts nothing.
       if (Questions == 1) {
-        Fr->DeleteSelectedFiles();
+        Fr->Rooms().Files().DeleteSelectedFiles();
         Nested = Questions;
       }
       return mrYes;
     });
-    Fr->DeleteSelectedFiles();
+    Fr->Rooms().Files().DeleteSelectedFiles();
     TMessager::SetAnswerHook(nullptr);
     for (const QString &N : Listed)
       EXPECT_FALSE(QFileInfo::exists(D.file(N))) << N.toStdString();
@@ -119,7 +123,7 @@ TEST(FileCommands, DeleteTakesFoldersAndLongListsThroughTheVerbAndIgnoresASecond
     // One file in mode 1 goes without a question; the others ask once.
     EXPECT_EQ(Questions, C.Files == 1 && !C.Folder ? 0 : 1);
     EXPECT_EQ(Nested, Questions);
-    EXPECT_FALSE(Fr->FFileOperationRunning);
+    EXPECT_FALSE(Fr->Rooms().Files().FileOperationRunning());
     EXPECT_TRUE(Fr->FControlsEnabled);
   }
 }
@@ -130,14 +134,14 @@ TEST(FileCommands, CopyIntoItsOwnFolderMakesADuplicateAndMoveGoesToTheChosenFold
   WriteFile(D.file("b.jpg"), "bb");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   TMessages Messages;
 
   SelectNames(*Fr, {"a.jpg"});
   QStringList Titles;
   {
     auto Forms = ChooseFolder(D.path(), &Titles);
-    Fr->Context_CopyToClick();
+    Fr->Rooms().Files().Context_CopyToClick();
   }
   EXPECT_EQ(Titles, QStringList({"Copy \"a.jpg\" to Folder"}));
   EXPECT_EQ(ReadFile(D.file("a (2).jpg")), "aaaa");
@@ -148,7 +152,7 @@ TEST(FileCommands, CopyIntoItsOwnFolderMakesADuplicateAndMoveGoesToTheChosenFold
   Titles.clear();
   {
     auto Forms = ChooseFolder(Other.path(), &Titles);
-    Fr->Context_MoveToClick();
+    Fr->Rooms().Files().Context_MoveToClick();
   }
   EXPECT_EQ(Titles, QStringList({"Move 2 items to Folder"}));
   EXPECT_EQ(ReadFile(Other.file("a.jpg")), "aaaa");
@@ -160,11 +164,11 @@ TEST(FileCommands, CopyIntoItsOwnFolderMakesADuplicateAndMoveGoesToTheChosenFold
   SelectNames(*Fr, {"a (2).jpg"});
   {
     auto Forms = ChooseFolder(QString());
-    Fr->Context_MoveToClick();
+    Fr->Rooms().Files().Context_MoveToClick();
   }
   EXPECT_TRUE(QFileInfo::exists(D.file("a (2).jpg")));
   EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.join('|').toStdString();
-  EXPECT_FALSE(Fr->FFileOperationRunning);
+  EXPECT_FALSE(Fr->Rooms().Files().FileOperationRunning());
 }
 
 TEST(FileCommands, CopyOntoAnExistingNameAsksAndNoKeepsTheOldFile) {
@@ -175,7 +179,7 @@ TEST(FileCommands, CopyOntoAnExistingNameAsksAndNoKeepsTheOldFile) {
   WriteFile(Other.file("b.jpg"), "old-b");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   struct {
     QStringList Names;
     int Answer;
@@ -192,7 +196,7 @@ TEST(FileCommands, CopyOntoAnExistingNameAsksAndNoKeepsTheOldFile) {
     Messages.Answer = C.Answer;
     SelectNames(*Fr, C.Names);
     auto Forms = ChooseFolder(Other.path());
-    Fr->Context_CopyToClick();
+    Fr->Rooms().Files().Context_CopyToClick();
     ASSERT_FALSE(Messages.Shown.isEmpty());
     EXPECT_TRUE(Messages.Shown.front().contains("a.jpg"));
     EXPECT_EQ(ReadFile(Other.file("a.jpg")), C.A);
@@ -207,7 +211,7 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
   WriteFile(D.file("b.jpg"), "b");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   struct {
     QString Name;
     bool Fails;
@@ -217,7 +221,7 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
     TMessages Messages;
     SelectNames(*Fr, {"a.jpg"});
     auto Forms = RenameTo(C.Name);
-    Fr->ListViewEditTimerTimer();
+    Fr->Rooms().Files().ListViewEditTimerTimer();
     EXPECT_EQ(Forms.Shown, QStringList({"RenameFileWindow"}));
     EXPECT_EQ(Messages.Shown, C.Fails ? QStringList({"Failed to rename the file or folder."}) : QStringList());
     EXPECT_EQ(ReadFile(D.file("a.jpg")), "a");
@@ -227,13 +231,13 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
 
   // The shown file keeps being shown under its new name.
   SelectNames(*Fr, {"a.jpg"});
-  Fr->CurrentFile = D.file("a.jpg");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = D.file("a.jpg");
   {
     auto Forms = RenameTo("c.jpg");
-    Fr->ListViewEditTimerTimer();
+    Fr->Rooms().Files().ListViewEditTimerTimer();
   }
   EXPECT_EQ(ReadFile(D.file("c.jpg")), "a");
-  EXPECT_EQ(Fr->CurrentFile, D.file("c.jpg"));
+  EXPECT_EQ(Fr->GetCurrentFile(), D.file("c.jpg"));
   EXPECT_TRUE(browsertest::Names(*Fr).contains("c.jpg"));
   EXPECT_FALSE(Fr->FBusy);
   EXPECT_EQ(Fr->FolderChangedTimer->Tag(), 0);
@@ -248,29 +252,30 @@ TEST(FileCommands, PasteTakesOurCopyAndCutAndOtherProgramsFileLists) {
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   TMessages Messages;
-  Fr->GoToFolder(Src.path());
+  Fr->Rooms().Nav().GoToFolder(Src.path());
 
   const auto PasteOffered = [&] {
-    Fr->FileContextMenuPopup();
-    Fr->Folder_MenuPopup();
-    EXPECT_EQ(Fr->Context_Paste->isEnabled(), Fr->Folder_Paste->isEnabled());
-    return Fr->Context_Paste->isEnabled();
+    Fr->Rooms().Files().FileContextMenuPopup();
+    Fr->Rooms().Files().Folder_MenuPopup();
+    const QAction *Context_Paste = Fr->findChild<QAction *>(QStringLiteral("Context_Paste"));
+    EXPECT_EQ(Context_Paste->isEnabled(), Fr->findChild<QAction *>(QStringLiteral("Folder_Paste"))->isEnabled());
+    return Context_Paste->isEnabled();
   };
   EXPECT_FALSE(PasteOffered());
   SelectNames(*Fr, {"a.jpg"});
-  Fr->CopyFilesToClipboard();
+  Fr->Rooms().Files().CopyFilesToClipboard();
   EXPECT_TRUE(PasteOffered());
-  Fr->GoToFolder(Dst.path());
-  Fr->PasteFilesFromClipboard();
+  Fr->Rooms().Nav().GoToFolder(Dst.path());
+  Fr->Rooms().Files().PasteFilesFromClipboard();
   EXPECT_EQ(ReadFile(Dst.file("a.jpg")), "a");
   EXPECT_TRUE(QFileInfo::exists(Src.file("a.jpg")));
   EXPECT_TRUE(PasteOffered()); // a copy stays on the clipboard
 
-  Fr->GoToFolder(Src.path());
+  Fr->Rooms().Nav().GoToFolder(Src.path());
   SelectNames(*Fr, {"b.jpg"});
-  Fr->CutFilesToClipboard();
-  Fr->GoToFolder(Dst.path());
-  Fr->PasteFilesFromClipboard();
+  Fr->Rooms().Files().CutFilesToClipboard();
+  Fr->Rooms().Nav().GoToFolder(Dst.path());
+  Fr->Rooms().Files().PasteFilesFromClipboard();
   EXPECT_EQ(ReadFile(Dst.file("b.jpg")), "b");
   EXPECT_FALSE(QFileInfo::exists(Src.file("b.jpg")));
   EXPECT_FALSE(PasteOffered()); // a cut is pasted once
@@ -279,11 +284,11 @@ TEST(FileCommands, PasteTakesOurCopyAndCutAndOtherProgramsFileLists) {
   Foreign->setUrls({QUrl::fromLocalFile(Src.file("c.jpg"))});
   QGuiApplication::clipboard()->setMimeData(Foreign);
   EXPECT_TRUE(PasteOffered());
-  Fr->PasteFilesFromClipboard();
+  Fr->Rooms().Files().PasteFilesFromClipboard();
   EXPECT_EQ(ReadFile(Dst.file("c.jpg")), "c");
   EXPECT_EQ(ListedSoon(*Fr, QStringList({"a.jpg", "b.jpg", "c.jpg"})), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
   EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.join('|').toStdString();
-  EXPECT_FALSE(Fr->FFileOperationRunning);
+  EXPECT_FALSE(Fr->Rooms().Files().FileOperationRunning());
   Clipboard()->Clear();
 }
 
@@ -308,7 +313,7 @@ TEST(FileCommands, PropertiesGoToTheFileManagerOrSayNoneAnswered) {
   WriteFile(D.file("a.jpg"), "a");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
+  Fr->Rooms().Nav().GoToFolder(D.path());
   auto Owned = std::make_unique<TFakeFileManager>();
   TFakeFileManager *Fake = Owned.get();
   SetDesktopBackend(std::move(Owned));
@@ -317,8 +322,8 @@ TEST(FileCommands, PropertiesGoToTheFileManagerOrSayNoneAnswered) {
     Fake->Answers = Answers;
     Fake->Asked.clear();
     SelectNames(*Fr, {"a.jpg"});
-    Fr->Context_FileProperityClick();
-    Fr->Folder_PropertiesClick();
+    Fr->Rooms().Files().Context_FileProperityClick();
+    Fr->Rooms().Files().Folder_PropertiesClick();
     ASSERT_EQ(Fake->Asked.size(), 2);
     EXPECT_EQ(Fake->Asked[0], QStringList({D.file("a.jpg")}));
     EXPECT_EQ(Fake->Asked[1], QStringList({D.path()}));
@@ -333,32 +338,31 @@ TEST(FileCommands, TreeCommandsCopyAndDeleteTheNodesFolder) {
   WriteFile(Root.file("keep.jpg"), "k");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   TMessages Messages;
   Messages.Answer = mrYes;
-  Fr->FTreeContextFolder = Root.file("album/");
-  Fr->FTreeContextTop = false;
+  Fr->Rooms().Nav().SetTreeContext(Root.file("album/"), false);
   {
     QStringList Titles;
     auto Forms = ChooseFolder(Other.path(), &Titles);
-    Fr->Copytofolder2Click();
+    Fr->Rooms().Files().Copytofolder2Click();
     EXPECT_EQ(Titles, QStringList({"Copy \"album\" to Folder"}));
   }
   EXPECT_EQ(ReadFile(Other.file("album/x.jpg")), "x");
   EXPECT_TRUE(QFileInfo::exists(Root.file("album/x.jpg")));
 
-  Fr->FolderTreeDeleteClick();
+  Fr->Rooms().Files().FolderTreeDeleteClick();
   EXPECT_FALSE(QFileInfo::exists(Root.file("album")));
   EXPECT_EQ(ListedSoon(*Fr, QStringList({"keep.jpg"})), QStringList({"keep.jpg"}));
-  EXPECT_FALSE(Fr->FFileOperationRunning);
+  EXPECT_FALSE(Fr->Rooms().Files().FileOperationRunning());
 
   // The root of the file system is never copied or deleted from the tree.
-  Fr->FTreeContextFolder = "/";
+  Fr->Rooms().Nav().SetTreeContext("/");
   Messages.Shown.clear();
   {
     auto Forms = ChooseFolder(Other.path());
-    Fr->FolderTreeDeleteClick();
-    Fr->Copytofolder2Click();
+    Fr->Rooms().Files().FolderTreeDeleteClick();
+    Fr->Rooms().Files().Copytofolder2Click();
     EXPECT_TRUE(Forms.Shown.isEmpty());
   }
   EXPECT_TRUE(Messages.Shown.isEmpty());
@@ -371,7 +375,7 @@ TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
   WriteFile(Root.file("album/x.jpg"), "x");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   TMessages Messages;
   Messages.Answer = mrYes;
   const auto PopUpOnAlbum = [&] {
@@ -380,8 +384,8 @@ TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
     Fr->DirTree->expandItem(Top);
     QTreeWidgetItem *Album = Fr->DirTree->NodeOfFolder(Root.file("album"));
     ASSERT_TRUE(Album);
-    Fr->TreePopupMenuPopup(Fr->DirTree->visualItemRect(Album).center());
-    ASSERT_EQ(Fr->FTreeContextFolder, Root.file("album/"));
+    Fr->Rooms().Nav().TreePopupMenuPopup(Fr->DirTree->visualItemRect(Album).center());
+    ASSERT_EQ(Fr->Rooms().Nav().TreeContextFolder(), Root.file("album/"));
     Fr->DirTree->RefreshAll();
   };
   PopUpOnAlbum();
@@ -391,7 +395,7 @@ TEST(FileCommands, TreeCommandsOutliveARefreshWhileTheirMenuIsOpen) {
   }
   EXPECT_EQ(ReadFile(Other.file("album/x.jpg")), "x");
   Fr->TreePopupMenu->hide();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   PopUpOnAlbum();
   Fr->FolderTreeDelete->trigger();
   Fr->TreePopupMenu->hide();

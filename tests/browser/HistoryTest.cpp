@@ -19,6 +19,7 @@
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
+#include "browser/FolderNav.h"
 
 using namespace twtest;
 
@@ -40,9 +41,7 @@ QStringList Items(const TMyFolderListComboBox *C) {
 
 // The start-up folder's visit forgotten.
 void ResetVisits(TMainFrame &Fr) {
-  Fr.FVisitedFolders.clear();
-  Fr.FVisitedFocus.clear();
-  Fr.FVisitedIndex = -1;
+  Fr.Rooms().Nav().ClearVisitedFolders();
 }
 
 } // namespace
@@ -54,12 +53,12 @@ TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
   TMainFrame *Fr = Win->MainFrame();
   const QString A = D.file("A/"), B = D.file("B/"), C = D.file("C/");
   ResetVisits(*Fr);
-  Fr->GoToFolder(A);
+  Fr->Rooms().Nav().GoToFolder(A);
   Fr->ListView->SetCurrentRow(1, true); // 2.jpg focused in A
-  Fr->GoToFolder(B);
-  Fr->GoToFolder(C);
-  EXPECT_EQ(Fr->FVisitedFolders, QStringList({A, B, C}));
-  EXPECT_EQ(Fr->FVisitedIndex, 2);
+  Fr->Rooms().Nav().GoToFolder(B);
+  Fr->Rooms().Nav().GoToFolder(C);
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedFolders(), QStringList({A, B, C}));
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedIndex(), 2);
   EXPECT_TRUE(Fr->BntFolderPrev->isEnabled());
   EXPECT_FALSE(Fr->BntFolderNext->isEnabled());
   EXPECT_EQ(Fr->BntFolderPrev->toolTip(), "Back to B");
@@ -67,31 +66,31 @@ TEST(History, BackAndForwardWalkTheVisitsAndRestoreTheFocus) {
 
   Fr->BntFolderPrev->click();
   Fr->BntFolderPrev->click();
-  EXPECT_EQ(Fr->FCurrentFolder, A);
-  EXPECT_EQ(Fr->FVisitedIndex, 0);
-  EXPECT_EQ(Fr->FVisitedFolders.size(), 3); // moving records no visit
-  EXPECT_EQ(Fr->GetFocusedFilePath(), A + "2.jpg");
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), A);
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedIndex(), 0);
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedFolders().size(), 3); // moving records no visit
+  EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), A + "2.jpg");
   EXPECT_FALSE(Fr->BntFolderPrev->isEnabled());
   EXPECT_EQ(Fr->BntFolderPrev->toolTip(), "Back");
   EXPECT_EQ(Fr->BntFolderNext->toolTip(), "Forward to B");
   // Back at the start does nothing.
   Fr->BntFolderPrev->click();
-  EXPECT_EQ(Fr->FVisitedIndex, 0);
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedIndex(), 0);
 
   // A new folder from the middle drops the forward part.
   Fr->BntFolderNext->click();
-  EXPECT_EQ(Fr->FCurrentFolder, B);
-  Fr->GoToFolder(D.file("D"));
-  EXPECT_EQ(Fr->FVisitedFolders, QStringList({A, B, D.file("D/")}));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), B);
+  Fr->Rooms().Nav().GoToFolder(D.file("D"));
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedFolders(), QStringList({A, B, D.file("D/")}));
   EXPECT_FALSE(Fr->BntFolderNext->isEnabled());
 
   // Back over a deleted folder moves the position only.
   ASSERT_TRUE(QDir(B).removeRecursively());
   Fr->BntFolderPrev->click();
-  EXPECT_EQ(Fr->FVisitedIndex, 1);
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("D/"));
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedIndex(), 1);
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("D/"));
   Fr->BntFolderPrev->click();
-  EXPECT_EQ(Fr->FCurrentFolder, A);
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), A);
 }
 
 TEST(History, VisitsAreExactAndStartAgainAfterAThousand) {
@@ -99,16 +98,16 @@ TEST(History, VisitsAreExactAndStartAgainAfterAThousand) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   ResetVisits(*Fr);
-  Fr->RecordFolderVisit("/x/Pics/");
-  Fr->RecordFolderVisit("/x/Pics/"); // the same folder again: no entry
-  Fr->RecordFolderVisit("/x/pics/"); // another folder on a case-sensitive system
-  EXPECT_EQ(Fr->FVisitedFolders, QStringList({"/x/Pics/", "/x/pics/"}));
+  Fr->Rooms().Nav().RecordFolderVisit("/x/Pics/");
+  Fr->Rooms().Nav().RecordFolderVisit("/x/Pics/"); // the same folder again: no entry
+  Fr->Rooms().Nav().RecordFolderVisit("/x/pics/"); // another folder on a case-sensitive system
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedFolders(), QStringList({"/x/Pics/", "/x/pics/"}));
   for (int I = 2; I < 1000; ++I)
-    Fr->RecordFolderVisit(QStringLiteral("/f%1/").arg(I));
-  EXPECT_EQ(Fr->FVisitedFolders.size(), 1000);
-  Fr->RecordFolderVisit("/last/");
-  EXPECT_EQ(Fr->FVisitedFolders, QStringList({"/last/"}));
-  EXPECT_EQ(Fr->FVisitedIndex, 0);
+    Fr->Rooms().Nav().RecordFolderVisit(QStringLiteral("/f%1/").arg(I));
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedFolders().size(), 1000);
+  Fr->Rooms().Nav().RecordFolderVisit("/last/");
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedFolders(), QStringList({"/last/"}));
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedIndex(), 0);
   EXPECT_FALSE(Fr->BntFolderPrev->isEnabled());
 }
 
@@ -120,7 +119,7 @@ TEST(History, ComboKeepsOneEntryPerFolderNewestFirst) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->HistroyList->clear();
   for (const char *F : {"A", "B", "a", "A"})
-    Fr->GoToFolder(D.file(F));
+    Fr->Rooms().Nav().GoToFolder(D.file(F));
   // "a" and "A" are two folders; A moved to the top.
   EXPECT_EQ(Items(Fr->HistroyList), QStringList({D.file("A/"), D.file("a/"), D.file("B/")}));
   EXPECT_EQ(Fr->HistroyList->currentIndex(), 0);
@@ -161,8 +160,8 @@ TEST(History, ShutdownWritesTheHistoryFile) {
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->HistroyList->clear();
-  Fr->GoToFolder(D.file("A"));
-  Fr->GoToFolder(D.file("B"));
+  Fr->Rooms().Nav().GoToFolder(D.file("A"));
+  Fr->Rooms().Nav().GoToFolder(D.file("B"));
   Fr->SaveFrameSettings();
   EXPECT_EQ(ReadFile(Win->ConfigFolder() + "HisFolderList.db"),
             (D.file("B/") + "\r\n" + D.file("A/") + "\r\n").toUtf8());
@@ -173,19 +172,19 @@ TEST(History, NavigatingFromTheCombo) {
   MakeFolders(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("A"));
+  Fr->Rooms().Nav().GoToFolder(D.file("A"));
   TMessageLog Messages;
   // A folder that does not exist: S28, and the combo shows its first item again.
-  Fr->HistroyListNavigateUrl(Fr->HistroyList, D.file("gone/"));
+  Fr->Rooms().Nav().HistroyListNavigateUrl(Fr->HistroyList, D.file("gone/"));
   EXPECT_EQ(Messages.Shown, QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("gone/"))}));
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
   // An existing one opens after the deferral.
-  Fr->HistroyListNavigateUrl(Fr->HistroyList, " " + D.file("B/") + " ");
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("B/"); }));
+  Fr->Rooms().Nav().HistroyListNavigateUrl(Fr->HistroyList, " " + D.file("B/") + " ");
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("B/"); }));
   // Enter on a typed folder opens it; on a missing one it says so.
   Fr->HistroyList->AssignUrl(D.file("C"));
   QTest::keyClick(Fr->HistroyList->lineEdit(), Qt::Key_Return);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("C/"); }));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("C/"); }));
   Fr->HistroyList->AssignUrl(D.file("nope"));
   QTest::keyClick(Fr->HistroyList->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Messages.Shown.size(), 2);
@@ -193,15 +192,15 @@ TEST(History, NavigatingFromTheCombo) {
   // Picking an item raises the navigation with its text.
   Fr->HistroyList->setCurrentIndex(1);
   emit Fr->HistroyList->activated(1);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("B/"); }));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("B/"); }));
 
   // With the tree rooted at A, a folder outside it is refused without a message.
   Fr->DirTree->RootAt(D.file("A"));
-  Fr->GoToFolder(D.file("A"));
+  Fr->Rooms().Nav().GoToFolder(D.file("A"));
   Messages.Shown.clear();
-  Fr->HistroyListNavigateUrl(Fr->HistroyList, D.file("D/"));
+  Fr->Rooms().Nav().HistroyListNavigateUrl(Fr->HistroyList, D.file("D/"));
   SettleUntil({}, 100);
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("A/"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("A/"));
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
   EXPECT_TRUE(Messages.Shown.isEmpty());
 }
@@ -215,7 +214,7 @@ TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
   Win->ShowAtStart();
   ASSERT_TRUE(Win->isVisible());
   QApplication::setActiveWindow(Win.get());
-  Fr->GoToFolder(D.file("A"));
+  Fr->Rooms().Nav().GoToFolder(D.file("A"));
   QAction *Full = Win->findChild<QAction *>(QStringLiteral("FullScreen1"));
   ASSERT_TRUE(Full && Full->shortcuts().contains(QKeySequence(Qt::Key_Return)));
   QSignalSpy FullScreen(Full, &QAction::triggered);
@@ -226,7 +225,7 @@ TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
   Edit->selectAll();
   QTest::keyClicks(Edit, D.file("C"));
   QTest::keyClick(Edit, Qt::Key_Return);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("C/"); }));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("C/"); }));
   EXPECT_EQ(FullScreen.count(), 0);
   EXPECT_FALSE(Fr->IsFullScreen());
   // A missing folder is named, and the box shows the open folder again.
@@ -238,7 +237,7 @@ TEST(History, ReturnInTheBoxIsTheBoxsEvenWhereFullScreenOwnsIt) {
   EXPECT_EQ(Messages.Shown,
             QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("nope"))}));
   EXPECT_EQ(Fr->HistroyList->currentText(), D.file("C/"));
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("C/"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("C/"));
   EXPECT_EQ(FullScreen.count(), 0);
 }
 
@@ -247,8 +246,8 @@ TEST(History, ClearAsksThenEmptiesComboAndVisits) {
   MakeFolders(D);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("A"));
-  Fr->GoToFolder(D.file("B"));
+  Fr->Rooms().Nav().GoToFolder(D.file("A"));
+  Fr->Rooms().Nav().GoToFolder(D.file("B"));
   {
     TMessageLog No(mrNo);
     Fr->BntClearHistory->click();
@@ -259,8 +258,8 @@ TEST(History, ClearAsksThenEmptiesComboAndVisits) {
   Fr->BntClearHistory->click();
   EXPECT_EQ(Fr->HistroyList->count(), 0);
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), "");
-  EXPECT_EQ(Fr->FVisitedIndex, -1);
-  EXPECT_TRUE(Fr->FVisitedFolders.isEmpty());
+  EXPECT_EQ(Fr->Rooms().Nav().VisitedIndex(), -1);
+  EXPECT_TRUE(Fr->Rooms().Nav().VisitedFolders().isEmpty());
   EXPECT_FALSE(Fr->BntFolderPrev->isEnabled());
 }
 
@@ -272,16 +271,16 @@ TEST(History, FavouritesOpenThroughTheCombo) {
   Win->Favorites().push_back({"A", D.file("A"), -1, {}});
   Win->Favorites().push_back({"Gone", D.file("gone"), -1, {}});
   TMessageLog Messages;
-  Fr->GoToFavorite(5); // no such favourite
-  Fr->GoToFavorite(-1);
+  Fr->Rooms().Nav().GoToFavorite(5); // no such favourite
+  Fr->Rooms().Nav().GoToFavorite(-1);
   EXPECT_TRUE(Messages.Shown.isEmpty());
-  Fr->GoToFavorite(0);
+  Fr->Rooms().Nav().GoToFavorite(0);
   EXPECT_EQ(Fr->HistroyList->ReadUrl(), D.file("A/"));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("A/"); }));
-  Fr->GoToFavorite(1);
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("A/"); }));
+  Fr->Rooms().Nav().GoToFavorite(1);
   EXPECT_EQ(Messages.Shown.size(), 1);
   // The tree's Add to Favorites takes the folder under the menu.
-  Fr->FTreeContextFolder = D.file("B/");
+  Fr->Rooms().Nav().SetTreeContext(D.file("B/"));
   const size_t Before = Win->Favorites().size();
   SetInputBoxHook([](const QString &, const QString &, QString &) { return true; });
   Fr->AddtoFavorites2->trigger();
@@ -299,14 +298,14 @@ TEST(History, FavouriteKeyFromTheListOpensTheFavourite) {
   TMainFrame *Fr = Win->MainFrame();
   Win->show();
   QApplication::setActiveWindow(Win.get());
-  Fr->FTreeContextFolder = D.file("A/");
+  Fr->Rooms().Nav().SetTreeContext(D.file("A/"));
   SetInputBoxHook([](const QString &, const QString &, QString &) { return true; });
   Fr->AddtoFavorites2->trigger(); // both favourites menus are built again
   SetInputBoxHook(nullptr);
   ASSERT_EQ(Win->Favorites().size(), size_t(1));
-  Fr->GoToFolder(D.file("B"));
+  Fr->Rooms().Nav().GoToFolder(D.file("B"));
   QAbstractItemView *View = Fr->ListView->ActiveView();
   View->setFocus();
   QTest::keyClick(View, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("A/"); })) << Fr->FCurrentFolder.toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("A/"); })) << Fr->Rooms().Nav().CurrentFolder().toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "BrowserFixture.h"
+#include "ViewerProbe.h"
 #include "app/MyBrowseForFolder.h"
 #include "controls/FileListModel.h"
 #include "imagecore/IOParamsVals.h"
@@ -20,6 +21,8 @@
 #include "tools/multipage/MultipageBuilder.h"
 #include "tools/download/DownloadMemoryCard.h"
 #include "viewer/CompareImagesWindow.h"
+#include "browser/FolderNav.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace browsertest;
 
@@ -87,12 +90,12 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
       if (auto *W = qobject_cast<TCompareImagesWindow *>(D))
         Compared = W->FFiles;
     });
-    Fr->BntCompareImageClick();
+    Fr->Rooms().Tools().BntCompareImageClick();
     EXPECT_EQ(Compared.join('\n'), Paths({"1.png", "2.png", "3.png", "5.png"}));
     Select({"2.png", "sub/"});
     Compared.clear();
     Messages.clear();
-    Fr->CompareSelectedImages1Click();
+    Fr->Rooms().Tools().CompareSelectedImages1Click();
     EXPECT_TRUE(Compared.isEmpty());
     EXPECT_EQ(Forms.Shown.size(), 1);
   }
@@ -125,12 +128,12 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
           Busy = Fr->FBusy;
         }
       });
-      Fr->OpenContactSheet();
+      Fr->Rooms().Tools().OpenContactSheet();
     }
     EXPECT_EQ(Listed, C.Expected) << C.Selected.join(',').toStdString();
     EXPECT_TRUE(Busy);
     EXPECT_FALSE(Fr->FBusy);
-    EXPECT_FALSE(Fr->FToolWindowShown);
+    EXPECT_FALSE(Fr->Rooms().Tools().ToolWindowShown());
   }
 
   // E-mail and the multi-page builder: the selected files; none selected, the shown file.
@@ -143,19 +146,19 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
       if (auto *W = qobject_cast<TEmailImagesWindow *>(D))
         Mailed = W->FileList;
     });
-    Fr->EmailImages1Click();
-    Fr->OpenMultipageBuilder(1);
+    Fr->Rooms().Tools().EmailImages1Click();
+    Fr->Rooms().Tools().OpenMultipageBuilder(1);
   }
   EXPECT_EQ(Mailed.join('\n'), Paths({"4.png"}));
   EXPECT_EQ(Built.join('\n'), "strip\n" + Paths({"4.png"}));
   Select({});
-  Fr->CurrentFile = Dir.path() + "/5.png";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.path() + "/5.png";
   {
     twtest::TModalForms Forms(mrCancel, [&](QDialog *D) {
       if (auto *W = qobject_cast<TEmailImagesWindow *>(D))
         Mailed = W->FileList;
     });
-    Fr->EmailImages2Click();
+    Fr->Rooms().Tools().EmailImages2Click();
   }
   EXPECT_EQ(Mailed.join('\n'), Paths({"5.png"}));
 
@@ -165,12 +168,12 @@ TEST_F(LaunchersTest, WindowsReceiveTheirFiles) {
     if (auto *W = qobject_cast<TDownloadMemoryCard *>(D))
       Fixed << W->FixedDest;
   });
-  Fr->DownloadPhotosHere1Click();
+  Fr->Rooms().Tools().DownloadPhotosHere1Click();
   EXPECT_EQ(Fixed, QStringList{Dir.path() + "/"});
   // From the tree's menu: its folder, unless that is a volume's root.
   Fixed.clear();
   for (const QString &Folder : {QString("/"), Dir.path() + "/sub/"}) {
-    Fr->FTreeContextFolder = Folder;
+    Fr->Rooms().Nav().SetTreeContext(Folder);
     Fr->DownloadPhotosHere2->trigger();
   }
   EXPECT_EQ(Fixed, QStringList{Dir.path() + "/sub/"});
@@ -192,11 +195,11 @@ TEST_F(LaunchersTest, SlideshowBuilderWaitsForThumbnails) {
     }
     return mrCancel;
   });
-  Fr->OpenSlideshowBuilder();
+  Fr->Rooms().Tools().OpenSlideshowBuilder();
   EXPECT_EQ(Opened, 0);
   EXPECT_EQ(Messages.value(0), "Background thread is busy scanning the current folder, try it later!");
   Fr->ListView->Model()->Record(RowOf("b.png"))->ThumbReady = true;
-  Fr->OpenSlideshowBuilder();
+  Fr->Rooms().Tools().OpenSlideshowBuilder();
   SetModalFormHook(nullptr);
   EXPECT_EQ(Opened, 1);
   EXPECT_EQ(Shown.join('\n'), Paths({"a.png", "b.png"}));
@@ -274,9 +277,9 @@ TEST_F(LaunchersTest, ImageCopyPutsOneImageOnTheClipboard) {
   Open();
   QApplication::clipboard()->clear();
   Select({"a.png", "b.png"});
-  Fr->Context_ImageCopyClick();
+  Fr->Rooms().Tools().Context_ImageCopyClick();
   EXPECT_TRUE(QApplication::clipboard()->image().isNull());
   Select({"b.png"});
-  Fr->Context_ImageCopyClick();
+  Fr->Rooms().Tools().Context_ImageCopyClick();
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
 }

@@ -17,6 +17,9 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "ViewerProbe.h"
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "settings/UserLists.h"
 #include "controls/FileListModel.h"
@@ -27,6 +30,8 @@
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
 #include "tools/multipage/MultipageBuilder.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -47,13 +52,13 @@ protected:
       WriteFile(Dir.file(QStringLiteral("img%1.jpg").arg(I, 2, 10, QLatin1Char('0'))), "x");
     Win = Browser();
     Fr = Win->MainFrame();
-    Fr->GoToFolder(Dir.path());
+    Fr->Rooms().Nav().GoToFolder(Dir.path());
     ASSERT_EQ(Fr->ListView->Count(), 24);
     Fr->ListView->SetCurrentRow(0, true);
   }
   // The list's handler, as a key press reaches it.
   bool Press(int Key, TShiftState Shift) {
-    return Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift);
+    return Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift);
   }
   TempDir Dir;
   std::unique_ptr<TMainWin> Win;
@@ -77,9 +82,9 @@ TEST_F(ListKeys, TableReachesItsCommands) {
     SCOPED_TRACE(::testing::Message() << R.Window << " key " << R.Key << " shift " << R.Shift.toInt());
     Fr->ListView->SetCurrentRow(0, true);
     // The image launchers need an editable image in the viewer (the listed files are none).
-    Fr->DrawImageTimer->SetEnabled(false);
+    Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
     Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
-    Fr->EditableImageShown = true;
+    TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
     twtest::TModalForms Asked;
     Press(R.Key, R.Shift);
     EXPECT_EQ(Asked.Shown, QStringList{QString::fromLatin1(R.Window)});
@@ -87,9 +92,9 @@ TEST_F(ListKeys, TableReachesItsCommands) {
   // D opens the draw board on the viewer's image.
   twtest::TModalForms Board;
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);
-  Fr->EditableImageShown = true;
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
   Press('D', None);
   EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
   {
@@ -118,7 +123,7 @@ TEST_F(ListKeys, TableReachesItsCommands) {
 
 // The lossless turns ask before they change the selected files (answered No here).
 TEST_F(ListKeys, LosslessRowsAskFirst) {
-  Fr->LosslessTool = Dir.file("img01.jpg"); // never run: any file stands for the tool
+  Fr->Rooms().Files().SetLosslessTool(Dir.file("img01.jpg")); // never run: any file stands for the tool
   for (int Key : {int('L'), int(VK_OEM_PERIOD), int('H'), int('V')}) {
     twtest::TModalForms Asked;
     Press(Key, CtrlShift);
@@ -212,7 +217,7 @@ TEST_F(ListKeys, ConsumesDiscardingAndModifiedRows) {
   EXPECT_FALSE(Press('Q', None));   // no row: type-ahead goes on
   for (const QString &Text : {QStringLiteral("m"), QStringLiteral("C"), QStringLiteral("q")}) {
     QChar Ch = Text.front();
-    Fr->ListViewKeyPress(Ch);
+    Fr->Rooms().ListInput().ListViewKeyPress(Ch);
     EXPECT_EQ(Ch.isNull(), Text != QStringLiteral("q"));
   }
 }
@@ -227,17 +232,17 @@ TEST_F(ListKeys, CommandsOfTheFrameItself) {
   // Backspace goes up, the folder just left focused.
   const QString Parent = QFileInfo(Dir.path()).absolutePath();
   Press(VK_BACK, None);
-  Settle(0, [&] { return Fr->FCurrentFolder == Parent + '/'; });
-  EXPECT_EQ(Fr->FCurrentFolder, Parent + '/');
+  Settle(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == Parent + '/'; });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), Parent + '/');
   // A favourite by Ctrl+Alt+digit (keypad too).
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   TExProgram Fav;
   Fav.Location = Dir.path() + QStringLiteral("/");
   Win->Favorites() = {TExProgram(), Fav};
-  Fr->GoToFolder(Parent);
+  Fr->Rooms().Nav().GoToFolder(Parent);
   Press(VK_NUMPAD0 + 2, ssCtrl | ssAlt);
-  Settle(0, [&] { return Fr->FCurrentFolder == Dir.path() + '/'; });
-  EXPECT_EQ(Fr->FCurrentFolder, Dir.path() + '/');
+  Settle(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == Dir.path() + '/'; });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), Dir.path() + '/');
 }
 
 TEST_F(ListKeys, FullScreenAndSlideshowWaitForTheViewer) {
@@ -257,25 +262,25 @@ TEST_F(ListKeys, TreeRunsTheTableWithItsDifferences) {
   int Key = VK_F6;
   {
     twtest::TModalForms Email;
-    Fr->DirTreeKeyDown(Fr->DirTree, Key, None);
+    Fr->Rooms().ListInput().DirTreeKeyDown(Fr->DirTree, Key, None);
     EXPECT_EQ(Email.Shown, QStringList{"EmailImagesWindow"});
   }
   // Not for the tree: Delete, F2.
   {
     twtest::TModalForms Asked;
     for (int K : {VK_DELETE, VK_F2})
-      Fr->DirTreeKeyDown(Fr->DirTree, K, None);
+      Fr->Rooms().ListInput().DirTreeKeyDown(Fr->DirTree, K, None);
     EXPECT_TRUE(Asked.Shown.isEmpty());
     for (const QLineEdit *Editor : Fr->ListView->ActiveView()->findChildren<QLineEdit *>())
       EXPECT_FALSE(Editor->isVisible()) << "F2 renames in the list";
   }
   // F with any modifiers; Ctrl+Enter: the windowed viewer.
   Key = 'F';
-  Fr->DirTreeKeyDown(Fr->DirTree, Key, Alt);
+  Fr->Rooms().ListInput().DirTreeKeyDown(Fr->DirTree, Key, Alt);
   EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
   Fr->GoFullScreenTimer->SetEnabled(false);
   Key = VK_RETURN;
-  Fr->DirTreeKeyDown(Fr->DirTree, Key, Ctrl);
+  Fr->Rooms().ListInput().DirTreeKeyDown(Fr->DirTree, Key, Ctrl);
   EXPECT_TRUE(Fr->IsWindowedViewer());
 }
 
@@ -284,7 +289,7 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   View->setFocus();
   {
     twtest::TModalForms Asked;
-    Fr->LosslessTool = Dir.file("img01.jpg");
+    Fr->Rooms().Files().SetLosslessTool(Dir.file("img01.jpg"));
     QTest::keyClick(View, Qt::Key_F6);
     QTest::keyClick(View, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Asked.Shown.contains("EmailImagesWindow"));
@@ -292,7 +297,7 @@ TEST_F(ListKeys, KeysReachTheTableThroughTheList) {
   }
   // "M" does not move the focus to the next name starting with it.
   WriteFile(Dir.file("m1.jpg"), "x");
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   Fr->ListView->SetCurrentRow(0, true);
   QTest::keyClick(View, Qt::Key_M);
   EXPECT_EQ(Fr->ListView->CurrentRow(), 0);
@@ -307,26 +312,26 @@ TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
     ++RowEnd;
   ASSERT_LT(RowEnd, 23) << "the thumbnails fill one row";
   Fr->ListView->SetCurrentRow(RowEnd, true);
-  EXPECT_TRUE(Fr->WrapToNextRow(None));
+  EXPECT_TRUE(Fr->Rooms().ListInput().WrapToNextRow(None));
   EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd + 1);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{RowEnd + 1});
-  EXPECT_TRUE(Fr->WrapToPreviousRow(ShiftK)); // back: the one it left was not selected
+  EXPECT_TRUE(Fr->Rooms().ListInput().WrapToPreviousRow(ShiftK)); // back: the one it left was not selected
   EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
   EXPECT_EQ(Fr->ListView->SelectedRows(), (QList<int>{RowEnd, RowEnd + 1}));
-  EXPECT_TRUE(Fr->WrapToNextRow(ShiftK)); // forward again onto a selected item: RowEnd goes
+  EXPECT_TRUE(Fr->Rooms().ListInput().WrapToNextRow(ShiftK)); // forward again onto a selected item: RowEnd goes
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{RowEnd + 1});
-  EXPECT_TRUE(Fr->WrapToPreviousRow(Ctrl)); // focus only
+  EXPECT_TRUE(Fr->Rooms().ListInput().WrapToPreviousRow(Ctrl)); // focus only
   EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{RowEnd + 1});
   // Inside a row nothing wraps; the first item has nothing before it.
   Fr->ListView->SetCurrentRow(1, true);
-  EXPECT_FALSE(Fr->WrapToNextRow(None));
-  EXPECT_FALSE(Fr->WrapToPreviousRow(None));
+  EXPECT_FALSE(Fr->Rooms().ListInput().WrapToNextRow(None));
+  EXPECT_FALSE(Fr->Rooms().ListInput().WrapToPreviousRow(None));
   Fr->ListView->SetCurrentRow(0, true);
-  EXPECT_FALSE(Fr->WrapToPreviousRow(None));
+  EXPECT_FALSE(Fr->Rooms().ListInput().WrapToPreviousRow(None));
   // The last item takes the key and stays.
   Fr->ListView->SetCurrentRow(23, true);
-  EXPECT_TRUE(Fr->WrapToNextRow(None));
+  EXPECT_TRUE(Fr->Rooms().ListInput().WrapToNextRow(None));
   EXPECT_EQ(Fr->ListView->CurrentRow(), 23);
   // The main window's hook wraps before the list sees the key.
   Fr->ListView->SetCurrentRow(RowEnd, true);
@@ -335,8 +340,8 @@ TEST_F(ListKeys, RightAndLeftWrapBetweenRows) {
   QTest::keyClick(View, Qt::Key_Left);
   EXPECT_EQ(Fr->ListView->CurrentRow(), RowEnd);
   // Only in thumbnail view.
-  Fr->DetailsButtonClick();
-  EXPECT_FALSE(Fr->WrapToNextRow(None));
+  Fr->Rooms().List().DetailsButtonClick();
+  EXPECT_FALSE(Fr->Rooms().ListInput().WrapToNextRow(None));
 }
 
 // Alt+Left and Alt+Right are Back and Forward wherever the focus stands in the rows: the row
@@ -350,18 +355,18 @@ TEST_F(ListKeys, AltArrowsGoBackAndForwardFromARowsEdge) {
   ASSERT_LT(RowEnd, 23) << "the thumbnails fill one row";
   TempDir Other;
   WriteFile(Other.file("o.jpg"), "x");
-  const QString Here = Fr->FCurrentFolder;
-  Fr->GoToFolder(Other.path());
-  Fr->GoToFolder(Dir.path());
-  ASSERT_EQ(Fr->FCurrentFolder, Here);
+  const QString Here = Fr->Rooms().Nav().CurrentFolder();
+  Fr->Rooms().Nav().GoToFolder(Other.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
+  ASSERT_EQ(Fr->Rooms().Nav().CurrentFolder(), Here);
   Fr->ListView->SetCurrentRow(RowEnd + 1, true); // the first item of the second row
   QTest::keyClick(View, Qt::Key_Left, Qt::AltModifier);
-  EXPECT_NE(Fr->FCurrentFolder, Here);
+  EXPECT_NE(Fr->Rooms().Nav().CurrentFolder(), Here);
   QTest::keyClick(Fr->ListView->ActiveView(), Qt::Key_Left, Qt::AltModifier);
-  ASSERT_EQ(Fr->FCurrentFolder, Here);
+  ASSERT_EQ(Fr->Rooms().Nav().CurrentFolder(), Here);
   Fr->ListView->SetCurrentRow(23, true); // the last item
   QTest::keyClick(Fr->ListView->ActiveView(), Qt::Key_Right, Qt::AltModifier);
-  EXPECT_NE(Fr->FCurrentFolder, Here);
+  EXPECT_NE(Fr->Rooms().Nav().CurrentFolder(), Here);
 }
 
 } // namespace

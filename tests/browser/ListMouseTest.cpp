@@ -16,6 +16,8 @@
 #include <QToolButton>
 
 #include "BrowserInputFixture.h"
+#include "browser/CustomOrderRoom.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "platform/DropFileSource.h"
@@ -23,6 +25,8 @@
 #include "platform/ShellUtils.h"
 #include "platform/base/Timer.h"
 #include "platform/base/VirtualKeys.h"
+#include "browser/FolderNav.h"
+#include "browser/ListInput.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -42,10 +46,10 @@ protected:
     WriteFile(Dir.file("clip.avi"), "x");
     Win = Browser([](TProgramSettings &S) { S.BrowserContent = 2; }); // images and videos
     Fr = Win->MainFrame();
-    Fr->GoToFolder(Dir.path());
+    Fr->Rooms().Nav().GoToFolder(Dir.path());
     ASSERT_EQ(Names(*Fr), QStringList({"sub", "a.png", "b.png", "c.png", "clip.avi"}));
     Port = Fr->ListView->ActiveView()->viewport();
-    Fr->DropFileSource1->DragRunner = [this](QDrag &Drag) {
+    Fr->Rooms().Files().DropFileSource1()->DragRunner = [this](QDrag &Drag) {
       Dragged << ReadFileList(*Drag.mimeData()).Paths;
       Own = IsOwnListDrag(*Drag.mimeData());
       return DragOutcome;
@@ -99,14 +103,14 @@ TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
   Press(P);
   MoveHeld(P + QPoint(25, 0));
   ASSERT_EQ(Dragged.size(), 1);
-  EXPECT_EQ(Fr->DropFileSource1->Tag, 1);
-  EXPECT_EQ(Fr->FDropIndex, -1);
+  EXPECT_EQ(Fr->Rooms().Files().DropFileSource1()->Tag, 1);
+  EXPECT_EQ(Fr->Rooms().Order().GetDropIndex(), -1);
   MoveHeld(P + QPoint(40, 0));
   EXPECT_EQ(Dragged.size(), 1);
   Release(P);
   Fr->ListView->SetCurrentRow(2, true);
   Press(P);
-  EXPECT_EQ(Fr->DropFileSource1->Tag, 0);
+  EXPECT_EQ(Fr->Rooms().Files().DropFileSource1()->Tag, 0);
   MoveHeld(P + QPoint(25, 0));
   EXPECT_EQ(Dragged.size(), 2);
   // A move without the button forgets the anchor.
@@ -119,25 +123,25 @@ TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
 TEST_F(ListMouse, ReleaseShowsTheSelectedCount) {
   Fr->ListView->SetCurrentRow(1, true);
   Fr->ListView->SelectRow(2, true);
-  Fr->ListViewMouseUp();
+  Fr->Rooms().ListInput().ListViewMouseUp();
   EXPECT_EQ(Fr->SelectedNumberPanel->text(), QStringLiteral("2 Selected"));
 }
 
 TEST_F(ListMouse, DoubleClickAndEnter) {
   // A plain double click on a file: full screen.
   Fr->ListView->SetCurrentRow(1, true);
-  Fr->FListMouseShift = {};
-  Fr->ListViewDblClick(Fr->ListView);
+  Fr->Rooms().ListInput().NoteListMouseShift({});
+  Fr->Rooms().ListInput().ListViewDblClick(Fr->ListView);
   EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
   Fr->GoFullScreenTimer->SetEnabled(false);
   // With Ctrl held: nothing.
-  Fr->FListMouseShift = ssCtrl;
-  Fr->ListViewDblClick(Fr->ListView);
+  Fr->Rooms().ListInput().NoteListMouseShift(ssCtrl);
+  Fr->Rooms().ListInput().ListViewDblClick(Fr->ListView);
   EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
   EXPECT_FALSE(Fr->IsWindowedViewer());
   // Ctrl+Enter: the windowed viewer.
   int Key = VK_RETURN;
-  Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, ssCtrl);
+  Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, ssCtrl);
   EXPECT_TRUE(Fr->IsWindowedViewer());
   Fr->BntTreeClick(nullptr);
   ASSERT_FALSE(Fr->IsWindowedViewer());
@@ -146,20 +150,20 @@ TEST_F(ListMouse, DoubleClickAndEnter) {
   ASSERT_FALSE(HasAssociatedProgram(Dir.file("clip.avi"))) << "a video player would start";
   TMessages Messages;
   Fr->ListView->SetCurrentRow(4, true);
-  Fr->FListMouseShift = {};
-  Fr->ListViewDblClick(Fr->ListView);
+  Fr->Rooms().ListInput().NoteListMouseShift({});
+  Fr->Rooms().ListInput().ListViewDblClick(Fr->ListView);
   EXPECT_EQ(Messages.Shown.size(), 1);
   EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled());
   Key = VK_RETURN;
-  Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, {});
+  Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, {});
   EXPECT_TRUE(Fr->GoFullScreenTimer->Enabled());
   Fr->GoFullScreenTimer->SetEnabled(false);
 
   // A folder opens.
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->ListViewDblClick(Fr->ListView);
-  Settle(0, [&] { return Fr->FCurrentFolder == Dir.file("sub/"); });
-  EXPECT_EQ(Fr->FCurrentFolder, Dir.file("sub/"));
+  Fr->Rooms().ListInput().ListViewDblClick(Fr->ListView);
+  Settle(0, [&] { return Fr->Rooms().Nav().CurrentFolder() == Dir.file("sub/"); });
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), Dir.file("sub/"));
 }
 
 TEST_F(ListMouse, ASlowSecondClickRenamesTheFocusedFile) {

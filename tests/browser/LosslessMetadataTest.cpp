@@ -11,6 +11,7 @@
 
 #include "BrowserFixture.h"
 #include "LosslessFixture.h"
+#include "browser/FileCommands.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "formats/exif/ImgData.h"
@@ -194,7 +195,7 @@ TEST_F(LosslessMetadataTest, RewritesKeepEverySegmentInItsOrder) {
     // thumbnail, turned four times, differ.
     auto Pixels = DecodeStored(F);
     for (int K = 0; K < 4; ++K)
-      Fr->RotateFileAndSave(F, "R", &Scratch);
+      Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
     EXPECT_LE(MaxDifference(*Pixels, *DecodeStored(F)), 6);
     TimgData Turned;
     Turned.ReadFromFile(F);
@@ -210,7 +211,7 @@ TEST_F(LosslessMetadataTest, RewritesKeepEverySegmentInItsOrder) {
     // The DPI write: the EXIF resolution and the JFIF density; a file with neither keeps all.
     TImgView View;
     View.IO()->ParamsFromFile(F);
-    Fr->WriteFileDPI(F, 150, 150, &View);
+    Fr->Rooms().Files().WriteFileDPI(F, 150, 150, &View);
     if (Before.HasExif())
       Before.SetResolution(150, 150);
     EXPECT_EQ(Metadata(ReadAll(F)), HeaderOf(Before));
@@ -218,7 +219,7 @@ TEST_F(LosslessMetadataTest, RewritesKeepEverySegmentInItsOrder) {
     // The EXIF copy of a crop that keeps the whole picture: the source's metadata with the
     // paper's DPI (64 columns over 0.5 inch).
     const QString Crop = Dir.file("crop.jpg");
-    ASSERT_TRUE(Fr->LosslessCropJPEG(F, Crop, false, false, 0.375, 0.5, 1, 48, 64, 0, 0, 63, 47));
+    ASSERT_TRUE(Fr->Rooms().Files().LosslessCropJPEG(F, Crop, false, false, 0.375, 0.5, 1, 48, 64, 0, 0, 63, 47));
     if (Before.HasExif()) {
       Before.SetResolution(128, 128);
       EXPECT_EQ(Metadata(ReadAll(Crop)), HeaderOf(Before));
@@ -235,7 +236,7 @@ TEST_F(LosslessMetadataTest, TurnTurnsTheExifThumbnail) {
     ASSERT_TRUE(Old.ReadFromFile(F));
     auto Unturned = DecodeBytes(Old.ExifThumbnail());
     TImgView Scratch;
-    Fr->RotateFileAndSave(F, Letter, &Scratch);
+    Fr->Rooms().Files().RotateFileAndSave(F, Letter, &Scratch);
     // The turned picture reduced to the thumbnail's size.
     auto Turned = DecodeStored(F);
     const bool Quarter = Letter == "R" || Letter == "L";
@@ -287,7 +288,7 @@ TEST_F(LosslessMetadataTest, CropMakesTheExifThumbnailFromThePartKept) {
     TimgData Old;
     ASSERT_TRUE(Old.ReadFromFile(F));
     const bool Swapped = C.Orientation >= 5;
-    ASSERT_TRUE(Fr->LosslessCropJPEG(F, T, false, false, 0, 0, C.Orientation, Swapped ? 64 : 48,
+    ASSERT_TRUE(Fr->Rooms().Files().LosslessCropJPEG(F, T, false, false, 0, 0, C.Orientation, Swapped ? 64 : 48,
                                      Swapped ? 48 : 64, C.Shown.Left, C.Shown.Top, C.Shown.Right,
                                      C.Shown.Bottom));
     TimgData D;
@@ -325,7 +326,7 @@ TEST_F(LosslessMetadataTest, TurnOfAFileNotReadWholeResetsTheOrientation) {
   Before.ReadFromFile(F);
   ASSERT_FALSE(Before.AllSectionsRead());
   TImgView Scratch;
-  Fr->RotateFileAndSave(F, "R", &Scratch);
+  Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
   TimgData After;
   After.ReadFromFile(F);
   ASSERT_TRUE(After.HasExif());

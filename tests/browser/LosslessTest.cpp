@@ -7,6 +7,7 @@
 
 #include "BrowserFixture.h"
 #include "LosslessFixture.h"
+#include "browser/FileCommands.h"
 #include "app/JpegFileRoutines.h"
 #include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
@@ -67,7 +68,7 @@ TEST_F(LosslessTest, TurnsGiveWhatWasShownTurned) {
           ApplyExifOrientation(Expected.get(), O);
         ApplyExifOrientation(Expected.get(), TurnOfLetter(Letter));
         const TFileStamp Before = SetKnownStamp(F);
-        Fr->RotateFileAndSave(F, Letter, &Scratch);
+        Fr->Rooms().Files().RotateFileAndSave(F, Letter, &Scratch);
         auto Result = DecodeStored(F);
         EXPECT_LE(MaxDifference(*Expected, *Result), 6);
         EXPECT_EQ(ExifOrientationOf(F), 1);
@@ -83,7 +84,7 @@ TEST_F(LosslessTest, TurnAddsNoExifToAFileWithout) {
   const QString F = Jpeg("plain.jpg");
   auto Expected = DecodeStored(F);
   ApplyExifOrientation(Expected.get(), 6);
-  Fr->RotateFileAndSave(F, "R", &Scratch);
+  Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
   EXPECT_LE(MaxDifference(*Expected, *DecodeStored(F)), 6);
   TimgData D;
   ReadFileMetadata(D, F);
@@ -121,7 +122,7 @@ TEST_F(LosslessTest, CropTakesTheShownRectangleInEveryOrientation) {
     ApplyExifOrientation(Displayed.get(), O);
     auto Expected = CropOf(*Displayed, Shown.Left, Shown.Top, Shown.Right, Shown.Bottom);
     const TFileStamp Before = SetKnownStamp(F);
-    ASSERT_TRUE(Fr->LosslessCropJPEG(F, T, false, true, 0, 0, O, H, W, Shown.Left, Shown.Top, Shown.Right,
+    ASSERT_TRUE(Fr->Rooms().Files().LosslessCropJPEG(F, T, false, true, 0, 0, O, H, W, Shown.Left, Shown.Top, Shown.Right,
                                      Shown.Bottom));
     auto Result = DecodeStored(T);
     ApplyExifOrientation(Result.get(), ExifOrientationOf(T));
@@ -136,8 +137,8 @@ TEST_F(LosslessTest, CropWritesTheDpiOfThePaperSize) {
   const QString F = Jpeg("src.jpg"), T = Dir.file("crop.jpg");
   const QString E = Jpeg("exif.jpg", Oriented(6)), TE = Dir.file("cropexif.jpg");
   // 32 stored columns over 0.5 inch: 64 dpi (orientation 6 divides by the paper height).
-  ASSERT_TRUE(Fr->LosslessCropJPEG(F, T, false, false, 2.0, 0.5, 1, 48, 64, 0, 0, 31, 15));
-  ASSERT_TRUE(Fr->LosslessCropJPEG(E, TE, false, false, 0.5, 2.0, 6, 64, 48, 0, 0, 15, 31));
+  ASSERT_TRUE(Fr->Rooms().Files().LosslessCropJPEG(F, T, false, false, 2.0, 0.5, 1, 48, 64, 0, 0, 31, 15));
+  ASSERT_TRUE(Fr->Rooms().Files().LosslessCropJPEG(E, TE, false, false, 0.5, 2.0, 6, 64, 48, 0, 0, 15, 31));
   for (const QString &Out : {T, TE}) {
     TImgIO IO;
     IO.ParamsFromFile(Out);
@@ -162,14 +163,14 @@ TEST_F(LosslessTest, FailingToolLeavesTheFileWhole) {
   TImgView Scratch;
   for (const auto &Tool : Tools) {
     SCOPED_TRACE(Tool.Name);
-    Fr->LosslessTool = MakeScript(ToolDir.path(), Tool.Name, Tool.Body);
+    Fr->Rooms().Files().SetLosslessTool(MakeScript(ToolDir.path(), Tool.Name, Tool.Body));
     const QString F = Jpeg("f.jpg", Oriented(6)), Old = Jpeg("old.jpg");
     const TFileStamp Before = SetKnownStamp(F);
     const QByteArray Bytes = ReadAll(F), OldBytes = ReadAll(Old);
     Messages.clear();
-    Fr->RotateFileAndSave(F, "H", &Scratch);
-    EXPECT_FALSE(Fr->LosslessCropJPEG(F, Old, false, true, 1, 1, 1, 48, 64, 0, 0, 31, 31));
-    EXPECT_EQ(Fr->RemoveJpegMetadataFromFile(F), -999999);
+    Fr->Rooms().Files().RotateFileAndSave(F, "H", &Scratch);
+    EXPECT_FALSE(Fr->Rooms().Files().LosslessCropJPEG(F, Old, false, true, 1, 1, 1, 48, 64, 0, 0, 31, 31));
+    EXPECT_EQ(Fr->Rooms().Files().RemoveJpegMetadataFromFile(F), -999999);
     EXPECT_EQ(ReadAll(F), Bytes);
     EXPECT_EQ(ReadAll(Old), OldBytes);
     const TFileStamp After = ReadFileStamp(F);
@@ -196,7 +197,7 @@ TEST_F(LosslessTest, SelectionIsTurnedAfterTheQuestion) {
       Box->BntOKClick();
   });
   const QByteArray Before = ReadAll(A);
-  Fr->LosslessTransformSelected("V", 0);
+  Fr->Rooms().Files().LosslessTransformSelected("V", 0);
   EXPECT_EQ(ReadAll(A), Before);
   EXPECT_EQ(Asked, QStringList{"This process will modify the original file(s).\r\nDo you want to continue?"});
 
@@ -205,17 +206,17 @@ TEST_F(LosslessTest, SelectionIsTurnedAfterTheQuestion) {
   auto ExpectedB = DecodeStored(B);
   ApplyExifOrientation(ExpectedB.get(), 3);
   ApplyExifOrientation(ExpectedB.get(), 4);
-  Fr->LosslessTransformSelected("V", 0);
+  Fr->Rooms().Files().LosslessTransformSelected("V", 0);
   EXPECT_NE(ReadAll(A), Before);
   EXPECT_LE(MaxDifference(*ExpectedB, *DecodeStored(B)), 6);
   EXPECT_FALSE(Fr->FImageBusy);
   EXPECT_TRUE(Fr->ControlsEnabled);
 
   // Without the tool the command does nothing, silently.
-  Fr->LosslessTool = Dir.file("missing-tool");
+  Fr->Rooms().Files().SetLosslessTool(Dir.file("missing-tool"));
   Messages.clear();
   const QByteArray Now = ReadAll(A);
-  Fr->LosslessTransformSelected("V", 0);
+  Fr->Rooms().Files().LosslessTransformSelected("V", 0);
   EXPECT_EQ(ReadAll(A), Now);
   EXPECT_TRUE(Messages.isEmpty());
 }
@@ -225,7 +226,7 @@ TEST_F(LosslessTest, AutoRotateTurnsOnlyFilesThatNeedIt) {
   MakePngs(Dir.path(), {"c.png"});
   Open();
   Select({"a.jpg", "c.png"});
-  Fr->RotatebasedonEXIFOrientation1Click();
+  Fr->Rooms().Files().RotatebasedonEXIFOrientation1Click();
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_EQ(Messages[0], "Based on EXIF orientation tag, no selected image needs JPEG Lossless Auto-Rotation.");
 
@@ -234,7 +235,7 @@ TEST_F(LosslessTest, AutoRotateTurnsOnlyFilesThatNeedIt) {
   ApplyExifOrientation(Expected.get(), 6);
   const QByteArray UprightBytes = ReadAll(Upright);
   Messages.clear();
-  Fr->RotatebasedonEXIFOrientation1Click();
+  Fr->Rooms().Files().RotatebasedonEXIFOrientation1Click();
   EXPECT_EQ(Messages, QStringList());
   EXPECT_LE(MaxDifference(*Expected, *DecodeStored(Six)), 6);
   EXPECT_EQ(ExifOrientationOf(Six), 1);
@@ -250,7 +251,7 @@ TEST_F(LosslessTest, DpiIsWrittenAndTheTimeKeptExactly) {
     SCOPED_TRACE(F.toStdString());
     const TFileStamp Before = SetKnownStamp(F);
     View.IO()->ParamsFromFile(F);
-    Fr->WriteFileDPI(F, 240, 120, &View);
+    Fr->Rooms().Files().WriteFileDPI(F, 240, 120, &View);
     TImgIO IO;
     IO.ParamsFromFile(F);
     EXPECT_EQ(IO.IOParams()->DPIX, 240);
@@ -260,7 +261,7 @@ TEST_F(LosslessTest, DpiIsWrittenAndTheTimeKeptExactly) {
     EXPECT_EQ(After.NSec, Before.NSec);
     // Below 10 is ignored.
     const QByteArray Bytes = ReadAll(F);
-    Fr->WriteFileDPI(F, 9, 300, &View);
+    Fr->Rooms().Files().WriteFileDPI(F, 9, 300, &View);
     EXPECT_EQ(ReadAll(F), Bytes);
   }
   EXPECT_TRUE(Messages.isEmpty());
@@ -316,7 +317,7 @@ TEST_F(LosslessTest, MetadataRemovalCountsWhatItStripped) {
   });
   // Nothing selected: the summary all the same.
   Fr->ListView->ClearSelection();
-  Fr->AskRemoveJpegMetadata();
+  Fr->Rooms().Files().AskRemoveJpegMetadata();
   EXPECT_EQ(Messages, QStringList{"\r0 file(s) processed. 0 byte(s) saved."});
 
   Select({"rich.jpg", "plain.jpg"});
@@ -324,7 +325,7 @@ TEST_F(LosslessTest, MetadataRemovalCountsWhatItStripped) {
   const qint64 OldSize = QFileInfo(Rich).size();
   const QByteArray PlainBytes = ReadAll(Plain);
   Messages.clear();
-  Fr->AskRemoveJpegMetadata();
+  Fr->Rooms().Files().AskRemoveJpegMetadata();
   const qint64 Saved = OldSize - QFileInfo(Rich).size();
   EXPECT_GT(Saved, 0);
   EXPECT_EQ(Messages, QStringList{QString("\r1 file(s) processed. %1 byte(s) saved.").arg(Saved)});

@@ -11,11 +11,14 @@
 
 #include "HistoryTestUtils.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DirMonitor.h"
 #include "platform/USBDetector.h"
 #include "platform/base/Timer.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace twtest;
 
@@ -82,20 +85,20 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
     WriteFile(D.file(N), "x");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Fr->ListView->SetCurrentRow(1, true); // b.jpg
   int Scans = 0;
-  Fr->FolderEnumerator = [&Scans](const QString &F, const TScanOptions &O) {
+  Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
     ++Scans;
     return EnumerateFolder(F, O);
-  };
+  });
   for (int I = 0; I < 1000; ++I)
     WriteFile(D.file(QStringLiteral("n%1.jpg").arg(I, 4, 10, QLatin1Char('0'))), "x");
   EXPECT_TRUE(SettleUntil([&] { return Fr->ListView->Count() == 1002; }, 10000));
   SettleUntil({}, 1200); // no further rescan follows
   EXPECT_EQ(Scans, 1);
-  EXPECT_EQ(Fr->GetFocusedFilePath(), D.file("b.jpg"));
+  EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), D.file("b.jpg"));
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({1}));
   EXPECT_EQ(ListedNames(*Fr).last(), "n0999.jpg");
 
@@ -113,8 +116,8 @@ TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
   QDir().mkpath(D.file("top/pics/old"));
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("top/pics"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.file("top/pics"));
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   QTreeWidgetItem *Node = Fr->DirTree->SelectedNode();
   ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("top/pics/"));
   Node->setExpanded(true);
@@ -127,14 +130,14 @@ TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {
   QDir(D.file("top/pics/old")).removeRecursively();
   EXPECT_TRUE(SettleUntil([&] { return ChildNames(Fr->DirTree->SelectedNode()) == QStringList({"made"}); }));
   // Through F5 (unwatched).
-  Fr->StopFolderMonitor();
+  Fr->Rooms().Nav().StopFolderMonitor();
   QDir().mkpath(D.file("top/pics/second"));
   SettleUntil({}, 100);
   ASSERT_EQ(ChildNames(Fr->DirTree->SelectedNode()), QStringList({"made"}));
   Fr->BntRefreshFolder->click();
   EXPECT_EQ(ChildNames(Fr->DirTree->SelectedNode()), QStringList({"made", "second"}));
   EXPECT_TRUE(SettleUntil([&] { return ListedNames(*Fr) == QStringList({"made", "second", "a.jpg"}); }));
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("top/pics/"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("top/pics/"));
 }
 
 TEST(Monitor, TheTreeStaysInStepWithTheList) {
@@ -143,27 +146,27 @@ TEST(Monitor, TheTreeStaysInStepWithTheList) {
   WriteFile(D.file("two/b.jpg"), "x");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.file("one"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.file("one"));
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   // A folder made after its parent was listed, opened from the list: the tree follows.
   Fr->DirTree->SelectedNode()->setExpanded(true);
-  Fr->StopFolderMonitor();
+  Fr->Rooms().Nav().StopFolderMonitor();
   QDir().mkpath(D.file("one/new"));
   Fr->RefreshCurrentFolder();
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   const int New = static_cast<int>(ListedNames(*Fr).indexOf("new"));
   ASSERT_GE(New, 0);
   Fr->ListView->SetCurrentRow(New, true);
   QTest::keyClick(Fr->ListView->ActiveView(), Qt::Key_Return);
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("one/new/"); }));
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("one/new/"); }));
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("one/new/"));
   // A folder opened without the tree (as a start file's is): F5 keeps the open folder and the
   // tree catches up.
-  Fr->OpenFolderKeepTree(D.file("two"));
+  Fr->Rooms().Nav().OpenFolderKeepTree(D.file("two"));
   ASSERT_EQ(Fr->DirTree->SelectedFolder(), D.file("one/new/"));
   Fr->BntRefreshFolder->click();
   SettleUntil({}, 300);
-  EXPECT_EQ(Fr->FCurrentFolder, D.file("two/"));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), D.file("two/"));
   EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("two/"));
 }
 
@@ -173,14 +176,14 @@ TEST(Monitor, OpenFolderDeletedOrRenamedGoesToItsParent) {
     WriteFile(D.file("top/pics/a.jpg"), "x");
     auto Win = StartedBrowser();
     TMainFrame *Fr = Win->MainFrame();
-    Fr->GoToFolder(D.file("top/pics"));
-    Fr->WaitForThumbThread();
+    Fr->Rooms().Nav().GoToFolder(D.file("top/pics"));
+    Fr->Rooms().ThumbLink().WaitForThumbThread();
     TMessageLog Messages;
     if (Rename)
       ASSERT_TRUE(QDir(D.file("top")).rename("pics", "renamed"));
     else
       ASSERT_TRUE(QDir(D.file("top/pics")).removeRecursively());
-    EXPECT_TRUE(SettleUntil([&] { return Fr->FCurrentFolder == D.file("top/"); })) << Rename;
+    EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().CurrentFolder() == D.file("top/"); })) << Rename;
     EXPECT_EQ(Messages.Shown, QStringList({QStringLiteral("Folder \"%1\" does not exist.").arg(D.file("top/pics/"))}));
     EXPECT_EQ(Fr->DirTree->SelectedFolder(), D.file("top/"));
     EXPECT_EQ(ListedNames(*Fr), Rename ? QStringList({"renamed"}) : QStringList());
@@ -208,39 +211,39 @@ TEST(Monitor, VolumesAppearUnderComputerAndAGoneOneLeavesForComputer) {
   TFakeMounts Mounts;
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  QTreeWidgetItem *Computer = Fr->ComputerNode();
+  QTreeWidgetItem *Computer = Fr->Rooms().Nav().ComputerNode();
   ASSERT_TRUE(Computer);
   Computer->setExpanded(true);
   ASSERT_EQ(ChildNames(Computer), QStringList({"File System"}));
 
   // Mounted: after 3.5 s the check lists it under Computer.
   Mounts.Roots << D.file("stick");
-  Fr->FUSBDetector->CheckMounts();
-  ASSERT_TRUE(Fr->FUSBTimer);
-  EXPECT_EQ(Fr->FUSBTimer->Interval(), 3500);
-  EXPECT_TRUE(Fr->FUSBTimer->Enabled());
-  Fr->USBTimerTimer();
+  Fr->Rooms().Nav().USBDetector()->CheckMounts();
+  ASSERT_TRUE(Fr->Rooms().Nav().USBTimer());
+  EXPECT_EQ(Fr->Rooms().Nav().USBTimer()->Interval(), 3500);
+  EXPECT_TRUE(Fr->Rooms().Nav().USBTimer()->Enabled());
+  Fr->Rooms().Nav().USBTimerTimer();
   EXPECT_EQ(ChildNames(Computer), QStringList({"File System", "stick"}));
-  EXPECT_FALSE(Fr->FUSBTimer->Enabled()); // found at once: no second look
+  EXPECT_FALSE(Fr->Rooms().Nav().USBTimer()->Enabled()); // found at once: no second look
 
   // An arrival not seen yet gets one more look 5 s later, and no third.
-  Fr->DeviceChanged(Fr->FUSBDetector, 1);
-  Fr->USBTimerTimer();
-  EXPECT_EQ(Fr->FUSBTimer->Interval(), 5000);
-  EXPECT_TRUE(Fr->FUSBTimer->Enabled());
-  Fr->USBTimerTimer();
-  EXPECT_FALSE(Fr->FUSBTimer->Enabled());
+  Fr->Rooms().Nav().DeviceChanged(Fr->Rooms().Nav().USBDetector(), 1);
+  Fr->Rooms().Nav().USBTimerTimer();
+  EXPECT_EQ(Fr->Rooms().Nav().USBTimer()->Interval(), 5000);
+  EXPECT_TRUE(Fr->Rooms().Nav().USBTimer()->Enabled());
+  Fr->Rooms().Nav().USBTimerTimer();
+  EXPECT_FALSE(Fr->Rooms().Nav().USBTimer()->Enabled());
 
   // Unmounted while a folder on it is open: Computer opens, the volume is gone from it.
-  Fr->GoToFolder(D.file("stick/DCIM"));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.file("stick/DCIM"));
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Mounts.Roots.clear();
   ASSERT_TRUE(QDir(D.file("stick")).removeRecursively());
-  Fr->FUSBDetector->CheckMounts();
-  EXPECT_EQ(Fr->FUSBTimer->Interval(), 2500);
-  Fr->USBTimerTimer();
-  EXPECT_TRUE(SettleUntil([&] { return Fr->FVirtualFolder; }));
-  EXPECT_EQ(Fr->FCurrentFolder, "*");
+  Fr->Rooms().Nav().USBDetector()->CheckMounts();
+  EXPECT_EQ(Fr->Rooms().Nav().USBTimer()->Interval(), 2500);
+  Fr->Rooms().Nav().USBTimerTimer();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Nav().VirtualFolder(); }));
+  EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), "*");
   EXPECT_EQ(Fr->DirTree->SelectedNode(), Computer);
   EXPECT_EQ(ChildNames(Computer), QStringList({"File System"}));
   EXPECT_EQ(ListedNames(*Fr), QStringList({"File System"}));

@@ -10,12 +10,18 @@
 #include <QLabel>
 
 #include "HistoryTestUtils.h"
+#include "viewer/Viewer.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "controls/FileListView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace twtest;
 
@@ -30,7 +36,7 @@ void WriteJpeg(const QString &Path, QColor Color) {
 // The names in the open folder's cache table.
 QStringList CachedNames(TMainFrame &Fr) {
   QStringList Names;
-  TMiniTable *T = Fr.ThumbCache->CacheDB;
+  TMiniTable *T = Fr.Rooms().ThumbLink().ThumbCache()->CacheDB;
   T->SetFiltered(false);
   T->SetIndexName(QString());
   TCacheRow Row;
@@ -58,8 +64,8 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   QDir(D.path()).mkdir("sub");
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"sub", "a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
   Fr->ListView->SetCurrentRow(2, true); // b.jpg
   TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
@@ -73,7 +79,7 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   WriteFile(D.file("0new.jpg"), QByteArray(10, 'z'));
   WriteFile(D.file("A.jpg"), QByteArray(10, 'z')); // another file than the gone a.jpg
   WriteFile(D.file("notes.txt"), "x");
-  EXPECT_EQ(Fr->RefreshFolderItems(D.path()), 7); // 2 removed, 3 kept, 2 added
+  EXPECT_EQ(Fr->Rooms().List().RefreshFolderItems(D.path()), 7); // 2 removed, 3 kept, 2 added
 
   // New files at the end in name order, not sorted in; the kept ones keep their records.
   EXPECT_EQ(ListedNames(*Fr), QStringList({"sub", "b.jpg", "c.jpg", "0new.jpg", "A.jpg"}));
@@ -83,21 +89,21 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   EXPECT_FALSE(C->ThumbReady);
   EXPECT_FALSE(C->HasThumbnail());
   // The focus stays on b.jpg; the counts follow.
-  EXPECT_EQ(Fr->GetFocusedFilePath(), D.file("b.jpg"));
-  EXPECT_EQ(Fr->FFileCount, 4);
-  EXPECT_EQ(Fr->FolderTotalBytes, 100 + 3000 + 10 + 10);
+  EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), D.file("b.jpg"));
+  EXPECT_EQ(Fr->GetFileCount(), 4);
+  EXPECT_EQ(Fr->Rooms().List().GetFolderTotalBytes(), 100 + 3000 + 10 + 10);
   EXPECT_EQ(Fr->FileNumberPanel->text(), "4 Files (3.04 KB)");
 
   // Nothing changed: the same records, nothing added.
-  EXPECT_GT(Fr->RefreshFolderItems(D.path()), 0);
-  EXPECT_FALSE(Fr->FItemsAdded);
+  EXPECT_GT(Fr->Rooms().List().RefreshFolderItems(D.path()), 0);
+  EXPECT_FALSE(Fr->Rooms().List().GetItemsAdded());
   // A folder that cannot be read changes nothing.
-  Fr->FolderEnumerator = [](const QString &, const TScanOptions &) {
+  Fr->Rooms().List().SetFolderEnumerator([](const QString &, const TScanOptions &) {
     TScanResult R;
     R.Error = EACCES;
     return R;
-  };
-  EXPECT_EQ(Fr->RefreshFolderItems(D.path()), 0);
+  });
+  EXPECT_EQ(Fr->Rooms().List().RefreshFolderItems(D.path()), 0);
   EXPECT_EQ(Fr->ListView->Count(), 5);
 }
 
@@ -113,10 +119,10 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
     auto Win = StartedBrowser([&](TProgramSettings &S) { S.BrowserContent = Case.Content; });
     TMainFrame *Fr = Win->MainFrame();
     const QString Folder = D.path() + '/';
-    Fr->GoToFolder(Folder);
-    Fr->WaitForThumbThread();
-    Fr->EmptyFolderCache(Folder);
-    ASSERT_TRUE(Fr->OpenFolderCache(Folder));
+    Fr->Rooms().Nav().GoToFolder(Folder);
+    Fr->Rooms().ThumbLink().WaitForThumbThread();
+    Fr->Rooms().ThumbLink().EmptyFolderCache(Folder);
+    ASSERT_TRUE(Fr->Rooms().ThumbLink().OpenFolderCache(Folder));
     const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
     const TMyMCThumbnail *B = RecordNamed(*Fr, "b.jpg");
     ASSERT_TRUE(A && B);
@@ -127,12 +133,12 @@ TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {
       R.FileSize = CacheFileSize(Size);
       return R;
     };
-    Fr->ThumbCache->AppendCacheRow(Row("a.jpg", A->FileTime, A->FileSize), "jpeg");
-    Fr->ThumbCache->AppendCacheRow(Row("b.jpg", B->FileTime, 99), "jpeg");     // changed size
-    Fr->ThumbCache->AppendCacheRow(Row("gone.jpg", 1, 1), "jpeg");               // a listed type, gone
-    Fr->ThumbCache->AppendCacheRow(Row("clip.mp4", 1, 1), "jpeg");               // a video
-    Fr->RefreshFolderItems(D.path()); // the name index of the list
-    Fr->PurgeStaleCacheRows();
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("a.jpg", A->FileTime, A->FileSize), "jpeg");
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("b.jpg", B->FileTime, 99), "jpeg");     // changed size
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("gone.jpg", 1, 1), "jpeg");               // a listed type, gone
+    Fr->Rooms().ThumbLink().ThumbCache()->AppendCacheRow(Row("clip.mp4", 1, 1), "jpeg");               // a video
+    Fr->Rooms().List().RefreshFolderItems(D.path()); // the name index of the list
+    Fr->Rooms().List().PurgeStaleCacheRows();
     EXPECT_EQ(CachedNames(*Fr), Case.Left) << Case.Content;
   }
 }
@@ -145,32 +151,32 @@ TEST(Refresh, RescanMovesTheViewerOffAVanishedFileUnlessItIsEdited) {
   auto Win = StartedBrowser([](TProgramSettings &S) { S.PreviewMinimized = false; });
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   auto Show = [&](int Row) {
     Fr->ListView->SetCurrentRow(Row, true);
-    Fr->DrawImageTimerTimer(nullptr);
+    Fr->Rooms().View().DrawImageTimerTimer(nullptr);
   };
   Show(1);
-  ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  ASSERT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
 
   // Edited, then deleted elsewhere: the image stays with its undo.
   Fr->Img.Proc()->SaveUndo(1);
   Fr->Img.Proc()->Negative();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   QFile::remove(D.file("b.jpg"));
-  Fr->RescanCurrentFolder();
-  EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
+  Fr->Rooms().List().RescanCurrentFolder();
+  EXPECT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   EXPECT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "c.jpg"}));
 
   // Unedited: the viewer moves to the item at the old place.
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   Show(1);
-  ASSERT_EQ(Fr->CurrentFile, D.file("c.jpg"));
+  ASSERT_EQ(Fr->GetCurrentFile(), D.file("c.jpg"));
   QFile::remove(D.file("c.jpg"));
-  Fr->RescanCurrentFolder();
-  EXPECT_TRUE(SettleUntil([&] { return Fr->CurrentFile == D.file("a.jpg"); }));
+  Fr->Rooms().List().RescanCurrentFolder();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->GetCurrentFile() == D.file("a.jpg"); }));
 }
 
 // Lists that change around the shown file: it keeps its image and the caption counts the new
@@ -186,26 +192,26 @@ TEST(Refresh, CaptionCountsTheRefilledList) {
   });
   TMainFrame *Fr = Win->MainFrame();
   Fr->Img.resize(100, 70);
-  Fr->GoToFolder(D.path());
-  Fr->WaitForThumbThread();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->DrawImageTimerTimer(nullptr);
-  ASSERT_EQ(Fr->CurrentFile, D.file("b.jpg"));
-  EXPECT_EQ(Fr->Info_FileName->text(), "b.jpg   [ 1 / 2 ]");
+  Fr->Rooms().View().DrawImageTimerTimer(nullptr);
+  ASSERT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
+  EXPECT_EQ(Fr->Rooms().Info().Info_FileName()->text(), "b.jpg   [ 1 / 2 ]");
 
   WriteJpeg(D.file("d.jpg"), Qt::red);
-  Fr->RescanCurrentFolder();
+  Fr->Rooms().List().RescanCurrentFolder();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 3 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 3 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
 
   Fr->BrowserContentList->setCurrentIndex(2);
-  Fr->BrowserContentListClick();
+  Fr->Rooms().Nav().BrowserContentListClick();
   ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "c.jpg", "d.jpg", "e.mpg"}));
-  EXPECT_TRUE(SettleUntil([&] { return Fr->Info_FileName->text() == "b.jpg   [ 1 / 4 ]"; }))
-      << Fr->Info_FileName->text().toStdString();
-  EXPECT_EQ(Fr->CurrentFile, D.file("b.jpg"));
-  Fr->WaitForThumbThread();
+  EXPECT_TRUE(SettleUntil([&] { return Fr->Rooms().Info().Info_FileName()->text() == "b.jpg   [ 1 / 4 ]"; }))
+      << Fr->Rooms().Info().Info_FileName()->text().toStdString();
+  EXPECT_EQ(Fr->GetCurrentFile(), D.file("b.jpg"));
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }
 
 TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
@@ -214,19 +220,19 @@ TEST(Refresh, CompletelyRefreshMakesThumbnailsAgainAndKeepsTags) {
   WriteJpeg(D.file("b.jpg"), Qt::green);
   auto Win = StartedBrowser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(D.path());
-  ASSERT_TRUE(SettleUntil([&] { return Fr->ThumbThreadDone; }));
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  ASSERT_TRUE(SettleUntil([&] { return Fr->Rooms().ThumbLink().ThumbThreadDone(); }));
   const QString Folder = D.path() + '/';
-  ASSERT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>());
+  ASSERT_EQ(Fr->Rooms().ThumbLink().GetTaggedNames(Folder), QSet<QString>());
   RecordNamed(*Fr, "a.jpg")->IsTagged = true;
 
-  Fr->RebuildFolderThumbnails();
+  Fr->Rooms().List().RebuildFolderThumbnails();
   EXPECT_TRUE(SettleUntil([&] {
     const TMyMCThumbnail *A = RecordNamed(*Fr, "a.jpg");
-    return Fr->FOpenedSerial == Fr->FPendingSerial && Fr->ThumbThreadDone && A && A->ThumbReady;
+    return Fr->Rooms().Nav().OpenedSerial() == Fr->Rooms().Nav().PendingSerial() && Fr->Rooms().ThumbLink().ThumbThreadDone() && A && A->ThumbReady;
   }));
-  Fr->WaitForThumbThread();
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
   EXPECT_TRUE(RecordNamed(*Fr, "a.jpg")->IsTagged);
   EXPECT_FALSE(RecordNamed(*Fr, "b.jpg")->IsTagged);
-  EXPECT_EQ(Fr->GetTaggedNames(Folder), QSet<QString>({"a.jpg"}));
+  EXPECT_EQ(Fr->Rooms().ThumbLink().GetTaggedNames(Folder), QSet<QString>({"a.jpg"}));
 }

@@ -8,9 +8,13 @@
 #include <QToolButton>
 
 #include "BrowserFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/ListTags.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -25,7 +29,7 @@ protected:
       if (Adjust)
         Adjust(S);
     });
-    Fr->ApplyTaggingLayout();
+    Fr->Rooms().Tags().ApplyTaggingLayout();
   }
   QStringList Tagged() const {
     QStringList Names;
@@ -36,7 +40,7 @@ protected:
   }
   // The names tagged in the folder's cache table, sorted.
   QStringList Stored(const QString &Folder = {}) {
-    QStringList Names = Fr->GetTaggedNames((Folder.isEmpty() ? Dir.path() : Folder) + "/").values();
+    QStringList Names = Fr->Rooms().ThumbLink().GetTaggedNames((Folder.isEmpty() ? Dir.path() : Folder) + "/").values();
     Names.sort();
     return Names;
   }
@@ -67,28 +71,28 @@ TEST_F(TagsTest, HotSpotGeometry) {
   };
   for (const auto &C : Cases) {
     Settings().EasyTag = false;
-    EXPECT_EQ(Fr->TagHotspotItemAt(C.P), C.Plain ? A : -1) << C.P.x() - L << "," << B - C.P.y();
+    EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(C.P), C.Plain ? A : -1) << C.P.x() - L << "," << B - C.P.y();
     Settings().EasyTag = true;
-    EXPECT_EQ(Fr->TagHotspotItemAt(C.P), C.Easy ? A : -1) << C.P.x() - L << "," << B - C.P.y();
+    EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(C.P), C.Easy ? A : -1) << C.P.x() - L << "," << B - C.P.y();
   }
   Settings().EasyTag = false;
   // Folders have none; neither has a file whose thumbnail is not made yet, nor any item with
   // tagging off, in another view or at size 60.
   const QRect F = Inner(RowOf("sub"));
-  EXPECT_EQ(Fr->TagHotspotItemAt(QPoint(F.left() + 2, F.bottom() - 2)), -1);
+  EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(QPoint(F.left() + 2, F.bottom() - 2)), -1);
   const QPoint Spot(L + 2, B - 2);
   Fr->ListView->Model()->Record(A)->ThumbReady = false;
-  EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
+  EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(Spot), -1);
   Fr->ListView->Model()->Record(A)->ThumbReady = true;
   Settings().EnableImageTagging = false;
-  EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
+  EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(Spot), -1);
   Settings().EnableImageTagging = true;
-  Fr->ThumbnailWidth = 60;
-  EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
-  EXPECT_FALSE(Fr->ToggleTagUnderCursor(true, Fr->ListView->ActiveView()->viewport()->mapToGlobal(Spot)));
-  Fr->ThumbnailWidth = 120;
-  Fr->DetailsButtonClick();
-  EXPECT_EQ(Fr->TagHotspotItemAt(Spot), -1);
+  Fr->Rooms().List().SetThumbnailDimensions(60, Fr->Rooms().List().GetThumbnailHeight());
+  EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(Spot), -1);
+  EXPECT_FALSE(Fr->Rooms().Tags().ToggleTagUnderCursor(true, Fr->ListView->ActiveView()->viewport()->mapToGlobal(Spot)));
+  Fr->Rooms().List().SetThumbnailDimensions(120, Fr->Rooms().List().GetThumbnailHeight());
+  Fr->Rooms().List().DetailsButtonClick();
+  EXPECT_EQ(Fr->Rooms().Tags().TagHotspotItemAt(Spot), -1);
 }
 
 TEST_F(TagsTest, HotSpotPressTogglesTheMarkAndKeepsTheSelection) {
@@ -99,13 +103,13 @@ TEST_F(TagsTest, HotSpotPressTogglesTheMarkAndKeepsTheSelection) {
   const QRect R = Inner(RowOf("a.png"));
   const QPoint Box =
       Fr->ListView->ActiveView()->viewport()->mapToGlobal(QPoint(R.left() + 8, R.bottom() - 8));
-  EXPECT_TRUE(Fr->ToggleTagUnderCursor(true, Box));
-  EXPECT_TRUE(Fr->ToggleTagUnderCursor(false, Box)); // the release only answers
+  EXPECT_TRUE(Fr->Rooms().Tags().ToggleTagUnderCursor(true, Box));
+  EXPECT_TRUE(Fr->Rooms().Tags().ToggleTagUnderCursor(false, Box)); // the release only answers
   EXPECT_EQ(Tagged(), QStringList({"a.png"}));
   EXPECT_EQ(Stored(), QStringList({"a.png"}));
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("b.png")}));
   EXPECT_EQ(Fr->TaggedNumberPanel->text(), "1 Tagged");
-  EXPECT_FALSE(Fr->ToggleTagUnderCursor(
+  EXPECT_FALSE(Fr->Rooms().Tags().ToggleTagUnderCursor(
       true, Fr->ListView->ActiveView()->viewport()->mapToGlobal(QPoint(R.left() + 60, R.top() + 10))));
   EXPECT_EQ(Tagged(), QStringList({"a.png"}));
 }
@@ -118,32 +122,32 @@ TEST_F(TagsTest, CommandsGoStraightToTheTableOnceTheThreadIsDone) {
   Fr->ToggleTagAt(RowOf("a.png"));
   // Mixed marks: all tagged, then all untagged; folders take no mark.
   Select({"sub", "a.png", "b.png"});
-  Fr->TagUntagSelected();
+  Fr->Rooms().Tags().TagUntagSelected();
   EXPECT_EQ(Tagged(), QStringList({"a.png", "b.png"}));
   EXPECT_EQ(Stored(), QStringList({"a.png", "b.png"}));
-  EXPECT_EQ(Fr->FTaggedCount, 2);
-  Fr->TagUntagSelected();
+  EXPECT_EQ(Fr->Rooms().Tags().TaggedCount(), 2);
+  Fr->Rooms().Tags().TagUntagSelected();
   EXPECT_TRUE(Tagged().isEmpty());
   EXPECT_TRUE(Stored().isEmpty());
 
   Select({"a.png", "c.png"});
-  Fr->TagUntagSelected();
-  Fr->SelectTagged(false);
+  Fr->Rooms().Tags().TagUntagSelected();
+  Fr->Rooms().Tags().SelectTagged(false);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("b.png")}));
-  Fr->SelectTagged(true);
+  Fr->Rooms().Tags().SelectTagged(true);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("a.png"), RowOf("c.png")}));
-  Fr->UntagAll();
+  Fr->Rooms().Tags().UntagAll();
   EXPECT_TRUE(Stored().isEmpty());
   EXPECT_EQ(Fr->TaggedNumberPanel->text(), "0 Tagged");
-  EXPECT_FALSE(Fr->FTagsDirty);
+  EXPECT_FALSE(Fr->Rooms().Tags().TagsDirty());
 
   // A file without its thumbnail stops the commands with S08.
   Fr->ToggleTagAt(RowOf("a.png"));
   Fr->ListView->Model()->Record(RowOf("c.png"))->ThumbReady = false;
   Messages.clear();
-  Fr->UntagAll();
+  Fr->Rooms().Tags().UntagAll();
   Select({"c.png"});
-  Fr->TagUntagSelected();
+  Fr->Rooms().Tags().TagUntagSelected();
   EXPECT_EQ(Messages.size(), 2);
   EXPECT_EQ(Stored(), QStringList({"a.png"}));
 }
@@ -155,15 +159,15 @@ TEST_F(TagsTest, WithTaggingOffNoMarkChangesAndTheControlsHide) {
   Fr->ToggleTagAt(RowOf("a.png"));
   EXPECT_TRUE(Fr->BntTag->isVisibleTo(Fr));
   Settings().EnableImageTagging = false;
-  Fr->ApplyTaggingLayout();
+  Fr->Rooms().Tags().ApplyTaggingLayout();
   EXPECT_FALSE(Fr->BntTag->isVisibleTo(Fr));
   EXPECT_FALSE(Fr->TaggedNumberPanel->isVisibleTo(Fr));
   Select({"a.png", "b.png"});
-  Fr->TagUntagSelected();
-  Fr->UntagAll();
+  Fr->Rooms().Tags().TagUntagSelected();
+  Fr->Rooms().Tags().UntagAll();
   EXPECT_EQ(Stored(), QStringList({"a.png"}));
   // Selecting by the marks held in memory still works.
-  Fr->SelectTagged(true);
+  Fr->Rooms().Tags().SelectTagged(true);
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("a.png")}));
 }
 
@@ -175,27 +179,27 @@ TEST_F(TagsTest, MarksWhileTheThreadWorksWaitAndReachTheirOwnTable) {
   Open(Other.path());
   Open();
   // As while the thread still works: the mark stays in memory.
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->ToggleTagAt(RowOf("b.png"));
   EXPECT_EQ(Tagged(), QStringList({"b.png"}));
-  EXPECT_TRUE(Fr->FTagsDirty);
+  EXPECT_TRUE(Fr->Rooms().Tags().TagsDirty());
   EXPECT_TRUE(Stored().isEmpty());
-  Fr->SaveTagsToCache(); // the thread has not finished: nothing yet
+  Fr->Rooms().Tags().SaveTagsToCache(); // the thread has not finished: nothing yet
   EXPECT_TRUE(Stored().isEmpty());
   // The first housekeeping tick after the thread writes it.
-  Fr->ThumbThreadDone = true;
-  Fr->SaveTagsToCache();
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(true);
+  Fr->Rooms().Tags().SaveTagsToCache();
   EXPECT_EQ(Stored(), QStringList({"b.png"}));
-  EXPECT_FALSE(Fr->FTagsDirty);
+  EXPECT_FALSE(Fr->Rooms().Tags().TagsDirty());
 
   // A pending mark is written before another folder replaces the list, into its own table.
-  Fr->ThumbThreadDone = false;
+  Fr->Rooms().ThumbLink().SetThumbThreadDone(false);
   Fr->ToggleTagAt(RowOf("a.png"));
   Open(Other.path());
   EXPECT_EQ(Stored(), QStringList({"a.png", "b.png"}));
   EXPECT_TRUE(Stored(Other.path()).isEmpty());
   EXPECT_TRUE(Tagged().isEmpty());
-  EXPECT_FALSE(Fr->FTagsDirty);
+  EXPECT_FALSE(Fr->Rooms().Tags().TagsDirty());
 }
 
 TEST_F(TagsTest, TagsSurviveEmptyingTheCacheTable) {
@@ -203,16 +207,16 @@ TEST_F(TagsTest, TagsSurviveEmptyingTheCacheTable) {
   StartTagging();
   Open();
   Select({"a.png", "c.png"});
-  Fr->TagUntagSelected();
+  Fr->Rooms().Tags().TagUntagSelected();
   // "Completely Refresh": the table is emptied and the folder opened again.
-  Fr->KeepTagsPending(Dir.path());
-  Fr->EmptyFolderCache(Dir.path() + "/");
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Tags().KeepTagsPending(Dir.path());
+  Fr->Rooms().ThumbLink().EmptyFolderCache(Dir.path() + "/");
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Tagged(), QStringList({"a.png", "c.png"}));
   WaitForThread();
-  Fr->SaveTagsToCache();
+  Fr->Rooms().Tags().SaveTagsToCache();
   EXPECT_EQ(Stored(), QStringList({"a.png", "c.png"}));
-  Fr->GoToFolder(Dir.path());
+  Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Tagged(), QStringList({"a.png", "c.png"}));
 }
 
@@ -222,22 +226,22 @@ TEST_F(TagsTest, TaggedOnlyViewListsExactNamesAndCounts) {
   StartTagging();
   Open();
   Select({"a.png"});
-  Fr->TagUntagSelected();
+  Fr->Rooms().Tags().TagUntagSelected();
   Fr->BntTag->click();
-  EXPECT_TRUE(Fr->FTaggedOnly);
+  EXPECT_TRUE(Fr->Rooms().List().GetTaggedOnly());
   EXPECT_TRUE(Fr->BntTag->isChecked());
   EXPECT_EQ(Listed(), QStringList({"a.png"}));
   WaitForThread();
-  Fr->UpdateTaggedCountPanel();
+  Fr->Rooms().Tags().UpdateTaggedCountPanel();
   EXPECT_EQ(Fr->TaggedNumberPanel->text(), "1 Tagged");
   Fr->BntTag->click();
-  EXPECT_FALSE(Fr->FTaggedOnly);
+  EXPECT_FALSE(Fr->Rooms().List().GetTaggedOnly());
   EXPECT_EQ(Listed().size(), 4);
   // Opening another folder leaves the mode.
   Fr->BntTag->click();
   TempDir Other;
   Open(Other.path());
-  EXPECT_FALSE(Fr->FTaggedOnly);
+  EXPECT_FALSE(Fr->Rooms().List().GetTaggedOnly());
   EXPECT_FALSE(Fr->BntTag->isChecked());
 }
 
@@ -249,6 +253,6 @@ TEST_F(TagsTest, ClickedThumbnailsAreTheSelectionTheCommandsTag) {
   QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, Inner(RowOf("a.png")).center());
   QTest::mouseClick(Port, Qt::LeftButton, Qt::ControlModifier, Inner(RowOf("c.png")).center());
   EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({RowOf("a.png"), RowOf("c.png")}));
-  Fr->TagUntagSelected();
+  Fr->Rooms().Tags().TagUntagSelected();
   EXPECT_EQ(Tagged(), QStringList({"a.png", "c.png"}));
 }

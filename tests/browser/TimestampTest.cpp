@@ -11,6 +11,7 @@
 
 #include "BrowserFixture.h"
 #include "LosslessFixture.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
 
@@ -50,7 +51,7 @@ protected:
       Drive(*T);
       T->BntOK->click();
     });
-    Fr->ChangeTimestamp1Click();
+    Fr->Rooms().Files().ChangeTimestamp1Click();
   }
 };
 

@@ -9,11 +9,13 @@
 #include <QMimeData>
 
 #include "BrowserInputFixture.h"
+#include "browser/FileCommands.h"
 #include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DropTarget.h"
 #include "platform/FileListMime.h"
+#include "browser/FolderNav.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -52,9 +54,9 @@ TEST(TreeDrop, MovesOnTheSameDiskByDefaultAndCopiesFoldersInTheBackground) {
   const QString Dest = Root.file("dest");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Dest);
-  ASSERT_EQ(Fr->FCurrentFolder, Dest + '/');
-  ASSERT_TRUE(Fr->DirTreeDropTarget);
+  Fr->Rooms().Nav().GoToFolder(Dest);
+  ASSERT_EQ(Fr->Rooms().Nav().CurrentFolder(), Dest + '/');
+  ASSERT_TRUE(Fr->Rooms().Files().DirTreeDropTarget());
   ASSERT_EQ(Fr->Settings().DragBehavior, 0);
 
   QMimeData Data;
@@ -88,7 +90,7 @@ TEST(TreeDrop, TheSettingAndTheKeysChooseMoveOrCopy) {
   const QString Dest = Root.file("dest");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
   int N = 0;
   for (const TCase &C : Cases) {
     const QString Name = QStringLiteral("f%1.png").arg(N++);
@@ -121,7 +123,7 @@ TEST(TreeDrop, RefusedOutsideAFolderAndForNonLocalData) {
   WriteFile(Src.file("a.jpg"), "a");
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
-  Fr->GoToFolder(Root.path());
+  Fr->Rooms().Nav().GoToFolder(Root.path());
 
   QMimeData Remote;
   Remote.setData(UriListMime, "http://example.com/x.jpg\r\n");
@@ -137,11 +139,11 @@ TEST(TreeDrop, RefusedOutsideAFolderAndForNonLocalData) {
   ASSERT_TRUE(Computer);
   Fr->DirTree->scrollToItem(Computer);
   int Effect = DROPEFFECT_COPY;
-  Fr->DirTreeDragOver(Fr->DirTree->visualItemRect(Computer).center(), Effect);
+  Fr->Rooms().Files().DirTreeDragOver(Fr->DirTree->visualItemRect(Computer).center(), Effect);
   EXPECT_EQ(Effect & ~DROPEFFECT_SCROLL, DROPEFFECT_NONE);
   Effect = DROPEFFECT_COPY;
-  Fr->DirTreeDropTarget->Files = {Src.file("a.jpg")};
-  Fr->DirTreeDrop(Fr->DirTree->visualItemRect(Computer).center(), Effect);
+  Fr->Rooms().Files().DirTreeDropTarget()->Files = {Src.file("a.jpg")};
+  Fr->Rooms().Files().DirTreeDrop(Fr->DirTree->visualItemRect(Computer).center(), Effect);
   EXPECT_EQ(Effect, DROPEFFECT_NONE);
   Settle(50);
   EXPECT_FALSE(QFile::exists(Root.file("a.jpg")));

@@ -7,11 +7,13 @@
 #include <QFile>
 
 #include "BrowserFixture.h"
+#include "viewer/Viewer.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/DesktopBackend.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace browsertest;
 
@@ -40,7 +42,7 @@ protected:
     TBrowserTest::SetUp();
     SetDesktopBackend(std::make_unique<TFakeDesktop>(&Calls));
     Start();
-    Fr->MonitorSizeProvider = [] { return QSize(1280, 1024); };
+    Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(1280, 1024); };
   }
   void TearDown() override {
     TBrowserTest::TearDown();
@@ -126,7 +128,7 @@ TEST_F(WallpaperTest, CoverTakesThePartSeen) {
 TEST_F(WallpaperTest, ClearingKeepsTheFile) {
   MakeSource(100, 80);
   ASSERT_TRUE(Fr->MakeWallpaperCentered(&Source, &Scratch));
-  Fr->Context_ClearClick();
+  Fr->Rooms().Tools().Context_ClearClick();
   ASSERT_EQ(Calls.size(), 2u);
   EXPECT_TRUE(Calls[1].FileName.isEmpty());
   EXPECT_FALSE(Calls[1].Tile);

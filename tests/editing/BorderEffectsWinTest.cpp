@@ -14,6 +14,7 @@
 #include "app/SettingsWindow.h"
 #include "batch/BatchConvert.h"
 #include "editing/BorderEffectsWin.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace editdialogtest;
 
@@ -192,10 +193,10 @@ TEST_F(BorderEffectsWinTest, CancelStoresNothingAndTheKeptBatchWindowKeepsTheNew
 
 TEST_F(BorderEffectsWinTest, PreviewShowsTheEffectOnTheSampleAndFollowsTheGroups) {
   ShowPattern(30, 20);
-  Fr->SampleJPEGImage1 = QImage(160, 120, QImage::Format_RGB32);
-  Fr->SampleJPEGImage1.fill(Qt::black);
-  Fr->SampleJPEGImage2 = QImage(160, 120, QImage::Format_RGB32);
-  Fr->SampleJPEGImage2.fill(QColor(10, 200, 30));
+  QImage Sample1(160, 120, QImage::Format_RGB32), Sample2(160, 120, QImage::Format_RGB32);
+  Sample1.fill(Qt::black);
+  Sample2.fill(QColor(10, 200, 30));
+  Fr->Rooms().Tools().SetSampleJPEGImages(Sample1, Sample2);
   Fr->Settings().ResizerSettings3.clear();
   TBorderEffectsWin D(*Fr, nullptr);
   D.BntReset2Click();

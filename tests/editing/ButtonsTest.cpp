@@ -3,6 +3,7 @@
 
 #include "UndoFixture.h"
 #include "viewer/FullScreenRoom.h"
+#include "editing/Editing.h"
 
 namespace undotest {
 
@@ -27,7 +28,7 @@ TEST_F(ButtonsTest, GoFullScreenTimerWaitsOutModalWindowsAndItsOwnRun) {
     Fr->GoFullScreenTimer->SetTag(C.Tag);
     Fr->GoFullScreenTimer->SetInterval(30);
     Fr->GoFullScreenTimer->SetEnabled(true);
-    Fr->GoFullScreenTimerTimer();
+    Fr->Rooms().Editing().GoFullScreenTimerTimer();
     EXPECT_FALSE(Fr->GoFullScreenTimer->Enabled()) << C.What;
     EXPECT_EQ(Fr->IsFullScreen(), C.Enters) << C.What;
     EXPECT_EQ(Fr->GoFullScreenTimer->Tag(), C.Tag) << C.What;
@@ -56,10 +57,10 @@ TEST_F(ButtonsTest, LeavingFullScreenReturnsToTheBrowserOrEndsAsAsked) {
     Win->FReturnFromFullScreen = C.Before;
     if (C.Close) {
       Fr->Rooms().Full().ToggleFullScreen();
-      Fr->BntImageExitClick();
+      Fr->Rooms().Editing().BntImageExitClick();
       EXPECT_FALSE(Fr->IsFullScreen()) << C.What;
     } else {
-      Fr->FullScreenMenu1Click();
+      Fr->Rooms().Editing().FullScreenMenu1Click();
       EXPECT_TRUE(Fr->IsFullScreen()) << C.What;
     }
     EXPECT_EQ(Win->FReturnFromFullScreen, C.After) << C.What;

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "BoardSelection.h"
+#include "viewer/Viewer.h"
 #include "DialogAnswer.h"
 #include "LosslessFixture.h"
 #include "ViewerFixture.h"
@@ -32,6 +33,7 @@
 #include "imagecore/PxSaveStream.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 using namespace editingtest;
@@ -72,7 +74,7 @@ protected:
       Opened = true;
       Body(*Board);
     });
-    Fr->CropSelecting2Click();
+    Fr->Rooms().Editing().CropSelecting2Click();
     EXPECT_TRUE(Opened);
   }
   bool Opened = false;
@@ -84,7 +86,7 @@ protected:
 TEST_F(CropBoardTest, PrintSizeEntriesSelectTheLargestRegionAndShowItsQuality) {
   StartOn("a.png", 1800, 1200, "6x4 inch");
   WithBoard([&](TCropBoard &B) {
-    EXPECT_TRUE(Fr->ModalToolOpen && Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->Rooms().Editing().ModalToolOpen() && Fr->Rooms().View().GetNoReducedLoading());
     EXPECT_EQ(B.BaseCaption, "Crop Board  -  a.png  (1800 x 1200 = 2.16MP)  ");
     EXPECT_EQ(SelOf(*B.ImgView1), "0,0 1800x1200");
     EXPECT_EQ(B.DPIValue->text(), "300 (High Print Quality)");
@@ -286,20 +288,20 @@ TEST_F(CropBoardTest, NextCarriesAFreeHandSelectionAndAutoAdvanceStopsAtTheEnd) 
   MakeImage(Dir.file("b.png"), 100, 200);
   StartOn("a.png", 200, 100);
   OpenFolder();
-  ASSERT_TRUE(Fr->SelectAndShowFile(Dir.file("a.png")));
+  ASSERT_TRUE(Fr->Rooms().View().SelectAndShowFile(Dir.file("a.png")));
   Settings().CropBoardAutoLoad = true;
   WithBoard([&](TCropBoard &B) {
     B.ImgView1->Select(50, 25, 150, 75); // 100 x 50 in the middle
     int Key = VK_NEXT;
     B.ImgView1KeyDown(Key, {});
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
     EXPECT_EQ(SizeOf(*B.ImgView1), "100x200");
     EXPECT_EQ(SelOf(*B.ImgView1), "0,75 100x50");
     // Saved on the last image: the board stays there.
     TDialogAnswer Answer(Dir.file("b_cr.png"));
     B.BntSaveAsClick();
     EXPECT_TRUE(QFile::exists(Dir.file("b_cr.png")));
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   });
 }
 
@@ -307,14 +309,14 @@ TEST_F(CropBoardTest, UnsavedChangesHideTheSteppingButtons) {
   MakeImage(Dir.file("b.png"), 100, 200);
   StartOn("a.png", 200, 100);
   OpenFolder();
-  ASSERT_TRUE(Fr->SelectAndShowFile(Dir.file("a.png")));
+  ASSERT_TRUE(Fr->Rooms().View().SelectAndShowFile(Dir.file("a.png")));
   Fr->Img.Proc()->Negative();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   WithBoard([&](TCropBoard &B) {
     EXPECT_TRUE(B.BntNext->isHidden() && B.BntPrev->isHidden());
     int Key = VK_NEXT;
     B.ImgView1KeyDown(Key, {});
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
   });
 }
 

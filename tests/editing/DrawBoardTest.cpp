@@ -32,6 +32,7 @@
 #include "platform/OpacitySlider.h"
 #include "platform/base/Stream.h"
 #include "platform/base/VirtualKeys.h"
+#include "editing/Editing.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
       Act(*B);
       return B->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
     });
-    Fr->OpenDrawBoard();
+    Fr->Rooms().Editing().OpenDrawBoard();
     SetModalFormHook(nullptr);
   }
   // A board made directly on the viewer's image.
@@ -99,7 +100,7 @@ protected:
   }
   QStringList Keys() {
     QStringList L;
-    for (const auto &K : Fr->KeptObjectStreams)
+    for (const auto &K : Fr->GetKeptObjectStreams())
       L << K.first;
     return L;
   }
@@ -538,7 +539,7 @@ TEST_F(DrawBoardTest, ReopeningBringsTheObjectsBack) {
   });
   const QString Key1 = Proc()->GetUndoCaption(0);
   ASSERT_EQ(Keys(), QStringList{Key1});
-  const QByteArray Kept = Bytes(Fr->KeptObjectStreams[Key1].get());
+  const QByteArray Kept = Bytes(Fr->GetKeptObjectStreams()[Key1].get());
   const QByteArray Merged = Bytes(Fr->Img.PxBitmap());
   ASSERT_NE(Merged, Plain);
 
@@ -562,10 +563,10 @@ TEST_F(DrawBoardTest, ReopeningBringsTheObjectsBack) {
     EXPECT_EQ(Kept2, Expected);
   };
   Reopen(true);
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Bytes(Fr->Img.PxBitmap()), Plain);
   Reopen(false);
-  Fr->ImageRedoClick();
+  Fr->Rooms().Editing().ImageRedoClick();
   EXPECT_EQ(Bytes(Fr->Img.PxBitmap()), Merged);
   Reopen(true);
 
@@ -579,12 +580,12 @@ TEST_F(DrawBoardTest, ReopeningBringsTheObjectsBack) {
   const QString Key2 = Proc()->GetUndoCaption(0);
   EXPECT_NE(Key2, Key1);
   EXPECT_EQ(Keys(), QStringList{Key2});
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Bytes(Fr->Img.PxBitmap()), Plain);
-  Fr->ImageRedoClick();
+  Fr->Rooms().Editing().ImageRedoClick();
 
   // After another command the board opens fresh.
-  Fr->RotateLeft1Click();
+  Fr->Rooms().Editing().RotateLeft1Click();
   ASSERT_EQ(Proc()->UndoCount(), 2);
   Reopen(false);
 }

@@ -22,6 +22,7 @@
 #include "editing/DrawBoard.h"
 #include "editing/TextOptionsWin.h"
 #include "platform/ModalForm.h"
+#include "editing/Editing.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
       });
       return B->exec() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
     });
-    Fr->OpenDrawBoard();
+    Fr->Rooms().Editing().OpenDrawBoard();
     SetModalFormHook(nullptr);
   }
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "OpsFixture.h"
+#include "viewer/Viewer.h"
 #include "controls/ImgView.h"
 #include "editing/EditDialog.h"
 #include "imagecore/ImgProc.h"
@@ -65,7 +66,7 @@ protected:
   void SetUp() override {
     OpsTest::SetUp();
     Start([](TProgramSettings &S) { S.FullBKColor = RGB(0, 0, 0); });
-    Fr->MonitorSizeProvider = [] { return QSize(1024, 700); };
+    Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(1024, 700); };
     Fr->Img.Proc()->SetUndoLimit(10);
   }
   TViewerState State() {

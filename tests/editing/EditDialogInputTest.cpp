@@ -13,9 +13,11 @@
 #include <QTimer>
 
 #include "EditDialogFixture.h"
+#include "ViewerProbe.h"
 #include "ModalScript.h"
 #include "platform/ModalForm.h"
 #include "platform/SkinSlider.h"
+#include "editing/Editing.h"
 
 using namespace editdialogtest;
 
@@ -64,7 +66,7 @@ protected:
 
 TEST_F(EditDialogInputTest, EnhanceColorsKeepsItsControlsInPlaceWhenAResetButtonAppears) {
   ShowPattern(60, 40);
-  RunModal([this] { Fr->EnhanceColors1Click(); },
+  RunModal([this] { Fr->Rooms().Editing().EnhanceColors1Click(); },
            [](QDialog &D) {
              const char *Watched[] = {"BEdit", "RedSlider", "RedEdit", "HSlider",
                                       "SEdit", "BntOK",     "BntReset"};
@@ -83,7 +85,7 @@ TEST_F(EditDialogInputTest, EnhanceColorsKeepsItsControlsInPlaceWhenAResetButton
 
 TEST_F(EditDialogInputTest, TypedValuesAreKeptOrTakeTheEndOfTheRange) {
   ShowPattern(60, 40);
-  RunModal([this] { Fr->SharpenBlur1Click(); },
+  RunModal([this] { Fr->Rooms().Editing().SharpenBlur1Click(); },
            [](QDialog &D) {
              auto *E = D.findChild<QDoubleSpinBox *>("BEdit");
              Type(D, "BEdit", "15");
@@ -99,7 +101,7 @@ TEST_F(EditDialogInputTest, TypedValuesAreKeptOrTakeTheEndOfTheRange) {
 
 TEST_F(EditDialogInputTest, ResizeShowsThePercentOfATypedWidth) {
   ShowPattern(4032, 12);
-  RunModal([this] { Fr->ImageResize1Click(); },
+  RunModal([this] { Fr->Rooms().Editing().ImageResize1Click(); },
            [](QDialog &D) {
              Type(D, "PixelWidth", "2000");
              EXPECT_EQ(D.findChild<QDoubleSpinBox *>("PercentWidth")->text(), "49.60%");
@@ -117,8 +119,8 @@ TEST_F(EditDialogInputTest, LensWithItsDefaultsShowsOnlyWhatLiesUnderIt) {
   Fr->Img.PxBitmap()->Assign(B.get());
   Fr->Img.Proc()->ClearUndo();
   Fr->Img.Update();
-  Fr->EditableImageShown = true;
-  RunModal([this] { Fr->Lens2Click(); }, [](QDialog &D) {
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
+  RunModal([this] { Fr->Rooms().Editing().Lens2Click(); }, [](QDialog &D) {
     QTest::mouseClick(D.findChild<QPushButton *>("BntOK"), Qt::LeftButton);
     // The lens is drawn on a worker; the dialog closes when the result is in.
     QElapsedTimer Clock;

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "EditDialogFixture.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
 #include "app/SettingsWindow.h"
 #include "controls/ImgView.h"
@@ -28,6 +29,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxPixelOps.h"
 #include "platform/SkinSlider.h"
+#include "viewer/InfoPanel.h"
 
 using namespace opstest;
 using namespace editdialogtest;
@@ -349,7 +351,7 @@ TEST_F(EditDialogTest, ColourValuesGammaAndKeptSettings) {
   EXPECT_EQ(S.LastGamma, 1000);
 
   // An 800-pixel monitor: the compact layout without the tip.
-  Fr->MonitorSizeProvider = [] { return QSize(800, 600); };
+  Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(800, 600); };
   TEnhanceColors D(*Fr, nullptr);
   EXPECT_TRUE(D.Compact());
   EXPECT_FALSE(D.TipLabel->isVisibleTo(&D));
@@ -476,13 +478,13 @@ TEST_F(EditDialogTest, RotateLinesAndTheHeldPreviewInTheViewer) {
   EXPECT_TRUE(D.isVisible());
   EXPECT_TRUE(!D.mask().isEmpty() && !D.mask().intersects(D.rect()));
   EXPECT_EQ(Fr->Img.Tag, TMainFrame::GuideLinesTag);
-  EXPECT_NEAR(Fr->GuideX, 0.25, 0.05);
-  EXPECT_NEAR(Fr->GuideY, 0, 0.05);
+  EXPECT_NEAR(Fr->Rooms().Info().GuideX(), 0.25, 0.05);
+  EXPECT_NEAR(Fr->Rooms().Info().GuideY(), 0, 0.05);
   EXPECT_NE(Size(), "60x40");
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1); // nothing pushed: the original stays in the dialog
   Fr->Img.resize(200, 150);
   const QImage Shot = Fr->Img.grab().toImage();
-  const int GX = Fr->Img.BmpToScrX(int(std::lrint(Bitmap()->GetWidth() * Fr->GuideX)));
+  const int GX = Fr->Img.BmpToScrX(int(std::lrint(Bitmap()->GetWidth() * Fr->Rooms().Info().GuideX())));
   int Light = 0;
   for (int Y = 0; Y < Shot.height(); ++Y)
     Light += qGray(Shot.pixel(GX, Y)) >= 190;

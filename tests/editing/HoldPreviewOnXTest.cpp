@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "EditDialogFixture.h"
+#include "editing/Editing.h"
 
 using namespace editdialogtest;
 
@@ -174,13 +175,13 @@ TEST_F(HoldPreviewOnX, ReleasingTheButtonBringsTheDialogBackAndOkApplies) {
   if (QGuiApplication::platformName() != u"xcb")
     GTEST_SKIP() << "needs an X server";
   ShowPattern(60, 40);
-  HoldThenOk([this] { Fr->ImageRotate1Click(); }, QStringLiteral("Angle90"));
+  HoldThenOk([this] { Fr->Rooms().Editing().ImageRotate1Click(); }, QStringLiteral("Angle90"));
   EXPECT_EQ(Size(), "40x60");
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
 
   ShowPattern(60, 40);
   const QByteArray Before = PixelsOf(Bitmap());
-  HoldThenOk([this] { Fr->Lens2Click(); }, {});
+  HoldThenOk([this] { Fr->Rooms().Editing().Lens2Click(); }, {});
   EXPECT_NE(PixelsOf(Bitmap()), Before);
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "EditingWindow.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -70,7 +71,7 @@ protected:
     Fr->Img.Proc()->ClearUndo();
     Fr->Img.Proc()->ClearRedo();
     Fr->Img.Update();
-    Fr->EditableImageShown = true;
+    TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
   }
   TPxBitmap *Bitmap() { return Fr->Img.PxBitmap(); }
   TPxPixelBGR24 Pixel(int X, int Y) { return Bitmap()->GetPixelAsRGB(X, Y); }

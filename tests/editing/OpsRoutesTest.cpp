@@ -11,6 +11,8 @@
 #include "platform/Clipboard.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/ViewerInput.h"
+#include "browser/ListInput.h"
+#include "editing/Editing.h"
 
 using namespace opstest;
 
@@ -87,29 +89,29 @@ const TShiftState CtrlShift = ssCtrl | ssShift;
 
 TEST_F(OpsRoutesTest, MenuItemsReachTheirCommands) {
   const std::pair<const char *, std::function<void(TMainFrame &)>> Items[] = {
-      {"Copy1", [](TMainFrame &F) { F.CopyBitmap1Click(); }},
-      {"Paste1", [](TMainFrame &F) { F.Paste2Click(); }},
-      {"RotateLeft1", [](TMainFrame &F) { F.RotateLeft1Click(); }},
-      {"RotateRight1", [](TMainFrame &F) { F.RotateRight1Click(); }},
-      {"FlipHorizontal1", [](TMainFrame &F) { F.FlipHorizontal1Click(); }},
-      {"FlipVertical1", [](TMainFrame &F) { F.FlipVertical1Click(); }},
-      {"N256Colors8bit1", [](TMainFrame &F) { F.ReduceColors(256); }},
-      {"N16Colors4bit1", [](TMainFrame &F) { F.ReduceColors(16); }},
-      {"N2Color21bit1", [](TMainFrame &F) { F.ReduceColors(2); }},
-      {"CountColors1", [](TMainFrame &F) { F.CountColors1Click(); }},
-      {"GrayScale1", [](TMainFrame &F) { F.GrayScale1Click(); }},
-      {"Sepia1", [](TMainFrame &F) { F.Sepia1Click(); }},
-      {"Negative1", [](TMainFrame &F) { F.Nagetive1Click(); }},
-      {"ObscureBlur1", [](TMainFrame &F) { F.ObscureBlur1Click(); }},
-      {"EdgeDetect1", [](TMainFrame &F) { F.EdgeDetect1Click(); }},
-      {"None1", [](TMainFrame &F) { F.ClearSelection1Click(); }},
-      {"InvertSelection1", [](TMainFrame &F) { F.InvertSelection1Click(); }},
-      {"ZoomtoWindow1", [](TMainFrame &F) { F.ZoomIn2Click(); }},
-      {"Copy2", [](TMainFrame &F) { F.CopytoClip1Click(); }},
-      {"Cut1", [](TMainFrame &F) { F.CuttoClipboard1Click(); }},
-      {"Paste2", [](TMainFrame &F) { F.Paste1Click(); }},
-      {"Crop1", [](TMainFrame &F) { F.Crop1Click(); }},
-      {"Delete1", [](TMainFrame &F) { F.Delete1Click(); }},
+      {"Copy1", [](TMainFrame &F) { F.Rooms().Editing().CopyBitmap1Click(); }},
+      {"Paste1", [](TMainFrame &F) { F.Rooms().Editing().Paste2Click(); }},
+      {"RotateLeft1", [](TMainFrame &F) { F.Rooms().Editing().RotateLeft1Click(); }},
+      {"RotateRight1", [](TMainFrame &F) { F.Rooms().Editing().RotateRight1Click(); }},
+      {"FlipHorizontal1", [](TMainFrame &F) { F.Rooms().Editing().FlipHorizontal1Click(); }},
+      {"FlipVertical1", [](TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }},
+      {"N256Colors8bit1", [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
+      {"N16Colors4bit1", [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(16); }},
+      {"N2Color21bit1", [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(2); }},
+      {"CountColors1", [](TMainFrame &F) { F.Rooms().Editing().CountColors1Click(); }},
+      {"GrayScale1", [](TMainFrame &F) { F.Rooms().Editing().GrayScale1Click(); }},
+      {"Sepia1", [](TMainFrame &F) { F.Rooms().Editing().Sepia1Click(); }},
+      {"Negative1", [](TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }},
+      {"ObscureBlur1", [](TMainFrame &F) { F.Rooms().Editing().ObscureBlur1Click(); }},
+      {"EdgeDetect1", [](TMainFrame &F) { F.Rooms().Editing().EdgeDetect1Click(); }},
+      {"None1", [](TMainFrame &F) { F.Rooms().Editing().ClearSelection1Click(); }},
+      {"InvertSelection1", [](TMainFrame &F) { F.Rooms().Editing().InvertSelection1Click(); }},
+      {"ZoomtoWindow1", [](TMainFrame &F) { F.Rooms().Editing().ZoomIn2Click(); }},
+      {"Copy2", [](TMainFrame &F) { F.Rooms().Editing().CopytoClip1Click(); }},
+      {"Cut1", [](TMainFrame &F) { F.Rooms().Editing().CuttoClipboard1Click(); }},
+      {"Paste2", [](TMainFrame &F) { F.Rooms().Editing().Paste1Click(); }},
+      {"Crop1", [](TMainFrame &F) { F.Rooms().Editing().Crop1Click(); }},
+      {"Delete1", [](TMainFrame &F) { F.Rooms().Editing().Delete1Click(); }},
   };
   Start();
   // The selection commands work in a select mode, chosen in the menu.
@@ -130,19 +132,19 @@ TEST_F(OpsRoutesTest, MenuItemsReachTheirCommands) {
 
 TEST_F(OpsRoutesTest, ViewerKeysReachTheirCommands) {
   const TKeyRoute Keys[] = {
-      {'8', CtrlShift, [](TMainFrame &F) { F.ReduceColors(256); }},
-      {'1', CtrlShift, [](TMainFrame &F) { F.ReduceColors(2); }},
-      {VK_OEM_PERIOD, None, [](TMainFrame &F) { F.RotateRight1Click(); }},
-      {'L', None, [](TMainFrame &F) { F.RotateLeft1Click(); }},
-      {'H', None, [](TMainFrame &F) { F.FlipHorizontal1Click(); }},
-      {'V', None, [](TMainFrame &F) { F.FlipVertical1Click(); }},
-      {'V', Ctrl, [](TMainFrame &F) { F.Paste1Click(); }},
-      {'I', Ctrl, [](TMainFrame &F) { F.Nagetive1Click(); }},
-      {'O', CtrlShift, [](TMainFrame &F) { F.ObscureBlur1Click(); }},
-      {'D', Ctrl, [](TMainFrame &F) { F.ClearSelection1Click(); }},
-      {'T', CtrlShift, [](TMainFrame &F) { F.CountColors1Click(); }},
-      {'X', Ctrl, [](TMainFrame &F) { F.CuttoClipboard1Click(); }},
-      {'C', Ctrl, [](TMainFrame &F) { F.CopytoClip1Click(); }},
+      {'8', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
+      {'1', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(2); }},
+      {VK_OEM_PERIOD, None, [](TMainFrame &F) { F.Rooms().Editing().RotateRight1Click(); }},
+      {'L', None, [](TMainFrame &F) { F.Rooms().Editing().RotateLeft1Click(); }},
+      {'H', None, [](TMainFrame &F) { F.Rooms().Editing().FlipHorizontal1Click(); }},
+      {'V', None, [](TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }},
+      {'V', Ctrl, [](TMainFrame &F) { F.Rooms().Editing().Paste1Click(); }},
+      {'I', Ctrl, [](TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }},
+      {'O', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().ObscureBlur1Click(); }},
+      {'D', Ctrl, [](TMainFrame &F) { F.Rooms().Editing().ClearSelection1Click(); }},
+      {'T', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().CountColors1Click(); }},
+      {'X', Ctrl, [](TMainFrame &F) { F.Rooms().Editing().CuttoClipboard1Click(); }},
+      {'C', Ctrl, [](TMainFrame &F) { F.Rooms().Editing().CopytoClip1Click(); }},
   };
   Start();
   ExpectKeysReachCommands(Keys, [this](int &Key, TShiftState Shift) { Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Key, Shift); });
@@ -150,20 +152,20 @@ TEST_F(OpsRoutesTest, ViewerKeysReachTheirCommands) {
 
 TEST_F(OpsRoutesTest, ListKeysReachTheirCommands) {
   const TKeyRoute Keys[] = {
-      {'3', CtrlShift, [](TMainFrame &F) { F.ReduceColors(8); }},
-      {VK_NUMPAD0 + 8, CtrlShift, [](TMainFrame &F) { F.ReduceColors(256); }},
-      {'T', CtrlShift, [](TMainFrame &F) { F.CountColors1Click(); }},
-      {'I', Ctrl, [](TMainFrame &F) { F.Nagetive1Click(); }},
-      {'O', CtrlShift, [](TMainFrame &F) { F.ObscureBlur1Click(); }},
-      {'L', None, [](TMainFrame &F) { F.RotateLeft1Click(); }},
-      {VK_OEM_COMMA, None, [](TMainFrame &F) { F.RotateLeft1Click(); }},
-      {VK_OEM_PERIOD, None, [](TMainFrame &F) { F.RotateRight1Click(); }},
-      {'H', None, [](TMainFrame &F) { F.FlipHorizontal1Click(); }},
-      {'V', None, [](TMainFrame &F) { F.FlipVertical1Click(); }},
+      {'3', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(8); }},
+      {VK_NUMPAD0 + 8, CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
+      {'T', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().CountColors1Click(); }},
+      {'I', Ctrl, [](TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }},
+      {'O', CtrlShift, [](TMainFrame &F) { F.Rooms().Editing().ObscureBlur1Click(); }},
+      {'L', None, [](TMainFrame &F) { F.Rooms().Editing().RotateLeft1Click(); }},
+      {VK_OEM_COMMA, None, [](TMainFrame &F) { F.Rooms().Editing().RotateLeft1Click(); }},
+      {VK_OEM_PERIOD, None, [](TMainFrame &F) { F.Rooms().Editing().RotateRight1Click(); }},
+      {'H', None, [](TMainFrame &F) { F.Rooms().Editing().FlipHorizontal1Click(); }},
+      {'V', None, [](TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }},
   };
   Start();
   ExpectKeysReachCommands(
-      Keys, [this](int &Key, TShiftState Shift) { Fr->ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift); });
+      Keys, [this](int &Key, TShiftState Shift) { Fr->Rooms().ListInput().ListViewKeyDown(Fr->ListView->ActiveView(), Key, Shift); });
 }
 
 } // namespace

@@ -49,6 +49,7 @@
 #include "tools/contactsheet/SheetOutput.h"
 #include "tools/multipage/MultipageWriter.h"
 #include "tools/print/PrintWindow.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 using namespace editingtest;
@@ -126,7 +127,7 @@ protected:
 public:
   void SaveAs(const QString &Target) {
     TDialogAnswer Dialog(Target);
-    Fr->BntSaveAsClick();
+    Fr->Rooms().Editing().BntSaveAsClick();
   }
   void MultiPage(const QString &Target) {
     WriteMultipageFile({{Photo, 1}, {Photo, 1}}, TMultipageOptions{}, Target, {});

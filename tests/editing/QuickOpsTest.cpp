@@ -7,6 +7,8 @@
 
 #include "OpsFixture.h"
 #include "viewer/ViewerInput.h"
+#include "ViewerProbe.h"
+#include "editing/Editing.h"
 
 using namespace opstest;
 
@@ -59,61 +61,61 @@ const auto Untouched = [](int X, int Y) {
 
 TEST_F(QuickOpsTest, EachCommandRunsItsOperationOnItsAreaWithItsUndoCaption) {
   const TCommandCase Cases[] = {
-      {"rotate left", NoSel, [](TMainFrame &F) { F.RotateLeft1Click(); }, "", "30x40",
+      {"rotate left", NoSel, [](TMainFrame &F) { F.Rooms().Editing().RotateLeft1Click(); }, "", "30x40",
        [](OpsTest &, TPxBitmap &B) { EXPECT_TRUE(Same(B.GetPixelAsRGB(0, 0), PatternPixel(39, 0))); }},
-      {"rotate right", NoSel, [](TMainFrame &F) { F.RotateRight1Click(); }, "", "30x40",
+      {"rotate right", NoSel, [](TMainFrame &F) { F.Rooms().Editing().RotateRight1Click(); }, "", "30x40",
        [](OpsTest &, TPxBitmap &B) { EXPECT_TRUE(Same(B.GetPixelAsRGB(0, 0), PatternPixel(0, 29))); }},
-      {"flip horizontally", NoSel, [](TMainFrame &F) { F.FlipHorizontal1Click(); }, "", "40x30",
+      {"flip horizontally", NoSel, [](TMainFrame &F) { F.Rooms().Editing().FlipHorizontal1Click(); }, "", "40x30",
        [](OpsTest &, TPxBitmap &B) { EXPECT_TRUE(Same(B.GetPixelAsRGB(0, 5), PatternPixel(39, 5))); }},
-      {"flip vertically", NoSel, [](TMainFrame &F) { F.FlipVertical1Click(); }, "", "40x30",
+      {"flip vertically", NoSel, [](TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }, "", "40x30",
        [](OpsTest &, TPxBitmap &B) { EXPECT_TRUE(Same(B.GetPixelAsRGB(5, 0), PatternPixel(5, 29))); }},
-      {"negative in the selection", RectSel, [](TMainFrame &F) { F.Nagetive1Click(); }, "Negative", "40x30",
+      {"negative in the selection", RectSel, [](TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }, "Negative", "40x30",
        [](OpsTest &T, TPxBitmap &B) {
          const TPxPixelBGR24 P = PatternPixel(InX, InY), N = B.GetPixelAsRGB(InX, InY);
          EXPECT_TRUE(N.r == 255 - P.r && N.g == 255 - P.g && N.b == 255 - P.b);
          Untouched(OutX, OutY)(T, B);
        }},
-      {"grey in the selection", RectSel, [](TMainFrame &F) { F.GrayScale1Click(); }, "ConvertToGray", "40x30",
+      {"grey in the selection", RectSel, [](TMainFrame &F) { F.Rooms().Editing().GrayScale1Click(); }, "ConvertToGray", "40x30",
        [](OpsTest &T, TPxBitmap &B) {
          const TPxPixelBGR24 G = B.GetPixelAsRGB(InX, InY);
          EXPECT_TRUE(G.r == G.g && G.g == G.b);
          Untouched(OutX, OutY)(T, B);
        }},
-      {"sepia in the selection's box", RectSel, [](TMainFrame &F) { F.Sepia1Click(); }, "", "40x30",
+      {"sepia in the selection's box", RectSel, [](TMainFrame &F) { F.Rooms().Editing().Sepia1Click(); }, "", "40x30",
        [](OpsTest &T, TPxBitmap &B) {
          const TPxPixelBGR24 S = B.GetPixelAsRGB(InX, InY);
          EXPECT_TRUE(S.r >= S.g && S.g >= S.b && S.r > S.b);
          Untouched(OutX, OutY)(T, B);
        }},
-      {"sepia of the whole image", NoSel, [](TMainFrame &F) { F.Sepia1Click(); }, "", "40x30",
+      {"sepia of the whole image", NoSel, [](TMainFrame &F) { F.Rooms().Editing().Sepia1Click(); }, "", "40x30",
        [](OpsTest &, TPxBitmap &B) {
          const TPxPixelBGR24 S = B.GetPixelAsRGB(OutX, OutY);
          EXPECT_TRUE(S.r > S.b);
        }},
-      {"16 colours", NoSel, [](TMainFrame &F) { F.ReduceColors(16); }, "ConvertTo 16", "40x30",
+      {"16 colours", NoSel, [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(16); }, "ConvertTo 16", "40x30",
        [](OpsTest &, TPxBitmap &B) { EXPECT_LE(DistinctColours(B), 16); }},
-      {"2 colours", NoSel, [](TMainFrame &F) { F.ReduceColors(2); }, "ConvertToBWThreshold -1", "40x30",
+      {"2 colours", NoSel, [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(2); }, "ConvertToBWThreshold -1", "40x30",
        [](OpsTest &, TPxBitmap &B) { EXPECT_EQ(B.GetPixelFormat(), px1Bit); }},
-      {"obscure the selection", RectSel, [](TMainFrame &F) { F.ObscureBlur1Click(); }, "Blur 3.5", "40x30",
+      {"obscure the selection", RectSel, [](TMainFrame &F) { F.Rooms().Editing().ObscureBlur1Click(); }, "Blur 3.5", "40x30",
        [](OpsTest &T, TPxBitmap &B) {
          EXPECT_FALSE(Same(B.GetPixelAsRGB(InX, InY), PatternPixel(InX, InY)));
          Untouched(OutX, OutY)(T, B);
        }},
-      {"edge detect", NoSel, [](TMainFrame &F) { F.EdgeDetect1Click(); }, "EdgeDetect", "40x30",
+      {"edge detect", NoSel, [](TMainFrame &F) { F.Rooms().Editing().EdgeDetect1Click(); }, "EdgeDetect", "40x30",
        [](OpsTest &, TPxBitmap &B) { EXPECT_EQ(B.GetPixelFormat(), px1Bit); }},
-      {"cut", RectSel, [](TMainFrame &F) { F.CuttoClipboard1Click(); }, "SelCutToClip", "40x30",
+      {"cut", RectSel, [](TMainFrame &F) { F.Rooms().Editing().CuttoClipboard1Click(); }, "SelCutToClip", "40x30",
        [](OpsTest &T, TPxBitmap &B) {
          EXPECT_TRUE(IsWhite(B.GetPixelAsRGB(InX, InY)));
          Untouched(OutX, OutY)(T, B);
        }},
-      {"delete the selection", RectSel, [](TMainFrame &F) { F.Delete1Click(); }, "ClearSel", "40x30",
+      {"delete the selection", RectSel, [](TMainFrame &F) { F.Rooms().Editing().Delete1Click(); }, "ClearSel", "40x30",
        [](OpsTest &T, TPxBitmap &B) {
          EXPECT_TRUE(IsWhite(B.GetPixelAsRGB(InX, InY)));
          Untouched(OutX, OutY)(T, B);
        }},
-      {"crop a rectangle", RectSel, [](TMainFrame &F) { F.Crop1Click(); }, "CropSel", "10x8",
+      {"crop a rectangle", RectSel, [](TMainFrame &F) { F.Rooms().Editing().Crop1Click(); }, "CropSel", "10x8",
        [](OpsTest &, TPxBitmap &B) { EXPECT_TRUE(Same(B.GetPixelAsRGB(0, 0), PatternPixel(10, 8))); }},
-      {"crop a circle", CircleSel, [](TMainFrame &F) { F.Crop1Click(); }, "PasteFromClipboard", "10x8",
+      {"crop a circle", CircleSel, [](TMainFrame &F) { F.Rooms().Editing().Crop1Click(); }, "PasteFromClipboard", "10x8",
        [](OpsTest &, TPxBitmap &B) {
          EXPECT_TRUE(IsWhite(B.GetPixelAsRGB(0, 0)));
          EXPECT_TRUE(Same(B.GetPixelAsRGB(5, 4), PatternPixel(15, 12)));
@@ -129,8 +131,8 @@ TEST_F(QuickOpsTest, EachCommandRunsItsOperationOnItsAreaWithItsUndoCaption) {
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), QString::fromLatin1(C.Caption));
     EXPECT_EQ(Size(), QString::fromLatin1(C.Size));
     C.Check(*this, *Bitmap());
-    EXPECT_FALSE(Fr->InnerProcessingPanel->isVisible());
-    EXPECT_EQ(Fr->InnerProcessingPanel->parentWidget(), Fr);
+    EXPECT_FALSE(Fr->Rooms().View().GetProcessingPanel()->isVisible());
+    EXPECT_EQ(Fr->Rooms().View().GetProcessingPanel()->parentWidget(), Fr);
     // The entry holds the image as it was.
     Fr->Img.Proc()->Undo();
     EXPECT_EQ(Size(), QStringLiteral("40x30"));
@@ -142,14 +144,14 @@ TEST_F(QuickOpsTest, EachCommandRunsItsOperationOnItsAreaWithItsUndoCaption) {
 // Below 2 x 2 pixels the engine records no undo entry, so no editing command may change the image.
 TEST_F(QuickOpsTest, EditingCommandsLeaveAnImageTooSmallToUndo) {
   const std::pair<const char *, std::function<void(TMainFrame &)>> Commands[] = {
-      {"rotate", [](TMainFrame &F) { F.RotateLeft1Click(); }},
-      {"flip", [](TMainFrame &F) { F.FlipVertical1Click(); }},
-      {"negative", [](TMainFrame &F) { F.Nagetive1Click(); }},
-      {"sepia", [](TMainFrame &F) { F.Sepia1Click(); }},
-      {"colours", [](TMainFrame &F) { F.ReduceColors(2); }},
-      {"edges", [](TMainFrame &F) { F.EdgeDetect1Click(); }},
-      {"cut", [](TMainFrame &F) { F.CuttoClipboard1Click(); }},
-      {"crop", [](TMainFrame &F) { F.Crop1Click(); }},
+      {"rotate", [](TMainFrame &F) { F.Rooms().Editing().RotateLeft1Click(); }},
+      {"flip", [](TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }},
+      {"negative", [](TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }},
+      {"sepia", [](TMainFrame &F) { F.Rooms().Editing().Sepia1Click(); }},
+      {"colours", [](TMainFrame &F) { F.Rooms().Editing().ReduceColors(2); }},
+      {"edges", [](TMainFrame &F) { F.Rooms().Editing().EdgeDetect1Click(); }},
+      {"cut", [](TMainFrame &F) { F.Rooms().Editing().CuttoClipboard1Click(); }},
+      {"crop", [](TMainFrame &F) { F.Rooms().Editing().Crop1Click(); }},
   };
   Start();
   for (const auto &[Name, Run] : Commands) {
@@ -167,7 +169,7 @@ TEST_F(QuickOpsTest, SepiaOnACircleTonesItsWholeBox) {
   Start();
   ShowPattern(40, 30);
   Fr->Img.SelectEllipse(10, 8, 20, 16);
-  Fr->Sepia1Click();
+  Fr->Rooms().Editing().Sepia1Click();
   // The box's corner lies outside the circle, yet is toned; just outside the box is not.
   const TPxPixelBGR24 Corner = Pixel(10, 8);
   EXPECT_FALSE(Same(Corner, PatternPixel(10, 8)));
@@ -179,7 +181,7 @@ TEST_F(QuickOpsTest, SepiaOnACircleTonesItsWholeBox) {
 TEST_F(QuickOpsTest, ObscureWithoutASelectionExplainsAndChangesNothing) {
   Start();
   ShowPattern(40, 30);
-  Fr->ObscureBlur1Click();
+  Fr->Rooms().Editing().ObscureBlur1Click();
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_EQ(Messages[0], QStringLiteral("This feature works only on selections. \r\rTo make a selection in the image:\r"
                                         "1)Change to \"Rectangle Select Mode\" under menu \"Edit\"->\"Select\"\r"
@@ -190,15 +192,15 @@ TEST_F(QuickOpsTest, ObscureWithoutASelectionExplainsAndChangesNothing) {
 TEST_F(QuickOpsTest, CountColorsReportsTheCountOfTheImageOrSelection) {
   Start();
   ShowPattern(40, 30);
-  Fr->CountColors1Click();
+  Fr->Rooms().Editing().CountColors1Click();
   // The checkerboard's rows: every pixel differs in blue and green.
   Fr->Img.Select(0, 0, 3, 2);
-  Fr->CountColors1Click();
+  Fr->Rooms().Editing().CountColors1Click();
   EXPECT_EQ(Messages, QStringList({"1200 colors", "6 colors"}));
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   // Neither a video nor an animation is counted.
-  Fr->EditableImageShown = false;
-  Fr->CountColors1Click();
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = false;
+  Fr->Rooms().Editing().CountColors1Click();
   EXPECT_EQ(Messages.size(), 2);
 }
 
@@ -206,7 +208,7 @@ TEST_F(QuickOpsTest, BusyPanelIsCentredInTheViewWhileShown) {
   Start();
   Fr->Img.resize(201, 151);
   Fr->ShowProcessingPanel(true);
-  QWidget *P = Fr->InnerProcessingPanel;
+  QWidget *P = Fr->Rooms().View().GetProcessingPanel();
   EXPECT_EQ(P->parentWidget(), &Fr->Img);
   EXPECT_TRUE(P->isVisibleTo(&Fr->Img));
   const auto Centre = [](int Outer, int Inner) { return int(std::nearbyint((Outer - Inner) / 2.0)); };

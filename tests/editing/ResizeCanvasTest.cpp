@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "OpsFixture.h"
+#include "ViewerProbe.h"
 #include "app/SettingsWindow.h"
 #include "controls/ImgView.h"
 #include "editing/ExpandCanvas.h"
@@ -205,7 +206,7 @@ TEST_F(EditSizeTest, ResizeOkResamplesBehindTheEnginesEntry) {
 
 TEST_F(EditSizeTest, ResizeWithOnlyAResolutionChangesNoPixels) {
   ShowPattern(40, 30);
-  Fr->CurrentFile.clear();
+  TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
   Fr->Img.IO()->IOParams()->SetDpiX(72);
   TResizeImage D(*Fr, nullptr);
   D.FormShow();

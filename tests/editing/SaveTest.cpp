@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "../app/ShellTestUtils.h"
+#include "ViewerProbe.h"
 #include "../formats/PdfOracle.h"
 #include "../viewer/ViewerFixture.h"
 #include "DialogAnswer.h"
@@ -24,6 +25,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxSaveStream.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 using namespace editingtest;
@@ -149,11 +151,11 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Case);
-    Fr->CurrentFile = C.CurrentFile;
+    TViewerProbe::CurrentFile(Fr->Rooms().View()) = C.CurrentFile;
     Fr->Img.IO()->IOParams()->FILETYPE = C.FileType;
     Settings().NewImageSaveFormat = C.NewFormat;
     TDialogAnswer Dialog;
-    EXPECT_FALSE(Fr->BntSaveAsClick());
+    EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
     ASSERT_EQ(Dialog.Proposed.size(), 1);
     const QFileInfo Proposed(Dialog.Proposed[0]);
     EXPECT_EQ(Proposed.path() + u'/', Folder);
@@ -171,18 +173,18 @@ TEST_F(SaveTest, ProposedNamesFollowTheImageAndTheFolderIsRemembered) {
   }
 
   // A save into another folder proposes it next time; one into the browser's folder forgets it.
-  Fr->CurrentFile = Shown;
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Shown;
   Fr->Img.IO()->IOParams()->FILETYPE = ioPNG;
   const QString Other = Dir.file("other");
   ASSERT_TRUE(QDir().mkpath(Other));
   {
     TDialogAnswer Dialog(Other + "/copy.png");
-    ASSERT_TRUE(Fr->BntSaveAsClick());
+    ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   }
   TDialogAnswer Dialog(Dir.file("second.png"));
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   EXPECT_EQ(Dialog.Proposed[0], Other + "/photo.png");
-  EXPECT_TRUE(Fr->LastSaveFolder.isEmpty());
+  EXPECT_TRUE(Fr->GetLastSaveFolder().isEmpty());
   EXPECT_TRUE(QFileInfo::exists(Dir.file("second.png")));
 }
 
@@ -202,7 +204,7 @@ TEST_F(SaveTest, JpegOverJpegKeepsExifWithTheNewSize) {
     const int W = Fr->Img.PxBitmap()->GetWidth(), H = Fr->Img.PxBitmap()->GetHeight();
     const QString Out = Dir.file(C.Auto ? "auto-out.jpg" : "stored-out.jpg");
     TDialogAnswer Dialog(Out);
-    ASSERT_TRUE(Fr->BntSaveAsClick());
+    ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
     TImgIO Back;
     Back.ParamsFromFile(Out);
     const TIOParamsVals &R = *Back.IOParams();
@@ -221,7 +223,7 @@ TEST_F(SaveTest, JpegOverJpegKeepsExifWithTheNewSize) {
   MakeImage(Png, 8, 6);
   Show(Png);
   TDialogAnswer Dialog(Dir.file("from-png.jpg"));
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   TImgIO Back;
   Back.ParamsFromFile(Dir.file("from-png.jpg"));
   EXPECT_EQ(Back.IOParams()->FILETYPE, ioJPEG);
@@ -253,7 +255,7 @@ TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
       TDialogAnswer Dialog(File);
       {
         TSaveFaultScope Scope(F.Fault);
-        EXPECT_FALSE(Fr->BntSaveAsClick());
+        EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
       }
       EXPECT_EQ(Bytes(File), Before);
       EXPECT_EQ(FilesIn(Dir.path()), Files);
@@ -261,9 +263,9 @@ TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
       EXPECT_EQ(Messages.Texts[0], FailedText);
       EXPECT_EQ(Messages.Types[0], mtError);
       EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
-      EXPECT_EQ(Fr->CurrentFile, File);
+      EXPECT_EQ(Fr->GetCurrentFile(), File);
       EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
-      Fr->ClearUndoRedo();
+      Fr->Rooms().Editing().ClearUndoRedo();
     }
   }
 }
@@ -277,11 +279,11 @@ TEST_F(SaveTest, SaveOverTheShownFileClearsUndoAndShowsTheFile) {
   const QByteArray Edited = ViewPixels(Fr->Img);
   Fr->Img.Proc()->SaveUndoWithCaption(QString(), 1); // a second entry
   TDialogAnswer Dialog(File);
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 0);
   EXPECT_EQ(PagePixels(File, 0), Edited);
   EXPECT_EQ(ViewPixels(Fr->Img), Edited);
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"shown.png"}));
 }
 
@@ -297,13 +299,13 @@ TEST_F(SaveTest, EditedPageOfAMultiPageTiffSavedOverItselfKeepsEveryPage) {
   }
   const QByteArray Page0 = PagePixels(File, 0), Page2 = PagePixels(File, 2);
   Show(File);
-  ASSERT_TRUE(Fr->IsMultiPageTiff());
-  Fr->ShowNextPage();
+  ASSERT_TRUE(Fr->Rooms().View().IsMultiPageTiff());
+  Fr->Rooms().View().ShowNextPage();
   ASSERT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
   Edit(*Fr);
   const QByteArray Edited = ViewPixels(Fr->Img);
   TDialogAnswer Dialog(File);
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   int Count = 0;
   EXPECT_EQ(PagePixels(File, 0, &Count), Page0);
   EXPECT_EQ(Count, 3);
@@ -355,13 +357,13 @@ TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
   const QString File = Dir.file("pages.tif");
   MakeThreePageTiff(File, 96, 64);
   Show(File);
-  Fr->ShowNextPage();
+  Fr->Rooms().View().ShowNextPage();
   ASSERT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
   Edit(*Fr); // page 2 becomes 0x9fbfdf
   const QByteArray Tiff = Bytes(File);
   const QString Pdf = Dir.file("pages.pdf");
   TDialogAnswer Dialog(Pdf);
-  ASSERT_TRUE(Fr->BntSaveAsClick());
+  ASSERT_TRUE(Fr->Rooms().Editing().BntSaveAsClick());
   EXPECT_EQ(PdfInfo(Pdf), "Pages: 3 | Page size: 72 x 48 pts");
   // Colours as TIFF pixels are stored (B, G, R from the fill value).
   const int Fills[3] = {0x302010, 0x9fbfdf, 0x906030};
@@ -371,7 +373,7 @@ TEST_F(SaveTest, MultiPageTiffSavedAsPdfHasEveryPageWithTheEditedOne) {
         << std::get<1>(PdfPageMean(Pdf, Page)) << "," << std::get<2>(PdfPageMean(Pdf, Page));
   // The TIFF and the viewer stay; the history ends as after any Save As.
   EXPECT_EQ(Bytes(File), Tiff);
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(Fr->Img.IO()->IOParams()->TIFF_IMAGEINDEX, 1);
   EXPECT_EQ(FilesIn(Dir.path()), QStringList({"pages.pdf", "pages.tif"}));
 }
@@ -396,7 +398,7 @@ TEST_F(SaveTest, FailedPdfLeavesTheOldTargetAndNoFileBehind) {
       TDialogAnswer Dialog(Pdf);
       {
         TSaveFaultScope Scope(F);
-        EXPECT_FALSE(Fr->BntSaveAsClick());
+        EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
       }
       EXPECT_EQ(Bytes(Pdf), QByteArray("%PDF old"));
       EXPECT_EQ(FilesIn(Dir.path()), QStringList({"old.pdf", "pages.tif"}));
@@ -417,18 +419,18 @@ TEST_F(SaveTest, SelectionSavedAsPdfIsOnePageOfTheSelectionsSize) {
   Fr->Img.SelectEllipse(0, 0, 192, 96);
   const QString Pdf = Dir.file("part.pdf");
   TDialogAnswer Dialog(Pdf);
-  Fr->SaveSelectiontoFile1Click();
+  Fr->Rooms().Editing().SaveSelectiontoFile1Click();
   EXPECT_EQ(PdfInfo(Pdf), "Pages: 1 | Page size: 144 x 72 pts");
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
 }
 
 TEST_F(SaveTest, EmptyImageAndAnimatedGifAreRefusedWithoutADialog) {
   Start();
   TMessageRecorder Messages;
   TDialogAnswer Dialog(Dir.file("x.png"));
-  EXPECT_FALSE(Fr->BntSaveAsClick());
+  EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
   Fr->Img.PxBitmap()->Allocate(1, 1, pxRGB24);
-  EXPECT_FALSE(Fr->BntSaveAsClick());
+  EXPECT_FALSE(Fr->Rooms().Editing().BntSaveAsClick());
   ASSERT_EQ(Messages.Texts.size(), 2);
   EXPECT_EQ(Messages.Texts[0], "Can NOT save an empty image.");
   EXPECT_TRUE(Dialog.Proposed.isEmpty());
@@ -447,7 +449,7 @@ TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
   const QString Other = Dir.file("crops");
   ASSERT_TRUE(QDir().mkpath(Other));
   TDialogAnswer Dialog(Other + "/circle.png");
-  Fr->SaveSelectiontoFile1Click();
+  Fr->Rooms().Editing().SaveSelectiontoFile1Click();
   ASSERT_EQ(Dialog.Proposed.size(), 1);
   EXPECT_EQ(Dialog.Proposed[0], Dir.file("shown_cr.png"));
   EXPECT_EQ(Dialog.Titles[0], "Save Selection As");
@@ -465,11 +467,11 @@ TEST_F(SaveTest, SelectionSavesItsBoxWithWhiteOutsideAndLeavesTheViewer) {
   EXPECT_EQ(std::make_tuple(Centre.r, Centre.g, Centre.b), std::make_tuple(Source.r, Source.g, Source.b));
   // The viewer keeps its image, its file and its history.
   EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
-  EXPECT_EQ(Fr->CurrentFile, File);
+  EXPECT_EQ(Fr->GetCurrentFile(), File);
   EXPECT_EQ(Fr->Img.Proc()->UndoCount(), 1);
   // The folder chosen is proposed the next time.
   Dialog.SetAnswer({});
-  Fr->SaveSelectiontoFile1Click();
+  Fr->Rooms().Editing().SaveSelectiontoFile1Click();
   EXPECT_EQ(Dialog.Proposed.value(1), Other + "/shown_cr.png");
 }
 

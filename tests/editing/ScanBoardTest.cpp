@@ -26,6 +26,7 @@
 #include "imagecore/PxTWainParams.h"
 #include "platform/Messager.h"
 #include "platform/SaneScanner.h"
+#include "browser/FolderNav.h"
 
 using namespace viewertest;
 using namespace editingtest;
@@ -188,7 +189,7 @@ TEST_F(ScanBoardTest, ResultsReachTheViewerTheClipboardAndFiles) {
 
   // Saved to a file named by the clock.
   B->Now = [] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); };
-  Fr->FCurrentFolder = Dir.path() + "/";
+  Fr->Rooms().Nav().SetOpenFolder(Dir.path() + "/");
   {
     TDialogAnswer Save(Dir.file("scan.png"));
     B->BntSaveAsClick();
@@ -214,7 +215,7 @@ TEST_F(ScanBoardTest, ResultsReachTheViewerTheClipboardAndFiles) {
   B->BntOKClick();
   EXPECT_EQ(B->result(), QDialog::Accepted);
   EXPECT_EQ(SizeOf(Fr->Img), "20x10");
-  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
   EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, ioBMP);
   EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIX, Dpi);
   EXPECT_EQ(Settings().ScannerDPI, Dpi);

@@ -8,6 +8,7 @@
 #include "OpsFixture.h"
 #include "platform/Clipboard.h"
 #include "viewer/ViewerInput.h"
+#include "editing/Editing.h"
 
 using namespace opstest;
 
@@ -20,7 +21,7 @@ TEST_F(SelectionTest, CopyOfACirclePutsItsBoxWithWhiteCorners) {
   ShowPattern(40, 30);
   const TColor Background = Fr->Img.Background();
   Fr->Img.SelectEllipse(10, 8, 30, 24);
-  Fr->CopytoClip1Click();
+  Fr->Rooms().Editing().CopytoClip1Click();
   const QImage Copied = Clipboard()->Image();
   ASSERT_EQ(Copied.size(), QSize(20, 16));
   EXPECT_EQ(Copied.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
@@ -36,11 +37,11 @@ TEST_F(SelectionTest, CopyOfACirclePutsItsBoxWithWhiteCorners) {
 TEST_F(SelectionTest, CopyWithoutASelectionTakesTheWholeImage) {
   Start();
   ShowPattern(1, 6);
-  Fr->CopyBitmap1Click();
+  Fr->Rooms().Editing().CopyBitmap1Click();
   EXPECT_EQ(Clipboard()->Image().size(), QSize(1, 6));
   Fr->Img.Clear();
   Clipboard()->Clear();
-  Fr->CopytoClip1Click();
+  Fr->Rooms().Editing().CopytoClip1Click();
   EXPECT_FALSE(Clipboard()->HasImage());
 }
 
@@ -48,7 +49,7 @@ TEST_F(SelectionTest, CutOnAnAlphaChannelLeavesAHoleThatUndoFills) {
   Start();
   ShowPattern(40, 30, true);
   Fr->Img.Select(10, 8, 20, 16);
-  Fr->CuttoClipboard1Click();
+  Fr->Rooms().Editing().CuttoClipboard1Click();
   EXPECT_EQ(Clipboard()->Image().size(), QSize(10, 8));
   ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 1);
   EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), QStringLiteral("SetTransparentColors"));
@@ -64,7 +65,7 @@ TEST_F(SelectionTest, DeleteOnAnAlphaChannelLeavesAHole) {
   Start();
   ShowPattern(40, 30, true);
   Fr->Img.SelectEllipse(10, 8, 20, 16);
-  Fr->Delete1Click();
+  Fr->Rooms().Editing().Delete1Click();
   EXPECT_EQ(Bitmap()->GetAlpha(15, 12), 0);
   EXPECT_EQ(Bitmap()->GetAlpha(10, 8), 255); // the box's corner lies outside the ellipse
   EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), QStringLiteral("SetTransparentColors"));
@@ -97,7 +98,7 @@ TEST_F(SelectionTest, PasteRefitsOnlyWhenThePixelCountChanges) {
     QImage Image(C.Pasted, QImage::Format_RGB32);
     Image.fill(0x336699);
     Clipboard()->SetImage({}, Image);
-    Fr->Paste2Click();
+    Fr->Rooms().Editing().Paste2Click();
     EXPECT_EQ(Size(), QStringLiteral("%1x%2").arg(C.Pasted.width()).arg(C.Pasted.height()));
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), QStringLiteral("PasteFromClipboard"));
     if (C.Zoom > 0) {
@@ -115,8 +116,8 @@ TEST_F(SelectionTest, PasteRefitsOnlyWhenThePixelCountChanges) {
 TEST_F(SelectionTest, SelectModesShowTheHintOnceAndPanModeDropsTheSelection) {
   Start([](TProgramSettings &S) { S.ShowSelectionHint = true; });
   ShowPattern(40, 30);
-  Fr->SetPanSelectMode(2);
-  Fr->SetPanSelectMode(1);
+  Fr->Rooms().Editing().SetPanSelectMode(2);
+  Fr->Rooms().Editing().SetPanSelectMode(1);
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Did you know?")));
   EXPECT_FALSE(Win->ProgramSettings()->ShowSelectionHint);
@@ -125,7 +126,7 @@ TEST_F(SelectionTest, SelectModesShowTheHintOnceAndPanModeDropsTheSelection) {
   EXPECT_TRUE(Fr->Img.SelectionOptions & pxsoMoveable);
   Fr->Img.Select(3, 4, 13, 9);
   EXPECT_EQ(Fr->Rooms().ViewInput().SelectionDownBounds(), TRect(3, 4, 12, 8));
-  Fr->SetPanSelectMode(0);
+  Fr->Rooms().Editing().SetPanSelectMode(0);
   EXPECT_TRUE(Fr->Rooms().ViewInput().PanMode());
   EXPECT_FALSE(Fr->Img.Selected());
   EXPECT_FALSE(Fr->Img.SelectionOptions & pxsoMoveable);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "../formats/ExifFixture.h"
+#include "ViewerProbe.h"
 #include "../formats/TiffFixture.h"
 #include "EditDialogFixture.h"
 #include "ViewerFixture.h"
@@ -37,7 +38,7 @@ class SetDPITest : public EditDialogTest {
 protected:
   void ShowFile(const QString &File) {
     Fr->ShowImageFile(File, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
-    ASSERT_EQ(Fr->CurrentFile, File);
+    ASSERT_EQ(Fr->GetCurrentFile(), File);
   }
   // OK with X and Y DPI on the shown file.
   void SetDpi(int X, int Y) {
@@ -62,7 +63,7 @@ TEST(SetDPICalcTest, PrintSizeInBothUnits) {
 
 TEST_F(SetDPITest, WithoutAFileTheValuesStayInMemoryAndMayDiffer) {
   ShowPattern(3000, 2000);
-  Fr->CurrentFile.clear();
+  TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
   Fr->Img.IO()->IOParams()->SetDpiX(300);
   Fr->Img.IO()->IOParams()->SetDpiY(300);
   TSetDPI D(*Fr, nullptr);

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgProc.h"
@@ -18,6 +19,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -48,35 +50,35 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
   const auto Record = [&](QDialog *D) {
     Seen << TSeen{D->objectName(),
                   Fr->Rooms().ViewInput().ViewMouseDown(),
-                  Fr->ModalToolOpen,
-                  Fr->NoReducedLoading,
-                  Fr->PreloadedFile.isEmpty() && Fr->PreloadRequestFile.isEmpty(),
-                  !Fr->InnerProcessingPanel->isHidden()};
+                  Fr->Rooms().Editing().ModalToolOpen(),
+                  Fr->Rooms().View().GetNoReducedLoading(),
+                  Fr->GetPreloadedFile().isEmpty() && Fr->Rooms().View().GetPreloadRequestFile().isEmpty(),
+                  !Fr->Rooms().View().GetProcessingPanel()->isHidden()};
   };
   const struct {
     std::function<void()> Launch;
     const char *Window;
     bool MouseDown, Modal, Busy;
   } Cases[] = {
-      {[&] { Fr->ImageRotate1Click(); }, "RotateWindow", false, false, false},
-      {[&] { Fr->BntResizeClick(); }, "ResizeImage", true, false, false},
-      {[&] { Fr->ImageCanvasSizeClick(); }, "ExpandCanvas", true, false, false},
-      {[&] { Fr->BntCropClick(); }, "CropBoard", false, true, false},
-      {[&] { Fr->SoftShadow1Click(); }, "DropShadowWindow", false, false, false},
-      {[&] { Fr->BumpMap2Click(); }, "BumpMapEffect", false, false, false},
-      {[&] { Fr->Lens2Click(); }, "LensEffect", false, false, false},
-      {[&] { Fr->Morph2Click(); }, "MorphEffect", false, false, false},
-      {[&] { Fr->RedEyeRemoval1Click(); }, "RedEyeRemoval", false, false, false},
-      {[&] { Fr->BntSetDPIClick(); }, "SetDPI", false, false, false},
-      {[&] { Fr->EnhanceColors1Click(); }, "EnhanceColors", false, false, true},
-      {[&] { Fr->SharpenBlur1Click(); }, "SharpBlur", false, false, true},
-      {[&] { Fr->BorderEffects1Click(); }, "BorderEffectsWin", false, false, false},
-      {[&] { Fr->Frame1Click(); }, "FrameMarks", false, false, false},
+      {[&] { Fr->Rooms().Editing().ImageRotate1Click(); }, "RotateWindow", false, false, false},
+      {[&] { Fr->Rooms().Editing().BntResizeClick(); }, "ResizeImage", true, false, false},
+      {[&] { Fr->Rooms().Editing().ImageCanvasSizeClick(); }, "ExpandCanvas", true, false, false},
+      {[&] { Fr->Rooms().Editing().BntCropClick(); }, "CropBoard", false, true, false},
+      {[&] { Fr->Rooms().Editing().SoftShadow1Click(); }, "DropShadowWindow", false, false, false},
+      {[&] { Fr->Rooms().Editing().BumpMap2Click(); }, "BumpMapEffect", false, false, false},
+      {[&] { Fr->Rooms().Editing().Lens2Click(); }, "LensEffect", false, false, false},
+      {[&] { Fr->Rooms().Editing().Morph2Click(); }, "MorphEffect", false, false, false},
+      {[&] { Fr->Rooms().Editing().RedEyeRemoval1Click(); }, "RedEyeRemoval", false, false, false},
+      {[&] { Fr->Rooms().Editing().BntSetDPIClick(); }, "SetDPI", false, false, false},
+      {[&] { Fr->Rooms().Editing().EnhanceColors1Click(); }, "EnhanceColors", false, false, true},
+      {[&] { Fr->Rooms().Editing().SharpenBlur1Click(); }, "SharpBlur", false, false, true},
+      {[&] { Fr->Rooms().Editing().BorderEffects1Click(); }, "BorderEffectsWin", false, false, false},
+      {[&] { Fr->Rooms().Editing().Frame1Click(); }, "FrameMarks", false, false, false},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Window);
     Seen.clear();
-    Fr->PreloadedFile = Fr->PreloadRequestFile = Dir.file("b.png");
+    TViewerProbe::PreloadedFile(Fr->Rooms().View()) = TViewerProbe::PreloadRequestFile(Fr->Rooms().View()) = Dir.file("b.png");
     {
       twtest::TModalForms Forms(int(mrCancel), Record);
       C.Launch();
@@ -90,27 +92,27 @@ TEST_F(ToolLaunchTest, LaunchersRunTheirStepsAroundTheWindow) {
     EXPECT_EQ(S.PreloadCleared, C.Modal);
     EXPECT_EQ(S.BusyPanel, C.Busy);
     // Everything is undone after the window.
-    EXPECT_FALSE(Fr->Rooms().ViewInput().ViewMouseDown() || Fr->ModalToolOpen || Fr->NoReducedLoading);
-    EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+    EXPECT_FALSE(Fr->Rooms().ViewInput().ViewMouseDown() || Fr->Rooms().Editing().ModalToolOpen() || Fr->Rooms().View().GetNoReducedLoading());
+    EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
   }
 
   // The draw board shows over the busy panel, which is hidden afterwards.
   {
     bool Busy = false;
-    twtest::TModalForms Board(int(mrCancel), [&](QDialog *) { Busy = !Fr->InnerProcessingPanel->isHidden(); });
-    Fr->BntTextBoardClick();
+    twtest::TModalForms Board(int(mrCancel), [&](QDialog *) { Busy = !Fr->Rooms().View().GetProcessingPanel()->isHidden(); });
+    Fr->Rooms().Editing().BntTextBoardClick();
     EXPECT_EQ(Board.Shown, QStringList{"DrawBoard"});
     EXPECT_TRUE(Busy);
-    EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+    EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
   }
 
   // A window that raises still clears the flags.
   {
     twtest::TModalForms Failing(int(mrCancel), [](QDialog *) { throw std::runtime_error("window"); });
-    Fr->CropSelecting2Click();
+    Fr->Rooms().Editing().CropSelecting2Click();
   }
-  EXPECT_FALSE(Fr->ModalToolOpen || Fr->NoReducedLoading);
-  EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen() || Fr->Rooms().View().GetNoReducedLoading());
+  EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
 }
 
 // Full screen stays on top: a window the main window owned would open hidden behind it.
@@ -152,29 +154,29 @@ TEST_F(ToolLaunchTest, EmptyImagesAndUnsupportedTypesStopBeforeTheWindow) {
     return int(mrOk);
   });
   // DPI only below type 18.
-  Fr->InfoFileType = 18;
-  Fr->SetDPI1Click();
+  TViewerProbe::InfoFileType(Fr->Rooms().View()) = 18;
+  Fr->Rooms().Editing().SetDPI1Click();
   EXPECT_TRUE(Forms.Shown.isEmpty());
   EXPECT_EQ(Messages, QStringList{"Does not support DPI modification for this format!"});
 
   // 1 x 2 is not empty; 1 x 1 is.
-  Fr->InfoFileType = 4;
+  TViewerProbe::InfoFileType(Fr->Rooms().View()) = 4;
   Fr->Img.PxBitmap()->Allocate(1, 2, pxRGB24);
-  Fr->ImageRotate1Click();
+  Fr->Rooms().Editing().ImageRotate1Click();
   EXPECT_EQ(Forms.Shown, QStringList{"RotateWindow"});
   Forms.Shown.clear();
   Fr->Img.PxBitmap()->Allocate(1, 1, pxRGB24);
   Settings().ExpandCanvasMode = true;
-  Fr->ImageRotate1Click();
-  Fr->Frame1Click();
-  Fr->CropSelecting2Click();
-  Fr->EnhanceColors1Click();
-  Fr->SetDPI1Click();
-  Fr->OpenDrawBoard();
+  Fr->Rooms().Editing().ImageRotate1Click();
+  Fr->Rooms().Editing().Frame1Click();
+  Fr->Rooms().Editing().CropSelecting2Click();
+  Fr->Rooms().Editing().EnhanceColors1Click();
+  Fr->Rooms().Editing().SetDPI1Click();
+  Fr->Rooms().Editing().OpenDrawBoard();
   EXPECT_TRUE(Forms.Shown.isEmpty());
-  EXPECT_TRUE(Fr->InnerProcessingPanel->isHidden());
+  EXPECT_TRUE(Fr->Rooms().View().GetProcessingPanel()->isHidden());
   // Canvas Size opens anyway, in its non-expand mode.
-  Fr->ImageCanvasSizeClick();
+  Fr->Rooms().Editing().ImageCanvasSizeClick();
   EXPECT_EQ(Forms.Shown, QStringList{"ExpandCanvas"});
   EXPECT_FALSE(Settings().ExpandCanvasMode);
 }
@@ -203,7 +205,7 @@ TEST_F(ToolLaunchTest, DrawBoardReopensOnTheEntryOfItsKey) {
   };
   for (const auto &C : Finds) {
     Fill(C.Captions);
-    EXPECT_EQ(TMainFrame::FindDrawBoardUndoEntry(&View, C.Key), C.Expected)
+    EXPECT_EQ(TEditing::FindDrawBoardUndoEntry(&View, C.Key), C.Expected)
         << C.Captions.join('|').toStdString();
   }
 
@@ -225,7 +227,7 @@ TEST_F(ToolLaunchTest, DrawBoardReopensOnTheEntryOfItsKey) {
     Fill(C.Captions);
     QString Key = "stale";
     QStringList Asked;
-    const int Entry = TMainFrame::DrawBoardUndoEntry(
+    const int Entry = TEditing::DrawBoardUndoEntry(
         &View,
         [&](const QString &K) {
           Asked << K;

@@ -10,9 +10,11 @@
 #include <QStringList>
 
 #include "EditingWindow.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "editing/Editing.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
@@ -47,9 +49,9 @@ protected:
       for (int X = 0; X < W; ++X)
         *B.GetPixelRGB24Address(X, Y) = {uint8_t(X), uint8_t(Y), uint8_t((X + Y) & 0xFF)};
     Fr->Img.PxBitmap()->Assign(&B);
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
     Fr->Img.Update();
-    Fr->EditableImageShown = true;
+    TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
   }
   TImgProc *Proc() { return Fr->Img.Proc(); }
   QString Size() {

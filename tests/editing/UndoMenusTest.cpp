@@ -2,6 +2,8 @@
 // enabling rules at every opening.
 
 #include "UndoFixture.h"
+#include "ViewerProbe.h"
+#include "browser/FileCommands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -14,6 +16,8 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "viewer/FullScreenRoom.h"
+#include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 namespace undotest {
 
@@ -38,7 +42,7 @@ QStringList Captions(QMenu *Menu) {
 
 class UndoMenusTest : public UndoFixture {
 protected:
-  QMenu *Popup() { return Fr->ImagePopUpMenu; }
+  QMenu *Popup() { return Fr->Rooms().Editing().ImagePopUpMenu(); }
   QAction *At(const char *Name) {
     QAction *A = Item(Popup(), Name);
     EXPECT_NE(A, nullptr) << Name;
@@ -52,8 +56,8 @@ protected:
     IO.IOParams()->JPEG_QUALITY = 90;
     IO.SaveToFile(File);
     ASSERT_FALSE(IO.AbortFlag());
-    Fr->CurrentFile = Fr->InfoFile = File;
-    Fr->InfoFileType = 3;
+    TViewerProbe::CurrentFile(Fr->Rooms().View()) = TViewerProbe::InfoFile(Fr->Rooms().View()) = File;
+    TViewerProbe::InfoFileType(Fr->Rooms().View()) = 3;
     Fr->Img.IO()->IOParams()->FILETYPE = 3;
   }
   QTemporaryDir Tmp;
@@ -62,7 +66,7 @@ protected:
 TEST_F(UndoMenusTest, FirstOpeningCopiesCaptionsAndWholeSubmenus) {
   Start();
   ShowPattern(300, 200);
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   const struct {
     const char *Item, *Main;
   } Captions_[] = {{"ImageUndo", "Undo1"},
@@ -96,7 +100,7 @@ TEST_F(UndoMenusTest, FirstOpeningCopiesCaptionsAndWholeSubmenus) {
 
   // A second opening copies nothing again.
   const qsizetype Count = Zoom->actions().size();
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   EXPECT_EQ(Zoom->actions().size(), Count);
 }
 
@@ -120,13 +124,13 @@ TEST_F(UndoMenusTest, ItemsFollowTheImageTheFileAndTheHistory) {
     if (C.W > 0) {
       ShowPattern(C.W, C.H);
     } else {
-      Fr->ClearViewer();
+      Fr->Rooms().View().ClearViewer();
     }
     if (C.File)
       ShowAsJpeg("a.jpg");
     if (C.Edited)
       Proc()->Negative();
-    Fr->ImagePopUpMenuPopup();
+    Fr->Rooms().Editing().ImagePopUpMenuPopup();
     EXPECT_EQ(At("SaveAs1")->isEnabled(), C.SaveAs) << C.What;
     EXPECT_EQ(At("CopyBitmap1")->isEnabled(), C.SaveAs) << C.What;
     EXPECT_EQ(At("ImageMenu")->isEnabled(), C.Edit) << C.What;
@@ -144,7 +148,7 @@ TEST_F(UndoMenusTest, CommandsOfMissingWindowsStayDisabled) {
   Start();
   ShowPattern(30, 20);
   ShowAsJpeg("a.jpg");
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   EXPECT_TRUE(At("Email1")->isEnabled());
   EXPECT_TRUE(At("Print1")->isEnabled());
   EXPECT_TRUE(At("ImageMenu")->isEnabled());
@@ -177,14 +181,14 @@ TEST_F(UndoMenusTest, FullScreenItemsReadByLayoutAndMainWindow) {
     Win->setVisible(C.MainShown);
     if (C.FullScreen)
       Fr->Rooms().Full().ToggleFullScreen();
-    Fr->ImagePopUpMenuPopup();
+    Fr->Rooms().Editing().ImagePopUpMenuPopup();
     QAction *Top = At("FullScreenMenu2"), *Bottom = At("FullScreenMenu1");
     EXPECT_EQ(Top->text(), QString::fromLatin1(C.Top)) << C.What;
     EXPECT_EQ(Top->shortcut().toString(), QString::fromLatin1(C.TopKey)) << C.What;
     EXPECT_EQ(Bottom->text(), QString::fromLatin1(C.Bottom)) << C.What;
     EXPECT_EQ(Bottom->shortcut().toString(), QString::fromLatin1(C.BottomKey)) << C.What;
-    EXPECT_EQ(Fr->ScrollBarinFullScreenMenu->isEnabled(), C.FullScreen) << C.What;
-    EXPECT_TRUE(Popup()->actions().contains(Fr->ScrollBarinFullScreenMenu)) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().ScrollBarinFullScreenMenu()->isEnabled(), C.FullScreen) << C.What;
+    EXPECT_TRUE(Popup()->actions().contains(Fr->Rooms().Info().ScrollBarinFullScreenMenu())) << C.What;
   }
 }
 
@@ -207,17 +211,17 @@ TEST_F(UndoMenusTest, SelectionMenuOffersLosslessCropOnlyForAnUneditedJpegFileWi
   for (const TCase &C : Cases) {
     ShowPattern(32, 32);
     ShowAsJpeg("b.jpg");
-    Fr->LosslessTool = C.Tool ? Tool : ToolDir.filePath(QStringLiteral("missing"));
+    Fr->Rooms().Files().SetLosslessTool(C.Tool ? Tool : ToolDir.filePath(QStringLiteral("missing")));
     if (!C.Jpeg)
       Fr->Img.IO()->IOParams()->FILETYPE = 2;
     if (C.Edited)
       Proc()->Negative();
     if (!C.File)
-      Fr->CurrentFile.clear();
-    Fr->SelectionPopUpMenuPopup();
-    EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
+      TViewerProbe::CurrentFile(Fr->Rooms().View()).clear();
+    Fr->Rooms().Editing().SelectionPopUpMenuPopup();
+    EXPECT_EQ(Item(Fr->Rooms().Editing().SelectionPopUpMenu(), "JPEGLosslessCrop1")->isEnabled(), C.Offered) << C.What;
   }
-  EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "CopytoClip1")->text(),
+  EXPECT_EQ(Item(Fr->Rooms().Editing().SelectionPopUpMenu(), "CopytoClip1")->text(),
             Win->MenuItem(QStringLiteral("Copy2"))->text());
 }
 
@@ -233,22 +237,22 @@ TEST_F(UndoMenusTest, PasteItemsFollowTheClipboardAtEveryOpening) {
     } else {
       Board->setText(QStringLiteral("text"));
     }
-    Fr->ImagePopUpMenuPopup();
-    Fr->SelectionPopUpMenuPopup();
+    Fr->Rooms().Editing().ImagePopUpMenuPopup();
+    Fr->Rooms().Editing().SelectionPopUpMenuPopup();
     EXPECT_EQ(At("Paste2")->isEnabled(), HasImage);
-    EXPECT_EQ(Item(Fr->SelectionPopUpMenu, "Paste1")->isEnabled(), HasImage);
+    EXPECT_EQ(Item(Fr->Rooms().Editing().SelectionPopUpMenu(), "Paste1")->isEnabled(), HasImage);
   }
 }
 
 TEST_F(UndoMenusTest, SelectSubmenuTakesTheMainMenuStates) {
   Start();
   ShowPattern(40, 40);
-  Fr->ImagePopUpMenuPopup();
+  Fr->Rooms().Editing().ImagePopUpMenuPopup();
   QMenu *Select = Popup()->findChild<QMenu *>(QStringLiteral("SelectMenu"));
   ASSERT_NE(Select, nullptr);
   for (int Mode : {0, 2}) {
-    Fr->SetPanSelectMode(Mode);
-    Fr->SelectMenuClick();
+    Fr->Rooms().Editing().SetPanSelectMode(Mode);
+    Fr->Rooms().Editing().SelectMenuClick();
     const QList<QAction *> Main = Win->SubMenu(QStringLiteral("Select1"))->actions(),
                            Copy = Select->actions();
     ASSERT_EQ(Main.size(), Copy.size());

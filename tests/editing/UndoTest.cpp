@@ -2,12 +2,15 @@
 // the pixel count changes, the commands follow the stacks, and the save-changes question.
 
 #include "UndoFixture.h"
+#include "ViewerProbe.h"
+#include "viewer/Viewer.h"
 
 #include <QAction>
 
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/NoAutoUndo.h"
+#include "editing/Editing.h"
 
 namespace undotest {
 
@@ -28,7 +31,7 @@ TEST_F(UndoTest, CaptionSurvivesUndoRedoUndoAndCommandsFollowTheStacks) {
   EXPECT_TRUE(Undo1->isEnabled());
   EXPECT_FALSE(Redo1->isEnabled());
 
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Fr->Img.PxBitmap()->GetPixelAsRGB(3, 4).r, Before.r);
   EXPECT_EQ(Proc()->UndoCount(), 0);
   ASSERT_EQ(Proc()->RedoCount(), 1);
@@ -36,7 +39,7 @@ TEST_F(UndoTest, CaptionSurvivesUndoRedoUndoAndCommandsFollowTheStacks) {
   EXPECT_FALSE(Undo1->isEnabled());
   EXPECT_TRUE(Redo1->isEnabled());
 
-  Fr->ImageRedoClick();
+  Fr->Rooms().Editing().ImageRedoClick();
   EXPECT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(3, 4).r, Before.r);
   ASSERT_EQ(Proc()->UndoCount(), 1);
   EXPECT_EQ(Proc()->RedoCount(), 0);
@@ -44,15 +47,15 @@ TEST_F(UndoTest, CaptionSurvivesUndoRedoUndoAndCommandsFollowTheStacks) {
   EXPECT_TRUE(Undo1->isEnabled());
   EXPECT_FALSE(Redo1->isEnabled());
 
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Proc()->GetRedoCaption(0), QStringLiteral("17688_4711"));
 
   // Nothing to undo: nothing changes.
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Proc()->RedoCount(), 1);
   EXPECT_EQ(Fr->Img.PxBitmap()->GetPixelAsRGB(3, 4).r, Before.r);
 
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   EXPECT_EQ(Proc()->RedoCount(), 0);
   EXPECT_FALSE(Undo1->isEnabled());
   EXPECT_FALSE(Redo1->isEnabled());
@@ -82,15 +85,15 @@ TEST_F(UndoTest, ZoomIsRefittedOnlyWhenThePixelCountChanges) {
     ASSERT_EQ(Size(), QString::fromLatin1(C.EditedSize)) << C.What;
     ASSERT_EQ(Proc()->UndoCount(), 1) << C.What;
     Fr->Img.SetZoom(37);
-    Fr->ImageUndoClick();
+    Fr->Rooms().Editing().ImageUndoClick();
     EXPECT_EQ(Size(), QStringLiteral("300x200")) << C.What;
     if (C.Refit)
       EXPECT_EQ(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img)) << C.What;
     else
       EXPECT_EQ(Fr->Img.Zoom(), 37) << C.What;
     // The image-change hook records the restored size.
-    EXPECT_EQ(Fr->FullWidth, 300) << C.What;
-    EXPECT_EQ(Fr->InfoHeight, 200) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetFullWidth(), 300) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetInfoHeight(), 200) << C.What;
   }
 }
 
@@ -99,7 +102,7 @@ TEST_F(UndoTest, ImageBelowTwoByTwoIsRestoredWithoutARedoEntry) {
   ShowPattern(20, 10);
   Proc()->Resample(1, 10, rfFastLinear);
   ASSERT_EQ(Proc()->UndoCount(), 1);
-  Fr->ImageUndoClick();
+  Fr->Rooms().Editing().ImageUndoClick();
   EXPECT_EQ(Size(), QStringLiteral("20x10"));
   EXPECT_EQ(Proc()->UndoCount(), 0);
   EXPECT_EQ(Proc()->RedoCount(), 0);
@@ -108,15 +111,15 @@ TEST_F(UndoTest, ImageBelowTwoByTwoIsRestoredWithoutARedoEntry) {
 TEST_F(UndoTest, SizeInfoTakesTheFullSizeOfAReducedImage) {
   Start();
   ShowPattern(40, 30);
-  Fr->ReducedFromWidth = 400;
-  Fr->ReducedFromHeight = 300;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 400;
+  TViewerProbe::ReducedFromHeight(Fr->Rooms().View()) = 300;
   Fr->UpdateImageSizeInfo();
-  EXPECT_EQ(Fr->FullWidth, 400);
-  EXPECT_EQ(Fr->InfoHeight, 300);
-  Fr->ReducedFromWidth = Fr->ReducedFromHeight = 0;
+  EXPECT_EQ(Fr->Rooms().View().GetFullWidth(), 400);
+  EXPECT_EQ(Fr->Rooms().View().GetInfoHeight(), 300);
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = TViewerProbe::ReducedFromHeight(Fr->Rooms().View()) = 0;
   Fr->UpdateImageSizeInfo();
-  EXPECT_EQ(Fr->InfoWidth, 40);
-  EXPECT_EQ(Fr->FullHeight, 30);
+  EXPECT_EQ(Fr->Rooms().View().GetInfoWidth(), 40);
+  EXPECT_EQ(Fr->Rooms().View().GetFullHeight(), 30);
 }
 
 TEST_F(UndoTest, UnsavedChangesNeedAnEntryAndTheReminder) {
@@ -166,7 +169,7 @@ TEST_F(UndoTest, ResetIOParamsTakesTheJpegQualitySetting) {
   TIOParamsVals *P = Fr->Img.IO()->IOParams();
   P->JPEG_QUALITY = 20;
   P->SetImageIndex(3);
-  Fr->ResetIOParams();
+  Fr->Rooms().Editing().ResetIOParams();
   EXPECT_EQ(P->JPEG_QUALITY, 77);
   EXPECT_EQ(P->IMAGEINDEX, 0);
 }

@@ -23,6 +23,7 @@
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/FileListView.h"
 #include "controls/ShellFolderTree.h"
 
@@ -143,13 +144,13 @@ bool TControlTable::MenuItemShownEnabled(const QString &Name, bool &Known, bool 
     const QString Menu = M ? M->objectName() : QString();
     if (Menu == u"TreePopupMenu") {
       // The folder the tree's pop-up opened on.
-      const QString Folder = F->FTreeContextFolder;
+      const QString Folder = F->Rooms().Nav().TreeContextFolder();
       const QString Path = Folder.size() > 1 && Folder.endsWith(u'/') ? Folder.chopped(1) : Folder;
       State.TreeAtDesktop = F->DirTree->IsRootedAtDesktop();
       State.TreeNode = !Folder.isEmpty();
-      State.TreeFirstNode = F->TreeContextNode() && F->TreeContextNode() == F->DirTree->topLevelItem(0);
+      State.TreeFirstNode = F->Rooms().Nav().TreeContextNode() && F->Rooms().Nav().TreeContextNode() == F->DirTree->topLevelItem(0);
       State.TreeFolder = QFileInfo(Folder).isDir();
-      State.TreeDriveRoot = F->FTreeContextTop || Path == u"/" || QStorageInfo(Path).rootPath() == Path;
+      State.TreeDriveRoot = F->Rooms().Nav().TreeContextTop() || Path == u"/" || QStorageInfo(Path).rootPath() == Path;
     }
     // A pop-up's own rule, else the main menu's for the items it shares.
     Known = false;
@@ -204,9 +205,19 @@ bool TControlTable::Menu(const QStringList &Names) {
 }
 
 bool TControlTable::Popup(const std::function<void()> &Open, const QStringList &Names) {
-  if (Open)
-    Open();
-  return WalkMenu(Names, nullptr, 60000);
+  // A window going away (the last row's) can take a pop-up down with it before its sub-menu
+  // opens; the user opens it again. The last try reports what is missing.
+  for (int Try = 0;; ++Try) {
+    if (Open)
+      Open();
+    if (Try == 2 || !Open)
+      return WalkMenu(Names, nullptr, 60000);
+    bool Lost = false;
+    const bool Done = WalkMenu(Names, &Lost, 15000);
+    if (!Lost)
+      return Done;
+    CloseOpened();
+  }
 }
 
 bool TControlTable::WalkMenu(const QStringList &Names, bool *Lost, int Ms) {
@@ -371,8 +382,16 @@ void TControlTable::CloseOpened() {
         Target->close();
       }
     });
-    J.WaitUntil(Gone, 3000);
+    J.WaitUntil(Gone, 60000);
   }
+  // A window left open would take the next row's key or hide its effect.
+  bool Open = false;
+  J.OnGui([&] {
+    Open = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    for (QWidget *W : ShownWindows())
+      Open = Open || W != MainWin;
+  });
+  EXPECT_FALSE(Open) << "a window stays open after the row";
 }
 
 TTableCount TControlTable::Run(const std::vector<TControlRow> &Rows) {

@@ -23,6 +23,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "browser/MessageWithNoMorebox.h"
 #include "controls/ImgMView.h"
 #include "controls/ImgView.h"
@@ -91,7 +92,7 @@ protected:
     TMessager::SetAnswerHook(nullptr);
   }
   std::unique_ptr<TEmailImagesWindow> Open(const QStringList &Files, const QString &Folder = {}) {
-    Fr->FCurrentFolder = Folder.isEmpty() ? Src.path() + u'/' : Folder;
+    Fr->Rooms().Nav().SetOpenFolder(Folder.isEmpty() ? Src.path() + u'/' : Folder);
     auto W = std::make_unique<TEmailImagesWindow>(*Fr, Win.get());
     W->StubPath = StubPath();
     W->WorkFolder = Work.path() + QStringLiteral("/Email/");
@@ -241,7 +242,7 @@ TEST_F(EmailWindowTest, ValidationOrderNamesAndReset) {
   // Names from the browser's folder; a root gives the bare number and the date.
   QDir().mkpath(Src.file(QStringLiteral("Trip")));
   Settings().EmailZipSelfExtract = true;
-  Fr->FCurrentFolder = Src.file(QStringLiteral("Trip/"));
+  Fr->Rooms().Nav().SetOpenFolder(Src.file(QStringLiteral("Trip/")));
   auto Trip = std::make_unique<TEmailImagesWindow>(*Fr, Win.get());
   EXPECT_EQ(Trip->SMask->text(), QStringLiteral("Trip_###"));
   EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("Trip.run"));
@@ -277,7 +278,7 @@ TEST_F(EmailWindowTest, ValidationOrderNamesAndReset) {
   EXPECT_EQ(Trip->ZipFilename->text(), QStringLiteral("Trip.zip"));
   EXPECT_EQ(Trip->ZipTypeList->currentIndex(), 0);
   EXPECT_FALSE(Trip->ChkZip->isChecked());
-  Fr->FCurrentFolder = QStringLiteral("/");
+  Fr->Rooms().Nav().SetOpenFolder(QStringLiteral("/"));
   TEmailImagesWindow Root(*Fr, Win.get());
   EXPECT_EQ(Root.SMask->text(), QStringLiteral("###"));
   EXPECT_EQ(Root.DefaultArchiveName(), QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));

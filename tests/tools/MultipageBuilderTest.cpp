@@ -14,6 +14,8 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
+#include "editing/Editing.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgMView.h"
 #include "platform/Messager.h"
@@ -139,7 +141,7 @@ TEST(MultipageBuilder, LastSaveFolderRules) {
   });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->FCurrentFolder = Browser;
+  Fr->Rooms().Nav().SetOpenFolder(Browser);
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrOk); });
   // Each save: the chosen folder, then the folder remembered and the next proposal's folder.
   const struct {
@@ -165,7 +167,7 @@ TEST(MultipageBuilder, LastSaveFolderRules) {
     });
     W.BntCreateClick();
     EXPECT_TRUE(QFileInfo(Target).isFile());
-    EXPECT_EQ(Fr->LastSaveFolder, C.Remembered);
+    EXPECT_EQ(Fr->GetLastSaveFolder(), C.Remembered);
     W.BntCreateClick();
     TImgFileDialog::SetTestHook(nullptr);
     ASSERT_EQ(Proposed.size(), 2);

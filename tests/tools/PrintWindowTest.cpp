@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "MainWinTestUtils.h"
+#include "ViewerProbe.h"
 #include "TestUtils.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
@@ -362,13 +364,13 @@ TEST_F(PrintWindowTest, PrintCommandListsTheSelectedFiles) {
   MakeFlat(Dir.file("a.png"), 60, 40, qRgb(255, 0, 0));
   MakeFlat(Dir.file("b.png"), 60, 40, qRgb(0, 0, 255));
   MakeThreePageTiffFile(Dir.file("c.tif"));
-  Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
-  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   EXPECT_TRUE(Win->MenuItem("Print1")->isEnabled());
   for (int Row = 0; Row < 3; ++Row)
     Fr->ListView->SelectRow(Row, true);
   // The command needs a shown file or image.
-  Fr->CurrentFile = Dir.file("a.png");
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("a.png");
   QStringList Files, Caption;
   QList<int> PageCounts;
   TModalForms Forms(2, [&](QDialog *D) {

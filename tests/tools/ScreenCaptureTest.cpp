@@ -14,6 +14,7 @@
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
@@ -190,7 +191,7 @@ TEST(ScreenCapture, DeliveryToViewerClipboardAndFile) {
 
   // To a file: an extension the browser does not list proposes a ".jpg" name of the time.
   TempDir D;
-  F.FCurrentFolder = D.path() + u'/';
+  F.Rooms().Nav().SetOpenFolder(D.path() + u'/');
   S.NewImageSaveFormat = QStringLiteral(".xyz");
   const QDateTime T(QDate(2009, 5, 3), QTime(14, 25, 30));
   EXPECT_EQ(screencapture::ProposedNewImageName(F, T), D.path() + QStringLiteral("/2009-05-03_142530.jpg"));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWinTestUtils.h"
+#include "viewer/Viewer.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
@@ -217,7 +218,7 @@ protected:
     });
     Fr = Win->MainFrame();
     ASSERT_NE(Fr, nullptr);
-    Fr->MonitorSizeProvider = [] { return QSize(1920, 1080); };
+    Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(1920, 1080); };
   }
   void TearDown() override {
     Win.reset();
@@ -227,7 +228,7 @@ protected:
   }
   // The viewer shows a W x H image of colour C.
   void ShowImage(int W, int H, QRgb C) {
-    Fr->DrawImageTimer->SetEnabled(false);
+    Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
     Flat(*Fr->Img.PxBitmap(), W, H, C);
     Fr->Img.Update();
   }
@@ -449,7 +450,7 @@ TEST_F(WallpaperAnywhereTest, SetWritesTheCompositionAndAFailureIsReported) {
 TEST_F(WallpaperWindowTest, TipLineShowsWholeUnderTheModel) {
   ShowImage(400, 200, qRgb(255, 0, 0));
   for (const QSize Screen : {QSize(1920, 1080), QSize(1600, 1000), QSize(1280, 1024), QSize(1024, 768)}) {
-    Fr->MonitorSizeProvider = [Screen] { return Screen; };
+    Fr->Rooms().View().MonitorSizeProvider = [Screen] { return Screen; };
     Win->ProgramSettings()->WallpaperStyle = 2;
     TWallPaperWindow W(Fr, Win.get());
     W.SetTaskbar({0, 0, Screen.width(), Screen.height()}, {-1, -1, -1, -1});

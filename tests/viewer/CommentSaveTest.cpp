@@ -12,8 +12,10 @@
 #include <QTimeZone>
 
 #include "../formats/CodecFixtures.h"
+#include "viewer/Viewer.h"
 #include "../formats/ExifFixture.h"
 #include "ViewerFixture.h"
+#include "editing/Editing.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
 #include "viewer/EditJPEGComment.h"
@@ -22,6 +24,7 @@
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -54,8 +57,8 @@ TEST_F(CommentSaveTest, WritesCommentAndMovesTheFileTime) {
   const QDateTime Old(QDate(2020, 5, 1), QTime(12, 0, 0), QTimeZone::utc());
   SetTime(Name, Old);
   Show(Name);
-  Fr->UpdateFileInfoPanel();
-  ASSERT_EQ(Fr->InfoComment, "old");
+  Fr->Rooms().Info().UpdateFileInfoPanel();
+  ASSERT_EQ(Fr->Rooms().View().GetInfoComment(), "old");
   const QByteArray Before = Bytes(Name);
 
   EXPECT_FALSE(Fr->SaveJpegComment(QStringLiteral("  old \n")));
@@ -67,8 +70,8 @@ TEST_F(CommentSaveTest, WritesCommentAndMovesTheFileTime) {
   const int Sos = int(Before.indexOf("\xFF\xDA"));
   EXPECT_EQ(After.mid(After.indexOf("\xFF\xDA")), Before.mid(Sos));
   EXPECT_EQ(QFileInfo(Name).fileTime(QFileDevice::FileModificationTime).toUTC(), Old.addMSecs(2592));
-  EXPECT_EQ(Fr->InfoComment, "new");
-  EXPECT_EQ(Fr->Info_Description->toPlainText(), "new");
+  EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), "new");
+  EXPECT_EQ(Fr->Rooms().Info().Info_Description()->toPlainText(), "new");
 
   const QString Png = Dir.file("p.png");
   MakeImage(Png, 16, 12);
@@ -81,7 +84,7 @@ TEST_F(CommentSaveTest, FailedWriteKeepsTheFileAndSendsTheTextToTheClipboard) {
   const QString Name = Dir.file("a.jpg");
   MakeImage(Name, 16, 12);
   Show(Name);
-  Fr->UpdateFileInfoPanel();
+  Fr->Rooms().Info().UpdateFileInfoPanel();
   // The file loses its frame header behind the viewer's back: the write must be refused.
   const QByteArray Broken = QByteArray("\xFF\xD8", 2) + codecfix::Segment(0xDA, QByteArray(6, '\0')) + "data";
   Put(Name, Broken);
@@ -118,8 +121,8 @@ protected:
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 3);
     Fr->ListView->SetCurrentRow(0, true);
-    Fr->DrawImageTimerTimer(Fr->DrawImageTimer);
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("a.jpg"));
+    Fr->Rooms().View().DrawImageTimerTimer(Fr->Rooms().View().GetDrawImageTimer());
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("a.jpg"));
   }
   // Opens the editor with T (or the menu's JPEG Comment) and runs Drive while it is shown; false
   // when it did not open.
@@ -154,7 +157,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
   StartWithFolder();
   const QByteArray PngBefore = Bytes(Dir.file("b.png"));
   ASSERT_TRUE(RunEditor([&](TEditJPEGComment &E) {
-    EXPECT_TRUE(Fr->CommentEditorOpen && Fr->ModalToolOpen && Fr->NoReducedLoading);
+    EXPECT_TRUE(Fr->Rooms().Info().CommentEditorOpen() && Fr->Rooms().Editing().ModalToolOpen() && Fr->Rooms().View().GetNoReducedLoading());
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (1 / 3)");
     EXPECT_EQ(E.StrFilename->text(), "a.jpg");
     // The camera rows come from the grid even though no panel showed it.
@@ -168,7 +171,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
 
     E.Info_Description->setPlainText("  changed ");
     Press(E.Info_Description, Qt::Key_PageDown);
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (2 / 3)");
     EXPECT_FALSE(E.Info_Description->isEnabled());
     EXPECT_EQ(E.Info_Description->toPlainText(), "<Not a JPEG file>");
@@ -176,7 +179,7 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
 
     // A PNG takes no comment, yet Ctrl+Enter moves on.
     Press(E.BntNext, Qt::Key_Return);
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("c.jpg"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.jpg"));
     EXPECT_EQ(E.windowTitle(), "JPEG Comment  (3 / 3)");
     EXPECT_EQ(SizeOf(*E.Img1), "113x150");
     EXPECT_EQ(E.Info_Description->toPlainText(), "");
@@ -184,14 +187,14 @@ TEST_F(CommentEditorTest, StepsThroughTheFolderWritingChangedCommentsOnLeaving) 
     // Back to the first: its new comment is shown.
     Press(E.Info_Description, Qt::Key_PageUp);
     Press(E.Info_Description, Qt::Key_PageUp);
-    EXPECT_EQ(Fr->CurrentFile, Dir.file("a.jpg"));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.jpg"));
     EXPECT_EQ(E.Info_Description->toPlainText(), "changed");
     // Typing, then Escape: nothing is written.
     E.Info_Description->setPlainText("dropped");
     Press(E.Info_Description, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_EQ(E.result(), QDialog::Rejected);
   }));
-  EXPECT_FALSE(Fr->CommentEditorOpen || Fr->ModalToolOpen || Fr->NoReducedLoading);
+  EXPECT_FALSE(Fr->Rooms().Info().CommentEditorOpen() || Fr->Rooms().Editing().ModalToolOpen() || Fr->Rooms().View().GetNoReducedLoading());
   EXPECT_EQ(CommentOf("a.jpg"), "  changed ");
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
   EXPECT_EQ(CommentOf("c.jpg"), "");
@@ -208,7 +211,7 @@ TEST_F(CommentEditorTest, CloseWritesTheCommentOnce) {
   }));
   EXPECT_EQ(CommentOf("a.jpg"), "once");
   EXPECT_EQ(TimeOf("a.jpg"), Old.addMSecs(2592));
-  EXPECT_EQ(Fr->InfoComment, "once");
+  EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), "once");
 
   // Unchanged but for blanks at the ends: Close writes nothing.
   ASSERT_TRUE(RunEditor([&](TEditJPEGComment &E) {
@@ -220,23 +223,23 @@ TEST_F(CommentEditorTest, CloseWritesTheCommentOnce) {
 
 TEST_F(CommentEditorTest, TheInformationPanelsCommentBoxOpensTheEditor) {
   StartWithFolder();
-  Fr->UpdateFileInfoPanel();
-  ASSERT_TRUE(Fr->Info_Description->isEnabled());
+  Fr->Rooms().Info().UpdateFileInfoPanel();
+  ASSERT_TRUE(Fr->Rooms().Info().Info_Description()->isEnabled());
   {
     twtest::TModalForms Forms;
-    QTest::mouseDClick(Fr->Info_Description->viewport(), Qt::LeftButton);
-    QTest::keyClick(Fr->Info_Description, Qt::Key_T);
-    QTest::keyClick(Fr->Info_Description, Qt::Key_T, Qt::ControlModifier);
+    QTest::mouseDClick(Fr->Rooms().Info().Info_Description()->viewport(), Qt::LeftButton);
+    QTest::keyClick(Fr->Rooms().Info().Info_Description(), Qt::Key_T);
+    QTest::keyClick(Fr->Rooms().Info().Info_Description(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(Forms.Shown, QStringList({"EditJPEGComment", "EditJPEGComment"}));
   }
-  EXPECT_FALSE(Fr->CommentEditorOpen);
+  EXPECT_FALSE(Fr->Rooms().Info().CommentEditorOpen());
 }
 
 TEST_F(CommentEditorTest, OpensOnlyOnAnExistingFile) {
   StartWithFolder();
   QFile::remove(Dir.file("a.jpg"));
   EXPECT_FALSE(RunEditor([](TEditJPEGComment &) {}));
-  EXPECT_FALSE(Fr->CommentEditorOpen);
+  EXPECT_FALSE(Fr->Rooms().Info().CommentEditorOpen());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "controls/FileListModel.h"
@@ -20,6 +21,7 @@
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/CompareImagesWindow.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace viewertest;
 using compareimages::NextImage;
@@ -63,7 +65,7 @@ protected:
       Body(*W);
       W->close();
     });
-    Fr->BntCompareImageClick();
+    Fr->Rooms().Tools().BntCompareImageClick();
   }
   static QList<double> Zooms(TCompareImagesWindow &W) {
     QList<double> Z;
@@ -280,7 +282,7 @@ TEST_F(CompareWindowTest, MoveAndDeleteClearTheirPanes) {
     W.BntMoveTo1Click(2);
     EXPECT_EQ(W.OverlayText(W.ViewOf(2)), "<Moved>");
   });
-  EXPECT_TRUE(Fr->FRescanPending);
+  EXPECT_TRUE(Fr->Rooms().List().GetRescanPending());
 }
 
 TEST_F(CompareWindowTest, TheFirstFourSelectedAreLoadedWithTheirRows) {
@@ -300,7 +302,7 @@ TEST_F(CompareWindowTest, TheFirstFourSelectedAreLoadedWithTheirRows) {
   });
   for (int Row : {4, 1, 0, 3, 2})
     Fr->ListView->SelectRow(Row, true);
-  Fr->BntCompareImageClick();
+  Fr->Rooms().Tools().BntCompareImageClick();
   EXPECT_EQ(Files, (QStringList{Dir.file("1.png"), Dir.file("2.png"), Dir.file("3.png"), Dir.file("4.png")}));
   EXPECT_EQ(Rows, (QList<int>{0, 1, 2, 3}));
 }

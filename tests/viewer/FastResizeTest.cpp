@@ -9,6 +9,7 @@
 #include "platform/Messager.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -143,7 +144,7 @@ TEST_F(FastResizeTest, PanSelectListSwitchesTheMouseMode) {
   EXPECT_FALSE(Fr->Rooms().ViewInput().PanMode());
   // A mode chosen elsewhere shows in the list.
   Fr->Rooms().ViewInput().PanSelectList()->setProperty("Tag", 0);
-  Fr->SetPanSelectMode(3);
+  Fr->Rooms().Editing().SetPanSelectMode(3);
   EXPECT_EQ(Fr->Rooms().ViewInput().PanSelectList()->currentIndex(), 3);
   Fr->Rooms().ViewInput().PanSelectList()->setCurrentIndex(0);
   Fr->Rooms().ViewInput().PanSelectListClick();

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "GifFrames.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
 #include "controls/GifPicture.h"
 #include "formats/gif/GIFImage.h"
@@ -87,35 +88,35 @@ TEST_F(FrameLoadersTest, AnimatedGifPlaysInGifPicAndAStillImageTakesItsPlace) {
   MakeGif(Anim, 3);
   MakeImage(Still, 40, 30);
   Start();
-  Fr->GifPic->resize(60, 40);
+  Fr->Rooms().View().GetGifPic()->resize(60, 40);
   Show(Anim, 0, Still);
-  EXPECT_FALSE(Fr->GifPic->isHidden());
+  EXPECT_FALSE(Fr->Rooms().View().GetGifPic()->isHidden());
   EXPECT_TRUE(Fr->Img.isHidden());
-  EXPECT_FALSE(Fr->EditableImageShown);
-  EXPECT_EQ(Fr->InfoFileType, 2);
-  ASSERT_NE(Fr->GifPic->Picture(), nullptr);
-  EXPECT_EQ(Fr->GifPic->Picture()->Count(), 3);
-  EXPECT_EQ(Fr->GifPic->Picture()->DrawOptions(), GIFPreviewDrawOptions);
-  EXPECT_EQ(Fr->GifPic->property("Hint").toString(), Anim);
+  EXPECT_FALSE(Fr->Rooms().View().IsEditableImageShown());
+  EXPECT_EQ(Fr->GetInfoFileType(), 2);
+  ASSERT_NE(Fr->Rooms().View().GetGifPic()->Picture(), nullptr);
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture()->Count(), 3);
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture()->DrawOptions(), GIFPreviewDrawOptions);
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->property("Hint").toString(), Anim);
   // No preload after an animation.
-  EXPECT_TRUE(Fr->PreloadRequestFile.isEmpty());
-  EXPECT_FALSE(Fr->CacheTimer->Enabled());
+  EXPECT_TRUE(Fr->Rooms().View().GetPreloadRequestFile().isEmpty());
+  EXPECT_FALSE(Fr->Rooms().View().GetCacheTimer()->Enabled());
 
   // It plays: the centre takes every frame's colour in turn.
-  Fr->GifPic->grab(); // the first paint starts the painter
+  Fr->Rooms().View().GetGifPic()->grab(); // the first paint starts the painter
   QSet<QRgb> Seen;
   EXPECT_TRUE(Serve([&] {
-    Seen.insert(Centre(Fr->GifPic) & 0xFFFFFF);
+    Seen.insert(Centre(Fr->Rooms().View().GetGifPic()) & 0xFFFFFF);
     return Seen.contains(0xFF0000) && Seen.contains(0x00FF00) && Seen.contains(0x0000FF);
   }));
 
   // A still image afterwards leaves no animation behind.
   Show(Still);
-  EXPECT_TRUE(Fr->GifPic->isHidden());
-  EXPECT_EQ(Fr->GifPic->Picture(), nullptr);
-  EXPECT_TRUE(Fr->GifPic->property("Hint").toString().isEmpty());
+  EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->isHidden());
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture(), nullptr);
+  EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->property("Hint").toString().isEmpty());
   EXPECT_FALSE(Fr->Img.isHidden());
-  EXPECT_TRUE(Fr->EditableImageShown);
+  EXPECT_TRUE(Fr->Rooms().View().IsEditableImageShown());
   EXPECT_EQ(SizeOf(Fr->Img), "40x30");
 }
 
@@ -124,10 +125,10 @@ TEST_F(FrameLoadersTest, SingleFrameGifStaysStill) {
   MakeGif(One, 1);
   Start();
   Show(One);
-  EXPECT_TRUE(Fr->GifPic->isHidden());
-  EXPECT_EQ(Fr->GifPic->Picture(), nullptr);
+  EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->isHidden());
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture(), nullptr);
   EXPECT_FALSE(Fr->Img.isHidden());
-  EXPECT_TRUE(Fr->EditableImageShown);
+  EXPECT_TRUE(Fr->Rooms().View().IsEditableImageShown());
   EXPECT_EQ(SizeOf(Fr->Img), "8x6");
 }
 
@@ -136,22 +137,22 @@ TEST_F(FrameLoadersTest, ReloadFollowsTheHintAndClearEmptiesIt) {
   MakeGif(Anim, 2);
   Start();
   Show(Anim);
-  const TGIFImage *First = Fr->GifPic->Picture();
+  const TGIFImage *First = Fr->Rooms().View().GetGifPic()->Picture();
   ASSERT_NE(First, nullptr);
   Fr->ReloadGifPicture();
-  const TGIFImage *Second = Fr->GifPic->Picture();
+  const TGIFImage *Second = Fr->Rooms().View().GetGifPic()->Picture();
   ASSERT_NE(Second, nullptr);
   EXPECT_NE(Second, First); // loaded again
   // A file gone since: nothing reloaded, the picture kept.
   QFile::remove(Anim);
   Fr->ReloadGifPicture();
-  EXPECT_EQ(Fr->GifPic->Picture(), Second);
-  Fr->ClearGifPicture();
-  EXPECT_EQ(Fr->GifPic->Picture(), nullptr);
-  EXPECT_TRUE(Fr->GifPic->property("Hint").toString().isEmpty());
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture(), Second);
+  Fr->Rooms().View().ClearGifPicture();
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture(), nullptr);
+  EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->property("Hint").toString().isEmpty());
   // An unreadable file leaves GifPic empty rather than playing the file before.
-  Fr->LoadGifAnimation(Anim);
-  EXPECT_EQ(Fr->GifPic->Picture(), nullptr);
+  Fr->Rooms().View().LoadGifAnimation(Anim);
+  EXPECT_EQ(Fr->Rooms().View().GetGifPic()->Picture(), nullptr);
 }
 
 TEST_F(FrameLoadersTest, PsdOpensThroughThePictureReader) {
@@ -160,8 +161,8 @@ TEST_F(FrameLoadersTest, PsdOpensThroughThePictureReader) {
   Start();
   Show(File);
   ASSERT_EQ(SizeOf(Fr->Img), "12x5");
-  EXPECT_EQ(Fr->InfoFileType, 19);
-  EXPECT_EQ(Fr->InfoTypeText, "PSD");
+  EXPECT_EQ(Fr->GetInfoFileType(), 19);
+  EXPECT_EQ(Fr->Rooms().View().GetInfoTypeText(), "PSD");
   const TPxPixelBGR24 *P = Fr->Img.PxBitmap()->GetPixelRGB24Address(3, 2);
   EXPECT_EQ(P->r, 30);
   EXPECT_EQ(P->g, 40);
@@ -173,7 +174,7 @@ TEST_F(FrameLoadersTest, PsdOpensThroughThePictureReader) {
   EXPECT_EQ(SizeOf(Other), "12x5");
   TImgIO IO;
   int W = -1, H = -1;
-  EXPECT_TRUE(Fr->LoadPSDIntoIO(File, &IO, W, H));
+  EXPECT_TRUE(Fr->Rooms().View().LoadPSDIntoIO(File, &IO, W, H));
   EXPECT_EQ(W, 12);
   EXPECT_EQ(H, 5);
   EXPECT_EQ(IO.IOParams()->FILETYPE, 19);
@@ -187,17 +188,17 @@ TEST_F(FrameLoadersTest, BrokenPsdFailsCleanly) {
   for (const QString &File : {Cut, NotPsd}) {
     Show(File);
     EXPECT_EQ(SizeOf(Fr->Img), "empty") << File.toStdString();
-    EXPECT_EQ(Fr->InfoFileType, 0);
+    EXPECT_EQ(Fr->GetInfoFileType(), 0);
     TImgIO IO;
     int W = -1, H = -1;
-    EXPECT_FALSE(Fr->LoadPSDIntoIO(File, &IO, W, H));
+    EXPECT_FALSE(Fr->Rooms().View().LoadPSDIntoIO(File, &IO, W, H));
     EXPECT_EQ(W, 0);
     EXPECT_TRUE(IO.AbortFlag());
     EXPECT_TRUE(IO.WorkBitmap()->IsEmpty());
   }
   int W = -1, H = -1;
   TImgIO IO;
-  EXPECT_FALSE(Fr->LoadPSDIntoIO(Dir.path() + "/missing.psd", &IO, W, H));
+  EXPECT_FALSE(Fr->Rooms().View().LoadPSDIntoIO(Dir.path() + "/missing.psd", &IO, W, H));
 }
 
 TEST_F(FrameLoadersTest, ViewerOpensEveryFormatOfTheEngine) {
@@ -230,11 +231,11 @@ TEST_F(FrameLoadersTest, ViewerOpensEveryFormatOfTheEngine) {
     SCOPED_TRACE(C.Name);
     Show(Dir.path() + '/' + C.Name);
     EXPECT_EQ(SizeOf(Fr->Img), C.Size);
-    EXPECT_EQ(Fr->InfoFileType, C.Type);
+    EXPECT_EQ(Fr->GetInfoFileType(), C.Type);
     // The engine's DCX is also type 19: only the viewer's own PSD is called "PSD".
-    EXPECT_EQ(Fr->InfoTypeText == "PSD", C.Type == 19 && QString(C.Name).endsWith(".psd"));
+    EXPECT_EQ(Fr->Rooms().View().GetInfoTypeText() == "PSD", C.Type == 19 && QString(C.Name).endsWith(".psd"));
     EXPECT_FALSE(Fr->Img.isHidden());
-    EXPECT_TRUE(Fr->GifPic->isHidden());
+    EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->isHidden());
   }
 }
 

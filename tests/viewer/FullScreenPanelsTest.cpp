@@ -14,6 +14,9 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
@@ -23,6 +26,8 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace viewertest;
 
@@ -42,7 +47,7 @@ protected:
     for (const char *Name : {"a.png", "b.png", "c.png"})
       MakeImage(Dir.file(Name), 160, 120);
     OpenFolder();
-    Fr->SelectAndShowFile(Dir.file("b.png"));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b.png"));
   }
   TFullScreenWindow &Enter() {
     Fr->Rooms().Full().ToggleFullScreen();
@@ -52,9 +57,9 @@ protected:
   void WaitForThumbnails() {
     QElapsedTimer T;
     T.start();
-    while (T.elapsed() < 20000 && !Fr->ThumbThreadDone)
+    while (T.elapsed() < 20000 && !Fr->Rooms().ThumbLink().ThumbThreadDone())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(Fr->ThumbThreadDone);
+    ASSERT_TRUE(Fr->Rooms().ThumbLink().ThumbThreadDone());
   }
 };
 
@@ -80,7 +85,7 @@ TEST_F(FullScreenPanelsTest, StatusCountsAndHistoryBoxFollowTheBrowser) {
   EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("3 Files (")) << FS.FileNumberPanel->text().toStdString();
   EXPECT_EQ(FS.HistroyList->currentText(), Dir.path() + "/");
 
-  Fr->GoToFolder(Dir.file("other"));
+  Fr->Rooms().Nav().GoToFolder(Dir.file("other"));
   EXPECT_EQ(FS.FolderNumberPanel->text(), "1 Folder");
   EXPECT_TRUE(FS.FileNumberPanel->text().startsWith("1 File (")) << FS.FileNumberPanel->text().toStdString();
   EXPECT_EQ(FS.HistroyList->itemText(0), Dir.file("other/"));
@@ -97,7 +102,7 @@ TEST_F(FullScreenPanelsTest, PanelsGoBackWhileTheMouseIsOutsideTheCommandLineRec
     FS.ShowThumbnailPanel();
     FS.ShowFunctionBar();
     QCursor::setPos(Outside ? QPoint(500, 500) : QPoint(100, 100));
-    Fr->SmartRefreshTimerTimer();
+    Fr->Rooms().List().SmartRefreshTimerTimer();
     EXPECT_EQ(FS.ThumbnailPanelShown(), !Outside);
     EXPECT_EQ(FS.FunctionBarShown(), !Outside);
   }
@@ -114,18 +119,18 @@ TEST_F(FullScreenPanelsTest, ThumbnailSizeChangeSlidesTheStripIn) {
     Asked << Text;
     return mrYes;
   });
-  Fr->ChangeThumbnailSize(4); // as the settings dialog (F12) calls it
+  Fr->Rooms().ThumbLink().ChangeThumbnailSize(4); // as the settings dialog (F12) calls it
   TMessager::SetAnswerHook(nullptr);
   EXPECT_EQ(Asked, QStringList({"Do you want to change the thumbnail size to 200 x 150 ?"}));
   EXPECT_TRUE(FS.ThumbnailPanelShown());
   EXPECT_EQ(FS.focusWidget(), FS.StripView());
   WaitForThumbnails();
-  EXPECT_EQ(Fr->ThumbnailWidth, 200);
+  EXPECT_EQ(Fr->Rooms().List().GetThumbnailWidth(), 200);
 }
 
 TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   StartViewer();
-  EXPECT_EQ(Fr->GetOperationOwnerHandle(), Win.get());
+  EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), Win.get());
   TFullScreenWindow &FS = Enter();
-  EXPECT_EQ(Fr->GetOperationOwnerHandle(), &FS);
+  EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), &FS);
 }

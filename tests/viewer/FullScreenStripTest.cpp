@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 
 #include "DesktopRecorder.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
@@ -24,6 +25,7 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
 
 namespace {
 
@@ -162,7 +164,7 @@ protected:
     Strip->PanelOut = [this] { return Out; };
     // The strip took the browser's focused item; the tests start from the folder.
     Strip->SetCurrentRow(RowOf("sub"), false);
-    Fr->DrawImageTimer->SetEnabled(false);
+    Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   }
   int RowOf(const QString &Name) const {
     for (int Row = 0; Row < Strip->Count(); ++Row)
@@ -183,24 +185,24 @@ TEST_F(StripFrameTest, SelectionShowsLaterWhilePanelOutAtOnceOtherwise) {
   ASSERT_NO_FATAL_FAILURE(StartStrip());
   // Panel out: the image waits for 30 ms of quiet.
   Strip->SetCurrentRow(RowOf("a.png"), true);
-  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
-  EXPECT_TRUE(Fr->DrawImageTimer->Enabled());
-  EXPECT_EQ(Fr->DrawImageTimer->Interval(), 30);
-  EXPECT_EQ(Fr->CurrentIndex, RowOf("a.png"));
-  Fr->DrawImageTimer->SetEnabled(false);
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
+  EXPECT_TRUE(Fr->Rooms().View().GetDrawImageTimer()->Enabled());
+  EXPECT_EQ(Fr->Rooms().View().GetDrawImageTimer()->Interval(), 30);
+  EXPECT_EQ(Fr->GetCurrentIndex(), RowOf("a.png"));
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   // Panel hidden (the viewer's next and previous move the strip): at once.
   Out = false;
   Strip->SetCurrentRow(RowOf("b.png"), true);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
-  EXPECT_FALSE(Fr->DrawImageTimer->Enabled());
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
+  EXPECT_FALSE(Fr->Rooms().View().GetDrawImageTimer()->Enabled());
   // A folder shows nothing.
   Strip->SetCurrentRow(RowOf("sub"), true);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
-  EXPECT_FALSE(Fr->DrawImageTimer->Enabled());
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
+  EXPECT_FALSE(Fr->Rooms().View().GetDrawImageTimer()->Enabled());
   // Nothing while the list is being filled.
   Strip->Tag = 1;
   Strip->SetCurrentRow(RowOf("c.png"), true);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 }
 
 TEST_F(StripFrameTest, KeysAndDoubleClick) {
@@ -226,7 +228,7 @@ TEST_F(StripFrameTest, KeysAndDoubleClick) {
   ASSERT_TRUE(Fr->IsFullScreen());
   Strip->SetCurrentRow(RowOf("sub"), false);
   EXPECT_TRUE(Key(VK_RETURN));
-  EXPECT_EQ(Fr->FRequestedFolder, Dir.file("sub") + u'/');
+  EXPECT_EQ(Fr->Rooms().Nav().RequestedFolder(), Dir.file("sub") + u'/');
 }
 
 TEST_F(StripFrameTest, DoubleClickPlaysVideosOnly) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "GifFrames.h"
+#include "ViewerProbe.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -23,6 +24,10 @@
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
+#include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -47,8 +52,8 @@ protected:
         MakeImage(Dir.file(Name + Ext), 160, 120);
     }
     OpenFolder();
-    Fr->SelectAndShowFile(Dir.file("b" + Ext));
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b" + Ext));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b" + Ext));
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("b" + Ext));
   }
   void TearDown() override {
     TMessager::SetAnswerHook(nullptr);
@@ -64,7 +69,7 @@ protected:
   // runs deferred layouts late).
   QStringList Snapshot() {
     // The thumbnails' progress bar comes and goes in the status bar while they are made.
-    for (int Round = 0; Round < 1500 && (Fr->ThumbThread || Fr->ThumbPBar->isVisible()); ++Round)
+    for (int Round = 0; Round < 1500 && (Fr->Rooms().ThumbLink().ThumbThread() || Fr->ThumbPBar->isVisible()); ++Round)
       QTest::qWait(20);
     QStringList Last = Reading();
     for (int Round = 0; Round < 200; ++Round) {
@@ -87,7 +92,7 @@ protected:
     for (QWidget *W : Fr->findChildren<QWidget *>()) {
       // The frame's own (named) widgets; the information panel's inside is laid out the first
       // time it shows, and a hidden widget's size is its layout's business.
-      if (W->objectName().isEmpty() || W->objectName().startsWith("qt_") || Fr->ImageInfoPanel->isAncestorOf(W))
+      if (W->objectName().isEmpty() || W->objectName().startsWith("qt_") || Fr->Rooms().Info().ImageInfoPanel()->isAncestorOf(W))
         continue;
       QString Line = W->objectName() + QStringLiteral(" in ") +
                      (W->parentWidget() ? W->parentWidget()->objectName() : QString()) +
@@ -211,10 +216,10 @@ TEST_F(FullScreenTest, EdgesBringOutTheirPanels) {
   EXPECT_FALSE(FS.ControlPanelOut());
   EXPECT_EQ(FS.NavigatorPanel->y(), -300);
 
-  Move(W - 2, Fr->ImageInfoPanel->y() + 20);
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  Move(W - 2, Fr->Rooms().Info().ImageInfoPanel()->y() + 20);
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
   Move(W / 2, H / 2);
-  EXPECT_FALSE(Fr->InfoPanelSlidIn());
+  EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
 }
 
 TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
@@ -240,11 +245,11 @@ TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
 TEST_F(FullScreenTest, ToolBarAndHistoryBoxWorkThroughTheFrame) {
   StartViewer();
   QDir(Dir.path()).mkdir("sub");
-  const QString Root = Fr->FCurrentFolder, Sub = Dir.file("sub") + "/";
+  const QString Root = Fr->Rooms().Nav().CurrentFolder(), Sub = Dir.file("sub") + "/";
   const auto WaitFolder = [&](const QString &Folder) {
-    EXPECT_TRUE(WaitFor([&] { return Fr->FCurrentFolder == Folder; })) << Folder.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Fr->Rooms().Nav().CurrentFolder() == Folder; })) << Folder.toStdString();
   };
-  Fr->GoToFolderDeferred(Sub);
+  Fr->Rooms().Nav().GoToFolderDeferred(Sub);
   WaitFolder(Sub);
   TFullScreenWindow &FS = Enter();
   FS.ShowThumbnailPanel();
@@ -312,7 +317,7 @@ TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
 TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   StartViewer();
   TFullScreenWindow &FS = Enter();
-  Fr->FlipHorizontal1Click();
+  Fr->Rooms().Editing().FlipHorizontal1Click();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
   Win->FReturnFromFullScreen = false; // the program would end with full screen: it asks
   int Asked = 0;
@@ -336,7 +341,7 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
 TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   StartViewer({}, true);
   TFullScreenWindow &FS = Enter();
-  ASSERT_TRUE(Fr->GifPic->isVisible()); // b.gif plays
+  ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible()); // b.gif plays
   auto Key = [&](int K, TShiftState Shift = {}) { return FS.FormKeyDown(K, Shift); };
   // Browsing keys are taken and move in their direction (b.gif is shown: back and forth).
   struct TCase {
@@ -349,20 +354,20 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
       {'Q', {}, false, false},     {VK_LEFT, ssShift, false, false},
   };
   for (const TCase &C : Cases) {
-    const QString Before = Fr->CurrentFile;
+    const QString Before = Fr->GetCurrentFile();
     EXPECT_EQ(Key(C.Key, C.Shift), C.Taken) << C.Key;
     if (C.Taken)
-      EXPECT_EQ(Fr->CurrentFile, Dir.file(Before == Dir.file("b.gif") ? "a.gif" : "b.gif")) << C.Key;
+      EXPECT_EQ(Fr->GetCurrentFile(), Dir.file(Before == Dir.file("b.gif") ? "a.gif" : "b.gif")) << C.Key;
     else
-      EXPECT_EQ(Fr->CurrentFile, Before) << C.Key;
-    EXPECT_TRUE(Fr->GifPic->isVisible()) << C.Key;
+      EXPECT_EQ(Fr->GetCurrentFile(), Before) << C.Key;
+    EXPECT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible()) << C.Key;
   }
   // I and Ctrl+I: the information panel and the negative.
   EXPECT_TRUE(Key('I'));
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
   EXPECT_TRUE(Key('I', ssCtrl));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   // With the thumbnail panel out the keys go on to the focused control.
   FS.ShowThumbnailPanel();
   EXPECT_FALSE(Key(VK_RIGHT));
@@ -423,13 +428,13 @@ TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {
   EXPECT_TRUE(FS.RunFunctionCommand("Negative"));
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   EXPECT_TRUE(FS.FunctionBarShown());
-  Fr->EditableImageShown = false; // as while a GIF or a video plays
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = false; // as while a GIF or a video plays
   EXPECT_FALSE(FS.RunFunctionCommand("Sepia"));
   EXPECT_EQ(Said, QStringList{"Animated gif or video format cannot be processed."});
   EXPECT_TRUE(FS.FunctionBarShown());
   EXPECT_FALSE(FS.RunFunctionCommand("Histogram"));
   EXPECT_FALSE(FS.FunctionBarShown());
-  Fr->EditableImageShown = true;
+  TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
 }
 
 TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
@@ -437,7 +442,7 @@ TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
   MakeImage(Dir.file("tall.png"), 90, 160);
   TFullScreenWindow &FS = Enter();
   Fr->ShowImageFile(Dir.file("tall.png"), 0, 0, 0, 0, 0, false, {}, 0, 0, true, false, false, true);
-  ASSERT_EQ(Fr->FullWidth, 90);
+  ASSERT_EQ(Fr->Rooms().View().GetFullWidth(), 90);
   Settings().LastUsedFastResizeCaption = AnsiString(QStringLiteral("300 x 200"));
   FS.PopupMenuRunner = [](QMenu *, const QPoint &) {};
   FS.Left_FastResizeClick();

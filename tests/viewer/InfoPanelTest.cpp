@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "../formats/ExifFixture.h"
+#include "ViewerProbe.h"
 #include "ViewerFixture.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
@@ -33,6 +34,8 @@
 #include "controls/InfoVariablesExpand.h"
 #include "viewer/ImagePropertiesWindow.h"
 #include "viewer/FullScreenRoom.h"
+#include "editing/Editing.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -49,9 +52,9 @@ protected:
     QKeyEvent Press(QEvent::KeyPress, Key, Mods);
     QApplication::sendEvent(W, &Press);
   }
-  QString Row(int R) const { return Fr->Grid->item(R, 1)->text(); }
+  QString Row(int R) const { return Fr->Rooms().Info().Grid()->item(R, 1)->text(); }
   TImagePropertiesWindow *PropWin() const {
-    return qobject_cast<TImagePropertiesWindow *>(Fr->FPropertiesWindow.data());
+    return qobject_cast<TImagePropertiesWindow *>(Fr->Rooms().Info().PropertiesWindow());
   }
 };
 
@@ -92,41 +95,41 @@ TEST_F(InfoPanelTest, FileTexts) {
   };
   Fr->Img.PxBitmap()->Allocate(8, 8, pxRGB24);
   for (const TCase &C : Cases) {
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
     if (C.Edited)
       Fr->Img.Proc()->SaveUndo(1);
-    P->FILETYPE = Fr->InfoFileType = C.FileType;
+    P->FILETYPE = TViewerProbe::InfoFileType(Fr->Rooms().View()) = C.FileType;
     P->SAMPLESPERPIXEL = C.Samples;
     P->BITSPERSAMPLE = C.Bits;
-    Fr->InfoFile = "/p/x.jpg";
-    Fr->InfoFolder = "/p/";
-    Fr->InfoTypeText = C.TypeText;
-    Fr->InfoFileSize = C.Size;
-    Fr->InfoDateText = "2024-05-06 07:08:09";
-    Fr->InfoWidth = 6000;
-    Fr->InfoHeight = 4000;
-    Fr->UpdateFileInfoPanel();
-    EXPECT_EQ(Fr->Info_Attributes->text(), C.Attributes) << C.What;
-    EXPECT_EQ(Fr->Info_Type->text(), C.Type) << C.What;
-    EXPECT_EQ(Fr->Info_Size->text(), C.SizeText) << C.What;
-    EXPECT_EQ(Fr->ImageStatusText->text(), C.Status) << C.What;
-    EXPECT_EQ(Fr->Info_FolderName->text(), "/p/");
-    EXPECT_TRUE(Fr->Info_FileName->isEnabled());
+    TViewerProbe::InfoFile(Fr->Rooms().View()) = "/p/x.jpg";
+    TViewerProbe::InfoFolder(Fr->Rooms().View()) = "/p/";
+    TViewerProbe::InfoTypeText(Fr->Rooms().View()) = C.TypeText;
+    TViewerProbe::InfoFileSize(Fr->Rooms().View()) = C.Size;
+    TViewerProbe::InfoDateText(Fr->Rooms().View()) = "2024-05-06 07:08:09";
+    TViewerProbe::InfoWidth(Fr->Rooms().View()) = 6000;
+    TViewerProbe::InfoHeight(Fr->Rooms().View()) = 4000;
+    Fr->Rooms().Info().UpdateFileInfoPanel();
+    EXPECT_EQ(Fr->Rooms().Info().Info_Attributes()->text(), C.Attributes) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().Info_Type()->text(), C.Type) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().Info_Size()->text(), C.SizeText) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetImageStatusText()->text(), C.Status) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().Info_FolderName()->text(), "/p/");
+    EXPECT_TRUE(Fr->Rooms().Info().Info_FileName()->isEnabled());
   }
-  Fr->ClearUndoRedo();
+  Fr->Rooms().Editing().ClearUndoRedo();
   // No file: the labels are disabled and the caption goes.
-  Fr->InfoFile.clear();
-  Fr->OverlayCaption = "old";
-  Fr->UpdateFileInfoPanel();
-  EXPECT_FALSE(Fr->Info_FileName->isEnabled());
-  EXPECT_FALSE(Fr->Info_FolderName->isEnabled());
-  EXPECT_EQ(Fr->OverlayCaption, "");
+  TViewerProbe::InfoFile(Fr->Rooms().View()).clear();
+  Fr->Rooms().Info().SetOverlayCaption("old");
+  Fr->Rooms().Info().UpdateFileInfoPanel();
+  EXPECT_FALSE(Fr->Rooms().Info().Info_FileName()->isEnabled());
+  EXPECT_FALSE(Fr->Rooms().Info().Info_FolderName()->isEnabled());
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaption(), "");
   // Nothing changes while a load runs.
-  Fr->InfoTypeText = "TIFF";
-  Fr->Loading = true;
-  Fr->UpdateFileInfoPanel();
-  EXPECT_EQ(Fr->Info_Type->text(), "<N/A>");
-  Fr->Loading = false;
+  TViewerProbe::InfoTypeText(Fr->Rooms().View()) = "TIFF";
+  TViewerProbe::Loading(Fr->Rooms().View()) = true;
+  Fr->Rooms().Info().UpdateFileInfoPanel();
+  EXPECT_EQ(Fr->Rooms().Info().Info_Type()->text(), "<N/A>");
+  TViewerProbe::Loading(Fr->Rooms().View()) = false;
 }
 
 TEST_F(InfoPanelTest, JpegCommentReadsUtf8ElseLatin1) {
@@ -144,17 +147,17 @@ TEST_F(InfoPanelTest, JpegCommentReadsUtf8ElseLatin1) {
     const QString Name = Dir.file(QStringLiteral("c%1.jpg").arg(&C - Cases));
     WriteBytes(Name, codecfix::Splice(Jpeg, codecfix::Segment(0xFE, C.Comment)));
     Show(Name);
-    Fr->UpdateFileInfoPanel();
-    EXPECT_EQ(Fr->InfoComment, QString::fromUtf8(C.Want));
-    EXPECT_EQ(Fr->Info_Description->toPlainText(), QString::fromUtf8(C.Want));
-    EXPECT_TRUE(Fr->Info_Description->isEnabled());
+    Fr->Rooms().Info().UpdateFileInfoPanel();
+    EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), QString::fromUtf8(C.Want));
+    EXPECT_EQ(Fr->Rooms().Info().Info_Description()->toPlainText(), QString::fromUtf8(C.Want));
+    EXPECT_TRUE(Fr->Rooms().Info().Info_Description()->isEnabled());
   }
   const QString Png = Dir.file("p.png");
   MakeImage(Png, 16, 12);
   Show(Png);
-  Fr->UpdateFileInfoPanel();
-  EXPECT_EQ(Fr->InfoComment, "");
-  EXPECT_FALSE(Fr->Info_Description->isEnabled());
+  Fr->Rooms().Info().UpdateFileInfoPanel();
+  EXPECT_EQ(Fr->Rooms().View().GetInfoComment(), "");
+  EXPECT_FALSE(Fr->Rooms().Info().Info_Description()->isEnabled());
 }
 
 TEST_F(InfoPanelTest, ExifGridOfCameraJpegs) {
@@ -167,39 +170,39 @@ TEST_F(InfoPanelTest, ExifGridOfCameraJpegs) {
   const QString Gps = Dir.file("gps.jpg");
   WriteBytes(Gps, exiffix::JpegWithExif(S));
   Show(Gps);
-  Fr->FillExifGrid();
-  EXPECT_FALSE(Fr->ExifGridStale);
+  Fr->Rooms().Info().FillExifGrid();
+  EXPECT_FALSE(Fr->Rooms().Info().ExifGridStale());
   EXPECT_EQ(Row(exiftexts::erMake), "Canon");
   EXPECT_EQ(Row(exiftexts::erDateTime), "2005-06-07 08:09:10");
   EXPECT_EQ(Row(exiftexts::erExposureTime), "1/125 sec");
   EXPECT_EQ(Row(exiftexts::erIso), "ISO 200");
   EXPECT_EQ(Row(exiftexts::erFocal35), "42 mm");
   EXPECT_EQ(Row(exiftexts::erGps), "33 51' 31.23\" S    151 12' 45.67\" W");
-  EXPECT_TRUE(Fr->GEPanel->isVisibleTo(Fr->ImageInfoPanel));
-  EXPECT_NEAR(Fr->GpsLatitude, -(33 + 51 / 60.0 + 31.23 / 3600), 1e-9);
-  EXPECT_NEAR(Fr->GpsLongitude, -(151 + 12 / 60.0 + 45.67 / 3600), 1e-9);
-  EXPECT_EQ(Fr->Grid->item(exiftexts::erGps, 0)->text(), "GPS");
+  EXPECT_TRUE(Fr->Rooms().Info().GEPanel()->isVisibleTo(Fr->Rooms().Info().ImageInfoPanel()));
+  EXPECT_NEAR(Fr->Rooms().Info().GpsLatitude(), -(33 + 51 / 60.0 + 31.23 / 3600), 1e-9);
+  EXPECT_NEAR(Fr->Rooms().Info().GpsLongitude(), -(151 + 12 / 60.0 + 45.67 / 3600), 1e-9);
+  EXPECT_EQ(Fr->Rooms().Info().Grid()->item(exiftexts::erGps, 0)->text(), "GPS");
 
   // The same parameters said to come from a PNG: the file is not read again.
   Fr->Img.IO()->IOParams()->FILETYPE = ioPNG;
-  Fr->FillExifGrid();
+  Fr->Rooms().Info().FillExifGrid();
   EXPECT_EQ(Row(exiftexts::erGps), "");
   EXPECT_EQ(Row(exiftexts::erFocal35), "");
   EXPECT_EQ(Row(exiftexts::erMake), "Canon");
-  EXPECT_FALSE(Fr->GEPanel->isVisibleTo(Fr->ImageInfoPanel));
-  EXPECT_EQ(Fr->GpsLatitude, 0);
+  EXPECT_FALSE(Fr->Rooms().Info().GEPanel()->isVisibleTo(Fr->Rooms().Info().ImageInfoPanel()));
+  EXPECT_EQ(Fr->Rooms().Info().GpsLatitude(), 0);
 
   // A JPEG with a latitude alone hides the map button; no EXIF empties every row.
   const QString Partial = Dir.file("partial.jpg");
   WriteBytes(Partial, exiffix::JpegWithExif(exiffix::TExifFields()));
   Show(Partial);
-  Fr->FillExifGrid();
+  Fr->Rooms().Info().FillExifGrid();
   EXPECT_EQ(Row(exiftexts::erGps), "");
-  EXPECT_FALSE(Fr->GEPanel->isVisibleTo(Fr->ImageInfoPanel));
+  EXPECT_FALSE(Fr->Rooms().Info().GEPanel()->isVisibleTo(Fr->Rooms().Info().ImageInfoPanel()));
   const QString Plain = Dir.file("plain.png");
   MakeImage(Plain, 8, 8);
   Show(Plain);
-  Fr->FillExifGrid();
+  Fr->Rooms().Info().FillExifGrid();
   for (int R = 0; R < exiftexts::RowCount; ++R)
     EXPECT_EQ(Row(R), "") << R;
 
@@ -224,9 +227,9 @@ TEST_F(InfoPanelTest, ColourCount) {
       Px->r = uint8_t(X), Px->g = uint8_t(Y), Px->b = 7;
     }
   Fr->Img.Update();
-  Fr->BntNumOfColorsClick();
-  EXPECT_EQ(Fr->LBL_OldColors->text(), "1,500 colors");
-  EXPECT_TRUE(Fr->BntNumOfColors->isEnabled());
+  Fr->Rooms().Info().BntNumOfColorsClick();
+  EXPECT_EQ(Fr->Rooms().Info().LBL_OldColors()->text(), "1,500 colors");
+  EXPECT_TRUE(Fr->Rooms().Info().BntNumOfColors()->isEnabled());
 }
 
 TEST_F(InfoPanelTest, PropertiesWindowTogglesAndRemembersItsPlace) {
@@ -236,20 +239,20 @@ TEST_F(InfoPanelTest, PropertiesWindowTogglesAndRemembersItsPlace) {
   EXPECT_EQ(Settings().ProWX, -18298);
 
   // First I: a new window, centred, holding the panel.
-  Fr->Properties1Click(Win->ImageProperties1);
+  Fr->Rooms().Info().Properties1Click(Win->ImageProperties1);
   TImagePropertiesWindow *W = PropWin();
   ASSERT_TRUE(W);
   EXPECT_TRUE(W->isVisible());
   EXPECT_EQ(W->windowTitle(), "Image Properties");
-  EXPECT_EQ(Fr->ImageInfoPanel->window(), W);
-  EXPECT_TRUE(Fr->ImageInfoPanel->isVisible());
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->window(), W);
+  EXPECT_TRUE(Fr->Rooms().Info().ImageInfoPanel()->isVisible());
   EXPECT_EQ(Settings().ProWX, -18298);
 
   // Ctrl+H switches to the histogram page and keeps the window; a key typed on the grid reaches
   // the window first.
-  Fr->EXIF_IPTC_Page->setCurrentIndex(0);
-  KeyClick(Fr->Grid, Qt::Key_H, Qt::ControlModifier);
-  EXPECT_EQ(Fr->EXIF_IPTC_Page->currentIndex(), 1);
+  Fr->Rooms().Info().EXIF_IPTC_Page()->setCurrentIndex(0);
+  KeyClick(Fr->Rooms().Info().Grid(), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(Fr->Rooms().Info().EXIF_IPTC_Page()->currentIndex(), 1);
   EXPECT_TRUE(W->isVisible());
   // A second I closes it.
   KeyClick(W, Qt::Key_I, Qt::ShiftModifier);
@@ -258,31 +261,31 @@ TEST_F(InfoPanelTest, PropertiesWindowTogglesAndRemembersItsPlace) {
 
   // Toggled on again: the old window is freed, its place stored and reused.
   W->move(150, 120);
-  Fr->Properties1Click(nullptr);
+  Fr->Rooms().Info().Properties1Click(nullptr);
   TImagePropertiesWindow *W2 = PropWin();
   ASSERT_TRUE(W2);
   EXPECT_NEAR(Settings().ProWX, 150, 4); // the offscreen platform's frame may shift it
   EXPECT_NEAR(Settings().ProWY, 120, 4);
   EXPECT_EQ(W2->pos(), QPoint(Settings().ProWX, Settings().ProWY));
-  EXPECT_EQ(Fr->ImageInfoPanel->window(), W2);
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->window(), W2);
   // Escape and the Close button close it.
   KeyClick(W2, Qt::Key_Escape);
   EXPECT_FALSE(W2->isVisible());
-  Fr->Properties1Click(nullptr);
+  Fr->Rooms().Info().Properties1Click(nullptr);
   W2 = PropWin();
   W2->BntOK->click();
   EXPECT_FALSE(W2->isVisible());
 
   // The histogram item on a closed window opens it on the histogram page.
-  Fr->EXIF_IPTC_Page->setCurrentIndex(0);
-  Fr->Histogram1Click();
+  Fr->Rooms().Info().EXIF_IPTC_Page()->setCurrentIndex(0);
+  Fr->Rooms().Info().Histogram1Click();
   ASSERT_TRUE(PropWin());
   EXPECT_TRUE(PropWin()->isVisible());
-  EXPECT_EQ(Fr->EXIF_IPTC_Page->currentIndex(), 1);
+  EXPECT_EQ(Fr->Rooms().Info().EXIF_IPTC_Page()->currentIndex(), 1);
   // Freeing the window gives the panel back to the frame.
   delete PropWin();
-  EXPECT_EQ(Fr->ImageInfoPanel->parentWidget(), Fr);
-  EXPECT_FALSE(Fr->ImageInfoPanel->isVisibleTo(Fr));
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->parentWidget(), Fr);
+  EXPECT_FALSE(Fr->Rooms().Info().ImageInfoPanel()->isVisibleTo(Fr));
 }
 
 TEST_F(InfoPanelTest, PropertiesWindowPlacementAndSizes) {
@@ -312,43 +315,50 @@ TEST_F(InfoPanelTest, PanelSlidesInFullScreenAndOnTheSecondMonitor) {
   Start();
   Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   Fr->ImagePanel->resize(900, 700);
-  Fr->ExifGridStale = true;
-  Fr->Properties1Click(nullptr);
-  EXPECT_EQ(Fr->ImageInfoPanel->parentWidget(), Fr->ImagePanel);
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
-  EXPECT_EQ(Fr->ImageInfoPanel->x(), 900 - 320);
-  EXPECT_EQ(Fr->ImageInfoPanel->y(), (700 - Fr->ImageInfoPanel->height()) / 2);
-  EXPECT_FALSE(Fr->ExifGridStale);
-  EXPECT_FALSE(Fr->FPropertiesWindow);
+  Fr->Rooms().Info().MarkExifGridStale();
+  Fr->Rooms().Info().Properties1Click(nullptr);
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->parentWidget(), Fr->ImagePanel);
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->x(), 900 - 320);
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->y(), (700 - Fr->Rooms().Info().ImageInfoPanel()->height()) / 2);
+  EXPECT_FALSE(Fr->Rooms().Info().ExifGridStale());
+  EXPECT_FALSE(Fr->Rooms().Info().PropertiesWindow());
   // The histogram item switches the page and leaves the panel in; I then slides it out.
-  Fr->EXIF_IPTC_Page->setCurrentIndex(0);
-  Fr->Histogram1Click();
-  EXPECT_EQ(Fr->EXIF_IPTC_Page->currentIndex(), 1);
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
-  Fr->Properties1Click(nullptr);
-  EXPECT_FALSE(Fr->InfoPanelSlidIn());
-  EXPECT_EQ(Fr->ImageInfoPanel->x(), -350);
-  EXPECT_FALSE(Fr->ImageInfoPanel->isVisibleTo(Fr->ImagePanel));
+  Fr->Rooms().Info().EXIF_IPTC_Page()->setCurrentIndex(0);
+  Fr->Rooms().Info().Histogram1Click();
+  EXPECT_EQ(Fr->Rooms().Info().EXIF_IPTC_Page()->currentIndex(), 1);
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
+  Fr->Rooms().Info().Properties1Click(nullptr);
+  EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
+  EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->x(), -350);
+  EXPECT_FALSE(Fr->Rooms().Info().ImageInfoPanel()->isVisibleTo(Fr->ImagePanel));
 }
 
 TEST_F(InfoPanelTest, DeferredRefresh) {
   Start([](TProgramSettings &S) { S.NormalBKColor = 0x123456; });
   Fr->Img.SetBackground(0);
-  Fr->ExifGridStale = false;
+  Fr->Rooms().Info().FillExifGrid(); // the grid is fresh
   Fr->UpdateEXIFTableTimer->SetEnabled(true);
-  Fr->UpdateEXIFTableTimerTimer(Fr->UpdateEXIFTableTimer);
+  Fr->Rooms().Info().UpdateEXIFTableTimerTimer(Fr->UpdateEXIFTableTimer);
   EXPECT_FALSE(Fr->UpdateEXIFTableTimer->Enabled());
-  EXPECT_TRUE(Fr->ExifGridStale); // the panel is not in sight: the grid waits
+  EXPECT_TRUE(Fr->Rooms().Info().ExifGridStale()); // the panel is not in sight: the grid waits
   EXPECT_EQ(Fr->Img.Background(), TColor(0x123456));
-  Fr->CommentEditorOpen = true;
-  Fr->UpdateEXIFTableTimerTimer(Fr->UpdateEXIFTableTimer);
-  EXPECT_FALSE(Fr->ExifGridStale);
-  Fr->CommentEditorOpen = false;
+  // While the comment editor is open the grid is refilled at once.
+  const QString Jpeg = Dir.file("a.jpg");
+  MakeImage(Jpeg, 8, 8);
+  Show(Jpeg);
+  twtest::TModalForms Forms(mrCancel, [&](QDialog *) {
+    Fr->Rooms().Info().MarkExifGridStale();
+    Fr->Rooms().Info().UpdateEXIFTableTimerTimer(Fr->UpdateEXIFTableTimer);
+    EXPECT_FALSE(Fr->Rooms().Info().ExifGridStale());
+  });
+  Fr->Rooms().Info().Info_DescriptionDblClick();
+  EXPECT_EQ(Forms.Shown.size(), 1);
 }
 
 TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   Start();
-  QAction *Item = Fr->ScrollBarinFullScreenMenu;
+  QAction *Item = Fr->Rooms().Info().ScrollBarinFullScreenMenu();
   ASSERT_TRUE(Item);
   EXPECT_EQ(Item->text(), "Show Scroll Bars in Full Screen");
   ASSERT_FALSE(Item->isChecked()); // a fresh profile
@@ -370,11 +380,11 @@ TEST_F(InfoPanelTest, ScrollBarItemAndFileProperties) {
   SetDesktopBackend(std::make_unique<TFakeDesktop>(&Opened));
   const QString File = Dir.file("a.png");
   MakeImage(File, 4, 4);
-  Fr->CurrentFile = Dir.file("missing.png");
-  Fr->FileProperties1Click();
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Dir.file("missing.png");
+  Fr->Rooms().Info().FileProperties1Click();
   EXPECT_TRUE(Opened.isEmpty());
-  Fr->CurrentFile = File;
-  Fr->FileProperties1Click();
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = File;
+  Fr->Rooms().Info().FileProperties1Click();
   EXPECT_EQ(Opened, QList<QUrl>{QUrl::fromLocalFile(Dir.path())});
   SetDesktopBackend(nullptr);
 }
@@ -410,7 +420,7 @@ TEST_F(InfoPanelTest, ExifTagsThereAndNotThereInJpegAndTiff) {
       ASSERT_TRUE(Tool.waitForFinished(20000));
       ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
       Show(F);
-      Fr->FillExifGrid();
+      Fr->Rooms().Info().FillExifGrid();
       ASSERT_EQ(Row(exiftexts::erMake), "OLYMPUS");
       EXPECT_EQ(QStringList(
                     {Row(exiftexts::erExposureBias), Row(exiftexts::erMaxAperture), Row(exiftexts::erFlash)}),

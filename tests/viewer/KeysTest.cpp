@@ -8,7 +8,9 @@
 #include <QToolButton>
 
 #include "DesktopRecorder.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
+#include "browser/FileCommands.h"
 #include "viewer/CompareImagesWindow.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -25,6 +27,7 @@
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/multipage/MultipageBuilder.h"
 #include "viewer/ViewerInput.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -44,8 +47,8 @@ protected:
     ASSERT_EQ(Fr->ListView->Count(), 3);
     Fr->BntTree->click();
     ASSERT_TRUE(Fr->IsWindowedViewer());
-    Fr->SelectAndShowFile(Dir.file("b.png"));
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b.png"));
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
     Fit = Fr->GetOpenZoom(&Fr->Img);
     ASSERT_LT(Fit, 100);
     ASSERT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
@@ -170,7 +173,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   const QString Shown = Dir.file("b.png");
   EXPECT_EQ(Desk->Started, (QList<TStart>{{"/bin/sh", {Shown, "-2"}}, {"/bin/sh", {Shown, "-0"}}}));
   // The lossless turns ask before they change the selection (answered No).
-  Fr->LosslessTool = Dir.file("a.png"); // never run
+  Fr->Rooms().Files().SetLosslessTool(Dir.file("a.png")); // never run
   for (int Key : {int('R'), int(VK_OEM_COMMA), int('V'), int('H')}) {
     twtest::TModalForms Asked;
     Press(Key, CtrlShift);
@@ -200,7 +203,7 @@ TEST_F(KeysTest, RowsReachTheirRoutinesByTheExactModifierSet) {
   Fr->BntTree->click();
   ASSERT_TRUE(Fr->IsBrowserView());
   Desk->Started.clear();
-  Fr->ExProgramPauseMs = 0;
+  Fr->Rooms().Files().SetExProgramPauseMs(0);
   Fr->ListView->ClearSelection();
   Fr->ListView->SelectRow(0, true);
   Press('E', None);
@@ -271,9 +274,9 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   TImgView &Img = Fr->Img;
   ASSERT_TRUE(Settings().ArrowKeysForScroll);
   Press(VK_RIGHT);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   Press(VK_LEFT);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 
   // Up below the fit-to-height zoom and below 100 % jumps to 100 % in the windowed viewer.
   Press(VK_UP);
@@ -281,7 +284,7 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   Img.SetViewXY(200, 200);
   Press(VK_RIGHT);
   EXPECT_EQ(Img.ViewX(), 260);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Press(VK_UP);
   EXPECT_EQ(Img.ViewY(), 140);
   Press(VK_DOWN);
@@ -294,11 +297,11 @@ TEST_F(KeysTest, ArrowsBrowseWhenFittedAndScrollWhenZoomed) {
   Press(VK_END, Shift);
   EXPECT_EQ(Img.ViewY(), Img.ZoomedHeight() - Img.ClientHeight());
   Press(VK_LEFT, Alt); // Alt always browses
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
   Press(VK_END);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   Press(VK_HOME);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
 
   // In the browser's preview Up does not jump to 100 %.
   Fr->BntTree->click();
@@ -315,16 +318,16 @@ TEST_F(KeysTest, SpaceRestoresTheOpenZoomThenBrowses) {
   ASSERT_EQ(Fr->Img.Zoom(), 300);
   Press(VK_SPACE);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Press(VK_SPACE);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   // Keeping the zoom on open (5): Space only browses.
   Settings().BestFitWhenOpen = 5;
   Press('3');
   Press(VK_SPACE, Ctrl);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png")); // the end, no wrap
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png")); // the end, no wrap
   Press(VK_BACK, Alt);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 }
 
 TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
@@ -333,7 +336,7 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   Press('3');
   Press(VK_NEXT);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Win->FReady = true;
 
   // A press on the fitted picture opens the lens; while it is held only navigation acts.
@@ -344,12 +347,12 @@ TEST_F(KeysTest, NothingBeforeTheFrameIsBuiltAndOnlyNavigationUnderTheLens) {
   Press('H', None);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
   Press(VK_NEXT);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
   Press(VK_HOME);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.png"));
   Press(VK_SPACE);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   QTest::mouseRelease(Port, Qt::LeftButton, {}, Port->rect().center());
   EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierShown());
 }
@@ -360,13 +363,13 @@ TEST_F(KeysTest, ModalToolOpenComesBackWhenTheCommandRaises) {
   Fr->Img.Proc()->SaveUndo(1);
   TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) -> int { throw Exception("gone"); });
   for (bool Before : {false, true}) {
-    Fr->ModalToolOpen = Before;
+    Fr->Rooms().Editing().SetModalToolOpen(Before);
     Press(VK_NEXT);
-    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    EXPECT_EQ(Fr->Rooms().Editing().ModalToolOpen(), Before);
     Press(VK_BACK);
-    EXPECT_EQ(Fr->ModalToolOpen, Before);
+    EXPECT_EQ(Fr->Rooms().Editing().ModalToolOpen(), Before);
   }
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
 }
 
 TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
@@ -393,7 +396,7 @@ TEST_F(KeysTest, ShiftAndCtrlStartMouseModesTheirReleaseEnds) {
   // Select mode: the kind's selection while Ctrl is held; Ctrl+A selects all only here.
   Press('A', Ctrl);
   EXPECT_FALSE(Img.Selected());
-  Fr->SetPanSelectMode(2);
+  Fr->Rooms().Editing().SetPanSelectMode(2);
   Press(VK_CONTROL, Ctrl);
   EXPECT_EQ(Img.MouseInteract(), TPxMouseInteract(miSelectCircle));
   Release(VK_CONTROL);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/PxBitmap.h"
@@ -248,7 +249,7 @@ TEST_F(MagnifierTest, LinkedNavigatorFramesWhatA400PercentViewShows) {
   MakeImage(Dir.file("a.png"), 1600, 1200);
   Show(Dir.file("a.png"));
   OpenNavigator();
-  Fr->ZoomTo(400, false);
+  Fr->Rooms().View().ZoomTo(400, false);
   ASSERT_EQ(Fr->Img.Zoom(), 400);
   Fr->Img.SetViewXY(2400, 1800);
   QApplication::processEvents();

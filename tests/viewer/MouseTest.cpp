@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
+#include "editing/Editing.h"
 #include "app/MainWin.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
@@ -16,6 +18,7 @@
 #include "platform/base/Events.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -31,8 +34,8 @@ protected:
       MakeImage(Dir.file(Name), 1600, 1200);
     OpenFolder();
     Fr->BntTree->click();
-    Fr->SelectAndShowFile(Dir.file("b.png"));
-    ASSERT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+    Fr->Rooms().View().SelectAndShowFile(Dir.file("b.png"));
+    ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
     QApplication::setActiveWindow(Win.get());
     Fr->Img.setFocus();
     Fr->PopupMenuRunner = [this](QMenu *Menu, const QPoint &) { Popped << Menu->objectName(); };
@@ -53,34 +56,34 @@ TEST_F(MouseTest, ClickToBrowseWhenFittedDragWhenZoomed) {
     S.LeftForNext = true;
   });
   QTest::mouseClick(Port(), Qt::LeftButton, {}, Centre());
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   QTest::mouseClick(Port(), Qt::RightButton, {}, Centre());
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   EXPECT_TRUE(Popped.isEmpty());
 
   // Zoomed in: a drag pans and does not browse; a release within 6 pixels browses.
-  Fr->ZoomTo(300, false);
+  Fr->Rooms().View().ZoomTo(300, false);
   const int X0 = Fr->Img.ViewX();
   QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
   QTest::mouseMove(Port(), Centre() + QPoint(-40, 0));
   QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre() + QPoint(-40, 0));
   EXPECT_EQ(Fr->Img.ViewX(), X0 + 40);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
   QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre() + QPoint(3, 4));
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
 
   // A press on a selection does not browse; the right button there opens the selection menu.
   Fr->ZoomBestFit(true);
   Fr->Img.Select(200, 200, 1400, 1000);
   QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
   QTest::mouseRelease(Port(), Qt::LeftButton, {}, Centre());
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   Fr->Img.Select(200, 200, 1400, 1000);
   QTest::mousePress(Port(), Qt::RightButton, {}, Centre());
   QTest::mouseRelease(Port(), Qt::RightButton, {}, Centre());
   EXPECT_EQ(Popped, QStringList{"SelectionPopUpMenu"});
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
 }
 
 TEST_F(MouseTest, PressOnAFittedImageShowsTheLensUntilRelease) {
@@ -112,7 +115,7 @@ TEST_F(MouseTest, PressOnAFittedImageShowsTheLensUntilRelease) {
 
   // Factor 1.5 at 200 %: the press pans.
   Fr->Rooms().ViewInput().SetMagnifierFactor(1.5);
-  Fr->ZoomTo(200, false);
+  Fr->Rooms().View().ZoomTo(200, false);
   QTest::mousePress(Port(), Qt::LeftButton, {}, Centre());
   EXPECT_FALSE(Fr->Rooms().ViewInput().MagnifierShown());
   EXPECT_EQ(Fr->Img.MouseInteract(), TPxMouseInteract(miScroll));
@@ -126,7 +129,7 @@ TEST_F(MouseTest, PressOnAFittedImageShowsTheLensUntilRelease) {
 TEST_F(MouseTest, HotEdgeZones) {
   StartViewer();
   Fr->ImagePanel->resize(800, 600);
-  Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
+  Fr->Rooms().Info().ImageInfoPanel()->setGeometry(550, 100, 250, 300);
   EXPECT_FALSE(Fr->Rooms().ViewInput().IsOnHotEdge(0, 0)); // neither full screen nor second monitor
   Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   EXPECT_TRUE(Fr->Rooms().ViewInput().IsOnHotEdge(400, 2));
@@ -135,7 +138,7 @@ TEST_F(MouseTest, HotEdgeZones) {
   Fr->Rooms().Full().ToggleFullScreen();
   ASSERT_TRUE(Fr->IsFullScreen());
   Fr->ImagePanel->resize(800, 600);
-  Fr->ImageInfoPanel->setGeometry(550, 100, 250, 300);
+  Fr->Rooms().Info().ImageInfoPanel()->setGeometry(550, 100, 250, 300);
   Fr->Rooms().Full().FullScreenWindow()->FunctionBar->setGeometry(-300, 50, 260, 200);
   struct TCase {
     int X, Y;
@@ -159,7 +162,7 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
   Fr->Img.setFocus();
   FS.FunctionBar->setGeometry(-300, 50, 260, 200);
   const int W = Fr->ImagePanel->width(), H = Fr->ImagePanel->height();
-  Fr->ImageInfoPanel->setGeometry(W - 250, 100, 250, 300);
+  Fr->Rooms().Info().ImageInfoPanel()->setGeometry(W - 250, 100, 250, 300);
   Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, 1);
   EXPECT_TRUE(FS.ThumbnailPanelShown());
   Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W / 2, H / 2);
@@ -168,14 +171,14 @@ TEST_F(MouseTest, FullScreenMovesSlidePanelsAndTheCursorComesBackOnTheTenthMove)
   EXPECT_TRUE(FS.FunctionBarShown());
   Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, W - 2, 150);
   EXPECT_FALSE(FS.FunctionBarShown());
-  EXPECT_TRUE(Fr->InfoPanelSlidIn());
+  EXPECT_TRUE(Fr->Rooms().Info().InfoPanelSlidIn());
   // The bottom edge brings the control panel and links the navigator; leaving hides both.
   Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 10, H - 1);
-  EXPECT_FALSE(Fr->InfoPanelSlidIn());
+  EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
   EXPECT_TRUE(FS.ControlPanelOut());
   EXPECT_EQ(Fr->Img.Navigator(), &Fr->NavImg);
   EXPECT_EQ(Fr->NavImg.Tag, 1);
-  EXPECT_EQ(Fr->Rooms().ViewInput().NavigatorFile(), Fr->CurrentFile);
+  EXPECT_EQ(Fr->Rooms().ViewInput().NavigatorFile(), Fr->GetCurrentFile());
   // A release on an edge holds the panels until the pointer leaves the edges.
   Fr->Rooms().ViewInput().ImgMouseUp(&Fr->Img, mbLeft, {}, 10, H - 1);
   EXPECT_TRUE(Fr->Rooms().ViewInput().EdgePanelsHeld());
@@ -209,7 +212,7 @@ TEST_F(MouseTest, CursorRules) {
   for (const TCase &C : Cases) {
     Settings().LeftRightForNextPrev = C.ClickBrowse;
     if (C.Zoomed)
-      Fr->ZoomTo(300, false);
+      Fr->Rooms().View().ZoomTo(300, false);
     else
       Fr->ZoomBestFit(true);
     Img.SetCursorNumber(C.Before);
@@ -237,12 +240,12 @@ TEST_F(MouseTest, WheelBrowsesZoomsOrScrollsBySettingAndModifier) {
     EXPECT_TRUE(Handled);
   };
   Wheel(false, {});
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.png"));
   Wheel(true, ssShift);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
   Wheel(true, ssCtrl);
   EXPECT_GT(Fr->Img.Zoom(), Fit);
-  Fr->ZoomTo(300, false);
+  Fr->Rooms().View().ZoomTo(300, false);
   Fr->Img.SetViewXY(0, 300);
   Wheel(true, ssAlt);
   EXPECT_EQ(Fr->Img.ViewY(), 200);
@@ -252,6 +255,6 @@ TEST_F(MouseTest, WheelBrowsesZoomsOrScrollsBySettingAndModifier) {
   Settings().MouseWheelFunction = 1;
   Wheel(false, {});
   EXPECT_EQ(Fr->Img.Zoom(), 200);
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.png"));
-  EXPECT_FALSE(Fr->ModalToolOpen);
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.png"));
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
 }

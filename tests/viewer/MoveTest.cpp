@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "../formats/TiffFixture.h"
+#include "ViewerProbe.h"
 #include "ViewerFixture.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -16,6 +17,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "editing/Editing.h"
 
 using namespace viewertest;
 
@@ -36,7 +38,7 @@ protected:
   QString FileAt(int Row) { return Fr->ListView->Model()->Record(Row)->FullPath(); }
   // The list's focus moves as a key press does.
   void Focus(int Row) { Fr->ListView->SetCurrentRow(Row, true); }
-  void RunDeferred() { Fr->DrawImageTimerTimer(Fr->DrawImageTimer); }
+  void RunDeferred() { Fr->Rooms().View().DrawImageTimerTimer(Fr->Rooms().View().GetDrawImageTimer()); }
   // An edit the viewer would have to drop.
   void EditShownImage() { Fr->Img.Proc()->SaveUndo(1); }
   // The answer every question gets, and how many were asked.
@@ -64,22 +66,22 @@ TEST_F(MoveTest, TheBrowserDefersAndDecodesOnlyTheLastFocusedItem) {
   // Held keys: three items focused in quick succession, nothing decoded yet.
   for (int Row : {1, 2, 3})
     Focus(Row);
-  EXPECT_TRUE(Fr->DrawImageTimer->Enabled());
-  EXPECT_EQ(Fr->DrawImageTimer->Interval(), 30);
-  EXPECT_EQ(Fr->CurrentIndex, 3);
-  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
+  EXPECT_TRUE(Fr->Rooms().View().GetDrawImageTimer()->Enabled());
+  EXPECT_EQ(Fr->Rooms().View().GetDrawImageTimer()->Interval(), 30);
+  EXPECT_EQ(Fr->GetCurrentIndex(), 3);
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
   RunDeferred();
-  EXPECT_EQ(Fr->CurrentFile, FileAt(3));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(3));
   EXPECT_EQ(SizeOf(Fr->Img), "22x10");
-  EXPECT_TRUE(Fr->PreloadRequestFile.isEmpty()); // a jump: no direction of travel
+  EXPECT_TRUE(Fr->Rooms().View().GetPreloadRequestFile().isEmpty()); // a jump: no direction of travel
   // A tool window open: shown at once, without the timer.
-  Fr->ModalToolOpen = true;
-  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Rooms().Editing().SetModalToolOpen(true);
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
   Focus(4);
-  EXPECT_FALSE(Fr->DrawImageTimer->Enabled());
-  EXPECT_EQ(Fr->CurrentFile, FileAt(4));
-  EXPECT_EQ(Fr->LastShownIndex, 4);
-  EXPECT_EQ(Fr->PreloadRequestFile, FileAt(5));
+  EXPECT_FALSE(Fr->Rooms().View().GetDrawImageTimer()->Enabled());
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(4));
+  EXPECT_EQ(TViewerProbe::LastShownIndex(Fr->Rooms().View()), 4);
+  EXPECT_EQ(Fr->Rooms().View().GetPreloadRequestFile(), FileAt(5));
 }
 
 TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
@@ -101,66 +103,66 @@ TEST_F(MoveTest, PreloadFollowsTheDirectionOfTravel) {
       {"direct, backward", 3, 2, true, true, 1},
   };
   for (const TCase &C : Cases) {
-    Fr->ModalToolOpen = C.Direct;
-    Fr->LastShownIndex = C.LastShown;
-    Fr->MovingBackward = C.Backward;
-    Fr->ForceReload = true;
-    Fr->PreloadRequestFile.clear();
+    Fr->Rooms().Editing().SetModalToolOpen(C.Direct);
+    TViewerProbe::LastShownIndex(Fr->Rooms().View()) = C.LastShown;
+    TViewerProbe::MovingBackward(Fr->Rooms().View()) = C.Backward;
+    Fr->Rooms().View().SetForceReload(true);
+    TViewerProbe::PreloadRequestFile(Fr->Rooms().View()).clear();
     Focus(C.Focused);
     if (!C.Direct)
       RunDeferred();
-    EXPECT_EQ(Fr->CurrentFile, FileAt(C.Focused)) << C.What;
-    EXPECT_EQ(Fr->PreloadRequestFile, C.Next < 0 ? QString() : FileAt(C.Next)) << C.What;
-    EXPECT_FALSE(Fr->MovingBackward) << C.What;
+    EXPECT_EQ(Fr->GetCurrentFile(), FileAt(C.Focused)) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetPreloadRequestFile(), C.Next < 0 ? QString() : FileAt(C.Next)) << C.What;
+    EXPECT_FALSE(TViewerProbe::MovingBackward(Fr->Rooms().View())) << C.What;
     Fr->ListView->SetCurrentRow(0, false);
   }
 }
 
 TEST_F(MoveTest, ToolbarPreviousAndNextMoveThroughTheList) {
   StartWithFolder();
-  Fr->ModalToolOpen = true; // every focus shows at once
-  Fr->ShowFirstImage();
-  ASSERT_EQ(Fr->CurrentFile, FileAt(1));
+  Fr->Rooms().Editing().SetModalToolOpen(true); // every focus shows at once
+  Fr->Rooms().View().ShowFirstImage();
+  ASSERT_EQ(Fr->GetCurrentFile(), FileAt(1));
   // The buttons' signal: the fixture's panel may be disabled while the folder fills.
   emit Fr->BntPlayNext->clicked();
-  EXPECT_EQ(Fr->CurrentFile, FileAt(2));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(2));
   emit Fr->BntPlayPrev->clicked();
-  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(1));
 }
 
 TEST_F(MoveTest, EndsWrapOnlyWhenAskedAndVanishedFilesAreSkipped) {
   StartWithFolder();
-  Fr->ModalToolOpen = true; // every focus shows at once
-  Fr->ShowFirstImage();
-  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  Fr->Rooms().Editing().SetModalToolOpen(true); // every focus shows at once
+  Fr->Rooms().View().ShowFirstImage();
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(1));
   Fr->ShowPreviousImage(false);
-  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(1));
   Fr->ShowPreviousImage(true);
-  EXPECT_EQ(Fr->CurrentFile, FileAt(5));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(5));
   Fr->ShowNextImage(false);
-  EXPECT_EQ(Fr->CurrentFile, FileAt(5));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(5));
   Fr->ShowNextImage(true);
-  EXPECT_EQ(Fr->CurrentFile, FileAt(1));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(1));
   Fr->ShowNextImage(false);
-  EXPECT_EQ(Fr->CurrentFile, FileAt(2));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(2));
 
   // a.jpg and e.jpg vanish: the ends and the search skip them, the neighbour tests do not.
   const QString First = FileAt(1), Last = FileAt(5);
   QFile::remove(First);
   QFile::remove(Last);
-  EXPECT_EQ(Fr->FirstImageIndex(), 2);
-  EXPECT_EQ(Fr->LastImageIndex(), 4);
-  EXPECT_TRUE(Fr->HasPreviousImage());
-  EXPECT_FALSE(Fr->SelectAndShowFile(First));
-  EXPECT_TRUE(Fr->SelectAndShowFile(FileAt(4)));
-  EXPECT_EQ(Fr->CurrentFile, FileAt(4));
+  EXPECT_EQ(Fr->Rooms().View().FirstImageIndex(), 2);
+  EXPECT_EQ(Fr->Rooms().View().LastImageIndex(), 4);
+  EXPECT_TRUE(Fr->Rooms().View().HasPreviousImage());
+  EXPECT_FALSE(Fr->Rooms().View().SelectAndShowFile(First));
+  EXPECT_TRUE(Fr->Rooms().View().SelectAndShowFile(FileAt(4)));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(4));
   Fr->ShowNextImage(true); // onto the vanished neighbour: an empty viewer
-  EXPECT_TRUE(Fr->CurrentFile.isEmpty());
-  EXPECT_EQ(Fr->CurrentIndex, 5);
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
+  EXPECT_EQ(Fr->GetCurrentIndex(), 5);
   Fr->ShowNextImage(true); // the end: wrapped to the first existing image
-  EXPECT_EQ(Fr->CurrentFile, FileAt(2));
+  EXPECT_EQ(Fr->GetCurrentFile(), FileAt(2));
   // Paths compare exactly: the name in other letters is not found.
-  EXPECT_FALSE(Fr->SelectAndShowFile(FileAt(3).toUpper()));
+  EXPECT_FALSE(Fr->Rooms().View().SelectAndShowFile(FileAt(3).toUpper()));
 }
 
 TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
@@ -175,21 +177,21 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
       {"No", mrNo, true},
   };
   for (const TCase &C : Cases) {
-    Fr->ModalToolOpen = false;
+    Fr->Rooms().Editing().SetModalToolOpen(false);
     Fr->ListView->SetCurrentRow(2, true);
     RunDeferred();
-    Fr->ForceReload = false;
-    ASSERT_EQ(Fr->CurrentFile, FileAt(2)) << C.What;
+    Fr->Rooms().View().SetForceReload(false);
+    ASSERT_EQ(Fr->GetCurrentFile(), FileAt(2)) << C.What;
     EditShownImage();
     Answer(C.Result);
     Focus(3);
-    EXPECT_TRUE(Fr->DrawImageTimer->Enabled()) << C.What; // edits always defer
+    EXPECT_TRUE(Fr->Rooms().View().GetDrawImageTimer()->Enabled()) << C.What; // edits always defer
     RunDeferred();
     EXPECT_EQ(Asked, 1) << C.What;
-    EXPECT_EQ(Fr->CurrentFile, FileAt(C.MovesOn ? 3 : 2)) << C.What;
+    EXPECT_EQ(Fr->GetCurrentFile(), FileAt(C.MovesOn ? 3 : 2)) << C.What;
     EXPECT_EQ(Fr->ListView->CurrentRow(), C.MovesOn ? 3 : 2) << C.What;
     EXPECT_EQ(Fr->HasUnsavedChanges(), !C.MovesOn) << C.What;
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
   }
 
   // A new image: Cancel and a failed save keep the edited one.
@@ -198,9 +200,9 @@ TEST_F(MoveTest, AnEditedImageIsLeftOnlyAfterTheQuestion) {
     Answer(C.Result);
     EXPECT_EQ(Fr->PrepareNewImage(10, 10, 0xFFFFFF), C.MovesOn) << C.What;
     EXPECT_EQ(Fr->Img.IsEmpty(), C.MovesOn) << C.What;
-    EXPECT_EQ(Fr->CurrentFile.isEmpty(), C.MovesOn) << C.What;
+    EXPECT_EQ(Fr->GetCurrentFile().isEmpty(), C.MovesOn) << C.What;
     if (!C.MovesOn)
-      Fr->ClearUndoRedo();
+      Fr->Rooms().Editing().ClearUndoRedo();
   }
 }
 
@@ -211,41 +213,41 @@ TEST_F(MoveTest, PagesOfAMultiPageTiff) {
   ASSERT_TRUE(twtest::WriteFile(Dir.file("c.tif"), TwoPageTiff()));
   OpenFolder();
   ASSERT_EQ(Fr->ListView->Count(), 3);
-  Fr->ModalToolOpen = true;
+  Fr->Rooms().Editing().SetModalToolOpen(true);
   const TIOParamsVals *P = Fr->Img.IO()->IOParams();
 
   // Reached backwards, a multi-page TIFF opens on its last page.
-  Fr->SelectAndShowFile(Dir.file("b.jpg"));
-  Fr->ShowPreviousPage();
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.tif"));
+  Fr->Rooms().View().SelectAndShowFile(Dir.file("b.jpg"));
+  Fr->Rooms().View().ShowPreviousPage();
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.tif"));
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
   EXPECT_EQ(SizeOf(Fr->Img), "5x4");
-  Fr->ShowPreviousPage();
+  Fr->Rooms().View().ShowPreviousPage();
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
   EXPECT_EQ(SizeOf(Fr->Img), "8x6");
-  EXPECT_EQ(Fr->FullWidth, 8);
+  EXPECT_EQ(Fr->Rooms().View().GetFullWidth(), 8);
   // Forwards it opens on page 1; the next step turns the page, the one after leaves the file.
-  Fr->ShowNextPage();
+  Fr->Rooms().View().ShowNextPage();
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
-  Fr->ShowNextPage();
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("b.jpg"));
-  Fr->ShowNextPage();
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("c.tif"));
+  Fr->Rooms().View().ShowNextPage();
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("b.jpg"));
+  Fr->Rooms().View().ShowNextPage();
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("c.tif"));
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
 
   // An edited page is not dropped unasked: Cancel keeps it.
   EditShownImage();
   Answer(mrCancel);
-  Fr->ShowNextPage();
+  Fr->Rooms().View().ShowNextPage();
   EXPECT_EQ(Asked, 1);
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   Answer(mrNo);
-  Fr->ShowNextPage();
+  Fr->Rooms().View().ShowNextPage();
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
   EXPECT_FALSE(Fr->HasUnsavedChanges());
-  Fr->Last1Click(); // already on the last page
+  Fr->Rooms().View().Last1Click(); // already on the last page
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 1);
-  Fr->First1Click();
+  Fr->Rooms().View().First1Click();
   EXPECT_EQ(P->TIFF_IMAGEINDEX, 0);
 }

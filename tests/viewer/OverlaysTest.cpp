@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -16,6 +17,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -72,24 +74,24 @@ protected:
 
 TEST_F(OverlaysTest, CaptionText) {
   StartWithImage(0);
-  Fr->OverlayCaption.clear();
-  EXPECT_EQ(Fr->OverlayCaptionText(), "200 x 120 (0.02MP)   100%");
-  Fr->OverlayCaption = " x.jpg";
+  Fr->Rooms().Info().SetOverlayCaption(QString());
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaptionText(), "200 x 120 (0.02MP)   100%");
+  Fr->Rooms().Info().SetOverlayCaption(" x.jpg");
   Fr->Img.SetZoom(50);
-  EXPECT_EQ(Fr->OverlayCaptionText(), " x.jpg   50%");
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaptionText(), " x.jpg   50%");
   // A reduced first stage names the zoom of the full image (halves to even).
-  Fr->ReducedFromWidth = 800;
-  EXPECT_EQ(Fr->OverlayCaptionText(), " x.jpg   12%");
-  Fr->ReducedFromWidth = 0;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 800;
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaptionText(), " x.jpg   12%");
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 0;
   // No caption and no image: nothing, not even the zoom.
-  Fr->OverlayCaption.clear();
+  Fr->Rooms().Info().SetOverlayCaption(QString());
   Fr->Img.Clear();
-  EXPECT_EQ(Fr->OverlayCaptionText(), "");
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaptionText(), "");
 }
 
 TEST_F(OverlaysTest, CaptionDrawnOnlyOnTheFullScreenLayouts) {
   StartWithImage(0);
-  Fr->OverlayCaption = " x.jpg";
+  Fr->Rooms().Info().SetOverlayCaption(" x.jpg");
   const QImage Plain = Compose();
   EXPECT_EQ(Plain.pixel(6, 4), qRgb(0, 0, 0)); // the browser layout draws no caption
   Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
@@ -98,7 +100,7 @@ TEST_F(OverlaysTest, CaptionDrawnOnlyOnTheFullScreenLayouts) {
   EXPECT_EQ(Boxed.pixel(3, 3), qRgb(0, 0, 0));
   EXPECT_EQ(Boxed.pixel(5, 60), qRgb(0, 0, 0));
   // An empty caption over an empty image draws nothing.
-  Fr->OverlayCaption.clear();
+  Fr->Rooms().Info().SetOverlayCaption(QString());
   Fr->Img.Clear();
   const QImage Empty = Compose();
   for (int Y = 0; Y < Empty.height(); Y += 3)
@@ -109,7 +111,7 @@ TEST_F(OverlaysTest, CaptionDrawnOnlyOnTheFullScreenLayouts) {
 TEST_F(OverlaysTest, TransparentCaptionIsAliased) {
   StartWithImage(0);
   Settings().FilenameInFullTransparent = true;
-  Fr->OverlayCaption = " Sample caption WWW";
+  Fr->Rooms().Info().SetOverlayCaption(" Sample caption WWW");
   Fr->Rooms().Full().SetPreviewOnSecondMonitorShown(true);
   const QImage I = Compose();
   int Green = 0;
@@ -126,12 +128,12 @@ TEST_F(OverlaysTest, PageNumberKeepsClearOfTheCaption) {
   StartWithImage(0);
   const QString Tiff = Dir.file("pages.tif");
   MakeImage(Tiff, 4, 4);
-  Fr->CurrentFile = Tiff;
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = Tiff;
   TIOParamsVals *P = Fr->Img.IO()->IOParams();
   P->FILETYPE = ioTIFF;
   P->TIFF_IMAGECOUNT = 3;
   P->TIFF_IMAGEINDEX = 1;
-  Fr->OverlayCaption = " pages.tif";
+  Fr->Rooms().Info().SetOverlayCaption(" pages.tif");
   // Without a caption the page text stands at y = 2.
   auto [NoCapFirst, NoCapLast] = RedRows(Compose());
   EXPECT_GE(NoCapFirst, 2);
@@ -158,7 +160,7 @@ TEST_F(OverlaysTest, PageNumberKeepsClearOfTheCaption) {
 // start at the left edge rather than cutting it off on both sides.
 TEST_F(OverlaysTest, VideoHintCentredOrStartingAtTheLeft) {
   StartWithImage(0);
-  Fr->VideoShown = true;
+  TViewerProbe::VideoShown(Fr->Rooms().View()) = true;
   // Which columns hold a red pixel.
   const auto RedColumns = [](const QImage &I) {
     std::vector<bool> Red(size_t(I.width()), false);
@@ -198,7 +200,7 @@ TEST_F(OverlaysTest, TagBoxOfTheTaggedShownFile) {
   Rows[0].Record->IsTagged = true;
   Fr->ListView->Model()->SetRows(std::move(Rows));
   Fr->ListView->SetCurrentRow(0, true);
-  Fr->CurrentFile = "/p/x.jpg";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/x.jpg";
   const QImage I = Compose();
   const int W = I.width();
   EXPECT_EQ(I.pixel(W - 25, 5), qRgb(128, 128, 128));
@@ -207,9 +209,9 @@ TEST_F(OverlaysTest, TagBoxOfTheTaggedShownFile) {
   EXPECT_EQ(I.pixel(W - 23, 7), qRgb(255, 255, 255));
   EXPECT_EQ(I.pixel(W - 15, 15), qRgb(255, 0, 0));
   // Another shown file, or tagging off: no box.
-  Fr->CurrentFile = "/p/y.jpg";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/y.jpg";
   EXPECT_EQ(Compose().pixel(W - 15, 15), qRgb(0, 0, 0));
-  Fr->CurrentFile = "/p/x.jpg";
+  TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/x.jpg";
   Settings().EnableImageTagging = false;
   EXPECT_EQ(Compose().pixel(W - 15, 15), qRgb(0, 0, 0));
 }
@@ -218,8 +220,7 @@ TEST_F(OverlaysTest, ReferenceLinesMergeWithTheImage) {
   StartWithImage(0);
   for (uint8_t Grey : {uint8_t(0), uint8_t(255)}) {
     Paint(Grey);
-    Fr->GuideX = 0.5;
-    Fr->GuideY = 0.25;
+    Fr->Rooms().Info().SetGuideLines(0.5, 0.25);
     Fr->Img.Tag = TMainFrame::GuideLinesTag;
     const QImage I = Compose();
     // Silver OR NOT destination: white over black, silver over white.
@@ -239,23 +240,23 @@ TEST_F(OverlaysTest, ReferenceLinesMergeWithTheImage) {
 
 TEST_F(OverlaysTest, TileRefillsOnlyWhatChanged) {
   Start();
-  Fr->FillCaptionTile(0x0000FF, 30);
-  EXPECT_EQ(Fr->CaptionTileFills, 1);
-  EXPECT_EQ(Fr->CaptionTileAlphaFills, 1);
-  EXPECT_EQ(Fr->CaptionBackground.pixel(3, 3), qRgba(255, 0, 0, 76)); // 76.5, halves to even
-  Fr->FillCaptionTile(0x0000FF, 30);
-  EXPECT_EQ(Fr->CaptionTileFills, 1);
-  EXPECT_EQ(Fr->CaptionTileAlphaFills, 1);
-  Fr->FillCaptionTile(0x0000FF, 60); // opacity: the alpha alone
-  EXPECT_EQ(Fr->CaptionTileFills, 1);
-  EXPECT_EQ(Fr->CaptionTileAlphaFills, 2);
-  Fr->FillCaptionTile(0x00FF00, 60); // colour: both
-  EXPECT_EQ(Fr->CaptionTileFills, 2);
-  EXPECT_EQ(Fr->CaptionTileAlphaFills, 3);
-  EXPECT_EQ(Fr->CaptionBackground.pixel(9, 9), qRgba(0, 255, 0, 153));
+  Fr->Rooms().Info().FillCaptionTile(0x0000FF, 30);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileFills(), 1);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileAlphaFills(), 1);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionBackground().pixel(3, 3), qRgba(255, 0, 0, 76)); // 76.5, halves to even
+  Fr->Rooms().Info().FillCaptionTile(0x0000FF, 30);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileFills(), 1);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileAlphaFills(), 1);
+  Fr->Rooms().Info().FillCaptionTile(0x0000FF, 60); // opacity: the alpha alone
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileFills(), 1);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileAlphaFills(), 2);
+  Fr->Rooms().Info().FillCaptionTile(0x00FF00, 60); // colour: both
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileFills(), 2);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionTileAlphaFills(), 3);
+  EXPECT_EQ(Fr->Rooms().Info().CaptionBackground().pixel(9, 9), qRgba(0, 255, 0, 153));
   // Opacities from a settings file outside 0..100 are clamped, never wrapped.
-  Fr->FillCaptionTile(0x00FF00, 250);
-  EXPECT_EQ(qAlpha(Fr->CaptionBackground.pixel(0, 0)), 255);
-  Fr->FillCaptionTile(0x00FF00, -40);
-  EXPECT_EQ(qAlpha(Fr->CaptionBackground.pixel(0, 0)), 0);
+  Fr->Rooms().Info().FillCaptionTile(0x00FF00, 250);
+  EXPECT_EQ(qAlpha(Fr->Rooms().Info().CaptionBackground().pixel(0, 0)), 255);
+  Fr->Rooms().Info().FillCaptionTile(0x00FF00, -40);
+  EXPECT_EQ(qAlpha(Fr->Rooms().Info().CaptionBackground().pixel(0, 0)), 0);
 }

@@ -14,6 +14,7 @@
 #include "platform/DesktopBackend.h"
 #include "platform/Messager.h"
 #include "platform/SingleInstance.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -53,8 +54,8 @@ protected:
     F.write(exiffix::JpegWithExif(Fields));
     F.close();
     Show(Photo);
-    Fr->FillExifGrid();
-    ASSERT_FALSE(Fr->GEPanel->isHidden()) << "a GPS photo shows the map button";
+    Fr->Rooms().Info().FillExifGrid();
+    ASSERT_FALSE(Fr->Rooms().Info().GEPanel()->isHidden()) << "a GPS photo shows the map button";
   }
   QList<QUrl> Opened;
 };
@@ -81,13 +82,13 @@ TEST(Placemark, GoldenText) {
       "</Point>\n"
       "</Placemark>\n"
       "</kml>\n";
-  EXPECT_EQ(TMainFrame::PlacemarkText(QStringLiteral("/photos/trip/dsc 01.jpg"), -35.5, 149.125), Expected);
+  EXPECT_EQ(TInfoPanel::PlacemarkText(QStringLiteral("/photos/trip/dsc 01.jpg"), -35.5, 149.125), Expected);
 }
 
 // Names with markup, quotes, a CDATA end and placeholder look-alikes stay names.
 TEST(Placemark, HostileNamesStillParse) {
   const QString File = QStringLiteral("/tmp/a&b/x'y]]>z<$Latitude$>é.jpg");
-  const QByteArray Text = TMainFrame::PlacemarkText(File, 1.25, -2.5);
+  const QByteArray Text = TInfoPanel::PlacemarkText(File, 1.25, -2.5);
   QXmlStreamReader R(Text);
   QString Name, Description;
   while (!R.atEnd()) {
@@ -110,11 +111,11 @@ TEST(Placemark, HostileNamesStillParse) {
 
 TEST_F(PlacemarkTest, ExportsOpensAndDeletesOnClose) {
   Prepare(true);
-  Fr->BntGEClick();
-  Fr->BntGEClick();
-  ASSERT_EQ(Fr->TempKmlFiles.size(), 2);
+  Fr->Rooms().Info().BntGEClick();
+  Fr->Rooms().Info().BntGEClick();
+  ASSERT_EQ(Fr->Rooms().Info().TempKmlFiles().size(), 2);
   ASSERT_EQ(Opened.size(), 2);
-  const QString First = Fr->TempKmlFiles[0], Second = Fr->TempKmlFiles[1];
+  const QString First = Fr->Rooms().Info().TempKmlFiles()[0], Second = Fr->Rooms().Info().TempKmlFiles()[1];
   EXPECT_NE(First, Second);
   for (const QString &F : {First, Second}) {
     EXPECT_EQ(QFileInfo(F).path(), InstanceFolder());
@@ -127,11 +128,11 @@ TEST_F(PlacemarkTest, ExportsOpensAndDeletesOnClose) {
   EXPECT_EQ(Opened[0], QUrl::fromLocalFile(First));
   QFile K(First);
   ASSERT_TRUE(K.open(QIODevice::ReadOnly));
-  EXPECT_EQ(K.readAll(), TMainFrame::PlacemarkText(Fr->CurrentFile, Fr->GpsLatitude, Fr->GpsLongitude));
+  EXPECT_EQ(K.readAll(), TInfoPanel::PlacemarkText(Fr->GetCurrentFile(), Fr->Rooms().Info().GpsLatitude(), Fr->Rooms().Info().GpsLongitude()));
   Fr->ReleaseResources();
   EXPECT_FALSE(QFile::exists(First));
   EXPECT_FALSE(QFile::exists(Second));
-  EXPECT_TRUE(Fr->TempKmlFiles.isEmpty());
+  EXPECT_TRUE(Fr->Rooms().Info().TempKmlFiles().isEmpty());
 }
 
 TEST_F(PlacemarkTest, NoMapProgramDeletesTheFileAndSays) {
@@ -141,9 +142,9 @@ TEST_F(PlacemarkTest, NoMapProgramDeletesTheFileAndSays) {
     Said << Text;
     return int(mrOk);
   });
-  Fr->BntGEClick();
+  Fr->Rooms().Info().BntGEClick();
   EXPECT_EQ(Said, QStringList{QStringLiteral("Google Earth is NOT found.")});
-  EXPECT_TRUE(Fr->TempKmlFiles.isEmpty());
+  EXPECT_TRUE(Fr->Rooms().Info().TempKmlFiles().isEmpty());
   EXPECT_TRUE(Opened.isEmpty());
   EXPECT_TRUE(QDir(InstanceFolder()).entryList({QStringLiteral("TWPX_*")}).isEmpty());
 
@@ -151,9 +152,9 @@ TEST_F(PlacemarkTest, NoMapProgramDeletesTheFileAndSays) {
   Said.clear();
   MakeImage(Dir.file("plain.png"), 20, 20);
   Show(Dir.file("plain.png"));
-  Fr->FillExifGrid();
-  ASSERT_TRUE(Fr->GEPanel->isHidden());
-  Fr->BntGEClick();
+  Fr->Rooms().Info().FillExifGrid();
+  ASSERT_TRUE(Fr->Rooms().Info().GEPanel()->isHidden());
+  Fr->Rooms().Info().BntGEClick();
   EXPECT_TRUE(Said.isEmpty());
 }
 

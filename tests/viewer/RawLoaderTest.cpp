@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "../formats/DngFixture.h"
+#include "viewer/Viewer.h"
 #include "../imagecore/RawTestUtils.h"
 #include "JobProbe.h"
 #include "ViewerFixture.h"
@@ -48,9 +49,9 @@ protected:
       S.CanonRawViewSize = ViewSize;
       S.RawShowRawTips = true;
     });
-    Fr->RawHelperFolder = Helpers;
-    Fr->TempFolder = Dir.file("tmp");
-    QDir().mkpath(Fr->TempFolder);
+    Fr->Rooms().View().RawHelperFolder = Helpers;
+    Fr->Rooms().View().TempFolder = Dir.file("tmp");
+    QDir().mkpath(Fr->Rooms().View().TempFolder);
     ASSERT_TRUE(Fr->RegisterRawPlugin());
   }
   // A helper folder with the real plug-in and Script as the developer.
@@ -136,7 +137,7 @@ TEST_F(RawLoaderTest, ViewSizesOfTheViewer) {
   Show(Dng);
   EXPECT_EQ(SizeOf(Fr->Img), "100x75");
   EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, 25);
-  EXPECT_FALSE(Fr->RawFullSize);
+  EXPECT_FALSE(Fr->Rooms().View().IsRawFullSize());
   Fr->FlushDelayedImageUpdates(false);
   EXPECT_EQ(SizeOf(Fr->Img), "400x300");
   // Sizes 1 and 2: developed at half and full size.
@@ -146,7 +147,7 @@ TEST_F(RawLoaderTest, ViewSizesOfTheViewer) {
   Settings().CanonRawViewSize = 2;
   Fr->ShowImageFile(Dng, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
   EXPECT_EQ(SizeOf(Fr->Img), "400x300");
-  EXPECT_TRUE(Fr->RawFullSize);
+  EXPECT_TRUE(Fr->Rooms().View().IsRawFullSize());
   EXPECT_EQ(Notices, 1);
   EXPECT_FALSE(Settings().RawShowRawTips);
   EXPECT_TRUE(TempFolderEmpty());
@@ -172,7 +173,7 @@ TEST_F(RawLoaderTest, FailingDevelopersFallBackToThePlugin) {
       StartRaw(2, Helpers);
       Started = true;
     }
-    Fr->RawDeveloperTimeout = 500;
+    Fr->Rooms().View().RawDeveloperTimeout = 500;
     Fr->ShowImageFile(Dng, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
     EXPECT_EQ(SizeOf(Fr->Img), "96x64"); // the plug-in developed it
     EXPECT_TRUE(TempFolderEmpty());
@@ -183,7 +184,7 @@ TEST_F(RawLoaderTest, ASleepingDeveloperLeavesTheWindowPaintingAndCancelEndsIt) 
   const QString Dng = MakeDng("s.dng", 96, 64, 16, 12);
   const QString PidFile = Dir.file("developer.pid");
   StartRaw(2, FakeDeveloper("echo $$ > '" + PidFile.toUtf8() + "'\nexec sleep 60\n"));
-  Fr->RawDeveloperTimeout = 20000;
+  Fr->Rooms().View().RawDeveloperTimeout = 20000;
   twtest::TJobProbe Probe;
   Fr->ShowImageFile(Dng, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
   // The wait served the window: paints went on and the progress window offered Cancel.
@@ -232,7 +233,7 @@ TEST_F(RawLoaderTest, Cr2ThePluginCannotReadShowsItsTiff) {
   LoadRawIntoIO(Dir.file("x.nef"), &IO, TRawOptions(), W, H);
   EXPECT_LE(IO.WorkBitmap()->GetWidth(), 1);
   // The viewer's CR2 loader at size 0 reads the TIFF too.
-  Fr->LoadCr2File(&Fr->Img, Dir.file("x.cr2"));
+  Fr->Rooms().View().LoadCr2File(&Fr->Img, Dir.file("x.cr2"));
   EXPECT_EQ(SizeOf(Fr->Img), "40x30");
 }
 

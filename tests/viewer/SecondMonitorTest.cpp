@@ -17,6 +17,7 @@
 #include "viewer/FullPreviewOn2ndMonitor.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -46,8 +47,8 @@ protected:
     EXPECT_TRUE(Fr->Rooms().ViewInput().NavigatorPanelInner()->isVisibleTo(Fr->ImageMainPanel1));
     EXPECT_EQ(Fr->NavImg.Tag, 1);
     EXPECT_EQ(Fr->PreviewSwitch->Caption(), "Navigator");
-    EXPECT_EQ(Fr->ImageInfoPanel->parentWidget(), Fr->ImagePanel);
-    EXPECT_EQ(Fr->ImageInfoPanel->x(), -350);
+    EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->parentWidget(), Fr->ImagePanel);
+    EXPECT_EQ(Fr->Rooms().Info().ImageInfoPanel()->x(), -350);
   }
   void ExpectInFrame() {
     EXPECT_EQ(Fr->ImagePanel->parentWidget(), Fr->ImageMainPanel1);

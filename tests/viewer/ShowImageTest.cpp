@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
 #include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "imagecore/ImgIO.h"
@@ -116,10 +117,10 @@ TEST_F(ShowImageTest, BadFilesGiveTheFailedStateAndTheNextGoodFileShows) {
     Show(Dir.file(C.File));
     EXPECT_LT(T.elapsed(), 900) << C.File; // no wait for a lock that is not there
     EXPECT_EQ(SizeOf(Fr->Img), C.Size) << C.File;
-    EXPECT_EQ(Fr->CurrentFile, C.CurrentKept ? Dir.file(C.File) : QString()) << C.File;
+    EXPECT_EQ(Fr->GetCurrentFile(), C.CurrentKept ? Dir.file(C.File) : QString()) << C.File;
     if (QString(C.Size) == "empty") {
-      EXPECT_EQ(Fr->InfoFileType, 0) << C.File;
-      EXPECT_FALSE(Fr->Loading) << C.File;
+      EXPECT_EQ(Fr->GetInfoFileType(), 0) << C.File;
+      EXPECT_FALSE(Fr->Rooms().View().IsLoading()) << C.File;
     }
   }
   EXPECT_FALSE(IsFileLocked(Dir.file("socket.jpg")));
@@ -144,13 +145,13 @@ TEST_F(ShowImageTest, MinimisedPreviewRecordsWithoutDecoding) {
   Fr->PreviewSwitch->SetRolled(false);
   ASSERT_TRUE(Fr->PreviewIsMinimized());
   Show(Dir.file("a.jpg"));
-  EXPECT_EQ(Fr->CurrentFile, Dir.file("a.jpg"));
-  EXPECT_EQ(Fr->InfoFileSize, QFileInfo(Dir.file("a.jpg")).size());
-  EXPECT_FALSE(Fr->ImageDecoded);
+  EXPECT_EQ(Fr->GetCurrentFile(), Dir.file("a.jpg"));
+  EXPECT_EQ(Fr->Rooms().View().GetInfoFileSize(), QFileInfo(Dir.file("a.jpg")).size());
+  EXPECT_FALSE(Fr->Rooms().View().IsImageDecoded());
   EXPECT_EQ(SizeOf(Fr->Img), "empty");
   // Expanding the preview decodes it.
   Fr->PreviewSwitch->SetRolled(true);
-  EXPECT_TRUE(Fr->ImageDecoded);
+  EXPECT_TRUE(Fr->Rooms().View().IsImageDecoded());
   EXPECT_EQ(SizeOf(Fr->Img), "30x20");
 }
 
@@ -189,18 +190,18 @@ TEST_F(ShowImageTest, ARefusedFileSaysWhy) {
   Big += QByteArray("\x01\0\0\x01\x04\0\x01\0\0\0\x02\0\0\0\0\0\0\0", 18);
   ASSERT_TRUE(twtest::WriteFile(Dir.file("big.tif"), Big));
   for (int Known : {0, ioTIFF}) {
-    Fr->ForceReload = true;
+    Fr->Rooms().View().SetForceReload(true);
     Show(Dir.file("big.tif"), Known);
     EXPECT_EQ(SizeOf(Fr->Img), "empty");
-    EXPECT_FALSE(Fr->ImageStatusBar->isHidden());
-    EXPECT_TRUE(Fr->ImageStatusText->text().contains("BigTIFF files are not supported"))
-        << Fr->ImageStatusText->text().toStdString();
-    EXPECT_TRUE(Fr->InfoTypeText.contains("BigTIFF files are not supported")) << Fr->InfoTypeText.toStdString();
+    EXPECT_FALSE(Fr->Rooms().View().GetImageStatusBar()->isHidden());
+    EXPECT_TRUE(Fr->Rooms().View().GetImageStatusText()->text().contains("BigTIFF files are not supported"))
+        << Fr->Rooms().View().GetImageStatusText()->text().toStdString();
+    EXPECT_TRUE(Fr->Rooms().View().GetInfoTypeText().contains("BigTIFF files are not supported")) << Fr->Rooms().View().GetInfoTypeText().toStdString();
   }
   MakeImage(Dir.file("fine.jpg"), 16, 16);
   Show(Dir.file("fine.jpg"));
-  EXPECT_TRUE(Fr->ImageStatusBar->isHidden());
-  EXPECT_FALSE(Fr->InfoTypeText.contains("BigTIFF"));
+  EXPECT_TRUE(Fr->Rooms().View().GetImageStatusBar()->isHidden());
+  EXPECT_FALSE(Fr->Rooms().View().GetInfoTypeText().contains("BigTIFF"));
 }
 
 TEST_F(ShowImageTest, HugeDeclaredSizesAreRefusedBeforeAllocating) {
@@ -222,16 +223,16 @@ TEST_F(ShowImageTest, HugeDeclaredSizesAreRefusedBeforeAllocating) {
 
   for (const char *File : {"huge.jpg", "huge.png"}) {
     for (int Known : {0, 1}) {
-      Fr->ForceReload = true;
+      Fr->Rooms().View().SetForceReload(true);
       Show(Dir.file(File), Known ? (QString(File).endsWith("jpg") ? ioJPEG : ioPNG) : 0);
       EXPECT_EQ(SizeOf(Fr->Img), "empty") << File;
-      EXPECT_EQ(Fr->ReducedFromWidth, 0) << File;
-      EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled()) << File;
-      EXPECT_TRUE(Fr->ImageStatusText->text().contains("30,000 x 30,000")) << Fr->ImageStatusText->text().toStdString();
-      EXPECT_FALSE(Fr->ImageStatusBar->isHidden()) << File;
+      EXPECT_EQ(Fr->GetReducedFromWidth(), 0) << File;
+      EXPECT_FALSE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled()) << File;
+      EXPECT_TRUE(Fr->Rooms().View().GetImageStatusText()->text().contains("30,000 x 30,000")) << Fr->Rooms().View().GetImageStatusText()->text().toStdString();
+      EXPECT_FALSE(Fr->Rooms().View().GetImageStatusBar()->isHidden()) << File;
     }
   }
   MakeImage(Dir.file("fine.jpg"), 16, 16);
   Show(Dir.file("fine.jpg"));
-  EXPECT_TRUE(Fr->ImageStatusBar->isHidden());
+  EXPECT_TRUE(Fr->Rooms().View().GetImageStatusBar()->isHidden());
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgProc.h"
@@ -21,6 +22,8 @@
 #include "app/SettingsWindow.h"
 #include "slideshow/SlideShowOptions.h"
 #include "slideshow/SlideShowWindow.h"
+#include "editing/Editing.h"
+#include "browser/ToolLaunchers.h"
 
 using namespace viewertest;
 
@@ -60,8 +63,8 @@ protected:
     OpenFolder();
     ASSERT_EQ(Fr->ListView->Count(), 4);
     Fr->ListView->SetCurrentRow(1, true);
-    Fr->DrawImageTimerTimer(Fr->DrawImageTimer);
-    ASSERT_EQ(QFileInfo(Fr->CurrentFile).fileName(), "a.jpg");
+    Fr->Rooms().View().DrawImageTimerTimer(Fr->Rooms().View().GetDrawImageTimer());
+    ASSERT_EQ(QFileInfo(Fr->GetCurrentFile()).fileName(), "a.jpg");
   }
   int Runs = 0;
 };
@@ -71,11 +74,11 @@ protected:
 TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
   StartWithFolder();
   QStringList Shown;
-  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+  Fr->Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &W) {
     ++Runs;
-    EXPECT_TRUE(Fr->SlideshowActive);
-    EXPECT_TRUE(Fr->FSlideshowTagging);
-    EXPECT_TRUE(Fr->FSlideshowRunning);
+    EXPECT_TRUE(Fr->Rooms().Tools().SlideshowActive());
+    EXPECT_TRUE(Fr->Rooms().Tools().SlideshowTagging());
+    EXPECT_TRUE(Fr->Rooms().Tools().SlideshowRunning());
     EXPECT_EQ(W.Color, clBlue);
     W.setGeometry(0, 0, 160, 120);
     W.show();
@@ -89,25 +92,25 @@ TEST_F(SlideshowStartTest, PlaysTheFramesListWithTheSettingsOptions) {
       Shown << QFileInfo(W.FShownFile).fileName();
     }
     EXPECT_TRUE(W.Closed());
-  };
+  });
   // The start file was shown without a list change: the frame's index lags behind.
-  Fr->CurrentIndex = -1;
-  Fr->StartSlideshow();
+  TViewerProbe::CurrentIndex(Fr->Rooms().View()) = -1;
+  Fr->Rooms().Tools().StartSlideshow();
   EXPECT_EQ(Runs, 1);
   EXPECT_EQ(Shown, (QStringList{"a.jpg", "b.jpg", "c.jpg", "c.jpg"}));
-  EXPECT_FALSE(Fr->SlideshowActive);
-  EXPECT_FALSE(Fr->ModalToolOpen);
-  EXPECT_FALSE(Fr->FSlideshowTagging);
-  EXPECT_FALSE(Fr->FSlideshowRunning);
+  EXPECT_FALSE(Fr->Rooms().Tools().SlideshowActive());
+  EXPECT_FALSE(Fr->Rooms().Editing().ModalToolOpen());
+  EXPECT_FALSE(Fr->Rooms().Tools().SlideshowTagging());
+  EXPECT_FALSE(Fr->Rooms().Tools().SlideshowRunning());
   EXPECT_EQ(Fr->Img.LockUpdateCount(), 0);
 }
 
 TEST_F(SlideshowStartTest, TheMenuItemAndTheButtonStartTheShow) {
   StartWithFolder();
-  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+  Fr->Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &W) {
     ++Runs;
     W.CloseShow();
-  };
+  });
   QAction *Item = Win->MenuItem("Slideshow1");
   ASSERT_TRUE(Item);
   EXPECT_TRUE(Item->isEnabled());
@@ -120,10 +123,10 @@ TEST_F(SlideshowStartTest, TheMenuItemAndTheButtonStartTheShow) {
 
 TEST_F(SlideshowStartTest, UnsavedChangesAskFirstAndOnlyNoOrASaveClearsThem) {
   StartWithFolder();
-  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+  Fr->Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &W) {
     ++Runs;
     W.CloseShow();
-  };
+  });
   struct TCase {
     const char *What;
     int Answer;
@@ -138,17 +141,17 @@ TEST_F(SlideshowStartTest, UnsavedChangesAskFirstAndOnlyNoOrASaveClearsThem) {
       ++Asked;
       return C.Answer;
     });
-    Fr->StartSlideshow();
+    Fr->Rooms().Tools().StartSlideshow();
     EXPECT_EQ(Asked, 1);
     EXPECT_EQ(Runs, C.Plays ? 1 : 0);
     EXPECT_EQ(Fr->HasUnsavedChanges(), !C.Plays);
-    Fr->ClearUndoRedo();
+    Fr->Rooms().Editing().ClearUndoRedo();
   }
 }
 
 TEST_F(SlideshowStartTest, TheOptionsDialogComesFirstAndOnlyPlayPlays) {
   StartWithFolder();
-  Fr->SlideshowRunner = [&](TSlideShowWindow &W) {
+  Fr->Rooms().Tools().SetSlideshowRunner([&](TSlideShowWindow &W) {
     ++Runs;
     // The window takes the dialog's values.
     EXPECT_EQ(W.FDelay, 0);
@@ -156,19 +159,19 @@ TEST_F(SlideshowStartTest, TheOptionsDialogComesFirstAndOnlyPlayPlays) {
     EXPECT_TRUE(W.FLoop);
     EXPECT_FALSE(W.FUseEffects);
     EXPECT_EQ(W.Color, clRed);
-    EXPECT_FALSE(Fr->FSlideshowTagging);
+    EXPECT_FALSE(Fr->Rooms().Tools().SlideshowTagging());
     W.CloseShow();
-  };
+  });
   // Close stores the changes and plays nothing.
   OnOptions = [](TSlideShowOptions &D) {
     D.AutoSec->setValue(7);
     D.BntCloseClick();
   };
-  Fr->StartSlideshow();
+  Fr->Rooms().Tools().StartSlideshow();
   EXPECT_EQ(OptionsShown, 1);
   EXPECT_EQ(Runs, 0);
   EXPECT_EQ(Fr->Settings().SS_DelayTime, 7);
-  EXPECT_FALSE(Fr->SlideshowActive);
+  EXPECT_FALSE(Fr->Rooms().Tools().SlideshowActive());
   // Play with the dialog's choices.
   OnOptions = [](TSlideShowOptions &D) {
     D.AutoPlay->setChecked(false);
@@ -178,7 +181,7 @@ TEST_F(SlideshowStartTest, TheOptionsDialogComesFirstAndOnlyPlayPlays) {
     D.ChkAllowTagging->setChecked(false);
     D.BntOKClick();
   };
-  Fr->StartSlideshow();
+  Fr->Rooms().Tools().StartSlideshow();
   EXPECT_EQ(OptionsShown, 2);
   EXPECT_EQ(Runs, 1);
   EXPECT_FALSE(Fr->Settings().SS_AutoPlay);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
@@ -28,8 +29,8 @@ protected:
   }
   // The swap as its timer would run it once the mouse rests.
   void RunSecondStage() {
-    Fr->JPEGLoadTimerTimer(nullptr);
-    Fr->UpdateImageTimerTimer(nullptr);
+    Fr->Rooms().View().JPEGLoadTimerTimer(nullptr);
+    Fr->Rooms().View().UpdateImageTimerTimer(nullptr);
   }
 };
 
@@ -60,14 +61,14 @@ TEST_F(StagesTest, ReductionFollowsTheBoxAndTheOpenZoom) {
     Show(Photo(), ioJPEG);
     EXPECT_EQ(SizeOf(Fr->Img), C.FirstStage) << C.What;
     const bool Reduced = QString(C.FirstStage) != "400x300";
-    EXPECT_EQ(Fr->ReducedFromWidth, Reduced ? 400 : 0) << C.What;
-    EXPECT_EQ(Fr->FullWidth, 400) << C.What;
-    EXPECT_EQ(Fr->JPEGLoadTimer->Enabled(), Reduced) << C.What;
+    EXPECT_EQ(Fr->GetReducedFromWidth(), Reduced ? 400 : 0) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetFullWidth(), 400) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled(), Reduced) << C.What;
     if (Reduced) {
-      EXPECT_EQ(Fr->JPEGLoadTimer->Interval(), 1000);
+      EXPECT_EQ(Fr->Rooms().View().GetJPEGLoadTimer()->Interval(), 1000);
       RunSecondStage();
       EXPECT_EQ(SizeOf(Fr->Img), "400x300") << C.What;
-      EXPECT_EQ(Fr->ReducedFromWidth, 0) << C.What;
+      EXPECT_EQ(Fr->GetReducedFromWidth(), 0) << C.What;
     }
     Win.reset();
   }
@@ -77,23 +78,23 @@ TEST_F(StagesTest, SwapWaitsForTheMouseAndKeepsZoomAndSelection) {
   Start();
   Show(Photo(), ioJPEG);
   ASSERT_EQ(SizeOf(Fr->Img), "100x75");
-  Fr->JPEGLoadTimerTimer(nullptr);
-  ASSERT_TRUE(Fr->UpdateImageTimer->Enabled());
+  Fr->Rooms().View().JPEGLoadTimerTimer(nullptr);
+  ASSERT_TRUE(Fr->Rooms().View().GetUpdateImageTimer()->Enabled());
   // The mouse moved over the view just now: the timer's swap waits.
-  Fr->LastActivityTick = TMainFrame::TickCount();
-  Fr->UpdateImageTimerTimer(Fr->UpdateImageTimer);
+  TViewerProbe::LastActivityTick(Fr->Rooms().View()) = TMainFrame::TickCount();
+  Fr->Rooms().View().UpdateImageTimerTimer(Fr->Rooms().View().GetUpdateImageTimer());
   EXPECT_EQ(SizeOf(Fr->Img), "100x75");
-  EXPECT_TRUE(Fr->UpdateImageTimer->Enabled());
+  EXPECT_TRUE(Fr->Rooms().View().GetUpdateImageTimer()->Enabled());
   // At rest: 398 % of the quarter image is 99.5 % of the full one, shown at exactly 100 %; a
   // selection touching the right edge reaches the full width.
-  Fr->LastActivityTick = 0;
+  TViewerProbe::LastActivityTick(Fr->Rooms().View()) = 0;
   Fr->Img.SetZoom(398);
   Fr->Img.Select(50, 10, 100, 40);
-  ASSERT_TRUE(WaitFor([&] { return Fr->ImgCache2->ThreadsCount() == 0; }));
-  Fr->UpdateImageTimerTimer(Fr->UpdateImageTimer);
+  ASSERT_TRUE(WaitFor([&] { return Fr->Rooms().View().SecondStageThreads() == 0; }));
+  Fr->Rooms().View().UpdateImageTimerTimer(Fr->Rooms().View().GetUpdateImageTimer());
   EXPECT_EQ(SizeOf(Fr->Img), "400x300");
   EXPECT_EQ(Fr->Img.Zoom(), 100);
-  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+  EXPECT_FALSE(Fr->Rooms().View().GetUpdateImageTimer()->Enabled());
   const TRect R = Fr->Img.SelectionRect();
   EXPECT_EQ(R.Left, 200);
   EXPECT_EQ(R.Top, 40);
@@ -123,9 +124,9 @@ TEST_F(StagesTest, AFailedFullReadKeepsTheReducedImage) {
   Truncate(Photo(), 200); // cut behind the reduced stage
   RunSecondStage();
   EXPECT_EQ(SizeOf(Fr->Img), "100x75");
-  EXPECT_EQ(Fr->ReducedFromWidth, 0);
-  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
-  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+  EXPECT_EQ(Fr->GetReducedFromWidth(), 0);
+  EXPECT_FALSE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled());
+  EXPECT_FALSE(Fr->Rooms().View().GetUpdateImageTimer()->Enabled());
 }
 
 TEST_F(StagesTest, PreloadIsTakenOnlyWhenItsReadHoldsTheFileAsItIs) {
@@ -133,17 +134,17 @@ TEST_F(StagesTest, PreloadIsTakenOnlyWhenItsReadHoldsTheFileAsItIs) {
   MakeImage(Dir.file("a.jpg"), 40, 30);
   MakeImage(Dir.file("b.jpg"), 48, 32);
   for (bool ChangedMeanwhile : {false, true}) {
-    Fr->ForceReload = true;
+    Fr->Rooms().View().SetForceReload(true);
     Show(Dir.file("a.jpg"), ioJPEG, Dir.file("b.jpg"));
-    EXPECT_EQ(Fr->PreloadRequestFile, Dir.file("b.jpg"));
-    EXPECT_TRUE(Fr->CacheTimer->Enabled());
-    Fr->CacheTimerTimer(Fr->CacheTimer);
-    EXPECT_EQ(Fr->PreloadedFile, Dir.file("b.jpg"));
-    ASSERT_TRUE(WaitFor([&] { return Fr->ImgCacheNext->ThreadsCount() == 0; }));
+    EXPECT_EQ(Fr->Rooms().View().GetPreloadRequestFile(), Dir.file("b.jpg"));
+    EXPECT_TRUE(Fr->Rooms().View().GetCacheTimer()->Enabled());
+    Fr->Rooms().View().CacheTimerTimer(Fr->Rooms().View().GetCacheTimer());
+    EXPECT_EQ(Fr->GetPreloadedFile(), Dir.file("b.jpg"));
+    ASSERT_TRUE(WaitFor([&] { return Fr->Rooms().View().PreloadThreads() == 0; }));
     if (ChangedMeanwhile)
       MakeImage(Dir.file("b.jpg"), 30, 60); // another size on disk
     Show(Dir.file("b.jpg"), ioJPEG);
-    EXPECT_TRUE(Fr->PreloadedFile.isEmpty());
+    EXPECT_TRUE(Fr->GetPreloadedFile().isEmpty());
     EXPECT_EQ(SizeOf(Fr->Img), ChangedMeanwhile ? "30x60" : "48x32") << ChangedMeanwhile;
     Fr->ClearNextImageCache();
   }
@@ -155,40 +156,40 @@ TEST_F(StagesTest, MovingOnWhileReadersAreBusy) {
   MakeImage(Dir.file("c.jpg"), 36, 24);
   // A reduced, then B: A's full stage never shows.
   Show(Photo(), ioJPEG);
-  ASSERT_GT(Fr->ReducedFromWidth, 0);
-  Fr->JPEGLoadTimerTimer(nullptr); // A's full read is running
+  ASSERT_GT(Fr->GetReducedFromWidth(), 0);
+  Fr->Rooms().View().JPEGLoadTimerTimer(nullptr); // A's full read is running
   Show(Dir.file("b.jpg"), ioJPEG);
-  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
-  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
-  Fr->UpdateImageTimerTimer(nullptr);
+  EXPECT_FALSE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled());
+  EXPECT_FALSE(Fr->Rooms().View().GetUpdateImageTimer()->Enabled());
+  Fr->Rooms().View().UpdateImageTimerTimer(nullptr);
   EXPECT_EQ(SizeOf(Fr->Img), "48x32");
   // B preloading C's neighbour, then C: the preload is dropped, C shown.
   Show(Dir.file("c.jpg"), ioJPEG, Photo());
-  Fr->CacheTimerTimer(Fr->CacheTimer);
+  Fr->Rooms().View().CacheTimerTimer(Fr->Rooms().View().GetCacheTimer());
   Show(Dir.file("b.jpg"), ioJPEG, Dir.file("c.jpg"));
-  EXPECT_TRUE(Fr->PreloadedFile.isEmpty());
+  EXPECT_TRUE(Fr->GetPreloadedFile().isEmpty());
   EXPECT_EQ(SizeOf(Fr->Img), "48x32");
   // The frame goes away with both readers busy.
-  Fr->ForceReload = true;
+  Fr->Rooms().View().SetForceReload(true);
   Show(Photo(), ioJPEG, Dir.file("c.jpg"));
-  Fr->JPEGLoadTimerTimer(nullptr);
-  Fr->CacheTimerTimer(Fr->CacheTimer);
+  Fr->Rooms().View().JPEGLoadTimerTimer(nullptr);
+  Fr->Rooms().View().CacheTimerTimer(Fr->Rooms().View().GetCacheTimer());
   Win.reset();
 }
 
 TEST_F(StagesTest, PausedSecondStageResumesOnlyWhileTheFileExists) {
   Start();
   Show(Photo(), ioJPEG);
-  ASSERT_TRUE(Fr->JPEGLoadTimer->Enabled());
+  ASSERT_TRUE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled());
   Fr->PauseDelayedImageUpdates(true, 0);
-  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
+  EXPECT_FALSE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled());
   Fr->PauseDelayedImageUpdates(false, 0);
-  EXPECT_TRUE(Fr->JPEGLoadTimer->Enabled());
+  EXPECT_TRUE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled());
   Fr->PauseDelayedImageUpdates(true, 0);
   QFile::remove(Photo());
   Fr->PauseDelayedImageUpdates(false, 0);
-  EXPECT_FALSE(Fr->JPEGLoadTimer->Enabled());
-  EXPECT_FALSE(Fr->UpdateImageTimer->Enabled());
+  EXPECT_FALSE(Fr->Rooms().View().GetJPEGLoadTimer()->Enabled());
+  EXPECT_FALSE(Fr->Rooms().View().GetUpdateImageTimer()->Enabled());
 }
 
 TEST_F(StagesTest, CircleAndFreeHandSelectionsAreKeptAtTheSwap) {
@@ -198,7 +199,7 @@ TEST_F(StagesTest, CircleAndFreeHandSelectionsAreKeptAtTheSwap) {
            std::abs(R.Right - Want.Right) <= 4 && std::abs(R.Bottom - Want.Bottom) <= 4;
   };
   for (const TImgViewSelectionKind Kind : {ivskEllipse, ivskPolygon}) {
-    Fr->ForceReload = true;
+    Fr->Rooms().View().SetForceReload(true);
     Show(Photo(), ioJPEG);
     ASSERT_EQ(SizeOf(Fr->Img), "100x75");
     if (Kind == ivskEllipse)
@@ -206,7 +207,7 @@ TEST_F(StagesTest, CircleAndFreeHandSelectionsAreKeptAtTheSwap) {
     else
       Fr->Img.SelectPolygon({{10, 10}, {50, 10}, {30, 40}});
     const TRect Before = Fr->Img.SelectionRect();
-    Fr->LastActivityTick = 0;
+    TViewerProbe::LastActivityTick(Fr->Rooms().View()) = 0;
     RunSecondStage();
     ASSERT_EQ(SizeOf(Fr->Img), "400x300");
     EXPECT_EQ(Fr->Img.SelectionKind(), Kind);

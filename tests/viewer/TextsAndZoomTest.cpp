@@ -7,12 +7,14 @@
 #include <QToolButton>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
 #include "settings/ProgramSettings.h"
 #include "controls/HistogramBox.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "viewer/InfoPanel.h"
 
 using namespace viewertest;
 
@@ -35,8 +37,8 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
   for (int I = 1; I <= 12; ++I)
     MakeImage(Dir.file(QStringLiteral("f%1.png").arg(I, 2, 10, QLatin1Char('0'))), 8, 8);
   OpenFolder();
-  ASSERT_EQ(Fr->FFolderCount, 4);
-  ASSERT_EQ(Fr->FFileCount, 12);
+  ASSERT_EQ(Fr->GetFolderCount(), 4);
+  ASSERT_EQ(Fr->GetFileCount(), 12);
   struct TCase {
     const char *What;
     const char *InfoFile;
@@ -52,28 +54,28 @@ TEST_F(TextsAndZoomTest, CaptionTexts) {
       {"nothing shown", "", 6, 3, "", "", "", "Tallowick"},
   };
   for (const TCase &C : Cases) {
-    Fr->CurrentFile = "/p/x.jpg";
-    Fr->InfoFile = C.InfoFile;
-    Fr->CurrentIndex = C.Index;
-    Fr->InfoFileType = C.Type;
-    Fr->InfoWidth = 6000;
-    Fr->InfoHeight = 4000;
-    Fr->InfoFileSize = 5123456;
+    TViewerProbe::CurrentFile(Fr->Rooms().View()) = "/p/x.jpg";
+    TViewerProbe::InfoFile(Fr->Rooms().View()) = C.InfoFile;
+    TViewerProbe::CurrentIndex(Fr->Rooms().View()) = C.Index;
+    TViewerProbe::InfoFileType(Fr->Rooms().View()) = C.Type;
+    TViewerProbe::InfoWidth(Fr->Rooms().View()) = 6000;
+    TViewerProbe::InfoHeight(Fr->Rooms().View()) = 4000;
+    TViewerProbe::InfoFileSize(Fr->Rooms().View()) = 5123456;
     Fr->UpdateImageCaption();
-    EXPECT_EQ(Fr->OverlayCaption, C.Overlay) << C.What;
-    EXPECT_EQ(Fr->Info_FileName->text(), C.NameLabel) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().OverlayCaption(), C.Overlay) << C.What;
+    EXPECT_EQ(Fr->Rooms().Info().Info_FileName()->text(), C.NameLabel) << C.What;
     EXPECT_EQ(Win->FileplayingText->text(), C.Status) << C.What;
-    EXPECT_EQ(Fr->ApplicationTitle, C.Title) << C.What;
+    EXPECT_EQ(Fr->Rooms().View().GetApplicationTitle(), C.Title) << C.What;
     EXPECT_EQ(Win->windowTitle().startsWith("x.jpg  -  "), *C.InfoFile != 0) << C.What;
   }
   // A file its reader refused: the reason in place of the format.
-  Fr->InfoFile = "/p/x.jpg";
-  Fr->CurrentIndex = 6;
-  Fr->InfoFileType = 0;
-  Fr->OversizeNote = "The image cannot be shown: BigTIFF files are not supported.";
+  TViewerProbe::InfoFile(Fr->Rooms().View()) = "/p/x.jpg";
+  TViewerProbe::CurrentIndex(Fr->Rooms().View()) = 6;
+  TViewerProbe::InfoFileType(Fr->Rooms().View()) = 0;
+  TViewerProbe::OversizeNote(Fr->Rooms().View()) = "The image cannot be shown: BigTIFF files are not supported.";
   Fr->UpdateImageCaption();
-  EXPECT_EQ(Fr->OverlayCaption, " x.jpg (The image cannot be shown: BigTIFF files are not supported, 5,004KB)  [ 3 / 12 ]");
-  Fr->OversizeNote.clear();
+  EXPECT_EQ(Fr->Rooms().Info().OverlayCaption(), " x.jpg (The image cannot be shown: BigTIFF files are not supported, 5,004KB)  [ 3 / 12 ]");
+  TViewerProbe::OversizeNote(Fr->Rooms().View()).clear();
 }
 
 TEST_F(TextsAndZoomTest, PrintSize) {
@@ -89,14 +91,14 @@ TEST_F(TextsAndZoomTest, PrintSize) {
   };
   for (const TCase &C : Cases) {
     Settings().DefaultUnit = C.Unit;
-    Fr->InfoFile = "/p/x.jpg";
-    Fr->InfoFileType = C.Type;
-    Fr->FullWidth = 3000;
-    Fr->FullHeight = 2000;
+    TViewerProbe::InfoFile(Fr->Rooms().View()) = "/p/x.jpg";
+    TViewerProbe::InfoFileType(Fr->Rooms().View()) = C.Type;
+    TViewerProbe::FullWidth(Fr->Rooms().View()) = 3000;
+    TViewerProbe::FullHeight(Fr->Rooms().View()) = 2000;
     Fr->Img.IO()->IOParams()->DPIX = C.Dpi;
     Fr->Img.IO()->IOParams()->DPIY = C.Dpi;
     Fr->UpdateImageCaption();
-    EXPECT_EQ(Fr->Info_PrintSize->text(), C.Text);
+    EXPECT_EQ(Fr->Rooms().Info().Info_PrintSize()->text(), C.Text);
   }
 }
 
@@ -109,15 +111,15 @@ TEST_F(TextsAndZoomTest, HistogramWorksOnACopyOfAtMost800By600) {
   } const Cases[] = {{1024, 768, "800x600"}, {799, 599, "799x599"}, {1200, 400, "800x267"}, {300, 900, "200x600"}};
   for (const TCase &C : Cases) {
     Fill(Fr->Img, C.W, C.H);
-    Fr->DrawHistogram();
-    ASSERT_TRUE(Fr->HistogramBox && Fr->HistogramBox->AttachedImageProc());
-    TPxBitmap *Copy = Fr->HistogramBox->AttachedImageProc()->WorkBitmap();
+    Fr->Rooms().Info().DrawHistogram();
+    ASSERT_TRUE(Fr->Rooms().Info().HistogramBox() && Fr->Rooms().Info().HistogramBox()->AttachedImageProc());
+    TPxBitmap *Copy = Fr->Rooms().Info().HistogramBox()->AttachedImageProc()->WorkBitmap();
     EXPECT_EQ(QStringLiteral("%1x%2").arg(Copy->GetWidth()).arg(Copy->GetHeight()), C.Copy);
     EXPECT_TRUE(Fr->Img.Proc()->AutoUndo());
   }
   Fr->Img.Clear();
-  Fr->DrawHistogram();
-  EXPECT_EQ(Fr->HistogramBox->AttachedImageProc(), nullptr);
+  Fr->Rooms().Info().DrawHistogram();
+  EXPECT_EQ(Fr->Rooms().Info().HistogramBox()->AttachedImageProc(), nullptr);
 }
 
 TEST_F(TextsAndZoomTest, OpenZoomByMode) {
@@ -149,8 +151,8 @@ TEST_F(TextsAndZoomTest, OpenZoomByMode) {
   EXPECT_DOUBLE_EQ(Fr->GetOpenZoom(&V), (800.0 - Bar) / 1600 * 100);
 
   Fill(V, 400, 300);
-  EXPECT_DOUBLE_EQ(Fr->GetStretchFitZoom(&V), 200);
-  EXPECT_DOUBLE_EQ(Fr->GetFitHeightZoom(&V), 200);
+  EXPECT_DOUBLE_EQ(Fr->Rooms().View().GetStretchFitZoom(&V), 200);
+  EXPECT_DOUBLE_EQ(Fr->Rooms().View().GetFitHeightZoom(&V), 200);
 }
 
 TEST_F(TextsAndZoomTest, LoadingFittedForOtherWindows) {

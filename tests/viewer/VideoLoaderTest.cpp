@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "TestVideos.h"
+#include "viewer/Viewer.h"
 #include "ViewerFixture.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
@@ -154,15 +155,15 @@ TEST_F(VideoLoaderTest, ViewerShowsStillsAndPlaceholders) {
     Show(C.File);
     EXPECT_EQ(SizeOf(Fr->Img), QLatin1String(C.Size));
     EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, C.Type);
-    EXPECT_TRUE(Fr->VideoShown);
-    EXPECT_FALSE(Fr->EditableImageShown);
-    EXPECT_EQ(Fr->CurrentFile, C.File);
+    EXPECT_TRUE(Fr->Rooms().View().IsVideoShown());
+    EXPECT_FALSE(Fr->Rooms().View().IsEditableImageShown());
+    EXPECT_EQ(Fr->GetCurrentFile(), C.File);
   }
   // An image after a video is editable again.
   MakeImage(Dir.file(QStringLiteral("a.png")), 30, 20);
   Show(Dir.file(QStringLiteral("a.png")));
-  EXPECT_FALSE(Fr->VideoShown);
-  EXPECT_TRUE(Fr->EditableImageShown);
+  EXPECT_FALSE(Fr->Rooms().View().IsVideoShown());
+  EXPECT_TRUE(Fr->Rooms().View().IsEditableImageShown());
 
   TImgView View;
   Fr->LoadFileIntoView(Avi, &View, 0);

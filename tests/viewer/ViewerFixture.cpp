@@ -1,10 +1,12 @@
 #include "ViewerFixture.h"
+#include "viewer/Viewer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
+#include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "controls/MyMCThumbnail.h"
 #include "imagecore/ImgIO.h"
@@ -74,7 +76,7 @@ void TViewerTest::Start(const std::function<void(TProgramSettings &)> &Adjust) {
   });
   Fr = Win->MainFrame();
   ASSERT_NE(Fr, nullptr);
-  Fr->MonitorSizeProvider = [] { return QSize(192, 108); };
+  Fr->Rooms().View().MonitorSizeProvider = [] { return QSize(192, 108); };
   Fr->Img.resize(100, 70);
 }
 
@@ -87,8 +89,8 @@ void TViewerTest::Show(const QString &File, int KnownType, const QString &NextFi
 }
 
 void TViewerTest::OpenFolder() {
-  Fr->OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
-  Fr->DrawImageTimer->SetEnabled(false);
+  Fr->Rooms().List().OpenFolder(TFolderID{SF_FILESYSTEMFOLDER, Dir.path() + u'/'});
+  Fr->Rooms().View().GetDrawImageTimer()->SetEnabled(false);
 }
 
 bool TViewerTest::WaitFor(const std::function<bool()> &Done) {

@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include "ViewerFixture.h"
+#include "ViewerProbe.h"
+#include "viewer/Viewer.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -87,7 +89,7 @@ TEST_F(ZoomTest, CommandsAndComboMoveTheView) {
   ASSERT_LT(Fit, 100);
   ASSERT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
 
-  Fr->ZoomIn();
+  Fr->Rooms().View().ZoomIn();
   EXPECT_EQ(Fr->Img.Zoom(), NextZoomInLevel(Fit, Fit));
   Fr->ZoomBestFit(true);
   EXPECT_DOUBLE_EQ(Fr->Img.Zoom(), Fit);
@@ -96,7 +98,7 @@ TEST_F(ZoomTest, CommandsAndComboMoveTheView) {
   for (int Tag : {3, 13, 14, 12, 11}) {
     Item.setProperty("Tag", Tag);
     const double Before = Fr->Img.Zoom();
-    Fr->Zoom_MenuClick(&Item);
+    Fr->Rooms().View().Zoom_MenuClick(&Item);
     const double Expected = Tag == 3    ? 300
                             : Tag == 13 ? NextZoomInLevel(Fit, Before)
                             : Tag == 14 ? NextZoomOutLevel(Fit, Before)
@@ -107,23 +109,23 @@ TEST_F(ZoomTest, CommandsAndComboMoveTheView) {
   EXPECT_EQ(Fr->ZoomCombo->currentText(), "100%");
 
   Fr->ZoomCombo->setEditText("1 5 0 %");
-  Fr->ZoomComboboxClick();
+  Fr->Rooms().View().ZoomComboboxClick();
   EXPECT_EQ(Fr->Img.Zoom(), 150);
   EXPECT_EQ(Fr->ZoomCombo->currentText(), "150%");
   for (const char *Ignored : {"abc", "5001", "99999999999999999999", "1"}) {
     Fr->ZoomCombo->setEditText(Ignored);
-    Fr->ZoomComboboxClick();
+    Fr->Rooms().View().ZoomComboboxClick();
     EXPECT_EQ(Fr->Img.Zoom(), 150) << Ignored;
     EXPECT_EQ(Fr->ZoomCombo->currentText(), "150%") << Ignored;
   }
 
   // Shown at half its full-resolution width: 100 % means one screen pixel per file pixel.
-  Fr->ReducedFromWidth = Fr->Img.PxBitmap()->GetWidth() * 2;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = Fr->Img.PxBitmap()->GetWidth() * 2;
   Fr->ZoomCombo->setEditText("100%");
-  Fr->ZoomComboboxClick();
+  Fr->Rooms().View().ZoomComboboxClick();
   EXPECT_EQ(Fr->Img.Zoom(), 200);
   EXPECT_EQ(Fr->ZoomCombo->currentText(), "100%");
-  Fr->ReducedFromWidth = 0;
+  TViewerProbe::ReducedFromWidth(Fr->Rooms().View()) = 0;
 
   Fr->ZoomToOriginalSize(true);
   EXPECT_EQ(Fr->Img.Zoom(), 100);
@@ -161,12 +163,12 @@ TEST_F(ZoomTest, StartFileFitsInThePreviewOnceThePanelHasItsSize) {
   });
   Fr = Win->MainFrame();
   ASSERT_TRUE(Fr);
-  ASSERT_TRUE(WaitFor([&] { return Fr->CurrentFile == File; })) << Fr->CurrentFile.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return Fr->GetCurrentFile() == File; })) << Fr->GetCurrentFile().toStdString();
   TImgView &Img = Fr->Img;
 
   // The view fills its panel, and the zoom fits the view's size.
   auto FittedToPanel = [&] {
-    return Img.isVisible() && !Img.IsEmpty() && Fr->ImgCache2->ThreadsCount() == 0 &&
+    return Img.isVisible() && !Img.IsEmpty() && Fr->Rooms().View().SecondStageThreads() == 0 &&
            Img.size() == Fr->ImagePanel->size() && std::abs(Img.Zoom() - Fr->GetOpenZoom(&Img)) < 1e-9;
   };
   auto State = [&] {

@@ -1,0 +1,771 @@
+// The frame's side of the thumbnail cache: the database at start, the lookup of a folder's
+// cached thumbnails, the update thread's start, stop and hand-over, the size change, the
+// database manager button and the decoded pictures near the screen. The database and the
+// making live in src/thumbdb/.
+
+#include "browser/ThumbCacheLink.h"
+
+#include <deque>
+#include <limits>
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QListView>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/MainWin.h"
+#include "browser/ListTags.h"
+#include "browser/MainFrame.h"
+#include "settings/ProgramSettings.h"
+#include "controls/FileListModel.h"
+#include "controls/ThumbPictures.h"
+#include "controls/ThumbnailDelegate.h"
+#include "imagecore/PxBitmap.h"
+#include "platform/Messager.h"
+#include "platform/base/AppPaths.h"
+#include "platform/base/OstrelUtils.h"
+#include "platform/base/TextFormat.h"
+#include "thumbdb/ThumbCache.h"
+#include "thumbdb/ThumbMaker.h"
+#include "browser/ThumbnailDatabaseManager.h"
+#include "thumbdb/UpdateThumbsThread.h"
+#include "viewer/FullScreenWindow.h"
+#include "thumbdb/engine/MiniDB.h"
+#include "formats/media/RawLoaders.h"
+#include "browser/ToolLaunchers.h"
+
+// The thread's changes on their way to the GUI thread; one queue per run, so that what an
+// older run left behind is never applied to a newer list.
+class TThumbUpdateQueue {
+public:
+  // True when the queue was empty (a drain must be posted).
+  bool Push(TThumbUpdate &&U) {
+    std::lock_guard<std::mutex> G(FLock);
+    FItems.push_back(std::move(U));
+    return FItems.size() == 1;
+  }
+  std::deque<TThumbUpdate> TakeAll() {
+    std::lock_guard<std::mutex> G(FLock);
+    std::deque<TThumbUpdate> Out;
+    Out.swap(FItems);
+    return Out;
+  }
+  // The cache rows whose pictures the list waits for; the thread reads them while it runs.
+  void Fetch(int32_t RecNo) {
+    std::lock_guard<std::mutex> G(FLock);
+    FFetches.push_back(RecNo);
+  }
+  std::vector<int32_t> TakeFetches() {
+    std::lock_guard<std::mutex> G(FLock);
+    std::vector<int32_t> Out;
+    Out.swap(FFetches);
+    return Out;
+  }
+
+private:
+  std::mutex FLock;
+  std::deque<TThumbUpdate> FItems;
+  std::vector<int32_t> FFetches;
+};
+
+namespace {
+
+// The message shown once when a damaged database was moved aside.
+QString DamagedText(const QString &Aside) {
+  return FillMessageArgs(
+      QStringLiteral("The thumbnail database could not be read. It was moved to \"%1%\" and a "
+                     "new one was made."),
+      Aside);
+}
+
+} // namespace
+
+TThumbCacheLink::TThumbCacheLink(TFrameRooms &R) : R(R) {}
+
+TThumbCacheLink::~TThumbCacheLink() = default;
+
+// ---- The database
+
+void TThumbCacheLink::ReadDBPathFile(const QString &ConfigFolder) {
+  // The thumbnail database path file: "*" in front switches the database off.
+  QFile DBPath(ConfigFolder + QStringLiteral("DBPath.db"));
+  if (DBPath.open(QIODevice::ReadOnly)) {
+    FDBPathLines =
+        QString::fromUtf8(DBPath.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!FDBPathLines.isEmpty() && FDBPathLines.first().startsWith(u'*')) {
+      FDBPathLines.first().remove(0, 1);
+      FThumbDBEnabled = false;
+    }
+    if (FDBPathLines.isEmpty() || !FolderExistsQuiet(FDBPathLines.first()))
+      FDBPathLines.clear();
+  }
+}
+
+QString TThumbCacheLink::GetThumbDBFileName() const {
+  return TThumbCache::GetThumbDBFileName(CacheFolder(), FDBPathLines);
+}
+
+void TThumbCacheLink::FlushAndClose() {
+  if (FThumbCache) {
+    FThumbCache->FlushIfDirty();
+    FThumbCache->CloseAll();
+  }
+}
+
+void TThumbCacheLink::FreeThumbCache() {
+  FThumbCache.reset();
+}
+
+void TThumbCacheLink::InitThumbDatabase() {
+  if (!FThumbCache) {
+    FThumbCache = std::make_unique<TThumbCache>();
+    FThumbCache->OnCreateProgress = [this](int Percent) {
+      if (Percent == 0) {
+        R.Frame().InitProgressDialog(QStringLiteral("Processing"),
+                                     QStringLiteral("Updating Database File ..."));
+        if (R.Frame().isVisible())
+          R.Frame().ProgressDialog->show();
+        for (int I = 0; I < 3; ++I)
+          QCoreApplication::processEvents();
+      } else if (R.Frame().ProgressDialog) {
+        R.Frame().ProgressDialog->setValue(std::min(Percent, 100));
+        if (Percent > 100)
+          R.Frame().ProgressDialog->hide();
+      }
+    };
+    FThumbCache->OnDamaged = [this](const QString &Aside) {
+      R.W().Messager->MessageDlg(DamagedText(Aside), mtInformation, mbOKOnly);
+    };
+  }
+  FThumbCache->ThumbDBEnabled = FThumbDBEnabled;
+  FThumbCache->FolderSlotCount = 500;
+  FThumbCache->OpenAtStart(GetThumbDBFileName(), R.App().Settings().ThumbnailSize);
+  R.List().SetThumbnailSizeIndex(FThumbCache->ThumbnailSizeIndex);
+  R.List().SetThumbnailDimensions(FThumbCache->ThumbnailWidth, FThumbCache->ThumbnailHeight);
+}
+
+bool TThumbCacheLink::CreateThumbDB(const QString &FileName, int SizeIndex) {
+  return FThumbCache && FThumbCache->CreateThumbDB(FileName, SizeIndex);
+}
+
+bool TThumbCacheLink::OpenFolderTable() {
+  return FThumbCache && FThumbCache->OpenFolderTable();
+}
+
+bool TThumbCacheLink::CloseFolderTable() {
+  return FThumbCache && FThumbCache->CloseFolderTable();
+}
+
+QString TThumbCacheLink::CacheTableName(int Slot) {
+  return TThumbCache::CacheTableName(Slot);
+}
+
+int TThumbCacheLink::AssignFolderSlot(const QString &FolderPath) {
+  return FThumbCache ? FThumbCache->AssignFolderSlot(FolderPath) : -1;
+}
+
+bool TThumbCacheLink::OpenCacheTable(int Slot) {
+  return FThumbCache && FThumbCache->OpenCacheTable(Slot);
+}
+
+bool TThumbCacheLink::OpenFolderCache(const QString &FolderPath) {
+  return FThumbCache && FThumbCache->OpenFolderCache(FolderPath);
+}
+
+void TThumbCacheLink::EmptyFolderCache(const QString &FolderPath) {
+  if (FThumbCache)
+    FThumbCache->EmptyFolderCache(FolderPath);
+}
+
+void TThumbCacheLink::EmptyCacheTable(int Slot) {
+  if (FThumbCache)
+    FThumbCache->EmptyCacheTable(Slot);
+}
+
+bool TThumbCacheLink::EmptyCacheTables(const std::vector<int> &Slots) {
+  return FThumbCache && FThumbCache->EmptyCacheTables(Slots);
+}
+
+int64_t TThumbCacheLink::GetThumbDBFileSize() const {
+  return GetFileSize64(GetThumbDBFileName());
+}
+
+int TThumbCacheLink::CountCachedFolders() {
+  return FThumbCache ? FThumbCache->CountCachedFolders() : 0;
+}
+
+void TThumbCacheLink::TrimFolderSlots(int KeepCount) {
+  if (FThumbCache)
+    FThumbCache->TrimFolderSlots(KeepCount);
+}
+
+std::pair<int, int> TThumbCacheLink::ReadDBSettings() {
+  return FThumbCache ? FThumbCache->ReadDBSettings() : std::pair<int, int>(0, -1);
+}
+
+void TThumbCacheLink::StoreDBThumbnailSize(int SizeIndex) {
+  R.List().SetThumbnailSizeIndex(SizeIndex);
+  if (FThumbCache) {
+    FThumbCache->ThumbDBEnabled = FThumbDBEnabled;
+    FThumbCache->StoreDBThumbnailSize(SizeIndex);
+  }
+}
+
+QSet<QString> TThumbCacheLink::GetTaggedNames(const QString &Folder) {
+  QSet<QString> Names;
+  if (!FThumbDBEnabled || !OpenFolderCache(Folder))
+    return Names;
+  try {
+    TMiniTable *T = FThumbCache->CacheDB;
+    T->SetFiltered(false);
+    TField *Tag = T->FieldByName(QStringLiteral("isTag"));
+    TField *Name = T->FieldByName(QStringLiteral("fileName"));
+    for (T->First(); !T->Eof(); T->Next())
+      if (Tag->AsBoolean())
+        Names.insert(Name->AsString());
+  } catch (...) {
+  }
+  return Names;
+}
+
+// ---- The lookup
+
+void TThumbCacheLink::LoadCachedThumbnails() {
+  const TProgramSettings &S = R.App().Settings();
+  TFileListModel *M = R.W().ListView->Model();
+  FThumbThreadBusy = true;
+  FOrderChanged = false;
+  R.Frame().FItemIndex.clear();
+  for (int Row = 0; Row < M->Count(); ++Row)
+    R.Frame().FItemIndex.insert(M->Record(Row)->FileName, Row);
+  int First = 1, Limit = 1;
+  // A screenful only while a list is in view: in full screen, the strip's panel shown.
+  const bool ListInView =
+      R.W().BntTree->isChecked() &&
+      (!R.App().Viewer().IsFullScreen() ||
+       (R.Full().FullScreenWindow() && R.Full().FullScreenWindow()->ThumbnailPanelShown()));
+  if (ListInView) {
+    const int Across = R.W().ListView->width() / (R.List().GetThumbnailWidth() + 10);
+    const int Down = R.W().ListView->height() / (R.List().GetThumbnailHeight() + 10);
+    First = std::max(30, Across * Down);
+    Limit = std::max(150, First);
+  }
+  int Count = 0;
+  auto Counted = [&] {
+    if (++Count == First)
+      R.List().FinishListFill();
+  };
+  if (!FThumbCache || !FThumbDBEnabled || FThumbCache->CurrentFolderSlot < 0 ||
+      !FThumbCache->CacheDB->Active()) {
+    if (Count < First)
+      R.List().FinishListFill();
+    return;
+  }
+  FThumbCache->DataBase->SetTag(0);
+  TMiniTable *T = FThumbCache->CacheDB;
+  auto Delete = [&] {
+    T->Delete();
+    FThumbCache->DataBase->SetTag(1);
+  };
+  auto Matches = [](const TCacheRow &Row, const TMyMCThumbnail &Rec) {
+    return Row.FileTime == Rec.FileTime && Row.FileSize == CacheFileSize(Rec.FileSize);
+  };
+  try {
+    TCacheRow Row;
+    T->SetFiltered(false);
+    if (S.ShowFolders == 0) {
+      T->SetIndexName(QString());
+      T->First();
+      while (!T->Eof()) {
+        TThumbCache::ReadCacheRow(T, Row);
+        if (!Row.IsFolder) {
+          T->Next();
+          continue;
+        }
+        const auto It = R.Frame().FItemIndex.constFind(Row.FileName);
+        TMyMCThumbnail *Rec = It == R.Frame().FItemIndex.cend() ? nullptr : M->Record(*It);
+        if (!Rec || !Rec->IsFolder) {
+          if (R.List().GetTaggedOnly())
+            T->Next();
+          else
+            Delete();
+        } else if (Matches(Row, *Rec)) {
+          if (!KeepCachedPicture(*Rec, TThumbCache::CurrentRecNo(T), TThumbCache::ReadCacheBlob(T)))
+            R.List().AssignPlaceholderThumbnail(*Rec);
+          Rec->ThumbReady = true;
+          T->Next();
+          Counted();
+        } else {
+          Delete();
+        }
+      }
+    }
+    T->SetIndexName(QStringLiteral("IDX_ItemNO"));
+    T->Refresh();
+    T->First();
+    while (!T->Eof() && Count < Limit) {
+      TThumbCache::ReadCacheRow(T, Row);
+      if (Row.IsFolder) {
+        T->Next();
+        continue;
+      }
+      const auto It = R.Frame().FItemIndex.constFind(Row.FileName);
+      TMyMCThumbnail *Rec = It == R.Frame().FItemIndex.cend() ? nullptr : M->Record(*It);
+      if (!Rec || Rec->IsFolder) {
+        if (!R.List().GetTaggedOnly() &&
+            (S.BrowserContent == 2 ||
+             R.App().Browser().GetExtensionFilter().contains(UpperExtension(Row.FileName))))
+          Delete();
+        else
+          T->Next();
+        continue;
+      }
+      Rec->IsTagged = R.Tags().PendingTagOr(*Rec, Row.IsTag);
+      if (!Matches(Row, *Rec)) {
+        Delete();
+        continue;
+      }
+      Rec->ImageWidth = Row.Width;
+      Rec->ImageHeight = Row.Height;
+      Rec->ImageType = Row.ImageType;
+      Rec->PageCount = Row.Pages;
+      if (Row.ItemNO != *It)
+        FOrderChanged = true;
+      if (!KeepCachedPicture(*Rec, TThumbCache::CurrentRecNo(T), TThumbCache::ReadCacheBlob(T)))
+        Rec->SetThumbShared(TThumbPictures::BlankPicture());
+      Rec->ThumbReady = true;
+      R.List().SetItemTexts(*It, false);
+      T->Next();
+      Counted();
+    }
+  } catch (...) {
+    // A row that could not be read ends the lookup; the table and its tags stay, and the
+    // thread tries the rest again from this row.
+  }
+  if (Count < First)
+    R.List().FinishListFill();
+}
+
+// ---- The update thread
+
+void TThumbCacheLink::TrackTopItemIndex() {
+  FTopItemIndex = R.W().ListView->TopItemIndex();
+}
+
+void TThumbCacheLink::StartThumbThread(bool SkipReconcile) {
+  if (FThumbThread)
+    WaitForThumbThread();
+  try {
+    if (!FThumbUpdates) {
+      // The thread follows the view: the top visible row is kept where the thread reads it.
+      for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(R.W().ListView->IconView()),
+                                   static_cast<QAbstractItemView *>(R.W().ListView->ReportView())})
+        connect(V->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TrackTopItemIndex(); });
+      connect(R.W().ListView, &TFileListView::Resized, this, [this] { TrackTopItemIndex(); });
+    }
+    TrackTopItemIndex();
+    const TProgramSettings &S = R.App().Settings();
+    TThumbThreadSetup Setup;
+    TFileListModel *M = R.W().ListView->Model();
+    Setup.Items.reserve(static_cast<size_t>(M->Count()));
+    for (const TMyMCThumbnail *Rec : M->Records())
+      Setup.Items.push_back({Rec->FolderPath, Rec->FileName, Rec->IsFolder, Rec->IsTagged,
+                             Rec->ThumbReady || !Rec->DisplayName.isEmpty() || Rec->Released,
+                             Rec->NameUndecodable, Rec->FileSize, Rec->FileTime});
+    Setup.Cache = FThumbCache.get();
+    Setup.CacheOn = FThumbCache && FThumbDBEnabled && FThumbCache->CurrentFolderSlot >= 0;
+    Setup.SkipReconcile = SkipReconcile;
+    Setup.OrderChanged = FOrderChanged;
+    Setup.TaggedOnly = R.List().GetTaggedOnly();
+    Setup.BrowserContent = S.BrowserContent;
+    const QStringList Filter = R.App().Browser().GetExtensionFilter();
+    Setup.ExtensionFilter = QSet<QString>(Filter.begin(), Filter.end());
+    Setup.ShowFolders = S.ShowFolders;
+    Setup.RescanInProgress = R.Frame().RescanInProgress;
+    Setup.ThumbnailWidth = R.List().GetThumbnailWidth();
+    Setup.ThumbnailHeight = R.List().GetThumbnailHeight();
+    Setup.AutoOrientation = S.AutoOrientation;
+    Setup.ShowHiddenFiles = S.ShowHiddenFiles;
+    Setup.LoadPSD = [this](const QString &Path, TImgIO *IO, int &W, int &H) {
+      return R.View().LoadPSDIntoIO(Path, IO, W, H);
+    };
+    Setup.RawOptions = TRawOptions::FromSettings(R.App().Settings());
+    Setup.VideoThumbnail = S.VideoThumbnail;
+    Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };
+    Setup.Busy = [this] {
+      return R.Frame().FBusy || R.Frame().FImageBusy ||
+             (R.Tools().SlideshowRunning() && !R.Tools().SlideshowTagging());
+    };
+    auto Queue = std::make_shared<TThumbUpdateQueue>();
+    FThumbUpdates = Queue;
+    Setup.Deliver = [this, Queue](TThumbUpdate &&U) {
+      if (Queue->Push(std::move(U)))
+        QMetaObject::invokeMethod(
+            this, [this] { DrainThumbUpdates(); }, Qt::QueuedConnection);
+    };
+    Setup.TakeFetches = [Queue] { return Queue->TakeFetches(); };
+    ThumbThreadStop = false;
+    FThumbThreadDone = false;
+    ++FFillGeneration;
+    FThumbThread = new TUpdateThumbsThread(std::move(Setup), ThumbThreadStop);
+    FThumbThread->Start();
+  } catch (...) {
+    delete FThumbThread;
+    FThumbThread = nullptr;
+    FThumbThreadDone = true;
+    FThumbThreadBusy = false;
+  }
+}
+
+void TThumbCacheLink::ApplyThumbUpdate(TThumbUpdate &U) {
+  TFileListModel *M = R.W().ListView->Model();
+  TMyMCThumbnail *Rec = M->Record(U.Row);
+  switch (U.Kind) {
+  case TThumbUpdate::ukLoaded:
+    if (!Rec || Rec->Released)
+      return;
+    Rec->IsTagged = R.Tags().PendingTagOr(*Rec, U.IsTagged);
+    Rec->ImageWidth = U.Width;
+    Rec->ImageHeight = U.Height;
+    Rec->ImageType = U.ImageType;
+    Rec->PageCount = U.Pages;
+    Rec->SetThumbStored(U.RecNo);
+    Rec->ThumbReady = true;
+    R.List().MarkItemTextsStale();
+    M->RecordChanged(U.Row);
+    return;
+  case TThumbUpdate::ukMade:
+    if (R.W().ThumbPBar && U.GaugeMax > 0) {
+      R.W().ThumbPBar->setMaximum(U.GaugeMax);
+      R.W().ThumbPBar->setValue(U.GaugeValue);
+    }
+    if (!Rec || Rec->Released)
+      return;
+    if (U.SizeChanged) {
+      R.List().FileSizeChanged(Rec->FileSize, U.NewSize);
+      Rec->FileSize = U.NewSize;
+      Rec->FileTime = U.NewTime;
+    }
+    if (U.RecNo >= 0)
+      Rec->SetThumbStored(U.RecNo);
+    else if (!U.Jpeg.isEmpty())
+      Rec->SetThumbJpeg(std::move(U.Jpeg));
+    else if (U.Picture)
+      Rec->SetThumbShared(std::move(U.Picture));
+    if (U.Picture && RowNearScreen(U.Row))
+      M->Pictures().Keep(*Rec, std::move(U.Picture));
+    if (!U.Placeholder) {
+      Rec->ImageWidth = U.Width;
+      Rec->ImageHeight = U.Height;
+      Rec->ImageType = U.ImageType;
+      Rec->PageCount = U.Pages;
+      Rec->ThumbReady = true;
+      R.List().MarkItemTextsStale();
+      if (!Rec->IsFolder)
+        R.List().SetItemTexts(U.Row, false);
+    } else {
+      R.List().AssignPlaceholderThumbnail(*Rec);
+    }
+    M->RecordChanged(U.Row);
+    return;
+  case TThumbUpdate::ukFetched: M->Pictures().Supply(U.RecNo, U.Jpeg); return;
+  case TThumbUpdate::ukTag:
+    if (Rec)
+      Rec->IsTagged = R.Tags().PendingTagOr(*Rec, U.IsTagged);
+    return;
+  case TThumbUpdate::ukGauge:
+    if (R.W().ThumbPBar) {
+      R.W().ThumbPBar->setMaximum(std::max(U.GaugeMax, 1));
+      R.W().ThumbPBar->setValue(U.GaugeValue);
+      R.W().ThumbPBar->setVisible(U.GaugeMax > 0); // shown while thumbnails are made
+    }
+    return;
+  case TThumbUpdate::ukRepaint:
+    if (!R.App().Viewer().IsFullScreen())
+      R.W().ListView->Repaint();
+    return;
+  case TThumbUpdate::ukReconciled: {
+    int Tagged = 0;
+    for (const TMyMCThumbnail *Item : M->Records())
+      Tagged += Item->IsTagged ? 1 : 0;
+    R.Tags().SetTaggedCount(Tagged);
+    FThumbThreadBusy = false;
+    return;
+  }
+  case TThumbUpdate::ukFinished: ThumbThreadTerminated(); return;
+  }
+}
+
+void TThumbCacheLink::DrainThumbUpdates() {
+  if (!FThumbUpdates)
+    return;
+  const std::shared_ptr<TThumbUpdateQueue> Queue = FThumbUpdates; // a finished run lets go of it
+  for (TThumbUpdate &U : Queue->TakeAll())
+    try {
+      ApplyThumbUpdate(U);
+    } catch (...) {
+    }
+}
+
+bool TThumbCacheLink::FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg) {
+  // The running thread alone uses the database: it reads the row between two of its own.
+  if (FThumbFetchHeld)
+    return false; // asked again once the rows are found again
+  if (FThumbThread && FThumbUpdates) {
+    FThumbUpdates->Fetch(RecNo);
+    return false;
+  }
+  Jpeg = ReadStoredThumb(RecNo);
+  return true;
+}
+
+void TThumbCacheLink::ThumbThreadTerminated() {
+  if (FThumbThread) {
+    FThumbThread->WaitFor(); // it is past its last change
+    delete FThumbThread;
+    FThumbThread = nullptr;
+  }
+  if (FThumbUpdates)
+    ServeThumbFetches(FThumbUpdates->TakeFetches());
+  FThumbThreadDone = true;
+  FThumbThreadBusy = false;
+  R.Frame().FItemIndex.clear();
+}
+
+void TThumbCacheLink::WaitForThumbThread() {
+  if (!FThumbThread)
+    return;
+  ThumbThreadStop = true;
+  try {
+    FThumbThread->WaitFor();
+  } catch (...) {
+  }
+  DrainThumbUpdates();
+  if (FThumbThread)
+    ThumbThreadTerminated();
+}
+
+// ---- The thumbnail size
+
+void TThumbCacheLink::ChangeThumbnailSize(int SizeIndex) {
+  if (!R.Frame().MainWinReady())
+    return;
+  try {
+    // The visible list takes the focus: the strip in full screen, else the browser list.
+    const bool FullScreen = R.App().Viewer().IsFullScreen() && R.Full().FullScreenWindow();
+    QWidget *List =
+        FullScreen ? static_cast<QWidget *>(R.Full().FullScreenWindow()->StripView()) : R.W().ListView;
+    if (List && List->isVisible())
+      List->setFocus();
+    const QSize Size = SizeIndex >= 0 && SizeIndex <= 4 ? ThumbnailSizeOfIndex(SizeIndex) : QSize(0, 0);
+    const int Width = Size.width(), Height = Size.height();
+    if (Width == R.List().GetThumbnailWidth())
+      return;
+    const QString Text = FillMessageArgs(QStringLiteral("Do you want to change the thumbnail size to %1% ?"),
+                                         QStringLiteral("%1 x %2").arg(Width).arg(Height));
+    if (R.W().Messager->MessageDlg(Text, mtConfirmation, mbYesNo) == mrYes) {
+      // In full screen the strip slides in, so that its cells are seen being made again.
+      if (R.App().Viewer().IsFullScreen() && R.Full().FullScreenWindow())
+        R.Full().FullScreenWindow()->ShowThumbnailPanel();
+      QCoreApplication::processEvents();
+      ApplyThumbnailSize(Width, Height);
+      if (R.App().Viewer().IsFullScreen() && R.Full().FullScreenWindow())
+        R.Full().FullScreenWindow()->ShowThumbnailPanel();
+    }
+  } catch (...) {
+  }
+}
+
+void TThumbCacheLink::ApplyThumbnailSize(int Width, int Height) {
+  if (Width == R.List().GetThumbnailWidth())
+    return;
+  try {
+    WaitForThumbThread();
+    if (FThumbDBEnabled && FThumbCache) {
+      const QString FileName = GetThumbDBFileName();
+      FThumbCache->FlushIfDirty();
+      FThumbCache->CloseAll();
+      const bool Deleted = DeleteDBFile ? DeleteDBFile(FileName) : QFile::remove(FileName);
+      if (!Deleted && QFileInfo::exists(FileName)) {
+        R.W().Messager->MessageDlg(
+            QStringLiteral("Failed to change thumbnail size. The thumbnail database file cannot be "
+                           "reset."),
+            mtError, mbOKOnly);
+        return;
+      }
+      CreateThumbDB(FileName, 2);
+      FThumbCache->Bind(FileName);
+    }
+    StoreDBThumbnailSize(ThumbnailSizeIndexOfWidth(Width));
+    R.List().SetThumbnailDimensions(Width, Height);
+    if (FThumbCache) {
+      FThumbCache->ThumbnailSizeIndex = R.List().GetThumbnailSizeIndex();
+      FThumbCache->ThumbnailWidth = Width;
+      FThumbCache->ThumbnailHeight = Height;
+    }
+    // The road of every system here (version class 7): cells anew, pictures made again.
+    R.List().SetupThumbnailCells(R.W().ListView);
+    R.List().InvalidateListThumbnails();
+    R.W().ListView->Repaint();
+    if (!R.Nav().VirtualFolder() && !R.App().Browser().GetCurrentFolder().isEmpty() &&
+        FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
+      if (FThumbDBEnabled)
+        OpenFolderCache(R.App().Browser().GetCurrentFolder());
+      FThumbThreadDone = false;
+      StartThumbThread(true);
+    }
+  } catch (...) {
+  }
+}
+
+// ---- The database manager
+
+void TThumbCacheLink::BntOptimizeDBClick() {
+  if (!FThumbDBEnabled) {
+    R.W().Messager->MessageDlg(R.App().Msg(7), mtInformation, mbOKOnly);
+    return;
+  }
+  if (!FThumbThreadDone) {
+    R.W().Messager->MessageDlg(R.App().Msg(8), mtInformation, mbOKOnly);
+    return;
+  }
+  TThumbnailDatabaseManager Dialog(R.App().OwnerWindow(), FThumbCache.get());
+  Dialog.DeleteDBFile = [this](const QString &FileName) {
+    return DeleteDBFile ? DeleteDBFile(FileName) : QFile::remove(FileName);
+  };
+  FThumbFetchHeld = true; // the dialog may rebuild the file under the list
+  R.App().ShowModalForm(&Dialog);
+  FThumbFetchHeld = false;
+  RelinkStoredThumbs();
+}
+
+// ---- Decoded thumbnails near the screen: the list model's TThumbPictures reads stored pictures
+// back from the thumbnail thread while it runs, else from the cache table here; its budget is
+// four screens of cells; the next screen in the scroll's direction is decoded ahead.
+
+void TThumbCacheLink::SetupThumbPictures() {
+  TThumbPictures &P = R.W().ListView->Model()->Pictures();
+  P.SetFetch([this](int32_t RecNo, QByteArray &Jpeg) { return FetchStoredThumb(RecNo, Jpeg); });
+  P.OnArrived = [this] {
+    R.W().ListView->ActiveView()->viewport()->update();
+    if (R.Full().FullScreenWindow() && R.Full().FullScreenWindow()->StripView())
+      R.Full().FullScreenWindow()->StripView()->viewport()->update();
+  };
+  connect(R.W().ListView->IconView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int Value) { PrefetchThumbs(Value); });
+  connect(R.W().ListView, &TFileListView::Resized, this, [this] { UpdateThumbBudget(); });
+  UpdateThumbBudget();
+}
+
+int TThumbCacheLink::CellsOnScreen() const {
+  const QSize Cell = R.W().ListView->ThumbDelegate()->CellSize();
+  const QSize Area = R.W().ListView->IconView()->viewport()->size();
+  if (Cell.width() <= 0 || Cell.height() <= 0)
+    return 0;
+  return std::max(1, Area.width() / Cell.width()) * (Area.height() / Cell.height() + 1);
+}
+
+void TThumbCacheLink::UpdateThumbBudget() {
+  R.W().ListView->Model()->Pictures().SetScreen(CellsOnScreen(), int64_t(R.List().GetThumbnailWidth()) *
+                                                                     R.List().GetThumbnailHeight() * 4);
+}
+
+bool TThumbCacheLink::RowNearScreen(int Row) const {
+  const int Top = std::max(R.W().ListView->TopItemIndex(), 0);
+  const int Cells = std::max(CellsOnScreen(), 1);
+  return Row >= Top - Cells && Row < Top + 2 * Cells;
+}
+
+void TThumbCacheLink::PrefetchThumbs(int ScrollValue) {
+  const bool Down = ScrollValue >= FThumbScrollValue;
+  FThumbScrollValue = ScrollValue;
+  if (R.W().ListView->ViewStyle() != vsIcon)
+    return;
+  TFileListModel *M = R.W().ListView->Model();
+  const int Top = R.W().ListView->TopItemIndex();
+  const int Cells = CellsOnScreen();
+  if (Top < 0 || Cells <= 0)
+    return;
+  // The screen in view and the next one in the direction of the scroll.
+  const int First = Down ? Top : std::max(0, Top - Cells);
+  const int Last = std::min(M->Count(), Top + (Down ? 2 * Cells : Cells));
+  for (int Row = First; Row < Last; ++Row)
+    if (const TMyMCThumbnail *Rec = M->Record(Row))
+      M->Pictures().Picture(*Rec);
+}
+
+bool TThumbCacheLink::KeepCachedPicture(TMyMCThumbnail &Rec, int32_t RecNo, const QByteArray &Jpeg) {
+  auto Picture = std::make_unique<TPxBitmap>();
+  if (!TThumbPictures::DecodeJpeg(Jpeg, *Picture))
+    return false;
+  if (RecNo >= 0)
+    Rec.SetThumbStored(RecNo);
+  else
+    Rec.SetThumbJpeg(Jpeg);
+  R.W().ListView->Model()->Pictures().Keep(Rec, std::move(Picture));
+  return true;
+}
+
+QByteArray TThumbCacheLink::ReadStoredThumb(int32_t RecNo) {
+  if (!FThumbCache || !FThumbDBEnabled || FThumbCache->CurrentFolderSlot < 0)
+    return {};
+  const int Slot = FThumbCache->CurrentFolderSlot;
+  if ((!FThumbCache->CacheDB->Active() || FThumbCache->CacheDB->Tag() != Slot) && !OpenCacheTable(Slot))
+    return {};
+  return FThumbCache->ReadCacheBlobOf(RecNo);
+}
+
+void TThumbCacheLink::ServeThumbFetches(const std::vector<int32_t> &RecNos) {
+  TThumbPictures &P = R.W().ListView->Model()->Pictures();
+  for (int32_t RecNo : RecNos)
+    P.Supply(RecNo, ReadStoredThumb(RecNo));
+}
+
+void TThumbCacheLink::RelinkStoredThumbs() {
+  // The database manager may have emptied or rebuilt the tables: the items' rows are found again
+  // by name, and the thumbnails of items whose rows are gone are made again.
+  TFileListModel *M = R.W().ListView->Model();
+  M->Pictures().DropPending();
+  bool AnyStored = false;
+  for (const TMyMCThumbnail *Rec : M->Records())
+    AnyStored = AnyStored || Rec->ThumbRecNo >= 0;
+  if (!AnyStored || R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty())
+    return;
+  QHash<QString, int32_t> Rows;
+  if (FThumbCache && FThumbDBEnabled && OpenFolderCache(R.App().Browser().GetCurrentFolder())) {
+    try {
+      TMiniTable *T = FThumbCache->CacheDB;
+      T->SetFiltered(false);
+      T->SetIndexName(QString());
+      TCacheRow Row;
+      for (T->First(); !T->Eof(); T->Next()) {
+        TThumbCache::ReadCacheRow(T, Row);
+        Rows.insert(Row.FileName, TThumbCache::CurrentRecNo(T));
+      }
+    } catch (...) {
+    }
+  }
+  bool Lost = false;
+  for (TMyMCThumbnail *Rec : M->Records()) {
+    if (Rec->ThumbRecNo < 0)
+      continue;
+    const auto It = Rows.constFind(Rec->FileName);
+    if (It != Rows.cend()) {
+      Rec->ThumbRecNo = *It; // the same picture: its decoded copy stays valid
+    } else {
+      Rec->ClearThumb();
+      Rec->ThumbReady = false;
+      Lost = true;
+    }
+  }
+  R.W().ListView->Repaint();
+  if (Lost)
+    StartThumbThread();
+}
