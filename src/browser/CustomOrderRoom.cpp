@@ -16,7 +16,14 @@
 
 #include "app/MainWin.h"
 #include "browser/FolderList.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "browser/CustomOrderFile.h"
@@ -137,7 +144,7 @@ void TCustomOrderRoom::DeleteCustomOrder() {
 
 void TCustomOrderRoom::ApplyCustomOrder() {
   TFileListView *const ListView = this->R.W().ListView;
-  if (!this->R.Frame().MainWinReady())
+  if (!this->R.Form().MainWinReady())
     return;
   const std::unique_ptr<TCustomOrder> Order = LoadCustomOrder();
   if (!Order)

@@ -96,14 +96,14 @@ void TCustomOrderRoom::DropIntoFolder(const QString &Folder, int Effect) {
       return;
     this->R.App().OwnerWindow()->ShowBusyCursor();
     // The same pause and resume as a drop on the tree: the open folder changes meanwhile.
-    this->R.Frame().PauseForTreeDrop();
+    this->R.Form().PauseForTreeDrop();
     bool Aborted = false;
     try {
       ShellFileOperation(this->R.App().OwnerWindow(), Paths, {RemoveTrailingBackslash(Folder)}, Aborted, 0,
                          Effect == 1 ? FO_COPY : FO_MOVE);
     } catch (...) {
     }
-    this->R.Frame().ResumeAfterTreeDrop();
+    this->R.Form().ResumeAfterTreeDrop();
     this->R.App().OwnerWindow()->HideBusyCursor();
     if (Folders && this->R.W().DirTree->SelectedNode())
       this->R.W().DirTree->RefreshNode(this->R.W().DirTree->SelectedNode());
@@ -150,7 +150,7 @@ void TCustomOrderRoom::RegisterListDropTarget() {
       DropFileTargetDrop(Sender, Shift, P, Effect);
     };
     DropFileTarget->OnLeave = [this](QObject *Sender) { DropFileTargetLeave(Sender); };
-    DropScrollTimer = TMainFrame::NewTimer(this, "DropScrollTimer");
+    DropScrollTimer = TFrameForm::NewTimer(this, "DropScrollTimer");
     DropScrollTimer->SetInterval(25);
     DropScrollTimer->OnTimer = [this](QObject *) { DropAutoScroll(FLastDropPoint); };
   }
@@ -189,7 +189,7 @@ void TCustomOrderRoom::DropAutoScroll(const QPoint &Point) {
     DropScrollTimer->SetEnabled(false);
     return;
   }
-  const int64_t Now = TMainFrame::TickCount();
+  const int64_t Now = TFrameForm::TickCount();
   if (Now - FLastAutoScrollTick > FAutoScrollDelay) {
     View->verticalScrollBar()->triggerAction(Up ? QAbstractSlider::SliderSingleStepSub
                                                 : QAbstractSlider::SliderSingleStepAdd);
@@ -238,7 +238,7 @@ void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint P
     }
   } catch (...) {
   }
-  this->R.Frame().ResetMouseTracking();
+  this->R.Form().ResetMouseTracking();
   ShowDropMark();
   ApplyFloatingHints(this->R.Frame());
   if (this->R.View().GetDrawImageTimer() && Interval > 0 && this->R.View().GetDrawImageTimer()->Interval() == 0)

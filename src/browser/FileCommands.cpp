@@ -278,7 +278,7 @@ void TFileCommands::DeleteSelectedFiles() {
 bool TFileCommands::DeleteSingleFile(const QString &FileName) {
   const int Mode = R.App().Settings().SingleFileDeletion;
   std::unique_ptr<TWaitingMessageWindow> Waiting;
-  const int64_t Start = TMainFrame::TickCount();
+  const int64_t Start = TFrameForm::TickCount();
   if (Mode == 1 || Mode == 3) {
     try {
       Waiting = std::make_unique<TWaitingMessageWindow>(GetOperationOwnerHandle());
@@ -295,7 +295,7 @@ bool TFileCommands::DeleteSingleFile(const QString &FileName) {
   } catch (...) {
   }
   // The note stays up long enough to be read.
-  while (Waiting && TMainFrame::TickCount() - Start < 200)
+  while (Waiting && TFrameForm::TickCount() - Start < 200)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
   Waiting.reset();
   FlushKeyboardMessages();
@@ -341,7 +341,7 @@ void TFileCommands::DeleteShownFile() {
     }
     if (Deleted)
       R.List().SelectFocusedIfNone();
-    Fr.ResetMouseTracking();
+    R.Form().ResetMouseTracking();
   } catch (...) {
   }
 }

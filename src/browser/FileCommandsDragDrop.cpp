@@ -17,7 +17,14 @@
 
 #include "browser/CustomOrderRoom.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/TreeDropEffect.h"
 #include "controls/FileListModel.h"
@@ -137,7 +144,7 @@ void TFileCommands::DirTreeDrop(QPoint Point, int &Effect) {
 
 bool TFileCommands::DropFilesOnTreeFolder(const QStringList &Files, const QString &Folder, bool Move) {
   bool Done = false;
-  R.Frame().PauseForTreeDrop();
+  R.Form().PauseForTreeDrop();
   try {
     bool Aborted = false;
     QString Target = Folder;
@@ -147,7 +154,7 @@ bool TFileCommands::DropFilesOnTreeFolder(const QStringList &Files, const QStrin
     DirTreeOperation(Files, Folder);
   } catch (...) {
   }
-  R.Frame().ResumeAfterTreeDrop();
+  R.Form().ResumeAfterTreeDrop();
   return Done;
 }
 

@@ -11,7 +11,14 @@
 
 #include "app/ExternalPrograms.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
 #include "platform/DesktopBackend.h"
@@ -77,7 +84,7 @@ void TFileCommands::EditSelectedWithProgram(int Index) {
   const int Count = static_cast<int>(R.App().OwnerWindow()->ExPrograms().size());
   if (Count == 0) {
     Messager->MessageDlg(R.App().Msg(34), mtInformation, mbOKOnly);
-    R.Frame().Context_AddRemoveProgramsClick();
+    R.Form().Context_AddRemoveProgramsClick();
     return;
   }
   if (Index < 0 || Index >= Count)
@@ -98,7 +105,7 @@ void TFileCommands::EditWithFirstProgram() {
   TMainWin *Owner = R.App().OwnerWindow();
   if (Owner->ExPrograms().empty()) {
     R.W().Messager->MessageDlg(R.App().Msg(34), mtInformation, mbOKOnly);
-    R.Frame().Context_AddRemoveProgramsClick();
+    R.Form().Context_AddRemoveProgramsClick();
     if (Owner->ExPrograms().empty())
       return;
   }

@@ -10,7 +10,14 @@
 #include "browser/FolderList.h"
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FileCommandsLossless_p.h"
 #include "browser/LosslessJpeg.h"
@@ -153,12 +160,11 @@ void TFileCommands::RunFileBatch(const QStringList &Files, const QString &Label,
                               const std::function<void(const QString &FileName)> &Step) {
   if (Files.isEmpty())
     return;
-  TMainFrame &Fr = R.Frame();
   TViewerDocument &V = R.App().Viewer();
-  Fr.InitProgressDialog(R.App().Msg(61), Label);
-  Fr.PauseBackgroundWork(true);
+  R.Form().InitProgressDialog(R.App().Msg(61), Label);
+  R.Form().PauseBackgroundWork(true);
   try {
-    QProgressDialog *ProgressDialog = Fr.ProgressDialog;
+    QProgressDialog *ProgressDialog = R.Form().SharedProgressDialog();
     ProgressDialog->show();
     for (int I = 0; I < Files.size(); ++I) {
       try {
@@ -178,7 +184,7 @@ void TFileCommands::RunFileBatch(const QStringList &Files, const QString &Label,
     ProgressDialog->hide();
   } catch (...) {
   }
-  Fr.ResumeBackgroundWork(true, 50);
+  R.Form().ResumeBackgroundWork(true, 50);
 }
 
 void TFileCommands::LosslessTransformSelected(const QString &Operation, int) {
@@ -187,8 +193,8 @@ void TFileCommands::LosslessTransformSelected(const QString &Operation, int) {
   const QStringList Files = SelectedFilesInListOrder();
   if (Files.isEmpty() || !ConfirmLosslessRotation(R.App().Msg(16)))
     return;
-  const TImageBusyGuard Busy(R.Frame().FImageBusy);
-  R.Frame().FinishPendingLoad(false);
+  const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
+  R.Form().FinishPendingLoad(false);
   TImgView &Img = R.W().Img;
   const bool ViewFocused = Img.hasFocus();
   TImgView Scratch;
@@ -221,7 +227,7 @@ void TFileCommands::RotateFileByExif(const QString &FileName) {
 }
 
 void TFileCommands::AutoRotateSelectedByExif() {
-  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
   TMainWin *Owner = R.App().OwnerWindow();
   Owner->ShowBusyCursor();
   R.App().Browser().SetControlsEnabled(false);
@@ -234,7 +240,7 @@ void TFileCommands::AutoRotateSelectedByExif() {
     if (Count == 0) {
       R.W().Messager->MessageDlg(R.App().Msg(32), mtInformation, mbOKOnly);
     } else if (ConfirmLosslessRotation(FillMessageArgs(R.App().Msg(33), QString::number(Count)))) {
-      R.Frame().FinishPendingLoad(false);
+      R.Form().FinishPendingLoad(false);
       RunFileBatch(Files, R.App().Msg(66), [this](const QString &F) { RotateFileByExif(F); });
     }
   } catch (...) {

@@ -12,7 +12,14 @@
 #include "browser/FolderList.h"
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FileCommandsLossless_p.h"
 #include "browser/ChangeTimestamp.h"
@@ -91,7 +98,7 @@ bool TFileCommands::LosslessCropJPEG(const QString &Source, const QString &Targe
 }
 
 void TFileCommands::WriteFileDPI(const QString &FileName, int DpiX, int DpiY, TImgView *View) {
-  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
   TMainWin *Owner = R.App().OwnerWindow();
   if (!View || View->IO()->IOParams()->FILETYPE > 17 || !FileExistsNotDir(FileName) || DpiX < 10 || DpiY < 10)
     return;
@@ -182,10 +189,10 @@ void TFileCommands::RemoveMetadataFromSelected() {
   int Processed = 0;
   int64_t Saved = 0;
   {
-    const TImageBusyGuard Busy(R.Frame().FImageBusy);
+    const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
     TMainWin *Owner = R.App().OwnerWindow();
     Owner->ShowBusyCursor();
-    R.Frame().FinishPendingLoad(false);
+    R.Form().FinishPendingLoad(false);
     R.App().Browser().SetControlsEnabled(false);
     Owner->HideBusyCursor();
     RunFileBatch(SelectedFilesInListOrder(), R.App().Msg(66), [&](const QString &F) {

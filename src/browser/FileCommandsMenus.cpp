@@ -20,7 +20,14 @@
 #include "browser/FolderList.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
 #include "settings/StringCollection99.h"
@@ -91,7 +98,7 @@ void TFileCommands::BuildFileMenus() {
         QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1().constData(),
         QVariant::fromValue(AnsiString(QString::fromUtf8(T))));
 
-  FListViewEditTimer = TMainFrame::NewTimer(this, "ListViewEditTimer");
+  FListViewEditTimer = TFrameForm::NewTimer(this, "ListViewEditTimer");
   FListViewEditTimer->OnTimer = [this](QObject *) { ListViewEditTimerTimer(); };
 
   TMainWin *Win = R.App().OwnerWindow();
@@ -184,7 +191,7 @@ void TFileCommands::CompletelyRefreshMenuClick() {
 
 void TFileCommands::FileContextMenuPopup() {
   try {
-    FContextMenuTick = TMainFrame::TickCount();
+    FContextMenuTick = TFrameForm::TickCount();
     TMainWin *Win = R.App().OwnerWindow();
     Win->skSkinMainMenuBar1MouseEnter(); // the shared items' state
     const TProgramSettings &S = R.App().Settings();
@@ -226,7 +233,7 @@ void TFileCommands::CancelRename() {
 void TFileCommands::ListViewEditTimerTimer() {
   FListViewEditTimer->SetEnabled(false);
   R.ListInput().StopRenameWatch();
-  if (!R.Frame().MainWinReady() || FListViewEditTimer->Tag() == 1)
+  if (!R.Form().MainWinReady() || FListViewEditTimer->Tag() == 1)
     return;
   FListViewEditTimer->SetTag(1);
   try {
@@ -253,7 +260,6 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
   }
   if (NewName == OldName || NewName.isEmpty())
     return;
-  TMainFrame &Fr = R.Frame();
   TViewerDocument &V = R.App().Viewer();
   TBrowserFolder &B = R.App().Browser();
   TShellFolderTree *DirTree = R.W().DirTree;
@@ -279,9 +285,9 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
       Rec.CellCaption.clear();
       Rec.StripCaption.clear();
       Rec.ThumbReady = false;
-      if (Fr.FItemIndex.contains(OldName)) {
-        Fr.FItemIndex.insert(NewName, Fr.FItemIndex.value(OldName));
-        Fr.FItemIndex.remove(OldName);
+      if (R.Form().ItemIndex().contains(OldName)) {
+        R.Form().ItemIndex().insert(NewName, R.Form().ItemIndex().value(OldName));
+        R.Form().ItemIndex().remove(OldName);
       }
       R.List().MarkItemTextsStale();
       R.List().RefreshItemTexts(true, true);
@@ -439,7 +445,6 @@ void TFileCommands::FolderTreePaste1Click() {
   const QString Folder = TreeFolder(R, true);
   if (Folder.isEmpty())
     return;
-  TMainFrame &Fr = R.Frame();
   TViewerDocument &V = R.App().Viewer();
   TBrowserFolder &B = R.App().Browser();
   TShellFolderTree *DirTree = R.W().DirTree;
@@ -455,7 +460,7 @@ void TFileCommands::FolderTreePaste1Click() {
     ClearShellListerSelection(L);
     L.Folder = AddTrailingBackslash(Folder);
     L.ObjectName = Folder;
-    Fr.PauseBackgroundWork(false);
+    R.Form().PauseBackgroundWork(false);
     bool Pasted = false;
     try {
       Pasted = L.InvokeVerb(QStringLiteral("paste"));
@@ -477,7 +482,6 @@ void TFileCommands::FolderTreePaste1Click() {
 void TFileCommands::FolderTreeDeleteClick() {
   if (FFileOperationRunning)
     return;
-  TMainFrame &Fr = R.Frame();
   const QString ParentFolder = QFileInfo(RemoveTrailingBackslash(R.Nav().TreeContextFolder())).path();
   TShellLister *Lister = TreeFolderLister(*this, R);
   if (!Lister)
@@ -488,7 +492,7 @@ void TFileCommands::FolderTreeDeleteClick() {
   FFileOperationRunning = true;
   try {
     TShellLister &L = *Lister;
-    Fr.PauseBackgroundWork(true);
+    R.Form().PauseBackgroundWork(true);
     bool Invoked = false;
     try {
       L.InvokeVerb(QStringLiteral("delete"));

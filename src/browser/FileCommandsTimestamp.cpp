@@ -11,7 +11,14 @@
 
 #include "app/JpegFileRoutines.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/ChangeTimestamp.h"
 #include "browser/FileCommandsLossless_p.h"
@@ -87,13 +94,13 @@ void TFileCommands::ChangeExifDateOfFile(const QString &FileName, int Hours, boo
 }
 
 void TFileCommands::SetFileDatesOfSelected(TDateTime DateTime) {
-  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
   RunFileBatch(SelectedFilesInListOrder(), R.App().Msg(66),
                [&](const QString &F) { SetFileDateOrExifDate(F, DateTime); });
 }
 
 void TFileCommands::ChangeExifDatesOfSelected(int Hours, int Minutes, bool CopyToFileDate, TDateTime DateTime) {
-  const TImageBusyGuard Busy(R.Frame().FImageBusy);
+  const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
   RunFileBatch(SelectedFilesInListOrder(), R.App().Msg(66),
                [&](const QString &F) { ChangeExifDateOfFile(F, Hours, CopyToFileDate, DateTime, Minutes); });
 }

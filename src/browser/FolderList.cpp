@@ -17,7 +17,14 @@
 
 #include "app/MainWin.h"
 #include "browser/CustomOrderRoom.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/CustomOrderFile.h"
 #include "browser/FolderListComboBox.h"
@@ -133,7 +140,7 @@ void TFolderList::OpenFolder(const TFolderID &FolderID) {
       ShowNoItemsMessage(ListView->Count() == 0);
       if ((FFileCount == 0 || FocusedItemIsFolder()) && !R.App().Viewer().HasUnsavedChanges()) {
         R.View().ClearViewer();
-        R.Frame().UpdateImageControlsEnabled();
+        R.Form().UpdateImageControlsEnabled();
       }
       R.Nav().FolderFilled();
       R.Nav().StartFolderMonitor(R.App().Browser().GetCurrentFolder());

@@ -14,7 +14,14 @@
 
 #include "app/MainWin.h"
 #include "browser/CustomOrderRoom.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/PreviewSwitch.h"
@@ -153,7 +160,7 @@ void TFolderList::ShellControlResize() {
 
 void TFolderList::ShellPanelResize() {
   PlaceMessagePanels();
-  if (R.Frame().MainWinReady())
+  if (R.Form().MainWinReady())
     R.W().ListView->Repaint();
 }
 
@@ -174,7 +181,7 @@ void TFolderList::InvalidateListThumbnails() {
 
 void TFolderList::RebuildListItems(std::vector<std::unique_ptr<TMyMCThumbnail>> Extra) {
   TFileListView *const ListView = this->R.W().ListView;
-  if (!this->R.Frame().MainWinReady())
+  if (!this->R.Form().MainWinReady())
     return;
   ++FRebuildCount;
   std::vector<TFileListRow> Rows;
@@ -197,7 +204,7 @@ void TFolderList::SetItemTexts(int Row, bool SetCaption) {
 
 void TFolderList::RefreshItemTexts(bool SetCaption, bool Force) {
   TFileListView *const ListView = R.W().ListView;
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   if (!Force && (!FItemTextsStale || ListView->ViewStyle() == vsIcon))
     return;
@@ -226,7 +233,7 @@ void TFolderList::DeselectAllItems() {
 QString TFolderList::ListViewInfoTip(int Row) const {
   TFileListView *const ListView = this->R.W().ListView;
   const TMyMCThumbnail *R = ListView->Model()->Record(Row);
-  if (!this->R.Frame().MainWinReady() || ListView->ViewStyle() != vsIcon || !R)
+  if (!this->R.Form().MainWinReady() || ListView->ViewStyle() != vsIcon || !R)
     return {};
   return InfoTipText(*R);
 }

@@ -17,7 +17,14 @@
 
 #include "app/MainWin.h"
 #include "browser/CustomOrderRoom.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "editing/Editing.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection99.h"
@@ -62,7 +69,7 @@ void TFolderList::RescanCurrentFolder() {
   try {
     if (FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
       R.ThumbLink().WaitForThumbThread();
-      R.Frame().RescanInProgress = true;
+      R.Form().SetRescanning(true);
       FItemsAdded = false;
       const int N = RefreshFolderItems(R.App().Browser().GetCurrentFolder());
       if (N <= 0) {
@@ -75,13 +82,13 @@ void TFolderList::RescanCurrentFolder() {
         R.ThumbLink().SetThumbThreadDone(false);
         R.ThumbLink().StartThumbThread();
       }
-      R.Frame().RescanInProgress = false;
+      R.Form().SetRescanning(false);
       ShowNoItemsMessage(R.W().ListView->Count() == 0);
     } else {
       LeaveVanishedFolder();
     }
   } catch (...) {
-    R.Frame().RescanInProgress = false;
+    R.Form().SetRescanning(false);
   }
   try {
     // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
@@ -95,7 +102,7 @@ void TFolderList::RescanCurrentFolder() {
 }
 
 int TFolderList::RefreshFolderItems(const QString &Folder) {
-  QHash<QString, int> &FItemIndex = this->R.Frame().FItemIndex; // the thumbnail work's name index
+  QHash<QString, int> &FItemIndex = this->R.Form().ItemIndex(); // the thumbnail work's name index
   TFileListView *const ListView = this->R.W().ListView;
   const QString Path = AddTrailingBackslash(Folder);
   if (!FolderExistsQuiet(Path))
@@ -249,7 +256,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
 }
 
 void TFolderList::PurgeStaleCacheRows() {
-  QHash<QString, int> &FItemIndex = this->R.Frame().FItemIndex; // the thumbnail work's name index
+  QHash<QString, int> &FItemIndex = this->R.Form().ItemIndex(); // the thumbnail work's name index
   if (!this->R.ThumbLink().ThumbDBEnabled() || !this->R.ThumbLink().ThumbCache() ||
       this->R.ThumbLink().ThumbCache()->CurrentFolderSlot < 0)
     return;
@@ -330,7 +337,7 @@ void TFolderList::LeaveVanishedFolder() {
 }
 
 void TFolderList::SmartRefreshTimerTimer() {
-  if (!R.Frame().MainWinReady() || R.Files().FileOperationBusy() || R.W().SmartRefreshTimer->Tag() == 1)
+  if (!R.Form().MainWinReady() || R.Files().FileOperationBusy() || R.W().SmartRefreshTimer->Tag() == 1)
     return;
   const bool Full = R.App().Viewer().IsFullScreen();
   R.Full().HideFullScreenPanelsOutsideRect();
@@ -342,13 +349,13 @@ void TFolderList::SmartRefreshTimerTimer() {
   R.Tags().UpdateTaggedCountPanel();
   if (R.Nav().FollowTreeRename())
     return;
-  if (R.Frame().FImageBusy || R.W().FolderChangedTimer->Tag() == 1 || R.ThumbLink().ThumbThreadBusy())
+  if (R.Form().ImageBusy() || R.W().FolderChangedTimer->Tag() == 1 || R.ThumbLink().ThumbThreadBusy())
     return;
   R.W().FolderChangedTimer->SetTag(1);
   R.W().SmartRefreshTimer->SetEnabled(false);
   try {
     R.Full().KeepPreviewOffMainMonitor();
-    if (FRescanPending && !R.Frame().FBusy) {
+    if (FRescanPending && !R.Form().IsBusy()) {
       FRescanPending = false;
       RescanCurrentFolder();
       // Folders made or removed outside: the open folder's node lists them again.

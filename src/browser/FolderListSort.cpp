@@ -11,7 +11,14 @@
 
 #include "app/MainWin.h"
 #include "browser/CustomOrderRoom.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
 #include "controls/FileListModel.h"
@@ -45,7 +52,7 @@ void TFolderList::ApplyRowOrder(const std::vector<int> &Order) {
 
 void TFolderList::SortList(int Order) {
   TFileListView *const ListView = R.W().ListView;
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   if (Order < 0 || Order > 9)
     Order = 0;
@@ -78,7 +85,7 @@ void TFolderList::SortList(int Order) {
 
 void TFolderList::SortByListClick() {
   TFileListView *const ListView = R.W().ListView;
-  if (!R.Frame().MainWinReady() || R.W().SortByList->property("Tag").toInt() == 1)
+  if (!R.Form().MainWinReady() || R.W().SortByList->property("Tag").toInt() == 1)
     return;
   if (ListView->isVisible())
     ListView->ActiveView()->setFocus();
@@ -100,7 +107,7 @@ void TFolderList::SortByListClick() {
 }
 
 void TFolderList::ListViewColumnClick(int Column) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   if (!R.ThumbLink().ThumbThreadDone()) {
     R.App().GetMessager()->MessageDlg(R.App().Msg(18), mtInformation, mbOKOnly);

@@ -179,7 +179,7 @@ void TFolderNav::OpenFolderKeepTree(const QString &Folder) {
 }
 
 void TFolderNav::DirTreeChange() {
-  if (!R.Frame().MainWinReady() || !FTreeReady || !FTreeChangeEnabled || R.W().DirTree->Tag == 1 ||
+  if (!R.Form().MainWinReady() || !FTreeReady || !FTreeChangeEnabled || R.W().DirTree->Tag == 1 ||
       !R.W().DirTree->SelectedNode())
     return;
   R.View().NoteActivity();
@@ -196,7 +196,7 @@ void TFolderNav::DirTreeChange() {
 }
 
 void TFolderNav::FolderChangedTimerTimer() {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   R.W().FolderChangedTimer->SetEnabled(false);
   R.W().FolderChangedTimer->SetInterval(0);
@@ -211,7 +211,7 @@ void TFolderNav::FolderChangedTimerTimer() {
 }
 
 void TFolderNav::DirTreeSynchronizeTimerTimer() {
-  if (!R.Frame().MainWinReady() || R.W().DirTreeSynchronizeTimer->Tag() == 1)
+  if (!R.Form().MainWinReady() || R.W().DirTreeSynchronizeTimer->Tag() == 1)
     return;
   R.W().DirTreeSynchronizeTimer->SetEnabled(false);
   R.W().DirTreeSynchronizeTimer->SetInterval(0);
@@ -485,7 +485,7 @@ QString TFolderNav::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
 }
 
 void TFolderNav::BrowserContentListClick() {
-  if (!R.Frame().MainWinReady() || R.W().BrowserContentList->property("Tag").toInt() == 1 ||
+  if (!R.Form().MainWinReady() || R.W().BrowserContentList->property("Tag").toInt() == 1 ||
       !R.Frame().FPlaced)
     return;
   if (R.W().ListView->isVisible())

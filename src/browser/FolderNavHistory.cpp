@@ -12,7 +12,14 @@
 
 #include "browser/FolderList.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/StringCollection99.h"
 #include "browser/FolderListComboBox.h"
 #include "viewer/FullScreenWindow.h"
@@ -176,7 +183,7 @@ void TFolderNav::ResetHistoryCombo(TMyFolderListComboBox *Box) {
 }
 
 void TFolderNav::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     // The full-screen window's history box comes here too once its folder is checked.

@@ -59,7 +59,7 @@ void TFolderNav::RestartFolderMonitor() {
 }
 
 void TFolderNav::FolderMonitorNotify() {
-  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || FVirtualFolder || FCurrentFolder.isEmpty())
+  if (!R.Form().MainWinReady() || !R.Form().ControlsAreEnabled() || FVirtualFolder || FCurrentFolder.isEmpty())
     return;
   // A burst of notices restarts the countdown: one rescan about 0.5 s after the last.
   R.List().MarkQuietRescan();
@@ -81,7 +81,7 @@ void TFolderNav::StartDeviceDetection() {
 
 void TFolderNav::DeviceChanged(TUSBDetector *, int Change) {
   if (!FUSBTimer) {
-    FUSBTimer = TMainFrame::NewTimer(this, "FUSBTimer");
+    FUSBTimer = TFrameForm::NewTimer(this, "FUSBTimer");
     FUSBTimer->OnTimer = [this](QObject *) { USBTimerTimer(); };
   }
   FDeviceArrived = Change == 1;
@@ -111,7 +111,7 @@ void TFolderNav::OpenComputerFolder() {
 }
 
 void TFolderNav::USBTimerTimer() {
-  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Files().FileOperationBusy())
+  if (!R.Form().MainWinReady() || !R.Form().ControlsAreEnabled() || R.Files().FileOperationBusy())
     return;
   FUSBTimer->SetEnabled(false);
   if (FUSBTimer->Tag() >= 2)

@@ -10,14 +10,21 @@
 
 #include "settings/ProgramSettings.h"
 #include "browser/ListInput.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Graphics.h"
 #include "platform/WindowUtils.h"
 
 void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     switch (Event.type()) {
@@ -28,7 +35,7 @@ void TFolderNav::DirTreeMouseEvent(const QMouseEvent &Event) {
       // the mouse and the keys.
       if (Event.button() == Qt::MiddleButton)
         QTimer::singleShot(0, this, [this] {
-          if (R.Frame().MainWinReady())
+          if (R.Form().MainWinReady())
             R.Editing().FullScreenMenu1Click();
         });
       break;

@@ -17,8 +17,11 @@
 //   TViewerInput      viewer keys and mouse, magnifier, navigator
 //   TFullScreenRoom   full-screen window and strip, second monitor, start files
 
+#include "browser/FrameForm.h"
+
 class TAppServices;
 class TMainFrame;
+class TFrameForm;
 struct TFrameWidgets;
 class TThumbCacheLink;
 class TListTags;
@@ -36,13 +39,14 @@ class TFullScreenRoom;
 
 class TFrameRooms {
 public:
-  TFrameRooms(TMainFrame &Frame, TAppServices &App, TFrameWidgets &Widgets)
-      : FFrame(Frame), FApp(App), FWidgets(Widgets) {}
+  TFrameRooms(TMainFrame &Frame, TFrameForm &Form, TAppServices &App, TFrameWidgets &Widgets)
+      : FFrame(Frame), FForm(Form), FApp(App), FWidgets(Widgets) {}
   TFrameRooms(const TFrameRooms &) = delete;
   TFrameRooms &operator=(const TFrameRooms &) = delete;
 
   TAppServices &App() const { return FApp; }
   TFrameWidgets &W() const { return FWidgets; }
+  TFrameForm &Form() const { return FForm; }
   // What has not moved into a room yet.
   TMainFrame &Frame() const { return FFrame; }
 
@@ -63,6 +67,7 @@ public:
 private:
   friend class TMainFrame; // fills the room pointers as it builds them
   TMainFrame &FFrame;
+  TFrameForm &FForm;
   TAppServices &FApp;
   TFrameWidgets &FWidgets;
   TThumbCacheLink *FThumbLink = nullptr;

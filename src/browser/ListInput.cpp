@@ -198,10 +198,10 @@ void TListInput::BindListInput() {
   R.W().DirTree->viewport()->installEventFilter(Filter);
   R.W().DirTree->viewport()->setMouseTracking(true);
   connect(R.W().ListView, &TFileListView::SelectionChanged, this,
-          [this] { FListSelectionTick = TMainFrame::TickCount(); });
+          [this] { FListSelectionTick = TFrameForm::TickCount(); });
   connect(R.W().ListView, &TFileListView::CurrentRowChanged, this,
-          [this] { FListSelectionTick = TMainFrame::TickCount(); });
-  RegularCheckTimer = TMainFrame::NewTimer(this, "RegularCheckTimer");
+          [this] { FListSelectionTick = TFrameForm::TickCount(); });
+  RegularCheckTimer = TFrameForm::NewTimer(this, "RegularCheckTimer");
   RegularCheckTimer->OnTimer = [this](QObject *) { RegularCheckTimerTimer(); };
   RegularCheckTimer->SetInterval(3000);
   RegularCheckTimer->SetEnabled(true);
@@ -212,7 +212,7 @@ void TListInput::BindListInput() {
 bool TListInput::ListViewKeyDown(QObject *, int &Key, TShiftState Shift) {
   const QWidget *Focus = QApplication::focusWidget();
   const QAbstractItemView *View = R.W().ListView->ActiveView();
-  if (!R.Frame().MainWinReady() || (Focus && View->viewport()->isAncestorOf(Focus)))
+  if (!R.Form().MainWinReady() || (Focus && View->viewport()->isAncestorOf(Focus)))
     return false;
   try {
     FListKeyShift = Shift;
@@ -223,7 +223,7 @@ bool TListInput::ListViewKeyDown(QObject *, int &Key, TShiftState Shift) {
 }
 
 bool TListInput::DirTreeKeyDown(QObject *, int &Key, TShiftState Shift) {
-  if (!R.Frame().MainWinReady() || R.W().DirTree->IsEditing())
+  if (!R.Form().MainWinReady() || R.W().DirTree->IsEditing())
     return false;
   try {
     if (Key == VK_BACK) {
@@ -278,7 +278,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
       Run(true, [&] {
         const bool Old = R.Frame().FImmediateDisplay;
         R.Frame().FImmediateDisplay = true;
-        const double Open = R.Frame().GetOpenZoom(&R.W().Img);
+        const double Open = R.App().Viewer().GetOpenZoom(&R.W().Img);
         if (R.W().Img.Zoom() != Open && S.BestFitWhenOpen != 0 && S.BestFitWhenOpen != 5)
           R.W().Img.SetZoom(Open);
         else
@@ -325,9 +325,9 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
         if (R.App().Viewer().IsFullScreen())
           R.Full().ToggleFullScreen();
         else
-          R.Frame().BntTreeClick(nullptr);
+          R.Form().BntTreeClick(nullptr);
       } else if (S.LaunchMode == 2 && !R.App().Viewer().IsFullScreen()) {
-        R.Frame().BntTreeClick(nullptr);
+        R.Form().BntTreeClick(nullptr);
       } else {
         R.Full().ToggleFullScreen();
       }
@@ -399,7 +399,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Digit >= 1 && M == NoMods && Preview)
     Run(false, [&] { R.View().ZoomTo(Digit * 100, true); });
   if (Digit == 0 && M == NoMods && Preview)
-    Run(false, [&] { R.Frame().ZoomBestFit(true); });
+    Run(false, [&] { R.App().Viewer().ZoomBestFit(true); });
   if (Digit >= 1 && M == CtrlAlt)
     Run(false, [&] { R.Nav().GoToFavorite(Digit - 1); });
   if (Digit >= 1 && M == Alt)
@@ -409,7 +409,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   if (Is('A', NoMods) && Preview)
     Run(true, [&] { R.View().ShowActualSize(); });
   if (Is('B', NoMods) && Preview)
-    Run(true, [&] { R.Frame().ZoomBestFit(true); });
+    Run(true, [&] { R.App().Viewer().ZoomBestFit(true); });
   if (Is('D', NoMods))
     Run(true, [&] { R.Editing().OpenDrawBoard(); });
   if (Is('X', NoMods))
@@ -473,7 +473,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
 // ---- Mouse
 
 void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint Point) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     if (Button == Qt::MiddleButton)
@@ -486,7 +486,7 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
           [this, Global] {
             QMenu *Menu =
                 R.W().ListView->SelectedCount() > 0 ? R.Files().FileContextMenu() : R.Files().Folder_Menu();
-            if (!Menu || !R.Frame().MainWinReady())
+            if (!Menu || !R.Form().MainWinReady())
               return;
             if (R.Frame().PopupMenuRunner)
               R.Frame().PopupMenuRunner(Menu, Global);
@@ -495,7 +495,7 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
           },
           Qt::QueuedConnection);
     }
-    R.Frame().ResetMouseTracking();
+    R.Form().ResetMouseTracking();
     if (Button != Qt::LeftButton)
       return;
     if (TDropFileSource *Source = R.Files().DropFileSource1())
@@ -507,21 +507,21 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
       R.Frame().FDragOriginIndex = Focused;
       R.Order().ResetAutoScrollPace();
     }
-    if (R.Frame().FDragOriginIndex >= 0)
+    if (R.Form().DragOriginIndex() >= 0)
       R.Frame().FDragAnchor = Point;
   } catch (...) {
   }
 }
 
 void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     const TShiftState Mods = Shift & (ssShift | ssCtrl | ssAlt);
     QAbstractItemView *View = R.W().ListView->ActiveView();
     if (Buttons == Qt::NoButton && (Mods == NoMods || Mods == Ctrl)) {
       FListMouseDown = false;
-      R.Frame().ResetMouseTracking();
+      R.Form().ResetMouseTracking();
       const QWidget *Focus = QApplication::focusWidget();
       if (!View->hasFocus() && !R.W().DirTree->IsEditing() &&
           !(Focus && R.W().HistroyList->isAncestorOf(Focus)) && Focus != R.W().HistroyList)
@@ -534,14 +534,14 @@ void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
     if (Hot == -1 && R.Frame().FDragAnchor != QPoint(-1, -1) && (Buttons & Qt::LeftButton) &&
         (std::abs(Moved.x()) > DragThreshold || std::abs(Moved.y()) > DragThreshold) &&
         R.W().ListView->SelectedCount() > 0 && R.Files().DropFileSource1() &&
-        R.Files().DropFileSource1()->Tag != 1 && R.Frame().FDragOriginIndex >= 0)
+        R.Files().DropFileSource1()->Tag != 1 && R.Form().DragOriginIndex() >= 0)
       R.Files().StartListDrag();
   } catch (...) {
   }
 }
 
 void TListInput::ListViewEditing() {
-  if (!R.Frame().MainWinReady() || std::llabs(TMainFrame::TickCount() - FListSelectionTick) <= 800)
+  if (!R.Form().MainWinReady() || std::llabs(TFrameForm::TickCount() - FListSelectionTick) <= 800)
     return;
   // After the double-click time, so that a double click that follows cancels it; so does any
   // other key or click meanwhile.
@@ -561,18 +561,18 @@ void TListInput::ListViewMouseUp() {
   try {
     R.W().SelectedNumberPanel->setText(
         FillMessageArgs(R.App().Msg(69), QString::number(R.W().ListView->SelectedCount())));
-    R.Frame().ResetMouseTracking();
+    R.Form().ResetMouseTracking();
   } catch (...) {
   }
 }
 
 void TListInput::ListViewDblClick(QObject *Sender) {
-  R.Frame().ResetMouseTracking();
-  if (!R.Frame().MainWinReady())
+  R.Form().ResetMouseTracking();
+  if (!R.Form().MainWinReady())
     return;
   try {
     FlushMouseMessages();
-    R.Frame().FinishPendingLoad(false);
+    R.Form().FinishPendingLoad(false);
     const QList<int> Selected = R.W().ListView->SelectedRows();
     const int Row = Selected.contains(R.W().ListView->CurrentRow()) ? R.W().ListView->CurrentRow()
                     : Selected.isEmpty()                            ? -1
@@ -600,7 +600,7 @@ void TListInput::ListViewDblClick(QObject *Sender) {
     if (!Sender || !Video) {
       if (R.W().BntFullScreen2 && R.W().BntFullScreen2->isEnabled()) {
         if ((Held & ssCtrl) || R.App().Settings().LaunchMode == 2)
-          R.Frame().BntTreeClick(nullptr);
+          R.Form().BntTreeClick(nullptr);
         else
           BntFullScreenClick();
       }

@@ -16,7 +16,14 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderNav.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/ShellUtils.h"
@@ -118,7 +125,7 @@ void TListInput::Folder_SelectNoneClick() {
 // ---- Housekeeping
 
 void TListInput::RegularCheckTimerTimer() {
-  if (!R.Frame().MainWinReady() || !R.Frame().FControlsEnabled || R.Files().FileOperationRunning() ||
+  if (!R.Form().MainWinReady() || !R.Form().ControlsAreEnabled() || R.Files().FileOperationRunning() ||
       RegularCheckTimer->Tag() == 1)
     return;
   RegularCheckTimer->SetTag(1);
@@ -152,7 +159,7 @@ void TListInput::ClearPanelButtonHover(QWidget *Panel, int Height) {
 }
 
 void TListInput::RefreshScrollBarsAfterMove() {
-  if (!R.Frame().MainWinReady() || !R.App().Settings().SkinWinBorder || R.App().Viewer().IsFullScreen())
+  if (!R.Form().MainWinReady() || !R.App().Settings().SkinWinBorder || R.App().Viewer().IsFullScreen())
     return;
   const QPoint Pos = FForm.mapToGlobal(QPoint(0, 0));
   if (Pos == FLastFramePos)

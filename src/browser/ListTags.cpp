@@ -18,7 +18,14 @@
 #include <QToolButton>
 
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/ThumbCacheLink.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -84,7 +91,7 @@ TListTags::TListTags(TFrameRooms &R) : R(R) {}
 // ---- Hot spot and marks
 
 int TListTags::TagHotspotItemAt(const QPoint &Point) const {
-  if (!R.Frame().MainWinReady() || !R.App().Settings().EnableImageTagging || R.List().GetThumbnailWidth() < 80)
+  if (!R.Form().MainWinReady() || !R.App().Settings().EnableImageTagging || R.List().GetThumbnailWidth() < 80)
     return -1;
   const TFileListView *List = R.App().Browser().GetActiveListView();
   if (!List || List->ViewStyle() != vsIcon)
@@ -214,7 +221,7 @@ void TListTags::KeepTagsPending(const QString &Folder) {
 }
 
 void TListTags::CountTagged(bool UpdatePanel) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   int N = 0;
   for (const TMyMCThumbnail *Rec : R.W().ListView->Model()->Records())
@@ -225,7 +232,7 @@ void TListTags::CountTagged(bool UpdatePanel) {
 }
 
 void TListTags::UpdateTaggedCountPanel() {
-  if (!R.Frame().MainWinReady() || !R.App().Settings().EnableImageTagging)
+  if (!R.Form().MainWinReady() || !R.App().Settings().EnableImageTagging)
     return;
   QLabel *Panel = R.App().Viewer().IsFullScreen() ? R.Full().FullScreenWindow()->TaggedNumberPanel
                                                   : R.W().TaggedNumberPanel;
@@ -250,7 +257,7 @@ bool TListTags::ToggleTagUnderCursor(bool Toggle, QPoint GlobalPos) {
 }
 
 void TListTags::ToggleTagOfShownImage() {
-  if (!R.Frame().MainWinReady() || !R.App().Settings().EnableImageTagging)
+  if (!R.Form().MainWinReady() || !R.App().Settings().EnableImageTagging)
     return;
   TFileListView *List = R.App().Browser().GetActiveListView();
   const int Row = List->CurrentRow();
@@ -272,7 +279,7 @@ void TListTags::ToggleTagAt(int Index) {
 }
 
 void TListTags::TagUntagSelected() {
-  if (!R.ThumbLink().ThumbDBEnabled() || !R.Frame().MainWinReady() || !R.App().Settings().EnableImageTagging)
+  if (!R.ThumbLink().ThumbDBEnabled() || !R.Form().MainWinReady() || !R.App().Settings().EnableImageTagging)
     return;
   TFileListView *List = R.App().Browser().GetActiveListView();
   QList<int> Rows;
@@ -293,7 +300,7 @@ void TListTags::TagUntagSelected() {
 }
 
 void TListTags::UntagAll() {
-  if (!R.ThumbLink().ThumbDBEnabled() || !R.Frame().MainWinReady() || !R.App().Settings().EnableImageTagging)
+  if (!R.ThumbLink().ThumbDBEnabled() || !R.Form().MainWinReady() || !R.App().Settings().EnableImageTagging)
     return;
   TFileListView *List = R.App().Browser().GetActiveListView();
   QList<int> Rows;
@@ -371,7 +378,7 @@ void TListTags::PaintTagButtonGlyph() {
 }
 
 void TListTags::ApplyTaggingLayout() {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   const bool On = R.App().Settings().EnableImageTagging;
   R.W().BntTag->setCheckable(true);

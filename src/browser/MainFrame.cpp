@@ -585,7 +585,7 @@ void TMainFrame::BuildMenus() {
   MenuImageList.append(QFileIconProvider().icon(QFileIconProvider::Folder));
 }
 
-int64_t TMainFrame::TickCount() {
+int64_t TFrameForm::TickCount() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }

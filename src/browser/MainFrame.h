@@ -25,6 +25,7 @@
 
 #include "app/AppServices.h"
 #include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
@@ -86,7 +87,12 @@ class TViewer;
 // The file list's view styles (thumbnails are vsIcon).
 using TFileListStyle = TViewStyle;
 
-class TMainFrame : public QWidget, public TFrameWidgets, public TAppServices, public TViewerDocument, public TBrowserFolder {
+class TMainFrame : public QWidget,
+                   public TFrameWidgets,
+                   public TFrameForm,
+                   public TAppServices,
+                   public TViewerDocument,
+                   public TBrowserFolder {
   Q_OBJECT
 
 public:
@@ -212,7 +218,7 @@ public:
   QString Msg(int Number) const;
   QString Msg2(int Number) const;
   TProgramSettings &Settings() const;
-  bool MainWinReady() const;
+  bool MainWinReady() const override;
 
   // ---- Sorting (the list room has the rest)
 
@@ -222,12 +228,12 @@ public:
   bool IsBrowserView() const;
   bool IsWindowedViewer() const;
   bool PreviewIsMinimized() const;
-  void BntTreeClick(QObject *Sender);
+  void BntTreeClick(QObject *Sender) override;
   // The zoom of the image on entering the windowed viewer, by BestFitWhenOpen.
   void ZoomForWindowedViewer();
   void PreviewSwitchChangeRollState();
   void ImageControlPanelResize();
-  void ReloadShownImage(bool ForceFull, bool LayoutChange);
+  void ReloadShownImage(bool ForceFull, bool LayoutChange) override;
 
   // ---- The smart refresh and the database optimisation (MainFrameRefresh.cpp, MainFrameThumbCache.cpp)
 
@@ -235,7 +241,11 @@ public:
   QHash<QString, int> FItemIndex;      // exact name -> row, while thumbnail work runs
   bool RescanInProgress = false;
   QProgressDialog *ProgressDialog = nullptr;
-  void InitProgressDialog(const QString &Caption, const QString &Label);
+  QProgressDialog *SharedProgressDialog() const override { return ProgressDialog; }
+  QHash<QString, int> &ItemIndex() override { return FItemIndex; }
+  bool IsRescanning() const override { return RescanInProgress; }
+  void SetRescanning(bool On) override { RescanInProgress = On; }
+  void InitProgressDialog(const QString &Caption, const QString &Label) override;
 
   // ---- The list's pop-ups and the file operation in progress
   // ---- Questions (MainFrameAsk.cpp)
@@ -251,16 +261,20 @@ public:
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
+  bool ControlsAreEnabled() const override { return FControlsEnabled; }
+  bool ImageBusy() const override { return FImageBusy; }
+  std::atomic<bool> &ImageBusyFlag() override { return FImageBusy; }
+  bool IsBusy() const override { return FBusy; }
   bool FNoPreload = false;
-  void SetControlsEnabled(bool Enabled);
-  void SetBusy(bool Busy);
-  void SuspendPreload(bool Suspend);
+  void SetControlsEnabled(bool Enabled) override;
+  void SetBusy(bool Busy) override;
+  void SuspendPreload(bool Suspend) override;
   // The pause sequence (StopMonitor: the operation writes into the open folder) and the
   // resume sequence (RestartMonitor where it was stopped; ResumeDelay for the delayed updates).
-  void PauseBackgroundWork(bool StopMonitor);
-  void ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay);
-  void PauseForTreeDrop();
-  void ResumeAfterTreeDrop();
+  void PauseBackgroundWork(bool StopMonitor) override;
+  void ResumeBackgroundWork(bool RestartMonitor, int ResumeDelay) override;
+  void PauseForTreeDrop() override;
+  void ResumeAfterTreeDrop() override;
 
   // ---- Other routines
   // ScreenCaptureDestionation := the item's tag - 1.
@@ -270,7 +284,7 @@ public:
   TMainWin *OwnerWindow() const { return FOwner; }
 
   // ---- Start-up files, full screen, tools, tags, favourites and the folder monitor
-  void Context_AddRemoveProgramsClick();
+  void Context_AddRemoveProgramsClick() override;
   void SplitMultipageFile();
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
   void RefreshCurrentFolder(bool RefreshTree = false);
@@ -278,21 +292,20 @@ public:
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
   TTimer *UpdateEXIFTableTimer = nullptr; // built by the viewer; the information panel's refresh
+  TTimer *ExifTableTimer() const override { return UpdateEXIFTableTimer; }
+  void SetExifTableTimer(TTimer *Timer) override { UpdateEXIFTableTimer = Timer; }
+  QWidget &FormWidget() override { return *this; }
   // Subsystem 5's state the viewer reads.
   bool ControlsEnabled = true;
   QSize MonitorSize() const override;
-  // The steady tick count in ms (LastActivityTick's clock).
-  static int64_t TickCount();
 
-  // A stopped timer of the frame, named (its interval is set when it is armed).
-  static TTimer *NewTimer(QObject *Owner, const char *Name);
-  void UpdateImageControlsEnabled();
+  void UpdateImageControlsEnabled() override;
   void LoadCursors();
   TFileListView *GetActiveListView() const;
   void BntDownloadClick();
   void ApplyShowFileNames();
-  void EnsurePreviewShown(bool Refresh);
-  void FinishPendingLoad(bool FinishProgressive);
+  void EnsurePreviewShown(bool Refresh) override;
+  void FinishPendingLoad(bool FinishProgressive) override;
   void InvalidateMagnifierSource();
   void UpdateMagnifierSource(bool Force);
   // ---- Camera RAW (MainFrameRaw.cpp; the worker-safe forms are in formats/media/RawLoaders.h)
@@ -301,12 +314,13 @@ public:
 
   // ---- What the viewer's input (ViewerInput.h) and full screen (FullScreenRoom.h) ask of the frame
   // The list's pending drag start and drop target cleared.
-  void ResetMouseTracking();
+  void ResetMouseTracking() override;
   void RepaintHostWindow();
   // Tools and commands the keys and the mouse reach.
 
   // The file list's pending drag start (-1: none).
   int FDragOriginIndex = -1;
+  int DragOriginIndex() const override { return FDragOriginIndex; }
   QPoint FDragAnchor{-1, -1};
   // Where a pop-up menu opens; replaceable so tests can record it instead.
   std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
@@ -353,7 +367,7 @@ private:
   void ShutDownViewer();
 
   TMainWin *FOwner;
-  mutable TFrameRooms FRooms{*this, *this, *this}; // a directory of the rooms, not state
+  mutable TFrameRooms FRooms{*this, *this, *this, *this}; // a directory of the rooms, not state
   // ---- The rooms, built by the constructor in this order (one line each).
   std::unique_ptr<TViewerInput> FViewInput;
   std::unique_ptr<TFullScreenRoom> FFull;

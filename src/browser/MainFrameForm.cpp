@@ -53,7 +53,7 @@ QLabel *NewPanel(QWidget *Parent, const char *Name, int MinWidth) {
 
 } // namespace
 
-TTimer *TMainFrame::NewTimer(QObject *Owner, const char *Name) {
+TTimer *TFrameForm::NewTimer(QObject *Owner, const char *Name) {
   auto *T = new TTimer(Owner);
   T->SetName(QString::fromLatin1(Name));
   T->SetEnabled(false);

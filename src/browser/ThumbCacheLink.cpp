@@ -22,7 +22,14 @@
 
 #include "app/MainWin.h"
 #include "browser/ListTags.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbPictures.h"
@@ -128,16 +135,16 @@ void TThumbCacheLink::InitThumbDatabase() {
     FThumbCache = std::make_unique<TThumbCache>();
     FThumbCache->OnCreateProgress = [this](int Percent) {
       if (Percent == 0) {
-        R.Frame().InitProgressDialog(QStringLiteral("Processing"),
+        R.Form().InitProgressDialog(QStringLiteral("Processing"),
                                      QStringLiteral("Updating Database File ..."));
-        if (R.Frame().isVisible())
-          R.Frame().ProgressDialog->show();
+        if (R.Form().FormWidget().isVisible())
+          R.Form().SharedProgressDialog()->show();
         for (int I = 0; I < 3; ++I)
           QCoreApplication::processEvents();
-      } else if (R.Frame().ProgressDialog) {
-        R.Frame().ProgressDialog->setValue(std::min(Percent, 100));
+      } else if (R.Form().SharedProgressDialog()) {
+        R.Form().SharedProgressDialog()->setValue(std::min(Percent, 100));
         if (Percent > 100)
-          R.Frame().ProgressDialog->hide();
+          R.Form().SharedProgressDialog()->hide();
       }
     };
     FThumbCache->OnDamaged = [this](const QString &Aside) {
@@ -242,9 +249,9 @@ void TThumbCacheLink::LoadCachedThumbnails() {
   TFileListModel *M = R.W().ListView->Model();
   FThumbThreadBusy = true;
   FOrderChanged = false;
-  R.Frame().FItemIndex.clear();
+  R.Form().ItemIndex().clear();
   for (int Row = 0; Row < M->Count(); ++Row)
-    R.Frame().FItemIndex.insert(M->Record(Row)->FileName, Row);
+    R.Form().ItemIndex().insert(M->Record(Row)->FileName, Row);
   int First = 1, Limit = 1;
   // A screenful only while a list is in view: in full screen, the strip's panel shown.
   const bool ListInView =
@@ -289,8 +296,8 @@ void TThumbCacheLink::LoadCachedThumbnails() {
           T->Next();
           continue;
         }
-        const auto It = R.Frame().FItemIndex.constFind(Row.FileName);
-        TMyMCThumbnail *Rec = It == R.Frame().FItemIndex.cend() ? nullptr : M->Record(*It);
+        const auto It = R.Form().ItemIndex().constFind(Row.FileName);
+        TMyMCThumbnail *Rec = It == R.Form().ItemIndex().cend() ? nullptr : M->Record(*It);
         if (!Rec || !Rec->IsFolder) {
           if (R.List().GetTaggedOnly())
             T->Next();
@@ -316,8 +323,8 @@ void TThumbCacheLink::LoadCachedThumbnails() {
         T->Next();
         continue;
       }
-      const auto It = R.Frame().FItemIndex.constFind(Row.FileName);
-      TMyMCThumbnail *Rec = It == R.Frame().FItemIndex.cend() ? nullptr : M->Record(*It);
+      const auto It = R.Form().ItemIndex().constFind(Row.FileName);
+      TMyMCThumbnail *Rec = It == R.Form().ItemIndex().cend() ? nullptr : M->Record(*It);
       if (!Rec || Rec->IsFolder) {
         if (!R.List().GetTaggedOnly() &&
             (S.BrowserContent == 2 ||
@@ -388,7 +395,7 @@ void TThumbCacheLink::StartThumbThread(bool SkipReconcile) {
     const QStringList Filter = R.App().Browser().GetExtensionFilter();
     Setup.ExtensionFilter = QSet<QString>(Filter.begin(), Filter.end());
     Setup.ShowFolders = S.ShowFolders;
-    Setup.RescanInProgress = R.Frame().RescanInProgress;
+    Setup.RescanInProgress = R.Form().IsRescanning();
     Setup.ThumbnailWidth = R.List().GetThumbnailWidth();
     Setup.ThumbnailHeight = R.List().GetThumbnailHeight();
     Setup.AutoOrientation = S.AutoOrientation;
@@ -400,7 +407,7 @@ void TThumbCacheLink::StartThumbThread(bool SkipReconcile) {
     Setup.VideoThumbnail = S.VideoThumbnail;
     Setup.TopItemIndex = [this] { return FTopItemIndex.load(); };
     Setup.Busy = [this] {
-      return R.Frame().FBusy || R.Frame().FImageBusy ||
+      return R.Form().IsBusy() || R.Form().ImageBusy() ||
              (R.Tools().SlideshowRunning() && !R.Tools().SlideshowTagging());
     };
     auto Queue = std::make_shared<TThumbUpdateQueue>();
@@ -536,7 +543,7 @@ void TThumbCacheLink::ThumbThreadTerminated() {
     ServeThumbFetches(FThumbUpdates->TakeFetches());
   FThumbThreadDone = true;
   FThumbThreadBusy = false;
-  R.Frame().FItemIndex.clear();
+  R.Form().ItemIndex().clear();
 }
 
 void TThumbCacheLink::WaitForThumbThread() {
@@ -555,7 +562,7 @@ void TThumbCacheLink::WaitForThumbThread() {
 // ---- The thumbnail size
 
 void TThumbCacheLink::ChangeThumbnailSize(int SizeIndex) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     // The visible list takes the focus: the strip in full screen, else the browser list.

@@ -3,7 +3,14 @@
 
 #include "browser/ToolLaunchers.h"
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "editing/Editing.h"
 
 #include <QCoreApplication>
@@ -92,7 +99,6 @@ void TToolLaunchers::BntCompareImageClick() {
       R.W().Messager->MessageDlg(R.App().Msg(25), mtInformation, mbOKOnly);
       return;
     }
-    TMainFrame &F = R.Frame();
     TMainWin *Owner = R.App().OwnerWindow();
     TCompareImagesWindow Window(&R.App(), Owner);
     Window.SetFiles(Files, Rows);
@@ -101,16 +107,16 @@ void TToolLaunchers::BntCompareImageClick() {
       TFlagScope Controls([this](bool On) { R.App().Browser().SetControlsEnabled(!On); });
       R.App().LoadCursors();
       Owner->ShowBusyCursor();
-      F.InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
-      F.ProgressDialog->show();
+      R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
+      R.Form().SharedProgressDialog()->show();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
         R.App().Viewer().LoadFileIntoView(Files[I], Window.Img[size_t(I)], 0);
-        F.ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        R.Form().SharedProgressDialog()->setValue(int((I + 1) * 100 / Files.size()));
         QCoreApplication::processEvents();
-        Cancelled = F.ProgressDialog->property("Tag").toInt() == 1;
+        Cancelled = R.Form().SharedProgressDialog()->property("Tag").toInt() == 1;
       }
-      F.ProgressDialog->setValue(100);
-      F.ProgressDialog->hide();
+      R.Form().SharedProgressDialog()->setValue(100);
+      R.Form().SharedProgressDialog()->hide();
       R.App().LoadCursors();
       Owner->HideBusyCursor();
     }
@@ -130,7 +136,7 @@ void TToolLaunchers::CompareSelectedImages1Click() {
 
 void TToolLaunchers::EmailImages1Click() {
   try {
-    R.Frame().FinishPendingLoad(true);
+    R.Form().FinishPendingLoad(true);
     const QStringList Files = LauncherSelection(true);
     TFlagScope Tool([this](bool On) { FToolWindowShown = On; });
     RunEmailImagesWindow(R.App(), Files);

@@ -12,7 +12,14 @@
 #include <QProgressDialog>
 
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/StringCollection10.h"
 #include "controls/FileListModel.h"
 #include "imagecore/ImgIO.h"
@@ -111,7 +118,7 @@ bool TToolLaunchers::MakeWallpaperAsSeen(TImgView *Source, TImgView *Scratch, do
 
 void TToolLaunchers::SetWallpaper1Click(QObject *) {
   try {
-    R.Frame().FinishPendingLoad(true);
+    R.Form().FinishPendingLoad(true);
     R.App().LoadCursors();
     TWallPaperWindow Window(&R.App(), R.App().OwnerWindow());
     R.App().ShowModalForm(&Window);
@@ -128,8 +135,7 @@ void TToolLaunchers::Context_ClearClick() {
 
 void TToolLaunchers::OpenWallpaperAnywhere() {
   try {
-    TMainFrame &F = R.Frame();
-    F.FinishPendingLoad(true);
+    R.Form().FinishPendingLoad(true);
     QStringList Files;
     const TFileListView *List = R.App().Browser().GetActiveListView();
     for (int Row : List->SelectedRows()) {
@@ -143,17 +149,17 @@ void TToolLaunchers::OpenWallpaperAnywhere() {
     TWallpaperAnywhere Window(&R.App(), R.App().OwnerWindow());
     bool Cancelled = false;
     if (!Files.isEmpty()) {
-      F.InitProgressDialog(R.App().Msg(61), Window.MyStringCollection->S01());
-      F.ProgressDialog->show();
+      R.Form().InitProgressDialog(R.App().Msg(61), Window.MyStringCollection->S01());
+      R.Form().SharedProgressDialog()->show();
       QCoreApplication::processEvents();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
         Window.addAFile(Files[I]);
-        F.ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
+        R.Form().SharedProgressDialog()->setValue(int((I + 1) * 100 / Files.size()));
         QCoreApplication::processEvents();
-        Cancelled = F.ProgressDialog->property("Tag").toInt() == 1;
+        Cancelled = R.Form().SharedProgressDialog()->property("Tag").toInt() == 1;
       }
-      F.ProgressDialog->setValue(100);
-      F.ProgressDialog->hide();
+      R.Form().SharedProgressDialog()->setValue(100);
+      R.Form().SharedProgressDialog()->hide();
     }
     if (!Cancelled)
       R.App().ShowModalForm(&Window);

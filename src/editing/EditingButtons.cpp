@@ -16,22 +16,20 @@
 
 void TEditing::BntPlayPrevClick() {
   try {
-    TMainFrame &F = R.Frame();
-    if (F.Rooms().View().IsMultiPageTiff())
-      F.Rooms().View().ShowPreviousPage();
+    if (R.View().IsMultiPageTiff())
+      R.View().ShowPreviousPage();
     else
-      F.ShowPreviousImage(R.App().Settings().RepeatMode);
+      R.App().Viewer().ShowPreviousImage(R.App().Settings().RepeatMode);
   } catch (...) {
   }
 }
 
 void TEditing::BntPlayNextClick() {
   try {
-    TMainFrame &F = R.Frame();
-    if (F.Rooms().View().IsMultiPageTiff())
-      F.Rooms().View().ShowNextPage();
+    if (R.View().IsMultiPageTiff())
+      R.View().ShowNextPage();
     else
-      F.ShowNextImage(R.App().Settings().RepeatMode);
+      R.App().Viewer().ShowNextImage(R.App().Settings().RepeatMode);
   } catch (...) {
   }
 }
@@ -43,7 +41,7 @@ void TEditing::BntImageExitClick() {
     TMainWin *Owner = R.App().OwnerWindow();
     if (!Owner->isVisible())
       Owner->FReturnFromFullScreen = true;
-    if (R.Frame().IsFullScreen())
+    if (R.App().Viewer().IsFullScreen())
       R.Full().ToggleFullScreen();
   } catch (...) {
   }
@@ -72,7 +70,7 @@ void TEditing::GifPicDblClick() {
 
 void TEditing::GoFullScreenTimerTimer() {
   TMainFrame &F = R.Frame();
-  if (!F.MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   TTimer *GoFullScreenTimer = R.W().GoFullScreenTimer;
   GoFullScreenTimer->SetEnabled(false);
@@ -81,7 +79,7 @@ void TEditing::GoFullScreenTimerTimer() {
     return;
   GoFullScreenTimer->SetTag(1);
   try {
-    F.Rooms().Full().ToggleFullScreen();
+    R.Full().ToggleFullScreen();
   } catch (...) {
   }
   GoFullScreenTimer->SetTag(0);

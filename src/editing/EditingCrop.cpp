@@ -12,7 +12,14 @@
 #include "app/MainWin.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/BrowserFolder.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
@@ -61,7 +68,7 @@ int TEditing::DrawBoardUndoEntry(TImgView *View, const std::function<bool(const 
 
 void TEditing::OpenDrawBoard() {
   try {
-    R.Frame().EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true); // the board hides it once shown
@@ -100,7 +107,7 @@ void TEditing::JPEGLosslessCrop1Click() {
     return;
   try {
     R.App().Viewer().FlushDelayedImageUpdates(true);
-    if (std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Frame())) {
+    if (std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Form().FormWidget())) {
       PrepareSaveDialog(Dialog.get(), R.App().Msg(46), nullptr);
       Dialog->AdvancedButton()->hide();
       ProposeSelectionName(Dialog.get(), QStringLiteral(".jpg"));

@@ -12,7 +12,14 @@
 #include "browser/BrowserFolder.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerDocument.h"
 
@@ -60,8 +67,8 @@ void TEditing::SetQuickOpsTexts() {
 // Centred in the image view while shown (halves to the even neighbour); back in the frame at 0, 0
 // while hidden. Painted at once: the engine then holds the main thread.
 void TEditing::ShowProcessingPanel(bool Show) {
-  TMainFrame &F = R.Frame();
-  QWidget *InnerProcessingPanel = F.Rooms().View().GetProcessingPanel();
+  QWidget &F = R.Form().FormWidget();
+  QWidget *InnerProcessingPanel = R.View().GetProcessingPanel();
   TImgView &Img = R.W().Img;
   if (!Show) {
     InnerProcessingPanel->hide();
@@ -87,11 +94,11 @@ bool TEditing::ImageEditableSize() {
 }
 
 bool TEditing::EditableImageReady() {
-  return R.Frame().Rooms().View().IsEditableImageShown() && !R.App().Viewer().PreviewIsMinimized() && ImageEditableSize();
+  return R.View().IsEditableImageShown() && !R.App().Viewer().PreviewIsMinimized() && ImageEditableSize();
 }
 
 void TEditing::QuickRotateFlip(char Code) {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   if (!ImageEditableSize())
     return;
   TImgView &Img = R.W().Img;
@@ -149,7 +156,7 @@ void TEditing::RotateRightandSave2Click() {
 }
 
 void TEditing::RunImageOperation(bool EditableCheck, const std::function<void()> &Operation) {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   if (EditableCheck ? !EditableImageReady() : !ImageEditableSize())
     return;
   try {
@@ -201,9 +208,9 @@ void TEditing::ReduceColors(int Count) {
 }
 
 void TEditing::CountColors1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   TImgView &Img = R.W().Img;
-  if (!R.Frame().Rooms().View().IsEditableImageShown() || R.App().Viewer().PreviewIsMinimized() || Img.IsEmpty())
+  if (!R.View().IsEditableImageShown() || R.App().Viewer().PreviewIsMinimized() || Img.IsEmpty())
     return;
   int Count = 0;
   try {
@@ -219,7 +226,7 @@ void TEditing::CountColors1Click() {
 }
 
 void TEditing::ObscureBlur1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   if (!EditableImageReady())
     return;
   if (!R.W().Img.Selected()) {

@@ -304,7 +304,7 @@ bool TEditing::BntSaveAsClick() {
   TMessager *Messager = R.W().Messager;
   EnsureSaveTexts(R.W().MyStringCollection);
   Viewer.FlushDelayedImageUpdates(true);
-  F.EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   TPxBitmap *Bitmap = Img.PxBitmap();
   if (Img.IsEmpty() || (Bitmap->GetWidth() < 2 && Bitmap->GetHeight() < 2)) {
     Messager->MessageDlg(R.App().Msg(3), mtInformation, mbOKOnly);
@@ -312,7 +312,7 @@ bool TEditing::BntSaveAsClick() {
   }
   if (Viewer.PreviewIsMinimized())
     R.W().PreviewSwitch->SetRolled(true);
-  const TImageBusyGuard Busy(F.FImageBusy);
+  const TImageBusyGuard Busy(R.Form().ImageBusyFlag());
   QString CurrentFile = Viewer.GetCurrentFile();
   TIOParamsVals *P = Img.IO()->IOParams();
   if (P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile)) {
@@ -417,9 +417,8 @@ bool TEditing::SavePdfPage(TPxBitmap *Bitmap, const QString &Target, int JpegQua
 bool TEditing::SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQuality, const QString &Target) {
   const int Quality = std::clamp(JpegQuality, 10, 100);
   const int Current = View->IO()->IOParams()->TIFF_IMAGEINDEX;
-  TMainFrame &F = R.Frame();
-  F.InitProgressDialog(R.App().Msg(61), R.App().Msg(17));
-  QProgressDialog *ProgressDialog = F.ProgressDialog;
+  R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(17));
+  QProgressDialog *ProgressDialog = R.Form().SharedProgressDialog();
   ProgressDialog->show();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
@@ -479,8 +478,8 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
       R.View().NameNewImage(Target);
     S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
   }
-  if (Target == F.GetPreloadedFile())
-    F.ClearNextImageCache();
+  if (Target == R.App().Viewer().GetPreloadedFile())
+    R.App().Viewer().ClearNextImageCache();
   if (Img.Proc()->UndoCount() > 0 || Img.Proc()->RedoCount() > 0)
     ClearUndoRedo();
   const QString &CurrentFile = R.View().GetCurrentFile();
@@ -488,18 +487,18 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
     if (MultiPage) {
       // The file now holds what the viewer shows: no later check may show it again from page 1.
       F.FShownFileTime = R.View().RefreshFileStamp();
-      F.UpdateImageCaption();
+      R.App().Viewer().UpdateImageCaption();
     } else if (IsLocalDrivePath(Target)) {
-      F.ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
+      R.App().Viewer().ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
-    const int Rows = F.GetActiveListView()->Model()->Count();
-    if (IsSameFolder(FolderOf(Target), R.Nav().CurrentFolder()) && (F.Rooms().View().GetCurrentIndex() < 0 || F.Rooms().View().GetCurrentIndex() >= Rows)) {
+    const int Rows = R.App().Browser().GetActiveListView()->Model()->Count();
+    if (IsSameFolder(FolderOf(Target), R.Nav().CurrentFolder()) && (R.View().GetCurrentIndex() < 0 || R.View().GetCurrentIndex() >= Rows)) {
       if (R.ThumbLink().ThumbThreadBusy()) {
         R.List().MarkQuietRescan();
       } else {
         R.ThumbLink().WaitForThumbThread();
         R.List().RescanCurrentFolder();
-        F.Rooms().View().SelectAndShowFileNoScroll(Target);
+        R.View().SelectAndShowFileNoScroll(Target);
       }
     }
   }
@@ -547,7 +546,7 @@ void TEditing::SaveSelectiontoFile1Click() {
   Work.IO()->AssignParams(Img.IO());
   if (!CopySelectionTo(Img, Work))
     return;
-  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Frame());
+  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Form().FormWidget());
   if (!Dialog)
     return;
   TProgramSettings &S = R.App().Settings();

@@ -7,7 +7,14 @@
 #include "app/MainWin.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
@@ -44,7 +51,6 @@ private:
 void TEditing::SetPanSelectMode(int Mode) {
   if (Mode < 0 || Mode > 3)
     return;
-  TMainFrame &F = R.Frame();
   TImgView &Img = R.W().Img;
   TProgramSettings &S = R.App().Settings();
   if (Mode > 0) {
@@ -63,7 +69,7 @@ void TEditing::SetPanSelectMode(int Mode) {
     R.ViewInput().SetPanMode(true);
     if (Img.Selected())
       Img.DeSelect();
-    F.Rooms().ViewInput().UpdateViewCursor();
+    R.ViewInput().UpdateViewCursor();
     R.App().OwnerWindow()->skSkinMainMenuBar1MouseEnter();
     Img.SelectionOptions &= ~TPxSelectionOptions(pxsoMoveable);
   }
@@ -78,7 +84,7 @@ void TEditing::ClearSelection1Click() {
 }
 
 void TEditing::InvertSelection1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   TImgView &Img = R.W().Img;
   if (Img.Selected())
     Img.InvertSelection();
@@ -98,7 +104,7 @@ void TEditing::ZoomIn2Click() {
 
 // Copy keeps the wider rule: a 1 x N image is copied too.
 void TEditing::CopytoClip1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   TImgView &Img = R.W().Img;
   try {
     if (Img.Selected()) {
@@ -140,7 +146,7 @@ void TEditing::RemoveSelectedArea(bool Cut) {
 }
 
 void TEditing::CuttoClipboard1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   if (R.W().Img.Selected() && ImageEditableSize())
     RemoveSelectedArea(true);
 }
@@ -181,7 +187,7 @@ void TEditing::Paste2Click() {
 }
 
 void TEditing::Crop1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   TImgView &Img = R.W().Img;
   if (!Img.Selected() || !ImageEditableSize())
     return;
@@ -202,8 +208,7 @@ void TEditing::Crop1Click() {
 }
 
 void TEditing::ImgSelectionChange() {
-  TMainFrame &F = R.Frame();
-  if (!F.MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   R.ViewInput().SelectionChanged(R.W().Img.SelectionRect());
 }

@@ -72,7 +72,7 @@ void TEditing::BindToolLaunchers() {
 }
 
 int TEditing::ShowToolWindow(TToolWindow Window) {
-  return RunEditDialog(R.App(), R.Frame().window(), Window);
+  return RunEditDialog(R.App(), R.Form().FormWidget().window(), Window);
 }
 
 bool TEditing::ViewerImageNotEmpty() const {
@@ -106,7 +106,7 @@ private:
 #define TW_PLAIN_LAUNCHER(Handler, Window)                                                                   \
   void TEditing::Handler() {                                                                                 \
     try {                                                                                                    \
-      R.Frame().EnsurePreviewShown(true);                                                                    \
+      R.Form().EnsurePreviewShown(true);                                                                    \
       if (!ViewerImageNotEmpty())                                                                            \
         return;                                                                                              \
       ShowToolWindow(Window);                                                                                \
@@ -131,7 +131,7 @@ void TEditing::RedEyeRemoval1Click() {
 
 void TEditing::Frame1Click() {
   try {
-    R.Frame().EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true);
@@ -146,9 +146,8 @@ void TEditing::Frame1Click() {
 
 void TEditing::ImageResize1Click() {
   try {
-    TMainFrame &F = R.Frame();
-    F.EnsurePreviewShown(false);
-    if (!F.Rooms().View().IsEditableImageShown())
+    R.Form().EnsurePreviewShown(false);
+    if (!R.View().IsEditableImageShown())
       return;
     HideImageControlPanel();
     {
@@ -166,8 +165,7 @@ void TEditing::BntResizeClick() {
 
 void TEditing::ImageCanvasSizeClick() {
   try {
-    TMainFrame &F = R.Frame();
-    F.EnsurePreviewShown(false);
+    R.Form().EnsurePreviewShown(false);
     if (!ViewerImageNotEmpty())
       R.App().Settings().ExpandCanvasMode = false;
     {
@@ -181,8 +179,7 @@ void TEditing::ImageCanvasSizeClick() {
 
 void TEditing::CropSelecting2Click() {
   try {
-    TMainFrame &F = R.Frame();
-    F.EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     ShowProcessingPanel(true); // the board hides it once shown
@@ -228,7 +225,7 @@ void TEditing::Acquire1Click() {
 
 void TEditing::SetDPI1Click() {
   try {
-    R.Frame().EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     if (!ViewerImageNotEmpty())
       return;
     if (R.App().Viewer().GetInfoFileType() >= 18) {
@@ -250,7 +247,7 @@ void TEditing::BntSetDPIClick() {
   void TEditing::Handler() {                                                                                 \
     try {                                                                                                    \
       HideImageControlPanel();                                                                               \
-      R.Frame().EnsurePreviewShown(true);                                                                    \
+      R.Form().EnsurePreviewShown(true);                                                                    \
       if (!ViewerImageNotEmpty())                                                                            \
         return;                                                                                              \
       ShowProcessingPanel(true);                                                                             \
@@ -278,7 +275,6 @@ void TEditing::BntTextBoardClick() {
 
 void TEditing::BntImagePrintClick() {
   try {
-    TMainFrame &F = R.Frame();
     TImgView &Img = R.W().Img;
     TMainWin *Owner = R.App().OwnerWindow();
     const QString CurrentFile = R.App().Viewer().GetCurrentFile();
@@ -289,7 +285,7 @@ void TEditing::BntImagePrintClick() {
       R.W().Messager->MessageDlg(R.App().Msg(75), mtError, mbOKOnly);
       return;
     }
-    F.FinishPendingLoad(true);
+    R.Form().FinishPendingLoad(true);
     HideImageControlPanel();
     // Disabling the panels takes the keyboard from the picture: it gets it back afterwards.
     struct TRefocus {
@@ -313,8 +309,8 @@ void TEditing::BntImagePrintClick() {
           App.OwnerWindow()->HideBusyCursor();
         }
       } Restore{R.App()};
-      F.InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
-      QProgressDialog *ProgressDialog = F.ProgressDialog;
+      R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
+      QProgressDialog *ProgressDialog = R.Form().SharedProgressDialog();
       // The selected files, else the shown one (or the viewer's image without a file).
       QStringList Files = R.App().Browser().LauncherSelection(false);
       if (Files.isEmpty())

@@ -11,7 +11,14 @@
 #include "app/MainWin.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerDocument.h"
@@ -84,7 +91,7 @@ static void StepHistory(TFrameRooms &R, bool Undo) {
 
 void TEditing::ImageUndoClick() {
   try {
-    R.Frame().EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     StepHistory(R, true);
   } catch (...) {
   }
@@ -93,7 +100,7 @@ void TEditing::ImageUndoClick() {
 
 void TEditing::ImageRedoClick() {
   try {
-    R.Frame().EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     StepHistory(R, false);
   } catch (...) {
   }
@@ -137,7 +144,7 @@ bool TEditing::SaveChangesPrompt() {
 }
 
 void TEditing::ImgImageChange() {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     UpdateUndoRedoCommands();
@@ -147,10 +154,9 @@ void TEditing::ImgImageChange() {
 }
 
 void TEditing::UpdateImageSizeInfo() {
-  TMainFrame &F = R.Frame();
   R.View().TakeImageSize();
   R.Info().UpdateFileInfoPanel();
-  F.UpdateImageCaption();
+  R.App().Viewer().UpdateImageCaption();
 }
 
 void TEditing::ResetIOParams() {
@@ -161,12 +167,11 @@ void TEditing::ResetIOParams() {
 }
 
 void TEditing::HideImageControlPanel() {
-  TMainFrame &F = R.Frame();
-  if (!F.IsFullScreen() || !F.Rooms().Full().FullScreenWindow()->ControlPanelOut())
+  if (!R.App().Viewer().IsFullScreen() || !R.Full().FullScreenWindow()->ControlPanelOut())
     return;
   QWidget *ImageControlPanel = R.W().ImageControlPanel;
   ImageControlPanel->move(ImageControlPanel->x(), -300);
-  F.Rooms().Full().FullScreenWindow()->PlaceNavigatorPanel(false);
+  R.Full().FullScreenWindow()->PlaceNavigatorPanel(false);
   R.W().ImagePanel->repaint();
   R.ViewInput().LinkNavigator(false);
 }

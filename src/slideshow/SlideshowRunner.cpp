@@ -142,7 +142,7 @@ void TToolLaunchers::Slideshow1Click() {
 void TToolLaunchers::BntSlideShowClick() {
   R.Editing().HideImageControlPanel();
   StartSlideshow();
-  R.Frame().unsetCursor();
+  R.Form().FormWidget().unsetCursor();
 }
 
 void TToolLaunchers::StartSlideshow() {

@@ -71,11 +71,11 @@ void TFullScreenRoom::ToggleFullScreen() {
     if (!R.View().IsImageDecoded() && !R.App().Viewer().GetCurrentFile().isEmpty()) {
       R.View().GetCacheTimer()->SetInterval(100);
       R.View().GetCacheTimer()->SetEnabled(true);
-      R.Frame().ReloadShownImage(false, true);
+      R.Form().ReloadShownImage(false, true);
     }
   } catch (...) {
   }
-  R.Frame().ResetMouseTracking();
+  R.Form().ResetMouseTracking();
   FSmoothBeforeShownKept = R.App().Settings().SmoothBeforeShown;
   FS.ShowModal();
 }
@@ -84,13 +84,13 @@ void TFullScreenRoom::ToggleFullScreen() {
 void TFullScreenRoom::AfterFullScreen() {
   TProgramSettings &S = R.App().Settings();
   S.SmoothBeforeShown = FSmoothBeforeShownKept;
-  R.Frame().ResetMouseTracking();
+  R.Form().ResetMouseTracking();
   try {
     if (!R.App().OwnerWindow()->FReturnFromFullScreen)
       R.App().OwnerWindow()->hide();
     if (R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized())
       R.View().UnloadPreviewImage();
-    R.Frame().UpdateImageControlsEnabled();
+    R.Form().UpdateImageControlsEnabled();
     if (R.App().OwnerWindow()->FReturnFromFullScreen && !R.App().OwnerWindow()->isVisible()) {
       R.App().OwnerWindow()->show();
       R.List().ScrollFocusedIntoView();
@@ -176,7 +176,7 @@ void TFullScreenRoom::HideCursorInFullScreen() {
   TFullScreenWindow *FS = FFullScreenWindow.get();
   if (!R.App().Settings().AutoHideMouseCursorInFullScreen || !IsFullScreen() || !FS->isActiveWindow())
     return;
-  if (R.Frame().FDragOriginIndex >= 0 || R.ViewInput().ViewMouseDown() || R.W().Img.Selected() ||
+  if (R.Form().DragOriginIndex() >= 0 || R.ViewInput().ViewMouseDown() || R.W().Img.Selected() ||
       QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier)
     return;
   if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || R.Info().InfoPanelSlidIn() || FS->FunctionBarShown())
@@ -241,8 +241,8 @@ void TFullScreenRoom::OpenStartFileFullScreen(const QString &FileName) {
 
 void TFullScreenRoom::OpenStartFileWindowed(const QString &FileName) {
   if (R.W().BntTree->isChecked())
-    R.Frame().BntTreeClick(R.W().BntTree);
-  R.Frame().repaint();
+    R.Form().BntTreeClick(R.W().BntTree);
+  R.Form().FormWidget().repaint();
   R.W().HistroyList->LoadItemsFromFile(R.App().OwnerWindow()->ConfigFolder() + QStringLiteral("HisFolderList.db"));
   const QString Folder = AddTrailingBackslash(QFileInfo(FileName).path());
   if (FolderExistsQuiet(Folder)) {

@@ -142,7 +142,7 @@ void TFullScreenStrip::ListViewChange(int Row, bool Focused) {
   TMainFrame &F = *Frame;
   try {
     if (!Focused) {
-      LastSelectionTick = TMainFrame::TickCount();
+      LastSelectionTick = TFrameForm::TickCount();
       return;
     }
     const TMyMCThumbnail *R = Model()->Record(Row);
@@ -221,7 +221,7 @@ void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
           Menu->popup(Global);
       }
     } else if (Button == Qt::LeftButton && RowAt(Point) >= 0 && RowAt(Point) == CurrentRow() &&
-               std::llabs(TMainFrame::TickCount() - LastSelectionTick) > 800) {
+               std::llabs(TFrameForm::TickCount() - LastSelectionTick) > 800) {
       // A second click on the focused item renames it, as the list's own editing would.
       F.Rooms().Files().ScheduleRename(20);
     }

@@ -7,7 +7,14 @@
 
 #include <cmath>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 
 #include <algorithm>
@@ -116,7 +123,7 @@ void TInfoPanel::BuildInfoPanel() {
                                     QVariant::fromValue(AnsiString(Text)));
 
   // The panel, its file-name and print-size labels and the histogram page.
-  FImageInfoPanel = new QWidget(&R.Frame());
+  FImageInfoPanel = new QWidget(&R.Form().FormWidget());
   FImageInfoPanel->setObjectName(QStringLiteral("ImageInfoPanel"));
   FImageInfoPanel->hide();
   FInfo_FileName = new QLabel(FImageInfoPanel);
@@ -295,32 +302,32 @@ bool TInfoPanel::FullScreenThumbsShown() const {
 
 void TInfoPanel::UpdateFileInfoPanel() {
   TMainFrame &F = R.Frame();
-  if (F.Rooms().View().IsLoading() || !F.FInitialized)
+  if (R.View().IsLoading() || !F.FInitialized)
     return;
   try {
     TImgView &Img = R.W().Img;
     TMainWin *Owner = R.App().OwnerWindow();
     const int InfoFileType = R.App().Viewer().GetInfoFileType();
     TIOParamsVals *P = Img.IO()->IOParams();
-    FInfo_FolderName->setText(F.Rooms().View().GetInfoFolder());
-    const bool HasFile = !F.Rooms().View().GetInfoFile().isEmpty();
+    FInfo_FolderName->setText(R.View().GetInfoFolder());
+    const bool HasFile = !R.View().GetInfoFile().isEmpty();
     // With no file the titles are emptied once; the main window's start-up text stays until a file
     // was shown.
     if (!HasFile && (!FOverlayCaption.isEmpty() || !FInfo_FileName->text().isEmpty())) {
       R.App().Viewer().UpdateImageCaption();
       FInfo_FileName->clear();
       if (Owner->FileplayingText)
-        Owner->FileplayingText->setText(QFileInfo(F.Rooms().View().GetInfoFile()).fileName());
+        Owner->FileplayingText->setText(QFileInfo(R.View().GetInfoFile()).fileName());
       FOverlayCaption.clear();
     }
     FInfo_FileName->setEnabled(HasFile);
     FInfo_FolderName->setEnabled(HasFile);
-    FInfo_Type->setText(F.Rooms().View().GetInfoTypeText().isEmpty() ? QStringLiteral("<N/A>") : F.Rooms().View().GetInfoTypeText());
+    FInfo_Type->setText(R.View().GetInfoTypeText().isEmpty() ? QStringLiteral("<N/A>") : R.View().GetInfoTypeText());
 
     QString Attributes = QStringLiteral("%1 x %2 (%3 MP)")
-                             .arg(F.Rooms().View().GetInfoWidth())
-                             .arg(F.Rooms().View().GetInfoHeight())
-                             .arg(FormatThousands2(double(F.Rooms().View().GetInfoWidth()) * F.Rooms().View().GetInfoHeight() / 1000000));
+                             .arg(R.View().GetInfoWidth())
+                             .arg(R.View().GetInfoHeight())
+                             .arg(FormatThousands2(double(R.View().GetInfoWidth()) * R.View().GetInfoHeight() / 1000000));
     if (Img.Proc()->UndoCount() == 0) {
       int Depth = std::min(P->SAMPLESPERPIXEL, 3) * P->BITSPERSAMPLE;
       if (Depth == 15)
@@ -330,39 +337,39 @@ void TInfoPanel::UpdateFileInfoPanel() {
     FInfo_Attributes->setText(P->FILETYPE != 0 ? Attributes : QStringLiteral("N/A"));
 
     R.View().SetInfoComment(CommentOf(*P));
-    FInfo_Description->setPlainText(F.Rooms().View().GetInfoComment());
+    FInfo_Description->setPlainText(R.View().GetInfoComment());
     FInfo_Description->setEnabled(InfoFileType == 3);
 
     QString Status;
-    if (InfoFileType >= 0 && InfoFileType < F.Rooms().View().GetFileTypeNames().size())
-      Status += u' ' + F.Rooms().View().GetFileTypeNames()[InfoFileType];
+    if (InfoFileType >= 0 && InfoFileType < R.View().GetFileTypeNames().size())
+      Status += u' ' + R.View().GetFileTypeNames()[InfoFileType];
     else if (InfoFileType >= 50)
       Status += QStringLiteral(" VIDEO");
-    if (F.Rooms().View().GetInfoFileSize() > 0) {
-      FInfo_Size->setText(FormatFileSize(F.Rooms().View().GetInfoFileSize(), QStringLiteral(" ")));
-      FInfo_DateTime->setText(F.Rooms().View().GetInfoDateText());
-      Status += QStringLiteral("   ") + FInfo_Size->text() + QStringLiteral("   ") + F.Rooms().View().GetInfoDateText();
+    if (R.View().GetInfoFileSize() > 0) {
+      FInfo_Size->setText(FormatFileSize(R.View().GetInfoFileSize(), QStringLiteral(" ")));
+      FInfo_DateTime->setText(R.View().GetInfoDateText());
+      Status += QStringLiteral("   ") + FInfo_Size->text() + QStringLiteral("   ") + R.View().GetInfoDateText();
     } else {
       FInfo_Size->setText(QStringLiteral("N/A"));
       FInfo_DateTime->setText(QStringLiteral("N/A"));
       Status += QStringLiteral("   ");
     }
     // A note on an image not shown whole stays beside the file's data.
-    if (!F.Rooms().View().GetOversizeNote().isEmpty())
-      Status += QStringLiteral("   ") + F.Rooms().View().GetOversizeNote();
-    F.Rooms().View().GetImageStatusText()->setText(Status);
+    if (!R.View().GetOversizeNote().isEmpty())
+      Status += QStringLiteral("   ") + R.View().GetOversizeNote();
+    R.View().GetImageStatusText()->setText(Status);
   } catch (...) {
   }
 }
 
 void TInfoPanel::UpdateEXIFTableTimerTimer(QObject *) {
   TMainFrame &F = R.Frame();
-  if (!F.MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   F.UpdateEXIFTableTimer->SetEnabled(false);
   try {
-    F.Rooms().View().ApplySmoothZoomFilter();
-    F.Rooms().View().UpdateZoomText();
+    R.View().ApplySmoothZoomFilter();
+    R.View().UpdateZoomText();
     UpdateFileInfoPanel();
     const bool IsFullScreen = R.App().Viewer().IsFullScreen();
     if ((IsFullScreen && InfoPanelSlidIn()) || FCommentEditorOpen)
@@ -411,7 +418,7 @@ void TInfoPanel::Properties1Click(QObject *Sender) {
   const bool HistogramItem = Sender && Sender->objectName().startsWith(QLatin1String("Histogram"));
   TMainFrame &F = R.Frame();
   TMainWin *Owner = R.App().OwnerWindow();
-  F.EnsurePreviewShown(false);
+  R.Form().EnsurePreviewShown(false);
   const int OldPage = FEXIF_IPTC_Page->currentIndex();
   if (HistogramItem) {
     const QSignalBlocker Block(FEXIF_IPTC_Page);
@@ -420,7 +427,7 @@ void TInfoPanel::Properties1Click(QObject *Sender) {
   const bool PageChanged = FEXIF_IPTC_Page->currentIndex() != OldPage;
 
   const bool IsFullScreen = R.App().Viewer().IsFullScreen();
-  if (IsFullScreen || F.Rooms().Full().PreviewOnSecondMonitor()) {
+  if (IsFullScreen || R.Full().PreviewOnSecondMonitor()) {
     if (!InfoPanelSlidIn()) {
       ShowInfoPanelInFullScreen(true);
       // The cursor rests on the panel so that it does not slide out at once.
@@ -474,9 +481,8 @@ void TInfoPanel::EXIF_IPTC_PageChange(QObject *Sender) {
 }
 
 void TInfoPanel::DrawHistogram() {
-  TMainFrame &F = R.Frame();
   // Nothing before the first folder was opened (the frame's full-screen window comes with it).
-  if (F.Rooms().Nav().OpenedSerial() < 0 && !F.Rooms().Full().FullScreenWindow())
+  if (R.Nav().OpenedSerial() < 0 && !R.Full().FullScreenWindow())
     return;
   try {
     TImgView &Img = R.W().Img;
@@ -540,7 +546,7 @@ void TInfoPanel::GridClick() {
   TImgView &Img = R.W().Img;
   if (Img.isVisible())
     Img.setFocus();
-  else if (QWidget *W = R.Frame().window())
+  else if (QWidget *W = R.Form().FormWidget().window())
     W->setFocus();
 }
 
@@ -564,7 +570,7 @@ void TInfoPanel::BntNumOfColorsClick() {
 }
 
 void TInfoPanel::Info_FileNameClick() {
-  ShowFileProperties(R.Frame().Rooms().View().GetInfoFile());
+  ShowFileProperties(R.View().GetInfoFile());
 }
 
 void TInfoPanel::Info_FolderNameClick() {

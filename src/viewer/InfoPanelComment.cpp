@@ -2,7 +2,14 @@
 
 #include "viewer/InfoPanel.h"
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
 
@@ -80,7 +87,7 @@ bool TInfoPanel::Info_DescriptionKeyDown(int Key, Qt::KeyboardModifiers Modifier
 
 void TInfoPanel::Comment1Click() {
   try {
-    R.Frame().EnsurePreviewShown(true);
+    R.Form().EnsurePreviewShown(true);
     TPxBitmap *B = R.W().Img.PxBitmap();
     if (!B || (B->GetWidth() < 2 && B->GetHeight() < 2))
       return;

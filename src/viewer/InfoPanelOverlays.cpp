@@ -4,7 +4,14 @@
 
 #include "viewer/InfoPanel.h"
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 
 #include <algorithm>
@@ -46,9 +53,8 @@ constexpr int TextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
 void TInfoPanel::ImgDrawBackBuffer(QObject *) {
   // Nothing until the frame is built, nor while the full-screen launch's placeholder exists.
-  TMainFrame &F = R.Frame();
   TMainWin *Owner = R.App().OwnerWindow();
-  if (!F.MainWinReady() || Owner->FQuickLaunchForm)
+  if (!R.Form().MainWinReady() || Owner->FQuickLaunchForm)
     return;
   try {
     TImgView &Img = R.W().Img;
@@ -70,7 +76,7 @@ void TInfoPanel::ImgDrawBackBuffer(QObject *) {
 
     const QString Text = OverlayCaptionText();
     // 3. The caption.
-    if ((R.App().Viewer().IsFullScreen() || F.Rooms().Full().PreviewOnSecondMonitor()) && S.DisplayFilenameInFull && !Text.isEmpty()) {
+    if ((R.App().Viewer().IsFullScreen() || R.Full().PreviewOnSecondMonitor()) && S.DisplayFilenameInFull && !Text.isEmpty()) {
       int BoxW = 0, BoxH = 0;
       if (!(S.FilenameInFullTransparent && S.FilenameInFullTop)) {
         const QRect R = QFontMetrics(Font).boundingRect(QRect(0, 0, 18, 0), Qt::TextSingleLine, Text);
@@ -99,7 +105,7 @@ void TInfoPanel::ImgDrawBackBuffer(QObject *) {
 
     const QFont Notice = OverlayFont(true);
     // 4. The page of a multi-page TIFF.
-    if (F.Rooms().View().IsMultiPageTiff()) {
+    if (R.View().IsMultiPageTiff()) {
       const TIOParamsVals *Params = Img.IO()->IOParams();
       QString Page = R.App().Msg(81);
       Page.replace(QStringLiteral("%1%"), QString::number(Params->TIFF_IMAGEINDEX + 1))
@@ -112,7 +118,7 @@ void TInfoPanel::ImgDrawBackBuffer(QObject *) {
     }
 
     // 5. The video hint under the still.
-    if (F.Rooms().View().IsVideoShown()) {
+    if (R.View().IsVideoShown()) {
       const QString Hint = R.App().Msg(82);
       const QFontMetrics M(Notice);
       const int HintY = std::min(Img.BmpToScrY(BmpH) + 2, ViewH - 18);

@@ -4,7 +4,14 @@
 #include "viewer/Viewer.h"
 
 #include "browser/FolderList.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "editing/Editing.h"
 
 #include <chrono>
@@ -147,16 +154,16 @@ void TViewer::BuildViewer() {
   ImgCache2->SetAttachedPxBitmap(SecondStageBitmap.get());
   ImgCache2->SetAsynchronous(true);
 
-  DrawImageTimer = TMainFrame::NewTimer(&FForm, "DrawImageTimer");
-  CacheTimer = TMainFrame::NewTimer(&FForm, "CacheTimer");
-  JPEGLoadTimer = TMainFrame::NewTimer(&FForm, "JPEGLoadTimer");
-  UpdateImageTimer = TMainFrame::NewTimer(&FForm, "UpdateImageTimer");
-  R.Frame().UpdateEXIFTableTimer = TMainFrame::NewTimer(&FForm, "UpdateEXIFTableTimer");
+  DrawImageTimer = TFrameForm::NewTimer(&FForm, "DrawImageTimer");
+  CacheTimer = TFrameForm::NewTimer(&FForm, "CacheTimer");
+  JPEGLoadTimer = TFrameForm::NewTimer(&FForm, "JPEGLoadTimer");
+  UpdateImageTimer = TFrameForm::NewTimer(&FForm, "UpdateImageTimer");
+  R.Form().SetExifTableTimer(TFrameForm::NewTimer(&FForm, "UpdateEXIFTableTimer"));
   DrawImageTimer->OnTimer = [this](QObject *Sender) { DrawImageTimerTimer(Sender); };
   CacheTimer->OnTimer = [this](QObject *Sender) { CacheTimerTimer(Sender); };
   JPEGLoadTimer->OnTimer = [this](QObject *Sender) { JPEGLoadTimerTimer(Sender); };
   UpdateImageTimer->OnTimer = [this](QObject *Sender) { UpdateImageTimerTimer(Sender); };
-  R.Frame().UpdateEXIFTableTimer->OnTimer = [this](QObject *Sender) { R.Info().UpdateEXIFTableTimerTimer(Sender); };
+  R.Form().ExifTableTimer()->OnTimer = [this](QObject *Sender) { R.Info().UpdateEXIFTableTimerTimer(Sender); };
 
   VideoMenu = new QMenu(&FForm);
   VideoMenu->setObjectName(QStringLiteral("VideoMenu"));
@@ -174,7 +181,7 @@ void TViewer::BuildViewer() {
   Img.setMouseTracking(true);
   Img.viewport()->setMouseTracking(true);
   R.W().DirTree->viewport()->setMouseTracking(true);
-  R.W().DirTree->viewport()->installEventFilter(&R.Frame());
+  R.W().DirTree->viewport()->installEventFilter(&R.Form().FormWidget());
 
   FileTypeNames = {"N/A", "TIFF", "GIF", "JPEG", "PCX", "BMP", "ICO", "CUR", "PNG", "WMF", "EMF", "TGA", "PPM",
                    "JP2", "J2K", "AVIX", "WBMP", "PS", "PDF", "PSD", "CRW", "NEF", "CR2", "ORF", "RAF", "DNG",
@@ -235,7 +242,7 @@ bool TViewer::PrepareNewImage(int, int, uint32_t) {
   ImgCache2->WaitThreads(true);
   ReducedFromWidth = ReducedFromHeight = 0;
   EditableImageShown = true;
-  R.Frame().UpdateImageControlsEnabled();
+  R.Form().UpdateImageControlsEnabled();
   GifPic->hide();
   Img.show();
   CurrentFile.clear();
@@ -388,5 +395,5 @@ void TViewer::ShutDown() {
 }
 
 void TViewer::NoteActivity() {
-  LastActivityTick = TMainFrame::TickCount();
+  LastActivityTick = TFrameForm::TickCount();
 }

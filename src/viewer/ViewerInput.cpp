@@ -20,7 +20,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "controls/GifPicture.h"
 #include "platform/KeyMapping.h"
 #include "platform/base/VirtualKeys.h"
@@ -200,12 +207,12 @@ void TViewerInput::BuildViewerInput() {
   Panel->hide();
 
   BuildNavigatorPanel();
-  F.Rooms().Editing().BuildViewerPopupMenus();
+  R.Editing().BuildViewerPopupMenus();
 
   auto *Filter = new TViewerEventFilter(F, *this);
   FViewerInputFilter = Filter;
-  F.Rooms().View().GetGifPic()->installEventFilter(Filter);
-  F.Rooms().View().GetGifPic()->setMouseTracking(true);
+  R.View().GetGifPic()->installEventFilter(Filter);
+  R.View().GetGifPic()->setMouseTracking(true);
   R.W().ImageMainPanel1->installEventFilter(Filter);
   R.W().ImageMainPanel->installEventFilter(Filter);
   FNavigatorPanelInner->installEventFilter(Filter);

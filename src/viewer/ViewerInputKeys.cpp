@@ -10,7 +10,14 @@
 #include <QComboBox>
 
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
@@ -133,7 +140,7 @@ void TViewerInput::MagnifierKeyDown(int Key) {
 }
 
 void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     const TShiftState M = ModifiersOf(Shift);
@@ -302,9 +309,9 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
         if (R.Full().IsFullScreen())
           R.Full().ToggleFullScreen();
         else
-          R.Frame().BntTreeClick(Sender);
+          R.Form().BntTreeClick(Sender);
       } else if (S.LaunchMode == 2 && !R.Full().IsFullScreen()) {
-        R.Frame().BntTreeClick(Sender);
+        R.Form().BntTreeClick(Sender);
       } else {
         R.Full().ToggleFullScreen();
       }
@@ -465,7 +472,7 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
 }
 
 void TViewerInput::ImgKeyUp(QObject *, int &Key, TShiftState) {
-  if (!R.Frame().MainWinReady() || MagnifierShown())
+  if (!R.Form().MainWinReady() || MagnifierShown())
     return;
   try {
     if (Key != VK_SHIFT && Key != VK_CONTROL)

@@ -12,7 +12,14 @@
 #include <QRegion>
 
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
@@ -140,7 +147,7 @@ void TViewerInput::HideViewCursor() {
 }
 
 int TViewerInput::HalfPageItemIndex(int Index) {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   return List ? TFullScreenStrip::HalfPageItemIndex(*List, Index) : Index;
 }
 
@@ -195,7 +202,7 @@ void TViewerInput::OpenMagnifier(int X, int Y) {
 }
 
 void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     TProgramSettings &S = R.App().Settings();
@@ -267,7 +274,7 @@ void TViewerInput::HotEdges(int X, int Y) {
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
         // A focused item off view is brought in with half a strip width beyond it.
-        if (TFileListView *Strip = R.Frame().GetActiveListView()) {
+        if (TFileListView *Strip = R.App().Browser().GetActiveListView()) {
           const int Focused = Strip->CurrentRow();
           if (Focused >= 0 && !Strip->ActiveView()->viewport()->rect().contains(Strip->RowRect(Focused)))
             Strip->ScrollToRow(HalfPageItemIndex(Focused), false);
@@ -312,7 +319,7 @@ void TViewerInput::HotEdges(int X, int Y) {
 }
 
 void TViewerInput::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   R.View().NoteActivity();
   try {
@@ -381,7 +388,7 @@ void TViewerInput::ImgMouseMove(QObject *, TShiftState Shift, int X, int Y) {
 }
 
 void TViewerInput::ImgMouseUp(QObject *, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     TProgramSettings &S = R.App().Settings();
@@ -433,7 +440,7 @@ void TViewerInput::ImgMouseLeave() {
 }
 
 void TViewerInput::ImgDblClick() {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     TProgramSettings &S = R.App().Settings();
@@ -448,7 +455,7 @@ void TViewerInput::ImgDblClick() {
     if (R.Full().IsFullScreen()) {
       R.Full().ToggleFullScreen();
     } else if (S.LaunchMode == 2) {
-      R.Frame().BntTreeClick(&R.Frame());
+      R.Form().BntTreeClick(&R.Form().FormWidget());
     } else {
       R.W().GoFullScreenTimer->SetInterval(30);
       R.W().GoFullScreenTimer->SetEnabled(true);
@@ -462,7 +469,7 @@ void TViewerInput::FullScreenFilenameMouseMove(TShiftState Shift, int X, int Y) 
 }
 
 void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     TProgramSettings &S = R.App().Settings();
@@ -470,7 +477,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
       if (R.Full().IsFullScreen()) {
         R.Full().ToggleFullScreen();
       } else if (S.LaunchMode == 2) {
-        R.Frame().BntTreeClick(&R.Frame());
+        R.Form().BntTreeClick(&R.Form().FormWidget());
       } else {
         R.W().GoFullScreenTimer->SetInterval(30);
         R.W().GoFullScreenTimer->SetEnabled(true);
@@ -485,7 +492,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
 }
 
 void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
-  if (!R.Frame().MainWinReady() || ButtonHeld(Shift))
+  if (!R.Form().MainWinReady() || ButtonHeld(Shift))
     return;
   R.View().NoteActivity();
   try {
@@ -497,7 +504,7 @@ void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
       if (!FS->ThumbnailPanelShown()) {
         FS->ShowThumbnailPanel();
         FS->HideFunctionBar();
-        if (TFileListView *Strip = R.Frame().GetActiveListView(); Strip && Strip->CurrentRow() >= 0)
+        if (TFileListView *Strip = R.App().Browser().GetActiveListView(); Strip && Strip->CurrentRow() >= 0)
           Strip->ScrollToRow(Strip->CurrentRow(), false);
       }
     } else if (FS->ThumbnailPanelShown()) {
@@ -527,7 +534,7 @@ void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
 // ---- The wheel
 
 void TViewerInput::WheelStep(TShiftState Shift, bool Up, bool &Handled) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   Handled = true;
   try {

@@ -8,7 +8,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
 #include "viewer/FullScreenRoom.h"
 
@@ -52,7 +59,7 @@ void TViewerInput::NavImgMouseDown(TMouseButton Button) {
   if (R.Full().IsFullScreen() || R.App().Settings().LaunchMode != 2)
     R.Editing().FullScreenMenu1Click();
   else
-    R.Frame().BntTreeClick(&R.Frame());
+    R.Form().BntTreeClick(&R.Form().FormWidget());
 }
 
 void TViewerInput::ImageMainPanel1MouseMove() {

@@ -48,7 +48,7 @@ void TViewer::ShowRecord(const TMyMCThumbnail *Rec, const QString &NextFile, int
 }
 
 void TViewer::ListViewChange() {
-  if (!R.Frame().MainWinReady() || R.App().Viewer().IsFullScreen() || R.List().GetListTag() == 1)
+  if (!R.Form().MainWinReady() || R.App().Viewer().IsFullScreen() || R.List().GetListTag() == 1)
     return;
   try {
     const int Row = R.W().ListView->CurrentRow();
@@ -104,7 +104,7 @@ void TViewer::ShowListedRowNow(const TFileListView &List, int Row) {
 }
 
 void TViewer::DrawImageTimerTimer(QObject *Sender) {
-  if (!R.Frame().MainWinReady() || !R.Frame().ControlsEnabled || R.Files().FileOperationBusy() ||
+  if (!R.Form().MainWinReady() || !R.Frame().ControlsEnabled || R.Files().FileOperationBusy() ||
       (R.ListInput().ListMouseDown() && R.App().Viewer().IsBrowserView() && R.App().OwnerWindow()->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
@@ -124,7 +124,7 @@ void TViewer::DrawImageTimerTimer(QObject *Sender) {
       }
       R.Editing().ClearUndoRedo();
     }
-    TFileListView *List = Sender == R.App().OwnerWindow() ? R.W().ListView : R.Frame().GetActiveListView();
+    TFileListView *List = Sender == R.App().OwnerWindow() ? R.W().ListView : R.App().Browser().GetActiveListView();
     const int Row = List->CurrentRow();
     const TMyMCThumbnail *Rec = List->Model()->Record(Row);
     if (IsListedFile(Rec) && !Rec->NameUndecodable && Row < List->Count()) {
@@ -151,7 +151,7 @@ void TViewer::DrawImageTimerTimer(QObject *Sender) {
         ShowRecord(Rec, Next, NextW, NextH);
       }
       if (Img.isVisible() && Img.IsEmpty() && !FileExistsNotDir(Rec->FullPath()))
-        R.Frame().MarkQuietRescan();
+        R.List().MarkQuietRescan();
     }
   } catch (...) {
   }
@@ -159,7 +159,7 @@ void TViewer::DrawImageTimerTimer(QObject *Sender) {
 }
 
 int TViewer::GetCurrentItemIndex() const {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   int Row = List->CurrentRow();
   if (Row < 0) {
     const QList<int> Selected = List->SelectedRows();
@@ -171,7 +171,7 @@ int TViewer::GetCurrentItemIndex() const {
 void TViewer::SelectItem(int Index, bool Select, bool Scroll) {
   if (Index < 0 || Index >= R.W().ListView->Count())
     return;
-  TFileListView *List = R.Frame().GetActiveListView();
+  TFileListView *List = R.App().Browser().GetActiveListView();
   R.List().DeselectAllItems();
   if (Select)
     CurrentIndex = Index;
@@ -185,7 +185,7 @@ void TViewer::SelectItem(int Index, bool Select, bool Scroll) {
 }
 
 void TViewer::SelectItemAt(int Index) {
-  TFileListView *List = R.Frame().GetActiveListView();
+  TFileListView *List = R.App().Browser().GetActiveListView();
   R.List().SetListTag(2);
   try {
     if (List->Count() == 0) {
@@ -244,7 +244,7 @@ bool TViewer::SelectAndShowFileNoScroll(const QString &FileName) {
 }
 
 QString TViewer::GetNextFileName() {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   if (CurrentIndex < 0 || CurrentIndex >= List->Count() - 1)
     return {};
   const TMyMCThumbnail *Rec = List->Model()->Record(CurrentIndex + 1);
@@ -256,19 +256,19 @@ QString TViewer::GetNextFileName() {
 }
 
 bool TViewer::HasNextImage() const {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   const TMyMCThumbnail *Rec = List->Model()->Record(CurrentIndex + 1);
   return CurrentIndex >= 0 && CurrentIndex < List->Count() - 1 && Rec && !Rec->IsFolder;
 }
 
 bool TViewer::HasPreviousImage() const {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   const TMyMCThumbnail *Rec = List->Model()->Record(CurrentIndex - 1);
   return CurrentIndex > 0 && Rec && !Rec->IsFolder;
 }
 
 int TViewer::FirstImageIndex() const {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   for (int Row = 0; Row < List->Count(); ++Row) {
     const TMyMCThumbnail *Rec = List->Model()->Record(Row);
     if (IsListedFile(Rec) && FileExistsNotDir(Rec->FullPath()))
@@ -278,7 +278,7 @@ int TViewer::FirstImageIndex() const {
 }
 
 int TViewer::LastImageIndex() const {
-  const TFileListView *List = R.Frame().GetActiveListView();
+  const TFileListView *List = R.App().Browser().GetActiveListView();
   for (int Row = List->Count() - 1; Row >= 0; --Row) {
     const TMyMCThumbnail *Rec = List->Model()->Record(Row);
     if (IsListedFile(Rec) && FileExistsNotDir(Rec->FullPath()))
@@ -311,7 +311,7 @@ void TViewer::ShowPreviousImage(bool Wrap) {
   MovingBackward = true;
   {
     TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
-    if (CurrentIndex == -1 || CurrentIndex >= R.Frame().GetActiveListView()->Count())
+    if (CurrentIndex == -1 || CurrentIndex >= R.App().Browser().GetActiveListView()->Count())
       ShowFirstImage();
     else if (HasPreviousImage())
       SelectItem(CurrentIndex - 1, true, R.App().Viewer().IsBrowserView());
@@ -323,7 +323,7 @@ void TViewer::ShowPreviousImage(bool Wrap) {
 void TViewer::ShowNextImage(bool Wrap) {
   MovingBackward = false;
   TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
-  if (CurrentIndex < 0 || CurrentIndex >= R.Frame().GetActiveListView()->Count())
+  if (CurrentIndex < 0 || CurrentIndex >= R.App().Browser().GetActiveListView()->Count())
     ShowFirstImage();
   else if (HasNextImage())
     SelectItem(CurrentIndex + 1, true, R.App().Viewer().IsBrowserView());
@@ -421,7 +421,7 @@ void TViewer::Last1Click() {
 
 void TViewer::SyncCurrentItemIndex(const TFileListView *List) {
   if (!List)
-    List = R.Frame().GetActiveListView();
+    List = R.App().Browser().GetActiveListView();
   const int Row = List->CurrentRow();
   const TMyMCThumbnail *Rec = List->Model()->Record(Row);
   if (!IsListedFile(Rec) || Rec->FullPath() != CurrentFile)

@@ -3,7 +3,14 @@
 
 #include "viewer/Viewer.h"
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "editing/Editing.h"
 
 #include <QAction>
@@ -49,7 +56,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     StartFileUnmatched = false;
     RecordFileInfo(FileName, FileSize, FileTime);
     ImageDecoded = false;
-    R.Frame().UpdateImageControlsEnabled();
+    R.Form().UpdateImageControlsEnabled();
     R.Editing().ClearUndoRedo();
     UpdateImageCaption();
     return;
@@ -210,7 +217,7 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
         EditableImageShown = false;
     }
     // 14.
-    R.Frame().UpdateImageControlsEnabled();
+    R.Form().UpdateImageControlsEnabled();
     Img.SetEnableAlphaChannel(P->BITSPERSAMPLE * std::max(P->SAMPLESPERPIXEL, 1) != 1);
     // 15. A failed load leaves an empty view with type 0, and says why where the reader told.
     if (Failed) {
@@ -316,10 +323,10 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     R.Info().UpdateFileInfoPanel();
     R.Info().FillExifGrid();
     R.Info().DrawHistogram();
-  } else if (!R.Frame().UpdateEXIFTableTimer->Enabled()) {
+  } else if (!R.Form().ExifTableTimer()->Enabled()) {
     // A refresh already due keeps its time, so that quick browsing still updates the panel.
-    R.Frame().UpdateEXIFTableTimer->SetInterval(150);
-    R.Frame().UpdateEXIFTableTimer->SetEnabled(true);
+    R.Form().ExifTableTimer()->SetInterval(150);
+    R.Form().ExifTableTimer()->SetEnabled(true);
   }
   if (ImgWasHidden)
     FocusImageView();
@@ -378,7 +385,7 @@ void TViewer::ArmSecondStage(int FileWidth, int FileHeight) {
 }
 
 void TViewer::Reload1Click() {
-  R.Frame().EnsurePreviewShown(true);
+  R.Form().EnsurePreviewShown(true);
   if (CurrentFile.isEmpty() || !FileExistsNotDir(CurrentFile))
     return;
   TProgramSettings &S = R.App().Settings();

@@ -6,7 +6,14 @@
 #include "viewer/Viewer.h"
 
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/ListInput.h"
 
 #include <cmath>
@@ -159,7 +166,7 @@ void TViewer::LoadImageFirstStage(const QString &FileName, int Width, int Height
 }
 
 void TViewer::JPEGLoadTimerTimer(QObject *Sender) {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   try {
     if (Sender == JPEGLoadTimer) {
@@ -201,8 +208,8 @@ void TViewer::UpdateImageTimerTimer(QObject *Sender) {
   bool Locked = false;
   try {
     if (Sender == UpdateImageTimer) {
-      if (!R.Frame().MainWinReady() || R.ViewInput().ViewMouseDown() || R.ListInput().ListMouseDown() || R.Files().FileOperationBusy() || ImgCache2->ThreadsCount() > 0 ||
-          std::llabs(TMainFrame::TickCount() - LastActivityTick) < 1000)
+      if (!R.Form().MainWinReady() || R.ViewInput().ViewMouseDown() || R.ListInput().ListMouseDown() || R.Files().FileOperationBusy() || ImgCache2->ThreadsCount() > 0 ||
+          std::llabs(TFrameForm::TickCount() - LastActivityTick) < 1000)
         return; // stays armed
     }
     ImgCache2->WaitThreads(false);
@@ -337,7 +344,7 @@ void TViewer::CacheTimerTimer(QObject *) {
     return; // stays armed
   }
   CacheTimer->SetEnabled(false);
-  if (!R.Frame().MainWinReady() || CacheTimer->Tag() == 1 || PreloadRequestFile.isEmpty())
+  if (!R.Form().MainWinReady() || CacheTimer->Tag() == 1 || PreloadRequestFile.isEmpty())
     return;
   if (PreloadSuspended) {
     PreloadRequestFile.clear();

@@ -2,7 +2,14 @@
 
 #include "viewer/Viewer.h"
 
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/ListInput.h"
 #include "editing/Editing.h"
 
@@ -197,7 +204,7 @@ void TViewer::UpdateZoomText() {
 }
 
 void TViewer::ImgViewChange() {
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   // The auto-hidden cursor of full screen stays hidden.
   if (!(R.App().Viewer().IsFullScreen() && Img.CursorNumber() == -1))
@@ -220,7 +227,7 @@ void TViewer::ImageMainPanelResize() {
 void TViewer::chkSmoothClick() {
   TProgramSettings &S = R.App().Settings();
   S.SmoothView2 = R.W().chkSmooth->isChecked();
-  if (!R.Frame().MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   const TResampleFilter Filter = S.SmoothView2 ? (S.ViewerZoomFilter > 0 ? rfLanczos3 : rfHermite) : rfNone;
   if (Img.ZoomFilter() != Filter)
