@@ -1,4 +1,5 @@
 #include "MyBrowseForFolder.h"
+#include "browser/MainFrame.h"
 
 #include <QAction>
 #include <QApplication>

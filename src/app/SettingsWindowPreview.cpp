@@ -1,6 +1,7 @@
 // The Thumbnail page's live cell preview, the four colour schemes and each page's Reset.
 
 #include "SettingsWindow.h"
+#include "browser/MainFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,8 @@
 // Re-sorting and shuffling the filled list, and the sort combo and report headers.
 
 #include "FolderList.h"
+#include "viewer/Viewer.h"
+#include "browser/ThumbCacheLink.h"
 
 #include <chrono>
 #include <memory>

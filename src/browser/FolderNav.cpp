@@ -2,6 +2,10 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "FolderNav.h"
+#include "viewer/Viewer.h"
+#include "browser/ThumbCacheLink.h"
+#include "browser/FolderList.h"
+#include "browser/FileCommands.h"
 #include "browser/ToolLaunchers.h"
 #include "FolderNav_p.h"
 

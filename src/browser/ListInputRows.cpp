@@ -2,6 +2,7 @@
 // routines of the list's keys (select all or none, full screen).
 
 #include "ListInput.h"
+#include "browser/FileCommands.h"
 #include "viewer/Viewer.h"
 #include "browser/ListTags.h"
 #include "browser/FolderList.h"

@@ -3,6 +3,7 @@
 // tagged-only view and the tagging controls.
 
 #include "browser/ListTags.h"
+#include "browser/FolderNav.h"
 #include "viewer/FullScreenRoom.h"
 #include "browser/FolderList.h"
 

@@ -4,6 +4,10 @@
 // making live in src/thumbdb/.
 
 #include "browser/ThumbCacheLink.h"
+#include "viewer/Viewer.h"
+#include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
+#include "browser/FolderList.h"
 
 #include <deque>
 #include <limits>

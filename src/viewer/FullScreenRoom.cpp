@@ -2,6 +2,9 @@
 // the edge panels' cursor, the window the viewer repaints, and the file given at start-up.
 
 #include "viewer/FullScreenRoom.h"
+#include "viewer/Viewer.h"
+#include "viewer/InfoPanel.h"
+#include "editing/Editing.h"
 #include "browser/FolderNav.h"
 #include "browser/FolderList.h"
 

@@ -2,6 +2,7 @@
 // covering the other monitor while the navigator takes its place in the frame.
 
 #include "viewer/FullScreenRoom.h"
+#include "viewer/InfoPanel.h"
 
 #include <QAction>
 #include <QApplication>

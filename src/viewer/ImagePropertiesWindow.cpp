@@ -1,4 +1,5 @@
 #include "ImagePropertiesWindow.h"
+#include "browser/MainFrame.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -3,6 +3,8 @@
 // count, the shell Properties commands and the texts other windows read off the panel.
 
 #include "viewer/InfoPanel.h"
+#include "browser/MainFrame.h"
+#include "browser/FolderNav.h"
 #include "viewer/FullScreenRoom.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The JPEG comment: opening its editor and writing the shown JPEG's comment.
 
 #include "viewer/InfoPanel.h"
+#include "browser/MainFrame.h"
 
 #include "app/AppServices.h"
 #include "browser/BrowserFolder.h"

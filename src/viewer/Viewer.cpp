@@ -2,6 +2,7 @@
 // and resetting the viewer, the video menu, the monitor size and the program's cursors.
 
 #include "viewer/Viewer.h"
+#include "browser/MainFrame.h"
 
 #include "browser/FolderList.h"
 #include "app/AppServices.h"

@@ -3,6 +3,8 @@
 // pan/select list of the image tool bar.
 
 #include "viewer/ViewerInput.h"
+#include "imagecore/PxBitmap.h"
+#include "browser/MainFrame.h"
 #include "browser/FileCommands.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"

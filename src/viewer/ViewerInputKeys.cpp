@@ -2,6 +2,12 @@
 // the magnifier's subset, the temporary mouse modes of Shift and Ctrl and their release.
 
 #include "viewer/ViewerInput.h"
+#include "viewer/Viewer.h"
+#include "browser/ToolLaunchers.h"
+#include "viewer/InfoPanel.h"
+#include "viewer/FullScreenRoom.h"
+#include "browser/FolderNav.h"
+#include "browser/FolderList.h"
 #include "browser/ListTags.h"
 #include "browser/FileCommands.h"
 

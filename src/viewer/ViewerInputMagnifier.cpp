@@ -2,6 +2,7 @@
 // its settings submenu.
 
 #include "viewer/ViewerInput.h"
+#include "browser/ToolLaunchers.h"
 
 #include <algorithm>
 #include <cmath>

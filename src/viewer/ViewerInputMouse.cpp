@@ -2,6 +2,10 @@
 // lens between press and release, cursors, the hot edges of full screen and the wheel.
 
 #include "viewer/ViewerInput.h"
+#include "viewer/Viewer.h"
+#include "browser/MainFrame.h"
+#include "browser/ListInput.h"
+#include "viewer/InfoPanel.h"
 
 #include <cmath>
 

@@ -2,6 +2,8 @@
 // four zoom buttons, its handlers, and the one routine that links it to Img.
 
 #include "viewer/ViewerInput.h"
+#include "viewer/Viewer.h"
+#include "editing/Editing.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
