@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -403,6 +404,14 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
             Btn("BntMoveTo", TEffect::Window),
             Btn("BntDelete", TEffect::Window),
             Btn("DetailsButton", TEffect::Screen),
+            // The details view's column header sorts by its column.
+            R{"ListView header Size", [this] { ClickHeader(QStringLiteral("ListView"), QStringLiteral("Size")); return true; },
+              TEffect::Seen, [this] {
+                // The sort box may be cut off at this width: its choice is read, not its look.
+                QString Order;
+                OnGui([&Order] { Order = MainWin->findChild<QComboBox *>(QStringLiteral("SortByList"))->currentText(); });
+                return Order == u"Size";
+              }},
             Btn("IconListButton", TEffect::Screen),
             Btn("TumbnailsButton", TEffect::Screen),
             R{"PreviewSwitch", [this] { Click(QStringLiteral("PreviewSwitch")); return true; }, TEffect::Screen, {},

@@ -74,6 +74,8 @@ public:
   // Double click, right click or middle click on the list item whose caption is Caption.
   void DoubleClickItem(const QString &ListKey, const QString &Caption);
   void ClickItem(const QString &ListKey, const QString &Caption, Qt::MouseButton Button = Qt::LeftButton);
+  // Clicks the column header titled Title of the list's details view.
+  void ClickHeader(const QString &ListKey, const QString &Title);
   // Opens the main menu's Path[0] with a click and clicks through the rest (sub-menus opened by
   // their items).
   void MenuCommand(const QStringList &Path);

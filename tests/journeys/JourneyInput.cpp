@@ -22,8 +22,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QTest>
+#include <QTreeView>
 
 #include "app/MainWin.h"
 
@@ -288,6 +290,24 @@ void TJourney::ClickItem(const QString &ListKey, const QString &Caption, Qt::Mou
   });
   ClickPause();
   EXPECT_TRUE(Found) << Caption.toStdString() << " is not shown in " << ListKey.toStdString();
+}
+
+void TJourney::ClickHeader(const QString &ListKey, const QString &Title) {
+  bool Found = false;
+  OnGui([ListKey, Title, &Found] {
+    auto *V = qobject_cast<QTreeView *>(ListOf(ListKey));
+    QHeaderView *H = V ? V->header() : nullptr;
+    if (!H || !H->isVisible())
+      return;
+    for (int C = 0; C < H->count() && !Found; ++C)
+      if (!H->isSectionHidden(C) && V->model()->headerData(C, Qt::Horizontal).toString() == Title) {
+        Found = true;
+        MouseClick(H->viewport(), Qt::LeftButton, Qt::NoModifier,
+                   QPoint(H->sectionViewportPosition(C) + H->sectionSize(C) / 2, H->height() / 2));
+      }
+  });
+  ClickPause();
+  EXPECT_TRUE(Found) << "no column " << Title.toStdString() << " shown in " << ListKey.toStdString();
 }
 
 void TJourney::DoubleClickItem(const QString &ListKey, const QString &Caption) {
