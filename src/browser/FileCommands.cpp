@@ -14,7 +14,14 @@
 
 #include "browser/FolderList.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/FullScreenWindow.h"
 #include "settings/ProgramSettings.h"
 #include "app/WaitingMessageWindow.h"
@@ -210,7 +217,6 @@ void TFileCommands::DeleteSelectedFiles() {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
-  TMainFrame &Fr = R.Frame();
   TViewerDocument &V = R.App().Viewer();
   TBrowserFolder &B = R.App().Browser();
   TShellFolderTree *DirTree = R.W().DirTree;
@@ -244,7 +250,7 @@ void TFileCommands::DeleteSelectedFiles() {
           } else {
             if (PreloaderReads(Items[0]))
               V.SuspendPreload(true);
-            Fr.FNoPreload = true;
+            R.Form().SetNoPreload(true);
             if (QFileInfo::exists(Items[0]))
               Deleted = DeleteSingleFile(Items[0]);
           }
@@ -305,7 +311,6 @@ bool TFileCommands::DeleteSingleFile(const QString &FileName) {
 void TFileCommands::DeleteShownFile() {
   TMainWin *Owner = R.App().OwnerWindow();
   const TBusyCursor Busy(Owner);
-  TMainFrame &Fr = R.Frame();
   TViewerDocument &V = R.App().Viewer();
   TBrowserFolder &B = R.App().Browser();
   const QString Shown = V.GetCurrentFile();
@@ -316,7 +321,7 @@ void TFileCommands::DeleteShownFile() {
   try {
     if (PreloaderReads(Shown))
       V.SuspendPreload(true);
-    Fr.FNoPreload = true;
+    R.Form().SetNoPreload(true);
     V.PauseDelayedImageUpdates(true, 0);
     B.SetBusy(true);
     B.SetControlsEnabled(false);
@@ -401,7 +406,6 @@ void TFileCommands::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
-  TMainFrame &Fr = R.Frame();
   TViewerDocument &V = R.App().Viewer();
   TBrowserFolder &B = R.App().Browser();
   try {
@@ -421,7 +425,7 @@ void TFileCommands::TransferSelectionToFolder(TShellLister &Lister, bool Move) {
       ClearShellListerSelection(Lister);
       if (PreloaderReads(Source))
         V.SuspendPreload(true);
-      Fr.FNoPreload = true;
+      R.Form().SetNoPreload(true);
       if (Move) {
         R.Nav().StopFolderMonitor();
         V.PauseDelayedImageUpdates(true, 0);

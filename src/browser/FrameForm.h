@@ -56,6 +56,14 @@ public:
   virtual void SetExifTableTimer(TTimer *Timer) = 0;
   // The form as a widget: the parent of its dialogs and windows.
   virtual QWidget &FormWidget() = 0;
+  // Reads of the next file stop (a file operation is about to change the folder).
+  virtual void SetNoPreload(bool On) = 0;
+  // The viewer's controls take input (off while the browser's controls are disabled).
+  virtual bool ViewerControlsEnabled() const = 0;
+  // A modal form of the frame is shown.
+  virtual bool ModalShown() const = 0;
+  // The download button: the card download window.
+  virtual void BntDownloadClick() = 0;
   // Settings > External Programs, over the form.
   virtual void Context_AddRemoveProgramsClick() = 0;
 

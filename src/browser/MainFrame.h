@@ -192,6 +192,7 @@ public:
   bool FImmediateDisplay = false;
   bool FOpenedFromBrowser = false;
   bool FModalShown = false;
+  bool ModalShown() const override { return FModalShown; }
 
   // ---- List state
   bool FInitialized = false;
@@ -266,6 +267,7 @@ public:
   std::atomic<bool> &ImageBusyFlag() override { return FImageBusy; }
   bool IsBusy() const override { return FBusy; }
   bool FNoPreload = false;
+  void SetNoPreload(bool On) override { FNoPreload = On; }
   void SetControlsEnabled(bool Enabled) override;
   void SetBusy(bool Busy) override;
   void SuspendPreload(bool Suspend) override;
@@ -297,12 +299,13 @@ public:
   QWidget &FormWidget() override { return *this; }
   // Subsystem 5's state the viewer reads.
   bool ControlsEnabled = true;
+  bool ViewerControlsEnabled() const override { return ControlsEnabled; }
   QSize MonitorSize() const override;
 
   void UpdateImageControlsEnabled() override;
   void LoadCursors();
   TFileListView *GetActiveListView() const;
-  void BntDownloadClick();
+  void BntDownloadClick() override;
   void ApplyShowFileNames();
   void EnsurePreviewShown(bool Refresh) override;
   void FinishPendingLoad(bool FinishProgressive) override;

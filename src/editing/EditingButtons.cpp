@@ -9,7 +9,14 @@
 #include "app/MainWin.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 #include "settings/ProgramSettings.h"
 #include "platform/base/Timer.h"
@@ -69,13 +76,12 @@ void TEditing::GifPicDblClick() {
 }
 
 void TEditing::GoFullScreenTimerTimer() {
-  TMainFrame &F = R.Frame();
   if (!R.Form().MainWinReady())
     return;
   TTimer *GoFullScreenTimer = R.W().GoFullScreenTimer;
   GoFullScreenTimer->SetEnabled(false);
   // A double-click that lands while a modal window runs, or a second tick, does nothing.
-  if (F.FModalShown || GoFullScreenTimer->Tag() == 1)
+  if (R.Form().ModalShown() || GoFullScreenTimer->Tag() == 1)
     return;
   GoFullScreenTimer->SetTag(1);
   try {

@@ -20,7 +20,14 @@
 #include "browser/BrowserFolder.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
@@ -65,10 +72,10 @@ void TEditing::BindToolLaunchers() {
       {W.BntImagePrint, [this] { BntImagePrintClick(); }},
       {W.BntSettings, [this] { BntSettingsClick(); }},
       {W.BntCompareImage, [this] { R.Tools().BntCompareImageClick(); }},
-      {W.BntDownload, [&F] { F.BntDownloadClick(); }},
+      {W.BntDownload, [this] { R.Form().BntDownloadClick(); }},
       {W.BntScreen, [&F] { screencapture::BntScreenClick(F); }}}; // capture: the capture menu
   for (const auto &[Button, Click] : Clicks)
-    QObject::connect(Button, &QToolButton::clicked, &F, Click);
+    QObject::connect(Button, &QToolButton::clicked, &R.Form().FormWidget(), Click);
 }
 
 int TEditing::ShowToolWindow(TToolWindow Window) {

@@ -6,7 +6,14 @@
 
 #include "browser/FolderList.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameForm.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "controls/ImgView.h"
+#include "viewer/ViewerDocument.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
 #include "editing/Editing.h"
@@ -104,7 +111,7 @@ void TViewer::ShowListedRowNow(const TFileListView &List, int Row) {
 }
 
 void TViewer::DrawImageTimerTimer(QObject *Sender) {
-  if (!R.Form().MainWinReady() || !R.Frame().ControlsEnabled || R.Files().FileOperationBusy() ||
+  if (!R.Form().MainWinReady() || !R.Form().ViewerControlsEnabled() || R.Files().FileOperationBusy() ||
       (R.ListInput().ListMouseDown() && R.App().Viewer().IsBrowserView() && R.App().OwnerWindow()->isActiveWindow())) {
     DrawImageTimer->SetEnabled(false);
     DrawImageTimer->SetInterval(30);
