@@ -9,7 +9,12 @@
 #include "settings/ProgramSettings.h"
 #include "browser/LosslessJpeg.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "app/AppServices.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
 #include "controls/FileListModel.h"
 #include "controls/MyMCThumbnail.h"
@@ -210,22 +215,22 @@ void Apply(TPlace Place, QObject *Object, const TState &State) {
 
 } // namespace
 
-TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
+TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard) {
   TCommandState S;
-  const TProgramSettings *Set = F.OwnerWindow() ? F.OwnerWindow()->ProgramSettings() : nullptr;
-  S.FullScreen = F.IsFullScreen();
-  S.BrowserLayout = F.IsBrowserView();
-  S.ImageCommands = F.Rooms().View().IsEditableImageShown() && !(S.BrowserLayout && F.PreviewIsMinimized());
-  TPxBitmap *B = F.Img.PxBitmap();
+  const TProgramSettings *Set = Rooms.Form().OwnerWindow() ? Rooms.Form().OwnerWindow()->ProgramSettings() : nullptr;
+  S.FullScreen = Rooms.Form().IsFullScreen();
+  S.BrowserLayout = Rooms.Form().IsBrowserView();
+  S.ImageCommands = Rooms.View().IsEditableImageShown() && !(S.BrowserLayout && Rooms.Form().PreviewIsMinimized());
+  TPxBitmap *B = Rooms.W().Img.PxBitmap();
   const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
   S.ImageShown = W >= 2 || H >= 2;
-  S.ImageEditable = W >= 2 && H >= 2 && F.Rooms().View().IsEditableImageShown();
-  S.FileNamed = !F.GetCurrentFile().isEmpty();
-  S.FileShown = S.FileNamed && QFileInfo(F.GetCurrentFile()).isFile();
-  S.JpegType = F.GetInfoFileType() == ioJPEG;
-  S.JpegFile = S.JpegType && QFileInfo(F.Rooms().View().GetInfoFile()).isFile();
-  S.JpegImage = F.Img.IO()->IOParams()->FILETYPE == ioJPEG;
-  if (const TFileListView *List = F.GetActiveListView())
+  S.ImageEditable = W >= 2 && H >= 2 && Rooms.View().IsEditableImageShown();
+  S.FileNamed = !Rooms.App().Viewer().GetCurrentFile().isEmpty();
+  S.FileShown = S.FileNamed && QFileInfo(Rooms.App().Viewer().GetCurrentFile()).isFile();
+  S.JpegType = Rooms.App().Viewer().GetInfoFileType() == ioJPEG;
+  S.JpegFile = S.JpegType && QFileInfo(Rooms.View().GetInfoFile()).isFile();
+  S.JpegImage = Rooms.W().Img.IO()->IOParams()->FILETYPE == ioJPEG;
+  if (const TFileListView *List = Rooms.Form().GetActiveListView())
     for (int Row : List->SelectedRows())
       if (const TMyMCThumbnail *R = List->Model()->Record(Row))
         ++(R->IsFolder ? S.SelectedFolders : S.SelectedFiles);
@@ -234,16 +239,16 @@ TCommandState CommandStateOf(TMainFrame &F, bool ReadClipboard) {
       S.ClipboardImage = Clipboard()->HasImage();
     } catch (...) {
     }
-    S.ClipboardFiles = F.Rooms().Files().ClipboardHasFiles();
+    S.ClipboardFiles = Rooms.Files().ClipboardHasFiles();
   }
-  S.PanMode = F.Rooms().ViewInput().PanMode();
-  S.ViewSelection = F.Img.Selected();
-  S.UndoCount = F.Img.Proc()->UndoCount();
-  S.RedoCount = F.Img.Proc()->RedoCount();
-  S.LosslessTool = QFileInfo::exists(FindLosslessTool(F.Rooms().Files().GetLosslessTool()));
+  S.PanMode = Rooms.ViewInput().PanMode();
+  S.ViewSelection = Rooms.W().Img.Selected();
+  S.UndoCount = Rooms.W().Img.Proc()->UndoCount();
+  S.RedoCount = Rooms.W().Img.Proc()->RedoCount();
+  S.LosslessTool = QFileInfo::exists(FindLosslessTool(Rooms.Files().GetLosslessTool()));
   S.Tagging = Set && Set->EnableImageTagging;
-  S.FolderOpen = !F.GetCurrentFolder().isEmpty() && QFileInfo(F.GetCurrentFolder()).isDir();
-  S.ListNamesShown = !(F.ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
+  S.FolderOpen = !Rooms.App().Browser().GetCurrentFolder().isEmpty() && QFileInfo(Rooms.App().Browser().GetCurrentFolder()).isDir();
+  S.ListNamesShown = !(Rooms.W().ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
   return S;
 }
 

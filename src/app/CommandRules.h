@@ -7,7 +7,7 @@
 #include <QString>
 
 class QObject;
-class TMainFrame;
+class TFrameRooms;
 
 // Where a command sits: one name may follow other rules elsewhere (the viewer's pop-up copies
 // main-menu items under their names).
@@ -48,7 +48,7 @@ struct TCommandState {
 
 // The frame's state now (the tree fields stay at their defaults; the clipboard is read only when
 // asked, as a menu opens).
-TCommandState CommandStateOf(TMainFrame &Frame, bool ReadClipboard = true);
+TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard = true);
 
 // Known: whether the table names the command at Place (unnamed commands are enabled).
 bool CommandEnabled(TCommandPlace Place, const QString &Name, const TCommandState &State,

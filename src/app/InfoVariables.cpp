@@ -1,10 +1,12 @@
 #include "InfoVariables.h"
+#include "browser/FrameWidgets.h"
 
 #include <QMenu>
 
 #include "app/MainWin.h"
 #include "settings/StringCollection99.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 
 QString InsertVariableBuiltinText(int N) {
   static const char *const Texts[] = {"Sequential Number ($SN)",
@@ -53,11 +55,11 @@ void BuildInsertVariableMenu(QMenu *Menu, bool WithSequenceNumber, bool WithFile
                              const std::function<void(QAction *)> &OnClick) {
   if (!Menu)
     return;
-  const TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
+  TFrameShell *Frame = MainWin ? MainWin->FrameShell() : nullptr;
   const auto Caption = [Frame](int N) {
     QString T;
-    if (Frame && Frame->MyStringCollection2)
-      T = Frame->MyStringCollection2
+    if (Frame && Frame->W().MyStringCollection2)
+      T = Frame->W().MyStringCollection2
               ->property(QStringLiteral("S%1").arg(N, 2, 10, QLatin1Char('0')).toLatin1())
               .value<AnsiString>();
     return T.isEmpty() ? InsertVariableBuiltinText(N) : T;

@@ -21,7 +21,7 @@
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection30.h"
 #include "app/WebAddresses.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameShell.h"
 #include "imagecore/ColorConvert.h"
 #include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
@@ -71,7 +71,8 @@ TMainWin::~TMainWin() {
   // Before the menus it refers to; the events its widgets raise as they go (a synthetic mouse
   // entry into the menu bar) find no frame.
   FReady = false;
-  delete std::exchange(FMainFrame, nullptr);
+  FMainFrame = nullptr;
+  delete std::exchange(FFrameShell, nullptr);
   if (MainWin == this)
     MainWin = nullptr;
 }
@@ -139,7 +140,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
   try {
     FArgs = Args;
     InstallInputFilters();
-    // Steps 1 and 3: floating-point and error modes need nothing here.
+    // Floating-point and error modes need no setting up here.
     FFirstActivation = true;
     FSavedErrorMode = 18298;
     FOSClass = GetOSClass();
@@ -150,6 +151,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
     FQuickLaunchForm = nullptr;
     FQuickLaunchView = nullptr;
     FMainFrame = nullptr;
+    FFrameShell = nullptr;
     FReturnFromFullScreen = true;
     FReady = false;
     FStartFileForBrowser.clear();

@@ -32,6 +32,7 @@ class QStatusBar;
 class TImgIO;
 class TImgView;
 class TMainFrame;
+class TFrameShell;
 class TStream;
 class TMyStringCollection10;
 class TMyStringCollection30;
@@ -287,6 +288,8 @@ public:
   std::vector<TExProgram> &ExPrograms() { return FExPrograms; }
   std::vector<TSlideShowMP3> &MusicFiles() { return FMusicFiles; }
   TMainFrame *MainFrame() const { return FMainFrame; }
+  // The frame as the main window and the other windows see it (null before it is built).
+  TFrameShell *FrameShell() const { return FFrameShell; }
 
   // ---- Components
   QWidget *MenuPanel = nullptr;
@@ -378,6 +381,7 @@ private:
   std::vector<TExProgram> FExPrograms;
   std::vector<TSlideShowMP3> FMusicFiles;
   TMainFrame *FMainFrame = nullptr;
+  TFrameShell *FFrameShell = nullptr; // the same frame
   QHash<QString, QAction *> FMenuItems;
   QHash<QString, QMenu *> FSubMenus;
   bool FSettingsSaved = false;

@@ -2,25 +2,28 @@
 // page, then the browser brought up to date with what the run changed.
 
 #include "MainWin.h"
+#include "viewer/ViewerDocument.h"
+#include "browser/FrameWidgets.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "settings/ResizerSettings.h"
 #include "batch/BatchConvert.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "controls/ShellFolderTree.h"
 
 void TMainWin::ShowBatchConvertWindow(int Mode) {
-  if (!FMainFrame)
+  if (!FFrameShell)
     return;
   try {
     FBatchMode = Mode;
     auto *Window = qobject_cast<TBatchConvert *>(FBatchConvert);
     if (!Window) {
-      Window = new TBatchConvert(this, FMainFrame);
+      Window = new TBatchConvert(this, &FFrameShell->Rooms().App());
       FBatchConvert = Window;
       const QScreen *M = screen() ? screen() : QGuiApplication::primaryScreen();
       if ((M && M->geometry().width() < 1024) || (Window->Settings && Window->Settings->WinMaximized))
@@ -28,39 +31,39 @@ void TMainWin::ShowBatchConvertWindow(int Mode) {
     }
     // The task bar names the batch window while it is open, then the main window again.
     HoldCaption(Window->windowTitle() + QStringLiteral(" - Tallowick"));
-    FMainFrame->FinishPendingLoad(false);
-    FMainFrame->FImmediateDisplay = true;
+    FFrameShell->Rooms().Form().FinishPendingLoad(false);
+    FFrameShell->Rooms().Form().SetImmediateDisplay(true);
     try {
-      FMainFrame->ShowModalForm(Window);
+      FFrameShell->Rooms().Form().ShowModalForm(Window);
     } catch (...) {
     }
-    FMainFrame->FImmediateDisplay = false;
+    FFrameShell->Rooms().Form().SetImmediateDisplay(false);
     ReleaseCaption();
     if (Window->FoldersCreated) {
       Window->FoldersCreated = false;
       try {
-        FMainFrame->DirTree->RefreshAll();
-        FMainFrame->DirTree->RefreshAll();
+        FFrameShell->W().DirTree->RefreshAll();
+        FFrameShell->W().DirTree->RefreshAll();
       } catch (...) {
       }
     }
     if (Window->RefreshFolder) {
       Window->RefreshFolder = false;
       try {
-        FMainFrame->Rooms().Nav().BntRefreshFolderClick();
+        FFrameShell->Rooms().Nav().BntRefreshFolderClick();
       } catch (...) {
       }
     }
     if (Window->ShownFileReplaced) {
       Window->ShownFileReplaced = false;
       try {
-        FMainFrame->Rooms().View().ForgetLastLoadedName();
-        FMainFrame->ShowImageFile(FMainFrame->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
+        FFrameShell->Rooms().View().ForgetLastLoadedName();
+        FFrameShell->Viewer().ShowImageFile(FFrameShell->Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, false, false,
                                   false);
       } catch (...) {
       }
     }
-    FMainFrame->LoadCursors();
+    FFrameShell->Rooms().Form().LoadCursors();
   } catch (...) {
   }
 }

@@ -2,9 +2,11 @@
 // drops an escaping error.
 
 #include "MainWin.h"
+#include "browser/FrameWidgets.h"
 
 #include "app/MainWinCommands_p.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
 #include "browser/ToolLaunchers.h"
@@ -12,7 +14,7 @@
 
 // ---- File
 
-TW_FRAME_COMMAND(NewFile1Click, PrepareNewImage(0, 0, 0xFFFFFF))
+TW_FRAME_COMMAND(NewFile1Click, Viewer().PrepareNewImage(0, 0, 0xFFFFFF))
 TW_FRAME_COMMAND(OpenFile1Click, Rooms().View().BntOpenClick())
 TW_FRAME_COMMAND(SaveAs1Click, Rooms().Editing().BntSaveAsClick())
 TW_FRAME_COMMAND(Reload1Click, Rooms().View().Reload1Click())
@@ -25,7 +27,7 @@ TW_FRAME_COMMAND(CaptureAwindowOrObjectMenuClick, CaptureAwindowOrObjectMenuClic
 TW_FRAME_COMMAND(CaptureRectangleMenuClick, CaptureRectangleMenuClick())
 TW_FRAME_COMMAND(CaptureFreeHandMenuClick, CaptureFreeHandMenuClick())
 TW_FRAME_COMMAND(CapturetheEntireScreenMenuClick, CapturetheEntireScreenMenuClick())
-TW_FRAME_ITEM_COMMAND(PopupMenuToViewerClick, PopupMenuToViewerClick)
+TW_FRAME_ITEM_COMMAND(PopupMenuToViewerClick, Rooms().Form().PopupMenuToViewerClick)
 
 void TMainWin::d1Click(QObject *) {
   close();
@@ -35,7 +37,7 @@ void TMainWin::d1Click(QObject *) {
 
 TW_FRAME_COMMAND(Undo1Click, Rooms().Editing().ImageUndoClick())
 TW_FRAME_COMMAND(Redo1Click, Rooms().Editing().ImageRedoClick())
-TW_FRAME_COMMAND(AddRemovePrograms1Click, Context_AddRemoveProgramsClick())
+TW_FRAME_COMMAND(AddRemovePrograms1Click, Rooms().Form().Context_AddRemoveProgramsClick())
 TW_FRAME_COMMAND(Copy1Click, Rooms().Editing().CopyBitmap1Click())
 TW_FRAME_COMMAND(Paste1Click, Rooms().Editing().Paste2Click())
 TW_FRAME_COMMAND(RotateLeft1Click, Rooms().Editing().RotateLeft1Click())
@@ -67,8 +69,8 @@ TW_FRAME_COMMAND(JPEGComment1Click, Rooms().Info().Comment1Click())
 
 // The colour count is the item's tag.
 void TMainWin::N256Colors8bit1Click(QObject *Sender) {
-  if (FMainFrame && Sender)
-    FMainFrame->Rooms().Editing().ReduceColors(Sender->property("Tag").toInt());
+  if (FFrameShell && Sender)
+    FFrameShell->Rooms().Editing().ReduceColors(Sender->property("Tag").toInt());
 }
 
 // ---- Select
@@ -77,7 +79,7 @@ TW_FRAME_COMMAND(DragMode1Click, Rooms().Editing().SetPanSelectMode(0))
 TW_FRAME_COMMAND(SelectRectangle1Click, Rooms().Editing().SetPanSelectMode(1))
 TW_FRAME_COMMAND(SelectCircleMode1Click, Rooms().Editing().SetPanSelectMode(2))
 TW_FRAME_COMMAND(SelectFreehand1Click, Rooms().Editing().SetPanSelectMode(3))
-TW_FRAME_COMMAND(All1Click, Img.SelectAll())
+TW_FRAME_COMMAND(All1Click, W().Img.SelectAll())
 TW_FRAME_COMMAND(None1Click, Rooms().Editing().ClearSelection1Click())
 TW_FRAME_COMMAND(Copy2Click, Rooms().Editing().CopytoClip1Click())
 TW_FRAME_COMMAND(Cut1Click, Rooms().Editing().CuttoClipboard1Click())

@@ -2,6 +2,7 @@
 // inside the menu's guard, which drops an escaping error.
 
 #include "MainWin.h"
+#include "browser/FrameWidgets.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -13,7 +14,8 @@
 #include "settings/ProgramSettings.h"
 #include "app/WebAddresses.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/ThumbCacheLink.h"
@@ -27,8 +29,8 @@
 // ---- View
 
 TW_FRAME_COMMAND(FullScreen1Click, Rooms().Full().ToggleFullScreen())
-TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, BntTreeClick(this))
-TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Rooms().Files().Folder_ExplorerClick(FMainFrame->Context_OpeninWindowsExplorer))
+TW_FRAME_COMMAND(ShowFolderBrowserMenuClick, Rooms().Form().BntTreeClick(this))
+TW_FRAME_COMMAND(OpenWindowsExplorer1Click, Rooms().Files().Folder_ExplorerClick(FFrameShell->W().Context_OpeninWindowsExplorer))
 TW_FRAME_COMMAND(Slideshow1Click, Rooms().Tools().Slideshow1Click())
 TW_FRAME_COMMAND(Histogram1Click, Rooms().Info().Histogram1Click())
 TW_FRAME_COMMAND(ImageProperties1Click, Rooms().Info().Properties1Click())
@@ -42,39 +44,39 @@ TW_FRAME_COMMAND(Refresh1Click, Rooms().Nav().BntRefreshFolderClick())
 TW_FRAME_COMMAND(ShuffleImages1Click, Rooms().List().Shuffletheorder1Click())
 
 void TMainWin::FileProperties1Click(QObject *) {
-  if (!FMainFrame)
+  if (!FFrameShell)
     return;
-  if (FMainFrame->Rooms().List().SelectedCount() > 0)
-    FMainFrame->Rooms().Files().Context_FileProperityClick();
-  else if (!FMainFrame->GetCurrentFile().isEmpty())
-    FMainFrame->Rooms().Info().FileProperties1Click();
+  if (FFrameShell->Rooms().List().SelectedCount() > 0)
+    FFrameShell->Rooms().Files().Context_FileProperityClick();
+  else if (!FFrameShell->Viewer().GetCurrentFile().isEmpty())
+    FFrameShell->Rooms().Info().FileProperties1Click();
 }
 
 void TMainWin::MenuPreviewClick(QObject *) {
-  if (FMainFrame)
-    FMainFrame->PreviewSwitch->SetRolled(!FMainFrame->PreviewSwitch->Rolled());
+  if (FFrameShell)
+    FFrameShell->W().PreviewSwitch->SetRolled(!FFrameShell->W().PreviewSwitch->Rolled());
 }
 
 // ---- Tag
 
 void TMainWin::AllowImageTagging1Click(QObject *) {
-  if (!FMainFrame)
+  if (!FFrameShell)
     return;
   TProgramSettings &S = *FProgramSettings;
   S.EnableImageTagging = !S.EnableImageTagging;
   AllowImageTagging1->setChecked(S.EnableImageTagging);
-  FMainFrame->Rooms().Tags().ApplyTaggingLayout();
-  FMainFrame->ListView->update();
-  FMainFrame->Img.Update();
+  FFrameShell->Rooms().Tags().ApplyTaggingLayout();
+  FFrameShell->W().ListView->update();
+  FFrameShell->W().Img.Update();
 }
 
 void TMainWin::TagUntag1Click(QObject *) {
-  if (!FMainFrame)
+  if (!FFrameShell)
     return;
-  if (FMainFrame->IsBrowserView())
-    FMainFrame->Rooms().Tags().TagUntagSelected();
+  if (FFrameShell->Rooms().Form().IsBrowserView())
+    FFrameShell->Rooms().Tags().TagUntagSelected();
   else
-    FMainFrame->Rooms().Tags().ToggleTagOfShownImage();
+    FFrameShell->Rooms().Tags().ToggleTagOfShownImage();
 }
 
 TW_FRAME_COMMAND(TagNone1Click, Rooms().Tags().UntagAll())
@@ -85,8 +87,8 @@ TW_FRAME_COMMAND(ShowTaggedFilesOnly1Click, Rooms().Tags().BntTagClick(nullptr))
 // ---- Favorites
 
 void TMainWin::AddCurrentFoldert1Click(QObject *) {
-  if (FMainFrame)
-    AddFolderToFavorites(FMainFrame->Rooms().Nav().CurrentFolder());
+  if (FFrameShell)
+    AddFolderToFavorites(FFrameShell->Rooms().Nav().CurrentFolder());
 }
 
 // ---- Create
@@ -125,7 +127,7 @@ TW_FRAME_COMMAND(humbnailDatabaseManager1Click, Rooms().ThumbLink().BntOptimizeD
 #define TW_LOSSLESS_COMMAND(Handler, Operation)                                                              \
   void TMainWin::Handler(QObject *) {                                                                        \
     if (HasSelectedFiles())                                                                                  \
-      FMainFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
+      FFrameShell->Rooms().Files().LosslessTransformSelected(QStringLiteral(Operation), 0);                                   \
   }
 TW_LOSSLESS_COMMAND(LosslessRotateLeft1Click, "L")
 TW_LOSSLESS_COMMAND(LosslessRotateRight1Click, "R")
@@ -134,7 +136,7 @@ TW_LOSSLESS_COMMAND(FlipVertically1Click, "V")
 #undef TW_LOSSLESS_COMMAND
 
 bool TMainWin::HasSelectedFiles() const {
-  return FMainFrame && FMainFrame->Rooms().List().SelectedCount() > 0;
+  return FFrameShell && FFrameShell->Rooms().List().SelectedCount() > 0;
 }
 
 // ---- Settings

@@ -3,12 +3,12 @@
 
 #define TW_FRAME_COMMAND(Handler, Call)                                                                      \
   void TMainWin::Handler(QObject *) {                                                                        \
-    if (FMainFrame)                                                                                          \
-      FMainFrame->Call;                                                                                      \
+    if (FFrameShell)                                                                                          \
+      FFrameShell->Call;                                                                                      \
   }
 
 #define TW_FRAME_ITEM_COMMAND(Handler, Routine)                                                              \
   void TMainWin::Handler(QObject *Sender) {                                                                  \
-    if (FMainFrame)                                                                                          \
-      FMainFrame->Routine(Sender);                                                                           \
+    if (FFrameShell)                                                                                          \
+      FFrameShell->Routine(Sender);                                                                           \
   }

@@ -2,6 +2,8 @@
 // screen-rectangle switch.
 
 #include "MainWin.h"
+#include "viewer/ViewerDocument.h"
+#include "browser/FrameWidgets.h"
 
 #include <climits>
 
@@ -12,7 +14,8 @@
 #include "browser/FolderList.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "viewer/FullScreenWindow.h"
@@ -63,15 +66,15 @@ void TMainWin::ParseScreenRectSwitch(const QString &Arg) {
 
 void TMainWin::WMActivateInstance(TMessage &Message) {
   FActivationToken = QString::fromUtf8(Message.Data);
-  if (FReady && FMainFrame)
+  if (FReady && FFrameShell)
     ActivateMainWindow();
 }
 
 void TMainWin::ActivateMainWindow() {
   // In full screen that window is the program's front: a main window it hid stays hidden.
-  if (FMainFrame && FMainFrame->IsFullScreen()) {
-    if (FMainFrame->Rooms().Full().FullScreenWindow())
-      FMainFrame->Rooms().Full().FullScreenWindow()->BringToFront();
+  if (FFrameShell && FFrameShell->Rooms().Form().IsFullScreen()) {
+    if (FFrameShell->Rooms().Full().FullScreenWindow())
+      FFrameShell->Rooms().Full().FullScreenWindow()->BringToFront();
     return;
   }
   if (windowState() & Qt::WindowMinimized)
@@ -94,15 +97,15 @@ void TMainWin::ActivateMainWindow() {
 
 void TMainWin::WMCopyData(TMessage &Message) {
   Message.Result = 1;
-  if (!FReady || !FMainFrame)
+  if (!FReady || !FFrameShell)
     return;
   try {
-    TMainFrame *Fr = FMainFrame;
+    TFrameShell *Fr = FFrameShell;
     const THandOverFields Fields = SplitHandOverText(QString::fromUtf8(Message.Data));
     if (Fields.HasSeparator) {
       try {
         ParseScreenRectSwitch(Fields.Switch);
-        if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow() && FScreenRect.width() >= 30)
+        if (Fr->Rooms().Form().IsFullScreen() && Fr->Rooms().Full().FullScreenWindow() && FScreenRect.width() >= 30)
           Fr->Rooms().Full().FullScreenWindow()->FitToMonitor();
       } catch (...) {
       }
@@ -115,14 +118,14 @@ void TMainWin::WMCopyData(TMessage &Message) {
     if (FileExistsNotDir(Path)) {
       Path = ShellNormalizedPath(Path);
       const QString Folder = AddTrailingBackslash(QFileInfo(Path).path());
-      Fr->DirTree->RootAtDesktopUnlessHeld(Folder);
+      Fr->W().DirTree->RootAtDesktopUnlessHeld(Folder);
       if (!FolderExistsQuiet(Folder))
         return;
       Fr->Rooms().List().SetFocusFileAfterFill(Path);
-      Fr->ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
+      Fr->Viewer().ShowImageFile(Path, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, true);
       if (!IsSameFolder(Folder, Fr->Rooms().Nav().CurrentFolder())) {
-        if (!Fr->DirTree->Holds(Folder))
-          Fr->DirTree->RootAtDesktop();
+        if (!Fr->W().DirTree->Holds(Folder))
+          Fr->W().DirTree->RootAtDesktop();
         Fr->Rooms().Nav().GoToFolderDeferred(Folder);
       }
       Fr->Rooms().View().SelectAndShowFile(Path);
@@ -130,19 +133,19 @@ void TMainWin::WMCopyData(TMessage &Message) {
       // the list here.
       Fr->Rooms().View().SyncCurrentItemIndex();
       const int Mode = FProgramSettings->LaunchMode;
-      if (Mode == 1 && !Fr->IsFullScreen()) {
-        Fr->GoFullScreenTimer->SetInterval(30);
-        Fr->GoFullScreenTimer->SetEnabled(true);
-      } else if (Mode == 2 && !Fr->IsWindowedViewer()) {
-        Fr->BntTreeClick(Fr->BntTree);
-      } else if (Mode == 0 && !Fr->IsBrowserView()) {
-        Fr->BntTreeClick(Fr->BntTree);
-      } else if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow()) {
+      if (Mode == 1 && !Fr->Rooms().Form().IsFullScreen()) {
+        Fr->W().GoFullScreenTimer->SetInterval(30);
+        Fr->W().GoFullScreenTimer->SetEnabled(true);
+      } else if (Mode == 2 && !Fr->Rooms().Form().IsWindowedViewer()) {
+        Fr->Rooms().Form().BntTreeClick(Fr->W().BntTree);
+      } else if (Mode == 0 && !Fr->Rooms().Form().IsBrowserView()) {
+        Fr->Rooms().Form().BntTreeClick(Fr->W().BntTree);
+      } else if (Fr->Rooms().Form().IsFullScreen() && Fr->Rooms().Full().FullScreenWindow()) {
         Fr->Rooms().Full().FullScreenWindow()->BringToFront();
       }
     } else if (FolderExistsQuiet(Path)) {
       Path = ShellNormalizedPath(Path);
-      if (Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow())
+      if (Fr->Rooms().Form().IsFullScreen() && Fr->Rooms().Full().FullScreenWindow())
         Fr->Rooms().Full().FullScreenWindow()->HistroyListNavigateUrl(this, Path);
       else
         Fr->Rooms().Nav().HistroyListNavigateUrl(this, Path);

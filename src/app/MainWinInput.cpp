@@ -2,6 +2,8 @@
 // all behind one application event filter.
 
 #include "MainWin.h"
+#include "browser/FrameWidgets.h"
+#include "browser/BrowserFolder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,7 +18,8 @@
 #include "settings/ProgramSettings.h"
 #include "app/XPHintWindow.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "browser/ListInput.h"
 #include "browser/ListTags.h"
@@ -130,7 +133,7 @@ void TMainWin::InstallInputFilters() {
   Hints->ContextProvider = [this] {
     THintContext C;
     C.MainReady = FReady;
-    C.ThumbnailSize = FMainFrame ? FMainFrame->Rooms().List().GetThumbnailWidth() : 0;
+    C.ThumbnailSize = FFrameShell ? FFrameShell->Rooms().List().GetThumbnailWidth() : 0;
     C.ShowFileName = !FProgramSettings || FProgramSettings->ShowFileName;
     return C;
   };
@@ -140,28 +143,28 @@ void TMainWin::InstallInputFilters() {
 }
 
 void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
-  if (!FReady || !MenuPanel->isEnabled() || !FMainFrame || !FProgramSettings)
+  if (!FReady || !MenuPanel->isEnabled() || !FFrameShell || !FProgramSettings)
     return;
   try {
-    TMainFrame *Fr = FMainFrame;
+    TFrameShell *Fr = FFrameShell;
     const TProgramSettings &S = *FProgramSettings;
     const bool NoModifier = Shift == TShiftState();
     const bool CtrlAlone = Shift == TShiftState(ssCtrl);
     if (Key == VK_F1)
       Help3Click(nullptr);
-    if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && Fr->IsWindowedViewer()) {
+    if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && Fr->Rooms().Form().IsWindowedViewer()) {
       FlushKeyboardMessages();
       switch (Key) {
       case VK_RETURN:
         if (CtrlAlone)
-          Fr->BntTreeClick(nullptr);
+          Fr->Rooms().Form().BntTreeClick(nullptr);
         else
           Fr->Rooms().Full().ToggleFullScreen();
         break;
       case 'F': Fr->Rooms().Full().ToggleFullScreen(); break;
       case VK_BACK:
       case VK_PRIOR:
-      case VK_LEFT: Fr->ShowPreviousImage(S.RepeatMode); break;
+      case VK_LEFT: Fr->Viewer().ShowPreviousImage(S.RepeatMode); break;
       case 'I':
         if (NoModifier)
           Fr->Rooms().Info().Properties1Click();
@@ -174,7 +177,7 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       case VK_END: Fr->Rooms().View().Last1Click(); break;
       case VK_NEXT:
       case VK_RIGHT:
-      case VK_SPACE: Fr->ShowNextImage(S.RepeatMode); break;
+      case VK_SPACE: Fr->Viewer().ShowNextImage(S.RepeatMode); break;
       case VK_DELETE: Fr->Rooms().Files().Delete2Click(); break;
       case 'C':
         if (NoModifier)
@@ -196,10 +199,10 @@ void TMainWin::FormKeyDown(int Key, TShiftState Shift) {
       if (Fr->Rooms().Info().PropertiesWindow() && Fr->Rooms().Info().PropertiesWindow()->isVisible()) {
         FlushKeyboardMessages();
         Fr->Rooms().Info().PropertiesWindow()->close();
-      } else if (Fr->IsWindowedViewer() && Fr->FOpenedFromBrowser) {
-        Fr->BntTreeClick(nullptr);
+      } else if (Fr->Rooms().Form().IsWindowedViewer() && Fr->OpenedFromBrowser()) {
+        Fr->Rooms().Form().BntTreeClick(nullptr);
       } else {
-        if (!Fr->NameBeingEdited()) {
+        if (!Fr->Browser().NameBeingEdited()) {
           FlushKeyboardMessages();
           if (!S.ConfirmOnESCExit || Fr->ConfirmEscExit())
             close();
@@ -224,9 +227,9 @@ void TMainWin::FormMouseWheel(TShiftState Shift, bool Down, bool &Handled) {
   if (!FReady)
     return;
   Handled = false;
-  if (!FMainFrame || !FProgramSettings)
+  if (!FFrameShell || !FProgramSettings)
     return;
-  TMainFrame *Fr = FMainFrame;
+  TFrameShell *Fr = FFrameShell;
   if (Shift & ssCtrl) {
     // Ctrl+wheel over the focused list or tree scrolls it by one plain notch.
     const auto Notch = [&](QAbstractScrollArea *Target) {
@@ -244,34 +247,34 @@ void TMainWin::FormMouseWheel(TShiftState Shift, bool Down, bool &Handled) {
         Filter->SendingWheel = false;
       Handled = true;
     };
-    Notch(Fr->ListView->ActiveView());
-    Notch(Fr->DirTree);
+    Notch(Fr->W().ListView->ActiveView());
+    Notch(Fr->W().DirTree);
     return;
   }
-  if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && !Fr->BntTree->isChecked() && !IsCtrlDown()) {
+  if (Fr->Rooms().View().GetGifPic() && Fr->Rooms().View().GetGifPic()->isVisible() && !Fr->W().BntTree->isChecked() && !IsCtrlDown()) {
     Handled = true;
     FlushMouseMessages();
     if (FProgramSettings->MouseWheelFunction == 0) {
       if (Down)
-        Fr->ShowNextImage(FProgramSettings->RepeatMode);
+        Fr->Viewer().ShowNextImage(FProgramSettings->RepeatMode);
       else
-        Fr->ShowPreviousImage(FProgramSettings->RepeatMode);
+        Fr->Viewer().ShowPreviousImage(FProgramSettings->RepeatMode);
     }
   }
 }
 
 bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
   try {
-    if (!FReady || !FMainFrame)
+    if (!FReady || !FFrameShell)
       return false;
-    TMainFrame *Fr = FMainFrame;
+    TFrameShell *Fr = FFrameShell;
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       if (static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton)
         return false;
-      const bool OnList = IsWithin(Receiver, Fr->ListView);
+      const bool OnList = IsWithin(Receiver, Fr->W().ListView);
       const bool OnStrip = Fr->Rooms().Full().FullScreenWindow() && IsWithin(Receiver, Fr->Rooms().Full().FullScreenWindow()->ListView);
       const bool Down = Event->type() == QEvent::MouseButtonPress;
       const QPoint At = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
@@ -280,7 +283,7 @@ bool TMainWin::FilterAppMessage(QObject *Receiver, QEvent *Event) {
       return Handled;
     }
     case QEvent::KeyPress: {
-      if (!IsWithin(Receiver, Fr->ListView))
+      if (!IsWithin(Receiver, Fr->W().ListView))
         return false;
       // Alt+Left and Alt+Right are Back and Forward of the list's key table, never a row move.
       if (static_cast<QKeyEvent *>(Event)->modifiers() & Qt::AltModifier)

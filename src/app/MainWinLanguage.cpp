@@ -2,6 +2,7 @@
 // a change of language takes effect at the next start.
 
 #include "MainWin.h"
+#include "browser/FrameWidgets.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -9,7 +10,8 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "settings/StringCollection30.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "imagecore/PxDefs.h"
 #include "platform/DesktopBackend.h"
 #include "platform/Messager.h"
@@ -68,7 +70,7 @@ void TMainWin::ApplyLanguage(QWidget *Form) {
 }
 
 void TMainWin::SelectLanguage(int LanguageNo) {
-  if (!FMainFrame || !FProgramSettings || LanguageNo < 1)
+  if (!FFrameShell || !FProgramSettings || LanguageNo < 1)
     return;
   TLanguageFile File;
   if (LanguageNo != 1) {
@@ -87,8 +89,8 @@ void TMainWin::SelectLanguage(int LanguageNo) {
     MyStringCollection->SetS09(FRestartText);
     ApplyLanguageFile(File, this);
     SetGermanShortCutNames(LanguageNo == 7);
-    FMainFrame->SetMessageButtons(85);
-    FMainFrame->Messager->MessageDlg(MyStringCollection->S09(), mtInformation, mbOKOnly);
+    FFrameShell->SetMessageButtons(85);
+    FFrameShell->W().Messager->MessageDlg(MyStringCollection->S09(), mtInformation, mbOKOnly);
   } catch (...) {
   }
   close();
@@ -104,7 +106,7 @@ void TMainWin::CopySavePreviewTexts() {
 }
 
 void TMainWin::ShowShellMessage(const QString &Text, TMsgDlgType Type) {
-  if (FReady && FMainFrame)
+  if (FReady && FFrameShell)
     MessageDlg(Text, Type, mbOKOnly);
   else
     FPendingMessages.push_back({Text, Type});

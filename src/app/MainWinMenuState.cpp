@@ -2,6 +2,7 @@
 // from the user's lists: external programs and favourite folders.
 
 #include "MainWin.h"
+#include "browser/FrameWidgets.h"
 
 #include <algorithm>
 
@@ -23,7 +24,8 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
 #include "viewer/ViewerInput.h"
@@ -66,7 +68,7 @@ bool TMainWin::eventFilter(QObject *Watched, QEvent *Event) {
 }
 
 void TMainWin::skSkinMainMenuBar1MouseEnter() {
-  if (!FReady || !FMainFrame)
+  if (!FReady || !FFrameShell)
     return;
   try {
     const QMimeData *Data = QGuiApplication::clipboard()->mimeData();
@@ -77,11 +79,11 @@ void TMainWin::skSkinMainMenuBar1MouseEnter() {
 }
 
 void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
-  if (!FReady || !FMainFrame)
+  if (!FReady || !FFrameShell)
     return;
-  TMainFrame *Fr = FMainFrame;
+  TFrameShell *Fr = FFrameShell;
   const TProgramSettings &S = *FProgramSettings;
-  TCommandState State = CommandStateOf(*Fr);
+  TCommandState State = CommandStateOf(Fr->Rooms());
   State.ClipboardImage = ClipboardHasImage;
   ApplyMenuRules(State);
 
@@ -95,14 +97,14 @@ void TMainWin::ApplyMenuState(bool ClipboardHasImage, int MonitorHeight) {
      : Fr->Rooms().ViewInput().SelectKind() == 2 ? SelectCircleMode1
                            : SelectFreehand1)
         ->setChecked(true);
-  SetHeldShortCuts(!Fr->Rooms().ViewInput().PanMode() && Fr->Img.Selected(), !Fr->Rooms().ViewInput().PanMode());
+  SetHeldShortCuts(!Fr->Rooms().ViewInput().PanMode() && Fr->W().Img.Selected(), !Fr->Rooms().ViewInput().PanMode());
 
-  MenuPreview->setChecked(Fr->PreviewSwitch->Rolled());
-  MenuPreview->setText(Fr->PreviewSwitch->Hint());
+  MenuPreview->setChecked(Fr->W().PreviewSwitch->Rolled());
+  MenuPreview->setText(Fr->W().PreviewSwitch->Hint());
   if (State.BrowserLayout) {
-    Folder_IconView->setChecked(Fr->ListView->ViewStyle() == vsList);
-    Folder_ReportView->setChecked(Fr->ListView->ViewStyle() == vsReport);
-    Folder_ThumbnailView->setChecked(Fr->ListView->ViewStyle() == vsIcon);
+    Folder_IconView->setChecked(Fr->W().ListView->ViewStyle() == vsList);
+    Folder_ReportView->setChecked(Fr->W().ListView->ViewStyle() == vsReport);
+    Folder_ThumbnailView->setChecked(Fr->W().ListView->ViewStyle() == vsIcon);
   }
   ShowTaggedFilesOnly1->setChecked(Fr->Rooms().List().GetTaggedOnly());
   PopupMenuToViewer->setChecked(S.ScreenCaptureDestionation == 0);
@@ -142,27 +144,27 @@ void TMainWin::EditWith1Click(QObject *Sender) {
   if (Old.size() >= 3) // keep the two fixed items at the end
     for (qsizetype I = 0; I < Old.size() - 2; ++I)
       delete Old[I];
-  const bool ForFrame = FMainFrame && Z == FMainFrame->EditWith1;
+  const bool ForFrame = FFrameShell && Z == FFrameShell->W().EditWith1;
   for (int I = N - 1; I >= 0; --I) {
     try {
       TExProgram &P = FExPrograms[static_cast<size_t>(I)];
       auto *A = new QAction(P.DisplayName, Z);
       A->setProperty("Tag", I);
       A->setShortcut(ProgramShortCut(I));
-      if (FMainFrame && P.ImageIndex < 0 && IsLocalDrivePath(P.Location) && FileExistsNotDir(P.Location)) {
-        FMainFrame->MenuImageList.append(QFileIconProvider().icon(QFileInfo(P.Location)));
-        P.ImageIndex = static_cast<qint32>(FMainFrame->MenuImageList.size() - 1);
+      if (FFrameShell && P.ImageIndex < 0 && IsLocalDrivePath(P.Location) && FileExistsNotDir(P.Location)) {
+        FFrameShell->W().MenuImageList.append(QFileIconProvider().icon(QFileInfo(P.Location)));
+        P.ImageIndex = static_cast<qint32>(FFrameShell->W().MenuImageList.size() - 1);
       }
       A->setProperty("ImageIndex", P.ImageIndex);
-      if (FMainFrame && P.ImageIndex >= 0)
-        A->setIcon(FMainFrame->MenuImageList.value(P.ImageIndex));
+      if (FFrameShell && P.ImageIndex >= 0)
+        A->setIcon(FFrameShell->W().MenuImageList.value(P.ImageIndex));
       connect(A, &QAction::triggered, this, [this, A, ForFrame] {
-        if (!FMainFrame)
+        if (!FFrameShell)
           return;
         if (ForFrame)
-          FMainFrame->Rooms().Files().EXProgramMenuClick2(A);
+          FFrameShell->Rooms().Files().EXProgramMenuClick2(A);
         else
-          FMainFrame->Rooms().Files().EXProgramMenuClick3(A);
+          FFrameShell->Rooms().Files().EXProgramMenuClick3(A);
       });
       Z->insertAction(Z->actions().value(0), A);
     } catch (...) {
@@ -175,7 +177,7 @@ void TMainWin::RebuildFavoritesMenus() {
     const int N = static_cast<int>(FFavorites.size());
     if (Favorites1->actions().size() == N + 3 && !AnyStale(FFavorites))
       return;
-    QMenu *Popup = FMainFrame ? FMainFrame->FavoritePopupMenu : nullptr;
+    QMenu *Popup = FFrameShell ? FFrameShell->W().FavoritePopupMenu : nullptr;
     DeleteItemsFrom(Favorites1, 3);
     DeleteItemsFrom(Popup, 3);
     const QIcon FolderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
@@ -183,22 +185,22 @@ void TMainWin::RebuildFavoritesMenus() {
       try {
         TExProgram &P = FFavorites[static_cast<size_t>(I)];
         if (P.ImageIndex < 0)
-          P.ImageIndex = TMainFrame::FolderIconIndex;
+          P.ImageIndex = TFrameWidgets::FolderIconIndex;
         for (QMenu *Target : {Favorites1, Popup}) {
           if (!Target)
             continue;
           auto *A = Target->addAction(P.DisplayName);
           A->setProperty("Tag", I);
           A->setProperty("ImageIndex", P.ImageIndex);
-          A->setIcon(FMainFrame ? FMainFrame->MenuImageList.value(P.ImageIndex, FolderIcon) : FolderIcon);
+          A->setIcon(FFrameShell ? FFrameShell->W().MenuImageList.value(P.ImageIndex, FolderIcon) : FolderIcon);
           A->setShortcut(FavoriteShortCut(I));
           // The main menu's item takes the key; the pop-up's only shows it while open, or Qt
           // would find the key ambiguous and fire neither.
           if (Target == Popup)
             A->setShortcutContext(Qt::WidgetShortcut);
           connect(A, &QAction::triggered, this, [this, A] {
-            if (FMainFrame)
-              FMainFrame->Rooms().Nav().FavoriteMenuItemClick(A);
+            if (FFrameShell)
+              FFrameShell->Rooms().Nav().FavoriteMenuItemClick(A);
           });
         }
       } catch (...) {
@@ -209,7 +211,7 @@ void TMainWin::RebuildFavoritesMenus() {
 }
 
 void TMainWin::AddFolderToFavorites(const QString &Folder) {
-  if (!FMainFrame)
+  if (!FFrameShell)
     return;
   try {
     const QString F = RemoveTrailingBackslash(Folder);

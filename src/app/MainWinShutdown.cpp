@@ -3,6 +3,7 @@
 // lists and windows the main window owns.
 
 #include "MainWin.h"
+#include "browser/FrameWidgets.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,7 +13,9 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "batch/BatchConvert.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "controls/FileListView.h"
+#include "browser/FrameShell.h"
 #include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 #include "viewer/FullScreenWindow.h"
@@ -24,27 +27,27 @@
 bool TMainWin::FormCloseQuery() {
   if (!FReady)
     return true;
-  if (FMainFrame && isVisible()) {
+  if (FFrameShell && isVisible()) {
     try {
-      if (FMainFrame->HasUnsavedChanges()) {
+      if (FFrameShell->Viewer().HasUnsavedChanges()) {
         // Yes, No and Cancel with Yes as the default (the shared box with a chosen default
         // replaces this call once it exists).
         const int Answer =
-            FMainFrame->Messager->MessageDlg(MyStringCollection->S04(), mtInformation, mbYesNoCancel);
+            FFrameShell->W().Messager->MessageDlg(MyStringCollection->S04(), mtInformation, mbYesNoCancel);
         if (Answer == mrCancel)
           return false;
         if (Answer == mrYes) {
-          FMainFrame->Rooms().Editing().BntSaveAsClick();
+          FFrameShell->Rooms().Editing().BntSaveAsClick();
           // A cancelled or failed Save As keeps the program open with the edit.
-          if (FMainFrame->HasUnsavedChanges())
+          if (FFrameShell->Viewer().HasUnsavedChanges())
             return false;
         }
       }
     } catch (...) {
     }
     try {
-      if (FMainFrame->Rooms().Info().PropertiesWindow() && FMainFrame->Rooms().Info().PropertiesWindow()->isVisible())
-        FMainFrame->Rooms().Info().PropertiesWindow()->hide();
+      if (FFrameShell->Rooms().Info().PropertiesWindow() && FFrameShell->Rooms().Info().PropertiesWindow()->isVisible())
+        FFrameShell->Rooms().Info().PropertiesWindow()->hide();
     } catch (...) {
     }
   }
@@ -55,9 +58,9 @@ bool TMainWin::FormCloseQuery() {
 void TMainWin::StopForClose() {
   FReady = false;
   try {
-    if (FMainFrame) {
-      FMainFrame->Rooms().ThumbLink().WaitForThumbThread();
-      FMainFrame->Rooms().Full().FreeFullScreenWindow();
+    if (FFrameShell) {
+      FFrameShell->Rooms().ThumbLink().WaitForThumbThread();
+      FFrameShell->Rooms().Full().FreeFullScreenWindow();
     }
   } catch (...) {
   }
@@ -98,14 +101,14 @@ void TMainWin::SaveStateAndRelease() {
     return;
   FSettingsSaved = true;
   try {
-    if (FMainFrame && FProgramSettings) {
+    if (FFrameShell && FProgramSettings) {
       try {
         StoreWindowGeometry();
       } catch (...) {
       }
       try {
-        FMainFrame->SaveFrameSettings();
-        QObject::disconnect(FMainFrame->ListView, &TFileListView::CurrentRowChanged, FMainFrame, nullptr);
+        FFrameShell->SaveFrameSettings();
+        QObject::disconnect(FFrameShell->W().ListView, &TFileListView::CurrentRowChanged, &FFrameShell->Rooms().Form().FormWidget(), nullptr);
       } catch (...) {
       }
       SaveBatchConvertSettings();

@@ -7,7 +7,8 @@
 #include <QMenu>
 
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "platform/Messager.h"
 #include "viewer/ImagePropertiesWindow.h"
 #include "platform/Skins.h"
@@ -90,16 +91,16 @@ void TMainWin::SkinMenuClick(QObject *Sender) {
       return;
     if (N == DarkSkin || S.SkinNewNo == DarkSkin) {
       SetSkinColors(S, N == DarkSkin);
-      if (FMainFrame) {
-        FMainFrame->ApplyBrowserColors();
-        FMainFrame->ApplyViewerBackground();
+      if (FFrameShell) {
+        FFrameShell->ApplyBrowserColors();
+        FFrameShell->ApplyViewerBackground();
       }
     }
     ApplySkin(N);
-    if (FMainFrame) {
-      FMainFrame->LoadToolbarIcons(true);
-      FMainFrame->SetInfoGridValueWidth(185);
-      if (auto *Properties = qobject_cast<TImagePropertiesWindow *>(FMainFrame->Rooms().Info().PropertiesWindow()))
+    if (FFrameShell) {
+      FFrameShell->LoadToolbarIcons(true);
+      FFrameShell->SetInfoGridValueWidth(185);
+      if (auto *Properties = qobject_cast<TImagePropertiesWindow *>(FFrameShell->Rooms().Info().PropertiesWindow()))
         Properties->ApplySkinSettings();
     }
   } catch (...) {
@@ -110,6 +111,6 @@ void TMainWin::SkinWinBorderClick(QObject *) {
   // The frame sets the tag while it ticks the item itself.
   if (SkinWinBorder->property("Tag").toInt() == 1)
     return;
-  if (FMainFrame)
-    FMainFrame->ToggleSkinnedBorder();
+  if (FFrameShell)
+    FFrameShell->ToggleSkinnedBorder();
 }

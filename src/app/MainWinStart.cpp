@@ -2,6 +2,7 @@
 // the command-line file or the start folder is opened.
 
 #include "MainWin.h"
+#include "browser/MainFrame.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,7 +17,8 @@
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/ThumbCacheLink.h"
@@ -74,6 +76,7 @@ void TMainWin::LoadingTimerTimer(QObject *) {
     ShowGauge(TabSheetLoading, 40);
 
     FMainFrame = new TMainFrame(this);
+    FFrameShell = FMainFrame;
     ApplyLanguage(FMainFrame); // the frame's own texts, keyed by its name
     RebuildFavoritesMenus();
     const bool DBExisted = FileExistsNotDir(FMainFrame->Rooms().ThumbLink().GetThumbDBFileName());

@@ -7,7 +7,8 @@
 #include <QScreen>
 
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -36,8 +37,8 @@ void TMainWin::ShowBusyCursor() {
   if (FQuickLaunchForm)
     return;
   // The full-screen viewer keeps its cursor while its thumbnail strip is hidden.
-  if (FProgramSettings && FProgramSettings->NoHourglassCursorInFullScreen && FMainFrame &&
-      FMainFrame->IsFullScreen())
+  if (FProgramSettings && FProgramSettings->NoHourglassCursorInFullScreen && FFrameShell &&
+      FFrameShell->Rooms().Form().IsFullScreen())
     return;
   // One busy cursor of ours, whatever the number of calls; others' cursors stay below it.
   if (FBusyCursorSet)

@@ -1,5 +1,6 @@
 #include "MyBrowseForFolder.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,8 +125,8 @@ TMyBrowseForFolder::TMyBrowseForFolder(QWidget *Parent) : QDialog(Parent) {
 void TMyBrowseForFolder::FormCreate() {
   if (MainWin)
     MainWin->ApplyLanguage(this);
-  const TMainFrame *Frame = MainWin ? MainWin->MainFrame() : nullptr;
-  const QObject *FrameTexts = Frame ? Frame->MyStringCollection : nullptr;
+  TFrameShell *Frame = MainWin ? MainWin->FrameShell() : nullptr;
+  const QObject *FrameTexts = Frame ? Frame->W().MyStringCollection : nullptr;
   const QString Caption = TextOf(FrameTexts, 96);
   if (!Caption.isEmpty())
     setWindowTitle(Caption);
@@ -138,8 +139,8 @@ void TMyBrowseForFolder::FormCreate() {
     TakeText(BntCancel, TextOf(MainWin->ImgMsgs, 12));
   }
   if (Frame) {
-    TakeText(Delete1, Frame->FolderTreeDelete);
-    TakeText(Rename1, Frame->Rename1);
+    TakeText(Delete1, Frame->W().FolderTreeDelete);
+    TakeText(Rename1, Frame->W().Rename1);
   }
   const QString Base = TextOf(FrameTexts, 99).trimmed();
   if (!Base.isEmpty())
@@ -269,7 +270,7 @@ QString TMyBrowseForFolder::RenameNode(QTreeWidgetItem *Node, const QString &New
 QString BrowseForFolder(const QString &Title, const QString &StartFolder, bool ShowHidden) {
   if (Hook())
     return Hook()(Title, StartFolder, ShowHidden);
-  if (!MainWin || !MainWin->MainFrame())
+  if (!MainWin || !MainWin->FrameShell())
     return QString();
   TMyBrowseForFolder Form(QApplication::activeWindow());
   Form.Setup(Title, StartFolder, ShowHidden);

@@ -28,7 +28,8 @@
 #include "app/SettingsWindow_p.h"
 #include "settings/StringCollection30.h"
 #include "browser/FolderNav.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "browser/ThumbCacheLink.h"
 #include "controls/MyMCThumbnail.h"
 #include "platform/AudioPlayer.h"
@@ -62,8 +63,8 @@ TSettingsWindow::~TSettingsWindow() {
   }
 }
 
-TMainFrame *TSettingsWindow::Frame() const {
-  return FOwner ? FOwner->MainFrame() : nullptr;
+TFrameShell *TSettingsWindow::Frame() const {
+  return FOwner ? FOwner->FrameShell() : nullptr;
 }
 
 TProgramSettings &TSettingsWindow::Settings() const {
@@ -92,7 +93,7 @@ void TSettingsWindow::FormCreate() {
     FCanPlay = CanPlayAudio();
     FSizeLabel = QImage(120, 12, QImage::Format_RGB32);
     if (Frame())
-      Frame()->LoadCursors();
+      Frame()->Rooms().Form().LoadCursors();
     if (FOwner)
       FOwner->ApplyLanguage(this);
   } catch (...) {
@@ -205,7 +206,7 @@ void TSettingsWindow::FormShow() {
     // 5.
     FillLists();
     // 6.
-    if (TMainFrame *F = Frame()) {
+    if (TFrameShell *F = Frame()) {
       static const double Zooms[] = {1.0, 1.5, 2.0, 2.5, 3.0};
       for (int I = 0; I < 5; ++I)
         if (std::abs(F->Rooms().ViewInput().MagnifierFactor() - Zooms[I]) < 1e-6)
@@ -518,7 +519,7 @@ void TSettingsWindow::BntNoneExtClick() {
 // ---- Opening from the main window and the browser
 
 void TMainWin::ShowSettingsWindow(int Page) {
-  if (!FMainFrame || !FProgramSettings)
+  if (!FFrameShell || !FProgramSettings)
     return;
   try {
     auto *Window = qobject_cast<TSettingsWindow *>(FConfigWindow);
@@ -530,7 +531,7 @@ void TMainWin::ShowSettingsWindow(int Page) {
       Window->Pages->setCurrentIndex(Page);
     Window->FShutdownRequested = false;
     Window->FormShow();
-    FMainFrame->ShowModalForm(Window);
+    FFrameShell->Rooms().Form().ShowModalForm(Window);
     if (Window->FShutdownRequested)
       close();
   } catch (...) {
@@ -543,9 +544,4 @@ void TMainWin::Settings1Click(QObject *) {
 
 void TMainWin::OrganizeFavorites1Click(QObject *) {
   ShowSettingsWindow(TSettingsWindow::pgFavorites);
-}
-
-void TMainFrame::Context_AddRemoveProgramsClick() {
-  if (MainWin)
-    MainWin->ShowSettingsWindow(TSettingsWindow::pgPrograms);
 }

@@ -33,7 +33,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAudioPlayer;
 class TMainWin;
-class TMainFrame;
+class TFrameShell;
 class TMyMCThumbnail;
 class TMyStringCollection30;
 class TProgramSettings;
@@ -282,7 +282,7 @@ private:
   void StoreSettings(bool &Reload);
   void ApplyToBrowser(bool Reload, bool DBChanged);
   void UpdateMusicButtons();
-  TMainFrame *Frame() const;
+  TFrameShell *Frame() const;
   bool HasBrowseFolderCommand() const;
   void SetBrowseFolderCommand(bool On);
   TProgramSettings &Settings() const;

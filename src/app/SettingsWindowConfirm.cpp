@@ -3,6 +3,9 @@
 // change of the thumbnail database's place or use moves its file safely and ends the program.
 
 #include "SettingsWindow.h"
+#include "viewer/ViewerDocument.h"
+#include "browser/FrameWidgets.h"
+#include "browser/BrowserFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +31,8 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FloatingHints.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/ThumbCacheLink.h"
@@ -112,7 +116,7 @@ void TSettingsWindow::ApplyAssociations() {
 }
 
 void TSettingsWindow::BntOKClick() {
-  TMainFrame *F = Frame();
+  TFrameShell *F = Frame();
   // 1.-2. The refusals, before anything is stored.
   if (startFolderList->currentIndex() == 2 && !FolderExistsQuiet(startupFolderName->text().trimmed())) {
     Refuse(pgViewer, startupFolderName, 1, mtInformation);
@@ -150,13 +154,13 @@ void TSettingsWindow::BntOKClick() {
     }
   }
   // An unsaved image is asked about before the program ends for the database.
-  if (DBChanged && F->HasUnsavedChanges()) {
-    const int Answer = F->Messager->MessageDlg(FOwner->MyStringCollection->S04(), mtInformation, mbYesNoCancel);
+  if (DBChanged && F->Viewer().HasUnsavedChanges()) {
+    const int Answer = F->W().Messager->MessageDlg(FOwner->MyStringCollection->S04(), mtInformation, mbYesNoCancel);
     if (Answer == mrCancel)
       return;
     if (Answer == mrYes) {
       F->Rooms().Editing().BntSaveAsClick();
-      if (F->HasUnsavedChanges())
+      if (F->Viewer().HasUnsavedChanges())
         return;
     }
   }
@@ -175,7 +179,7 @@ void TSettingsWindow::BntOKClick() {
   if (FOwner && !DBChanged)
     FOwner->SaveSettings();
   if (DBChanged) {
-    // 34.6: the program ends; the main window closes once this window is down.
+    // The program ends; the main window closes once this window is down.
     hide();
     TMessager().MessageDlg(Msg(4), mtInformation, mbOKOnly);
     try {
@@ -199,7 +203,7 @@ void TSettingsWindow::BntOKClick() {
 }
 
 bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const QString &NewName, int SizeIndex) {
-  TMainFrame *F = Frame();
+  TFrameShell *F = Frame();
   TThumbCache *Cache = F->Rooms().ThumbLink().ThumbCache();
   const QString Config = FOwner->ConfigFolder();
   const QString PathFile = Config + QStringLiteral("DBPath.db");
@@ -316,7 +320,7 @@ bool TSettingsWindow::ChangeDatabase(bool UseDB, const QString &OldName, const Q
 }
 
 void TSettingsWindow::StoreSettings(bool &Reload) {
-  TMainFrame *F = Frame();
+  TFrameShell *F = Frame();
   TProgramSettings &S = Settings();
   // The full-screen values before they change.
   const TColor OldFull = S.FullBKColor, OldNormal = S.NormalBKColor;
@@ -333,7 +337,7 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
     S.FullBKColor = FullScreenBKColor->Color();
     S.NormalBKColor = NormalScreenBKColor->Color();
     if (F)
-      F->InvalidateMagnifierSource();
+      F->Rooms().ViewInput().InvalidateMagnifierSource();
   }
   // 7.
   S.DisplayFilenameInFull = ChkDisplayFilename->isChecked();
@@ -420,7 +424,7 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
   const int Size = SizeItem >= 0 && SizeItem <= 8 ? Sizes[SizeItem] : 0;
   if (F) {
     if (std::abs(F->Rooms().ViewInput().MagnifierFactor() - Zoom) > 1e-6 && F->Rooms().ViewInput().MagnifierSourceValid())
-      F->InvalidateMagnifierSource();
+      F->Rooms().ViewInput().InvalidateMagnifierSource();
     F->Rooms().ViewInput().SetMagnifierFactor(Zoom);
     F->Rooms().ViewInput().SetMagnifierSize(Size);
   }
@@ -429,7 +433,7 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
   S.MagnifierShape = MagnifierShapeComboBox->currentIndex();
   S.MagnifierBKColor = MagnifierBackground->Color();
   if (S.MagnifierSmooth != ChkMagnifierSmooth->isChecked() && F)
-    F->InvalidateMagnifierSource();
+    F->Rooms().ViewInput().InvalidateMagnifierSource();
   S.MagnifierSmooth = ChkMagnifierSmooth->isChecked();
   // 27.-29.
   // The engine's switch counts too: the shown image was decoded under it.
@@ -456,43 +460,43 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
     FReopenFolder = FoldersChanged;
     FRefreshFolder = HiddenChanged;
     if (HiddenChanged)
-      F->DirTree->SetShowHidden(S.ShowHiddenFiles);
+      F->W().DirTree->SetShowHidden(S.ShowHiddenFiles);
     const bool NormalChanged = OldNormal != S.NormalBKColor;
     const bool FullChanged = OldFull != S.FullBKColor || OldDisplay != S.DisplayFilenameInFull ||
                              OldBold != S.FilenameInFullBold || OldNameColor != S.FilenameInFullColor ||
                              OldNameBK != S.FilenameInFullBKColor || OldTransparent != S.FilenameInFullTransparent ||
                              OldTop != S.FilenameInFullTop || OldOpacity != S.FilenameInFullOpacity;
-    if ((NormalChanged && !F->IsFullScreen()) || ((F->IsFullScreen() || F->Rooms().Full().PreviewOnSecondMonitor()) && FullChanged))
+    if ((NormalChanged && !F->Rooms().Form().IsFullScreen()) || ((F->Rooms().Form().IsFullScreen() || F->Rooms().Full().PreviewOnSecondMonitor()) && FullChanged))
       F->ApplyViewerBackground();
-    F->chkSmooth->setChecked(S.SmoothView2);
+    F->W().chkSmooth->setChecked(S.SmoothView2);
     if (BorderChanged)
-      F->ListView->Repaint();
+      F->W().ListView->Repaint();
     if (NamesChanged)
       F->ApplyShowFileNames();
     if (HintsChanged)
-      ApplyFloatingHints(*F);
+      ApplyFloatingHints(F->Rooms());
     if (TaggingChanged) {
       F->Rooms().Tags().ApplyTaggingLayout();
       if (!S.EnableImageTagging && F->Rooms().List().GetTaggedOnly())
-        F->Rooms().Tags().BntTagClick(F->BntTag);
+        F->Rooms().Tags().BntTagClick(F->W().BntTag);
     }
-    if (TagColorChanged && F->BntTag) {
-      QPixmap Glyph = F->BntTag->icon().pixmap(F->BntTag->iconSize());
+    if (TagColorChanged && F->W().BntTag) {
+      QPixmap Glyph = F->W().BntTag->icon().pixmap(F->W().BntTag->iconSize());
       if (!Glyph.isNull()) {
         QPainter P(&Glyph);
         P.fillRect(QRect(2, 2, 7, 7), ToQColor(S.TagColor));
         P.end();
-        F->BntTag->setIcon(QIcon(Glyph));
+        F->W().BntTag->setIcon(QIcon(Glyph));
       }
     }
-    if (F->Img.IO())
-      F->Img.IO()->IOParams()->JPEG_QUALITY = S.JPEGQuality;
-    if (SecondScreenChanged && F->IsBrowserView()) {
+    if (F->W().Img.IO())
+      F->W().Img.IO()->IOParams()->JPEG_QUALITY = S.JPEGQuality;
+    if (SecondScreenChanged && F->Rooms().Form().IsBrowserView()) {
       if (S.PreviewOn2ndScreen) {
         F->Rooms().Full().SetPreviewOnSecondMonitor(true);
       } else {
         F->Rooms().Full().TakePreviewBack();
-        F->ZoomBestFit(true);
+        F->Viewer().ZoomBestFit(true);
       }
     }
   } catch (...) {
@@ -500,28 +504,28 @@ void TSettingsWindow::StoreSettings(bool &Reload) {
 }
 
 void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
-  TMainFrame *F = Frame();
+  TFrameShell *F = Frame();
   if (!F || DBChanged)
     return;
   try {
     if (FReopenFolder && !F->Rooms().Nav().VirtualFolder() && FolderExistsQuiet(F->Rooms().Nav().CurrentFolder()))
       F->Rooms().Nav().GoToFolder(F->Rooms().Nav().CurrentFolder());
     else if (FRefreshFolder)
-      F->RefreshCurrentFolder();
+      F->Browser().RefreshCurrentFolder();
     FReopenFolder = FRefreshFolder = false;
     if (Reload) {
-      F->ClearNextImageCache();
+      F->Viewer().ClearNextImageCache();
       // Shown again also while the viewer holds it: it was decoded under the old settings.
-      if (!F->GetCurrentFile().isEmpty() && FileExistsNotDir(F->GetCurrentFile()))
-        F->ShowImageFile(F->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+      if (!F->Viewer().GetCurrentFile().isEmpty() && FileExistsNotDir(F->Viewer().GetCurrentFile()))
+        F->Viewer().ShowImageFile(F->Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
     }
     if (Settings().SmoothView2)
       F->Rooms().View().ApplySmoothZoomFilter();
     else
-      F->Img.SetZoomFilter(rfNone);
+      F->W().Img.SetZoomFilter(rfNone);
     if (FLayoutChanged) {
       F->ApplyBrowserColors();
-      F->ListView->Repaint();
+      F->W().ListView->Repaint();
     }
   } catch (...) {
   }

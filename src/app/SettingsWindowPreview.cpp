@@ -1,7 +1,8 @@
 // The Thumbnail page's live cell preview, the four colour schemes and each page's Reset.
 
 #include "SettingsWindow.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +106,7 @@ void TSettingsWindow::ThumbnailBoxPaint(QPainter &P) {
     const TCellMetrics M = CellMetrics(ThumbnailSizeListBox->currentIndex());
     // 1. The sample picture at the thumbnail size, made again only when the size changes.
     if (FSampleThumbWidth != M.ThumbWidth || FSampleThumb.isNull()) {
-      QImage Source = Frame() && !Frame()->GetSampleJPEGImage1().isNull() ? Frame()->GetSampleJPEGImage1() : DrawnSample();
+      QImage Source = Frame() && !Frame()->Rooms().App().GetSampleJPEGImage1().isNull() ? Frame()->Rooms().App().GetSampleJPEGImage1() : DrawnSample();
       TBitmap Platform;
       Platform.SetImage(Source.convertToFormat(QImage::Format_BGR888));
       TPxBitmap Picture;

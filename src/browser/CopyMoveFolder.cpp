@@ -22,7 +22,9 @@
 #include "settings/StringCollection30.h"
 #include "browser/FolderListComboBox.h"
 #include "browser/FolderNav.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
+#include "browser/FrameWidgets.h"
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
@@ -32,8 +34,8 @@ namespace {
 
 constexpr int ListImageIndex = 38;
 
-TMainFrame *Frame() {
-  return MainWin ? MainWin->MainFrame() : nullptr;
+TFrameShell *Frame() {
+  return MainWin ? MainWin->FrameShell() : nullptr;
 }
 
 TProgramSettings *SettingsOrNull() {
@@ -41,15 +43,15 @@ TProgramSettings *SettingsOrNull() {
 }
 
 int Ask(const QString &Text, TMsgDlgType Type, TMsgDlgButtons Buttons) {
-  if (TMainFrame *Fr = Frame(); Fr && Fr->Messager)
-    return Fr->Messager->MessageDlg(Text, Type, Buttons);
+  if (TFrameShell *Fr = Frame(); Fr && Fr->W().Messager)
+    return Fr->W().Messager->MessageDlg(Text, Type, Buttons);
   return MessageDlg(Text, Type, Buttons);
 }
 
 QIcon ListIcon(const QWidget *Owner) {
-  TMainFrame *Fr = Frame();
-  const QIcon Folder = Fr ? Fr->MenuImageList.value(TMainFrame::FolderIconIndex) : QIcon();
-  const QIcon Icon = Fr ? Fr->MenuImageList.value(ListImageIndex, Folder) : QIcon();
+  TFrameShell *Fr = Frame();
+  const QIcon Folder = Fr ? Fr->W().MenuImageList.value(TFrameWidgets::FolderIconIndex) : QIcon();
+  const QIcon Icon = Fr ? Fr->W().MenuImageList.value(ListImageIndex, Folder) : QIcon();
   return Icon.isNull() ? Owner->style()->standardIcon(QStyle::SP_DirIcon) : Icon;
 }
 
@@ -394,7 +396,7 @@ void TCopyMoveFolder::BntOKClick() {
       FolderText->setFocus();
       return;
     }
-    if (TMainFrame *Fr = Frame(); Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder())) {
+    if (TFrameShell *Fr = Frame(); Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder())) {
       Path = ExpandPathFromFolder(Fr->Rooms().Nav().CurrentFolder(), Path);
       FolderText->setText(Path);
     }

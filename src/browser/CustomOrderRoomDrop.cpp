@@ -2,6 +2,8 @@
 // the reorder of the selection and the copy or move of the selection into a folder item.
 
 #include "viewer/Viewer.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 #include "CustomOrderRoom.h"
 
 #include <QAbstractItemView>
@@ -12,7 +14,8 @@
 
 #include "app/MainWin.h"
 #include "browser/FolderList.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
+#include "browser/ListInput.h"
 #include "browser/FloatingHints.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -71,7 +74,7 @@ void TCustomOrderRoom::FindDropTarget(int X, int Y) {
     }
   }
   const TMyMCThumbnail *R = L->Model()->Record(Item);
-  if (!R || Item == this->R.Frame().FDragOriginIndex)
+  if (!R || Item == this->R.ListInput().DragOriginIndex())
     return;
   if (R->IsFolder && L->SelectionModel()->isRowSelected(Item, {}))
     return;
@@ -165,14 +168,15 @@ void TCustomOrderRoom::UnregisterListDropTarget() {
 
 namespace {
 
-bool DropRefused(const TMainFrame &F) {
-  return F.FDragOriginIndex < 0 || F.ListView->SelectedCount() == 0 || F.ListView->ViewStyle() != vsIcon;
+bool DropRefused(const TFrameRooms &R) {
+  return R.ListInput().DragOriginIndex() < 0 || R.W().ListView->SelectedCount() == 0 ||
+         R.W().ListView->ViewStyle() != vsIcon;
 }
 
 } // namespace
 
 void TCustomOrderRoom::DropFileTargetEnter(QObject *, TShiftState, QPoint, int &Effect) {
-  if (DropRefused(R.Frame())) {
+  if (DropRefused(R)) {
     Effect = DROPEFFECT_NONE;
     return;
   }
@@ -201,7 +205,7 @@ void TCustomOrderRoom::DropAutoScroll(const QPoint &Point) {
 }
 
 void TCustomOrderRoom::DropFileTargetDragOver(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
-  if (DropRefused(this->R.Frame())) {
+  if (DropRefused(this->R)) {
     Effect = DROPEFFECT_NONE;
     return;
   }
@@ -220,7 +224,7 @@ void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint P
   if (this->R.View().GetDrawImageTimer())
     this->R.View().GetDrawImageTimer()->SetEnabled(false);
   try {
-    if (DropRefused(this->R.Frame())) {
+    if (DropRefused(this->R)) {
       Effect = DROPEFFECT_NONE;
     } else {
       Effect = Shift.testFlag(ssCtrl) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
@@ -238,9 +242,9 @@ void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint P
     }
   } catch (...) {
   }
-  this->R.Form().ResetMouseTracking();
+  this->R.ListInput().ResetMouseTracking();
   ShowDropMark();
-  ApplyFloatingHints(this->R.Frame());
+  ApplyFloatingHints(this->R);
   if (this->R.View().GetDrawImageTimer() && Interval > 0 && this->R.View().GetDrawImageTimer()->Interval() == 0)
     this->R.View().GetDrawImageTimer()->SetInterval(Interval);
 }
@@ -249,5 +253,5 @@ void TCustomOrderRoom::DropFileTargetLeave(QObject *) {
   DropScrollTimer->SetEnabled(false);
   FDropIndex = -1;
   ShowDropMark();
-  ApplyFloatingHints(R.Frame());
+  ApplyFloatingHints(R);
 }

@@ -18,6 +18,7 @@
 #include "browser/BrowserFolder.h"
 #include "browser/FrameForm.h"
 #include "browser/FrameRooms.h"
+#include "browser/ListInput.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
 #include "controls/ImgView.h"
@@ -346,7 +347,7 @@ void TFileCommands::DeleteShownFile() {
     }
     if (Deleted)
       R.List().SelectFocusedIfNone();
-    R.Form().ResetMouseTracking();
+    R.ListInput().ResetMouseTracking();
   } catch (...) {
   }
 }

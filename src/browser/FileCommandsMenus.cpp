@@ -207,14 +207,14 @@ void TFileCommands::FileContextMenuPopup() {
       Context_FullScreen->setShortcut(S.LaunchMode == 2 ? QKeySequence(Qt::Key_F)
                                                         : QKeySequence(Qt::Key_Return));
     }
-    ApplyCommandRules(TCommandPlace::FilePopup, FFileContextMenu, CommandStateOf(R.Frame()));
+    ApplyCommandRules(TCommandPlace::FilePopup, FFileContextMenu, CommandStateOf(R));
   } catch (...) {
   }
 }
 
 void TFileCommands::Folder_MenuPopup() {
   try {
-    ApplyCommandRules(TCommandPlace::FolderPopup, FFolder_Menu, CommandStateOf(R.Frame()));
+    ApplyCommandRules(TCommandPlace::FolderPopup, FFolder_Menu, CommandStateOf(R));
   } catch (...) {
   }
 }

@@ -2,6 +2,10 @@
 // New Folder, the tree's pop-up menu with rooting and in-place rename, and the content combo.
 
 #include "FolderNav.h"
+#include "viewer/ViewerDocument.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 #include "viewer/Viewer.h"
 #include "browser/ThumbCacheLink.h"
 #include "browser/FolderList.h"
@@ -26,7 +30,7 @@
 
 #include "app/InputBox.h"
 #include "browser/ListInput.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
@@ -283,9 +287,9 @@ void TFolderNav::BntRefreshFolderClick() {
 }
 
 bool TFolderNav::ReloadShownFileIfChanged() {
-  if (R.Frame().FShownFileTime == 0 || R.App().Viewer().GetCurrentFile().isEmpty() ||
+  if (R.View().ShownFileTime() == 0 || R.App().Viewer().GetCurrentFile().isEmpty() ||
       !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) ||
-      GetFileDateTime(R.App().Viewer().GetCurrentFile()) == R.Frame().FShownFileTime)
+      GetFileDateTime(R.App().Viewer().GetCurrentFile()) == R.View().ShownFileTime())
     return false;
   R.App().Viewer().ShowImageFile(R.App().Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0,
                                  false, false, false, false);
@@ -389,7 +393,7 @@ void TFolderNav::TreePopupMenuPopup(const QPoint &Pos) {
     FTreeContextTop = R.W().DirTree->IsTopNode(Node);
     FTreeContextFolder = R.W().DirTree->NodeFolder(Node);
   }
-  TCommandState State = CommandStateOf(R.Frame());
+  TCommandState State = CommandStateOf(R);
   State.TreeAtDesktop = R.W().DirTree->IsRootedAtDesktop();
   State.TreeNode = Node && !FTreeContextFolder.isEmpty();
   State.TreeFirstNode = Node == R.W().DirTree->topLevelItem(0);
@@ -490,7 +494,7 @@ QString TFolderNav::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
 
 void TFolderNav::BrowserContentListClick() {
   if (!R.Form().MainWinReady() || R.W().BrowserContentList->property("Tag").toInt() == 1 ||
-      !R.Frame().FPlaced)
+      !R.Form().Placed())
     return;
   if (R.W().ListView->isVisible())
     R.W().ListView->ActiveView()->setFocus();

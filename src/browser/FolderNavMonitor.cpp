@@ -3,13 +3,14 @@
 // went away.
 
 #include "FolderNav.h"
+#include "browser/FrameWidgets.h"
 #include "FileCommands.h"
 
 #include <QTreeWidgetItem>
 
 #include "browser/FolderList.h"
 #include "app/MainWin.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/DirMonitor.h"
 #include "platform/USBDetector.h"
@@ -30,7 +31,7 @@ QString VolumeOf(const QString &Folder) {
 } // namespace
 
 void TFolderNav::StartFolderMonitor(const QString &Folder) {
-  R.Frame().FControlsEnabled = true;
+  R.Form().MarkControlsEnabled();
   StopFolderMonitor();
   try {
     FDirMonitor = new TMyDirMonitor([this] { FolderMonitorNotify(); }, this);

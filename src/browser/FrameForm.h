@@ -9,9 +9,13 @@
 #include <QHash>
 #include <QString>
 
+class QMenu;
 class QObject;
+class QPoint;
 class QProgressDialog;
 class QWidget;
+class TFileListView;
+class TMainWin;
 class TTimer;
 
 class TFrameForm {
@@ -23,6 +27,8 @@ public:
   // Set while a file operation rewrites the shown image (the image guard holds it).
   virtual std::atomic<bool> &ImageBusyFlag() = 0;
   virtual void SetControlsEnabled(bool Enabled) = 0;
+  // The flag alone, the widgets left as they are (a new folder monitor takes notices again).
+  virtual void MarkControlsEnabled() = 0;
   virtual void SetBusy(bool Busy) = 0;
   virtual void SuspendPreload(bool Suspend) = 0;
   // The pause sequence (StopMonitor: the operation writes into the open folder) and the resume
@@ -36,8 +42,6 @@ public:
   virtual void FinishPendingLoad(bool FinishProgressive) = 0;
   virtual void UpdateImageControlsEnabled() = 0;
   virtual void ReloadShownImage(bool ForceFull, bool LayoutChange) = 0;
-  // The list's pending drag start and drop target cleared.
-  virtual void ResetMouseTracking() = 0;
   // The tree button: shows or hides the folder tree.
   virtual void BntTreeClick(QObject *Sender) = 0;
   // The progress dialog the file operations share, made anew with Caption and Label.
@@ -49,8 +53,6 @@ public:
   // A rescan of the open folder runs (the thumbnail thread reconciles quietly).
   virtual bool IsRescanning() const = 0;
   virtual void SetRescanning(bool On) = 0;
-  // The list's pending drag start, -1 none.
-  virtual int DragOriginIndex() const = 0;
   // The information panel's delayed refresh (built by the viewer).
   virtual TTimer *ExifTableTimer() const = 0;
   virtual void SetExifTableTimer(TTimer *Timer) = 0;
@@ -66,6 +68,31 @@ public:
   virtual void BntDownloadClick() = 0;
   // Settings > External Programs, over the form.
   virtual void Context_AddRemoveProgramsClick() = 0;
+
+  // The layout shown: the browser, the windowed viewer, full screen.
+  virtual bool IsBrowserView() const = 0;
+  virtual bool IsWindowedViewer() const = 0;
+  virtual bool IsFullScreen() const = 0;
+  // The preview is rolled up (its picture is not drawn).
+  virtual bool PreviewIsMinimized() const = 0;
+  // The list the user works in: the full-screen strip while full screen is up, else the list.
+  virtual TFileListView *GetActiveListView() const = 0;
+  virtual TMainWin *OwnerWindow() const = 0;
+  // The frame's message texts by number.
+  virtual QString Msg(int Number) const = 0;
+  // Form shown modal over the frame (background work paused); its result.
+  virtual int ShowModalForm(QWidget *Form) = 0;
+  virtual void LoadCursors() = 0;
+  // A pop-up menu item runs the main menu's item of the same name.
+  virtual void PopupMenuToViewerClick(QObject *Item) = 0;
+  // Menu popped up at Global (tests catch it through the frame's runner).
+  virtual void PopupMenu(QMenu *Menu, const QPoint &Global) = 0;
+  // The frame was placed in the main window / has finished starting.
+  virtual bool Placed() const = 0;
+  virtual bool Initialized() const = 0;
+  // Pictures are shown at once, without the preview's delay (set while a batch window runs).
+  virtual bool ImmediateDisplay() const = 0;
+  virtual void SetImmediateDisplay(bool On) = 0;
 
   // The steady tick count in ms.
   static int64_t TickCount();

@@ -39,16 +39,14 @@ class TFullScreenRoom;
 
 class TFrameRooms {
 public:
-  TFrameRooms(TMainFrame &Frame, TFrameForm &Form, TAppServices &App, TFrameWidgets &Widgets)
-      : FFrame(Frame), FForm(Form), FApp(App), FWidgets(Widgets) {}
+  TFrameRooms(TFrameForm &Form, TAppServices &App, TFrameWidgets &Widgets)
+      : FForm(Form), FApp(App), FWidgets(Widgets) {}
   TFrameRooms(const TFrameRooms &) = delete;
   TFrameRooms &operator=(const TFrameRooms &) = delete;
 
   TAppServices &App() const { return FApp; }
   TFrameWidgets &W() const { return FWidgets; }
   TFrameForm &Form() const { return FForm; }
-  // What has not moved into a room yet.
-  TMainFrame &Frame() const { return FFrame; }
 
   TThumbCacheLink &ThumbLink() const { return *FThumbLink; }
   TListTags &Tags() const { return *FTags; }
@@ -66,7 +64,6 @@ public:
 
 private:
   friend class TMainFrame; // fills the room pointers as it builds them
-  TMainFrame &FFrame;
   TFrameForm &FForm;
   TAppServices &FApp;
   TFrameWidgets &FWidgets;

@@ -58,7 +58,8 @@ struct TFrameWidgets {
               *DetailsButton = nullptr, *IconListButton = nullptr, *BntDeleteCS = nullptr,
               *BntClearHistory = nullptr;
   QCheckBox *chkSmooth = nullptr;
-  QList<QIcon> MenuImageList; // the folder icon at 26
+  static constexpr int FolderIconIndex = 26;
+  QList<QIcon> MenuImageList; // the folder icon at FolderIconIndex
   QMenu *EditWith1 = nullptr;
   QMenu *FavoritePopupMenu = nullptr;
   QMenu *TreePopupMenu = nullptr;

@@ -2,6 +2,9 @@
 // mouse handlers with the drag start and the double click.
 
 #include "ListInput.h"
+#include "browser/BrowserFolder.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 #include "viewer/FullScreenRoom.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderList.h"
@@ -30,7 +33,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderNav.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "browser/FolderListComboBox.h"
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
@@ -276,14 +279,14 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
       Run(false, [&] { R.W().BntFolderPrev->click(); });
     if (Key == VK_SPACE)
       Run(true, [&] {
-        const bool Old = R.Frame().FImmediateDisplay;
-        R.Frame().FImmediateDisplay = true;
+        const bool Old = R.Form().ImmediateDisplay();
+        R.Form().SetImmediateDisplay(true);
         const double Open = R.App().Viewer().GetOpenZoom(&R.W().Img);
         if (R.W().Img.Zoom() != Open && S.BestFitWhenOpen != 0 && S.BestFitWhenOpen != 5)
           R.W().Img.SetZoom(Open);
         else
           R.App().Viewer().ShowNextImage(S.RepeatMode);
-        R.Frame().FImmediateDisplay = Old;
+        R.Form().SetImmediateDisplay(Old);
       });
   }
   if (Key == VK_F12)
@@ -488,14 +491,11 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
                 R.W().ListView->SelectedCount() > 0 ? R.Files().FileContextMenu() : R.Files().Folder_Menu();
             if (!Menu || !R.Form().MainWinReady())
               return;
-            if (R.Frame().PopupMenuRunner)
-              R.Frame().PopupMenuRunner(Menu, Global);
-            else
-              Menu->popup(Global);
+            R.Form().PopupMenu(Menu, Global);
           },
           Qt::QueuedConnection);
     }
-    R.Form().ResetMouseTracking();
+    ResetMouseTracking();
     if (Button != Qt::LeftButton)
       return;
     if (TDropFileSource *Source = R.Files().DropFileSource1())
@@ -504,11 +504,11 @@ void TListInput::ListViewMouseDown(Qt::MouseButton Button, TShiftState, QPoint P
     const int Row = R.W().ListView->RowAt(Point);
     const int Focused = Row >= 0 ? Row : R.W().ListView->CurrentRow();
     if (Focused >= 0) {
-      R.Frame().FDragOriginIndex = Focused;
+      FDragOriginIndex = Focused;
       R.Order().ResetAutoScrollPace();
     }
-    if (R.Form().DragOriginIndex() >= 0)
-      R.Frame().FDragAnchor = Point;
+    if (FDragOriginIndex >= 0)
+      FDragAnchor = Point;
   } catch (...) {
   }
 }
@@ -521,7 +521,7 @@ void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
     QAbstractItemView *View = R.W().ListView->ActiveView();
     if (Buttons == Qt::NoButton && (Mods == NoMods || Mods == Ctrl)) {
       FListMouseDown = false;
-      R.Form().ResetMouseTracking();
+      ResetMouseTracking();
       const QWidget *Focus = QApplication::focusWidget();
       if (!View->hasFocus() && !R.W().DirTree->IsEditing() &&
           !(Focus && R.W().HistroyList->isAncestorOf(Focus)) && Focus != R.W().HistroyList)
@@ -530,11 +530,11 @@ void TListInput::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, 
     const int Hot = R.Tags().TagHotspotItemAt(Point);
     if (Buttons == Qt::NoButton && Mods == NoMods)
       View->viewport()->setCursor(Hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    const QPoint Moved = Point - R.Frame().FDragAnchor;
-    if (Hot == -1 && R.Frame().FDragAnchor != QPoint(-1, -1) && (Buttons & Qt::LeftButton) &&
+    const QPoint Moved = Point - FDragAnchor;
+    if (Hot == -1 && FDragAnchor != QPoint(-1, -1) && (Buttons & Qt::LeftButton) &&
         (std::abs(Moved.x()) > DragThreshold || std::abs(Moved.y()) > DragThreshold) &&
         R.W().ListView->SelectedCount() > 0 && R.Files().DropFileSource1() &&
-        R.Files().DropFileSource1()->Tag != 1 && R.Form().DragOriginIndex() >= 0)
+        R.Files().DropFileSource1()->Tag != 1 && FDragOriginIndex >= 0)
       R.Files().StartListDrag();
   } catch (...) {
   }
@@ -557,17 +557,23 @@ void TListInput::StopRenameWatch() {
     qApp->removeEventFilter(RenameWatch);
 }
 
+void TListInput::ResetMouseTracking() {
+  FDragOriginIndex = -1;
+  R.Order().ClearDropTarget();
+  FDragAnchor = QPoint(-1, -1);
+}
+
 void TListInput::ListViewMouseUp() {
   try {
     R.W().SelectedNumberPanel->setText(
         FillMessageArgs(R.App().Msg(69), QString::number(R.W().ListView->SelectedCount())));
-    R.Form().ResetMouseTracking();
+    ResetMouseTracking();
   } catch (...) {
   }
 }
 
 void TListInput::ListViewDblClick(QObject *Sender) {
-  R.Form().ResetMouseTracking();
+  ResetMouseTracking();
   if (!R.Form().MainWinReady())
     return;
   try {

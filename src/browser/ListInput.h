@@ -52,6 +52,15 @@ public:
   // The left button is down on the list (the viewer waits for it to go up).
   bool ListMouseDown() const { return FListMouseDown; }
   void SetListMouseDown(bool Down) { FListMouseDown = Down; }
+  // The press that may start a drag: its row (-1 none) and point ((-1, -1) none).
+  int DragOriginIndex() const { return FDragOriginIndex; }
+  QPoint DragAnchor() const { return FDragAnchor; }
+  void SetDragOrigin(int Row, QPoint At) {
+    FDragOriginIndex = Row;
+    FDragAnchor = At;
+  }
+  // The pending drag start and the custom order's drop target cleared.
+  void ResetMouseTracking();
 
   // ---- Row wrapping: the held keys read from the keyboard, or given.
   bool WrapToNextRow();
@@ -82,4 +91,6 @@ private:
   TShiftState FListMouseShift, FListKeyShift; // held at the last press or double click, and key
   int64_t FListSelectionTick = 0;             // when the list's selection or focus last changed
   bool FListMouseDown = false;
+  int FDragOriginIndex = -1;
+  QPoint FDragAnchor{-1, -1};
 };

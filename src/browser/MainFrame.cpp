@@ -26,6 +26,7 @@
 
 #include "app/InfoVariables.h"
 #include "app/MainWin.h"
+#include "app/SettingsWindow.h"
 #include "browser/ToolLaunchers.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/FullScreenWindow.h"
@@ -369,7 +370,7 @@ void TMainFrame::Initialize() {
       const QSignalBlocker Block(BrowserContentList);
       BrowserContentList->setCurrentIndex(S.BrowserContent >= 0 && S.BrowserContent <= 2 ? S.BrowserContent : 2);
     }
-    ApplyFloatingHints(*this);
+    ApplyFloatingHints(FRooms);
     if (!FThumbLink->ThumbDBEnabled())
       S.EnableImageTagging = false;
     FTags->ApplyTaggingLayout();
@@ -544,6 +545,20 @@ void TMainFrame::ReleaseResources() {
   FList->DropPlaceholderBitmaps();
 }
 
+void TMainFrame::Context_AddRemoveProgramsClick() {
+  if (FOwner)
+    FOwner->ShowSettingsWindow(TSettingsWindow::pgPrograms);
+}
+
+void TMainFrame::PopupMenu(QMenu *Menu, const QPoint &Global) {
+  if (!Menu)
+    return;
+  if (PopupMenuRunner)
+    PopupMenuRunner(Menu, Global);
+  else
+    Menu->popup(Global);
+}
+
 void TMainFrame::PopupMenuToViewerClick(QObject *Item) {
   if (Item && FOwner->ProgramSettings())
     FOwner->ProgramSettings()->ScreenCaptureDestionation = Item->property("Tag").toInt() - 1;
@@ -607,11 +622,11 @@ void TMainFrame::ApplyShowFileNames() {
   FRooms.List().SetupThumbnailCells(ListView);
 }
 
-void ApplyFloatingHints(TMainFrame &Frame) {
-  const bool On = Frame.Settings().ShowFloatingHintBox;
-  Frame.ListView->ThumbDelegate()->ShowTips = On;
-  if (Frame.Rooms().Full().FullScreenWindow() && Frame.Rooms().Full().FullScreenWindow()->ListView)
-    Frame.Rooms().Full().FullScreenWindow()->ListView->ThumbDelegate()->ShowTips = On;
+void ApplyFloatingHints(const TFrameRooms &R) {
+  const bool On = R.App().Settings().ShowFloatingHintBox;
+  R.W().ListView->ThumbDelegate()->ShowTips = On;
+  if (R.Full().FullScreenWindow() && R.Full().FullScreenWindow()->ListView)
+    R.Full().FullScreenWindow()->ListView->ThumbDelegate()->ShowTips = On;
 }
 
 void TMainFrame::LoadCursors() {

@@ -27,6 +27,7 @@
 #include "browser/BrowserFolder.h"
 #include "browser/FrameForm.h"
 #include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
 #include "controls/FolderScan.h"
@@ -90,6 +91,7 @@ using TFileListStyle = TViewStyle;
 class TMainFrame : public QWidget,
                    public TFrameWidgets,
                    public TFrameForm,
+                   public TFrameShell,
                    public TAppServices,
                    public TViewerDocument,
                    public TBrowserFolder {
@@ -100,7 +102,8 @@ public:
   explicit TMainFrame(TMainWin *Owner);
   ~TMainFrame() override;
   // The rooms (FrameRooms.h).
-  TFrameRooms &Rooms() const { return FRooms; }
+  TFrameRooms &Rooms() const override { return FRooms; }
+  TFrameWidgets &W() override { return *this; }
 
   // ---- The interfaces the other windows use (AppServices.h, ViewerDocument.h, BrowserFolder.h).
   // The frame's routines of the same names implement the rest of them as they stand.
@@ -189,46 +192,51 @@ public:
 
   // ---- State the main window reads and writes
   bool FPlaced = false;
+  bool Placed() const override { return FPlaced; }
+  void SetPlaced() override { FPlaced = true; }
   bool FImmediateDisplay = false;
+  bool ImmediateDisplay() const override { return FImmediateDisplay; }
+  void SetImmediateDisplay(bool On) override { FImmediateDisplay = On; }
   bool FOpenedFromBrowser = false;
+  bool OpenedFromBrowser() const override { return FOpenedFromBrowser; }
+  void SetOpenedFromBrowser(bool On) override { FOpenedFromBrowser = On; }
   bool FModalShown = false;
   bool ModalShown() const override { return FModalShown; }
 
   // ---- List state
   bool FInitialized = false;
+  bool Initialized() const override { return FInitialized; }
   int FSavedLeftPanelWidth = 0, FSavedPreviewHeight = 0;
   bool FBrowserLaidOut = false; // the browser layout was shown at its real size once
   bool FLayoutSwitching = false;
 
-  TDateTime FShownFileTime = 0; // the shown file's modification time when shown, 0 none
 
-  static constexpr int FolderIconIndex = 26;
 
   // ---- Construction and lifetime
   // Shows Form modally with FModalShown set; its result, 2 (cancel) after an error.
-  int ShowModalForm(QWidget *Form);
-  void Initialize();
-  void RestorePanelSizes();
-  void LoadToolbarIcons(bool Repaint);
-  void SetMessageButtons(int Width);
-  void ApplyBrowserColors();
+  int ShowModalForm(QWidget *Form) override;
+  void Initialize() override;
+  void RestorePanelSizes() override;
+  void LoadToolbarIcons(bool Repaint) override;
+  void SetMessageButtons(int Width) override;
+  void ApplyBrowserColors() override;
   // Frame state into the settings and the folder history into "HisFolderList.db".
-  void SaveFrameSettings();
-  void ReleaseResources();
+  void SaveFrameSettings() override;
+  void ReleaseResources() override;
   // The message text SNN of the frame's first and second text collection.
-  QString Msg(int Number) const;
+  QString Msg(int Number) const override;
   QString Msg2(int Number) const;
-  TProgramSettings &Settings() const;
+  TProgramSettings &Settings() const override;
   bool MainWinReady() const override;
 
   // ---- Sorting (the list room has the rest)
 
   // ---- Layouts
   // The full-screen window is shown (the full-screen room's answer).
-  bool IsFullScreen() const;
-  bool IsBrowserView() const;
-  bool IsWindowedViewer() const;
-  bool PreviewIsMinimized() const;
+  bool IsFullScreen() const override;
+  bool IsBrowserView() const override;
+  bool IsWindowedViewer() const override;
+  bool PreviewIsMinimized() const override;
   void BntTreeClick(QObject *Sender) override;
   // The zoom of the image on entering the windowed viewer, by BestFitWhenOpen.
   void ZoomForWindowedViewer();
@@ -263,6 +271,7 @@ public:
   std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
   bool ControlsAreEnabled() const override { return FControlsEnabled; }
+  void MarkControlsEnabled() override { FControlsEnabled = true; }
   bool ImageBusy() const override { return FImageBusy; }
   std::atomic<bool> &ImageBusyFlag() override { return FImageBusy; }
   bool IsBusy() const override { return FBusy; }
@@ -280,16 +289,16 @@ public:
 
   // ---- Other routines
   // ScreenCaptureDestionation := the item's tag - 1.
-  void PopupMenuToViewerClick(QObject *Item);
+  void PopupMenuToViewerClick(QObject *Item) override;
   // Degrees of a "D M'S"" text, negative for "S" and "W"; 0 for any other form.
   static double GPSTextToDegrees(const QString &Text, const QString &Hemisphere);
-  TMainWin *OwnerWindow() const { return FOwner; }
+  TMainWin *OwnerWindow() const override { return FOwner; }
 
   // ---- Start-up files, full screen, tools, tags, favourites and the folder monitor
   void Context_AddRemoveProgramsClick() override;
-  void SplitMultipageFile();
+  void SplitMultipageFile() override;
   // The refresh after the program's own file operations (RefreshTree: the tree's nodes too).
-  void RefreshCurrentFolder(bool RefreshTree = false);
+  void RefreshCurrentFolder(bool RefreshTree = false) override;
 
 
   // ---- Viewer (src/viewer/). Its controls, its state and what it reads of the browser.
@@ -297,16 +306,16 @@ public:
   TTimer *ExifTableTimer() const override { return UpdateEXIFTableTimer; }
   void SetExifTableTimer(TTimer *Timer) override { UpdateEXIFTableTimer = Timer; }
   QWidget &FormWidget() override { return *this; }
-  // Subsystem 5's state the viewer reads.
+  // The viewer's controls take input (off while the browser's controls are disabled).
   bool ControlsEnabled = true;
   bool ViewerControlsEnabled() const override { return ControlsEnabled; }
   QSize MonitorSize() const override;
 
   void UpdateImageControlsEnabled() override;
-  void LoadCursors();
-  TFileListView *GetActiveListView() const;
+  void LoadCursors() override;
+  TFileListView *GetActiveListView() const override;
   void BntDownloadClick() override;
-  void ApplyShowFileNames();
+  void ApplyShowFileNames() override;
   void EnsurePreviewShown(bool Refresh) override;
   void FinishPendingLoad(bool FinishProgressive) override;
   void InvalidateMagnifierSource();
@@ -317,35 +326,32 @@ public:
 
   // ---- What the viewer's input (ViewerInput.h) and full screen (FullScreenRoom.h) ask of the frame
   // The list's pending drag start and drop target cleared.
-  void ResetMouseTracking() override;
   void RepaintHostWindow();
   // Tools and commands the keys and the mouse reach.
 
   // The file list's pending drag start (-1: none).
-  int FDragOriginIndex = -1;
-  int DragOriginIndex() const override { return FDragOriginIndex; }
-  QPoint FDragAnchor{-1, -1};
   // Where a pop-up menu opens; replaceable so tests can record it instead.
   std::function<void(QMenu *Menu, const QPoint &GlobalPos)> PopupMenuRunner;
+  void PopupMenu(QMenu *Menu, const QPoint &Global) override;
 
 
   // ---- Editing
 
   // ---- What the main window's skin, key and message routines call
   // Stores the "Skin Window Borders" choice (borders stay the window manager's).
-  void ToggleSkinnedBorder();
+  void ToggleSkinnedBorder() override;
   // The viewer's background by the layout, the navigator's NormalBKColor.
-  void ApplyViewerBackground();
-  void SetInfoGridValueWidth(int Width);
+  void ApplyViewerBackground() override;
+  void SetInfoGridValueWidth(int Width) override;
   // True to leave the program on Escape.
-  bool ConfirmEscExit();
+  bool ConfirmEscExit() override;
 
   // ---- Output and sharing
-  void CaptureForegroundWIndowMenuClick();
-  void CaptureAwindowOrObjectMenuClick();
-  void CaptureRectangleMenuClick();
-  void CaptureFreeHandMenuClick();
-  void CapturetheEntireScreenMenuClick();
+  void CaptureForegroundWIndowMenuClick() override;
+  void CaptureAwindowOrObjectMenuClick() override;
+  void CaptureRectangleMenuClick() override;
+  void CaptureFreeHandMenuClick() override;
+  void CapturetheEntireScreenMenuClick() override;
 
   // ---- Splitting multi-page files (MainFrameSplit.cpp)
   // The name of page Page of a split file: Folder + base name + "_" + three digits + ".tif" or
@@ -370,7 +376,7 @@ private:
   void ShutDownViewer();
 
   TMainWin *FOwner;
-  mutable TFrameRooms FRooms{*this, *this, *this, *this}; // a directory of the rooms, not state
+  mutable TFrameRooms FRooms{*this, *this, *this}; // a directory of the rooms, not state
   // ---- The rooms, built by the constructor in this order (one line each).
   std::unique_ptr<TViewerInput> FViewInput;
   std::unique_ptr<TFullScreenRoom> FFull;

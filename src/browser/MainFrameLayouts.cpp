@@ -1,6 +1,7 @@
 // The browser and windowed-viewer layouts, the preview's roll, and the viewer tool bar's fitting.
 
 #include "MainFrame.h"
+#include "browser/ListInput.h"
 #include "viewer/Viewer.h"
 
 #include <QCheckBox>
@@ -126,7 +127,7 @@ void TMainFrame::BntTreeClick(QObject *) {
     FLayoutSwitching = false;
   }
   UpdateImageControlsEnabled();
-  ResetMouseTracking();
+  FListInput->ResetMouseTracking();
   if (Img.isVisible() && !BntTree->isChecked())
     Img.setFocus();
 }

@@ -14,6 +14,7 @@
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
 #include "viewer/ViewerInput.h"
+#include "tools/capture/ScreenCapture.h"
 
 bool TMainFrame::IsFullScreen() const {
   return FFull && FFull->IsFullScreen();
@@ -172,4 +173,24 @@ void TMainFrame::SetLastSaveFolder(const QString &Folder) {
 
 TAppServices *AppServicesOf(const TMainWin *Window) {
   return Window ? Window->MainFrame() : nullptr;
+}
+
+void TMainFrame::CaptureForegroundWIndowMenuClick() {
+  screencapture::RunCapture(FRooms, TScreenGrabber::ckForeground);
+}
+
+void TMainFrame::CaptureAwindowOrObjectMenuClick() {
+  screencapture::RunCapture(FRooms, TScreenGrabber::ckWindow);
+}
+
+void TMainFrame::CaptureRectangleMenuClick() {
+  screencapture::RunCapture(FRooms, TScreenGrabber::ckRectangle);
+}
+
+void TMainFrame::CaptureFreeHandMenuClick() {
+  screencapture::RunCapture(FRooms, TScreenGrabber::ckFreeHand);
+}
+
+void TMainFrame::CapturetheEntireScreenMenuClick() {
+  screencapture::RunCapture(FRooms, TScreenGrabber::ckFullScreen);
 }

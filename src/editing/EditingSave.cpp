@@ -23,7 +23,7 @@
 #include "browser/FolderList.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "browser/ThumbCacheLink.h"
 #include "viewer/ViewerDocument.h"
@@ -297,7 +297,6 @@ void TEditing::PrepareSaveDialog(TSaveImgDialog *Dialog, const QString &Title, T
 void TEditing::AfterImageSaved() {}
 
 bool TEditing::BntSaveAsClick() {
-  TMainFrame &F = R.Frame();
   TMainWin *Owner = R.App().OwnerWindow();
   TViewerDocument &Viewer = R.App().Viewer();
   TImgView &Img = R.W().Img;
@@ -319,7 +318,7 @@ bool TEditing::BntSaveAsClick() {
     Messager->MessageDlg(u' ' + R.App().Msg(4), mtConfirmation, mbOKOnly);
     return false;
   }
-  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&F);
+  std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Form().FormWidget());
   if (!Dialog)
     return false;
   TProgramSettings &S = R.App().Settings();
@@ -470,7 +469,6 @@ bool TEditing::SaveMultiPagePdf(TImgView *View, const QString &Source, int JpegQ
 
 // The viewer and the browser after a good Save As to Target.
 void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
-  TMainFrame &F = R.Frame();
   TImgView &Img = R.W().Img;
   TProgramSettings &S = R.App().Settings();
   if (R.View().GetCurrentFile().isEmpty()) {
@@ -486,7 +484,7 @@ void TEditing::ImageSavedAs(const QString &Target, bool MultiPage) {
   if (CurrentFile == Target) {
     if (MultiPage) {
       // The file now holds what the viewer shows: no later check may show it again from page 1.
-      F.FShownFileTime = R.View().RefreshFileStamp();
+      R.View().RefreshFileStamp();
       R.App().Viewer().UpdateImageCaption();
     } else if (IsLocalDrivePath(Target)) {
       R.App().Viewer().ShowImageFile(CurrentFile, 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);

@@ -52,7 +52,6 @@ using TW = TToolWindow;
 } // namespace
 
 void TEditing::BindToolLaunchers() {
-  TMainFrame &F = R.Frame();
   TFrameWidgets &W = R.W();
   const std::pair<int, const char *> Texts[] = {{21, "Does not support DPI modification for this format!"},
                                                 {46, "Save Selection As (JPEG Lossless)"},
@@ -73,7 +72,7 @@ void TEditing::BindToolLaunchers() {
       {W.BntSettings, [this] { BntSettingsClick(); }},
       {W.BntCompareImage, [this] { R.Tools().BntCompareImageClick(); }},
       {W.BntDownload, [this] { R.Form().BntDownloadClick(); }},
-      {W.BntScreen, [&F] { screencapture::BntScreenClick(F); }}}; // capture: the capture menu
+      {W.BntScreen, [this] { screencapture::BntScreenClick(R); }}}; // capture: the capture menu
   for (const auto &[Button, Click] : Clicks)
     QObject::connect(Button, &QToolButton::clicked, &R.Form().FormWidget(), Click);
 }

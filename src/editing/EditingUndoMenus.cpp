@@ -12,7 +12,7 @@
 #include "app/MainWin.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerDocument.h"
 #include "settings/ProgramSettings.h"
@@ -225,40 +225,39 @@ QAction *Item(QMenu *Menu, const char *Name) {
 } // namespace
 
 void TEditing::BuildViewerPopupMenus() {
-  TMainFrame &F = R.Frame();
+  QWidget *const Form = &R.Form().FormWidget();
   TMainWin *Win = R.App().OwnerWindow();
-  FImagePopUpMenu = new QMenu(&F);
+  FImagePopUpMenu = new QMenu(Form);
   FImagePopUpMenu->setObjectName(QStringLiteral("ImagePopUpMenu"));
   QMenu *M = FImagePopUpMenu;
   NewFrameItem(M, "FullScreenMenu2", R.App().Msg(40), {}, [this] { FullScreenMenu2Click(); });
   M->addSeparator();
-  AddItems(&F, Win, M, std::begin(ImageItems), std::end(ImageItems));
+  AddItems(Form, Win, M, std::begin(ImageItems), std::end(ImageItems));
   auto *Edit = M->addMenu(QString());
   Edit->setObjectName(QStringLiteral("ImageMenu"));
   Edit->menuAction()->setObjectName(QStringLiteral("ImageMenu"));
   Edit->menuAction()->setProperty("MainName", QStringLiteral("Edit1"));
   Edit->menuAction()->setProperty("TitleOnly", true);
-  AddItems(&F, Win, Edit, std::begin(EditItems), std::end(EditItems));
+  AddItems(Form, Win, Edit, std::begin(EditItems), std::end(EditItems));
   M->addSeparator();
   NewFrameItem(M, "CopytoFolder1", QStringLiteral("Copy to Folder..."), Qt::Key_C, [this] { R.Files().CopytoFolder1Click(); });
   NewFrameItem(M, "MovetoFolder1", QStringLiteral("Move to Folder..."), Qt::Key_M, [this] { R.Files().MovetoFolder1Click(); });
   NewFrameItem(M, "Delete2", QStringLiteral("Delete"), Qt::Key_Delete, [this] { R.Files().Delete2Click(); });
-  AddItems(&F, Win, M, std::begin(FileItems), std::end(FileItems));
+  AddItems(Form, Win, M, std::begin(FileItems), std::end(FileItems));
   M->addSeparator();
   NewFrameItem(M, "FullScreenMenu1", R.App().Msg(40), {}, [this] { FullScreenMenu1Click(); });
-  QObject::connect(M, &QMenu::aboutToShow, &F, [this] { ImagePopUpMenuPopup(); });
+  QObject::connect(M, &QMenu::aboutToShow, Form, [this] { ImagePopUpMenuPopup(); });
   if (QMenu *Select = M->findChild<QMenu *>(QStringLiteral("SelectMenu")))
-    QObject::connect(Select, &QMenu::aboutToShow, &F, [this] { SelectMenuClick(); });
+    QObject::connect(Select, &QMenu::aboutToShow, Form, [this] { SelectMenuClick(); });
 
-  FSelectionPopUpMenu = new QMenu(&F);
+  FSelectionPopUpMenu = new QMenu(Form);
   FSelectionPopUpMenu->setObjectName(QStringLiteral("SelectionPopUpMenu"));
-  AddItems(&F, Win, FSelectionPopUpMenu, std::begin(SelectionItems), std::end(SelectionItems));
-  QObject::connect(FSelectionPopUpMenu, &QMenu::aboutToShow, &F, [this] { SelectionPopUpMenuPopup(); });
+  AddItems(Form, Win, FSelectionPopUpMenu, std::begin(SelectionItems), std::end(SelectionItems));
+  QObject::connect(FSelectionPopUpMenu, &QMenu::aboutToShow, Form, [this] { SelectionPopUpMenuPopup(); });
 }
 
 void TEditing::ImagePopUpMenuPopup() {
   try {
-    TMainFrame &F = R.Frame();
     R.View().NoteActivity();
     QMenu *M = FImagePopUpMenu;
     TMainWin *Owner = R.App().OwnerWindow();
@@ -270,7 +269,7 @@ void TEditing::ImagePopUpMenuPopup() {
     if (R.Info().ScrollBarinFullScreenMenu() && !M->actions().contains(R.Info().ScrollBarinFullScreenMenu()))
       M->insertAction(Item(M, "FullScreenMenu1"), R.Info().ScrollBarinFullScreenMenu());
     const TProgramSettings &S = R.App().Settings();
-    ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(F));
+    ApplyCommandRules(TCommandPlace::ImagePopup, M, CommandStateOf(R));
     if (QAction *P = Item(M, "Properties1"))
       P->setChecked(R.Info().PropertiesWindow() && R.Info().PropertiesWindow()->isVisible());
 
@@ -296,7 +295,7 @@ void TEditing::SelectionPopUpMenuPopup() {
   try {
     QMenu *M = FSelectionPopUpMenu;
     CopyFromMainMenu(R.App().OwnerWindow(), M);
-    ApplyCommandRules(TCommandPlace::SelectionPopup, M, CommandStateOf(R.Frame()));
+    ApplyCommandRules(TCommandPlace::SelectionPopup, M, CommandStateOf(R));
   } catch (...) {
   }
 }

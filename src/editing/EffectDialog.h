@@ -35,7 +35,7 @@ public:
   virtual void SetDefaults(int W, int H) = 0;
   // The values the cache is keyed on (the pairs' values, and more where a dialog has more).
   virtual std::vector<int> CurrentKey() const;
-  // Step 3: the effect on View (the "After" preview: scaled to it).
+  // The effect on View (the "After" preview: scaled to it).
   void ApplyTo(TImgView &View);
   void ApplyChain(TImgView &Target, bool Final) override;
   TEngineOp FinalOp() const override { return Effect(1); }

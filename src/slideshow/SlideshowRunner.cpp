@@ -1,7 +1,13 @@
 // Running the slideshow: starting it (TToolLaunchers::StartSlideshow) and the frame as the
-// slideshow window sees it (TSlideshowFrame over TMainFrame).
+// slideshow window sees it (TSlideshowFrame over the frame's rooms).
 
 #include <QFileInfo>
+#include "viewer/ViewerDocument.h"
+#include "browser/BrowserFolder.h"
+#include "controls/ImgView.h"
+#include "browser/FrameWidgets.h"
+#include "controls/FileListView.h"
+#include "app/AppServices.h"
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QScreen>
@@ -10,7 +16,7 @@
 
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/ListTags.h"
@@ -41,12 +47,12 @@ QString WithSlash(const QString &Folder) {
 
 class TMainFrameSlideshowLink : public TSlideshowFrame {
 public:
-  explicit TMainFrameSlideshowLink(TMainFrame &Frame) : F(Frame) {}
+  explicit TMainFrameSlideshowLink(TFrameRooms &Rooms) : F(Rooms) {}
 
-  QString ShownFileName() const override { return F.GetCurrentFile(); }
+  QString ShownFileName() const override { return F.App().Viewer().GetCurrentFile(); }
   int ShownIndex() const override {
     SyncShownIndex();
-    return F.GetCurrentIndex();
+    return F.App().Viewer().GetCurrentIndex();
   }
   int ImageItemCount() const override {
     int N = 0;
@@ -54,11 +60,11 @@ public:
       N += ItemIsFolder(I) ? 0 : 1;
     return N;
   }
-  bool SlideshowTagging() const override { return F.Rooms().Tools().SlideshowTagging(); }
+  bool SlideshowTagging() const override { return F.Tools().SlideshowTagging(); }
   // A list click still waiting for the display timer would show a file behind the show's back.
-  void ClearListClickPending() override { F.Rooms().View().GetDrawImageTimer()->SetEnabled(false); }
-  TImgView *SourceView() override { return &F.Img; }
-  int ItemCount() const override { return F.GetActiveListView()->Count(); }
+  void ClearListClickPending() override { F.View().GetDrawImageTimer()->SetEnabled(false); }
+  TImgView *SourceView() override { return &F.W().Img; }
+  int ItemCount() const override { return F.Form().GetActiveListView()->Count(); }
   bool ItemIsFolder(int Index) const override {
     const TMyMCThumbnail *R = Record(Index);
     return !R || R->IsFolder;
@@ -68,7 +74,7 @@ public:
     return R ? R->FullPath() : QString();
   }
   bool SelectedItemTagged(const QString &FileName) const override {
-    const TFileListView *List = F.GetActiveListView();
+    const TFileListView *List = F.Form().GetActiveListView();
     for (int Row : List->SelectedRows()) {
       const TMyMCThumbnail *R = Record(Row);
       if (R && R->FullPath() == FileName && R->IsTagged)
@@ -76,55 +82,55 @@ public:
     }
     return false;
   }
-  void SelectItem(int Index) override { F.Rooms().View().SelectItem(Index, true, true); }
+  void SelectItem(int Index) override { F.View().SelectItem(Index, true, true); }
   bool HasNextImage() const override {
     SyncShownIndex();
-    return F.Rooms().View().HasNextImage();
+    return F.View().HasNextImage();
   }
   bool HasPreviousImage() const override {
     SyncShownIndex();
-    return F.Rooms().View().HasPreviousImage();
+    return F.View().HasPreviousImage();
   }
   void ShowNextImage(bool Wrap) override {
     SyncShownIndex();
-    F.ShowNextImage(Wrap);
+    F.App().Viewer().ShowNextImage(Wrap);
   }
   void ShowPreviousImage(bool Wrap) override {
     SyncShownIndex();
-    F.ShowPreviousImage(Wrap);
+    F.App().Viewer().ShowPreviousImage(Wrap);
   }
-  bool ShowListedFile(const QString &FileName) override { return F.Rooms().View().ShowListedFile(FileName); }
-  void ToggleTagOfShownImage() override { F.Rooms().Tags().ToggleTagOfShownImage(); }
-  bool IsMultiPageTiff() override { return F.Rooms().View().IsMultiPageTiff(); }
-  int PageIndex() const override { return F.Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
-  int PageCount() const override { return F.Img.IO()->IOParams()->TIFF_IMAGECOUNT; }
-  void ShowNextPage() override { F.Rooms().View().ShowNextPage(); }
-  void ShowPreviousPage() override { F.Rooms().View().ShowPreviousPage(); }
-  QString SelectedFolder() const override { return F.DirTree->SelectedFolder(); }
+  bool ShowListedFile(const QString &FileName) override { return F.View().ShowListedFile(FileName); }
+  void ToggleTagOfShownImage() override { F.Tags().ToggleTagOfShownImage(); }
+  bool IsMultiPageTiff() override { return F.View().IsMultiPageTiff(); }
+  int PageIndex() const override { return F.W().Img.IO()->IOParams()->TIFF_IMAGEINDEX; }
+  int PageCount() const override { return F.W().Img.IO()->IOParams()->TIFF_IMAGECOUNT; }
+  void ShowNextPage() override { F.View().ShowNextPage(); }
+  void ShowPreviousPage() override { F.View().ShowPreviousPage(); }
+  QString SelectedFolder() const override { return F.W().DirTree->SelectedFolder(); }
   void GoToFolder(const QString &Folder) override {
-    F.Rooms().Nav().GoToFolder(Folder);
+    F.Nav().GoToFolder(Folder);
     // The new folder's first image is the next slide.
-    if (ImageItemCount() > 0 && QFileInfo(F.GetCurrentFile()).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
-      F.Rooms().View().ShowFirstImage();
+    if (ImageItemCount() > 0 && QFileInfo(F.App().Viewer().GetCurrentFile()).absolutePath() != QFileInfo(WithSlash(Folder) + "x").absolutePath())
+      F.View().ShowFirstImage();
   }
   QString NextTreeFolder(const QString &Folder) const override {
-    return NextFolderDepthFirst(Folder, F.Settings().ShowHiddenFiles);
+    return NextFolderDepthFirst(Folder, F.App().Settings().ShowHiddenFiles);
   }
 
 private:
   // The list index of the shown file: a file shown without a list change (the start file, a
   // click that left no current item) may leave the frame's index behind.
   void SyncShownIndex() const {
-    if (F.GetCurrentFile().isEmpty() || ItemPath(F.GetCurrentIndex()) == F.GetCurrentFile())
+    if (F.App().Viewer().GetCurrentFile().isEmpty() || ItemPath(F.App().Viewer().GetCurrentIndex()) == F.App().Viewer().GetCurrentFile())
       return;
     for (int I = 0; I < ItemCount(); ++I)
-      if (!ItemIsFolder(I) && ItemPath(I) == F.GetCurrentFile()) {
-        F.Rooms().View().ShownFileAt(I);
+      if (!ItemIsFolder(I) && ItemPath(I) == F.App().Viewer().GetCurrentFile()) {
+        F.View().ShownFileAt(I);
         return;
       }
   }
-  const TMyMCThumbnail *Record(int Index) const { return F.GetActiveListView()->Model()->Record(Index); }
-  TMainFrame &F;
+  const TMyMCThumbnail *Record(int Index) const { return F.Form().GetActiveListView()->Model()->Record(Index); }
+  TFrameRooms &F;
 };
 
 } // namespace
@@ -146,27 +152,25 @@ void TToolLaunchers::BntSlideShowClick() {
 }
 
 void TToolLaunchers::StartSlideshow() {
-  TMainFrame &F = R.Frame();
-  if (!F.MainWinReady())
+  if (!R.Form().MainWinReady())
     return;
   TProgramSettings &S = R.App().Settings();
   TMainWin *const FOwner = R.App().OwnerWindow();
   TImgView &Img = R.W().Img;
-  // 1. The tree follows the list's folder.
+  // The tree follows the list's folder.
   const QString CurrentFolder = R.App().Browser().GetCurrentFolder();
   if (WithSlash(R.W().DirTree->SelectedFolder()) != WithSlash(CurrentFolder) && FolderExistsQuiet(CurrentFolder))
-    F.Rooms().Nav().DirTreeSynchronizeTimerTimer();
-  // 2.
-  F.ReloadShownImage(false, false);
+    R.Nav().DirTreeSynchronizeTimerTimer();
+  R.Form().ReloadShownImage(false, false);
   R.Editing().HideImageControlPanel();
-  // 3. Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
+  // Changes are saved or dropped first; a cancelled or failed Save As keeps them and the show
   // does not start.
   if (R.App().Viewer().HasUnsavedChanges()) {
     if (!R.App().Viewer().SaveChangesPrompt())
       return;
     R.Editing().ClearUndoRedo();
   }
-  // 4. The options dialog; every close stores its values, only Play plays.
+  // The options dialog; every close stores its values, only Play plays.
   R.App().Viewer().FlushDelayedImageUpdates(false);
   TSlideShowOptions Options(S, &R.App(), FOwner);
   Options.FormShow();
@@ -175,8 +179,7 @@ void TToolLaunchers::StartSlideshow() {
   R.App().LoadCursors();
   if (!Options.FPlayPressed)
     return;
-  // 5.
-  TMainFrameSlideshowLink Link(F);
+  TMainFrameSlideshowLink Link(R);
   auto Window = std::make_unique<TSlideShowWindow>(S, FOwner);
   Window->FMainFrame = &Link;
   Window->FSourceView = &Img;
@@ -187,7 +190,7 @@ void TToolLaunchers::StartSlideshow() {
   Window->FAutoNextFolder = S.SS_AutoNextFolder;
   Window->Color = Options.ColorSelector->Color();
   FSlideshowTagging = S.EnableImageTagging && Options.ChkAllowTagging->isChecked();
-  // 6. The thumbnail thread waits while a show runs without tagging.
+  // The thumbnail thread waits while a show runs without tagging.
   FSlideshowRunning = true;
   FSlideshowActive = true;
   R.Editing().SetModalToolOpen(true);
@@ -200,7 +203,6 @@ void TToolLaunchers::StartSlideshow() {
   }
   if (OtherScreen && OwnerWasVisible)
     FOwner->hide();
-  // 7.
   Img.LockUpdate();
   try {
     if (FSlideshowRunner)
@@ -209,7 +211,7 @@ void TToolLaunchers::StartSlideshow() {
       R.App().ShowModalForm(Window.get());
   } catch (...) {
   }
-  // 8. The view paints its image afresh at its zoom.
+  // The view paints its image afresh at its zoom.
   if (R.App().Viewer().IsBrowserView() && Img.Zoom() != 100) {
     const double Zoom = Img.Zoom();
     const bool Delayed = Img.DelayZoomFilter();
@@ -226,15 +228,14 @@ void TToolLaunchers::StartSlideshow() {
   }
   if (OtherScreen && OwnerWasVisible)
     FOwner->show();
-  // 9.
   FSlideshowActive = false;
   R.Editing().SetModalToolOpen(false);
   FSlideshowTagging = false;
   FSlideshowRunning = false;
   if (R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized())
-    F.Rooms().View().UnloadPreviewImage();
-  F.UpdateImageControlsEnabled();
-  F.unsetCursor();
+    R.View().UnloadPreviewImage();
+  R.Form().UpdateImageControlsEnabled();
+  R.Form().FormWidget().unsetCursor();
   Window.reset();
   R.App().LoadCursors();
 }

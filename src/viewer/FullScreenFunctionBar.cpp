@@ -2,6 +2,8 @@
 // external programs.
 
 #include "FullScreenWindow.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <cmath>
 
@@ -22,7 +24,7 @@
 #include "app/SettingsWindow.h"
 #include "settings/UserLists.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
 #include "platform/Messager.h"
@@ -40,7 +42,7 @@ struct TCommand {
   const char *ShortCut; // the main menu's key, or nullptr
   int Icon;             // the frame's tool-bar icon strip cell, -1 for none
   TCheck Check;
-  void (*Run)(TFullScreenWindow &W, TMainFrame &F);
+  void (*Run)(TFullScreenWindow &W, TFrameRooms &F);
 };
 
 struct TGroup {
@@ -53,70 +55,70 @@ const std::vector<TGroup> &Groups() {
   static const std::vector<TGroup> G = {
       {"File & Slideshow",
        147,
-       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().View().BntOpenClick(); }}},
-        {{"Save As ...", "Ctrl+S", 2, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BntSaveAsClick(); }}},
-        {{"Copy Image", "Ctrl+C", -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().CopytoClip1Click(); }}},
+       {{{"Open", "Ctrl+O", 1, ckNoneSlide, [](TFullScreenWindow &, TFrameRooms &F) { F.View().BntOpenClick(); }}},
+        {{"Save As ...", "Ctrl+S", 2, ckSlide, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().BntSaveAsClick(); }}},
+        {{"Copy Image", "Ctrl+C", -1, ckSlide, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().CopytoClip1Click(); }}},
         {{"Print", "Ctrl+P", 16, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BntImagePrintClick(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().BntImagePrintClick(); }}},
         {{"Slideshow", "S", 13, ckNoneSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Tools().StartSlideshow(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Tools().StartSlideshow(); }}},
         {{"Edit with External Program", "E", 9, ckNone,
-          [](TFullScreenWindow &W, TMainFrame &) { W.Left_EditWithClick(); }}}}},
+          [](TFullScreenWindow &W, TFrameRooms &) { W.Left_EditWithClick(); }}}}},
       {"Rotation, Resize & Text",
        174,
-       {{{"Horizontal", "H,V", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().FlipHorizontal1Click(); }},
-         {"Vertical", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().FlipVertical1Click(); }}},
-        {{"Left", "L,R", -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().RotateLeftandSave2Click(); }},
-         {"Right", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().RotateRightandSave2Click(); }},
+       {{{"Horizontal", "H,V", -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().FlipHorizontal1Click(); }},
+         {"Vertical", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().FlipVertical1Click(); }}},
+        {{"Left", "L,R", -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().RotateLeftandSave2Click(); }},
+         {"Right", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().RotateRightandSave2Click(); }},
          {"Other", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageRotate1Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ImageRotate1Click(); }}},
         {{"Resize / Resample", "Ctrl+R", 7, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageResize1Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ImageResize1Click(); }}},
         {{"Quick Resize / Resample", nullptr, -1, ckEditable,
-          [](TFullScreenWindow &W, TMainFrame &) { W.Left_FastResizeClick(); }}},
+          [](TFullScreenWindow &W, TFrameRooms &) { W.Left_FastResizeClick(); }}},
         {{"Canvas Size", "Ctrl+K", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageCanvasSizeClick(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ImageCanvasSizeClick(); }}},
         {{"Crop Board", "X", 8, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().CropSelecting2Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().CropSelecting2Click(); }}},
         {{"Draw Board", "D", 9, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().OpenDrawBoard(); }}}}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().OpenDrawBoard(); }}}}},
       {"Adjustments",
        132,
        {{{"Histogram", "Ctrl+H", -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Info().Histogram1Click(); }}},
-        {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(256); }},
-         {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(128); }},
-         {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(64); }},
-         {"32", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(32); }},
-         {"16", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ReduceColors(16); }}},
-        {{"G", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().GrayScale1Click(); }},
-         {"Grayscale", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().GrayScale1Click(); }},
-         {"Count", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().CountColors1Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Info().Histogram1Click(); }}},
+        {{"256", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ReduceColors(256); }},
+         {"128", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ReduceColors(128); }},
+         {"64", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ReduceColors(64); }},
+         {"32", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ReduceColors(32); }},
+         {"16", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ReduceColors(16); }}},
+        {{"G", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().GrayScale1Click(); }},
+         {"Grayscale", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().GrayScale1Click(); }},
+         {"Count", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().CountColors1Click(); }}},
         {{"Enhance Colors", "Ctrl+E", -1, ckStay,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().EnhanceColors1Click(); }}},
-        {{"Negative", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Nagetive1Click(); }},
-         {"Sepia", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Sepia1Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().EnhanceColors1Click(); }}},
+        {{"Negative", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().Nagetive1Click(); }},
+         {"Sepia", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().Sepia1Click(); }}},
         {{"Sharpen / Blur", "Ctrl+L", -1, ckStay,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().SharpenBlur1Click(); }}}}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().SharpenBlur1Click(); }}}}},
       {"Effects",
        108,
        {{{"Frame Mask", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Frame1Click(); }},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().Frame1Click(); }},
          {"Drop Shadow", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().SoftShadow1Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().SoftShadow1Click(); }}},
         {{"Red-Eye Removal", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().RedEyeRemoval1Click(); }},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().RedEyeRemoval1Click(); }},
          {"Bump Map", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BumpMap2Click(); }}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().BumpMap2Click(); }}},
         {{"Border Effects", nullptr, -1, ckSlide,
-          [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().BorderEffects1Click(); }},
-         {"Obscure (Blur)", nullptr, -1, ckStay, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ObscureBlur1Click(); }}},
-        {{"Morph", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().Morph2Click(); }},
-         {"Edge Detect", nullptr, -1, ckSlide, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().EdgeDetect1Click(); }}}}},
+          [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().BorderEffects1Click(); }},
+         {"Obscure (Blur)", nullptr, -1, ckStay, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ObscureBlur1Click(); }}},
+        {{"Morph", nullptr, -1, ckSlide, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().Morph2Click(); }},
+         {"Edge Detect", nullptr, -1, ckSlide, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().EdgeDetect1Click(); }}}}},
       {"Undo & Redo",
        67,
-       {{{"Undo", "Ctrl+Z", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageUndoClick(); }},
-         {"Redo", "Ctrl+Y", -1, ckNone, [](TFullScreenWindow &, TMainFrame &F) { F.Rooms().Editing().ImageRedoClick(); }}}}},
+       {{{"Undo", "Ctrl+Z", -1, ckNone, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ImageUndoClick(); }},
+         {"Redo", "Ctrl+Y", -1, ckNone, [](TFullScreenWindow &, TFrameRooms &F) { F.Editing().ImageRedoClick(); }}}}},
   };
   return G;
 }
@@ -178,8 +180,8 @@ void TFullScreenWindow::BuildFunctionBar() {
           Icon->setFixedSize(22, 22);
           Icon->setToolTip(QLatin1String(C.Caption));
           Icon->setProperty("Caption", QLatin1String(C.Caption));
-          if (FFrame && !FFrame->FIconStrip.isNull())
-            Icon->setIcon(QIcon(QPixmap::fromImage(FFrame->FIconStrip.copy(21 * C.Icon + 6, 9, 20, 20))));
+          if (FRooms && !FRooms->W().FIconStrip.isNull())
+            Icon->setIcon(QIcon(QPixmap::fromImage(FRooms->W().FIconStrip.copy(21 * C.Icon + 6, 9, 20, 20))));
           connect(Icon, &QToolButton::clicked, this, [this, Caption = QString::fromLatin1(C.Caption)] {
             RunFunctionCommand(Caption);
           });
@@ -269,7 +271,7 @@ QLabel *TFullScreenWindow::FunctionLabel(const QString &Caption) const {
 }
 
 void TFullScreenWindow::SetFunctionLabelColors() {
-  const bool Black = FFrame && FFrame->Settings().SkinNo == 10;
+  const bool Black = FRooms && FRooms->App().Settings().SkinNo == 10;
   auto Paint = [](QLabel *L, const QColor &C) {
     QPalette P = L->palette();
     P.setColor(QPalette::WindowText, C);
@@ -284,20 +286,20 @@ void TFullScreenWindow::SetFunctionLabelColors() {
 bool TFullScreenWindow::ImageIsEditable(bool Slide) {
   if (Slide)
     HideFunctionBar();
-  if (FFrame && FFrame->Rooms().View().IsEditableImageShown())
+  if (FRooms && FRooms->View().IsEditableImageShown())
     return true;
   ShowCannotProcessMessage();
   return false;
 }
 
 void TFullScreenWindow::ShowCannotProcessMessage() {
-  if (FFrame)
-    FFrame->Messager->MessageDlg(Msg(2), mtInformation, mbOKOnly);
+  if (FRooms)
+    FRooms->W().Messager->MessageDlg(Msg(2), mtInformation, mbOKOnly);
 }
 
 bool TFullScreenWindow::RunFunctionCommand(const QString &Caption) {
   const TCommand *C = FindCommand(Caption);
-  if (!C || !FFrame)
+  if (!C || !FRooms)
     return false;
   try {
     switch (C->Check) {
@@ -312,13 +314,13 @@ bool TFullScreenWindow::RunFunctionCommand(const QString &Caption) {
         return false;
       break;
     case ckEditable:
-      if (!FFrame->Rooms().View().IsEditableImageShown()) {
+      if (!FRooms->View().IsEditableImageShown()) {
         ShowCannotProcessMessage();
         return false;
       }
       break;
     }
-    C->Run(*this, *FFrame);
+    C->Run(*this, *FRooms);
   } catch (...) {
   }
   return true;
@@ -353,12 +355,12 @@ static void ReadSizeCaption(const QString &Caption, int &W, int &H) {
 }
 
 void TFullScreenWindow::FastResizeMenuPopup() {
-  if (!FFrame)
+  if (!FRooms)
     return;
-  TMainFrame &F = *FFrame;
-  LastFastResizeItem->setText(F.Settings().LastUsedFastResizeCaption.str());
-  const int IW = F.Rooms().View().GetFullWidth() > 0 ? F.Rooms().View().GetFullWidth() : F.Rooms().View().GetInfoWidth(), IH = F.Rooms().View().GetFullHeight() > 0 ? F.Rooms().View().GetFullHeight() : F.Rooms().View().GetInfoHeight();
-  const QSize Seen = F.Rooms().Full().SizeOnScreen();
+  TFrameRooms &F = *FRooms;
+  LastFastResizeItem->setText(F.App().Settings().LastUsedFastResizeCaption.str());
+  const int IW = F.View().GetFullWidth() > 0 ? F.View().GetFullWidth() : F.View().GetInfoWidth(), IH = F.View().GetFullHeight() > 0 ? F.View().GetFullHeight() : F.View().GetInfoHeight();
+  const QSize Seen = F.Full().SizeOnScreen();
   AsseenonScreen1->setText(
       QStringLiteral("%1 (%2 x %3)").arg(AsseenonScreen1->toolTip()).arg(Seen.width()).arg(Seen.height()));
   if (IW <= 0 || IH <= 0)
@@ -376,15 +378,15 @@ void TFullScreenWindow::FastResizeMenuPopup() {
 }
 
 void TFullScreenWindow::ScreenSize1Click(QAction *Item) {
-  if (!FFrame || !Item)
+  if (!FRooms || !Item)
     return;
-  FFrame->Settings().LastUsedFastResizeCaption = AnsiString(Item->text());
-  FFrame->Rooms().Full().FastResize(Item->text());
+  FRooms->App().Settings().LastUsedFastResizeCaption = AnsiString(Item->text());
+  FRooms->Full().FastResize(Item->text());
 }
 
 void TFullScreenWindow::AsseenonScreen1Click() {
-  if (FFrame)
-    FFrame->Rooms().Full().ResizeToView();
+  if (FRooms)
+    FRooms->Full().ResizeToView();
 }
 
 // ---- External programs
@@ -403,9 +405,9 @@ void TFullScreenWindow::Left_EditWithClick() {
 }
 
 void TFullScreenWindow::EditWithMenuPopup() {
-  if (!FFrame || !FFrame->OwnerWindow())
+  if (!FRooms || !FRooms->Form().OwnerWindow())
     return;
-  std::vector<TExProgram> &Programs = FFrame->OwnerWindow()->ExPrograms();
+  std::vector<TExProgram> &Programs = FRooms->Form().OwnerWindow()->ExPrograms();
   const int Count = static_cast<int>(Programs.size());
   const bool NoIcon = std::any_of(Programs.begin(), Programs.end(), [](const TExProgram &P) { return P.ImageIndex <= 0; });
   if (EditWithMenu->actions().size() == Count + 2 && !NoIcon)
@@ -424,17 +426,17 @@ void TFullScreenWindow::EditWithMenuPopup() {
       A->setShortcut(QKeySequence(QStringLiteral("Alt+%1").arg(I + 1)));
     A->setShortcutContext(Qt::WidgetShortcut);
     if (P.ImageIndex < 0 && IsLocalDrivePath(P.Location) && QFileInfo::exists(P.Location)) {
-      FFrame->MenuImageList << TSettingsWindow::FileIcon(P.Location);
-      P.ImageIndex = FFrame->MenuImageList.size() - 1;
+      FRooms->W().MenuImageList << TSettingsWindow::FileIcon(P.Location);
+      P.ImageIndex = FRooms->W().MenuImageList.size() - 1;
     }
-    if (P.ImageIndex >= 0 && P.ImageIndex < FFrame->MenuImageList.size())
-      A->setIcon(FFrame->MenuImageList.at(P.ImageIndex));
-    connect(A, &QAction::triggered, this, [this, A] { FFrame->Rooms().Files().EXProgramMenuClick2(A); });
+    if (P.ImageIndex >= 0 && P.ImageIndex < FRooms->W().MenuImageList.size())
+      A->setIcon(FRooms->W().MenuImageList.at(P.ImageIndex));
+    connect(A, &QAction::triggered, this, [this, A] { FRooms->Files().EXProgramMenuClick2(A); });
     EditWithMenu->insertAction(First, A);
   }
 }
 
 void TFullScreenWindow::AddRemovePrograms1Click() {
-  if (FFrame)
-    FFrame->Context_AddRemoveProgramsClick();
+  if (FRooms)
+    FRooms->Form().Context_AddRemoveProgramsClick();
 }

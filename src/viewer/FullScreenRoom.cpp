@@ -27,6 +27,7 @@
 #include "browser/BrowserFolder.h"
 #include "browser/FrameForm.h"
 #include "browser/FrameRooms.h"
+#include "browser/ListInput.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
 #include "controls/ImgView.h"
@@ -52,7 +53,7 @@ bool TFullScreenRoom::IsFullScreen() const {
 
 TFullScreenWindow &TFullScreenRoom::MakeFullScreenWindow() {
   if (!FFullScreenWindow) {
-    FFullScreenWindow = std::make_unique<TFullScreenWindow>(&R.Frame());
+    FFullScreenWindow = std::make_unique<TFullScreenWindow>(R);
     FFullScreenWindow->OnClosed = [this] { AfterFullScreen(); };
   }
   return *FFullScreenWindow;
@@ -85,7 +86,7 @@ void TFullScreenRoom::ToggleFullScreen() {
     }
   } catch (...) {
   }
-  R.Form().ResetMouseTracking();
+  R.ListInput().ResetMouseTracking();
   FSmoothBeforeShownKept = R.App().Settings().SmoothBeforeShown;
   FS.ShowModal();
 }
@@ -94,7 +95,7 @@ void TFullScreenRoom::ToggleFullScreen() {
 void TFullScreenRoom::AfterFullScreen() {
   TProgramSettings &S = R.App().Settings();
   S.SmoothBeforeShown = FSmoothBeforeShownKept;
-  R.Form().ResetMouseTracking();
+  R.ListInput().ResetMouseTracking();
   try {
     if (!R.App().OwnerWindow()->FReturnFromFullScreen)
       R.App().OwnerWindow()->hide();
@@ -186,7 +187,7 @@ void TFullScreenRoom::HideCursorInFullScreen() {
   TFullScreenWindow *FS = FFullScreenWindow.get();
   if (!R.App().Settings().AutoHideMouseCursorInFullScreen || !IsFullScreen() || !FS->isActiveWindow())
     return;
-  if (R.Form().DragOriginIndex() >= 0 || R.ViewInput().ViewMouseDown() || R.W().Img.Selected() ||
+  if (R.ListInput().DragOriginIndex() >= 0 || R.ViewInput().ViewMouseDown() || R.W().Img.Selected() ||
       QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier)
     return;
   if (FS->ThumbnailPanelShown() || FS->ControlPanelOut() || R.Info().InfoPanelSlidIn() || FS->FunctionBarShown())

@@ -1,4 +1,7 @@
 #include "FullScreenStrip.h"
+#include "viewer/ViewerDocument.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <cstdlib>
 
@@ -16,7 +19,7 @@
 #include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
@@ -88,8 +91,8 @@ TFullScreenStrip::TFullScreenStrip(TFileListModel *SharedModel, QWidget *Parent)
     O->installEventFilter(this);
   V->viewport()->setMouseTracking(true);
   StripDelegate()->CanPaint = [this] {
-    return Frame && Frame->MainWinReady() && Tag != 1 &&
-           !(Frame->RetrieveingInfoMessage && Frame->RetrieveingInfoMessage->isVisible());
+    return Rooms && Rooms->Form().MainWinReady() && Tag != 1 &&
+           !(Rooms->W().RetrieveingInfoMessage && Rooms->W().RetrieveingInfoMessage->isVisible());
   };
   connect(this, &TFileListView::RowDoubleClicked, this, [this] { ListViewDblClick(); });
   connect(this, &TFileListView::CurrentRowChanged, this, [this](int Row) { ListViewChange(Row, true); });
@@ -137,9 +140,9 @@ int TFullScreenStrip::HalfPageItemIndex(const TFileListView &List, int Index) {
 // ---- Selection
 
 void TFullScreenStrip::ListViewChange(int Row, bool Focused) {
-  if (!Frame || !Frame->MainWinReady() || !Frame->IsFullScreen() || Tag == 1)
+  if (!Rooms || !Rooms->Form().MainWinReady() || !Rooms->Form().IsFullScreen() || Tag == 1)
     return;
-  TMainFrame &F = *Frame;
+  TFrameRooms &F = *Rooms;
   try {
     if (!Focused) {
       LastSelectionTick = TFrameForm::TickCount();
@@ -148,24 +151,24 @@ void TFullScreenStrip::ListViewChange(int Row, bool Focused) {
     const TMyMCThumbnail *R = Model()->Record(Row);
     if (!R || R->IsFolder || R->Released || R->NameUndecodable)
       return;
-    if (R->FullPath() == F.GetCurrentFile() && !F.Rooms().View().IsForceReload())
+    if (R->FullPath() == F.App().Viewer().GetCurrentFile() && !F.View().IsForceReload())
       return;
-    F.Rooms().View().ShownFileAt(Row);
+    F.View().ShownFileAt(Row);
     const bool Out = PanelOut && PanelOut();
-    if (F.HasUnsavedChanges() || F.IsBrowserView() || (Out && !F.FImmediateDisplay)) {
-      F.Rooms().View().GetDrawImageTimer()->SetEnabled(false);
-      F.Rooms().View().GetDrawImageTimer()->SetInterval(30);
-      F.Rooms().View().GetDrawImageTimer()->SetEnabled(true);
+    if (F.App().Viewer().HasUnsavedChanges() || F.Form().IsBrowserView() || (Out && !F.Form().ImmediateDisplay())) {
+      F.View().GetDrawImageTimer()->SetEnabled(false);
+      F.View().GetDrawImageTimer()->SetInterval(30);
+      F.View().GetDrawImageTimer()->SetEnabled(true);
       return;
     }
-    F.Rooms().View().ShowListedRowNow(*this, Row);
+    F.View().ShowListedRowNow(*this, Row);
   } catch (...) {
   }
 }
 
 void TFullScreenStrip::WriteSelectedCount() {
-  if (Frame && SelectedNumberPanel)
-    SelectedNumberPanel->setText(FillMessageArgs(Frame->Msg(69), QString::number(SelectedCount())));
+  if (Rooms && SelectedNumberPanel)
+    SelectedNumberPanel->setText(FillMessageArgs(Rooms->Form().Msg(69), QString::number(SelectedCount())));
 }
 
 void TFullScreenStrip::SelectAllThumbnails() {
@@ -182,9 +185,9 @@ void TFullScreenStrip::SelectAllThumbnails() {
 // ---- Mouse
 
 void TFullScreenStrip::ListViewDblClick() {
-  if (!Frame || !Frame->MainWinReady())
+  if (!Rooms || !Rooms->Form().MainWinReady())
     return;
-  TMainFrame &F = *Frame;
+  TFrameRooms &F = *Rooms;
   try {
     const int Row = CurrentRow();
     const TMyMCThumbnail *R = Model()->Record(Row);
@@ -195,35 +198,30 @@ void TFullScreenStrip::ListViewDblClick() {
       const QString Path = R->FolderPath.isEmpty() ? R->AbsoluteID.Path : R->FullPath() + u'/';
       if (Path.isEmpty() || !FolderExistsQuiet(Path))
         return;
-      F.Rooms().Nav().GoToFolderDeferred(Path);
+      F.Nav().GoToFolderDeferred(Path);
       return;
     }
     if (IsPlayerFile(R->FileName) && QFileInfo(R->FullPath()).isFile())
-      F.Rooms().View().OpenWithAssociatedProgram(R->FullPath());
+      F.View().OpenWithAssociatedProgram(R->FullPath());
   } catch (...) {
   }
 }
 
 void TFullScreenStrip::ListViewMouseDown(Qt::MouseButton Button, QPoint Point) {
-  if (!Frame || !Frame->MainWinReady())
+  if (!Rooms || !Rooms->Form().MainWinReady())
     return;
-  TMainFrame &F = *Frame;
+  TFrameRooms &F = *Rooms;
   try {
     if (Button == Qt::MiddleButton) {
-      F.Rooms().Editing().FullScreenMenu1Click();
+      F.Editing().FullScreenMenu1Click();
     } else if (Button == Qt::RightButton) {
-      QMenu *Menu = SelectedCount() > 0 ? F.Rooms().Files().FileContextMenu() : F.Rooms().Files().Folder_Menu();
+      QMenu *Menu = SelectedCount() > 0 ? F.Files().FileContextMenu() : F.Files().Folder_Menu();
       const QPoint Global = IconView()->viewport()->mapToGlobal(Point);
-      if (Menu) {
-        if (F.PopupMenuRunner)
-          F.PopupMenuRunner(Menu, Global);
-        else
-          Menu->popup(Global);
-      }
+      F.Form().PopupMenu(Menu, Global);
     } else if (Button == Qt::LeftButton && RowAt(Point) >= 0 && RowAt(Point) == CurrentRow() &&
                std::llabs(TFrameForm::TickCount() - LastSelectionTick) > 800) {
       // A second click on the focused item renames it, as the list's own editing would.
-      F.Rooms().Files().ScheduleRename(20);
+      F.Files().ScheduleRename(20);
     }
   } catch (...) {
   }
@@ -234,14 +232,14 @@ void TFullScreenStrip::ListViewMouseUp() {
 }
 
 void TFullScreenStrip::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState Shift, QPoint Point) {
-  if (!Frame || !Frame->MainWinReady())
+  if (!Rooms || !Rooms->Form().MainWinReady())
     return;
   try {
     QListView *V = IconView();
-    if (!Frame->DirTree->IsEditing() && !V->hasFocus())
+    if (!Rooms->W().DirTree->IsEditing() && !V->hasFocus())
       SafeSetFocus(V);
     const bool Plain = Buttons == Qt::NoButton && !(Shift & (ssShift | ssCtrl | ssAlt));
-    V->viewport()->setCursor(Plain && Frame->Rooms().Tags().TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
+    V->viewport()->setCursor(Plain && Rooms->Tags().TagHotspotItemAt(Point) >= 0 ? Qt::PointingHandCursor
                                                                           : Qt::ArrowCursor);
   } catch (...) {
   }
@@ -250,9 +248,9 @@ void TFullScreenStrip::ListViewMouseMove(Qt::MouseButtons Buttons, TShiftState S
 // ---- Keys
 
 bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
-  if (!Frame || !Frame->MainWinReady() || !(PanelOut && PanelOut()))
+  if (!Rooms || !Rooms->Form().MainWinReady() || !(PanelOut && PanelOut()))
     return false;
-  TMainFrame &F = *Frame;
+  TFrameRooms &F = *Rooms;
   try {
     const TShiftState M = Shift & (ssShift | ssCtrl | ssAlt);
     const auto Is = [&](int K, TShiftState State) { return Key == K && M == State; };
@@ -262,7 +260,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
       if (R && R->IsFolder)
         ListViewDblClick();
       else
-        F.Rooms().Full().ToggleFullScreen();
+        F.Full().ToggleFullScreen();
       return true;
     }
     if (Key == 'F') {
@@ -271,7 +269,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
     }
     if (Is('Q', ssCtrl)) {
       FlushKeyboardMessages();
-      F.Rooms().Full().FastResize(F.Settings().LastUsedFastResizeCaption);
+      F.Full().FastResize(F.App().Settings().LastUsedFastResizeCaption);
       return true;
     }
     if (Is('A', ssCtrl)) {
@@ -279,7 +277,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
       return true;
     }
     if (Is('D', ssCtrl)) {
-      F.Rooms().List().DeselectAllItems();
+      F.List().DeselectAllItems();
       WriteSelectedCount();
       return true;
     }
@@ -288,7 +286,7 @@ bool TFullScreenStrip::ListViewKeyDown(int &Key, TShiftState Shift) {
                                Key == VK_OEM_MINUS || Key == VK_SUBTRACT))
       return false;
     // The rest is the browser list's table, acting on this list.
-    return F.Rooms().ListInput().RunShortcutTable(Key, Shift, false);
+    return F.ListInput().RunShortcutTable(Key, Shift, false);
   } catch (...) {
     return false;
   }
@@ -335,8 +333,8 @@ bool TFullScreenStrip::eventFilter(QObject *Watched, QEvent *Event) {
     }
     break;
   case QEvent::Paint:
-    if (OnViewport && Frame && Frame->IsFullScreen())
-      Frame->Rooms().View().NoteActivity();
+    if (OnViewport && Rooms && Rooms->Form().IsFullScreen())
+      Rooms->View().NoteActivity();
     break;
   default: break;
   }

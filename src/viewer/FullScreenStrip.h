@@ -12,7 +12,7 @@
 #include "platform/base/Events.h"
 
 class QLabel;
-class TMainFrame;
+class TFrameRooms;
 
 // Paints the strip's cells as the browser's, with the strip's picture offsets and captions,
 // and nothing while CanPaint says no; folder hints name the whole path.
@@ -39,7 +39,7 @@ public:
   // Cell settings and colours as the browser's, with the strip's own painting.
   void ApplySettings(TThumbCellSettings Settings);
 
-  TMainFrame *Frame = nullptr;             // the viewer the strip drives
+  TFrameRooms *Rooms = nullptr;            // the viewer the strip drives
   QLabel *SelectedNumberPanel = nullptr;   // where "%1% Selected" goes
   QLabel *TaggedNumberPanel = nullptr;     // the window's "%1% Tagged"
   std::function<bool()> PanelOut;          // the thumbnail panel is at the top

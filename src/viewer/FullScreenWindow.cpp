@@ -1,6 +1,8 @@
 // The full-screen window's construction and its edge panels.
 
 #include "FullScreenWindow.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <cmath>
 
@@ -19,7 +21,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FolderListComboBox.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "browser/PreviewSwitch.h"
@@ -64,8 +66,8 @@ QString TFullScreenWindow::Msg(int Number) {
   }
 }
 
-TFullScreenWindow::TFullScreenWindow(TMainFrame *Frame)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FFrame(Frame) {
+TFullScreenWindow::TFullScreenWindow(TFrameRooms &Rooms)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FRooms(&Rooms) {
   setObjectName(QStringLiteral("FullScreenWindow"));
   setWindowTitle(QStringLiteral("Tallowick"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -84,7 +86,7 @@ TFullScreenWindow::~TFullScreenWindow() {
 
 // Whatever still lies on this window goes back to the frame, so that it is not freed here.
 void TFullScreenWindow::ReturnBorrowedWidgets() {
-  if (FFrame)
+  if (FRooms)
     GiveBackAll();
 }
 
@@ -232,7 +234,7 @@ int TFullScreenWindow::NavigatorPanelHeight() const {
   if (!NavigatorRollPanel->Rolled())
     return NavControl->height() + 2;
   const int W = std::max(1, width());
-  const int Bottom = FFrame && FFrame->Rooms().ViewInput().NavBottomPanel() ? FFrame->Rooms().ViewInput().NavBottomPanel()->height() : 0;
+  const int Bottom = FRooms && FRooms->ViewInput().NavBottomPanel() ? FRooms->ViewInput().NavBottomPanel()->height() : 0;
   return static_cast<int>(std::lround(double(NavigatorPanel->width()) * height() / W)) + NavControl->height() +
          Bottom + 2;
 }
@@ -242,8 +244,8 @@ void TFullScreenWindow::ShowThumbnailPanel() {
     if (!FListArranged) {
       FListArranged = true;
       SetupStripCells();
-      if (FFrame)
-        FFrame->Rooms().View().NoteActivity();
+      if (FRooms)
+        FRooms->View().NoteActivity();
     }
     ArrangePanel(0);
     ShellPanel->move(0, 0);
@@ -284,8 +286,8 @@ void TFullScreenWindow::HideFunctionBar() {
 
 void TFullScreenWindow::PlaceNavigatorPanel(bool Shown) {
   // Collapsed, the panel is its heading alone.
-  if (FFrame && FFrame->Rooms().ViewInput().NavigatorPanelInner() && FFrame->Rooms().ViewInput().NavigatorPanelInner()->parentWidget() == NavigatorPanel)
-    FFrame->Rooms().ViewInput().NavigatorPanelInner()->setVisible(NavigatorExpanded());
+  if (FRooms && FRooms->ViewInput().NavigatorPanelInner() && FRooms->ViewInput().NavigatorPanelInner()->parentWidget() == NavigatorPanel)
+    FRooms->ViewInput().NavigatorPanelInner()->setVisible(NavigatorExpanded());
   NavigatorPanel->resize(NavigatorWidth, NavigatorPanelHeight());
   if (!Shown || !FImageControlPanel || !FImagePanel) {
     NavigatorPanel->move(0, HiddenTop);
@@ -305,20 +307,20 @@ void TFullScreenWindow::ShowFolderTreePanel(bool Show) {
     const int Top = ShellPanel->height();
     FolderTreePanel->setGeometry(0, Top, ChkFolderTree->width() + 3, std::max(40, height() - Top - 20));
     // The tree comes to the folder the strip shows (another one may have been opened from it).
-    if (FFrame)
-      FFrame->Rooms().Nav().DirTreeSynchronizeTimerTimer();
-    if (FFrame && FFrame->DirTree && FFrame->DirTree->parentWidget() != FolderTreePanel && FFrame->IsFullScreen()) {
-      TShellFolderTree *Tree = FFrame->DirTree;
+    if (FRooms)
+      FRooms->Nav().DirTreeSynchronizeTimerTimer();
+    if (FRooms && FRooms->W().DirTree && FRooms->W().DirTree->parentWidget() != FolderTreePanel && FRooms->Form().IsFullScreen()) {
+      TShellFolderTree *Tree = FRooms->W().DirTree;
       const QString Selected = Tree->SelectedFolder();
-      const bool Enabled = FFrame->Rooms().Nav().TreeChangeEnabled();
-      FFrame->Rooms().Nav().EnableTreeChange(false);
+      const bool Enabled = FRooms->Nav().TreeChangeEnabled();
+      FRooms->Nav().EnableTreeChange(false);
       {
         const QSignalBlocker Block(Tree);
         Borrow(Tree, FolderTreePanel, true);
         if (!Selected.isEmpty() && Tree->SelectedFolder() != Selected)
           Tree->SelectPath(Selected);
       }
-      FFrame->Rooms().Nav().EnableTreeChange(Enabled);
+      FRooms->Nav().EnableTreeChange(Enabled);
     }
     FolderTreePanel->raise();
     QApplication::restoreOverrideCursor();
@@ -332,26 +334,26 @@ void TFullScreenWindow::ChkFolderTreeChangeRollState() {
 }
 
 void TFullScreenWindow::ChkProWinChangeRollState() {
-  if (FFrame)
-    FFrame->Rooms().Info().ShowInfoPanelInFullScreen(ChkProWin->Rolled());
+  if (FRooms)
+    FRooms->Info().ShowInfoPanelInFullScreen(ChkProWin->Rolled());
 }
 
 void TFullScreenWindow::NavigatorRollPanelChangeRollState() {
-  if (NavigatorRollPanel->Tag == 1 || !FFrame)
+  if (NavigatorRollPanel->Tag == 1 || !FRooms)
     return;
   try {
     const bool On = NavigatorRollPanel->Rolled();
-    const bool Attached = FFrame->NavImg.Tag == 1;
+    const bool Attached = FRooms->W().NavImg.Tag == 1;
     if (On && !Attached) {
       PlaceNavigatorPanel(true);
-      FFrame->Rooms().ViewInput().LinkNavigator(true);
+      FRooms->ViewInput().LinkNavigator(true);
     } else if (!On && Attached) {
-      FFrame->Rooms().ViewInput().LinkNavigator(false);
+      FRooms->ViewInput().LinkNavigator(false);
       PlaceNavigatorPanel(ControlPanelOut());
     } else {
       PlaceNavigatorPanel(ControlPanelOut());
     }
-    FFrame->Settings().UseTWNavigator = On;
+    FRooms->App().Settings().UseTWNavigator = On;
   } catch (...) {
   }
 }
@@ -377,8 +379,8 @@ void TFullScreenWindow::ArrangePanel(int Kind) {
   }
   if (ShellControlTag == 0) {
     ShellControlTag = 1;
-    if (FFrame && !FFrame->FIconStrip.isNull()) {
-      const QImage &Strip = FFrame->FIconStrip;
+    if (FRooms && !FRooms->W().FIconStrip.isNull()) {
+      const QImage &Strip = FRooms->W().FIconStrip;
       auto Cell = [&Strip](int Index) { return QPixmap::fromImage(Strip.copy(17 * Index + 6, 38, 16, 16)); };
       auto Pair = [&Cell](QToolButton *B, int Normal, int Disabled) {
         QIcon Icon;
@@ -395,28 +397,28 @@ void TFullScreenWindow::ArrangePanel(int Kind) {
         B->setIcon(QIcon(Cell(I)));
     }
     // The image commands wear the glyphs of the frame's buttons of the same role.
-    if (FFrame) {
+    if (FRooms) {
       const std::pair<QToolButton *, QToolButton *> Glyphs[] = {
-          {Bnt_90, FFrame->Bnt_90},           {Bnt90, FFrame->Bnt90},       {BntCompareImage, FFrame->BntCompareImage},
-          {BntSlideShow, FFrame->BntSlideShow}, {BntEmail, FFrame->BntEmail}, {BntImagePrint, FFrame->BntImagePrint},
-          {BntSettings, FFrame->BntSettings}, {BntImageExit, FFrame->BntImageExit}};
+          {Bnt_90, FRooms->W().Bnt_90},           {Bnt90, FRooms->W().Bnt90},       {BntCompareImage, FRooms->W().BntCompareImage},
+          {BntSlideShow, FRooms->W().BntSlideShow}, {BntEmail, FRooms->W().BntEmail}, {BntImagePrint, FRooms->W().BntImagePrint},
+          {BntSettings, FRooms->W().BntSettings}, {BntImageExit, FRooms->W().BntImageExit}};
       for (const auto &[Own, Theirs] : Glyphs)
         if (Theirs && !Theirs->icon().isNull())
           Own->setIcon(Theirs->icon());
     }
     BntExitApp->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     // Hints of the browser's buttons of the same role.
-    if (FFrame) {
+    if (FRooms) {
       const std::pair<QToolButton *, QToolButton *> Same[] = {
-          {BntFolderPrev, FFrame->BntFolderPrev}, {BntFolderNext, FFrame->BntFolderNext},
-          {ParentButton2, FFrame->ParentButton2}, {BntRefreshFolder, FFrame->BntRefreshFolder},
-          {BntFavorite, FFrame->BntFavorite},     {NewFolderButton, FFrame->NewFolderButton},
-          {BntCopyTo, FFrame->BntCopyTo},         {BntMoveTo, FFrame->BntMoveTo},
-          {BntDelete, FFrame->BntDelete},         {Bnt_90, FFrame->Bnt_90},
-          {Bnt90, FFrame->Bnt90},                 {BntCompareImage, FFrame->BntCompareImage},
-          {BntSlideShow, FFrame->BntSlideShow},   {BntEmail, FFrame->BntEmail},
-          {BntImagePrint, FFrame->BntImagePrint}, {BntSettings, FFrame->BntSettings},
-          {BntImageExit, FFrame->BntImageExit}};
+          {BntFolderPrev, FRooms->W().BntFolderPrev}, {BntFolderNext, FRooms->W().BntFolderNext},
+          {ParentButton2, FRooms->W().ParentButton2}, {BntRefreshFolder, FRooms->W().BntRefreshFolder},
+          {BntFavorite, FRooms->W().BntFavorite},     {NewFolderButton, FRooms->W().NewFolderButton},
+          {BntCopyTo, FRooms->W().BntCopyTo},         {BntMoveTo, FRooms->W().BntMoveTo},
+          {BntDelete, FRooms->W().BntDelete},         {Bnt_90, FRooms->W().Bnt_90},
+          {Bnt90, FRooms->W().Bnt90},                 {BntCompareImage, FRooms->W().BntCompareImage},
+          {BntSlideShow, FRooms->W().BntSlideShow},   {BntEmail, FRooms->W().BntEmail},
+          {BntImagePrint, FRooms->W().BntImagePrint}, {BntSettings, FRooms->W().BntSettings},
+          {BntImageExit, FRooms->W().BntImageExit}};
       for (const auto &[Own, Theirs] : Same)
         if (Theirs && !Theirs->toolTip().isEmpty())
           Own->setToolTip(Theirs->toolTip());
@@ -429,7 +431,7 @@ void TFullScreenWindow::ArrangePanel(int Kind) {
                                                  {BntCompareImage, 240}, {Bnt90, 268},       {Bnt_90, 296}};
   for (const auto &[B, Offset] : Right)
     B->move(T - Offset, Top);
-  const bool Tagging = FFrame && FFrame->Settings().EnableImageTagging;
+  const bool Tagging = FRooms && FRooms->App().Settings().EnableImageTagging;
   const int b = Tagging ? 2 : 1;
   QToolButton *const Left[] = {BntDelete,   BntMoveTo,        BntCopyTo,     NewFolderButton, BntFavorite,
                                BntRefreshFolder, ParentButton2, BntFolderNext, BntFolderPrev};
@@ -437,9 +439,9 @@ void TFullScreenWindow::ArrangePanel(int Kind) {
     Left[I]->move(T - (b + 7 + I) * 28 - 100, Top);
   HistroyList->setGeometry(HistroyList->x(), HistroyList->y(), std::max(40, BntFolderPrev->x() - 4 - HistroyList->x()),
                            HistroyList->height());
-  if (FFrame && FFrame->BntTag && FFrame->BntTag->parentWidget() == ShellControl) {
-    FFrame->BntTag->setVisible(Tagging);
-    FFrame->BntTag->move(T - 322, Top + 1);
+  if (FRooms && FRooms->W().BntTag && FRooms->W().BntTag->parentWidget() == ShellControl) {
+    FRooms->W().BntTag->setVisible(Tagging);
+    FRooms->W().BntTag->move(T - 322, Top + 1);
   }
 }
 

@@ -26,7 +26,7 @@ class QToolButton;
 class QFrame;
 class QModelIndex;
 class QItemSelection;
-class TMainFrame;
+class TFrameRooms;
 class TMyFolderListComboBox;
 class TPreviewSwitch;
 class TFullScreenStrip;
@@ -35,10 +35,10 @@ class TFullScreenWindow : public QWidget {
   Q_OBJECT
 
 public:
-  explicit TFullScreenWindow(TMainFrame *Frame);
+  explicit TFullScreenWindow(TFrameRooms &Rooms);
   ~TFullScreenWindow() override;
 
-  TMainFrame *Frame() const { return FFrame; }
+  TFrameRooms *Rooms() const { return FRooms; }
 
   // ---- Own controls
   QWidget *ShellPanel = nullptr;   // the thumbnail panel (tool bar, strip, status bar)
@@ -182,7 +182,7 @@ private:
   void ReturnBorrowedWidgets();
   // Key preview: keys and wheel of the window's widgets reach the window first.
   bool PreviewEvent(QObject *Watched, QEvent *Event);
-  TMainFrame *FFrame;
+  TFrameRooms *FRooms;
   bool FClosing = false;
   QEventLoop *FLoop = nullptr; // the modal show's loop while it runs
 

@@ -2,6 +2,8 @@
 // terminate commands.
 
 #include "FullScreenWindow.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,7 +14,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
 #include "controls/GifPicture.h"
@@ -30,14 +32,14 @@ TShiftState Modifiers(TShiftState Shift) {
 } // namespace
 
 bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
-  if (!FFrame)
+  if (!FRooms)
     return false;
-  TMainFrame &F = *FFrame;
-  TMainWin *Main = F.OwnerWindow();
+  TFrameRooms &F = *FRooms;
+  TMainWin *Main = F.Form().OwnerWindow();
   const TShiftState M = Modifiers(Shift);
   try {
     if (Key == VK_ESCAPE) {
-      if (Main && !Main->isVisible() && !F.Settings().AlwaysBackToBrowser)
+      if (Main && !Main->isVisible() && !F.App().Settings().AlwaysBackToBrowser)
         Main->FReturnFromFullScreen = false;
       FlushKeyboardMessages();
       close();
@@ -47,46 +49,46 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       BntExitAppClick();
       return true;
     }
-    if (!F.Rooms().View().GetGifPic() || !F.Rooms().View().GetGifPic()->isVisible() || ThumbnailPanelShown())
+    if (!F.View().GetGifPic() || !F.View().GetGifPic()->isVisible() || ThumbnailPanelShown())
       return false;
     FlushKeyboardMessages();
-    const bool Wrap = F.Settings().RepeatMode;
+    const bool Wrap = F.App().Settings().RepeatMode;
     const bool None = M == TShiftState(), Ctrl = M == TShiftState(ssCtrl);
     switch (Key) {
     case VK_RETURN:
     case 'F':
       if (None)
-        F.Rooms().Full().ToggleFullScreen();
+        F.Full().ToggleFullScreen();
       return None;
     case VK_BACK:
     case VK_PRIOR:
     case VK_LEFT:
       if (None)
-        F.ShowPreviousImage(Wrap);
+        F.App().Viewer().ShowPreviousImage(Wrap);
       return None;
     case VK_NEXT:
     case VK_RIGHT:
     case VK_SPACE:
       if (None)
-        F.ShowNextImage(Wrap);
+        F.App().Viewer().ShowNextImage(Wrap);
       return None;
     case VK_HOME:
       if (None)
-        F.Rooms().View().First1Click();
+        F.View().First1Click();
       return None;
     case VK_END:
       if (None)
-        F.Rooms().View().Last1Click();
+        F.View().Last1Click();
       return None;
     case 'I':
       if (None)
-        F.Rooms().Info().Properties1Click();
+        F.Info().Properties1Click();
       else if (Ctrl)
-        F.Rooms().Editing().Nagetive1Click();
+        F.Editing().Nagetive1Click();
       return None || Ctrl;
     case 'O':
       if (Ctrl)
-        F.Rooms().View().BntOpenClick();
+        F.View().BntOpenClick();
       return Ctrl;
     case VK_F1:
       if (None && Main)
@@ -94,27 +96,27 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
       return None;
     case VK_DELETE:
       if (None)
-        F.Rooms().Files().Delete2Click();
+        F.Files().Delete2Click();
       return None;
     case 'C':
       if (None)
-        F.Rooms().Files().CopytoFolder1Click();
+        F.Files().CopytoFolder1Click();
       return None;
     case 'M':
       if (None)
-        F.Rooms().Files().MovetoFolder1Click();
+        F.Files().MovetoFolder1Click();
       return None;
     case 'E':
       if (!None)
         return false;
-      if (F.BntTree->isChecked() && !F.Settings().PreviewMinimized)
-        F.Rooms().Files().EditSelectedWithProgram(0);
+      if (F.W().BntTree->isChecked() && !F.App().Settings().PreviewMinimized)
+        F.Files().EditSelectedWithProgram(0);
       else
-        F.Rooms().Files().EditWithFirstProgram();
+        F.Files().EditWithFirstProgram();
       return true;
     case 'S':
       if (None)
-        F.Rooms().Tools().StartSlideshow();
+        F.Tools().StartSlideshow();
       return None;
     case VK_F12:
       if (None && Main)
@@ -138,23 +140,23 @@ void TFullScreenWindow::FormMouseWheelUp(TShiftState Shift, QPoint, bool &Handle
 
 // A Ctrl notch goes to the focused strip; over a GIF the wheel browses (by MouseWheelFunction).
 void TFullScreenWindow::FormMouseWheel(bool Up, TShiftState Shift, bool &Handled) {
-  if (!FFrame)
+  if (!FRooms)
     return;
-  TMainFrame &F = *FFrame;
+  TFrameRooms &F = *FRooms;
   const bool Ctrl = Shift & ssCtrl;
   if (Ctrl && ThumbnailPanelShown() && StripView() && StripView()->hasFocus()) {
     SendStripWheelNotch(Up);
     Handled = true;
     return;
   }
-  if (!ThumbnailPanelShown() && F.Rooms().View().GetGifPic() && F.Rooms().View().GetGifPic()->isVisible() && !Ctrl) {
+  if (!ThumbnailPanelShown() && F.View().GetGifPic() && F.View().GetGifPic()->isVisible() && !Ctrl) {
     Handled = true;
     FlushMouseMessages();
-    if (F.Settings().MouseWheelFunction == 0) {
+    if (F.App().Settings().MouseWheelFunction == 0) {
       if (Up)
-        F.ShowPreviousImage(F.Settings().RepeatMode);
+        F.App().Viewer().ShowPreviousImage(F.App().Settings().RepeatMode);
       else
-        F.ShowNextImage(F.Settings().RepeatMode);
+        F.App().Viewer().ShowNextImage(F.App().Settings().RepeatMode);
     }
   }
 }
@@ -169,27 +171,27 @@ void TFullScreenWindow::SendStripWheelNotch(bool Up) {
 }
 
 void TFullScreenWindow::BntExitAppClick() {
-  if (!FFrame)
+  if (!FRooms)
     return;
-  if (TMainWin *Main = FFrame->OwnerWindow())
+  if (TMainWin *Main = FRooms->Form().OwnerWindow())
     Main->FReturnFromFullScreen = false;
-  FFrame->Rooms().Full().ToggleFullScreen();
+  FRooms->Full().ToggleFullScreen();
 }
 
 void TFullScreenWindow::BntImageExitClick() {
-  if (!FFrame)
+  if (!FRooms)
     return;
-  TMainWin *Main = FFrame->OwnerWindow();
+  TMainWin *Main = FRooms->Form().OwnerWindow();
   if (Main && !Main->isVisible())
     Main->FReturnFromFullScreen = true;
   close();
 }
 
 void TFullScreenWindow::BntSlideShowClick() {
-  if (!FFrame)
+  if (!FRooms)
     return;
   HideFunctionBar();
-  FFrame->Rooms().Tools().StartSlideshow();
+  FRooms->Tools().StartSlideshow();
 }
 
 void TFullScreenWindow::keyPressEvent(QKeyEvent *Event) {

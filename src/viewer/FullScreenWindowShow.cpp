@@ -2,6 +2,9 @@
 // frame's widgets.
 
 #include "FullScreenWindow.h"
+#include "browser/ListInput.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <cmath>
 
@@ -24,7 +27,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
 #include "browser/FolderListComboBox.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "viewer/Viewer.h"
 #include "browser/FolderNav.h"
 #include "editing/Editing.h"
@@ -95,9 +98,9 @@ void TFullScreenWindow::GiveBackAll() {
 
 void TFullScreenWindow::FormCreate() {
   FActivatePending = true;
-  if (!FFrame)
+  if (!FRooms)
     return;
-  TMainWin *Main = FFrame->OwnerWindow();
+  TMainWin *Main = FRooms->Form().OwnerWindow();
   try {
     if (Main)
       Main->ApplyLanguage(this);
@@ -117,13 +120,13 @@ void TFullScreenWindow::FormCreate() {
   } catch (...) {
   }
   try {
-    FTipShown = FFrame->Settings().FirstTimeInFullScreen;
-    FFrame->Rooms().ViewInput().SetNavigatorFile(QString());
+    FTipShown = FRooms->App().Settings().FirstTimeInFullScreen;
+    FRooms->ViewInput().SetNavigatorFile(QString());
     ApplyListColors();
   } catch (...) {
   }
   NavigatorRollPanel->Tag = 1;
-  NavigatorRollPanel->SetRolled(FFrame->Settings().UseTWNavigator);
+  NavigatorRollPanel->SetRolled(FRooms->App().Settings().UseTWNavigator);
   NavigatorRollPanel->Tag = 0;
 }
 
@@ -141,7 +144,7 @@ QRect TFullScreenWindow::WindowRectFor(const QRect &Monitor, const QRect &Taskba
 }
 
 void TFullScreenWindow::FitToMonitor() {
-  TMainWin *Main = FFrame ? FFrame->OwnerWindow() : nullptr;
+  TMainWin *Main = FRooms ? FRooms->Form().OwnerWindow() : nullptr;
   if (!Main || !UsableScreenRect(Main->FScreenRect))
     return;
   setGeometry(Main->FScreenRect);
@@ -182,14 +185,14 @@ void TFullScreenWindow::ShowModal() {
 }
 
 void TFullScreenWindow::FormShow() {
-  if (!FFrame)
+  if (!FRooms)
     return;
-  TMainFrame &F = *FFrame;
-  TProgramSettings &S = F.Settings();
-  TMainWin *Main = F.OwnerWindow();
+  TFrameRooms &F = *FRooms;
+  TProgramSettings &S = F.App().Settings();
+  TMainWin *Main = F.Form().OwnerWindow();
   FActivatePending = true;
   try {
-    F.FDragOriginIndex = -1;
+    F.ListInput().SetDragOrigin(-1, F.ListInput().DragAnchor());
     if (ListView)
       ListView->ThumbDelegate()->ShowTips = S.ShowFloatingHintBox;
     const QScreen *Screen = Main && Main->screen() ? Main->screen() : QGuiApplication::primaryScreen();
@@ -214,19 +217,19 @@ void TFullScreenWindow::FormShow() {
   }
   const int W = width(), H = height();
   try {
-    F.Rooms().Full().SetPreviewOnSecondMonitor(false);
+    F.Full().SetPreviewOnSecondMonitor(false);
   } catch (...) {
   }
   try {
-    Borrow(F.BntTag, ShellControl);
-    if (F.BntTag) {
-      F.BntTag->move(FMonitorRect.width() - 322, BntFolderPrev->y() + 1);
-      F.BntTag->setVisible(S.EnableImageTagging);
+    Borrow(F.W().BntTag, ShellControl);
+    if (F.W().BntTag) {
+      F.W().BntTag->move(FMonitorRect.width() - 322, BntFolderPrev->y() + 1);
+      F.W().BntTag->setVisible(S.EnableImageTagging);
     }
-    Borrow(F.Rooms().ViewInput().NavigatorPanelInner(), NavigatorPanel, true);
+    Borrow(F.ViewInput().NavigatorPanelInner(), NavigatorPanel, true);
     Borrow(FImagePanel, this);
     FImagePanel->setGeometry(0, 0, W, H);
-    F.Img.SetBackground(S.FullBKColor);
+    F.W().Img.SetBackground(S.FullBKColor);
     QPalette Pal = FImagePanel->palette();
     Pal.setColor(QPalette::Window, ToQColor(S.FullBKColor));
     FImagePanel->setPalette(Pal);
@@ -243,28 +246,28 @@ void TFullScreenWindow::FormShow() {
     Borrow(FImageInfoPanel, FImagePanel);
     FImageInfoPanel->hide();
     FImageInfoPanel->setGeometry(-350, static_cast<int>(std::lround((H - 551) / 2.0)), 320, 551);
-    Borrow(F.ThumbPBar, StatusBar, true);
-    F.ThumbPBar->setVisible(false);
+    Borrow(F.W().ThumbPBar, StatusBar, true);
+    F.W().ThumbPBar->setVisible(false);
   } catch (...) {
   }
   try {
-    F.Rooms().Full().SetViewerToolbarMode(true);
+    F.Full().SetViewerToolbarMode(true);
   } catch (...) {
   }
   try {
     // Fit for the new screen size; a pending second stage is drawn first.
-    F.FlushDelayedImageUpdates(false);
+    F.App().Viewer().FlushDelayedImageUpdates(false);
     if (S.BestFitWhenOpen != 0)
-      F.ZoomBestFit();
+      F.App().Viewer().ZoomBestFit();
     else
-      F.ZoomToOriginalSize(S.ResetImagePosition && F.BntTree->isChecked());
+      F.App().Viewer().ZoomToOriginalSize(S.ResetImagePosition && F.W().BntTree->isChecked());
   } catch (...) {
   }
   try {
-    F.Rooms().View().ImgViewChange();
+    F.View().ImgViewChange();
     ShellPanel->setGeometry(0, -300, W, ShellPanel->height());
     ShellPanel->raise();
-    for (QLabel *Message : {F.RetrieveingInfoMessage, F.NoItemsMessage}) {
+    for (QLabel *Message : {F.W().RetrieveingInfoMessage, F.W().NoItemsMessage}) {
       if (!Message)
         continue;
       const bool Visible = !Message->isHidden();
@@ -280,32 +283,32 @@ void TFullScreenWindow::FormShow() {
   try {
     for (const char *Name : {"FullScreen1", "FullScreenMenu1"})
       if (auto *A = Main ? Main->findChild<QAction *>(QLatin1String(Name)) : nullptr;
-          A && F.MenuImageList.size() > 15)
-        A->setIcon(F.MenuImageList.at(15));
+          A && F.W().MenuImageList.size() > 15)
+        A->setIcon(F.W().MenuImageList.at(15));
   } catch (...) {
   }
   try {
-    F.Rooms().Full().ExchangeListWithFullScreen(0);
+    F.Full().ExchangeListWithFullScreen(0);
   } catch (...) {
   }
   try {
     if (Main && Main->FScreenRect.width() > 30 && Main->FScreenRect.height() > 30)
       Main->hide();
     TaggedNumberPanel->setVisible(S.EnableImageTagging);
-    if (F.Rooms().ViewInput().MagnifierSourceValid() && F.Img.PxBitmap() && F.Img.PxBitmap()->HasAlphaChannel())
-      F.InvalidateMagnifierSource();
+    if (F.ViewInput().MagnifierSourceValid() && F.W().Img.PxBitmap() && F.W().Img.PxBitmap()->HasAlphaChannel())
+      F.App().Viewer().InvalidateMagnifierSource();
   } catch (...) {
   }
 }
 
 void TFullScreenWindow::FormActivate() {
-  if (!FActivatePending || !FFrame)
+  if (!FActivatePending || !FRooms)
     return;
   FActivatePending = false;
-  TMainFrame &F = *FFrame;
-  TMainWin *Main = F.OwnerWindow();
+  TFrameRooms &F = *FRooms;
+  TMainWin *Main = F.Form().OwnerWindow();
   try {
-    F.Img.viewport()->update();
+    F.W().Img.viewport()->update();
     update();
     raise();
     if (windowOpacity() < 1.0)
@@ -318,8 +321,8 @@ void TFullScreenWindow::FormActivate() {
   } catch (...) {
   }
   try {
-    const bool Bars = F.Rooms().Info().ScrollBarinFullScreenMenu() && F.Rooms().Info().ScrollBarinFullScreenMenu()->isChecked();
-    F.Img.SetScrollBars(Bars ? ivsbBoth : ivsbNone);
+    const bool Bars = F.Info().ScrollBarinFullScreenMenu() && F.Info().ScrollBarinFullScreenMenu()->isChecked();
+    F.W().Img.SetScrollBars(Bars ? ivsbBoth : ivsbNone);
   } catch (...) {
   }
   try {
@@ -328,12 +331,12 @@ void TFullScreenWindow::FormActivate() {
       QString Folder = QFileInfo(File).path();
       if (!Folder.endsWith(u'/'))
         Folder += u'/';
-      if (Folder != F.Rooms().Nav().CurrentFolder()) {
-        F.Rooms().List().SetFocusFileAfterFill(File);
-        F.Rooms().Nav().OpenFolderKeepTree(Folder);
-        F.Rooms().View().TrimCurrentFile();
-        F.UpdateImageCaption();
-        F.Img.viewport()->update(0, 0, F.Img.viewport()->width(), 30);
+      if (Folder != F.Nav().CurrentFolder()) {
+        F.List().SetFocusFileAfterFill(File);
+        F.Nav().OpenFolderKeepTree(Folder);
+        F.View().TrimCurrentFile();
+        F.App().Viewer().UpdateImageCaption();
+        F.W().Img.viewport()->update(0, 0, F.W().Img.viewport()->width(), 30);
       }
       Main->FStartFileForBrowser.clear();
     }
@@ -342,20 +345,20 @@ void TFullScreenWindow::FormActivate() {
   try {
     if (!FTipShown && Main && Main->isVisible()) {
       FTipShown = true;
-      F.Settings().FirstTimeInFullScreen = true;
-      F.Messager->MessageDlg(Msg(1), mtInformation, mbOKOnly);
+      F.App().Settings().FirstTimeInFullScreen = true;
+      F.W().Messager->MessageDlg(Msg(1), mtInformation, mbOKOnly);
       // The keys are full screen's again, not the covered main window's.
       BringToFront();
     }
   } catch (...) {
   }
   try {
-    F.Rooms().Full().HideCursorInFullScreen();
-    F.UpdateImageControlsEnabled();
-    if (F.Img.isVisible())
-      F.Img.setFocus();
-    else if (F.OwnerWindow())
-      F.OwnerWindow()->HideBusyCursor();
+    F.Full().HideCursorInFullScreen();
+    F.Form().UpdateImageControlsEnabled();
+    if (F.W().Img.isVisible())
+      F.W().Img.setFocus();
+    else if (F.Form().OwnerWindow())
+      F.Form().OwnerWindow()->HideBusyCursor();
   } catch (...) {
   }
 }
@@ -364,42 +367,42 @@ void TFullScreenWindow::FormActivate() {
 
 void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   CanClose = true;
-  if (!FFrame)
+  if (!FRooms)
     return;
-  TMainFrame &F = *FFrame;
-  TProgramSettings &S = F.Settings();
-  TMainWin *Main = F.OwnerWindow();
+  TFrameRooms &F = *FRooms;
+  TProgramSettings &S = F.App().Settings();
+  TMainWin *Main = F.Form().OwnerWindow();
   try {
-    F.Rooms().Full().KeepSmoothBeforeShown(S.SmoothBeforeShown);
+    F.Full().KeepSmoothBeforeShown(S.SmoothBeforeShown);
     if (S.SmoothView2)
       S.SmoothBeforeShown = false;
   } catch (...) {
   }
   try {
-    if (F.NavImg.Tag == 1)
-      F.Rooms().Editing().HideImageControlPanel();
+    if (F.W().NavImg.Tag == 1)
+      F.Editing().HideImageControlPanel();
   } catch (...) {
   }
   try {
     const bool Ends = Main && !Main->FReturnFromFullScreen;
-    const bool Minimised = F.BntTree->isChecked() && S.PreviewMinimized;
-    if ((Ends || Minimised) && F.HasUnsavedChanges()) {
+    const bool Minimised = F.W().BntTree->isChecked() && S.PreviewMinimized;
+    if ((Ends || Minimised) && F.App().Viewer().HasUnsavedChanges()) {
       const QString Question = Main ? Main->MyStringCollection->S04().str() : QString();
-      const int Answer = F.Messager->MessageDlg(Question, mtConfirmation, mbYesNoCancel);
+      const int Answer = F.W().Messager->MessageDlg(Question, mtConfirmation, mbYesNoCancel);
       if (Answer == mrCancel) {
         CanClose = false;
         return;
       }
       if (Answer == mrYes)
-        F.Rooms().Editing().BntSaveAsClick();
+        F.Editing().BntSaveAsClick();
       else
-        F.Rooms().Editing().ClearUndoRedo();
+        F.Editing().ClearUndoRedo();
     }
   } catch (...) {
   }
-  F.Img.LockUpdate();
+  F.W().Img.LockUpdate();
   try {
-    F.Rooms().Full().RestoreAfterFullScreen();
+    F.Full().RestoreAfterFullScreen();
   } catch (...) {
   }
   ChkFolderTree->Tag = 1;
@@ -409,7 +412,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   HideFunctionBar();
   qApp->removeEventFilter(this);
   hide();
-  F.Img.UnlockUpdateQuiet();
+  F.W().Img.UnlockUpdateQuiet();
 }
 
 void TFullScreenWindow::closeEvent(QCloseEvent *Event) {

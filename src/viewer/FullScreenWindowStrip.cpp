@@ -3,6 +3,8 @@
 // bar and its folder-history box, which hand their work to the frame.
 
 #include "FullScreenWindow.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -15,7 +17,7 @@
 #include "browser/FolderListComboBox.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FileCommands.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "browser/FolderNav.h"
 #include "editing/Editing.h"
 #include "controls/FileListView.h"
@@ -24,11 +26,11 @@
 #include "browser/ToolLaunchers.h"
 
 void TFullScreenWindow::BindStrip() {
-  if (!FFrame || !FFrame->ListView || ListView)
+  if (!FRooms || !FRooms->W().ListView || ListView)
     return;
-  ListView = new TFullScreenStrip(FFrame->ListView->Model(), ShellPanel);
+  ListView = new TFullScreenStrip(FRooms->W().ListView->Model(), ShellPanel);
   ListView->setObjectName(QStringLiteral("ListView"));
-  ListView->Frame = FFrame;
+  ListView->Rooms = FRooms;
   ListView->SelectedNumberPanel = SelectedNumberPanel;
   ListView->TaggedNumberPanel = TaggedNumberPanel;
   ListView->PanelOut = [this] { return ThumbnailPanelShown(); };
@@ -41,7 +43,7 @@ void TFullScreenWindow::BindStrip() {
 }
 
 void TFullScreenWindow::BindToolBar() {
-  TMainFrame &F = *FFrame;
+  TFrameRooms &F = *FRooms;
   const std::pair<QToolButton *, void (TFullScreenWindow::*)()> Clicks[] = {
       {BntFolderPrev, &TFullScreenWindow::BntFolderPrevClick},
       {BntFolderNext, &TFullScreenWindow::BntFolderNextClick},
@@ -64,24 +66,24 @@ void TFullScreenWindow::BindToolBar() {
   for (const auto &[Button, Click] : Clicks)
     connect(Button, &QToolButton::clicked, this, Click);
   // The box starts as the browser's: same entries, entry and text.
-  if (F.HistroyList) {
-    for (int I = 0; I < F.HistroyList->count(); ++I)
-      HistroyList->addItem(F.HistroyList->itemIcon(I), F.HistroyList->itemText(I), F.HistroyList->itemData(I));
-    HistroyList->setCurrentIndex(F.HistroyList->currentIndex());
-    HistroyList->setEditText(F.HistroyList->currentText());
+  if (F.W().HistroyList) {
+    for (int I = 0; I < F.W().HistroyList->count(); ++I)
+      HistroyList->addItem(F.W().HistroyList->itemIcon(I), F.W().HistroyList->itemText(I), F.W().HistroyList->itemData(I));
+    HistroyList->setCurrentIndex(F.W().HistroyList->currentIndex());
+    HistroyList->setEditText(F.W().HistroyList->currentText());
   }
   // The counts of the open folder; the frame writes both status bars from now on.
-  if (F.FolderNumberPanel && F.FileNumberPanel) {
-    FolderNumberPanel->setText(F.FolderNumberPanel->text());
-    FileNumberPanel->setText(F.FileNumberPanel->text());
+  if (F.W().FolderNumberPanel && F.W().FileNumberPanel) {
+    FolderNumberPanel->setText(F.W().FolderNumberPanel->text());
+    FileNumberPanel->setText(F.W().FileNumberPanel->text());
   }
   HistroyList->OnNavigateUrl = [this](QObject *Sender, const QString &Url) { HistroyListNavigateUrl(Sender, Url); };
   connect(HistroyList, &TMyFolderListComboBox::ReturnPressed, this, [this] {
     int Key = Qt::Key_Return;
     HistroyListKeyDown(Key, {});
   });
-  BntFolderPrev->setEnabled(F.BntFolderPrev->isEnabled());
-  BntFolderNext->setEnabled(F.BntFolderNext->isEnabled());
+  BntFolderPrev->setEnabled(F.W().BntFolderPrev->isEnabled());
+  BntFolderNext->setEnabled(F.W().BntFolderNext->isEnabled());
 }
 
 QAbstractItemView *TFullScreenWindow::StripView() const {
@@ -89,99 +91,99 @@ QAbstractItemView *TFullScreenWindow::StripView() const {
 }
 
 void TFullScreenWindow::ApplyListColors() {
-  if (ListView && FFrame)
-    ListView->ApplySettings(FFrame->Rooms().List().CellSettings());
+  if (ListView && FRooms)
+    ListView->ApplySettings(FRooms->List().CellSettings());
 }
 
 void TFullScreenWindow::SetupStripCells() {
-  if (!ListView || !FFrame)
+  if (!ListView || !FRooms)
     return;
   ApplyListColors();
   // The panel grows with the cells, so that a row of them fits with its names.
-  const TThumbCellMetrics M = ThumbCellMetrics(FFrame->Rooms().List().GetThumbnailWidth(), FFrame->Settings().ShowFileName);
+  const TThumbCellMetrics M = ThumbCellMetrics(FRooms->List().GetThumbnailWidth(), FRooms->App().Settings().ShowFileName);
   ShellPanel->resize(ShellPanel->width(), M.Known ? M.FullScreenAdd : ShellPanel->height());
 }
 
 void TFullScreenWindow::HistroyListNavigateUrl(QObject *Sender, const QString &Folder) {
-  if (!FFrame)
+  if (!FRooms)
     return;
   // Nudged to repaint the box before the folder is read.
   HistroyList->resize(HistroyList->width() + 1, HistroyList->height());
   HistroyList->resize(HistroyList->width() - 1, HistroyList->height());
   QCoreApplication::processEvents();
-  FFrame->Rooms().Nav().HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
+  FRooms->Nav().HistroyListNavigateUrl(Sender ? Sender : HistroyList, Folder.trimmed());
 }
 
 void TFullScreenWindow::HistroyListKeyDown(int &Key, TShiftState) {
-  if (FFrame)
-    FFrame->Rooms().Nav().HistroyListKeyDown(Key, HistroyList);
+  if (FRooms)
+    FRooms->Nav().HistroyListKeyDown(Key, HistroyList);
 }
 
 void TFullScreenWindow::BntFolderPrevClick() {
-  FFrame->Rooms().Nav().BntFolderPrevClick();
+  FRooms->Nav().BntFolderPrevClick();
 }
 
 void TFullScreenWindow::BntFolderNextClick() {
-  FFrame->Rooms().Nav().BntFolderNextClick();
+  FRooms->Nav().BntFolderNextClick();
 }
 
 void TFullScreenWindow::ParentButton2Click() {
-  FFrame->Rooms().Nav().ParentButtonClick();
+  FRooms->Nav().ParentButtonClick();
 }
 
 void TFullScreenWindow::BntRefreshFolderClick() {
-  FFrame->Rooms().Nav().BntRefreshFolderClick();
+  FRooms->Nav().BntRefreshFolderClick();
 }
 
 void TFullScreenWindow::BntFavoriteClick() {
-  if (FFrame->FavoritePopupMenu)
-    FFrame->FavoritePopupMenu->popup(QCursor::pos());
+  if (FRooms->W().FavoritePopupMenu)
+    FRooms->W().FavoritePopupMenu->popup(QCursor::pos());
 }
 
 // Commands that may show a dialog bring the strip back afterwards.
 void TFullScreenWindow::NewFolderButtonClick() {
-  FFrame->Rooms().Nav().NewFolderButtonClick();
+  FRooms->Nav().NewFolderButtonClick();
   ShowThumbnailPanel();
 }
 
 void TFullScreenWindow::BntCopyToClick() {
   if (ListView && !ListView->SelectedRows().isEmpty()) {
-    FFrame->Rooms().Files().Context_CopyToClick();
+    FRooms->Files().Context_CopyToClick();
     ShowThumbnailPanel();
   }
 }
 
 void TFullScreenWindow::BntMoveToClick() {
   if (ListView && !ListView->SelectedRows().isEmpty()) {
-    FFrame->Rooms().Files().Context_MoveToClick();
+    FRooms->Files().Context_MoveToClick();
     ShowThumbnailPanel();
   }
 }
 
 void TFullScreenWindow::BntDeleteClick() {
-  FFrame->Rooms().Files().DeleteSelectedFiles();
+  FRooms->Files().DeleteSelectedFiles();
 }
 
 void TFullScreenWindow::Bnt_90Click() {
-  FFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral("L"), 0);
+  FRooms->Files().LosslessTransformSelected(QStringLiteral("L"), 0);
 }
 
 void TFullScreenWindow::Bnt90Click() {
-  FFrame->Rooms().Files().LosslessTransformSelected(QStringLiteral("R"), 0);
+  FRooms->Files().LosslessTransformSelected(QStringLiteral("R"), 0);
 }
 
 void TFullScreenWindow::BntCompareImageClick() {
-  FFrame->Rooms().Tools().BntCompareImageClick();
+  FRooms->Tools().BntCompareImageClick();
 }
 
 void TFullScreenWindow::BntEmailClick() {
-  FFrame->Rooms().Editing().BntEmailClick();
+  FRooms->Editing().BntEmailClick();
 }
 
 void TFullScreenWindow::BntImagePrintClick() {
-  FFrame->Rooms().Editing().BntImagePrintClick();
+  FRooms->Editing().BntImagePrintClick();
 }
 
 void TFullScreenWindow::BntSettingsClick() {
-  FFrame->Rooms().Editing().BntSettingsClick();
+  FRooms->Editing().BntSettingsClick();
 }

@@ -1,5 +1,4 @@
 #include "ImagePropertiesWindow.h"
-#include "browser/MainFrame.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -29,9 +28,9 @@ constexpr int BarHeight = 30;
 constexpr int NeverPlaced = -18298;
 } // namespace
 
-TImagePropertiesWindow::TImagePropertiesWindow(QWidget *Owner, TMainFrame *Frame)
+TImagePropertiesWindow::TImagePropertiesWindow(QWidget *Owner, TFrameRooms &Rooms)
     : QWidget(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      FFrame(Frame) {
+      FRooms(&Rooms), FForm(&Rooms.Form().FormWidget()) {
   setObjectName(QStringLiteral("ImagePropertiesWindow"));
   setWindowTitle(QStringLiteral("Image Properties"));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -58,14 +57,14 @@ TImagePropertiesWindow::TImagePropertiesWindow(QWidget *Owner, TMainFrame *Frame
 }
 
 TImagePropertiesWindow::~TImagePropertiesWindow() {
-  if (FPanel && FFrame) {
+  if (FPanel && FForm) {
     FPanel->hide();
-    FPanel->setParent(FFrame);
+    FPanel->setParent(FForm);
   }
 }
 
 void TImagePropertiesWindow::FormCreate() {
-  auto *Main = FFrame ? qobject_cast<TMainWin *>(parentWidget()) : nullptr;
+  auto *Main = FForm ? qobject_cast<TMainWin *>(parentWidget()) : nullptr;
   if (Main)
     Main->ApplyLanguage(this);
   ApplySkinSettings();
@@ -128,8 +127,8 @@ void TImagePropertiesWindow::BntOKClick() {
 void TImagePropertiesWindow::showEvent(QShowEvent *Event) {
   QWidget::showEvent(Event);
   ApplySkinSettings();
-  if (FFrame && FFrame->Rooms().Info().EXIF_IPTC_Page() && FFrame->Rooms().Info().EXIF_IPTC_Page()->currentIndex() == 1)
-    FFrame->Rooms().Info().EXIF_IPTC_PageChange(nullptr);
+  if (FForm && FRooms->Info().EXIF_IPTC_Page() && FRooms->Info().EXIF_IPTC_Page()->currentIndex() == 1)
+    FRooms->Info().EXIF_IPTC_PageChange(nullptr);
 }
 
 bool TImagePropertiesWindow::FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
@@ -138,14 +137,14 @@ bool TImagePropertiesWindow::FormKeyDown(int Key, Qt::KeyboardModifiers Modifier
     close();
     return true;
   }
-  if (!FFrame)
+  if (!FForm)
     return false;
   if (Key == Qt::Key_H && Mods == Qt::ControlModifier) {
-    FFrame->Rooms().Info().Histogram1Click();
+    FRooms->Info().Histogram1Click();
     return true;
   }
   if (Key == Qt::Key_I) {
-    FFrame->Rooms().Info().Properties1Click(nullptr);
+    FRooms->Info().Properties1Click(nullptr);
     return true;
   }
   return false;

@@ -10,14 +10,14 @@
 #include <QWidget>
 
 class QPushButton;
-class TMainFrame;
+class TFrameRooms;
 
 class TImagePropertiesWindow : public QWidget {
   Q_OBJECT
 
 public:
   // Owner: the main window, which the window stays above.
-  TImagePropertiesWindow(QWidget *Owner, TMainFrame *Frame);
+  TImagePropertiesWindow(QWidget *Owner, TFrameRooms &Rooms);
   ~TImagePropertiesWindow() override;
 
   QWidget *MainPanel = nullptr;
@@ -43,6 +43,7 @@ private:
   // Escape, Ctrl+H and I; true when the key was taken.
   bool FormKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
 
-  QPointer<TMainFrame> FFrame;
+  TFrameRooms *FRooms;
+  QPointer<QWidget> FForm; // the frame's form: gone when the frame is
   QPointer<QWidget> FPanel;
 };

@@ -3,7 +3,7 @@
 // count, the shell Properties commands and the texts other windows read off the panel.
 
 #include "viewer/InfoPanel.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "browser/FolderNav.h"
 #include "viewer/FullScreenRoom.h"
 
@@ -303,8 +303,7 @@ bool TInfoPanel::FullScreenThumbsShown() const {
 }
 
 void TInfoPanel::UpdateFileInfoPanel() {
-  TMainFrame &F = R.Frame();
-  if (R.View().IsLoading() || !F.FInitialized)
+  if (R.View().IsLoading() || !R.Form().Initialized())
     return;
   try {
     TImgView &Img = R.W().Img;
@@ -365,10 +364,9 @@ void TInfoPanel::UpdateFileInfoPanel() {
 }
 
 void TInfoPanel::UpdateEXIFTableTimerTimer(QObject *) {
-  TMainFrame &F = R.Frame();
   if (!R.Form().MainWinReady())
     return;
-  F.UpdateEXIFTableTimer->SetEnabled(false);
+  R.Form().ExifTableTimer()->SetEnabled(false);
   try {
     R.View().ApplySmoothZoomFilter();
     R.View().UpdateZoomText();
@@ -418,7 +416,6 @@ void TInfoPanel::ShowInfoPanelInFullScreen(bool Show) {
 
 void TInfoPanel::Properties1Click(QObject *Sender) {
   const bool HistogramItem = Sender && Sender->objectName().startsWith(QLatin1String("Histogram"));
-  TMainFrame &F = R.Frame();
   TMainWin *Owner = R.App().OwnerWindow();
   R.Form().EnsurePreviewShown(false);
   const int OldPage = FEXIF_IPTC_Page->currentIndex();
@@ -451,13 +448,13 @@ void TInfoPanel::Properties1Click(QObject *Sender) {
       Window->close();
     return;
   }
-  FImageInfoPanel->setParent(&F);
+  FImageInfoPanel->setParent(&R.Form().FormWidget());
   if (Window) {
     R.App().Settings().ProWX = Window->x();
     R.App().Settings().ProWY = Window->y();
     delete Window;
   }
-  Window = new TImagePropertiesWindow(Owner, &F);
+  Window = new TImagePropertiesWindow(Owner, R);
   FPropertiesWindow = Window;
   Window->SetPanel(FImageInfoPanel);
   if (FExifGridStale)

@@ -1,7 +1,7 @@
 // The JPEG comment: opening its editor and writing the shown JPEG's comment.
 
 #include "viewer/InfoPanel.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 
 #include "app/AppServices.h"
 #include "browser/BrowserFolder.h"
@@ -58,15 +58,15 @@ private:
 // Clears the editor's flags however the editor ends.
 struct TCommentEditorFlags {
   bool &EditorOpen;
-  TMainFrame &F;
-  TCommentEditorFlags(bool &Open, TMainFrame &Frame) : EditorOpen(Open), F(Frame) {
+  TFrameRooms &F;
+  TCommentEditorFlags(bool &Open, TFrameRooms &Rooms) : EditorOpen(Open), F(Rooms) {
     EditorOpen = true;
-    F.Rooms().Editing().SetModalToolOpen(true);
+    F.Editing().SetModalToolOpen(true);
   }
   ~TCommentEditorFlags() {
     EditorOpen = false;
-    F.Rooms().Editing().SetModalToolOpen(false);
-    F.Rooms().View().SetNoReducedLoading(false);
+    F.Editing().SetModalToolOpen(false);
+    F.View().SetNoReducedLoading(false);
   }
 };
 
@@ -106,9 +106,8 @@ void TInfoPanel::Info_DescriptionDblClick() {
     return;
   if (R.App().Viewer().IsFullScreen())
     ShowInfoPanelInFullScreen(false);
-  TMainFrame &F = R.Frame();
   TEditJPEGComment Editor(&R.App(), R.App().OwnerWindow());
-  TCommentEditorFlags Flags(FCommentEditorOpen, F);
+  TCommentEditorFlags Flags(FCommentEditorOpen, R);
   try {
     R.App().Viewer().FlushDelayedImageUpdates(true);
     R.View().SetNoReducedLoading(true);

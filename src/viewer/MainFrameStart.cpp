@@ -24,7 +24,7 @@
 #include "viewer/InfoPanel.h"
 
 void TMainFrame::UpdateImageControlsEnabled() {
-  const TCommandState State = CommandStateOf(*this, false);
+  const TCommandState State = CommandStateOf(Rooms(), false);
   ApplyCommandRules(TCommandPlace::ViewerToolbar, ImageControlPanel, State);
   ApplyCommandRules(TCommandPlace::ViewerToolbar, FRooms.Info().Grid(), State);
   if (FOwner->SaveAs1) {
@@ -35,11 +35,6 @@ void TMainFrame::UpdateImageControlsEnabled() {
   }
 }
 
-void TMainFrame::ResetMouseTracking() {
-  FDragOriginIndex = -1;
-  FRooms.Order().ClearDropTarget();
-  FDragAnchor = QPoint(-1, -1);
-}
 
 void TMainFrame::EnsurePreviewShown(bool Refresh) {
   if (IsBrowserView() && PreviewIsMinimized() && !GetCurrentFile().isEmpty() && FileExistsNotDir(GetCurrentFile()))

@@ -2,7 +2,7 @@
 // and resetting the viewer, the video menu, the monitor size and the program's cursors.
 
 #include "viewer/Viewer.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 
 #include "browser/FolderList.h"
 #include "app/AppServices.h"
@@ -199,7 +199,7 @@ void TViewer::ClearFileInfo() {
   InfoComment.clear();
   InfoFileSize = 0;
   InfoFileTime = 0;
-  R.Frame().FShownFileTime = 0;
+  FShownFileTime = 0;
   InfoWidth = InfoHeight = InfoFileType = 0;
 }
 
@@ -209,7 +209,7 @@ void TViewer::RecordFileInfo(const QString &FileName, int64_t FileSize, TDateTim
   InfoFileSize = FileSize > 0 ? FileSize : GetFileSize64(FileName);
   InfoFileTime = FileTime > 0 ? FileTime : GetFileDateTime(FileName);
   InfoDateText = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), InfoFileTime);
-  R.Frame().FShownFileTime = GetFileDateTime(FileName);
+  FShownFileTime = GetFileDateTime(FileName);
 }
 
 void TViewer::ClearViewer() {
@@ -337,10 +337,10 @@ void TViewer::NameNewImage(const QString &FileName) {
   CurrentFile = FileName;
 }
 
-TDateTime TViewer::RefreshFileStamp() {
+void TViewer::RefreshFileStamp() {
   InfoFileSize = GetFileSize64(CurrentFile);
   InfoFileTime = GetFileDateTime(CurrentFile);
-  return InfoFileTime;
+  FShownFileTime = InfoFileTime;
 }
 
 void TViewer::TakeImageSize() {

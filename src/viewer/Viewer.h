@@ -92,8 +92,11 @@ public:
   bool RenameShownFile(const QString &OldPath, const QString &NewPath);
   // A new image saved for the first time takes FileName as the shown file.
   void NameNewImage(const QString &FileName);
-  // The shown file's size and time read again from disk (after it was written in place); the time.
-  TDateTime RefreshFileStamp();
+  // The shown file's size and time read again from disk (after it was written in place); the time
+  // becomes the one the file was shown at.
+  void RefreshFileStamp();
+  // The shown file's modification time when it was shown, 0 none.
+  TDateTime ShownFileTime() const { return FShownFileTime; }
   // The full and information sizes taken from the view's bitmap (after an edit).
   void TakeImageSize();
   void SetInfoComment(const QString &Comment) { InfoComment = Comment; }
@@ -322,6 +325,7 @@ private:
   int InfoFileType = 0;
   int64_t InfoFileSize = 0;
   TDateTime InfoFileTime = 0;
+  TDateTime FShownFileTime = 0;
   int InfoWidth = 0, InfoHeight = 0;
   QStringList FileTypeNames;
   QString OversizeNote;

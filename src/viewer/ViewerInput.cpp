@@ -4,7 +4,7 @@
 
 #include "viewer/ViewerInput.h"
 #include "imagecore/PxBitmap.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "browser/FileCommands.h"
 #include "viewer/Viewer.h"
 #include "editing/Editing.h"
@@ -63,14 +63,16 @@ private:
 // panel, the navigator panel's size and the zoom combo's keys.
 class TViewerEventFilter : public QObject {
 public:
-  TViewerEventFilter(TMainFrame &Frame, TViewerInput &Input) : QObject(&Frame), FFrame(Frame), FInput(Input) {}
+  TViewerEventFilter(TFrameRooms &Rooms, TViewerInput &Input)
+      : QObject(&Rooms.Form().FormWidget()), FRooms(Rooms), FInput(Input) {}
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *E) override {
-    TMainFrame &F = FFrame;
+    TFrameRooms &F = FRooms;
+    TFrameWidgets &W = F.W();
     TViewerInput &In = FInput;
     const QEvent::Type T = E->type();
-    if (Watched == F.Rooms().View().GetGifPic()) {
+    if (Watched == F.View().GetGifPic()) {
       if (T == QEvent::MouseButtonPress || T == QEvent::MouseMove || T == QEvent::MouseButtonDblClick) {
         auto *M = static_cast<QMouseEvent *>(E);
         TShiftState S = ShiftStateOf(M->modifiers());
@@ -84,7 +86,7 @@ protected:
         if (T == QEvent::MouseMove) {
           In.GifPicMouseMove(S, X, Y);
         } else if (T == QEvent::MouseButtonDblClick) {
-          F.Rooms().Editing().GifPicDblClick();
+          F.Editing().GifPicDblClick();
         } else {
           const TMouseButton B = M->button() == Qt::RightButton    ? mbRight
                                  : M->button() == Qt::MiddleButton ? mbMiddle
@@ -92,18 +94,18 @@ protected:
           In.GifPicMouseDown(B, S, X, Y);
         }
       }
-    } else if (Watched == F.ImageMainPanel1 && T == QEvent::MouseMove) {
+    } else if (Watched == W.ImageMainPanel1 && T == QEvent::MouseMove) {
       In.ImageMainPanel1MouseMove();
-    } else if (Watched == F.ImageMainPanel && T == QEvent::Resize) {
+    } else if (Watched == W.ImageMainPanel && T == QEvent::Resize) {
       // Filters see the resize before the panel's layout sizes the view inside it: fit once the
       // view has its new size.
-      QTimer::singleShot(0, &F, [Frame = &F] {
-        if (Frame->MainWinReady())
-          Frame->Rooms().View().ImageMainPanelResize();
+      QTimer::singleShot(0, &F.Form().FormWidget(), [Rooms = &F] {
+        if (Rooms->Form().MainWinReady())
+          Rooms->View().ImageMainPanelResize();
       });
     } else if (Watched == In.NavigatorPanelInner() && T == QEvent::Resize) {
       In.NavigatorPanelInnerResize();
-    } else if ((Watched == F.ZoomCombo || Watched == F.ZoomCombo->lineEdit()) &&
+    } else if ((Watched == W.ZoomCombo || Watched == W.ZoomCombo->lineEdit()) &&
                (T == QEvent::ShortcutOverride || T == QEvent::KeyPress || T == QEvent::KeyRelease)) {
       // Enter typed into the zoom box is the box's: no short-cut (Enter is Full Screen) and no
       // window key handler sees it; its release applies the typed zoom. The box has the focus
@@ -123,7 +125,7 @@ protected:
   }
 
 private:
-  TMainFrame &FFrame;
+  TFrameRooms &FRooms;
   TViewerInput &FInput;
 };
 
@@ -165,7 +167,6 @@ TViewerInput::TViewerInput(TFrameRooms &Rooms) : R(Rooms) {}
 TViewerInput::~TViewerInput() = default;
 
 void TViewerInput::BuildViewerInput() {
-  TMainFrame &F = R.Frame();
   TImgView &Img = R.W().Img;
   FCtrlUpInSelectModeTimer = new TTimer(this);
   FCtrlUpInSelectModeTimer->SetName(QStringLiteral("CtrlUpInSelectModeTimer"));
@@ -211,7 +212,7 @@ void TViewerInput::BuildViewerInput() {
   BuildNavigatorPanel();
   R.Editing().BuildViewerPopupMenus();
 
-  auto *Filter = new TViewerEventFilter(F, *this);
+  auto *Filter = new TViewerEventFilter(R, *this);
   FViewerInputFilter = Filter;
   R.View().GetGifPic()->installEventFilter(Filter);
   R.View().GetGifPic()->setMouseTracking(true);

@@ -3,7 +3,7 @@
 
 #include "viewer/ViewerInput.h"
 #include "viewer/Viewer.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "browser/ListInput.h"
 #include "viewer/InfoPanel.h"
 
@@ -55,15 +55,6 @@ static bool PointOnSelection(TImgView &Img, int X, int Y) {
   const TRect R = Img.SelectionRect();
   const int BX = Img.ScrToBmpX(X), BY = Img.ScrToBmpY(Y);
   return BX >= R.Left && BX <= R.Right && BY >= R.Top && BY <= R.Bottom;
-}
-
-static void PopupAt(TMainFrame &F, QMenu *Menu) {
-  if (!Menu)
-    return;
-  if (F.PopupMenuRunner)
-    F.PopupMenuRunner(Menu, QCursor::pos());
-  else
-    Menu->popup(QCursor::pos());
 }
 
 // Click to browse: the left button goes forward with LeftForNext, else the right one.
@@ -165,7 +156,7 @@ void TViewerInput::CloseMagnifier() {
   FPaintPanel->setGeometry(0, 0, 100, 100);
 }
 
-// Opens the lens at view point (X, Y) (step 6 of the press).
+// Opens the lens at view point (X, Y) (a press in magnifier mode).
 void TViewerInput::OpenMagnifier(int X, int Y) {
   R.W().Img.SetCursorNumber(-1);
   R.App().Viewer().FlushDelayedImageUpdates(false);
@@ -237,7 +228,7 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
         return;
       }
       if (Button == mbRight) {
-        PopupAt(R.Frame(), R.Editing().SelectionPopUpMenu());
+        R.Form().PopupMenu(R.Editing().SelectionPopUpMenu(), QCursor::pos());
         FClickHandled = true;
         return;
       }
@@ -255,7 +246,7 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
     if (FPanMode && R.W().Img.Selected() && Button != mbRight && R.W().Img.MouseInteract() != TPxMouseInteract(miSelect))
       R.W().Img.DeSelect();
     if (Button == mbRight && !R.W().Img.MouseInteract().testFlag(miZoom) && (!S.LeftRightForNextPrev || ShiftOrCtrl)) {
-      PopupAt(R.Frame(), OnSelection ? R.Editing().SelectionPopUpMenu() : R.View().IsVideoShown() ? R.View().GetVideoMenu() : R.Editing().ImagePopUpMenu());
+      R.Form().PopupMenu(OnSelection ? R.Editing().SelectionPopUpMenu() : R.View().IsVideoShown() ? R.View().GetVideoMenu() : R.Editing().ImagePopUpMenu(), QCursor::pos());
       FViewMouseDown = false;
     }
     if (Button == mbLeft && R.W().Img.MouseInteract() == TPxMouseInteract(miScroll) && OnSelection) {
@@ -267,7 +258,7 @@ void TViewerInput::ImgMouseDown(QObject *, TMouseButton Button, TShiftState Shif
   }
 }
 
-// Steps 5 to 7 of a move: the full-screen panels that slide in at the edges.
+// A move in full screen: the panels that slide in at the edges.
 void TViewerInput::HotEdges(int X, int Y) {
   TFullScreenWindow *FS = R.Full().FullScreenWindow();
   const int PH = R.W().ImagePanel->height(), PW = R.W().ImagePanel->width();
@@ -489,7 +480,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
     } else if (S.LeftRightForNextPrev) {
       ClickBrowse(Button, false);
     } else if (Button == mbRight) {
-      PopupAt(R.Frame(), R.Editing().ImagePopUpMenu());
+      R.Form().PopupMenu(R.Editing().ImagePopUpMenu(), QCursor::pos());
     }
   } catch (...) {
   }

@@ -12,6 +12,7 @@
 
 #include "BrowserFixture.h"
 #include "browser/CustomOrderRoom.h"
+#include "browser/ListInput.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
@@ -74,7 +75,7 @@ TEST_F(CustomOrderDragTest, MovingFiveAndSixBeforeTwo) {
 TEST_F(CustomOrderDragTest, FindDropTargetUnderTheCursor) {
   const int Three = RowOf("3.png"), Last = Fr->ListView->Count() - 1;
   Select({"3.png", "F1"});
-  Fr->FDragOriginIndex = Three;
+  Fr->Rooms().ListInput().SetDragOrigin(Three, QPoint(-1, -1));
   const QRect A = Icon(RowOf("4.png"));
   const struct {
     const char *What;
@@ -146,7 +147,7 @@ struct TListDrag {
 
 TEST_F(CustomOrderDragTest, DropEventsOnTheListReorderAndMarkTheTarget) {
   Select({"5.png", "6.png"});
-  Fr->FDragOriginIndex = RowOf("5.png"); // the press that started the drag
+  Fr->Rooms().ListInput().SetDragOrigin(RowOf("5.png"), QPoint(-1, -1)); // the press that started the drag
   TListDrag Drag(*Fr, {Dir.file("5.png"), Dir.file("6.png")});
   const QRect Two = Icon(RowOf("2.png"));
   const QPoint Before(Two.left() + 10, Two.center().y());
@@ -163,7 +164,7 @@ TEST_F(CustomOrderDragTest, DropEventsOnTheListReorderAndMarkTheTarget) {
                                    "8.png"}));
   EXPECT_EQ(Fr->ListView->ThumbDelegate()->Settings().DropIndex, -1);
   EXPECT_TRUE(Fr->ListView->ThumbDelegate()->ShowTips);
-  EXPECT_EQ(Fr->FDragOriginIndex, -1);
+  EXPECT_EQ(Fr->Rooms().ListInput().DragOriginIndex(), -1);
 
   // Other programs' drags and drags with no press on the list are refused at the enter.
   TListDrag Foreign(*Fr, {Dir.file("1.png")}, false);
@@ -175,7 +176,7 @@ TEST_F(CustomOrderDragTest, DropEventsOnTheListReorderAndMarkTheTarget) {
 
 TEST_F(CustomOrderDragTest, DropOnAFolderItemMovesAfterTheDragEnds) {
   Select({"7.png", "8.png"});
-  Fr->FDragOriginIndex = RowOf("7.png");
+  Fr->Rooms().ListInput().SetDragOrigin(RowOf("7.png"), QPoint(-1, -1));
   TListDrag Drag(*Fr, {Dir.file("7.png"), Dir.file("8.png")});
   const QPoint Folder = Icon(RowOf("F1")).center();
   ASSERT_TRUE(Drag.Enter(Folder));

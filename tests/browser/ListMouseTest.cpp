@@ -84,8 +84,8 @@ TEST_F(ListMouse, DragStartsPastNineteenPixelsWithTheSelection) {
   Fr->ListView->SelectRow(3, true);
   const QPoint P = Centre(1);
   Press(P); // on a selected item: the selection stays for the drag
-  EXPECT_EQ(Fr->FDragOriginIndex, 1);
-  EXPECT_EQ(Fr->FDragAnchor, P);
+  EXPECT_EQ(Fr->Rooms().ListInput().DragOriginIndex(), 1);
+  EXPECT_EQ(Fr->Rooms().ListInput().DragAnchor(), P);
   MoveHeld(P + QPoint(19, -19));
   EXPECT_TRUE(Dragged.isEmpty());
   MoveHeld(P + QPoint(0, 20));
@@ -93,7 +93,7 @@ TEST_F(ListMouse, DragStartsPastNineteenPixelsWithTheSelection) {
   EXPECT_EQ(Dragged[0], QStringList({Dir.file("a.png"), Dir.file("c.png")}));
   EXPECT_TRUE(Own);
   Release(P);
-  EXPECT_EQ(Fr->FDragAnchor, QPoint(-1, -1));
+  EXPECT_EQ(Fr->Rooms().ListInput().DragAnchor(), QPoint(-1, -1));
 }
 
 TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
@@ -115,7 +115,7 @@ TEST_F(ListMouse, NoDragAfterACancelUntilTheNextPress) {
   EXPECT_EQ(Dragged.size(), 2);
   // A move without the button forgets the anchor.
   Mouse(QEvent::MouseMove, P, Qt::NoButton);
-  EXPECT_EQ(Fr->FDragOriginIndex, -1);
+  EXPECT_EQ(Fr->Rooms().ListInput().DragOriginIndex(), -1);
   MoveHeld(P + QPoint(60, 0));
   EXPECT_EQ(Dragged.size(), 2);
 }

@@ -140,7 +140,7 @@ bool TControlTable::MenuItemShownEnabled(const QString &Name, bool &Known, bool 
     QAction *A = M ? NamedIn(M, Name) : nullptr;
     Enabled = A && A->isEnabled();
     TMainFrame *F = MainWin->MainFrame();
-    TCommandState State = CommandStateOf(*F);
+    TCommandState State = CommandStateOf(F->Rooms());
     const QString Menu = M ? M->objectName() : QString();
     if (Menu == u"TreePopupMenu") {
       // The folder the tree's pop-up opened on.

@@ -201,7 +201,7 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
       bool Rule = false;
       OnGui([&] {
         Rule = CommandEnabled(TCommandPlace::ViewerToolbar, QString::fromLatin1(Name),
-                              CommandStateOf(*MainWin->MainFrame()));
+                              CommandStateOf(MainWin->MainFrame()->Rooms()));
       });
       EXPECT_EQ(Enabled(QString::fromLatin1(Name)), Rule) << Name;
     }

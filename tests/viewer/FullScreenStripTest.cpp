@@ -159,7 +159,7 @@ protected:
     ASSERT_TRUE(Fr->IsFullScreen());
     Strip = Fr->Rooms().Full().FullScreenWindow()->ListView;
     ASSERT_NE(Strip, nullptr);
-    ASSERT_EQ(Strip->Frame, Fr);
+    ASSERT_EQ(Strip->Rooms, &Fr->Rooms());
     Strip->SelectedNumberPanel = &Count;
     Strip->PanelOut = [this] { return Out; };
     // The strip took the browser's focused item; the tests start from the folder.

@@ -31,7 +31,7 @@ struct TGIFFrameData {
   int BackgroundIndex = 0;      // for the screen descriptor
 };
 
-// Writer steps 2 to 4: bits per pixel, index buffer and colour table of Bitmap by Params
+// The writer's bits per pixel, index buffer and colour table of Bitmap by Params
 // (BITSPERSAMPLE, GIF_BACKGROUND, GIF_TRANSPCOLOR). An alpha channel reserves the last entry as
 // the transparent one and sets GIF_TRANSPARENT. Insertion: a bitmap that is not two-coloured is
 // encoded with 8 bits when BITSPERSAMPLE asks for 1 (the writer reduces it to black and white).

@@ -1,4 +1,9 @@
 #include "ScreenCapture.h"
+#include "viewer/ViewerDocument.h"
+#include "browser/BrowserFolder.h"
+#include "viewer/ViewerInput.h"
+#include "browser/FrameWidgets.h"
+#include "app/AppServices.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -15,7 +20,7 @@
 #include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 #include "settings/StringCollection10.h"
-#include "browser/MainFrame.h"
+#include "browser/FrameRooms.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "controls/ImgViewRoutines.h"
@@ -65,8 +70,8 @@ int ScreenDpi(QWidget *W) {
   return S ? int(std::lround(S->logicalDotsPerInch())) : 96;
 }
 
-QRect MainMonitor(TMainFrame &F) {
-  QWidget *W = F.OwnerWindow() ? static_cast<QWidget *>(F.OwnerWindow()) : &F;
+QRect MainMonitor(TFrameRooms &F) {
+  QWidget *W = F.Form().OwnerWindow() ? static_cast<QWidget *>(F.Form().OwnerWindow()) : &F.Form().FormWidget();
   const QScreen *S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
   return S ? S->geometry() : QRect(0, 0, 800, 600);
 }
@@ -81,20 +86,20 @@ void LoadInto(TImgView &View, const QImage &Capture, int Dpi) {
   View.Update();
 }
 
-void CaptureToViewer(TMainFrame &F, const QImage &Capture) {
-  if (!F.PrepareNewImage(0, 0, 0))
+void CaptureToViewer(TFrameRooms &F, const QImage &Capture) {
+  if (!F.App().Viewer().PrepareNewImage(0, 0, 0))
     return;
-  F.Img.LockUpdate();
+  F.W().Img.LockUpdate();
   try {
-    LoadInto(F.Img, Capture, ScreenDpi(&F));
+    LoadInto(F.W().Img, Capture, ScreenDpi(&F.Form().FormWidget()));
   } catch (...) {
   }
-  F.UpdateUndoRedoCommands();
-  F.UpdateImageSizeInfo();
-  F.UpdateMagnifierSource(true);
-  F.ZoomToOriginalSize(false);
-  F.Img.SetViewXY(0, 0);
-  F.Img.UnlockUpdate();
+  F.App().Viewer().UpdateUndoRedoCommands();
+  F.App().Viewer().UpdateImageSizeInfo();
+  F.ViewInput().UpdateMagnifierSource(true);
+  F.App().Viewer().ZoomToOriginalSize(false);
+  F.W().Img.SetViewXY(0, 0);
+  F.W().Img.UnlockUpdate();
 }
 
 void CaptureToClipboard(const QImage &Capture) {
@@ -103,23 +108,23 @@ void CaptureToClipboard(const QImage &Capture) {
   Temp.Proc()->CopyToClipboard();
 }
 
-void CaptureToFile(TMainFrame &F, const QImage &Capture) {
-  F.LoadCursors();
+void CaptureToFile(TFrameRooms &F, const QImage &Capture) {
+  F.Form().LoadCursors();
   TImgView Temp;
-  LoadInto(Temp, Capture, ScreenDpi(&F));
-  SaveNewImage(F, &F, Temp, QStringLiteral("Save As"));
+  LoadInto(Temp, Capture, ScreenDpi(&F.Form().FormWidget()));
+  SaveNewImage(F.App(), &F.Form().FormWidget(), Temp, QStringLiteral("Save As"));
 }
 
 // The part of the frozen desktop the kind takes, picked in an overlay where the user chooses.
-QImage PickArea(TMainFrame &F, const TScreenGrabber &Grabber, TScreenGrabber::TKind Kind, const QImage &Frozen) {
-  QWidget *Main = F.OwnerWindow();
+QImage PickArea(TFrameRooms &F, const TScreenGrabber &Grabber, TScreenGrabber::TKind Kind, const QImage &Frozen) {
+  QWidget *Main = F.Form().OwnerWindow();
   const QRect Desk = Grabber.DesktopRect();
   QImage Capture;
   auto Run = [&](TCaptureOverlay &O) {
     if (OverlayRunner())
       OverlayRunner()(O);
     else
-      F.ShowModalForm(&O);
+      F.Form().ShowModalForm(&O);
     Capture = O.Result;
   };
   if (Kind == TScreenGrabber::ckRectangle) {
@@ -142,8 +147,8 @@ QImage PickArea(TMainFrame &F, const TScreenGrabber &Grabber, TScreenGrabber::TK
         Capture = QImage();
       }
       // A foreground window that cannot be cut out is reported; having none is not.
-      if (Capture.isNull() && F.Messager)
-        F.Messager->MessageDlg(F.Msg(29), mtInformation, mbOKOnly);
+      if (Capture.isNull() && F.W().Messager)
+        F.W().Messager->MessageDlg(F.Form().Msg(29), mtInformation, mbOKOnly);
     }
   }
   return Capture;
@@ -211,12 +216,12 @@ bool SaveNewImage(TAppServices &App, QWidget *DialogOwner, TImgView &View, const
   return Saved;
 }
 
-void DeliverCapture(TMainFrame &F, const QImage &Capture) {
+void DeliverCapture(TFrameRooms &F, const QImage &Capture) {
   if (Capture.isNull())
     return;
   try {
     const QImage C = Capture.convertToFormat(QImage::Format_RGB888);
-    switch (F.OwnerWindow()->ProgramSettings()->ScreenCaptureDestionation) {
+    switch (F.Form().OwnerWindow()->ProgramSettings()->ScreenCaptureDestionation) {
     case 0: CaptureToViewer(F, C); break;
     case 1: CaptureToClipboard(C); break;
     default: CaptureToFile(F, C); break;
@@ -225,16 +230,16 @@ void DeliverCapture(TMainFrame &F, const QImage &Capture) {
   }
 }
 
-void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
+void RunCapture(TFrameRooms &F, TScreenGrabber::TKind Kind) {
   TScreenGrabber Grabber(ScreenSource(), WindowSource(), Portal());
   if (!Grabber.Supports(Kind)) {
-    if (F.Messager)
-      F.Messager->MessageDlg(QStringLiteral("This kind of screen capture is not supported on this desktop."),
+    if (F.W().Messager)
+      F.W().Messager->MessageDlg(QStringLiteral("This kind of screen capture is not supported on this desktop."),
                              mtInformation, mbOKOnly);
     return;
   }
-  QWidget *Main = F.OwnerWindow();
-  const bool Full = F.IsFullScreen();
+  QWidget *Main = F.Form().OwnerWindow();
+  const bool Full = F.Form().IsFullScreen();
   const bool Hide = !Full && Main && Main->isVisible() && !ScreenSource();
   if (Hide)
     Main->hide();
@@ -254,16 +259,16 @@ void RunCapture(TMainFrame &F, TScreenGrabber::TKind Kind) {
   }
   if (Hide)
     Main->show();
-  F.ReloadGifPicture();
-  if (!Error.isEmpty() && F.Messager)
-    F.Messager->MessageDlg(Error, mtError, mbOKOnly);
+  F.App().Viewer().ReloadGifPicture();
+  if (!Error.isEmpty() && F.W().Messager)
+    F.W().Messager->MessageDlg(Error, mtError, mbOKOnly);
   DeliverCapture(F, Capture);
 }
 
-QMenu *CaptureMenu(TMainFrame &F) {
-  auto *Menu = F.findChild<QMenu *>(QStringLiteral("CaptureMenu"), Qt::FindDirectChildrenOnly);
+QMenu *CaptureMenu(TFrameRooms &F) {
+  auto *Menu = F.Form().FormWidget().findChild<QMenu *>(QStringLiteral("CaptureMenu"), Qt::FindDirectChildrenOnly);
   if (!Menu) {
-    Menu = new QMenu(&F);
+    Menu = new QMenu(&F.Form().FormWidget());
     Menu->setObjectName(QStringLiteral("CaptureMenu"));
     const struct {
       const char *Item;
@@ -274,11 +279,11 @@ QMenu *CaptureMenu(TMainFrame &F) {
                  {"CaptureFreeHandMenu", TScreenGrabber::ckFreeHand},
                  {"CapturetheEntireScreenMenu", TScreenGrabber::ckFullScreen}};
     for (const auto &I : Items) {
-      QAction *Main = F.OwnerWindow() ? F.OwnerWindow()->MenuItem(QString::fromLatin1(I.Item)) : nullptr;
+      QAction *Main = F.Form().OwnerWindow() ? F.Form().OwnerWindow()->MenuItem(QString::fromLatin1(I.Item)) : nullptr;
       QAction *A = Menu->addAction(Main ? Main->icon() : QIcon(), Main ? Main->text() : QString::fromLatin1(I.Item));
       A->setObjectName(QString::fromLatin1(I.Item));
       const TScreenGrabber::TKind K = I.Kind;
-      QObject::connect(A, &QAction::triggered, &F, [&F, K] { RunCapture(F, K); });
+      QObject::connect(A, &QAction::triggered, &F.Form().FormWidget(), [&F, K] { RunCapture(F, K); });
     }
     Menu->addSeparator();
     const char *Dest[] = {"To Image Viewer", "To Clipboard", "To File"};
@@ -287,40 +292,20 @@ QMenu *CaptureMenu(TMainFrame &F) {
       A->setObjectName(QStringLiteral("PopupMenuTo%1").arg(T));
       A->setCheckable(true);
       A->setProperty("Tag", T);
-      QObject::connect(A, &QAction::triggered, &F, [&F, A] { F.PopupMenuToViewerClick(A); });
+      QObject::connect(A, &QAction::triggered, &F.Form().FormWidget(), [&F, A] { F.Form().PopupMenuToViewerClick(A); });
     }
   }
-  const int Tick = F.OwnerWindow() ? F.OwnerWindow()->ProgramSettings()->ScreenCaptureDestionation + 1 : 1;
+  const int Tick = F.Form().OwnerWindow() ? F.Form().OwnerWindow()->ProgramSettings()->ScreenCaptureDestionation + 1 : 1;
   for (QAction *A : Menu->actions())
     if (A->isCheckable())
       A->setChecked(A->property("Tag").toInt() == Tick);
   return Menu;
 }
 
-void BntScreenClick(TMainFrame &F) {
+void BntScreenClick(TFrameRooms &F) {
   QMenu *Menu = CaptureMenu(F);
-  if (F.BntScreen)
-    Menu->popup(F.BntScreen->mapToGlobal(QPoint(15, 28)));
+  if (F.W().BntScreen)
+    Menu->popup(F.W().BntScreen->mapToGlobal(QPoint(15, 28)));
 }
 
 } // namespace screencapture
-
-void TMainFrame::CaptureForegroundWIndowMenuClick() {
-  screencapture::RunCapture(*this, TScreenGrabber::ckForeground);
-}
-
-void TMainFrame::CaptureAwindowOrObjectMenuClick() {
-  screencapture::RunCapture(*this, TScreenGrabber::ckWindow);
-}
-
-void TMainFrame::CaptureRectangleMenuClick() {
-  screencapture::RunCapture(*this, TScreenGrabber::ckRectangle);
-}
-
-void TMainFrame::CaptureFreeHandMenuClick() {
-  screencapture::RunCapture(*this, TScreenGrabber::ckFreeHand);
-}
-
-void TMainFrame::CapturetheEntireScreenMenuClick() {
-  screencapture::RunCapture(*this, TScreenGrabber::ckFullScreen);
-}

@@ -18,18 +18,18 @@ class QWidget;
 class TCaptureOverlay;
 class TImgView;
 class TAppServices;
-class TMainFrame;
+class TFrameRooms;
 class TScreenshotPortal;
 
 namespace screencapture {
 
 // Runs one capture of Kind and delivers it.
-void RunCapture(TMainFrame &Frame, TScreenGrabber::TKind Kind);
+void RunCapture(TFrameRooms &Frame, TScreenGrabber::TKind Kind);
 // The capture to the viewer, the clipboard or a file by ScreenCaptureDestionation.
-void DeliverCapture(TMainFrame &Frame, const QImage &Capture);
+void DeliverCapture(TFrameRooms &Frame, const QImage &Capture);
 // The frame's BntScreen menu (built on first use), with the destination item ticked.
-QMenu *CaptureMenu(TMainFrame &Frame);
-void BntScreenClick(TMainFrame &Frame);
+QMenu *CaptureMenu(TFrameRooms &Frame);
+void BntScreenClick(TFrameRooms &Frame);
 
 // A new image's save: the proposed name (the last save folder when it exists, else the
 // browser's folder; the time as "yyyy-mm-dd_hhnnss"; the extension by NewImageSaveFormat, which
