@@ -151,9 +151,9 @@ void TMainFrame::BuildImageControlPanel() {
       {&BntSlideShow, "BntSlideShow", "Slideshow", "P"},
       {&BntScreen, "BntScreen", "Screen Capture", "#"},
       {&BntEmail, "BntEmail", "Email", "@"},
-      {&BntImagePrint, "BntImagePrint", "Print", "P"},
+      {&BntImagePrint, "BntImagePrint", "Print Selected Images", "P"},
       {&BntSettings, "BntSettings", "Settings", "*"},
-      {&BntImageExit, "BntImageExit", "Exit", "x"},
+      {&BntImageExit, "BntImageExit", "Close", "x"},
       {&BntFullScreen2, "BntFullScreen2", "Full Screen", "F"},
       {&BntTree, "BntTree", "Switch to Windowed View", "W"},
   };
@@ -168,6 +168,7 @@ void TMainFrame::BuildImageControlPanel() {
   ZoomCombo->addItem(QStringLiteral("Fit"));
   chkSmooth = new QCheckBox(QStringLiteral("Smooth"), P);
   chkSmooth->setObjectName(QStringLiteral("chkSmooth"));
+  chkSmooth->setToolTip(QStringLiteral("Better image rendering"));
   Rooms().ViewInput().BuildPanSelectList();
 }
 

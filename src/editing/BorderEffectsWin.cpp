@@ -352,10 +352,12 @@ void TBorderEffectsWin::BntOKClick() {
     Label2->show();
     Label2->repaint();
     TBusyScope Busy;
-    // A fitted viewer fits the larger image too.
-    RefitAfterOk = ViewerAtFit();
-    if (OkWithChain())
+    // The result shows at 100 % on its bottom-right corner, where the frames and the shadow meet.
+    RefitAfterOk = false;
+    if (OkWithChain()) {
+      ShowBottomRightAt100(Viewer());
       Document().UpdateImageSizeInfo();
+    }
     Label2->hide();
   }
   StoreOptions();

@@ -207,8 +207,8 @@ bool TCropBoard::CropToFile() {
           if (!Img.PxBitmap()->HasAlphaChannel() && Work->PxBitmap()->HasAlphaChannel())
             Work->PxBitmap()->RemoveAlphaChannel();
           if (P->DPIX > 0 && P->DPIY > 0) {
-            P->PDF_PAPERWIDTH = int(std::lround(Work->PxBitmap()->GetWidth() / 96.0 * 72));
-            P->PDF_PAPERHEIGHT = int(std::lround(Work->PxBitmap()->GetHeight() / 96.0 * 72));
+            P->PDF_PAPERWIDTH = int(std::nearbyint(Work->PxBitmap()->GetWidth() / 96.0 * 72));
+            P->PDF_PAPERHEIGHT = int(std::nearbyint(Work->PxBitmap()->GetHeight() / 96.0 * 72));
           }
         }
         TPxBitmap *WB = Work->PxBitmap();

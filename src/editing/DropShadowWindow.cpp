@@ -201,12 +201,13 @@ void TDropShadowWindow::BntOKClick() {
   bool Done = false;
   {
     TBusyScope Cursor;
-    RefitAfterOk = ViewerAtFit();
+    RefitAfterOk = false;
     Done = OkWithChain();
   }
   SetBusy(false);
   if (!Done)
     return;
+  ShowBottomRightAt100(Viewer());
   TProgramSettings &S = App().Settings();
   S.DropShadowRadius = Radius->Value();
   S.DropShadowDepth = Depth->Value();

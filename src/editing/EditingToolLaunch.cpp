@@ -217,7 +217,10 @@ void TEditing::Acquire1Click() {
     if (!SaveChangesPrompt())
       return;
     // The board takes a while to come up: a notice meanwhile, gone before it shows.
-    auto Waiting = std::make_unique<TWaitingMessageWindow>(R.App().OwnerWindow());
+    QWidget *WaitOwner = R.App().Viewer().IsFullScreen() && R.App().Viewer().GetFullScreenWindow()
+                             ? R.App().Viewer().GetFullScreenWindow()
+                             : static_cast<QWidget *>(R.App().OwnerWindow());
+    auto Waiting = std::make_unique<TWaitingMessageWindow>(WaitOwner);
     Waiting->MessageLabel->setText(R.App().Msg(47));
     Waiting->show();
     Waiting->repaint();

@@ -176,11 +176,14 @@ void TEffectDialog::FullSizeInViewer(TImgView &V) {
       QThread::msleep(10);
     }
     V.PxBitmap()->Assign(ImagePreview.get());
+    PBar->setValue(75);
+    PBar->repaint();
+    QThread::msleep(10);
+    PBar->setValue(90);
+    PBar->repaint();
     V.Update();
-    for (int Step : {75, 90, 100}) {
-      PBar->setValue(Step);
-      PBar->repaint();
-    }
+    PBar->setValue(100);
+    PBar->repaint();
     return;
   }
   ApplyTo(V);

@@ -1,5 +1,7 @@
 #include "editing/RedEyeRemoval.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
@@ -234,7 +236,7 @@ void TRedEyeRemoval::BntOKClick() {
 }
 
 void TRedEyeRemoval::ImgView1ViewChange() {
-  ZoomCombobox->setEditText(QStringLiteral("%1%").arg(qRound(ImgView1->Zoom())));
+  ZoomCombobox->setEditText(QStringLiteral("%1%").arg(int(std::nearbyint(ImgView1->Zoom()))));
 }
 
 void TRedEyeRemoval::ZoomAroundCentre(double Zoom) {

@@ -447,6 +447,8 @@ void TViewerInput::ImgDblClick() {
     }
     if (S.LeftRightForNextPrev || (CurrentShiftState() & (ssShift | ssCtrl | ssAlt)))
       return;
+    if (TMainWin *Owner = R.App().OwnerWindow(); Owner && !Owner->isVisible())
+      Owner->FReturnFromFullScreen = true;
     if (R.Full().IsFullScreen()) {
       R.Full().ToggleFullScreen();
     } else if (S.LaunchMode == 2) {

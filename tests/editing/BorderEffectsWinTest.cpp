@@ -5,7 +5,9 @@
 #include <functional>
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "EditDialogFixture.h"
 #include "settings/CommonClass.h"
@@ -112,7 +114,8 @@ TEST_F(BorderEffectsWinTest, OkDrawsTheSharedRoutineWithEachFieldInItsPlace) {
     Fr->ZoomBestFit(true);
     TBorderEffectsWin D(*Fr, nullptr);
     C.Set(D);
-    D.BntOKClick();
+    D.show();
+    QTest::mouseClick(D.BntOK, Qt::LeftButton);
     EXPECT_EQ(D.result(), int(QDialog::Accepted));
     EXPECT_EQ(Size(), QStringLiteral("%1x%2").arg(Copy.PxBitmap()->GetWidth()).arg(Copy.PxBitmap()->GetHeight()));
     EXPECT_EQ(PixelsOf(Bitmap()), PixelsOf(Copy.PxBitmap()));
@@ -120,8 +123,10 @@ TEST_F(BorderEffectsWinTest, OkDrawsTheSharedRoutineWithEachFieldInItsPlace) {
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(1), "Earlier");
     EXPECT_TRUE(Fr->Img.Proc()->AutoUndo());
-    // A fitted viewer fits the new size.
-    EXPECT_NEAR(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img), 1);
+    // At 100 %, scrolled to the bottom-right corner, also from a fitted viewer.
+    EXPECT_EQ(Fr->Img.Zoom(), 100);
+    EXPECT_EQ(Fr->Img.ViewX(), std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth()));
+    EXPECT_EQ(Fr->Img.ViewY(), std::max(0, Fr->Img.ZoomedHeight() - Fr->Img.ClientHeight()));
     // The options went to the settings.
     auto Stored = StoredOptions(*Fr);
     ASSERT_NE(Stored, nullptr);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "EditDialogFixture.h"
 #include "ViewerFixture.h"
@@ -30,18 +31,21 @@ TEST_F(EditDialogTest, DropShadowSizesSettingsAndRepeatedPreview) {
     Fr->Settings().DropShadowDepth = 3;
     Fr->Settings().DropShadowPOS = Preserve;
     Fr->Settings().DropShadowBC = RGB(0, 200, 0);
+    Fr->Img.resize(50, 40); // smaller than the image: the fit is below 100 %
     Fr->ZoomBestFit(true);
     TDropShadowWindow D(*Fr, nullptr);
-    D.FormShow();
+    D.show();
     EXPECT_EQ(D.ChkPreserveSize->isChecked(), Preserve);
-    D.BntOKClick();
+    QTest::mouseClick(D.BntOK, Qt::LeftButton);
     EXPECT_EQ(D.result(), int(QDialog::Accepted));
     EXPECT_EQ(Size(), Preserve ? "200x100" : "221x121");
     ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 1);
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
-    // The viewer fits the image as it did; the outside is the background colour, also in a
-    // file that keeps transparency.
-    EXPECT_NEAR(Fr->Img.Zoom(), Fr->GetOpenZoom(&Fr->Img), 1);
+    // The viewer shows the result at 100 % on its bottom-right corner, also from a fitted
+    // viewer; the outside is the background colour, also in a file that keeps transparency.
+    EXPECT_EQ(Fr->Img.Zoom(), 100);
+    EXPECT_EQ(Fr->Img.ViewX(), std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth()));
+    EXPECT_EQ(Fr->Img.ViewY(), std::max(0, Fr->Img.ZoomedHeight() - Fr->Img.ClientHeight()));
     EXPECT_FALSE(Bitmap()->HasAlphaChannel());
     EXPECT_TRUE(Same(Pixel(0, 0), {0, 200, 0}));
   }

@@ -135,6 +135,9 @@ TEST_F(ZoomTest, CommandsAndComboMoveTheView) {
 
 TEST_F(ZoomTest, SmoothCheckBoxPicksTheFilter) {
   Start();
+  EXPECT_EQ(Fr->chkSmooth->toolTip(), "Better image rendering");
+  EXPECT_EQ(Fr->BntImagePrint->toolTip(), "Print Selected Images");
+  EXPECT_EQ(Fr->BntImageExit->toolTip(), "Close");
   for (int Filter : {0, 1}) {
     Settings().ViewerZoomFilter = Filter;
     // The user ticks the box (clearing it first when it is ticked).
