@@ -513,7 +513,7 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
       F->ClearNextImageCache();
       // Shown again also while the viewer holds it: it was decoded under the old settings.
       if (!F->GetCurrentFile().isEmpty() && FileExistsNotDir(F->GetCurrentFile()))
-        F->ShowImageFile(F->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+        F->ShowImageFile(F->GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
     if (Settings().SmoothView2)
       F->Rooms().View().ApplySmoothZoomFilter();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QListView>
@@ -16,6 +18,7 @@
 #include "app/SettingsWindow.h"
 #include "browser/MainFrame.h"
 #include "controls/FileListView.h"
+#include "controls/ImgView.h"
 #include "controls/ThumbnailDelegate.h"
 #include "imagecore/ColorConvert.h"
 #include "platform/FileListMime.h"
@@ -81,4 +84,27 @@ TEST(SettingsTakeEffect, HintsSwitchAtOKAndADragOverTheListKeepsThem) {
     ClickOK(W);
   });
   EXPECT_TRUE(Cells->ShowTips);
+}
+
+// A new "Open images in" shows the viewer's image again at the zoom it gives.
+TEST(SettingsTakeEffect, OpenImagesInRefitsTheShownImageAtOK) {
+  TempDir D;
+  const QString File = D.file("large.png");
+  QImage Large(2400, 1800, QImage::Format_RGB32);
+  Large.fill(Qt::darkCyan);
+  ASSERT_TRUE(Large.save(File));
+  auto Win = StartMainWin({File}, [](TProgramSettings &S) {
+    S.LaunchMode = 2;
+    S.BestFitWhenOpen = 1;
+  });
+  TMainFrame *Fr = Win->MainFrame();
+  ASSERT_TRUE(Fr && Fr->IsWindowedViewer());
+  ASSERT_EQ(Fr->GetCurrentFile(), File);
+  ASSERT_LT(Fr->Img.Zoom(), 100);
+  InSettings(*Win, [](TSettingsWindow &W) {
+    W.OpenImagesIn->setCurrentIndex(0); // "Actual Size"
+    ClickOK(W);
+  });
+  EXPECT_EQ(Win->ProgramSettings()->BestFitWhenOpen, 0);
+  EXPECT_EQ(Fr->Img.Zoom(), 100);
 }
