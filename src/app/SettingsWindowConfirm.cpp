@@ -46,6 +46,7 @@
 #include "thumbdb/ThumbCache.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -522,6 +523,9 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
     if (FLayoutChanged) {
       F->ApplyBrowserColors();
       F->ListView->Repaint();
+      // The full-screen window's strip keeps its own copy of the cell settings.
+      if (TFullScreenWindow *Full = F->Rooms().Full().FullScreenWindow())
+        Full->ApplyListColors();
     }
   } catch (...) {
   }

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "../browser/HistoryTestUtils.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
@@ -22,6 +23,11 @@
 #include "controls/ThumbnailDelegate.h"
 #include "imagecore/ColorConvert.h"
 #include "platform/FileListMime.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
+#include "editing/Editing.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace twtest;
 
@@ -107,4 +113,33 @@ TEST(SettingsTakeEffect, OpenImagesInRefitsTheShownImageAtOK) {
   });
   EXPECT_EQ(Win->ProgramSettings()->BestFitWhenOpen, 0);
   EXPECT_EQ(Fr->Img.Zoom(), 100);
+}
+
+// Settings changed from full screen reach the full-screen window's thumbnail strip at OK.
+TEST(SettingsTakeEffect, TheFullScreenStripTakesNewCellSettings) {
+  TempDir D;
+  const QString File = D.file("a.png");
+  QImage Image(64, 48, QImage::Format_RGB32);
+  Image.fill(Qt::darkCyan);
+  ASSERT_TRUE(Image.save(File));
+  auto Win = CreateMainWin({File}, [](TProgramSettings &S) {
+    S.LaunchMode = 1;
+    S.ThumbnailBorder = 2;
+  });
+  TMainFrame *Fr = Win->MainFrame();
+  ASSERT_TRUE(Fr);
+  Fr->Rooms().Editing().GoFullScreenTimerTimer();
+  ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow(); }));
+  TFullScreenStrip *Strip = Fr->Rooms().Full().FullScreenWindow()->ListView;
+  ASSERT_TRUE(Strip);
+  ASSERT_EQ(Strip->ThumbDelegate()->Settings().ThumbnailBorder, 2);
+  InSettings(*Win, [](TSettingsWindow &W) {
+    W.ThumbNailBorder->setCurrentIndex(0); // "None"
+    W.LayoutColorScheme->setCurrentIndex(4); // "Dark" (sets "Round" first, then the colours)
+    W.ThumbNailBorder->setCurrentIndex(1); // "Rectangle"
+    ClickOK(W);
+  });
+  EXPECT_EQ(Strip->ThumbDelegate()->Settings().ThumbnailBorder, 1);
+  EXPECT_EQ(Strip->ThumbDelegate()->Settings().ListColor, QColor(53, 53, 53));
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
 }
