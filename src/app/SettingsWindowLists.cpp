@@ -212,6 +212,7 @@ void TSettingsWindow::FavListViewEdited(QTreeWidgetItem *Item, const QString &Ne
     return;
   }
   Item->setText(0, NewText.trimmed());
+  Item->setData(0, Qt::UserRole, Item->text(0));
   FFavoritesChanged = true;
 }
 

@@ -238,9 +238,20 @@ TEST(SettingsLists, F2RenamesAFavoriteInPlace) {
   Editor->selectAll();
   Type(Editor, QStringLiteral(" Holiday "));
   Key(Editor, Qt::Key_Return);
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(); // the delegate commits queued
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // and deletes the editor
   EXPECT_EQ(Captions(Fav), QStringList({"One", "Holiday", "Three"}));
   EXPECT_EQ(Fav->topLevelItem(1)->text(1), QStringLiteral("/tmp"));
+  // An emptied name is refused and the name before it stays.
+  Key(Fav, Qt::Key_F2);
+  Editor = Fav->findChild<QLineEdit *>();
+  ASSERT_TRUE(Editor);
+  Editor->selectAll();
+  Key(Editor, Qt::Key_Delete);
+  Key(Editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Fx.Messages.Texts, QStringList("Name cannot be empty!"));
+  EXPECT_EQ(Captions(Fav), QStringList({"One", "Holiday", "Three"}));
   Fx.W->BntOK->click();
   ASSERT_EQ(Fx.Win->Favorites().size(), 3u);
   EXPECT_EQ(Fx.Win->Favorites()[1].DisplayName, QStringLiteral("Holiday"));
