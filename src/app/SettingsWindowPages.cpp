@@ -31,7 +31,8 @@ namespace {
 class TCaptionEditDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override {
+  QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,
+                        const QModelIndex &Index) const override {
     return Index.column() == 0 ? QStyledItemDelegate::createEditor(Parent, Option, Index) : nullptr;
   }
 };

@@ -282,7 +282,8 @@ TEST(InputBox, PromptValueOkAndCancel) {
         if (B->text() == (Confirm ? u"OK" : u"Cancel"))
           B->click();
     });
-    EXPECT_EQ(ShowInputBox(QStringLiteral("Add to Favorite"), QStringLiteral("Display Name:"), Value), Confirm);
+    EXPECT_EQ(ShowInputBox(QStringLiteral("Add to Favorite"), QStringLiteral("Display Name:"), Value),
+              Confirm);
     EXPECT_EQ(Shown, QStringLiteral("Photos"));
     EXPECT_EQ(Selected, QStringLiteral("Photos"));
     EXPECT_LT(PromptHeight, 2 * LineHeight);
