@@ -1,5 +1,7 @@
 #include "InputBox.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -46,9 +48,10 @@ bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value)
   Form.setFont(F);
   auto *Label = new QLabel(Prompt, &Form);
   Label->setWordWrap(true);
-  Label->setMaximumWidth(170);
-  Label->move(10, 12);
-  Label->adjustSize();
+  // As wide as the prompt needs, up to 170 pixels; longer prompts wrap.
+  const QRect Text = Label->fontMetrics().boundingRect(QRect(0, 0, 170, 0), Qt::TextWordWrap, Prompt);
+  const int LabelWidth = std::min(170, Text.width() + 2);
+  Label->setGeometry(10, 12, LabelWidth, Label->heightForWidth(LabelWidth));
   auto *Edit = new QLineEdit(&Form);
   Edit->setMaxLength(255);
   Edit->setText(Value);

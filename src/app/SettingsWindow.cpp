@@ -458,6 +458,11 @@ bool TSettingsWindow::eventFilter(QObject *Watched, QEvent *Event) {
       BntExEditClick();
       return true;
     }
+    if (Key == Qt::Key_F2 && Watched == FavListView) {
+      if (QTreeWidgetItem *Item = FavListView->currentItem())
+        FavListView->editItem(Item, 0);
+      return true;
+    }
     if (Key == Qt::Key_Insert || Key == Qt::Key_Delete) {
       const bool Insert = Key == Qt::Key_Insert;
       if (Watched == FavListView) {

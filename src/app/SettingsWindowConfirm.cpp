@@ -50,6 +50,7 @@
 #include "thumbdb/ThumbCache.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -517,7 +518,7 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
       F->Viewer().ClearNextImageCache();
       // Shown again also while the viewer holds it: it was decoded under the old settings.
       if (!F->Viewer().GetCurrentFile().isEmpty() && FileExistsNotDir(F->Viewer().GetCurrentFile()))
-        F->Viewer().ShowImageFile(F->Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false, false, false, false);
+        F->Viewer().ShowImageFile(F->Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, true, true, false, false);
     }
     if (Settings().SmoothView2)
       F->Rooms().View().ApplySmoothZoomFilter();
@@ -526,6 +527,9 @@ void TSettingsWindow::ApplyToBrowser(bool Reload, bool DBChanged) {
     if (FLayoutChanged) {
       F->ApplyBrowserColors();
       F->W().ListView->Repaint();
+      // The full-screen window's strip keeps its own copy of the cell settings.
+      if (TFullScreenWindow *Full = F->Rooms().Full().FullScreenWindow())
+        Full->ApplyListColors();
     }
   } catch (...) {
   }

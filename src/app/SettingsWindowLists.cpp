@@ -32,6 +32,13 @@ QTreeWidgetItem *NewItem(QTreeWidget *List, const QStringList &Texts) {
   return Item;
 }
 
+// A favourite's display name is renamed in place.
+QTreeWidgetItem *NewFavoriteItem(QTreeWidget *List, const QStringList &Texts) {
+  QTreeWidgetItem *Item = NewItem(List, Texts);
+  Item->setFlags(Item->flags() | Qt::ItemIsEditable);
+  return Item;
+}
+
 int SelectedIndex(QTreeWidget *List) {
   const QList<QTreeWidgetItem *> Sel = List->selectedItems();
   return Sel.isEmpty() ? -1 : List->indexOfTopLevelItem(Sel.first());
@@ -94,7 +101,7 @@ void TSettingsWindow::FillLists() {
   if (!FOwner)
     return;
   for (const TExProgram &E : FOwner->Favorites())
-    NewItem(FavListView, {E.DisplayName, E.Location});
+    NewFavoriteItem(FavListView, {E.DisplayName, E.Location});
   for (const TExProgram &E : FOwner->ExPrograms()) {
     auto *Item = NewItem(ListView, {E.DisplayName, E.Location, E.Parameters});
     Item->setIcon(0, FileIcon(E.Location));
@@ -159,7 +166,7 @@ void TSettingsWindow::BntFavAddClick() {
     QString Name = FolderNameOfPath(Folder);
     if (!ShowInputBox(Msg(14), Msg(15), Name) || Name.trimmed().isEmpty())
       return;
-    auto *Item = NewItem(FavListView, {Name.trimmed(), Folder});
+    auto *Item = NewFavoriteItem(FavListView, {Name.trimmed(), Folder});
     FavListView->clearSelection();
     SelectRow(FavListView, FavListView->indexOfTopLevelItem(Item));
     FavListView->setFocus();
@@ -205,6 +212,7 @@ void TSettingsWindow::FavListViewEdited(QTreeWidgetItem *Item, const QString &Ne
     return;
   }
   Item->setText(0, NewText.trimmed());
+  Item->setData(0, Qt::UserRole, Item->text(0));
   FFavoritesChanged = true;
 }
 

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +26,16 @@
 #include "platform/WindowUtils.h"
 
 namespace {
+
+// Edits only the first column of a list: the display name, never the folder beside it.
+class TCaptionEditDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option,
+                        const QModelIndex &Index) const override {
+    return Index.column() == 0 ? QStyledItemDelegate::createEditor(Parent, Option, Index) : nullptr;
+  }
+};
 
 QComboBox *Combo(const char *Name, std::initializer_list<const char *> Items) {
   auto *C = Named(new QComboBox, Name);
@@ -612,6 +623,7 @@ QWidget *TSettingsWindow::BuildAssociationsPage() {
 QWidget *TSettingsWindow::BuildFavoritesPage() {
   FavListView = ListWidget("FavListView", {"Display Name", "Folder"}, {200, 380});
   FavListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  FavListView->setItemDelegate(new TCaptionEditDelegate(FavListView));
   BntFavAdd = Button("BntFavAdd", "Add");
   BntFavDel = Button("BntFavDel", "Remove");
   BntFavClear = Button("BntFavClear", "Clear");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,19 @@ QStringList Captions(QTreeWidget *List) {
   for (int I = 0; I < List->topLevelItemCount(); ++I)
     L << List->topLevelItem(I)->text(0);
   return L;
+}
+
+// A key pressed and released on the widget, with its text.
+void Key(QWidget *W, int Code, const QString &Text = {}) {
+  QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+  QCoreApplication::sendEvent(W, &Press);
+  QKeyEvent Release(QEvent::KeyRelease, Code, Qt::NoModifier, Text);
+  QCoreApplication::sendEvent(W, &Release);
+}
+
+void Type(QWidget *W, const QString &Text) {
+  for (const QChar C : Text)
+    Key(W, C.toUpper().unicode(), QString(C));
 }
 
 int Selected(QTreeWidget *List) {
@@ -206,4 +221,38 @@ TEST(SettingsLists, PlayStaysDisabledWithoutAudioOutput) {
   EXPECT_FALSE(Fx.W->BntMp3Play->isEnabled());
   EXPECT_TRUE(Fx.W->BntMp3Remove->isEnabled());
   SetCanPlayAudioOverride(std::nullopt);
+}
+
+// F2 on a favourite edits its display name in place; the folder column is never edited.
+TEST(SettingsLists, F2RenamesAFavoriteInPlace) {
+  TListsFixture Fx;
+  Fx.Open();
+  Fx.W->Pages->setCurrentIndex(TSettingsWindow::pgFavorites);
+  Fx.W->show();
+  QTreeWidget *Fav = Fx.W->FavListView;
+  Fav->setCurrentItem(Fav->topLevelItem(1), 1); // the folder column has the focus
+  Key(Fav, Qt::Key_F2);
+  auto *Editor = Fav->findChild<QLineEdit *>();
+  ASSERT_TRUE(Editor);
+  EXPECT_EQ(Editor->text(), QStringLiteral("Two"));
+  Editor->selectAll();
+  Type(Editor, QStringLiteral(" Holiday "));
+  Key(Editor, Qt::Key_Return);
+  QCoreApplication::processEvents(); // the delegate commits queued
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // and deletes the editor
+  EXPECT_EQ(Captions(Fav), QStringList({"One", "Holiday", "Three"}));
+  EXPECT_EQ(Fav->topLevelItem(1)->text(1), QStringLiteral("/tmp"));
+  // An emptied name is refused and the name before it stays.
+  Key(Fav, Qt::Key_F2);
+  Editor = Fav->findChild<QLineEdit *>();
+  ASSERT_TRUE(Editor);
+  Editor->selectAll();
+  Key(Editor, Qt::Key_Delete);
+  Key(Editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Fx.Messages.Texts, QStringList("Name cannot be empty!"));
+  EXPECT_EQ(Captions(Fav), QStringList({"One", "Holiday", "Three"}));
+  Fx.W->BntOK->click();
+  ASSERT_EQ(Fx.Win->Favorites().size(), 3u);
+  EXPECT_EQ(Fx.Win->Favorites()[1].DisplayName, QStringLiteral("Holiday"));
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include "TestUtils.h"
 #include "app/AboutWindow.h"
 #include "app/DonateWindow.h"
+#include "app/InputBox.h"
 #include "app/MyBrowseForFolder.h"
 #include "settings/ProgramSettings.h"
 #include "app/RenameFileWindow.h"
@@ -254,4 +257,37 @@ TEST(FolderPicker, BrowseForFolderNeedsTheFrame) {
   });
   EXPECT_EQ(BrowseForFolder("T", "/s", true), "T|/s|h");
   SetBrowseForFolderHook(nullptr);
+}
+
+// The input box: a short prompt stays on one line, the edit holds the value all selected, OK
+// returns the typed text and Cancel leaves the value.
+TEST(InputBox, PromptValueOkAndCancel) {
+  SetModalDialogsOffscreen(true);
+  for (const bool Confirm : {true, false}) {
+    QString Value = QStringLiteral("Photos");
+    int PromptHeight = 0, LineHeight = 0;
+    QString Shown, Selected;
+    QTimer::singleShot(0, [&] {
+      QWidget *Box = QApplication::activeModalWidget();
+      ASSERT_TRUE(Box);
+      auto *Prompt = Box->findChild<QLabel *>();
+      auto *Edit = Box->findChild<QLineEdit *>();
+      ASSERT_TRUE(Prompt && Edit);
+      PromptHeight = Prompt->height();
+      LineHeight = Prompt->fontMetrics().height();
+      Shown = Edit->text();
+      Selected = Edit->selectedText();
+      Edit->setText(QStringLiteral("Holiday"));
+      for (QPushButton *B : Box->findChildren<QPushButton *>())
+        if (B->text() == (Confirm ? u"OK" : u"Cancel"))
+          B->click();
+    });
+    EXPECT_EQ(ShowInputBox(QStringLiteral("Add to Favorite"), QStringLiteral("Display Name:"), Value),
+              Confirm);
+    EXPECT_EQ(Shown, QStringLiteral("Photos"));
+    EXPECT_EQ(Selected, QStringLiteral("Photos"));
+    EXPECT_LT(PromptHeight, 2 * LineHeight);
+    EXPECT_EQ(Value, Confirm ? QStringLiteral("Holiday") : QStringLiteral("Photos"));
+  }
+  SetModalDialogsOffscreen(false);
 }
