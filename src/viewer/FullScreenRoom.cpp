@@ -54,6 +54,7 @@ TFullScreenWindow &TFullScreenRoom::MakeFullScreenWindow() {
   if (!FFullScreenWindow) {
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(&R.Frame());
     FFullScreenWindow->OnClosed = [this] { AfterFullScreen(); };
+    R.Editing().UpdateUndoRedoCommands();
   }
   return *FFullScreenWindow;
 }

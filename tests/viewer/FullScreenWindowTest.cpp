@@ -19,6 +19,7 @@
 #include "browser/PreviewSwitch.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
+#include "imagecore/ImgProc.h"
 #include "platform/Messager.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
@@ -435,6 +436,37 @@ TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {
   EXPECT_FALSE(FS.RunFunctionCommand("Histogram"));
   EXPECT_FALSE(FS.FunctionBarShown());
   TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
+}
+
+TEST_F(FullScreenTest, FunctionBarUndoAndRedoFollowTheStacks) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  FS.ShowFunctionBar();
+  QLabel *Undo = FS.findChild<QLabel *>(QStringLiteral("Left_Undo"));
+  QLabel *Redo = FS.findChild<QLabel *>(QStringLiteral("Left_Redo"));
+  QLabel *Negative = FS.findChild<QLabel *>(QStringLiteral("Left_Negative"));
+  ASSERT_TRUE(Undo && Redo && Negative);
+  const TPxPixelBGR24 Before = Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5);
+  EXPECT_FALSE(Undo->isEnabled());
+  EXPECT_FALSE(Redo->isEnabled());
+
+  QTest::mouseClick(Negative, Qt::LeftButton);
+  ASSERT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
+  EXPECT_TRUE(Undo->isEnabled());
+  EXPECT_FALSE(Redo->isEnabled());
+
+  QTest::mouseClick(Undo, Qt::LeftButton);
+  EXPECT_EQ(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
+  EXPECT_FALSE(Undo->isEnabled());
+  EXPECT_TRUE(Redo->isEnabled());
+
+  // A greyed command does nothing when clicked.
+  QTest::mouseClick(Undo, Qt::LeftButton);
+  EXPECT_EQ(Fr->Img.Proc()->RedoCount(), 1);
+  QTest::mouseClick(Redo, Qt::LeftButton);
+  EXPECT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
+  EXPECT_TRUE(Undo->isEnabled());
+  EXPECT_FALSE(Redo->isEnabled());
 }
 
 TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
