@@ -451,6 +451,28 @@ TEST_F(DrawBoardTest, EscapeAsksOnlyWithChanges) {
   }
 }
 
+TEST_F(DrawBoardTest, DeleteWithNothingSelectedIsNoChangeOfAReopenedBoard) {
+  ShowPattern(120, 100);
+  Open([&](TDrawBoard &B) {
+    AddBox(B, 20, 20, 30, 30);
+    B.BntOKClick();
+  });
+  bool Closed = false;
+  Messages.clear();
+  Answer = mrNo;
+  Open([&](TDrawBoard &B) {
+    ASSERT_TRUE(B.KeptStream());
+    ASSERT_EQ(B.ImgV->ObjectsCount(), 1);
+    ASSERT_EQ(B.ImgV->SelectedObjectsCount(), 0);
+    QTest::keyClick(B.ImgV, Qt::Key_Delete);
+    EXPECT_EQ(B.ImgV->ObjectsCount(), 1);
+    Escape(B.ImgV);
+    Closed = B.ImgV->IsEmpty();
+  });
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+  EXPECT_TRUE(Closed);
+}
+
 TEST_F(DrawBoardTest, MergeChangesOnlyWhatTheObjectsTouch) {
   ShowPattern(1000, 1000);
   TPxBitmap Before;
