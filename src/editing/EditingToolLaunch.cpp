@@ -210,6 +210,7 @@ void TEditing::CropSelecting2Click() {
 }
 
 void TEditing::BntCropClick() {
+  HideImageControlPanel();
   CropSelecting2Click();
 }
 

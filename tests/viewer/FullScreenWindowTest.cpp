@@ -21,6 +21,7 @@
 #include "controls/ShellFolderTree.h"
 #include "imagecore/ImgProc.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerInput.h"
@@ -467,6 +468,24 @@ TEST_F(FullScreenTest, FunctionBarUndoAndRedoFollowTheStacks) {
   EXPECT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
   EXPECT_TRUE(Undo->isEnabled());
   EXPECT_FALSE(Redo->isEnabled());
+}
+
+TEST_F(FullScreenTest, CropButtonPutsThePoppedOutPanelAwayBeforeTheBoardOpens) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 10, Fr->ImagePanel->height() - 1);
+  ASSERT_TRUE(FS.ControlPanelOut());
+  int Opened = 0;
+  bool OutMeanwhile = true;
+  SetModalFormHook([&](QDialog *) {
+    ++Opened;
+    OutMeanwhile = FS.ControlPanelOut();
+    return int(mrCancel);
+  });
+  QTest::mouseClick(Fr->BntCrop, Qt::LeftButton);
+  SetModalFormHook(nullptr);
+  EXPECT_EQ(Opened, 1);
+  EXPECT_FALSE(OutMeanwhile);
 }
 
 TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
