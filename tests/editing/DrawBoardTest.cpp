@@ -404,6 +404,9 @@ TEST_F(DrawBoardTest, KeysZoomAndPanning) {
   Key('A', ssCtrl); // not without modifiers
   EXPECT_LT(V->Zoom(), 100);
   Key(VK_DIVIDE);
+  Key('0', ssShift); // 0 fits with any modifier
+  EXPECT_LT(V->Zoom(), 100);
+  Key(VK_DIVIDE);
 
   // Arrows scroll without a selection, move and resize with one.
   V->SetViewXY(100, 100);
