@@ -159,6 +159,9 @@ const TRule Rules[] = {
   {TPlace::ImagePopup, "Delete2", [](const TState &S) { return S.ViewSelection || S.FileNamed; }},
   {TPlace::ImagePopup, "OpeninWindowsExplorer1", [](const TState &S) { return S.FolderOpen; }},
   {TPlace::ImagePopup, "TagUntag1", [](const TState &S) { return S.FileShown && S.Tagging; }},
+  // The full-screen function bar's labels.
+  {TPlace::FullScreenBar, "Left_Undo", CanUndo},
+  {TPlace::FullScreenBar, "Left_Redo", CanRedo},
   // Its selection pop-up menu.
   {TPlace::SelectionPopup, "Paste1", ClipboardImage},
   {TPlace::SelectionPopup, "JPEGLosslessCrop1",

@@ -18,7 +18,8 @@ enum class TCommandPlace {
   SelectionPopup,
   FilePopup,
   FolderPopup,
-  TreePopup
+  TreePopup,
+  FullScreenBar
 };
 
 struct TCommandState {

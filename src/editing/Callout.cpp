@@ -18,7 +18,7 @@ QStringList ListCalloutFiles(const QString &Folder) {
   QStringList Files;
   const QFileInfoList Entries = QDir(Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo &F : Entries)
-    if (F.suffix().toUpper() == QLatin1String("PNG"))
+    if (F.suffix().toUpper() == QLatin1String("PNG") || F.suffix().toUpper() == QLatin1String("WMF"))
       Files << F.absoluteFilePath();
   Files.sort();
   return Files;

@@ -14,7 +14,7 @@ class TPxBitmap;
 
 // "Callout/" under the program's data folder.
 QString CalloutFolder();
-// The plain ".png" files of Folder (any case), as sorted full paths; empty when it cannot be read.
+// The plain ".png" and ".wmf" files of Folder (any case), as sorted full paths; empty when it cannot be read.
 QStringList ListCalloutFiles(const QString &Folder);
 // Index in three digits, then the file name without folder and extension: the first three
 // characters give the picture, the last eight the text area.

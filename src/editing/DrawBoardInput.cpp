@@ -53,7 +53,7 @@ void TDrawBoard::ImgVKeyDown(int &Key, TShiftState Shift) {
       ZoomToActualSize();
     else
       ZoomToFit();
-  } else if ((Key == 'B' && None) || Key == VK_MULTIPLY || (Key == '0' && !Shift.testFlag(ssShift)) ||
+  } else if ((Key == 'B' && None) || Key == VK_MULTIPLY || Key == '0' ||
              Key == VK_NUMPAD0 || (Key == '8' && Shift.testFlag(ssShift))) {
     ZoomToFit();
   } else if (Key == VK_SPACE) {

@@ -354,8 +354,9 @@ void TDrawBoard::BntDeleteClick() {
       ImgV->RemoveObject(ImgV->GetSelectedObject(N));
   } catch (...) {
   }
+  // Each removal marks the board modified through the layer's change event; nothing selected,
+  // nothing changed.
   ImgV->OnSelectObject = Saved;
-  FModified = true;
   UpdateToolPage();
 }
 

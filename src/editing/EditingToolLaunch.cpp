@@ -209,6 +209,7 @@ void TEditing::CropSelecting2Click() {
 }
 
 void TEditing::BntCropClick() {
+  HideImageControlPanel();
   CropSelecting2Click();
 }
 

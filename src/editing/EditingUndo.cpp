@@ -114,6 +114,9 @@ void TEditing::UpdateUndoRedoCommands() {
   State.RedoCount = Img.Proc()->RedoCount();
   for (const char *Name : {"Undo1", "Redo1"})
     ApplyCommandRules(TCommandPlace::MainMenu, R.App().OwnerWindow()->MenuItem(QLatin1String(Name)), State);
+  if (TFullScreenWindow *FS = R.Full().FullScreenWindow())
+    for (const char *Name : {"Undo", "Redo"})
+      ApplyCommandRules(TCommandPlace::FullScreenBar, FS->FunctionLabel(QLatin1String(Name)), State);
 }
 
 void TEditing::ClearUndoRedo() {

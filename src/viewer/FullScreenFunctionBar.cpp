@@ -275,6 +275,8 @@ void TFullScreenWindow::SetFunctionLabelColors() {
   auto Paint = [](QLabel *L, const QColor &C) {
     QPalette P = L->palette();
     P.setColor(QPalette::WindowText, C);
+    // A command that cannot run now (Undo with nothing to undo) shows greyed.
+    P.setColor(QPalette::Disabled, QPalette::WindowText, QColor(160, 160, 160));
     L->setPalette(P);
   };
   for (QLabel *L : FunctionLabels)

@@ -55,6 +55,7 @@ TFullScreenWindow &TFullScreenRoom::MakeFullScreenWindow() {
   if (!FFullScreenWindow) {
     FFullScreenWindow = std::make_unique<TFullScreenWindow>(R);
     FFullScreenWindow->OnClosed = [this] { AfterFullScreen(); };
+    R.Editing().UpdateUndoRedoCommands();
   }
   return *FFullScreenWindow;
 }

@@ -450,7 +450,8 @@ bool TFullScreenWindow::eventFilter(QObject *Watched, QEvent *Event) {
     return true;
   if (Event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
     if (auto *L = qobject_cast<QLabel *>(Watched); L && FunctionLabels.contains(L)) {
-      RunFunctionCommand(L->text());
+      if (L->isEnabled())
+        RunFunctionCommand(L->text());
       return true;
     }
   if (Watched == ShellPanel) {

@@ -232,7 +232,8 @@ TEST(Callouts, FolderListing) {
     ASSERT_TRUE(F.open(QIODevice::WriteOnly));
   }
   QDir(Dir.path()).mkdir("e.png");
-  EXPECT_EQ(ListCalloutFiles(Dir.path()), (QStringList{Dir.filePath("a.png"), Dir.filePath("b.PNG")}));
+  EXPECT_EQ(ListCalloutFiles(Dir.path()),
+            (QStringList{Dir.filePath("a.png"), Dir.filePath("b.PNG"), Dir.filePath("c.wmf")}));
   EXPECT_TRUE(ListCalloutFiles(Dir.filePath("missing")).isEmpty());
   // The shipped shapes each name a text area.
   const QStringList Shipped = ListCalloutFiles(CalloutFolder());

@@ -404,6 +404,9 @@ TEST_F(DrawBoardTest, KeysZoomAndPanning) {
   Key('A', ssCtrl); // not without modifiers
   EXPECT_LT(V->Zoom(), 100);
   Key(VK_DIVIDE);
+  Key('0', ssShift); // 0 fits with any modifier
+  EXPECT_LT(V->Zoom(), 100);
+  Key(VK_DIVIDE);
 
   // Arrows scroll without a selection, move and resize with one.
   V->SetViewXY(100, 100);
@@ -449,6 +452,28 @@ TEST_F(DrawBoardTest, EscapeAsksOnlyWithChanges) {
     }
     EXPECT_EQ(B->ImgV->IsEmpty(), R.Closed) << R.Object << R.Answer;
   }
+}
+
+TEST_F(DrawBoardTest, DeleteWithNothingSelectedIsNoChangeOfAReopenedBoard) {
+  ShowPattern(120, 100);
+  Open([&](TDrawBoard &B) {
+    AddBox(B, 20, 20, 30, 30);
+    B.BntOKClick();
+  });
+  bool Closed = false;
+  Messages.clear();
+  Answer = mrNo;
+  Open([&](TDrawBoard &B) {
+    ASSERT_TRUE(B.KeptStream());
+    ASSERT_EQ(B.ImgV->ObjectsCount(), 1);
+    ASSERT_EQ(B.ImgV->SelectedObjectsCount(), 0);
+    QTest::keyClick(B.ImgV, Qt::Key_Delete);
+    EXPECT_EQ(B.ImgV->ObjectsCount(), 1);
+    Escape(B.ImgV);
+    Closed = B.ImgV->IsEmpty();
+  });
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+  EXPECT_TRUE(Closed);
 }
 
 TEST_F(DrawBoardTest, MergeChangesOnlyWhatTheObjectsTouch) {

@@ -19,7 +19,9 @@
 #include "browser/PreviewSwitch.h"
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
+#include "imagecore/ImgProc.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerInput.h"
@@ -435,6 +437,55 @@ TEST_F(FullScreenTest, FunctionBarChecksTheImageAndGreysMissingWindows) {
   EXPECT_FALSE(FS.RunFunctionCommand("Histogram"));
   EXPECT_FALSE(FS.FunctionBarShown());
   TViewerProbe::EditableImageShown(Fr->Rooms().View()) = true;
+}
+
+TEST_F(FullScreenTest, FunctionBarUndoAndRedoFollowTheStacks) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  FS.ShowFunctionBar();
+  QLabel *Undo = FS.findChild<QLabel *>(QStringLiteral("Left_Undo"));
+  QLabel *Redo = FS.findChild<QLabel *>(QStringLiteral("Left_Redo"));
+  QLabel *Negative = FS.findChild<QLabel *>(QStringLiteral("Left_Negative"));
+  ASSERT_TRUE(Undo && Redo && Negative);
+  const TPxPixelBGR24 Before = Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5);
+  EXPECT_FALSE(Undo->isEnabled());
+  EXPECT_FALSE(Redo->isEnabled());
+
+  QTest::mouseClick(Negative, Qt::LeftButton);
+  ASSERT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
+  EXPECT_TRUE(Undo->isEnabled());
+  EXPECT_FALSE(Redo->isEnabled());
+
+  QTest::mouseClick(Undo, Qt::LeftButton);
+  EXPECT_EQ(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
+  EXPECT_FALSE(Undo->isEnabled());
+  EXPECT_TRUE(Redo->isEnabled());
+
+  // A greyed command does nothing when clicked.
+  QTest::mouseClick(Undo, Qt::LeftButton);
+  EXPECT_EQ(Fr->Img.Proc()->RedoCount(), 1);
+  QTest::mouseClick(Redo, Qt::LeftButton);
+  EXPECT_NE(Fr->Img.PxBitmap()->GetPixelAsRGB(5, 5).r, Before.r);
+  EXPECT_TRUE(Undo->isEnabled());
+  EXPECT_FALSE(Redo->isEnabled());
+}
+
+TEST_F(FullScreenTest, CropButtonPutsThePoppedOutPanelAwayBeforeTheBoardOpens) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 10, Fr->ImagePanel->height() - 1);
+  ASSERT_TRUE(FS.ControlPanelOut());
+  int Opened = 0;
+  bool OutMeanwhile = true;
+  SetModalFormHook([&](QDialog *) {
+    ++Opened;
+    OutMeanwhile = FS.ControlPanelOut();
+    return int(mrCancel);
+  });
+  QTest::mouseClick(Fr->BntCrop, Qt::LeftButton);
+  SetModalFormHook(nullptr);
+  EXPECT_EQ(Opened, 1);
+  EXPECT_FALSE(OutMeanwhile);
 }
 
 TEST_F(FullScreenTest, QuickResizeMenuShowsSizesInTheImagesOrientation) {
