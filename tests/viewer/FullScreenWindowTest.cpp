@@ -222,6 +222,28 @@ TEST_F(FullScreenTest, EdgesBringOutTheirPanels) {
   EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
 }
 
+TEST_F(FullScreenTest, InfoPanelComesOutBelowTheStripAndFollowsItsToggle) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  TInfoPanel &Info = Fr->Rooms().Info();
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 0, 0);
+  ASSERT_TRUE(FS.ThumbnailPanelShown());
+  // The "Image Properties" toggle of the strip's status bar slides the panel in below the strip.
+  QTest::mouseClick(FS.ChkProWin, Qt::LeftButton, {}, QPoint(20, FS.ChkProWin->height() / 2));
+  ASSERT_TRUE(Info.InfoPanelSlidIn());
+  EXPECT_EQ(Info.ImageInfoPanel()->y(), FS.ShellPanel->height());
+  // I in the strip slides it out and rolls the toggle up; I again brings both back.
+  QWidget *Strip = FS.StripView();
+  ASSERT_TRUE(Strip);
+  QTest::keyClick(Strip, Qt::Key_I);
+  EXPECT_FALSE(Info.InfoPanelSlidIn());
+  EXPECT_FALSE(FS.ChkProWin->Rolled());
+  QTest::keyClick(Strip, Qt::Key_I);
+  EXPECT_TRUE(Info.InfoPanelSlidIn());
+  EXPECT_TRUE(FS.ChkProWin->Rolled());
+  EXPECT_EQ(Info.ImageInfoPanel()->y(), FS.ShellPanel->height());
+}
+
 TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
   for (const bool Tagging : {false, true}) {
     StartViewer([&](TProgramSettings &S) { S.EnableImageTagging = Tagging; });
