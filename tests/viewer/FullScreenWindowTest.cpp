@@ -20,6 +20,7 @@
 #include "controls/GifPicture.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
+#include "platform/Translation.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerInput.h"
@@ -420,6 +421,22 @@ TEST_F(FullScreenTest, FunctionBarShowsEveryCommandsShortCut) {
   for (const char *Key : {"Ctrl+O", "Ctrl+S", "Ctrl+C", "Ctrl+P", "S", "E", "H,V", "L,R", "Ctrl+R", "X", "D",
                           "Ctrl+K", "Ctrl+H", "Ctrl+E", "Ctrl+L", "Ctrl+Z", "Ctrl+Y"})
     EXPECT_TRUE(Shown.contains(QLatin1String(Key))) << Key;
+}
+
+// With German short-cut names the function bar names Ctrl as the menus do.
+TEST_F(FullScreenTest, FunctionBarShortCutsInGerman) {
+  StartViewer();
+  SetGermanShortCutNames(true);
+  TFullScreenWindow &FS = Enter();
+  SetGermanShortCutNames(false);
+  FS.ShowFunctionBar();
+  QStringList Shown;
+  for (const QLabel *L : FS.ShortCutLabels)
+    Shown << L->text().split(QStringLiteral(", "));
+  for (const char *Key : {"Strg+O", "Strg+S", "Strg+C", "Strg+P", "Strg+R", "Strg+E", "Strg+L", "Strg+H", "Strg+Z",
+                          "Strg+Y", "S", "H,V"})
+    EXPECT_TRUE(Shown.contains(QString::fromUtf8(Key))) << Key;
+  EXPECT_FALSE(Shown.contains(QStringLiteral("Ctrl+O")));
 }
 
 // Leaving full screen, the browser's preview is fitted without scroll bars; the windowed viewer
