@@ -104,7 +104,7 @@ bool TListInput::WrapToRow(int Target, int Focused, TShiftState Shift) {
 }
 
 void TListInput::BntFullScreenClick() {
-  R.W().GoFullScreenTimer->SetInterval(30);
+  R.W().GoFullScreenTimer->SetInterval(100);
   R.W().GoFullScreenTimer->SetEnabled(true);
 }
 

@@ -173,11 +173,12 @@ void TCompareImagesWindow::Img1DrawBackBuffer(TImgView *View) {
     if (S && S->EnableImageTagging && !View->IsEmpty()) {
       P->setPen(QColor(128, 128, 128));
       P->setBrush(Qt::white);
-      P->drawRect(ViewW - 22, 5, 17, 17);
+      // A 17-pixel square with its 1-pixel outline; the tag colour fills it 3 pixels in.
+      P->drawRect(ViewW - 22, 5, 16, 16);
       P->setBrush(Qt::NoBrush);
       const int Row = Pane <= int(FListIndexes.size()) ? FListIndexes[Pane - 1] : -1;
       if (FApp && FApp->Browser().IsItemTagged(Row))
-        P->fillRect(QRect(ViewW - 19, 8, 12, 12), QColorOf(S->TagColor));
+        P->fillRect(QRect(ViewW - 19, 8, 11, 11), QColorOf(S->TagColor));
     }
     P->restore();
   } catch (...) {

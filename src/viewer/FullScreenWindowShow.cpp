@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -39,6 +40,7 @@
 #include "platform/Graphics.h"
 #include "platform/Messager.h"
 #include "platform/ShellUtils.h"
+#include "platform/Translation.h"
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
@@ -128,6 +130,18 @@ void TFullScreenWindow::FormCreate() {
   NavigatorRollPanel->Tag = 1;
   NavigatorRollPanel->SetRolled(FRooms->App().Settings().UseTWNavigator);
   NavigatorRollPanel->Tag = 0;
+  try {
+    // German short-cut names: the function bar's keys read as the main menu shows them.
+    if (UseGermanShortCutNames())
+      for (QLabel *L : ShortCutLabels) {
+        QStringList Keys = L->text().split(QStringLiteral(", "));
+        for (QString &K : Keys)
+          if (K.startsWith(QLatin1String("Ctrl+")))
+            K = QKeySequence::fromString(K, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+        L->setText(Keys.join(QStringLiteral(", ")));
+      }
+  } catch (...) {
+  }
 }
 
 // ---- Placement

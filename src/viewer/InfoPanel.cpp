@@ -5,6 +5,7 @@
 #include "viewer/InfoPanel.h"
 #include "browser/FrameRooms.h"
 #include "browser/FolderNav.h"
+#include "browser/PreviewSwitch.h"
 #include "viewer/FullScreenRoom.h"
 
 #include <cmath>
@@ -397,12 +398,18 @@ void TInfoPanel::ShowInfoPanelInFullScreen(bool Show) {
       FImageInfoPanel->move(-350, 0);
     }
     FImageInfoPanel->resize(InfoPanelWidth, std::min(FImageInfoPanel->sizeHint().height(), ImagePanel->height()));
-    const int Top = FullScreenThumbsShown() ? 0 : (ImagePanel->height() - FImageInfoPanel->height()) / 2;
+    // Below the thumbnail panel while that is out, else centred.
+    const TFullScreenWindow *Window = R.Full().FullScreenWindow();
+    const int Top = FullScreenThumbsShown() ? Window->ShellPanel->height()
+                                            : (ImagePanel->height() - FImageInfoPanel->height()) / 2;
     if (!Show) {
       FImageInfoPanel->move(-350, Top);
       FImageInfoPanel->hide();
       return;
     }
+    // The strip's "Image Properties" toggle shows that the panel is in.
+    if (R.App().Viewer().IsFullScreen() && FullScreenThumbsShown())
+      SetProWinToggle(true);
     FImageInfoPanel->move(ImagePanel->width() - FImageInfoPanel->width(), Top);
     if (FExifGridStale)
       FillExifGrid();
@@ -412,6 +419,17 @@ void TInfoPanel::ShowInfoPanelInFullScreen(bool Show) {
       EXIF_IPTC_PageChange(nullptr);
   } catch (...) {
   }
+}
+
+void TInfoPanel::SetProWinToggle(bool On) {
+  TFullScreenWindow *Window = R.Full().FullScreenWindow();
+  if (!Window || Window->ChkProWin->Rolled() == On)
+    return;
+  // Tag 1: the toggle's own handler does not slide the panel again.
+  Window->ChkProWin->Tag = 1;
+  Window->ChkProWin->SetRolled(On);
+  Window->ChkProWin->Tag = 0;
+  Window->ChkProWin->repaint();
 }
 
 void TInfoPanel::Properties1Click(QObject *Sender) {
@@ -434,6 +452,8 @@ void TInfoPanel::Properties1Click(QObject *Sender) {
         QCursor::setPos(FEXIFExPanel->mapToGlobal(QPoint(50, 8)));
     } else if (!PageChanged) {
       ShowInfoPanelInFullScreen(false);
+      if (IsFullScreen && FullScreenThumbsShown())
+        SetProWinToggle(false);
     } else {
       EXIF_IPTC_PageChange(nullptr);
     }

@@ -50,6 +50,8 @@ public:
   void UpdateEXIFTableTimerTimer(QObject *Sender);
   void ShowInfoPanelInFullScreen(bool Show);
   bool InfoPanelSlidIn() const;
+  // Sets the full-screen window's "Image Properties" toggle without running its handler.
+  void SetProWinToggle(bool On);
   // Toggles the information panel; Sender the histogram item (Histogram1Click) opens its page.
   void Properties1Click(QObject *Sender = nullptr);
   void Histogram1Click();

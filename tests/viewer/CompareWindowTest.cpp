@@ -19,6 +19,7 @@
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Messager.h"
+#include "platform/base/Colors.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/CompareImagesWindow.h"
 #include "browser/ToolLaunchers.h"
@@ -240,6 +241,28 @@ TEST_F(CompareWindowTest, ExifTextAndHistogramOfAReducedCopy) {
   });
   EXPECT_TRUE(Settings().CompareExif);
   EXPECT_TRUE(Settings().CompareHist);
+}
+
+// The tag box is 17 pixels square at 5 pixels from the top right; a tagged file's colour fills
+// it 3 pixels in.
+TEST_F(CompareWindowTest, TagBoxIsSeventeenPixelsSquare) {
+  Compare({{"a.png", {20, 20}}, {"b.png", {20, 20}}}, [&](TCompareImagesWindow &W) {
+    TImgView *V = W.ViewOf(1);
+    const int R = V->ClientWidth();
+    auto Pixel = [&](int X, int Y) { return V->viewport()->grab().toImage().pixelColor(X, Y); };
+    EXPECT_EQ(Pixel(R - 6, 12), QColor(128, 128, 128));  // right outline
+    EXPECT_EQ(Pixel(R - 12, 21), QColor(128, 128, 128)); // bottom outline
+    EXPECT_EQ(Pixel(R - 7, 12), QColor(Qt::white));
+    EXPECT_EQ(Pixel(R - 12, 20), QColor(Qt::white));
+    W.ImgMouseDown(V, mbLeft, ssLeft, R - 12, 12); // tags the file
+    ASSERT_TRUE(Fr->IsItemTagged(W.FListIndexes[0]));
+    const QColor Tag(ColorToRGB(Settings().TagColor) & 0xFF, ColorToRGB(Settings().TagColor) >> 8 & 0xFF,
+                     ColorToRGB(Settings().TagColor) >> 16 & 0xFF);
+    EXPECT_EQ(Pixel(R - 19, 8), Tag);
+    EXPECT_EQ(Pixel(R - 9, 18), Tag);
+    EXPECT_EQ(Pixel(R - 8, 18), QColor(Qt::white));
+    EXPECT_EQ(Pixel(R - 9, 19), QColor(Qt::white));
+  });
 }
 
 TEST_F(CompareWindowTest, MoveAndDeleteClearTheirPanes) {

@@ -22,6 +22,7 @@
 #include "imagecore/ImgProc.h"
 #include "platform/Messager.h"
 #include "platform/ModalForm.h"
+#include "platform/Translation.h"
 #include "platform/base/VirtualKeys.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/ViewerInput.h"
@@ -224,6 +225,28 @@ TEST_F(FullScreenTest, EdgesBringOutTheirPanels) {
   EXPECT_FALSE(Fr->Rooms().Info().InfoPanelSlidIn());
 }
 
+TEST_F(FullScreenTest, InfoPanelComesOutBelowTheStripAndFollowsItsToggle) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  TInfoPanel &Info = Fr->Rooms().Info();
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 0, 0);
+  ASSERT_TRUE(FS.ThumbnailPanelShown());
+  // The "Image Properties" toggle of the strip's status bar slides the panel in below the strip.
+  QTest::mouseClick(FS.ChkProWin, Qt::LeftButton, {}, QPoint(20, FS.ChkProWin->height() / 2));
+  ASSERT_TRUE(Info.InfoPanelSlidIn());
+  EXPECT_EQ(Info.ImageInfoPanel()->y(), FS.ShellPanel->height());
+  // I in the strip slides it out and rolls the toggle up; I again brings both back.
+  QWidget *Strip = FS.StripView();
+  ASSERT_TRUE(Strip);
+  QTest::keyClick(Strip, Qt::Key_I);
+  EXPECT_FALSE(Info.InfoPanelSlidIn());
+  EXPECT_FALSE(FS.ChkProWin->Rolled());
+  QTest::keyClick(Strip, Qt::Key_I);
+  EXPECT_TRUE(Info.InfoPanelSlidIn());
+  EXPECT_TRUE(FS.ChkProWin->Rolled());
+  EXPECT_EQ(Info.ImageInfoPanel()->y(), FS.ShellPanel->height());
+}
+
 TEST_F(FullScreenTest, ToolBarLeavesTheTagButtonsSlotOnlyWithTagging) {
   for (const bool Tagging : {false, true}) {
     StartViewer([&](TProgramSettings &S) { S.EnableImageTagging = Tagging; });
@@ -400,6 +423,22 @@ TEST_F(FullScreenTest, FunctionBarShowsEveryCommandsShortCut) {
   for (const char *Key : {"Ctrl+O", "Ctrl+S", "Ctrl+C", "Ctrl+P", "S", "E", "H,V", "L,R", "Ctrl+R", "X", "D",
                           "Ctrl+K", "Ctrl+H", "Ctrl+E", "Ctrl+L", "Ctrl+Z", "Ctrl+Y"})
     EXPECT_TRUE(Shown.contains(QLatin1String(Key))) << Key;
+}
+
+// With German short-cut names the function bar names Ctrl as the menus do.
+TEST_F(FullScreenTest, FunctionBarShortCutsInGerman) {
+  StartViewer();
+  SetGermanShortCutNames(true);
+  TFullScreenWindow &FS = Enter();
+  SetGermanShortCutNames(false);
+  FS.ShowFunctionBar();
+  QStringList Shown;
+  for (const QLabel *L : FS.ShortCutLabels)
+    Shown << L->text().split(QStringLiteral(", "));
+  for (const char *Key : {"Strg+O", "Strg+S", "Strg+C", "Strg+P", "Strg+R", "Strg+E", "Strg+L", "Strg+H", "Strg+Z",
+                          "Strg+Y", "S", "H,V"})
+    EXPECT_TRUE(Shown.contains(QString::fromUtf8(Key))) << Key;
+  EXPECT_FALSE(Shown.contains(QStringLiteral("Ctrl+O")));
 }
 
 // Leaving full screen, the browser's preview is fitted without scroll bars; the windowed viewer
