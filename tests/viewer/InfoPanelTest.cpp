@@ -303,7 +303,7 @@ TEST_F(InfoPanelTest, PropertiesWindowPlacementAndSizes) {
 
   Start([](TProgramSettings &S) { S.SkinNewNo = 7; });
   const std::pair<int, int> Skins[] = {{1, 578}, {8, 578}, {6, 577}, {9, 577}, {7, 575}, {0, 581}, {5, 581}, {42, 581}};
-  TImagePropertiesWindow W(Win.get(), Fr);
+  TImagePropertiesWindow W(Win.get(), Fr->Rooms());
   for (auto [Skin, Height] : Skins) {
     Settings().SkinNewNo = Skin;
     W.ApplySkinSettings();
