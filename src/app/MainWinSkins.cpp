@@ -4,6 +4,7 @@
 #include "MainWin.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 #include "settings/ProgramSettings.h"
@@ -63,11 +64,14 @@ void TMainWin::ApplySkin(int SkinNo) {
     if (MenuPanel->height() != Height || MenuPanel->minimumHeight() != Height)
       MenuPanel->setFixedHeight(Height);
     QString Sheet, Error;
+    const bool Present = QFileInfo::exists(SkinFileName(SkinNo));
     if (LoadSkinSheet(SkinFileName(SkinNo), Sheet, Error)) {
       ApplyApplicationStyleSheet(Sheet);
     } else {
       SkinNo = 5; // the look in use stays
-      ShowShellMessage(Error, mtError);
+      // Only a sheet that is there but unusable is worth a word.
+      if (Present)
+        ShowShellMessage(Error, mtError);
     }
     if (QMenu *M = SubMenu(QStringLiteral("Options1")))
       for (QAction *A : M->actions())

@@ -158,13 +158,12 @@ TEST(MainWinSkins, UnusableSheetsRecordFiveAndKeepTheLook) {
   EXPECT_EQ(Messages.Types[0], mtError);
   EXPECT_TRUE(Messages.Texts[0].contains(Skins.file("3.qss"))) << Messages.Texts[0].toStdString();
 
-  // From the menu: a good sheet, then a missing one keeps the good look.
+  // From the menu: a good sheet, then a missing one keeps the good look without a word.
   Messages.Clear();
   Click(*Win, 6);
   EXPECT_TRUE(qApp->styleSheet().contains("Windows XP test sheet"));
   Click(*Win, 8);
-  ASSERT_EQ(Messages.Texts.size(), 1);
-  EXPECT_TRUE(Messages.Texts[0].contains(Skins.file("8.qss")));
+  EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.value(0).toStdString();
   EXPECT_TRUE(qApp->styleSheet().contains("Windows XP test sheet"));
   EXPECT_EQ(S.SkinNewNo, 5);
   EXPECT_EQ(Ticked(*Win), 5);
