@@ -117,6 +117,12 @@ public:
   void ImportAutoAssociations(const QString &FileName);
   QString GetDefaultPaperSizes() const;
   void RestoreWindowGeometry();
+  // Font := the desktop's menu font.
+  static void SetSystemMenuFont(QFont &Font);
+  // The main menu's font: the desktop's menu font, at 8 points where the program's rule for
+  // large fonts on screens of 120 dpi and more says so.
+  static QFont MainMenuFont(const QFont &System, int OSClass, int ScreenDpi);
+  void ApplyMenuFont();
   void SetMainCaption();
   // The caption of the Language item after translation: Translated, or Translated followed by
   // the built-in word in brackets when another language is in use and the words differ.
