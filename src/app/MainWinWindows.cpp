@@ -9,6 +9,8 @@
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
 #include "platform/WindowPlacement.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 #include "platform/base/OstrelUtils.h"
 
 void TMainWin::CenterOnMainMonitor(QWidget *Window) {
@@ -37,8 +39,11 @@ void TMainWin::ShowBusyCursor() {
     return;
   // The full-screen viewer keeps its cursor while its thumbnail strip is hidden.
   if (FProgramSettings && FProgramSettings->NoHourglassCursorInFullScreen && FMainFrame &&
-      FMainFrame->IsFullScreen())
-    return;
+      FMainFrame->IsFullScreen()) {
+    const TFullScreenWindow *FS = FMainFrame->Rooms().Full().FullScreenWindow();
+    if (!FS || !FS->ThumbnailPanelShown())
+      return;
+  }
   // One busy cursor of ours, whatever the number of calls; others' cursors stay below it.
   if (FBusyCursorSet)
     return;
