@@ -184,6 +184,8 @@ void TMainWin::FormCreate(const QStringList &Args) {
 
     // Input waits for the event loop: the whole window is built by then.
     BuildMainForm();
+    if (FProgramSettings->SkinWinBorder != FSkinnableForm)
+      SetSkinnableForm(FProgramSettings->SkinWinBorder);
     ApplyMenuFont();
     ApplySkin(FProgramSettings->SkinNewNo);
     BenchTrace("skin");

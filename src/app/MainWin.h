@@ -270,6 +270,10 @@ public:
   bool LanguageInstalled(int LanguageNo) const; // its language file is there
   // Applies skin SkinNo's style sheet; a sheet that cannot serve records 5 and keeps the look.
   void ApplySkin(int SkinNo);
+  // The skinned window border: on, the window draws its own frame and title buttons, and the
+  // menu bar's free space moves it; off, the window manager's border serves.
+  void SetSkinnableForm(bool On);
+  bool SkinnableForm() const { return FSkinnableForm; }
   QString SkinFileName(int SkinNo) const;
   static int MenuPanelHeight(int SkinNo);
   // The browser colours of the dark skin (Dark) or of the light ones.
@@ -365,6 +369,10 @@ protected:
 
 private:
   bool FCaptionHeld = false;
+  bool FSkinnableForm = false;
+  QWidget *FTitleButtons = nullptr; // minimise, maximise and close beside the menus
+  QLabel *FTitleCaption = nullptr;
+  bool SkinnedFrameEvent(QObject *Watched, QEvent *Event);
   QString FHeldCaption;
   void BuildMainForm(); // the form, its menus and their handlers, once
   void BuildForm();
