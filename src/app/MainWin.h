@@ -267,7 +267,6 @@ public:
   void SelectLanguage(int LanguageNo);
   void CopySavePreviewTexts();
   QString LanguageFileName(int LanguageNo) const;
-  bool LanguageInstalled(int LanguageNo) const; // its language file is there
   // Applies skin SkinNo's style sheet; a sheet that cannot serve records 5 and keeps the look.
   void ApplySkin(int SkinNo);
   // The skinned window border: on, the window draws its own frame and title buttons, and the

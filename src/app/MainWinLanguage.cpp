@@ -19,10 +19,6 @@ QString TMainWin::LanguageFileName(int LanguageNo) const {
   return FLanguageFolder + QStringLiteral("Language_%1.lng").arg(LanguageNo);
 }
 
-bool TMainWin::LanguageInstalled(int LanguageNo) const {
-  return QFileInfo(LanguageFileName(LanguageNo)).isFile();
-}
-
 const TLanguageFile *TMainWin::RunLanguage() {
   if (FLanguageState != lsUnread)
     return FLanguage.get();
