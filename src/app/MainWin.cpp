@@ -2,13 +2,16 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -183,6 +186,9 @@ void TMainWin::FormCreate(const QStringList &Args) {
 
     // Input waits for the event loop: the whole window is built by then.
     BuildMainForm();
+    if (FProgramSettings->SkinWinBorder != FSkinnableForm)
+      SetSkinnableForm(FProgramSettings->SkinWinBorder);
+    ApplyMenuFont();
     ApplySkin(FProgramSettings->SkinNewNo);
     BenchTrace("skin");
 
@@ -197,6 +203,31 @@ void TMainWin::FormCreate(const QStringList &Args) {
     SetMainCaption();
     if (FHasFileArgument && FProgramSettings->LaunchMode == 1)
       LoadingTimerTimer(LoadingTimer);
+  } catch (...) {
+  }
+}
+
+void TMainWin::SetSystemMenuFont(QFont &Font) {
+  Font = QApplication::font("QMenu");
+}
+
+QFont TMainWin::MainMenuFont(const QFont &System, int OSClass, int ScreenDpi) {
+  QFont F = System;
+  if (OSClass == 7 && F.pointSizeF() > 8 && ScreenDpi >= 120)
+    F.setPointSize(8);
+  return F;
+}
+
+void TMainWin::ApplyMenuFont() {
+  try {
+    QFont System;
+    SetSystemMenuFont(System);
+    const QScreen *Scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QFont F = MainMenuFont(System, FOSClass, Scr ? qRound(Scr->logicalDotsPerInchY()) : 96);
+    // The bar and every menu of the tree; the bar would otherwise take the form's Arial.
+    skSkinMainMenuBar1->setFont(F);
+    for (QMenu *M : std::as_const(FSubMenus))
+      M->setFont(F);
   } catch (...) {
   }
 }

@@ -118,6 +118,12 @@ public:
   void ImportAutoAssociations(const QString &FileName);
   QString GetDefaultPaperSizes() const;
   void RestoreWindowGeometry();
+  // Font := the desktop's menu font.
+  static void SetSystemMenuFont(QFont &Font);
+  // The main menu's font: the desktop's menu font, at 8 points where the program's rule for
+  // large fonts on screens of 120 dpi and more says so.
+  static QFont MainMenuFont(const QFont &System, int OSClass, int ScreenDpi);
+  void ApplyMenuFont();
   void SetMainCaption();
   // The caption of the Language item after translation: Translated, or Translated followed by
   // the built-in word in brackets when another language is in use and the words differ.
@@ -262,9 +268,12 @@ public:
   void SelectLanguage(int LanguageNo);
   void CopySavePreviewTexts();
   QString LanguageFileName(int LanguageNo) const;
-  bool LanguageInstalled(int LanguageNo) const; // its language file is there
   // Applies skin SkinNo's style sheet; a sheet that cannot serve records 5 and keeps the look.
   void ApplySkin(int SkinNo);
+  // The skinned window border: on, the window draws its own frame and title buttons, and the
+  // menu bar's free space moves it; off, the window manager's border serves.
+  void SetSkinnableForm(bool On);
+  bool SkinnableForm() const { return FSkinnableForm; }
   QString SkinFileName(int SkinNo) const;
   static int MenuPanelHeight(int SkinNo);
   // The browser colours of the dark skin (Dark) or of the light ones.
@@ -362,6 +371,10 @@ protected:
 
 private:
   bool FCaptionHeld = false;
+  bool FSkinnableForm = false;
+  QWidget *FTitleButtons = nullptr; // minimise, maximise and close beside the menus
+  QLabel *FTitleCaption = nullptr;
+  bool SkinnedFrameEvent(QObject *Watched, QEvent *Event);
   QString FHeldCaption;
   void BuildMainForm(); // the form, its menus and their handlers, once
   void BuildForm();

@@ -149,12 +149,8 @@ void TMainWin::Lang1Click(QObject *Sender) {
 void TMainWin::Language1Click() {
   const int N = FProgramSettings && FProgramSettings->LanguageNo >= 2 ? FProgramSettings->LanguageNo : 1;
   if (QMenu *M = SubMenu(QStringLiteral("Language1")))
-    for (QAction *A : M->actions()) {
-      const int Tag = A->property("Tag").toInt();
-      A->setChecked(Tag == N);
-      // Only the languages whose file is installed are offered; English is built in.
-      A->setVisible(Tag <= 1 || LanguageInstalled(Tag));
-    }
+    for (QAction *A : M->actions())
+      A->setChecked(A->property("Tag").toInt() == N);
 }
 
 // ---- Help

@@ -17,20 +17,8 @@
 #include "platform/Messager.h"
 #include "platform/Translation.h"
 
-namespace {
-
-QString MissingLanguageText(const QString &FileName) {
-  return QStringLiteral("The language file \"%1\" was not found. Tallowick uses English.").arg(FileName);
-}
-
-} // namespace
-
 QString TMainWin::LanguageFileName(int LanguageNo) const {
   return FLanguageFolder + QStringLiteral("Language_%1.lng").arg(LanguageNo);
-}
-
-bool TMainWin::LanguageInstalled(int LanguageNo) const {
-  return QFileInfo(LanguageFileName(LanguageNo)).isFile();
 }
 
 const TLanguageFile *TMainWin::RunLanguage() {
@@ -45,9 +33,8 @@ const TLanguageFile *TMainWin::RunLanguage() {
     FLanguageState = lsLoaded;
     break;
   case TLanguageLoad::Missing:
+    // Quietly English; the chosen language stays chosen.
     FLanguageState = lsFailed;
-    FProgramSettings->LanguageNo = 1;
-    ShowShellMessage(MissingLanguageText(FileName), mtInformation);
     break;
   case TLanguageLoad::Damaged:
     FLanguageState = lsFailed;
@@ -64,7 +51,7 @@ void TMainWin::ApplyLanguage(QWidget *Form) {
     const TLanguageFile *File = FProgramSettings->LanguageNo > 1 ? RunLanguage() : nullptr;
     if (File)
       ApplyLanguageFile(*File, Form);
-    SetGermanShortCutNames(File && FProgramSettings->LanguageNo == 7);
+    SetGermanShortCutNames(FProgramSettings->LanguageNo == 7);
   } catch (...) {
   }
 }
@@ -77,9 +64,7 @@ void TMainWin::SelectLanguage(int LanguageNo) {
     QString Error;
     switch (LoadLanguageFile(LanguageFileName(LanguageNo), File, Error)) {
     case TLanguageLoad::Ok: break;
-    case TLanguageLoad::Missing:
-      ShowShellMessage(MissingLanguageText(LanguageFileName(LanguageNo)), mtInformation);
-      return;
+    case TLanguageLoad::Missing: return;
     case TLanguageLoad::Damaged: ShowShellMessage(Error, mtError); return;
     }
   }

@@ -62,6 +62,8 @@ void DeleteItemsFrom(QMenu *Menu, int First) {
 } // namespace
 
 bool TMainWin::eventFilter(QObject *Watched, QEvent *Event) {
+  if (SkinnedFrameEvent(Watched, Event))
+    return true;
   if (Watched == skSkinMainMenuBar1 && Event->type() == QEvent::Enter)
     skSkinMainMenuBar1MouseEnter();
   return QMainWindow::eventFilter(Watched, Event);

@@ -10,6 +10,8 @@
 #include "browser/FrameRooms.h"
 #include "browser/FrameShell.h"
 #include "platform/WindowPlacement.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 #include "platform/base/OstrelUtils.h"
 
 void TMainWin::CenterOnMainMonitor(QWidget *Window) {
@@ -38,8 +40,11 @@ void TMainWin::ShowBusyCursor() {
     return;
   // The full-screen viewer keeps its cursor while its thumbnail strip is hidden.
   if (FProgramSettings && FProgramSettings->NoHourglassCursorInFullScreen && FFrameShell &&
-      FFrameShell->Rooms().Form().IsFullScreen())
-    return;
+      FFrameShell->Rooms().Form().IsFullScreen()) {
+    const TFullScreenWindow *FS = FFrameShell->Rooms().Full().FullScreenWindow();
+    if (!FS || !FS->ThumbnailPanelShown())
+      return;
+  }
   // One busy cursor of ours, whatever the number of calls; others' cursors stay below it.
   if (FBusyCursorSet)
     return;

@@ -18,6 +18,7 @@ void TMainFrame::ToggleSkinnedBorder() {
     Item->setProperty("Tag", 1);
     Item->setChecked(S.SkinWinBorder);
     Item->setProperty("Tag", 0);
+    FOwner->SetSkinnableForm(S.SkinWinBorder);
   } catch (...) {
   }
 }

@@ -101,38 +101,37 @@ TEST(MainWinLanguage, ChoosingALanguageShowsTheRestartTextInItAndCloses) {
   }
 }
 
-TEST(MainWinLanguage, MissingFileIsNotedAndEnglishRuns) {
+TEST(MainWinLanguage, MissingFileLeavesEnglishSilentlyAndKeepsTheChoice) {
   TLanguageFolder F;
-  // At start: English, LanguageNo 1, one note once the deferred start has run.
+  // At start: English texts, no message, the chosen language kept and ticked.
   {
     TMessageRecorder Messages;
     auto Win = CreateMainWin(
         {},
         [](TProgramSettings &S) {
-          S.LanguageNo = 5;
+          S.LanguageNo = 7;
           S.StartUpFolder = "0";
         },
         [&F](TMainWin &W) { W.FLanguageFolder = F.Path(); });
-    EXPECT_TRUE(Messages.Texts.isEmpty());
-    EXPECT_EQ(Win->ProgramSettings()->LanguageNo, 1);
+    EXPECT_EQ(Win->ProgramSettings()->LanguageNo, 7);
     EXPECT_EQ(Win->MenuItem("FileMenu")->text(), "File");
-    EXPECT_TRUE(Win->MenuItem("Lang1")->isChecked());
+    EXPECT_EQ(Win->Language1->text(), "Language");
+    EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
+    EXPECT_FALSE(Win->MenuItem("Lang1")->isChecked());
+    // The short-cut names follow the language number, file or not.
+    EXPECT_TRUE(UseGermanShortCutNames());
     Win->LoadingTimerTimer(Win->LoadingTimer);
-    ASSERT_EQ(Messages.Texts.size(), 1);
-    EXPECT_TRUE(Messages.Texts[0].contains("Language_5.lng")) << Messages.Texts[0].toStdString();
-    EXPECT_EQ(Messages.Types[0], mtInformation);
-    // Other windows translated later say nothing more.
     QWidget Other;
     Win->ApplyLanguage(&Other);
-    EXPECT_EQ(Messages.Texts.size(), 1);
+    EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.value(0).toStdString();
+    SetGermanShortCutNames(false);
   }
-  // From the menu: the note, and the program stays open in its language.
+  // From the menu: nothing at all, and the program stays open in its language.
   auto Win = StartIn(F, 1);
   Win->show();
   TMessageRecorder Messages;
   Win->MenuItem("Lang12")->trigger();
-  ASSERT_EQ(Messages.Texts.size(), 1);
-  EXPECT_TRUE(Messages.Texts[0].contains("Language_12.lng"));
+  EXPECT_TRUE(Messages.Texts.isEmpty());
   EXPECT_TRUE(Win->isVisible());
   EXPECT_TRUE(Win->FReady);
   EXPECT_EQ(Win->ProgramSettings()->LanguageNo, 1);
@@ -144,7 +143,6 @@ TEST(MainWinLanguage, DamagedFileLeavesEnglishWithOneError) {
   TMessageRecorder Messages;
   auto Win = StartIn(F, 7);
   EXPECT_EQ(Win->MenuItem("FileMenu")->text(), "File"); // refused whole, not half applied
-  EXPECT_FALSE(UseGermanShortCutNames());
   ASSERT_EQ(Messages.Texts.size(), 1);
   EXPECT_EQ(Messages.Types[0], mtError);
   EXPECT_TRUE(Messages.Texts[0].contains(F.Path() + "Language_7.lng")) << Messages.Texts[0].toStdString();
@@ -158,6 +156,7 @@ TEST(MainWinLanguage, DamagedFileLeavesEnglishWithOneError) {
   Win->SelectLanguage(7);
   EXPECT_EQ(Messages.Texts.size(), 1);
   EXPECT_TRUE(Win->isVisible());
+  SetGermanShortCutNames(false);
 }
 
 TEST(MainWinLanguage, ChoosingALanguageNeedsTheFrame) {

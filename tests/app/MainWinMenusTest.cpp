@@ -605,12 +605,14 @@ TEST(MainWinMenus, LanguageItemMarksTheLanguageInUse) {
                            [&](TMainWin &W) { W.FLanguageFolder = Languages.path() + '/'; });
   EXPECT_TRUE(Win->MenuItem("Lang7")->isChecked());
   EXPECT_FALSE(Win->MenuItem("Lang1")->isChecked());
-  // Only English and the languages with a file are offered.
+  // All nineteen are offered, file or not: English, the two Chinese, then by English name.
   QStringList Offered;
   for (QAction *A : Win->findChild<QMenu *>("Language1")->actions())
     if (A->isVisible())
       Offered << A->objectName();
-  EXPECT_EQ(Offered, QStringList({"Lang1", "Lang7"}));
+  EXPECT_EQ(Offered, QStringList({"Lang1", "Lang2", "Lang3", "Lang16", "Lang4", "Lang5", "Lang18", "Lang6", "Lang7",
+                                  "Lang13", "Lang8", "Lang15", "Lang9", "Lang10", "Lang14", "Lang11", "Lang12",
+                                  "Lang17", "Lang19"}));
   Win->ProgramSettings()->LanguageNo = 0;
   Win->Language1Click();
   EXPECT_TRUE(Win->MenuItem("Lang1")->isChecked());

@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QUrl>
 
 #include "MainWinTestUtils.h"
@@ -44,6 +47,17 @@ int Ticked(TMainWin &Win) {
     if (Win.MenuItem(QStringLiteral("SkinMenu%1").arg(N))->isChecked())
       Found = Found ? -1 : N;
   return Found;
+}
+
+// A left click in the middle of W, as the mouse gives it.
+void LeftClick(QWidget *W) {
+  const QPointF At(W->width() / 2.0, W->height() / 2.0);
+  QMouseEvent Press(QEvent::MouseButtonPress, At, W->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(W, &Press);
+  QMouseEvent Release(QEvent::MouseButtonRelease, At, W->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(W, &Release);
 }
 
 // The colour a view shows in its empty bottom-right corner.
@@ -158,30 +172,65 @@ TEST(MainWinSkins, UnusableSheetsRecordFiveAndKeepTheLook) {
   EXPECT_EQ(Messages.Types[0], mtError);
   EXPECT_TRUE(Messages.Texts[0].contains(Skins.file("3.qss"))) << Messages.Texts[0].toStdString();
 
-  // From the menu: a good sheet, then a missing one keeps the good look.
+  // From the menu: a good sheet, then a missing one keeps the good look without a word.
   Messages.Clear();
   Click(*Win, 6);
   EXPECT_TRUE(qApp->styleSheet().contains("Windows XP test sheet"));
   Click(*Win, 8);
-  ASSERT_EQ(Messages.Texts.size(), 1);
-  EXPECT_TRUE(Messages.Texts[0].contains(Skins.file("8.qss")));
+  EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.value(0).toStdString();
   EXPECT_TRUE(qApp->styleSheet().contains("Windows XP test sheet"));
   EXPECT_EQ(S.SkinNewNo, 5);
   EXPECT_EQ(Ticked(*Win), 5);
 }
 
-TEST(MainWinSkins, SkinWindowBordersOnlyStoresTheChoice) {
-  auto Win = StartWithSkin(9);
+// "Skin Window Borders" switches the window between the window manager's frame and its own:
+// frameless, with caption and title buttons beside the menus.
+TEST(MainWinSkins, SkinWindowBordersSwitchTheWindowFrame) {
+  auto Win = StartWithSkin(9, [](TMainWin &W) { W.resize(900, 600); });
+  Win->show();
   TProgramSettings &S = *Win->ProgramSettings();
-  const bool Before = S.SkinWinBorder;
+  ASSERT_FALSE(S.SkinWinBorder);
+  QWidget *Buttons = Win->findChild<QWidget *>("SkinTitleButtons");
+  EXPECT_FALSE(Win->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(!Buttons || !Buttons->isVisible());
+
   Win->SkinWinBorder->trigger();
-  EXPECT_EQ(S.SkinWinBorder, !Before);
-  EXPECT_EQ(Win->SkinWinBorder->isChecked(), !Before);
+  EXPECT_TRUE(S.SkinWinBorder);
+  EXPECT_TRUE(Win->SkinWinBorder->isChecked());
   EXPECT_EQ(Win->SkinWinBorder->property("Tag").toInt(), 0);
+  EXPECT_TRUE(Win->isVisible());
+  EXPECT_TRUE(Win->windowFlags() & Qt::FramelessWindowHint);
+  Buttons = Win->findChild<QWidget *>("SkinTitleButtons");
+  ASSERT_TRUE(Buttons);
+  EXPECT_TRUE(Buttons->isVisible());
+  EXPECT_EQ(Win->findChild<QLabel *>("SkinTitleCaption")->text(), Win->windowTitle());
+  // The maximise button, as a user clicks it, maximises and restores.
+  auto *Max = Win->findChild<QToolButton *>("SkinMaximizeButton");
+  const bool Maximized = Win->isMaximized();
+  LeftClick(Max);
+  EXPECT_EQ(Win->isMaximized(), !Maximized);
+  LeftClick(Max);
+  EXPECT_EQ(Win->isMaximized(), Maximized);
+
   // While the frame ticks the item itself (tag 1) the handler does nothing.
   Win->SkinWinBorder->setProperty("Tag", 1);
   Win->SkinWinBorderClick(Win->SkinWinBorder);
-  EXPECT_EQ(S.SkinWinBorder, !Before);
+  EXPECT_TRUE(S.SkinWinBorder);
+  Win->SkinWinBorder->setProperty("Tag", 0);
+
+  // Off again: the window manager's frame; the next start comes up skinned when stored so.
+  Win->SkinWinBorder->trigger();
+  EXPECT_FALSE(S.SkinWinBorder);
+  EXPECT_FALSE(Win->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(Buttons->isVisible());
+  EXPECT_TRUE(Win->isVisible());
+  auto Skinned = CreateMainWin({}, [](TProgramSettings &T) { T.SkinWinBorder = true; });
+  EXPECT_TRUE(Skinned->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(Skinned->SkinWinBorder->isChecked());
+  // Its close button closes the program as Exit does.
+  Skinned->ShowAtStart();
+  LeftClick(Skinned->findChild<QToolButton *>("SkinCloseButton"));
+  EXPECT_FALSE(Skinned->isVisible());
 }
 
 TEST(MainWinHelp, OpensTheTopicOfTheLanguageInUse) {

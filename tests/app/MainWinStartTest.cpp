@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -324,4 +325,32 @@ TEST(MainWinStart, StringCollectionsHoldTheirTexts) {
   EXPECT_TRUE(Win.MyStringCollection->S02().isEmpty());
   EXPECT_EQ(QString(Win.StandardMsgs->S05()), "Yes to &All");
   EXPECT_EQ(QString(Win.StandardMsgs->S06()), "N&o to All");
+}
+
+// The menu bar and its menus show the desktop's menu font, not the window's Arial; large fonts
+// drop to 8 points on screens of 120 dpi and more.
+TEST(MainWinStart, MenusTakeTheDesktopMenuFont) {
+  const QFont Before = QApplication::font("QMenu");
+  QFont Desktop(QStringLiteral("DejaVu Serif"));
+  Desktop.setPointSize(11);
+  QApplication::setFont(Desktop, "QMenu");
+  {
+    auto Win = CreateMainWin();
+    for (const QWidget *W : {static_cast<QWidget *>(Win->skSkinMainMenuBar1),
+                             static_cast<QWidget *>(Win->SubMenu(QStringLiteral("FileMenu")))}) {
+      EXPECT_EQ(W->font().family(), QStringLiteral("DejaVu Serif")) << W->objectName().toStdString();
+      EXPECT_EQ(W->font().pointSize(), 11) << W->objectName().toStdString();
+    }
+  }
+  QApplication::setFont(Before, "QMenu");
+
+  const struct {
+    int Points, OSClass, Dpi, Expected;
+  } Cases[] = {{11, 7, 120, 8}, {11, 7, 119, 11}, {8, 7, 144, 8}, {11, 6, 144, 11}, {9, 7, 96, 9}};
+  for (const auto &C : Cases) {
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPointSize(C.Points);
+    EXPECT_EQ(TMainWin::MainMenuFont(F, C.OSClass, C.Dpi).pointSize(), C.Expected)
+        << C.Points << " pt, class " << C.OSClass << ", " << C.Dpi << " dpi";
+  }
 }

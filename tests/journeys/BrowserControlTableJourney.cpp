@@ -300,8 +300,8 @@ std::vector<R> BrowserControlTable::ConfigurationAndHelpMenusRows(TControlTable 
         const QString Cf = QStringLiteral("Configuration1"), Ln = QStringLiteral("Language1"),
                       Sk = QStringLiteral("Options1"), H = QStringLiteral("Help1");
         std::vector<R> Rows;
-        // The Language menu offers the languages that are installed: English alone here (an item
-        // that is chosen ends the program, which the Exit row does last).
+        // The Language menu offers all nineteen languages, English first (an item that is chosen
+        // ends the program, which the Exit row does last).
         Rows.push_back(R{Cf + u'/' + Ln, [&T, Cf, Ln] { return T.Menu({Cf, Ln}); }, TEffect::Seen, [this] {
           QStringList Offered;
           OnGui([&Offered] {
@@ -310,7 +310,7 @@ std::vector<R> BrowserControlTable::ConfigurationAndHelpMenusRows(TControlTable 
                 if (A->isVisible())
                   Offered << A->objectName();
           });
-          return Offered == QStringList{QStringLiteral("Lang1")};
+          return Offered.size() == 19 && Offered.value(0) == u"Lang1" && Offered.value(18) == u"Lang19";
         }});
         Rows.push_back(Menu(T, {Cf, Sk, "SkinWinBorder"}, TEffect::Checked));
         Rows.push_back(Menu(T, {Cf, Sk, "SkinWinBorder"}, TEffect::Checked));

@@ -134,3 +134,20 @@ TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   TFullScreenWindow &FS = Enter();
   EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), &FS);
 }
+
+// With "no hourglass in full screen" the busy cursor stays away only while the thumbnail strip
+// is hidden; over the strip the user sees it.
+TEST_F(FullScreenPanelsTest, NoHourglassSettingHoldsOnlyWhileTheStripIsHidden) {
+  StartViewer([](TProgramSettings &S) { S.NoHourglassCursorInFullScreen = true; });
+  TFullScreenWindow &FS = Enter();
+  FS.HideThumbnailPanel();
+  Win->ShowBusyCursor();
+  EXPECT_FALSE(QApplication::overrideCursor());
+  FS.ShowThumbnailPanel();
+  ASSERT_TRUE(FS.ThumbnailPanelShown());
+  Win->ShowBusyCursor();
+  ASSERT_TRUE(QApplication::overrideCursor());
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Win->HideBusyCursor();
+  EXPECT_FALSE(QApplication::overrideCursor());
+}
