@@ -259,9 +259,14 @@ bool TViewer::PrepareNewImage(int, int, uint32_t) {
   ClearFileInfo();
   CurrentIndex = -1;
   {
-    const QSignalBlocker Block(R.W().ListView);
-    R.W().ListView->SelectionModel()->clearCurrentIndex();
-    R.W().ListView->ClearSelection();
+    // Both lists lose their focused item; the active one its selection too.
+    TFileListView *Active = R.App().Browser().GetActiveListView();
+    for (TFileListView *List : {R.W().ListView, Active}) {
+      const QSignalBlocker Block(List);
+      List->SelectionModel()->clearCurrentIndex();
+    }
+    const QSignalBlocker Block(Active);
+    Active->ClearSelection();
   }
   VideoShown = false;
   Loading = false;
