@@ -293,6 +293,27 @@ TEST_F(FullScreenTest, NavigatorPanelHeightFollowsItsToggleAndTheScreen) {
   EXPECT_EQ(Fr->NavImg.Tag, 1); // turned on: the navigator follows the view
 }
 
+TEST_F(FullScreenTest, AnAnimatedGifSendsTheNavigatorAwayAndEmptiesIt) {
+  // b.png, then bb.gif (animated) next in the list.
+  StartViewer([&](TProgramSettings &S) {
+    S.UseTWNavigator = true;
+    ASSERT_TRUE(WriteSolidGifFile(Dir.file("bb.gif"), {.Width = 160, .Height = 120, .Delay = 5}));
+  });
+  TFullScreenWindow &FS = Enter();
+  const int H = Fr->ImagePanel->height();
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 10, H - 1); // the bottom edge
+  ASSERT_EQ(Fr->NavImg.Tag, 1);
+  ASSERT_GE(FS.NavigatorPanel->y(), 0);
+  ASSERT_FALSE(Fr->NavImg.IsEmpty());
+  int Right = VK_RIGHT; // a still image: the key is the view's
+  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Right, {});
+  ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("bb.gif"));
+  ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible());
+  EXPECT_EQ(FS.NavigatorPanel->y(), -300);
+  EXPECT_EQ(Fr->NavImg.Tag, 0);
+  EXPECT_TRUE(Fr->NavImg.IsEmpty());
+}
+
 TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
   for (const bool MainShown : {true, false}) {
     StartViewer([](TProgramSettings &S) { S.FirstTimeInFullScreen = false; });
