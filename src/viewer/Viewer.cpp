@@ -259,12 +259,13 @@ bool TViewer::PrepareNewImage(int, int, uint32_t) {
   ClearFileInfo();
   CurrentIndex = -1;
   {
-    // Both lists lose their focused item; the active one its selection too.
-    TFileListView *Active = R.App().Browser().GetActiveListView();
-    for (TFileListView *List : {R.W().ListView, Active}) {
-      const QSignalBlocker Block(List);
-      List->SelectionModel()->clearCurrentIndex();
-    }
+    const QSignalBlocker Block(R.W().ListView);
+    R.W().ListView->SelectionModel()->clearCurrentIndex();
+    R.W().ListView->ClearSelection();
+  }
+  // Full screen's strip loses its selection but keeps its focused item: a strip without one
+  // takes its first item when it gets the focus, which would show that file over the new image.
+  if (TFileListView *Active = R.App().Browser().GetActiveListView(); Active != R.W().ListView) {
     const QSignalBlocker Block(Active);
     Active->ClearSelection();
   }

@@ -314,6 +314,20 @@ TEST_F(FullScreenTest, AnAnimatedGifSendsTheNavigatorAwayAndEmptiesIt) {
   EXPECT_TRUE(Fr->NavImg.IsEmpty());
 }
 
+TEST_F(FullScreenTest, NewImageLeavesNoSelectionAndTheStripShowsNoFileOverIt) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  QTRY_VERIFY(!Fr->Rooms().View().GetDrawImageTimer()->Enabled()); // the browser's display is done
+  int N = 'N';
+  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, N, ssCtrl);
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
+  EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->SelectedCount(), 0);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 0, 0); // the strip slides in and takes the focus
+  ASSERT_TRUE(FS.ThumbnailPanelShown());
+  QApplication::processEvents();
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
+}
+
 TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
   for (const bool MainShown : {true, false}) {
     StartViewer([](TProgramSettings &S) { S.FirstTimeInFullScreen = false; });
