@@ -478,6 +478,9 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
   try {
     TProgramSettings &S = R.App().Settings();
     if (Button == mbMiddle) {
+      // Started straight into full screen: leaving it this way comes back to the browser.
+      if (!R.App().OwnerWindow()->isVisible())
+        R.App().OwnerWindow()->FReturnFromFullScreen = true;
       if (R.Full().IsFullScreen()) {
         R.Full().ToggleFullScreen();
       } else if (S.LaunchMode == 2) {

@@ -373,6 +373,19 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   EXPECT_TRUE(Fr->HasUnsavedChanges());
 }
 
+TEST_F(FullScreenTest, MiddleClickOnAnAnimatedGifWithTheMainWindowHiddenReturnsToTheBrowser) {
+  StartViewer({}, true);
+  Win->FScreenRect = QRect(10, 20, 400, 300); // started into full screen: the main window hides
+  Enter();
+  ASSERT_TRUE(Win->isHidden());
+  ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible());
+  Win->FReturnFromFullScreen = false; // as after Escape answered with Cancel
+  QTest::mouseClick(Fr->Rooms().View().GetGifPic(), Qt::MiddleButton, {}, QPoint(20, 20));
+  QTRY_VERIFY(!Fr->IsFullScreen());
+  EXPECT_TRUE(Win->FReturnFromFullScreen);
+  QTRY_VERIFY(Win->isVisible());
+}
+
 TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   StartViewer({}, true);
   TFullScreenWindow &FS = Enter();
