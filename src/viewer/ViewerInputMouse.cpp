@@ -503,8 +503,9 @@ void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
     return;
   R.View().NoteActivity();
   try {
+    // The edges belong to full screen only.
     TFullScreenWindow *FS = R.Full().FullScreenWindow();
-    if (!FS)
+    if (!FS || !R.Full().IsFullScreen())
       return;
     const int PH = R.W().ImagePanel->height(), PW = R.W().ImagePanel->width();
     if (Y < 3) {
