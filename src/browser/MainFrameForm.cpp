@@ -94,6 +94,7 @@ void TMainFrame::BuildForm() {
   PreviewLayout->setContentsMargins(0, 0, 0, 0);
   PreviewLayout->setSpacing(0);
   PreviewSwitch = new TPreviewSwitch(ImageMainPanel);
+  PreviewSwitch->setToolTip(QStringLiteral("Preview On / Off"));
   PreviewLayout->addWidget(PreviewSwitch);
   ImageMainPanel1 = new QFrame(ImageMainPanel);
   ImageMainPanel1->setObjectName(QStringLiteral("ImageMainPanel1"));

@@ -263,6 +263,12 @@ bool TViewer::PrepareNewImage(int, int, uint32_t) {
     R.W().ListView->SelectionModel()->clearCurrentIndex();
     R.W().ListView->ClearSelection();
   }
+  // Full screen's strip loses its selection but keeps its focused item: a strip without one
+  // takes its first item when it gets the focus, which would show that file over the new image.
+  if (TFileListView *Active = R.App().Browser().GetActiveListView(); Active != R.W().ListView) {
+    const QSignalBlocker Block(Active);
+    Active->ClearSelection();
+  }
   VideoShown = false;
   Loading = false;
   R.Info().UpdateFileInfoPanel();

@@ -156,13 +156,13 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
       return;
     }
 
-    // Browsing and scrolling keys hold ModalToolOpen and, while linked in full screen, the
-    // navigator's painting.
+    // Browsing and scrolling keys hold ModalToolOpen and, while the navigator is linked (full
+    // screen or the second-monitor preview), its painting.
     const bool Moves = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP ||
                        Key == VK_DOWN;
     const bool Modal = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT ||
                        Key == VK_SPACE || Key == VK_BACK;
-    TPaintLock NavLock(R.W().NavImg, Moves && R.Full().IsFullScreen() && R.W().NavImg.Tag == 1);
+    TPaintLock NavLock(R.W().NavImg, Moves && R.Full().FullScreenWindow() && R.W().NavImg.Tag == 1);
     std::optional<TModalToolGuard> ModalGuard;
     if (Modal)
       ModalGuard.emplace(R.Editing());

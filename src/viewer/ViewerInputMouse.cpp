@@ -471,6 +471,9 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
   try {
     TProgramSettings &S = R.App().Settings();
     if (Button == mbMiddle) {
+      // Started straight into full screen: leaving it this way comes back to the browser.
+      if (!R.App().OwnerWindow()->isVisible())
+        R.App().OwnerWindow()->FReturnFromFullScreen = true;
       if (R.Full().IsFullScreen()) {
         R.Full().ToggleFullScreen();
       } else if (S.LaunchMode == 2) {
@@ -493,8 +496,9 @@ void TViewerInput::GifPicMouseMove(TShiftState Shift, int X, int Y) {
     return;
   R.View().NoteActivity();
   try {
+    // The edges belong to full screen only.
     TFullScreenWindow *FS = R.Full().FullScreenWindow();
-    if (!FS)
+    if (!FS || !R.Full().IsFullScreen())
       return;
     const int PH = R.W().ImagePanel->height(), PW = R.W().ImagePanel->width();
     if (Y < 3) {

@@ -38,6 +38,8 @@
 #include "viewer/MainFrameViewer_p.h"
 #include "browser/ToolLaunchers.h"
 #include "viewer/InfoPanel.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 
 namespace {
 
@@ -325,17 +327,25 @@ void TViewer::ShowPreviousImage(bool Wrap) {
     else if (Wrap)
       ShowLastImage();
   }
+  // Full screen's pointer hides again where its auto-hide applies.
+  R.Full().HideCursorInFullScreen();
 }
 
 void TViewer::ShowNextImage(bool Wrap) {
   MovingBackward = false;
-  TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
-  if (CurrentIndex < 0 || CurrentIndex >= R.App().Browser().GetActiveListView()->Count())
-    ShowFirstImage();
-  else if (HasNextImage())
-    SelectItem(CurrentIndex + 1, true, R.App().Viewer().IsBrowserView());
-  else if (Wrap)
-    ShowFirstImage();
+  {
+    TViewerBusyCursor Busy(!R.Tools().SlideshowActive());
+    // The strip, while it is out in full screen, keeps the new item in sight.
+    const TFullScreenWindow *FS = R.Full().FullScreenWindow();
+    const bool Scroll = R.App().Viewer().IsBrowserView() || (R.App().Viewer().IsFullScreen() && FS && FS->ThumbnailPanelShown());
+    if (CurrentIndex < 0 || CurrentIndex >= R.App().Browser().GetActiveListView()->Count())
+      ShowFirstImage();
+    else if (HasNextImage())
+      SelectItem(CurrentIndex + 1, true, Scroll);
+    else if (Wrap)
+      ShowFirstImage();
+  }
+  R.Full().HideCursorInFullScreen();
 }
 
 bool TViewer::IsMultiPageTiff() {

@@ -36,6 +36,7 @@
 #include "viewer/MainFrameViewer_p.h"
 #include "viewer/ViewerInput.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 #include "browser/ToolLaunchers.h"
 #include "viewer/InfoPanel.h"
 
@@ -349,6 +350,12 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
   if (NavigatorLinked) {
     NavImg.UnlockUpdate();
     R.ViewInput().SetNavigatorFile(CurrentFile);
+  }
+  // An animation has no still picture to navigate: full screen's navigator goes out of sight and
+  // lets its picture go (the second monitor's keeps its place beside the preview).
+  if (GifShown && R.Full().FullScreenWindow() && !R.Full().PreviewOnSecondMonitor()) {
+    R.Full().FullScreenWindow()->PlaceNavigatorPanel(false);
+    R.ViewInput().LinkNavigator(false);
   }
 }
 

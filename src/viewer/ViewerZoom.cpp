@@ -140,6 +140,7 @@ void TViewer::ShowActualSize() {
     JPEGLoadTimer->SetEnabled(false);
     UpdateImageTimer->SetEnabled(false);
     ImgCache2->WaitThreads(true);
+    RawPreviewStream.reset();
     TProgramSettings &S = R.App().Settings();
     const QString OldLabel = ProcessingLabel->text();
     TViewerBusyCursor Busy;

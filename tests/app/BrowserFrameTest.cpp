@@ -260,6 +260,8 @@ TEST(BrowserFrame, LayoutsSwitchBothWays) {
   Win->show();
   TMainFrame *Fr = Win->MainFrame();
   SettleFrame(50);
+  // The preview's roll bar names what it does when the pointer rests on it.
+  EXPECT_EQ(Fr->PreviewSwitch->toolTip(), "Preview On / Off");
   const int Left = Fr->LeftPanel->width();
   Fr->BntTree->click();
   EXPECT_TRUE(Fr->IsWindowedViewer());

@@ -318,6 +318,41 @@ TEST_F(FullScreenTest, NavigatorPanelHeightFollowsItsToggleAndTheScreen) {
   EXPECT_EQ(Fr->NavImg.Tag, 1); // turned on: the navigator follows the view
 }
 
+TEST_F(FullScreenTest, AnAnimatedGifSendsTheNavigatorAwayAndEmptiesIt) {
+  // b.png, then bb.gif (animated) next in the list.
+  StartViewer([&](TProgramSettings &S) {
+    S.UseTWNavigator = true;
+    ASSERT_TRUE(WriteSolidGifFile(Dir.file("bb.gif"), {.Width = 160, .Height = 120, .Delay = 5}));
+  });
+  TFullScreenWindow &FS = Enter();
+  const int H = Fr->ImagePanel->height();
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 10, H - 1); // the bottom edge
+  ASSERT_EQ(Fr->NavImg.Tag, 1);
+  ASSERT_GE(FS.NavigatorPanel->y(), 0);
+  ASSERT_FALSE(Fr->NavImg.IsEmpty());
+  int Right = VK_RIGHT; // a still image: the key is the view's
+  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Right, {});
+  ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("bb.gif"));
+  ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible());
+  EXPECT_EQ(FS.NavigatorPanel->y(), -300);
+  EXPECT_EQ(Fr->NavImg.Tag, 0);
+  EXPECT_TRUE(Fr->NavImg.IsEmpty());
+}
+
+TEST_F(FullScreenTest, NewImageLeavesNoSelectionAndTheStripShowsNoFileOverIt) {
+  StartViewer();
+  TFullScreenWindow &FS = Enter();
+  QTRY_VERIFY(!Fr->Rooms().View().GetDrawImageTimer()->Enabled()); // the browser's display is done
+  int N = 'N';
+  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, N, ssCtrl);
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
+  EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->SelectedCount(), 0);
+  Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 0, 0); // the strip slides in and takes the focus
+  ASSERT_TRUE(FS.ThumbnailPanelShown());
+  QApplication::processEvents();
+  EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
+}
+
 TEST_F(FullScreenTest, FirstTimeTipShowsOnceAndNeverWithTheMainWindowHidden) {
   for (const bool MainShown : {true, false}) {
     StartViewer([](TProgramSettings &S) { S.FirstTimeInFullScreen = false; });
@@ -361,6 +396,19 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   EXPECT_EQ(Asked, 1);
   EXPECT_FALSE(Fr->IsFullScreen());
   EXPECT_TRUE(Fr->HasUnsavedChanges());
+}
+
+TEST_F(FullScreenTest, MiddleClickOnAnAnimatedGifWithTheMainWindowHiddenReturnsToTheBrowser) {
+  StartViewer({}, true);
+  Win->FScreenRect = QRect(10, 20, 400, 300); // started into full screen: the main window hides
+  Enter();
+  ASSERT_TRUE(Win->isHidden());
+  ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible());
+  Win->FReturnFromFullScreen = false; // as after Escape answered with Cancel
+  QTest::mouseClick(Fr->Rooms().View().GetGifPic(), Qt::MiddleButton, {}, QPoint(20, 20));
+  QTRY_VERIFY(!Fr->IsFullScreen());
+  EXPECT_TRUE(Win->FReturnFromFullScreen);
+  QTRY_VERIFY(Win->isVisible());
 }
 
 TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
