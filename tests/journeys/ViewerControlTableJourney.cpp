@@ -12,6 +12,7 @@
 #include "WindowSteps.h"
 #include "app/CommandRules.h"
 #include "app/MainWin.h"
+#include "browser/FrameShell.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -201,7 +202,7 @@ TEST_F(ViewerControls, EveryToolBarButtonAndKeyShowsItsEffect) {
       bool Rule = false;
       OnGui([&] {
         Rule = CommandEnabled(TCommandPlace::ViewerToolbar, QString::fromLatin1(Name),
-                              CommandStateOf(MainWin->MainFrame()->Rooms()));
+                              CommandStateOf(MainWin->FrameShell()->Rooms()));
       });
       EXPECT_EQ(Enabled(QString::fromLatin1(Name)), Rule) << Name;
     }
