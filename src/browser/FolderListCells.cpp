@@ -73,6 +73,12 @@ void TFolderList::SetupThumbnailCells(TFileListView *List) {
 }
 
 int TFolderList::TopItemIndex() const {
+  // In full screen the strip is the list on screen: its first item in view.
+  if (R.App().Viewer().IsFullScreen() && R.Full().FullScreenWindow())
+    if (const QAbstractItemView *Strip = R.Full().FullScreenWindow()->StripView()) {
+      const QModelIndex At = Strip->indexAt(QPoint(20, 30));
+      return At.isValid() ? At.row() : Strip->indexAt(QPoint(80, 30)).row();
+    }
   return R.W().ListView->TopItemIndex();
 }
 
