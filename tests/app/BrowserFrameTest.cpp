@@ -8,12 +8,14 @@
 #include <functional>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 #include "../browser/HistoryTestUtils.h"
@@ -32,6 +34,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/Viewer.h"
 #include "viewer/ViewerInput.h"
 
 using namespace twtest;
@@ -309,7 +312,13 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
     ++Opens;
     return EnumerateFolder(F, O);
   });
+  // A file clicked just before the tree moves is not shown once the other folder opens.
+  const int Row = Names(*Fr).indexOf("img10.jpg");
+  QTest::mouseClick(Fr->ListView->ActiveView()->viewport(), Qt::LeftButton, {}, Fr->ListView->RowRect(Row).center());
+  TTimer *DrawImageTimer = Fr->Rooms().View().GetDrawImageTimer();
+  ASSERT_TRUE(DrawImageTimer->Enabled()); // the 30 ms delayed display
   Fr->DirTree->SelectPath(D.file("sub"));
+  EXPECT_FALSE(DrawImageTimer->Enabled());
   Fr->DirTree->SelectPath(D.file("Zeta"));
   EXPECT_EQ(Opens, 0); // nothing before the timer
   SettleFrame(0, [&] { return Opens > 0; });
