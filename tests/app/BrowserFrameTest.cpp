@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSplitter>
-#include <QTest>
 #include <QToolButton>
 
 #include "../browser/HistoryTestUtils.h"
@@ -314,7 +315,13 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
   });
   // A file clicked just before the tree moves is not shown once the other folder opens.
   const int Row = Names(*Fr).indexOf("img10.jpg");
-  QTest::mouseClick(Fr->ListView->ActiveView()->viewport(), Qt::LeftButton, {}, Fr->ListView->RowRect(Row).center());
+  QWidget *Port = Fr->ListView->ActiveView()->viewport();
+  const QPointF At = Fr->ListView->RowRect(Row).center();
+  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent E(Type, At, Port->mapToGlobal(At), Qt::LeftButton,
+                  Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Port, &E);
+  }
   TTimer *DrawImageTimer = Fr->Rooms().View().GetDrawImageTimer();
   ASSERT_TRUE(DrawImageTimer->Enabled()); // the 30 ms delayed display
   Fr->DirTree->SelectPath(D.file("sub"));
