@@ -82,6 +82,12 @@ int TFolderList::TopItemIndex() const {
   return R.W().ListView->TopItemIndex();
 }
 
+void TFolderList::ScrollStripToRow(int Row) {
+  if (R.Full().FullScreenWindow())
+    if (QAbstractItemView *Strip = R.Full().FullScreenWindow()->StripView())
+      Strip->scrollTo(Strip->model()->index(Row, 0));
+}
+
 void TFolderList::ScrollFocusedIntoView() {
   TFileListView *const ListView = R.W().ListView;
   int Row = ListView->CurrentRow();
