@@ -137,7 +137,7 @@ TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), &FS);
 }
 
-TEST_F(FullScreenPanelsTest, ThumbnailsFollowTheStripInFullScreen) {
+TEST_F(FullScreenPanelsTest, TheStripLeadsThumbnailsAndShowsNewFiles) {
   StartViewer();
   for (int I = 0; I < 40; ++I)
     MakeImage(Dir.file(QStringLiteral("m%1.png").arg(I, 2, 10, QChar('0'))), 16, 12);
@@ -152,4 +152,17 @@ TEST_F(FullScreenPanelsTest, ThumbnailsFollowTheStripInFullScreen) {
   ASSERT_GT(First, 10);
   // The first item of the strip leads, not the hidden browser list's top.
   EXPECT_EQ(Fr->Rooms().List().TopItemIndex(), First);
+  // A file that arrives in the folder is listed last, and the strip scrolls to it.
+  Bar->setValue(0);
+  MakeImage(Dir.file("zz.png"), 16, 12);
+  const auto LastInView = [&] {
+    const int Last = Strip->model()->rowCount() - 1;
+    return Strip->model()->index(Last, 0).data(Qt::AccessibleTextRole).toString() == "zz.png" &&
+           Strip->viewport()->rect().intersects(Strip->visualRect(Strip->model()->index(Last, 0)));
+  };
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < 20000 && !LastInView())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(LastInView());
 }
