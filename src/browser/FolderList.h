@@ -109,6 +109,8 @@ public:
   void SetupThumbnailCells(TFileListView *List);
   TThumbCellSettings CellSettings() const;
   int TopItemIndex() const;
+  // Scrolls the full-screen strip, when it exists, so that Row is in view.
+  void ScrollStripToRow(int Row);
   void ScrollFocusedIntoView();
   void SelectFocusedIfNone();
   void IconListButtonClick();

@@ -73,7 +73,19 @@ void TFolderList::SetupThumbnailCells(TFileListView *List) {
 }
 
 int TFolderList::TopItemIndex() const {
+  // In full screen the strip is the list on screen: its first item in view.
+  if (R.App().Viewer().IsFullScreen() && R.Full().FullScreenWindow())
+    if (const QAbstractItemView *Strip = R.Full().FullScreenWindow()->StripView()) {
+      const QModelIndex At = Strip->indexAt(QPoint(20, 30));
+      return At.isValid() ? At.row() : Strip->indexAt(QPoint(80, 30)).row();
+    }
   return R.W().ListView->TopItemIndex();
+}
+
+void TFolderList::ScrollStripToRow(int Row) {
+  if (R.Full().FullScreenWindow())
+    if (QAbstractItemView *Strip = R.Full().FullScreenWindow()->StripView())
+      Strip->scrollTo(Strip->model()->index(Row, 0));
 }
 
 void TFolderList::ScrollFocusedIntoView() {

@@ -241,6 +241,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
       this->R.View().ListViewChange();
     if (FItemsAdded && M->Count() > 0) {
       ListView->ScrollToRow(M->Count() - 1, false);
+      ScrollStripToRow(M->Count() - 1);
       ListView->Repaint();
     } else if (Deleted) {
       ListView->Repaint();

@@ -200,6 +200,7 @@ void TFolderNav::DirTreeChange() {
   } else {
     FRequestedFolder = SpecialFolderName(ID.Special);
   }
+  R.View().CancelDelayedWork();
   R.List().QueueFolderOpen(ID);
 }
 

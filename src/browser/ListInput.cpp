@@ -15,6 +15,7 @@
 #include "browser/ListTags.h"
 #include "browser/FileCommands.h"
 
+#include <array>
 #include <cstdlib>
 
 #include <QAbstractItemView>
@@ -97,6 +98,10 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override {
     const QEvent::Type T = Event->type();
+    if (T == QEvent::Paint) {
+      NotePaint(Watched);
+      return false;
+    }
     if (T != QEvent::KeyPress && T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick &&
         T != QEvent::MouseMove && T != QEvent::MouseButtonRelease)
       return false;
@@ -173,8 +178,27 @@ protected:
   }
 
 private:
+  // Painting the list after it scrolled, resized, refilled or moved its selection is browsing:
+  // the viewer's full-quality stage waits for it to settle. A cell repainted for its new
+  // thumbnail is not.
+  void NotePaint(QObject *Watched) {
+    TFileListView *List = R.W().ListView;
+    QAbstractItemView *View = List->ActiveView();
+    if (Watched != View->viewport() || !R.Form().MainWinReady() || R.App().Viewer().IsFullScreen() ||
+        R.List().GetListTag() == 1)
+      return;
+    const std::array<int, 7> Look{View->horizontalScrollBar()->value(), View->verticalScrollBar()->value(),
+                                  View->viewport()->width(), View->viewport()->height(), List->Count(),
+                                  List->CurrentRow(), List->SelectedCount()};
+    if (Look == FLastPaintLook)
+      return;
+    FLastPaintLook = Look;
+    R.View().NoteActivity();
+  }
+
   TFrameRooms &R;
   TListInput &In;
+  std::array<int, 7> FLastPaintLook{};
   int FPressRow = -1; // the item the left button went down on
   QPoint FPressPoint;
   int FRenameRow = -1; // the focused item a plain click went down on

@@ -183,13 +183,14 @@ void TMainFrame::BuildShellPanel() {
   HistroyListPanel = new QWidget(ShellPanel);
   HistroyListPanel->setObjectName(QStringLiteral("HistroyListPanel"));
   auto *HistoryLayout = new QHBoxLayout(HistroyListPanel);
-  HistoryLayout->setContentsMargins(0, 0, 0, 0);
-  HistoryLayout->setSpacing(2);
+  // The box takes the width less 29; the clear button sits 26 from the right edge.
+  HistoryLayout->setContentsMargins(0, 0, 2, 0);
+  HistoryLayout->setSpacing(3);
   BntClearHistory = NewButton(HistroyListPanel, "BntClearHistory", QStringLiteral("Clear History"), "x", 24);
   HistroyList = new TMyFolderListComboBox(HistroyListPanel);
   HistroyList->setObjectName(QStringLiteral("HistroyList"));
-  HistoryLayout->addWidget(BntClearHistory);
   HistoryLayout->addWidget(HistroyList, 1);
+  HistoryLayout->addWidget(BntClearHistory);
   Layout->addWidget(HistroyListPanel);
 
   ShellControl = new QWidget(ShellPanel);

@@ -367,7 +367,16 @@ void TThumbCacheLink::LoadCachedThumbnails() {
 // ---- The update thread
 
 void TThumbCacheLink::TrackTopItemIndex() {
-  FTopItemIndex = R.W().ListView->TopItemIndex();
+  FTopItemIndex = R.List().TopItemIndex();
+}
+
+void TThumbCacheLink::FollowTopItem() {
+  // The full-screen strip, once it exists, leads the thread as the browser list does.
+  if (R.Full().FullScreenWindow())
+    if (QAbstractItemView *Strip = R.Full().FullScreenWindow()->StripView())
+      connect(Strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TThumbCacheLink::TrackTopItemIndex,
+              Qt::UniqueConnection);
+  TrackTopItemIndex();
 }
 
 void TThumbCacheLink::StartThumbThread(bool SkipReconcile) {
@@ -381,7 +390,7 @@ void TThumbCacheLink::StartThumbThread(bool SkipReconcile) {
         connect(V->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TrackTopItemIndex(); });
       connect(R.W().ListView, &TFileListView::Resized, this, [this] { TrackTopItemIndex(); });
     }
-    TrackTopItemIndex();
+    FollowTopItem();
     const TProgramSettings &S = R.App().Settings();
     TThumbThreadSetup Setup;
     TFileListModel *M = R.W().ListView->Model();

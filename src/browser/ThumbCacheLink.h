@@ -112,6 +112,9 @@ public:
   bool FetchStoredThumb(int32_t RecNo, QByteArray &Jpeg);
   void ServeThumbFetches(const std::vector<int32_t> &RecNos);
   void RelinkStoredThumbs();
+  // Keeps the thread's making order at the first item on screen: the browser list's, or the
+  // full-screen strip's while full screen runs. Called when the list on screen changes.
+  void FollowTopItem();
 
 private:
   void ApplyThumbUpdate(TThumbUpdate &U);

@@ -19,6 +19,7 @@
 #include "app/AppServices.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
+#include "browser/ThumbCacheLink.h"
 #include "controls/FileListView.h"
 #include "settings/ProgramSettings.h"
 #include "viewer/ViewerDocument.h"
@@ -188,4 +189,5 @@ void TFullScreenRoom::ExchangeListWithFullScreen(int Direction) {
     }
   } catch (...) {
   }
+  R.ThumbLink().FollowTopItem();
 }

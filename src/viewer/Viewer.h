@@ -147,6 +147,8 @@ public:
   void CompleteFullQualityLoad(bool ShowHourglass);
   void FlushDelayedImageUpdates(bool RestoreCursor);
   void PauseDelayedImageUpdates(bool Pause, int Delay);
+  // Drops the pending full-quality read and swap and the delayed display (another folder opens).
+  void CancelDelayedWork();
   void ClearNextImageCache();
   // Preloading stops while suspended (a read that runs ends; it is not aborted).
   void SuspendPreload(bool Suspend);

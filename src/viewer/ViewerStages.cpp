@@ -337,6 +337,20 @@ void TViewer::PauseDelayedImageUpdates(bool Pause, int Delay) {
   UpdateImageTimer->SetTag(0);
 }
 
+void TViewer::CancelDelayedWork() {
+  for (TTimer *Timer : {JPEGLoadTimer, UpdateImageTimer}) {
+    Timer->SetEnabled(false);
+    Timer->SetTag(0);
+  }
+  if (ImgCache2->ThreadsCount() > 0)
+    ImgCache2->SetAbortFlag(true);
+  if (RawPreviewStream) {
+    ImgCache2->WaitThreads(false); // the reader may still be reading the stream
+    RawPreviewStream.reset();
+  }
+  DrawImageTimer->SetEnabled(false);
+}
+
 void TViewer::CacheTimerTimer(QObject *) {
   if (ImgCacheNext->ThreadsCount() > 0) {
     PreloadedFile.clear();

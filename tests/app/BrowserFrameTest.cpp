@@ -8,11 +8,14 @@
 #include <functional>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -32,6 +35,7 @@
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
 #include "platform/base/Timer.h"
+#include "viewer/Viewer.h"
 #include "viewer/ViewerInput.h"
 
 using namespace twtest;
@@ -311,7 +315,19 @@ TEST(BrowserFrame, TreeChangesOpenOnceAfterTheySettle) {
     ++Opens;
     return EnumerateFolder(F, O);
   });
+  // A file clicked just before the tree moves is not shown once the other folder opens.
+  const int Row = Names(*Fr).indexOf("img10.jpg");
+  QWidget *Port = Fr->ListView->ActiveView()->viewport();
+  const QPointF At = Fr->ListView->RowRect(Row).center();
+  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent E(Type, At, Port->mapToGlobal(At), Qt::LeftButton,
+                  Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Port, &E);
+  }
+  TTimer *DrawImageTimer = Fr->Rooms().View().GetDrawImageTimer();
+  ASSERT_TRUE(DrawImageTimer->Enabled()); // the 30 ms delayed display
   Fr->DirTree->SelectPath(D.file("sub"));
+  EXPECT_FALSE(DrawImageTimer->Enabled());
   Fr->DirTree->SelectPath(D.file("Zeta"));
   EXPECT_EQ(Opens, 0); // nothing before the timer
   SettleFrame(0, [&] { return Opens > 0; });

@@ -248,6 +248,13 @@ TEST(History, ClearAsksThenEmptiesComboAndVisits) {
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.file("A"));
   Fr->Rooms().Nav().GoToFolder(D.file("B"));
+  // The clear button sits right of the box, 26 pixels from the panel's right edge.
+  Win->ShowAtStart(); // as the program starts
+  ASSERT_TRUE(SettleUntil([&] { return Fr->HistroyListPanel->width() > 200; })); // the window laid out
+  const int PanelWidth = Fr->HistroyListPanel->width();
+  EXPECT_EQ(Fr->HistroyList->geometry().left(), 0);
+  EXPECT_EQ(Fr->HistroyList->width(), PanelWidth - 29);
+  EXPECT_EQ(Fr->BntClearHistory->geometry().left(), PanelWidth - 26);
   {
     TMessageLog No(mrNo);
     Fr->BntClearHistory->click();

@@ -2,6 +2,7 @@
 // status bar's counts, the history box, the panels outside a command-line rectangle, and the
 // owner of file operations.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -150,4 +152,34 @@ TEST_F(FullScreenPanelsTest, NoHourglassSettingHoldsOnlyWhileTheStripIsHidden) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   Win->HideBusyCursor();
   EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(FullScreenPanelsTest, TheStripLeadsThumbnailsAndShowsNewFiles) {
+  StartViewer();
+  for (int I = 0; I < 40; ++I)
+    MakeImage(Dir.file(QStringLiteral("m%1.png").arg(I, 2, 10, QChar('0'))), 16, 12);
+  OpenFolder();
+  TFullScreenWindow &FS = Enter();
+  QAbstractItemView *Strip = FS.StripView();
+  ASSERT_TRUE(Strip);
+  QScrollBar *Bar = Strip->horizontalScrollBar();
+  ASSERT_GT(Bar->maximum(), 0);
+  Bar->setValue(Bar->maximum()); // the user drags the strip to its end
+  const int First = Strip->indexAt(QPoint(20, 30)).row();
+  ASSERT_GT(First, 10);
+  // The first item of the strip leads, not the hidden browser list's top.
+  EXPECT_EQ(Fr->Rooms().List().TopItemIndex(), First);
+  // A file that arrives in the folder is listed last, and the strip scrolls to it.
+  Bar->setValue(0);
+  MakeImage(Dir.file("zz.png"), 16, 12);
+  const auto LastInView = [&] {
+    const int Last = Strip->model()->rowCount() - 1;
+    return Strip->model()->index(Last, 0).data(Qt::AccessibleTextRole).toString() == "zz.png" &&
+           Strip->viewport()->rect().intersects(Strip->visualRect(Strip->model()->index(Last, 0)));
+  };
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < 20000 && !LastInView())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(LastInView());
 }
