@@ -5,6 +5,8 @@ TW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$TW_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+# The program's precompiled Qt headers are cached too.
+export CCACHE_SLOPPINESS="pch_defines,time_macros"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # tw_configure <build-dir> <cmake args...>: configures once, and again only when the arguments
