@@ -13,17 +13,13 @@
 
 namespace {
 
-int Nearest(double V) {
-  return static_cast<int>(std::lrint(V));
-}
-
 // One axis of the lens block: source offset, destination offset and length.
 void LensAxis(double S, int Box, int B, int Image, bool FullView, double F, int &Src, int &Dst, int &Len) {
   const int C = static_cast<int>(std::ceil(Box / S));
   const double O = std::ceil(B - C * F);
   Dst = O < 0 ? static_cast<int>(std::ceil(-O * S)) : 0;
-  Src = std::max(Nearest(S * B) - Nearest(Box * F), 0);
-  const int Scaled = Nearest(Image * S);
+  Src = std::max(LensRound(S * B) - LensRound(Box * F), 0);
+  const int Scaled = LensRound(Image * S);
   Len = std::min(Box, Scaled - Src);
   if (!FullView)
     return;

@@ -2,8 +2,15 @@
 // The lens's arithmetic, free of widgets: the scale of its source image, the block one paint
 // copies and the copy itself.
 
+#include <cmath>
+
 class QPainter;
 class TPxBitmap;
+
+// The lens's rounding: to the nearest integer, halves to even.
+inline int LensRound(double V) {
+  return static_cast<int>(std::lrint(V));
+}
 
 // The scale of the magnifier's source for a Width x Height image: 1 from 6,000,000 pixels or
 // with factor 1, 1.5 from 3,000,000, else the factor; 1.5 becomes 1 when the view shows the

@@ -29,14 +29,6 @@
 #include "platform/Graphics.h"
 #include "viewer/MainFrameViewer_p.h"
 
-namespace {
-
-int Nearest(double V) {
-  return static_cast<int>(std::lrint(V));
-}
-
-} // namespace
-
 double TViewerInput::GetMagnifierScale() {
   TPxBitmap *B = R.W().Img.PxBitmap();
   if (B->IsEmpty())
@@ -78,7 +70,7 @@ void TViewerInput::UpdateMagnifierSource(bool Force) {
       if (Scale == 1)
         FMagnifierSource->Assign(B);
       else
-        R.W().Img.Proc()->ResampleTo(FMagnifierSource.get(), Nearest(W * Scale), Nearest(H * Scale),
+        R.W().Img.Proc()->ResampleTo(FMagnifierSource.get(), LensRound(W * Scale), LensRound(H * Scale),
                                R.App().Settings().MagnifierSmooth ? rfFastLinear : rfNone);
       if (FMagnifierSource->GetPixelFormat() != pxRGB24)
         FMagnifierSource->ConvertTo(pxRGB24);
@@ -133,7 +125,7 @@ void TViewerInput::Magnifier1Click() {
     return;
   static const int Sizes[] = {100, 150, 200, 300, 400, 500, 550, 600, 650};
   const int Shape = R.App().Settings().MagnifierShape;
-  const int FactorItem = Nearest(2 * FMagnifierFactor + 2);
+  const int FactorItem = LensRound(2 * FMagnifierFactor + 2);
   for (int I = 0; I < 20; ++I) {
     bool Tick = false;
     if (I <= 2)
