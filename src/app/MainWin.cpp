@@ -155,7 +155,7 @@ void TMainWin::FormCreate(const QStringList &Args) {
     FQuickLaunchView = nullptr;
     FMainFrame = nullptr;
     FFrameShell = nullptr;
-    FReturnFromFullScreen = true;
+    FBackToBrowser = true;
     FReady = false;
     FStartFileForBrowser.clear();
     FFavorites.clear();

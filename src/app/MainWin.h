@@ -354,7 +354,7 @@ public:
   uint16_t FSystemLangID = 0;
   QObject *FBatchConvert = nullptr;
   QObject *FConfigWindow = nullptr;
-  bool FReturnFromFullScreen = true;
+  bool FBackToBrowser = true;
   bool FReady = false;
   int FBatchMode = 1;
   QString FStartFileForBrowser;

@@ -47,7 +47,7 @@ void TEditing::BntImageExitClick() {
   try {
     TMainWin *Owner = R.App().OwnerWindow();
     if (!Owner->isVisible())
-      Owner->FReturnFromFullScreen = true;
+      Owner->FBackToBrowser = true;
     if (R.App().Viewer().IsFullScreen())
       R.Full().ToggleFullScreen();
   } catch (...) {
@@ -58,7 +58,7 @@ void TEditing::FullScreenMenu1Click() {
   try {
     TMainWin *Owner = R.App().OwnerWindow();
     if (!Owner->isVisible() && !R.App().Settings().AlwaysBackToBrowser)
-      Owner->FReturnFromFullScreen = false;
+      Owner->FBackToBrowser = false;
     R.Full().ToggleFullScreen();
   } catch (...) {
   }

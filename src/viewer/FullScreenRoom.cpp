@@ -98,18 +98,18 @@ void TFullScreenRoom::AfterFullScreen() {
   S.SmoothBeforeShown = FSmoothBeforeShownKept;
   R.ListInput().ResetMouseTracking();
   try {
-    if (!R.App().OwnerWindow()->FReturnFromFullScreen)
+    if (!R.App().OwnerWindow()->FBackToBrowser)
       R.App().OwnerWindow()->hide();
     if (R.App().Viewer().IsBrowserView() && R.App().Viewer().PreviewIsMinimized())
       R.View().UnloadPreviewImage();
     R.Form().UpdateImageControlsEnabled();
-    if (R.App().OwnerWindow()->FReturnFromFullScreen && !R.App().OwnerWindow()->isVisible()) {
+    if (R.App().OwnerWindow()->FBackToBrowser && !R.App().OwnerWindow()->isVisible()) {
       R.App().OwnerWindow()->show();
       R.List().ScrollFocusedIntoView();
     }
     R.App().LoadCursors();
     // Queued: the close frees the full-screen window, whose close handler may still run.
-    if (!R.App().OwnerWindow()->FReturnFromFullScreen)
+    if (!R.App().OwnerWindow()->FBackToBrowser)
       QMetaObject::invokeMethod(R.App().OwnerWindow(), &QWidget::close, Qt::QueuedConnection);
   } catch (...) {
   }
@@ -137,7 +137,7 @@ void TFullScreenRoom::RestoreAfterFullScreen() {
     if (FS)
       FS->GiveBackAll();
     // The preview goes back to the second monitor when the browser takes over again.
-    if (SecondMonitorPreviewWanted() && BrowserLayout && R.App().OwnerWindow()->FReturnFromFullScreen)
+    if (SecondMonitorPreviewWanted() && BrowserLayout && R.App().OwnerWindow()->FBackToBrowser)
       SetPreviewOnSecondMonitor(true);
     if (R.Info().PropertiesWindow()) {
       R.Info().ImageInfoPanel()->setParent(R.Info().PropertiesWindow());
@@ -173,7 +173,7 @@ void TFullScreenRoom::RestoreAfterFullScreen() {
       else
         R.View().ZoomTo(100, false);
     }
-    if (R.App().OwnerWindow()->FReturnFromFullScreen && BrowserLayout && R.W().DirTree->SelectedFolder() != R.Nav().CurrentFolder() &&
+    if (R.App().OwnerWindow()->FBackToBrowser && BrowserLayout && R.W().DirTree->SelectedFolder() != R.Nav().CurrentFolder() &&
         QFileInfo::exists(R.Nav().CurrentFolder())) {
       R.W().DirTreeSynchronizeTimer->SetInterval(100);
       R.W().DirTreeSynchronizeTimer->SetEnabled(true);

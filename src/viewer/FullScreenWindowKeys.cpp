@@ -40,7 +40,7 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
   try {
     if (Key == VK_ESCAPE) {
       if (Main && !Main->isVisible() && !F.App().Settings().AlwaysBackToBrowser)
-        Main->FReturnFromFullScreen = false;
+        Main->FBackToBrowser = false;
       FlushKeyboardMessages();
       close();
       return true;
@@ -174,7 +174,7 @@ void TFullScreenWindow::BntExitAppClick() {
   if (!FRooms)
     return;
   if (TMainWin *Main = FRooms->Form().OwnerWindow())
-    Main->FReturnFromFullScreen = false;
+    Main->FBackToBrowser = false;
   FRooms->Full().ToggleFullScreen();
 }
 
@@ -183,7 +183,7 @@ void TFullScreenWindow::BntImageExitClick() {
     return;
   TMainWin *Main = FRooms->Form().OwnerWindow();
   if (Main && !Main->isVisible())
-    Main->FReturnFromFullScreen = true;
+    Main->FBackToBrowser = true;
   close();
 }
 

@@ -398,7 +398,7 @@ void TFullScreenWindow::FormCloseQuery(bool &CanClose) {
   } catch (...) {
   }
   try {
-    const bool Ends = Main && !Main->FReturnFromFullScreen;
+    const bool Ends = Main && !Main->FBackToBrowser;
     const bool Minimised = F.W().BntTree->isChecked() && S.PreviewMinimized;
     if ((Ends || Minimised) && F.App().Viewer().HasUnsavedChanges()) {
       const QString Question = Main ? Main->MyStringCollection->S04().str() : QString();

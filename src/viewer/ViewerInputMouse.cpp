@@ -448,7 +448,7 @@ void TViewerInput::ImgDblClick() {
     if (S.LeftRightForNextPrev || (CurrentShiftState() & (ssShift | ssCtrl | ssAlt)))
       return;
     if (TMainWin *Owner = R.App().OwnerWindow(); Owner && !Owner->isVisible())
-      Owner->FReturnFromFullScreen = true;
+      Owner->FBackToBrowser = true;
     if (R.Full().IsFullScreen()) {
       R.Full().ToggleFullScreen();
     } else if (S.LaunchMode == 2) {
@@ -473,7 +473,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
     if (Button == mbMiddle) {
       // Started straight into full screen: leaving it this way comes back to the browser.
       if (!R.App().OwnerWindow()->isVisible())
-        R.App().OwnerWindow()->FReturnFromFullScreen = true;
+        R.App().OwnerWindow()->FBackToBrowser = true;
       if (R.Full().IsFullScreen()) {
         R.Full().ToggleFullScreen();
       } else if (S.LaunchMode == 2) {

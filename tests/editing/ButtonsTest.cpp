@@ -54,7 +54,7 @@ TEST_F(ButtonsTest, LeavingFullScreenReturnsToTheBrowserOrEndsAsAsked) {
   for (const TCase &C : Cases) {
     Start([&](TProgramSettings &S) { S.AlwaysBackToBrowser = C.AlwaysBack; });
     Win->setVisible(C.MainShown);
-    Win->FReturnFromFullScreen = C.Before;
+    Win->FBackToBrowser = C.Before;
     if (C.Close) {
       Fr->Rooms().Full().ToggleFullScreen();
       Fr->Rooms().Editing().BntImageExitClick();
@@ -63,7 +63,7 @@ TEST_F(ButtonsTest, LeavingFullScreenReturnsToTheBrowserOrEndsAsAsked) {
       Fr->Rooms().Editing().FullScreenMenu1Click();
       EXPECT_TRUE(Fr->IsFullScreen()) << C.What;
     }
-    EXPECT_EQ(Win->FReturnFromFullScreen, C.After) << C.What;
+    EXPECT_EQ(Win->FBackToBrowser, C.After) << C.What;
   }
 }
 

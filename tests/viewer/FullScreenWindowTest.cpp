@@ -379,7 +379,7 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   TFullScreenWindow &FS = Enter();
   Fr->Rooms().Editing().FlipHorizontal1Click();
   ASSERT_TRUE(Fr->HasUnsavedChanges());
-  Win->FReturnFromFullScreen = false; // the program would end with full screen: it asks
+  Win->FBackToBrowser = false; // the program would end with full screen: it asks
   int Asked = 0;
   TMessager::SetAnswerHook([&](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
     Asked += Msg.startsWith("Do you want to save");
@@ -391,7 +391,7 @@ TEST_F(FullScreenTest, CancelOnTheSaveQuestionKeepsTheWindowAndTheImage) {
   EXPECT_EQ(Fr->ImagePanel->parentWidget(), &FS);
   EXPECT_TRUE(Fr->HasUnsavedChanges());
   // Back to the browser, nothing is asked.
-  Win->FReturnFromFullScreen = true;
+  Win->FBackToBrowser = true;
   FS.close();
   EXPECT_EQ(Asked, 1);
   EXPECT_FALSE(Fr->IsFullScreen());
@@ -404,10 +404,10 @@ TEST_F(FullScreenTest, MiddleClickOnAnAnimatedGifWithTheMainWindowHiddenReturnsT
   Enter();
   ASSERT_TRUE(Win->isHidden());
   ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible());
-  Win->FReturnFromFullScreen = false; // as after Escape answered with Cancel
+  Win->FBackToBrowser = false; // as after Escape answered with Cancel
   QTest::mouseClick(Fr->Rooms().View().GetGifPic(), Qt::MiddleButton, {}, QPoint(20, 20));
   QTRY_VERIFY(!Fr->IsFullScreen());
-  EXPECT_TRUE(Win->FReturnFromFullScreen);
+  EXPECT_TRUE(Win->FBackToBrowser);
   QTRY_VERIFY(Win->isVisible());
 }
 
@@ -452,12 +452,12 @@ TEST_F(FullScreenTest, KeysOverAnAnimatedGif) {
   int Esc = VK_ESCAPE;
   EXPECT_TRUE(FS.FormKeyDown(Esc, {}));
   EXPECT_FALSE(Fr->IsFullScreen());
-  EXPECT_TRUE(Win->FReturnFromFullScreen);
+  EXPECT_TRUE(Win->FBackToBrowser);
   Enter();
   int X = 'X';
   EXPECT_TRUE(FS.FormKeyDown(X, ssAlt));
   EXPECT_FALSE(Fr->IsFullScreen());
-  EXPECT_FALSE(Win->FReturnFromFullScreen);
+  EXPECT_FALSE(Win->FBackToBrowser);
 }
 
 TEST_F(FullScreenTest, FunctionBarShowsEveryCommandsShortCut) {
