@@ -28,6 +28,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/Stream.h"
 #include "platform/base/Timer.h"
 #include "viewer/ViewerInput.h"
 
