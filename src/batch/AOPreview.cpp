@@ -49,7 +49,7 @@ using namespace batchpage;
 
 namespace {
 
-TImgView *PreviewView(QWidget *Parent, const char *Name) {
+TImgView *AOPreviewView(QWidget *Parent, const char *Name) {
   auto *V = new TImgView(Parent);
   V->setObjectName(QString::fromLatin1(Name));
   V->SetEnableAlphaChannel(true);
@@ -143,9 +143,9 @@ TAOPreview::~TAOPreview() {
 }
 
 void TAOPreview::BuildControls() {
-  Img = PreviewView(this, "Img");
-  Img2 = PreviewView(this, "Img2");
-  Img3 = PreviewView(this, "Img3");
+  Img = AOPreviewView(this, "Img");
+  Img2 = AOPreviewView(this, "Img2");
+  Img3 = AOPreviewView(this, "Img3");
   Img3->hide();
   Img->SetZoom(100);
   skSkinPanel1 = new QWidget(this);

@@ -98,7 +98,7 @@ QStringList Positions() {
           QStringLiteral("Bottom-Right")};
 }
 
-TImgView *PreviewView(QWidget *Parent, const char *Name) {
+TImgView *AdvancedPreviewView(QWidget *Parent, const char *Name) {
   auto *V = new TImgView(Parent);
   V->setObjectName(QString::fromLatin1(Name));
   V->SetScrollBars(ivsbNone);
@@ -128,7 +128,7 @@ TImgView *LayerPreview(QWidget *Controls, QHBoxLayout *H, QVBoxLayout *Body, con
   Panel->setObjectName(QString::fromLatin1(PanelName));
   auto *PV = new QVBoxLayout(Panel);
   PV->setContentsMargins(0, 0, 0, 0);
-  TImgView *View = PreviewView(Panel, ViewName);
+  TImgView *View = AdvancedPreviewView(Panel, ViewName);
   PV->addWidget(View);
   H->addWidget(Panel, 1);
   Body->addWidget(Controls, 1);

@@ -33,7 +33,7 @@ using namespace batchpage;
 
 namespace {
 
-const char *const Messages[] = {
+const char *const RenameMessages[] = {
     "\"%1%\" is already in the Input List, replace ?",
     "",
     "No files or folders are selected in the \"Source\" list.",
@@ -99,7 +99,7 @@ private:
 TBatchRenameTab::TBatchRenameTab(TBatchConvert *Window, QWidget *Parent)
     : TBatchListPage(Window, RenamePageOptions(), Parent), Fs(&DiskRenameSeam()) {
   setObjectName(QStringLiteral("BatchRenameTab"));
-  SetMessages(Messages, int(std::size(Messages)));
+  SetMessages(RenameMessages, int(std::size(RenameMessages)));
   LabelSort->setText(QStringLiteral("Sort Files By:"));
   LabelSort->setObjectName(QStringLiteral("TxtSort"));
   auto *PP3 = new QWidget;
