@@ -40,7 +40,6 @@
 #include "tools/email/SfxUtils.h"
 #include "tools/email/Zip.h"
 
-using namespace emailtexts;
 
 TEmailImagesWindow::TEmailImagesWindow(TAppServices &App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("EmailImagesWindow"));
@@ -203,8 +202,8 @@ void TEmailImagesWindow::BuildControls() {
   connect(BntCopyTo, &QPushButton::clicked, this, [this] { BntCopyToClick(); });
   connect(BntClose, &QPushButton::clicked, this, [this] { close(); });
   connect(BntBorder, &QPushButton::clicked, this, [this] { BntBorderClick(); });
-  connect(BntHelp, &QPushButton::clicked, this, [this] { Say(Text(S01)); });
-  connect(BntZipHelp, &QPushButton::clicked, this, [this] { Say(Text(S21)); });
+  connect(BntHelp, &QPushButton::clicked, this, [this] { Say(Text(emailtexts::S01)); });
+  connect(BntZipHelp, &QPushButton::clicked, this, [this] { Say(Text(emailtexts::S21)); });
   connect(StandardSize, &QComboBox::activated, this, [this] { StandardSizeChange(); });
   connect(ChkResize, &QCheckBox::toggled, this, [this] { ChkResizeClick(); });
   connect(ChkBorder, &QCheckBox::toggled, this, [this] { ChkResizeClick(); });
@@ -284,7 +283,7 @@ void TEmailImagesWindow::keyPressEvent(QKeyEvent *Event) {
 }
 
 void TEmailImagesWindow::UpdateCaption() {
-  setWindowTitle(FillMessageArgs(Text(S03), QString::number(ImgMView1->ImageCount())));
+  setWindowTitle(FillMessageArgs(Text(emailtexts::S03), QString::number(ImgMView1->ImageCount())));
 }
 
 int TEmailImagesWindow::Say(const QString &Msg, int DlgType, int Buttons) {
@@ -297,7 +296,7 @@ bool TEmailImagesWindow::AddFiles(const QStringList &Files) {
   if (Files.isEmpty())
     return true;
   Cancelled = false;
-  ProgressDialog->setLabelText(Text(S02));
+  ProgressDialog->setLabelText(Text(emailtexts::S02));
   ProgressDialog->setValue(0);
   ProgressDialog->show();
   QCoreApplication::processEvents();
@@ -348,7 +347,7 @@ void TEmailImagesWindow::BntAddClick() {
 void TEmailImagesWindow::RemoveSelected() {
   const int Index = ImgMView1->SelectedImage();
   if (Index < 0 || Index >= ImgMView1->ImageCount()) {
-    Say(Text(S04));
+    Say(Text(emailtexts::S04));
     return;
   }
   ImgMView1->DeleteImage(Index);
@@ -416,16 +415,16 @@ TAttachmentOptions TEmailImagesWindow::Options(const TBorderEffectsWin *Border) 
 
 void TEmailImagesWindow::BntPreviewClick() {
   if (CurrentFileName().isEmpty() && ImgMView1->SelectedImage() < 0) {
-    Say(Text(S04));
+    Say(Text(emailtexts::S04));
     return;
   }
   if (ChkResize->isChecked()) {
     if (SWidth->value() < 3 || SHeight->value() < 3) {
-      Say(Text(S05));
+      Say(Text(emailtexts::S05));
       return;
     }
     if (SQuality->value() < 10 || SQuality->value() > 100) {
-      Say(Text(S06));
+      Say(Text(emailtexts::S06));
       return;
     }
   }
@@ -438,11 +437,11 @@ void TEmailImagesWindow::BntPreviewClick() {
 bool TEmailImagesWindow::ValidMask() {
   const QString Mask = SMask->text().trimmed();
   if (!Mask.contains(u'#')) {
-    Say(Text(S07));
+    Say(Text(emailtexts::S07));
     return false;
   }
   if (Mask.contains(u'\\') || Mask.contains(u'/') || Mask.contains(u'*')) {
-    Say(Text(S08));
+    Say(Text(emailtexts::S08));
     return false;
   }
   return true;
@@ -450,16 +449,16 @@ bool TEmailImagesWindow::ValidMask() {
 
 bool TEmailImagesWindow::ValidateRun() {
   if (ImgMView1->ImageCount() == 0) {
-    Say(Text(S09));
+    Say(Text(emailtexts::S09));
     return false;
   }
   if (ChkResize->isChecked()) {
     if (SWidth->value() < 3 || SHeight->value() < 3) {
-      Say(Text(S10));
+      Say(Text(emailtexts::S10));
       return false;
     }
     if (SQuality->value() < 10 || SQuality->value() > 100) {
-      Say(Text(S06));
+      Say(Text(emailtexts::S06));
       return false;
     }
   }
@@ -468,11 +467,11 @@ bool TEmailImagesWindow::ValidateRun() {
   if (ChkZip->isChecked()) {
     const QString Name = ZipFilename->text().trimmed();
     if (Name.isEmpty()) {
-      Say(Text(S11));
+      Say(Text(emailtexts::S11));
       return false;
     }
     if (Name.contains(u'\\') || Name.contains(u'/') || Name.contains(u'*')) {
-      Say(Text(S08));
+      Say(Text(emailtexts::S08));
       return false;
     }
   }
