@@ -40,7 +40,6 @@
 #include "tools/email/SfxUtils.h"
 #include "tools/email/Zip.h"
 
-
 TEmailImagesWindow::TEmailImagesWindow(TAppServices &App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("EmailImagesWindow"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -106,7 +105,7 @@ void TEmailImagesWindow::BuildControls() {
   RG->addWidget(LabelX, 1, 2);
   RG->addWidget(SHeight, 1, 3);
   StandardSize = Named(new QComboBox(ResizeBox), "StandardSize");
-  for (const char *Item : StandardSizes)
+  for (const char *Item : emailtexts::StandardSizes)
     StandardSize->addItem(QString::fromLatin1(Item));
   RG->addWidget(StandardSize, 2, 1, 1, 4);
   LabelQuality = new QLabel(QStringLiteral("Quality:"), ResizeBox);
@@ -202,8 +201,8 @@ void TEmailImagesWindow::BuildControls() {
   connect(BntCopyTo, &QPushButton::clicked, this, [this] { BntCopyToClick(); });
   connect(BntClose, &QPushButton::clicked, this, [this] { close(); });
   connect(BntBorder, &QPushButton::clicked, this, [this] { BntBorderClick(); });
-  connect(BntHelp, &QPushButton::clicked, this, [this] { Say(Text(emailtexts::S01)); });
-  connect(BntZipHelp, &QPushButton::clicked, this, [this] { Say(Text(emailtexts::S21)); });
+  connect(BntHelp, &QPushButton::clicked, this, [this] { Say(emailtexts::Text(emailtexts::S01)); });
+  connect(BntZipHelp, &QPushButton::clicked, this, [this] { Say(emailtexts::Text(emailtexts::S21)); });
   connect(StandardSize, &QComboBox::activated, this, [this] { StandardSizeChange(); });
   connect(ChkResize, &QCheckBox::toggled, this, [this] { ChkResizeClick(); });
   connect(ChkBorder, &QCheckBox::toggled, this, [this] { ChkResizeClick(); });
@@ -283,7 +282,7 @@ void TEmailImagesWindow::keyPressEvent(QKeyEvent *Event) {
 }
 
 void TEmailImagesWindow::UpdateCaption() {
-  setWindowTitle(FillMessageArgs(Text(emailtexts::S03), QString::number(ImgMView1->ImageCount())));
+  setWindowTitle(FillMessageArgs(emailtexts::Text(emailtexts::S03), QString::number(ImgMView1->ImageCount())));
 }
 
 int TEmailImagesWindow::Say(const QString &Msg, int DlgType, int Buttons) {
@@ -296,7 +295,7 @@ bool TEmailImagesWindow::AddFiles(const QStringList &Files) {
   if (Files.isEmpty())
     return true;
   Cancelled = false;
-  ProgressDialog->setLabelText(Text(emailtexts::S02));
+  ProgressDialog->setLabelText(emailtexts::Text(emailtexts::S02));
   ProgressDialog->setValue(0);
   ProgressDialog->show();
   QCoreApplication::processEvents();
@@ -347,7 +346,7 @@ void TEmailImagesWindow::BntAddClick() {
 void TEmailImagesWindow::RemoveSelected() {
   const int Index = ImgMView1->SelectedImage();
   if (Index < 0 || Index >= ImgMView1->ImageCount()) {
-    Say(Text(emailtexts::S04));
+    Say(emailtexts::Text(emailtexts::S04));
     return;
   }
   ImgMView1->DeleteImage(Index);
@@ -415,16 +414,16 @@ TAttachmentOptions TEmailImagesWindow::Options(const TBorderEffectsWin *Border) 
 
 void TEmailImagesWindow::BntPreviewClick() {
   if (CurrentFileName().isEmpty() && ImgMView1->SelectedImage() < 0) {
-    Say(Text(emailtexts::S04));
+    Say(emailtexts::Text(emailtexts::S04));
     return;
   }
   if (ChkResize->isChecked()) {
     if (SWidth->value() < 3 || SHeight->value() < 3) {
-      Say(Text(emailtexts::S05));
+      Say(emailtexts::Text(emailtexts::S05));
       return;
     }
     if (SQuality->value() < 10 || SQuality->value() > 100) {
-      Say(Text(emailtexts::S06));
+      Say(emailtexts::Text(emailtexts::S06));
       return;
     }
   }
@@ -437,11 +436,11 @@ void TEmailImagesWindow::BntPreviewClick() {
 bool TEmailImagesWindow::ValidMask() {
   const QString Mask = SMask->text().trimmed();
   if (!Mask.contains(u'#')) {
-    Say(Text(emailtexts::S07));
+    Say(emailtexts::Text(emailtexts::S07));
     return false;
   }
   if (Mask.contains(u'\\') || Mask.contains(u'/') || Mask.contains(u'*')) {
-    Say(Text(emailtexts::S08));
+    Say(emailtexts::Text(emailtexts::S08));
     return false;
   }
   return true;
@@ -449,16 +448,16 @@ bool TEmailImagesWindow::ValidMask() {
 
 bool TEmailImagesWindow::ValidateRun() {
   if (ImgMView1->ImageCount() == 0) {
-    Say(Text(emailtexts::S09));
+    Say(emailtexts::Text(emailtexts::S09));
     return false;
   }
   if (ChkResize->isChecked()) {
     if (SWidth->value() < 3 || SHeight->value() < 3) {
-      Say(Text(emailtexts::S10));
+      Say(emailtexts::Text(emailtexts::S10));
       return false;
     }
     if (SQuality->value() < 10 || SQuality->value() > 100) {
-      Say(Text(emailtexts::S06));
+      Say(emailtexts::Text(emailtexts::S06));
       return false;
     }
   }
@@ -467,11 +466,11 @@ bool TEmailImagesWindow::ValidateRun() {
   if (ChkZip->isChecked()) {
     const QString Name = ZipFilename->text().trimmed();
     if (Name.isEmpty()) {
-      Say(Text(emailtexts::S11));
+      Say(emailtexts::Text(emailtexts::S11));
       return false;
     }
     if (Name.contains(u'\\') || Name.contains(u'/') || Name.contains(u'*')) {
-      Say(Text(emailtexts::S08));
+      Say(emailtexts::Text(emailtexts::S08));
       return false;
     }
   }
