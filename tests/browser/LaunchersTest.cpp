@@ -5,6 +5,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <QAbstractItemView>
 
 #include "BrowserFixture.h"
 #include "ViewerProbe.h"
@@ -282,4 +286,34 @@ TEST_F(LaunchersTest, ImageCopyPutsOneImageOnTheClipboard) {
   Select({"b.png"});
   Fr->Rooms().Tools().Context_ImageCopyClick();
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+}
+
+// Alt+W on the list: the browser is held while the images are collected, under "Collecting
+// Images...", and is free again (no busy cursor) once the composer shows them.
+TEST_F(LaunchersTest, WallpaperAnywhereHoldsTheBrowserWhileCollecting) {
+  MakePngs(Dir.path(), {"a.png", "b.png"});
+  Start();
+  Open();
+  Select({"a.png", "b.png"});
+  QAbstractItemView *View = Fr->ListView->ActiveView();
+  View->setFocus();
+  bool EnabledWhileCollecting = true, Collecting = false;
+  QString Label;
+  QTimer::singleShot(0, Fr, [&] {
+    Collecting = true;
+    EnabledWhileCollecting = Fr->ControlsAreEnabled();
+    Label = Fr->SharedProgressDialog()->labelText();
+  });
+  bool EnabledAtShow = false, CursorAtShow = true;
+  twtest::TModalForms Forms(mrCancel, [&](QDialog *) {
+    EnabledAtShow = Fr->ControlsAreEnabled();
+    CursorAtShow = QApplication::overrideCursor() != nullptr;
+  });
+  QTest::keyClick(View, Qt::Key_W, Qt::AltModifier);
+  EXPECT_EQ(Forms.Shown, QStringList{"WallpaperAnywhere"});
+  ASSERT_TRUE(Collecting);
+  EXPECT_FALSE(EnabledWhileCollecting);
+  EXPECT_EQ(Label, "Collecting Images...");
+  EXPECT_TRUE(EnabledAtShow);
+  EXPECT_FALSE(CursorAtShow);
 }
