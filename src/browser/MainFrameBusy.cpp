@@ -13,14 +13,28 @@
 #include "platform/base/Timer.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
+#include "viewer/FullPreviewOn2ndMonitor.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 
 void TMainFrame::SetControlsEnabled(bool Enabled) {
   try {
     FControlsEnabled = Enabled;
     ControlsEnabled = Enabled;
+    if (TFullScreenWindow *Full = FRooms.Full().FullScreenWindow(); Full && IsFullScreen()) {
+      for (QWidget *W : {Full->ShellPanel, Full->FolderTreePanel, ImagePanel})
+        if (W)
+          W->setEnabled(Enabled);
+      if (Enabled && Full->ShellPanel && Full->ShellPanel->y() >= 0 && Full->ListView)
+        Full->ListView->ActiveView()->setFocus();
+      return;
+    }
     for (QWidget *W : {ShellPanel, ImageControlPanel, LeftPanel, FOwner->MenuPanel})
       if (W)
         W->setEnabled(Enabled);
+    if (QWidget *Preview = FRooms.Full().SecondMonitorPreview(); Preview && Preview->isVisible())
+      Preview->setEnabled(Enabled);
     if (Enabled && !IsWindowedViewer() && ListView->isVisible())
       ListView->setFocus();
   } catch (...) {

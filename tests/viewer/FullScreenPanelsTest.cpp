@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ViewerFixture.h"
@@ -23,6 +24,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
@@ -133,4 +135,31 @@ TEST_F(FullScreenPanelsTest, FileOperationsBelongToTheFullScreenWindow) {
   EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), Win.get());
   TFullScreenWindow &FS = Enter();
   EXPECT_EQ(Fr->Rooms().Files().GetOperationOwnerHandle(), &FS);
+}
+
+// A long job started in full screen (Alt+W collects the strip's selection) holds the strip and
+// the folder-tree panel meanwhile; switching tagging on from the menu shows the tagged count.
+TEST_F(FullScreenPanelsTest, LongJobsHoldTheStripAndTaggingShowsItsCount) {
+  StartViewer([](TProgramSettings &S) { S.EnableImageTagging = false; });
+  WaitForThumbnails();
+  TFullScreenWindow &FS = Enter();
+  FS.ShowThumbnailPanel();
+  FS.StripView()->setFocus();
+  bool StripEnabled = true, TreeEnabled = true;
+  QTimer::singleShot(0, Fr, [&] {
+    StripEnabled = FS.ShellPanel->isEnabled();
+    TreeEnabled = FS.FolderTreePanel->isEnabled();
+  });
+  {
+    twtest::TModalForms Forms(mrCancel);
+    QTest::keyClick(FS.StripView(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(Forms.Shown, QStringList{"WallpaperAnywhere"});
+  }
+  EXPECT_FALSE(StripEnabled);
+  EXPECT_FALSE(TreeEnabled);
+  EXPECT_TRUE(FS.ShellPanel->isEnabled());
+
+  ASSERT_TRUE(FS.TaggedNumberPanel->isHidden());
+  Win->AllowImageTagging1->trigger();
+  EXPECT_FALSE(FS.TaggedNumberPanel->isHidden());
 }
