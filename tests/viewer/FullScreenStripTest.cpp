@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -254,4 +255,14 @@ TEST_F(StripFrameTest, DoubleClickPlaysVideosOnly) {
   Strip->ListViewDblClick();
   EXPECT_EQ(Desk->Opened.size() + Asked, 1);
   SetDesktopBackend(nullptr);
+}
+
+// Ctrl+D on the strip clears the strip's own selection.
+TEST_F(StripFrameTest, SelectNoneActsOnTheStrip) {
+  ASSERT_NO_FATAL_FAILURE(StartStrip());
+  EXPECT_TRUE(Key('A', ssCtrl));
+  ASSERT_EQ(Strip->SelectedCount(), 4);
+  QTest::keyClick(Strip->ActiveView(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Strip->SelectedCount(), 0);
+  EXPECT_EQ(Count.text(), QStringLiteral("0 Selected"));
 }
