@@ -108,6 +108,7 @@ void TToolLaunchers::BntCompareImageClick() {
       R.App().LoadCursors();
       Owner->ShowBusyCursor();
       R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
+      Owner->HideBusyCursor();
       R.Form().SharedProgressDialog()->show();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
         R.App().Viewer().LoadFileIntoView(Files[I], Window.Img[size_t(I)], 0);

@@ -288,32 +288,50 @@ TEST_F(LaunchersTest, ImageCopyPutsOneImageOnTheClipboard) {
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
 }
 
-// Alt+W on the list: the browser is held while the images are collected, under "Collecting
-// Images...", and is free again (no busy cursor) once the composer shows them.
-TEST_F(LaunchersTest, WallpaperAnywhereHoldsTheBrowserWhileCollecting) {
+// The launchers that load their images first hold the browser while they collect, without the
+// busy cursor over their progress, and free it before their window shows: Alt+W (wallpaper
+// anywhere, under "Collecting Images..."), F6 (e-mail), Alt+M (multi-page builder), P (compare).
+TEST_F(LaunchersTest, CollectingHoldsTheBrowserUntilTheWindowShows) {
   MakePngs(Dir.path(), {"a.png", "b.png"});
   Start();
   Open();
-  Select({"a.png", "b.png"});
-  QAbstractItemView *View = Fr->ListView->ActiveView();
-  View->setFocus();
-  bool EnabledWhileCollecting = true, Collecting = false;
-  QString Label;
-  QTimer::singleShot(0, Fr, [&] {
-    Collecting = true;
-    EnabledWhileCollecting = Fr->ControlsAreEnabled();
-    Label = Fr->SharedProgressDialog()->labelText();
-  });
-  bool EnabledAtShow = false, CursorAtShow = true;
-  twtest::TModalForms Forms(mrCancel, [&](QDialog *) {
-    EnabledAtShow = Fr->ControlsAreEnabled();
-    CursorAtShow = QApplication::overrideCursor() != nullptr;
-  });
-  QTest::keyClick(View, Qt::Key_W, Qt::AltModifier);
-  EXPECT_EQ(Forms.Shown, QStringList{"WallpaperAnywhere"});
-  ASSERT_TRUE(Collecting);
-  EXPECT_FALSE(EnabledWhileCollecting);
-  EXPECT_EQ(Label, "Collecting Images...");
-  EXPECT_TRUE(EnabledAtShow);
-  EXPECT_FALSE(CursorAtShow);
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char *Window;
+  } Launchers[] = {
+      {Qt::Key_W, Qt::AltModifier, "WallpaperAnywhere"},
+      {Qt::Key_F6, Qt::NoModifier, "EmailImagesWindow"},
+      {Qt::Key_M, Qt::AltModifier, "MultipageBuilder"},
+      {Qt::Key_P, Qt::NoModifier, "CompareImagesWindow"},
+  };
+  for (const auto &L : Launchers) {
+    SCOPED_TRACE(L.Window);
+    Select({"a.png", "b.png"});
+    QAbstractItemView *View = Fr->ListView->ActiveView();
+    View->setFocus();
+    bool Collecting = false, EnabledWhileCollecting = true, CursorWhileCollecting = true;
+    QString Label;
+    QTimer::singleShot(0, Fr, [&] {
+      Collecting = true;
+      EnabledWhileCollecting = Fr->ControlsAreEnabled();
+      CursorWhileCollecting = QApplication::overrideCursor() != nullptr;
+      Label = Fr->SharedProgressDialog()->labelText();
+    });
+    bool EnabledAtShow = false, CursorAtShow = true;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *) {
+      EnabledAtShow = Fr->ControlsAreEnabled();
+      CursorAtShow = QApplication::overrideCursor() != nullptr;
+    });
+    QTest::keyClick(View, L.Key, L.Mods);
+    EXPECT_EQ(Forms.Shown, QStringList{L.Window});
+    ASSERT_TRUE(Collecting);
+    EXPECT_FALSE(EnabledWhileCollecting);
+    EXPECT_FALSE(CursorWhileCollecting);
+    if (QByteArray(L.Window) == "WallpaperAnywhere") {
+      EXPECT_EQ(Label, "Collecting Images...");
+    }
+    EXPECT_TRUE(EnabledAtShow);
+    EXPECT_FALSE(CursorAtShow);
+  }
 }
