@@ -290,7 +290,8 @@ TEST_F(LaunchersTest, ImageCopyPutsOneImageOnTheClipboard) {
 
 // The launchers that load their images first hold the browser while they collect, without the
 // busy cursor over their progress, and free it before their window shows: Alt+W (wallpaper
-// anywhere, under "Collecting Images..."), F6 (e-mail), Alt+M (multi-page builder), P (compare).
+// anywhere, and Alt+S, the slideshow builder, under "Collecting Images..."), F6 (e-mail), Alt+M
+// (multi-page builder), P (compare).
 TEST_F(LaunchersTest, CollectingHoldsTheBrowserUntilTheWindowShows) {
   MakePngs(Dir.path(), {"a.png", "b.png"});
   Start();
@@ -304,6 +305,7 @@ TEST_F(LaunchersTest, CollectingHoldsTheBrowserUntilTheWindowShows) {
       {Qt::Key_F6, Qt::NoModifier, "EmailImagesWindow"},
       {Qt::Key_M, Qt::AltModifier, "MultipageBuilder"},
       {Qt::Key_P, Qt::NoModifier, "CompareImagesWindow"},
+      {Qt::Key_S, Qt::AltModifier, "SlideShowEXE"},
   };
   for (const auto &L : Launchers) {
     SCOPED_TRACE(L.Window);
@@ -328,7 +330,7 @@ TEST_F(LaunchersTest, CollectingHoldsTheBrowserUntilTheWindowShows) {
     ASSERT_TRUE(Collecting);
     EXPECT_FALSE(EnabledWhileCollecting);
     EXPECT_FALSE(CursorWhileCollecting);
-    if (QByteArray(L.Window) == "WallpaperAnywhere") {
+    if (QByteArray(L.Window) == "WallpaperAnywhere" || QByteArray(L.Window) == "SlideShowEXE") {
       EXPECT_EQ(Label, "Collecting Images...");
     }
     EXPECT_TRUE(EnabledAtShow);
