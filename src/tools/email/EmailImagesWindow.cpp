@@ -574,8 +574,13 @@ void RunEmailImagesWindow(TAppServices &App, const QStringList &Files) {
   if (Window.ImgMView1->ImageCount() > 0)
     Window.ImgMView1->SetSelectedImage(0);
   App.LoadCursors();
-  do {
+  for (;;) {
     Window.Tag = 0;
     App.ShowModalForm(&Window);
-  } while (Window.Tag == 1);
+    if (Window.Tag != 1)
+      break;
+    // Back from the mail program: the program comes to the front before the window shows again.
+    if (App.OwnerWindow())
+      App.OwnerWindow()->ActivateMainWindow();
+  }
 }
