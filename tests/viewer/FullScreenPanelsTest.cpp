@@ -163,3 +163,16 @@ TEST_F(FullScreenPanelsTest, LongJobsHoldTheStripAndTaggingShowsItsCount) {
   Win->AllowImageTagging1->trigger();
   EXPECT_FALSE(FS.TaggedNumberPanel->isHidden());
 }
+
+// An empty folder opened in full screen says so in the middle of the strip's panel.
+TEST_F(FullScreenPanelsTest, NoItemsMessageIsCentredOnTheStrip) {
+  StartViewer();
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("empty"));
+  TFullScreenWindow &FS = Enter();
+  FS.ShowThumbnailPanel();
+  Fr->Rooms().Nav().GoToFolder(Dir.file("empty"));
+  QLabel *Message = Fr->NoItemsMessage;
+  ASSERT_TRUE(Message->isVisible());
+  EXPECT_EQ(Message->parentWidget(), FS.ShellPanel);
+  EXPECT_NEAR(Message->geometry().center().x(), FS.ShellPanel->width() / 2, 2);
+}
