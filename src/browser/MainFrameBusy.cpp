@@ -23,11 +23,18 @@ void TMainFrame::SetControlsEnabled(bool Enabled) {
     FControlsEnabled = Enabled;
     ControlsEnabled = Enabled;
     if (TFullScreenWindow *Full = FRooms.Full().FullScreenWindow(); Full && IsFullScreen()) {
+      // Disabled panels lose the focus; it comes back where it was.
+      if (!Enabled && !FFullScreenFocus && Full->focusWidget())
+        FFullScreenFocus = Full->focusWidget();
       for (QWidget *W : {Full->ShellPanel, Full->FolderTreePanel, ImagePanel})
         if (W)
           W->setEnabled(Enabled);
       if (Enabled && Full->ShellPanel && Full->ShellPanel->y() >= 0 && Full->ListView)
         Full->ListView->ActiveView()->setFocus();
+      else if (Enabled && FFullScreenFocus && FFullScreenFocus->isEnabled() && FFullScreenFocus->isVisible())
+        FFullScreenFocus->setFocus();
+      if (Enabled)
+        FFullScreenFocus = nullptr;
       return;
     }
     for (QWidget *W : {ShellPanel, ImageControlPanel, LeftPanel, FOwner->MenuPanel})
