@@ -262,7 +262,7 @@ public:
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
-  QPointer<QWidget> FFullScreenFocus; // what had the focus in full screen when the controls were held
+  QPointer<QWidget> FFocusBeforeHold; // what had the focus when the controls were held
   bool ControlsAreEnabled() const override { return FControlsEnabled; }
   bool ImageBusy() const override { return FImageBusy; }
   std::atomic<bool> &ImageBusyFlag() override { return FImageBusy; }

@@ -19,24 +19,26 @@
 #include "viewer/FullScreenWindow.h"
 
 void TMainFrame::SetControlsEnabled(bool Enabled) {
+  // Disabled panels lose the focus; it comes back where it was unless the list takes it.
   try {
     FControlsEnabled = Enabled;
     ControlsEnabled = Enabled;
     if (TFullScreenWindow *Full = FRooms.Full().FullScreenWindow(); Full && IsFullScreen()) {
-      // Disabled panels lose the focus; it comes back where it was.
-      if (!Enabled && !FFullScreenFocus && Full->focusWidget())
-        FFullScreenFocus = Full->focusWidget();
+      if (!Enabled && !FFocusBeforeHold && Full->focusWidget())
+        FFocusBeforeHold = Full->focusWidget();
       for (QWidget *W : {Full->ShellPanel, Full->FolderTreePanel, ImagePanel})
         if (W)
           W->setEnabled(Enabled);
       if (Enabled && Full->ShellPanel && Full->ShellPanel->y() >= 0 && Full->ListView)
         Full->ListView->ActiveView()->setFocus();
-      else if (Enabled && FFullScreenFocus && FFullScreenFocus->isEnabled() && FFullScreenFocus->isVisible())
-        FFullScreenFocus->setFocus();
+      else if (Enabled && FFocusBeforeHold && FFocusBeforeHold->isEnabled() && FFocusBeforeHold->isVisible())
+        FFocusBeforeHold->setFocus();
       if (Enabled)
-        FFullScreenFocus = nullptr;
+        FFocusBeforeHold = nullptr;
       return;
     }
+    if (!Enabled && !FFocusBeforeHold && window()->focusWidget())
+      FFocusBeforeHold = window()->focusWidget();
     for (QWidget *W : {ShellPanel, ImageControlPanel, LeftPanel, FOwner->MenuPanel})
       if (W)
         W->setEnabled(Enabled);
@@ -44,6 +46,10 @@ void TMainFrame::SetControlsEnabled(bool Enabled) {
       Preview->setEnabled(Enabled);
     if (Enabled && !IsWindowedViewer() && ListView->isVisible())
       ListView->setFocus();
+    else if (Enabled && FFocusBeforeHold && FFocusBeforeHold->isEnabled() && FFocusBeforeHold->isVisible())
+      FFocusBeforeHold->setFocus();
+    if (Enabled)
+      FFocusBeforeHold = nullptr;
   } catch (...) {
   }
 }
