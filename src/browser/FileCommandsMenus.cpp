@@ -43,6 +43,8 @@
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
 #include "browser/ToolLaunchers.h"
@@ -53,6 +55,15 @@ using treeops::IsDriveRoot;
 namespace {
 
 // An item of Menu running OnClick; its key is shown only, the list's keys run the commands.
+// The menus' Select All: the strip's items in full screen, else the browser list's.
+void SelectAllOfActiveList(TFrameRooms &R) {
+  TFullScreenWindow *Full = R.Full().FullScreenWindow();
+  if (Full && Full->ListView && R.App().Viewer().IsFullScreen())
+    Full->ListView->SelectAllThumbnails();
+  else
+    R.ListInput().SelectAllItems();
+}
+
 QAction *NewItem(QMenu *Menu, const char *Name, const QString &Caption, const QKeySequence &Key = {},
                  std::function<void()> OnClick = {}) {
   QAction *A = Menu->addAction(Caption);
@@ -150,7 +161,7 @@ void TFileCommands::BuildFileMenus() {
   AddMainItem(M, Win, "ShuffleImages1");
   M->addSeparator();
   Context_SelectAll = NewItem(M, "Context_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
-                              [this] { R.ListInput().SelectAllItems(); });
+                              [this] { SelectAllOfActiveList(R); });
   Context_FileProperity = NewItem(M, "Context_FileProperity", QStringLiteral("File Properties"), {},
                                   [this] { Context_FileProperityClick(); });
   connect(FFileContextMenu, &QMenu::aboutToShow, this, [this] { FileContextMenuPopup(); });
@@ -162,7 +173,7 @@ void TFileCommands::BuildFileMenus() {
                          [this] { PasteFilesFromClipboard(); });
   M->addSeparator();
   Folder_SelectAll = NewItem(M, "Folder_SelectAll", QStringLiteral("Select All"), QKeySequence::SelectAll,
-                             [this] { R.ListInput().SelectAllItems(); });
+                             [this] { SelectAllOfActiveList(R); });
   NewItem(M, "Folder_SelectNone", QStringLiteral("Select None"), {}, [this] { R.ListInput().Folder_SelectNoneClick(); });
   M->addSeparator();
   NewItem(M, "Folder_NewFolder", QStringLiteral("New Folder"), {}, [this] { R.Nav().NewFolderButtonClick(); });

@@ -232,7 +232,7 @@ void TFolderList::RefreshItemTexts(bool SetCaption, bool Force) {
 }
 
 void TFolderList::DeselectAllItems() {
-  TFileListView *const ListView = R.W().ListView;
+  TFileListView *const ListView = R.App().Browser().GetActiveListView();
   if (ListView->SelectedCount() == 0)
     return;
   const QSignalBlocker Block(ListView);

@@ -73,12 +73,16 @@ void TFolderList::UpdateCountTexts() {
 }
 
 void TFolderList::PlaceMessagePanels() {
-  TFileListView *const ListView = R.W().ListView;
-  const int W = std::clamp(ListView->width() - 30, 100, 300);
+  // The messages sit on the strip's panel in full screen, on the list otherwise.
+  QWidget *Panel = R.W().ListView;
+  const TFullScreenWindow *Full = R.Full().FullScreenWindow();
+  if (Full && Full->ShellPanel && R.App().Viewer().IsFullScreen())
+    Panel = Full->ShellPanel;
+  const int W = std::clamp(Panel->width() - 30, 100, 300);
   for (QLabel *L : {R.W().NoItemsMessage, R.W().RetrieveingInfoMessage}) {
     L->setFixedWidth(W);
     L->adjustSize();
-    L->move((ListView->width() - W) / 2, 40);
+    L->move((Panel->width() - W) / 2, Panel == R.W().ListView ? 40 : L->y());
   }
 }
 

@@ -6,6 +6,8 @@
 #include "viewer/Viewer.h"
 #include "browser/ListTags.h"
 #include "browser/FolderList.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenWindow.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -140,7 +142,13 @@ void TListInput::RegularCheckTimerTimer() {
       R.Tags().SaveTagsToCache();
     R.List().UpdateCountTexts();
     ClearPanelButtonHover(R.W().ImageControlPanel, 0);
-    ClearPanelButtonHover(R.W().ShellControl, 0);
+    // In full screen the strip's tool bar, while its panel sits at the top edge.
+    QWidget *Toolbar = R.W().ShellControl;
+    if (R.App().Viewer().IsFullScreen()) {
+      const TFullScreenWindow *Full = R.Full().FullScreenWindow();
+      Toolbar = Full && Full->ShellPanel && Full->ShellPanel->y() == 0 ? Full->ShellControl : nullptr;
+    }
+    ClearPanelButtonHover(Toolbar, 0);
     R.View().SyncCurrentItemIndex();
   } catch (...) {
   }

@@ -391,6 +391,10 @@ void TListTags::ApplyTaggingLayout() {
   R.W().SortByList->move(Left + 84, R.W().SortByList->y());
   R.W().BntDeleteCS->move(Left + 177, R.W().BntDeleteCS->y());
   R.W().TaggedNumberPanel->setVisible(On);
+  if (TFullScreenWindow *Full = R.Full().FullScreenWindow()) {
+    Full->TaggedNumberPanel->setVisible(On);
+    Full->ArrangePanel(0);
+  }
   R.List().SetupThumbnailCells(R.W().ListView);
   R.List().ShellControlResize();
   UpdateTaggedCountPanel();

@@ -270,6 +270,7 @@ public:
   // ---- Busy state and background pause (MainFrameBusy.cpp)
   std::atomic<bool> FBusy{false}, FImageBusy{false};
   bool FControlsEnabled = true;
+  QPointer<QWidget> FFocusBeforeHold; // what had the focus when the controls were held
   bool ControlsAreEnabled() const override { return FControlsEnabled; }
   void MarkControlsEnabled() override { FControlsEnabled = true; }
   bool ImageBusy() const override { return FImageBusy; }

@@ -13,16 +13,43 @@
 #include "platform/base/Timer.h"
 #include "browser/FolderNav.h"
 #include "browser/ListInput.h"
+#include "viewer/FullPreviewOn2ndMonitor.h"
+#include "viewer/FullScreenRoom.h"
+#include "viewer/FullScreenStrip.h"
+#include "viewer/FullScreenWindow.h"
 
 void TMainFrame::SetControlsEnabled(bool Enabled) {
+  // Disabled panels lose the focus; it comes back where it was unless the list takes it.
   try {
     FControlsEnabled = Enabled;
     ControlsEnabled = Enabled;
+    if (TFullScreenWindow *Full = FRooms.Full().FullScreenWindow(); Full && IsFullScreen()) {
+      if (!Enabled && !FFocusBeforeHold && Full->focusWidget())
+        FFocusBeforeHold = Full->focusWidget();
+      for (QWidget *W : {Full->ShellPanel, Full->FolderTreePanel, ImagePanel})
+        if (W)
+          W->setEnabled(Enabled);
+      if (Enabled && Full->ShellPanel && Full->ShellPanel->y() >= 0 && Full->ListView)
+        Full->ListView->ActiveView()->setFocus();
+      else if (Enabled && FFocusBeforeHold && FFocusBeforeHold->isEnabled() && FFocusBeforeHold->isVisible())
+        FFocusBeforeHold->setFocus();
+      if (Enabled)
+        FFocusBeforeHold = nullptr;
+      return;
+    }
+    if (!Enabled && !FFocusBeforeHold && window()->focusWidget())
+      FFocusBeforeHold = window()->focusWidget();
     for (QWidget *W : {ShellPanel, ImageControlPanel, LeftPanel, FOwner->MenuPanel})
       if (W)
         W->setEnabled(Enabled);
+    if (QWidget *Preview = FRooms.Full().SecondMonitorPreview(); Preview && Preview->isVisible())
+      Preview->setEnabled(Enabled);
     if (Enabled && !IsWindowedViewer() && ListView->isVisible())
       ListView->setFocus();
+    else if (Enabled && FFocusBeforeHold && FFocusBeforeHold->isEnabled() && FFocusBeforeHold->isVisible())
+      FFocusBeforeHold->setFocus();
+    if (Enabled)
+      FFocusBeforeHold = nullptr;
   } catch (...) {
   }
 }

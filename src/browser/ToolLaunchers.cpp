@@ -108,6 +108,7 @@ void TToolLaunchers::BntCompareImageClick() {
       R.App().LoadCursors();
       Owner->ShowBusyCursor();
       R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(36));
+      Owner->HideBusyCursor();
       R.Form().SharedProgressDialog()->show();
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
         R.App().Viewer().LoadFileIntoView(Files[I], Window.Img[size_t(I)], 0);
@@ -209,8 +210,6 @@ void TToolLaunchers::OpenSlideshowBuilder() {
       R.W().Messager->MessageDlg(R.App().Msg(8), mtInformation, mbOKOnly);
       return;
     }
-    TFlagScope Busy([this](bool On) { R.App().Browser().SetBusy(On); });
-    R.App().Viewer().ClearNextImageCache();
     TSlideShowEXE Window(&R.App(), R.App().Settings(), R.App().OwnerWindow());
     QStringList Files;
     std::vector<const TPxBitmap *> Pictures;
@@ -227,8 +226,26 @@ void TToolLaunchers::OpenSlideshowBuilder() {
         }
         Pictures.push_back(Picture);
       }
-    if (!Files.isEmpty())
-      Window.addFiles(Files, Pictures);
+    bool Cancelled = false;
+    if (!Files.isEmpty()) {
+      TFlagScope Controls([this](bool On) { R.App().Browser().SetControlsEnabled(!On); });
+      QProgressDialog *Progress = R.Form().SharedProgressDialog();
+      R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(62));
+      Progress->show();
+      QCoreApplication::processEvents();
+      for (int I = 0; I < Files.size() && !Cancelled; ++I) {
+        Window.addFiles({Files[I]}, {Pictures[size_t(I)]});
+        Progress->setValue(int((I + 1) * 100 / Files.size()));
+        QCoreApplication::processEvents();
+        Cancelled = Progress->property("Tag").toInt() == 1;
+      }
+      Progress->setValue(100);
+      Progress->hide();
+    }
+    if (Cancelled)
+      return;
+    TFlagScope Busy([this](bool On) { R.App().Browser().SetBusy(On); });
+    R.App().Viewer().ClearNextImageCache();
     ShowModal(&Window);
   } catch (...) {
   }

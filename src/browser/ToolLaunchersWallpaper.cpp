@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -136,6 +137,10 @@ void TToolLaunchers::Context_ClearClick() {
 void TToolLaunchers::OpenWallpaperAnywhere() {
   try {
     R.Form().FinishPendingLoad(true);
+    TMainWin *Owner = R.App().OwnerWindow();
+    Owner->ShowBusyCursor();
+    R.App().Browser().SetControlsEnabled(false);
+    R.Form().InitProgressDialog(R.App().Msg(61), R.App().Msg(62));
     QStringList Files;
     const TFileListView *List = R.App().Browser().GetActiveListView();
     for (int Row : List->SelectedRows()) {
@@ -146,23 +151,31 @@ void TToolLaunchers::OpenWallpaperAnywhere() {
     const QString CurrentFile = R.App().Viewer().GetCurrentFile();
     if (Files.isEmpty() && !CurrentFile.isEmpty() && FileExistsNotDir(CurrentFile))
       Files << CurrentFile;
-    TWallpaperAnywhere Window(&R.App(), R.App().OwnerWindow());
     bool Cancelled = false;
-    if (!Files.isEmpty()) {
-      R.Form().InitProgressDialog(R.App().Msg(61), Window.MyStringCollection->S01());
-      R.Form().SharedProgressDialog()->show();
-      QCoreApplication::processEvents();
+    std::unique_ptr<TWallpaperAnywhere> Window;
+    try {
+      if (!Files.isEmpty()) {
+        Owner->HideBusyCursor();
+        R.Form().SharedProgressDialog()->show();
+        QCoreApplication::processEvents();
+      }
+      Window = std::make_unique<TWallpaperAnywhere>(&R.App(), Owner);
       for (int I = 0; I < Files.size() && !Cancelled; ++I) {
-        Window.addAFile(Files[I]);
+        Window->addAFile(Files[I]);
         R.Form().SharedProgressDialog()->setValue(int((I + 1) * 100 / Files.size()));
         QCoreApplication::processEvents();
         Cancelled = R.Form().SharedProgressDialog()->property("Tag").toInt() == 1;
       }
+    } catch (...) {
+    }
+    if (!Files.isEmpty()) {
       R.Form().SharedProgressDialog()->setValue(100);
       R.Form().SharedProgressDialog()->hide();
     }
-    if (!Cancelled)
-      R.App().ShowModalForm(&Window);
+    R.App().Browser().SetControlsEnabled(true);
+    Owner->HideBusyCursor();
+    if (Window && !Cancelled)
+      R.App().ShowModalForm(Window.get());
     R.App().LoadCursors();
   } catch (...) {
   }

@@ -5,6 +5,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <QAbstractItemView>
 
 #include "BrowserFixture.h"
 #include "ViewerProbe.h"
@@ -282,4 +286,54 @@ TEST_F(LaunchersTest, ImageCopyPutsOneImageOnTheClipboard) {
   Select({"b.png"});
   Fr->Rooms().Tools().Context_ImageCopyClick();
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+}
+
+// The launchers that load their images first hold the browser while they collect, without the
+// busy cursor over their progress, and free it before their window shows: Alt+W (wallpaper
+// anywhere, and Alt+S, the slideshow builder, under "Collecting Images..."), F6 (e-mail), Alt+M
+// (multi-page builder), P (compare).
+TEST_F(LaunchersTest, CollectingHoldsTheBrowserUntilTheWindowShows) {
+  MakePngs(Dir.path(), {"a.png", "b.png"});
+  Start();
+  Open();
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char *Window;
+  } Launchers[] = {
+      {Qt::Key_W, Qt::AltModifier, "WallpaperAnywhere"},
+      {Qt::Key_F6, Qt::NoModifier, "EmailImagesWindow"},
+      {Qt::Key_M, Qt::AltModifier, "MultipageBuilder"},
+      {Qt::Key_P, Qt::NoModifier, "CompareImagesWindow"},
+      {Qt::Key_S, Qt::AltModifier, "SlideShowEXE"},
+  };
+  for (const auto &L : Launchers) {
+    SCOPED_TRACE(L.Window);
+    Select({"a.png", "b.png"});
+    QAbstractItemView *View = Fr->ListView->ActiveView();
+    View->setFocus();
+    bool Collecting = false, EnabledWhileCollecting = true, CursorWhileCollecting = true;
+    QString Label;
+    QTimer::singleShot(0, Fr, [&] {
+      Collecting = true;
+      EnabledWhileCollecting = Fr->ControlsAreEnabled();
+      CursorWhileCollecting = QApplication::overrideCursor() != nullptr;
+      Label = Fr->SharedProgressDialog()->labelText();
+    });
+    bool EnabledAtShow = false, CursorAtShow = true;
+    twtest::TModalForms Forms(mrCancel, [&](QDialog *) {
+      EnabledAtShow = Fr->ControlsAreEnabled();
+      CursorAtShow = QApplication::overrideCursor() != nullptr;
+    });
+    QTest::keyClick(View, L.Key, L.Mods);
+    EXPECT_EQ(Forms.Shown, QStringList{L.Window});
+    ASSERT_TRUE(Collecting);
+    EXPECT_FALSE(EnabledWhileCollecting);
+    EXPECT_FALSE(CursorWhileCollecting);
+    if (QByteArray(L.Window) == "WallpaperAnywhere" || QByteArray(L.Window) == "SlideShowEXE") {
+      EXPECT_EQ(Label, "Collecting Images...");
+    }
+    EXPECT_TRUE(EnabledAtShow);
+    EXPECT_FALSE(CursorAtShow);
+  }
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ViewerFixture.h"
@@ -25,6 +26,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ThumbnailDelegate.h"
 #include "platform/Messager.h"
+#include "platform/ModalForm.h"
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
@@ -182,4 +184,44 @@ TEST_F(FullScreenPanelsTest, TheStripLeadsThumbnailsAndShowsNewFiles) {
   while (T.elapsed() < 20000 && !LastInView())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_TRUE(LastInView());
+}
+
+// A long job started in full screen (Alt+W collects the strip's selection) holds the strip and
+// the folder-tree panel meanwhile; switching tagging on from the menu shows the tagged count.
+TEST_F(FullScreenPanelsTest, LongJobsHoldTheStripAndTaggingShowsItsCount) {
+  StartViewer([](TProgramSettings &S) { S.EnableImageTagging = false; });
+  WaitForThumbnails();
+  TFullScreenWindow &FS = Enter();
+  FS.ShowThumbnailPanel();
+  FS.StripView()->setFocus();
+  bool StripEnabled = true, TreeEnabled = true;
+  QTimer::singleShot(0, Fr, [&] {
+    StripEnabled = FS.ShellPanel->isEnabled();
+    TreeEnabled = FS.FolderTreePanel->isEnabled();
+  });
+  {
+    twtest::TModalForms Forms(mrCancel);
+    QTest::keyClick(FS.StripView(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(Forms.Shown, QStringList{"WallpaperAnywhere"});
+  }
+  EXPECT_FALSE(StripEnabled);
+  EXPECT_FALSE(TreeEnabled);
+  EXPECT_TRUE(FS.ShellPanel->isEnabled());
+
+  ASSERT_TRUE(FS.TaggedNumberPanel->isHidden());
+  Win->AllowImageTagging1->trigger();
+  EXPECT_FALSE(FS.TaggedNumberPanel->isHidden());
+}
+
+// An empty folder opened in full screen says so in the middle of the strip's panel.
+TEST_F(FullScreenPanelsTest, NoItemsMessageIsCentredOnTheStrip) {
+  StartViewer();
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("empty"));
+  TFullScreenWindow &FS = Enter();
+  FS.ShowThumbnailPanel();
+  Fr->Rooms().Nav().GoToFolder(Dir.file("empty"));
+  QLabel *Message = Fr->NoItemsMessage;
+  ASSERT_TRUE(Message->isVisible());
+  EXPECT_EQ(Message->parentWidget(), FS.ShellPanel);
+  EXPECT_NEAR(Message->geometry().center().x(), FS.ShellPanel->width() / 2, 2);
 }

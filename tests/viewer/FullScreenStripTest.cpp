@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -25,6 +27,7 @@
 #include "viewer/FullScreenStrip.h"
 #include "viewer/FullScreenWindow.h"
 #include "viewer/FullScreenRoom.h"
+#include "browser/FileCommands.h"
 #include "browser/FolderNav.h"
 
 namespace {
@@ -254,4 +257,30 @@ TEST_F(StripFrameTest, DoubleClickPlaysVideosOnly) {
   Strip->ListViewDblClick();
   EXPECT_EQ(Desk->Opened.size() + Asked, 1);
   SetDesktopBackend(nullptr);
+}
+
+// Ctrl+D on the strip clears the strip's own selection.
+TEST_F(StripFrameTest, SelectNoneActsOnTheStrip) {
+  ASSERT_NO_FATAL_FAILURE(StartStrip());
+  EXPECT_TRUE(Key('A', ssCtrl));
+  ASSERT_EQ(Strip->SelectedCount(), 4);
+  QTest::keyClick(Strip->ActiveView(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Strip->SelectedCount(), 0);
+  EXPECT_EQ(Count.text(), QStringLiteral("0 Selected"));
+}
+
+// Select All of the strip's pop-up menus selects the strip's items.
+TEST_F(StripFrameTest, MenuSelectAllActsOnTheStrip) {
+  ASSERT_NO_FATAL_FAILURE(StartStrip());
+  Fr->ListView->SetCurrentRow(0, true);
+  for (QMenu *Menu : {Fr->Rooms().Files().FileContextMenu(), Fr->Rooms().Files().Folder_Menu()}) {
+    SCOPED_TRACE(Menu->objectName().toStdString());
+    Strip->SetCurrentRow(RowOf("a.png"), true);
+    for (QAction *A : Menu->actions())
+      if (A->objectName().endsWith("_SelectAll"))
+        A->trigger();
+    EXPECT_EQ(Strip->SelectedCount(), 4);
+    EXPECT_EQ(Count.text(), QStringLiteral("4 Selected"));
+  }
+  EXPECT_EQ(Fr->ListView->SelectedCount(), 1);
 }

@@ -542,8 +542,21 @@ QString TContactSheet::MainFolder() const {
 
 void RunContactSheet(TAppServices &App, const QStringList &Paths) {
   TContactSheet Window(&App, App.OwnerWindow());
-  for (const QString &P : Paths)
-    Window.AddPath(P);
+  // The hourglass while the folders are walked.
+  if (App.OwnerWindow())
+    App.OwnerWindow()->ShowBusyCursor();
+  struct TRestore {
+    TMainWin *W;
+    ~TRestore() {
+      if (W)
+        W->HideBusyCursor();
+    }
+  };
+  {
+    const TRestore Restore{App.OwnerWindow()};
+    for (const QString &P : Paths)
+      Window.AddPath(P);
+  }
   Window.UpdateCounts();
   Window.Pages->setCurrentWidget(Window.Page2);
   App.ShowModalForm(&Window);

@@ -556,13 +556,29 @@ QString TEmailImagesWindow::KBFigure(int64_t Bytes) {
 
 void RunEmailImagesWindow(TAppServices &App, const QStringList &Files) {
   TEmailImagesWindow Window(App, App.OwnerWindow());
-  if (!Window.AddFiles(Files))
+  // The browser is held while the pictures are collected.
+  struct THold {
+    TAppServices &A;
+    ~THold() { A.Browser().SetControlsEnabled(true); }
+  };
+  bool Added = false;
+  {
+    App.Browser().SetControlsEnabled(false);
+    const THold Hold{App};
+    Added = Window.AddFiles(Files);
+  }
+  if (!Added)
     return;
   if (Window.ImgMView1->ImageCount() > 0)
     Window.ImgMView1->SetSelectedImage(0);
   App.LoadCursors();
-  do {
+  for (;;) {
     Window.Tag = 0;
     App.ShowModalForm(&Window);
-  } while (Window.Tag == 1);
+    if (Window.Tag != 1)
+      break;
+    // Back from the mail program: the program comes to the front before the window shows again.
+    if (App.OwnerWindow())
+      App.OwnerWindow()->ActivateMainWindow();
+  }
 }
