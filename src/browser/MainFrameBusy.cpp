@@ -5,6 +5,7 @@
 #include "viewer/Viewer.h"
 #include "browser/ThumbCacheLink.h"
 
+#include <QAbstractItemView>
 #include <QThread>
 
 #include "browser/FolderList.h"
