@@ -4,6 +4,8 @@
 // wrote into the folder, and the file commands a tool window borrows. The main frame provides
 // it today. GUI thread only.
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -58,3 +60,15 @@ public:
                                 double PaperHeight, double PaperWidth, int Orientation, int DisplayedHeight,
                                 int DisplayedWidth, int Left, int Top, int Right, int Bottom) = 0;
 };
+
+// Runs Collect with the browser's controls held (disabled), and gives them back after it, also
+// when it throws; Collect's result.
+inline bool WhileBrowserHeld(TBrowserFolder &Browser, const std::function<bool()> &Collect) {
+  struct THold {
+    TBrowserFolder &B;
+    ~THold() { B.SetControlsEnabled(true); }
+  };
+  Browser.SetControlsEnabled(false);
+  const THold Hold{Browser};
+  return Collect();
+}

@@ -156,6 +156,9 @@ private:
   void MagnifierKeyDown(int Key);
   void OpenMagnifier(int X, int Y);
   void HotEdges(int X, int Y);
+  // A double click on the picture, or a middle click on the animated one: leaves full screen,
+  // switches the layout when started as the windowed viewer, else enters full screen.
+  void SwitchFullScreen();
   void ClickBrowse(TMouseButton Button, bool Pages);
   void WheelStep(TShiftState Shift, bool Up, bool &Handled);
 

@@ -447,17 +447,22 @@ void TViewerInput::ImgDblClick() {
     }
     if (S.LeftRightForNextPrev || (CurrentShiftState() & (ssShift | ssCtrl | ssAlt)))
       return;
-    if (TMainWin *Owner = R.App().OwnerWindow(); Owner && !Owner->isVisible())
-      Owner->FBackToBrowser = true;
-    if (R.Full().IsFullScreen()) {
-      R.Full().ToggleFullScreen();
-    } else if (S.LaunchMode == 2) {
-      R.Form().BntTreeClick(&R.Form().FormWidget());
-    } else {
-      R.W().GoFullScreenTimer->SetInterval(30);
-      R.W().GoFullScreenTimer->SetEnabled(true);
-    }
+    SwitchFullScreen();
   } catch (...) {
+  }
+}
+
+void TViewerInput::SwitchFullScreen() {
+  // Started straight into full screen: leaving it comes back to the browser.
+  if (TMainWin *Owner = R.App().OwnerWindow(); Owner && !Owner->isVisible())
+    Owner->FBackToBrowser = true;
+  if (R.Full().IsFullScreen()) {
+    R.Full().ToggleFullScreen();
+  } else if (R.App().Settings().LaunchMode == 2) {
+    R.Form().BntTreeClick(&R.Form().FormWidget());
+  } else {
+    R.W().GoFullScreenTimer->SetInterval(30);
+    R.W().GoFullScreenTimer->SetEnabled(true);
   }
 }
 
@@ -471,17 +476,7 @@ void TViewerInput::GifPicMouseDown(TMouseButton Button, TShiftState, int, int) {
   try {
     TProgramSettings &S = R.App().Settings();
     if (Button == mbMiddle) {
-      // Started straight into full screen: leaving it this way comes back to the browser.
-      if (!R.App().OwnerWindow()->isVisible())
-        R.App().OwnerWindow()->FBackToBrowser = true;
-      if (R.Full().IsFullScreen()) {
-        R.Full().ToggleFullScreen();
-      } else if (S.LaunchMode == 2) {
-        R.Form().BntTreeClick(&R.Form().FormWidget());
-      } else {
-        R.W().GoFullScreenTimer->SetInterval(30);
-        R.W().GoFullScreenTimer->SetEnabled(true);
-      }
+      SwitchFullScreen();
     } else if (S.LeftRightForNextPrev) {
       ClickBrowse(Button, false);
     } else if (Button == mbRight) {

@@ -568,17 +568,7 @@ void TMultipageBuilder::BuildStripAndSave() {
 void RunMultipageBuilder(TAppServices &App, const QStringList &Files, bool Strip) {
   TMultipageBuilder Window(&App, Strip, App.OwnerWindow());
   // The browser is held while the pictures are collected.
-  struct THold {
-    TAppServices &A;
-    ~THold() { A.Browser().SetControlsEnabled(true); }
-  };
-  bool Added = false;
-  {
-    App.Browser().SetControlsEnabled(false);
-    const THold Hold{App};
-    Added = Window.AddFiles(Files);
-  }
-  if (!Added)
+  if (!WhileBrowserHeld(App.Browser(), [&] { return Window.AddFiles(Files); }))
     return;
   if (Window.ImgMView1->ImageCount() > 0)
     Window.ImgMView1->SetSelectedImage(0);
