@@ -128,7 +128,7 @@ TEST(SettingsTakeEffect, TheFullScreenStripTakesNewCellSettings) {
   });
   TMainFrame *Fr = Win->MainFrame();
   ASSERT_TRUE(Fr);
-  Fr->Rooms().Editing().GoFullScreenTimerTimer();
+  Win->MenuItem(QStringLiteral("FullScreen1"))->trigger(); // View > Full Screen
   ASSERT_TRUE(SettleUntil([&] { return Fr->IsFullScreen() && Fr->Rooms().Full().FullScreenWindow(); }));
   TFullScreenStrip *Strip = Fr->Rooms().Full().FullScreenWindow()->ListView;
   ASSERT_TRUE(Strip);

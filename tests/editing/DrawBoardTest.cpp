@@ -458,7 +458,7 @@ TEST_F(DrawBoardTest, DeleteWithNothingSelectedIsNoChangeOfAReopenedBoard) {
   ShowPattern(120, 100);
   Open([&](TDrawBoard &B) {
     AddBox(B, 20, 20, 30, 30);
-    B.BntOKClick();
+    QTest::mouseClick(B.BntOK, Qt::LeftButton);
   });
   bool Closed = false;
   Messages.clear();

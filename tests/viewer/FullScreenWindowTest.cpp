@@ -330,8 +330,7 @@ TEST_F(FullScreenTest, AnAnimatedGifSendsTheNavigatorAwayAndEmptiesIt) {
   ASSERT_EQ(Fr->NavImg.Tag, 1);
   ASSERT_GE(FS.NavigatorPanel->y(), 0);
   ASSERT_FALSE(Fr->NavImg.IsEmpty());
-  int Right = VK_RIGHT; // a still image: the key is the view's
-  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, Right, {});
+  QTest::keyClick(&Fr->Img, Qt::Key_Right); // a still image: the key is the view's
   ASSERT_EQ(Fr->GetCurrentFile(), Dir.file("bb.gif"));
   ASSERT_TRUE(Fr->Rooms().View().GetGifPic()->isVisible());
   EXPECT_EQ(FS.NavigatorPanel->y(), -300);
@@ -343,8 +342,7 @@ TEST_F(FullScreenTest, NewImageLeavesNoSelectionAndTheStripShowsNoFileOverIt) {
   StartViewer();
   TFullScreenWindow &FS = Enter();
   QTRY_VERIFY(!Fr->Rooms().View().GetDrawImageTimer()->Enabled()); // the browser's display is done
-  int N = 'N';
-  Fr->Rooms().ViewInput().ImgKeyDown(&Fr->Img, N, ssCtrl);
+  QTest::keyClick(&Fr->Img, Qt::Key_N, Qt::ControlModifier);
   EXPECT_TRUE(Fr->GetCurrentFile().isEmpty());
   EXPECT_EQ(Fr->Rooms().Full().FullScreenWindow()->ListView->SelectedCount(), 0);
   Fr->Rooms().ViewInput().ImgMouseMove(&Fr->Img, {}, 0, 0); // the strip slides in and takes the focus
