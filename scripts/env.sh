@@ -7,7 +7,7 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 # The program's precompiled Qt headers are cached too.
 export CCACHE_SLOPPINESS="pch_defines,time_macros"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${TW_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # tw_configure <build-dir> <cmake args...>: configures once, and again only when the arguments
 # change; later runs only rebuild.
