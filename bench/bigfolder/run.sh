@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # A folder of N camera JPEGs opened in the browser (twbench browse, offscreen, empty thumbnail
-# database) for N = 1,000, 10,000 and 100,000 (or the counts given): time to the first full
-# screen of thumbnails, time to the last thumbnail, peak resident memory.
-# Goals: peak RSS <= 250 MB at 10,000 and <= 300 MB at 100,000; first full screen <= 2 s.
+# database) for N = 10,000 and 100,000 (or the counts given): time to the first full screen of
+# thumbnails, time to the last thumbnail, peak resident memory, the machine's load around each
+# run; then the time to the last thumbnail of each count beside the one before it.
+# Goals: the last thumbnail grows linearly (10 times the files take at most 11 times as long);
+# peak RSS <= 250 MB at 10,000 and <= 300 MB at 100,000; first full screen <= 2 s.
 # The folders hold hard links of six generated photos (8-14 MP), so they take little disk.
 set -euo pipefail
 BIN="${TW_BENCH_BIN:?run through scripts/bench bigfolder}"
 counts=("$@")
-[ ${#counts[@]} -eq 0 ] && counts=(1000 10000 100000)
+[ ${#counts[@]} -eq 0 ] && counts=(10000 100000)
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 "$BIN/twbench" photos "$dir/src" 6 >/dev/null
+declare -A last
 for n in "${counts[@]}"; do
   mkdir "$dir/f$n"
   srcs=("$dir"/src/*.jpg)
@@ -18,6 +21,21 @@ for n in "${counts[@]}"; do
     ln "${srcs[i % ${#srcs[@]}]}" "$(printf '%s/f%s/DSC_%06d.jpg' "$dir" "$n" "$i")"
   done
   echo "N = $n"
-  "$BIN/twbench" browse "$dir/f$n"
+  echo "load before: $(uptime)"
+  out="$("$BIN/twbench" browse "$dir/f$n")"
+  echo "$out"
+  echo "load after:  $(uptime)"
+  last[$n]="$(sed -n 's/.*last thumbnail \([0-9]*\) ms.*/\1/p' <<<"$out" | tail -1)"
   rm -rf "$dir/f$n"
+done
+echo "time to the last thumbnail:"
+prev=""
+for n in "${counts[@]}"; do
+  line="  $n files: ${last[$n]:-?} ms"
+  if [ -n "$prev" ] && [ -n "${last[$n]:-}" ] && [ -n "${last[$prev]:-}" ] && [ "${last[$prev]}" -gt 0 ]; then
+    line+="$(awk -v a="${last[$prev]}" -v b="${last[$n]}" -v na="$prev" -v nb="$n" \
+      'BEGIN { printf ", %.2f x the time of %d files for %.0f x the files", b / a, na, nb / na }')"
+  fi
+  echo "$line"
+  prev="$n"
 done

@@ -1,12 +1,14 @@
 // twbench thumbs FOLDER DBFILE [SIZEINDEX]: every thumbnail of FOLDER made into a fresh
 // database (made before the timing) as the update thread makes them (decode workers, one writer,
-// one flush), then read back as the lookup reads them (rows and pictures). Both times go to
-// stdout.
+// one flush), then read back as the lookup reads them (rows and pictures). Both times, and the
+// cores used while making ((user + system) / wall), go to stdout.
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <unordered_map>
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,6 +48,13 @@ bool AddOrientation(const QString &Path, int Orientation) {
   Seg.append(char((Body.size() + 2) >> 8)).append(char((Body.size() + 2) & 0xFF)).append(Body);
   J.insert(2, Seg);
   return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(J) == J.size();
+}
+
+// User plus system time of the process so far, in ms.
+double CpuMs() {
+  rusage U{};
+  getrusage(RUSAGE_SELF, &U);
+  return (U.ru_utime.tv_sec + U.ru_stime.tv_sec) * 1e3 + (U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e3;
 }
 
 } // namespace
@@ -110,6 +119,7 @@ int Thumbs(const QStringList &Args) {
 
   QElapsedTimer T;
   T.start();
+  const double CpuBefore = CpuMs();
   TThumbThreadSetup S;
   S.Items = Items;
   S.Cache = &Cache;
@@ -128,6 +138,7 @@ int Thumbs(const QStringList &Args) {
     Made = Thread.Done;
   }
   const double MakeMs = T.nsecsElapsed() / 1e6;
+  const double MakeCpuMs = CpuMs() - CpuBefore;
   Cache.CloseAll();
 
   // Read back as the lookup does: rows in list order, each matched by name, its picture decoded.
@@ -154,12 +165,13 @@ int Thumbs(const QStringList &Args) {
   }
   const double ReadMs = T.nsecsElapsed() / 1e6;
   Reader.CloseAll();
-  Line(QStringLiteral("made %1 of %2 thumbnails (%3 x %4): %5 ms")
+  Line(QStringLiteral("made %1 of %2 thumbnails (%3 x %4): %5 ms, cores used %6")
            .arg(Made)
            .arg(Items.size())
            .arg(Widths[SizeIndex])
            .arg(Heights[SizeIndex])
-           .arg(MakeMs, 0, 'f', 1));
+           .arg(MakeMs, 0, 'f', 1)
+           .arg(MakeMs > 0 ? MakeCpuMs / MakeMs : 0, 0, 'f', 2));
   Line(QStringLiteral("read %1 thumbnails back: %2 ms").arg(Read).arg(ReadMs, 0, 'f', 1));
   return Made == static_cast<int>(Items.size()) && Read == Made ? 0 : 1;
 }

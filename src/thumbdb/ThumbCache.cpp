@@ -124,6 +124,7 @@ void TThumbCache::Bind(const QString &FileName) {
 }
 
 void TThumbCache::CloseAll() {
+  FInBatch = false; // closing the table ends its transaction
   for (TMiniTable *T : {CacheDB, FolderListDB, SettingsDB})
     try {
       if (T)
@@ -595,40 +596,78 @@ QByteArray TThumbCache::ReadCacheBlobOf(int32_t RecNo) {
   }
 }
 
-void TThumbCache::ChangeTable(TMiniTable *T, const std::function<void()> &Change) {
-  DataBase->Open();
-  TMiniDBLock Lock(DataBase->FileIO());
-  // Another process may have appended or renumbered rows since the table was loaded; a change
-  // made from the old picture of the file would overwrite them.
-  T->TableIO()->ReloadTable();
-  T->Refresh();
-  Change();
+namespace {
+
+// Posts one new row to T (in a transaction or not).
+void PostCacheRow(TMiniTable *T, const TCacheRow &Row, const QByteArray &Jpeg) {
+  T->Append();
+  try {
+    T->FieldByName(QStringLiteral("ItemNO"))->SetAsInteger(Row.ItemNO);
+    T->FieldByName(QStringLiteral("fileName"))->SetAsString(Row.FileName);
+    T->FieldByName(QStringLiteral("isFolder"))->SetAsBoolean(Row.IsFolder);
+    T->FieldByName(QStringLiteral("isTag"))->SetAsBoolean(Row.IsTag);
+    T->FieldByName(QStringLiteral("fileTime"))->SetAsInteger(Row.FileTime);
+    T->FieldByName(QStringLiteral("fileSize"))->SetAsInteger(Row.FileSize);
+    T->FieldByName(QStringLiteral("width"))->SetAsInteger(Row.Width);
+    T->FieldByName(QStringLiteral("height"))->SetAsInteger(Row.Height);
+    T->FieldByName(QStringLiteral("pages"))->SetAsInteger(Row.Pages);
+    T->FieldByName(QStringLiteral("imageType"))->SetAsInteger(Row.ImageType);
+    static_cast<TBlobField *>(T->FieldByName(QStringLiteral("RawData")))->SetAsBytes(Jpeg);
+    T->Post();
+  } catch (...) {
+    try {
+      T->Cancel();
+    } catch (...) {
+    }
+    throw;
+  }
 }
+
+} // namespace
 
 void TThumbCache::AppendCacheRow(const TCacheRow &Row, const QByteArray &Jpeg) {
   TMiniTable *T = CacheDB;
-  ChangeTable(T, [&] {
-    T->Append();
-    try {
-      T->FieldByName(QStringLiteral("ItemNO"))->SetAsInteger(Row.ItemNO);
-      T->FieldByName(QStringLiteral("fileName"))->SetAsString(Row.FileName);
-      T->FieldByName(QStringLiteral("isFolder"))->SetAsBoolean(Row.IsFolder);
-      T->FieldByName(QStringLiteral("isTag"))->SetAsBoolean(Row.IsTag);
-      T->FieldByName(QStringLiteral("fileTime"))->SetAsInteger(Row.FileTime);
-      T->FieldByName(QStringLiteral("fileSize"))->SetAsInteger(Row.FileSize);
-      T->FieldByName(QStringLiteral("width"))->SetAsInteger(Row.Width);
-      T->FieldByName(QStringLiteral("height"))->SetAsInteger(Row.Height);
-      T->FieldByName(QStringLiteral("pages"))->SetAsInteger(Row.Pages);
-      T->FieldByName(QStringLiteral("imageType"))->SetAsInteger(Row.ImageType);
-      static_cast<TBlobField *>(T->FieldByName(QStringLiteral("RawData")))->SetAsBytes(Jpeg);
-      T->Post();
-    } catch (...) {
-      try {
-        T->Cancel();
-      } catch (...) {
-      }
-      throw;
-    }
-  });
+  DataBase->Open();
+  T->StartTransaction();
+  try {
+    PostCacheRow(T, Row, Jpeg);
+  } catch (...) {
+    T->Commit();
+    throw;
+  }
+  T->Commit();
   DataBase->SetTag(1);
+}
+
+bool TThumbCache::BeginCacheRows() {
+  EndCacheRows();
+  try {
+    DataBase->Open();
+    CacheDB->StartTransaction();
+    FInBatch = true;
+  } catch (...) {
+  }
+  return FInBatch;
+}
+
+int32_t TThumbCache::AddCacheRow(const TCacheRow &Row, const QByteArray &Jpeg) {
+  if (!FInBatch)
+    return -1;
+  try {
+    PostCacheRow(CacheDB, Row, Jpeg);
+    DataBase->SetTag(1);
+    return CurrentRecNo(CacheDB);
+  } catch (...) {
+    return -1;
+  }
+}
+
+void TThumbCache::EndCacheRows() {
+  if (!FInBatch)
+    return;
+  FInBatch = false;
+  try {
+    CacheDB->Commit();
+  } catch (...) {
+  }
 }

@@ -120,10 +120,16 @@ public:
   // The picture of row RecNo of the open cache table; empty when it cannot be read. Raises
   // nothing.
   QByteArray ReadCacheBlobOf(int32_t RecNo);
+  // One row with its picture; raises the engine's errors.
   void AppendCacheRow(const TCacheRow &Row, const QByteArray &Jpeg);
-  // Runs Change on the open table T under the database's writer lock (shared by every process),
-  // T read again from the file first. Raises the engine's errors.
-  void ChangeTable(TMiniTable *T, const std::function<void()> &Change);
+  // A batch of new rows for the open cache table: the rows added between BeginCacheRows and
+  // EndCacheRows reach the file in one transaction of the engine (the writer lock taken once,
+  // the table read again only when another process changed it) and show at once, also to
+  // ReadCacheBlobOf. None raises: a batch that cannot start writes nothing, and AddCacheRow
+  // gives the row's record number, -1 when it was not written.
+  bool BeginCacheRows();
+  int32_t AddCacheRow(const TCacheRow &Row, const QByteArray &Jpeg);
+  void EndCacheRows();
 
 private:
   enum class TSettingsRead { Ok, Unreadable };
@@ -134,5 +140,6 @@ private:
 
   TMiniDBMediumType FMedium;
   QString FFileName;
+  bool FInBatch = false;
   std::unique_ptr<QObject> FOwner; // owns the components
 };

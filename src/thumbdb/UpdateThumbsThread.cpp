@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,6 +22,13 @@ using namespace std::chrono_literals;
 
 // Rows made this near the top visible row go out decoded (a few screens of the largest window).
 constexpr int NearTopRows = 300;
+// Decode workers: one per core, at most this many.
+constexpr int MaxDecodeWorkers = 64;
+constexpr int RenumberBatch = 256;
+
+} // namespace
+
+namespace thumbthread {
 
 struct TJob {
   uint64_t Seq = 0;
@@ -41,10 +47,20 @@ struct TJobResult {
   int32_t NewTime = 0;
 };
 
-// Decode workers: jobs in, results by sequence number out.
+// Decode workers on every core. Each takes the next item itself, in the view's order (from the
+// top visible row when it moved, wrapping), so no worker waits for the thread to hand out jobs;
+// results come back by sequence number, in that same order. Workers run at most Window items
+// ahead of the results taken, so that a slow item holds a bounded number behind it.
+struct TDone {
+  int Row = -1;
+  TJobResult Result;
+};
+
 class TDecodePool {
 public:
-  TDecodePool(const TThumbThreadSetup &Setup, int Count) : FSetup(Setup) {
+  TDecodePool(const TThumbThreadSetup &Setup, const std::vector<TThumbItem> &Items, int Missing, int Count,
+              int Window)
+      : FSetup(Setup), FItems(Items), FIssued(Items.size(), false), FMissing(Missing), FWindow(Window) {
     for (int I = 0; I < Count; ++I)
       FWorkers.emplace_back([this] { Run(); });
   }
@@ -53,29 +69,72 @@ public:
       std::lock_guard<std::mutex> G(FLock);
       FQuit = true;
     }
-    FJobReady.notify_all();
+    FWake.notify_all();
     for (std::thread &T : FWorkers)
       T.join();
   }
-  void Post(TJob Job) {
+  // While paused no worker starts an item.
+  void SetPaused(bool Paused) {
     {
       std::lock_guard<std::mutex> G(FLock);
-      FJobs.push_back(std::move(Job));
+      if (FPaused == Paused)
+        return;
+      FPaused = Paused;
     }
-    FJobReady.notify_one();
+    if (!Paused)
+      FWake.notify_all();
   }
-  // The result of Seq, waiting at most 10 ms; false when it is not there yet.
-  bool Take(uint64_t Seq, TJobResult &Out) {
+  // Moves the results that follow the ones taken, in order, to Out; waits at most Wait for the
+  // next one. False once every item was handed out and every result taken.
+  bool Take(std::vector<TDone> &Out, std::chrono::milliseconds Wait) {
     std::unique_lock<std::mutex> G(FLock);
-    if (!FResultReady.wait_for(G, 10ms, [&] { return FResults.count(Seq) > 0; }))
-      return false;
-    auto It = FResults.find(Seq);
-    Out = std::move(It->second);
-    FResults.erase(It);
-    return true;
+    FReady.wait_for(G, Wait, [&] { return FResults.count(FNextTake) > 0 || AllTaken(); });
+    bool Took = false;
+    for (auto It = FResults.find(FNextTake); It != FResults.end(); It = FResults.find(FNextTake)) {
+      Out.push_back(std::move(It->second));
+      FResults.erase(It);
+      ++FNextTake;
+      Took = true;
+    }
+    const bool More = !AllTaken();
+    G.unlock();
+    if (Took)
+      FWake.notify_all(); // room in the window
+    return More;
   }
 
 private:
+  bool AllTaken() const { return (FNoMore || FIssuedCount >= FMissing) && FNextTake == FNextSeq; }
+
+  // The next item to make in the view's order; false when none is left. Under FLock.
+  bool Pick(TJob &Job) {
+    const int Total = static_cast<int>(FItems.size());
+    if (FNoMore || FIssuedCount >= FMissing || Total == 0)
+      return false;
+    for (int Steps = 0; Steps <= Total; ++Steps) {
+      const int Top = FSetup.TopItemIndex ? FSetup.TopItemIndex() : -1;
+      if (Top >= 0 && Top != FLastTop && Top < Total)
+        FIndex = Top; // the user scrolled: work goes on at the first visible item
+      if (Top >= 0)
+        FLastTop = Top;
+      const int Row = FIndex;
+      if (++FIndex >= Total)
+        FIndex = 0;
+      const size_t I = static_cast<size_t>(Row);
+      if (Row >= 0 && Row < Total && !FIssued[I] && !FItems[I].ThumbReady) {
+        FIssued[I] = true;
+        ++FIssuedCount;
+        Job.Seq = FNextSeq++;
+        Job.Row = Row;
+        Job.Item = FItems[I];
+        return true;
+      }
+    }
+    FNoMore = true;
+    FReady.notify_all();
+    return false;
+  }
+
   void Run() {
     TThumbMaker Maker;
     Maker.ThumbnailWidth = FSetup.ThumbnailWidth;
@@ -92,18 +151,20 @@ private:
       TJob Job;
       {
         std::unique_lock<std::mutex> G(FLock);
-        FJobReady.wait(G, [&] { return FQuit || !FJobs.empty(); });
+        FWake.wait(G, [&] {
+          return FQuit || (!FPaused && FNextSeq - FNextTake < static_cast<uint64_t>(FWindow) && Pick(Job));
+        });
         if (FQuit)
           return;
-        Job = std::move(FJobs.front());
-        FJobs.pop_front();
       }
-      TJobResult R = Make(Maker, Job.Item);
+      TDone D;
+      D.Row = Job.Row;
+      D.Result = Make(Maker, Job.Item);
       {
         std::lock_guard<std::mutex> G(FLock);
-        FResults.emplace(Job.Seq, std::move(R));
+        FResults.emplace(Job.Seq, std::move(D));
       }
-      FResultReady.notify_all();
+      FReady.notify_all();
     }
   }
 
@@ -142,15 +203,23 @@ private:
   }
 
   const TThumbThreadSetup &FSetup;
+  const std::vector<TThumbItem> &FItems; // read under FLock; the thread changes only rows handed out
+  std::vector<bool> FIssued;
+  int FMissing;
+  int FWindow;
+  int FIssuedCount = 0;
+  int FIndex = 0, FLastTop = 0;
+  bool FNoMore = false;
+  uint64_t FNextSeq = 0, FNextTake = 0;
   std::vector<std::thread> FWorkers;
   std::mutex FLock;
-  std::condition_variable FJobReady, FResultReady;
-  std::deque<TJob> FJobs;
-  std::map<uint64_t, TJobResult> FResults;
+  std::condition_variable FWake, FReady;
+  std::map<uint64_t, TDone> FResults;
+  bool FPaused = false;
   bool FQuit = false;
 };
 
-} // namespace
+} // namespace thumbthread
 
 TUpdateThumbsThread::TUpdateThumbsThread(TThumbThreadSetup Setup, std::atomic<bool> &Stop)
     : TThread(true), FSetup(std::move(Setup)), FStop(Stop) {
@@ -312,105 +381,95 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
   if (Missing > 0)
     Gauge(Total + Done - Missing, Total);
 
-  int Workers = FSetup.Workers > 0 ? FSetup.Workers : std::clamp(QThread::idealThreadCount(), 1, 8);
-  const int Window = Workers * 2;
-  std::vector<bool> Issued(Items.size(), false);
-  int IssuedCount = 0;
-  uint64_t NextSeq = 0, NextTake = 0;
-  std::deque<int> InFlight; // rows in sequence order
-  int Index = 0, LastTop = 0;
+  const int Workers =
+      FSetup.Workers > 0 ? FSetup.Workers : std::clamp(QThread::idealThreadCount(), 1, MaxDecodeWorkers);
+  // Items handed out but not yet handed on: enough to keep every worker busy past an item that
+  // takes longer than the others, few enough that a scroll is followed at once.
+  const int Window = 2 * Workers;
+  std::vector<thumbthread::TDone> Made; // in order
   {
-    TDecodePool Pool(FSetup, std::min(Workers, std::max(Missing, 1)));
-    while (!Stopped() && Done < Missing) {
-      if (InterfaceBusy()) {
+    thumbthread::TDecodePool Pool(FSetup, Items, Missing, std::min(Workers, std::max(Missing, 1)), Window);
+    bool More = Missing > 0;
+    while (!Stopped() && More) {
+      const bool Busy = InterfaceBusy();
+      Pool.SetPaused(Busy);
+      if (Busy) {
         std::this_thread::sleep_for(10ms);
         continue;
       }
-      // Issue jobs in the view's order: from the top visible item when it moved, wrapping.
-      int Steps = 0;
-      while (static_cast<int>(InFlight.size()) < Window && IssuedCount < Missing && Steps <= Total) {
-        const int Top = FSetup.TopItemIndex ? FSetup.TopItemIndex() : -1;
-        if (Top >= 0 && Top != LastTop && Top < Total)
-          Index = Top;
-        if (Top >= 0)
-          LastTop = Top;
-        const size_t I = static_cast<size_t>(Index);
-        if (Index >= 0 && Index < Total && !Issued[I] && !Items[I].ThumbReady) {
-          Issued[I] = true;
-          ++IssuedCount;
-          Pool.Post({NextSeq++, Index, Items[I]});
-          InFlight.push_back(Index);
-          Steps = 0;
-        } else {
-          ++Steps;
-        }
-        if (++Index >= Total)
-          Index = 0;
-      }
-      if (InFlight.empty())
-        break;
       if (Store)
         ServeFetches();
-      TJobResult R;
-      if (!Pool.Take(NextTake, R))
-        continue;
-      ++NextTake;
-      const int Row = InFlight.front();
-      InFlight.pop_front();
-      TThumbItem &Item = Items[static_cast<size_t>(Row)];
-      if (R.SizeChanged) {
-        Item.FileSize = R.NewSize;
-        Item.FileTime = R.NewTime;
-      }
-      int32_t RecNo = -1;
-      if (Store && R.Store && !R.Jpeg.isEmpty()) {
-        TCacheRow C;
-        C.ItemNO = Row;
-        C.FileName = Item.FileName;
-        C.IsFolder = Item.IsFolder;
-        C.IsTag = Item.IsFolder ? false : Item.IsTagged;
-        C.FileTime = Item.FileTime;
-        C.FileSize = Item.IsFolder ? 0 : CacheFileSize(Item.FileSize);
-        C.Width = R.Made.Width;
-        C.Height = R.Made.Height;
-        C.Pages = R.Made.Pages;
-        C.ImageType = R.Made.ImageType;
-        try {
-          Cache->AppendCacheRow(C, R.Jpeg);
-          RecNo = TThumbCache::CurrentRecNo(Cache->CacheDB);
-        } catch (...) {
-        }
-      }
-      Item.ThumbReady = !R.Placeholder;
-      ++Done;
-      MadeOrder.push_back(Row);
-      TThumbUpdate U;
-      U.Kind = TThumbUpdate::ukMade;
-      U.Row = Row;
-      // The owner keeps decoded pictures near the screen only; the others it reads back.
-      const int Top = FSetup.TopItemIndex ? FSetup.TopItemIndex() : -1;
-      if (Row >= Top - NearTopRows && Row < Top + 2 * NearTopRows)
-        U.Picture = std::move(R.Picture);
-      U.RecNo = RecNo;
-      if (RecNo < 0)
-        U.Jpeg = std::move(R.Jpeg);
-      U.Placeholder = R.Placeholder;
-      U.Width = R.Made.Width;
-      U.Height = R.Made.Height;
-      U.ImageType = R.Made.ImageType;
-      U.Pages = R.Made.Pages;
-      U.SizeChanged = R.SizeChanged;
-      U.NewSize = R.NewSize;
-      U.NewTime = R.NewTime;
-      U.GaugeMax = Total;
-      U.GaugeValue = Total + Done - Missing;
-      Send(std::move(U));
+      // What came in since the last look goes to the file as one batch.
+      More = Pool.Take(Made, 10ms);
+      StoreAndHandOn(Made, Store);
     }
   }
   if (Missing > 0 && Done == Missing && !Stopped())
     std::this_thread::sleep_for(50ms); // the full gauge stays in view a moment
   if (Missing > 0)
     Gauge(0, 0); // the end: the gauge empties
+}
+
+void TUpdateThumbsThread::StoreAndHandOn(std::vector<thumbthread::TDone> &Made, bool Store) {
+  if (Made.empty())
+    return;
+  std::vector<TThumbItem> &Items = FSetup.Items;
+  // One transaction for the batch; each row is stored, then handed on, so that a stop or a
+  // failing write leaves every row handed on stored and at most one more.
+  const bool Batch = Store && FSetup.Cache->BeginCacheRows();
+  for (thumbthread::TDone &D : Made) {
+    if (Stopped())
+      break; // what is left is made again on the next visit
+    const int Row = D.Row;
+    thumbthread::TJobResult &R = D.Result;
+    TThumbItem &Item = Items[static_cast<size_t>(Row)];
+    if (R.SizeChanged) {
+      Item.FileSize = R.NewSize;
+      Item.FileTime = R.NewTime;
+    }
+    int32_t RecNo = -1;
+    if (Batch && R.Store && !R.Jpeg.isEmpty()) {
+      TCacheRow C;
+      C.ItemNO = Row;
+      C.FileName = Item.FileName;
+      C.IsFolder = Item.IsFolder;
+      C.IsTag = Item.IsFolder ? false : Item.IsTagged;
+      C.FileTime = Item.FileTime;
+      C.FileSize = Item.IsFolder ? 0 : CacheFileSize(Item.FileSize);
+      C.Width = R.Made.Width;
+      C.Height = R.Made.Height;
+      C.Pages = R.Made.Pages;
+      C.ImageType = R.Made.ImageType;
+      RecNo = FSetup.Cache->AddCacheRow(C, R.Jpeg);
+    }
+    Item.ThumbReady = !R.Placeholder;
+    ++Done;
+    MadeOrder.push_back(Row);
+    TThumbUpdate U;
+    U.Kind = TThumbUpdate::ukMade;
+    U.Row = Row;
+    // The owner keeps decoded pictures near the screen only; the others it reads back.
+    const int Top = FSetup.TopItemIndex ? FSetup.TopItemIndex() : -1;
+    if (Row >= Top - NearTopRows && Row < Top + 2 * NearTopRows)
+      U.Picture = std::move(R.Picture);
+    U.RecNo = RecNo;
+    if (RecNo < 0)
+      U.Jpeg = std::move(R.Jpeg);
+    U.Placeholder = R.Placeholder;
+    U.Width = R.Made.Width;
+    U.Height = R.Made.Height;
+    U.ImageType = R.Made.ImageType;
+    U.Pages = R.Made.Pages;
+    U.SizeChanged = R.SizeChanged;
+    U.NewSize = R.NewSize;
+    U.NewTime = R.NewTime;
+    U.GaugeMax = Total;
+    U.GaugeValue = Total + Done - Missing;
+    Send(std::move(U));
+  }
+  if (Batch)
+    FSetup.Cache->EndCacheRows();
+  Made.clear();
 }
 
 void TUpdateThumbsThread::ServeFetches() {
@@ -439,25 +498,47 @@ void TUpdateThumbsThread::RenumberCacheRows() {
     T->First();
     TField *Name = T->FieldByName(QStringLiteral("fileName"));
     TField *No = T->FieldByName(QStringLiteral("ItemNO"));
-    while (!Stopped() && !T->Eof()) {
-      if (InterfaceBusy()) {
-        std::this_thread::sleep_for(10ms);
-        continue;
-      }
-      const auto It = FItemIndex.constFind(Name->AsString());
-      if (It != FItemIndex.cend() && No->AsInteger() != *It) {
-        const QString Key = Name->AsString();
-        Cache->ChangeTable(T, [&] {
-          if (Name->AsString() != Key) // the row went while the table was read again
-            return;
+    // Rows are renumbered in transactions of up to RenumberBatch rows, each starting from the
+    // table as the file holds it: another process may have renumbered rows too.
+    int InBatch = -1; // -1: no transaction open
+    auto EndBatch = [&] {
+      if (InBatch >= 0)
+        T->Commit();
+      InBatch = -1;
+    };
+    try {
+      while (!Stopped() && !T->Eof()) {
+        if (InterfaceBusy()) {
+          EndBatch();
+          std::this_thread::sleep_for(10ms);
+          continue;
+        }
+        const auto It = FItemIndex.constFind(Name->AsString());
+        if (It != FItemIndex.cend() && No->AsInteger() != *It) {
+          if (InBatch < 0) {
+            const QString Key = Name->AsString();
+            Cache->DataBase->Open();
+            T->StartTransaction();
+            InBatch = 0;
+            T->TableIO()->ReloadTable();
+            T->Refresh();
+            if (Name->AsString() != Key) // the row went while the table was read again
+              continue;
+          }
           T->Edit();
           No->SetAsInteger(*It);
           T->Post();
-        });
-        Cache->DataBase->SetTag(1);
+          Cache->DataBase->SetTag(1);
+          if (++InBatch >= RenumberBatch)
+            EndBatch();
+        }
+        T->Next();
       }
-      T->Next();
+    } catch (...) {
+      EndBatch();
+      throw;
     }
+    EndBatch();
   } catch (...) {
   }
 }

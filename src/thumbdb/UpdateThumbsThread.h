@@ -2,10 +2,12 @@
 // TUpdateThumbsThread: the background thread of the thumbnail cache. It works from a snapshot
 // of the list taken at its start: it reads the cache rows the lookup left, makes every missing
 // thumbnail starting where the user looks (wrapping around), renumbers the rows to the list
-// order and flushes the database once. Decoding runs on a few workers, each with its own
-// TThumbMaker; jobs go out in the order above and results are stored and handed on in that
-// same order. This thread alone uses the TThumbCache while it runs. Changes for the list reach
-// the owner through Deliver (called on this thread; the owner moves them to the GUI thread).
+// order and flushes the database once. Decoding runs on a worker per core, each with its own
+// TThumbMaker, each taking the next item in the order above itself; this thread takes their
+// results back in that same order, writes them to the database in batches (one transaction
+// each) and hands them on. This thread alone uses the TThumbCache while it runs. Changes for the
+// list reach the owner through Deliver (called on this thread; the owner moves them to the GUI
+// thread).
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +24,9 @@
 
 class TPxBitmap;
 class TThumbCache;
+namespace thumbthread {
+struct TDone;
+}
 
 // One list item as the thread sees it.
 struct TThumbItem {
@@ -106,6 +111,8 @@ protected:
 private:
   void ReconcileCache();
   void MakeMissingThumbnails();
+  // Writes the made rows in one transaction, then hands each on in order; empties Made.
+  void StoreAndHandOn(std::vector<thumbthread::TDone> &Made, bool Store);
   void RenumberCacheRows();
   void ServeFetches();
   bool Stopped() const { return FStop.load(); }

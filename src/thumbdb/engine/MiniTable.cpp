@@ -106,6 +106,9 @@ void TMiniTable::InternalOpen() {
 void TMiniTable::InternalClose() {
   FParser.Clear();
   FreeKeyBuffers();
+  for (; FTransactions > 0 && FTableIO; --FTransactions)
+    FTableIO->EndTransaction();
+  FTransactions = 0;
   if (FTableIO)
     FTableIO->CloseTable();
   FTableIO = nullptr;
@@ -313,6 +316,27 @@ void TMiniTable::EmptyTable() {
     throw;
   }
   S->CloseDatabase(Db);
+}
+
+// --- transactions
+
+void TMiniTable::StartTransaction() {
+  CheckActive();
+  CheckBrowseMode();
+  if (FTableIO->BeginTransaction()) {
+    ++FTransactions;
+    Refresh();
+    return;
+  }
+  ++FTransactions;
+}
+
+void TMiniTable::Commit() {
+  if (FTransactions <= 0)
+    return;
+  --FTransactions;
+  if (FTableIO)
+    FTableIO->EndTransaction();
 }
 
 // --- order, refresh

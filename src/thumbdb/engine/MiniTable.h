@@ -39,6 +39,14 @@ public:
   // Deletes every row of the table (open or closed); the data stays in the file until compacting.
   void EmptyTable();
 
+  // The changes posted between StartTransaction and Commit reach other processes together (the
+  // writer lock is held in between) and show here at once. StartTransaction reads the table
+  // again first, and refreshes, when another process changed it since it was loaded. No
+  // rollback: a failed post leaves the ones before it. Closing the table commits.
+  void StartTransaction();
+  void Commit();
+  bool InTransaction() const { return FTransactions > 0; }
+
   void SetFiltered(bool Value) override;
   void SetFilterOptions(TFilterOptions Value) override;
   bool Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options) override;
@@ -110,5 +118,6 @@ private:
   int FIndexNumber = -1;
   bool FRangeActive = false;
   int FRangeFieldCount = 0;
+  int FTransactions = 0;
   TMasterDataLink FMasterLink;
 };

@@ -44,6 +44,30 @@ void TMiniTableIO::ReloadTable() {
   Load();
 }
 
+bool TMiniTableIO::BeginTransaction() {
+  CheckLoaded();
+  FFileIO->Lock();
+  try {
+    // Every change of another process that moves the table's rows or heads rewrites its header
+    // (the record count of an append, the offsets of an emptying); the file's length is read
+    // afresh under the lock as well.
+    uint8_t Stored[TableHeaderSize];
+    FFileIO->ReadTableHeader(FTableNumber, Stored);
+    if (std::memcmp(Stored, FHeader, TableHeaderSize) == 0)
+      return false;
+    ReloadTable();
+    return true;
+  } catch (...) {
+    FFileIO->Unlock();
+    throw;
+  }
+}
+
+void TMiniTableIO::EndTransaction() {
+  if (FFileIO)
+    FFileIO->Unlock();
+}
+
 void TMiniTableIO::CheckLoaded() const {
   if (!FLoaded)
     DatabaseErrorFmt(STableNotFound, {FTableName});

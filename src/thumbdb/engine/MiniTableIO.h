@@ -45,6 +45,13 @@ public:
   void OpenTable();
   void CloseTable();
   void ReloadTable();
+  // A transaction: the writer lock held from Begin to End, so that other processes meet the
+  // changes in between together. Begin first brings the table up to date with the file: it is
+  // read again only when its stored header differs from the loaded one (another process appended
+  // to it or emptied it since); true then. Changes made inside are in the lists at once. There is
+  // no rollback: a change that fails leaves the ones before it. Transactions may nest.
+  bool BeginTransaction();
+  void EndTransaction();
   bool Loaded() const { return FLoaded; }
   int OpenCount() const { return FOpenCount; }
   const QString &TableName() const { return FTableName; }
