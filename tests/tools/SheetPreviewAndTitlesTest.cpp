@@ -89,14 +89,20 @@ TEST(SheetAfterRuns, PreviewFollowsThePageBoxAfterCreate) {
     W.ChkCreate->click();
   W.Output_Format->setCurrentIndex(0); // PDF
   const QString Pdf = Dir.file(QStringLiteral("sheet.pdf"));
+  QStringList Shown; // what the page box and the preview show while the run's message is up
   {
     TRunAnswers Answers(Pdf);
+    TMessager::SetAnswerHook([&](const QString &, TMsgDlgType, TMsgDlgButtons) {
+      Shown << W.PageList->currentText() + (ShowsColour(W.ImgPreview->PxBitmap(), Colours[3]) ? " gold" : "");
+      return int(mrOk);
+    });
     QTest::mouseClick(W.BntOK, Qt::LeftButton);
     EXPECT_EQ(Answers.Titles, QStringList{"Save As ..."});
   }
   ASSERT_TRUE(QFileInfo(Pdf).isFile());
+  EXPECT_EQ(Shown.value(0), "4 / 4 gold");
   EXPECT_EQ(W.PageList->currentText(), "4 / 4");
-  QTRY_VERIFY_WITH_TIMEOUT(ShowsColour(W.ImgPreview->PxBitmap(), Colours[3]), 30000);
+  EXPECT_TRUE(ShowsColour(W.ImgPreview->PxBitmap(), Colours[3]));
   EXPECT_FALSE(ShowsColour(W.ImgPreview->PxBitmap(), Colours[0]));
 }
 

@@ -248,13 +248,20 @@ void TContactSheet::EnableControls(bool Enabled) {
     W->setEnabled(Enabled);
 }
 
-// After a run the page box shows the last page made: the preview draws that page.
+// After a run the page box shows the last page made: the preview draws that page before the
+// run's messages come up.
 void TContactSheet::EndRun() {
   ProgressDialog->hide();
   EnableControls(true);
   FCurrentPage = -1;
-  if (Pages->currentWidget() == Page3)
-    PreviewTimer->start();
+  if (Pages->currentWidget() != Page3)
+    return;
+  try {
+    PreviewTimerTimer();
+  } catch (...) {
+    ProgressDialog->hide();
+    EnableControls(true);
+  }
 }
 
 void TContactSheet::OpenWhenDoneFolder(const QString &Folder) {
@@ -410,14 +417,14 @@ void TContactSheet::PrintSheets() {
       IO.PrintImage(nullptr, Layout);
       ++Printed;
     }
-    EndRun();
     if (FCancelled || Printed == 0)
       P->Abort();
     else
       P->EndDoc();
-  } catch (...) {
     EndRun();
+  } catch (...) {
     if (Printer()->Printing())
       Printer()->Abort();
+    EndRun();
   }
 }
