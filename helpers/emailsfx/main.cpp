@@ -1,12 +1,16 @@
 // EmailZipEXE.bin: the front of the self-extracting e-mail archive. The joined file is this
 // program, a text block ("!!", "N", the sender, the summary, "", "!!", each ended by CR LF) and
-// a zip archive. Run, it prints the summary and extracts the archive into a new folder beside
-// itself, named after its file without extension ("name (2)" when taken). It never overwrites,
-// and on any error removes what it made and exits with 1.
+// a zip archive. Run as "NAME [FOLDER]", it prints the summary and extracts the archive into
+// FOLDER (made when missing; the current folder by default). It never replaces a file: when
+// one is in the way nothing is extracted. Nothing lands outside FOLDER: the names are plain
+// relative paths and every folder on the way is opened without following links. On any error it
+// removes what it made and exits with 1; a wrong command line exits with 2.
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,16 +24,24 @@
 
 namespace {
 
+// What a run made, taken back unless Keep: files and folders under the target (relative to
+// Root) and the target's own folders that were missing.
 struct TCleanup {
-  std::vector<std::string> Files, Folders; // in creation order
+  int Root = -1;
+  std::vector<std::string> Files, Folders, Target; // in creation order
   bool Keep = false;
   ~TCleanup() {
-    if (Keep)
-      return;
-    for (auto I = Files.rbegin(); I != Files.rend(); ++I)
-      ::unlink(I->c_str());
-    for (auto I = Folders.rbegin(); I != Folders.rend(); ++I)
-      ::rmdir(I->c_str());
+    if (!Keep && Root >= 0) {
+      for (auto I = Files.rbegin(); I != Files.rend(); ++I)
+        ::unlinkat(Root, I->c_str(), 0);
+      for (auto I = Folders.rbegin(); I != Folders.rend(); ++I)
+        ::unlinkat(Root, I->c_str(), AT_REMOVEDIR);
+    }
+    if (Root >= 0)
+      ::close(Root);
+    if (!Keep)
+      for (auto I = Target.rbegin(); I != Target.rend(); ++I)
+        ::rmdir(I->c_str());
   }
 };
 
@@ -37,6 +49,17 @@ std::string SelfPath() {
   std::vector<char> Buffer(4096);
   const ssize_t N = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size() - 1);
   return N > 0 ? std::string(Buffer.data(), size_t(N)) : std::string();
+}
+
+void Usage(std::FILE *To, const std::string &Name) {
+  std::fprintf(To,
+               "Usage: %s [FOLDER]\n"
+               "Extracts the files sent with this program into FOLDER, which is made when missing\n"
+               "(default: the current folder). Existing files are never replaced: when one is in\n"
+               "the way, nothing is extracted.\n"
+               "\n"
+               "  -h, --help  show this help and exit\n",
+               Name.c_str());
 }
 
 // The summary line of the text block in front of the archive, empty when there is none.
@@ -60,22 +83,75 @@ std::string Summary(zipdir::TReader &Reader, uint64_t Front) {
   return Lines.size() >= 4 ? Lines[3] : std::string();
 }
 
-bool MakeFolder(const std::string &Path, TCleanup &Made) {
-  if (::mkdir(Path.c_str(), 0755) == 0) {
-    Made.Folders.push_back(Path);
-    return true;
+// The target folder and its missing parents, made; false with Error.
+bool MakeTarget(const std::string &Folder, TCleanup &Made, std::string &Error) {
+  for (size_t Slash = Folder.find('/', 1);; Slash = Folder.find('/', Slash + 1)) {
+    const std::string Part = Folder.substr(0, Slash);
+    if (::mkdir(Part.c_str(), 0755) == 0)
+      Made.Target.push_back(Part);
+    else if (errno != EEXIST) {
+      Error = "cannot create the folder \"" + Part + "\": " + std::strerror(errno);
+      return false;
+    }
+    if (Slash == std::string::npos)
+      return true;
   }
-  struct stat St {};
-  return errno == EEXIST && ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
-// The parent folders of Name under Root, made when missing.
-bool MakeParents(const std::string &Root, const std::string &Name, TCleanup &Made) {
-  for (size_t Slash = Name.find('/'); Slash != std::string::npos && Slash + 1 < Name.size();
-       Slash = Name.find('/', Slash + 1))
-    if (!MakeFolder(Root + "/" + Name.substr(0, Slash), Made))
-      return false;
-  return true;
+// The components of a relative "/"-separated name.
+std::vector<std::string> Components(const std::string &Name) {
+  std::vector<std::string> Out;
+  size_t Start = 0;
+  while (Start < Name.size()) {
+    const size_t End = std::min(Name.find('/', Start), Name.size());
+    if (End > Start)
+      Out.push_back(Name.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Out;
+}
+
+// Why Item cannot be written under Root as it stands, empty when it can: a folder on its way
+// that is a file or a link, or the item itself already there (a folder may be).
+std::string InTheWay(int Root, const zipdir::TExtractItem &Item) {
+  const std::vector<std::string> Parts = Components(Item.Name);
+  std::string Path;
+  for (size_t I = 0; I < Parts.size(); ++I) {
+    Path += (I ? "/" : "") + Parts[I];
+    struct stat St {};
+    if (::fstatat(Root, Path.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0)
+      return {}; // missing: made on the way
+    const bool Last = I + 1 == Parts.size();
+    if (S_ISLNK(St.st_mode) && !Last)
+      return "\"" + Path + "\" is a link, which may lead out of the folder";
+    if (!S_ISDIR(St.st_mode) && !Last)
+      return "\"" + Path + "\" is a file where a folder is needed";
+    if (Last && !(Item.Folder && S_ISDIR(St.st_mode)))
+      return "\"" + Path + "\" already exists";
+  }
+  return {};
+}
+
+// Opens the folder that holds Item under Root, making the missing ones; every step is opened
+// without following a link. Returns the folder (to close; Root itself is not returned) and
+// the item's last component in Leaf; -1 with Error.
+int OpenParent(int Root, const zipdir::TExtractItem &Item, TCleanup &Made, std::string &Leaf,
+               std::string &Error) {
+  const std::vector<std::string> Parts = Components(Item.Name);
+  int Fd = ::dup(Root);
+  std::string Path;
+  for (size_t I = 0; Fd >= 0 && I + 1 < Parts.size(); ++I) {
+    Path += (I ? "/" : "") + Parts[I];
+    if (::mkdirat(Fd, Parts[I].c_str(), 0755) == 0)
+      Made.Folders.push_back(Path);
+    const int Next = ::openat(Fd, Parts[I].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Next < 0)
+      Error = "cannot open the folder \"" + Path + "\": " + std::strerror(errno);
+    ::close(Fd);
+    Fd = Next;
+  }
+  Leaf = Parts.empty() ? std::string() : Parts.back();
+  return Fd;
 }
 
 bool WriteAll(int Fd, const unsigned char *Data, size_t N) {
@@ -147,7 +223,32 @@ int Fail(const std::string &Text) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  std::string Name = argc > 0 && argv[0] ? argv[0] : "EmailZipEXE";
+  Name = Name.substr(Name.rfind('/') + 1);
+  std::string Folder;
+  bool Options = true;
+  for (int I = 1; I < argc; ++I) {
+    const std::string Arg = argv[I];
+    if (Options && (Arg == "-h" || Arg == "--help")) {
+      Usage(stdout, Name);
+      return 0;
+    }
+    if (Options && Arg == "--") {
+      Options = false;
+      continue;
+    }
+    if ((Options && Arg.size() > 1 && Arg[0] == '-') || !Folder.empty() || Arg.empty()) {
+      std::fprintf(stderr, "Error: %s \"%s\".\n",
+                   Folder.empty() ? "unknown option" : "one folder only, not also", Arg.c_str());
+      Usage(stderr, Name);
+      return 2;
+    }
+    Folder = Arg;
+  }
+  if (Folder.empty())
+    Folder = ".";
+
   const std::string Self = SelfPath();
   std::FILE *File = Self.empty() ? nullptr : std::fopen(Self.c_str(), "rb");
   if (!File)
@@ -162,42 +263,53 @@ int main() {
     return Fail(Error);
   const uint64_t Front = uint64_t(Dir.End.Position) - Dir.End.DirectorySize() - Dir.End.DirectoryOffset();
 
-  // The new folder beside the program.
-  const size_t Slash = Self.rfind('/');
-  const std::string Folder = Self.substr(0, Slash);
-  std::string Base = Self.substr(Slash + 1);
-  if (const size_t Dot = Base.rfind('.'); Dot != std::string::npos && Dot > 0)
-    Base.resize(Dot);
   TCleanup Made;
-  std::string Root;
-  for (int N = 1; N < 10000 && Root.empty(); ++N) {
-    const std::string Candidate = Folder + "/" + Base + (N == 1 ? std::string() : " (" + std::to_string(N) + ")");
-    if (::mkdir(Candidate.c_str(), 0755) == 0)
-      Root = Candidate;
-    else if (errno != EEXIST)
-      return Fail("cannot create the folder \"" + Candidate + "\": " + std::strerror(errno));
+  if (!MakeTarget(Folder, Made, Error))
+    return Fail(Error);
+  Made.Root = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Made.Root < 0)
+    return Fail("cannot open the folder \"" + Folder + "\": " + std::strerror(errno));
+  // Everything in the way is named before anything is written.
+  std::vector<std::string> Blocked;
+  for (const zipdir::TExtractItem &Item : Items)
+    if (std::string Why = InTheWay(Made.Root, Item); !Why.empty())
+      Blocked.push_back(Why);
+  if (!Blocked.empty()) {
+    std::string Text = "nothing was extracted into \"" + Folder + "\":";
+    for (size_t I = 0; I < Blocked.size() && I < 10; ++I)
+      Text += "\n  " + Blocked[I];
+    if (Blocked.size() > 10)
+      Text += "\n  and " + std::to_string(Blocked.size() - 10) + " more";
+    return Fail(Text + "\nGive another folder: " + Name + " FOLDER");
   }
-  if (Root.empty())
-    return Fail("cannot create a folder beside this program.");
-  Made.Folders.push_back(Root);
 
+  std::vector<char> Real(PATH_MAX + 1, '\0');
+  const std::string Shown = ::realpath(Folder.c_str(), Real.data()) ? std::string(Real.data()) : Folder;
   const std::string Line = Summary(Reader, Front);
   if (!Line.empty())
     std::printf("%s\n", Line.c_str());
-  std::printf("Extracting to \"%s\"\n", Root.c_str());
+  std::printf("Extracting to \"%s\"\n", Shown.c_str());
   for (const zipdir::TExtractItem &Item : Items) {
-    if (!MakeParents(Root, Item.Name, Made))
-      return Fail("cannot create the folders of \"" + Item.Name + "\".");
-    const std::string Path = Root + "/" + Item.Name;
+    std::string Leaf;
+    const int Parent = OpenParent(Made.Root, Item, Made, Leaf, Error);
+    if (Parent < 0)
+      return Fail(Error.empty() ? "cannot open the folders of \"" + Item.Name + "\"." : Error + ".");
     if (Item.Folder) {
-      if (!MakeFolder(Path.substr(0, Path.size() - 1), Made))
-        return Fail("cannot create the folder \"" + Item.Name + "\".");
+      const bool Ok = ::mkdirat(Parent, Leaf.c_str(), 0755) == 0;
+      if (Ok)
+        Made.Folders.push_back(Item.Name.substr(0, Item.Name.size() - 1));
+      const int Err = errno;
+      ::close(Parent);
+      if (!Ok && Err != EEXIST)
+        return Fail("cannot create the folder \"" + Item.Name + "\": " + std::strerror(Err));
       continue;
     }
-    const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int Fd = ::openat(Parent, Leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int Err = errno;
+    ::close(Parent);
     if (Fd < 0)
-      return Fail("cannot create \"" + Item.Name + "\": " + std::strerror(errno));
-    Made.Files.push_back(Path);
+      return Fail("cannot create \"" + Item.Name + "\": " + std::strerror(Err));
+    Made.Files.push_back(Item.Name);
     const bool Ok = Extract(Reader, Item, Fd, Error);
     if (::close(Fd) != 0 || !Ok)
       return Fail("\"" + Item.Name + "\" " + (Ok ? std::string("could not be written") : Error) + ".");

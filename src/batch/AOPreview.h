@@ -80,7 +80,7 @@ public:
   void BntAddClick();
   void BntOverlayMouseDown();
   void BntOverlayMouseUp();
-  void FormKey(int Key, bool Keypad);
+  void FormKey(int Key);
   void skSkinPanel1Resize();
   void FormClose();
   double MainFitZoom(TImgView *View) const;

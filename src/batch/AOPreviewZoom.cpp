@@ -18,6 +18,8 @@
 #include "viewer/ViewerDocument.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
+#include "platform/KeyMapping.h"
+#include "platform/base/VirtualKeys.h"
 #include "viewer/ZoomLadder.h"
 
 double TAOPreview::MainFitZoom(TImgView *View) const {
@@ -145,33 +147,36 @@ void TAOPreview::ScrollMain(int DX, int DY) {
   Img->SetViewXY(Img->ViewX() + DX, Img->ViewY() + DY);
 }
 
-void TAOPreview::FormKey(int Key, bool Keypad) {
-  Q_UNUSED(Keypad);
+// Key: a program key code (the views' OnKeyDown and the window's own keys alike).
+void TAOPreview::FormKey(int Key) {
   switch (Key) {
-  case Qt::Key_Escape: reject(); return;
-  case Qt::Key_A: ZoomMain(false, 100); return;
-  case Qt::Key_B:
-  case Qt::Key_Space:
-  case Qt::Key_0: FitMain(); return;
-  case Qt::Key_Plus:
-  case Qt::Key_Equal: ZoomMainIn(); return;
-  case Qt::Key_Minus: ZoomMainOut(); return;
-  case Qt::Key_Left: ScrollMain(-100, 0); return;
-  case Qt::Key_Right: ScrollMain(100, 0); return;
-  case Qt::Key_Up: ScrollMain(0, -100); return;
-  case Qt::Key_Down: ScrollMain(0, 100); return;
-  case Qt::Key_Home: Img->SetViewXY(0, 0); return;
-  case Qt::Key_End: Img->SetViewXY(1000000, 1000000); return;
-  case Qt::Key_PageUp: ConversionMode ? ShowConverted(false) : StepFile(false); return;
-  case Qt::Key_PageDown: ConversionMode ? ShowConverted(true) : StepFile(true); return;
+  case VK_ESCAPE: reject(); return;
+  case 'A': ZoomMain(false, 100); return;
+  case 'B':
+  case VK_SPACE: FitMain(); return;
+  case VK_OEM_PLUS:
+  case VK_ADD: ZoomMainIn(); return;
+  case VK_OEM_MINUS:
+  case VK_SUBTRACT: ZoomMainOut(); return;
+  case VK_LEFT: ScrollMain(-100, 0); return;
+  case VK_RIGHT: ScrollMain(100, 0); return;
+  case VK_UP: ScrollMain(0, -100); return;
+  case VK_DOWN: ScrollMain(0, 100); return;
+  case VK_HOME: Img->SetViewXY(0, 0); return;
+  case VK_END: Img->SetViewXY(1000000, 1000000); return;
+  case VK_PRIOR: ConversionMode ? ShowConverted(false) : StepFile(false); return;
+  case VK_NEXT: ConversionMode ? ShowConverted(true) : StepFile(true); return;
   default: break;
   }
-  if (Key >= Qt::Key_1 && Key <= Qt::Key_9)
-    ZoomMain(false, (Key - Qt::Key_0) * 100.0);
+  if (const int Digit = DigitOfKey(Key); Digit == 0)
+    FitMain();
+  else if (Digit > 0)
+    ZoomMain(false, Digit * 100.0);
 }
 
 void TAOPreview::keyPressEvent(QKeyEvent *Event) {
-  FormKey(Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
+  TShiftState Shift;
+  FormKey(KeyEventToVirtualKey(*Event, Shift));
 }
 
 void TAOPreview::ConnectView(TImgView *V, int Which) {
@@ -185,7 +190,7 @@ void TAOPreview::ConnectView(TImgView *V, int Which) {
     Handled = true;
   };
   V->OnKeyDown = [this](QObject *, int &Key, TShiftState) {
-    FormKey(Key, false);
+    FormKey(Key);
     Key = 0;
   };
   V->OnMouseDown = [this, Which](QObject *, TMouseButton Button, TShiftState Shift, int, int) {

@@ -44,6 +44,7 @@
 #include "imagecore/PxBitmap.h"
 #include "platform/WindowPlacement.h"
 #include "platform/base/TextFormat.h"
+#include "platform/base/VirtualKeys.h"
 #include "viewer/ZoomLadder.h"
 
 using namespace batchpage;
@@ -584,23 +585,25 @@ void TPreviewForAdjustments::UpdateCaption() {
 
 void TPreviewForAdjustments::ImgKey(int Key) {
   switch (Key) {
-  case Qt::Key_A: ToggleZoom(100); return;
-  case Qt::Key_B:
-  case Qt::Key_Space:
-  case Qt::Key_0: Img->SetZoom(std::min(FitZoom(), 100.0)); return;
-  case Qt::Key_Plus:
-  case Qt::Key_Equal: ZoomInStep(Img); return;
-  case Qt::Key_Minus: ZoomOutStep(Img); return;
-  case Qt::Key_Left: Img->SetViewXY(Img->ViewX() - 100, Img->ViewY()); return;
-  case Qt::Key_Right: Img->SetViewXY(Img->ViewX() + 100, Img->ViewY()); return;
-  case Qt::Key_Up: Img->SetViewXY(Img->ViewX(), Img->ViewY() - 100); return;
-  case Qt::Key_Down: Img->SetViewXY(Img->ViewX(), Img->ViewY() + 100); return;
-  case Qt::Key_PageUp: Img->SetViewXY(Img->ViewX(), Img->ViewY() - 500); return;
-  case Qt::Key_PageDown: Img->SetViewXY(Img->ViewX(), Img->ViewY() + 500); return;
+  case 'A': ToggleZoom(100); return;
+  case 'B':
+  case VK_SPACE: Img->SetZoom(std::min(FitZoom(), 100.0)); return;
+  case VK_OEM_PLUS:
+  case VK_ADD: ZoomInStep(Img); return;
+  case VK_OEM_MINUS:
+  case VK_SUBTRACT: ZoomOutStep(Img); return;
+  case VK_LEFT: Img->SetViewXY(Img->ViewX() - 100, Img->ViewY()); return;
+  case VK_RIGHT: Img->SetViewXY(Img->ViewX() + 100, Img->ViewY()); return;
+  case VK_UP: Img->SetViewXY(Img->ViewX(), Img->ViewY() - 100); return;
+  case VK_DOWN: Img->SetViewXY(Img->ViewX(), Img->ViewY() + 100); return;
+  case VK_PRIOR: Img->SetViewXY(Img->ViewX(), Img->ViewY() - 500); return;
+  case VK_NEXT: Img->SetViewXY(Img->ViewX(), Img->ViewY() + 500); return;
   default: break;
   }
-  if (Key >= Qt::Key_1 && Key <= Qt::Key_9)
-    ToggleZoom((Key - Qt::Key_0) * 100.0);
+  if (const int Digit = DigitOfKey(Key); Digit == 0)
+    Img->SetZoom(std::min(FitZoom(), 100.0));
+  else if (Digit > 0)
+    ToggleZoom(Digit * 100.0);
 }
 
 void TPreviewForAdjustments::keyPressEvent(QKeyEvent *Event) {

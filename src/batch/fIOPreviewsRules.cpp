@@ -13,6 +13,7 @@
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/TextFormat.h"
+#include "platform/base/VirtualKeys.h"
 #include "viewer/ZoomLadder.h"
 
 namespace iopreviews {
@@ -170,21 +171,23 @@ void ActualSize(TImgView &Left, TImgView &Right) {
       V->ZoomAt(V->ClientWidth() / 2, V->ClientHeight() / 2, 100);
 }
 
+// Key: a program key code, as the views' OnKeyDown gives it.
 void ZoomKey(TImgView &Left, TImgView &Right, int Key, bool Modifiers) {
   switch (Key) {
-  case Qt::Key_A: ActualSize(Left, Right); return;
-  case Qt::Key_B:
-  case Qt::Key_Space: FitLeft(Left); return;
-  case Qt::Key_Plus:
-  case Qt::Key_Equal: ZoomStep(Left, true); return;
-  case Qt::Key_Minus: ZoomStep(Left, false); return;
+  case 'A': ActualSize(Left, Right); return;
+  case 'B':
+  case VK_SPACE: FitLeft(Left); return;
+  case VK_OEM_PLUS:
+  case VK_ADD: ZoomStep(Left, true); return;
+  case VK_OEM_MINUS:
+  case VK_SUBTRACT: ZoomStep(Left, false); return;
   default: break;
   }
   if (Modifiers)
     return;
-  if (Key >= Qt::Key_1 && Key <= Qt::Key_9)
-    Left.ZoomAt(Left.ClientWidth() / 2, Left.ClientHeight() / 2, (Key - Qt::Key_0) * 100.0);
-  else if (Key == Qt::Key_0)
+  if (const int Digit = DigitOfKey(Key); Digit > 0)
+    Left.ZoomAt(Left.ClientWidth() / 2, Left.ClientHeight() / 2, Digit * 100.0);
+  else if (Digit == 0)
     FitLeft(Left);
 }
 

@@ -172,6 +172,15 @@ TRect AlignCropRect(const TRect &Stored, int StoredWidth, int StoredHeight) {
   return A;
 }
 
+TRect LosslessCropArea(const TRect &Shown, int Width, int Height, int Orientation) {
+  int StoredWidth = 0, StoredHeight = 0, W = 0, H = 0;
+  const TRect Mapped = MapCropRectToStored(Shown, Width, Height, Orientation, StoredWidth, StoredHeight);
+  const TRect Stored = AlignCropRect(Mapped, StoredWidth, StoredHeight);
+  // Orientations 6 and 8 undo each other; the others undo themselves.
+  const int Back = Orientation == 6 ? 8 : Orientation == 8 ? 6 : Orientation;
+  return MapCropRectToStored(Stored, StoredWidth, StoredHeight, Back, W, H);
+}
+
 QString FindLosslessTool(const QString &Override) {
   if (!Override.isEmpty())
     return FileExistsNotDir(Override) ? Override : QString();

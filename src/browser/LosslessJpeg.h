@@ -42,6 +42,9 @@ TRect MapCropRectToStored(const TRect &Shown, int Width, int Height, int Orienta
 // Aligns the stored rectangle's left and top to 16-pixel blocks keeping its size where it fits
 // (see the .cpp for the rule).
 TRect AlignCropRect(const TRect &Stored, int StoredWidth, int StoredHeight);
+// The area (inclusive corners, in the shown orientation) that a lossless crop of Shown writes:
+// mapped to the stored orientation, aligned to the blocks and mapped back.
+TRect LosslessCropArea(const TRect &Shown, int Width, int Height, int Orientation);
 
 // The tool: Override when it is set, else "jpegtran" found on PATH; empty when there is none.
 QString FindLosslessTool(const QString &Override);

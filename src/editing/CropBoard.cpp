@@ -182,6 +182,10 @@ void TCropBoard::BuildControls() {
   DPILabel = Label("DPILabel", QStringLiteral("DPI:"));
   DPIValue = Label("DPIValue", QString());
   DPIValue->setMinimumWidth(170);
+  // In lossless mode: where the JPEG blocks put the saved area, when not where selected.
+  LosslessNote = Label("LosslessNote", QString());
+  LosslessNote->setMinimumHeight(LosslessNote->fontMetrics().height());
+  LosslessNote->hide();
   BntRuleOfThirds = new QToolButton(this);
   BntRuleOfThirds->setObjectName(QStringLiteral("BntRuleOfThirds"));
   BntRuleOfThirds->setText(QStringLiteral("#"));
@@ -249,6 +253,7 @@ void TCropBoard::BuildControls() {
   Grid->addWidget(BntCopy, 1, 4);
   Grid->addWidget(BntOK, 0, 5);
   Grid->addWidget(BntCancel, 1, 5);
+  Grid->addWidget(LosslessNote, 2, 0, 1, 6);
   // The controls that come and go with the paper entry keep their room.
   for (QWidget *W : std::initializer_list<QWidget *>{ChkFlipRatio, StandardSize, DPILabel, DPIValue}) {
     QSizePolicy P = W->sizePolicy();
@@ -656,6 +661,7 @@ void TCropBoard::UpdateOffsetLabel() {
   X = std::clamp(X, 0, std::max(0, B->GetWidth()));
   Y = std::clamp(Y, 0, std::max(0, B->GetHeight()));
   SelLabel->setText(QStringLiteral("(%1,%2)").arg(X).arg(Y));
+  UpdateLosslessNote();
 }
 
 void TCropBoard::BuildTitle() {

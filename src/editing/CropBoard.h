@@ -38,7 +38,7 @@ public:
   QWidget *skSkinPanel1;
   TImgView *ImgView1;
   QSpinBox *SWidth, *SHeight;
-  QLabel *MultiplySign, *SelLabel, *PaperSizeLabel, *DPILabel, *DPIValue, *DarknessLabel;
+  QLabel *MultiplySign, *SelLabel, *PaperSizeLabel, *DPILabel, *DPIValue, *DarknessLabel, *LosslessNote;
   QComboBox *StandardSize, *PaperSizeList;
   QToolButton *BntPaperSize, *BntRuleOfThirds, *BntPrev, *BntNext;
   QCheckBox *ChkFlipRatio, *ChkJPEGLossless;
@@ -102,6 +102,8 @@ public:
 
   // Output (CropBoardOutput.cpp).
   void DecideLosslessMode();
+  // The note of where a lossless crop of the selection puts the saved area.
+  void UpdateLosslessNote();
   void BntOKClick();
   void BntCopyClick();
   void BntSaveAsClick();

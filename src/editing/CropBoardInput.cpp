@@ -119,7 +119,7 @@ void TCropBoard::ImgView1KeyDown(int &Key, TShiftState Shift) {
     TPxBitmap *B = ImgView1->PxBitmap();
     const int W = B->GetWidth(), H = B->GetHeight();
     const bool Arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
-    const int Digit = Key >= '0' && Key <= '9' ? Key - '0' : Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9 ? Key - VK_NUMPAD0 : -1;
+    const int Digit = DigitOfKey(Key);
     if (Key == 'A' && Plain) {
       ZoomAboutCentre(100);
     } else if ((Key == 'B' || Key == VK_SPACE) && Plain) {

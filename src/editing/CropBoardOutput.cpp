@@ -64,6 +64,8 @@ void TCropBoard::DecideLosslessMode() {
                   Img.IO()->IOParams()->FILETYPE == ioJPEG &&
                   FileExistsNotDir(FApp->Viewer().GetCurrentFile()) && Img.Proc()->UndoCount() == 0;
   ChkJPEGLossless->setChecked(On);
+  LosslessNote->setVisible(On);
+  UpdateLosslessNote();
   const QString Caption = Msg(On ? 1 : 2);
   BntSaveAs->setText(Caption);
   CropToFile1->setText(Caption);
@@ -76,6 +78,20 @@ void TCropBoard::DecideLosslessMode() {
 void TCropBoard::ChkJPEGLosslessClick() {
   if (ChkJPEGLossless->isChecked() && FApp->Viewer().GetImg().Proc()->UndoCount() > 0)
     ChkJPEGLossless->setChecked(false);
+  LosslessNote->setVisible(ChkJPEGLossless->isChecked());
+  UpdateLosslessNote();
+}
+
+void TCropBoard::UpdateLosslessNote() {
+  QString Note;
+  if (ChkJPEGLossless->isChecked() && ImgView1->Selected()) {
+    TImgView &Img = FApp->Viewer().GetImg();
+    const int Orientation = FApp->Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
+    const TRect S = ImgView1->SelectionRect();
+    Note = cropsel::LosslessCropNote(
+        S, LosslessCropArea(S, Img.PxBitmap()->GetWidth(), Img.PxBitmap()->GetHeight(), Orientation));
+  }
+  LosslessNote->setText(Note);
 }
 
 void TCropBoard::BntOKClick() {

@@ -73,6 +73,16 @@ TPrintReadout PrintQuality(int Width, double PaperWidthInches) {
   return R;
 }
 
+QString LosslessCropNote(const TRect &Selected, const TRect &Saved) {
+  if (Selected == Saved)
+    return {};
+  return QStringLiteral("A lossless crop keeps whole JPEG blocks: the file gets %1 x %2 from (%3,%4).")
+      .arg(Saved.Right - Saved.Left + 1)
+      .arg(Saved.Bottom - Saved.Top + 1)
+      .arg(Saved.Left)
+      .arg(Saved.Top);
+}
+
 QString SizeText(int W, int H) {
   const double Mp = double(W) * H / 1000000.0;
   const long long Cents = std::llround(Mp * 100);

@@ -34,6 +34,10 @@ struct TPrintReadout {
 // a print size.
 TPrintReadout PrintQuality(int Width, double PaperWidthInches);
 
+// What a lossless crop of Selected (inclusive) that writes Saved tells the user: empty when both
+// are the same area, else the area the file gets.
+QString LosslessCropNote(const TRect &Selected, const TRect &Saved);
+
 // "  (W x H = 12.34MP)  ": megapixels with two decimals and thousands separators.
 QString SizeText(int W, int H);
 // The board's title: "<Prefix>  -  <Name><size>[ i / n ]" with a file, else "<NoFile><size>".

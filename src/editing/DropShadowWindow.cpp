@@ -19,7 +19,6 @@
 #include "controls/ImgView.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/NoAutoUndo.h"
-#include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/SkinSlider.h"
 
@@ -64,6 +63,8 @@ TDropShadowWindow::TDropShadowWindow(TAppServices &App, QWidget *Owner) : TEditD
   ImgView1 = new TImgView(this);
   ImgView1->setObjectName(QStringLiteral("ImgView1"));
   SetUpPreviewView(ImgView1, clAppWorkSpace);
+  // The preview keeps the open hand it is opened with, also at the zoom that fits.
+  ImgView1->OnMouseMove = nullptr;
   ImgView1->setMinimumSize(300, 220);
   ImgView1->OnMouseWheelUp = [this](QObject *, TShiftState, TPoint, bool &Handled) {
     if (ImgView1->Zoom() < 5000)
@@ -162,8 +163,8 @@ void TDropShadowWindow::ApplyShadow(TImgView &View) {
   }
   View.SetEnableAlphaChannel(true);
   P->AddSoftShadow(R, D, D, true, ShadowColor->Color(), 100, false);
-  // The shadow lies on the background colour, in the view and in every saved format.
-  FlattenAlphaOnColor(View.PxBitmap(), BackgroundColor->Color());
+  // The alpha stays: outside the picture and its shadow the image is see-through.
+  View.SetEnableAlphaChannel(true);
   View.Update();
 }
 

@@ -34,6 +34,7 @@
 #include "platform/ShellUtils.h"
 #include "platform/SkinSlider.h"
 #include "platform/base/Stream.h"
+#include "platform/base/VirtualKeys.h"
 
 // ---- Scope guards
 
@@ -188,12 +189,12 @@ void TEditDialog::SetUpPreviewView(TImgView *View, TColor Background) {
 
 bool TEditDialog::ScrollPreviewKey(TImgView &View, int Key) {
   switch (Key) {
-  case Qt::Key_PageUp: View.SetViewY(View.ViewY() - 500); return true;
-  case Qt::Key_PageDown: View.SetViewY(View.ViewY() + 500); return true;
-  case Qt::Key_Up: View.SetViewY(View.ViewY() - 60); return true;
-  case Qt::Key_Down: View.SetViewY(View.ViewY() + 60); return true;
-  case Qt::Key_Left: View.SetViewX(View.ViewX() - 60); return true;
-  case Qt::Key_Right: View.SetViewX(View.ViewX() + 60); return true;
+  case VK_PRIOR: View.SetViewY(View.ViewY() - 500); return true;
+  case VK_NEXT: View.SetViewY(View.ViewY() + 500); return true;
+  case VK_UP: View.SetViewY(View.ViewY() - 60); return true;
+  case VK_DOWN: View.SetViewY(View.ViewY() + 60); return true;
+  case VK_LEFT: View.SetViewX(View.ViewX() - 60); return true;
+  case VK_RIGHT: View.SetViewX(View.ViewX() + 60); return true;
   default: return false;
   }
 }

@@ -92,7 +92,8 @@ public:
   // A monitor-sized preview: Background, rfFastLinear, no scroll bars, panned by the mouse,
   // alpha shown, the focus when the mouse enters, the open hand while it can be panned.
   void SetUpPreviewView(TImgView *View, TColor Background);
-  // Page Up/Down scroll 500 pixels, the arrows 60; false for other keys.
+  // Key (a program key code, as a view's OnKeyDown gives it): Page Up/Down scroll 500 pixels,
+  // the arrows 60; false for other keys.
   static bool ScrollPreviewKey(TImgView &View, int Key);
   // Restores PreviewView and applies the chain; false (the preview left unprocessed) on failure.
   bool Recompute();

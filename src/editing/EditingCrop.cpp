@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/AppServices.h"
@@ -15,6 +17,7 @@
 #include "app/AppServices.h"
 #include "browser/BrowserFolder.h"
 #include "browser/FrameForm.h"
+#include "browser/LosslessJpeg.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
@@ -26,6 +29,7 @@
 #include "settings/StringCollection10.h"
 #include "controls/ImgDialogs.h"
 #include "controls/ImgVect.h"
+#include "editing/CropSelection.h"
 #include "editing/DrawBoard.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
@@ -37,6 +41,49 @@
 namespace {
 
 const QString DrawBoardKeyPrefix = QStringLiteral("17688_");
+
+// The viewer's selection as the lossless crop takes it: inclusive corners on the full image
+// (also while a reduced first stage is shown), that image's size and the orientation it is
+// shown turned by.
+struct TShownCrop {
+  TRect Rect;
+  int Width = 0, Height = 0, Orientation = 1;
+};
+
+TShownCrop ShownCropOfSelection(TImgView &Img, TViewerDocument &Viewer, bool AutoOrientation) {
+  TShownCrop C;
+  const TRect Sel = Img.SelectionRect();
+  TPxBitmap *B = Img.PxBitmap();
+  C.Width = B->GetWidth();
+  C.Height = B->GetHeight();
+  C.Rect = Sel;
+  const int ReducedFromWidth = Viewer.GetReducedFromWidth(),
+            ReducedFromHeight = Viewer.GetReducedFromHeight();
+  if (ReducedFromWidth > 0 && ReducedFromHeight > 0 && C.Width > 0 && C.Height > 0) {
+    const double Sx = double(ReducedFromWidth) / C.Width, Sy = double(ReducedFromHeight) / C.Height;
+    C.Rect.Left = int(std::floor(Sel.Left * Sx));
+    C.Rect.Top = int(std::floor(Sel.Top * Sy));
+    C.Rect.Right = std::min(ReducedFromWidth, int(std::ceil((Sel.Right + 1) * Sx))) - 1;
+    C.Rect.Bottom = std::min(ReducedFromHeight, int(std::ceil((Sel.Bottom + 1) * Sy))) - 1;
+    C.Width = ReducedFromWidth;
+    C.Height = ReducedFromHeight;
+  }
+  C.Orientation = AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
+  return C;
+}
+
+// A line under the save dialog's name when the blocks move the crop's area.
+void AddLosslessNote(TSaveImgDialog &Dialog, const TShownCrop &C) {
+  const QString Note =
+      cropsel::LosslessCropNote(C.Rect, LosslessCropArea(C.Rect, C.Width, C.Height, C.Orientation));
+  auto *Grid = qobject_cast<QGridLayout *>(Dialog.layout());
+  if (Note.isEmpty() || !Grid)
+    return;
+  auto *Label = new QLabel(Note, &Dialog);
+  Label->setObjectName(QStringLiteral("LosslessNote"));
+  Label->setWordWrap(true);
+  Grid->addWidget(Label, Grid->rowCount(), 0, 1, Grid->columnCount());
+}
 
 } // namespace
 
@@ -110,6 +157,8 @@ void TEditing::JPEGLosslessCrop1Click() {
     if (std::unique_ptr<TSaveImgDialog> Dialog = CreateSaveDialog(&R.Form().FormWidget())) {
       PrepareSaveDialog(Dialog.get(), R.App().Msg(46), nullptr);
       Dialog->AdvancedButton()->hide();
+      AddLosslessNote(*Dialog,
+                      ShownCropOfSelection(R.W().Img, R.App().Viewer(), R.App().Settings().AutoOrientation));
       ProposeSelectionName(Dialog.get(), QStringLiteral(".jpg"));
       if (Dialog->Execute()) {
         const QString Target = Dialog->FileName;
@@ -126,26 +175,11 @@ bool TEditing::LosslessCropSelection(const QString &Target) {
   TImgView &Img = R.W().Img;
   TViewerDocument &Viewer = R.App().Viewer();
   const QString CurrentFile = Viewer.GetCurrentFile();
-  const int ReducedFromWidth = Viewer.GetReducedFromWidth(), ReducedFromHeight = Viewer.GetReducedFromHeight();
   if (!Img.Selected() || CurrentFile.isEmpty())
     return false;
-  const TRect Sel = Img.SelectionRect();
-  TPxBitmap *B = Img.PxBitmap();
-  int Width = B->GetWidth(), Height = B->GetHeight();
-  int Left = Sel.Left, Top = Sel.Top, Right = Sel.Right, Bottom = Sel.Bottom;
-  // Still shown reduced: the tool works on the full image.
-  if (ReducedFromWidth > 0 && ReducedFromHeight > 0 && Width > 0 && Height > 0) {
-    const double Sx = double(ReducedFromWidth) / Width, Sy = double(ReducedFromHeight) / Height;
-    Left = int(std::floor(Left * Sx));
-    Top = int(std::floor(Top * Sy));
-    Right = std::min(ReducedFromWidth, int(std::ceil((Right + 1) * Sx))) - 1;
-    Bottom = std::min(ReducedFromHeight, int(std::ceil((Bottom + 1) * Sy))) - 1;
-    Width = ReducedFromWidth;
-    Height = ReducedFromHeight;
-  }
-  const int Orientation = R.App().Settings().AutoOrientation ? Img.IO()->IOParams()->EXIF_ORIENTATION : 1;
-  if (!R.App().Browser().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, Orientation, Height, Width,
-                                          Left, Top, Right, Bottom)) {
+  const TShownCrop C = ShownCropOfSelection(Img, Viewer, R.App().Settings().AutoOrientation);
+  if (!R.App().Browser().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, C.Orientation, C.Height,
+                                          C.Width, C.Rect.Left, C.Rect.Top, C.Rect.Right, C.Rect.Bottom)) {
     R.W().Messager->MessageDlg(R.App().OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
     return false;
   }

@@ -27,6 +27,7 @@
 #include "platform/Graphics.h"
 #include "platform/ShellUtils.h"
 #include "platform/SkinSlider.h"
+#include "platform/base/VirtualKeys.h"
 
 TColorOffsets ColorOffsets(int Brightness, int Red, int Green, int Blue) {
   const auto Clamp = [](int V) { return std::clamp(V, -255, 255); };
@@ -299,9 +300,9 @@ void TEnhanceColors::DrawCaption(TImgView *View, bool Before) {
 }
 
 void TEnhanceColors::ViewKeyDown(int &Key) {
-  switch (Key) {
-  case Qt::Key_1: SetMode(Mode == pmActual ? pmFit : pmActual); break;
-  case Qt::Key_0: SetMode(pmFit); break;
+  switch (DigitOfKey(Key)) {
+  case 1: SetMode(Mode == pmActual ? pmFit : pmActual); break;
+  case 0: SetMode(pmFit); break;
   default:
     if (!ScrollPreviewKey(*Img, Key))
       return;

@@ -53,7 +53,7 @@ TExpandCanvas::TExpandCanvas(TAppServices &App, QWidget *Owner) : TEditDialog(Ap
     auto *E = new QSpinBox(this);
     E->setObjectName(QString::fromLatin1(Name));
     E->setRange(Min, 20000);
-    E->setKeyboardTracking(false);
+    // "New Size" follows each keystroke.
     connect(E, &QSpinBox::valueChanged, this, [this] { UpdateNewSize(); });
     return E;
   };

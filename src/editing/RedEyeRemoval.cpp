@@ -24,6 +24,7 @@
 #include "imagecore/PxMask.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
+#include "platform/base/Stream.h"
 #include "viewer/ViewerDocument.h"
 #include "viewer/ZoomLadder.h"
 
@@ -184,8 +185,17 @@ void TRedEyeRemoval::skSkinButton1Click() {
       FApp.GetMessager()->MessageDlg(Texts.value(0), mtInformation, mbOKOnly);
       return;
     }
-    ImgView1->Proc()->RemoveRedEyes();
+    auto Selection = std::make_unique<TMemoryStream>();
+    ImgView1->SaveSelectionToStream(Selection.get());
+    TImgProc *P = ImgView1->Proc();
+    const int Before = P->UndoCount();
+    P->RemoveRedEyes();
     ImgView1->DeSelect();
+    // An entry was pushed (at the limit the oldest went for it).
+    if (P->UndoCount() > Before || Before == P->UndoLimit())
+      FRemovedSelections.push_back(std::move(Selection));
+    while (int(FRemovedSelections.size()) > P->UndoCount())
+      FRemovedSelections.erase(FRemovedSelections.begin());
     UpdateButtons();
   } catch (...) {
   }
@@ -208,9 +218,30 @@ void TRedEyeRemoval::BntUndoClick() {
     TImgProc *P = ImgView1->Proc();
     if (P->UndoCount() == 0)
       return;
+    // The view stays where it is; the selection the user has made stays, else the removal's
+    // own comes back.
+    TImgView *V = ImgView1;
+    const double Zoom = V->Zoom();
+    const int X = V->ViewX(), Y = V->ViewY();
+    std::unique_ptr<TMemoryStream> Selection;
+    if (V->Selected()) {
+      Selection = std::make_unique<TMemoryStream>();
+      V->SaveSelectionToStream(Selection.get());
+    } else if (!FRemovedSelections.empty()) {
+      Selection = std::move(FRemovedSelections.back());
+    }
+    if (!FRemovedSelections.empty())
+      FRemovedSelections.pop_back();
     P->SaveRedo(1);
     P->Undo();
     P->DiscardLastUndo();
+    if (Selection) {
+      Selection->SetPosition(0);
+      V->LoadSelectionFromStream(Selection.get());
+    }
+    if (V->Zoom() != Zoom)
+      V->SetZoomDirect(Zoom);
+    V->SetViewXY(X, Y);
     UpdateButtons();
   } catch (...) {
   }

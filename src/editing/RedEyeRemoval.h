@@ -3,6 +3,9 @@
 // and removes them, as often as needed, with the dialog's own undo (up to 10 steps); OK hands
 // the repaired image back to the viewer behind one undo entry. GUI thread.
 
+#include <memory>
+#include <vector>
+
 #include <QDialog>
 #include <QPoint>
 
@@ -11,6 +14,7 @@ class QLabel;
 class QPushButton;
 class TImgView;
 class TAppServices;
+class TMemoryStream;
 
 class TRedEyeRemoval : public QDialog {
   Q_OBJECT
@@ -51,6 +55,9 @@ private:
   void UpdateViewCursor(Qt::MouseButtons Buttons);
   TAppServices &FApp;
   bool FShown = false;
+  // The selection of each removal the dialog's undo history holds, oldest first: Undo brings it
+  // back when nothing else is selected.
+  std::vector<std::unique_ptr<TMemoryStream>> FRemovedSelections;
   // Panning with the right button: the screen point and scroll position at the press.
   bool FPanning = false;
   QPoint FPanStart, FPanView;

@@ -92,7 +92,8 @@ QString TScanBoard::Msg(int Number) {
 TScanBoard::TScanBoard(TAppServices *App, QWidget *Owner) : QDialog(Owner), FApp(App) {
   setObjectName(QStringLiteral("ScanBoard"));
   setWindowTitle(QStringLiteral("Scan Board"));
-  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  // Over the full-screen viewer the board has no maximise button.
+  setWindowFlag(Qt::WindowMaximizeButtonHint, !FApp->Viewer().IsFullScreen());
   BuildControls();
   if (TMainWin *W = FApp->OwnerWindow())
     W->ApplyLanguage(this);
@@ -324,7 +325,7 @@ void TScanBoard::BntScanClick() {
     TImgIO *IO = ImgView1->IO();
     TPxTWainParams &T = IO->TWainParams();
     T.SelectedSource = ScannerList->currentIndex();
-    // The capabilities first, so that colour can be asked for.
+    // The capabilities first: the device's current mode.
     const QString Device = T.SelectedDevice();
     if (T.PixelType.Count() == 0 || T.ProductName != Device)
       RunOffGuiThread([&T, Device] {
@@ -333,7 +334,8 @@ void TScanBoard::BntScanClick() {
         if (Scanner.Open(Device, Error))
           T.ReadCapabilities(Scanner, Device);
       });
-    if (T.PixelType.IndexOf(pxtColor) >= 0 || T.PixelType.CurrentValue() > pxtColor)
+    // The device's own black-and-white, grey or colour mode stays; other kinds become colour.
+    if (T.PixelType.CurrentValue() > pxtColor)
       T.PixelType.SetCurrentValue(pxtColor);
     T.XResolution.SetCurrentValue(Dpi);
     T.YResolution.SetCurrentValue(Dpi);
@@ -570,9 +572,7 @@ bool TScanBoard::FormKeyDown(int Key, TShiftState Shift) {
 void TScanBoard::ImgView1KeyDown(int &Key, TShiftState) {
   if (ScanEmpty() || !ImgView1->isEnabled())
     return;
-  const int Digit = Key >= '0' && Key <= '9'                       ? Key - '0'
-                    : Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9 ? Key - VK_NUMPAD0
-                                                                   : -1;
+  const int Digit = DigitOfKey(Key);
   if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) {
     const int DX = Key == VK_LEFT ? -100 : Key == VK_RIGHT ? 100 : 0;
     const int DY = Key == VK_UP ? -100 : Key == VK_DOWN ? 100 : 0;

@@ -20,6 +20,7 @@
 #include "imagecore/ImgProc.h"
 #include "platform/ShellUtils.h"
 #include "platform/SkinSlider.h"
+#include "platform/base/VirtualKeys.h"
 
 TSharpBlur::TSharpBlur(TAppServices &App, QWidget *Owner) : TEditDialog(App, Owner) {
   setObjectName(QStringLiteral("SharpBlur"));
@@ -100,9 +101,10 @@ TSharpBlur::TSharpBlur(TAppServices &App, QWidget *Owner) : TEditDialog(App, Own
   connect(BntOriginalSize1, &QToolButton::clicked, this, [this] { ActualSize(); });
   connect(BntBestFit1, &QToolButton::clicked, this, [this] { BestFit(); });
   Img->OnKeyDown = [this](QObject *, int &Key, TShiftState) {
-    if (Key == Qt::Key_1)
+    const int Digit = DigitOfKey(Key);
+    if (Digit == 1)
       Img->Zoom() == 100 ? BestFit() : ActualSize();
-    else if (Key == Qt::Key_0)
+    else if (Digit == 0)
       BestFit();
     else if (!ScrollPreviewKey(*Img, Key))
       return;

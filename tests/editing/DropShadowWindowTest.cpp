@@ -42,12 +42,12 @@ TEST_F(EditDialogTest, DropShadowSizesSettingsAndRepeatedPreview) {
     ASSERT_EQ(Fr->Img.Proc()->UndoCount(), 1);
     EXPECT_EQ(Fr->Img.Proc()->GetUndoCaption(0), "");
     // The viewer shows the result at 100 % on its bottom-right corner, also from a fitted
-    // viewer; the outside is the background colour, also in a file that keeps transparency.
+    // viewer; the outside is see-through.
     EXPECT_EQ(Fr->Img.Zoom(), 100);
     EXPECT_EQ(Fr->Img.ViewX(), std::max(0, Fr->Img.ZoomedWidth() - Fr->Img.ClientWidth()));
     EXPECT_EQ(Fr->Img.ViewY(), std::max(0, Fr->Img.ZoomedHeight() - Fr->Img.ClientHeight()));
-    EXPECT_FALSE(Bitmap()->HasAlphaChannel());
-    EXPECT_TRUE(Same(Pixel(0, 0), {0, 200, 0}));
+    ASSERT_TRUE(Bitmap()->HasAlphaChannel());
+    EXPECT_EQ(Bitmap()->GetAlpha(0, 0), 0);
   }
 
   // Damaged stored values open as 3; settings change on OK only.

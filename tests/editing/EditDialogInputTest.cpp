@@ -14,7 +14,7 @@
 
 #include "EditDialogFixture.h"
 #include "ViewerProbe.h"
-#include "ModalScript.h"
+#include "ModalRun.h"
 #include "platform/ModalForm.h"
 #include "platform/SkinSlider.h"
 #include "editing/Editing.h"
@@ -29,23 +29,8 @@ protected:
     SetModalFormHook(nullptr);
     EditDialogTest::TearDown();
   }
-  // Opens a dialog through Command, runs it modally and plays the user by Act inside its loop;
-  // the dialog is cancelled afterwards when it is still open.
   void RunModal(const std::function<void()> &Command, const std::function<void(QDialog &)> &Act) {
-    bool Ran = false;
-    SetModalFormHook([&](QDialog *D) {
-      editingtest::WhenModalLoopRuns(D, [&Act, &Ran, D] {
-        Ran = true;
-        if (QTest::qWaitForWindowExposed(D))
-          Act(*D);
-        if (D->isVisible())
-          D->reject();
-      });
-      return D->exec() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-    });
-    Command();
-    SetModalFormHook(nullptr);
-    EXPECT_TRUE(Ran) << "no dialog was opened";
+    editingtest::RunModalCommand(Command, Act);
   }
   // Replaces the text of the spin edit Name with Text as typed, and ends with Enter.
   static void Type(QDialog &D, const char *Name, const QString &Text) {

@@ -1,5 +1,6 @@
-// The scan board against SANE's test backend: sources, DPI checks, colour at the typed DPI,
-// failed and cancelled scans, turning with the selection, and the results (viewer, file, close).
+// The scan board against SANE's test backend: sources, DPI checks, the device's own mode at the
+// typed DPI, failed and cancelled scans, turning with the selection, the results (viewer, file,
+// close) and the maximise button outside full screen only.
 
 #include <chrono>
 #include <thread>
@@ -17,7 +18,9 @@
 #include "ViewerFixture.h"
 #include "settings/ProgramSettings.h"
 #include "controls/ImgView.h"
+#include "editing/Editing.h"
 #include "editing/ScanBoard.h"
+#include "viewer/FullScreenRoom.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
@@ -94,24 +97,30 @@ TEST_F(ScanBoardTest, NoDeviceMeansNoSource) {
   EXPECT_EQ(Asked, QStringList{"No Source device selected."});
 }
 
-TEST_F(ScanBoardTest, AGreyDeviceScansInColourAtTheResolutionItTook) {
-  auto B = Board("number_of_devices 1\nmode Gray\ntest-picture \"Color pattern\"\n");
-  Scan(*B, "24");
-  ASSERT_FALSE(B->ScanEmpty()) << Asked.join(' ').toStdString();
-  EXPECT_TRUE(Asked.isEmpty());
-  {
-    TPxTWainParams &T = B->ImgView1->IO()->TWainParams();
-    EXPECT_EQ(B->ImgView1->PxBitmap()->GetPixelFormat(), pxRGB24)
-        << T.PixelType.Count() << " " << T.PixelType.CurrentValue() << " " << T.ProductName.toStdString();
+TEST_F(ScanBoardTest, TheDevicesModeStaysAndTheScanTakesTheResolutionItTook) {
+  // A grey or black-and-white mode already set is kept; colour stays colour.
+  const struct {
+    const char *Conf;
+    int Samples, Bits;
+  } Modes[] = {{"mode Gray\n", 1, 8}, {"mode Gray\ndepth 1\n", 1, 1}, {"mode Color\n", 3, 8}};
+  for (const auto &M : Modes) {
+    SCOPED_TRACE(M.Conf);
+    auto B = Board(QByteArray("number_of_devices 1\ntest-picture \"Color pattern\"\n") + M.Conf);
+    Scan(*B, "24");
+    ASSERT_FALSE(B->ScanEmpty()) << Asked.join(' ').toStdString();
+    EXPECT_TRUE(Asked.isEmpty());
+    const TIOParamsVals *P = B->ImgView1->IO()->IOParams();
+    EXPECT_EQ(P->SAMPLESPERPIXEL, M.Samples);
+    EXPECT_EQ(P->BITSPERSAMPLE, M.Bits);
+    const int Took = P->DPIX;
+    EXPECT_GT(Took, 0);
+    EXPECT_EQ(B->DPIEdit->currentText(), QString::number(Took));
+    EXPECT_FALSE(B->ScanSaved);
+    EXPECT_EQ(SelOf(*B->ImgView1), QStringLiteral("0,0 %1x%2")
+                                       .arg(B->ImgView1->PxBitmap()->GetWidth())
+                                       .arg(B->ImgView1->PxBitmap()->GetHeight()));
+    EXPECT_TRUE(B->BntOK->isEnabled() && B->BntLeft->isEnabled());
   }
-  const int Took = B->ImgView1->IO()->IOParams()->DPIX;
-  EXPECT_GT(Took, 0);
-  EXPECT_EQ(B->DPIEdit->currentText(), QString::number(Took));
-  EXPECT_FALSE(B->ScanSaved);
-  EXPECT_EQ(SelOf(*B->ImgView1), QStringLiteral("0,0 %1x%2")
-                                     .arg(B->ImgView1->PxBitmap()->GetWidth())
-                                     .arg(B->ImgView1->PxBitmap()->GetHeight()));
-  EXPECT_TRUE(B->BntOK->isEnabled() && B->BntLeft->isEnabled());
 }
 
 TEST_F(ScanBoardTest, FailedAndCancelledScansLeaveTheBoardAsItWas) {
@@ -219,4 +228,26 @@ TEST_F(ScanBoardTest, ResultsReachTheViewerTheClipboardAndFiles) {
   EXPECT_EQ(Fr->Img.IO()->IOParams()->FILETYPE, ioBMP);
   EXPECT_EQ(Fr->Img.IO()->IOParams()->DPIX, Dpi);
   EXPECT_EQ(Settings().ScannerDPI, Dpi);
+}
+
+TEST_F(ScanBoardTest, TheMaximiseButtonShowsOutsideFullScreenOnly) {
+  Start();
+  for (bool Full : {true, false}) {
+    SCOPED_TRACE(Full ? "full screen" : "windowed");
+    if (Fr->IsFullScreen() != Full)
+      Fr->Rooms().Full().ToggleFullScreen();
+    ASSERT_EQ(Fr->IsFullScreen(), Full);
+    bool Opened = false;
+    {
+      twtest::TModalForms Forms(int(mrCancel), [&](QDialog *D) {
+        if (D->objectName() != u"ScanBoard")
+          return;
+        Opened = true;
+        EXPECT_EQ(D->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), !Full);
+        EXPECT_TRUE(D->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+      });
+      Fr->Rooms().Editing().Acquire1Click();
+    }
+    EXPECT_TRUE(Opened);
+  }
 }

@@ -102,6 +102,7 @@ TStubRun RunStub(const QString &Program, const QString &Folder, const QString &N
   QFile::copy(Program, Copy);
   QFile::setPermissions(Copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcess P;
+  P.setProcessChannelMode(QProcess::MergedChannels);
   P.setWorkingDirectory(Folder);
   P.start(Copy, {});
   P.waitForFinished(30000);
@@ -258,7 +259,7 @@ TEST(EmailZip, JoinFilesWritesAllOrNothing) {
   EXPECT_FALSE(BuildSelfExtractor(Archive, QStringLiteral("1 File(s), 1KB."), Dir.file(QStringLiteral("none.bin"))));
 }
 
-TEST(EmailZip, SelfExtractorExtractsBesideItselfAndNeverOverwrites) {
+TEST(EmailZip, SelfExtractorExtractsIntoTheCurrentFolderAndNeverOverwrites) {
   ASSERT_TRUE(QFileInfo(ZipStubPath()).isFile()) << ZipStubPath().toStdString();
   TempDir Work, Run;
   QStringList Paths;
@@ -284,9 +285,13 @@ TEST(EmailZip, SelfExtractorExtractsBesideItselfAndNeverOverwrites) {
   EXPECT_EQ(First.ExitCode, 0) << First.Output.toStdString();
   EXPECT_TRUE(First.Output.contains(QStringLiteral("3 File(s), 93KB."))) << First.Output.toStdString();
   for (const QString &P : Paths)
-    EXPECT_EQ(ReadFile(Run.file(QStringLiteral("photos/") + QFileInfo(P).fileName())), ReadFile(P));
-  EXPECT_EQ(RunStub(Program, Run.path(), QStringLiteral("photos.run")).ExitCode, 0);
-  EXPECT_EQ(ReadFile(Run.file(QStringLiteral("photos (2)/Trip_002.jpg"))), ReadFile(Paths[1]));
+    EXPECT_EQ(ReadFile(Run.file(QFileInfo(P).fileName())), ReadFile(P));
+  // Again into the same folder: the files are there, nothing is replaced.
+  ASSERT_TRUE(WriteFile(Run.file(QStringLiteral("Trip_002.jpg")), "mine"));
+  const TStubRun Second = RunStub(Program, Run.path(), QStringLiteral("photos.run"));
+  EXPECT_NE(Second.ExitCode, 0);
+  EXPECT_TRUE(Second.Output.contains(QStringLiteral("Trip_001.jpg"))) << Second.Output.toStdString();
+  EXPECT_EQ(ReadFile(Run.file(QStringLiteral("Trip_002.jpg"))), QByteArray("mine"));
 }
 
 TEST(EmailZip, SelfExtractorRefusesHostileArchives) {

@@ -100,3 +100,10 @@ constexpr int VK_OEM_5 = 0xDC;   // \ |
 constexpr int VK_OEM_6 = 0xDD;   // ] }
 constexpr int VK_OEM_7 = 0xDE;   // ' "
 constexpr int VK_OEM_102 = 0xE2; // < > of the extra key of European keyboards
+
+// The digit of a main-row or keypad digit key, -1 for any other key.
+constexpr int DigitOfKey(int Key) {
+  return Key >= '0' && Key <= '9'                 ? Key - '0'
+         : Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9 ? Key - VK_NUMPAD0
+                                                  : -1;
+}

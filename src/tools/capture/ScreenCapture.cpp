@@ -204,9 +204,11 @@ bool SaveNewImage(TAppServices &App, QWidget *DialogOwner, TImgView &View, const
       } catch (...) {
         Saved = false;
       }
-      TProgramSettings &S = *App.OwnerWindow()->ProgramSettings();
-      S.NewImageSaveFormat = App.NewImageExtension(u'.' + QFileInfo(Target).suffix());
-      if (!Saved && App.GetMessager())
+      // Only a file written changes the remembered format.
+      if (Saved)
+        App.OwnerWindow()->ProgramSettings()->NewImageSaveFormat =
+            App.NewImageExtension(u'.' + QFileInfo(Target).suffix());
+      else if (App.GetMessager())
         App.GetMessager()->MessageDlg(App.OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
     }
   } catch (...) {

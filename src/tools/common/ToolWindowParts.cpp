@@ -1,10 +1,13 @@
 #include "tools/common/ToolWindowParts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QSpinBox>
 
+#include "app/AppServices.h"
+#include "app/MainWin.h"
 #include "controls/ImgMView.h"
 
 void BindStripHandlers(TImgMView *Strip, std::function<void()> Remove,
@@ -57,4 +60,11 @@ void PickStandardSize(QComboBox *List, QSpinBox *Width, QSpinBox *Height) {
   }
   List->setCurrentIndex(0);
   Width->setFocus();
+}
+
+QString MainMenuCaption(TAppServices *App, const char *Item, const QString &Fallback) {
+  if (App && App->OwnerWindow())
+    if (QAction *A = App->OwnerWindow()->MenuItem(QString::fromLatin1(Item)))
+      return A->text().remove(u'&');
+  return Fallback;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class TAppServices;
 class QPainter;
 class QProgressDialog;
 class QRect;
@@ -26,3 +27,6 @@ QProgressDialog *CreateRunProgress(QWidget *Owner, const QString &Caption, bool 
 // A chosen "W x H" item fills Width and Height (800 and 600 where the text is no number); the
 // list goes back to its first item and Width gets the focus.
 void PickStandardSize(QComboBox *List, QSpinBox *Width, QSpinBox *Height);
+// The caption of the main window's menu item Item without its accelerator mark; Fallback
+// without a main window (window captions and dialog titles of the tools).
+QString MainMenuCaption(TAppServices *App, const char *Item, const QString &Fallback);

@@ -55,6 +55,7 @@
 #include "platform/base/strnatcmp.h"
 #include "thumbdb/ListThumbs.h"
 #include "tools/common/MonitorSize.h"
+#include "tools/common/ToolWindowParts.h"
 #include "tools/contactsheet/CSOptions.h"
 
 namespace {
@@ -443,11 +444,8 @@ void TContactSheet::SyncEngineItems() {
 void TContactSheet::UpdateCounts() {
   SyncEngineItems();
   const QString Files = FillMessageArgs(QStringLiteral("%1% file(s)"), QString::number(InputList->topLevelItemCount()));
-  QString Caption = QStringLiteral("Contact Sheet Builder");
-  if (FApp && FApp->OwnerWindow())
-    if (QAction *A = FApp->OwnerWindow()->MenuItem(QStringLiteral("ContactSheet1")))
-      Caption = A->text().remove(u'&');
-  setWindowTitle(Caption + QStringLiteral(" - ") + Files);
+  setWindowTitle(MainMenuCaption(FApp, "ContactSheet1", QStringLiteral("Contact Sheet Builder")) +
+                 QStringLiteral(" - ") + Files);
   FOptions->ThumbCols = ThumbCols->value();
   FOptions->ThumbRows = ThumbRows->value();
   FOptions->SeparatePerFolder = SeparatePerFolder->isChecked();

@@ -167,6 +167,7 @@ private:
   void UpdatePreviewCursor();
   void SyncEngineItems();
   void RunProgress(int Maximum, const QString &Label);
+  void EndRun();
   void SetColorPanel(QToolButton *Panel, int Color);
   int PanelColor(QToolButton *Panel) const;
   void SetFontSample(QLabel *Sample, const QString &Name, int Size, int Style, int Color);

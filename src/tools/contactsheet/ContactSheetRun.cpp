@@ -38,6 +38,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "tools/common/PxImageBridge.h"
+#include "tools/common/ToolWindowParts.h"
 #include "tools/contactsheet/CSOptions.h"
 #include "tools/contactsheet/SheetOutput.h"
 
@@ -247,6 +248,22 @@ void TContactSheet::EnableControls(bool Enabled) {
     W->setEnabled(Enabled);
 }
 
+// After a run the page box shows the last page made: the preview draws that page before the
+// run's messages come up.
+void TContactSheet::EndRun() {
+  ProgressDialog->hide();
+  EnableControls(true);
+  FCurrentPage = -1;
+  if (Pages->currentWidget() != Page3)
+    return;
+  try {
+    PreviewTimerTimer();
+  } catch (...) {
+    ProgressDialog->hide();
+    EnableControls(true);
+  }
+}
+
 void TContactSheet::OpenWhenDoneFolder(const QString &Folder) {
   if (!DesktopBackend().OpenFolder(Folder))
     Say(FillMessageArgs(S09, Folder), mtInformation, mbOKOnly);
@@ -268,6 +285,7 @@ void TContactSheet::CreatePDF() {
   Dialog.SetFilter(QStringLiteral("PDF File (*.pdf)|*.pdf"));
   Dialog.setDefaultSuffix(QStringLiteral("pdf"));
   Dialog.SetOverwritePrompt(false);
+  Dialog.Title = MainMenuCaption(FApp, "SaveAs1", QStringLiteral("Save As ..."));
   Dialog.FileName = MainFolder() + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) +
                     QStringLiteral(".pdf");
   Dialog.InitialDir = MainFolder();
@@ -287,9 +305,7 @@ void TContactSheet::CreatePDF() {
                                         ProgressDialog->setLabelText(
                                             FillMessageArgs(QStringLiteral("Creating file: %1%"), Name));
                                       });
-  ProgressDialog->hide();
-  EnableControls(true);
-  FCurrentPage = -1;
+  EndRun();
   if (FOptions->OpenWhenDone && Run.PagesWritten > 0)
     OpenWhenDoneFolder(QFileInfo(Target).absolutePath());
   if (Run.Succeeded() && QFileInfo(Target).isFile())
@@ -348,9 +364,7 @@ void TContactSheet::CreateImages() {
                                            ProgressDialog->setLabelText(
                                                FillMessageArgs(QStringLiteral("Creating file: %1%"), Name));
                                          });
-  ProgressDialog->hide();
-  EnableControls(true);
-  FCurrentPage = -1;
+  EndRun();
   if (Run.Succeeded())
     Say(S30, mtInformation, mbOKOnly);
   else if (!Run.FailedPages.isEmpty())
@@ -364,6 +378,14 @@ void TContactSheet::PrintSheets() {
     return;
   try {
     TPrinter *P = Printer();
+    // The paper takes the sheet's own orientation (the setup may still change it); the printer
+    // has its own back afterwards.
+    struct TKeepOrientation {
+      TPrinter *P;
+      TPrinterOrientation Was;
+      ~TKeepOrientation() { P->SetOrientation(Was); }
+    } Keep{P, P->Orientation()};
+    P->SetOrientation(FOptions->SheetWidth > FOptions->SheetHeight ? poLandscape : poPortrait);
     // The PDF printer asks for its file where a system printer shows its setup.
     if (P->IsPdfPrinter() ? !P->ChooseOutputFile(this) : !P->ExecuteSetupDialog(this))
       return;
@@ -395,17 +417,14 @@ void TContactSheet::PrintSheets() {
       IO.PrintImage(nullptr, Layout);
       ++Printed;
     }
-    ProgressDialog->hide();
-    EnableControls(true);
-    FCurrentPage = -1;
     if (FCancelled || Printed == 0)
       P->Abort();
     else
       P->EndDoc();
+    EndRun();
   } catch (...) {
-    ProgressDialog->hide();
-    EnableControls(true);
     if (Printer()->Printing())
       Printer()->Abort();
+    EndRun();
   }
 }

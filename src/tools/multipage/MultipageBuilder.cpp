@@ -63,12 +63,9 @@ QString Tr(const char *Text) {
   return QString::fromUtf8(Text);
 }
 
-// A main-menu caption without its accelerator mark, else Fallback.
-QString MenuCaption(TAppServices *App, const char *Item, const char *Fallback) {
-  if (App && App->OwnerWindow())
-    if (QAction *A = App->OwnerWindow()->MenuItem(QString::fromLatin1(Item)))
-      return A->text().remove(u'&');
-  return Tr(Fallback);
+// The save dialogs' title: the main window's "Save As ..." caption.
+QString SaveTitle(TAppServices *App) {
+  return MainMenuCaption(App, "SaveAs1", QStringLiteral("Save As ..."));
 }
 
 } // namespace
@@ -340,8 +337,9 @@ bool TMultipageBuilder::AddFiles(const QStringList &Files) {
 }
 
 void TMultipageBuilder::UpdateCaption() {
-  const QString Title = FStripMode ? MenuCaption(FApp, "PanoramaImageBuilder1", "Image Strip Builder")
-                                   : MenuCaption(FApp, "MultiPageFileBuilder1", "Multi-Page File Builder");
+  const QString Title = FStripMode
+                            ? MainMenuCaption(FApp, "PanoramaImageBuilder1", Tr("Image Strip Builder"))
+                            : MainMenuCaption(FApp, "MultiPageFileBuilder1", Tr("Multi-Page File Builder"));
   setWindowTitle(Title + QStringLiteral("  -  ") + FillMessageArgs(Tr(S02), QString::number(ImgMView1->ImageCount())));
 }
 
@@ -494,6 +492,7 @@ void TMultipageBuilder::CreateMultiPageFile() {
   Dialog.setDefaultSuffix(QString::fromLatin1(Ext[Format] + 1));
   Dialog.FilterIndex = Format + 1;
   Dialog.SetOverwritePrompt(true);
+  Dialog.Title = SaveTitle(FApp);
   const QString Folder = ProposedFolder();
   Dialog.InitialDir = Folder;
   Dialog.FileName = Folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) +
@@ -543,9 +542,11 @@ void TMultipageBuilder::BuildStripAndSave() {
     return;
   Dialog->AttachedImgIO = Result.IO();
   if (FApp)
-    FApp->PrepareSaveDialog(Dialog.get(), FApp->Msg(1), &Result);
-  else
+    FApp->PrepareSaveDialog(Dialog.get(), SaveTitle(FApp), &Result);
+  else {
     Dialog->SetFilter(QStringLiteral("JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png|TIFF (*.tif)|*.tif|BMP (*.bmp)|*.bmp"));
+    Dialog->Title = SaveTitle(FApp);
+  }
   const QString Folder = ProposedFolder();
   const QString Name = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".jpg");
   Dialog->InitialDir = Folder;

@@ -42,6 +42,7 @@
 #include "platform/WindowUtils.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/OstrelUtils.h"
+#include "platform/base/VirtualKeys.h"
 #include "tools/capture/ScreenCapture.h"
 #include "tools/wallpaper/WallpaperCompose.h"
 
@@ -115,7 +116,7 @@ void TWallpaperAnywhere::BuildControls() {
       MouseDownOnCanvas = false;
   };
   ImgV->OnKeyDown = [this](QObject *, int &Key, TShiftState) {
-    if (Key == Qt::Key_Delete) {
+    if (Key == VK_DELETE) {
       Bnt_RemoveClick();
       Key = 0;
     }
