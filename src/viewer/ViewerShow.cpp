@@ -240,7 +240,8 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     if (!Failed && LoadedType == ioJPEG && P->JPEG_WARNINGCOUNT > 0 && OversizeNote.isEmpty()) {
       const QString Why = JpegDamageReason(P->JPEG_WARNINGCODE);
       if (!Why.isEmpty())
-        OversizeNote = FillMessageArgs(QStringLiteral("The file is damaged: %1%. The part that could be read is shown."), Why);
+        OversizeNote = FillMessageArgs(
+            QStringLiteral("The file is damaged: %1%. The part that could be read is shown."), Why);
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {

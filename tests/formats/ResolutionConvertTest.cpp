@@ -71,6 +71,8 @@ TEST(ResolutionConvert, AspectRatioDensityTakesTheDefault) {
     ASSERT_FALSE(IO.AbortFlag()) << To;
     EXPECT_EQ(IdentifiedDpi(Target), std::make_pair(DefaultDPIX, DefaultDPIY)) << To;
   }
-  const QByteArray Info = oracle::Tool(QStringLiteral("/usr/bin/tiffinfo"), {Dir.file(QStringLiteral("out.tif"))});
-  EXPECT_TRUE(Info.contains(QByteArray("Resolution: ") + QByteArray::number(DefaultDPIX))) << Info.toStdString();
+  const QByteArray Info =
+      oracle::Tool(QStringLiteral("/usr/bin/tiffinfo"), {Dir.file(QStringLiteral("out.tif"))});
+  EXPECT_TRUE(Info.contains(QByteArray("Resolution: ") + QByteArray::number(DefaultDPIX)))
+      << Info.toStdString();
 }

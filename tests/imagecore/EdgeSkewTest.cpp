@@ -203,11 +203,11 @@ TEST(EdgeDetect, FirstZeroNeighbourDecides) {
     bool Crossing;
   };
   const Case Cases[] = {
-      {true, false, false, false, 1, 0, true},   {true, true, false, false, -1, 1, false},
-      {true, false, true, false, -1, 0, false},  {false, true, false, false, 0, 1, true},
-      {false, true, false, true, 0, -1, false},  {false, true, true, false, -1, 0, false},
-      {false, false, true, false, -1, 0, true},  {false, false, true, true, 1, -1, false},
-      {false, false, false, true, 0, -1, true},  {false, false, false, false, 1, 1, false},
+      {true, false, false, false, 1, 0, true},  {true, true, false, false, -1, 1, false},
+      {true, false, true, false, -1, 0, false}, {false, true, false, false, 0, 1, true},
+      {false, true, false, true, 0, -1, false}, {false, true, true, false, -1, 0, false},
+      {false, false, true, false, -1, 0, true}, {false, false, true, true, 1, -1, false},
+      {false, false, false, true, 0, -1, true}, {false, false, false, false, 1, 1, false},
       {false, false, false, true, 0, 1, false},
   };
   for (const Case &C : Cases)

@@ -176,7 +176,8 @@ QString JpegFailureReason(const TJpegErrorMgr &Err, bool EndReached) {
   case JERR_NOT_COMPILED:
   case JERR_CONVERSION_NOTIMPL:
   case JERR_ARITH_NOTIMPL:
-    return QStringLiteral("a kind of JPEG this reader does not take (%1)").arg(QString::fromLatin1(Err.FatalText));
+    return QStringLiteral("a kind of JPEG this reader does not take (%1)")
+        .arg(QString::fromLatin1(Err.FatalText));
   case JERR_FILE_WRITE:
   case JERR_FILE_READ: return QString::fromLatin1(Err.FatalText);
   default:

@@ -231,7 +231,7 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
   P.HEIGHT = int32_t(C.output_height);
   if (!FrameFits(C, *S.Src, Stream)) {
     S.Why = ImageSizeAllowed(C.output_width, C.output_height) ? QStringLiteral("the file ends early")
-                                                               : QStringLiteral("the picture is too large");
+                                                              : QStringLiteral("the picture is too large");
     Progress.Abort();
     return;
   }
