@@ -51,14 +51,16 @@ TEST(ResolutionConvert, KeptBetweenFormats) {
   }
 }
 
-// A JPEG whose JFIF density is only an aspect ratio (units 0, 1:1) has no resolution: every
-// output takes the default, TIFF as well (tiffinfo reads it).
+// A JPEG whose JFIF density is only an aspect ratio (units 0, 1:1) has no resolution, nor has
+// its EXIF block that copies it: every output takes the default, TIFF as well (tiffinfo reads it).
 TEST(ResolutionConvert, AspectRatioDensityTakesTheDefault) {
   twtest::TempDir Dir;
   const QString Ppm = Dir.file(QStringLiteral("src.ppm"));
   const QString Source = Dir.file(QStringLiteral("aspect.jpg"));
   oracle::Tool(oracle::Convert, {"-size", "40x30", "gradient:red-blue", Ppm});
   ASSERT_TRUE(twtest::WriteFile(Source, oracle::Tool(QStringLiteral("/usr/bin/cjpeg"), {Ppm})));
+  // An EXIF block as exiftool adds it: its resolution copies the aspect ratio (1, unit none).
+  oracle::Tool(QStringLiteral("/usr/bin/exiftool"), {"-q", "-overwrite_original", "-Artist=me", Source});
   ASSERT_TRUE(oracle::Tool(QStringLiteral("/usr/bin/exiftool"), {"-s", "-s", "-s", "-ResolutionUnit", Source})
                   .trimmed()
                   .startsWith("None"));
