@@ -94,10 +94,19 @@ void TImgIO::NotAvailable() {
 }
 
 void TImgIO::ApplyDefaultDPI() {
-  if (FParams->DPIX < 2)
-    FParams->DPIX = DefaultDPIX;
-  if (FParams->DPIY < 2)
-    FParams->DPIY = DefaultDPIY;
+  // The EXIF resolution that only mirrors the replaced value (an aspect ratio of 1:1) follows it,
+  // so every writer takes the default.
+  TIOParamsVals &P = *FParams;
+  if (P.DPIX < 2) {
+    if (P.EXIF_XRESOLUTION == P.DPIX)
+      P.EXIF_XRESOLUTION = DefaultDPIX;
+    P.DPIX = DefaultDPIX;
+  }
+  if (P.DPIY < 2) {
+    if (P.EXIF_YRESOLUTION == P.DPIY)
+      P.EXIF_YRESOLUTION = DefaultDPIY;
+    P.DPIY = DefaultDPIY;
+  }
 }
 
 void TImgIO::SetViewDpi() {

@@ -32,6 +32,18 @@ void SmoothLine(const float *In, float *Out, int64_t Stride, int N, double B, st
 
 } // namespace
 
+bool IsZeroCrossing(bool BelowZero, bool RightZero, bool AboveZero, bool LeftZero, double DRow, double DCol) {
+  if (BelowZero)
+    return DRow > 0;
+  if (RightZero)
+    return DCol > 0;
+  if (AboveZero)
+    return DRow < 0;
+  if (LeftZero)
+    return DCol < 0;
+  return false;
+}
+
 void TraceEdgeMarks(const float *G, int W, int H, double High, double Low, int ThinFactor, uint8_t *Marks) {
   std::memset(Marks, 0, static_cast<size_t>(W) * H);
   static const int DR[8] = {0, 0, 1, 1, 1, -1, -1, -1};
@@ -131,9 +143,8 @@ void DetectEdgesShenCastan(TPxBitmap *Source, TPxBitmap *Dest, int WindowSize, Q
         continue;
       const double DRow = double(S[At(R + 1, C)]) - S[At(R - 1, C)];
       const double DCol = double(S[At(R, C + 1)]) - S[At(R, C - 1)];
-      const bool Crossing = (L[At(R + 1, C)] == 0 && DRow > 0) || (L[At(R, C + 1)] == 0 && DCol > 0) ||
-                            (L[At(R - 1, C)] == 0 && DRow < 0) || (L[At(R, C - 1)] == 0 && DCol < 0);
-      if (!Crossing)
+      if (!IsZeroCrossing(L[At(R + 1, C)] == 0, L[At(R, C + 1)] == 0, L[At(R - 1, C)] == 0,
+                          L[At(R, C - 1)] == 0, DRow, DCol))
         continue;
       double Sum0 = 0, Sum1 = 0;
       int64_t N0 = 0, N1 = 0;

@@ -25,6 +25,11 @@ void DetectEdgesShenCastan(TPxBitmap *Source, TPxBitmap *Dest, int WindowSize, Q
 // and 0 elsewhere. Works with an explicit stack.
 void TraceEdgeMarks(const float *G, int W, int H, double High, double Low, int ThinFactor, uint8_t *Marks);
 
+// Whether a pixel whose Laplacian sign is 1 is a zero crossing: the first neighbour in the order
+// below, right, above, left whose sign is 0 decides, by the smoothed difference across the pixel
+// in its direction (DRow = s(row + 1) - s(row - 1), DCol likewise along the row).
+bool IsZeroCrossing(bool BelowZero, bool RightZero, bool AboveZero, bool LeftZero, double DRow, double DCol);
+
 // Degrees of the dominant line direction of a px1Bit page minus 90 (0 for horizontal lines),
 // searched in steps of Trunc(Precision x 10) / 10 degree over AngleRange degrees around the
 // horizontal. 0 for other formats, precisions outside 0.1 .. 1 and ranges outside 0 .. 180; -90

@@ -274,8 +274,9 @@ void TPxVirtualImageList::UpdateFromBitmap(TPxVirtualImage *Image, TPxBitmap *Bi
     // The old area is reused by later images.
     if (Image->Position >= 0)
       FFreeBlocks.push_back(TFreeBlock{Image->Position, Image->Size});
-    Image->Width = B->GetWidth();
-    Image->Height = B->GetHeight();
+    // Placed again as a new image: the free values follow the new size too.
+    Image->Width = Image->OrigWidth = B->GetWidth();
+    Image->Height = Image->OrigHeight = B->GetHeight();
     Image->BitCount = BitsOf(F);
     Image->HasAlpha = B->HasAlphaChannel();
     Place(Image);

@@ -21,6 +21,7 @@
 #include "settings/ProgramSettings.h"
 #include "browser/PreviewSwitch.h"
 #include "controls/GifPicture.h"
+#include "formats/jpeg/jpegfilt.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIO.h"
@@ -234,6 +235,13 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
       JPEGLoadTimer->SetEnabled(false);
       Img.UpdateNoPaint();
       R.Editing().ClearUndoRedo();
+    }
+    // A damaged JPEG shows what could be decoded, and says so.
+    if (!Failed && LoadedType == ioJPEG && P->JPEG_WARNINGCOUNT > 0 && OversizeNote.isEmpty()) {
+      const QString Why = JpegDamageReason(P->JPEG_WARNINGCODE);
+      if (!Why.isEmpty())
+        OversizeNote = FillMessageArgs(
+            QStringLiteral("The file is damaged: %1%. The part that could be read is shown."), Why);
     }
     // 16. The zoom on open.
     if (ApplyOpenZoom) {

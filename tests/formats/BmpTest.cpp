@@ -327,7 +327,6 @@ TEST(Bmp, DamagedFiles) {
       {"compressed 1-bit", MakeBMP(8, 1, 1, 1, QByteArray(8, 0), 2, QByteArray(4, 0))},
       {"jpeg compression", MakeBMP(8, 1, 24, 4, {}, 0, QByteArray(24, 0))},
       {"odd bit count", MakeBMP(8, 1, 7, 0, {}, 0, QByteArray(8, 0))},
-      {"data under an eighth", MakeBMP(2000, 2000, 24, 0, {}, 0, QByteArray(600000, 0))},
       {"no signature", "XM" + MakeBMP(1, 1, 24, 0, {}, 0, QByteArray(4, 0)).mid(2)},
   };
   for (const auto &C : Refused) {
@@ -349,4 +348,28 @@ TEST(Bmp, DamagedFiles) {
   EXPECT_FALSE(T.Aborted);
   EXPECT_EQ(T.B.GetPixelAsRGB(0, 7).r, 0x7F);
   EXPECT_EQ(T.B.GetPixelAsRGB(0, 0).r, 0);
+  // Less than an eighth of its rows: the rows there are shown all the same.
+  TRead Short;
+  ReadBytes(MakeBMP(2000, 2000, 24, 0, {}, 0, QByteArray(600000, char(0x40))), Short);
+  EXPECT_FALSE(Short.Aborted);
+  ASSERT_EQ(Short.B.GetWidth(), 2000);
+  EXPECT_EQ(Short.B.GetPixelAsRGB(5, 1999).r, 0x40);
+  EXPECT_EQ(Short.B.GetPixelAsRGB(5, 1900).r, 0x40);
+  EXPECT_EQ(Short.B.GetPixelAsRGB(5, 0).r, 0);
+}
+
+// 32-bit bit fields with the colours in the low three bytes: the fourth byte is the alpha.
+TEST(Bmp, BitFields32TakeAlphaFromTheFourthByte) {
+  const QByteArray Masks = LE32(0xFF0000) + LE32(0xFF00) + LE32(0xFF);
+  TRead R;
+  ReadBytes(MakeBMP(2, 1, 32, 3, Masks, 0, LE32(0x80102030) + LE32(int64_t(0xFF405060))), R);
+  EXPECT_FALSE(R.Aborted);
+  ASSERT_TRUE(R.Mask);
+  EXPECT_EQ(R.Mask->GetPixel(0, 0), 0x80);
+  EXPECT_EQ(R.Mask->GetPixel(1, 0), 0xFF);
+  EXPECT_EQ(R.B.GetPixelAsRGB(0, 0).r, 0x10);
+  // All fourth bytes 0: no alpha.
+  TRead Zero;
+  ReadBytes(MakeBMP(2, 1, 32, 3, Masks, 0, LE32(0x102030) + LE32(0x405060)), Zero);
+  EXPECT_FALSE(Zero.Mask);
 }

@@ -362,3 +362,18 @@ TEST(GifImage, MapsAndPaintsFrames) {
   EXPECT_EQ(Z.Image.ScreenWidth(), 40);
   EXPECT_EQ(Z.Image.Frame(0)->MapToTarget(TRect(0, 0, 40, 60)), TRect(10, 20, 40, 60));
 }
+
+// Indexes past a two-colour table show black, not the table's first colour.
+TEST(GifImage, IndexesPastThePaletteShowBlack) {
+  QByteArray File = HandMade(4, 1, ReferenceLzw({0, 1, 2, 3}, 2), 1);
+  File[13] = char(200), File[14] = char(100), File[15] = char(50); // entry 0 not black
+  TLoadedGif L;
+  Load(L, File);
+  ASSERT_FALSE(L.Failed);
+  const auto B = L.Image.Frame(0)->FrameBitmap();
+  ASSERT_TRUE(B);
+  EXPECT_EQ(B->Image.pixel(0, 0), qRgb(200, 100, 50));
+  EXPECT_EQ(B->Image.pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(B->Image.pixel(2, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(B->Image.pixel(3, 0), qRgb(0, 0, 0));
+}

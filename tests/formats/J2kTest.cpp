@@ -138,3 +138,35 @@ TEST(J2k, SubsampledYCbCr) {
     }
   opj_image_destroy(Img);
 }
+
+// A 16-bit CMYK JPX (the colour box says CMYK) that opj_decompress writes as a CMYK TIFF: read
+// as the TIFF reader reads that TIFF.
+TEST(J2k, CmykJpxReadsAsItsCmykTiff) {
+  twtest::TempDir Dir;
+  const int W = 40, H = 30;
+  QByteArray Raw;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X)
+      for (const int V : {X * 1600, Y * 2000, (X + Y) * 900, X * Y * 50})
+        Raw.append(char(V >> 8 & 0xFF)).append(char(V & 0xFF));
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("c.raw"), Raw));
+  Tool("/usr/bin/opj_compress",
+       {"-n", "3", "-F", "40,30,4,16,u", "-i", Dir.file("c.raw"), "-o", Dir.file("c.jp2")});
+  QByteArray Jpx = twtest::ReadFile(Dir.file("c.jp2"));
+  const int Colr = Jpx.indexOf("colr"), Ftyp = Jpx.indexOf("ftyp");
+  ASSERT_GT(Colr, 0);
+  ASSERT_GT(Ftyp, 0);
+  Jpx.replace(Colr + 7, 4, QByteArray("\0\0\0\x0C", 4)); // enumerated colour space 12: CMYK
+  Jpx.replace(Ftyp + 4, 4, "jpx ");
+  ASSERT_TRUE(twtest::WriteFile(Dir.file("c.jpx"), Jpx));
+  Tool("/usr/bin/opj_decompress", {"-i", Dir.file("c.jpx"), "-o", Dir.file("c.tif")});
+  ASSERT_TRUE(Tool("/usr/bin/tiffinfo", {Dir.file("c.tif")}).contains("separated"));
+  const TPicture Got = EngineLoad(Dir.file("c.jpx")), Want = EngineLoad(Dir.file("c.tif"));
+  ASSERT_EQ(Got.W, W);
+  ASSERT_EQ(Got.H, H);
+  ASSERT_EQ(Want.Px.size(), Got.Px.size());
+  int Bad = 0;
+  for (size_t I = 0; I < Got.Px.size(); ++I)
+    Bad += std::abs(int(Got.Px[I]) - int(Want.Px[I])) > 1;
+  EXPECT_EQ(Bad, 0);
+}

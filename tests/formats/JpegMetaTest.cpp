@@ -399,14 +399,14 @@ TEST(JpegWrite, FailuresOfTheWriter) {
   WriteJpegStream(&S, &Empty, P, Progress);
   EXPECT_TRUE(Aborted);
   EXPECT_EQ(S.Size(), 0);
-  // Beyond the codec's dimension limit: its message, as an exception.
+  // Beyond the codec's dimension limit: its message with its value, as an exception.
   Aborted = false;
   TPxBitmap Wide(70000, 1, pxRGB24);
   try {
     WriteJpegStream(&S, &Wide, P, Progress);
     FAIL() << "no exception";
   } catch (const EPxJpegException &E) {
-    EXPECT_EQ(E.Message(), "Maximum supported image dimension is ? pixels");
+    EXPECT_EQ(E.Message(), "Maximum supported image dimension is 65500 pixels");
   }
   EXPECT_TRUE(Aborted);
   // The quality asked for is the quality found.

@@ -204,6 +204,61 @@ TEST(JpegRead, TruncatedAndEmpty) {
   EXPECT_TRUE(E.IO.AbortFlag());
 }
 
+// Damaged files: what the codec decoded is shown with a warning that names the damage, and a
+// read that fails says why in plain words, never a message pattern with its values missing.
+TEST(JpegRead, DamagedFilesSayWhyInPlainWords) {
+  TJpegFields S;
+  S.W = 96, S.H = 96;
+  const QByteArray Base = EncodeJpeg(S, Pattern(96, 96, 3));
+  S.Progressive = true;
+  const QByteArray Prog = EncodeJpeg(S, Pattern(96, 96, 3));
+  // A marker segment longer than what is left: the data ends inside the header.
+  const QByteArray BigMarker = Base.left(2) + QByteArray("\xFF\xFE\x7F\x00", 4) + QByteArray(3000, 'c');
+  // A later scan of the progressive file with an end of band past 63.
+  QByteArray BadScan = Prog;
+  const int Sos = BadScan.indexOf(QByteArray("\xFF\xDA", 2), BadScan.indexOf(QByteArray("\xFF\xDA", 2)) + 2);
+  ASSERT_GT(Sos, 0);
+  BadScan[Sos + 5 + 2 * int(uint8_t(BadScan[Sos + 4])) + 1] = char(200);
+  const struct {
+    const char *Name;
+    QByteArray Data;
+    bool Shown;     // the picture is there at full size
+    QString Reason; // the failure's or the damage's reason
+  } Cases[] = {
+      {"empty", QByteArray(), false, "the file is empty"},
+      {"text", QByteArray("just some words, no picture"), false, "not a JPEG file"},
+      {"signature only", QByteArray("\xFF\xD8\xFF", 3), false, "the file ends early"},
+      {"cut in a marker", BigMarker, false, "the file ends early"},
+      {"baseline cut", Base.left(Base.size() / 2), true, "the file ends early"},
+      {"progressive cut", Prog.left(Prog.size() * 4 / 10), true, "the file ends early"},
+      {"bad progressive scan", BadScan, false, "the picture data is damaged"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEngine E;
+    E.Load(C.Data, ioJPEG);
+    EXPECT_EQ(E.IO.AbortFlag(), !C.Shown);
+    if (C.Shown) {
+      EXPECT_EQ(E.B().GetWidth(), 96);
+      EXPECT_EQ(E.B().GetHeight(), 96);
+      EXPECT_EQ(JpegDamageReason(E.P().JPEG_WARNINGCODE), C.Reason);
+      EXPECT_TRUE(E.IO.LastError().isEmpty()) << E.IO.LastError().toStdString();
+    } else {
+      EXPECT_TRUE(E.IO.LastError().startsWith(C.Reason)) << E.IO.LastError().toStdString();
+      EXPECT_FALSE(E.IO.LastError().contains(QLatin1Char('?'))) << E.IO.LastError().toStdString();
+    }
+  }
+  // A whole file names no damage.
+  TEngine Whole;
+  Whole.Load(Base, ioJPEG);
+  EXPECT_TRUE(JpegDamageReason(Whole.P().JPEG_WARNINGCODE).isEmpty());
+  // The rows before the cut are those of the whole file.
+  TEngine Cut;
+  Cut.Load(Base.left(Base.size() / 2), ioJPEG);
+  const Bytes All = RGBOf(Whole.B()), Part = RGBOf(Cut.B());
+  EXPECT_TRUE(std::equal(All.begin(), All.begin() + 96 * 3 * 16, Part.begin()));
+}
+
 TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
   QByteArray Jpeg = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   const int Sof = Jpeg.indexOf(QByteArray("\xFF\xC0", 2));

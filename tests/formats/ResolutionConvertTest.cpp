@@ -10,6 +10,7 @@
 #include "TestUtils.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
+#include "imagecore/ImgIODefs.h"
 
 namespace {
 
@@ -48,4 +49,32 @@ TEST(ResolutionConvert, KeptBetweenFormats) {
       EXPECT_EQ(Back.IOParams()->DPIY, 120) << From << " to " << To;
     }
   }
+}
+
+// A JPEG whose JFIF density is only an aspect ratio (units 0, 1:1) has no resolution, nor has
+// its EXIF block that copies it: every output takes the default, TIFF as well (tiffinfo reads it).
+TEST(ResolutionConvert, AspectRatioDensityTakesTheDefault) {
+  twtest::TempDir Dir;
+  const QString Ppm = Dir.file(QStringLiteral("src.ppm"));
+  const QString Source = Dir.file(QStringLiteral("aspect.jpg"));
+  oracle::Tool(oracle::Convert, {"-size", "40x30", "gradient:red-blue", Ppm});
+  ASSERT_TRUE(twtest::WriteFile(Source, oracle::Tool(QStringLiteral("/usr/bin/cjpeg"), {Ppm})));
+  // An EXIF block as exiftool adds it: its resolution copies the aspect ratio (1, unit none).
+  oracle::Tool(QStringLiteral("/usr/bin/exiftool"), {"-q", "-overwrite_original", "-Artist=me", Source});
+  ASSERT_TRUE(oracle::Tool(QStringLiteral("/usr/bin/exiftool"), {"-s", "-s", "-s", "-ResolutionUnit", Source})
+                  .trimmed()
+                  .startsWith("None"));
+  for (const char *To : {"tif", "jpg", "bmp", "pcx"}) {
+    const QString Target = Dir.file(QStringLiteral("out.%1").arg(To));
+    TImgIO IO;
+    IO.LoadFromFile(Source);
+    ASSERT_FALSE(IO.AbortFlag());
+    IO.SaveToFile(Target);
+    ASSERT_FALSE(IO.AbortFlag()) << To;
+    EXPECT_EQ(IdentifiedDpi(Target), std::make_pair(DefaultDPIX, DefaultDPIY)) << To;
+  }
+  const QByteArray Info =
+      oracle::Tool(QStringLiteral("/usr/bin/tiffinfo"), {Dir.file(QStringLiteral("out.tif"))});
+  EXPECT_TRUE(Info.contains(QByteArray("Resolution: ") + QByteArray::number(DefaultDPIX)))
+      << Info.toStdString();
 }

@@ -193,3 +193,24 @@ TEST(Skew, PrecisionsRangesAndEmptyPages) {
   P.SetAttachedBitmap(&G);
   EXPECT_EQ(P.DetectSkewAngle(0, 15, 0.1, false), 0);
 }
+
+// The first neighbour with sign 0 (below, right, above, left) decides by its own difference; a
+// later neighbour whose test would pass does not make the pixel an edge.
+TEST(EdgeDetect, FirstZeroNeighbourDecides) {
+  struct Case {
+    bool Below, Right, Above, Left;
+    double DRow, DCol;
+    bool Crossing;
+  };
+  const Case Cases[] = {
+      {true, false, false, false, 1, 0, true},  {true, true, false, false, -1, 1, false},
+      {true, false, true, false, -1, 0, false}, {false, true, false, false, 0, 1, true},
+      {false, true, false, true, 0, -1, false}, {false, true, true, false, -1, 0, false},
+      {false, false, true, false, -1, 0, true}, {false, false, true, true, 1, -1, false},
+      {false, false, false, true, 0, -1, true}, {false, false, false, false, 1, 1, false},
+      {false, false, false, true, 0, 1, false},
+  };
+  for (const Case &C : Cases)
+    EXPECT_EQ(IsZeroCrossing(C.Below, C.Right, C.Above, C.Left, C.DRow, C.DCol), C.Crossing)
+        << C.Below << C.Right << C.Above << C.Left << " " << C.DRow << " " << C.DCol;
+}

@@ -153,6 +153,9 @@ TEST(PxVirtualImageList, SharedBitmaps) {
   L.ReleaseBitmap(S2, true);
   EXPECT_FALSE(I->Wrapped);
   EXPECT_EQ(L.GetWidth(I), 30);
+  // Placed again as a new image: the free values take the new size as when it was added.
+  EXPECT_EQ(L.GetOrigWidth(I), 30);
+  EXPECT_EQ(L.GetOrigHeight(I), 12);
   TPxBitmap Back;
   L.CopyToBitmap(I, &Back);
   EXPECT_TRUE(SameColours(Back, Want));

@@ -236,3 +236,26 @@ TEST_F(ShowImageTest, HugeDeclaredSizesAreRefusedBeforeAllocating) {
   Show(Dir.file("fine.jpg"));
   EXPECT_TRUE(Fr->Rooms().View().GetImageStatusBar()->isHidden());
 }
+
+// A damaged JPEG shows what was decoded and says it is damaged; an empty one says it is empty.
+TEST_F(ShowImageTest, ADamagedJpegShowsWhatWasReadAndSaysSo) {
+  Start();
+  MakeImage(Dir.file("cut.jpg"), 64, 48);
+  Truncate(Dir.file("cut.jpg"), QFileInfo(Dir.file("cut.jpg")).size() * 6 / 10);
+  QFile(Dir.file("zero.jpg")).open(QIODevice::WriteOnly);
+  MakeImage(Dir.file("fine.jpg"), 16, 16);
+  const struct {
+    const char *File, *Size, *Says;
+  } Cases[] = {
+      {"cut.jpg", "64x48", "The file is damaged: the file ends early."},
+      {"zero.jpg", "empty", "the file is empty"},
+      {"fine.jpg", "16x16", ""},
+  };
+  for (const auto &C : Cases) {
+    Show(Dir.file(C.File));
+    EXPECT_EQ(SizeOf(Fr->Img), C.Size) << C.File;
+    const QString Text = Fr->Rooms().View().GetImageStatusText()->text();
+    EXPECT_EQ(Fr->Rooms().View().GetImageStatusBar()->isHidden(), *C.Says == 0) << C.File;
+    EXPECT_TRUE(Text.contains(C.Says)) << C.File << ": " << Text.toStdString();
+  }
+}

@@ -244,7 +244,9 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   if (ParamsOnly)
     return;
   const int64_t RowSize = CalcRowLen(W, Bits);
-  if (!ImageSizeAllowed(W, Ht) || (Uncompressed && Remaining < RowSize * Ht / 8)) {
+  // The plausibility test above bounds the pixels a short file can ask for; a file cut short
+  // shows the rows it holds.
+  if (!ImageSizeAllowed(W, Ht)) {
     Progress.Abort();
     return;
   }
@@ -278,9 +280,11 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
   L.TableEntries = Params.ColorMap() ? Params.COLORMAPCOUNT : 0;
   L.EntrySize = 3;
   std::memcpy(L.Masks, Masks, sizeof Masks);
-  // Bit fields give alpha only through an alpha mask; plain 32-bit pixels through the fourth byte.
-  const bool WantAlpha =
-      !NoMask && ((Bits == 32 && (Compression == 0 || AlphaMask != 0)) || (Bits == 16 && AlphaMask != 0));
+  // Alpha through an alpha mask, else through the fourth byte of 32-bit pixels, unless bit fields
+  // put colour there.
+  const bool FourthByteAlpha =
+      Bits == 32 && AlphaMask == 0 && (Compression == 0 || ((Masks[0] | Masks[1] | Masks[2]) >> 24) == 0);
+  const bool WantAlpha = !NoMask && (FourthByteAlpha || (Bits >= 16 && AlphaMask != 0));
   if (WantAlpha) {
     if (!Mask)
       Mask = std::make_unique<TPxMask>();
@@ -311,8 +315,8 @@ void ReadBMPStream(TStream *Stream, TPxBitmap *Bitmap, int64_t DataLength, bool 
         uint8_t *A = Mask->GetScanline(Y);
         for (int X = 0; X < W; ++X) {
           A[X] = Bits == 16        ? DIBMaskField(GetLE16(&Row[2 * size_t(X)]), AlphaMask)
-                 : Compression == 0 ? Row[4 * size_t(X) + 3]
-                                    : DIBMaskField(GetLE32(&Row[4 * size_t(X)]), AlphaMask);
+                 : FourthByteAlpha ? Row[4 * size_t(X) + 3]
+                                   : DIBMaskField(GetLE32(&Row[4 * size_t(X)]), AlphaMask);
           AllZero = AllZero && A[X] == 0;
         }
       }

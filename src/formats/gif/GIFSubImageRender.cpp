@@ -48,11 +48,11 @@ std::shared_ptr<const TGIFFrameBitmap> TGIFSubImage::FrameBitmap() {
   const uint8_t *Src = FPixels->data();
   for (int Y = 0; Y < H; ++Y)
     std::memcpy(Img.scanLine(Y), Src + size_t(Y) * size_t(W), size_t(W));
-  // Indexes past the palette show entry 0.
+  // Indexes past the palette show black.
   const QList<QRgb> Pal = Palette();
   QList<QRgb> Table(256);
   for (int I = 0; I < 256; ++I)
-    Table[I] = I < Pal.size() ? Pal[I] : Pal[0];
+    Table[I] = I < Pal.size() ? Pal[I] : qRgb(0, 0, 0);
   auto B = std::make_shared<TGIFFrameBitmap>();
   if (FTransparent && FGCE) {
     const int TI = FGCE->TransparentColorIndex();

@@ -11,6 +11,7 @@
 
 #include <openjpeg.h>
 
+#include "imagecore/ColorConvert.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImageLimits.h"
 #include "imagecore/ImgIOCodecs.h"
@@ -114,13 +115,15 @@ void ComponentRow(const opj_image_t *Img, const opj_image_comp_t &C, int Y, int 
   }
 }
 
-// 1 grey, 2 RGB, 3 YCbCr; 0 for the colour spaces not read (CMYK, e-YCC). Bare code streams
-// say nothing: three components and more are RGB.
+// 1 grey, 2 RGB, 3 YCbCr, 4 CMYK; 0 for the colour spaces not read (e-YCC). Bare code streams
+// say nothing: three components and more are RGB. CMYK is read as the TIFF and JPEG readers
+// read it, beyond the colour spaces the reader otherwise takes.
 int SpaceOf(const opj_image_t *Img) {
   switch (Img->color_space) {
   case OPJ_CLRSPC_SRGB: return 2;
   case OPJ_CLRSPC_GRAY: return 1;
   case OPJ_CLRSPC_SYCC: return 3;
+  case OPJ_CLRSPC_CMYK: return Img->numcomps >= 4 ? 4 : 0;
   case OPJ_CLRSPC_UNKNOWN:
   case OPJ_CLRSPC_UNSPECIFIED: return Img->numcomps >= 3 ? 2 : 1;
   default: return 0;
@@ -166,7 +169,7 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
     Progress.Abort();
     return;
   }
-  Params.SAMPLESPERPIXEL = Space == 1 ? 1 : 3;
+  Params.SAMPLESPERPIXEL = Space == 1 ? 1 : Space == 4 ? 4 : 3;
   Params.BITSPERSAMPLE = int(Img->comps[0].prec);
   Params.DPIX = DefaultDPIX;
   Params.DPIY = DefaultDPIY;
@@ -197,6 +200,7 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
   const bool Mono = Space == 1 && Img->comps[0].prec == 1;
   Bitmap->Allocate(W, H, Mono ? px1Bit : pxRGB24);
   std::vector<uint8_t> A(static_cast<size_t>(W)), B(static_cast<size_t>(W)), C(static_cast<size_t>(W));
+  std::vector<uint8_t> K(Space == 4 ? static_cast<size_t>(W) : 0), Ink(K.size() * 4);
   const TYCbCrTables &T = YCbCr();
   StartProgress(Progress, H);
   TPxAccessScope Scope(Bitmap, pxaReadWrite);
@@ -213,6 +217,18 @@ void ReadJPEG2000Stream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Param
         for (int X = 0; X < W; ++X)
           D[3 * X] = D[3 * X + 1] = D[3 * X + 2] = A[size_t(X)];
       }
+    } else if (Space == 4) {
+      // Ink amounts (0 none), complemented into the converter's CMYK layout.
+      ComponentRow(Img, Img->comps[1], Y, W, B.data());
+      ComponentRow(Img, Img->comps[2], Y, W, C.data());
+      ComponentRow(Img, Img->comps[3], Y, W, K.data());
+      for (int X = 0; X < W; ++X) {
+        Ink[4 * size_t(X)] = uint8_t(255 - A[size_t(X)]);
+        Ink[4 * size_t(X) + 1] = uint8_t(255 - B[size_t(X)]);
+        Ink[4 * size_t(X) + 2] = uint8_t(255 - C[size_t(X)]);
+        Ink[4 * size_t(X) + 3] = uint8_t(255 - K[size_t(X)]);
+      }
+      ConvertColorRun(Ink.data(), ccCMYK, D, &Params, W, ccBGR24);
     } else {
       ComponentRow(Img, Img->comps[1], Y, W, B.data());
       ComponentRow(Img, Img->comps[2], Y, W, C.data());

@@ -14,14 +14,27 @@ namespace {
 
 [[noreturn]] void ErrorExit(j_common_ptr Cinfo) {
   auto *Err = reinterpret_cast<TJpegErrorMgr *>(Cinfo->err);
+  if (Err->FatalCode == 0) {
+    Err->FatalCode = Err->Pub.msg_code != 0 ? Err->Pub.msg_code : -1;
+    Err->Pub.format_message(Cinfo, Err->FatalText);
+  }
   if (Err->Aborting)
     *Err->Aborting = true;
   std::longjmp(Err->Jump, 1);
 }
 
+bool LosesData(int Code) {
+  return Code == JWRN_JPEG_EOF || Code == JWRN_HIT_MARKER || Code == JWRN_HUFF_BAD_CODE ||
+         Code == JWRN_MUST_RESYNC || Code == JWRN_ARITH_BAD_CODE;
+}
+
 void EmitMessage(j_common_ptr Cinfo, int Level) {
-  if (Level < 0)
-    ++Cinfo->err->num_warnings;
+  if (Level >= 0)
+    return;
+  ++Cinfo->err->num_warnings;
+  auto *Err = reinterpret_cast<TJpegErrorMgr *>(Cinfo->err);
+  if (Err->DamageCode == 0 && LosesData(Err->Pub.msg_code))
+    Err->DamageCode = Err->Pub.msg_code;
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -45,6 +58,10 @@ boolean FillInput(j_decompress_ptr Cinfo) {
   if (Got <= 0) {
     if (!Src->AnyRead && Src->Aborting)
       *Src->Aborting = true;
+    if (Src->AnyRead && !Src->EndReached) {
+      Src->EndReached = true;
+      WARNMS(Cinfo, JWRN_JPEG_EOF); // as the codec's own file source says it
+    }
     // A fake EOI lets the codec end with a warning.
     Src->Buffer[0] = 0xFF;
     Src->Buffer[1] = JPEG_EOI;
@@ -137,6 +154,38 @@ QString JpegMessageText(int Code) {
   return Out;
 }
 
+QString JpegDamageReason(int WarningCode) {
+  if (WarningCode == JWRN_JPEG_EOF)
+    return QStringLiteral("the file ends early");
+  if (LosesData(WarningCode))
+    return QStringLiteral("the picture data is damaged");
+  return QString();
+}
+
+QString JpegFailureReason(const TJpegErrorMgr &Err, bool EndReached) {
+  if (EndReached)
+    return QStringLiteral("the file ends early");
+  switch (Err.FatalCode) {
+  case 0: return QString();
+  case JERR_NO_SOI: return QStringLiteral("not a JPEG file");
+  case JERR_NO_IMAGE: return QStringLiteral("the file holds no picture");
+  case JERR_OUT_OF_MEMORY: return QStringLiteral("not enough memory");
+  case JERR_IMAGE_TOO_BIG:
+  case JERR_WIDTH_OVERFLOW: return QStringLiteral("the picture is too large");
+  case JERR_BAD_PRECISION:
+  case JERR_NOT_COMPILED:
+  case JERR_CONVERSION_NOTIMPL:
+  case JERR_ARITH_NOTIMPL:
+    return QStringLiteral("a kind of JPEG this reader does not take (%1)")
+        .arg(QString::fromLatin1(Err.FatalText));
+  case JERR_FILE_WRITE:
+  case JERR_FILE_READ: return QString::fromLatin1(Err.FatalText);
+  default:
+    // Damaged markers, tables and scans: the codec's own words with their values after ours.
+    return QStringLiteral("the picture data is damaged (%1)").arg(QString::fromLatin1(Err.FatalText));
+  }
+}
+
 jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting) {
   jpeg_std_error(&Err->Pub);
   Err->Pub.error_exit = ErrorExit;
@@ -144,6 +193,9 @@ jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting) {
   Err->Pub.output_message = OutputMessage;
   Err->Aborting = Aborting;
   Err->Pending = nullptr;
+  Err->DamageCode = 0;
+  Err->FatalCode = 0;
+  Err->FatalText[0] = 0;
   return &Err->Pub;
 }
 
@@ -160,6 +212,7 @@ void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream,
   Src->Aborting = Aborting;
   Src->Err = Err;
   Src->AnyRead = false;
+  Src->EndReached = false;
   Cinfo->src = &Src->Pub;
 }
 

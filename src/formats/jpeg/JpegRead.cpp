@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <jerror.h>
+
 #include "formats/jpeg/jpegfilt.h"
 #include "formats/jpeg/jpegfilt_p.h"
 #include "formats/tiff/tiffilt_p.h"
@@ -61,6 +63,8 @@ struct TReadState {
   std::unique_ptr<TJpegSource> Src = std::make_unique<TJpegSource>();
   bool Started = false;
   bool Managed = false; // conversion through the input profile is in force
+  QString Why;          // a reason found outside the codec
+  bool DamagedRows = false; // the codec stopped after some rows; they are kept
 };
 
 // The file's colour space into the parameters; returns the output colour space.
@@ -226,6 +230,8 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
   P.WIDTH = int32_t(C.output_width);
   P.HEIGHT = int32_t(C.output_height);
   if (!FrameFits(C, *S.Src, Stream)) {
+    S.Why = ImageSizeAllowed(C.output_width, C.output_height) ? QStringLiteral("the file ends early")
+                                                              : QStringLiteral("the picture is too large");
     Progress.Abort();
     return;
   }
@@ -263,17 +269,29 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
   Progress.PerUnit = 100.0 / H;
   TPxAccessScope Scope(Bitmap, pxaWrite);
   int Y = 0;
+  bool Stopped = false;
   while (C.output_scanline < C.output_height && Y < H) {
     uint8_t *Row = Bitmap->GetScanline(Y);
     JDIMENSION Got = 0;
-    if (!JpegReadScanline(&C, &S.Err, InPlace ? Row : Buf.data(), &Got) || Got == 0)
+    if (!JpegReadScanline(&C, &S.Err, InPlace ? Row : Buf.data(), &Got) || Got == 0) {
+      Stopped = true;
       break;
+    }
     if (!InPlace)
       StoreRow(S, P, Format, Buf.data(), Row, InvertCMYK, Work);
     ++Y;
     Progress.Advance(int(Got));
     if (Progress.Aborted())
       break;
+  }
+  // Damaged data after some rows: the rows decoded stay, the rest grey as the codec fills a file
+  // that ends early, and the read counts as one with a warning.
+  if (Stopped && Y > 0 && !S.Err.Pending && Progress.Aborting) {
+    for (int K = Y; K < H; ++K)
+      std::memset(Bitmap->GetScanline(K), 0x80, size_t(Bitmap->GetRowLen()));
+    S.DamagedRows = true;
+    *Progress.Aborting = false;
+    return;
   }
   if (Y < H)
     Progress.Abort();
@@ -300,13 +318,18 @@ void Finish(TReadState &S, TPxBitmap *Bitmap, TIOParamsVals &P, TIOProgressState
       if (M.GetMarkerType(I) == 0xE2)
         M.DeleteMarker(I);
   }
-  if (!Progress.Aborted() && !ParamsOnly && S.Started) {
+  if (!Progress.Aborted() && !ParamsOnly && S.Started && !S.DamagedRows) {
     S.Err.Aborting = nullptr;
     JpegFinishDecompress(&C, &S.Err);
   }
+  // The code kept is the one that says the picture is damaged, where a warning did.
   if (C.err->num_warnings > 0) {
     P.JPEG_WARNINGCOUNT = int32_t(C.err->num_warnings);
-    P.JPEG_WARNINGCODE = C.err->msg_code;
+    P.JPEG_WARNINGCODE = S.Err.DamageCode != 0 ? S.Err.DamageCode : C.err->msg_code;
+  }
+  if (S.DamagedRows) {
+    P.JPEG_WARNINGCOUNT = std::max(P.JPEG_WARNINGCOUNT, 0) + 1;
+    P.JPEG_WARNINGCODE = S.Src->EndReached ? int(JWRN_JPEG_EOF) : int(JWRN_HUFF_BAD_CODE);
   }
   jpeg_destroy_decompress(&C);
   if (!ReadMetadata)
@@ -360,6 +383,10 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
   }
   Params.JPEG_WARNINGCOUNT = 0;
   Params.JPEG_WARNINGCODE = 0;
+  if (Stream->Size() <= Stream->Position()) {
+    Progress.Fail(QStringLiteral("the file is empty"));
+    return;
+  }
   const int64_t Signature = FindJpegSignature(Stream);
   if (Signature < 0) {
     Progress.Fail(QStringLiteral("not a JPEG file"));
@@ -385,7 +412,10 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
   Finish(S, Bitmap, Params, Progress, ParamsOnly, ReadMetadata, ApplyICC);
   if (S.Err.Pending)
     std::rethrow_exception(S.Err.Pending);
-  // A read the codec stopped says why in the codec's words.
-  if (Progress.Aborted() && S.Err.Pub.msg_code != 0)
-    Progress.Fail(JpegMessageText(S.Err.Pub.msg_code));
+  // A read that stopped says why in plain words.
+  if (Progress.Aborted()) {
+    const QString Why = S.Why.isEmpty() ? JpegFailureReason(S.Err, S.Src->EndReached) : S.Why;
+    if (!Why.isEmpty())
+      Progress.Fail(Why);
+  }
 }

@@ -29,7 +29,9 @@ struct TWriteState {
 [[noreturn]] void RaiseCodecError(TWriteState &S) {
   if (S.Err.Pending)
     std::rethrow_exception(S.Err.Pending);
-  throw EPxJpegException(JpegMessageText(S.Err.Pub.msg_code));
+  // The codec's message with its values filled in.
+  throw EPxJpegException(S.Err.FatalText[0] ? QString::fromLatin1(S.Err.FatalText)
+                                            : JpegMessageText(S.Err.Pub.msg_code));
 }
 
 TJpegCompressSetup SetupOf(const TIOParamsVals &P) {

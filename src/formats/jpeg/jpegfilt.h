@@ -26,6 +26,10 @@ TW_DECLARE_EXCEPTION(EPxJpegException, Exception)
 // written as "?"; empty for its version and copyright entries; "Corrupted" outside the table.
 QString JpegMessageText(int Code);
 
+// Plain words for a read's warning code (JPEG_WARNINGCODE) when the warning cost picture data
+// ("the file ends early", "the picture data is damaged"); empty for harmless warnings.
+QString JpegDamageReason(int WarningCode);
+
 // Reads one JPEG image from the stream's position (see the parameters of TIOParamsVals:
 // WIDTH/HEIGHT as wanted size with JPEG_SCALE 0, JPEG_SKIPMETADATA, NativePixelFormat,
 // JPEG_GETEXIFTHUMBNAIL, JPEG_ENABLEADJUSTORIENTATION). TablesStream (may be null) holds an

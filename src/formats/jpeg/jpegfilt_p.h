@@ -14,6 +14,8 @@
 
 #include <jpeglib.h>
 
+#include <QString>
+
 class TStream;
 
 constexpr int JpegBufferSize = 65536;
@@ -23,6 +25,9 @@ struct TJpegErrorMgr {
   std::jmp_buf Jump;
   std::atomic<bool> *Aborting = nullptr; // set by a fatal error when attached
   std::exception_ptr Pending; // a stream exception caught in a callback
+  int DamageCode = 0;         // the first warning that cost picture data, 0 when none
+  int FatalCode = 0;          // the code of the fatal error that jumped, 0 when none
+  char FatalText[JMSG_LENGTH_MAX] = {}; // its message with its values filled in
 };
 
 struct TJpegSource {
@@ -30,6 +35,7 @@ struct TJpegSource {
   TStream *Stream = nullptr;
   std::atomic<bool> *Aborting = nullptr;
   bool AnyRead = false;
+  bool EndReached = false; // a refill found no more data after some had been read
   TJpegErrorMgr *Err = nullptr;
   JOCTET Buffer[JpegBufferSize];
 };
@@ -44,6 +50,9 @@ struct TJpegDest {
 
 // Fills Err (fatal errors jump, warnings only count, traces print nothing) and returns its Pub.
 jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting);
+// Why a read or write the codec stopped failed, in plain words: "the file ends early" when the
+// data ran out (EndReached), else the fatal error's meaning.
+QString JpegFailureReason(const TJpegErrorMgr &Err, bool EndReached);
 // Attaches a stream source (reset to an empty buffer) or destination to the codec object.
 void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, std::atomic<bool> *Aborting,
                       TJpegErrorMgr *Err);
