@@ -44,8 +44,9 @@ TEST(OptionFileDialogs, SaveAndLoadOfferTheWindowsFilterText) {
     QTest::mouseClick(W.LoadFromFile, Qt::LeftButton);
     SetSaveDialogHook(nullptr);
     SetOpenDialogHook(nullptr);
-    const QStringList Want = Translated ? QStringList{"Fichier de configuration (*.ccf)", "Tous les fichiers (*)"}
-                                        : QStringList{"Converter Configuration File (*.ccf)"};
+    const QStringList Want = Translated
+                                 ? QStringList{"Fichier de configuration (*.ccf)", "Tous les fichiers (*)"}
+                                 : QStringList{"Converter Configuration File (*.ccf)"};
     EXPECT_EQ(Saved, Want);
     EXPECT_EQ(Opened, Want);
   }

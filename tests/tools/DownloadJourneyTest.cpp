@@ -102,12 +102,13 @@ private:
 
 // The download window over Source (a folder) or Camera, keeping names, no sub-folders.
 std::unique_ptr<TDownloadMemoryCard> OpenWindow(TProgramSettings &S, const QString &Dest,
-                                               std::unique_ptr<TCameraSource> Camera = {}) {
+                                                std::unique_ptr<TCameraSource> Camera = {}) {
   S.MCSubFolder = 7;
   S.MCLoation = Dest;
   S.MCShowNewFiles = false;
   auto W = std::make_unique<TDownloadMemoryCard>(nullptr, &S, QString());
-  W->Volumes = std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
+  W->Volumes =
+      std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
   W->Camera = std::move(Camera);
   W->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(W.get()));
@@ -165,7 +166,8 @@ TEST(DownloadJourney, CreatingTheDestinationIsAYesOrNoQuestion) {
   EXPECT_TRUE(W->isVisible());
 
   Boxes.Answer = [](const TBox &B) { return B.Buttons == mbYesNo ? int(mrYes) : int(mrCancel); };
-  EXPECT_TRUE(Download(*W, [](TDownloadDialog &D) { EXPECT_EQ(Column(D.ListView, 4), QStringList{"downloaded"}); }));
+  EXPECT_TRUE(
+      Download(*W, [](TDownloadDialog &D) { EXPECT_EQ(Column(D.ListView, 4), QStringList{"downloaded"}); }));
   EXPECT_EQ(ReadFile(Missing + QStringLiteral("/a.jpg")), "one");
 }
 
@@ -195,13 +197,16 @@ TEST(DownloadJourney, EveryFailedOrSkippedRowSaysWhy) {
        {"100/c.jpg: downloaded", "101/c.jpg: skipped: another file of this download has the same new name"},
        "1 of 2 file(s) successfully transferred.     1 file(s) SKIPPED."},
       {"empty file", // copied like any other: nothing to refuse
-       [](TempDir &Src, TempDir &, TFileOpFaults &) { WriteFile(Src.file(QStringLiteral("DCIM/100/e.jpg")), ""); },
+       [](TempDir &Src, TempDir &, TFileOpFaults &) {
+         WriteFile(Src.file(QStringLiteral("DCIM/100/e.jpg")), "");
+       },
        {"100/e.jpg: downloaded"},
        "1 of 1 file(s) successfully transferred."},
       {"read-only target",
        [](TempDir &Src, TempDir &Dst, TFileOpFaults &Faults) {
          WriteFile(Src.file(QStringLiteral("DCIM/100/r.jpg")), "r");
-         QFile::setPermissions(Dst.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+         QFile::setPermissions(Dst.path(),
+                               QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
          if (::geteuid() == 0) // the permissions bind everyone but root
            Faults.Fail(TFileOpFaults::Create, 1, EACCES);
        },
@@ -223,9 +228,13 @@ TEST(DownloadJourney, EveryFailedOrSkippedRowSaysWhy) {
     bool WindowShown = true, Red = false;
     QString Summary;
     EXPECT_TRUE(Download(*W, [&](TDownloadDialog &D) {
-      for (int R = 0; R < D.ListView->rowCount(); ++R)
+      for (int R = 0; R < D.ListView->rowCount(); ++R) {
+        const QString Status = D.ListView->item(R, 4)->text();
         Rows << QDir(D.ListView->item(R, 6)->text()).dirName() + u'/' + D.ListView->item(R, 0)->text() +
-                    QStringLiteral(": ") + D.ListView->item(R, 4)->text();
+                    QStringLiteral(": ") + Status;
+        EXPECT_GE(D.ListView->columnWidth(4), D.ListView->fontMetrics().horizontalAdvance(Status))
+            << "cut: " << Status.toStdString();
+      }
       Summary = D.FilenameCopying->text();
       Red = D.FilenameCopying->styleSheet().contains(u"red");
       WindowShown = W->isVisible();
@@ -273,9 +282,10 @@ TEST(DownloadJourney, CameraPhotosDownloadedBeforeAreOfferedForDeletion) {
   WriteFile(Tree.file(QStringLiteral("DCIM/100TEST/IMG_0002.JPG")), CameraBytes(6000, 'b'));
   WriteFile(Dst.file(QStringLiteral("IMG_0001.JPG")), CameraBytes(5000, 'a'));
   WriteFile(Dst.file(QStringLiteral("IMG_0002.JPG")), CameraBytes(6000, 'z'));
-  for (const QString &F : {Tree.file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG")),
-                           Tree.file(QStringLiteral("DCIM/100TEST/IMG_0002.JPG")),
-                           Dst.file(QStringLiteral("IMG_0001.JPG")), Dst.file(QStringLiteral("IMG_0002.JPG"))})
+  for (const QString &F :
+       {Tree.file(QStringLiteral("DCIM/100TEST/IMG_0001.JPG")),
+        Tree.file(QStringLiteral("DCIM/100TEST/IMG_0002.JPG")), Dst.file(QStringLiteral("IMG_0001.JPG")),
+        Dst.file(QStringLiteral("IMG_0002.JPG"))})
     SetTime(F, Taken);
   auto W = OpenWindow(S, Dst.path(), DirectoryCamera(Tree));
   ASSERT_EQ(W->DriveList->currentText(), u"Directory Browse");
@@ -330,7 +340,8 @@ TEST(DownloadJourney, ACameraGoneMidRunFailsTheRestWithTheUsualSummary) {
   EXPECT_EQ(Rows[2], u"failed: the card or camera is gone");
   const int Arrived = int(Rows.count(QStringLiteral("downloaded")));
   EXPECT_EQ(Rows.count(QStringLiteral("failed: the card or camera is gone")), 3 - Arrived);
-  EXPECT_EQ(Summary, QStringLiteral("%1 file(s) FAILED to be transferred.     %2 of 3 file(s) successfully transferred.")
+  EXPECT_EQ(Summary, QStringLiteral(
+                         "%1 file(s) FAILED to be transferred.     %2 of 3 file(s) successfully transferred.")
                          .arg(3 - Arrived)
                          .arg(Arrived));
   EXPECT_TRUE(Boxes.Shown.isEmpty());

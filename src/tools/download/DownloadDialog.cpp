@@ -332,6 +332,10 @@ void TDownloadDialog::UpdateRow(int Row) {
     QTableWidgetItem *Cell = ListView->item(Row, 4);
     Cell->setText(Why.isEmpty() ? StatusText(I.Status) : StatusText(I.Status) + QStringLiteral(": ") + Why);
     Cell->setToolTip(Why);
+    // A reason shows whole: the column grows to it.
+    const int Need = ListView->fontMetrics().horizontalAdvance(Cell->text()) + 16;
+    if (!Why.isEmpty() && ListView->columnWidth(4) < Need)
+      ListView->setColumnWidth(4, Need);
   }
 }
 
