@@ -39,6 +39,7 @@
 #include "batch/PreviewForAdjustments.h"
 #include "batch/OptionFiles.h"
 #include "app/AppServices.h"
+#include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxNumbers.h"
@@ -641,7 +642,7 @@ void TAdvancedOptionsWindow::ShowFileError(int Text, const QString &FileName, co
 
 void TAdvancedOptionsWindow::SaveToFileClick() {
   TSaveDialogRequest R;
-  R.Filters = QStringList{QString::fromLatin1(OptionFileFilter)};
+  R.Filters = ImgDialogNameFilters(Msg(15));
   R.DefaultSuffix = Msg(14);
   R.InitialDir = QDir::currentPath();
   if (!ApplyOptions())
@@ -662,7 +663,7 @@ void TAdvancedOptionsWindow::SaveToFileClick() {
 
 void TAdvancedOptionsWindow::LoadFromFileClick() {
   TOpenDialogRequest R;
-  R.Filters = QStringList{QString::fromLatin1(OptionFileFilter)};
+  R.Filters = ImgDialogNameFilters(Msg(15));
   R.InitialDir = QDir::currentPath();
   const QStringList Chosen = ExecuteOpenDialog(R, this);
   if (Chosen.isEmpty())

@@ -10,9 +10,8 @@
 class TOptionsInfo;
 class TStream;
 
-// The extension the file dialogs propose, and their filter.
+// The extension the file dialogs propose.
 inline constexpr char OptionFileExt[] = "ccf";
-inline constexpr char OptionFileFilter[] = "Converter Configuration File (*.ccf)";
 
 // Writes Info through a temporary file renamed over FileName: an old file stays whole when the
 // write fails. Raises EFCreateError or EWriteError.

@@ -269,7 +269,7 @@ TEST(DownloadRun, VanishedSourceFailsOnlyThatItem) {
 
 TEST(DownloadRun, CardPulledStopsTheRun) {
   // One copying thread pulls the card exactly at the fourth file; several lose the files in
-  // flight too, but the run still stops there with nothing partial.
+  // flight too, but the run still stops there with nothing partial, the rest failed as gone.
   for (int Workers : {1, 4})
     for (bool ByError : {false, true}) {
       SCOPED_TRACE(testing::Message() << Workers << " workers, by error " << ByError);
@@ -291,9 +291,11 @@ TEST(DownloadRun, CardPulledStopsTheRun) {
       const TDownloadRun::TEnd End = R->CopyItems();
       if (Workers == 1 || !ByError) {
         EXPECT_EQ(End, TDownloadRun::SourceGone);
-        EXPECT_EQ(R->Failed, 0);
-      } else { // the failing read may be another file's copy being read back
-        EXPECT_EQ(R->Failed + (End == TDownloadRun::SourceGone), 1);
+      } else if (End != TDownloadRun::SourceGone) { // the failing read was another file's read-back
+        EXPECT_EQ(R->Failed, 1);
+      }
+      if (End == TDownloadRun::SourceGone) {
+        EXPECT_EQ(R->Failed + R->Transferred, 10);
       }
       if (Workers == 1) {
         EXPECT_EQ(R->Transferred, 3);
@@ -307,8 +309,11 @@ TEST(DownloadRun, CardPulledStopsTheRun) {
           if (QFileInfo::exists(Item->SourceName)) {
             EXPECT_EQ(ReadFile(Item->DestName), ReadFile(Item->SourceName));
           }
-        } else if (Item->Status != stFailed) {
-          EXPECT_EQ(Item->Status, stNew);
+        } else {
+          EXPECT_EQ(Item->Status, stFailed);
+          if (End == TDownloadRun::SourceGone && Item->Why != whWrite) {
+            EXPECT_EQ(Item->Why, whSourceGone);
+          }
         }
       }
       EXPECT_EQ(Copied, R->Transferred);

@@ -1,5 +1,8 @@
 #include "DownloadDialog.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -51,7 +54,13 @@ const char *const Texts[] = {
     "%1% of %2% file(s) successfully transferred.",
     "%1% file(s) FAILED to be transferred.     %2% of %3% file(s) successfully transferred.",
     "No new files found !",
-    "The source is no longer there: the download stopped. %1% of %2% file(s) arrived.",
+    "the card or camera is gone",
+    "a file of that name is already in the destination",
+    "another file of this download has the same new name",
+    "cannot read the original: %1%",
+    "cannot write the copy: %1%",
+    "the destination folder is read-only",
+    "the destination is full",
 };
 
 const int DefaultWidths[] = {150, 180, 80, 145, 100, 600, 300};
@@ -184,6 +193,22 @@ QString TDownloadDialog::StatusText(int Status) const {
   }
 }
 
+QString TDownloadDialog::WhyText(const TMCOject &Item) const {
+  switch (Item.Why) {
+  case whSourceGone: return Msg(20);
+  case whExists: return Msg(21);
+  case whSameName: return Msg(22);
+  case whRead: return FillMessageArgs(Msg(23), QString::fromLocal8Bit(std::strerror(Item.WhyError)));
+  case whWrite:
+    if (Item.WhyError == EACCES || Item.WhyError == EPERM || Item.WhyError == EROFS)
+      return Msg(25);
+    if (Item.WhyError == ENOSPC || Item.WhyError == EDQUOT)
+      return Msg(26);
+    return FillMessageArgs(Msg(24), QString::fromLocal8Bit(std::strerror(Item.WhyError)));
+  default: return QString();
+  }
+}
+
 void TDownloadDialog::showEvent(QShowEvent *Event) {
   if (!FShown) {
     FShown = true;
@@ -302,8 +327,16 @@ void TDownloadDialog::UpdateRow(int Row) {
   const TMCOject &I = *FWindow.Items[size_t(Row)];
   ListView->item(Row, 1)->setText(NameOf(I.DestName));
   ListView->item(Row, 5)->setText(FolderOf(I.DestName));
-  if (I.Status >= stCopied)
-    ListView->item(Row, 4)->setText(StatusText(I.Status));
+  if (I.Status >= stCopied) {
+    const QString Why = WhyText(I);
+    QTableWidgetItem *Cell = ListView->item(Row, 4);
+    Cell->setText(Why.isEmpty() ? StatusText(I.Status) : StatusText(I.Status) + QStringLiteral(": ") + Why);
+    Cell->setToolTip(Why);
+    // A reason shows whole: the column grows to it.
+    const int Need = ListView->fontMetrics().horizontalAdvance(Cell->text()) + 16;
+    if (!Why.isEmpty() && ListView->columnWidth(4) < Need)
+      ListView->setColumnWidth(4, Need);
+  }
 }
 
 void TDownloadDialog::UpdateDeleteButton() {
@@ -356,20 +389,15 @@ void TDownloadDialog::BntDownloadClick() {
     MessageDlg(Msg(1) + QStringLiteral(": ") + FRun->FailedFolder, mtError, mbOKOnly);
     FWindow.Cancel = true;
   }
-  if (End == TDownloadRun::SourceGone) {
-    ShowSummary(FillMessageArgs(Msg(20), QString::number(FRun->Transferred), QString::number(N)), true);
-    TurnCancelIntoClose();
-    BntDownload->hide();
-    Done = true;
-    return;
-  }
-  if (End != TDownloadRun::Finished || FWindow.Cancel) {
+  // A source gone mid-run failed the rest: the run still ends with its summary.
+  if ((End != TDownloadRun::Finished && End != TDownloadRun::SourceGone) || FWindow.Cancel) {
     reject(); // cancelled: closes without the done flag
     return;
   }
   TurnCancelIntoClose();
   BntDownload->hide();
   Done = true;
+  FWindow.hide(); // only the summary stays up
   const QString SkippedText =
       FRun->Skipped > 0 ? QStringLiteral("     ") + FillMessageArgs(Msg(16), QString::number(FRun->Skipped)) : QString();
   if (FRun->Failed > 0)

@@ -60,6 +60,7 @@ private:
   void ShowSummary(const QString &Text, bool Red);
   void TurnCancelIntoClose();
   QString StatusText(int Status) const;
+  QString WhyText(const TMCOject &Item) const; // a failed or skipped item's reason
 
   TDownloadMemoryCard &FWindow;
   TAppServices *FApp;

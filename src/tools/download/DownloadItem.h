@@ -34,6 +34,8 @@ struct TMCOject {
   bool Copied = false;
   int WiaItem = -1;   // camera item index; -1 for folder sources
   TCopyRecord Record;
+  int Why = 0;        // TWhy of a failed or skipped item
+  int WhyError = 0;   // errno behind whRead and whWrite
 };
 
 using TMCItems = std::vector<std::unique_ptr<TMCOject>>;
@@ -47,6 +49,16 @@ enum TItemStatus {
   stReplaced = 11,
   stSkipped = 12,
   stFailed = 13,
+};
+
+// Why an item failed or was skipped in a run.
+enum TWhy {
+  whNone = 0,
+  whSourceGone = 1, // the card or camera went away
+  whExists = 2,     // a file of the new name was there before (skipped)
+  whSameName = 3,   // another file of this run took the new name (skipped)
+  whRead = 4,       // reading the original failed
+  whWrite = 5,      // writing the copy failed
 };
 
 // The choices of the download window that decide names and folders.

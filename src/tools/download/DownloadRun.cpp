@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "platform/CameraSource.h"
 #include "platform/FileOpFaults.h"
@@ -56,6 +57,19 @@ bool TDownloadRun::SourceStillThere() const {
   if (!FFolderSource)
     return FCamera && FCamera->Present();
   return FSourcePath.isEmpty() || QFileInfo(FSourcePath).isDir();
+}
+
+void TDownloadRun::FailRest(size_t From) {
+  for (size_t I = From; I < FItems.size(); ++I) {
+    TMCOject &Item = *FItems[I];
+    Item.Copied = false;
+    Item.Record = {};
+    Item.Status = stFailed;
+    Item.Why = whSourceGone;
+    ++Failed;
+    if (OnItemDone)
+      OnItemDone(int(I));
+  }
 }
 
 int TDownloadRun::DefaultCopyWorkers() {
@@ -186,8 +200,10 @@ TDownloadRun::TEnd TDownloadRun::CopyLoop(TCopyAhead *Ahead, size_t &Reached) {
     if (Cancel)
       return Cancelled;
     // Copied ahead, an item whose bytes arrived is kept even if the card went meanwhile.
-    if (!Ahead && !SourceStillThere())
+    if (!Ahead && !SourceStillThere()) {
+      FailRest(I);
       return SourceGone;
+    }
     for (; Queued < std::min(FItems.size(), I + Window) && !FolderFailedAhead; ++Queued) {
       FolderFailedAhead = !MakeFolderOf(Queued);
       if (Ahead && !FolderFailedAhead)
@@ -220,6 +236,7 @@ TDownloadRun::TEnd TDownloadRun::CopyLoop(TCopyAhead *Ahead, size_t &Reached) {
         }
         if (A == 3) {
           Skip = true;
+          Item.Why = FWritten.contains(Dest) ? whSameName : whExists;
           break;
         }
         if (A == 2 && !FWritten.contains(Dest)) {
@@ -260,11 +277,16 @@ TDownloadRun::TEnd TDownloadRun::CopyLoop(TCopyAhead *Ahead, size_t &Reached) {
         Item.Copied = false;
         Item.Record = {};
         const int E = C.Error;
-        if (C.Result == TCopyResult::Failed && C.SourceError &&
-            (E == EIO || E == ENODEV || E == ENXIO || E == ENOMEDIUM || !SourceStillThere()))
+        // A camera's failed transfer is the camera's going only when it went.
+        const bool MediumError = FFolderSource && (E == EIO || E == ENODEV || E == ENXIO || E == ENOMEDIUM);
+        if (C.Result == TCopyResult::Failed && C.SourceError && (MediumError || !SourceStillThere())) {
+          FailRest(I);
           return SourceGone;
+        }
         ++Failed;
         Item.Status = stFailed;
+        Item.Why = C.SourceError ? whRead : whWrite;
+        Item.WhyError = E;
       }
     }
     if (OnItemDone)
@@ -278,11 +300,22 @@ bool TDownloadRun::Deletable(const TMCOject &Item) const {
   if (Item.Status == stCopied || Item.Status == stReplaced)
     return Item.Copied && DestinationUnchanged(Item.DestName, Item.Record) &&
            (!FFolderSource || SourceUnchanged(Item.SourceName, Item.Record));
-  if (Item.Status == stDownloaded && FFolderSource) {
-    const QFileInfo S(Item.SourceName), D(Item.DestName);
+  if (Item.Status == stDownloaded) {
+    const QFileInfo D(Item.DestName);
+    if (!FFolderSource)
+      return FCamera && D.isFile() && D.size() == Item.FileSize;
+    const QFileInfo S(Item.SourceName);
     return S.isFile() && D.isFile() && S.size() == D.size();
   }
   return false;
+}
+
+bool TDownloadRun::CameraItemMatches(const TMCOject &Item) const {
+  QTemporaryFile Copy;
+  if (!FCamera || !Copy.open() || !FCamera->Transfer(Item.WiaItem, int(Copy.handle())))
+    return false;
+  Copy.flush();
+  return SameFileContents(Copy.fileName(), Item.DestName);
 }
 
 int TDownloadRun::DeletableCount() const {
@@ -313,6 +346,8 @@ int TDownloadRun::DeleteOriginals(const std::function<void(int Index)> &Removed)
       fileop::Remove(Item.SourceName, false);
       Gone = !EntryExists(Item.SourceName);
     } else {
+      if (Item.Status == stDownloaded && !CameraItemMatches(Item))
+        continue;
       Gone = FCamera && FCamera->Delete(Item.WiaItem);
     }
     if (!Gone)

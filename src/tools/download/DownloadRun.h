@@ -43,11 +43,12 @@ public:
   // Asks the question before copying when the first planned clash exists; false when the
   // answer was 0 (Answer goes back to -1).
   bool AskDuplicatesFirst();
+  // A source that goes mid-run ends it with SourceGone: that item and the rest count as failed.
   TEnd CopyItems();
 
   // Whether deleting Item's original is safe: a copy of this run whose destination is still that
-  // file and whose source is unchanged, or (folder source) a file downloaded before with the same
-  // bytes at the destination (checked when deleting). Never a camera item downloaded before.
+  // file and whose source is unchanged, or a file downloaded before with the same bytes at the
+  // destination (the size here, the bytes when deleting).
   bool Deletable(const TMCOject &Item) const;
   int DeletableCount() const;
   // Deletes the deletable originals (after flushing the destination), removing their items;
@@ -57,6 +58,10 @@ public:
 private:
   int Ask(const TMCOject &Item, const QString &Existing);
   bool SourceStillThere() const;
+  // The camera item's bytes, transferred anew, are the destination's.
+  bool CameraItemMatches(const TMCOject &Item) const;
+  // Marks items From.. as failed because the source went.
+  void FailRest(size_t From);
   class TCopyAhead;
   // The copy loop; Reached gets the first item it did not finish.
   TEnd CopyLoop(TCopyAhead *Ahead, size_t &Reached);
