@@ -140,7 +140,7 @@ struct TConvertCallbacks {
   // "Overwrite?" for an existing target: the text is ready to show; answers mrYes, mrNo,
   // mrCancel, mrNoToAll or mrYesToAll.
   std::function<int(const QString &Text)> AskOverwrite;
-  // A failed file: the error box's text (the system's reason on its last line); answers mrOk to
+  // A failed file: the error box's text (the reason on its first line); answers mrOk to
   // go on, mrCancel to stop the run.
   std::function<int(const QString &Text)> ShowError;
   // A warning before the run (a watermark that does not load).

@@ -29,6 +29,7 @@
 #include "controls/FolderScan.h"
 #include "formats/psd/GraphicX.h"
 #include "imagecore/FormatDetect.h"
+#include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
@@ -88,6 +89,18 @@ QString WhyFolderRefuses(const QString &Target) {
   ::close(Fd);
   ::unlink(Probe.constData());
   return QString();
+}
+
+// A file its suffix's reader refused whose content no format claims, where that format would be
+// known by its content (a text file named .jpg, an empty file): no picture at all.
+bool IsNoPicture(const QString &Source) {
+  if (FindFileFormat(Source, false) != ioUnknown)
+    return false;
+  if (GetFileSize64(Source) == 0)
+    return true;
+  const QString Suffix = FileSuffix(Source);
+  const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
+  return !E || HasContentTest(E->FileType);
 }
 
 } // namespace
@@ -248,7 +261,7 @@ bool TBatchConverter::Prepare(TFileRun &R) {
       return false;
     }
     if (Answer != mrYes) {
-      SetRow(R, crkSkipped, FTexts.S16);
+      SetRow(R, crkSkipped, FTexts.S16 + QStringLiteral(": ") + FTexts.KeptReason);
       return false;
     }
   }
@@ -305,16 +318,19 @@ bool TBatchConverter::Complete(TFileRun &R) {
   }
   const QString Suffix = R.Pages >= 2 ? QStringLiteral(" [%1P]").arg(R.Pages) : QString();
   if (R.Failed) {
-    // A file that could not be read says why, in the reader's words; a failed save gives the
-    // system's reason.
-    const QString Status = R.ReadError.isEmpty() ? FTexts.S22 : FTexts.S22 + QStringLiteral(": ") + R.ReadError;
+    // The row and the box say why: the reader's words for a file that could not be read, the
+    // system's for a failed save.
+    QString Why = R.ReadError.isEmpty() ? R.FailReason : R.ReadError;
+    if (Why.isEmpty())
+      Why = WhyFolderRefuses(R.OutputName);
+    if (Why.isEmpty())
+      Why = FTexts.NotWritten;
+    const QString Status = FTexts.S22 + QStringLiteral(": ") + Why;
     Finish(R, crkSkipped, Status, R.NewSize, R.OldSize, R.Target + Suffix);
-    if (R.ReadError.isEmpty() && R.FailReason.isEmpty())
-      R.FailReason = WhyFolderRefuses(R.OutputName);
     // OK goes on with the next file, Cancel stops the run here.
     if (!IsCancelled() && FCallbacks.ShowError &&
         FCallbacks.ShowError(Status + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
-                             QLatin1Char('\n') + R.FailReason) == mrCancel)
+                             QLatin1Char('\n')) == mrCancel)
       Cancelled = true;
   } else if (R.TargetExisted) {
     Finish(R, crkReplaced, FTexts.S18, R.NewSize, R.OldSize, R.Target + Suffix);
@@ -385,9 +401,7 @@ bool TBatchConverter::ConvertPage(TFileRun &R) {
 
 // mrYes when the page's output may be written, else the answer that forbids it.
 int TBatchConverter::MayWrite(TFileRun &R) {
-  // A run never replaces what it wrote itself.
-  if (FWritten.count(R.OutputName))
-    return mrNo;
+  // An output this run wrote is asked about like any other.
   const bool Exists = R.Page == 0 ? R.TargetExisted : FileExistsNotDir(R.OutputName);
   if (!Exists || !FChoices.AskBeforeOverwrite)
     return mrYes;
@@ -468,6 +482,8 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
     ReadFailed = W.IO()->AbortFlag() || W.Bitmap()->IsEmpty();
     if (ReadFailed)
       R.ReadError = W.IO()->LastError();
+    if (ReadFailed && R.Page == 0 && IsNoPicture(R.Source))
+      R.FileType = 0;
     if (R.Page == 0 && !R.Preview && !ReadFailed) {
       const int Count = R.FileType == ioTIFF ? P.TIFF_IMAGECOUNT : R.FileType == ioGIF ? P.GIF_IMAGECOUNT : 1;
       if (Count >= 2 && (R.FileType == ioTIFF || R.FileType == ioGIF)) {
@@ -487,11 +503,15 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
     BlendAlphaOntoColor(W.Bitmap(), clWhite);
   if (R.FileType == 0) {
     if (R.Page == 0)
-      SetRow(R, crkUnknownFormat, FTexts.S17);
+      SetRow(R, crkUnknownFormat,
+             GetFileSize64(R.Source) == 0 ? FTexts.S17 + QStringLiteral(": ") + FTexts.EmptyFile : FTexts.S17);
     return false;
   }
-  if (ReadFailed)
+  if (ReadFailed) {
     R.Failed = true;
+    if (R.ReadError.isEmpty())
+      R.ReadError = FTexts.NotRead;
+  }
   return true;
 }
 

@@ -33,6 +33,12 @@ struct TConvertTexts {
   QString S22 = QStringLiteral("Failed");
   QString S24 = QStringLiteral("Save in original folder!!!");
   QString S30 = QStringLiteral("The watermark image \"%1%\" cannot be loaded (%2%). The files are converted without it.");
+  // Reasons after S16 and S22 in a row.
+  QString KeptReason = QStringLiteral("the existing file is kept");
+  QString NotRead = QStringLiteral("the file cannot be read");
+  QString NotWritten = QStringLiteral("the output file could not be written");
+  QString EmptyFile = QStringLiteral("the file is empty");
+  QString FolderNotMade = QStringLiteral("the output folder \"%1%\" cannot be made");
 };
 
 class TBatchConverter {
@@ -80,7 +86,7 @@ public:
   // The output-format options into the save parameters.
   static void ApplyOutputParams(int OutputFormat, const TIOParas &Options, TIOParamsVals &Params);
 
-  // True when this run wrote Path already.
+  // True when this run wrote Path already (the walk numbers on past such names).
   bool WroteInThisRun(const QString &Path) const { return FWritten.count(Path) > 0; }
   // The run's cancel flag, also set by the answer Cancel; the callbacks' Cancelled counts too.
   bool IsCancelled() const;

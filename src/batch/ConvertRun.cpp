@@ -4,8 +4,11 @@
 
 #include "batch/ConvertRun.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 #include "batch/BatchTypes.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"
+#include "platform/base/TextFormat.h"
 
 namespace {
 
@@ -188,30 +192,37 @@ void TConvertRun::ProcessFolder(const TInputNode &Node, const QString &RelativeP
     ProcessFolderEntry(Node, RelativePath);
     Restart();
   } else if (C.FolderStructure) {
-    if (!QFileInfo(OutputPath).isDir() && QDir().mkdir(OutputPath))
-      FoldersCreated = true;
+    QString Why;
+    if (!QFileInfo(OutputPath).isDir()) {
+      if (::mkdir(QFile::encodeName(OutputPath).constData(), 0777) == 0)
+        FoldersCreated = true;
+      else
+        Why = QString::fromLocal8Bit(std::strerror(errno));
+    }
     Restart();
     if (QFileInfo(OutputPath).isDir())
       ProcessFolderEntry(Node, RelativePath);
     else
-      FailFolder(Node, OutputPath);
+      FailFolder(Node, OutputPath,
+                 FConverter.Texts().S22 + QStringLiteral(": ") +
+                     FillMessageArgs(FConverter.Texts().FolderNotMade, OutputPath) +
+                     (Why.isEmpty() ? QString() : QStringLiteral(" (") + Why + QLatin1Char(')')));
     Restart();
   } else {
     ProcessFolderEntry(Node, RelativePath);
   }
 }
 
-// Every file below a folder whose output folder cannot be made gets a "Failed" row.
-void TConvertRun::FailFolder(const TInputNode &Node, const QString &OutputPath) {
+// Every file below a folder whose output folder cannot be made gets a "Failed" row saying so.
+void TConvertRun::FailFolder(const TInputNode &Node, const QString &OutputPath, const QString &Failed) {
   Drain(); // rows stay in input order
   TConvertCallbacks &CB = FConverter.Callbacks();
-  const QString &Failed = FConverter.Texts().S22;
   for (int I = 0; I < Node.Count(); ++I) {
     if (Stop())
       return;
     const TInputNode &Child = *Node.Child(I);
     if (Child.Entry.IsFolder) {
-      FailFolder(Child, OutputPath + QLatin1Char('/') + Child.Entry.Name);
+      FailFolder(Child, OutputPath + QLatin1Char('/') + Child.Entry.Name, Failed);
       continue;
     }
     const QString Target = WithSlash(OutputPath) + FConverter.OutputNameOf(Child.Entry.Path);

@@ -37,7 +37,7 @@ public:
 private:
   void ProcessFile(const TInputNode &Node, const QString &Folder);
   void ProcessFolder(const TInputNode &Node, const QString &RelativePath, const QString &OutputPath);
-  void FailFolder(const TInputNode &Node, const QString &OutputPath);
+  void FailFolder(const TInputNode &Node, const QString &OutputPath, const QString &Failed);
   void Restart();
   bool Stop();
   void ProcessMessages();

@@ -1,8 +1,10 @@
 #include "batch/RenameRun.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "batch/TemplateName.h"
+#include "platform/base/TextFormat.h"
 #include "platform/RenameSeam.h"
 
 namespace {
@@ -163,7 +165,7 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
     return; // gone since it was listed: no row
   const QString NewName = NewPath.mid(FolderOf(NewPath).size());
   if (!IsValidName(NewName)) {
-    AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
+    AddRow(Entry, rrkFailed, ShownOldPath, Failed(FillMessageArgs(FTexts.BadName, NewName)), NewPath);
     return;
   }
   // A case-only change and a target a later entry holds need a look at the target first.
@@ -192,7 +194,8 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
   else if (FChoices.UseTemplate)
     AddRow(Entry, rrkSkipped, ShownOldPath, FTexts.S17, NewPath);
   else
-    AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
+    AddRow(Entry, rrkFailed, ShownOldPath, Failed(FillMessageArgs(FTexts.Taken, NewPath.mid(FolderOf(NewPath).size()))),
+           NewPath);
 }
 
 bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {
@@ -234,9 +237,14 @@ void TRenameRun::RenameAndLog(const TInputNode &Entry, const QString &OldPath, c
   Log(Entry, Ok, ShownOldPath, NewPath);
 }
 
+QString TRenameRun::Failed(const QString &Why) const {
+  return FTexts.S15 + QStringLiteral(": ") + Why;
+}
+
 void TRenameRun::Log(const TInputNode &Entry, bool Ok, const QString &ShownOldPath, const QString &NewPath) {
+  const int Error = errno; // the failed rename's
   if (Ok)
     AddRow(Entry, rrkRenamed, ShownOldPath, FTexts.S14, NewPath);
   else
-    AddRow(Entry, rrkFailed, ShownOldPath, FTexts.S15, NewPath);
+    AddRow(Entry, rrkFailed, ShownOldPath, Failed(QString::fromLocal8Bit(std::strerror(Error))), NewPath);
 }

@@ -45,6 +45,9 @@ struct TRenameTexts {
   QString S15 = QStringLiteral("Failed");
   QString S16 = QStringLiteral("No Change");
   QString S17 = QStringLiteral("Exist, Skip");
+  // Reasons after S15 in a row.
+  QString BadName = QStringLiteral("\"%1%\" is not a valid file name");
+  QString Taken = QStringLiteral("\"%1%\" already exists");
 };
 
 struct TRenameCallbacks {
@@ -93,6 +96,8 @@ private:
   void WalkChildren(TInputNode &Parent);
   // The index of the first file entry after Entry on its level whose Path is Target, or -1.
   int LaterEntryAt(const TInputNode &Entry, const QString &Target) const;
+  // S15 with the reason after it.
+  QString Failed(const QString &Why) const;
   void Log(const TInputNode &Entry, bool Ok, const QString &ShownOldPath, const QString &NewPath);
   void AddRow(const TInputNode &Entry, int Kind, const QString &ShownOldPath, const QString &Info,
               const QString &NewPath);

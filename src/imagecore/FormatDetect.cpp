@@ -59,6 +59,15 @@ void ClearContentTests() {
   TestsAfterPlugins.clear();
 }
 
+bool HasContentTest(int FileType) {
+  for (const auto *Tests : {&TestsBeforePlugins, &TestsAfterPlugins})
+    for (const TContentTestEntry &T : *Tests)
+      if (T.FileType == FileType)
+        return true;
+  const TPxFileFormatEntry *E = FindFormatEntryByType(FileType);
+  return E && E->TestFunction;
+}
+
 int FindStreamFormat(TStream *Stream) {
   if (!Stream)
     return ioUnknown;

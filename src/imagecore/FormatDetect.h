@@ -19,6 +19,8 @@ enum class TContentTestTurn { BeforePlugins, AfterPlugins };
 void RegisterContentTest(int FileType, TContentTest Test,
                          TContentTestTurn Turn = TContentTestTurn::BeforePlugins);
 void ClearContentTests();
+// True when a content test (a format's or a plug-in's) can recognise FileType.
+bool HasContentTest(int FileType);
 
 // The file type of the content at the stream's position (0 when nothing matches); the position
 // is left where it was.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include "batch/BatchConvertDialog.h"
 #include "batch/BatchConvertTab.h"
 #include "batch/BatchRenameTab.h"
+#include "batch/ConvertRowsModel.h"
 #include "batch/InputListModel.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
@@ -49,17 +51,22 @@ struct TConvertPage {
   }
 };
 
-// Presses Done in the run's dialog once its run is complete (a cancelled run closes itself).
+// Presses Done in the run's dialog once its run is complete (a cancelled run closes itself);
+// Information then holds what the rows said.
 class TPressDone {
 public:
   TPressDone() {
-    QObject::connect(&FTimer, &QTimer::timeout, [] {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
       auto *D = qobject_cast<TBatchConvertDialog *>(QApplication::activeModalWidget());
-      if (D && D->Finished)
-        D->BntCancel->click();
+      if (!D || !D->Finished)
+        return;
+      for (int I = 0; I < D->Rows->rowCount(); ++I)
+        Information << D->Rows->Text(I, TConvertRowsModel::colInformation);
+      D->BntCancel->click();
     });
     FTimer.start(20);
   }
+  QStringList Information;
 
 private:
   QTimer FTimer;
@@ -103,12 +110,76 @@ TEST(ConvertAsUser, AFailureNamesTheSystemsReasonAndItsCancelStopsTheRun) {
     TPxSaveStream::SetTestFault({});
     TMessager::SetAnswerHook(nullptr);
     ASSERT_EQ(Boxes.size(), C.Boxes);
-    EXPECT_EQ(Boxes[0], QStringLiteral("Failed\n\n") + Files[0] + QStringLiteral(" -> ") + D.file("out/a.png") +
-                            QStringLiteral("\nRead-only file system"));
+    EXPECT_EQ(Boxes[0], QStringLiteral("Failed: Read-only file system\n\n") + Files[0] + QStringLiteral(" -> ") +
+                            D.file("out/a.png") + QStringLiteral("\n"));
     // Nothing is lost and nothing is left behind.
     EXPECT_EQ(ReadFile(Files[0]), Before);
     EXPECT_EQ(FilesIn(D.file("out")), QStringList());
   }
+}
+
+// x.jpg and x.png to JPEG without rename: x.png's output is the one the run just wrote, asked
+// about like any existing file; a kept output's row says why it was skipped.
+TEST(ConvertAsUser, AnOutputTheRunWroteIsAskedAboutAndASkipSaysWhy) {
+  for (const int Answer : {int(mrYes), int(mrNo)}) {
+    SCOPED_TRACE(Answer);
+    TempDir D;
+    QDir().mkpath(D.file("src"));
+    QDir().mkpath(D.file("out"));
+    const QStringList Files{D.file("src/x.jpg"), D.file("src/x.png")};
+    WriteImage(Files[0], 20, 10);
+    WriteImage(Files[1], 30, 15);
+    TConvertPage P(Files, D.file("out"));
+    P.Page->OutputFormat->setCurrentIndex(bofJPEG);
+    if (P.Page->ChkRename->isChecked())
+      P.Page->ChkRename->click();
+    if (!P.Page->BntAsk->isChecked())
+      P.Page->BntAsk->click();
+    QStringList Questions;
+    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
+      if (Type == mtConfirmation)
+        Questions << Text;
+      return Type == mtConfirmation ? Answer : int(mrOk);
+    });
+    TPressDone Done;
+    P.Page->BntStart->click();
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("\"%1\" already exists, overwrite?").arg(D.file("out/x.jpg"))});
+    ASSERT_EQ(Done.Information.size(), 2);
+    EXPECT_EQ(Done.Information[0], QStringLiteral("OK"));
+    if (Answer == mrYes) {
+      EXPECT_EQ(Done.Information[1], QStringLiteral("Replaced"));
+      EXPECT_EQ(QImage(D.file("out/x.jpg")).width(), 30);
+    } else {
+      EXPECT_TRUE(Done.Information[1].startsWith(QStringLiteral("Skipped: "))) << Done.Information[1].toStdString();
+      EXPECT_EQ(QImage(D.file("out/x.jpg")).width(), 20);
+    }
+  }
+}
+
+// Files that hold no picture are of unknown format: a row each and no box to stop the run.
+TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
+  TempDir D;
+  QDir().mkpath(D.file("src"));
+  QDir().mkpath(D.file("out"));
+  const QStringList Files{D.file("src/t.jpg"), D.file("src/e.jpg"), D.file("src/p.png")};
+  ASSERT_TRUE(WriteFile(Files[0], "just some text, no picture\n"));
+  ASSERT_TRUE(WriteFile(Files[1], ""));
+  WriteImage(Files[2], 12, 8);
+  TConvertPage P(Files, D.file("out"));
+  P.Page->OutputFormat->setCurrentIndex(bofJPEG);
+  QStringList Boxes;
+  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Boxes << Text;
+    return int(mrOk);
+  });
+  TPressDone Done;
+  P.Page->BntStart->click();
+  TMessager::SetAnswerHook(nullptr);
+  EXPECT_EQ(Boxes, QStringList());
+  EXPECT_EQ(Done.Information,
+            QStringList({"Unknown format", "Unknown format: the file is empty", "OK"}));
+  EXPECT_EQ(FilesIn(D.file("out")), QStringList{"p.jpg"});
 }
 
 TEST(ConvertAsUser, KeptDateIsTheSourcesTimeAndTheSourceListShowsItsSecond) {

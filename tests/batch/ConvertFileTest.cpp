@@ -147,7 +147,7 @@ TEST_F(ConvertFileTest, MissingUnknownRawAndCorruptSources) {
   ASSERT_EQ(Rec.Rows.size(), 4u);
   // A corrupt file's row gives the reader's reason after "Failed".
   const std::pair<int, QString> Expected[] = {
-      {crkMissing, "Not Exist"}, {crkUnknownFormat, "Unknown format"}, {crkSkipped, "Failed"},
+      {crkMissing, "Not Exist"}, {crkUnknownFormat, "Unknown format"}, {crkSkipped, "Failed: the file cannot be read"},
       {crkSkipped, "Failed: "}};
   for (int I = 0; I < 4; ++I) {
     EXPECT_EQ(Rec.Rows[I].Kind, Expected[I].first) << I;
@@ -201,7 +201,7 @@ TEST_F(ConvertFileTest, OverwriteAnswersThroughTheMessageBox) {
     EXPECT_EQ(Conv.Cancelled, T.Answer == mrCancel);
     for (const char *Name : {"1.png", "2.png", "3.png"})
       EXPECT_EQ(ReadFile(Out.file(Name)) != "old", T.Replaced.contains(Name)) << Name << " " << T.Answer;
-    const QString Status[] = {"", "OK", "Replaced", "Skipped", "", "Canceled"};
+    const QString Status[] = {"", "OK", "Replaced", "Skipped: the existing file is kept", "", "Canceled"};
     for (int I = 0; I < int(T.Kinds.size()); ++I)
       EXPECT_EQ(Dialog.Rows->Text(I, TConvertRowsModel::colInformation), Status[T.Kinds[I]]) << T.Answer;
   }
@@ -236,12 +236,12 @@ TEST_F(ConvertFileTest, FailedSaveKeepsTheOldTargetAndTheRunGoesOn) {
   EXPECT_EQ(FilesIn(Out.path()), (QStringList{"a.bmp", "b.bmp"}));
   ASSERT_EQ(Rec.Rows.size(), 2u);
   EXPECT_EQ(Rec.Rows[0].Kind, crkSkipped);
-  EXPECT_EQ(Rec.Rows[0].Status, "Failed");
+  EXPECT_EQ(Rec.Rows[0].Status, "Failed: No space left on device");
   EXPECT_EQ(Rec.Rows[1].Kind, crkConverted);
   ASSERT_EQ(Rec.Errors.size(), 1);
-  // The box names the system's reason on its last line.
+  // The box names the system's reason as the row does.
   EXPECT_EQ(Rec.Errors[0],
-            "Failed\n\n" + In.file("a.png") + " -> " + Out.file("a.bmp") + "\nNo space left on device");
+            "Failed: No space left on device\n\n" + In.file("a.png") + " -> " + Out.file("a.bmp") + "\n");
 }
 
 // A source its reader refuses fails with the reader's reason in the row and the message.
@@ -276,7 +276,7 @@ TEST_F(ConvertFileTest, FailedMultiPageTiffLeavesNothing) {
   TPxSaveStream::SetTestFault({});
   EXPECT_EQ(ReadFile(Out.file("all.tif")), "old");
   EXPECT_EQ(FilesIn(Out.path()), QStringList{"all.tif"});
-  EXPECT_EQ(Rec.Rows.at(0).Status, "Failed");
+  EXPECT_EQ(Rec.Rows.at(0).Status, "Failed: Input/output error");
 }
 
 TEST_F(ConvertFileTest, KeepDateCopiesTheSourceTime) {

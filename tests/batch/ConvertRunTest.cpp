@@ -1,4 +1,4 @@
-// The conversion walk (numbering, folders, cancel, a run's own outputs) and the progress
+// The conversion walk (numbering, folders, cancel, outputs named twice) and the progress
 // dialog (rows, totals, remaining time, Done).
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST(ConvertRun, SaveInSourceFolderNamesOnly) {
 
 // The counter restarts after a folder, so the top-level file after it would get the name of the
 // one before it: it takes the next number and both outputs stay.
-TEST(ConvertRun, NeverReplacesItsOwnOutput) {
+TEST(ConvertRun, ARestartedCounterTakesTheNextNumber) {
   auto Settings = NewSettings();
   TempDir In, Out;
   QDir().mkpath(In.file("A"));
@@ -145,7 +145,8 @@ TEST(ConvertRun, NeverReplacesItsOwnOutput) {
   for (const TRecordedRow &R : Rec.Rows)
     EXPECT_EQ(R.Kind, crkConverted);
 
-  // Without a number in the template the clash is skipped, never replaced.
+  // Without a number in the template the run's own output is replaced like any other when no
+  // question is asked.
   TempDir Out2;
   C.OutputFolder = Out2.path();
   C.Template = "same";
@@ -154,8 +155,8 @@ TEST(ConvertRun, NeverReplacesItsOwnOutput) {
   TConvertRun Run2(Conv2);
   Run2.ProcessInputList(Root);
   ASSERT_EQ(Rec2.Rows.size(), 3u);
-  EXPECT_EQ(Rec2.Rows[2].Status, "Skipped");
-  EXPECT_EQ(ReadFile(Out2.file("same.png")), ReadFile(Out.file("Image1.png")));
+  EXPECT_EQ(Rec2.Rows[2].Status, "Replaced");
+  EXPECT_EQ(ReadFile(Out2.file("same.png")), ReadFile(Out.file("Image2.png")));
 }
 
 TEST(ConvertRun, CancelStopsBeforeTheNextFileAndLeavesNoTemporaryFile) {
@@ -193,7 +194,8 @@ TEST(ConvertRun, FolderThatCannotBeMadeGivesFailedRows) {
   TConvertRun Run(Conv);
   Run.ProcessInputList(Root);
   ASSERT_EQ(Rec.Rows.size(), 3u); // A's files
-  EXPECT_EQ(Rec.Rows[0].Status, "Failed");
+  EXPECT_EQ(Rec.Rows[0].Status,
+            "Failed: the output folder \"" + Out.file("A") + "\" cannot be made (File exists)");
   EXPECT_EQ(Rec.Rows[0].Target, Out.file("A/a1.jpg"));
   EXPECT_EQ(Conv.Calls.size(), 3); // B's files go on
 }

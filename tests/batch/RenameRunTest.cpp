@@ -338,6 +338,15 @@ TEST(RenameRun, FailuresTouchNothing) {
     else
       for (const TRenameRow &R : Rows)
         EXPECT_EQ(R.Kind, rrkFailed) << T.What;
+    // A failed row says why after "Failed: ".
+    for (const TRenameRow &R : Rows) {
+      if (R.Kind == rrkFailed) {
+        EXPECT_TRUE(R.Info.startsWith("Failed: ") && R.Info.size() > 12) << T.What << ": " << R.Info.toStdString();
+      }
+    }
+    if (QLatin1String(T.What) == QLatin1String("EACCES")) {
+      EXPECT_EQ(Rows.at(0).Info, "Failed: Permission denied");
+    }
     F.CheckInventory(Rows);
   }
   TRenameFixture F;

@@ -1,5 +1,7 @@
 // The e-mail window in a started main window: attachment preparation, validation, names, the
 // send and copy runs with a fake mail program, and the preview.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -354,6 +356,64 @@ TEST_F(EmailWindowTest, SendPacksAsProgramAsksAndHandsOver) {
   EXPECT_FALSE(QFileInfo::exists(Fake.file(QStringLiteral("args"))));
   EXPECT_TRUE(WorkFiles(*W).isEmpty());
   EXPECT_EQ(W->Tag, 0);
+}
+
+// A file that cannot be prepared is named with its reason, and the work folder's and the
+// compressed file's failures say why.
+TEST_F(EmailWindowTest, EveryFailureOfARunSaysWhy) {
+  const QString Good = Src.file(QStringLiteral("good.png")), Text = Src.file(QStringLiteral("notes.jpg")),
+                Empty = Src.file(QStringLiteral("empty.jpg"));
+  ASSERT_TRUE(MakeSolid(Good, 60, 40, qRgb(10, 120, 10)));
+  ASSERT_TRUE(WriteFile(Text, QByteArray("just some text, no picture\n")));
+  ASSERT_TRUE(WriteFile(Empty, QByteArray()));
+  Settings().EmailAskConfirmation = false;
+  auto W = Open({Good, Text, Empty});
+  W->ChkBorder->setChecked(false);
+  Messages.clear();
+  {
+    TModalForms Forms;
+    W->BntSend->click();
+  }
+  // The good picture goes; the other two are named with their reasons.
+  EXPECT_EQ(MailedArgs(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--attach"),
+                                       W->WorkFolder + QStringLiteral("good.jpg")}));
+  ASSERT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+  const QStringList Lines = Messages[0].split(u'\n');
+  EXPECT_EQ(Lines[0], QStringLiteral("2 image(s) could not be prepared and are left out:"));
+  for (const QString &Name : {QStringLiteral("notes.jpg: "), QStringLiteral("empty.jpg: ")}) {
+    const auto It = std::find_if(Lines.begin(), Lines.end(), [&](const QString &L) { return L.startsWith(Name); });
+    ASSERT_NE(It, Lines.end()) << Name.toStdString();
+    EXPECT_GT(It->size(), Name.size() + 3) << It->toStdString();
+    EXPECT_FALSE(It->contains(QStringLiteral("=?"))) << It->toStdString();
+  }
+
+  // Nothing prepared: the reasons follow "No files to be sent.".
+  Messages.clear();
+  W->Tag = 0;
+  W->ImgMView1->DeleteImage(0);
+  W->BntSend->click();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("No files to be sent.\n\nnotes.jpg: "))) << Messages[0].toStdString();
+
+  // A compressed file whose stale name cannot be removed.
+  Messages.clear();
+  W->AddFiles({Good});
+  W->ChkZip->setChecked(true);
+  W->ZipFilename->setText(QStringLiteral("set.zip"));
+  ASSERT_TRUE(QDir().mkpath(W->WorkFolder + QStringLiteral("set.zip/inside")));
+  W->BntSend->click();
+  ASSERT_FALSE(Messages.isEmpty());
+  EXPECT_TRUE(Messages.back().startsWith(QStringLiteral("Failed to create the compressed file.\n")))
+      << Messages.back().toStdString();
+  EXPECT_GT(Messages.back().split(u'\n').value(1).size(), 3) << Messages.back().toStdString();
+
+  // A work folder that cannot be made: under a regular file.
+  Messages.clear();
+  ASSERT_TRUE(WriteFile(Work.file(QStringLiteral("plain")), QByteArray("x")));
+  W->WorkFolder = Work.file(QStringLiteral("plain/Email/"));
+  W->BntSend->click();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_EQ(Messages[0], QStringLiteral("Email Folder cannot be created.\nNot a directory"));
 }
 
 TEST_F(EmailWindowTest, CancelAndCopyLeaveTheWorkFolderEmpty) {

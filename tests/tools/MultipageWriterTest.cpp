@@ -141,6 +141,7 @@ TEST(MultipageWriter, FailureKeepsTheOldTargetAndCancelKeepsPagesDone) {
     const TMultipageResult R = WriteMultipageFile(Entries, {}, Target, {});
     TPxSaveStream::SetTestFault({});
     EXPECT_FALSE(R.Written);
+    EXPECT_EQ(R.Why, QStringLiteral("No space left on device")); // the box's reason
     EXPECT_EQ(ReadFile(Target), QByteArray("old contents"));
     EXPECT_TRUE(QDir(Dir.path()).entryList({QStringLiteral(".tw-build-*")}, QDir::Files | QDir::Hidden).isEmpty());
 

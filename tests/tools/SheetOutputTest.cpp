@@ -90,6 +90,7 @@ TEST(SheetOutput, PdfCancelKeepsPagesDoneAndFailureKeepsOldFile) {
   TPxSaveStream::SetTestFault({});
   EXPECT_FALSE(Failed.Succeeded());
   EXPECT_FALSE(Failed.FailedPages.isEmpty());
+  EXPECT_EQ(Failed.Why, QStringLiteral("No space left on device")); // the box's reason
   EXPECT_EQ(ReadFile(Pdf), Old);
   EXPECT_EQ(QDir(F.Dir.path()).entryList(QDir::Files).filter(QStringLiteral(".pdf")).size(), 1);
 }
@@ -119,4 +120,5 @@ TEST(SheetOutput, ImagePages) {
   const TSheetRun B = WriteSheetImages(F.E, Broken, 4, 90, 150);
   EXPECT_EQ(B.PagesWritten, 2);
   EXPECT_EQ(B.FailedPages, QStringList{QStringLiteral("x.png")});
+  EXPECT_EQ(B.Why, QStringLiteral("No such file or directory"));
 }

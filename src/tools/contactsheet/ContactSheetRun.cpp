@@ -3,8 +3,10 @@
 #include "tools/contactsheet/ContactSheet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -311,7 +313,7 @@ void TContactSheet::CreatePDF() {
   if (Run.Succeeded() && QFileInfo(Target).isFile())
     Say(S30, mtInformation, mbOKOnly);
   else if (!Run.Cancelled)
-    Say(FillMessageArgs(S08, Target), mtError, mbOKOnly);
+    Say(FillMessageArgs(S08, Target) + QStringLiteral("\n") + Run.Why, mtError, mbOKOnly);
 }
 
 void TContactSheet::CreateImages() {
@@ -331,9 +333,11 @@ void TContactSheet::CreateImages() {
       Stop(OutputFolder);
       return;
     }
+    errno = 0;
     if (!QDir().mkpath(Folder) || !FolderExistsQuiet(Folder)) {
+      const QString Why = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the folder cannot be made");
       Pages->setCurrentWidget(Page2);
-      Say(QStringLiteral("Failed to create the folder."), mtError, mbOKOnly);
+      Say(QStringLiteral("Failed to create the folder.") + QStringLiteral("\n") + Why, mtError, mbOKOnly);
       OutputFolder->setFocus();
       return;
     }
@@ -368,7 +372,8 @@ void TContactSheet::CreateImages() {
   if (Run.Succeeded())
     Say(S30, mtInformation, mbOKOnly);
   else if (!Run.FailedPages.isEmpty())
-    Say(FillMessageArgs(S08, Run.FailedPages.join(QStringLiteral(", "))), mtError, mbOKOnly);
+    Say(FillMessageArgs(S08, Run.FailedPages.join(QStringLiteral(", "))) + QStringLiteral("\n") + Run.Why, mtError,
+        mbOKOnly);
   if (FOptions->OpenWhenDone && FolderExistsQuiet(Folder))
     OpenWhenDoneFolder(Folder);
 }

@@ -1,12 +1,15 @@
 #include "tools/contactsheet/SheetOutput.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <QFileInfo>
 
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
 #include "tools/common/PxImageBridge.h"
 #include "tools/contactsheet/SheetEngine.h"
 
@@ -21,6 +24,15 @@ void PrepareSheet(TSheetEngine &Engine, TImgIO &IO, TPxBitmap &Bitmap, int Quali
   P->JPEG_QUALITY = Quality;
 }
 
+// Why the engine could not write: its own reason, else the save's, else the system's.
+QString WriteReason(const TImgIO &IO) {
+  if (!IO.LastError().isEmpty())
+    return IO.LastError();
+  if (!TPxSaveStream::LastError().isEmpty())
+    return TPxSaveStream::LastError();
+  return errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file could not be written");
+}
+
 } // namespace
 
 TSheetRun WriteSheetPDF(TSheetEngine &Engine, const QString &FileName, int Quality, int Dpi,
@@ -31,9 +43,11 @@ TSheetRun WriteSheetPDF(TSheetEngine &Engine, const QString &FileName, int Quali
   TPxBitmap Bitmap;
   TImgIO IO;
   IO.SetAttachedPxBitmap(&Bitmap);
+  errno = 0;
   IO.CreatePDFFile(FileName);
   if (IO.AbortFlag() || !IO.PDFFileOpen()) {
     Run.FailedPages << QFileInfo(FileName).fileName();
+    Run.Why = WriteReason(IO);
     return Run;
   }
   for (int I = 0; I < Pages; ++I) {
@@ -52,6 +66,7 @@ TSheetRun WriteSheetPDF(TSheetEngine &Engine, const QString &FileName, int Quali
     IO.SaveToPDF();
     if (IO.AbortFlag()) {
       Run.FailedPages << QString::number(I + 1);
+      Run.Why = WriteReason(IO);
       break;
     }
     ++Run.PagesWritten;
@@ -69,6 +84,7 @@ TSheetRun WriteSheetPDF(TSheetEngine &Engine, const QString &FileName, int Quali
   IO.ClosePDFFile();
   if (IO.AbortFlag()) {
     Run.FailedPages << QFileInfo(FileName).fileName();
+    Run.Why = WriteReason(IO);
     Run.PagesWritten = 0;
   }
   return Run;
@@ -104,6 +120,7 @@ TSheetRun WriteSheetImages(TSheetEngine &Engine, const QStringList &Targets, int
       break;
     }
     PrepareSheet(Engine, IO, Bitmap, Quality, Dpi);
+    errno = 0;
     try {
       switch (Format) {
       case 1: IO.SaveToFileJpeg(Targets[I]); break;
@@ -115,9 +132,11 @@ TSheetRun WriteSheetImages(TSheetEngine &Engine, const QStringList &Targets, int
     } catch (...) {
       IO.SetAbortFlag(true);
     }
-    if (IO.AbortFlag())
+    if (IO.AbortFlag()) {
+      if (Run.FailedPages.isEmpty())
+        Run.Why = WriteReason(IO);
       Run.FailedPages << Name;
-    else
+    } else
       ++Run.PagesWritten;
     if (Engine.Cancelled && Engine.Cancelled() && I + 1 < Targets.size()) {
       Run.Cancelled = true;

@@ -14,6 +14,7 @@ struct TSheetRun {
   int PagesWritten = 0;
   bool Cancelled = false;
   QStringList FailedPages; // names (image output) or page numbers (PDF) that could not be written
+  QString Why;             // the first failure's reason, in plain words
   bool Succeeded() const { return !Cancelled && FailedPages.isEmpty(); }
 };
 

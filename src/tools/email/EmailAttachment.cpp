@@ -1,6 +1,8 @@
 #include "tools/email/EmailAttachment.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
 #include "platform/base/OstrelUtils.h"
 #include "tools/email/EmailNames.h"
 #include "viewer/ViewerDocument.h"
@@ -108,23 +111,43 @@ bool TAttachmentBuilder::SaveJpeg(const QString &Source, const QString &Target, 
 }
 
 QString TAttachmentBuilder::Prepare(int Index, const QString &Source, const TAttachmentOptions &O,
-                                    TAttachmentNamer &Namer) {
+                                    TAttachmentNamer &Namer, QString *Why) {
+  auto Fail = [Why](const QString &Reason) {
+    if (Why)
+      *Why = Reason;
+    return QString();
+  };
   if (Source.isEmpty() || !QFileInfo(Source).isFile())
-    return {};
+    return Fail(QStringLiteral("the file no longer exists"));
   const QString Target = Namer.Take(AttachmentName(O, Index, Source));
+  QString Reason;
   try {
     if (!O.Resize || IsVideoFile(Source)) {
       // Copied, never moved: the run empties the work folder afterwards.
-      if (QFile::copy(Source, Target))
+      QFile In(Source);
+      if (In.copy(Target))
         return Target;
       QFile::remove(Target);
-      return {};
+      return Fail(In.errorString());
     }
-    if (BuildImage(Source, O) && SaveJpeg(Source, Target, O, true))
-      return Target;
+    if (!BuildImage(Source, O)) {
+      Reason = FWork.IO()->LastError();
+      if (Reason.isEmpty())
+        Reason = GetFileSize64(Source) == 0 ? QStringLiteral("the file is empty")
+                                            : QStringLiteral("the file cannot be read as a picture");
+    } else {
+      errno = 0;
+      if (SaveJpeg(Source, Target, O, false))
+        return Target;
+      Reason = TPxSaveStream::LastError();
+      if (Reason.isEmpty())
+        Reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the JPEG could not be written");
+    }
   } catch (...) {
+    if (Reason.isEmpty())
+      Reason = QStringLiteral("the picture could not be prepared");
   }
   FWork.Clear();
   QFile::remove(Target);
-  return {};
+  return Fail(Reason);
 }

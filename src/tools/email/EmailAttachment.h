@@ -43,8 +43,10 @@ public:
   // Source is JPEG by content) and clears the view. False on failure (Target then absent).
   bool SaveJpeg(const QString &Source, const QString &Target, const TAttachmentOptions &O, bool ShowError);
   // The item's attachment in the work folder (named through Namer): a copy of the source, or the
-  // JPEG. Empty when the source is missing or anything failed; nothing is left behind then.
-  QString Prepare(int Index, const QString &Source, const TAttachmentOptions &O, TAttachmentNamer &Namer);
+  // JPEG. Empty when the source is missing or anything failed, with the reason in Why; nothing
+  // is left behind then.
+  QString Prepare(int Index, const QString &Source, const TAttachmentOptions &O, TAttachmentNamer &Namer,
+                  QString *Why = nullptr);
 
 private:
   void MeasureGrowth(const TBorderOptions &Options);

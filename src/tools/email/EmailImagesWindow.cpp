@@ -307,10 +307,10 @@ bool TEmailImagesWindow::AddFiles(const QStringList &Files) {
     }
     FileList << Files[I];
     const int Index = ImgMView1->AppendImage();
-    if (!Temp.IsEmpty()) {
+    if (!Temp.IsEmpty())
       ImgMView1->SetImage(Index, Temp.PxBitmap());
-      ImgMView1->SetImageFileName(Index, Files[I]);
-    }
+    // Named also without a thumbnail, so that a run can say why the file was left out.
+    ImgMView1->SetImageFileName(Index, Files[I]);
     ProgressDialog->setValue(int((I + 1) * 100 / Files.size()));
     QCoreApplication::processEvents();
   }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include "platform/base/OstrelUtils.h"
@@ -28,17 +31,28 @@ QString TAttachmentNamer::Take(const QString &Name) {
   return FFolder + Candidate;
 }
 
-bool PrepareEmailFolder(const QString &Folder) {
+bool PrepareEmailFolder(const QString &Folder, QString *Why) {
   const QByteArray Path = QFile::encodeName(QDir::cleanPath(Folder));
+  auto Fail = [Why](const QString &Reason) {
+    if (Why)
+      *Why = Reason;
+    return false;
+  };
+  auto SystemFail = [&Fail] { return Fail(QString::fromLocal8Bit(std::strerror(errno))); };
   struct stat St {};
   if (::lstat(Path.constData(), &St) != 0) {
-    if (::mkdir(Path.constData(), 0700) != 0)
-      return false;
-    return ::lstat(Path.constData(), &St) == 0 && S_ISDIR(St.st_mode);
+    if (errno != ENOENT || ::mkdir(Path.constData(), 0700) != 0)
+      return SystemFail();
+    if (::lstat(Path.constData(), &St) != 0)
+      return SystemFail();
   }
+  if (S_ISLNK(St.st_mode))
+    return Fail(QStringLiteral("\"%1\" is a symbolic link").arg(QDir::cleanPath(Folder)));
   if (!S_ISDIR(St.st_mode))
-    return false;
-  return (St.st_mode & 0777) == 0700 || ::chmod(Path.constData(), 0700) == 0;
+    return Fail(QStringLiteral("\"%1\" is a file, not a folder").arg(QDir::cleanPath(Folder)));
+  if ((St.st_mode & 0777) != 0700 && ::chmod(Path.constData(), 0700) != 0)
+    return SystemFail();
+  return true;
 }
 
 void EmptyEmailFolder(const QString &Folder) {

@@ -21,8 +21,9 @@ private:
 };
 
 // The e-mail work folder "<settings folder>Email/" made ready: created with mode 0700 (an
-// existing folder set to 0700). False when it cannot be made or is a symlink or no folder.
-bool PrepareEmailFolder(const QString &Folder);
+// existing folder set to 0700). False when it cannot be made or is a symlink or no folder, with
+// the reason in Why.
+bool PrepareEmailFolder(const QString &Folder, QString *Why = nullptr);
 // Removes the files a mail handed over earlier left in the work folder (the program's start does
 // this). Nothing when Folder is missing, a symlink or no folder.
 void EmptyEmailFolder(const QString &Folder);

@@ -40,8 +40,9 @@ void TEmailImagesWindow::BntCopyToClick() {
 void TEmailImagesWindow::Run(bool Copy) {
   if (!ValidateRun())
     return;
-  if (!PrepareEmailFolder(WorkFolder)) {
-    Say(Text(emailtexts::S12), mtError);
+  QString FolderWhy;
+  if (!PrepareEmailFolder(WorkFolder, &FolderWhy)) {
+    Say(Text(emailtexts::S12) + QLatin1Char('\n') + FolderWhy, mtError);
     return;
   }
   // What a mail handed over earlier left behind.
@@ -70,13 +71,24 @@ void TEmailImagesWindow::Run(bool Copy) {
     int Count = 0;
     const bool Packing = ChkZip->isChecked() && PackingAvailable();
     QString ArchivePath;
+    // The compressed file's failure, with its reason.
+    auto ArchiveFailed = [&](const QString &Why) {
+      Say(Text(emailtexts::S15) + QLatin1Char('\n') + Why, mtError);
+      return false;
+    };
+    // Items that could not be prepared, "name: reason" each.
+    QStringList Skipped;
     auto Run = [&]() -> bool {
       if (Packing) {
         ArchivePath = WorkFolder + SafeAttachmentName(ChangeFileExtension(ZipFilename->text().trimmed(), QStringLiteral(".zip")));
-        QFile::remove(ArchivePath);
-        if (QFileInfo::exists(ArchivePath))
-          return Say(Text(emailtexts::S15), mtError), false;
-        Zip->OpenZip(ArchivePath);
+        QFile Stale(ArchivePath);
+        if (Stale.exists() && !Stale.remove())
+          return ArchiveFailed(Stale.errorString());
+        try {
+          Zip->OpenZip(ArchivePath);
+        } catch (const ZipException &E) {
+          return ArchiveFailed(E.Message());
+        }
         // The archive's own name is taken.
         Namer.Take(QFileInfo(ArchivePath).fileName());
         Namer.Take(QFileInfo(ChangeFileExtension(ArchivePath, SelfExtractorExtension)).fileName());
@@ -84,18 +96,29 @@ void TEmailImagesWindow::Run(bool Copy) {
       }
       const int Items = ImgMView1->ImageCount();
       for (int I = 0; I < Items; ++I) {
-        const QString T = Builder.Prepare(I, ImgMView1->ImageFileName(I), O, Namer);
-        if (!T.isEmpty() && QFileInfo(T).isFile()) {
+        const QString Source = ImgMView1->ImageFileName(I);
+        QString Why;
+        const QString T = Builder.Prepare(I, Source, O, Namer, &Why);
+        if (T.isEmpty() || !QFileInfo(T).isFile())
+          Skipped << QFileInfo(Source).fileName() + QStringLiteral(": ") +
+                         (Why.isEmpty() ? QStringLiteral("the file could not be prepared") : Why);
+        else {
           Prepared << T;
           if (Packing) {
             Zip->FSpecArgs = QStringList{T};
             bool Added = false;
+            QString AddWhy;
             try {
               Added = Zip->Add() > 0;
+              AddWhy = Zip->LastError;
+            } catch (const ZipException &E) {
+              AddWhy = E.Message();
             } catch (...) {
             }
+            if (!Added && !Cancelled)
+              return ArchiveFailed(AddWhy.isEmpty() ? QStringLiteral("the picture could not be added to it") : AddWhy);
             if (!Added)
-              return Say(Text(emailtexts::S15), mtError), false;
+              return false;
           }
           ++Count;
           TotalBytes += GetFileSize64(T);
@@ -107,13 +130,21 @@ void TEmailImagesWindow::Run(bool Copy) {
       }
       BorderGrowthX = Builder.GrowthX;
       BorderGrowthY = Builder.GrowthY;
+      const QString SkippedText = Skipped.join(QLatin1Char('\n'));
       if (Prepared.isEmpty())
-        return Say(Text(Copy ? emailtexts::S20 : emailtexts::S16)), false;
+        return Say(Text(Copy ? emailtexts::S20 : emailtexts::S16) +
+                   (Skipped.isEmpty() ? QString() : QStringLiteral("\n\n") + SkippedText)),
+               false;
       ProgressDialog->setValue(100);
+      // What was left out is said before anything goes on.
+      if (!Skipped.isEmpty())
+        Say(FillMessageArgs(Text(emailtexts::LeftOut), QString::number(Skipped.size())) + QStringLiteral("\n\n") +
+                SkippedText,
+            mtWarning);
       QStringList Attachments = Prepared;
       if (Packing) {
         if (!QFileInfo(ArchivePath).isFile())
-          return Say(Text(emailtexts::S15), mtError), false;
+          return ArchiveFailed(QStringLiteral("it is gone from the work folder"));
         QString Single = ArchivePath;
         if (ZipTypeList->currentIndex() == 1) {
           const QString Summary = QString::number(Count) + QStringLiteral(" File(s), ") + KBFigure(TotalBytes) +

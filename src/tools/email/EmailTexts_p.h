@@ -32,6 +32,7 @@ inline constexpr const char *S17 =
 inline constexpr const char *S18 = "Error in sending images";
 inline constexpr const char *S19 = "Preparing for the copy...";
 inline constexpr const char *S20 = "No files found.";
+inline constexpr const char *LeftOut = "%1% image(s) could not be prepared and are left out:";
 inline constexpr const char *S21 =
     "ZIP format requires an archive tool or a file manager that opens zip files to extract the images from the "
     "compressed file.\n\nSelf-extracting (Linux) format is a program that extracts the images itself when run on "

@@ -1,6 +1,8 @@
 #include "tools/email/Zip.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QCoreApplication>
@@ -69,12 +71,17 @@ void TZip::OpenZip(const QString &Path) {
       const QByteArray Name = QFile::encodeName(Path);
       const int Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       bool Ok = Fd >= 0 && ::write(Fd, EOCH.Record.constData(), 22) == 22;
-      if (Fd >= 0)
-        Ok = ::close(Fd) == 0 && Ok;
+      int Error = Ok ? 0 : errno;
+      if (Fd >= 0 && ::close(Fd) != 0 && Ok) {
+        Ok = false;
+        Error = errno;
+      }
       if (!Ok) {
         if (Fd >= 0)
           ::unlink(Name.constData());
-        throw ZipException(QStringLiteral("Unable to create \n\"%1\"").arg(Path));
+        throw ZipException(QStringLiteral("Unable to create \n\"%1\"\n%2")
+                               .arg(Path, Error ? QString::fromLocal8Bit(std::strerror(Error))
+                                                : QStringLiteral("the disk may be full")));
       }
     }
     ReadDirectory();
@@ -128,10 +135,16 @@ int TZip::Add() {
   const QStringList Paths = FSpecArgs;
   FSpecArgs.clear();
   Cancelled = false;
+  LastError.clear();
   int Error = 0;
   zip_t *Archive = zip_open(QFile::encodeName(ZipFileName).constData(), 0, &Error);
-  if (!Archive)
+  if (!Archive) {
+    zip_error_t E;
+    zip_error_init_with_code(&E, Error);
+    LastError = QString::fromLocal8Bit(zip_error_strerror(&E));
+    zip_error_fini(&E);
     return 0;
+  }
   int64_t Total = 0;
   int Added = 0;
   for (const QString &Path : Paths) {
@@ -140,6 +153,7 @@ int TZip::Add() {
     const zip_int64_t Index =
         Source ? zip_file_add(Archive, Name.constData(), Source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
     if (Index < 0) {
+      LastError = QString::fromLocal8Bit(zip_strerror(Archive));
       if (Source)
         zip_source_free(Source);
       zip_discard(Archive);
@@ -170,8 +184,10 @@ int TZip::Add() {
       Archive, [](zip_t *, void *Data) { return static_cast<TAddState *>(Data)->Zip->Cancelled ? 1 : 0; },
       nullptr, &State);
   const bool Closed = zip_close(Archive) == 0;
-  if (!Closed)
+  if (!Closed) {
+    LastError = Cancelled ? QStringLiteral("cancelled") : QString::fromLocal8Bit(zip_strerror(Archive));
     zip_discard(Archive);
+  }
   Form.reset();
   if (OnZEDEndBatchEvent)
     OnZEDEndBatchEvent(this, 0, int(Paths.size()), Total);

@@ -63,6 +63,7 @@ public:
   void ReadDirectory();
   // Adds the files of FSpecArgs (deflated, under their file names, replacing entries of the same
   // name) and empties FSpecArgs. The number of files added; 0 after a message box for a missing
-  // archive or an empty list, on cancel and on failure.
+  // archive or an empty list, on cancel and on failure (LastError then says why).
   int Add();
+  QString LastError;
 };

@@ -31,6 +31,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
@@ -516,7 +517,7 @@ void TMultipageBuilder::CreateMultiPageFile() {
       FApp->Browser().SetBusy(false);
     Say(Tr(S01), mtInformation, mbOKOnly);
   } else if (!R.Written && !Entries().empty()) {
-    Say(FillMessageArgs(Tr(S08), Target), mtError, mbOKOnly);
+    Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") + R.Why, mtError, mbOKOnly);
   }
 }
 
@@ -562,7 +563,11 @@ void TMultipageBuilder::BuildStripAndSave() {
       FApp->Browser().SetBusy(false);
     Say(Tr(S01), mtInformation, mbOKOnly);
   } else {
-    Say(FillMessageArgs(Tr(S08), Target), mtError, mbOKOnly);
+    const QString Why =
+        Result.IO()->LastError().isEmpty() ? TPxSaveStream::LastError() : Result.IO()->LastError();
+    Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") +
+            (Why.isEmpty() ? QStringLiteral("the file could not be written") : Why),
+        mtError, mbOKOnly);
   }
 }
 

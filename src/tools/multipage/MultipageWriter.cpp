@@ -1,7 +1,9 @@
 #include "tools/multipage/MultipageWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include "imagecore/PdfPage.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
 #include "platform/base/FileReplace.h"
 #include "tools/common/PxImageBridge.h"
 
@@ -36,6 +39,20 @@ uint8_t Subsampling(int Setting) {
   return Setting == 0 ? 0 : Setting == 1 ? 1 : 2;
 }
 
+QString SystemReason() {
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Why a page could not be written: the engine's or the save's reason.
+QString WriteReason(const TImgIO &IO) {
+  if (!IO.LastError().isEmpty())
+    return IO.LastError();
+  const QString Save = TPxSaveStream::LastError();
+  return Save.isEmpty() ? QStringLiteral("the file could not be written") : Save;
+}
+
+const char *const NoPageRead = "none of the pictures could be read";
+
 // A file built next to its target and renamed over it when complete; removed otherwise.
 class TTargetBuild {
 public:
@@ -45,13 +62,20 @@ public:
     if (FTemp.open()) {
       FPath = FTemp.fileName();
       FTemp.close();
+    } else {
+      Why = SystemReason();
     }
   }
   bool IsOpen() const { return !FPath.isEmpty(); }
   const QString &Path() const { return FPath; }
+  QString Why; // the system's reason when the file could not be made or renamed
   bool Commit() {
-    if (FPath.isEmpty() || !ReplaceFileWithTemp(FPath, FTarget))
+    if (FPath.isEmpty())
       return false;
+    if (!ReplaceFileWithTemp(FPath, FTarget)) {
+      Why = SystemReason();
+      return false;
+    }
     FTemp.setAutoRemove(false);
     return true;
   }
@@ -185,8 +209,10 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
   TImgIO IO;
   IO.SetAttachedPxBitmap(&Out);
   IO.CreatePDFFile(FileName);
-  if (!IO.PDFFileOpen())
+  if (!IO.PDFFileOpen()) {
+    R.Why = IO.LastError().isEmpty() ? SystemReason() : IO.LastError();
     return R;
+  }
   const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &) {
     PrepareMultipageImage(B, O);
     Out.Assign(&B);
@@ -199,18 +225,24 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
     P->PDF_PAPERWIDTH = PdfPagePoints(Out.GetWidth(), 96);
     P->PDF_PAPERHEIGHT = PdfPagePoints(Out.GetHeight(), 96);
     IO.SaveToPDF();
-    if (IO.AbortFlag())
+    if (IO.AbortFlag()) {
+      R.Why = WriteReason(IO);
       return false;
+    }
     ++R.Pages;
     return true;
   });
   if (!Ok || R.Pages == 0) {
     IO.AbortPDFFile();
+    if (Ok && !R.Cancelled)
+      R.Why = QString::fromUtf8(NoPageRead);
     R.Pages = 0;
     return R;
   }
   IO.ClosePDFFile();
   R.Written = !IO.AbortFlag();
+  if (!R.Written)
+    R.Why = WriteReason(IO);
   return R;
 }
 
@@ -226,8 +258,10 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
                                   FShape Shape, FParams Params) {
   TMultipageResult R;
   TTargetBuild Build(FileName);
-  if (!Build.IsOpen())
+  if (!Build.IsOpen()) {
+    R.Why = Build.Why;
     return R;
+  }
   const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &Dpi) {
     Shape(B, R.Pages);
     TImgIO IO;
@@ -248,12 +282,16 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
     } catch (...) {
       IO.SetAbortFlag(true);
     }
-    if (IO.AbortFlag())
+    if (IO.AbortFlag()) {
+      R.Why = WriteReason(IO);
       return false;
+    }
     ++R.Pages;
     return true;
   });
   R.Written = Ok && R.Pages > 0 && Build.Commit();
+  if (!R.Written && R.Why.isEmpty())
+    R.Why = R.Pages == 0 ? QString::fromUtf8(NoPageRead) : Build.Why;
   if (!R.Written)
     R.Pages = 0;
   return R;

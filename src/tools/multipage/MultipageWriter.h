@@ -51,6 +51,7 @@ struct TMultipageResult {
   bool Written = false; // a complete file took the target's name
   bool Cancelled = false;
   int Pages = 0;
+  QString Why; // the reason, in plain words, when nothing was written
 };
 
 // The trigger value of GIF_RATIO with which the GIF writer writes a frame's delay.
