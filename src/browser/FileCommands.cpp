@@ -162,7 +162,8 @@ void TFileCommands::FilesToClipboard(bool Cut) {
 }
 
 void TFileCommands::PasteFilesFromClipboard() {
-  if (FFileOperationRunning)
+  // A picture on the clipboard is not pasted into the list.
+  if (FFileOperationRunning || !ClipboardHasFiles())
     return;
   const TGuard Guard(FFileOperationRunning);
   const TBusyCursor Busy(R.App().OwnerWindow());
@@ -214,7 +215,7 @@ void TFileCommands::PasteFilesFromClipboard() {
 
 // ---- Deleting
 
-void TFileCommands::DeleteSelectedFiles() {
+void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
   if (FFileOperationRunning)
     return;
   const TGuard Guard(FFileOperationRunning);
@@ -244,16 +245,18 @@ void TFileCommands::DeleteSelectedFiles() {
           if (Items.size() != 1 || Forced) {
             V.SuspendPreload(true);
             // Folders and long lists go through the verb, the rest straight to the trash.
-            if (Forced || Items.size() >= 50)
-              Deleted = L.InvokeVerb(QStringLiteral("delete"));
-            else
-              Deleted = ShellDeleteFiles(GetOperationOwnerHandle(), Items);
+            if (Forced || Items.size() >= 50) {
+              ShellDeleteFiles(GetOperationOwnerHandle(), Items, ShiftHeld);
+              Deleted = !QFileInfo(Items.front()).exists() && !QFileInfo(Items.front()).isSymLink();
+            } else {
+              Deleted = ShellDeleteFiles(GetOperationOwnerHandle(), Items, ShiftHeld);
+            }
           } else {
             if (PreloaderReads(Items[0]))
               V.SuspendPreload(true);
             R.Form().SetNoPreload(true);
             if (QFileInfo::exists(Items[0]))
-              Deleted = DeleteSingleFile(Items[0]);
+              Deleted = DeleteSingleFile(Items[0], ShiftHeld);
           }
         } catch (...) {
         }
@@ -282,7 +285,7 @@ void TFileCommands::DeleteSelectedFiles() {
     DrawImageTimer->SetInterval(SavedInterval);
 }
 
-bool TFileCommands::DeleteSingleFile(const QString &FileName) {
+bool TFileCommands::DeleteSingleFile(const QString &FileName, bool ShiftHeld) {
   const int Mode = R.App().Settings().SingleFileDeletion;
   std::unique_ptr<TWaitingMessageWindow> Waiting;
   const int64_t Start = TFrameForm::TickCount();
@@ -298,7 +301,7 @@ bool TFileCommands::DeleteSingleFile(const QString &FileName) {
   }
   bool Ok = false;
   try {
-    Ok = DeleteFileByMode(GetOperationOwnerHandle(), FileName, Mode);
+    Ok = DeleteFileByMode(GetOperationOwnerHandle(), FileName, Mode, ShiftHeld);
   } catch (...) {
   }
   // The note stays up long enough to be read.
@@ -328,7 +331,7 @@ void TFileCommands::DeleteShownFile() {
     B.SetControlsEnabled(false);
     R.Nav().StopFolderMonitor();
     Owner->HideBusyCursor();
-    Deleted = DeleteSingleFile(Shown);
+    Deleted = DeleteSingleFile(Shown, EventShiftState().testFlag(ssShift));
     Owner->ShowBusyCursor();
   } catch (...) {
   }

@@ -76,9 +76,10 @@ public:
   void CopyFilesToClipboard();
   void CutFilesToClipboard();
   void PasteFilesFromClipboard();
-  void DeleteSelectedFiles();
+  // ShiftHeld: Shift was held on the key or click that asked (for good instead of the trash).
+  void DeleteSelectedFiles(bool ShiftHeld);
   // Deletes one file by the setting SingleFileDeletion; true when it is gone.
-  bool DeleteSingleFile(const QString &FileName);
+  bool DeleteSingleFile(const QString &FileName, bool ShiftHeld);
   void DeleteShownFile();
   // The viewer's Delete: the selected area when there is one, else the shown file.
   void Delete2Click();

@@ -6,6 +6,7 @@
 #include "editing/Editing.h"
 #include "FolderNav_p.h"
 
+#include <cerrno>
 #include <functional>
 
 #include <QAction>
@@ -149,7 +150,7 @@ void TFileCommands::BuildFileMenus() {
   Context_MoveTo = NewItem(M, "Context_MoveTo", QStringLiteral("Move to Folder..."), Qt::Key_M,
                            [this] { Context_MoveToClick(); });
   Context_Del =
-      NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete, [this] { DeleteSelectedFiles(); });
+      NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete, [this] { DeleteSelectedFiles(EventShiftState().testFlag(ssShift)); });
   Context_Rename = NewItem(M, "Context_Rename", QStringLiteral("Rename"), Qt::Key_F2,
                            [this] { ListViewEditTimerTimer(); });
   M->addSeparator();
@@ -192,7 +193,7 @@ void TFileCommands::BuildFileMenus() {
   // The list panel's buttons.
   connect(R.W().BntCopyTo, &QToolButton::clicked, this, [this] { BntCopyToClick(); });
   connect(R.W().BntMoveTo, &QToolButton::clicked, this, [this] { BntMoveToClick(); });
-  connect(R.W().BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(); });
+  connect(R.W().BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(EventShiftState().testFlag(ssShift)); });
 }
 
 void TFileCommands::CompletelyRefreshMenuClick() {
@@ -286,6 +287,7 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
   const bool CaseOnly = NewName.compare(OldName, Qt::CaseInsensitive) == 0 && SameFile(OldPath, NewPath);
   const bool Renamed = Valid && (CaseOnly ? RenameCaseChange(DiskRenameSeam(), OldPath, NewPath)
                                           : RenameNoReplace(OldPath, NewPath));
+  const int Error = errno;
   try {
     if (Renamed) {
       if (R.View().RenameShownFile(OldPath, NewPath)) {
@@ -313,8 +315,10 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
       }
       if (R.Order().HasCustomOrder())
         R.Order().SaveCustomOrder();
-    } else {
+    } else if (!Valid) {
       R.W().Messager->MessageDlg(R.App().Msg(23), mtError, mbOKOnly);
+    } else {
+      R.W().Messager->MessageDlg(RenameFailureText(OldPath, NewPath, Error), mtError, mbOKOnly);
     }
   } catch (...) {
   }

@@ -472,12 +472,7 @@ QString TFolderNav::DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText)
     const int Error = errno;
     RestartFolderMonitor();
     if (!Renamed) {
-      if (Error == EEXIST || Error == ENOTEMPTY)
-        R.W().Messager->MessageDlg(R.App().Msg(77), mtError, mbOKOnly);
-      else
-        R.W().Messager->MessageDlg(
-            FillMessageArgs(R.App().Msg2(99), QString::fromLocal8Bit(std::strerror(Error))), mtError,
-            mbOKOnly);
+      R.W().Messager->MessageDlg(RenameFailureText(ID.Path, Target, Error), mtError, mbOKOnly);
       return {};
     }
     // The browser follows the new name through the smart refresh.

@@ -66,6 +66,13 @@ int DigitOf(int Key) {
   return -1;
 }
 
+// Ctrl+C, Ctrl+X or Ctrl+V, read as the key table reads keys.
+bool IsFileClipboardKey(const QKeyEvent &K) {
+  TShiftState Shift;
+  const int Key = KeyEventToVirtualKey(K, Shift);
+  return (Shift & (ssShift | ssCtrl | ssAlt)) == Ctrl && (Key == 'C' || Key == 'X' || Key == 'V');
+}
+
 // Watches the whole program between a slow second click and its rename: any key, click or wheel
 // turn in between cancels the rename, as it does for a label edit.
 class TRenameWatch : public QObject {
@@ -101,6 +108,16 @@ protected:
     if (T == QEvent::Paint) {
       NotePaint(Watched);
       return false;
+    }
+    if (T == QEvent::ShortcutOverride) {
+      // Copy, cut and paste in a file list act on the files: the Edit menu's picture commands
+      // that share the keys must not take them.
+      const TFrameWidgets &W = R.W();
+      const bool OnList = Watched == W.ListView->IconView() || Watched == W.ListView->ReportView();
+      if (!OnList || !IsFileClipboardKey(*static_cast<QKeyEvent *>(Event)))
+        return false;
+      Event->accept();
+      return true;
     }
     if (T != QEvent::KeyPress && T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick &&
         T != QEvent::MouseMove && T != QEvent::MouseButtonRelease)
@@ -341,7 +358,8 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
       Run(false, [&] { R.Nav().ParentButtonClick(); });
     if (Key == VK_DELETE)
       Run(false, [&] {
-        R.Files().DeleteSelectedFiles();
+        // Shift as the key carried it: by the time the question is answered it may be up.
+        R.Files().DeleteSelectedFiles(M.testFlag(ssShift));
         SafeSetFocus(List->ActiveView());
       });
     if (Key == VK_RETURN)

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -15,6 +16,7 @@
 namespace {
 
 TMessager::TAnswerHook GHook;
+QPointer<QWidget> GQuestionOwner;
 int GDefaultResult = mrNone;
 bool GModalOffscreen = false;
 
@@ -111,8 +113,12 @@ int ShowBox(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int
   Box.setDefaultButton(ByButton[Default]);
   if (ByButton[Default])
     ByButton[Default]->setFocus();
-  if (Buttons & (1u << mbCancel))
-    Box.setEscapeButton(ByButton[mbCancel]);
+  // Escape cancels: Cancel, else No, else the only way out.
+  for (TMsgDlgBtn B : {mbCancel, mbNo, mbAbort, mbOK, mbIgnore})
+    if (ByButton[B]) {
+      Box.setEscapeButton(ByButton[B]);
+      break;
+    }
   KeepLinesWhole(Box, Msg);
   Box.exec();
   for (int B = mbYes; B <= mbHelp; ++B)
@@ -127,7 +133,13 @@ bool StaysOnTop(const QWidget *W) {
   return W && W->windowType() == Qt::Window && (W->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+TQuestionOwner::TQuestionOwner(QWidget *Owner) : FPrevious(GQuestionOwner) { GQuestionOwner = Owner; }
+
+TQuestionOwner::~TQuestionOwner() { GQuestionOwner = FPrevious; }
+
 QWidget *DialogOwnerWindow() {
+  if (GQuestionOwner && GQuestionOwner->isVisible())
+    return GQuestionOwner;
   QWidget *Owner = QApplication::activeWindow();
   for (QWidget *W : QApplication::topLevelWidgets())
     if (W->isVisible() && StaysOnTop(W))

@@ -45,6 +45,19 @@ bool StaysOnTop(const QWidget *W);
 QWidget *DialogOwnerWindow();
 void SetModalDialogsOffscreen(bool Allow);
 
+// While it lives, questions open over Owner (a progress window of the job that asks them), so
+// that the job's own window never covers them. Nests; GUI thread only.
+class TQuestionOwner {
+public:
+  explicit TQuestionOwner(QWidget *Owner);
+  ~TQuestionOwner();
+  TQuestionOwner(const TQuestionOwner &) = delete;
+  TQuestionOwner &operator=(const TQuestionOwner &) = delete;
+
+private:
+  QWidget *FPrevious;
+};
+
 class TMessager : public TComponent {
   Q_OBJECT
 

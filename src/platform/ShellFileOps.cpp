@@ -36,6 +36,15 @@ QString NameOf(const QString &P) {
 
 } // namespace
 
+QString RenameFailureText(const QString &From, const QString &To, int Error) {
+  const QString Old = NameOf(QDir::cleanPath(From)), New = NameOf(QDir::cleanPath(To));
+  const QString Head = QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(Old, New);
+  if (Error == EEXIST || Error == ENOTEMPTY)
+    return Head + QStringLiteral(": the name is taken. A file or folder named \"%1\" is already there.")
+                      .arg(New);
+  return Error ? Head + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Head + u'.';
+}
+
 bool RenameNoReplace(const QString &From, const QString &To) {
   const QByteArray F = QFile::encodeName(From), T = QFile::encodeName(To);
   if (::renameat2(AT_FDCWD, F.constData(), AT_FDCWD, T.constData(), RENAME_NOREPLACE) == 0)
@@ -176,7 +185,7 @@ public:
           Trash ? QStringLiteral("Are you sure you want to move these %1 items to the trash?")
                 : QStringLiteral("Are you sure you want to permanently delete these %1 items?");
       const QString Text = Paths.size() == 1 ? One.arg(NameOf(Paths[0])) : Many.arg(Paths.size());
-      if (MessageDlg(Text, mtConfirmation, mbYesNo) != mrYes)
+      if (Ask(Text, mtConfirmation, mbYesNo) != mrYes)
         return Abort();
     }
     for (int I = 0; I < Paths.size(); ++I) {
@@ -186,7 +195,7 @@ public:
       if (Trash && MoveToTrash(P))
         continue;
       if (Trash &&
-          MessageDlg(QStringLiteral("\"%1\" cannot be moved to the trash.\n\nDo you want to delete it "
+          Ask(QStringLiteral("\"%1\" cannot be moved to the trash.\n\nDo you want to delete it "
                                     "permanently?")
                          .arg(NameOf(P)),
                      mtConfirmation, mbYesNo) != mrYes)
@@ -215,9 +224,19 @@ public:
   }
 
 private:
+  // A question or error during the job opens over its progress window, which is shown first:
+  // the window, coming up later on its own, would cover the question and take its input.
+  int Ask(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
+    if (!FProgress)
+      return MessageDlg(Msg, DlgType, Buttons);
+    FProgress->show();
+    const TQuestionOwner Over(FProgress.get());
+    return MessageDlg(Msg, DlgType, Buttons);
+  }
+
   bool Fail(const QString &Msg) {
     if (!(FFlags & FOF_NOERRORUI))
-      MessageDlg(Msg, mtError, mbOKOnly);
+      Ask(Msg, mtError, mbOKOnly);
     return false;
   }
 
@@ -245,7 +264,7 @@ private:
     if (QFileInfo(Folder).isDir())
       return true;
     if (!(FFlags & (FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION)) &&
-        MessageDlg(
+        Ask(
             QStringLiteral("The folder \"%1\" does not exist.\n\nDo you want to create it?").arg(Folder),
             mtConfirmation, mbYesNo) != mrYes)
       return Abort();
@@ -258,7 +277,7 @@ private:
       return mrYes;
     if (FNoToAll)
       return mrNo;
-    const int R = MessageDlg(
+    const int R = Ask(
         QStringLiteral("The destination already contains a file named \"%1\".\n\nDo you want to replace it?")
             .arg(NameOf(Dst)),
         mtConfirmation, MsgButtons({mbYes, mbNo, mbYesToAll, mbNoToAll, mbCancel}));
@@ -552,7 +571,7 @@ uint32_t DeleteFlagsForMode(int Mode, bool ShiftHeld) {
 }
 
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode) {
-  return DeleteFileByMode(Window, Path, Mode, IsShiftDown());
+  return DeleteFileByMode(Window, Path, Mode, EventShiftState().testFlag(ssShift));
 }
 
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool ShiftHeld) {
@@ -567,7 +586,7 @@ bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool Shift
 }
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths) {
-  return ShellDeleteFiles(Window, Paths, IsShiftDown());
+  return ShellDeleteFiles(Window, Paths, EventShiftState().testFlag(ssShift));
 }
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths, bool ShiftHeld) {

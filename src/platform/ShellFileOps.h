@@ -25,6 +25,9 @@ constexpr uint32_t FOF_NOERRORUI = 0x0400;         // no error boxes
 
 // Renames From to To unless something exists at To (never replaced); errno tells why it failed.
 bool RenameNoReplace(const QString &From, const QString &To);
+// Why renaming From to To failed with the errno Error, in words a user reads: a taken name is
+// named as such.
+QString RenameFailureText(const QString &From, const QString &To, int Error);
 
 // Runs one operation on the paths From. To: the target folder, or the target path for a
 // single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path
@@ -40,11 +43,12 @@ bool ShellCopyOrMoveFile(QWidget *Window, bool Move, const QString &From, const 
 // 2 permanent with confirmation, 3 permanent (others count as 0). Shift held makes a trash
 // mode permanent. A permanent delete always asks first.
 uint32_t DeleteFlagsForMode(int Mode, bool ShiftHeld);
-// Deletes one file by the setting, Shift read from the keyboard. True when the deletion
+// Deletes one file by the setting, Shift read from the input event being handled. True when the deletion
 // succeeded and was not cancelled, or when the file no longer exists afterwards.
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode);
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool ShiftHeld);
 // Deletes all paths in one operation: to the trash with a question, or (Shift held) for good
-// with a question. False for an empty list.
+// with a question (without ShiftHeld: as the input event being handled carries it). False for an
+// empty list.
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths);
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths, bool ShiftHeld);

@@ -124,7 +124,11 @@ TInputFilter *Filter() {
   return GFilter;
 }
 
+Qt::KeyboardModifiers (*GKeyboardState)() = nullptr;
+
 Qt::KeyboardModifiers Modifiers() {
+  if (GKeyboardState)
+    return GKeyboardState();
   return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
              ? QGuiApplication::queryKeyboardModifiers()
              : Qt::NoModifier;
@@ -194,6 +198,16 @@ bool IsShiftDown() {
 }
 bool IsAltDown() {
   return Modifiers() & Qt::AltModifier;
+}
+
+TShiftState EventShiftState() {
+  return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+             ? ShiftStateOf(QGuiApplication::keyboardModifiers())
+             : TShiftState();
+}
+
+void SetKeyboardStateSource(Qt::KeyboardModifiers (*Source)()) {
+  GKeyboardState = Source;
 }
 
 void FlushMouseMessages() {

@@ -47,6 +47,12 @@ bool IsModifierDown();
 bool IsCtrlDown();
 bool IsShiftDown();
 bool IsAltDown();
+// Held Shift, Alt and Ctrl as the input event being handled carries them (a key or click that
+// has since been let go still counts), not as the keyboard is now.
+TShiftState EventShiftState();
+// Tests: where the keyboard's present modifiers come from (nullptr: the window system). A real
+// server has often seen a short chord let go by the time its key event is handled.
+void SetKeyboardStateSource(Qt::KeyboardModifiers (*Source)());
 // Drops the mouse (move, buttons, wheel) or keyboard events queued before the call: events
 // delivered later whose timestamp is not newer than the flush are discarded.
 void FlushMouseMessages();

@@ -24,6 +24,7 @@
 #include "controls/ThumbnailDelegate.h"
 #include "viewer/FullScreenStrip.h"
 #include "browser/ToolLaunchers.h"
+#include "platform/ShellUtils.h"
 
 void TFullScreenWindow::BindStrip() {
   if (!FRooms || !FRooms->W().ListView || ListView)
@@ -161,7 +162,7 @@ void TFullScreenWindow::BntMoveToClick() {
 }
 
 void TFullScreenWindow::BntDeleteClick() {
-  FRooms->Files().DeleteSelectedFiles();
+  FRooms->Files().DeleteSelectedFiles(EventShiftState().testFlag(ssShift));
 }
 
 void TFullScreenWindow::Bnt_90Click() {
