@@ -62,8 +62,10 @@ protected:
     if (static_cast<QWidget *>(Watched)->window() != FWin)
       return false;
     if (T == QEvent::KeyPress) {
+      // The form's shift state holds the mouse buttons too: Alt alone is Alt without a button.
       TShiftState Shift;
       const int Key = KeyEventToVirtualKey(*static_cast<QKeyEvent *>(Event), Shift);
+      Shift |= ShiftStateOf(Qt::NoModifier, QGuiApplication::mouseButtons());
       if (Key != 0)
         FWin->FormKeyDown(Key, Shift);
       return false;
@@ -75,10 +77,11 @@ protected:
         return false;
       bool Handled = false;
       FWin->FWheelReceiver = static_cast<QWidget *>(Watched);
+      const TShiftState Shift = ShiftStateOf(W->modifiers(), W->buttons());
       if (Delta < 0)
-        FWin->FormMouseWheelDown(ShiftStateOf(W->modifiers()), Handled);
+        FWin->FormMouseWheelDown(Shift, Handled);
       else
-        FWin->FormMouseWheelUp(ShiftStateOf(W->modifiers()), Handled);
+        FWin->FormMouseWheelUp(Shift, Handled);
       FWin->FWheelReceiver = nullptr;
       return Handled;
     }

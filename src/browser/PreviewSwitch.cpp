@@ -25,7 +25,7 @@ void TPreviewSwitch::SetCaption(const QString &Value) {
 }
 
 QString TPreviewSwitch::Hint() const {
-  return FRolled ? QStringLiteral("Minimize Preview") : QStringLiteral("Restore Preview");
+  return QStringLiteral("Preview On / Off");
 }
 
 QSize TPreviewSwitch::sizeHint() const {

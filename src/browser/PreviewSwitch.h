@@ -19,7 +19,8 @@ public:
   void SetRolled(bool Value);
   QString Caption() const { return FCaption; }
   void SetCaption(const QString &Value);
-  // The text of the preview menu item: what a click will do.
+  // The switch's hint, which the preview menu item shows beside its check mark (ticked while
+  // rolled out).
   QString Hint() const;
   int Tag = 0;
   std::function<void()> OnChangeRollState;

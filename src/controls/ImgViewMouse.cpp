@@ -25,14 +25,7 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 }
 
 TShiftState ShiftOf(const QMouseEvent *E) {
-  TShiftState S = ShiftStateOf(E->modifiers());
-  if (E->buttons() & Qt::LeftButton)
-    S |= ssLeft;
-  if (E->buttons() & Qt::RightButton)
-    S |= ssRight;
-  if (E->buttons() & Qt::MiddleButton)
-    S |= ssMiddle;
-  return S;
+  return ShiftStateOf(E->modifiers(), E->buttons());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStorageInfo>
@@ -458,6 +459,19 @@ void TShellFolderTree::EditNode(QTreeWidgetItem *Node) {
     Node->setFlags(Node->flags() | Qt::ItemIsEditable);
   }
   editItem(Node, 0);
+  if (QWidget *Editor = indexWidget(indexFromItem(Node)))
+    Editor->installEventFilter(this);
+}
+
+bool TShellFolderTree::eventFilter(QObject *Watched, QEvent *Event) {
+  if (Event->type() == QEvent::ShortcutOverride && FEditing) {
+    const int Key = static_cast<QKeyEvent *>(Event)->key();
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape) {
+      Event->accept();
+      return true;
+    }
+  }
+  return QTreeWidget::eventFilter(Watched, Event);
 }
 
 void TShellFolderTree::ItemTextChanged(QTreeWidgetItem *Item) {

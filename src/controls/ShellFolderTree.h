@@ -101,6 +101,8 @@ public:
 
 protected:
   void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+  // The editor keeps Return, Enter and Escape from the window's short-cuts: they end the edit.
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
   void drawRow(QPainter *Painter, const QStyleOptionViewItem &Option,
                const QModelIndex &Index) const override;
 

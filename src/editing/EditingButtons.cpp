@@ -23,20 +23,14 @@
 
 void TEditing::BntPlayPrevClick() {
   try {
-    if (R.View().IsMultiPageTiff())
-      R.View().ShowPreviousPage();
-    else
-      R.App().Viewer().ShowPreviousImage(R.App().Settings().RepeatMode);
+    R.ViewInput().ShowPreviousPageOrImage();
   } catch (...) {
   }
 }
 
 void TEditing::BntPlayNextClick() {
   try {
-    if (R.View().IsMultiPageTiff())
-      R.View().ShowNextPage();
-    else
-      R.App().Viewer().ShowNextImage(R.App().Settings().RepeatMode);
+    R.ViewInput().ShowNextPageOrImage();
   } catch (...) {
   }
 }

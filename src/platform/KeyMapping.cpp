@@ -128,6 +128,17 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers) {
   return S;
 }
 
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
+  TShiftState S = ShiftStateOf(Modifiers);
+  if (Buttons & Qt::LeftButton)
+    S |= ssLeft;
+  if (Buttons & Qt::RightButton)
+    S |= ssRight;
+  if (Buttons & Qt::MiddleButton)
+    S |= ssMiddle;
+  return S;
+}
+
 int KeyEventToVirtualKey(const QKeyEvent &Event, TShiftState &Shift) {
   Shift = ShiftStateOf(Event.modifiers());
   const int Key = Event.key();

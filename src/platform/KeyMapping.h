@@ -10,6 +10,8 @@ class QKeyEvent;
 
 // The held Shift, Ctrl and Alt of a modifier set.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
+// The same with the held left, right and middle mouse buttons.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);
 
 // The virtual key of the event (0 when the key has none) and, in Shift, the held Shift, Ctrl
 // and Alt. Keypad keys give the keypad codes; shifted punctuation gives its key's code by the

@@ -39,9 +39,14 @@ bool TFullScreenWindow::FormKeyDown(int &Key, TShiftState Shift) {
   const TShiftState M = Modifiers(Shift);
   try {
     if (Key == VK_ESCAPE) {
-      if (Main && !Main->isVisible() && !F.App().Settings().AlwaysBackToBrowser)
-        Main->FBackToBrowser = false;
       FlushKeyboardMessages();
+      // Ending the program with full screen asks first, as Escape in the main window does.
+      const bool Ends =
+          Main && (!Main->FBackToBrowser || (!Main->isVisible() && !F.App().Settings().AlwaysBackToBrowser));
+      if (Ends && !F.App().ConfirmEscExit())
+        return true;
+      if (Ends)
+        Main->FBackToBrowser = false;
       close();
       return true;
     }

@@ -75,13 +75,7 @@ protected:
     if (Watched == F.View().GetGifPic()) {
       if (T == QEvent::MouseButtonPress || T == QEvent::MouseMove || T == QEvent::MouseButtonDblClick) {
         auto *M = static_cast<QMouseEvent *>(E);
-        TShiftState S = ShiftStateOf(M->modifiers());
-        if (M->buttons() & Qt::LeftButton)
-          S |= ssLeft;
-        if (M->buttons() & Qt::RightButton)
-          S |= ssRight;
-        if (M->buttons() & Qt::MiddleButton)
-          S |= ssMiddle;
+        const TShiftState S = ShiftStateOf(M->modifiers(), M->buttons());
         const int X = static_cast<int>(M->position().x()), Y = static_cast<int>(M->position().y());
         if (T == QEvent::MouseMove) {
           In.GifPicMouseMove(S, X, Y);

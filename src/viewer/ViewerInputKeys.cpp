@@ -75,13 +75,18 @@ TShiftState ModifiersOf(TShiftState Shift) {
   return Shift & (ssShift | ssCtrl | ssAlt);
 }
 
+// The page steps leave the file themselves past the first or last page.
 void TViewerInput::ShowPreviousPageOrImage() {
-  if (!R.View().IsMultiPageTiff() || !R.View().ShowPreviousPage())
+  if (R.View().IsMultiPageTiff())
+    R.View().ShowPreviousPage();
+  else
     R.App().Viewer().ShowPreviousImage(R.App().Settings().RepeatMode);
 }
 
 void TViewerInput::ShowNextPageOrImage() {
-  if (!R.View().IsMultiPageTiff() || !R.View().ShowNextPage())
+  if (R.View().IsMultiPageTiff())
+    R.View().ShowNextPage();
+  else
     R.App().Viewer().ShowNextImage(R.App().Settings().RepeatMode);
 }
 

@@ -1,5 +1,5 @@
-// Escape asks once whether to leave the program; in the windowed viewer it goes back to the
-// browser.
+// Escape asks once whether to leave the program, also in full screen when that ends it; in the
+// windowed viewer it goes back to the browser.
 
 #include "Journey.h"
 
@@ -44,6 +44,32 @@ TEST_F(Escape, LeavesTheWindowedViewerForTheBrowser) {
         << "Escape stayed in the viewer";
     EXPECT_FALSE(WaitUntil(QuestionOpen, 500)) << "Escape asked to leave the program";
     EXPECT_EQ(CurrentItem(QStringLiteral("ListView")), PhotoName(2));
+  });
+}
+
+// Started on a file into full screen, with no way back to the browser: Escape ends the program,
+// after the question. Cancel keeps full screen; OK ends.
+TEST_F(Escape, AFullScreenStartAsksBeforeEnding) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  PresetSettings([](TProgramSettings &S) {
+    S.FirstTimeInFullScreen = true;
+    S.AlwaysBackToBrowser = false;
+    S.ConfirmOnESCExit = true;
+  });
+  Run({Photos + PhotoName(1)}, [&] {
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(1)); }))
+        << "no full screen";
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(AnswerQuestion(QStringLiteral("Cancel")),
+              QStringLiteral("Do you want to exit Tallowick Image Viewer ?"));
+    EXPECT_FALSE(WaitUntil(QuestionOpen, 1000)) << "the question came back";
+    EXPECT_TRUE(Shown(QStringLiteral("FullScreenWindow"))) << "Cancel left full screen";
+    EXPECT_TRUE(ViewShows(PhotoColor(1)));
+
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")), QStringLiteral("Do you want to exit Tallowick Image Viewer ?"));
+    EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")) && !Shown(QStringLiteral("ListView")); }))
+        << "the program goes on";
   });
 }
 

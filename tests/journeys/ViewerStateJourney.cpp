@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QWidget>
 
 #include "BrowserSteps.h"
 #include "Journey.h"

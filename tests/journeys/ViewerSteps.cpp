@@ -1,12 +1,14 @@
 #include "ViewerSteps.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include "BrowserSteps.h"
 #include "Journey_p.h"
@@ -165,6 +167,24 @@ void TypeZoom(TJourney &J, const QString &Text) {
   J.PressKey(Qt::Key_A, Qt::ControlModifier);
   J.TypeText(Text);
   J.PressKey(Qt::Key_Return);
+}
+
+void TurnWheel(TJourney &J, const QString &Key, bool Up) {
+  J.OnGui([&] {
+    QWidget *W = TJourney::Find(Key);
+    if (auto *Area = qobject_cast<QAbstractScrollArea *>(W))
+      W = Area->viewport();
+    ASSERT_NE(W, nullptr) << "nothing shown called " << Key.toStdString();
+    const QPoint Middle = W->mapToGlobal(W->rect().center());
+    MouseMove(W, W->rect().center());
+    // The window system hands the wheel to the widget under the mouse.
+    QWidget *Under = QApplication::widgetAt(Middle);
+    ASSERT_NE(Under, nullptr);
+    const QPointF Local = Under->mapFromGlobal(QPointF(Middle));
+    QWheelEvent Turn(Local, QPointF(Middle), QPoint(), QPoint(0, Up ? 120 : -120), Qt::NoButton,
+                     QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Under, &Turn);
+  });
 }
 
 } // namespace journey
