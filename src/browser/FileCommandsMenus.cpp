@@ -305,6 +305,12 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
       R.List().MarkItemTextsStale();
       R.List().RefreshItemTexts(true, true);
       List.Model()->RecordChanged(Row);
+      // The new name takes its place in the sort.
+      const int Placed = R.List().PlaceRowsBySort({Row});
+      if (Placed != Row) {
+        List.ScrollToRow(Placed, false);
+        R.View().SyncCurrentItemIndex(&List);
+      }
       if (V.IsFullScreen())
         R.W().Img.viewport()->update();
       if (Rec.IsFolder) {

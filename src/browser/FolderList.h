@@ -102,6 +102,10 @@ public:
   // Shuffles and brings the selected item into view.
   void Shuffletheorder1Click();
   void ApplyRowOrder(const std::vector<int> &Order);
+  // Moves Rows to where the list's sort puts them, the other rows keeping their order, selection
+  // and focus going with the rows; nothing in a custom or shuffled order. Returns the first of
+  // Rows' new places, -1 when none.
+  int PlaceRowsBySort(const std::vector<int> &Rows);
   // The waiting window of a long reorder (over the list in the browser layout).
   std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
 
@@ -112,7 +116,11 @@ public:
   // Scrolls the full-screen strip, when it exists, so that Row is in view.
   void ScrollStripToRow(int Row);
   void ScrollFocusedIntoView();
+  // In the active list (the strip in full screen): the focused item selected when none is, and
+  // the status bar's count written.
   void SelectFocusedIfNone();
+  // The active list's selected count in its status bar.
+  void WriteSelectedCount();
   void IconListButtonClick();
   void DetailsButtonClick();
   void TumbnailsButtonClick();

@@ -31,6 +31,7 @@
 #include "controls/ThumbnailDelegate.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/Graphics.h"
+#include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
 #include "thumbdb/ThumbCache.h"
 #include "thumbdb/engine/MiniDB.h"
@@ -98,10 +99,17 @@ void TFolderList::ScrollFocusedIntoView() {
 }
 
 void TFolderList::SelectFocusedIfNone() {
-  TFileListView *const ListView = R.W().ListView;
+  TFileListView *const ListView = R.App().Browser().GetActiveListView();
   const int Row = ListView->CurrentRow();
   if (ListView->SelectedCount() == 0 && Row >= 0)
     ListView->SelectRow(Row, true);
+  WriteSelectedCount();
+}
+
+void TFolderList::WriteSelectedCount() {
+  const bool Full = R.App().Viewer().IsFullScreen() && R.Full().FullScreenWindow();
+  (Full ? R.Full().FullScreenWindow()->SelectedNumberPanel : R.W().SelectedNumberPanel)
+      ->setText(FillMessageArgs(R.App().Msg(69), QString::number(R.App().Browser().GetActiveListView()->SelectedCount())));
 }
 
 void TFolderList::CheckViewButtons() {

@@ -9,6 +9,7 @@
 #include "browser/ListTags.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 #include <QDir>
@@ -111,6 +112,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
   TFileListModel *M = ListView->Model();
   int N = 0;
   bool Deleted = false;
+  int FirstAdded = -1;
   FItemsAdded = false;
   ListView->LockUpdate();
   try {
@@ -212,8 +214,14 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
         ++N;
       }
     }
-    if (!Added.empty())
+    if (!Added.empty()) {
+      const int Before = M->Count();
       RebuildListItems(std::move(Added));
+      // The new items go where the list's sort puts them.
+      std::vector<int> New(static_cast<size_t>(M->Count() - Before));
+      std::iota(New.begin(), New.end(), Before);
+      FirstAdded = PlaceRowsBySort(New);
+    }
 
     FItemIndex.clear();
     this->R.Tags().SetTaggedCount(0);
@@ -240,8 +248,9 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
     if (N > 0)
       this->R.View().ListViewChange();
     if (FItemsAdded && M->Count() > 0) {
-      ListView->ScrollToRow(M->Count() - 1, false);
-      ScrollStripToRow(M->Count() - 1);
+      const int Row = FirstAdded >= 0 ? FirstAdded : M->Count() - 1;
+      ListView->ScrollToRow(Row, false);
+      ScrollStripToRow(Row);
       ListView->Repaint();
     } else if (Deleted) {
       ListView->Repaint();
@@ -344,9 +353,7 @@ void TFolderList::SmartRefreshTimerTimer() {
   R.Full().HideFullScreenPanelsOutsideRect();
   if (Full && R.ViewInput().CursorIdleTick() >= 2)
     R.Full().HideCursorInFullScreen();
-  const TFileListView *List = R.App().Browser().GetActiveListView();
-  (Full ? R.Full().FullScreenWindow()->SelectedNumberPanel : R.W().SelectedNumberPanel)
-      ->setText(FillMessageArgs(R.App().Msg(69), QString::number(List->SelectedCount())));
+  WriteSelectedCount();
   R.Tags().UpdateTaggedCountPanel();
   if (R.Nav().FollowTreeRename())
     return;

@@ -4,6 +4,7 @@
 #include "viewer/Viewer.h"
 #include "browser/ThumbCacheLink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -50,6 +51,61 @@ void TFolderList::ApplyRowOrder(const std::vector<int> &Order) {
   ListView->Model()->ApplyOrder(Order);
   ListView->UnlockUpdate();
   ListView->Repaint();
+}
+
+int TFolderList::PlaceRowsBySort(const std::vector<int> &Rows) {
+  TFileListModel *M = R.W().ListView->Model();
+  const int Count = M->Count();
+  std::vector<bool> Moving(static_cast<size_t>(Count), false);
+  std::vector<int> Placed;
+  for (int Row : Rows)
+    if (Row >= 0 && Row < Count && !Moving[static_cast<size_t>(Row)]) {
+      Moving[static_cast<size_t>(Row)] = true;
+      Placed.push_back(Row);
+    }
+  if (Placed.empty())
+    return -1;
+  const int Order = R.W().SortByList->currentIndex();
+  if (Order < 0 || Order > 9 || R.Order().HasCustomOrder())
+    return *std::min_element(Placed.begin(), Placed.end());
+  const std::vector<TMyMCThumbnail *> Records = M->Records();
+  if (Order == 4 || Order == 9)
+    PrepareTypeKeys(Records);
+  const TRecordCompare Compare = ResortCompareOf(Order);
+  const auto Rec = [&Records](int Row) -> const TMyMCThumbnail & { return *Records[static_cast<size_t>(Row)]; };
+  std::sort(Placed.begin(), Placed.end(), [&](int A, int B) { return Compare(Rec(A), Rec(B)) < 0; });
+  // One merge: each placed row goes before the first staying row that sorts after it.
+  std::vector<int> NewOrder;
+  NewOrder.reserve(static_cast<size_t>(Count));
+  size_t Next = 0;
+  int First = -1;
+  const auto Take = [&] {
+    if (First < 0)
+      First = static_cast<int>(NewOrder.size());
+    NewOrder.push_back(Placed[Next++]);
+  };
+  for (int Row = 0; Row < Count; ++Row) {
+    if (Moving[static_cast<size_t>(Row)])
+      continue;
+    while (Next < Placed.size() && Compare(Rec(Placed[Next]), Rec(Row)) < 0)
+      Take();
+    NewOrder.push_back(Row);
+  }
+  while (Next < Placed.size())
+    Take();
+  bool Same = true;
+  for (int I = 0; I < Count && Same; ++I)
+    Same = NewOrder[static_cast<size_t>(I)] == I;
+  if (Same)
+    return First;
+  R.W().ListView->LockUpdate();
+  M->ApplyOrder(NewOrder, true);
+  R.W().ListView->UnlockUpdate();
+  QHash<QString, int> &Index = R.Form().ItemIndex();
+  Index.clear();
+  for (int Row = 0; Row < Count; ++Row)
+    Index.insert(M->Record(Row)->FileName, Row);
+  return First;
 }
 
 void TFolderList::SortList(int Order) {

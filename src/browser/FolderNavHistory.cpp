@@ -190,9 +190,10 @@ void TFolderNav::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
     auto *Box = qobject_cast<TMyFolderListComboBox *>(Sender);
     if (!Box)
       Box = R.W().HistroyList;
-    const QString Folder = Url.trimmed();
+    const QString Typed = Url.trimmed();
+    const QString Folder = ExpandHomePath(Typed);
     if (Folder.isEmpty() || !FolderExistsQuiet(Folder)) {
-      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Folder), mtInformation, mbOKOnly);
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Typed), mtInformation, mbOKOnly);
       ResetHistoryCombo(Box);
       return;
     }
@@ -220,7 +221,8 @@ void TFolderNav::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
   const bool Own = !Box || Box == R.W().HistroyList;
   if (!Box)
     Box = R.W().HistroyList;
-  const QString Folder = Box->ReadUrl().trimmed();
+  const QString Typed = Box->ReadUrl().trimmed();
+  const QString Folder = ExpandHomePath(Typed);
   if (!Folder.isEmpty() && FolderExistsQuiet(Folder)) {
     if (!Own && !R.W().DirTree->IsRootedAtDesktop() && !IsInFolder(Folder, R.W().DirTree->RootFolder())) {
       ResetHistoryCombo(Box);
@@ -229,7 +231,7 @@ void TFolderNav::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
     OpenFolderSoon(Folder, Own ? 10 : 30);
     return;
   }
-  R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Folder), mtInformation, mbOKOnly);
+  R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Typed), mtInformation, mbOKOnly);
   ResetHistoryCombo(Box);
 }
 

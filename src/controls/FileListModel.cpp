@@ -127,6 +127,13 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex &Index) const {
   return Index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
+QModelIndexList TFileListModel::match(const QModelIndex &Start, int Role, const QVariant &Value, int Hits,
+                                      Qt::MatchFlags Flags) const {
+  if (Role == Qt::DisplayRole && Start.column() == colFilename)
+    Role = Qt::AccessibleTextRole;
+  return QAbstractTableModel::match(Start, Role, Value, Hits, Flags);
+}
+
 void TFileListModel::SetTexts(int Row, const TItemTexts &Texts) {
   if (!Record(Row))
     return;
@@ -183,7 +190,7 @@ void TFileListModel::RemoveRows(std::vector<int> Rows) {
   }
 }
 
-bool TFileListModel::ApplyOrder(const std::vector<int> &NewOrder) {
+bool TFileListModel::ApplyOrder(const std::vector<int> &NewOrder, bool WithRows) {
   if (NewOrder.size() != FRows.size())
     return false;
   std::vector<bool> Seen(FRows.size(), false);
@@ -198,6 +205,16 @@ bool TFileListModel::ApplyOrder(const std::vector<int> &NewOrder) {
   for (int Old : NewOrder)
     Moved.push_back(std::move(FRows[static_cast<size_t>(Old)]));
   FRows = std::move(Moved);
+  if (WithRows) {
+    std::vector<int> NewRow(NewOrder.size());
+    for (size_t I = 0; I < NewOrder.size(); ++I)
+      NewRow[static_cast<size_t>(NewOrder[I])] = static_cast<int>(I);
+    const QModelIndexList From = persistentIndexList();
+    QModelIndexList To;
+    for (const QModelIndex &I : From)
+      To << index(NewRow[static_cast<size_t>(I.row())], I.column());
+    changePersistentIndexList(From, To);
+  }
   emit layoutChanged();
   return true;
 }

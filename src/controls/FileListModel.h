@@ -36,6 +36,10 @@ public:
   QVariant data(const QModelIndex &Index, int Role) const override;
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
   Qt::ItemFlags flags(const QModelIndex &Index) const override;
+  // A search of the captions (the views' type-ahead) looks at the names, also while the
+  // captions are blank.
+  QModelIndexList match(const QModelIndex &Start, int Role, const QVariant &Value, int Hits = 1,
+                        Qt::MatchFlags Flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
   int Count() const { return static_cast<int>(FRows.size()); }
   // The row's record; nullptr outside the rows.
@@ -55,8 +59,8 @@ public:
   void RemoveRows(std::vector<int> Rows);
   // Reorders the rows in one layout change: NewOrder[i] is the row that moves to position i and
   // must name every row once (otherwise nothing changes and false comes back). Selection and
-  // current item stay with the positions.
-  bool ApplyOrder(const std::vector<int> &NewOrder);
+  // current item stay with the positions, or with the rows when WithRows is set.
+  bool ApplyOrder(const std::vector<int> &NewOrder, bool WithRows = false);
   // Tells the views that a row's record changed (thumbnail, texts, tag).
   void RecordChanged(int Row);
   // The decoded thumbnails of the rows near the screen: every reader of a row's picture asks here.

@@ -279,6 +279,14 @@ QString ExpandPathFromFolder(const QString &Folder, const QString &Path) {
   return R;
 }
 
+QString ExpandHomePath(const QString &Path) {
+  if (Path == u"~")
+    return QDir::homePath();
+  if (Path.startsWith(u"~/"))
+    return AddTrailingBackslash(QDir::homePath()) + Path.mid(2);
+  return Path;
+}
+
 QString ParentFolderName(const QString &Path) {
   const int Slash = static_cast<int>(Path.lastIndexOf(u'/'));
   if (Slash <= 0)

@@ -97,6 +97,8 @@ QString RemoveTrailingBackslash(const QString &Path);
 // Path made absolute against Folder (the current folder when Folder is empty or missing); an
 // absolute path comes back unchanged. The process's current folder is not touched.
 QString ExpandPathFromFolder(const QString &Folder, const QString &Path);
+// "~" as the home folder and "~/x" as x inside it; any other path unchanged.
+QString ExpandHomePath(const QString &Path);
 // The name of the folder holding the file ("b" for "/a/b/c.jpg"); empty for a file in "/".
 QString ParentFolderName(const QString &Path);
 // The last component of a folder path, a trailing "/" ignored; "/" itself comes back whole.
