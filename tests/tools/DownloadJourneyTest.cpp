@@ -149,7 +149,7 @@ bool Download(TDownloadMemoryCard &W, const std::function<void(TDownloadDialog &
 
 using namespace downloadjourney;
 
-TEST(DownloadJourney, CreatingTheDestinationIsAYesOrNoQuestion) {
+TEST(DownloadJourney, CreatingTheDestinationIsAskedFirst) {
   TProgramSettings S;
   TempDir Src, Dst;
   WriteFile(Src.file(QStringLiteral("DCIM/a.jpg")), "one");
@@ -157,15 +157,15 @@ TEST(DownloadJourney, CreatingTheDestinationIsAYesOrNoQuestion) {
   auto W = OpenWindow(S, Missing);
   ChooseFolder(*W, Src.file(QStringLiteral("DCIM")));
   TBoxes Boxes;
-  Boxes.Answer = [](const TBox &B) { return B.Buttons == mbYesNo ? int(mrNo) : int(mrCancel); };
+  Boxes.Answer = [](const TBox &) { return int(mrCancel); };
   QTest::mouseClick(W->BntStart, Qt::LeftButton);
   ASSERT_EQ(Boxes.Shown.size(), 1);
   EXPECT_TRUE(Boxes.Shown[0].Text.contains(Missing + u'/')) << Boxes.Shown[0].Text.toStdString();
-  EXPECT_EQ(Boxes.Shown[0].Buttons, mbYesNo);
+  EXPECT_EQ(Boxes.Shown[0].Buttons, mbOKCancel);
   EXPECT_FALSE(QFileInfo::exists(Missing));
   EXPECT_TRUE(W->isVisible());
 
-  Boxes.Answer = [](const TBox &B) { return B.Buttons == mbYesNo ? int(mrYes) : int(mrCancel); };
+  Boxes.Answer = [](const TBox &B) { return B.Buttons == mbOKCancel ? int(mrOk) : int(mrCancel); };
   EXPECT_TRUE(
       Download(*W, [](TDownloadDialog &D) { EXPECT_EQ(Column(D.ListView, 4), QStringList{"downloaded"}); }));
   EXPECT_EQ(ReadFile(Missing + QStringLiteral("/a.jpg")), "one");

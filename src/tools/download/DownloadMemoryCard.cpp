@@ -621,7 +621,7 @@ bool TDownloadMemoryCard::Start(bool Folder) {
     return false;
   }
   if (!FolderExistsQuiet(O.Base)) {
-    if (MessageDlg(FillMessageArgs(Msg(8), O.Base), mtConfirmation, mbYesNo) != mrYes)
+    if (MessageDlg(FillMessageArgs(Msg(8), O.Base), mtConfirmation, mbOKCancel) != mrOk)
       return false;
     QDir().mkpath(O.Base);
     if (!FolderExistsQuiet(O.Base)) {
