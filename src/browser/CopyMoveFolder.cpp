@@ -390,7 +390,7 @@ bool TCopyMoveFolder::eventFilter(QObject *Watched, QEvent *Event) {
 
 void TCopyMoveFolder::BntOKClick() {
   try {
-    QString Path = FolderText->text().trimmed();
+    QString Path = ExpandHomePath(FolderText->text().trimmed());
     if (Path.isEmpty()) {
       Ask(Msg(1), mtInformation, mbOKOnly);
       FolderText->setFocus();

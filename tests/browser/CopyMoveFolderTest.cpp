@@ -41,7 +41,7 @@ void Press(QWidget *Target, int Key, const QString &Text) {
 
 } // namespace
 
-TEST(CopyMoveFolder, RelativeNameIsTakenInTheOpenFolderAndCreatedOnRequest) {
+TEST(CopyMoveFolder, RelativeNameIsTakenInTheOpenFolderAndCreatedOnRequestAndTildeIsHome) {
   TempDir D;
   twtest::WriteFile(D.file("plain.txt"), "x");
   auto Win = Browser();
@@ -62,6 +62,7 @@ TEST(CopyMoveFolder, RelativeNameIsTakenInTheOpenFolderAndCreatedOnRequest) {
       {"plain.txt/inner", mrYes, "", false, "Failed to create the folder."},
       {"  " + D.path() + "  ", mrYes, D.path(), false, ""},
       {"", mrOk, "", false, "Destination folder is not specified."},
+      {"~", mrYes, QDir::homePath(), false, ""},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Typed.toStdString());
