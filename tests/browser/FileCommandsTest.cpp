@@ -109,12 +109,12 @@ TEST(FileCommands, DeleteTakesFoldersAndLongListsThroughTheVerbAndIgnoresASecond
       ++Questions;
       // A second delete while this one runs starts nothing.
       if (Questions == 1) {
-        Fr->Rooms().Files().DeleteSelectedFiles();
+        Fr->Rooms().Files().DeleteSelectedFiles(false);
         Nested = Questions;
       }
       return mrYes;
     });
-    Fr->Rooms().Files().DeleteSelectedFiles();
+    Fr->Rooms().Files().DeleteSelectedFiles(false);
     TMessager::SetAnswerHook(nullptr);
     for (const QString &N : Listed)
       EXPECT_FALSE(QFileInfo::exists(D.file(N))) << N.toStdString();
