@@ -19,6 +19,7 @@
 #include "controls/ImgView.h"
 #include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
+#include "controls/GifPicture.h"
 
 #include <algorithm>
 
@@ -296,6 +297,14 @@ void TInfoPanel::BuildInfoPanel() {
   connect(FScrollBarinFullScreenMenu, &QAction::triggered, this, [this] { ScrollBarinFullScreenMenuClick(); });
 
   R.W().Img.OnDrawBackBuffer = [this](QObject *Sender) { ImgDrawBackBuffer(Sender); };
+  // An animated GIF shows the caption line in Img's place.
+  R.View().GetGifPic()->OnDrawOverlay = [this](QPainter &P) {
+    int Y = 0;
+    if (!R.Form().MainWinReady() || R.App().OwnerWindow()->FQuickLaunchForm)
+      return;
+    if (QWidget *Gif = R.View().GetGifPic())
+      DrawFullScreenCaption(P, Gif->width(), Gif->height(), Y);
+  };
 }
 
 bool TInfoPanel::FullScreenThumbsShown() const {
