@@ -183,6 +183,8 @@ void TInfoPanel::BuildInfoPanel() {
   FBntSetDPI->setObjectName(QStringLiteral("BntSetDPI"));
   connect(FBntSetDPI, &QPushButton::clicked, this, [this] { R.Editing().SetDPI1Click(); });
   auto *PrintRow = new QHBoxLayout;
+  // A nested layout of a form takes no spacing of its own: the text would touch the button.
+  PrintRow->setSpacing(8);
   PrintRow->addWidget(FInfo_PrintSize, 1);
   PrintRow->addWidget(FBntSetDPI, 0, Qt::AlignTop);
   Form->addRow(QStringLiteral("File Name:"), FInfo_FileName);
