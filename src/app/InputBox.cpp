@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,11 @@ bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value)
   QFont F(QStringLiteral("Tahoma"));
   F.setPointSize(Form.font().pointSize());
   Form.setFont(F);
+  // Wide enough for the window manager to show the whole caption beside its buttons.
+  QFont TitleFont = QApplication::font();
+  TitleFont.setBold(true);
+  const int ClientWidth = std::max(220, QFontMetrics(TitleFont).horizontalAdvance(Caption) + 4 * 24);
+  const int Shift = (ClientWidth - 220) / 2;
   auto *Label = new QLabel(Prompt, &Form);
   Label->setWordWrap(true);
   // As wide as the prompt needs, up to 170 pixels; longer prompts wrap.
@@ -56,16 +62,16 @@ bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value)
   Edit->setMaxLength(255);
   Edit->setText(Value);
   Edit->selectAll();
-  Edit->setGeometry(Label->x(), Label->geometry().bottom() + 1 + 8, 200, Edit->sizeHint().height());
+  Edit->setGeometry(Label->x(), Label->geometry().bottom() + 1 + 8, ClientWidth - 20, Edit->sizeHint().height());
   const int ButtonTop = Edit->geometry().bottom() + 1 + 12;
   auto *Ok = new QPushButton(StandardText(true), &Form);
-  Ok->setGeometry(15, ButtonTop, 85, 25);
+  Ok->setGeometry(15 + Shift, ButtonTop, 85, 25);
   Ok->setDefault(true);
   auto *Cancel = new QPushButton(StandardText(false), &Form);
-  Cancel->setGeometry(120, ButtonTop, 85, 25);
+  Cancel->setGeometry(120 + Shift, ButtonTop, 85, 25);
   QObject::connect(Ok, &QPushButton::clicked, &Form, &QDialog::accept);
   QObject::connect(Cancel, &QPushButton::clicked, &Form, &QDialog::reject);
-  Form.setFixedSize(220, ButtonTop + 25 + 13);
+  Form.setFixedSize(ClientWidth, ButtonTop + 25 + 13);
   if (const QScreen *S = Form.screen())
     Form.move(S->geometry().center() - QPoint(Form.width() / 2, Form.height() / 2));
   if (ExecOverOwner(&Form) != QDialog::Accepted)

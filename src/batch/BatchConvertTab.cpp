@@ -39,6 +39,7 @@
 #include "batch/AdvancedOptions.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchPageWidgets_p.h"
+#include "platform/WindowUtils.h"
 #include "batch/InputListModel.h"
 #include "batch/OutputFormatOptions.h"
 #include "browser/FolderListComboBox.h"
@@ -168,7 +169,7 @@ void TBatchConvertTab::BuildOutputPanel(QWidget *Panel) {
   StartFromNO->setRange(0, 100000);
   StartFromNO->setValue(1);
   BntRename = Button(Panel, "BntRename", "?");
-  BntRename->setFixedWidth(28);
+  FitSmallButton(BntRename, 28);
   LabelCase = Label(Panel, "LabelCase", "Ext Case:");
   CaseList = List(Panel, "CaseList", {"lower", "UPPER"});
   ContinueSN = Check(Panel, "ContinueSN", "Continuous sequential numbering across folders");

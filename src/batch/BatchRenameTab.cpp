@@ -20,6 +20,7 @@
 #include "settings/StringCollection30.h"
 #include "batch/BatchConvert.h"
 #include "batch/BatchPageWidgets_p.h"
+#include "platform/WindowUtils.h"
 #include "batch/BatchRenameDialog.h"
 #include "batch/InputListModel.h"
 #include "app/AppServices.h"
@@ -170,7 +171,7 @@ void TBatchRenameTab::BuildNamingPanel(QWidget *Panel) {
   StartFromNO->setValue(1);
   StartFromNO->setToolTip(QStringLiteral("Sequential number starts from"));
   BntRename = Button(Panel, "BntRename", "?");
-  BntRename->setFixedWidth(28);
+  FitSmallButton(BntRename, 28);
   LabelCase = Label(Panel, "LabelCase", "Ext Case:");
   CaseList = List(Panel, "CaseList", {"No Change", "lower", "UPPER"});
   ContinueSN = Check(Panel, "ContinueSN", "Continuous sequential numbering across folders");
@@ -194,7 +195,7 @@ void TBatchRenameTab::BuildNamingPanel(QWidget *Panel) {
     RW[I] = new QLineEdit(Panel);
     RW[I]->setObjectName(QStringLiteral("RW%1").arg(I + 1));
     RS[I] = Button(Panel, "RS" + N, "x");
-    RS[I]->setFixedWidth(24);
+    FitSmallButton(RS[I], 24);
   }
   ChkSearchCase = Check(Panel, "ChkSearchCase", "Case Sensitive");
   BntPreview = Button(Panel, "BntPreview", "");

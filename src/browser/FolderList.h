@@ -124,6 +124,7 @@ public:
   void IconListButtonClick();
   void DetailsButtonClick();
   void TumbnailsButtonClick();
+  void PlaceSortBox();
   void ShellControlResize();
   // The three view buttons show the list's style.
   void CheckViewButtons();

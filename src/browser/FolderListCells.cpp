@@ -4,11 +4,15 @@
 #include "viewer/FullScreenRoom.h"
 #include "browser/ListTags.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 #include <QToolButton>
 
@@ -167,11 +171,28 @@ void TFolderList::TumbnailsButtonClick() {
   CheckViewButtons();
 }
 
+// The sort box as wide as its longest entry, "Custom Sort" (added with a custom order) included,
+// and the button that deletes the custom order right after it.
+void TFolderList::PlaceSortBox() {
+  QComboBox *Sort = R.W().SortByList;
+  const QFontMetrics M = Sort->fontMetrics();
+  int TextWidth = M.horizontalAdvance(R.App().Msg(48));
+  for (int I = 0; I < Sort->count(); ++I)
+    TextWidth = std::max(TextWidth, M.horizontalAdvance(Sort->itemText(I)));
+  QStyleOptionComboBox Option;
+  Option.initFrom(Sort);
+  const QSize Wanted =
+      Sort->style()->sizeFromContents(QStyle::CT_ComboBox, &Option, QSize(TextWidth, M.height()), Sort);
+  Sort->resize(std::max(91, Wanted.width()), Sort->height());
+  R.W().BntDeleteCS->move(Sort->geometry().right() + 3, R.W().BntDeleteCS->y());
+}
+
 void TFolderList::ShellControlResize() {
   const int W = R.W().ShellControl->width();
+  PlaceSortBox();
   R.W().BntDeleteCS->setVisible(R.W().BntDeleteCS->property("Tag").toInt() == 1 &&
                                 W - 30 >= R.W().BntDeleteCS->x());
-  R.W().SortByList->setVisible(W - 105 >= R.W().SortByList->x());
+  R.W().SortByList->setVisible(W - 14 >= R.W().SortByList->geometry().right() + 1);
   R.W().BrowserContentList->setVisible(W - 110 >= R.W().BrowserContentList->x());
   for (QToolButton *B :
        {R.W().TumbnailsButton, R.W().DetailsButton, R.W().IconListButton, R.W().BntRefreshFolder})

@@ -85,4 +85,18 @@ void TGifPicture::paintEvent(QPaintEvent *) {
   FCanvas->EndPaint();
   QPainter P(this);
   P.drawImage(0, 0, FBuffer);
+  if (OnDrawOverlay)
+    OnDrawOverlay(P);
+}
+
+// The panel under the picture took another colour (full screen, settings): the picture starts
+// again on it.
+void TGifPicture::changeEvent(QEvent *Event) {
+  QWidget::changeEvent(Event);
+  if (Event->type() != QEvent::PaletteChange || FColor != clNone)
+    return;
+  if (FPicture)
+    FPicture->HaltDrawPainter();
+  ResetBuffer();
+  update();
 }

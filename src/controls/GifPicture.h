@@ -5,6 +5,7 @@
 // and repaints whenever the picture's painter has shown a frame. The picture, and with it its
 // painters, goes before the buffer they paint into. User-interface thread only.
 
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -13,6 +14,7 @@
 #include "platform/base/Colors.h"
 #include "platform/base/Types.h"
 
+class QPainter;
 class TCanvas;
 class TGIFImage;
 
@@ -36,10 +38,13 @@ public:
   TRect PictureRect() const;
   // The back buffer as last drawn.
   const QImage &BackBuffer() const { return FBuffer; }
+  // Drawn over each shown frame on the screen, never into the buffer.
+  std::function<void(QPainter &P)> OnDrawOverlay;
 
 protected:
   void paintEvent(QPaintEvent *Event) override;
   void resizeEvent(QResizeEvent *Event) override;
+  void changeEvent(QEvent *Event) override;
 
 private:
   QColor PanelColor() const;

@@ -53,6 +53,12 @@ void DrawShape(QPainter &P, int L, int T, int R, int B, int Border, int Corner) 
     P.drawRoundedRect(Box, Corner / 2.0, Corner / 2.0, Qt::AbsoluteSize);
 }
 
+// How far the ink of Text stands above a line whose top is where the text is drawn: accents over
+// capitals may rise above the font's ascent.
+int InkAboveLine(const QFontMetrics &FM, const QString &Text) {
+  return std::max(0, -(FM.ascent() + FM.tightBoundingRect(Text).top()));
+}
+
 } // namespace
 
 TThumbCellMetrics ThumbCellMetrics(int ThumbnailWidth, bool ShowFileName) {
@@ -301,7 +307,8 @@ void TThumbnailDelegate::DrawThumbnailItem(QPainter &P, const QRect &Cell, TMyMC
   const int X = LR.left() + std::max(0, (LR.width() - FM.horizontalAdvance(Caption)) / 2);
   P.setFont(ListFont);
   P.setPen(S.TextColor);
-  P.setClipRect(LR);
+  // The clip leaves room above the line for accents over capitals.
+  P.setClipRect(LR.adjusted(0, -InkAboveLine(FM, Caption) - 1, 0, 0));
   P.drawText(QRect(X, LR.top(), LR.right() - X + 1, LR.height()), Qt::AlignLeft | Qt::AlignTop, Caption);
   P.setClipping(false);
 }
@@ -332,8 +339,10 @@ void TThumbnailDelegate::DrawItemInfoLabel(const TMyMCThumbnail &R, bool DropHig
     P.setFont(F);
     const QString Text = R.DisplayName.isEmpty() ? R.FileName : R.DisplayName;
     const int X = std::max(static_cast<int>(std::lround((120 - QFontMetrics(F).horizontalAdvance(Text)) / 2.0)), 0);
+    // Lowered by what accents over capitals stand above the line, so that they stay on the label.
+    const int Y = std::min(2, InkAboveLine(QFontMetrics(F), Text));
     P.setClipRect(QRect(0, 0, 120, 14));
-    P.drawText(QRect(X, 0, 1000, 14), Qt::AlignLeft | Qt::AlignTop, Text);
+    P.drawText(QRect(X, Y, 1000, 14), Qt::AlignLeft | Qt::AlignTop, Text);
     return;
   }
   const QFont F = LabelFont(7);

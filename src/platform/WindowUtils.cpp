@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "platform/Graphics.h"
@@ -233,4 +234,12 @@ void CopyMenuItems(int StartIndex, QMenu *Source, QMenu *Target) {
       QObject::connect(A, &QAction::triggered, S, [S] { const_cast<QAction *>(S)->trigger(); });
     Target->addAction(A);
   }
+}
+
+void FitSmallButton(QPushButton *Button, int MinWidth) {
+  if (!Button)
+    return;
+  Button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
+  Button->setFixedWidth(std::max({MinWidth, Button->sizeHint().height() + 8,
+                                  Button->fontMetrics().horizontalAdvance(Button->text()) + 16}));
 }

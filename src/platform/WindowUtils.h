@@ -17,6 +17,7 @@ class QListWidget;
 class QMenu;
 class QObject;
 class QPainter;
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 
@@ -41,6 +42,10 @@ void SetControlCursor(QWidget *Control, const QCursor &Cursor);
 // Every label in Control and below gets the text colour TaggedColor when its Tag is 18298,
 // else Color.
 void SetLabelColors(QWidget *Control, TColor Color, TColor TaggedColor);
+
+// A narrow button of one or a few characters: the skins' wide side padding is narrowed so its
+// caption shows whole, and it is MinWidth wide or as wide as the caption needs.
+void FitSmallButton(QPushButton *Button, int MinWidth);
 
 // ---- Cursor and window geometry
 

@@ -19,6 +19,7 @@
 #include "controls/ImgView.h"
 #include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
+#include "controls/GifPicture.h"
 
 #include <algorithm>
 
@@ -182,6 +183,8 @@ void TInfoPanel::BuildInfoPanel() {
   FBntSetDPI->setObjectName(QStringLiteral("BntSetDPI"));
   connect(FBntSetDPI, &QPushButton::clicked, this, [this] { R.Editing().SetDPI1Click(); });
   auto *PrintRow = new QHBoxLayout;
+  // A nested layout of a form takes no spacing of its own: the text would touch the button.
+  PrintRow->setSpacing(8);
   PrintRow->addWidget(FInfo_PrintSize, 1);
   PrintRow->addWidget(FBntSetDPI, 0, Qt::AlignTop);
   Form->addRow(QStringLiteral("File Name:"), FInfo_FileName);
@@ -296,6 +299,14 @@ void TInfoPanel::BuildInfoPanel() {
   connect(FScrollBarinFullScreenMenu, &QAction::triggered, this, [this] { ScrollBarinFullScreenMenuClick(); });
 
   R.W().Img.OnDrawBackBuffer = [this](QObject *Sender) { ImgDrawBackBuffer(Sender); };
+  // An animated GIF shows the caption line in Img's place.
+  R.View().GetGifPic()->OnDrawOverlay = [this](QPainter &P) {
+    int Y = 0;
+    if (!R.Form().MainWinReady() || R.App().OwnerWindow()->FQuickLaunchForm)
+      return;
+    if (QWidget *Gif = R.View().GetGifPic())
+      DrawFullScreenCaption(P, Gif->width(), Gif->height(), Y);
+  };
 }
 
 bool TInfoPanel::FullScreenThumbsShown() const {

@@ -24,6 +24,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -81,6 +82,7 @@ public:
 
   // ---- Overlays (InfoPanelOverlays.cpp)
   void ImgDrawBackBuffer(QObject *Sender);
+  bool DrawFullScreenCaption(QPainter &P, int ViewW, int ViewH, int &Y);
   // The caption with the zoom appended; empty when there is neither a caption nor an image.
   QString OverlayCaptionText() const;
   // Fills the caption tile's colour and alpha where they differ from what it holds.

@@ -10,6 +10,7 @@
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
+#include "controls/GifPicture.h"
 #include "controls/ImgView.h"
 #include "viewer/ViewerDocument.h"
 #include "viewer/Viewer.h"
@@ -66,42 +67,10 @@ void TInfoPanel::ImgDrawBackBuffer(QObject *) {
     const int ViewW = Img.BackBuffer()->Width(), ViewH = Img.BackBuffer()->Height();
     TPxBitmap *B = Img.PxBitmap();
     const int BmpW = Img.IsEmpty() ? 0 : B->GetWidth(), BmpH = Img.IsEmpty() ? 0 : B->GetHeight();
-    QFont Font = OverlayFont(S.FilenameInFullBold);
-    P->setFont(Font);
+    int Y = 0;
+    const bool CaptionDrawn = DrawFullScreenCaption(*P, ViewW, ViewH, Y);
     P->setBrush(Qt::NoBrush);
     P->setRenderHint(QPainter::TextAntialiasing, true);
-    const int X = 4;
-    int Y = 0;
-    bool CaptionDrawn = false;
-
-    const QString Text = OverlayCaptionText();
-    // 3. The caption.
-    if ((R.App().Viewer().IsFullScreen() || R.Full().PreviewOnSecondMonitor()) && S.DisplayFilenameInFull && !Text.isEmpty()) {
-      int BoxW = 0, BoxH = 0;
-      if (!(S.FilenameInFullTransparent && S.FilenameInFullTop)) {
-        const QRect R = QFontMetrics(Font).boundingRect(QRect(0, 0, 18, 0), Qt::TextSingleLine, Text);
-        BoxW = std::min(ViewW, std::max(10, R.width() + 3));
-        BoxH = std::min(50, std::max(15, R.height() + 2));
-      }
-      Y = S.FilenameInFullTop ? 2 : ViewH - BoxH - 2;
-      if (S.FilenameInFullBold && S.FilenameInFullTransparent) {
-        P->setPen(Qt::black);
-        P->drawText(QRect(X + 1, Y + 1, ViewW - 6 - X, 100), TextFlags, Text);
-      }
-      if (!S.FilenameInFullTransparent) {
-        FillCaptionTile(S.FilenameInFullBKColor, S.FilenameInFullOpacity);
-        P->drawImage(QRect(X, Y, BoxW, BoxH), FCaptionBackground);
-      }
-      // Aliased text where the halo would smear over the image.
-      if (Owner->OSClass() > 5 && S.FilenameInFullTransparent && !S.FilenameInFullBold) {
-        Font.setStyleStrategy(QFont::NoAntialias);
-        P->setFont(Font);
-        P->setRenderHint(QPainter::TextAntialiasing, false);
-      }
-      P->setPen(QColorOf(S.FilenameInFullColor));
-      P->drawText(QRect(X, Y, ViewW - 6 - X, 100), TextFlags, Text);
-      CaptionDrawn = true;
-    }
 
     const QFont Notice = OverlayFont(true);
     // 4. The page of a multi-page TIFF.
@@ -157,6 +126,48 @@ void TInfoPanel::ImgDrawBackBuffer(QObject *) {
   }
 }
 
+// The caption line of full screen (and of the second monitor's preview) at the top or bottom of
+// a view ViewW x ViewH, on the view itself or on the animated GIF that stands in its place. True
+// when drawn; Y is where it went.
+bool TInfoPanel::DrawFullScreenCaption(QPainter &P, int ViewW, int ViewH, int &Y) {
+  const TProgramSettings &S = R.App().Settings();
+  const QString Text = OverlayCaptionText();
+  if (!(R.App().Viewer().IsFullScreen() || R.Full().PreviewOnSecondMonitor()) || !S.DisplayFilenameInFull ||
+      Text.isEmpty())
+    return false;
+  P.save();
+  QFont Font = OverlayFont(S.FilenameInFullBold);
+  P.setFont(Font);
+  P.setBrush(Qt::NoBrush);
+  P.setRenderHint(QPainter::TextAntialiasing, true);
+  const int X = 4;
+  int BoxW = 0, BoxH = 0;
+  if (!(S.FilenameInFullTransparent && S.FilenameInFullTop)) {
+    const QRect Box = QFontMetrics(Font).boundingRect(QRect(0, 0, 18, 0), Qt::TextSingleLine, Text);
+    BoxW = std::min(ViewW, std::max(10, Box.width() + 3));
+    BoxH = std::min(50, std::max(15, Box.height() + 2));
+  }
+  Y = S.FilenameInFullTop ? 2 : ViewH - BoxH - 2;
+  if (S.FilenameInFullBold && S.FilenameInFullTransparent) {
+    P.setPen(Qt::black);
+    P.drawText(QRect(X + 1, Y + 1, ViewW - 6 - X, 100), TextFlags, Text);
+  }
+  if (!S.FilenameInFullTransparent) {
+    FillCaptionTile(S.FilenameInFullBKColor, S.FilenameInFullOpacity);
+    P.drawImage(QRect(X, Y, BoxW, BoxH), FCaptionBackground);
+  }
+  // Aliased text where the halo would smear over the image.
+  if (R.App().OwnerWindow()->OSClass() > 5 && S.FilenameInFullTransparent && !S.FilenameInFullBold) {
+    Font.setStyleStrategy(QFont::NoAntialias);
+    P.setFont(Font);
+    P.setRenderHint(QPainter::TextAntialiasing, false);
+  }
+  P.setPen(QColorOf(S.FilenameInFullColor));
+  P.drawText(QRect(X, Y, ViewW - 6 - X, 100), TextFlags, Text);
+  P.restore();
+  return true;
+}
+
 QString TInfoPanel::OverlayCaptionText() const {
   const TImgView &Img = R.W().Img;
   const int W = Img.IsEmpty() ? 0 : Img.PxBitmap()->GetWidth(), H = Img.IsEmpty() ? 0 : Img.PxBitmap()->GetHeight();
@@ -167,7 +178,10 @@ QString TInfoPanel::OverlayCaptionText() const {
     return Text;
   // The zoom of the full image when a reduced first stage is shown.
   const int ReducedFromWidth = R.App().Viewer().GetReducedFromWidth();
-  const double Zoom = ReducedFromWidth >= 1 ? double(W) * Img.Zoom() / ReducedFromWidth : Img.Zoom();
+  double Zoom = ReducedFromWidth >= 1 ? double(W) * Img.Zoom() / ReducedFromWidth : Img.Zoom();
+  // An animated GIF plays at its own size.
+  if (const QWidget *Gif = R.View().GetGifPic(); Gif && Gif->isVisible())
+    Zoom = 100;
   return Text + QStringLiteral("   ") + QString::number(std::lrint(Zoom)) + u'%';
 }
 

@@ -1,5 +1,7 @@
 // The thumbnail cells: metrics by size, the caption cut, and pixels of painted cells.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -32,12 +34,12 @@ struct TCell {
     Delegate.SetSettings(S);
     R.SetName("photo.jpg");
   }
-  void Paint(bool Focused = false, bool Selected = false) {
+  void Paint(bool Focused = false, bool Selected = false, const QFont &Font = QFont()) {
     const QSize Cell = Delegate.CellSize();
     Image = QImage(Cell, QImage::Format_RGB32);
     Image.fill(List);
     QPainter P(&Image);
-    Delegate.DrawThumbnailItem(P, QRect(QPoint(0, 0), Cell), R, 0, Focused, Selected, QFont());
+    Delegate.DrawThumbnailItem(P, QRect(QPoint(0, 0), Cell), R, 0, Focused, Selected, Font);
   }
   // Pixels of Color inside a rectangle.
   int Count(const QRect &Area, QColor Color) const {
@@ -192,6 +194,42 @@ TEST(ThumbnailCell, LabelsTagBoxAndBadge) {
   EXPECT_EQ(Small.CountNot(QRect(9, 44, 11, 11), List), 0); // where a tag box would be
   EXPECT_EQ(Small.CountNot(QRect(10, 60, 50, 4), List), 0);  // under the frame, above the caption
   EXPECT_EQ(Small.Image.pixelColor(9, 9), QColor(Qt::red));
+}
+
+// How much darker than the list colour the image is, summed over its pixels.
+long Ink(const QImage &I) {
+  long Sum = 0;
+  for (int Y = 0; Y < I.height(); ++Y)
+    for (int X = 0; X < I.width(); ++X)
+      Sum += std::max(0, List.lightness() - I.pixelColor(X, Y).lightness());
+  return Sum;
+}
+
+// The dots over capitals show in a caption as they do in free text: the cell's caption of
+// "ÖÄÜ" holds (nearly) as much more ink than "OAU" as the same texts drawn unclipped.
+TEST(ThumbnailCell, CaptionKeepsAccentsOverCapitals) {
+  QFont Font(QStringLiteral("Verdana"));
+  Font.setPointSize(8);
+  auto Free = [&](const QString &Text) {
+    QImage I(200, 60, QImage::Format_RGB32);
+    I.fill(List);
+    QPainter P(&I);
+    P.setFont(Font);
+    P.setPen(Qt::black);
+    P.drawText(QRect(10, 20, 180, 30), Qt::AlignLeft | Qt::AlignTop, Text);
+    P.end();
+    return Ink(I);
+  };
+  auto InCell = [&](const QString &Text) {
+    TCell C(120);
+    C.R.SetName(Text);
+    C.Paint(false, false, Font);
+    return Ink(C.Image);
+  };
+  const QString Plain = QStringLiteral("OAU.jpg"), Marked = QStringLiteral("\u00d6\u00c4\u00dc.jpg");
+  const long Dots = Free(Marked) - Free(Plain);
+  ASSERT_GT(Dots, 0);
+  EXPECT_GE(InCell(Marked) - InCell(Plain), Dots * 9 / 10) << "the caption cuts the dots";
 }
 
 // The decoded cache: least recently used out first within its budget; a stored picture is asked

@@ -31,6 +31,7 @@
 #include "platform/Messager.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/ShellUtils.h"
+#include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Timer.h"
 #include "platform/base/TextFormat.h"
@@ -77,9 +78,7 @@ QPushButton *SmallButton(const QString &Text, const QString &Hint, const char *N
   auto *B = new QPushButton(Text);
   B->setObjectName(QString::fromLatin1(Name));
   B->setToolTip(Hint);
-  // The skins' wide side padding would leave a narrow button room for one character.
-  B->setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
-  B->setFixedWidth(std::max({36, B->sizeHint().height() + 8, B->fontMetrics().horizontalAdvance(Text) + 16}));
+  FitSmallButton(B, 36);
   return B;
 }
 
