@@ -35,14 +35,16 @@ TEST_F(CustomOrderDrop, TheShownPlaceFollowsTheDrop) {
     // The last picture dropped before the first: the dragged picture shows at its new place.
     ASSERT_TRUE(DragItemOntoItem(*this, QStringLiteral("ListView"), PhotoName(4), PhotoName(1), true));
     MoveMouse(QStringLiteral("ListViewIcons"), QPoint(12, 12)); // the hand moves on
-    ASSERT_TRUE(Listed({4, 1, 2, 3})) << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
+    ASSERT_TRUE(Listed({4, 1, 2, 3}))
+        << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
     EXPECT_TRUE(Showing(4, 1)) << Caption().toStdString();
 
     // The shown picture dropped after the last: its place follows at once, and Previous Image
     // goes on in the new order.
     ASSERT_TRUE(DragItemOntoItem(*this, QStringLiteral("ListView"), PhotoName(4), PhotoName(3), false));
     MoveMouse(QStringLiteral("ListViewIcons"), QPoint(12, 12));
-    ASSERT_TRUE(Listed({1, 2, 3, 4})) << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
+    ASSERT_TRUE(Listed({1, 2, 3, 4}))
+        << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
     Click(QStringLiteral("BntPlayPrev"));
     EXPECT_TRUE(Showing(3, 3)) << Caption().toStdString();
   });
