@@ -220,9 +220,10 @@ void TCustomOrderRoom::DropFileTargetDragOver(QObject *, TShiftState Shift, QPoi
 void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
   TFileListView *const ListView = this->R.W().ListView;
   DropScrollTimer->SetEnabled(false);
+  // Held by a zero interval, not disabled: a display the press made pending runs after the drop.
   const int Interval = this->R.View().GetDrawImageTimer() ? this->R.View().GetDrawImageTimer()->Interval() : 0;
   if (this->R.View().GetDrawImageTimer())
-    this->R.View().GetDrawImageTimer()->SetEnabled(false);
+    this->R.View().GetDrawImageTimer()->SetInterval(0);
   try {
     if (DropRefused(this->R)) {
       Effect = DROPEFFECT_NONE;

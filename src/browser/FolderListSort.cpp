@@ -49,6 +49,7 @@ void TFolderList::ApplyRowOrder(const std::vector<int> &Order) {
   ListView->LockUpdate();
   // One layout change: a failure leaves the old order whole.
   ListView->Model()->ApplyOrder(Order);
+  R.View().FollowRowOrder(Order);
   ListView->UnlockUpdate();
   ListView->Repaint();
 }

@@ -124,6 +124,8 @@ void TFileListView::SetViewStyle(TViewStyle Style) {
   } else {
     FStack->setCurrentWidget(FReportView);
   }
+  // Focusing the list focuses the view it shows, which takes the keys.
+  setFocusProxy(ActiveView());
 }
 
 void TFileListView::ApplyCellSize() {

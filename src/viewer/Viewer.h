@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QSize>
@@ -208,6 +209,9 @@ public:
   // it holds the shown file, and recounts the caption; a start file waiting for its folder's
   // list is matched by it.
   void SyncCurrentItemIndex(const TFileListView *List = nullptr);
+  // The list's rows were put in a new order (Order[new row] = old row): the shown file's place
+  // follows its item, and the caption says the new place.
+  void FollowRowOrder(const std::vector<int> &Order);
 
   // ---- Zoom.
   void ZoomBestFit(bool Set = true);

@@ -18,6 +18,8 @@
 #include "browser/ListInput.h"
 #include "editing/Editing.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -449,6 +451,22 @@ void TViewer::SyncCurrentItemIndex(const TFileListView *List) {
   }
   CurrentIndex = Row;
   UpdateImageCaption(); // the list's count may have changed too
+}
+
+void TViewer::FollowRowOrder(const std::vector<int> &Order) {
+  if (CurrentIndex < 0)
+    return;
+  const auto Moved = [&Order](int Old) {
+    const auto At = std::find(Order.begin(), Order.end(), Old);
+    return At == Order.end() ? Old : int(At - Order.begin());
+  };
+  const int Row = Moved(CurrentIndex);
+  if (LastShownIndex >= 0)
+    LastShownIndex = Moved(LastShownIndex);
+  if (Row == CurrentIndex)
+    return;
+  CurrentIndex = Row;
+  UpdateImageCaption();
 }
 
 void TViewer::BntOpenClick() {

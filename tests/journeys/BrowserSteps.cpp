@@ -182,6 +182,55 @@ bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Capt
   return Over;
 }
 
+bool DragItemOntoItem(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Target,
+                      bool Before) {
+  bool Found = false;
+  J.OnGui([ListKey, Caption, Target, &Found] {
+    DeliverDragsLikeTheWindowSystem();
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At, To;
+    Found = ItemPoint(V, Caption, At) && ItemPoint(V, Target, To);
+    if (Found)
+      QTest::mousePress(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  });
+  if (!Found)
+    return false;
+  J.OnGui([ListKey, Caption] {
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At;
+    if (ItemPoint(V, Caption, At))
+      QTest::mouseMove(V->viewport(), At + QPoint(30, 30));
+  });
+  // Inside the target's cell, a quarter of its width from the chosen side.
+  const auto Spot = [ListKey, Target, Before](QAbstractItemView *&V, QPoint &P) {
+    V = ListOf(ListKey);
+    const QModelIndex I = ItemOf(V, Target);
+    if (!I.isValid())
+      return false;
+    const QRect Cell = V->visualRect(I);
+    P = QPoint(Before ? Cell.left() + Cell.width() / 4 : Cell.right() - Cell.width() / 4, Cell.center().y());
+    return V->viewport()->rect().contains(P);
+  };
+  bool Over = false;
+  for (int Step = 0; Step < 2; ++Step) // the first move enters the target, the second moves over it
+    J.OnGui([&Spot, Step, &Over] {
+      QAbstractItemView *V = nullptr;
+      QPoint P;
+      Over = Spot(V, P);
+      if (Over)
+        QTest::mouseMove(V->viewport(), P + QPoint(Step, 0));
+    });
+  J.OnGui([&Spot, ListKey] {
+    QAbstractItemView *V = nullptr;
+    QPoint P(1, 1);
+    if (!Spot(V, P))
+      V = ListOf(ListKey);
+    if (V)
+      QTest::mouseRelease(V->viewport(), Qt::LeftButton, Qt::NoModifier, P);
+  });
+  return Over;
+}
+
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption) {
   bool Whole = false;
   J.OnGui([ListKey, Caption, &Whole] {

@@ -31,6 +31,11 @@ bool ClickItemName(TJourney &J, const QString &ListKey, const QString &Caption);
 // Presses the mouse on the list item Caption, moves it until a drag starts, then over the tree's
 // node Node, and lets go there; false when the item or the node is not on screen.
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node);
+// Presses the mouse on the list item Caption, moves it until a drag starts, then over the item
+// Target (near its left edge when Before, else near its right edge), and lets go there; false
+// when either item is not on screen.
+bool DragItemOntoItem(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Target,
+                      bool Before);
 // The list item Caption is on screen whole, not cut by the list's edges.
 bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption);
 // Moves the mouse to the full-screen view's left edge (the function bar), top edge (the

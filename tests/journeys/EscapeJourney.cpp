@@ -57,8 +57,9 @@ TEST_F(Escape, AFullScreenStartAsksBeforeEnding) {
     S.ConfirmOnESCExit = true;
   });
   Run({Photos + PhotoName(1)}, [&] {
-    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(1)); }))
-        << "no full screen";
+    ASSERT_TRUE(Eventually([&] {
+      return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(1));
+    })) << "no full screen";
     PressKey(Qt::Key_Escape);
     EXPECT_EQ(AnswerQuestion(QStringLiteral("Cancel")),
               QStringLiteral("Do you want to exit Tallowick Image Viewer ?"));
@@ -67,9 +68,11 @@ TEST_F(Escape, AFullScreenStartAsksBeforeEnding) {
     EXPECT_TRUE(ViewShows(PhotoColor(1)));
 
     PressKey(Qt::Key_Escape);
-    EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")), QStringLiteral("Do you want to exit Tallowick Image Viewer ?"));
-    EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")) && !Shown(QStringLiteral("ListView")); }))
-        << "the program goes on";
+    EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")),
+              QStringLiteral("Do you want to exit Tallowick Image Viewer ?"));
+    EXPECT_TRUE(Eventually([&] {
+      return !Shown(QStringLiteral("FullScreenWindow")) && !Shown(QStringLiteral("ListView"));
+    })) << "the program goes on";
   });
 }
 

@@ -101,12 +101,18 @@ TEST_F(MultiPageSteps, LeavingThePagesShowsTheNeighbouringFile) {
     const auto Rows = [&](const QString &Where) {
       return std::vector<TViewerRow>{
           {Where + QStringLiteral(": PgDn and PgUp turn the pages"), ThroughThePages},
-          {Where + QStringLiteral(": PgDn off the last page"), [&] { return OffTheLastPage(Key(Qt::Key_PageDown)); }},
-          {Where + QStringLiteral(": PgUp off the first page"), [&] { return OffTheFirstPage(Key(Qt::Key_PageUp)); }},
-          {Where + QStringLiteral(": Right off the last page"), [&] { return OffTheLastPage(Key(Qt::Key_Right)); }},
-          {Where + QStringLiteral(": Left off the first page"), [&] { return OffTheFirstPage(Key(Qt::Key_Left)); }},
-          {Where + QStringLiteral(": wheel down off the last page"), [&] { return OffTheLastPage(Wheel(false)); }},
-          {Where + QStringLiteral(": wheel up off the first page"), [&] { return OffTheFirstPage(Wheel(true)); }},
+          {Where + QStringLiteral(": PgDn off the last page"),
+           [&] { return OffTheLastPage(Key(Qt::Key_PageDown)); }},
+          {Where + QStringLiteral(": PgUp off the first page"),
+           [&] { return OffTheFirstPage(Key(Qt::Key_PageUp)); }},
+          {Where + QStringLiteral(": Right off the last page"),
+           [&] { return OffTheLastPage(Key(Qt::Key_Right)); }},
+          {Where + QStringLiteral(": Left off the first page"),
+           [&] { return OffTheFirstPage(Key(Qt::Key_Left)); }},
+          {Where + QStringLiteral(": wheel down off the last page"),
+           [&] { return OffTheLastPage(Wheel(false)); }},
+          {Where + QStringLiteral(": wheel up off the first page"),
+           [&] { return OffTheFirstPage(Wheel(true)); }},
       };
     };
 

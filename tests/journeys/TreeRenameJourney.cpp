@@ -23,10 +23,12 @@ TEST_F(TreeRename, ReturnEndsTheRenameOnly) {
     OpenTreeNode(*this, QStringLiteral("photos"));
     ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("old")); }));
     ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("old")));
-    ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Photos + QStringLiteral("old/"); }));
+    ASSERT_TRUE(
+        Eventually([&] { return Text(QStringLiteral("HistroyList")) == Photos + QStringLiteral("old/"); }));
 
     PressKey(Qt::Key_F2);
-    ASSERT_TRUE(Eventually([&] { return FocusName() != QStringLiteral("DirTree"); })) << "no editor in the tree";
+    ASSERT_TRUE(Eventually([&] { return FocusName() != QStringLiteral("DirTree"); }))
+        << "no editor in the tree";
     PressKey(Qt::Key_A, Qt::ControlModifier);
     TypeText(QStringLiteral("renamed"));
     PressKey(Qt::Key_Return);

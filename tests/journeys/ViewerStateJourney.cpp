@@ -84,6 +84,7 @@ TEST_F(ViewerState, AFullScreenStartKeepsTheBrowsersSizes) {
   Run({Photos + PhotoName(1)}, [&] {
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(1)); }));
     PressKey(Qt::Key_Escape);
+    AnswerQuestion(QStringLiteral("OK")); // leave the program
     EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")); }));
   });
   Run({Photos}, [&] {

@@ -1,0 +1,54 @@
+// A thumbnail dragged to another place of the list puts the list in custom order: the shown
+// picture's place "[ n / m ]" follows it, and the next image is the one now after it.
+
+#include "BrowserSteps.h"
+#include "Journey.h"
+#include "WindowSteps.h"
+#include "settings/ProgramSettings.h"
+
+namespace journey {
+namespace {
+
+using CustomOrderDrop = TJourney;
+
+TEST_F(CustomOrderDrop, TheShownPlaceFollowsTheDrop) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
+  PresetSettings([](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.RepeatMode = false;
+  });
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(4); })) << "the thumbnails are not drawn";
+    const auto Listed = [&](std::initializer_list<int> Numbers) {
+      QStringList Names;
+      for (int N : Numbers)
+        Names << PhotoName(N);
+      return Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")) == Names; });
+    };
+    const auto Showing = [&](int Number, int Place) {
+      const QString Text = PhotoName(Number) + QStringLiteral(" [ %1 / 4 ]").arg(Place);
+      return Eventually([&] { return Caption() == Text && ViewShows(PhotoColor(Number)); });
+    };
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
+    ASSERT_TRUE(Showing(2, 2)) << Caption().toStdString();
+
+    // The last picture dropped before the first: the dragged picture shows at its new place.
+    ASSERT_TRUE(DragItemOntoItem(*this, QStringLiteral("ListView"), PhotoName(4), PhotoName(1), true));
+    MoveMouse(QStringLiteral("ListViewIcons"), QPoint(12, 12)); // the hand moves on
+    ASSERT_TRUE(Listed({4, 1, 2, 3}))
+        << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
+    EXPECT_TRUE(Showing(4, 1)) << Caption().toStdString();
+
+    // The shown picture dropped after the last: its place follows at once, and Previous Image
+    // goes on in the new order.
+    ASSERT_TRUE(DragItemOntoItem(*this, QStringLiteral("ListView"), PhotoName(4), PhotoName(3), false));
+    MoveMouse(QStringLiteral("ListViewIcons"), QPoint(12, 12));
+    ASSERT_TRUE(Listed({1, 2, 3, 4}))
+        << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
+    Click(QStringLiteral("BntPlayPrev"));
+    EXPECT_TRUE(Showing(3, 3)) << Caption().toStdString();
+  });
+}
+
+} // namespace
+} // namespace journey
