@@ -322,7 +322,9 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
       if (R.Order().HasCustomOrder())
         R.Order().SaveCustomOrder();
     } else if (!Valid) {
-      R.W().Messager->MessageDlg(R.App().Msg(23), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(R.App().Msg(23) + u'\n' +
+                                     QStringLiteral("A name cannot hold \"/\", and cannot be \".\" or \"..\"."),
+                                 mtError, mbOKOnly);
     } else {
       R.W().Messager->MessageDlg(RenameFailureText(OldPath, NewPath, Error), mtError, mbOKOnly);
     }

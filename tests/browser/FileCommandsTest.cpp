@@ -212,10 +212,16 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
   auto Win = Browser();
   TMainFrame *Fr = Win->MainFrame();
   Fr->Rooms().Nav().GoToFolder(D.path());
+  const QString Failed =
+      QStringLiteral("Failed to rename the file or folder.\nA name cannot hold \"/\", and cannot be \".\" or \"..\".");
   struct {
     QString Name;
-    bool Fails;
-  } const Cases[] = {{"a.jpg", false}, {"x/y.jpg", true}, {"..", true}, {"b.jpg", true}};
+    QString Message; // empty: renamed without a word
+  } const Cases[] = {{"a.jpg", ""},
+                     {"x/y.jpg", Failed},
+                     {"..", Failed},
+                     {"b.jpg", "Cannot rename \"a.jpg\" to \"b.jpg\": the name is taken. A file or folder named "
+                               "\"b.jpg\" is already there."}};
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name.toStdString());
     TMessages Messages;
@@ -223,7 +229,7 @@ TEST(FileCommands, RenameRefusesPathsAndExistingNamesAndFollowsTheShownFile) {
     auto Forms = RenameTo(C.Name);
     Fr->Rooms().Files().ListViewEditTimerTimer();
     EXPECT_EQ(Forms.Shown, QStringList({"RenameFileWindow"}));
-    EXPECT_EQ(Messages.Shown, C.Fails ? QStringList({"Failed to rename the file or folder."}) : QStringList());
+    EXPECT_EQ(Messages.Shown, C.Message.isEmpty() ? QStringList() : QStringList({C.Message}));
     EXPECT_EQ(ReadFile(D.file("a.jpg")), "a");
     EXPECT_EQ(ReadFile(D.file("b.jpg")), "b");
     EXPECT_EQ(browsertest::Names(*Fr), QStringList({"a.jpg", "b.jpg"}));

@@ -15,7 +15,7 @@
 #include "settings/ProgramSettings.h"
 
 namespace journey {
-namespace {
+namespace listorder {
 
 using FileListOrder = TJourney;
 
@@ -276,5 +276,5 @@ TEST_F(FileListOrder, TheFocusedItemIsSelectedAfterDeletePasteAndMove) {
   });
 }
 
-} // namespace
+} // namespace listorder
 } // namespace journey
