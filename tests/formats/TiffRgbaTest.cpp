@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include "OracleFixture.h"
@@ -341,5 +343,101 @@ TEST(TiffReference, LabPages) {
   for (const auto &C : Cases) {
     EXPECT_EQ(Differences(C.A, C.B, C.Tol), 0) << C.Name;
     EXPECT_LE(MeanDifference(C.A, C.B), C.Mean) << C.Name;
+  }
+}
+
+namespace {
+
+// An old-style JPEG page: its header (SOI up to the scan) at JPEGInterchangeFormat with no
+// length, the scan's data in one strip.
+struct TOldJpegPage {
+  int W = 0, H = 0;
+  QByteArray Head, Data;
+  codecfix::Bytes Expected; // the whole stream as libjpeg decodes it
+};
+
+TOldJpegPage OldJpegPage(int W, int H, int Seed, bool KeepEoi) {
+  codecfix::TJpegFields J;
+  J.W = W, J.H = H, J.Jfif = false;
+  const QByteArray Jpeg = codecfix::EncodeJpeg(J, codecfix::Pattern(W, H, 3, Seed));
+  int P = 2;
+  while (P + 4 <= Jpeg.size()) {
+    const uint8_t M = uint8_t(Jpeg[P + 1]);
+    P += (uint8_t(Jpeg[P + 2]) << 8 | uint8_t(Jpeg[P + 3])) + 2;
+    if (M == 0xDA)
+      break;
+  }
+  return {W, H, Jpeg.left(P), Jpeg.mid(P, Jpeg.size() - P - (KeepEoi ? 0 : 2)),
+          codecfix::DecodeJpeg(Jpeg, 1, JCS_RGB).Px};
+}
+
+// Writes the pages with their IFDs, headers and data in the order Layout names them: "i1" is
+// page 1's IFD, "h1" its header, "d1" its data.
+QByteArray OldJpegFile(const std::vector<TOldJpegPage> &Pages, const QStringList &Layout) {
+  tifffix::TBuilder B;
+  auto IfdSize = [](int Entries) { return 2 + 12 * Entries + 4 + 6; }; // the bits per sample after it
+  QMap<QString, uint32_t> At;
+  uint32_t Pos = 8;
+  for (const QString &Item : Layout) {
+    Pos += Item[0] == 'i' ? Pos % 2 : 0;
+    At[Item] = Pos;
+    const TOldJpegPage &Pg = Pages[size_t(Item.mid(1).toInt() - 1)];
+    Pos += uint32_t(Item[0] == 'i' ? IfdSize(12) : Item[0] == 'h' ? Pg.Head.size() : Pg.Data.size());
+  }
+  QByteArray Out = QByteArray("II") + B.U16(42) + B.U32(At["i1"]);
+  for (const QString &Item : Layout) {
+    const int N = Item.mid(1).toInt();
+    const TOldJpegPage &Pg = Pages[size_t(N - 1)];
+    if (Item[0] == 'i' && Out.size() % 2)
+      Out.append('\0');
+    if (Item[0] == 'h')
+      Out += Pg.Head;
+    else if (Item[0] == 'd')
+      Out += Pg.Data;
+    else {
+      const QString S = QString::number(N);
+      const uint32_t Ifd = At[Item];
+      auto E = [&](uint16_t Tag, uint16_t Type, uint32_t Count, QByteArray V) {
+        Out += B.U16(Tag) + B.U16(Type) + B.U32(Count) + V.leftJustified(4, '\0');
+      };
+      Out += B.U16(12);
+      E(256, 4, 1, B.U32(uint32_t(Pg.W)));
+      E(257, 4, 1, B.U32(uint32_t(Pg.H)));
+      E(258, 3, 3, B.U32(Ifd + 2 + 12 * 12 + 4));
+      E(259, 3, 1, B.U16(6));
+      E(262, 3, 1, B.U16(6));
+      E(273, 4, 1, B.U32(At["d" + S]));
+      E(277, 3, 1, B.U16(3));
+      E(278, 4, 1, B.U32(uint32_t(Pg.H)));
+      E(279, 4, 1, B.U32(uint32_t(Pg.Data.size())));
+      E(512, 3, 1, B.U16(1));
+      E(513, 4, 1, B.U32(At["h" + S]));
+      E(530, 3, 2, B.U16(2) + B.U16(2));
+      Out += B.U32(At.value("i" + QString::number(N + 1), 0));
+      Out += B.U16(8) + B.U16(8) + B.U16(8);
+    }
+  }
+  return Out;
+}
+
+} // namespace
+
+// Two old-style JPEG pages whose headers have no length: each page decodes as libjpeg decodes its
+// stream, whatever follows its header in the file.
+TEST(TiffReference, OldStyleJpegPages) {
+  for (const bool Eoi : {false, true}) {
+    const std::vector<TOldJpegPage> Pages = {OldJpegPage(32, 24, 11, Eoi), OldJpegPage(40, 16, 12, Eoi)};
+    for (const QString Layout : {"i1 h1 d1 i2 h2 d2", "i1 i2 h1 h2 d1 d2", "i1 h1 i2 h2 d1 d2",
+                                 "i1 d1 h1 i2 d2 h2", "i1 i2 d1 d2 h1 h2"}) {
+      const QByteArray File = OldJpegFile(Pages, Layout.split(' '));
+      for (int Page = 0; Page < 2; ++Page) {
+        tifflib::TRead R;
+        tifflib::Read(File, R, Page);
+        const std::string Case =
+            Layout.toStdString() + (Eoi ? " with EOI, page " : ", page ") + std::to_string(Page + 1);
+        EXPECT_FALSE(R.Aborted) << Case << ": " << R.Reason.toStdString();
+        EXPECT_EQ(codecfix::RGBOf(R.Bitmap), Pages[size_t(Page)].Expected) << Case;
+      }
+    }
   }
 }

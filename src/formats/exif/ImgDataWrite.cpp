@@ -81,6 +81,8 @@ QByteArray TimgData::ExifSectionData() const {
 }
 
 void TimgData::WriteMetadataHeader(TStream *Stream) const {
+  // The JFIF header stays beside the EXIF block on purpose: readers that take the resolution
+  // from either one find it.
   QByteArray Out("\xFF\xD8", 2);
   if (FJfif >= 0)
     PutSection(Out, 0xE0, FSections[size_t(FJfif)].Data);
@@ -131,7 +133,7 @@ QByteArray TimgData::Rebuild(const QByteArray &Jpeg, bool WholeMetadata) const {
         Out.append(Jpeg.constData() + S.Pos, int(S.Size));
   } else {
     // The target's own segments with the stored EXIF block in place of its own (or after a
-    // leading JFIF header when it has none).
+    // leading JFIF header when it has none; the JFIF header is kept beside it on purpose).
     Out = QByteArray("\xFF\xD8", 2);
     const bool HasOwn = std::any_of(Spans.begin(), Spans.end(),
                                     [&](const TSpan &S) { return IsExifSegment(Jpeg, S.Pos, S.Size); });

@@ -106,6 +106,8 @@ void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, 
   if (!JpegSetupCompress(&S.Cinfo, &S.Err, &Setup))
     RaiseCodecError(S);
 
+  // An EXIF block among the markers follows the codec's JFIF header, which is kept on purpose:
+  // readers that take the resolution from either one find it.
   const TPxMarkerList &M = Params.JPEG_MARKERS;
   for (int I = 0; I < M.GetCount(); ++I) {
     if (M.GetMarkerType(I) == 0xEE)

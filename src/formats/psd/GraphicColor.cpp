@@ -100,6 +100,7 @@ void TColorManager::ConvertPixelRow(const std::vector<const uint8_t *> &Sources,
       return P[0];
     return Swap ? unsigned(P[0] << 8 | P[1]) : unsigned(P[1] << 8 | P[0]);
   };
+  // 16-bit samples scaled to 0..255 (not their high byte), on purpose.
   auto To8 = [&](unsigned V) { return Wide ? uint8_t(V * 255 / 65535) : uint8_t(V); };
   int64_t Src = 0;
   uint8_t Bit = 0x80;

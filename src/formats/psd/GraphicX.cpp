@@ -209,6 +209,8 @@ void TPSDGraphic::LoadFromStream(TStream *Stream) {
     uint8_t *D = ScanLine(Y);
     const uint8_t *S = Data.data() + Y * RowBytes;
     if (Palette) {
+      // 16-bit samples are scaled to 0..255 here and below, as the colour manager scales them,
+      // rather than cut to their high byte: on purpose, so white stays 255 in every mode.
       if (Depth == 16)
         for (int X = 0; X < W; ++X)
           D[X] = uint8_t(GetBE16(S + 2 * X) * 255 / 65535);

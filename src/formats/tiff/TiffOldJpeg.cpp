@@ -152,6 +152,29 @@ void Decode(const TBytes &Data, TPxBitmap *Bitmap, TIOProgressState &Progress) {
   BuiltinCodec(ioJPEG).Read(&S, Bitmap, Scratch, Progress, Request);
 }
 
+// Bytes from the SOI at Start through the scan header (or the EOI of a stream of tables), found
+// by the segments' lengths; 0 where no such header is there.
+int64_t HeaderLength(TStream *Stream, int64_t Start, int64_t Size) {
+  int64_t P = Start + 2;
+  uint8_t M[4];
+  if (!TIFFReadAt(Stream, Start, M, 2) || M[0] != 0xFF || M[1] != 0xD8)
+    return 0;
+  while (P - Start < MaxHeaderBytes && P + 2 <= Size && TIFFReadAt(Stream, P, M, 2) && M[0] == 0xFF) {
+    if (M[1] == 0xFF) {
+      ++P;
+      continue;
+    }
+    if (M[1] == 0xD9)
+      return P + 2 - Start;
+    if (P + 4 > Size || !TIFFReadAt(Stream, P + 2, M + 2, 2))
+      return 0;
+    P += 2 + (int64_t(M[2]) << 8 | M[3]);
+    if (M[1] == 0xDA)
+      return P <= Size ? P - Start : 0;
+  }
+  return 0;
+}
+
 bool IsRestart(const uint8_t *P) {
   return P[0] == 0xFF && P[1] >= 0xD0 && P[1] <= 0xD7;
 }
@@ -167,11 +190,22 @@ void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitma
   }
   THeader H;
   const int64_t Start = Base + V.JPEGInterchangeFormat;
+  TTIFFVars V7 = V;
+  V7.Compression = 7;
+  TTIFFLayout L;
+  QString Why;
+  const bool Planned = PlanTIFFLayout(V7, Size - Base, L, &Why);
   if (V.JPEGInterchangeFormat > 0 && Start < Size) {
     int64_t Length = V.JPEGInterchangeFormatLength;
     if (Length <= 0 || Length > Size - Start) {
-      Stream->SetPosition(Start);
-      Length = JpegStreamLength(Stream);
+      // With no length, a header followed by the page's strips or tiles ends at its scan header:
+      // what comes after it in the file may be another page's. Only a page without them has its
+      // image there.
+      Length = Planned && L.Offsets && !L.Offsets->empty() ? HeaderLength(Stream, Start, Size) : 0;
+      if (Length <= 0) {
+        Stream->SetPosition(Start);
+        Length = JpegStreamLength(Stream);
+      }
     }
     TBytes Jif(size_t(std::clamp<int64_t>(Length, 0, Size - Start)));
     if (!Jif.empty() && TIFFReadAt(Stream, Start, Jif.data(), int64_t(Jif.size()))) {
@@ -187,12 +221,8 @@ void ReadTIFFOldJpeg(TStream *Stream, int64_t Base, const TTIFFVars &V, TPxBitma
     }
   }
   // The rest of the stream comes from the tags and the strips or tiles.
-  TTIFFVars V7 = V;
-  V7.Compression = 7;
-  TTIFFLayout L;
   const int Components = V.SamplesPerPixel;
-  QString Why;
-  if (!PlanTIFFLayout(V7, Size - Base, L, &Why)) {
+  if (!Planned) {
     Progress.Fail(Why);
     return;
   }
