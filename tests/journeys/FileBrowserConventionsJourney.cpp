@@ -63,7 +63,7 @@ public:
     J.PressKey(Qt::Key_A, Qt::ControlModifier);
     J.TypeText(Folder);
     J.PressKey(Qt::Key_Return);
-    const QStringList Files = QDir(Folder).entryList(QDir::Files, QDir::Name);
+    const QStringList Files = QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_TRUE(J.Eventually([&] { return Items() == Files; }))
         << Folder.toStdString() << " is not shown: " << Items().join(u',').toStdString();
   }
@@ -253,7 +253,7 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
                 C.Gone(Del + QStringLiteral("d-two.png")) && QFile::exists(Del + QStringLiteral("d-three.jpg"));
        },
        [&] { OnGui([] { SetKeyboardStateSource(nullptr); }); }},
-      {"Shift+Delete on thumbnails picked with Shift+Right, Return, deletes them for good",
+      {"Shift+Delete on thumbnails picked with Shift+Right, Yes, deletes them for good",
        [&] {
          C.Open(DelKeys);
          ClickItem(List, QStringLiteral("k-one.jpg"));
@@ -261,7 +261,7 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
          OnGui([] { SetKeyboardStateSource(&KeysAllUp); });
          PressKey(Qt::Key_Delete, Qt::ShiftModifier);
          EXPECT_TRUE(C.Asked(QStringLiteral("permanently delete these 2 items")));
-         PressKey(Qt::Key_Return);
+         AnswerQuestion(QStringLiteral("Yes"));
          OnGui([] { SetKeyboardStateSource(nullptr); });
        },
        [&] {
