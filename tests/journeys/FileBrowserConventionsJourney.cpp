@@ -171,7 +171,7 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
   const QString CutTo = C.MakeFolder(QStringLiteral("cutto"), {"z.jpg"}, 6);
   const QString Paste = C.MakeFolder(QStringLiteral("paste"), {"p-one.jpg", "p-two.png"});
   const QString Del = C.MakeFolder(QStringLiteral("del"), {"d-one.jpg", "d-two.png", "d-three.jpg"});
-  const QString DelKeys = C.MakeFolder(QStringLiteral("delkeys"), {"k-one.jpg", "k-two.jpg", "k-three.jpg"});
+  const QString DelKeys = C.MakeFolder(QStringLiteral("delkeys"), {"k-1.jpg", "k-2.jpg", "k-3.jpg"});
   const QString Esc = C.MakeFolder(QStringLiteral("esc"), {"e-one.jpg", "e-two.png"});
   const QString RepFrom = C.MakeFolder(QStringLiteral("repfrom"), {"r-one.jpg", "r-two.png"}, 1);
   const QString RepTo = C.MakeFolder(QStringLiteral("repto"), {"r-one.jpg", "r-two.png", "z.jpg"}, 4);
@@ -253,20 +253,20 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
                 C.Gone(Del + QStringLiteral("d-two.png")) && QFile::exists(Del + QStringLiteral("d-three.jpg"));
        },
        [&] { OnGui([] { SetKeyboardStateSource(nullptr); }); }},
-      {"Shift+Delete on thumbnails picked with Shift+Right, Yes, deletes them for good",
+      {"Shift+Delete on thumbnails picked with Shift+Right, Return, deletes them for good",
        [&] {
          C.Open(DelKeys);
-         ClickItem(List, QStringLiteral("k-one.jpg"));
+         ClickItem(List, QStringLiteral("k-1.jpg"));
          PressKey(Qt::Key_Right, Qt::ShiftModifier);
          OnGui([] { SetKeyboardStateSource(&KeysAllUp); });
          PressKey(Qt::Key_Delete, Qt::ShiftModifier);
          EXPECT_TRUE(C.Asked(QStringLiteral("permanently delete these 2 items")));
-         AnswerQuestion(QStringLiteral("Yes"));
+         PressKey(Qt::Key_Return);
          OnGui([] { SetKeyboardStateSource(nullptr); });
        },
        [&] {
-         return C.Gone(DelKeys + QStringLiteral("k-one.jpg")) && C.Gone(DelKeys + QStringLiteral("k-two.jpg")) &&
-                QFile::exists(DelKeys + QStringLiteral("k-three.jpg"));
+         return C.Gone(DelKeys + QStringLiteral("k-1.jpg")) && C.Gone(DelKeys + QStringLiteral("k-2.jpg")) &&
+                QFile::exists(DelKeys + QStringLiteral("k-3.jpg"));
        },
        [&] { OnGui([] { SetKeyboardStateSource(nullptr); }); }},
       {"Escape cancels the move-to-trash question of one file",
