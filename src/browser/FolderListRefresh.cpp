@@ -311,7 +311,7 @@ void TFolderList::RebuildFolderThumbnails() {
   }
 }
 
-void TFolderList::LeaveVanishedFolder() {
+void TFolderList::LeaveVanishedFolder(bool Deleted) {
   const QString Gone = R.App().Browser().GetCurrentFolder();
   R.Nav().StopFolderMonitor();
   R.ThumbLink().WaitForThumbThread();
@@ -333,7 +333,7 @@ void TFolderList::LeaveVanishedFolder() {
   R.Nav().GoToFolder(Parent);
   // The tree lets go of the vanished folder's node.
   R.W().DirTree->RefreshNode(R.W().DirTree->SelectedNode());
-  if (!R.App().Viewer().IsFullScreen())
+  if (!Deleted && !R.App().Viewer().IsFullScreen())
     R.App().GetMessager()->MessageDlg(FillMessageArgs(R.App().Msg(28), Gone), mtInformation, mbOKOnly);
 }
 
