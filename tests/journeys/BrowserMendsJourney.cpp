@@ -202,6 +202,31 @@ TEST_F(BrowserMends, OpenContainingFolderSaysWhenTheOpenerFails) {
   });
 }
 
+// The last photo of a folder deleted: only a sub-folder is left and the viewer empties; the
+// information's Location still names the folder.
+TEST_F(BrowserMends, TheLocationStaysWhenTheLastPhotoGoes) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
+  ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("album")));
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(1); }));
+    ClickItem(List, PhotoName(1));
+    PressKey(Qt::Key_I);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ImagePropertiesWindow")); }));
+    ASSERT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("Info_FileName")).startsWith(PhotoName(1)) &&
+             Text(QStringLiteral("Info_FolderName")) == Photos;
+    })) << Text(QStringLiteral("Info_FileName")).toStdString() << " in "
+        << Text(QStringLiteral("Info_FolderName")).toStdString();
+    ClickItem(List, PhotoName(1));
+    PressKey(Qt::Key_Delete);
+    EXPECT_TRUE(AnswerQuestion(QStringLiteral("Yes")).contains(QStringLiteral("to the trash")));
+    ASSERT_TRUE(Eventually([&] { return !QFile::exists(Photos + PhotoName(1)); }));
+    EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("Info_FileName")).isEmpty(); }))
+        << Text(QStringLiteral("Info_FileName")).toStdString();
+    EXPECT_EQ(Text(QStringLiteral("Info_FolderName")), Photos);
+  });
+}
+
 TEST_F(BrowserMends, TheListPositionFollowsAFolderThatAppears) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   Run({Photos}, [&] {
