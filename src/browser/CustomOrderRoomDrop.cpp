@@ -220,9 +220,7 @@ void TCustomOrderRoom::DropFileTargetDragOver(QObject *, TShiftState Shift, QPoi
 void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint Point, int &Effect) {
   TFileListView *const ListView = this->R.W().ListView;
   DropScrollTimer->SetEnabled(false);
-  const int Interval = this->R.View().GetDrawImageTimer() ? this->R.View().GetDrawImageTimer()->Interval() : 0;
-  if (this->R.View().GetDrawImageTimer())
-    this->R.View().GetDrawImageTimer()->SetEnabled(false);
+  const int Interval = this->R.View().HoldDrawImage();
   try {
     if (DropRefused(this->R)) {
       Effect = DROPEFFECT_NONE;
@@ -245,8 +243,7 @@ void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint P
   this->R.ListInput().ResetMouseTracking();
   ShowDropMark();
   ApplyFloatingHints(this->R);
-  if (this->R.View().GetDrawImageTimer() && Interval > 0 && this->R.View().GetDrawImageTimer()->Interval() == 0)
-    this->R.View().GetDrawImageTimer()->SetInterval(Interval);
+  this->R.View().ResumeDrawImage(Interval);
 }
 
 void TCustomOrderRoom::DropFileTargetLeave(QObject *) {

@@ -222,10 +222,7 @@ void TFileCommands::DeleteSelectedFiles() {
   TBrowserFolder &B = R.App().Browser();
   TShellFolderTree *DirTree = R.W().DirTree;
   const int Total = B.GetFolderCount() + B.GetFileCount();
-  TTimer *DrawImageTimer = R.View().GetDrawImageTimer();
-  const int SavedInterval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
-  if (DrawImageTimer)
-    DrawImageTimer->SetInterval(0);
+  const int SavedInterval = R.View().HoldDrawImage();
   try {
     const QString Current = B.GetCurrentFolder();
     if (!R.Nav().VirtualFolder() && FolderExistsQuiet(Current)) {
@@ -278,8 +275,7 @@ void TFileCommands::DeleteSelectedFiles() {
     }
   } catch (...) {
   }
-  if (DrawImageTimer && DrawImageTimer->Interval() == 0 && SavedInterval > 0)
-    DrawImageTimer->SetInterval(SavedInterval);
+  R.View().ResumeDrawImage(SavedInterval);
 }
 
 bool TFileCommands::DeleteSingleFile(const QString &FileName) {
