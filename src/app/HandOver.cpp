@@ -21,7 +21,7 @@ QString ExpandStartArgument(const QString &Arg, const QString &CurrentFolder) {
 QString HandOverText(const QStringList &Args, const QString &CurrentFolder) {
   const QString P = Args.size() == 1 ? Args[0] : Args.size() >= 2 ? Args[1] : QString();
   const QString Full = ExpandStartArgument(P, CurrentFolder);
-  if (Full.isEmpty() || !QFileInfo::exists(Full))
+  if (Full.isEmpty() || (!QFileInfo::exists(Full) && P.startsWith(u'-')))
     return {};
   return Args.size() == 2 ? Args[0] + HandOverSeparator + Full : Full;
 }

@@ -22,9 +22,9 @@ inline const QString HandOverSeparator = QStringLiteral("{%TWParamStr%}");
 QString ExpandStartArgument(const QString &Arg, const QString &CurrentFolder);
 
 // What a second start sends for its arguments: empty when it only brings the running window
-// forward; else the path (the only argument, or the second of two or more) when it names an
-// existing file or folder, and with exactly two arguments the first one as given, the separator
-// and the path.
+// forward; else the path (the only argument, or the second of two or more), also one that names
+// nothing (the running instance says so) unless it reads as a switch ("-..."), and with exactly
+// two arguments the first one as given, the separator and the path.
 QString HandOverText(const QStringList &Args, const QString &CurrentFolder);
 
 struct THandOverFields {

@@ -8,10 +8,14 @@
 #include <climits>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QToolButton>
 
 #include "browser/FolderList.h"
+#include "controls/FolderScan.h"
+#include "imagecore/FormatDetect.h"
+#include "platform/Messager.h"
 #include "app/HandOver.h"
 #include "settings/ProgramSettings.h"
 #include "browser/FrameRooms.h"
@@ -42,6 +46,26 @@ int TakeValue(QString &R) {
   const int V = IntOrMinus1(R.left(P - 1));
   R = R.mid(P, 30);
   return V;
+}
+
+// Why a handed-over path cannot be shown, in plain words; empty for a folder or a picture.
+QString HandedOverFileFault(const QString &Path) {
+  const QFileInfo Info(Path);
+  if (Info.isDir())
+    return {};
+  if (!Info.exists())
+    return QStringLiteral("The file \"%1\" does not exist.").arg(Path);
+  if (!Info.isFile())
+    return QStringLiteral("\"%1\" is not a file.").arg(Path);
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return QStringLiteral("The file \"%1\" cannot be read: %2.").arg(Path, File.errorString().toLower());
+  File.close();
+  // A listed type whose content is damaged is the viewer's to tell; anything else must be a
+  // picture by its content.
+  if (!ExtensionFilterFor(2).contains(UpperExtension(Info.fileName())) && FindFileFormat(Path, false) == 0)
+    return QStringLiteral("The file \"%1\" is not a picture this program can show.").arg(Path);
+  return {};
 }
 
 } // namespace
@@ -115,6 +139,13 @@ void TMainWin::WMCopyData(TMessage &Message) {
     QString Path = Fields.Path;
     if (!QDir::isAbsolutePath(Path))
       return;
+    if (const QString Why = HandedOverFileFault(Path); !Why.isEmpty()) {
+      // Said once the second start has its answer: it waits for that, not for the user.
+      TMessager *Messager = Fr->W().Messager;
+      QMetaObject::invokeMethod(
+          this, [Messager, Why] { Messager->MessageDlg(Why, mtError, mbOKOnly); }, Qt::QueuedConnection);
+      return;
+    }
     if (FileExistsNotDir(Path)) {
       Path = ShellNormalizedPath(Path);
       const QString Folder = AddTrailingBackslash(QFileInfo(Path).path());

@@ -221,9 +221,7 @@ void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint P
   TFileListView *const ListView = this->R.W().ListView;
   DropScrollTimer->SetEnabled(false);
   // Held by a zero interval, not disabled: a display the press made pending runs after the drop.
-  const int Interval = this->R.View().GetDrawImageTimer() ? this->R.View().GetDrawImageTimer()->Interval() : 0;
-  if (this->R.View().GetDrawImageTimer())
-    this->R.View().GetDrawImageTimer()->SetInterval(0);
+  const int Interval = this->R.View().HoldDrawImage();
   try {
     if (DropRefused(this->R)) {
       Effect = DROPEFFECT_NONE;
@@ -246,8 +244,7 @@ void TCustomOrderRoom::DropFileTargetDrop(QObject *, TShiftState Shift, QPoint P
   this->R.ListInput().ResetMouseTracking();
   ShowDropMark();
   ApplyFloatingHints(this->R);
-  if (this->R.View().GetDrawImageTimer() && Interval > 0 && this->R.View().GetDrawImageTimer()->Interval() == 0)
-    this->R.View().GetDrawImageTimer()->SetInterval(Interval);
+  this->R.View().ResumeDrawImage(Interval);
 }
 
 void TCustomOrderRoom::DropFileTargetLeave(QObject *) {

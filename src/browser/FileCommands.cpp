@@ -223,10 +223,7 @@ void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
   TBrowserFolder &B = R.App().Browser();
   TShellFolderTree *DirTree = R.W().DirTree;
   const int Total = B.GetFolderCount() + B.GetFileCount();
-  TTimer *DrawImageTimer = R.View().GetDrawImageTimer();
-  const int SavedInterval = DrawImageTimer ? DrawImageTimer->Interval() : 0;
-  if (DrawImageTimer)
-    DrawImageTimer->SetInterval(0);
+  const int SavedInterval = R.View().HoldDrawImage();
   try {
     const QString Current = B.GetCurrentFolder();
     if (!R.Nav().VirtualFolder() && FolderExistsQuiet(Current)) {
@@ -281,8 +278,7 @@ void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
     }
   } catch (...) {
   }
-  if (DrawImageTimer && DrawImageTimer->Interval() == 0 && SavedInterval > 0)
-    DrawImageTimer->SetInterval(SavedInterval);
+  R.View().ResumeDrawImage(SavedInterval);
 }
 
 bool TFileCommands::DeleteSingleFile(const QString &FileName, bool ShiftHeld) {

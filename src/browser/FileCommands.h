@@ -202,6 +202,9 @@ private:
   void CopyOrMoveFromButton(bool Move);
   void RestoreFullScreenFocus();
   void RenameItem(TFileListView &List, int Row, TMyMCThumbnail &R);
+  // Says that no file manager could open Folder; a later call (the opener failed after it
+  // started) is dropped once the frame is gone.
+  std::function<void()> NoFileManagerMessage(const QString &Folder);
 
   TFrameRooms &R;
   QWidget &FForm;

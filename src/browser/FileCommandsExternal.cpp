@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -131,6 +132,17 @@ void TFileCommands::EXProgramMenuClick3(QObject *Item) {
     EXProgramMenuClick2(Item);
 }
 
+std::function<void()> TFileCommands::NoFileManagerMessage(const QString &Folder) {
+  const QPointer<QWidget> Form(&FForm);
+  TMessager *Messager = R.W().Messager;
+  const QString Shown = RemoveTrailingBackslash(Folder);
+  return [Form, Messager, Shown] {
+    if (Form)
+      Messager->MessageDlg(QStringLiteral("No file manager could open the folder \"%1\".").arg(Shown), mtError,
+                           mbOKOnly);
+  };
+}
+
 void TFileCommands::Folder_ExplorerClick(QObject *Sender) {
   try {
     QString Item;
@@ -140,16 +152,14 @@ void TFileCommands::Folder_ExplorerClick(QObject *Sender) {
     else if (const QString Focused = R.Nav().GetFocusedFilePath(); !Focused.isEmpty())
       Item = Focused;
     const QString Folder = R.App().Browser().GetCurrentFolder();
+    const std::function<void()> Failed = NoFileManagerMessage(Item.isEmpty() ? Folder : QFileInfo(Item).path());
     bool Opened = true;
     if (!Item.isEmpty())
-      Opened = DesktopBackend().ShowItems({Item});
+      Opened = DesktopBackend().ShowItems({Item}, Failed);
     else if (FolderExistsQuiet(Folder))
-      Opened = DesktopBackend().OpenUrl(QUrl::fromLocalFile(Folder));
+      Opened = DesktopBackend().OpenUrl(QUrl::fromLocalFile(Folder), Failed);
     if (!Opened)
-      R.W().Messager->MessageDlg(
-          QStringLiteral("No file manager could open the folder \"%1\".")
-              .arg(RemoveTrailingBackslash(Item.isEmpty() ? Folder : QFileInfo(Item).path())),
-          mtError, mbOKOnly);
+      Failed();
   } catch (...) {
   }
 }

@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QToolButton>
+#include <QUrl>
 
 #include "browser/CustomOrderRoom.h"
 #include "browser/FolderList.h"
@@ -35,6 +36,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Clipboard.h"
+#include "platform/DesktopBackend.h"
 #include "platform/Messager.h"
 #include "platform/RenameSeam.h"
 #include "platform/ShellFileOps.h"
@@ -416,10 +418,13 @@ void TFileCommands::OpeninWindowsExplorer2Click() {
     const QString Folder = TreeFolder(R, true);
     if (Folder.isEmpty() || R.W().DirTree->IsEditing())
       return;
-    if (IsSameFolder(Folder, R.App().Browser().GetCurrentFolder()))
+    if (IsSameFolder(Folder, R.App().Browser().GetCurrentFolder())) {
       Folder_ExplorerClick(R.W().OpeninWindowsExplorer2);
-    else
-      ShellOpenFile(Folder);
+    } else {
+      const std::function<void()> Failed = NoFileManagerMessage(Folder);
+      if (!DesktopBackend().OpenUrl(QUrl::fromLocalFile(Folder), Failed))
+        Failed();
+    }
   } catch (...) {
   }
 }
@@ -529,9 +534,9 @@ void TFileCommands::FolderTreeDeleteClick() {
     V.PauseDelayedImageUpdates(false, 0);
     ClearShellListerSelection(L);
     if (Invoked) {
-      // The open folder may have been the one deleted, or hold it.
+      // The open folder may have been the one deleted, or lie inside it: no news to the user.
       if (!FolderExistsQuiet(B.GetCurrentFolder()))
-        R.List().LeaveVanishedFolder();
+        R.List().LeaveVanishedFolder(true);
       else
         B.RefreshCurrentFolder();
       if (QTreeWidgetItem *Parent = DirTree->NodeOfFolder(ParentFolder))

@@ -153,8 +153,9 @@ public:
   // The scan's options from the settings and the view (extensions, hidden, folders, tags).
   TScanOptions CurrentScanOptions() const;
   // The open folder is gone: its nearest existing parent opens, with S28 naming it outside full
-  // screen; when its volume is no longer mounted, Computer opens instead.
-  void LeaveVanishedFolder();
+  // screen unless Deleted (the user removed it here); when its volume is no longer mounted,
+  // Computer opens instead.
+  void LeaveVanishedFolder(bool Deleted = false);
   void SmartRefreshTimerTimer();
 
 private:

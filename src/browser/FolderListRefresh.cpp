@@ -320,7 +320,7 @@ void TFolderList::RebuildFolderThumbnails() {
   }
 }
 
-void TFolderList::LeaveVanishedFolder() {
+void TFolderList::LeaveVanishedFolder(bool Deleted) {
   const QString Gone = R.App().Browser().GetCurrentFolder();
   R.Nav().StopFolderMonitor();
   R.ThumbLink().WaitForThumbThread();
@@ -342,7 +342,7 @@ void TFolderList::LeaveVanishedFolder() {
   R.Nav().GoToFolder(Parent);
   // The tree lets go of the vanished folder's node.
   R.W().DirTree->RefreshNode(R.W().DirTree->SelectedNode());
-  if (!R.App().Viewer().IsFullScreen())
+  if (!Deleted && !R.App().Viewer().IsFullScreen())
     R.App().GetMessager()->MessageDlg(FillMessageArgs(R.App().Msg(28), Gone), mtInformation, mbOKOnly);
 }
 

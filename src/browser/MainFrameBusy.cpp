@@ -97,9 +97,7 @@ void TMainFrame::PauseForTreeDrop() {
 
 void TMainFrame::ResumeAfterTreeDrop() {
   try {
-    const int Interval = FRooms.View().GetDrawImageTimer() ? FRooms.View().GetDrawImageTimer()->Interval() : 0;
-    if (FRooms.View().GetDrawImageTimer())
-      FRooms.View().GetDrawImageTimer()->SetEnabled(false);
+    const int Interval = FRooms.View().HoldDrawImage();
     SetControlsEnabled(true);
     SetBusy(false);
     SuspendPreload(false);
@@ -118,8 +116,7 @@ void TMainFrame::ResumeAfterTreeDrop() {
       }
     }
     Rooms().ListInput().SetListMouseDown(false);
-    if (FRooms.View().GetDrawImageTimer() && Interval > 0 && FRooms.View().GetDrawImageTimer()->Interval() == 0)
-      FRooms.View().GetDrawImageTimer()->SetInterval(Interval);
+    FRooms.View().ResumeDrawImage(Interval);
   } catch (...) {
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QDesktopServices>
@@ -192,8 +193,24 @@ std::unique_ptr<TDesktopBackend> &Current() {
 
 } // namespace
 
-bool TDesktopBackend::OpenUrl(const QUrl &Url) {
-  return QDesktopServices::openUrl(Url);
+bool TDesktopBackend::OpenUrl(const QUrl &Url, const std::function<void()> &Failed) {
+  if (!Failed || !Url.isLocalFile())
+    return QDesktopServices::openUrl(Url);
+  // xdg-open may run the handler until it closes: its end is awaited through the event loop.
+  auto *Opener = new QProcess(QCoreApplication::instance());
+  Opener->setProgram(QStringLiteral("xdg-open"));
+  Opener->setArguments({Url.toLocalFile()});
+  Opener->setStandardOutputFile(QProcess::nullDevice());
+  QObject::connect(Opener, &QProcess::finished, Opener, [Opener, Failed](int Code, QProcess::ExitStatus Status) {
+    Opener->deleteLater();
+    if (Code != 0 || Status != QProcess::NormalExit)
+      Failed();
+  });
+  Opener->start();
+  if (Opener->waitForStarted())
+    return true;
+  delete Opener;
+  return false;
 }
 
 QString TDesktopBackend::DefaultApplication(const QString &MimeType) {
@@ -212,12 +229,12 @@ bool TDesktopBackend::DesktopColor(TColor &) {
   return false;
 }
 
-bool TDesktopBackend::ShowItems(const QStringList &Paths) {
+bool TDesktopBackend::ShowItems(const QStringList &Paths, const std::function<void()> &Failed) {
   if (Paths.isEmpty() || Paths.front().isEmpty())
     return false;
   if (CallFileManager(QStringLiteral("ShowItems"), Paths))
     return true;
-  return OpenUrl(QUrl::fromLocalFile(QFileInfo(QDir::cleanPath(Paths.front())).absolutePath()));
+  return OpenUrl(QUrl::fromLocalFile(QFileInfo(QDir::cleanPath(Paths.front())).absolutePath()), Failed);
 }
 
 bool TDesktopBackend::OpenFolder(const QString &Folder) {

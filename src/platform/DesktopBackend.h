@@ -22,8 +22,10 @@ public:
   using TRunner = std::function<int(const QString &Program, const QStringList &Args, QByteArray *Output)>;
 
   virtual ~TDesktopBackend() = default;
-  // Opens a file or address with the desktop's handler (QDesktopServices).
-  virtual bool OpenUrl(const QUrl &Url);
+  // Opens a file or address with the desktop's handler (QDesktopServices). False when no
+  // handler could start. With Failed, a local file or folder goes to xdg-open, watched: Failed
+  // runs later (GUI thread) when it ends in an error, as when nothing on the desktop opens it.
+  virtual bool OpenUrl(const QUrl &Url, const std::function<void()> &Failed = {});
   // The desktop entry id ("org.gnome.eog.desktop") that opens files of the MIME type, empty
   // when none is installed (the freedesktop mimeapps.list chain and mimeinfo.cache).
   virtual QString DefaultApplication(const QString &MimeType);
@@ -36,8 +38,9 @@ public:
   // Brings the desktop itself to the front; false when not supported.
   virtual bool ShowDesktop() { return false; }
   // The file manager's window with the items selected (org.freedesktop.FileManager1), else the
-  // first item's containing folder opened with OpenUrl. False for no paths or when both fail.
-  virtual bool ShowItems(const QStringList &Paths);
+  // first item's containing folder opened with OpenUrl (given Failed). False for no paths or
+  // when both fail.
+  virtual bool ShowItems(const QStringList &Paths, const std::function<void()> &Failed = {});
   // The folder itself in the file manager (org.freedesktop.FileManager1), else opened with the
   // desktop's application for folders; false when neither is there or both fail.
   virtual bool OpenFolder(const QString &Folder);

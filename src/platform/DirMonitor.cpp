@@ -4,6 +4,18 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+namespace {
+
+// The names in Folder, sorted; what a notice is compared by.
+QStringList EntryNames(const QString &Folder) {
+  QStringList Names =
+      QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  Names.sort();
+  return Names;
+}
+
+} // namespace
+
 TMyDirMonitor::TMyDirMonitor(std::function<void()> Callback, QObject *Owner)
     : QObject(Owner), FCallback(std::move(Callback)) {}
 
@@ -31,6 +43,7 @@ bool TMyDirMonitor::Start() {
   if (FParent == FFolder || !FWatcher->addPath(FParent))
     FParent.clear();
   connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &P) { DirectoryChanged(P); });
+  FNames = EntryNames(FFolder);
   FActive = true;
   FGoneReported = false;
   return true;
@@ -48,11 +61,19 @@ void TMyDirMonitor::Stop() {
 void TMyDirMonitor::DirectoryChanged(const QString &Path) {
   if (!FActive)
     return;
-  if (!FParent.isEmpty() && Path == FParent && Path != FFolder) {
-    // A sibling's change is none of ours; the folder leaving is, once.
-    if (FGoneReported || QFileInfo(FFolder).isDir())
+  if (!QFileInfo(FFolder).isDir()) {
+    // The folder left: said once.
+    if (FGoneReported)
       return;
     FGoneReported = true;
+  } else if (Path != FFolder) {
+    return; // a sibling's change in the parent
+  } else {
+    // The system also tells of attribute and time changes (chmod, touch): only names count.
+    QStringList Names = EntryNames(FFolder);
+    if (Names == FNames)
+      return;
+    FNames = std::move(Names);
   }
   if (FCallback)
     FCallback();

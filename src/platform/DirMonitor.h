@@ -1,14 +1,16 @@
 #pragma once
 // TMyDirMonitor: watches one folder for files and folders created, deleted or renamed in it,
-// and for the folder itself going away (deleted, or renamed in its parent). Every notice runs
-// the callback on the GUI thread; the owner merges bursts. No thread: the system's notices
-// arrive through the event loop. GUI thread only.
+// and for the folder itself going away (deleted, or renamed in its parent). A change of an
+// entry's attributes, times or contents alone is no notice. Every notice runs the callback on
+// the GUI thread; the owner merges bursts. No thread: the system's notices arrive through the
+// event loop. GUI thread only.
 
 #include <cstdint>
 #include <functional>
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QFileSystemWatcher;
 
@@ -24,7 +26,7 @@ public:
   ~TMyDirMonitor() override;
 
   // The folder to watch; the subtree flag and the filter are kept for the caller but the watch
-  // is always the folder alone, names and attributes.
+  // is always the folder alone, names only.
   void SetWatch(const QString &Folder, bool WatchSubtree, uint32_t NotifyFilter);
   // Starts the watch; false when the folder cannot be watched (no notice will come).
   bool Start();
@@ -39,6 +41,7 @@ private:
   std::function<void()> FCallback;
   QFileSystemWatcher *FWatcher = nullptr;
   QString FFolder, FParent;
+  QStringList FNames; // the folder's entries when last seen, sorted
   bool FWatchSubtree = false;
   uint32_t FNotifyFilter = 0;
   bool FActive = false;

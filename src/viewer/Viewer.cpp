@@ -223,7 +223,10 @@ void TViewer::ClearViewer() {
   R.Editing().ClearUndoRedo();
   UpdateZoomText();
   FullWidth = FullHeight = 0;
+  // The information panel's Location keeps the last file's folder.
+  const QString Folder = InfoFolder;
   ClearFileInfo();
+  InfoFolder = Folder;
   Loading = false;
   R.Info().UpdateFileInfoPanel();
   R.Info().FillExifGrid();

@@ -166,6 +166,11 @@ public:
   // The viewer's timers, for the pauses of the busy state and the list's drop: DrawImage shows
   // the list's change, Cache preloads, JPEGLoad and UpdateImage run the second stage.
   TTimer *GetDrawImageTimer() const { return DrawImageTimer; }
+  // Holds a pending display of the list's change back while files are dropped or deleted: the
+  // display timer's interval is 0 (it stays armed) until ResumeDrawImage gives the returned
+  // interval back, unless something set one meanwhile.
+  int HoldDrawImage();
+  void ResumeDrawImage(int Interval);
   TTimer *GetCacheTimer() const { return CacheTimer; }
   TTimer *GetJPEGLoadTimer() const { return JPEGLoadTimer; }
   TTimer *GetUpdateImageTimer() const { return UpdateImageTimer; }

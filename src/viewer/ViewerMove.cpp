@@ -114,6 +114,17 @@ void TViewer::ShowListedRowNow(const TFileListView &List, int Row) {
   MovingBackward = false;
 }
 
+int TViewer::HoldDrawImage() {
+  const int Interval = DrawImageTimer->Interval();
+  DrawImageTimer->SetInterval(0);
+  return Interval;
+}
+
+void TViewer::ResumeDrawImage(int Interval) {
+  if (Interval > 0 && DrawImageTimer->Interval() == 0)
+    DrawImageTimer->SetInterval(Interval);
+}
+
 void TViewer::DrawImageTimerTimer(QObject *Sender) {
   if (!R.Form().MainWinReady() || !R.Form().ViewerControlsEnabled() || R.Files().FileOperationBusy() ||
       (R.ListInput().ListMouseDown() && R.App().Viewer().IsBrowserView() && R.App().OwnerWindow()->isActiveWindow())) {

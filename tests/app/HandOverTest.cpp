@@ -89,13 +89,15 @@ TEST(HandOver, TextForTheArgumentsOfASecondStart) {
       {{"sub/../a.jpg"}, Cwd + "/a.jpg"},
       {{"sub"}, Cwd + "/sub"},
       {{Elsewhere}, Elsewhere},
-      {{Other.path() + "/c.jpg"}, ""}, // absolute and missing: never joined to the folder
-      {{"missing.jpg"}, ""},
+      // Absolute and missing: never joined to the folder; sent, so that the instance says so.
+      {{Other.path() + "/c.jpg"}, Other.path() + "/c.jpg"},
+      {{"missing.jpg"}, Cwd + "/missing.jpg"},
+      {{"-TW=0,0,640,480"}, ""}, // a switch alone is no file
       {{"-tw=0,0,640,480", "a.jpg"}, "-tw=0,0,640,480" + Sep + Cwd + "/a.jpg"},
       {{"anything", "a.jpg"}, "anything" + Sep + Cwd + "/a.jpg"},
-      {{"-TW=0,0,640,480", "missing.jpg"}, ""},
+      {{"-TW=0,0,640,480", "missing.jpg"}, "-TW=0,0,640,480" + Sep + Cwd + "/missing.jpg"},
       {{"-TW=0,0,640,480", "a.jpg", "sub"}, Cwd + "/a.jpg"}, // three: the second, no separator
-      {{"a.jpg", "missing.jpg", "sub"}, ""},
+      {{"a.jpg", "missing.jpg", "sub"}, Cwd + "/missing.jpg"},
   };
   for (const auto &C : Cases)
     EXPECT_EQ(HandOverText(C.Args, Cwd), C.Expected) << qPrintable(C.Args.join(' '));

@@ -330,7 +330,7 @@ namespace {
 class TCountingDesktop : public TDesktopBackend {
 public:
   explicit TCountingDesktop(int *Count) : FCount(Count) {}
-  bool OpenUrl(const QUrl &) override {
+  bool OpenUrl(const QUrl &, const std::function<void()> & = {}) override {
     ++*FCount;
     return true;
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -108,6 +109,37 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   SettleUntil({}, 900);
   EXPECT_EQ(Scans, 1);
   Fr->SetControlsEnabled(true);
+}
+
+// Another program changes a file's permissions or times: no name changed, nothing to rescan.
+TEST(Monitor, AChmodOrTouchRescansNothingARenameDoes) {
+  TempDir D;
+  for (const char *N : {"a.jpg", "b.jpg"})
+    WriteFile(D.file(N), "x");
+  auto Win = StartedBrowser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
+  Fr->ListView->SetCurrentRow(1, true); // b.jpg
+  int Scans = 0;
+  Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
+    ++Scans;
+    return EnumerateFolder(F, O);
+  });
+  ASSERT_TRUE(QFile::setPermissions(D.file("a.jpg"), QFile::ReadOwner | QFile::WriteOwner));
+  {
+    QFile Touched(D.file("b.jpg"));
+    ASSERT_TRUE(Touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(Touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  }
+  SettleUntil({}, 1200);
+  EXPECT_EQ(Scans, 0) << "rescanned after a permission or time change";
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>({1}));
+  // A rename still is a change.
+  ASSERT_TRUE(QDir(D.path()).rename("a.jpg", "c.jpg"));
+  EXPECT_TRUE(SettleUntil([&] { return ListedNames(*Fr) == QStringList({"b.jpg", "c.jpg"}); }, 10000))
+      << ListedNames(*Fr).join(u'|').toStdString();
+  EXPECT_EQ(Scans, 1);
 }
 
 TEST(Monitor, TheTreeFollowsFoldersMadeAndRemovedOutside) {

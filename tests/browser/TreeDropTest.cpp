@@ -73,6 +73,31 @@ TEST(TreeDrop, MovesOnTheSameDiskByDefaultAndCopiesFoldersInTheBackground) {
   EXPECT_FALSE(Fr->FBusy);
 }
 
+// The list moves on and a drop arrives before the preview follows: the preview still shows the
+// file chosen once the drop is done.
+TEST(TreeDrop, TheFileChosenJustBeforeADropIsShownAfterIt) {
+  TempDir Src, Root;
+  WriteFile(Src.file("new.jpg"), "n");
+  WriteFile(Root.file("a.jpg"), "a");
+  WriteFile(Root.file("b.jpg"), "b");
+  auto Win = Browser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->Rooms().Nav().GoToFolder(Root.path());
+  Fr->ListView->SetCurrentRow(0, true);
+  Settle(0, [&] { return Fr->GetCurrentFile() == Root.file("a.jpg"); });
+  ASSERT_EQ(Fr->GetCurrentFile(), Root.file("a.jpg"));
+  Fr->ListView->SetCurrentRow(1, true);
+  ASSERT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Root.file("b.jpg"));
+  ASSERT_EQ(Fr->GetCurrentFile(), Root.file("a.jpg")); // the preview follows a moment later
+  QMimeData Data;
+  WriteFileList(Data, {Src.file("new.jpg")});
+  EXPECT_EQ(DropOnNode(*Fr, Root.path(), Data, Qt::ControlModifier), Qt::CopyAction);
+  Settle(0, [&] { return Names(*Fr).size() == 3 && Fr->GetCurrentFile() == Root.file("b.jpg"); });
+  EXPECT_EQ(Names(*Fr), QStringList({"a.jpg", "b.jpg", "new.jpg"}));
+  EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Root.file("b.jpg"));
+  EXPECT_EQ(Fr->GetCurrentFile(), Root.file("b.jpg"));
+}
+
 // DragBehavior (0 move on the same disk, 1 move, 2 copy) and the keys: Ctrl copies, Shift moves.
 TEST(TreeDrop, TheSettingAndTheKeysChooseMoveOrCopy) {
   struct TCase {

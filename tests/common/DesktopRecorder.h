@@ -28,7 +28,7 @@ public:
   bool FileManager = true;      // a file manager answers
   bool Opens = true;            // a program opens the addresses
 
-  bool OpenUrl(const QUrl &Url) override {
+  bool OpenUrl(const QUrl &Url, const std::function<void()> & = {}) override {
     Opened << Url;
     return Opens;
   }

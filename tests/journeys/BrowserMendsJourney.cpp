@@ -169,6 +169,64 @@ TEST_F(BrowserMends, OpenContainingFolderSaysWhenNothingOpensIt) {
   });
 }
 
+// The desktop's opener starts but opens nothing (no file manager installed): said, from the
+// list and from the tree.
+TEST_F(BrowserMends, OpenContainingFolderSaysWhenTheOpenerFails) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("album")));
+  const QString Bin = Folder(QStringLiteral("bin"));
+  {
+    QFile Opener(Bin + QStringLiteral("xdg-open"));
+    ASSERT_TRUE(Opener.open(QIODevice::WriteOnly));
+    Opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    Opener.close();
+    ASSERT_TRUE(Opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  struct TPath {
+    QByteArray Old = qgetenv("PATH");
+    ~TPath() { qputenv("PATH", Old); }
+  } Path;
+  qputenv("PATH", QFile::encodeName(Bin) + ':' + Path.Old);
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
+    ClickItem(List, PhotoName(2), Qt::RightButton);
+    PopupCommand({QStringLiteral("Open Containing Folder")});
+    EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")),
+              QStringLiteral("No file manager could open the folder \"%1\".").arg(Photos.chopped(1)));
+    OpenTreeNode(*this, QStringLiteral("photos"));
+    ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("album")); }));
+    ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("album"), false, Qt::RightButton));
+    PopupCommand({QStringLiteral("Open Containing Folder")});
+    EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")),
+              QStringLiteral("No file manager could open the folder \"%1album\".").arg(Photos));
+  });
+}
+
+// The last photo of a folder deleted: only a sub-folder is left and the viewer empties; the
+// information's Location still names the folder.
+TEST_F(BrowserMends, TheLocationStaysWhenTheLastPhotoGoes) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
+  ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("album")));
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(1); }));
+    ClickItem(List, PhotoName(1));
+    PressKey(Qt::Key_I);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ImagePropertiesWindow")); }));
+    ASSERT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("Info_FileName")).startsWith(PhotoName(1)) &&
+             Text(QStringLiteral("Info_FolderName")) == Photos;
+    })) << Text(QStringLiteral("Info_FileName")).toStdString() << " in "
+        << Text(QStringLiteral("Info_FolderName")).toStdString();
+    ClickItem(List, PhotoName(1));
+    PressKey(Qt::Key_Delete);
+    EXPECT_TRUE(AnswerQuestion(QStringLiteral("Yes")).contains(QStringLiteral("to the trash")));
+    ASSERT_TRUE(Eventually([&] { return !QFile::exists(Photos + PhotoName(1)); }));
+    EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("Info_FileName")).isEmpty(); }))
+        << Text(QStringLiteral("Info_FileName")).toStdString();
+    EXPECT_EQ(Text(QStringLiteral("Info_FolderName")), Photos);
+  });
+}
+
 TEST_F(BrowserMends, TheListPositionFollowsAFolderThatAppears) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   Run({Photos}, [&] {

@@ -3,10 +3,13 @@
 // selects the folder the list shows after every way of getting there, and its mouse: the focus
 // on hover, full screen on the middle button.
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include "BrowserSteps.h"
 #include "Journey.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {
@@ -102,6 +105,50 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
     EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("new inside"); }))
         << TreeSelection(*this).toStdString();
     Shot(QStringLiteral("typed folder in the tree"));
+  });
+}
+
+// The open folder deleted from its own node: the parent opens, and nothing claims the folder
+// has gone missing.
+TEST_F(FolderTree, DeletingTheOpenFolderOpensItsParentWithoutAnError) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  const QString Album = Photos + QStringLiteral("album/");
+  ASSERT_TRUE(QDir().mkpath(Album));
+  MakeImage(Album + QStringLiteral("inside.jpg"), Qt::darkGreen);
+  Run({Album}, [&] {
+    ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("album"); }))
+        << TreeSelection(*this).toStdString();
+    ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("album"), false, Qt::RightButton));
+    PopupCommand({QStringLiteral("Delete")});
+    EXPECT_TRUE(AnswerQuestion(QStringLiteral("Yes")).contains(QStringLiteral("trash")));
+    EXPECT_TRUE(Eventually([&] { return !QDir(Album).exists(); })) << "the folder stays";
+    EXPECT_TRUE(Eventually([&] {
+      return TreeSelection(*this) == QStringLiteral("photos") && Text(QStringLiteral("HistroyList")) == Photos &&
+             ThumbnailsDrawn(2);
+    })) << TreeSelection(*this).toStdString() << " " << Text(QStringLiteral("HistroyList")).toStdString();
+    if (WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000))
+      ADD_FAILURE() << "after the delete: " << AnswerQuestion(QStringLiteral("OK")).toStdString();
+  });
+}
+
+// A photo pressed and dragged onto a tree folder: the copy lands there, and the preview shows the
+// photo the press chose once the drop is over.
+TEST_F(FolderTree, APhotoDraggedOntoAFolderIsShownAfterTheDrop) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("album")));
+  PresetSettings([](TProgramSettings &S) { S.DragBehavior = 2; }); // always copy
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); }));
+    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); }));
+    OpenTreeNode(*this, QStringLiteral("photos"));
+    ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("album")); }));
+    ASSERT_TRUE(DragItemToTreeNode(*this, QStringLiteral("ListView"), PhotoName(2), QStringLiteral("album")));
+    EXPECT_TRUE(Eventually([&] { return QFile::exists(Photos + QStringLiteral("album/") + PhotoName(2)); }))
+        << "nothing dropped";
+    EXPECT_EQ(CurrentItem(QStringLiteral("ListView")), PhotoName(2));
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)) && Caption().contains(QStringLiteral("[ 2 / 2 ]")); }))
+        << Caption().toStdString();
   });
 }
 

@@ -41,7 +41,7 @@ public slots:
 class TFakeDesktop : public TDesktopBackend {
 public:
   QList<QUrl> Opened;
-  bool OpenUrl(const QUrl &Url) override {
+  bool OpenUrl(const QUrl &Url, const std::function<void()> & = {}) override {
     Opened << Url;
     return true;
   }

@@ -46,7 +46,7 @@ public:
   QStringList Wallpapers;
   std::vector<TColor> Colors;
   bool OpenResult = true, HasColor = false;
-  bool OpenUrl(const QUrl &Url) override {
+  bool OpenUrl(const QUrl &Url, const std::function<void()> & = {}) override {
     Opened << Url;
     return OpenResult;
   }

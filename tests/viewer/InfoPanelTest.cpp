@@ -61,7 +61,7 @@ protected:
 class TFakeDesktop : public TDesktopBackend {
 public:
   explicit TFakeDesktop(QList<QUrl> *Opened) : FOpened(Opened) {}
-  bool OpenUrl(const QUrl &Url) override {
+  bool OpenUrl(const QUrl &Url, const std::function<void()> & = {}) override {
     *FOpened << Url;
     return true;
   }

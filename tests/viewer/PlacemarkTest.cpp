@@ -23,7 +23,7 @@ namespace {
 class TKmlDesktop : public TDesktopBackend {
 public:
   TKmlDesktop(bool Associated, QList<QUrl> *Opened) : FAssociated(Associated), FOpened(Opened) {}
-  bool OpenUrl(const QUrl &Url) override {
+  bool OpenUrl(const QUrl &Url, const std::function<void()> & = {}) override {
     *FOpened << Url;
     return true;
   }
