@@ -402,7 +402,10 @@ TEST(BrowserFrame, TreeRenameRefusesSlashesAndNeverReplaces) {
   TMessageLog Messages;
   EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, "x/y"), "");
   EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, "Zeta"), "");
-  EXPECT_EQ(Messages.Shown, QStringList({"Invalid folder name! No \"\\\" or \"/\" is allowed.", "Folder already exists."}));
+  EXPECT_EQ(Messages.Shown,
+            QStringList({"Invalid folder name! No \"\\\" or \"/\" is allowed.",
+                         "Cannot rename \"sub\" to \"Zeta\": the name is taken. A file or folder named \"Zeta\" is "
+                         "already there."}));
   EXPECT_TRUE(QFile::exists(D.file("Zeta/inside.jpg"))); // the other folder is whole
   EXPECT_EQ(Fr->Rooms().Nav().DirTreeEdited(Node, " sub "), ""); // the same name: nothing happens
   EXPECT_FALSE(Fr->Rooms().Nav().TreeRenamed());

@@ -57,7 +57,7 @@ TMyMCThumbnail *RecordNamed(TMainFrame &Fr, const QString &Name) {
 
 } // namespace
 
-TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
+TEST(Refresh, NewFilesTakeTheirPlaceChangedKeepTheirPlaceVanishedGo) {
   TempDir D;
   for (const char *N : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
     WriteFile(D.file(N), QByteArray(100, 'x'));
@@ -81,8 +81,8 @@ TEST(Refresh, NewFilesAppendChangedKeepTheirPlaceVanishedGo) {
   WriteFile(D.file("notes.txt"), "x");
   EXPECT_EQ(Fr->Rooms().List().RefreshFolderItems(D.path()), 7); // 2 removed, 3 kept, 2 added
 
-  // New files at the end in name order, not sorted in; the kept ones keep their records.
-  EXPECT_EQ(ListedNames(*Fr), QStringList({"sub", "b.jpg", "c.jpg", "0new.jpg", "A.jpg"}));
+  // New files take their place in the sort; the kept ones keep their records.
+  EXPECT_EQ(ListedNames(*Fr), QStringList({"sub", "0new.jpg", "A.jpg", "b.jpg", "c.jpg"}));
   EXPECT_EQ(RecordNamed(*Fr, "b.jpg"), B);
   EXPECT_EQ(RecordNamed(*Fr, "c.jpg"), C);
   EXPECT_EQ(C->FileSize, 3000);
