@@ -135,6 +135,8 @@ void TViewer::BuildViewer() {
   StatusLayout->setContentsMargins(4, 1, 4, 1);
   ImageStatusText = new QLabel(ImageStatusBar);
   ImageStatusText->setObjectName(QStringLiteral("ImageStatusText"));
+  // A long note wraps: it never widens the pane.
+  ImageStatusText->setWordWrap(true);
   StatusLayout->addWidget(ImageStatusText, 1);
   R.W().ImageMainPanel1->layout()->addWidget(ImageStatusBar);
   ImageStatusBar->hide(); // shown while it has something to say

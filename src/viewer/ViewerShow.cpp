@@ -129,6 +129,9 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
     TIOParamsVals *P = Img.IO()->IOParams();
     P->SetDefaultParams();
     P->SetImageIndex(0);
+    // The damage note is of this read only: a picture taken from elsewhere carries none.
+    P->JPEG_WARNINGCOUNT = 0;
+    P->JPEG_WARNINGCODE = 0;
     if (Img.ZoomFilter() != rfNone) {
       Img.SetZoomFilter(rfNone);
       Img.SetDelayZoomFilter(true);

@@ -248,6 +248,7 @@ TEST_F(ShowImageTest, ADamagedJpegShowsWhatWasReadAndSaysSo) {
     const char *File, *Size, *Says;
   } Cases[] = {
       {"cut.jpg", "64x48", "The file is damaged: the file ends early."},
+      {"fine.jpg", "16x16", ""}, // the note goes with the damaged file
       {"zero.jpg", "empty", "the file is empty"},
       {"fine.jpg", "16x16", ""},
   };
@@ -257,5 +258,7 @@ TEST_F(ShowImageTest, ADamagedJpegShowsWhatWasReadAndSaysSo) {
     const QString Text = Fr->Rooms().View().GetImageStatusText()->text();
     EXPECT_EQ(Fr->Rooms().View().GetImageStatusBar()->isHidden(), *C.Says == 0) << C.File;
     EXPECT_TRUE(Text.contains(C.Says)) << C.File << ": " << Text.toStdString();
+    // A long note wraps in the space it has: it never widens the pane that holds the picture.
+    EXPECT_LE(Fr->Rooms().View().GetImageStatusText()->minimumSizeHint().width(), 120) << C.File;
   }
 }
