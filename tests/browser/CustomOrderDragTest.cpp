@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QListView>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
 
 #include "BrowserFixture.h"
+#include "BrowserInputFixture.h"
 #include "browser/CustomOrderRoom.h"
+#include "browser/FolderNav.h"
 #include "browser/ListInput.h"
 #include "settings/ProgramSettings.h"
 #include "controls/FileListModel.h"
@@ -185,4 +189,48 @@ TEST_F(CustomOrderDragTest, DropOnAFolderItemMovesAfterTheDragEnds) {
   QCoreApplication::processEvents();
   EXPECT_EQ(QDir(Dir.file("F1")).entryList(QDir::Files), QStringList({"7.png", "8.png"}));
   EXPECT_FALSE(Listed().contains("7.png"));
+}
+
+// A press on a photo chooses it and starts a drag; the preview waits for the button, so the
+// photo's display is still pending when it is dropped. The preview shows it once the drop is
+// done, whether the drop moves it or lets go of it where it was.
+TEST_F(CustomOrderDragTest, ThePhotoPressedAndDroppedIsShownAfterTheDrop) {
+  const QStringList Unmoved = Listed();
+  struct TCase {
+    const char *Photo, *Onto;
+    QStringList After;
+  };
+  const TCase Cases[] = {
+      {"5.png", "5.png", Unmoved},
+      {"6.png",
+       "2.png",
+       {"F1/", "F2/", "1.png", "6.png", "2.png", "3.png", "4.png", "5.png", "7.png", "8.png"}},
+  };
+  QListView *View = Fr->ListView->IconView();
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(std::string(C.Photo) + " onto " + C.Onto);
+    const QString Shown = Fr->GetCurrentFile();
+    ASSERT_FALSE(Shown.isEmpty());
+    ASSERT_NE(Shown, Dir.file(C.Photo));
+    Win->activateWindow();
+    Settle(0, [&] { return Win->isActiveWindow(); });
+    QTest::mousePress(View->viewport(), Qt::LeftButton, Qt::NoModifier, Icon(RowOf(C.Photo)).center());
+    ASSERT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Dir.file(C.Photo));
+    ASSERT_EQ(Fr->GetCurrentFile(), Shown);
+    TListDrag Drag(*Fr, {Dir.file(C.Photo)});
+    const QRect Onto = Icon(RowOf(C.Onto));
+    const QPoint At(Onto.left() + 10, Onto.center().y());
+    ASSERT_TRUE(Drag.Enter(At));
+    Drag.Drop(At);
+    EXPECT_EQ(Listed(), C.After);
+    // The hand moves on over the list, the button up.
+    const QPointF Next(At + QPoint(3, 3));
+    QMouseEvent Moved(QEvent::MouseMove, Next, View->viewport()->mapToGlobal(Next), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(View->viewport(), &Moved);
+    Settle(0, [&] { return Fr->GetCurrentFile() == Dir.file(C.Photo); });
+    EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Dir.file(C.Photo));
+    EXPECT_EQ(Fr->GetCurrentFile(), Dir.file(C.Photo));
+    QTest::mouseRelease(View->viewport(), Qt::LeftButton, Qt::NoModifier, At); // QTest's button state
+  }
 }

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTest>
 
 #include "BrowserInputFixture.h"
 #include "browser/FileCommands.h"
@@ -16,6 +17,7 @@
 #include "platform/DropTarget.h"
 #include "platform/FileListMime.h"
 #include "browser/FolderNav.h"
+#include "browser/ThumbCacheLink.h"
 
 using namespace browsertest;
 using twtest::TempDir;
@@ -23,12 +25,11 @@ using twtest::WriteFile;
 
 namespace {
 
-// Enter, move and drop of Data at the centre of Folder's node; the drop's action.
-Qt::DropAction DropOnNode(TMainFrame &Fr, const QString &Folder, const QMimeData &Data,
+// Enter, move and drop of Data at the centre of Node; the drop's action.
+Qt::DropAction DropOnItem(TMainFrame &Fr, QTreeWidgetItem *Node, const QMimeData &Data,
                           Qt::KeyboardModifiers Mods = Qt::NoModifier, bool *EnterAccepted = nullptr) {
-  Fr.DirTree->SelectPath(Folder);
-  QTreeWidgetItem *Node = Fr.DirTree->SelectedNode();
-  Fr.DirTree->scrollToItem(Node);
+  if (Node)
+    Fr.DirTree->scrollToItem(Node);
   const QPoint P = Node ? Fr.DirTree->visualItemRect(Node).center() : QPoint(1, 1);
   QWidget *Port = Fr.DirTree->viewport();
   const Qt::DropActions Offered = Qt::CopyAction | Qt::MoveAction;
@@ -41,6 +42,13 @@ Qt::DropAction DropOnNode(TMainFrame &Fr, const QString &Folder, const QMimeData
   QDropEvent Drop(QPointF(P), Offered, &Data, Qt::LeftButton, Mods);
   QCoreApplication::sendEvent(Port, &Drop);
   return Drop.isAccepted() ? Drop.dropAction() : Qt::IgnoreAction;
+}
+
+// The same on Folder's node, selected first.
+Qt::DropAction DropOnNode(TMainFrame &Fr, const QString &Folder, const QMimeData &Data,
+                          Qt::KeyboardModifiers Mods = Qt::NoModifier, bool *EnterAccepted = nullptr) {
+  Fr.DirTree->SelectPath(Folder);
+  return DropOnItem(Fr, Fr.DirTree->SelectedNode(), Data, Mods, EnterAccepted);
 }
 
 } // namespace
@@ -73,29 +81,58 @@ TEST(TreeDrop, MovesOnTheSameDiskByDefaultAndCopiesFoldersInTheBackground) {
   EXPECT_FALSE(Fr->FBusy);
 }
 
-// The list moves on and a drop arrives before the preview follows: the preview still shows the
-// file chosen once the drop is done.
+// A press on a photo chooses it and starts a drag onto a tree folder; the preview waits for the
+// button, so its display is still pending when the drop comes. While thumbnails are still being
+// made the drop's rescan only waits for them, and the preview shows the photo right after the
+// drop all the same, whether the drop adds to the open folder or to a folder beside it.
 TEST(TreeDrop, TheFileChosenJustBeforeADropIsShownAfterIt) {
-  TempDir Src, Root;
-  WriteFile(Src.file("new.jpg"), "n");
-  WriteFile(Root.file("a.jpg"), "a");
-  WriteFile(Root.file("b.jpg"), "b");
-  auto Win = Browser();
-  TMainFrame *Fr = Win->MainFrame();
-  Fr->Rooms().Nav().GoToFolder(Root.path());
-  Fr->ListView->SetCurrentRow(0, true);
-  Settle(0, [&] { return Fr->GetCurrentFile() == Root.file("a.jpg"); });
-  ASSERT_EQ(Fr->GetCurrentFile(), Root.file("a.jpg"));
-  Fr->ListView->SetCurrentRow(1, true);
-  ASSERT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Root.file("b.jpg"));
-  ASSERT_EQ(Fr->GetCurrentFile(), Root.file("a.jpg")); // the preview follows a moment later
-  QMimeData Data;
-  WriteFileList(Data, {Src.file("new.jpg")});
-  EXPECT_EQ(DropOnNode(*Fr, Root.path(), Data, Qt::ControlModifier), Qt::CopyAction);
-  Settle(0, [&] { return Names(*Fr).size() == 3 && Fr->GetCurrentFile() == Root.file("b.jpg"); });
-  EXPECT_EQ(Names(*Fr), QStringList({"a.jpg", "b.jpg", "new.jpg"}));
-  EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Root.file("b.jpg"));
-  EXPECT_EQ(Fr->GetCurrentFile(), Root.file("b.jpg"));
+  for (const bool IntoOpenFolder : {true, false}) {
+    SCOPED_TRACE(IntoOpenFolder ? "into the open folder" : "into a folder beside it");
+    TempDir Src, Base;
+    WriteFile(Src.file("new.jpg"), "n");
+    QDir(Base.path()).mkdir("photos");
+    QDir(Base.path()).mkdir("album");
+    const QString Photos = Base.file("photos");
+    WriteFile(Photos + "/a.jpg", "a");
+    WriteFile(Photos + "/b.jpg", "b");
+    auto Win = Browser();
+    TMainFrame *Fr = Win->MainFrame();
+    Fr->Rooms().Nav().GoToFolder(Photos);
+    ASSERT_EQ(Names(*Fr), QStringList({"a.jpg", "b.jpg"}));
+    Fr->ListView->SetCurrentRow(0, true);
+    Settle(0, [&] {
+      return Fr->GetCurrentFile() == Photos + "/a.jpg" && Fr->Rooms().ThumbLink().ThumbThreadDone();
+    });
+    ASSERT_EQ(Fr->GetCurrentFile(), Photos + "/a.jpg");
+    QTreeWidgetItem *Target =
+        IntoOpenFolder ? Fr->DirTree->SelectedNode() : Fr->DirTree->NodeOfFolder(Base.file("album"));
+    ASSERT_TRUE(Target);
+    Win->activateWindow();
+    Settle(0, [&] { return Win->isActiveWindow(); });
+    QAbstractItemView *View = Fr->ListView->ActiveView();
+    QTest::mousePress(View->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      View->visualRect(View->model()->index(1, 0)).center());
+    ASSERT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Photos + "/b.jpg");
+    ASSERT_EQ(Fr->GetCurrentFile(), Photos + "/a.jpg"); // the preview waits for the button
+    Fr->Rooms().ThumbLink().SetThumbThreadBusy(true);   // thumbnails still being made
+    QMimeData Data;
+    WriteFileList(Data, {Src.file("new.jpg")});
+    EXPECT_EQ(DropOnItem(*Fr, Target, Data, Qt::ControlModifier), Qt::CopyAction);
+    const QString Copied = IntoOpenFolder ? Photos + "/new.jpg" : Base.file("album/new.jpg");
+    Settle(0, [&] { return QFile::exists(Copied) && Fr->GetCurrentFile() == Photos + "/b.jpg"; });
+    ASSERT_TRUE(QFile::exists(Copied));
+    EXPECT_EQ(Fr->Rooms().Nav().CurrentFolder(), Photos + '/');
+    EXPECT_EQ(Fr->Rooms().Nav().GetFocusedFilePath(), Photos + "/b.jpg");
+    EXPECT_EQ(Fr->GetCurrentFile(), Photos + "/b.jpg");
+    // The thumbnails done, the waiting rescan lists what the drop added.
+    Fr->Rooms().ThumbLink().SetThumbThreadBusy(false);
+    const QStringList Listed =
+        IntoOpenFolder ? QStringList({"a.jpg", "b.jpg", "new.jpg"}) : QStringList({"a.jpg", "b.jpg"});
+    Settle(0, [&] { return Names(*Fr) == Listed; });
+    EXPECT_EQ(Names(*Fr), Listed);
+    EXPECT_EQ(Fr->GetCurrentFile(), Photos + "/b.jpg");
+    QTest::mouseRelease(View->viewport(), Qt::LeftButton); // QTest's button state
+  }
 }
 
 // DragBehavior (0 move on the same disk, 1 move, 2 copy) and the keys: Ctrl copies, Shift moves.

@@ -170,7 +170,8 @@ TEST_F(BrowserMends, OpenContainingFolderSaysWhenNothingOpensIt) {
 }
 
 // The desktop's opener starts but opens nothing (no file manager installed): said, from the
-// list and from the tree.
+// list and from the tree. On an X server the opener's end comes after it started: the suite
+// runs this journey there too (OpenContainingFolder.OnXServer).
 TEST_F(BrowserMends, OpenContainingFolderSaysWhenTheOpenerFails) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("album")));
