@@ -21,6 +21,7 @@
 #include "formats/plugins/ExtIOPlugin.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
+#include "formats/jpeg/jpegfilt.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
@@ -563,8 +564,17 @@ int main(int argc, char **argv) {
     TImgIO IO;
     if (Command == QLatin1String("info"))
       return Info(IO, Args[1]);
-    if (Command == QLatin1String("load"))
-      return Load(IO, Args[1]) ? 0 : LoadFailed(IO, Args[1]);
+    if (Command == QLatin1String("load")) {
+      if (!Load(IO, Args[1]))
+        return LoadFailed(IO, Args[1]);
+      // A damaged JPEG loads what could be read, and says why it is not whole.
+      const TIOParamsVals *P = IO.IOParams();
+      const QString Why = P->FILETYPE == ioJPEG && P->JPEG_WARNINGCOUNT > 0 ? JpegDamageReason(P->JPEG_WARNINGCODE)
+                                                                            : QString();
+      if (!Why.isEmpty())
+        Out(QStringLiteral("%1 is damaged: %2; the part that could be read is loaded").arg(Args[1], Why));
+      return 0;
+    }
     if (Command == QLatin1String("camera"))
       return Camera(Args[1]);
     if (Command == QLatin1String("raw"))

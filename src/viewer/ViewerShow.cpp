@@ -380,8 +380,11 @@ bool TViewer::TakePreloadedImage(const QString &FileName) {
     return false;
   PreloadBitmap->MoveContentTo(Img.PxBitmap());
   Img.IO()->AssignParams(ImgCacheNext.get());
+  // The read's damage comes along with its picture.
+  TIOParamsVals *P = Img.IO()->IOParams();
+  P->JPEG_WARNINGCOUNT = ImgCacheNext->IOParams()->JPEG_WARNINGCOUNT;
+  P->JPEG_WARNINGCODE = ImgCacheNext->IOParams()->JPEG_WARNINGCODE;
   Img.UpdateNoPaint();
-  const TIOParamsVals *P = Img.IO()->IOParams();
   if (P->FILETYPE == ioJPEG && P->JPEG_SCALEUSED > 1 && P->JPEG_FILEWIDTH > 0 && P->JPEG_FILEHEIGHT > 0 &&
       ImageSizeAllowed(P->JPEG_FILEWIDTH, P->JPEG_FILEHEIGHT))
     ArmSecondStage(P->JPEG_FILEWIDTH, P->JPEG_FILEHEIGHT);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -260,6 +261,30 @@ TEST(Twbench, ConvertsTheOtherFormats) {
   EXPECT_TRUE(I.Out.contains("DETECTED=19 (PSD)\n")) << I.Out.toStdString();
   EXPECT_TRUE(I.Out.contains("\nWIDTH=37\n")) << I.Out.toStdString();
   EXPECT_TRUE(I.Out.contains("\nHEIGHT=29\n")) << I.Out.toStdString();
+}
+
+// A progressive JPEG cut short loads what could be read and says why it is not whole.
+TEST(Twbench, ATruncatedProgressiveJpegLoadsWithItsReason) {
+  if (!QFile::exists(Twbench()))
+    GTEST_SKIP() << "twbench is built with the benchmarks";
+  twtest::TempDir Dir;
+  QImage Source(200, 150, QImage::Format_RGB32);
+  for (int Y = 0; Y < Source.height(); ++Y)
+    for (int X = 0; X < Source.width(); ++X)
+      Source.setPixel(X, Y, qRgb(X, Y, (X * Y) & 255));
+  ASSERT_TRUE(Source.save(Dir.file("a.png")));
+  ASSERT_EQ(RunTwbench({"convert", "-set", "JPEG_PROGRESSIVE=1", Dir.file("a.png"), Dir.file("p.jpg")}).Code, 0);
+  QFile F(Dir.file("p.jpg"));
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray Whole = F.readAll();
+  QFile Cut(Dir.file("cut.jpg"));
+  ASSERT_TRUE(Cut.open(QIODevice::WriteOnly));
+  Cut.write(Whole.left(Whole.size() / 3));
+  Cut.close();
+  const TRun L = RunTwbench({"load", Dir.file("cut.jpg")});
+  EXPECT_EQ(L.Code, 0);
+  EXPECT_TRUE(L.Out.contains("is damaged: the file ends early")) << L.Out.toStdString() << L.Err.toStdString();
+  EXPECT_FALSE((L.Out + L.Err).contains("=?"));
 }
 
 // The browser's scan lists one file of every listed type, the newer names among them.

@@ -1,6 +1,8 @@
 // Two-stage display and preloading: when a JPEG is read reduced, the swap and what it keeps,
 // the faults of failed reads, and moving on while the readers are busy.
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QFile>
 #include <QToolButton>
 
@@ -148,6 +150,23 @@ TEST_F(StagesTest, PreloadIsTakenOnlyWhenItsReadHoldsTheFileAsItIs) {
     EXPECT_EQ(SizeOf(Fr->Img), ChangedMeanwhile ? "30x60" : "48x32") << ChangedMeanwhile;
     Fr->ClearNextImageCache();
   }
+}
+
+// A damaged JPEG read ahead says so when it is shown, as one read on the spot does.
+TEST_F(StagesTest, APreloadedDamagedJpegSaysSo) {
+  Start();
+  MakeImage(Dir.file("a.jpg"), 40, 30);
+  MakeImage(Dir.file("cut.jpg"), 64, 48);
+  Truncate(Dir.file("cut.jpg"), QFileInfo(Dir.file("cut.jpg")).size() * 6 / 10);
+  Show(Dir.file("a.jpg"), ioJPEG, Dir.file("cut.jpg"));
+  Fr->Rooms().View().CacheTimerTimer(Fr->Rooms().View().GetCacheTimer());
+  ASSERT_EQ(Fr->GetPreloadedFile(), Dir.file("cut.jpg"));
+  ASSERT_TRUE(WaitFor([&] { return Fr->Rooms().View().PreloadThreads() == 0; }));
+  Show(Dir.file("cut.jpg"), ioJPEG);
+  EXPECT_TRUE(Fr->GetPreloadedFile().isEmpty());
+  EXPECT_EQ(SizeOf(Fr->Img), "64x48");
+  const QString Note = Fr->Rooms().View().GetImageStatusText()->text();
+  EXPECT_TRUE(Note.contains("The file is damaged: the file ends early.")) << Note.toStdString();
 }
 
 TEST_F(StagesTest, MovingOnWhileReadersAreBusy) {
