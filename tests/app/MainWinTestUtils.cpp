@@ -1,7 +1,10 @@
 #include "MainWinTestUtils.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+
+#include <gtest/gtest.h>
 
 #include "settings/ProgramSettings.h"
 #include "platform/ModalForm.h"
@@ -67,6 +70,12 @@ TModalForms::TModalForms(int Result, std::function<void(QDialog *)> OnShow)
 
 TModalForms::~TModalForms() {
   SetModalFormHook(nullptr);
+}
+
+void ClickToCheck(QAbstractButton *Box, bool Checked) {
+  if (Box->isChecked() != Checked)
+    Box->click();
+  EXPECT_EQ(Box->isChecked(), Checked) << Box->objectName().toStdString();
 }
 
 } // namespace twtest

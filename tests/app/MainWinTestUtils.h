@@ -17,6 +17,7 @@
 
 #include "app/MainWin.h"
 
+class QAbstractButton;
 class QAction;
 class QDialog;
 class TProgramSettings;
@@ -60,6 +61,9 @@ inline void MouseOverMenuBar(TMainWin &W) {
 
 // The item's short-cuts in portable text, joined by ", ".
 QString Keys(const QAction *A);
+
+// Clicks Box as a user does when it does not show Checked yet.
+void ClickToCheck(QAbstractButton *Box, bool Checked);
 
 // While alive, forms shown through ShowModal are not shown: each is handed to OnShow (when set),
 // its object name recorded, and Result answered.

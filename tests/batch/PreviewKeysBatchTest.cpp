@@ -44,8 +44,8 @@ TEST(BatchPreviewKeys, ViewImageScrollsZoomsAndStepsByKeysOnThePicture) {
     P.setWindowState(Qt::WindowNoState); // it opens maximised
     P.resize(400, 350);
     P.show();
-    P.Timer1->stop();
-    P.Timer1Timer();
+    // The picture comes once the window's own timer has fired after showing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !P.Timer1->isActive() && P.FShownName == "a.png"; }, 10000));
     ASSERT_EQ(P.Img->Zoom(), 100);
     P.Img->setFocus();
     P.Img->SetViewXY(0, 0);
@@ -99,7 +99,7 @@ TEST(BatchPreviewKeys, DesignAndPreviewScrollsAndZoomsByKeysOnThePicture) {
     EXPECT_EQ(V->ViewX(), 100);
     P.accept();
   };
-  Options->BntEffectsPreviewClick();
+  QTest::mouseClick(Options->BntEffectsPreview, Qt::LeftButton);
   PreviewForAdjustmentsRunner() = nullptr;
   EXPECT_TRUE(Ran);
 }

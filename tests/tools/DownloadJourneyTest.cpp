@@ -110,6 +110,8 @@ std::unique_ptr<TDownloadMemoryCard> OpenWindow(TProgramSettings &S, const QStri
   W->Volumes =
       std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
   W->Camera = std::move(Camera);
+  // Shown as File > Download Photos shows it (that menu path is driven in the tool-window journey);
+  // built here to hand it the test's settings, volumes and camera.
   W->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(W.get()));
   return W;

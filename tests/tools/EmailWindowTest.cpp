@@ -213,9 +213,9 @@ TEST_F(EmailWindowTest, ValidationOrderNamesAndReset) {
   auto Empty = Open({});
   Empty->SWidth->setValue(2);
   Empty->SQuality->setValue(5);
-  Empty->ChkRename->setChecked(true);
+  ClickToCheck(Empty->ChkRename, true);
   Empty->SMask->setText(QStringLiteral("a/b"));
-  Empty->ChkZip->setChecked(true);
+  ClickToCheck(Empty->ChkZip, true);
   Empty->ZipFilename->setText(QStringLiteral(" "));
   const QString A = Src.file(QStringLiteral("a.png"));
   ASSERT_TRUE(MakeSolid(A, 20, 10, qRgb(1, 2, 3)));
@@ -271,8 +271,8 @@ TEST_F(EmailWindowTest, ValidationOrderNamesAndReset) {
                           "that extracts the images itself when run on Linux, and therefore it does NOT require a "
                           "decompressor.")});
   Trip->SWidth->setValue(5);
-  Trip->ChkResize->setChecked(false);
-  Trip->ChkZip->setChecked(true);
+  ClickToCheck(Trip->ChkResize, false);
+  ClickToCheck(Trip->ChkZip, true);
   Trip->ZipTypeList->setCurrentIndex(1);
   Trip->BntResetClick();
   EXPECT_TRUE(Trip->ChkResize->isChecked());
@@ -300,8 +300,8 @@ TEST_F(EmailWindowTest, SendPacksAsProgramAsksAndHandsOver) {
     ASSERT_TRUE(MakeSolid(Files.back(), 120, 90, qRgb(40 * I, 90, 200)));
   }
   auto W = Open(Files);
-  W->ChkBorder->setChecked(false);
-  W->ChkZip->setChecked(true);
+  ClickToCheck(W->ChkBorder, false);
+  ClickToCheck(W->ChkZip, true);
   W->ZipTypeList->setCurrentIndex(1);
   W->ZipFilename->setText(QStringLiteral("photos.run"));
   QString Question;
@@ -330,7 +330,7 @@ TEST_F(EmailWindowTest, SendPacksAsProgramAsksAndHandsOver) {
 
   // Without the question; the next run empties what the last left.
   Settings().EmailAskConfirmation = false;
-  W->ChkZip->setChecked(false);
+  ClickToCheck(W->ChkZip, false);
   QFile::remove(Fake.file(QStringLiteral("args")));
   {
     TModalForms Forms;
@@ -368,7 +368,7 @@ TEST_F(EmailWindowTest, EveryFailureOfARunSaysWhy) {
   ASSERT_TRUE(WriteFile(Empty, QByteArray()));
   Settings().EmailAskConfirmation = false;
   auto W = Open({Good, Text, Empty});
-  W->ChkBorder->setChecked(false);
+  ClickToCheck(W->ChkBorder, false);
   Messages.clear();
   {
     TModalForms Forms;
@@ -398,7 +398,7 @@ TEST_F(EmailWindowTest, EveryFailureOfARunSaysWhy) {
   // A compressed file whose stale name cannot be removed.
   Messages.clear();
   W->AddFiles({Good});
-  W->ChkZip->setChecked(true);
+  ClickToCheck(W->ChkZip, true);
   W->ZipFilename->setText(QStringLiteral("set.zip"));
   ASSERT_TRUE(QDir().mkpath(W->WorkFolder + QStringLiteral("set.zip/inside")));
   W->BntSend->click();
@@ -423,7 +423,7 @@ TEST_F(EmailWindowTest, CancelAndCopyLeaveTheWorkFolderEmpty) {
     ASSERT_TRUE(MakeSolid(Files.back(), 60, 40, qRgb(10, 60 * I, 10)));
   }
   auto W = Open(Files);
-  W->ChkBorder->setChecked(false);
+  ClickToCheck(W->ChkBorder, false);
   // Cancel while the first item is prepared.
   QTimer::singleShot(0, W->ProgressDialog, [&] { emit W->ProgressDialog->canceled(); });
   {
@@ -436,7 +436,7 @@ TEST_F(EmailWindowTest, CancelAndCopyLeaveTheWorkFolderEmpty) {
 
   // Copy to Folder: the files land in the chosen folder, the window stays.
   TempDir Target;
-  W->ChkZip->setChecked(true);
+  ClickToCheck(W->ChkZip, true);
   W->ZipFilename->setText(QStringLiteral("set.zip"));
   {
     TModalForms Forms(mrOk, [&](QDialog *D) {
@@ -459,8 +459,8 @@ TEST_F(EmailWindowTest, PreviewShowsTheAttachmentAndItsSize) {
     ASSERT_TRUE(MakeSolid(Files.back(), 64, 48, qRgb(20 * I, 100, 50)));
   }
   auto W = Open(Files);
-  W->ChkBorder->setChecked(false);
-  W->ChkRename->setChecked(true);
+  ClickToCheck(W->ChkBorder, false);
+  ClickToCheck(W->ChkRename, true);
   W->SMask->setText(QStringLiteral("Trip_###"));
   W->StartFromNO->setValue(1);
   W->ImgMView1->SetSelectedImage(2);

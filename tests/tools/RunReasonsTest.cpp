@@ -93,7 +93,7 @@ void Email(TMainFrame *Fr, const QStringList &Files, const QString &Out, TSaid &
   W.WorkFolder = Out + QStringLiteral("/work/Email/");
   W.AddFiles(Files);
   W.FormShow();
-  W.ChkBorder->setChecked(false);
+  ClickToCheck(W.ChkBorder, false);
   TModalForms Forms(mrOk, [&](QDialog *D) {
     if (auto *Dlg = qobject_cast<TCopyMoveFolder *>(D))
       Dlg->ChosenFolder = Out;
