@@ -40,6 +40,28 @@ public:
   ~TFakeMounts() { SetMountedVolumesSource({}); }
 };
 
+// The browser on a folder of a.jpg and b.jpg, b.jpg selected, its rescans counted.
+class WatchedFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char *N : {"a.jpg", "b.jpg"})
+      WriteFile(D.file(N), "x");
+    Win = StartedBrowser();
+    Fr = Win->MainFrame();
+    Fr->Rooms().Nav().GoToFolder(D.path());
+    Fr->Rooms().ThumbLink().WaitForThumbThread();
+    Fr->ListView->SetCurrentRow(1, true); // b.jpg
+    Fr->Rooms().List().SetFolderEnumerator([this](const QString &F, const TScanOptions &O) {
+      ++Scans;
+      return EnumerateFolder(F, O);
+    });
+  }
+  TempDir D;
+  std::unique_ptr<TMainWin> Win;
+  TMainFrame *Fr = nullptr;
+  int Scans = 0;
+};
+
 QStringList ChildNames(const QTreeWidgetItem *Node) {
   QStringList L;
   for (int I = 0; Node && I < Node->childCount(); ++I)
@@ -80,20 +102,7 @@ TEST(Monitor, WatchReportsNamesAndTheFolderLeavingButNotSiblings) {
   EXPECT_FALSE(Missing.Start());
 }
 
-TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
-  TempDir D;
-  for (const char *N : {"a.jpg", "b.jpg"})
-    WriteFile(D.file(N), "x");
-  auto Win = StartedBrowser();
-  TMainFrame *Fr = Win->MainFrame();
-  Fr->Rooms().Nav().GoToFolder(D.path());
-  Fr->Rooms().ThumbLink().WaitForThumbThread();
-  Fr->ListView->SetCurrentRow(1, true); // b.jpg
-  int Scans = 0;
-  Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
-    ++Scans;
-    return EnumerateFolder(F, O);
-  });
+TEST_F(WatchedFolder, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
   for (int I = 0; I < 1000; ++I)
     WriteFile(D.file(QStringLiteral("n%1.jpg").arg(I, 4, 10, QLatin1Char('0'))), "x");
   EXPECT_TRUE(SettleUntil([&] { return Fr->ListView->Count() == 1002; }, 10000));
@@ -112,20 +121,7 @@ TEST(Monitor, ABurstOfOutsideChangesIsOneRescanKeepingTheSelection) {
 }
 
 // Another program changes a file's permissions or times: no name changed, nothing to rescan.
-TEST(Monitor, AChmodOrTouchRescansNothingARenameDoes) {
-  TempDir D;
-  for (const char *N : {"a.jpg", "b.jpg"})
-    WriteFile(D.file(N), "x");
-  auto Win = StartedBrowser();
-  TMainFrame *Fr = Win->MainFrame();
-  Fr->Rooms().Nav().GoToFolder(D.path());
-  Fr->Rooms().ThumbLink().WaitForThumbThread();
-  Fr->ListView->SetCurrentRow(1, true); // b.jpg
-  int Scans = 0;
-  Fr->Rooms().List().SetFolderEnumerator([&Scans](const QString &F, const TScanOptions &O) {
-    ++Scans;
-    return EnumerateFolder(F, O);
-  });
+TEST_F(WatchedFolder, AChmodOrTouchRescansNothingARenameDoes) {
   ASSERT_TRUE(QFile::setPermissions(D.file("a.jpg"), QFile::ReadOwner | QFile::WriteOwner));
   {
     QFile Touched(D.file("b.jpg"));

@@ -1,6 +1,7 @@
 #include "TestUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -35,6 +36,16 @@ QByteArray ReadFile(const QString &path) {
   if (!f.open(QIODevice::ReadOnly))
     return {};
   return f.readAll();
+}
+
+QStringList TreeOf(const QString &Folder) {
+  QStringList Out;
+  QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext())
+    Out << QDir(Folder).relativeFilePath(It.next());
+  Out.sort();
+  return Out;
 }
 
 } // namespace twtest

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace twtest {
@@ -32,6 +33,8 @@ private:
 bool WriteFile(const QString &path, const QByteArray &data);
 // The whole file, or an empty array when it cannot be read.
 QByteArray ReadFile(const QString &path);
+// Every path under Folder (hidden ones too), relative to it and sorted.
+QStringList TreeOf(const QString &Folder);
 
 // Sets environment variables for the life of the object.
 class TEnvGuard {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "../app/ShellTestUtils.h"
+#include "TiffPages.h"
 #include "ViewerProbe.h"
 #include "../formats/PdfOracle.h"
 #include "../viewer/ViewerFixture.h"
@@ -111,18 +112,7 @@ void MakeExifJpeg(const QString &File) {
 
 // A three-page TIFF of flat pages 0x102030, 0x204060, 0x306090 (W x H each).
 void MakeThreePageTiff(const QString &File, int W, int H) {
-  TPxBitmap B(W, H, pxRGB24);
-  TImgIO IO;
-  IO.SetAttachedPxBitmap(&B);
-  for (int Page = 0; Page < 3; ++Page) {
-    B.Fill(double(0x102030 * (Page + 1)));
-    IO.IOParams()->TIFF_IMAGEINDEX = Page;
-    if (Page == 0)
-      IO.SaveToFileTIFF(File);
-    else
-      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
-    ASSERT_FALSE(IO.AbortFlag());
-  }
+  twtest::WriteTiffPages(File, W, H, 3, [](TPxBitmap &B, int Page) { B.Fill(double(0x102030 * (Page + 1))); });
 }
 
 class SaveTest : public TViewerTest {};

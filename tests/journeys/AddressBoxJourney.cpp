@@ -9,13 +9,6 @@ namespace {
 
 using AddressBox = TJourney;
 
-void TypeFolder(TJourney &J, const QString &Folder) {
-  ClickToType(J, QStringLiteral("HistroyList"));
-  J.PressKey(Qt::Key_A, Qt::ControlModifier);
-  J.TypeText(Folder);
-  J.PressKey(Qt::Key_Return);
-}
-
 TEST_F(AddressBox, ReturnOpensTheTypedFolderInTheWindow) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 3);
   const QString Other = Folder(QStringLiteral("other"));
@@ -24,7 +17,7 @@ TEST_F(AddressBox, ReturnOpensTheTypedFolderInTheWindow) {
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
     ASSERT_EQ(Text(QStringLiteral("HistroyList")), Photos);
-    TypeFolder(*this, Other);
+    TypeIntoAddressBox(*this, Other);
     EXPECT_TRUE(Eventually([&] {
       return Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("2 Files"));
     })) << Text(QStringLiteral("FileNumberPanel")).toStdString();
@@ -42,7 +35,7 @@ TEST_F(AddressBox, AMissingFolderIsNamedAndTheBoxShowsTheOpenOne) {
   const QString Missing = Home + QStringLiteral("/not here/");
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
-    TypeFolder(*this, Missing);
+    TypeIntoAddressBox(*this, Missing);
     EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")),
               QStringLiteral("Folder \"%1\" does not exist.").arg(Missing));
     EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Photos; }))
@@ -58,7 +51,7 @@ TEST_F(AddressBox, AFolderPickedFromTheHistoryOpens) {
   MakeImage(Other + QStringLiteral("b1.jpg"), PhotoColor(4));
   Run({Other}, [&] {
     ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Other; }));
-    TypeFolder(*this, Photos);
+    TypeIntoAddressBox(*this, Photos);
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
     ChooseInCombo(QStringLiteral("HistroyList"), Other);
     EXPECT_TRUE(Eventually([&] {

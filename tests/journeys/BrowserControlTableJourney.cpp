@@ -378,10 +378,7 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
         };
         const auto BackToPhotos = [this] {
           return [this] {
-            ClickToType(*this, QStringLiteral("HistroyList"));
-            PressKey(Qt::Key_A, Ctrl);
-            TypeText(Photos);
-            PressKey(Qt::Key_Return);
+            TypeIntoAddressBox(*this, Photos);
             EXPECT_TRUE(Eventually([this] { return Text(QStringLiteral("FileNumberPanel")).startsWith("3 Files"); }));
             ClickItem(QStringLiteral("ListView"), PhotoName(1));
           };
@@ -427,10 +424,7 @@ std::vector<R> BrowserControlTable::ToolBarsCombosAndPopupMenusRows(TControlTabl
               [this] { ChooseInCombo(QStringLiteral("BrowserContentList"), QStringLiteral("Images")); }},
             R{"HistroyList",
               [this] {
-                ClickToType(*this, QStringLiteral("HistroyList"));
-                PressKey(Qt::Key_A, Ctrl);
-                TypeText(Photos + QStringLiteral("sub"));
-                PressKey(Qt::Key_Return);
+                TypeIntoAddressBox(*this, Photos + QStringLiteral("sub"));
                 return true;
               },
               TEffect::Screen, {}, BackToPhotos()},

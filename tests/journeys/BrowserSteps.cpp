@@ -37,6 +37,32 @@ QRect ArrowRect(QTreeWidget *T, QTreeWidgetItem *I) {
   return QRect(R.left() - T->indentation(), R.top(), T->indentation(), R.height());
 }
 
+// Presses on the item Caption and moves on with the button down, past the list's drag distance:
+// the drag starts and runs its own loop, in which the caller's next steps act. False, with nothing
+// pressed, when Caption (or Also, when given) is not shown.
+bool StartItemDrag(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Also = {}) {
+  // Sent to the widgets themselves: the drag loop standing in for the window system takes the
+  // widget a move or a release goes to as the one under the mouse.
+  bool Found = false;
+  J.OnGui([ListKey, Caption, Also, &Found] {
+    DeliverDragsLikeTheWindowSystem();
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At, To;
+    Found = ItemPoint(V, Caption, At) && (Also.isEmpty() || ItemPoint(V, Also, To));
+    if (Found)
+      QTest::mousePress(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  });
+  if (!Found)
+    return false;
+  J.OnGui([ListKey, Caption] {
+    QAbstractItemView *V = ListOf(ListKey);
+    QPoint At;
+    if (ItemPoint(V, Caption, At))
+      QTest::mouseMove(V->viewport(), At + QPoint(30, 30));
+  });
+  return true;
+}
+
 } // namespace
 
 void ClickToType(TJourney &J, const QString &Key) {
@@ -53,6 +79,13 @@ void ClickToType(TJourney &J, const QString &Key) {
   });
   ClickPause();
   ASSERT_TRUE(Found) << "nothing shown called " << Key.toStdString();
+}
+
+void TypeIntoAddressBox(TJourney &J, const QString &Text) {
+  ClickToType(J, QStringLiteral("HistroyList"));
+  J.PressKey(Qt::Key_A, Qt::ControlModifier);
+  J.TypeText(Text);
+  J.PressKey(Qt::Key_Return);
 }
 
 bool TreeShows(TJourney &J, const QString &Caption) {
@@ -141,27 +174,8 @@ bool ClickItemName(TJourney &J, const QString &ListKey, const QString &Caption) 
 }
 
 bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Node) {
-  // Sent to the widgets themselves: the drag loop standing in for the window system takes the
-  // widget a move or a release goes to as the one under the mouse.
-  bool Found = false;
-  J.OnGui([ListKey, Caption, &Found] {
-    DeliverDragsLikeTheWindowSystem();
-    QAbstractItemView *V = ListOf(ListKey);
-    QPoint At;
-    Found = ItemPoint(V, Caption, At);
-    if (Found)
-      QTest::mousePress(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
-  });
-  if (!Found)
+  if (!StartItemDrag(J, ListKey, Caption))
     return false;
-  // The hand moves on with the button down: past the list's drag distance the drag starts and
-  // runs its own loop, in which the next steps act.
-  J.OnGui([ListKey, Caption] {
-    QAbstractItemView *V = ListOf(ListKey);
-    QPoint At;
-    if (ItemPoint(V, Caption, At))
-      QTest::mouseMove(V->viewport(), At + QPoint(30, 30));
-  });
   bool Over = false;
   for (int Step = 0; Step < 2; ++Step) // the first move enters the tree, the second moves over it
     J.OnGui([Node, Step, &Over] {
@@ -184,23 +198,8 @@ bool DragItemToTreeNode(TJourney &J, const QString &ListKey, const QString &Capt
 
 bool DragItemOntoItem(TJourney &J, const QString &ListKey, const QString &Caption, const QString &Target,
                       bool Before) {
-  bool Found = false;
-  J.OnGui([ListKey, Caption, Target, &Found] {
-    DeliverDragsLikeTheWindowSystem();
-    QAbstractItemView *V = ListOf(ListKey);
-    QPoint At, To;
-    Found = ItemPoint(V, Caption, At) && ItemPoint(V, Target, To);
-    if (Found)
-      QTest::mousePress(V->viewport(), Qt::LeftButton, Qt::NoModifier, At);
-  });
-  if (!Found)
+  if (!StartItemDrag(J, ListKey, Caption, Target))
     return false;
-  J.OnGui([ListKey, Caption] {
-    QAbstractItemView *V = ListOf(ListKey);
-    QPoint At;
-    if (ItemPoint(V, Caption, At))
-      QTest::mouseMove(V->viewport(), At + QPoint(30, 30));
-  });
   // Inside the target's cell, a quarter of its width from the chosen side.
   const auto Spot = [ListKey, Target, Before](QAbstractItemView *&V, QPoint &P) {
     V = ListOf(ListKey);

@@ -13,6 +13,8 @@ namespace journey {
 
 // Clicks into the edit field of Key (an editable combo box's edit), which takes the keys then.
 void ClickToType(TJourney &J, const QString &Key);
+// Types Text into the address box over what it held, and presses Return.
+void TypeIntoAddressBox(TJourney &J, const QString &Text);
 // The folder tree's node Caption (at any depth) is on screen.
 bool TreeShows(TJourney &J, const QString &Caption);
 // The caption of the tree's selected node.

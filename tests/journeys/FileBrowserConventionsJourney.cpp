@@ -59,10 +59,7 @@ public:
 
   // Types the folder into the address box and waits until the list shows its files.
   void Open(const QString &Folder) {
-    ClickToType(J, QStringLiteral("HistroyList"));
-    J.PressKey(Qt::Key_A, Qt::ControlModifier);
-    J.TypeText(Folder);
-    J.PressKey(Qt::Key_Return);
+    TypeIntoAddressBox(J, Folder);
     const QStringList Files = QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_TRUE(J.Eventually([&] { return Items() == Files; }))
         << Folder.toStdString() << " is not shown: " << Items().join(u',').toStdString();

@@ -102,14 +102,6 @@ TEST_F(FileListOrder, TypedNamesSelectInEveryViewAndInTheTree) {
   });
 }
 
-// Types Text into the address box and presses Return.
-void TypeIntoAddressBox(TJourney &J, const QString &Text) {
-  ClickToType(J, QStringLiteral("HistroyList"));
-  J.PressKey(Qt::Key_A, Qt::ControlModifier);
-  J.TypeText(Text);
-  J.PressKey(Qt::Key_Return);
-}
-
 // "~" and "~/x" typed into the address box open the home folder and x inside it.
 TEST_F(FileListOrder, TildeInTheAddressBoxIsHome) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);

@@ -98,10 +98,7 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
     PressKey(Qt::Key_Escape);
     ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")); })) << "Escape stays";
     EXPECT_EQ(TreeSelection(*this), QStringLiteral("photos"));
-    ClickToType(*this, QStringLiteral("HistroyList"));
-    PressKey(Qt::Key_A, Qt::ControlModifier);
-    TypeText(Photos + QStringLiteral("empty/new inside/"));
-    PressKey(Qt::Key_Return);
+    TypeIntoAddressBox(*this, Photos + QStringLiteral("empty/new inside/"));
     EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("new inside"); }))
         << TreeSelection(*this).toStdString();
     Shot(QStringLiteral("typed folder in the tree"));

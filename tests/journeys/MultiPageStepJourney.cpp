@@ -2,6 +2,7 @@
 // viewer and in full screen: leaving the file shows its neighbour, never the file beyond.
 
 #include "Journey.h"
+#include "TiffPages.h"
 #include "ViewerSteps.h"
 #include "formats/ImgIOUnit.h"
 #include "imagecore/ImgIO.h"
@@ -25,18 +26,7 @@ uint32_t ColorValue(const QColor &C) {
 // codecs set up before the program starts, which sets them up afresh).
 void MakeThreePageTiff(const QString &File) {
   InitImgIOUnit();
-  TPxBitmap B(160, 120, pxRGB24);
-  TImgIO IO;
-  IO.SetAttachedPxBitmap(&B);
-  for (int Page = 0; Page < 3; ++Page) {
-    B.Fill(double(ColorValue(PageColor[Page])));
-    IO.IOParams()->TIFF_IMAGEINDEX = Page;
-    if (Page == 0)
-      IO.SaveToFileTIFF(File);
-    else
-      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
-    ASSERT_FALSE(IO.AbortFlag());
-  }
+  twtest::WriteTiffPages(File, 160, 120, 3, [](TPxBitmap &B, int Page) { B.Fill(double(ColorValue(PageColor[Page]))); });
 }
 
 TEST_F(MultiPageSteps, LeavingThePagesShowsTheNeighbouringFile) {

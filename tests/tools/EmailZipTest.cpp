@@ -2,7 +2,6 @@
 // self-extracting stub run for real.
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -107,17 +106,6 @@ TStubRun RunStub(const QString &Program, const QString &Folder, const QString &N
   P.start(Copy, {});
   P.waitForFinished(30000);
   return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, QString::fromUtf8(P.readAll())};
-}
-
-// The whole tree under Folder, relative paths.
-QStringList ZipTree(const QString &Folder) {
-  QStringList Out;
-  QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
-  while (It.hasNext())
-    Out << QDir(Folder).relativeFilePath(It.next());
-  Out.sort();
-  return Out;
 }
 
 } // namespace
@@ -328,7 +316,7 @@ TEST(EmailZip, SelfExtractorRefusesHostileArchives) {
     ASSERT_TRUE(BuildSelfExtractor(Archive, QStringLiteral("2 File(s), 6KB."), ZipStubPath()));
     const TStubRun R = RunStub(Work.file(QStringLiteral("evil.run")), Run.path(), QStringLiteral("evil.run"));
     EXPECT_NE(R.ExitCode, 0);
-    EXPECT_EQ(ZipTree(Run.path()), QStringList{QStringLiteral("evil.run")});
+    EXPECT_EQ(TreeOf(Run.path()), QStringList{QStringLiteral("evil.run")});
     EXPECT_FALSE(QFileInfo::exists(QDir(Run.path()).filePath(QStringLiteral("../x"))));
   }
 }

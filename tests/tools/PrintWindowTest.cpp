@@ -21,6 +21,7 @@
 #include "MainWinTestUtils.h"
 #include "ViewerProbe.h"
 #include "TestUtils.h"
+#include "TiffPages.h"
 #include "browser/FolderList.h"
 #include "settings/ProgramSettings.h"
 #include "browser/MainFrame.h"
@@ -60,10 +61,7 @@ void MakeFlat(const QString &File, int W, int H, QRgb Colour, int Dpi = 300) {
 // A three-page TIFF: red, green, blue pages.
 void MakeThreePageTiffFile(const QString &File) {
   const QRgb Colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-  TPxBitmap B(40, 30, pxRGB24);
-  TImgIO IO;
-  IO.SetAttachedPxBitmap(&B);
-  for (int Page = 0; Page < 3; ++Page) {
+  twtest::WriteTiffPages(File, 40, 30, 3, [&Colours](TPxBitmap &B, int Page) {
     for (int Y = 0; Y < 30; ++Y)
       for (int X = 0; X < 40; ++X) {
         TPxPixelBGR24 *P = B.GetPixelRGB24Address(X, Y);
@@ -71,13 +69,7 @@ void MakeThreePageTiffFile(const QString &File) {
         P->g = uint8_t(qGreen(Colours[Page]));
         P->b = uint8_t(qBlue(Colours[Page]));
       }
-    IO.IOParams()->TIFF_IMAGEINDEX = Page;
-    if (Page == 0)
-      IO.SaveToFileTIFF(File);
-    else
-      ASSERT_EQ(IO.InsertToFileTIFF(File), Page + 1);
-    ASSERT_FALSE(IO.AbortFlag());
-  }
+  });
 }
 
 QString Run(const QString &Program, const QStringList &Args) {

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,17 +31,6 @@ TSfxRun RunSfx(const QString &Program, const QString &Cwd, const QStringList &Ar
   P.waitForFinished(30000);
   return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
           QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
-}
-
-// Every path under Folder, relative and sorted.
-QStringList TreeOf(const QString &Folder) {
-  QStringList Out;
-  QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
-  while (It.hasNext())
-    Out << QDir(Folder).relativeFilePath(It.next());
-  Out.sort();
-  return Out;
 }
 
 // "photos.run" in Folder holding a.jpg and trip/b.jpg.
