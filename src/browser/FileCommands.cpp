@@ -241,13 +241,10 @@ void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
         try {
           if (Items.size() != 1 || Forced) {
             V.SuspendPreload(true);
-            // Folders and long lists go through the verb, the rest straight to the trash.
-            if (Forced || Items.size() >= 50) {
-              ShellDeleteFiles(GetOperationOwnerHandle(), Items, ShiftHeld);
-              Deleted = !QFileInfo(Items.front()).exists() && !QFileInfo(Items.front()).isSymLink();
-            } else {
-              Deleted = ShellDeleteFiles(GetOperationOwnerHandle(), Items, ShiftHeld);
-            }
+            const bool Done = ShellDeleteFiles(GetOperationOwnerHandle(), Items, ShiftHeld);
+            // Folders and long lists count as deleted once their first item is gone.
+            const QFileInfo First(Items.front());
+            Deleted = Forced || Items.size() >= 50 ? !First.exists() && !First.isSymLink() : Done;
           } else {
             if (PreloaderReads(Items[0]))
               V.SuspendPreload(true);

@@ -69,35 +69,12 @@ int TFolderList::PlaceRowsBySort(const std::vector<int> &Rows) {
   const int Order = R.W().SortByList->currentIndex();
   if (Order < 0 || Order > 9 || R.Order().HasCustomOrder())
     return *std::min_element(Placed.begin(), Placed.end());
-  const std::vector<TMyMCThumbnail *> Records = M->Records();
-  if (Order == 4 || Order == 9)
-    PrepareTypeKeys(Records);
-  const TRecordCompare Compare = ResortCompareOf(Order);
-  const auto Rec = [&Records](int Row) -> const TMyMCThumbnail & { return *Records[static_cast<size_t>(Row)]; };
-  std::sort(Placed.begin(), Placed.end(), [&](int A, int B) { return Compare(Rec(A), Rec(B)) < 0; });
-  // One merge: each placed row goes before the first staying row that sorts after it.
-  std::vector<int> NewOrder;
-  NewOrder.reserve(static_cast<size_t>(Count));
-  size_t Next = 0;
-  int First = -1;
-  const auto Take = [&] {
-    if (First < 0)
-      First = static_cast<int>(NewOrder.size());
-    NewOrder.push_back(Placed[Next++]);
-  };
-  for (int Row = 0; Row < Count; ++Row) {
-    if (Moving[static_cast<size_t>(Row)])
-      continue;
-    while (Next < Placed.size() && Compare(Rec(Placed[Next]), Rec(Row)) < 0)
-      Take();
-    NewOrder.push_back(Row);
-  }
-  while (Next < Placed.size())
-    Take();
-  bool Same = true;
-  for (int I = 0; I < Count && Same; ++I)
-    Same = NewOrder[static_cast<size_t>(I)] == I;
-  if (Same)
+  const std::vector<int> NewOrder = MergedPositions(M->Records(), std::move(Placed), ResortCompareOf(Order));
+  const int First = static_cast<int>(
+      std::find_if(NewOrder.begin(), NewOrder.end(), [&](int Old) { return Moving[static_cast<size_t>(Old)]; }) -
+      NewOrder.begin());
+  // A permutation in ascending order is no change.
+  if (std::is_sorted(NewOrder.begin(), NewOrder.end()))
     return First;
   R.W().ListView->LockUpdate();
   M->ApplyOrder(NewOrder, true);

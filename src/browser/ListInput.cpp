@@ -58,14 +58,6 @@ const TShiftState CtrlAlt = ssCtrl | ssAlt;
 
 constexpr int DragThreshold = 19; // pixels the mouse moves before a drag starts
 
-int DigitOf(int Key) {
-  if (Key >= '0' && Key <= '9')
-    return Key - '0';
-  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
-    return Key - VK_NUMPAD0;
-  return -1;
-}
-
 // Ctrl+C, Ctrl+X or Ctrl+V, read as the key table reads keys.
 bool IsFileClipboardKey(const QKeyEvent &K) {
   TShiftState Shift;
@@ -294,7 +286,7 @@ bool TListInput::RunShortcutTable(int Key, TShiftState Shift, bool FromTree) {
   const TShiftState M = Shift & (ssShift | ssCtrl | ssAlt);
   const bool Preview = !R.App().Viewer().PreviewIsMinimized();
   const bool ViewerOn = R.W().BntFullScreen2 && R.W().BntFullScreen2->isEnabled();
-  const int Digit = DigitOf(Key);
+  const int Digit = DigitOfKey(Key);
   // The browser list, or the full-screen strip whose keys run this table too.
   TFileListView *List = R.App().Browser().GetActiveListView();
   // A row that discards the queued keys also takes the key from the list (no type-ahead); the

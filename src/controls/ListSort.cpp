@@ -180,6 +180,30 @@ std::vector<int> SortedPositions(const std::vector<TMyMCThumbnail *> &Records, T
   return Result;
 }
 
+std::vector<int> MergedPositions(const std::vector<TMyMCThumbnail *> &Records, std::vector<int> Rows,
+                                 TRecordCompare Compare) {
+  if (SortsByType(Compare))
+    PrepareTypeKeys(Records);
+  const auto Rec = [&Records](int Row) -> const TMyMCThumbnail & { return *Records[static_cast<size_t>(Row)]; };
+  std::vector<bool> Moving(Records.size(), false);
+  for (int Row : Rows)
+    Moving[static_cast<size_t>(Row)] = true;
+  std::sort(Rows.begin(), Rows.end(), [&](int A, int B) { return Compare(Rec(A), Rec(B)) < 0; });
+  // One merge: each moving row goes before the first staying row that sorts after it.
+  std::vector<int> Result;
+  Result.reserve(Records.size());
+  auto Next = Rows.cbegin();
+  for (int Row = 0; Row < static_cast<int>(Records.size()); ++Row) {
+    if (Moving[static_cast<size_t>(Row)])
+      continue;
+    while (Next != Rows.cend() && Compare(Rec(*Next), Rec(Row)) < 0)
+      Result.push_back(*Next++);
+    Result.push_back(Row);
+  }
+  Result.insert(Result.end(), Next, Rows.cend());
+  return Result;
+}
+
 std::vector<int> ShuffledFilePositions(const std::vector<TMyMCThumbnail *> &Records, std::mt19937 &Random) {
   std::vector<int> Result(Records.size());
   std::iota(Result.begin(), Result.end(), 0);

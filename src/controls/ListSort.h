@@ -55,6 +55,11 @@ void SortRecordPointers(std::vector<TMyMCThumbnail *> &Records, TRecordCompare C
 // The positions of Records in the order Compare gives: result[i] = the old position now at i.
 std::vector<int> SortedPositions(const std::vector<TMyMCThumbnail *> &Records, TRecordCompare Compare);
 
+// The positions with Rows (distinct, in range) taken out and merged back where Compare puts
+// them, the other rows keeping their order: result[i] = the old position now at i.
+std::vector<int> MergedPositions(const std::vector<TMyMCThumbnail *> &Records, std::vector<int> Rows,
+                                 TRecordCompare Compare);
+
 // A uniformly random permutation of the file positions with the folder positions fixed:
 // result[i] = the old position now at i.
 std::vector<int> ShuffledFilePositions(const std::vector<TMyMCThumbnail *> &Records, std::mt19937 &Random);

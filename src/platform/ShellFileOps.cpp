@@ -34,6 +34,11 @@ QString NameOf(const QString &P) {
   return QFileInfo(P).fileName();
 }
 
+// Msg, then the system's reason for the errno Error when there is one.
+QString WithReason(const QString &Msg, int Error) {
+  return Error ? Msg + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Msg + u'.';
+}
+
 } // namespace
 
 QString RenameFailureText(const QString &From, const QString &To, int Error) {
@@ -42,7 +47,7 @@ QString RenameFailureText(const QString &From, const QString &To, int Error) {
   if (Error == EEXIST || Error == ENOTEMPTY)
     return Head + QStringLiteral(": the name is taken. A file or folder named \"%1\" is already there.")
                       .arg(New);
-  return Error ? Head + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Head + u'.';
+  return WithReason(Head, Error);
 }
 
 bool RenameNoReplace(const QString &From, const QString &To) {
@@ -242,8 +247,7 @@ private:
 
   // Msg, then the system's reason for errno.
   bool FailErrno(const QString &Msg) {
-    const int Error = errno;
-    return Fail(Error ? Msg + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Msg + u'.');
+    return Fail(WithReason(Msg, errno));
   }
 
   bool Abort() {

@@ -42,15 +42,6 @@ const TShiftState Alt = ssAlt;
 const TShiftState CtrlShift = ssCtrl | ssShift;
 const TShiftState CtrlAlt = ssCtrl | ssAlt;
 
-// The digit 0 to 9 of a top-row or keypad key, -1 for any other key.
-int DigitOf(int Key) {
-  if (Key >= '0' && Key <= '9')
-    return Key - '0';
-  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
-    return Key - VK_NUMPAD0;
-  return -1;
-}
-
 // Locks a view's painting for a scope when asked.
 class TPaintLock {
 public:
@@ -172,7 +163,7 @@ void TViewerInput::ImgKeyDown(QObject *Sender, int &Key, TShiftState Shift) {
     if (Modal)
       ModalGuard.emplace(R.Editing());
 
-    const int Digit = DigitOf(Key);
+    const int Digit = DigitOfKey(Key);
     const bool Fitted = R.View().GetStretchFitZoom(&R.W().Img) >= R.W().Img.Zoom();
     const bool ArrowScroll = S.ArrowKeysForScroll && !Fitted && !R.W().Img.IsEmpty();
     auto ScrollBy = [this](int DX, int DY) { R.W().Img.SetViewXY(R.W().Img.ViewX() + DX, R.W().Img.ViewY() + DY); };

@@ -131,6 +131,21 @@ TEST(ListSort, ResortPutsFoldersFirstInEveryDirection) {
   EXPECT_EQ(P, (std::vector<int>{3, 1, 4, 2, 0}));
 }
 
+TEST(ListSort, MergedRowsGoWhereTheOrderPutsThemAndTheRestKeepTheirs) {
+  TFixture F;
+  F.Add("adir", true);
+  F.Add("c.jpg", false);
+  F.Add("a.jpg", false); // out of order, not moving: stays after c.jpg
+  F.Add("e.jpg", false);
+  F.Add("bdir", true);
+  F.Add("d.jpg", false);
+  F.Add("b.jpg", false);
+  EXPECT_EQ(MergedPositions(F.Records, {6, 4, 5}, ResortCompareOf(0)), (std::vector<int>{0, 4, 6, 1, 2, 5, 3}));
+  // By type: the keys are filled for the moving rows too.
+  F.Add("z.bmp", false);
+  EXPECT_EQ(MergedPositions(F.Records, {7}, ResortCompareOf(4)), (std::vector<int>{0, 7, 1, 2, 3, 4, 5, 6}));
+}
+
 TEST(ListSort, ShuffleKeepsFolderPositions) {
   TFixture F;
   for (const char *N : {"d1", "d2", "d3"})
