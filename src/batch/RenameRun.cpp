@@ -194,8 +194,7 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
   else if (FChoices.UseTemplate)
     AddRow(Entry, rrkSkipped, ShownOldPath, FTexts.S17, NewPath);
   else
-    AddRow(Entry, rrkFailed, ShownOldPath, Failed(FillMessageArgs(FTexts.Taken, NewPath.mid(FolderOf(NewPath).size()))),
-           NewPath);
+    AddRow(Entry, rrkFailed, ShownOldPath, Failed(FillMessageArgs(FTexts.Taken, NewName)), NewPath);
 }
 
 bool TRenameRun::ShiftBlockingEntry(TInputNode &Entry, const QString &Target) {

@@ -161,10 +161,9 @@ void TDropShadowWindow::ApplyShadow(TImgView &View) {
     P->CropSel();
     View.DeSelect();
   }
-  View.SetEnableAlphaChannel(true);
-  P->AddSoftShadow(R, D, D, true, ShadowColor->Color(), 100, false);
   // The alpha stays: outside the picture and its shadow the image is see-through.
   View.SetEnableAlphaChannel(true);
+  P->AddSoftShadow(R, D, D, true, ShadowColor->Color(), 100, false);
   View.Update();
 }
 

@@ -4,7 +4,9 @@
 
 #include <QColor>
 
+#include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxSaveStream.h"
 
 QImage PxToQImage(TPxBitmap &Bitmap) {
   if (Bitmap.IsEmpty())
@@ -49,4 +51,12 @@ void QImageToPx(const QImage &Image, TPxBitmap &Bitmap, bool WithAlpha) {
 
 QColor ColorOfTColor(int Color) {
   return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+QString SaveFailReason(const TImgIO &IO, const QString &Otherwise) {
+  if (!IO.LastError().isEmpty())
+    return IO.LastError();
+  if (const QString Save = TPxSaveStream::LastError(); !Save.isEmpty())
+    return Save;
+  return Otherwise.isEmpty() ? QStringLiteral("the file could not be written") : Otherwise;
 }

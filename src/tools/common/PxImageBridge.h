@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+class TImgIO;
 class TPxBitmap;
 
 // The bitmap as Format_ARGB32 (opaque without an alpha channel); any pixel format.
@@ -12,3 +13,6 @@ QImage PxToQImage(TPxBitmap &Bitmap);
 void QImageToPx(const QImage &Image, TPxBitmap &Bitmap, bool WithAlpha);
 // The colour 0x00BBGGRR as a QColor (system colours are not resolved).
 QColor ColorOfTColor(int Color);
+// Why IO could not save: its own reason, else the save stream's, else Otherwise, else "the file
+// could not be written".
+QString SaveFailReason(const TImgIO &IO, const QString &Otherwise = QString());

@@ -9,7 +9,6 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxSaveStream.h"
 #include "tools/common/PxImageBridge.h"
 #include "tools/contactsheet/SheetEngine.h"
 
@@ -26,11 +25,7 @@ void PrepareSheet(TSheetEngine &Engine, TImgIO &IO, TPxBitmap &Bitmap, int Quali
 
 // Why the engine could not write: its own reason, else the save's, else the system's.
 QString WriteReason(const TImgIO &IO) {
-  if (!IO.LastError().isEmpty())
-    return IO.LastError();
-  if (!TPxSaveStream::LastError().isEmpty())
-    return TPxSaveStream::LastError();
-  return errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file could not be written");
+  return SaveFailReason(IO, errno ? QString::fromLocal8Bit(std::strerror(errno)) : QString());
 }
 
 } // namespace

@@ -31,12 +31,12 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxSaveStream.h"
 #include "platform/Messager.h"
 #include "platform/WindowUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "tools/common/MonitorSize.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -563,11 +563,8 @@ void TMultipageBuilder::BuildStripAndSave() {
       FApp->Browser().SetBusy(false);
     Say(Tr(S01), mtInformation, mbOKOnly);
   } else {
-    const QString Why =
-        Result.IO()->LastError().isEmpty() ? TPxSaveStream::LastError() : Result.IO()->LastError();
-    Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") +
-            (Why.isEmpty() ? QStringLiteral("the file could not be written") : Why),
-        mtError, mbOKOnly);
+    Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") + SaveFailReason(*Result.IO()), mtError,
+        mbOKOnly);
   }
 }
 

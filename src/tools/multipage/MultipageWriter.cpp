@@ -16,7 +16,6 @@
 #include "imagecore/PdfPage.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
-#include "imagecore/PxSaveStream.h"
 #include "platform/base/FileReplace.h"
 #include "tools/common/PxImageBridge.h"
 
@@ -41,14 +40,6 @@ uint8_t Subsampling(int Setting) {
 
 QString SystemReason() {
   return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Why a page could not be written: the engine's or the save's reason.
-QString WriteReason(const TImgIO &IO) {
-  if (!IO.LastError().isEmpty())
-    return IO.LastError();
-  const QString Save = TPxSaveStream::LastError();
-  return Save.isEmpty() ? QStringLiteral("the file could not be written") : Save;
 }
 
 const char *const NoPageRead = "none of the pictures could be read";
@@ -226,7 +217,7 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
     P->PDF_PAPERHEIGHT = PdfPagePoints(Out.GetHeight(), 96);
     IO.SaveToPDF();
     if (IO.AbortFlag()) {
-      R.Why = WriteReason(IO);
+      R.Why = SaveFailReason(IO);
       return false;
     }
     ++R.Pages;
@@ -242,7 +233,7 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
   IO.ClosePDFFile();
   R.Written = !IO.AbortFlag();
   if (!R.Written)
-    R.Why = WriteReason(IO);
+    R.Why = SaveFailReason(IO);
   return R;
 }
 
@@ -283,7 +274,7 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
       IO.SetAbortFlag(true);
     }
     if (IO.AbortFlag()) {
-      R.Why = WriteReason(IO);
+      R.Why = SaveFailReason(IO);
       return false;
     }
     ++R.Pages;
