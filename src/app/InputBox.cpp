@@ -47,10 +47,11 @@ bool ShowInputBox(const QString &Caption, const QString &Prompt, QString &Value)
   QFont F(QStringLiteral("Tahoma"));
   F.setPointSize(Form.font().pointSize());
   Form.setFont(F);
-  // Wide enough for the window manager to show the whole caption beside its buttons.
+  // Wide enough for the window manager to show the whole caption beside its icon and buttons
+  // (its title font is its own: a fifth more than ours, bold, leaves room).
   QFont TitleFont = QApplication::font();
   TitleFont.setBold(true);
-  const int ClientWidth = std::max(220, QFontMetrics(TitleFont).horizontalAdvance(Caption) + 4 * 24);
+  const int ClientWidth = std::max(220, QFontMetrics(TitleFont).horizontalAdvance(Caption) * 6 / 5 + 6 * 24);
   const int Shift = (ClientWidth - 220) / 2;
   auto *Label = new QLabel(Prompt, &Form);
   Label->setWordWrap(true);
