@@ -55,6 +55,8 @@ void TGifPicture::SetColor(TColor Value) {
 QColor TGifPicture::PanelColor() const {
   if (FColor != clNone)
     return ToQColor(FColor);
+  if (BackgroundSource)
+    return ToQColor(BackgroundSource());
   const QWidget *Panel = parentWidget() ? parentWidget() : this;
   return Panel->palette().color(Panel->backgroundRole());
 }

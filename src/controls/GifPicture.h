@@ -40,6 +40,9 @@ public:
   const QImage &BackBuffer() const { return FBuffer; }
   // Drawn over each shown frame on the screen, never into the buffer.
   std::function<void(QPainter &P)> OnDrawOverlay;
+  // Gives the colour under the picture when SetColor set none; without it the panel's
+  // colour is used. Asked again at each paint.
+  std::function<TColor()> BackgroundSource;
 
 protected:
   void paintEvent(QPaintEvent *Event) override;

@@ -115,6 +115,8 @@ void TViewer::BuildViewer() {
   // Only one of Img and GifPic is visible at a time, so the layout gives it the whole panel.
   GifPic = new TGifPicture(R.W().ImagePanel);
   GifPic->setObjectName(QStringLiteral("GifPic"));
+  // A GIF plays on the background of the still pictures.
+  GifPic->BackgroundSource = [this] { return Img.Background(); };
   GifPic->hide();
   PanelLayout->addWidget(GifPic);
   InnerProcessingPanel = new QFrame(R.W().ImagePanel);

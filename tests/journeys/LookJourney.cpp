@@ -22,7 +22,7 @@ namespace {
 
 using Look = TJourney;
 
-const QColor FullBack(0, 0, 64), NameColor(255, 0, 255);
+const QColor FullBack(0, 0, 64), NormalBack(0, 64, 0), NameColor(255, 0, 255);
 
 // The colour of the widget's pixel at its bottom right corner, away from picture and caption.
 QColor CornerColor(TJourney &J, const QString &Key) {
@@ -73,13 +73,14 @@ QString CutTextOf(TJourney &J, const QString &Key) {
 
 // An animated GIF in full screen sits on the same background as other pictures and shows the
 // name line; entered from the browser with the GIF selected, and reached by paging.
-TEST_F(Look, FullScreenGifHasTheNameLineAndTheBackground) {
+TEST_F(Look, AGifHasTheBackgroundOfOtherPicturesAndFullScreensNameLine) {
   const QString Photos = Folder(QStringLiteral("photos"));
   MakeImage(Photos + QStringLiteral("a.jpg"), PhotoColor(1));
   ASSERT_TRUE(WriteSolidGifFile(Photos + QStringLiteral("b.gif"), {.Width = 160, .Height = 120, .Delay = 5}));
   PresetSettings([](TProgramSettings &S) {
     S.FirstTimeInFullScreen = true;
     S.FullBKColor = TColor(0x400000);
+    S.NormalBKColor = TColor(0x004000);
     S.DisplayFilenameInFull = true;
     S.FilenameInFullColor = TColor(0xFF00FF);
   });
@@ -87,6 +88,9 @@ TEST_F(Look, FullScreenGifHasTheNameLineAndTheBackground) {
     ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).size() == 2; }));
     ClickItem(QStringLiteral("ListView"), QStringLiteral("b.gif"));
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("GifPic")); })) << "the GIF does not play";
+    // In the preview the GIF sits on the background of the other pictures too.
+    EXPECT_TRUE(Eventually([&] { return Near(CornerColor(*this, QStringLiteral("GifPic")), NormalBack, 8); }))
+        << "the GIF sits on " << CornerColor(*this, QStringLiteral("GifPic")).name().toStdString();
     MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
     EXPECT_TRUE(Eventually([&] { return Near(CornerColor(*this, QStringLiteral("GifPic")), FullBack, 8); }))
