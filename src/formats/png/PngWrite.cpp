@@ -50,6 +50,17 @@ std::unique_ptr<TPxBitmap> CopyAs(TPxBitmap *Source, TPxPixelFormatId Format) {
   return Copy;
 }
 
+// An alpha level between clear and opaque: a palette's one transparent entry cannot hold it.
+bool HasPartialAlpha(TPxMask *Mask) {
+  for (int Y = 0; Y < Mask->Height(); ++Y) {
+    const uint8_t *A = Mask->GetScanline(Y);
+    for (int X = 0; X < Mask->Width(); ++X)
+      if (A[X] != 0 && A[X] != 255)
+        return true;
+  }
+  return false;
+}
+
 enum TRowKind { rkBits, rkIndices, rkQuantized, rkGray, rkGrayQuantized, rkRGB, rkRGBA };
 
 } // namespace
@@ -69,15 +80,17 @@ void WritePNGStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, T
     Progress.Abort();
     return;
   }
-  const bool OneSample = Params.SAMPLESPERPIXEL <= 1;
-  if (OneSample && Params.BITSPERSAMPLE != 1)
-    Params.BITSPERSAMPLE = 8; // the only other depth written with one sample
-  const int Bits = OneSample && Params.BITSPERSAMPLE == 1 ? 1 : 8;
   if (AlphaMask && (AlphaMask->Width() != W || AlphaMask->Height() != H))
     AlphaMask = nullptr;
   if (AlphaMask)
     AlphaMask->CheckFull();
   const bool Alpha = AlphaMask && !AlphaMask->Full();
+  // Levels of transparency go out as RGBA, where a palette would make them clear.
+  const bool OneSample = Params.SAMPLESPERPIXEL <= 1 &&
+                         !(Alpha && Params.BITSPERSAMPLE != 1 && HasPartialAlpha(AlphaMask));
+  if (OneSample && Params.BITSPERSAMPLE != 1)
+    Params.BITSPERSAMPLE = 8; // the only other depth written with one sample
+  const int Bits = OneSample && Params.BITSPERSAMPLE == 1 ? 1 : 8;
 
   // The pixels to write, in a copy when their format does not suit.
   std::unique_ptr<TPxBitmap> Copy;

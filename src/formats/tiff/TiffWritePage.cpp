@@ -81,6 +81,13 @@ void ChooseLayout(TPxBitmap *Bitmap, TIOParamsVals &P, TLayout &L) {
   } else if (Bitmap->GetPixelFormat() == px1Bit) {
     L.Src = CopyOf(L, Bitmap, pxRGB24);
   }
+  // Grey and palette pages hold no alpha: a picture with transparency goes out as RGB with it.
+  if (S == 1 && B != 1 && P.TIFF_COMPRESSION != 7 && L.Src->GetPixelFormat() == pxRGB24 &&
+      L.Src->HasAlphaChannel() && AlphaHasTransparency(L.Src)) {
+    S = 3;
+    B = 8;
+    Ph = 2;
+  }
   bool Grey = false;
   if (S == 1 && ((B >= 2 && B <= 8) || B == 16)) {
     const TPxPixelFormatId F = L.Src->GetPixelFormat();

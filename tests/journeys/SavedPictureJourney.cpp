@@ -1,0 +1,91 @@
+// What the viewer saves is the picture it shows: pixels and transparency of a palette picture
+// survive Save As in each format that holds them, checked by an outside reader.
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+
+#include "Journey.h"
+#include "ViewerSteps.h"
+#include "settings/ProgramSettings.h"
+
+namespace journey {
+namespace {
+
+using SavedPicture = TJourney;
+
+// Runs an outside tool and returns what it printed (empty when it failed).
+QByteArray ToolOutput(const QString &Program, const QStringList &Args) {
+  QProcess P;
+  P.start(Program, Args);
+  if (!P.waitForFinished(60000) || P.exitCode() != 0)
+    return {};
+  return P.readAllStandardOutput();
+}
+
+// The picture as ImageMagick reads it: W x H pixels of R, G, B, A.
+QByteArray RgbaOf(const QString &File) {
+  return ToolOutput(QStringLiteral("convert"), {File + QStringLiteral("[0]"), QStringLiteral("-depth"),
+                                                QStringLiteral("8"), QStringLiteral("RGBA:-")});
+}
+
+// A 320 x 240 palette PNG of 16 columns: entry i is (255, 16 i, 0), the first eight partly
+// transparent (alpha 32 i), the rest opaque.
+QImage PalettePicture() {
+  QImage I(320, 240, QImage::Format_Indexed8);
+  QVector<QRgb> Table;
+  for (int E = 0; E < 16; ++E)
+    Table << qRgba(255, 16 * E, 0, E < 8 ? 32 * E : 255);
+  I.setColorTable(Table);
+  for (int Y = 0; Y < I.height(); ++Y)
+    for (int X = 0; X < I.width(); ++X)
+      I.setPixel(X, Y, uint(X / 20));
+  return I;
+}
+
+// Saved as PNG, GIF and TIFF from the viewer, the palette picture with a transparency chunk
+// keeps its colours where it is opaque and its transparency where it is not: PNG and TIFF keep
+// every alpha level, GIF (one transparent entry) keeps the opaque columns opaque and the clear
+// one clear.
+TEST_F(SavedPicture, APalettePictureKeepsItsTransparency) {
+  const QString Dir = Folder(QStringLiteral("pal"));
+  const QImage Source = PalettePicture();
+  ASSERT_TRUE(Source.save(Dir + QStringLiteral("pal.png"), "PNG"));
+  ASSERT_TRUE(ToolOutput(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%[type]"),
+                                                       Dir + QStringLiteral("pal.png")})
+                  .startsWith("PaletteAlpha"))
+      << "the fixture is no palette PNG with transparency";
+  const QByteArray Expected = RgbaOf(Dir + QStringLiteral("pal.png"));
+  ASSERT_EQ(Expected.size(), 320 * 240 * 4);
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  for (const char *Ext : {"png", "gif", "tif"}) {
+    SCOPED_TRACE(Ext);
+    const QString Out = Dir + QStringLiteral("out.") + QLatin1String(Ext);
+    Run({Dir + QStringLiteral("pal.png")}, [&] {
+      ASSERT_TRUE(Eventually([&] { return ViewShows(QColor(255, 240, 0)); })) << "the viewer shows nothing";
+      PressKey(Qt::Key_S, Qt::ControlModifier);
+      SaveAsTyped(*this, QStringLiteral("out.") + QLatin1String(Ext));
+      ASSERT_TRUE(Eventually([&] { return RgbaOf(Out).size() == Expected.size(); })) << "nothing saved";
+    });
+    const QByteArray Got = RgbaOf(Out);
+    ASSERT_EQ(Got.size(), Expected.size());
+    const bool AllLevels = QLatin1String(Ext) != QLatin1String("gif");
+    for (int X = 10; X < 320; X += 20) {
+      SCOPED_TRACE(X);
+      const int I = 4 * X;
+      const int A = uint8_t(Got[I + 3]), WantA = uint8_t(Expected[I + 3]);
+      if (AllLevels) {
+        EXPECT_NEAR(A, WantA, 1);
+      } else if (WantA == 255 || WantA == 0) {
+        EXPECT_EQ(A, WantA);
+      }
+      if (A == 255 && WantA == 255) {
+        for (int C = 0; C < 3; ++C)
+          EXPECT_NEAR(uint8_t(Got[I + C]), uint8_t(Expected[I + C]), 2) << "channel " << C;
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace journey
