@@ -170,7 +170,7 @@ public:
   // The key of an OK: "17688_" and the monotonic milliseconds, not yet in the kept list.
   QString MakeKey() const;
   // Draws the objects into the board's image and copies the part they touch into Target.
-  void MergeInto(TPxBitmap *Target);
+  bool MergeInto(TPxBitmap *Target); // true when the merged part holds colour
 
   // ---- Input and zoom (DrawBoardInput.cpp).
   void ImgVKeyDown(int &Key, TShiftState Shift);

@@ -18,6 +18,8 @@
 #include "app/AppServices.h"
 #include "viewer/ViewerDocument.h"
 #include "controls/ImgVect.h"
+#include "imagecore/IOParamsVals.h"
+#include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/Stream.h"
@@ -53,7 +55,37 @@ void TDrawBoard::ReplaceInUndoCaptions(TImgProc *Proc, const QString &Old, const
   }
 }
 
-void TDrawBoard::MergeInto(TPxBitmap *Target) {
+namespace {
+
+// A pixel whose channels differ.
+bool HoldsColour(TPxBitmap *B) {
+  if (B->GetPixelFormat() != pxRGB24)
+    return false;
+  TPxAccessScope Scope(B, pxaRead);
+  for (int Y = 0; Y < B->GetHeight(); ++Y) {
+    const uint8_t *P = B->GetScanline(Y);
+    for (int X = 0; X < B->GetWidth(); ++X, P += 3)
+      if (P[0] != P[1] || P[1] != P[2])
+        return true;
+  }
+  return false;
+}
+
+// Colour drawn on a grey picture: its saves carry three samples, so the colour stays.
+void MakeGreyParamsColour(TIOParamsVals *P) {
+  if (P->SAMPLESPERPIXEL != 1 || P->BITSPERSAMPLE <= 1 || P->COLORMAPCOUNT > 0)
+    return;
+  P->SAMPLESPERPIXEL = 3;
+  P->BITSPERSAMPLE = 8;
+  if (P->JPEG_COLORSPACE == 1)
+    P->JPEG_COLORSPACE = 2;
+  if (P->TIFF_PHOTOMETINTEPRET <= 1)
+    P->TIFF_PHOTOMETINTEPRET = 2;
+}
+
+} // namespace
+
+bool TDrawBoard::MergeInto(TPxBitmap *Target) {
   TPxBitmap *Board = ImgV->PxBitmap();
   const int W = Board->GetWidth(), H = Board->GetHeight();
   TRect R = ImgV->GetObjectsBounds();
@@ -64,7 +96,7 @@ void TDrawBoard::MergeInto(TPxBitmap *Target) {
   // Objects wholly outside the image leave nothing to merge.
   if (R.Right < R.Left || R.Bottom < R.Top) {
     ImgV->RemoveAllObjects();
-    return;
+    return false;
   }
   const int SX = R.Right < W - 1 && R.Right - R.Left > 5 ? 1 : 0;
   const int SY = R.Bottom < H - 1 && R.Bottom - R.Top > 5 ? 1 : 0;
@@ -76,6 +108,7 @@ void TDrawBoard::MergeInto(TPxBitmap *Target) {
   if (Part->GetPixelFormat() != Target->GetPixelFormat())
     Part->ConvertTo(Target->GetPixelFormat());
   Part->CopyRectTo(Target, 0, 0, R.Left, R.Top, Part->GetWidth() - SX, Part->GetHeight() - SY);
+  return HoldsColour(Part);
 }
 
 void TDrawBoard::BntOKClick() {
@@ -113,8 +146,8 @@ void TDrawBoard::BntOKClick() {
       }
     } catch (...) {
     }
-    if (ImgV->ObjectsCount() > 0)
-      MergeInto(Viewer.PxBitmap());
+    if (ImgV->ObjectsCount() > 0 && MergeInto(Viewer.PxBitmap()))
+      MakeGreyParamsColour(Viewer.IO()->IOParams());
     Viewer.Update();
     FApp->Viewer().InvalidateMagnifierSource();
     FApp->Viewer().UpdateUndoRedoCommands();

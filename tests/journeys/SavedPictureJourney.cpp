@@ -1,12 +1,14 @@
 // What the viewer saves is the picture it shows: pixels and transparency of a palette picture
 // survive Save As in each format that holds them, checked by an outside reader.
 
+#include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
 
 #include "Journey.h"
 #include "ViewerSteps.h"
+#include "WindowSteps.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -83,6 +85,66 @@ TEST_F(SavedPicture, APalettePictureKeepsItsTransparency) {
         for (int C = 0; C < 3; ++C)
           EXPECT_NEAR(uint8_t(Got[I + C]), uint8_t(Expected[I + C]), 2) << "channel " << C;
       }
+    }
+  }
+}
+
+// Pixels of the raw R, G, B, A bytes whose channels differ by more than 60: colour, not grey.
+int ColourPixels(const QByteArray &Rgba) {
+  int N = 0;
+  for (qsizetype I = 0; I + 3 < Rgba.size(); I += 4) {
+    const int R = uint8_t(Rgba[I]), G = uint8_t(Rgba[I + 1]), B = uint8_t(Rgba[I + 2]);
+    N += std::max({R, G, B}) - std::min({R, G, B}) > 60;
+  }
+  return N;
+}
+
+QString Identify(const QString &Format, const QString &File) {
+  return QString::fromUtf8(ToolOutput(QStringLiteral("identify"), {QStringLiteral("-format"), Format, File}));
+}
+
+// A red mark drawn on the draw board over a grey JPEG is saved in colour: JPEG in colour, PNG
+// and TIFF as true colour that keeps every grey level beside the mark.
+TEST_F(SavedPicture, ColourDrawnOnAGreyPictureIsSavedInColour) {
+  const QString Dir = Folder(QStringLiteral("grey"));
+  QImage Grey(512, 256, QImage::Format_Grayscale8);
+  for (int Y = 0; Y < Grey.height(); ++Y)
+    for (int X = 0; X < Grey.width(); ++X)
+      Grey.scanLine(Y)[X] = uchar(X / 2);
+  ASSERT_TRUE(Grey.save(Dir + QStringLiteral("grey.jpg"), "JPEG", 100));
+  ASSERT_EQ(Identify(QStringLiteral("%[colorspace]"), Dir + QStringLiteral("grey.jpg")), QStringLiteral("Gray"));
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  for (const char *Ext : {"jpg", "png", "tif"}) {
+    SCOPED_TRACE(Ext);
+    const QString Out = Dir + QStringLiteral("marked.") + QLatin1String(Ext);
+    Run({Dir + QStringLiteral("grey.jpg")}, [&] {
+      ASSERT_TRUE(Eventually([&] { return ViewShows(QColor(128, 128, 128)); })) << "the viewer shows nothing";
+      PressKey(Qt::Key_D);
+      ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("DrawBoard")); })) << "D opened no draw board";
+      Click(QStringLiteral("BntMarker"));
+      // Across the middle of the board's picture, which shows the whole image.
+      QPoint Middle;
+      OnGui([&] {
+        if (auto *Board = qobject_cast<QAbstractScrollArea *>(Find(QStringLiteral("ImgV"))))
+          Middle = Board->viewport()->rect().center();
+      });
+      DragOver(*this, QStringLiteral("ImgV"), Middle - QPoint(80, 40), Middle + QPoint(80, 40));
+      Click(QStringLiteral("BntOK"));
+      ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("DrawBoard")); }));
+      ASSERT_TRUE(Eventually([&] {
+        const QImage View = Grab(QStringLiteral("Img")).convertToFormat(QImage::Format_RGBA8888);
+        return ColourPixels(QByteArray(reinterpret_cast<const char *>(View.constBits()), View.sizeInBytes())) > 0;
+      })) << "the mark shows no colour";
+      PressKey(Qt::Key_S, Qt::ControlModifier);
+      SaveAsTyped(*this, QStringLiteral("marked.") + QLatin1String(Ext));
+      ASSERT_TRUE(Eventually([&] { return RgbaOf(Out).size() == 512 * 256 * 4; })) << "nothing saved";
+    });
+    EXPECT_GT(ColourPixels(RgbaOf(Out)), 100) << "the mark turned grey";
+    if (QLatin1String(Ext) == QLatin1String("jpg")) {
+      EXPECT_EQ(Identify(QStringLiteral("%[colorspace]"), Out), QStringLiteral("sRGB"));
+    } else {
+      EXPECT_FALSE(Identify(QStringLiteral("%[type]"), Out).startsWith(QLatin1String("Palette")));
+      EXPECT_GE(Identify(QStringLiteral("%k"), Out).toInt(), 256) << "grey levels lost";
     }
   }
 }
