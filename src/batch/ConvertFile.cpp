@@ -28,6 +28,7 @@
 #include "viewer/ViewerDocument.h"
 #include "controls/FolderScan.h"
 #include "formats/psd/GraphicX.h"
+#include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -686,6 +687,10 @@ bool TBatchConverter::SaveJpeg(TFileRun &R) {
 }
 
 bool TBatchConverter::CommitTiff(TFileRun &R) {
+  if (R.Pages > 1 && !NumberTIFFFilePages(R.TiffTemp)) {
+    R.FailReason = QStringLiteral("the pages could not be numbered in the file");
+    return false;
+  }
   if (!ReplaceFileWithTemp(R.TiffTemp, R.Target)) {
     R.FailReason = QString::fromLocal8Bit(std::strerror(errno));
     return false;

@@ -37,6 +37,7 @@
 #include "controls/ImgDialogs.h"
 #include "controls/ImgView.h"
 #include "editing/ViewerImageCopy.h"
+#include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatDetect.h"
 #include "imagecore/FormatRegistry.h"
 #include "imagecore/IOParamsVals.h"
@@ -187,9 +188,10 @@ bool SaveMultiPageTiff(TImgView &View, const QString &Source, const QString &Tar
     Ok = false;
   }
   P->TIFF_IMAGEINDEX = Current;
-  if (Ok) {
+  if (Ok && Count > 1)
+    Ok = NumberTIFFFilePages(TempName);
+  if (Ok)
     Ok = ReplaceFileWithTemp(TempName, Target);
-  }
   if (!Ok)
     QFile::remove(TempName);
   return Ok;

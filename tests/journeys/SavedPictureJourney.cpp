@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -146,6 +147,52 @@ TEST_F(SavedPicture, ColourDrawnOnAGreyPictureIsSavedInColour) {
       EXPECT_FALSE(Identify(QStringLiteral("%[type]"), Out).startsWith(QLatin1String("Palette")));
       EXPECT_GE(Identify(QStringLiteral("%k"), Out).toInt(), 256) << "grey levels lost";
     }
+  }
+}
+
+// The PageNumber tags of a TIFF as tiffinfo prints them, page by page ("0-3").
+QStringList PageNumbers(const QString &File) {
+  QStringList Numbers;
+  for (const QString &Line : QString::fromUtf8(ToolOutput(QStringLiteral("tiffinfo"), {File})).split(u'\n'))
+    if (Line.trimmed().startsWith(QLatin1String("Page Number:")))
+      Numbers << Line.section(u':', 1).trimmed();
+  return Numbers;
+}
+
+// A three-page TIFF saved from the viewer, under a new name and over itself: page i of n carries
+// PageNumber (i, n).
+TEST_F(SavedPicture, AMultiPageTiffNumbersItsPages) {
+  const QString Dir = Folder(QStringLiteral("pages"));
+  const QString Source = Dir + QStringLiteral("three.tif");
+  // Three single pages joined by tiffcp, which numbers them without a count.
+  QStringList Pages;
+  for (const char *Colour : {"red", "lime", "blue"}) {
+    Pages << Dir + QLatin1String(Colour) + QStringLiteral(".page");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("160x120"),
+                                                             QStringLiteral("xc:") + QLatin1String(Colour),
+                                                             QStringLiteral("-compress"), QStringLiteral("zip"),
+                                                             QStringLiteral("TIFF:") + Pages.last()}),
+              0);
+  }
+  ASSERT_EQ(QProcess::execute(QStringLiteral("tiffcp"), Pages + QStringList{Source}), 0);
+  for (const QString &Page : Pages)
+    QFile::remove(Page);
+  ASSERT_EQ(PageNumbers(Source), QStringList({QStringLiteral("0-0"), QStringLiteral("1-0"), QStringLiteral("2-0")}));
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  for (const char *Name : {"copy.tif", "three.tif"}) {
+    SCOPED_TRACE(Name);
+    const QString Out = Dir + QLatin1String(Name);
+    const QByteArray Before = ToolOutput(QStringLiteral("tiffinfo"), {Out});
+    Run({Source}, [&] {
+      ASSERT_TRUE(Eventually([&] { return ViewShows(QColor(255, 0, 0)); })) << "the viewer shows nothing";
+      PressKey(Qt::Key_S, Qt::ControlModifier);
+      SaveAsTyped(*this, QLatin1String(Name));
+      if (!Before.isEmpty())
+        AnswerQuestion(QStringLiteral("Yes"));
+      ASSERT_TRUE(Eventually([&] { return ToolOutput(QStringLiteral("tiffinfo"), {Out}) != Before; }))
+          << "nothing saved";
+    });
+    EXPECT_EQ(PageNumbers(Out), QStringList({QStringLiteral("0-3"), QStringLiteral("1-3"), QStringLiteral("2-3")}));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,33 @@ TEST(MultipageBuilder, CreateWritesTheChosenFileAndReports) {
   EXPECT_TRUE(Proposed.endsWith(QStringLiteral(".tif")));
   EXPECT_TRUE(QFileInfo(Target).isFile());
   EXPECT_EQ(W.LastMessage, QStringLiteral("File has been created successfully!"));
+}
+
+// A TIFF of three pictures: page i of 3 carries PageNumber (i, 3), as tiffinfo reads it.
+TEST(MultipageBuilder, ATiffNumbersItsPages) {
+  TempDir Dir;
+  const QString A = Dir.file(QStringLiteral("a.png"));
+  ASSERT_TRUE(MakeSolid(A, 40, 30, qRgb(255, 0, 0)));
+  TMessager::SetAnswerHook([](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrOk; });
+  TMultipageBuilder W(nullptr, false);
+  ASSERT_TRUE(W.AddFiles({A, A, A}));
+  W.MPOutputFormat->setCurrentIndex(0);
+  const QString Target = Dir.file(QStringLiteral("out.tif"));
+  TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+    D.FileName = Target;
+    return true;
+  });
+  W.BntCreateClick();
+  TImgFileDialog::SetTestHook(nullptr);
+  TMessager::SetAnswerHook(nullptr);
+  QProcess Info;
+  Info.start(QStringLiteral("tiffinfo"), {Target});
+  ASSERT_TRUE(Info.waitForFinished(60000));
+  QStringList Numbers;
+  for (const QString &Line : QString::fromUtf8(Info.readAllStandardOutput()).split(u'\n'))
+    if (Line.trimmed().startsWith(QLatin1String("Page Number:")))
+      Numbers << Line.section(u':', 1).trimmed();
+  EXPECT_EQ(Numbers, QStringList({QStringLiteral("0-3"), QStringLiteral("1-3"), QStringLiteral("2-3")}));
 }
 
 TEST(MultipageBuilder, ScreenWidthsAndThePageBadge) {

@@ -18,6 +18,7 @@
 class TIOParamsVals;
 class TPxBitmap;
 class TPxMask;
+class QString;
 class TStream;
 struct TIOProgressState;
 
@@ -47,6 +48,13 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream *Stream, int &ImageCount, TIOPara
 // at the stream's position, offsets counting from there, and returns 1.
 int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVals &Params,
                     TIOProgressState &Progress);
+
+// Sets the PageNumber tag of every page of the little-endian TIFF in the stream (from position
+// 0) to its place: page i of n carries (i, n). Pages without the tag are left as they are; false
+// for a stream that is not "II", whose chain loops or that cannot be written.
+bool NumberTIFFPages(TStream *Stream);
+// The same on a file; false also when it cannot be opened for writing.
+bool NumberTIFFFilePages(const QString &FileName);
 
 // Installs the TIFF reader and writer behind TImgIO's TIFF methods.
 void RegisterTIFFCodec();

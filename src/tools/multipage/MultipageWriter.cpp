@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryFile>
 
+#include "formats/tiff/tiffilt.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgProc.h"
 #include "imagecore/IOParamsVals.h"
@@ -43,6 +44,7 @@ QString SystemReason() {
 }
 
 const char *const NoPageRead = "none of the pictures could be read";
+const char *const NumberFailed = "the pages could not be numbered in the file";
 
 // A file built next to its target and renamed over it when complete; removed otherwise.
 class TTargetBuild {
@@ -253,7 +255,7 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
     R.Why = Build.Why;
     return R;
   }
-  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &Dpi) {
+  bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &Dpi) {
     Shape(B, R.Pages);
     TImgIO IO;
     IO.SetAttachedPxBitmap(&B);
@@ -280,6 +282,11 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
     ++R.Pages;
     return true;
   });
+  // A TIFF page learns the page count only when the last one is in.
+  if (Ok && R.Pages > 1 && Save == &TImgIO::SaveToFileTIFF && !NumberTIFFFilePages(Build.Path())) {
+    R.Why = QString::fromUtf8(NumberFailed);
+    Ok = false;
+  }
   R.Written = Ok && R.Pages > 0 && Build.Commit();
   if (!R.Written && R.Why.isEmpty())
     R.Why = R.Pages == 0 ? QString::fromUtf8(NoPageRead) : Build.Why;
