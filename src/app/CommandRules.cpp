@@ -107,6 +107,8 @@ const TRule Rules[] = {
   {TPlace::ViewerToolbar, "BntTree", Always},
 
   {TPlace::MainMenu, "SaveAs1", ImageCommands},
+  // The Edit menu while there is a picture to act on (named, or shown without a file).
+  {TPlace::MainMenu, "Edit1", [](const TState &S) { return S.FileNamed || S.ImageShown; }},
   {TPlace::MainMenu, "Reload1", FileNamed},
   {TPlace::MainMenu, "Undo1", CanUndo},
   {TPlace::MainMenu, "Redo1", CanRedo},

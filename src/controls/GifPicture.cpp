@@ -78,6 +78,10 @@ void TGifPicture::ResetBuffer() {
 
 void TGifPicture::resizeEvent(QResizeEvent *Event) {
   QWidget::resizeEvent(Event);
+  // The running painter holds the old place; hidden, no paint would restart it, and its frames
+  // would stay behind in the new buffer.
+  if (FPicture)
+    FPicture->HaltDrawPainter();
   ResetBuffer();
 }
 

@@ -240,6 +240,8 @@ void TSlideShowOptions::FormShow() {
     FillMusicList();
     if (S.SS_Mp3FileNO >= 0 && S.SS_Mp3FileNO < MP3List->count())
       MP3List->setCurrentIndex(S.SS_Mp3FileNO);
+    // The keyboard starts on the first setting; the colour panel opens a dialog on Space.
+    AutoPlay->setFocus();
   } catch (...) {
   }
 }

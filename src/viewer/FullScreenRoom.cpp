@@ -89,6 +89,8 @@ void TFullScreenRoom::ToggleFullScreen() {
   }
   R.ListInput().ResetMouseTracking();
   FSmoothBeforeShownKept = R.App().Settings().SmoothBeforeShown;
+  QWidget *Focused = QApplication::focusWidget();
+  FFocusBeforeFullScreen = Focused && Focused->window() == R.App().OwnerWindow() ? Focused : nullptr;
   FS.ShowModal();
 }
 
@@ -107,6 +109,16 @@ void TFullScreenRoom::AfterFullScreen() {
       R.App().OwnerWindow()->show();
       R.List().ScrollFocusedIntoView();
     }
+    // The keyboard goes back where full screen was entered: the borrowed view lost it on the way.
+    if (R.App().OwnerWindow()->FBackToBrowser && R.App().OwnerWindow()->isVisible()) {
+      QWidget *Back = FFocusBeforeFullScreen;
+      if (!Back || !Back->isVisible())
+        Back = R.W().Img.isVisible() ? static_cast<QWidget *>(&R.W().Img) : nullptr;
+      R.App().OwnerWindow()->activateWindow();
+      if (Back)
+        SafeSetFocus(Back);
+    }
+    FFocusBeforeFullScreen = nullptr;
     R.App().LoadCursors();
     // Queued: the close frees the full-screen window, whose close handler may still run.
     if (!R.App().OwnerWindow()->FBackToBrowser)

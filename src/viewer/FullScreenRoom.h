@@ -105,6 +105,7 @@ private:
   std::unique_ptr<TFullScreenWindow> FFullScreenWindow;
   bool FFullScreenHidden = false; // full screen hidden while a slideshow runs on the other screen
   bool FSmoothBeforeShownKept = false; // SmoothBeforeShown across the modal show
+  QPointer<QWidget> FFocusBeforeFullScreen; // the frame's control that had the keyboard
   bool FPreviewOnSecondMonitor = false;
   QPointer<TFullPreviewOn2ndMonitor> FSecondMonitorPreview;
   bool FFastResizeBusy = false;

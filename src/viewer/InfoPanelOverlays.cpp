@@ -182,7 +182,12 @@ QString TInfoPanel::OverlayCaptionText() const {
   // An animated GIF plays at its own size.
   if (const QWidget *Gif = R.View().GetGifPic(); Gif && Gif->isVisible())
     Zoom = 100;
-  return Text + QStringLiteral("   ") + QString::number(std::lrint(Zoom)) + u'%';
+  Text += QStringLiteral("   ") + QString::number(std::lrint(Zoom)) + u'%';
+  // A picture not shown whole (damaged, reduced) says so on the line; a refused one already
+  // names its reason in place of its size.
+  if (const QString &Note = R.View().GetOversizeNote(); !Note.isEmpty() && R.View().GetInfoFileType() != 0)
+    Text += QStringLiteral("   ") + Note;
+  return Text;
 }
 
 void TInfoPanel::FillCaptionTile(TColor Color, int Opacity) {

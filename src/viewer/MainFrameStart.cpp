@@ -29,6 +29,7 @@ void TMainFrame::UpdateImageControlsEnabled() {
   ApplyCommandRules(TCommandPlace::ViewerToolbar, FRooms.Info().Grid(), State);
   if (FOwner->SaveAs1) {
     ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
+    ApplyCommandRules(TCommandPlace::MainMenu, FOwner->Edit1, State);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.
     if (FOwner->menuWidget())
       FOwner->menuWidget()->update();

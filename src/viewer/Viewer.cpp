@@ -232,6 +232,12 @@ void TViewer::ClearViewer() {
   ClearFileInfo();
   InfoFolder = Folder;
   Loading = false;
+  // Nothing shown: no note about it, and the image commands rest.
+  OversizeNote.clear();
+  ImageStatusText->clear();
+  ImageStatusBar->hide();
+  EditableImageShown = false;
+  R.Form().UpdateImageControlsEnabled();
   R.Info().UpdateFileInfoPanel();
   R.Info().FillExifGrid();
   R.Info().DrawHistogram();

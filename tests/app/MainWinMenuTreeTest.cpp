@@ -65,7 +65,7 @@ TEST(MainWinMenuTree, MatchesTheDesign) {
     {"ScreenCapture1", "PopupMenuToClipboard", "To Clipboard", "", 2, true},
     {"ScreenCapture1", "PopupMenuToFile", "To File", "", 3, true},
     {"FileMenu", "d1", "Exit", "", 0, true},
-    {"", "Edit1", "Edit", "", 0, true},
+    {"", "Edit1", "Edit", "", 0, false}, // no picture to act on yet
     {"Edit1", "Undo1", "Undo", "Ctrl+Z", 0, false},
     {"Edit1", "Redo1", "Redo", "Ctrl+Y", 0, false},
     {"Edit1", "EditWith1", "Edit with External Program", "", 0, true},

@@ -133,3 +133,32 @@ TEST(GifPicture, PlaysFramesIntoItsBuffer) {
   ASSERT_TRUE(ServeUntil([&] { return Starts == 3; }));
   delete P.Pic;
 }
+
+// Resized while hidden (full screen borrowing the panel), the playing animation must not go on
+// painting at the old place: shown again, only the new centred place holds a frame.
+TEST(GifPicture, ResizedWhileHiddenLeavesNoFrameAtTheOldPlace) {
+  TPanel P;
+  TGIFImage Source;
+  Animation(Source, 3);
+  Source.Clock = std::make_shared<TQuickClock>();
+  int Paints = 0, Starts = 0;
+  Source.OnStartPaint = [&](TGIFPainter *) { ++Starts; };
+  Source.OnAfterPaint = [&](TGIFPainter *) { ++Paints; };
+  P.Pic->SetPicture(&Source);
+  P.Pic->repaint();
+  ASSERT_TRUE(ServeUntil([&] { return Paints >= 2; }));
+  P.Panel.hide();
+  P.Panel.resize(30, 10);
+  P.Pic->resize(30, 10);
+  const int Before = Paints;
+  // Time for an old painter to paint a few more frames while nothing is shown.
+  ServeUntil([&] { return Paints >= Before + 3; });
+  P.Panel.show();
+  P.Pic->repaint();
+  ASSERT_TRUE(ServeUntil([&] { return Starts >= 2 && Paints >= Before + 2; }));
+  const QImage &B = P.Pic->BackBuffer();
+  EXPECT_EQ(P.Pic->PictureRect(), TRect(13, 4, 17, 6));
+  for (int X = 8; X < 12; ++X)
+    EXPECT_EQ(B.pixel(X, 5), PanelColour) << "a frame left at x " << X;
+  delete P.Pic;
+}

@@ -7,6 +7,7 @@
 
 #include "BrowserSteps.h"
 #include "Journey.h"
+#include "WindowSteps.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -149,6 +150,31 @@ TEST_F(FullScreen, AFunctionBarEditIsUndoneByCtrlZ) {
     QFile After(File);
     ASSERT_TRUE(After.open(QIODevice::ReadOnly));
     EXPECT_EQ(After.readAll(), Stored) << "the file changed";
+  });
+}
+
+// Typing the first letters of a name into the strip selects that file and shows it, as in the
+// browser's list. (Names start with letters that are no strip command.)
+TEST_F(FullScreen, TheStripSelectsATypedName) {
+  const QString Photos = Folder(QStringLiteral("animals"));
+  const char *const Names[] = {"bear.jpg", "goat.jpg", "gull.jpg"};
+  for (int I = 0; I < 3; ++I)
+    MakeImage(Photos + QString::fromLatin1(Names[I]), PhotoColor(I + 1));
+  PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).size() == 3; }));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("goat.jpg"));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("bear.jpg"));
+    MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(1)); }))
+        << "no full screen";
+    PointAtEdge(*this, Qt::TopEdge);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FolderNumberPanel")); })) << "no thumbnail panel";
+    TypeText(QStringLiteral("gu"));
+    EXPECT_TRUE(Eventually([&] { return CurrentItem(QStringLiteral("ListViewStrip")) == u"gull.jpg"; }, 10000))
+        << "the strip is at " << CurrentItem(QStringLiteral("ListViewStrip")).toStdString();
+    EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(3)); })) << "gull.jpg is not shown";
+    EXPECT_EQ(SelectedItems(QStringLiteral("ListViewStrip")), QStringList{QStringLiteral("gull.jpg")});
   });
 }
 

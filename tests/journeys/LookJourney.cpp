@@ -1,6 +1,8 @@
 // What a user sees whole: the full-screen name line and background over an animated GIF, and
 // windows whose texts and glyphs fit their controls.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -106,6 +108,50 @@ TEST_F(Look, AGifHasTheBackgroundOfOtherPicturesAndFullScreensNameLine) {
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("GifPic")); }));
     EXPECT_TRUE(Eventually([&] { return Near(CornerColor(*this, QStringLiteral("GifPic")), FullBack, 8); }));
     EXPECT_TRUE(Eventually([&] { return ColorShare(Grab(QStringLiteral("GifPic")), NameColor, 60) > 0; }));
+  });
+}
+
+// The rightmost column of the name line's colour in the top rows of the view (-1 for none).
+int NameLineEnd(TJourney &J) {
+  const QImage I = J.Grab(QStringLiteral("Img"));
+  int End = -1;
+  for (int Y = 0; Y < std::min(I.height(), 20); ++Y)
+    for (int X = 0; X < I.width(); ++X)
+      if (TJourney::Near(I.pixelColor(X, Y), NameColor, 60))
+        End = std::max(End, X);
+  return End;
+}
+
+// A damaged JPEG in full screen: the name line says what the windowed viewer's status line says,
+// so it runs on well past the line of a sound picture of the same size.
+TEST_F(Look, ADamagedJpegSaysSoOnFullScreensNameLine) {
+  const QString Photos = Folder(QStringLiteral("photos"));
+  MakeImage(Photos + QStringLiteral("a.jpg"), PhotoColor(1), 640, 480);
+  MakeImage(Photos + QStringLiteral("b.jpg"), PhotoColor(2), 640, 480);
+  {
+    QFile Cut(Photos + QStringLiteral("b.jpg"));
+    ASSERT_TRUE(Cut.resize(Cut.size() * 6 / 10));
+  }
+  PresetSettings([](TProgramSettings &S) {
+    S.FirstTimeInFullScreen = true;
+    S.DisplayFilenameInFull = true;
+    S.FilenameInFullTop = true;
+    S.FilenameInFullColor = TColor(0xFF00FF);
+  });
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).size() == 2; }));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("b.jpg"));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("a.jpg"));
+    ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); }));
+    MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
+    ASSERT_TRUE(Eventually([&] { return NameLineEnd(*this) > 0; })) << "no name line";
+    const int Sound = NameLineEnd(*this);
+    PressKey(Qt::Key_PageDown);
+    ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)); })) << "Page Down did not show b.jpg";
+    EXPECT_TRUE(Eventually([&] { return NameLineEnd(*this) > Sound + 200; }))
+        << "the damaged picture's name line ends at " << NameLineEnd(*this) << ", a sound one's at " << Sound;
+    Shot(QStringLiteral("damaged jpeg in full screen"));
   });
 }
 

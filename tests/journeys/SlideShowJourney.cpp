@@ -96,5 +96,24 @@ TEST_F(SlideShow, ThreeSlidesAtOneSecondComeInOrderAndStayTheirTime) {
   });
 }
 
+// The options open with the keyboard on their first setting, Auto-Play: Space turns it off (its
+// seconds go), where the keyboard on the colour panel would open a colour dialog.
+TEST_F(SlideShow, OptionsOpenWithTheKeyboardOnAutoPlay) {
+  const QString Photos = MakePhotos(QStringLiteral("show"), 2);
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "the thumbnails are not drawn";
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
+    PressKey(Qt::Key_S);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Play")); })) << "no slide show options";
+    ASSERT_TRUE(Shown(QStringLiteral("Seconds")));
+    EXPECT_EQ(FocusName().toStdString(), "AutoPlay");
+    PressKey(Qt::Key_Space);
+    EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("Seconds")); }, 10000))
+        << "Space did not turn Auto-Play off; the keyboard is with " << FocusName().toStdString();
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("Play")); })) << "Escape did not close the options";
+  });
+}
+
 } // namespace
 } // namespace journey

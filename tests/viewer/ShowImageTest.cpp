@@ -258,6 +258,11 @@ TEST_F(ShowImageTest, ADamagedJpegShowsWhatWasReadAndSaysSo) {
     const QString Text = Fr->Rooms().View().GetImageStatusText()->text();
     EXPECT_EQ(Fr->Rooms().View().GetImageStatusBar()->isHidden(), *C.Says == 0) << C.File;
     EXPECT_TRUE(Text.contains(C.Says)) << C.File << ": " << Text.toStdString();
+    // Full screen's name line says the damage too.
+    const QString Line = Fr->Rooms().Info().OverlayCaptionText();
+    EXPECT_EQ(Line.contains(QStringLiteral("The file is damaged: the file ends early.")),
+              QString(C.Says).contains(QStringLiteral("damaged")))
+        << C.File << ": " << Line.toStdString();
     // A long note wraps in the space it has: it never widens the pane that holds the picture.
     EXPECT_LE(Fr->Rooms().View().GetImageStatusText()->minimumSizeHint().width(), 120) << C.File;
   }
