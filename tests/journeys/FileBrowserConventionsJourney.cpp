@@ -239,6 +239,9 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   for (const char *Name : {"b1.jpg", "b3.jpg", "b5.jpg", "b7.jpg"})
     MakeImage(Order + QLatin1String(Name), PhotoColor(1));
   const QString Other = C.MakeFolder(QStringLiteral("other"), {"b2.jpg", "b6.jpg"}, 2);
+  const QString TreeSort = Folder(QStringLiteral("treesort"));
+  for (const char *Name : {"bay", "dune", "fjord"})
+    ASSERT_TRUE(QDir().mkpath(TreeSort + QLatin1String(Name)));
   // Focus after a delete, paste and move.
   const QString Focus = MakePhotos(QStringLiteral("focus"), 6);
   const QString Away = Folder(QStringLiteral("away"));
@@ -522,6 +525,25 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
        [&] {
          return InOrder() == u"m folder b0.jpg b1.jpg b2.jpg b3.jpg b4.jpg b5.jpg" &&
                 FocusIsSelection(*this, List, QStringLiteral("b0.jpg"));
+       }},
+      {"a folder renamed in the tree takes its place by name",
+       [&] {
+         C.Open(TreeSort);
+         OpenTreeNode(*this, QStringLiteral("treesort"));
+         ASSERT_TRUE(Eventually([&] {
+           return TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"bay", "dune", "fjord"};
+         }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("fjord")));
+         ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == TreeSort + QStringLiteral("fjord/"); }));
+         PressKey(Qt::Key_F2);
+         ASSERT_TRUE(Eventually([&] { return FocusName() != QStringLiteral("DirTree"); })) << "no editor in the tree";
+         PressKey(Qt::Key_A, Qt::ControlModifier);
+         TypeText(QStringLiteral("alder"));
+         PressKey(Qt::Key_Return);
+       },
+       [&] {
+         return QDir(TreeSort + QStringLiteral("alder")).exists() && TreeSelection(*this) == u"alder" &&
+                TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"alder", "bay", "dune"};
        }},
       {"Renaming a file to a taken name says the name is taken",
        [&] {
