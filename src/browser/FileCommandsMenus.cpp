@@ -322,7 +322,7 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
           DirTree->RefreshAll();
       }
       if (R.Order().HasCustomOrder())
-        R.Order().SaveCustomOrder();
+        R.Order().SaveCustomOrder(false);
     } else if (!Valid) {
       R.W().Messager->MessageDlg(R.App().Msg(23) + u'\n' +
                                      QStringLiteral("A name cannot hold \"/\", and cannot be \".\" or \"..\"."),

@@ -259,7 +259,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
     this->R.Tags().UpdateTaggedCountPanel();
     this->R.App().Viewer().UpdateImageCaption();
     if ((FItemsAdded || Deleted) && this->R.Order().HasCustomOrder())
-      this->R.Order().SaveCustomOrder();
+      this->R.Order().SaveCustomOrder(false);
   } catch (...) {
   }
   return N;

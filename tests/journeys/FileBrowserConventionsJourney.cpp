@@ -21,6 +21,7 @@
 #include "Journey.h"
 #include "Journey_p.h"
 #include "ViewerSteps.h"
+#include "WindowSteps.h"
 #include "platform/ShellUtils.h"
 #include "settings/ProgramSettings.h"
 
@@ -242,11 +243,15 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   const QString TreeSort = Folder(QStringLiteral("treesort"));
   for (const char *Name : {"bay", "dune", "fjord"})
     ASSERT_TRUE(QDir().mkpath(TreeSort + QLatin1String(Name)));
+  const QString Custom = MakePhotos(QStringLiteral("custom"), 3);
   // Focus after a delete, paste and move.
   const QString Focus = MakePhotos(QStringLiteral("focus"), 6);
   const QString Away = Folder(QStringLiteral("away"));
   const QString CutSource = C.MakeFolder(QStringLiteral("cutsource"), {"c1.jpg"}, 7);
-  PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
+  PresetSettings([](TProgramSettings &S) {
+    S.FirstTimeInFullScreen = true;
+    S.LeftPanelW = 150; // the tool row has room for the sort box
+  });
   QString Said;
 
   const auto InOrder = [&] { return ItemsInOrder(*this, List).join(u' '); };
@@ -545,6 +550,28 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          return QDir(TreeSort + QStringLiteral("alder")).exists() && TreeSelection(*this) == u"alder" &&
                 TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"alder", "bay", "dune"};
        }},
+      {"a sort chosen after a custom order holds when a folder is made, and the custom order stays",
+       [&] {
+         C.Open(Custom);
+         ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); }));
+         ClickItem(List, PhotoName(3));
+         ASSERT_TRUE(DragItemOntoItem(*this, List, PhotoName(3), PhotoName(1), true));
+         MoveMouse(QStringLiteral("ListViewIcons"), QPoint(12, 12));
+         ASSERT_TRUE(Eventually([&] {
+           return InOrder() == u"a3.jpg a1.jpg a2.png" && Text(QStringLiteral("SortByList")) == u"Custom Sort";
+         })) << InOrder().toStdString();
+         ChooseInCombo(QStringLiteral("SortByList"), QStringLiteral("Filename"));
+         ASSERT_TRUE(Eventually([&] { return InOrder() == u"a1.jpg a2.png a3.jpg"; })) << InOrder().toStdString();
+         Click(QStringLiteral("NewFolderButton"));
+         ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+         TypeText(QStringLiteral("made"));
+         AnswerQuestion(QStringLiteral("OK"));
+         ASSERT_TRUE(Eventually([&] { return InOrder() == u"made a1.jpg a2.png a3.jpg"; })) << InOrder().toStdString();
+         EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("SortByList")) == u"Filename"; }, 3000))
+             << Text(QStringLiteral("SortByList")).toStdString();
+         ChooseInCombo(QStringLiteral("SortByList"), QStringLiteral("Custom Sort"));
+       },
+       [&] { return InOrder() == u"made a3.jpg a1.jpg a2.png"; }},
       {"Renaming a file to a taken name says the name is taken",
        [&] {
          C.Open(Ren);
