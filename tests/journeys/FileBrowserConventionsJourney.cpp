@@ -244,6 +244,7 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   for (const char *Name : {"bay", "dune", "fjord"})
     ASSERT_TRUE(QDir().mkpath(TreeSort + QLatin1String(Name)));
   const QString Custom = MakePhotos(QStringLiteral("custom"), 3);
+  const QString Outside = C.MakeFolder(QStringLiteral("outside"), {"o1.jpg", "o2.jpg", "o3.jpg"});
   // Focus after a delete, paste and move.
   const QString Focus = MakePhotos(QStringLiteral("focus"), 6);
   const QString Away = Folder(QStringLiteral("away"));
@@ -572,6 +573,19 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          ChooseInCombo(QStringLiteral("SortByList"), QStringLiteral("Custom Sort"));
        },
        [&] { return InOrder() == u"made a3.jpg a1.jpg a2.png"; }},
+      {"a file renamed from outside stays focused, selected and shown",
+       [&] {
+         C.Open(Outside);
+         ClickItem(List, QStringLiteral("o2.jpg"));
+         ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)) && SelectedCount(QStringLiteral("1")); }));
+         // Another program renames it.
+         ASSERT_TRUE(QFile::rename(Outside + QStringLiteral("o2.jpg"), Outside + QStringLiteral("o9.jpg")));
+       },
+       [&] {
+         return ItemsInOrder(*this, List).contains(QStringLiteral("o9.jpg")) &&
+                FocusIsSelection(*this, List, QStringLiteral("o9.jpg")) && SelectedCount(QStringLiteral("1")) &&
+                Caption().startsWith(QStringLiteral("o9.jpg"));
+       }},
       {"Renaming a file to a taken name says the name is taken",
        [&] {
          C.Open(Ren);
