@@ -1,6 +1,7 @@
 // What a user sees whole: the full-screen name line and background over an animated GIF, and
 // windows whose texts and glyphs fit their controls.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include "BrowserSteps.h"
 #include "GifFrames.h"
 #include "Journey.h"
+#include "Journey_p.h"
 #include "WindowSteps.h"
+#include "controls/FileListModel.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -71,6 +74,24 @@ QString CutTextOf(TJourney &J, const QString &Key) {
   return Why;
 }
 
+// What of the report view's cell of Caption in Column is cut: empty when it shows whole.
+QString CellCut(TJourney &J, const QString &Caption, int Column) {
+  QString Why = QStringLiteral("not shown");
+  J.OnGui([&] {
+    QAbstractItemView *V = detail::ListOf(QStringLiteral("ListView"));
+    const QModelIndex Row = V ? detail::ItemOf(V, Caption) : QModelIndex();
+    if (!Row.isValid() || !V->isVisible())
+      return;
+    const QModelIndex Cell = Row.siblingAtColumn(Column);
+    const QString Text = Cell.data().toString();
+    const int Room =
+        V->visualRect(Cell).width() - 2 * (V->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, V) + 1);
+    const int Need = V->fontMetrics().horizontalAdvance(Text);
+    Why = Room >= Need ? QString() : QStringLiteral("\"%1\" in %2 for %3").arg(Text).arg(Room).arg(Need);
+  });
+  return Why;
+}
+
 // An animated GIF in full screen sits on the same background as other pictures and shows the
 // name line; entered from the browser with the GIF selected, and reached by paging.
 TEST_F(Look, AGifHasTheBackgroundOfOtherPicturesAndFullScreensNameLine) {
@@ -118,6 +139,10 @@ TEST_F(Look, TextsShowWhole) {
     ASSERT_TRUE(Order.open(QIODevice::WriteOnly));
     Order.write((PhotoName(2) + QStringLiteral("\r\n") + PhotoName(1) + QStringLiteral("\r\n")).toUtf8());
   }
+  // A picture of 144 MB (its tail unused).
+  const QString Big = Folder(QStringLiteral("big"));
+  MakeImage(Big + QStringLiteral("big.jpg"), PhotoColor(3));
+  ASSERT_TRUE(QFile::resize(Big + QStringLiteral("big.jpg"), 144000000));
   // A narrow folder tree leaves the tool row room for the sort box on the small screen.
   PresetSettings([](TProgramSettings &S) { S.LeftPanelW = 150; });
   Run({Photos}, [&] {
@@ -184,6 +209,14 @@ TEST_F(Look, TextsShowWhole) {
     Shot(QStringLiteral("rename page"));
     Click(QStringLiteral("BntClose"));
     ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("StartFromNO")); }));
+
+    // The Details view shows a big file's size whole ("140,625KB").
+    TypeIntoAddressBox(*this, Big);
+    ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Big; }));
+    Click(QStringLiteral("DetailsButton"));
+    ASSERT_TRUE(Eventually([&] { return CellCut(*this, QStringLiteral("big.jpg"), TFileListModel::colSize) != u"not shown"; }));
+    EXPECT_TRUE(Eventually([&] { return CellCut(*this, QStringLiteral("big.jpg"), TFileListModel::colSize).isEmpty(); }, 5000))
+        << CellCut(*this, QStringLiteral("big.jpg"), TFileListModel::colSize).toStdString();
   });
 }
 
