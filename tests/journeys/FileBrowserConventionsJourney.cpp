@@ -245,6 +245,7 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
     ASSERT_TRUE(QDir().mkpath(TreeSort + QLatin1String(Name)));
   const QString Custom = MakePhotos(QStringLiteral("custom"), 3);
   const QString Outside = C.MakeFolder(QStringLiteral("outside"), {"o1.jpg", "o2.jpg", "o3.jpg"});
+  const QString Taken = C.MakeFolder(QStringLiteral("taken"), {"x.jpg"});
   // Focus after a delete, paste and move.
   const QString Focus = MakePhotos(QStringLiteral("focus"), 6);
   const QString Away = Folder(QStringLiteral("away"));
@@ -585,6 +586,19 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          return ItemsInOrder(*this, List).contains(QStringLiteral("o9.jpg")) &&
                 FocusIsSelection(*this, List, QStringLiteral("o9.jpg")) && SelectedCount(QStringLiteral("1")) &&
                 Caption().startsWith(QStringLiteral("o9.jpg"));
+       }},
+      {"A new folder whose name a file holds says the name is taken",
+       [&] {
+         C.Open(Taken);
+         Click(QStringLiteral("NewFolderButton"));
+         ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+         TypeText(QStringLiteral("x.jpg"));
+         AnswerQuestion(QStringLiteral("OK"));
+         Said = AnswerQuestion(QStringLiteral("OK"));
+       },
+       [&] {
+         return Said.contains(QStringLiteral("name is taken")) && Said.contains(QStringLiteral("x.jpg")) &&
+                QFileInfo(Taken + QStringLiteral("x.jpg")).isFile();
        }},
       {"Renaming a file to a taken name says the name is taken",
        [&] {
