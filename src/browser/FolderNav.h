@@ -126,6 +126,8 @@ public:
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   // Enter in a history box (the browser's, or the full-screen window's when given).
   void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
+  // Tells that the text typed (Path once expanded) names no folder: a file is named a file.
+  void SayNoFolder(const QString &Typed, const QString &Path);
   void BntClearHistoryClick();
   void AddtoFavorites2Click();
   void FavoriteMenuItemClick(QObject *Item);

@@ -428,6 +428,12 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          Said = AnswerQuestion(QStringLiteral("OK"));
        },
        [&] { return Said == u"Folder \"~/not here\" does not exist."; }},
+      {"a file typed in the address box is named a file",
+       [&] {
+         TypeIntoAddressBox(*this, QStringLiteral("~/photos/") + PhotoName(1));
+         Said = AnswerQuestion(QStringLiteral("OK"));
+       },
+       [&] { return Said == QStringLiteral("\"~/photos/%1\" is a file, not a folder.").arg(PhotoName(1)); }},
       {"Escape cancels the move-to-trash question of one file",
        [&] {
          C.Open(Esc);
