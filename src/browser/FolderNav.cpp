@@ -448,6 +448,15 @@ void TFolderNav::NewSubFolder1Click() {
     R.W().DirTree->RefreshNode(Node);
 }
 
+void TFolderNav::DeleteSelectedTreeFolder() {
+  TShellFolderTree *Tree = R.W().DirTree;
+  QTreeWidgetItem *Node = Tree->SelectedNode();
+  if (!Node || Tree->IsEditing())
+    return;
+  SetTreeContext(Tree->NodeFolder(Node), Tree->IsTopNode(Node));
+  R.Files().FolderTreeDeleteClick();
+}
+
 void TFolderNav::Rename1Click() {
   QTreeWidgetItem *Node = TreeContextNode() ? TreeContextNode() : R.W().DirTree->SelectedNode();
   if (!Node || R.W().DirTree->IsEditing())

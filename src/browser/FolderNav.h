@@ -108,6 +108,8 @@ public:
   void RootHere1Click();
   void RootAtDesktop1Click();
   void NewSubFolder1Click();
+  // Delete in the tree: the selected folder as the pop-up's Delete deletes it.
+  void DeleteSelectedTreeFolder();
   void Rename1Click();
   // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
   QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);

@@ -246,6 +246,9 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   const QString Custom = MakePhotos(QStringLiteral("custom"), 3);
   const QString Outside = C.MakeFolder(QStringLiteral("outside"), {"o1.jpg", "o2.jpg", "o3.jpg"});
   const QString Taken = C.MakeFolder(QStringLiteral("taken"), {"x.jpg"});
+  const QString TreeDel = Folder(QStringLiteral("treedel"));
+  for (const char *Name : {"forgood", "keep", "totrash"})
+    ASSERT_TRUE(QDir().mkpath(TreeDel + QLatin1String(Name)));
   // Focus after a delete, paste and move.
   const QString Focus = MakePhotos(QStringLiteral("focus"), 6);
   const QString Away = Folder(QStringLiteral("away"));
@@ -592,6 +595,32 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          return ItemsInOrder(*this, List).contains(QStringLiteral("o9.jpg")) &&
                 FocusIsSelection(*this, List, QStringLiteral("o9.jpg")) && SelectedCount(QStringLiteral("1")) &&
                 Caption().startsWith(QStringLiteral("o9.jpg"));
+       }},
+      {"Delete on a folder in the tree moves it to the trash after the question",
+       [&] {
+         C.Open(TreeDel);
+         OpenTreeNode(*this, QStringLiteral("treedel"));
+         ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("totrash")); }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("totrash")));
+         ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == u"totrash"; }));
+         PressKey(Qt::Key_Delete);
+         Said = AnswerQuestion(QStringLiteral("Yes"));
+       },
+       [&] {
+         return Said.contains(QStringLiteral("trash")) && !QFile::exists(TreeDel + QStringLiteral("totrash")) &&
+                QFileInfo(Home + QStringLiteral("/.local/share/Trash/files/totrash")).isDir();
+       }},
+      {"Shift+Delete on a folder in the tree deletes it for good",
+       [&] {
+         ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("forgood")); }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("forgood")));
+         ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == u"forgood"; }));
+         PressKey(Qt::Key_Delete, Qt::ShiftModifier);
+         Said = AnswerQuestion(QStringLiteral("Yes"));
+       },
+       [&] {
+         return Said.contains(QStringLiteral("permanently")) && C.Gone(TreeDel + QStringLiteral("forgood")) &&
+                QDir(TreeDel + QStringLiteral("keep")).exists();
        }},
       {"A new folder whose name a file holds says the name is taken",
        [&] {
