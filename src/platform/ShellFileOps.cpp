@@ -585,7 +585,7 @@ uint32_t DeleteFlagsForMode(int Mode, bool ShiftHeld) {
 }
 
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode) {
-  return DeleteFileByMode(Window, Path, Mode, EventShiftState().testFlag(ssShift));
+  return DeleteFileByMode(Window, Path, Mode, EventShiftHeld());
 }
 
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool ShiftHeld) {
@@ -600,7 +600,7 @@ bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool Shift
 }
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths) {
-  return ShellDeleteFiles(Window, Paths, EventShiftState().testFlag(ssShift));
+  return ShellDeleteFiles(Window, Paths, EventShiftHeld());
 }
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths, bool ShiftHeld) {
