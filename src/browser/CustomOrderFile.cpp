@@ -74,6 +74,22 @@ bool WriteCustomOrderFile(const QString &FileName, const QStringList &Names) {
   return F.commit();
 }
 
+QStringList KeepCustomOrder(const QStringList &Listed, const QStringList &Old) {
+  const QSet<QString> ListedSet(Listed.begin(), Listed.end());
+  QSet<QString> Placed;
+  QStringList Out;
+  Out.reserve(Listed.size());
+  for (const QString &N : Old)
+    if (ListedSet.contains(N) && !Placed.contains(N)) {
+      Placed.insert(N);
+      Out.append(N);
+    }
+  for (const QString &N : Listed)
+    if (!Placed.contains(N))
+      Out.append(N);
+  return Out;
+}
+
 QStringList MergeCustomOrder(const QStringList &Listed, const QStringList &Old,
                              const std::function<bool(const QString &Name)> &Exists) {
   const QSet<QString> ListedSet(Listed.begin(), Listed.end());

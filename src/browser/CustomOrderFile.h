@@ -38,6 +38,8 @@ TCustomOrderRead ReadCustomOrderFile(const QString &FileName, TCustomOrder &Orde
 // old file then untouched.
 bool WriteCustomOrderFile(const QString &FileName, const QStringList &Names);
 
+// Listed reordered as Old orders its names, the names Old lacks last in Listed's order.
+QStringList KeepCustomOrder(const QStringList &Listed, const QStringList &Old);
 // The lines to store: Listed in its order, with each line of Old that is not listed but still
 // names an existing file (Exists) kept after the listed name it followed in Old (before the
 // first listed name when none preceded it). Old lines naming listed files or gone files drop.

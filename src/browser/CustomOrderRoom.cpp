@@ -101,19 +101,24 @@ void TCustomOrderRoom::ShowCustomSortEntry(bool Show) {
   }
 }
 
-void TCustomOrderRoom::SaveCustomOrder() {
+void TCustomOrderRoom::SaveCustomOrder(bool Reordered) {
   if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty() ||
       !FolderExistsQuiet(R.App().Browser().GetCurrentFolder()))
     return;
+  // Shown in another sort, the list's order is not the custom one: the file keeps its order.
+  const bool ListInCustomOrder = Reordered || R.W().SortByList->currentIndex() == 10;
   bool Stored = false;
   try {
     const QString FileName = CustomOrderFileName();
     TCustomOrder Old;
     const TCustomOrderRead Read = ReadCustomOrderFile(FileName, Old);
     const QString Folder = R.App().Browser().GetCurrentFolder();
-    const QStringList Names =
-        MergeCustomOrder(ListedFileNames(*R.App().Browser().GetActiveListView()), Old.Names(),
-                         [&Folder](const QString &N) { return FileExistsNotDir(Folder + N); });
+    QStringList Listed = ListedFileNames(*R.App().Browser().GetActiveListView());
+    if (!ListInCustomOrder && Read == TCustomOrderRead::Read)
+      Listed = KeepCustomOrder(Listed, Old.Names());
+    const QStringList Names = MergeCustomOrder(Listed, Old.Names(), [&Folder](const QString &N) {
+      return FileExistsNotDir(Folder + N);
+    });
     if (Read == TCustomOrderRead::Read && Names == Old.Names()) {
       Stored = true;
     } else {
@@ -128,7 +133,8 @@ void TCustomOrderRoom::SaveCustomOrder() {
       return;
     FReportedOrderFiles.remove(CustomOrderFileName());
     ShowCustomSortEntry(true);
-    R.List().SelectSortComboItem(10);
+    if (ListInCustomOrder)
+      R.List().SelectSortComboItem(10);
   } catch (...) {
   }
 }
@@ -243,5 +249,5 @@ void TCustomOrderRoom::MoveSelectionTo(int Target) {
   } catch (...) {
   }
   L->Repaint();
-  SaveCustomOrder();
+  SaveCustomOrder(true);
 }

@@ -32,8 +32,11 @@ public:
   // The open folder's custom order; nullptr when it has none or its file is damaged (a damaged
   // file is named once in a message and counts as absent).
   std::unique_ptr<TCustomOrder> LoadCustomOrder();
-  // Writes the active list's file order (merged with the lines of files not listed now).
-  void SaveCustomOrder();
+  // Writes the custom order (merged with the lines of files not listed now) and shows "Custom
+  // Sort". Reordered: the list was just put in a new custom order. Otherwise files came, went or
+  // were renamed: the list's order is written while it shows the custom order; while it shows
+  // another sort, the file keeps its order with the new names last and the chosen sort stays.
+  void SaveCustomOrder(bool Reordered);
   void DeleteCustomOrder();
   void ApplyCustomOrder();
   void BntDeleteCSClick();

@@ -324,7 +324,7 @@ void TFileCommands::DeleteShownFile() {
     B.SetControlsEnabled(false);
     R.Nav().StopFolderMonitor();
     Owner->HideBusyCursor();
-    Deleted = DeleteSingleFile(Shown, EventShiftState().testFlag(ssShift));
+    Deleted = DeleteSingleFile(Shown, EventShiftHeld());
     Owner->ShowBusyCursor();
   } catch (...) {
   }

@@ -152,7 +152,7 @@ void TFileCommands::BuildFileMenus() {
   Context_MoveTo = NewItem(M, "Context_MoveTo", QStringLiteral("Move to Folder..."), Qt::Key_M,
                            [this] { Context_MoveToClick(); });
   Context_Del =
-      NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete, [this] { DeleteSelectedFiles(EventShiftState().testFlag(ssShift)); });
+      NewItem(M, "Context_Del", QStringLiteral("Delete"), Qt::Key_Delete, [this] { DeleteSelectedFiles(EventShiftHeld()); });
   Context_Rename = NewItem(M, "Context_Rename", QStringLiteral("Rename"), Qt::Key_F2,
                            [this] { ListViewEditTimerTimer(); });
   M->addSeparator();
@@ -195,7 +195,7 @@ void TFileCommands::BuildFileMenus() {
   // The list panel's buttons.
   connect(R.W().BntCopyTo, &QToolButton::clicked, this, [this] { BntCopyToClick(); });
   connect(R.W().BntMoveTo, &QToolButton::clicked, this, [this] { BntMoveToClick(); });
-  connect(R.W().BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(EventShiftState().testFlag(ssShift)); });
+  connect(R.W().BntDelete, &QToolButton::clicked, this, [this] { DeleteSelectedFiles(EventShiftHeld()); });
 }
 
 void TFileCommands::CompletelyRefreshMenuClick() {
@@ -322,7 +322,7 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
           DirTree->RefreshAll();
       }
       if (R.Order().HasCustomOrder())
-        R.Order().SaveCustomOrder();
+        R.Order().SaveCustomOrder(false);
     } else if (!Valid) {
       R.W().Messager->MessageDlg(R.App().Msg(23) + u'\n' +
                                      QStringLiteral("A name cannot hold \"/\", and cannot be \".\" or \"..\"."),

@@ -183,4 +183,15 @@ private:
   QString NoItemsText; // what NoItemsMessage shows
   int FScanError = 0;  // errno of the last scan, 0 when it read the folder
   bool FItemsAdded = false; // the last refresh listed new items
+  int FRenamedCurrentRow = -1; // the row of the focused item's new name after a rename from outside
+
+  // A selected item the refresh found gone.
+  struct TGoneSelection {
+    bool IsFolder;
+    int64_t FileSize;
+    int32_t FileTime;
+    bool Current;
+  };
+  // Selects the added item each gone selected item was renamed to (and focuses the focused one's).
+  void FollowRenamedSelection(const std::vector<TGoneSelection> &Gone, const QStringList &Added);
 };

@@ -65,6 +65,7 @@ void TFolderList::RescanCurrentFolder() {
   if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty())
     return;
   FRescanPending = false;
+  FRenamedCurrentRow = -1;
   const TViewerBusyCursor Busy(!R.App().Viewer().IsWindowedViewer());
   const int Index = R.View().GetCurrentItemIndex();
   try {
@@ -96,9 +97,38 @@ void TFolderList::RescanCurrentFolder() {
     if (!R.App().Viewer().GetCurrentFile().isEmpty() &&
         !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && !R.App().Viewer().HasUnsavedChanges()) {
       R.Editing().ClearUndoRedo();
-      R.View().SelectItemAt(Index);
+      const int Renamed = FRenamedCurrentRow;
+      R.View().SelectItemAt(Renamed >= 0 ? Renamed : Index);
+      SelectFocusedIfNone();
     }
   } catch (...) {
+  }
+}
+
+void TFolderList::FollowRenamedSelection(const std::vector<TGoneSelection> &Gone, const QStringList &Added) {
+  TFileListView *const ListView = R.W().ListView;
+  const QHash<QString, int> &Index = R.Form().ItemIndex();
+  for (const TGoneSelection &G : Gone) {
+    // Renamed behind our back: one new item of the same kind, size and time. Two: no guess.
+    int Found = -1;
+    for (const QString &Name : Added) {
+      const int Row = Index.value(Name, -1);
+      const TMyMCThumbnail *Rec = ListView->Model()->Record(Row);
+      if (!Rec || Rec->IsFolder != G.IsFolder || Rec->FileSize != G.FileSize || Rec->FileTime != G.FileTime)
+        continue;
+      if (Found >= 0) {
+        Found = -1;
+        break;
+      }
+      Found = Row;
+    }
+    if (Found < 0)
+      continue;
+    ListView->SelectRow(Found, true);
+    if (G.Current) {
+      FRenamedCurrentRow = Found;
+      ListView->SetCurrentRow(Found, false);
+    }
   }
 }
 
@@ -139,13 +169,17 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
       for (const TMyMCThumbnail *R : *L)
         FreshNames.insert(R->FileName);
 
-    // Vanished items go; the rest are indexed.
+    // Vanished items go; the rest are indexed. A selected one may come back under a new name.
     FItemIndex.clear();
     std::vector<int> Gone;
+    const QList<int> Selected = ListView->SelectedRows();
+    std::vector<TGoneSelection> GoneSelected;
     for (int Row = M->Count() - 1; Row >= 0; --Row) {
       const TMyMCThumbnail *R = M->Record(Row);
       if (R && FreshNames.contains(R->FileName))
         continue;
+      if (R && Selected.contains(Row))
+        GoneSelected.push_back({R->IsFolder, R->FileSize, R->FileTime, Row == ListView->CurrentRow()});
       if (R && R->IsFolder) {
         --FFolderCount;
       } else if (R) {
@@ -214,6 +248,9 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
         ++N;
       }
     }
+    QStringList AddedNames;
+    for (const auto &A : Added)
+      AddedNames << A->FileName;
     if (!Added.empty()) {
       const int Before = M->Count();
       RebuildListItems(std::move(Added));
@@ -233,6 +270,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
     }
     if (FItemsAdded)
       ShowNoItemsMessage(false);
+    FollowRenamedSelection(GoneSelected, AddedNames);
     // The shown file keeps its place in the caption when rows came or went before it.
     if (!this->R.App().Viewer().GetCurrentFile().isEmpty() && !this->R.View().IsStartFileUnmatched() &&
         IsSameFolder(QFileInfo(this->R.App().Viewer().GetCurrentFile()).path(), Path)) {
@@ -259,7 +297,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
     this->R.Tags().UpdateTaggedCountPanel();
     this->R.App().Viewer().UpdateImageCaption();
     if ((FItemsAdded || Deleted) && this->R.Order().HasCustomOrder())
-      this->R.Order().SaveCustomOrder();
+      this->R.Order().SaveCustomOrder(false);
   } catch (...) {
   }
   return N;

@@ -140,7 +140,7 @@ void TFolderList::ScanFolder(const QString &Folder) {
   // The order file follows files added or gone; a folder that could not be read writes nothing.
   this->R.Order().SetCustomOrderLoaded(Custom);
   if (Custom && Scan.Error == 0)
-    this->R.Order().SaveCustomOrder();
+    this->R.Order().SaveCustomOrder(false);
 }
 
 void TFolderList::ListVirtualFolder() {

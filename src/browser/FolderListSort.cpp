@@ -66,8 +66,9 @@ int TFolderList::PlaceRowsBySort(const std::vector<int> &Rows) {
     }
   if (Placed.empty())
     return -1;
+  // Shown in the custom order (entry 10) or none, new rows stay where they were added.
   const int Order = R.W().SortByList->currentIndex();
-  if (Order < 0 || Order > 9 || R.Order().HasCustomOrder())
+  if (Order < 0 || Order > 9)
     return *std::min_element(Placed.begin(), Placed.end());
   const std::vector<int> NewOrder = MergedPositions(M->Records(), std::move(Placed), ResortCompareOf(Order));
   const int First = static_cast<int>(

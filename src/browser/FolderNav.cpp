@@ -16,11 +16,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
@@ -315,10 +318,12 @@ void TFolderNav::CreateSubfolder(const QString &Folder, bool RefreshTreeNode) {
       return;
     }
     StopFolderMonitor();
-    const bool Made = QDir().mkdir(Target);
+    const bool Made = ::mkdir(QFile::encodeName(Target).constData(), 0777) == 0;
+    const int Error = Made ? 0 : errno;
     RestartFolderMonitor();
     if (!Made) {
-      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(27), Target), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(MakeFolderFailureText(FillMessageArgs(R.App().Msg(27), Target), Target, Error),
+                                 mtError, mbOKOnly);
       return;
     }
     if (IsSameFolder(Folder, FCurrentFolder))
@@ -441,6 +446,15 @@ void TFolderNav::NewSubFolder1Click() {
   CreateSubfolder(FTreeContextFolder, false);
   if (QTreeWidgetItem *Node = TreeContextNode())
     R.W().DirTree->RefreshNode(Node);
+}
+
+void TFolderNav::DeleteSelectedTreeFolder() {
+  TShellFolderTree *Tree = R.W().DirTree;
+  QTreeWidgetItem *Node = Tree->SelectedNode();
+  if (!Node || Tree->IsEditing())
+    return;
+  SetTreeContext(Tree->NodeFolder(Node), Tree->IsTopNode(Node));
+  R.Files().FolderTreeDeleteClick();
 }
 
 void TFolderNav::Rename1Click() {

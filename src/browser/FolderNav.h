@@ -108,6 +108,8 @@ public:
   void RootHere1Click();
   void RootAtDesktop1Click();
   void NewSubFolder1Click();
+  // Delete in the tree: the selected folder as the pop-up's Delete deletes it.
+  void DeleteSelectedTreeFolder();
   void Rename1Click();
   // The tree's rename of Node to NewText: the renamed folder, empty when refused or failed.
   QString DirTreeEdited(QTreeWidgetItem *Node, const QString &NewText);
@@ -126,6 +128,8 @@ public:
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   // Enter in a history box (the browser's, or the full-screen window's when given).
   void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
+  // Tells that the text typed (Path once expanded) names no folder: a file is named a file.
+  void SayNoFolder(const QString &Typed, const QString &Path);
   void BntClearHistoryClick();
   void AddtoFavorites2Click();
   void FavoriteMenuItemClick(QObject *Item);

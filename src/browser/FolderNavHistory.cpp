@@ -4,6 +4,7 @@
 #include "FolderNav.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -193,7 +194,7 @@ void TFolderNav::HistroyListNavigateUrl(QObject *Sender, const QString &Url) {
     const QString Typed = Url.trimmed();
     const QString Folder = ExpandHomePath(Typed);
     if (Folder.isEmpty() || !FolderExistsQuiet(Folder)) {
-      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Typed), mtInformation, mbOKOnly);
+      SayNoFolder(Typed, Folder);
       ResetHistoryCombo(Box);
       return;
     }
@@ -231,8 +232,16 @@ void TFolderNav::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
     OpenFolderSoon(Folder, Own ? 10 : 30);
     return;
   }
-  R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(28), Typed), mtInformation, mbOKOnly);
+  SayNoFolder(Typed, Folder);
   ResetHistoryCombo(Box);
+}
+
+void TFolderNav::SayNoFolder(const QString &Typed, const QString &Path) {
+  const QFileInfo Info(Path);
+  const QString Text = !Path.isEmpty() && Info.exists() && !Info.isDir()
+                           ? QStringLiteral("\"%1\" is a file, not a folder.").arg(Typed)
+                           : FillMessageArgs(R.App().Msg(28), Typed);
+  R.W().Messager->MessageDlg(Text, mtInformation, mbOKOnly);
 }
 
 void TFolderNav::BntClearHistoryClick() {

@@ -105,8 +105,11 @@ protected:
       // Copy, cut and paste in a file list act on the files: the Edit menu's picture commands
       // that share the keys must not take them.
       const TFrameWidgets &W = R.W();
+      const auto *K = static_cast<QKeyEvent *>(Event);
       const bool OnList = Watched == W.ListView->IconView() || Watched == W.ListView->ReportView();
-      if (!OnList || !IsFileClipboardKey(*static_cast<QKeyEvent *>(Event)))
+      // Delete in the tree deletes its folder, not the shown file.
+      const bool TreeDelete = Watched == W.DirTree && K->key() == Qt::Key_Delete && !W.DirTree->IsEditing();
+      if (!TreeDelete && (!OnList || !IsFileClipboardKey(*K)))
         return false;
       Event->accept();
       return true;
@@ -266,6 +269,11 @@ bool TListInput::DirTreeKeyDown(QObject *, int &Key, TShiftState Shift) {
       // The next fill focuses the subfolder just left; the tree moves up itself.
       R.List().ReturnToParentAfterFill();
       R.W().DirTree->GoUp();
+      return true;
+    }
+    if (Key == VK_DELETE) {
+      // To the trash, or for good with Shift (the file manager's keys).
+      R.Nav().DeleteSelectedTreeFolder();
       return true;
     }
     return RunShortcutTable(Key, Shift, true);

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QListView>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTreeView>
 
 #include "controls/FileListModel.h"
@@ -122,6 +123,7 @@ void TFileListView::SetViewStyle(TViewStyle Style) {
     FStack->setCurrentWidget(FIconView);
     FitListColumns();
   } else {
+    FitReportColumns();
     FStack->setCurrentWidget(FReportView);
   }
   // Focusing the list focuses the view it shows, which takes the keys.
@@ -162,6 +164,19 @@ void TFileListView::FitListColumns() {
   const QSize Cell(std::min(Icon + FWidestName + 24, Room), std::max(Icon, Metrics.height()) + 4);
   if (FIconView->gridSize() != Cell)
     FIconView->setGridSize(Cell);
+}
+
+void TFileListView::FitReportColumns() {
+  // The widest text each column can hold, with the style's margins around it.
+  static const char *const Widest[] = {nullptr, "VIDEO", "99999 x 99999", "99,999,999KB", "9999-99-99 99:99:99"};
+  const QFontMetrics Metrics(FReportView->font());
+  const int Margins = 2 * (FReportView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FReportView) + 1);
+  QHeaderView *Header = FReportView->header();
+  for (int C = TFileListModel::colType; C < TFileListModel::ColumnCount; ++C) {
+    const int Need = Metrics.horizontalAdvance(QString::fromLatin1(Widest[C])) + Margins;
+    if (Header->sectionSize(C) < Need)
+      Header->resizeSection(C, Need);
+  }
 }
 
 int TFileListView::Count() const {

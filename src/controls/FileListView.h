@@ -40,6 +40,8 @@ public:
   void ApplyCellSize();
   // The small-icon list's columns: as wide as the widest name needs, at most the view's width.
   void FitListColumns();
+  // Widens the report view's columns that could not show their widest text whole.
+  void FitReportColumns();
 
   int Count() const;
   int CurrentRow() const; // -1 when none

@@ -115,11 +115,13 @@ QStringList ListSubfolders(const QString &Folder, bool ShowHidden) {
     Names << Name;
     return true;
   });
-  std::sort(Names.begin(), Names.end(), [](const QString &A, const QString &B) {
-    const int R = NatCompareText(A.toUpper(), B.toUpper());
-    return R != 0 ? R < 0 : A < B;
-  });
+  std::sort(Names.begin(), Names.end(), FolderNameLess);
   return Names;
+}
+
+bool FolderNameLess(const QString &A, const QString &B) {
+  const int R = NatCompareText(A.toUpper(), B.toUpper());
+  return R != 0 ? R < 0 : A < B;
 }
 
 TShellFolderTree::TShellFolderTree(QWidget *Parent) : QTreeWidget(Parent) {
@@ -403,6 +405,7 @@ void TShellFolderTree::SetNodeFolder(QTreeWidgetItem *Node, const QString &Folde
   const QString Path = NoSlash(Folder);
   Node->setData(0, PathRole, Path);
   Node->setText(0, FolderNameOfPath(Path));
+  PlaceByName(Node);
   if (Node->data(0, PopulatedRole).toBool()) {
     qDeleteAll(Node->takeChildren());
     Node->setData(0, PopulatedRole, false);
@@ -411,6 +414,22 @@ void TShellFolderTree::SetNodeFolder(QTreeWidgetItem *Node, const QString &Folde
     else
       CheckSubfolders(Node);
   }
+}
+
+void TShellFolderTree::PlaceByName(QTreeWidgetItem *Node) {
+  QTreeWidgetItem *Parent = Node->parent();
+  if (!Parent || Parent->data(0, PathRole).toString().isEmpty())
+    return; // top nodes and volumes keep the order they were given
+  const bool WasCurrent = currentItem() == Node;
+  const bool Open = Node->isExpanded();
+  Parent->removeChild(Node);
+  int At = 0;
+  while (At < Parent->childCount() && !FolderNameLess(Node->text(0), Parent->child(At)->text(0)))
+    ++At;
+  Parent->insertChild(At, Node);
+  Node->setExpanded(Open);
+  if (WasCurrent)
+    setCurrentItem(Node);
 }
 
 QTreeWidgetItem *TShellFolderTree::NodeOfFolder(const QString &Folder) const {

@@ -30,6 +30,8 @@ void SetMountedVolumesSource(std::function<std::vector<TMountedVolume>()> Source
 // dot-folders only when ShowHidden. Names that do not decode are left out (nothing could open
 // them by their text). Links to folders count as folders; broken links do not.
 QStringList ListSubfolders(const QString &Folder, bool ShowHidden);
+// The order ListSubfolders gives names in.
+bool FolderNameLess(const QString &A, const QString &B);
 // Whether Folder holds a subfolder ListSubfolders would list; stops at the first one.
 bool HasSubfolder(const QString &Folder, bool ShowHidden);
 
@@ -88,7 +90,8 @@ public:
   // tree does not have the focus.
   void SetDropTarget(QTreeWidgetItem *Node, const QColor &Color);
   QTreeWidgetItem *DropTarget() const;
-  // Gives a node a new folder path after its folder was renamed (its subnodes are listed again).
+  // Gives a node a new folder path after its folder was renamed: it moves to its place by name
+  // among its siblings and its subnodes are listed again.
   void SetNodeFolder(QTreeWidgetItem *Node, const QString &Folder);
 
   // ---- In-place rename
@@ -115,6 +118,8 @@ private:
                            TSpecialFolder Special);
   void Populate(QTreeWidgetItem *Node);
   QTreeWidgetItem *ChildNamed(QTreeWidgetItem *Node, const QString &Name);
+  // Moves a listed node to its place by name among its siblings.
+  void PlaceByName(QTreeWidgetItem *Node);
   // SelectPath; MayRelist lists a node again once when a part is missing from it.
   bool SelectPathIn(const QString &Folder, bool MayRelist);
   void ItemTextChanged(QTreeWidgetItem *Item);

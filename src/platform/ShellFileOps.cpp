@@ -39,15 +39,25 @@ QString WithReason(const QString &Msg, int Error) {
   return Error ? Msg + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Msg + u'.';
 }
 
+// The reason a name cannot be taken, after a failure's head.
+QString NameTaken(const QString &Name) {
+  return QStringLiteral(": the name is taken. A file or folder named \"%1\" is already there.").arg(Name);
+}
+
 } // namespace
 
 QString RenameFailureText(const QString &From, const QString &To, int Error) {
   const QString Old = NameOf(QDir::cleanPath(From)), New = NameOf(QDir::cleanPath(To));
   const QString Head = QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(Old, New);
   if (Error == EEXIST || Error == ENOTEMPTY)
-    return Head + QStringLiteral(": the name is taken. A file or folder named \"%1\" is already there.")
-                      .arg(New);
+    return Head + NameTaken(New);
   return WithReason(Head, Error);
+}
+
+QString MakeFolderFailureText(const QString &Msg, const QString &Target, int Error) {
+  if (Error == EEXIST)
+    return Msg + NameTaken(NameOf(QDir::cleanPath(Target)));
+  return WithReason(Msg, Error);
 }
 
 bool RenameNoReplace(const QString &From, const QString &To) {
@@ -575,7 +585,7 @@ uint32_t DeleteFlagsForMode(int Mode, bool ShiftHeld) {
 }
 
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode) {
-  return DeleteFileByMode(Window, Path, Mode, EventShiftState().testFlag(ssShift));
+  return DeleteFileByMode(Window, Path, Mode, EventShiftHeld());
 }
 
 bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool ShiftHeld) {
@@ -590,7 +600,7 @@ bool DeleteFileByMode(QWidget *Window, const QString &Path, int Mode, bool Shift
 }
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths) {
-  return ShellDeleteFiles(Window, Paths, EventShiftState().testFlag(ssShift));
+  return ShellDeleteFiles(Window, Paths, EventShiftHeld());
 }
 
 bool ShellDeleteFiles(QWidget *Window, const QStringList &Paths, bool ShiftHeld) {

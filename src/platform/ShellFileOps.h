@@ -28,6 +28,8 @@ bool RenameNoReplace(const QString &From, const QString &To);
 // Why renaming From to To failed with the errno Error, in words a user reads: a taken name is
 // named as such.
 QString RenameFailureText(const QString &From, const QString &To, int Error);
+// Msg (a failure to make the folder Target), then why in plain words (Error: errno).
+QString MakeFolderFailureText(const QString &Msg, const QString &Target, int Error);
 
 // Runs one operation on the paths From. To: the target folder, or the target path for a
 // single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path

@@ -206,6 +206,10 @@ TShiftState EventShiftState() {
              : TShiftState();
 }
 
+bool EventShiftHeld() {
+  return EventShiftState().testFlag(ssShift);
+}
+
 void SetKeyboardStateSource(Qt::KeyboardModifiers (*Source)()) {
   GKeyboardState = Source;
 }

@@ -50,6 +50,8 @@ bool IsAltDown();
 // Held Shift, Alt and Ctrl as the input event being handled carries them (a key or click that
 // has since been let go still counts), not as the keyboard is now.
 TShiftState EventShiftState();
+// Shift held in EventShiftState: a delete for good.
+bool EventShiftHeld();
 // Tests: where the keyboard's present modifiers come from (nullptr: the window system). A real
 // server has often seen a short chord let go by the time its key event is handled.
 void SetKeyboardStateSource(Qt::KeyboardModifiers (*Source)());

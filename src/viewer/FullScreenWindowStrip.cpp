@@ -162,7 +162,7 @@ void TFullScreenWindow::BntMoveToClick() {
 }
 
 void TFullScreenWindow::BntDeleteClick() {
-  FRooms->Files().DeleteSelectedFiles(EventShiftState().testFlag(ssShift));
+  FRooms->Files().DeleteSelectedFiles(EventShiftHeld());
 }
 
 void TFullScreenWindow::Bnt_90Click() {

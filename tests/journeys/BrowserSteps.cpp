@@ -94,6 +94,16 @@ bool TreeShows(TJourney &J, const QString &Caption) {
   return Shown;
 }
 
+QStringList TreeChildren(TJourney &J, const QString &Caption) {
+  QStringList Captions;
+  J.OnGui([Caption, &Captions] {
+    if (QTreeWidgetItem *I = NodeOnScreen(Tree(), Caption))
+      for (int K = 0; K < I->childCount(); ++K)
+        Captions << I->child(K)->text(0);
+  });
+  return Captions;
+}
+
 QString TreeSelection(TJourney &J) {
   QString Caption;
   J.OnGui([&Caption] {

@@ -17,6 +17,8 @@ void ClickToType(TJourney &J, const QString &Key);
 void TypeIntoAddressBox(TJourney &J, const QString &Text);
 // The folder tree's node Caption (at any depth) is on screen.
 bool TreeShows(TJourney &J, const QString &Caption);
+// The captions of the sub-folders the tree shows under its node Caption, in their order.
+QStringList TreeChildren(TJourney &J, const QString &Caption);
 // The caption of the tree's selected node.
 QString TreeSelection(TJourney &J);
 // Clicks (Double: double-clicks) the tree's node Caption; false when it is not on screen.

@@ -1,6 +1,8 @@
-// The conventions of a desktop file browser, one row each, reached as a user reaches them: copy,
-// cut and paste of files in the list, Shift+Delete for good, Escape on every question, and a
-// failure that says its reason.
+// The conventions of a Linux file browser, in one table, one row each, reached as a user reaches
+// them: copy, cut and paste of files in the list, Shift+Delete for good, typed names selecting in
+// every view and in the tree, "~" in the address box, Escape on every question, new and changed
+// items placed by the current sort, the focused item selected after a delete, paste or move, and
+// a failure that says its reason.
 
 #include <functional>
 #include <vector>
@@ -18,7 +20,10 @@
 #include "BrowserSteps.h"
 #include "Journey.h"
 #include "Journey_p.h"
+#include "ViewerSteps.h"
+#include "WindowSteps.h"
 #include "platform/ShellUtils.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {
@@ -26,6 +31,7 @@ namespace {
 using FileBrowserConventions = TJourney;
 
 const QString List = QStringLiteral("ListView");
+const QString Strip = QStringLiteral("ListViewStrip");
 
 // One convention: what the user does, then what must hold (polled); After puts things back.
 struct TConventionRow {
@@ -43,6 +49,46 @@ Qt::KeyboardModifiers KeysAllUp() {
 QByteArray Bytes(const QString &File) {
   QFile F(File);
   return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// The list's captions in the order it shows them.
+QStringList ItemsInOrder(TJourney &J, const QString &ListKey) {
+  QStringList Items;
+  J.OnGui([&Items, ListKey] {
+    if (QAbstractItemView *V = detail::ListOf(ListKey))
+      for (int Row = 0; Row < V->model()->rowCount(); ++Row)
+        Items << detail::CaptionOf(V->model()->index(Row, 0));
+  });
+  return Items;
+}
+
+// A pause long enough for the next typed letter to start a new name.
+void PauseTyping(TJourney &J) {
+  int Interval = 0;
+  J.OnGui([&Interval] { Interval = QApplication::keyboardInputInterval(); });
+  TJourney::Pause(Interval + 300);
+}
+
+// The focused item is the only selected one.
+bool FocusIsSelection(TJourney &J, const QString &ListKey, const QString &Caption) {
+  return J.CurrentItem(ListKey) == Caption && J.SelectedItems(ListKey) == QStringList{Caption};
+}
+
+// Typed letters select by name in the list or tree shown as Key: two quick letters add up, a
+// pause starts again, case does not matter. Names: garden, gull, umbra, Quay (plus extensions).
+bool TypeAheadSelects(TJourney &J, const QString &Key, const QString &Ext, const std::function<QString()> &Selected) {
+  J.TypeText(QStringLiteral("gu"));
+  EXPECT_TRUE(J.Eventually([&] { return Selected() == QStringLiteral("gull") + Ext; }, 5000))
+      << Key.toStdString() << ": \"gu\" selects " << Selected().toStdString();
+  PauseTyping(J);
+  J.TypeText(QStringLiteral("u"));
+  EXPECT_TRUE(J.Eventually([&] { return Selected() == QStringLiteral("umbra") + Ext; }, 5000))
+      << Key.toStdString() << ": \"u\" after a pause selects " << Selected().toStdString();
+  PauseTyping(J);
+  J.TypeText(QStringLiteral("q"));
+  const bool Last = J.Eventually([&] { return Selected() == QStringLiteral("Quay") + Ext; }, 5000);
+  EXPECT_TRUE(Last) << Key.toStdString() << ": \"q\" selects " << Selected().toStdString();
+  return Last;
 }
 
 class TConventions {
@@ -160,7 +206,7 @@ public:
   TJourney &J;
 };
 
-TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
+TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   TConventions C(*this);
   const QString CopyFrom = C.MakeFolder(QStringLiteral("copyfrom"), {"c-one.jpg", "c-two.png", "c-three.jpg"});
   const QString CopyTo = C.MakeFolder(QStringLiteral("copyto"), {"z.jpg"}, 6);
@@ -179,7 +225,94 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
   const QByteArray RepToOne = Bytes(RepTo + QStringLiteral("r-one.jpg"));
   const QByteArray PasteOne = Bytes(Paste + QStringLiteral("p-one.jpg"));
   const QByteArray SaveOne = Bytes(Save + QStringLiteral("s-one.jpg"));
+  // Type-ahead: the same four names as files and as folders of the tree.
+  const QStringList Stems{QStringLiteral("garden"), QStringLiteral("gull"), QStringLiteral("umbra"),
+                          QStringLiteral("Quay")};
+  const QString Names = Folder(QStringLiteral("names"));
+  for (int I = 0; I < Stems.size(); ++I)
+    MakeImage(Names + Stems[I] + QStringLiteral(".png"), PhotoColor(I + 1));
+  const QString TreeNames = Folder(QStringLiteral("tree"));
+  for (const QString &Stem : Stems)
+    ASSERT_TRUE(QDir().mkpath(TreeNames + Stem));
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  // Sort order: b1 b3 b5 b7 here, b2 and b6 in the other folder.
+  const QString Order = Folder(QStringLiteral("order"));
+  for (const char *Name : {"b1.jpg", "b3.jpg", "b5.jpg", "b7.jpg"})
+    MakeImage(Order + QLatin1String(Name), PhotoColor(1));
+  const QString Other = C.MakeFolder(QStringLiteral("other"), {"b2.jpg", "b6.jpg"}, 2);
+  const QString TreeSort = Folder(QStringLiteral("treesort"));
+  for (const char *Name : {"bay", "dune", "fjord"})
+    ASSERT_TRUE(QDir().mkpath(TreeSort + QLatin1String(Name)));
+  const QString Custom = MakePhotos(QStringLiteral("custom"), 3);
+  const QString Outside = C.MakeFolder(QStringLiteral("outside"), {"o1.jpg", "o2.jpg", "o3.jpg"});
+  const QString Taken = C.MakeFolder(QStringLiteral("taken"), {"x.jpg"});
+  const QString TreeDel = Folder(QStringLiteral("treedel"));
+  for (const char *Name : {"forgood", "keep", "totrash"})
+    ASSERT_TRUE(QDir().mkpath(TreeDel + QLatin1String(Name)));
+  // Focus after a delete, paste and move.
+  const QString Focus = MakePhotos(QStringLiteral("focus"), 6);
+  const QString Away = Folder(QStringLiteral("away"));
+  const QString CutSource = C.MakeFolder(QStringLiteral("cutsource"), {"c1.jpg"}, 7);
+  PresetSettings([](TProgramSettings &S) {
+    S.FirstTimeInFullScreen = true;
+    S.LeftPanelW = 150; // the tool row has room for the sort box
+  });
   QString Said;
+
+  const auto InOrder = [&] { return ItemsInOrder(*this, List).join(u' '); };
+  // Copies Name of the other folder through the pop-up menu and pastes it into the order folder.
+  const auto CopyOver = [&](const QString &Name) {
+    TypeIntoAddressBox(*this, Other);
+    ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Other; }));
+    ASSERT_TRUE(Eventually([&] { return ItemsInOrder(*this, List).contains(Name); }));
+    ClickItem(List, Name, Qt::RightButton);
+    PopupCommand({QStringLiteral("Copy")});
+    TypeIntoAddressBox(*this, Order);
+    ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Order; }));
+    ASSERT_TRUE(Eventually([&] { return ItemsInOrder(*this, List).contains(QStringLiteral("b1.jpg")); }));
+    ClickItem(List, QStringLiteral("b1.jpg"), Qt::RightButton);
+    PopupCommand({QStringLiteral("Paste")});
+    ASSERT_TRUE(Eventually([&] { return QFile::exists(Order + Name); }));
+  };
+  const auto ListSelection = [&] {
+    const QStringList S = SelectedItems(List);
+    return S.size() == 1 && CurrentItem(List) == S[0] ? S[0] : S.join(u'|');
+  };
+  // Typed names select in the view the button shows.
+  const auto TypeAheadIn = [&](const char *View, const char *Button) {
+    return TConventionRow{
+        View,
+        [&, View, Button] {
+          C.Open(Names);
+          Click(QString::fromLatin1(Button));
+          ClickItem(List, QStringLiteral("garden.png"));
+          ASSERT_TRUE(Eventually([&] { return ListSelection() == u"garden.png"; }));
+          TypeAheadSelects(*this, QString::fromLatin1(View), QStringLiteral(".png"), ListSelection);
+        },
+        [&] { return ListSelection() == u"Quay.png"; },
+        [&] {
+          PauseTyping(*this);
+          Click(QStringLiteral("TumbnailsButton"));
+        }};
+  };
+  // A folder that did not open says why.
+  const auto NoFolderSaid = [&] {
+    if (C.QuestionOpen())
+      ADD_FAILURE() << AnswerQuestion(QStringLiteral("OK")).toStdString();
+  };
+  const auto SelectedCount = [&](const QString &Count) {
+    return Text(QStringLiteral("SelectedNumberPanel")) == Count + QStringLiteral(" Selected");
+  };
+  const auto Focused = [&](const QString &ListKey) {
+    QString F;
+    Eventually([&] { return !(F = CurrentItem(ListKey)).isEmpty() && !SelectedItems(ListKey).isEmpty(); }, 5000);
+    return F;
+  };
+  const auto FocusIsTheSelection = [&] {
+    const QString Now = Focused(List);
+    EXPECT_TRUE(FocusIsSelection(*this, List, Now))
+        << Now.toStdString() << " / " << SelectedItems(List).join(u'|').toStdString();
+  };
 
   const auto NoQuestion = [&] { return !C.QuestionOpen(); };
   const std::vector<TConventionRow> Rows = {
@@ -266,6 +399,44 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
                 QFile::exists(DelKeys + QStringLiteral("k-3.jpg"));
        },
        [&] { OnGui([] { SetKeyboardStateSource(nullptr); }); }},
+      TypeAheadIn("type-ahead in the thumbnails", "TumbnailsButton"),
+      TypeAheadIn("type-ahead in the small icons", "IconListButton"),
+      TypeAheadIn("type-ahead in the details", "DetailsButton"),
+      {"type-ahead in the folder tree",
+       [&] {
+         C.Open(TreeNames);
+         ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("tree")); }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("tree")));
+         OpenTreeNode(*this, QStringLiteral("tree"));
+         ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("garden")); }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("garden")));
+         TypeAheadSelects(*this, QStringLiteral("tree"), QString(), [&] { return TreeSelection(*this); });
+       },
+       [&] { return TreeSelection(*this) == u"Quay"; },
+       [&] { PauseTyping(*this); }},
+      {"~ in the address box opens the home folder",
+       [&] { TypeIntoAddressBox(*this, QStringLiteral("~")); },
+       [&] { return Text(QStringLiteral("HistroyList")) == Home + u'/'; },
+       NoFolderSaid},
+      {"~/photos in the address box opens photos in the home folder",
+       [&] { TypeIntoAddressBox(*this, QStringLiteral("~/photos")); },
+       [&] {
+         return Text(QStringLiteral("HistroyList")) == Photos &&
+                Text(QStringLiteral("FileNumberPanel")).startsWith(QStringLiteral("2 Files"));
+       },
+       NoFolderSaid},
+      {"a missing folder under ~ is named as typed",
+       [&] {
+         TypeIntoAddressBox(*this, QStringLiteral("~/not here"));
+         Said = AnswerQuestion(QStringLiteral("OK"));
+       },
+       [&] { return Said == u"Folder \"~/not here\" does not exist."; }},
+      {"a file typed in the address box is named a file",
+       [&] {
+         TypeIntoAddressBox(*this, QStringLiteral("~/photos/") + PhotoName(1));
+         Said = AnswerQuestion(QStringLiteral("OK"));
+       },
+       [&] { return Said == QStringLiteral("\"~/photos/%1\" is a file, not a folder.").arg(PhotoName(1)); }},
       {"Escape cancels the move-to-trash question of one file",
        [&] {
          C.Open(Esc);
@@ -339,6 +510,131 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
          if (C.Asked(QStringLiteral("save the changes")))
            AnswerQuestion(QStringLiteral("No"));
        }},
+      {"a new folder takes its place before the files",
+       [&] {
+         TypeIntoAddressBox(*this, Order);
+         ASSERT_TRUE(Eventually([&] { return InOrder() == u"b1.jpg b3.jpg b5.jpg b7.jpg"; })) << InOrder().toStdString();
+         Click(QStringLiteral("NewFolderButton"));
+         ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+         TypeText(QStringLiteral("m folder"));
+         AnswerQuestion(QStringLiteral("OK"));
+       },
+       [&] { return InOrder() == u"m folder b1.jpg b3.jpg b5.jpg b7.jpg"; }},
+      {"a pasted file takes its place by name",
+       [&] { CopyOver(QStringLiteral("b2.jpg")); },
+       [&] { return InOrder() == u"m folder b1.jpg b2.jpg b3.jpg b5.jpg b7.jpg"; }},
+      {"a picture saved from the preview takes its place by name",
+       [&] {
+         ClickItem(List, QStringLiteral("b3.jpg"));
+         PressKey(Qt::Key_S, Qt::ControlModifier);
+         SaveAsTyped(*this, QStringLiteral("b4.jpg"));
+       },
+       [&] { return InOrder() == u"m folder b1.jpg b2.jpg b3.jpg b4.jpg b5.jpg b7.jpg"; }},
+      {"a renamed file takes its place by name and stays focused and selected",
+       [&] {
+         ClickItem(List, QStringLiteral("b7.jpg"));
+         PressKey(Qt::Key_F2);
+         ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("newNameEdit")); })) << "no rename dialog";
+         TypeText(QStringLiteral("b0"));
+         PressKey(Qt::Key_Return);
+       },
+       [&] {
+         return InOrder() == u"m folder b0.jpg b1.jpg b2.jpg b3.jpg b4.jpg b5.jpg" &&
+                FocusIsSelection(*this, List, QStringLiteral("b0.jpg"));
+       }},
+      {"a folder renamed in the tree takes its place by name",
+       [&] {
+         C.Open(TreeSort);
+         OpenTreeNode(*this, QStringLiteral("treesort"));
+         ASSERT_TRUE(Eventually([&] {
+           return TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"bay", "dune", "fjord"};
+         }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("fjord")));
+         ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == TreeSort + QStringLiteral("fjord/"); }));
+         PressKey(Qt::Key_F2);
+         ASSERT_TRUE(Eventually([&] { return FocusName() != QStringLiteral("DirTree"); })) << "no editor in the tree";
+         PressKey(Qt::Key_A, Qt::ControlModifier);
+         TypeText(QStringLiteral("alder"));
+         PressKey(Qt::Key_Return);
+       },
+       [&] {
+         return QDir(TreeSort + QStringLiteral("alder")).exists() && TreeSelection(*this) == u"alder" &&
+                TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"alder", "bay", "dune"};
+       }},
+      {"a sort chosen after a custom order holds when a folder is made, and the custom order stays",
+       [&] {
+         C.Open(Custom);
+         ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); }));
+         ClickItem(List, PhotoName(3));
+         ASSERT_TRUE(DragItemOntoItem(*this, List, PhotoName(3), PhotoName(1), true));
+         MoveMouse(QStringLiteral("ListViewIcons"), QPoint(12, 12));
+         ASSERT_TRUE(Eventually([&] {
+           return InOrder() == u"a3.jpg a1.jpg a2.png" && Text(QStringLiteral("SortByList")) == u"Custom Sort";
+         })) << InOrder().toStdString();
+         ChooseInCombo(QStringLiteral("SortByList"), QStringLiteral("Filename"));
+         ASSERT_TRUE(Eventually([&] { return InOrder() == u"a1.jpg a2.png a3.jpg"; })) << InOrder().toStdString();
+         Click(QStringLiteral("NewFolderButton"));
+         ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+         TypeText(QStringLiteral("made"));
+         AnswerQuestion(QStringLiteral("OK"));
+         ASSERT_TRUE(Eventually([&] { return InOrder() == u"made a1.jpg a2.png a3.jpg"; })) << InOrder().toStdString();
+         EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("SortByList")) == u"Filename"; }, 3000))
+             << Text(QStringLiteral("SortByList")).toStdString();
+         ChooseInCombo(QStringLiteral("SortByList"), QStringLiteral("Custom Sort"));
+       },
+       [&] { return InOrder() == u"made a3.jpg a1.jpg a2.png"; }},
+      {"a file renamed from outside stays focused, selected and shown",
+       [&] {
+         C.Open(Outside);
+         ClickItem(List, QStringLiteral("o2.jpg"));
+         ASSERT_TRUE(Eventually([&] { return ViewShows(PhotoColor(2)) && SelectedCount(QStringLiteral("1")); }));
+         // Another program renames it.
+         ASSERT_TRUE(QFile::rename(Outside + QStringLiteral("o2.jpg"), Outside + QStringLiteral("o9.jpg")));
+       },
+       [&] {
+         return ItemsInOrder(*this, List).contains(QStringLiteral("o9.jpg")) &&
+                FocusIsSelection(*this, List, QStringLiteral("o9.jpg")) && SelectedCount(QStringLiteral("1")) &&
+                Caption().startsWith(QStringLiteral("o9.jpg"));
+       }},
+      {"Delete on a folder in the tree moves it to the trash after the question",
+       [&] {
+         C.Open(TreeDel);
+         OpenTreeNode(*this, QStringLiteral("treedel"));
+         ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("totrash")); }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("totrash")));
+         ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == u"totrash"; }));
+         PressKey(Qt::Key_Delete);
+         Said = AnswerQuestion(QStringLiteral("Yes"));
+       },
+       [&] {
+         return Said.contains(QStringLiteral("trash")) && !QFile::exists(TreeDel + QStringLiteral("totrash")) &&
+                QFileInfo(Home + QStringLiteral("/.local/share/Trash/files/totrash")).isDir();
+       }},
+      {"Shift+Delete on a folder in the tree deletes it for good",
+       [&] {
+         ASSERT_TRUE(Eventually([&] { return TreeShows(*this, QStringLiteral("forgood")); }));
+         ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("forgood")));
+         ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == u"forgood"; }));
+         PressKey(Qt::Key_Delete, Qt::ShiftModifier);
+         Said = AnswerQuestion(QStringLiteral("Yes"));
+       },
+       [&] {
+         return Said.contains(QStringLiteral("permanently")) && C.Gone(TreeDel + QStringLiteral("forgood")) &&
+                QDir(TreeDel + QStringLiteral("keep")).exists();
+       }},
+      {"A new folder whose name a file holds says the name is taken",
+       [&] {
+         C.Open(Taken);
+         Click(QStringLiteral("NewFolderButton"));
+         ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+         TypeText(QStringLiteral("x.jpg"));
+         AnswerQuestion(QStringLiteral("OK"));
+         Said = AnswerQuestion(QStringLiteral("OK"));
+       },
+       [&] {
+         return Said.contains(QStringLiteral("name is taken")) && Said.contains(QStringLiteral("x.jpg")) &&
+                QFileInfo(Taken + QStringLiteral("x.jpg")).isFile();
+       }},
       {"Renaming a file to a taken name says the name is taken",
        [&] {
          C.Open(Ren);
@@ -367,6 +663,63 @@ TEST_F(FileBrowserConventions, KeysQuestionsAndFailuresOfTheFileList) {
          Said = AnswerQuestion(QStringLiteral("OK"));
        },
        [&] { return Said.contains(QStringLiteral("name is taken")) && QDir(Ren + QStringLiteral("first")).exists(); }},
+      {"after a delete in the browser the focused item is the selected one",
+       [&] {
+         TypeIntoAddressBox(*this, Focus);
+         ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(6); }));
+         ClickItem(List, PhotoName(2));
+         PressKey(Qt::Key_Delete);
+         AnswerQuestion(QStringLiteral("Yes"));
+         ASSERT_TRUE(Eventually([&] { return !QFile::exists(Focus + PhotoName(2)); }));
+         FocusIsTheSelection();
+       },
+       [&] { return SelectedCount(QStringLiteral("1")); }},
+      {"after a delete in full screen the focused item is the selected one",
+       [&] {
+         ClickItem(List, PhotoName(3));
+         MenuCommand({QStringLiteral("View"), QStringLiteral("Full Screen")});
+         ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(3)); }));
+         PressKey(Qt::Key_Delete);
+         AnswerQuestion(QStringLiteral("Yes"));
+         ASSERT_TRUE(Eventually([&] { return !QFile::exists(Focus + PhotoName(3)); }));
+         EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(4)); }));
+         PointAtEdge(*this, Qt::TopEdge);
+         ASSERT_TRUE(Eventually([&] { return Shown(Strip); })) << "no strip";
+         EXPECT_TRUE(Eventually([&] { return FocusIsSelection(*this, Strip, PhotoName(4)); }, 5000))
+             << CurrentItem(Strip).toStdString() << " / " << SelectedItems(Strip).join(u'|').toStdString();
+         EXPECT_TRUE(Eventually([&] { return SelectedCount(QStringLiteral("1")); }, 5000))
+             << Text(QStringLiteral("SelectedNumberPanel")).toStdString();
+         PressKey(Qt::Key_Escape);
+         ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("FullScreenWindow")) && Shown(List); }));
+       },
+       [&] { return FocusIsSelection(*this, List, PhotoName(4)); }},
+      {"after a paste the focused item is the selected one",
+       [&] {
+         TypeIntoAddressBox(*this, CutSource);
+         ASSERT_TRUE(Eventually([&] { return ItemsInOrder(*this, List) == QStringList{QStringLiteral("c1.jpg")}; }));
+         ClickItem(List, QStringLiteral("c1.jpg"), Qt::RightButton);
+         PopupCommand({QStringLiteral("Cut")});
+         TypeIntoAddressBox(*this, Focus);
+         ASSERT_TRUE(Eventually([&] { return ItemsInOrder(*this, List).contains(PhotoName(6)); }));
+         ClickItem(List, PhotoName(5), Qt::RightButton);
+         PopupCommand({QStringLiteral("Paste")});
+         ASSERT_TRUE(Eventually([&] { return QFile::exists(Focus + QStringLiteral("c1.jpg")); }));
+         ASSERT_TRUE(Eventually([&] { return ItemsInOrder(*this, List).contains(QStringLiteral("c1.jpg")); }));
+         FocusIsTheSelection();
+       },
+       [&] { return SelectedCount(QString::number(SelectedItems(List).size())); }},
+      {"after a move the focused item is the selected one",
+       [&] {
+         ClickItem(List, PhotoName(5));
+         PressKey(Qt::Key_M);
+         ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+         TypeText(Away);
+         PressKey(Qt::Key_Return);
+         ASSERT_TRUE(Eventually([&] { return QFile::exists(Away + PhotoName(5)); }));
+         ASSERT_TRUE(Eventually([&] { return !ItemsInOrder(*this, List).contains(PhotoName(5)); }));
+         FocusIsTheSelection();
+       },
+       [&] { return SelectedCount(QStringLiteral("1")); }},
   };
 
   Run({CopyFrom}, [&] {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -16,7 +17,9 @@
 #include "BrowserSteps.h"
 #include "GifFrames.h"
 #include "Journey.h"
+#include "Journey_p.h"
 #include "WindowSteps.h"
+#include "controls/FileListModel.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -69,6 +72,24 @@ QString CutTextOf(TJourney &J, const QString &Key) {
   J.OnGui([&] {
     if (const QWidget *W = TJourney::Find(Key))
       Why = CutText(W);
+  });
+  return Why;
+}
+
+// What of the report view's cell of Caption in Column is cut: empty when it shows whole.
+QString CellCut(TJourney &J, const QString &Caption, int Column) {
+  QString Why = QStringLiteral("not shown");
+  J.OnGui([&] {
+    QAbstractItemView *V = detail::ListOf(QStringLiteral("ListView"));
+    const QModelIndex Row = V ? detail::ItemOf(V, Caption) : QModelIndex();
+    if (!Row.isValid() || !V->isVisible())
+      return;
+    const QModelIndex Cell = Row.siblingAtColumn(Column);
+    const QString Text = Cell.data().toString();
+    const int Room =
+        V->visualRect(Cell).width() - 2 * (V->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, V) + 1);
+    const int Need = V->fontMetrics().horizontalAdvance(Text);
+    Why = Room >= Need ? QString() : QStringLiteral("\"%1\" in %2 for %3").arg(Text).arg(Room).arg(Need);
   });
   return Why;
 }
@@ -164,6 +185,10 @@ TEST_F(Look, TextsShowWhole) {
     ASSERT_TRUE(Order.open(QIODevice::WriteOnly));
     Order.write((PhotoName(2) + QStringLiteral("\r\n") + PhotoName(1) + QStringLiteral("\r\n")).toUtf8());
   }
+  // A picture of 144 MB (its tail unused).
+  const QString Big = Folder(QStringLiteral("big"));
+  MakeImage(Big + QStringLiteral("big.jpg"), PhotoColor(3));
+  ASSERT_TRUE(QFile::resize(Big + QStringLiteral("big.jpg"), 144000000));
   // A narrow folder tree leaves the tool row room for the sort box on the small screen.
   PresetSettings([](TProgramSettings &S) { S.LeftPanelW = 150; });
   Run({Photos}, [&] {
@@ -230,6 +255,14 @@ TEST_F(Look, TextsShowWhole) {
     Shot(QStringLiteral("rename page"));
     Click(QStringLiteral("BntClose"));
     ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("StartFromNO")); }));
+
+    // The Details view shows a big file's size whole ("140,625KB").
+    TypeIntoAddressBox(*this, Big);
+    ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Big; }));
+    Click(QStringLiteral("DetailsButton"));
+    ASSERT_TRUE(Eventually([&] { return CellCut(*this, QStringLiteral("big.jpg"), TFileListModel::colSize) != u"not shown"; }));
+    EXPECT_TRUE(Eventually([&] { return CellCut(*this, QStringLiteral("big.jpg"), TFileListModel::colSize).isEmpty(); }, 5000))
+        << CellCut(*this, QStringLiteral("big.jpg"), TFileListModel::colSize).toStdString();
   });
 }
 
