@@ -475,3 +475,21 @@ TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
   EXPECT_FALSE(Runs[1].Lock);
   EXPECT_NE(Runs[1].Height, int(std::nearbyint(Ppi * 3.75)));
 }
+
+// The mouse over a preview gives it the keyboard; its zoom keys act there and Escape still
+// cancels the dialog, as everywhere else.
+TEST(IOPreviews, EscapeInAPreviewCancelsTheDialog) {
+  for (const bool Right : {false, true}) {
+    TDialog T(ioJPEG);
+    T.D.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&T.D));
+    TImgView *View = Right ? T.D.Img2 : T.D.Img1;
+    QTest::mouseMove(View->viewport(), View->viewport()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
+    QTest::keyClick(View, Qt::Key_2);
+    EXPECT_EQ(T.D.Img1->Zoom(), 200);
+    QTest::keyClick(View, Qt::Key_Escape);
+    EXPECT_FALSE(T.D.isVisible());
+    EXPECT_EQ(T.D.result(), int(QDialog::Rejected));
+  }
+}
