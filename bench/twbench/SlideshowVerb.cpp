@@ -50,6 +50,6 @@ int Slideshow(const QStringList &Args) {
   }
   std::printf("slideshow: %d files, %d threads, thumbnails %s, in %.1f ms, %lld bytes, %d left out\n",
               int(Names.size()), QThread::idealThreadCount(), Job.ViewButton ? "on" : "off",
-              double(T.nsecsElapsed()) / 1e6, static_cast<long long>(R.Size), R.LeftOut);
-  return R.LeftOut == 0 ? 0 : 1;
+              double(T.nsecsElapsed()) / 1e6, static_cast<long long>(R.Size), int(R.LeftOut.size()));
+  return R.LeftOut.isEmpty() ? 0 : 1;
 }

@@ -418,8 +418,13 @@ void TBatchRenameTab::BntStartClick(bool Preview) {
     HideProgress(0);
   } else {
     Dialog.Job = [&] {
-      TBrowserPause Pause(App);
-      Run.ProcessInputList(Root);
+      {
+        TBrowserPause Pause(App);
+        Run.ProcessInputList(Root);
+      }
+      // The list behind the run's window shows the files as they are now.
+      if (Dialog.RenamedCount > 0)
+        RefreshSourceList();
     };
   }
   if (OnShowDialog)

@@ -508,6 +508,7 @@ void TfIOPreviews::FormActivate() {
     GetParams();
     SetControls();
     PageControl1Change();
+    FitPages();
     FPreviewsAllowed = true;
     UpdatePreview();
     Img2->SetZoom(100);
@@ -643,6 +644,35 @@ void TfIOPreviews::Connect() {
     const int Tab = ActiveTab();
     ProgressBar1->setValue(Tab == iptJPEG || Tab == iptJ2000 ? 50 + Percent / 2 : Percent);
   };
+}
+
+void TfIOPreviews::FitPages() {
+  // The sizes asked for may be too small for the font: the page control grows, never shrinks.
+  if (layout())
+    layout()->activate();
+  QSize Need;
+  QSize Have;
+  for (int I = 0; I < PageControl1->count(); ++I)
+    if (auto *Scroll = PageControl1->widget(I)->findChild<QScrollArea *>()) {
+      Need = Need.expandedTo(Scroll->widget()->sizeHint());
+      if (PageControl1->widget(I) == PageControl1->currentWidget())
+        Have = Scroll->viewport()->size();
+    }
+  if (Have.isEmpty())
+    return;
+  const int GrowW = Need.width() - Have.width(), GrowH = Need.height() - Have.height();
+  if (GrowW > 0)
+    PageControl1->setMinimumWidth(PageControl1->width() + GrowW);
+  if (GrowH > 0) {
+    if (PageControl1->minimumHeight() == PageControl1->maximumHeight())
+      PageControl1->setFixedHeight(PageControl1->height() + GrowH);
+    else
+      PageControl1->setMinimumHeight(PageControl1->height() + GrowH);
+  }
+  if (GrowW > 0 || GrowH > 0) {
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
+  }
 }
 
 void TfIOPreviews::done(int Result) {

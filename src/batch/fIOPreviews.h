@@ -101,6 +101,8 @@ public:
   bool SelectPages(int PageSet);
 
   QTabWidget *PageControl1;
+  // Grows the page control, and the dialog with it, until every page's controls show whole.
+  void FitPages();
   QWidget *TabSheet[iptCount];
   TImgView *Img1, *Img2, *Img3;
   QLabel *Label1, *Label2, *ZoomLabel, *Label3, *Label4, *SizeBefore, *SizeAfter, *Tips;

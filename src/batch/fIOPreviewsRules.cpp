@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -202,6 +203,12 @@ void WireViews(TImgView &Left, TImgView &Right, const std::function<void()> &Ful
       Handled = true;
     };
     V->OnKeyDown = [L = &Left, R = &Right](QObject *, int &Key, TShiftState Shift) {
+      // The view takes every key: Escape cancels its dialog from here.
+      if (Key == VK_ESCAPE && Shift == TShiftState()) {
+        if (auto *Dialog = qobject_cast<QDialog *>(L->window()))
+          Dialog->reject();
+        return;
+      }
       ZoomKey(*L, *R, Key, Shift.testFlag(ssShift) || Shift.testFlag(ssCtrl) || Shift.testFlag(ssAlt));
     };
     V->OnDblClick = [Full](QObject *) { Full(); };

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "imagecore/FormatRegistry.h"
@@ -128,6 +129,8 @@ TSaveImgDialog::TSaveImgDialog(QWidget *Owner) : TImgFileDialog(Owner) {
   FAdvanced->setEnabled(false);
   connect(FAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
   connect(this, &QFileDialog::filterSelected, this, [this] { UpdateAdvanced(CurrentFilterIndex()); });
+  if (auto *Name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+    connect(Name, &QLineEdit::textChanged, this, [this] { UpdateAdvanced(CurrentFilterIndex()); });
   // Below the file type row, right-aligned with the dialog's buttons.
   if (auto *Grid = qobject_cast<QGridLayout *>(layout()))
     Grid->addWidget(FAdvanced, Grid->rowCount(), Grid->columnCount() - 1);
@@ -147,13 +150,23 @@ int TSaveImgDialog::CurrentFilterIndex() const {
   return I >= 1 ? I : FilterIndex;
 }
 
+int TSaveImgDialog::ChosenFileType(int Index) const {
+  // A typed name with a known extension names the type; else the filter does.
+  if (isVisible())
+    if (const auto *Name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+      if (const QString Ext = QFileInfo(Name->text().trimmed()).suffix().toLower(); !Ext.isEmpty())
+        if (const TPxFileFormatEntry *E = FindFormatEntryByExt(Ext))
+          return E->FileType;
+  return FilterFileType(Index);
+}
+
 void TSaveImgDialog::UpdateAdvanced(int Index) {
-  const TPxFileFormatEntry *E = FindFormatEntryByType(FilterFileType(Index));
+  const TPxFileFormatEntry *E = FindFormatEntryByType(ChosenFileType(Index));
   FAdvanced->setEnabled(AttachedImgIO && E && E->DialogPage != 0);
 }
 
 bool TSaveImgDialog::AdvancedClick() {
-  const TPxFileFormatEntry *E = FindFormatEntryByType(FilterFileType(CurrentFilterIndex()));
+  const TPxFileFormatEntry *E = FindFormatEntryByType(ChosenFileType(CurrentFilterIndex()));
   if (!AttachedImgIO || !E || E->DialogPage == 0)
     return false;
   AttachedImgIO->IOParams()->FILETYPE = E->FileType;

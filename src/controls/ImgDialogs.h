@@ -68,8 +68,9 @@ public:
   // Asks before replacing an existing file.
   void SetOverwritePrompt(bool Prompt);
   bool OverwritePrompt() const;
-  // "Options…": the format-options dialog of the chosen filter's file type on AttachedImgIO
-  // (FILETYPE becomes that type). Enabled while the type has option pages and there is an engine.
+  // "Options…": the format-options dialog of the typed name's file type (else the chosen
+  // filter's) on AttachedImgIO (FILETYPE becomes that type). Enabled while the type has option
+  // pages and there is an engine.
   QPushButton *AdvancedButton() const { return FAdvanced; }
   // The file type of the 1-based filter Index (0 when none).
   int FilterFileType(int Index) const;
@@ -79,6 +80,7 @@ public:
 
 private:
   int CurrentFilterIndex() const;
+  int ChosenFileType(int FilterIndex) const;
 
   QPushButton *FAdvanced = nullptr;
 };

@@ -34,6 +34,7 @@
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/data/Field.h"
+#include "tools/common/PxImageBridge.h"
 #include "thumbdb/engine/MiniDB.h"
 
 namespace {
@@ -132,6 +133,7 @@ TJpegPlan JpegPlanFor(const QString &File, const TSSExeBuildJob &Job) {
 
 struct TPreparedImage {
   bool Ok = false;
+  QString Why; // when not Ok
   QString StoredName;
   TDateTime FileDate = 0, ExifDate = 0;
   QByteArray Data;
@@ -175,19 +177,26 @@ TPreparedImage PrepareImage(const QString &File, const TSSExeBuildJob &Job, bool
   W.Proc()->SetAutoUndo(false);
   if (!Reencode) {
     QFile F(File);
-    if (!F.open(QIODevice::ReadOnly))
+    if (!F.open(QIODevice::ReadOnly)) {
+      R.Why = F.errorString();
       return R;
+    }
     R.Data = F.readAll();
-    if (F.error() != QFileDevice::NoError || R.Data.size() != F.size() || R.Data.isEmpty())
+    if (F.error() != QFileDevice::NoError || R.Data.size() != F.size() || R.Data.isEmpty()) {
+      R.Why = R.Data.isEmpty() && F.error() == QFileDevice::NoError ? QStringLiteral("the file is empty")
+                                                                    : F.errorString();
       return R;
+    }
     R.Ok = true;
     if (WithThumb && LoadPicture(W, File))
       MakeThumb(W, R, W.Params()->FILETYPE);
     return R;
   }
   const TJpegPlan Plan = Job.Resize ? JpegPlanFor(File, Job) : TJpegPlan();
-  if (!LoadPicture(W, File, Plan.Scale))
+  if (!LoadPicture(W, File, Plan.Scale)) {
+    R.Why = LoadFailReason(W.IO(), File);
     return R;
+  }
   TIOParamsVals &P = *W.Params();
   if (!Job.KeepExif) {
     P.ResetInfo();
@@ -205,14 +214,17 @@ TPreparedImage PrepareImage(const QString &File, const TSSExeBuildJob &Job, bool
     P.SetEXIFOrientation(1);
     TMemoryStream S;
     W.IO()->SaveToStreamJpeg(&S);
-    if (W.IO()->AbortFlag() || S.Size() == 0)
+    if (W.IO()->AbortFlag() || S.Size() == 0) {
+      R.Why = SaveFailReason(*W.IO(), QStringLiteral("the picture could not be stored"));
       return R;
+    }
     R.Data = BytesOf(S);
     R.Ok = true;
     if (WithThumb)
       MakeThumb(W, R, ioJPEG);
   } catch (...) {
     R.Ok = false;
+    R.Why = QStringLiteral("the picture could not be prepared");
   }
   return R;
 }
@@ -417,7 +429,8 @@ TSSExeBuildResult TSSExeBuilder::Build(const TSSExeBuildJob &Job) {
             Thumbs.push_back(std::move(R));
           }
         } else if (QFileInfo(Job.Images[I]).isFile()) {
-          ++Result.LeftOut;
+          Result.LeftOut << QFileInfo(Job.Images[I]).fileName() + QStringLiteral(": ") +
+                                (R.Why.isEmpty() ? QStringLiteral("the file cannot be read as a picture") : R.Why);
         }
         Step(Total);
         if (Cancelled())

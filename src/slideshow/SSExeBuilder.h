@@ -40,7 +40,7 @@ enum class TSSExeBuildStatus { Ok, NoStub, Cancelled, Failed };
 struct TSSExeBuildResult {
   TSSExeBuildStatus Status = TSSExeBuildStatus::Failed;
   int64_t Size = 0;  // of the written program
-  int LeftOut = 0;   // images that could not be read
+  QStringList LeftOut; // images that could not be read, each "name: reason"
   QString Error;     // why a build failed (for the log; the window shows its own text)
 };
 

@@ -117,8 +117,9 @@ void TSlideShowEXE::BntOKClick() {
   switch (Result.Status) {
   case TSSExeBuildStatus::Ok: {
     QString Text = M.S05() + QStringLiteral(" (") + FormatFileSize(Result.Size, QStringLiteral(" ")) + u')';
-    if (Result.LeftOut > 0)
-      Text += u'\n' + FillMessageArgs(M.S11(), QString::number(Result.LeftOut));
+    if (!Result.LeftOut.isEmpty())
+      Text += u'\n' + FillMessageArgs(M.S11(), QString::number(Result.LeftOut.size())) + QStringLiteral("\n\n") +
+              Result.LeftOut.join(u'\n');
     Message(Text, mtInformation);
     if (ChkRun->isChecked())
       QProcess::startDetached(Target, {});

@@ -328,6 +328,23 @@ int ClickOptionsInDialog(TSaveImgDialog &Save) {
   return Enabled;
 }
 
+// Every control of the shown page is whole in sight: the page never needs its scroll bars.
+void ExpectPageControlsWhole(TfIOPreviews &D) {
+  auto *Scroll = D.PageControl1->currentWidget()->findChild<QScrollArea *>();
+  ASSERT_NE(Scroll, nullptr);
+  (void)QTest::qWaitFor([&] {
+    return Scroll->verticalScrollBar()->maximum() == 0 && Scroll->horizontalScrollBar()->maximum() == 0;
+  });
+  EXPECT_EQ(Scroll->verticalScrollBar()->maximum(), 0) << D.ActiveTab();
+  EXPECT_EQ(Scroll->horizontalScrollBar()->maximum(), 0) << D.ActiveTab();
+  for (QWidget *W : D.PageControl1->currentWidget()->findChildren<QWidget *>())
+    if ((qobject_cast<QAbstractButton *>(W) || qobject_cast<QComboBox *>(W) || qobject_cast<QSlider *>(W) ||
+         qobject_cast<QLineEdit *>(W)) &&
+        W->isVisibleTo(&D)) {
+      EXPECT_EQ(W->visibleRegion().boundingRect(), W->rect()) << W->objectName().toStdString();
+    }
+}
+
 } // namespace
 
 TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
@@ -363,6 +380,52 @@ TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
   EXPECT_EQ(Shown, 1);
 }
 
+TEST(IOPreviews, OptionsOpensWithEveryPagesControlsWholeAndOnTheTypedNamesPage) {
+  InitImageCore();
+  RegisterIOPreviewsDialog();
+  auto Image = Picture(40, 30);
+  TImgIO IO;
+  IO.SetAttachedPxBitmap(Image.get());
+  TSaveImgDialog Save(nullptr);
+  Save.SetFilter("JPEG|*.jpg|TIFF|*.tif|GIF|*.gif|BMP|*.bmp|PCX|*.pcx|PNG|*.png|TGA|*.tga|JPEG 2000|*.jp2");
+  Save.AttachedImgIO = &IO;
+  std::vector<int> Tabs;
+  TfIOPreviews::Runner() = [&](TfIOPreviews &D) {
+    D.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
+    Tabs.push_back(D.ActiveTab());
+    ExpectPageControlsWhole(D);
+    D.hide();
+    return int(QDialog::Rejected);
+  };
+  const int Expected[] = {iptJPEG, iptTIFF, iptGIF, iptBMP, iptPCX, iptPNG, iptTGA, iptJ2000};
+  for (int I = 1; I <= 8; ++I) {
+    Save.FilterIndex = I;
+    EXPECT_EQ(ClickOptionsInDialog(Save), 1) << I;
+  }
+  EXPECT_EQ(Tabs, std::vector<int>(std::begin(Expected), std::end(Expected)));
+
+  // A name typed as .tif under the JPEG filter opens the TIFF page.
+  Tabs.clear();
+  Save.FilterIndex = 1;
+  Save.FileName = QStringLiteral("picture.jpg");
+  SetModalDialogsOffscreen(true);
+  QTimer::singleShot(0, &Save, [&] {
+    auto *Name = Save.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(Name, nullptr);
+    Name->selectAll();
+    QTest::keyClicks(Name, QStringLiteral("scan.tif"));
+    QTest::mouseClick(Save.AdvancedButton(), Qt::LeftButton);
+    Save.reject();
+  });
+  EXPECT_FALSE(Save.Execute());
+  SetModalDialogsOffscreen(false);
+  TfIOPreviews::Runner() = nullptr;
+  IO.SetAttachedPxBitmap(nullptr);
+  EXPECT_EQ(Tabs, std::vector<int>{iptTIFF});
+  EXPECT_EQ(IO.IOParams()->FILETYPE, ioTIFF);
+}
+
 TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
   InitImageCore();
   RegisterIOPreviewsDialog();
@@ -389,15 +452,7 @@ TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
     D.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
     Runs.push_back({D.font().family(), D.font().pixelSize(), D.PageControl1->height(), D.height(), D.LockPreview});
-    // Every control of the shown page is in sight or can be scrolled to.
-    auto *Scroll = D.PageControl1->currentWidget()->findChild<QScrollArea *>();
-    EXPECT_NE(Scroll, nullptr);
-    const bool CanScroll = Scroll && Scroll->verticalScrollBar()->maximum() > 0;
-    for (QWidget *W : D.PageControl1->currentWidget()->findChildren<QWidget *>()) {
-      if (qobject_cast<QAbstractButton *>(W) || qobject_cast<QComboBox *>(W) || qobject_cast<QSlider *>(W)) {
-        EXPECT_TRUE(CanScroll || !W->visibleRegion().isEmpty() || !W->isVisibleTo(&D)) << W->objectName().toStdString();
-      }
-    }
+    ExpectPageControlsWhole(D);
     D.hide();
     return int(QDialog::Rejected);
   };
@@ -413,9 +468,28 @@ TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
   ASSERT_EQ(Runs.size(), 2u);
   EXPECT_EQ(Runs[0].Family, QStringLiteral("DejaVu Serif"));
   EXPECT_EQ(Runs[0].PixelSize, Font.PixelSize());
-  EXPECT_EQ(Runs[0].PageHeight, int(std::nearbyint(Ppi * 61 / 48)));
-  EXPECT_EQ(Runs[0].Height, int(std::nearbyint(Ppi * 3.75)));
+  // The simplified sizes, or more where the font needs it.
+  EXPECT_GE(Runs[0].PageHeight, int(std::nearbyint(Ppi * 61 / 48)));
+  EXPECT_GE(Runs[0].Height, int(std::nearbyint(Ppi * 3.75)));
   EXPECT_TRUE(Runs[0].Lock);
   EXPECT_FALSE(Runs[1].Lock);
   EXPECT_NE(Runs[1].Height, int(std::nearbyint(Ppi * 3.75)));
+}
+
+// The mouse over a preview gives it the keyboard; its zoom keys act there and Escape still
+// cancels the dialog, as everywhere else.
+TEST(IOPreviews, EscapeInAPreviewCancelsTheDialog) {
+  for (const bool Right : {false, true}) {
+    TDialog T(ioJPEG);
+    T.D.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&T.D));
+    TImgView *View = Right ? T.D.Img2 : T.D.Img1;
+    QTest::mouseMove(View->viewport(), View->viewport()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
+    QTest::keyClick(View, Qt::Key_2);
+    EXPECT_EQ(T.D.Img1->Zoom(), 200);
+    QTest::keyClick(View, Qt::Key_Escape);
+    EXPECT_FALSE(T.D.isVisible());
+    EXPECT_EQ(T.D.result(), int(QDialog::Rejected));
+  }
 }

@@ -39,6 +39,7 @@
 #include "browser/ThumbCacheLink.h"
 #include "controls/FileListModel.h"
 #include "controls/FileListView.h"
+#include "controls/MyMCThumbnail.h"
 #include "platform/DropTarget.h"
 #include "platform/Messager.h"
 #include "platform/WindowPlacement.h"
@@ -346,4 +347,27 @@ TEST(RenamePage, F4RenamesTheBrowserSelectionAndTheFolderShowsTheNewNames) {
     Now << M->Record(Row)->FileName;
   Now.sort();
   EXPECT_EQ(Now, (QStringList{"N1.jpg", "N2.png", "c.jpg"}));
+}
+
+// When the run ends, the source list behind its window already shows the files as they are now.
+TEST(RenamePage, TheSourceListShowsTheNewNamesWhenTheRunEnds) {
+  TRenameFixture F;
+  F.File(QStringLiteral("a.jpg"));
+  F.File(QStringLiteral("b.jpg"));
+  TPage P;
+  TBatchRenameTab &T = *P.Page;
+  T.OpenSourceFolder(F.Dir.path());
+  T.AddPaths({F.Path(QStringLiteral("a.jpg")), F.Path(QStringLiteral("b.jpg"))}, 0);
+  T.NameEdit->setEditText(QStringLiteral("N#"));
+  P.Window.show();
+  QStringList Listed;
+  T.OnShowDialog = [&](TBatchRenameDialog &D) {
+    D.Timer1Timer();
+    for (TMyMCThumbnail *R : T.ShellList->Model()->Records())
+      Listed << R->FileName;
+  };
+  TAnswers A(mrYes);
+  T.BntStartClick(false);
+  EXPECT_EQ(F.Names(), (QStringList{QStringLiteral("N1.jpg"), QStringLiteral("N2.jpg")}));
+  EXPECT_EQ(Listed, (QStringList{QStringLiteral("N1.jpg"), QStringLiteral("N2.jpg")}));
 }

@@ -286,14 +286,23 @@ TEST(SSExeBuild, CancelAndFailedWriteKeepTheOldTargetAndLeaveNothing) {
   EXPECT_EQ(F.Build().Status, TSSExeBuildStatus::NoStub);
 }
 
-TEST(SSExeBuild, UnreadableImagesAreLeftOutAndCounted) {
+TEST(SSExeBuild, UnreadableImagesAreLeftOutAndNamed) {
   Fixture F;
   WriteFile(F.Dir.file("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 16));
+  WriteFile(F.Dir.file("empty.jpg"), QByteArray());
+  WriteFile(F.Dir.file("words.jpg"), QByteArray("just some words\n"));
   F.Job.Resize = true;
-  F.Job.Images = {F.Jpeg("a.jpg", 20, 20), F.Dir.file("broken.jpg"), F.Dir.file("gone.jpg"), F.Jpeg("b.jpg", 20, 20)};
+  F.Job.Images = {F.Jpeg("a.jpg", 20, 20), F.Dir.file("broken.jpg"), F.Dir.file("gone.jpg"),
+                  F.Dir.file("empty.jpg"), F.Dir.file("words.jpg"), F.Jpeg("b.jpg", 20, 20)};
   const TSSExeBuildResult R = F.Build();
   ASSERT_EQ(R.Status, TSSExeBuildStatus::Ok);
-  EXPECT_EQ(R.LeftOut, 1); // the missing file is no failure to read
+  // The missing file is no failure to read; each other one is named with its reason.
+  ASSERT_EQ(R.LeftOut.size(), 3) << R.LeftOut.join(u'|').toStdString();
+  EXPECT_TRUE(R.LeftOut[0].startsWith(QLatin1String("broken.jpg: ")));
+  EXPECT_EQ(R.LeftOut[1], QStringLiteral("empty.jpg: the file is empty"));
+  EXPECT_TRUE(R.LeftOut[2].startsWith(QLatin1String("words.jpg: ")));
+  for (const QString &L : R.LeftOut)
+    EXPECT_GT(L.mid(L.indexOf(u':') + 1).trimmed().size(), 3) << L.toStdString();
   TSSExeReader Reader(F.Target);
   ASSERT_EQ(Reader.Images().size(), 2u);
   EXPECT_EQ(Reader.Images()[1].FileName, "b.jpg");

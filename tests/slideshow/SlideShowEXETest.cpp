@@ -176,7 +176,8 @@ TEST(SlideShowEXE, CreateBuildsTheProgramAndReportsItsSize) {
   });
   WriteBluePng(Dir.file("a.png"), 64, 48);
   WriteBluePng(Dir.file("b.png"), 48, 64);
-  W.addFiles({Dir.file("a.png"), Dir.file("b.png")});
+  WriteFile(Dir.file("t.jpg"), "just some words\n");
+  W.addFiles({Dir.file("a.png"), Dir.file("t.jpg"), Dir.file("b.png")});
   W.ChkUseStartupPage->setChecked(true);
   W.PageCaption->setText(" Trip: day/1? ");
   W.FStubFile = Dir.file("missing-player");
@@ -193,6 +194,9 @@ TEST(SlideShowEXE, CreateBuildsTheProgramAndReportsItsSize) {
   EXPECT_EQ(Proposed, "Trip  day 1");
   ASSERT_EQ(Said.size(), 1);
   EXPECT_TRUE(Said[0].startsWith("Slide show file has been created successfully. (")) << Said[0].toStdString();
+  // The text file named .jpg is left out by name, with its reason.
+  EXPECT_TRUE(Said[0].contains("1 file(s) could not be read and were left out.\n\nt.jpg: ")) << Said[0].toStdString();
+  EXPECT_GT(Said[0].section("t.jpg: ", 1).trimmed().size(), 3);
   TSSExeReader Reader(Dir.file("My Trip"));
   EXPECT_EQ(Reader.Images().size(), 2u);
   EXPECT_EQ(Reader.Settings().SS_Caption.str(), "Trip: day/1?");

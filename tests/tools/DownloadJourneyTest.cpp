@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -348,4 +349,39 @@ TEST(DownloadJourney, ACameraGoneMidRunFailsTheRestWithTheUsualSummary) {
                          .arg(Arrived));
   EXPECT_TRUE(Boxes.Shown.isEmpty());
   EXPECT_EQ(QDir(Dst.path()).entryList(QDir::Files | QDir::Hidden).size(), Arrived);
+}
+
+TEST(DownloadJourney, WithTheDefaultsAndTheDestinationPickedTheOriginalsCanBeDeleted) {
+  // Date sub-folders and "show new files" as a first start has them; both folders picked with "...".
+  TProgramSettings S;
+  TempDir Card, Dst;
+  WriteFile(Card.file(QStringLiteral("DCIM/100TEST/IMG_0001.jpg")), CameraBytes(5000, 'a'));
+  WriteFile(Card.file(QStringLiteral("DCIM/100TEST/IMG_0002.jpg")), CameraBytes(6000, 'b'));
+  auto W = std::make_unique<TDownloadMemoryCard>(nullptr, &S, QString());
+  W->Volumes = std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
+  W->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  ChooseFolder(*W, Card.path());
+  SetFolderDialogHook([&](const TFolderDialogRequest &) { return Dst.path(); });
+  QTest::mouseClick(W->BntBrowser, Qt::LeftButton);
+  SetFolderDialogHook(nullptr);
+  TBoxes Boxes;
+  bool Offered = false;
+  EXPECT_TRUE(Download(*W, [&](TDownloadDialog &D) {
+    EXPECT_EQ(Column(D.ListView, 4), (QStringList{"downloaded", "downloaded"}));
+    Offered = D.BntDel->isEnabled();
+    // Drawn as it is: what the window shows of the button is the button as enabled.
+    const auto Drawn = [&] {
+      const QImage Screen = D.screen()->grabWindow(D.winId()).toImage();
+      const QRect At(D.BntDel->mapTo(&D, QPoint(0, 0)), D.BntDel->size());
+      return Screen.copy(At).convertToFormat(QImage::Format_RGB32) ==
+             D.BntDel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(Drawn, 3000)) << "the button is drawn as it was";
+    if (Offered)
+      QTest::mouseClick(D.BntDel, Qt::LeftButton);
+  }));
+  EXPECT_TRUE(Offered) << "Delete Original Files stays disabled";
+  EXPECT_FALSE(QFileInfo::exists(Card.file(QStringLiteral("DCIM/100TEST/IMG_0001.jpg"))));
+  EXPECT_FALSE(QFileInfo::exists(Card.file(QStringLiteral("DCIM/100TEST/IMG_0002.jpg"))));
 }

@@ -112,6 +112,17 @@ void MultiPage(TMainFrame *Fr, const QStringList &Files, const QString &Out, TSa
   TImgFileDialog::SetTestHook(nullptr);
 }
 
+void Strip(TMainFrame *Fr, const QStringList &Files, const QString &Out, TSaid &) {
+  TMultipageBuilder W(Fr, true);
+  W.AddFiles(Files);
+  TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+    D.FileName = Out + QStringLiteral("/strip.jpg");
+    return true;
+  });
+  W.BntCreate->click();
+  TImgFileDialog::SetTestHook(nullptr);
+}
+
 void ContactSheet(TMainFrame *, const QStringList &Files, const QString &Out, TSaid &) {
   TContactSheet W(nullptr, nullptr, QFileInfo(Files[0]).path());
   W.AddPath(QFileInfo(Files[0]).path());
@@ -163,7 +174,7 @@ protected:
 } // namespace
 
 TEST_F(RunReasons, EveryFailureOrSkipOfARunNamesItsReason) {
-  enum TInput { Good, TwoOneName, Text, Empty, Truncated };
+  enum TInput { Good, TwoOneName, Text, Empty, Truncated, GoodAndUnreadable };
   const struct {
     const char *Case;
     const char *Run;
@@ -185,7 +196,14 @@ TEST_F(RunReasons, EveryFailureOrSkipOfARunNamesItsReason) {
       {"an empty file", "e-mail", Email, Empty, false, false, "No files found.\n\ne.jpg: "},
       {"read-only target", "multi-page", MultiPage, Good, true, false, ""},
       {"a text file named .jpg", "multi-page", MultiPage, Text, false, false, "none of the pictures could be read"},
-      {"an empty file", "multi-page", MultiPage, Empty, false, false, "none of the pictures could be read"},
+      {"an empty file", "multi-page", MultiPage, Empty, false, false, "none of the pictures could be read\n\n"
+                                                                      "1 file(s) could not be read and were left out:\n"
+                                                                      "e.jpg: the file is empty"},
+      {"a picture, a text file named .jpg, an empty file", "multi-page", MultiPage, GoodAndUnreadable, false, false,
+       "File has been created successfully!\n\n2 file(s) could not be read and were left out:\nt.jpg: "},
+      {"a picture, a text file named .jpg, an empty file", "image strip", Strip, GoodAndUnreadable, false, false,
+       "2 file(s) could not be read and were left out:\nt.jpg: "},
+      {"a text file named .jpg", "image strip", Strip, Text, false, false, "none of the pictures could be read"},
       {"read-only target", "contact sheet", ContactSheet, Good, true, false, "does NOT exist"},
   };
   for (const auto &C : Cases) {
@@ -211,6 +229,12 @@ TEST_F(RunReasons, EveryFailureOrSkipOfARunNamesItsReason) {
     case Empty:
       Files << Src + QStringLiteral("/e.jpg");
       ASSERT_TRUE(WriteFile(Files[0], QByteArray()));
+      break;
+    case GoodAndUnreadable:
+      Files << Src + QStringLiteral("/x.png") << Src + QStringLiteral("/t.jpg") << Src + QStringLiteral("/e.jpg");
+      ASSERT_TRUE(MakeSolid(Files[0], 40, 30, qRgb(0, 90, 200)));
+      ASSERT_TRUE(WriteFile(Files[1], QByteArray("just some words, no picture\n")));
+      ASSERT_TRUE(WriteFile(Files[2], QByteArray()));
       break;
     case Truncated: {
       Files << Src + QStringLiteral("/cut.jpg");

@@ -331,6 +331,43 @@ TEST(SheetCells, CancelStopsAtTheNextPosition) {
   EXPECT_EQ(Steps, 3);
 }
 
+TEST(SheetCells, UnreadableFileCaptionNamesFileAndReason) {
+  // The caption of a cell left empty is the file's name and why, never the unexpanded template.
+  TempDir Dir;
+  ASSERT_TRUE(WriteFile(Dir.file(QStringLiteral("t.jpg")), QByteArray("just words\n")));
+  ASSERT_TRUE(WriteFile(Dir.file(QStringLiteral("e.jpg")), QByteArray()));
+  const struct {
+    const char *Name, *Why; // Why empty: the reader's own reason
+  } Cases[] = {{"t.jpg", ""}, {"e.jpg", "the file is empty"}, {"gone.jpg", "the file no longer exists"}};
+  auto Render = [&](const QString &Name, const QString &Caption, bool LoadImages) {
+    auto O = Defaults();
+    O->SheetWidth = 300;
+    O->SheetHeight = 300;
+    O->ThumbCols = O->ThumbRows = 1;
+    O->HeaderCenter.clear();
+    O->FooterRight.clear();
+    O->CaptionText = Caption;
+    TSheetEngine E(*O);
+    E.Items.push_back({Name, Dir.path() + u'/'});
+    EXPECT_EQ(E.ComputeLayout(Now()), TSheetEngine::lrUsable);
+    E.ComputePageRange(0);
+    EXPECT_TRUE(E.RenderPage(0, LoadImages));
+    return E.Sheet;
+  };
+  for (const auto &C : Cases) {
+    const QString Name = QString::fromLatin1(C.Name);
+    SCOPED_TRACE(C.Name);
+    QString Why = QString::fromLatin1(C.Why);
+    if (Why.isEmpty()) {
+      Why = LoadCellPicture(Dir.file(Name), 100, 100, 0).Why;
+      EXPECT_GT(Why.size(), 3);
+    }
+    const QImage Shown = Render(Name, QStringLiteral("($C2)"), true);
+    EXPECT_FALSE(Shown == Render(Name, QStringLiteral("($C2)"), false)) << "the template is shown";
+    EXPECT_TRUE(Shown == Render(Name, Name + u'\n' + Why, false)) << "not the name and the reason";
+  }
+}
+
 TEST(SheetOutput, FileNames) {
   TempDir Dir;
   const QString Folder = Dir.path() + QStringLiteral("/Trip/");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <QColor>
+#include <QFileInfo>
 
 #include "imagecore/ImgIO.h"
 #include "imagecore/PxBitmap.h"
@@ -59,4 +60,15 @@ QString SaveFailReason(const TImgIO &IO, const QString &Otherwise) {
   if (const QString Save = TPxSaveStream::LastError(); !Save.isEmpty())
     return Save;
   return Otherwise.isEmpty() ? QStringLiteral("the file could not be written") : Otherwise;
+}
+
+QString LoadFailReason(const TImgIO *IO, const QString &File) {
+  const QFileInfo Info(File);
+  if (!Info.isFile())
+    return QStringLiteral("the file no longer exists");
+  if (Info.size() == 0)
+    return QStringLiteral("the file is empty");
+  if (IO && !IO->LastError().isEmpty())
+    return IO->LastError();
+  return QStringLiteral("the file cannot be read as a picture");
 }

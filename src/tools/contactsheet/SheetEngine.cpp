@@ -60,11 +60,15 @@ void FitSize(int IW, int IH, int BW, int BH, int &NW, int &NH) {
 
 TCellPicture LoadCellPicture(const QString &Path, int BoxWidth, int BoxHeight, int AutoRotate) {
   TCellPicture R;
-  if (BoxWidth < 1 || BoxHeight < 1 || !QFileInfo(Path).isFile())
+  if (BoxWidth < 1 || BoxHeight < 1)
     return R;
+  if (!QFileInfo(Path).isFile()) {
+    R.Why = LoadFailReason(nullptr, Path);
+    return R;
+  }
+  TImgIO IO;
   try {
     TPxBitmap B;
-    TImgIO IO;
     IO.SetAttachedPxBitmap(&B);
     auto Params = std::make_shared<TIOParamsVals>();
     TIOParamsVals *P = IO.IOParams();
@@ -75,8 +79,10 @@ TCellPicture LoadCellPicture(const QString &Path, int BoxWidth, int BoxHeight, i
     P->JPEG_ENABLEADJUSTORIENTATION = AutoRotate != 0;
     P->TIFF_AUTOORIENT = AutoRotate != 0;
     IO.LoadFromFileAuto(Path);
-    if (IO.AbortFlag() || B.IsEmpty())
+    if (IO.AbortFlag() || B.IsEmpty()) {
+      R.Why = LoadFailReason(&IO, Path);
       return R;
+    }
     const int Scale = std::max(P->JPEG_SCALEUSED, 1);
     R.Width = B.GetWidth() * Scale;
     R.Height = B.GetHeight() * Scale;
@@ -102,6 +108,7 @@ TCellPicture LoadCellPicture(const QString &Path, int BoxWidth, int BoxHeight, i
     R.Image = PxToQImage(B);
   } catch (...) {
     R.Image = QImage();
+    R.Why = LoadFailReason(&IO, Path);
   }
   return R;
 }
@@ -412,6 +419,8 @@ void TSheetEngine::DrawCell(QPainter &Painter, int Index, const QString &Path, c
   QString Caption = Template;
   if (O.ThumbLayout != 0 && Picture && !Picture->Image.isNull() && Picture->Params)
     Caption = ExpandInfoVariables(Template, Picture->Width, Picture->Height, *Picture->Params, Path, Path);
+  else if (Picture && !Picture->Why.isEmpty())
+    Caption = QFileInfo(Path).fileName() + u'\n' + Picture->Why; // an empty cell says whose and why
   const int Number = O.SeparatePerFolder ? Index - FGroupStart + 1 : Index + 1;
   Caption.replace(QStringLiteral("($SN)"), QString::number(Number), Qt::CaseInsensitive);
   const int Align = O.CaptionCenter ? 1 : 0;

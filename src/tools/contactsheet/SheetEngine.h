@@ -40,6 +40,7 @@ struct TCellPicture {
   QImage Image;
   int Width = 0, Height = 0; // the loaded picture's size before fitting
   std::shared_ptr<TIOParamsVals> Params;
+  QString Why; // why a file asked for could not be shown
 };
 TCellPicture LoadCellPicture(const QString &Path, int BoxWidth, int BoxHeight, int AutoRotate);
 // The fitted size of an IW x IH picture in a BW x BH box.

@@ -398,6 +398,9 @@ void TDownloadDialog::BntDownloadClick() {
   BntDownload->hide();
   Done = true;
   FWindow.hide(); // only the summary stays up
+  // Hiding the window under this dialog drops paints still pending here (the enabled Delete
+  // Original Files would stay drawn disabled): draw the whole dialog again.
+  update();
   const QString SkippedText =
       FRun->Skipped > 0 ? QStringLiteral("     ") + FillMessageArgs(Msg(16), QString::number(FRun->Skipped)) : QString();
   if (FRun->Failed > 0)

@@ -21,6 +21,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxSaveStream.h"
 #include "platform/base/OstrelUtils.h"
+#include "tools/common/PxImageBridge.h"
 #include "tools/email/EmailNames.h"
 #include "viewer/ViewerDocument.h"
 
@@ -131,10 +132,7 @@ QString TAttachmentBuilder::Prepare(int Index, const QString &Source, const TAtt
       return Fail(In.errorString());
     }
     if (!BuildImage(Source, O)) {
-      Reason = FWork.IO()->LastError();
-      if (Reason.isEmpty())
-        Reason = GetFileSize64(Source) == 0 ? QStringLiteral("the file is empty")
-                                            : QStringLiteral("the file cannot be read as a picture");
+      Reason = LoadFailReason(FWork.IO(), Source);
     } else {
       errno = 0;
       if (SaveJpeg(Source, Target, O, false))

@@ -59,9 +59,18 @@ const char *const S05 = "Width";
 const char *const S06 = "Interval";
 const char *const S07 = "Quality";
 const char *const S08 = "Failed to create %1%.";
+const char *const LeftOutText = "%1% file(s) could not be read and were left out:";
 
 QString Tr(const char *Text) {
   return QString::fromUtf8(Text);
+}
+
+// The files left out of a run, as lines after a message; empty when none.
+QString LeftOutLines(const QStringList &LeftOut) {
+  if (LeftOut.isEmpty())
+    return {};
+  return QStringLiteral("\n\n") + FillMessageArgs(Tr(LeftOutText), QString::number(LeftOut.size())) +
+         QStringLiteral("\n") + LeftOut.join(u'\n');
 }
 
 // The save dialogs' title: the main window's "Save As ..." caption.
@@ -414,7 +423,7 @@ TMultipageHooks TMultipageBuilder::Hooks() {
   H.Cancelled = [this] { return FCancelled; };
   // The shown file carries the viewer's edits, unless it is the browser's open preview.
   if (FApp)
-    H.Load = [this](const QString &File, int Page, TPxBitmap &B, TPageDpi &Dpi) {
+    H.Load = [this](const QString &File, int Page, TPxBitmap &B, TPageDpi &Dpi, QString &Why) {
       TAppServices &F = *FApp;
       if (File == F.Viewer().GetCurrentFile() && !F.Viewer().GetImg().IsEmpty() &&
           GetImagePageCount(&F.Viewer().GetImg()) <= 1 &&
@@ -428,7 +437,7 @@ TMultipageHooks TMultipageBuilder::Hooks() {
           B.SetPixelFormat(pxRGB24);
         return !B.IsEmpty();
       }
-      return LoadMultipagePage(File, Page, F.Settings().AutoOrientation, B, &Dpi);
+      return LoadMultipagePage(File, Page, F.Settings().AutoOrientation, B, &Dpi, &Why);
     };
   return H;
 }
@@ -515,9 +524,9 @@ void TMultipageBuilder::CreateMultiPageFile() {
   if (R.Written && QFileInfo(Target).isFile()) {
     if (FApp)
       FApp->Browser().SetBusy(false);
-    Say(Tr(S01), mtInformation, mbOKOnly);
+    Say(Tr(S01) + LeftOutLines(R.LeftOut), mtInformation, mbOKOnly);
   } else if (!R.Written && !Entries().empty()) {
-    Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") + R.Why, mtError, mbOKOnly);
+    Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") + R.Why + LeftOutLines(R.LeftOut), mtError, mbOKOnly);
   }
 }
 
@@ -528,11 +537,18 @@ void TMultipageBuilder::BuildStripAndSave() {
   ProgressDialog->show();
   QCoreApplication::processEvents();
   TImgView Result;
-  const bool Built = BuildStrip(Entries(), Options(), *Result.PxBitmap(), Hooks());
+  QStringList LeftOut;
+  const bool Built = BuildStrip(Entries(), Options(), *Result.PxBitmap(), Hooks(), &LeftOut);
   ProgressDialog->setValue(100);
   ProgressDialog->hide();
-  if (!Built || FCancelled || Result.PxBitmap()->IsEmpty())
+  if (FCancelled)
     return;
+  if (!Built || Result.PxBitmap()->IsEmpty()) {
+    if (!LeftOut.isEmpty())
+      Say(QStringLiteral("No strip was made: none of the pictures could be read.") + LeftOutLines(LeftOut), mtError,
+          mbOKOnly);
+    return;
+  }
   Result.Update();
   TIOParamsVals *P = Result.IO()->IOParams();
   const int Sub = FApp ? FApp->Settings().JPEGSubsampling : 2;
@@ -561,7 +577,7 @@ void TMultipageBuilder::BuildStripAndSave() {
   if (!Result.IO()->AbortFlag() && QFileInfo(Target).isFile()) {
     if (FApp)
       FApp->Browser().SetBusy(false);
-    Say(Tr(S01), mtInformation, mbOKOnly);
+    Say(Tr(S01) + LeftOutLines(LeftOut), mtInformation, mbOKOnly);
   } else {
     Say(FillMessageArgs(Tr(S08), Target) + QStringLiteral("\n") + SaveFailReason(*Result.IO()), mtError,
         mbOKOnly);

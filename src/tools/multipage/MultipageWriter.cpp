@@ -79,24 +79,35 @@ private:
   QTemporaryFile FTemp;
 };
 
-// Walks every page of the entries that still exist; Write returns false to stop (a failure).
+// Walks every page of the entries; Write returns false to stop (a failure). A page that cannot
+// be read is left out and named in LeftOut with its reason.
 template <class F>
 bool ForEachPage(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options,
-                 const TMultipageHooks &Hooks, bool &Cancelled, F Write) {
+                 const TMultipageHooks &Hooks, bool &Cancelled, QStringList &LeftOut, F Write) {
   if (Hooks.Progress)
     Hooks.Progress(0);
   const int Count = int(Entries.size());
   for (int E = 0; E < Count && !Cancelled; ++E) {
     const TMultipageEntry &Entry = Entries[size_t(E)];
-    if (QFileInfo(Entry.FileName).isFile())
-      for (int Page = 1; Page <= std::max(Entry.PageCount, 1); ++Page) {
+    const QString Name = QFileInfo(Entry.FileName).fileName();
+    const int Pages = std::max(Entry.PageCount, 1);
+    if (!QFileInfo(Entry.FileName).isFile())
+      LeftOut << Name + QStringLiteral(": ") + LoadFailReason(nullptr, Entry.FileName);
+    else
+      for (int Page = 1; Page <= Pages; ++Page) {
         TPxBitmap B;
         TPageDpi Dpi;
+        QString Why;
         const bool Loaded = Hooks.Load
-                                ? Hooks.Load(Entry.FileName, Page, B, Dpi)
-                                : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B, &Dpi);
-        if (!Loaded || B.IsEmpty())
+                                ? Hooks.Load(Entry.FileName, Page, B, Dpi, Why)
+                                : LoadMultipagePage(Entry.FileName, Page, Options.AutoOrientation, B, &Dpi, &Why);
+        if (!Loaded || B.IsEmpty()) {
+          if (Why.isEmpty())
+            Why = LoadFailReason(nullptr, Entry.FileName);
+          LeftOut << Name + (Pages > 1 ? QStringLiteral(", page %1").arg(Page) : QString()) + QStringLiteral(": ") +
+                         Why;
           continue;
+        }
         if (!Write(B, Dpi))
           return false;
       }
@@ -112,9 +123,14 @@ bool ForEachPage(const std::vector<TMultipageEntry> &Entries, const TMultipageOp
 } // namespace
 
 bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap,
-                       TPageDpi *Dpi) {
+                       TPageDpi *Dpi, QString *Why) {
+  TImgIO IO;
+  auto Fail = [&] {
+    if (Why)
+      *Why = LoadFailReason(&IO, FileName);
+    return false;
+  };
   try {
-    TImgIO IO;
     IO.SetAttachedPxBitmap(&Bitmap);
     TIOParamsVals *P = IO.IOParams();
     P->SetDefaultParams();
@@ -123,7 +139,7 @@ bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, 
     P->TIFF_AUTOORIENT = AutoOrientation;
     IO.LoadFromFileAuto(FileName);
     if (IO.AbortFlag() || Bitmap.IsEmpty())
-      return false;
+      return Fail();
     if (Dpi)
       *Dpi = {P->DPIX, P->DPIY};
     if (Bitmap.HasAlphaChannel())
@@ -133,7 +149,7 @@ bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, 
       Bitmap.SetPixelFormat(pxRGB24);
     return true;
   } catch (...) {
-    return false;
+    return Fail();
   }
 }
 
@@ -206,7 +222,7 @@ TMultipageResult WriteMultipagePDF(const std::vector<TMultipageEntry> &Entries, 
     R.Why = IO.LastError().isEmpty() ? SystemReason() : IO.LastError();
     return R;
   }
-  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &) {
+  const bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, R.LeftOut, [&](TPxBitmap &B, const TPageDpi &) {
     PrepareMultipageImage(B, O);
     Out.Assign(&B);
     TIOParamsVals *P = IO.IOParams();
@@ -255,7 +271,7 @@ TMultipageResult WriteGrowingFile(const std::vector<TMultipageEntry> &Entries, c
     R.Why = Build.Why;
     return R;
   }
-  bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, [&](TPxBitmap &B, const TPageDpi &Dpi) {
+  bool Ok = ForEachPage(Entries, O, Hooks, R.Cancelled, R.LeftOut, [&](TPxBitmap &B, const TPageDpi &Dpi) {
     Shape(B, R.Pages);
     TImgIO IO;
     IO.SetAttachedPxBitmap(&B);
@@ -347,14 +363,15 @@ TMultipageResult WriteMultipageGIF(const std::vector<TMultipageEntry> &Entries, 
 }
 
 bool BuildStrip(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &O, TPxBitmap &Result,
-                const TMultipageHooks &Hooks) {
+                const TMultipageHooks &Hooks, QStringList *LeftOut) {
+  QStringList Unread;
   QImage Strip;
   int S = 0, N = 0;
   bool Cancelled = false;
   QFont Font(QStringLiteral("Tahoma"));
   Font.setPixelSize(13); // 10 points at 96 pixels per inch
   Font.setBold(true);
-  ForEachPage(Entries, O, Hooks, Cancelled, [&](TPxBitmap &B, const TPageDpi &) {
+  ForEachPage(Entries, O, Hooks, Cancelled, Unread, [&](TPxBitmap &B, const TPageDpi &) {
     ++N;
     const int Space = !O.Numbers ? 0 : !O.Shadow ? 21 : O.Vertical ? 16 : 12;
     PrepareStripImage(B, O, Space);
@@ -391,6 +408,8 @@ bool BuildStrip(const std::vector<TMultipageEntry> &Entries, const TMultipageOpt
     Strip = std::move(Grown);
     return true;
   });
+  if (LeftOut)
+    *LeftOut = Unread;
   if (Cancelled || Strip.isNull()) {
     Result.FreeImage(true);
     return false;

@@ -42,7 +42,8 @@ struct TPageDpi {
 struct TMultipageHooks {
   // Loads page Page (from 1) of a file into Bitmap and its resolution into Dpi; the default loads
   // it from disk. The window hands the viewer's picture for the shown file.
-  std::function<bool(const QString &FileName, int Page, TPxBitmap &Bitmap, TPageDpi &Dpi)> Load;
+  // Why, when it cannot, says so in plain words.
+  std::function<bool(const QString &FileName, int Page, TPxBitmap &Bitmap, TPageDpi &Dpi, QString &Why)> Load;
   std::function<void(int Percent)> Progress;
   std::function<bool()> Cancelled;
 };
@@ -52,15 +53,16 @@ struct TMultipageResult {
   bool Cancelled = false;
   int Pages = 0;
   QString Why; // the reason, in plain words, when nothing was written
+  QStringList LeftOut; // pages that could not be read, each "name: reason"
 };
 
 // The trigger value of GIF_RATIO with which the GIF writer writes a frame's delay.
 inline constexpr unsigned GifRatioTrigger = 18298;
 
 // Page Page (from 1) of FileName as the disk loader reads it, with its resolution when Dpi is
-// given; false when it cannot be read.
+// given; false when it cannot be read, with the reason in Why when given.
 bool LoadMultipagePage(const QString &FileName, int Page, bool AutoOrientation, TPxBitmap &Bitmap,
-                       TPageDpi *Dpi = nullptr);
+                       TPageDpi *Dpi = nullptr, QString *Why = nullptr);
 // Multi-page mode: resize into the box (turned to the picture's orientation), then the shadow.
 void PrepareMultipageImage(TPxBitmap &Bitmap, const TMultipageOptions &Options);
 // Strip mode: the common size, the resize and the shadow; NumberSpace is the room kept for the
@@ -81,6 +83,7 @@ TMultipageResult WriteMultipageTIFF(const std::vector<TMultipageEntry> &Entries,
 TMultipageResult WriteMultipageGIF(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options,
                                    const QString &FileName, const TMultipageHooks &Hooks);
 
-// The joined strip into Result (pxRGB24); false when cancelled (Result then empty).
+// The joined strip into Result (pxRGB24); false when cancelled or nothing could be read (Result
+// then empty). LeftOut gets the pages that could not be read, each "name: reason".
 bool BuildStrip(const std::vector<TMultipageEntry> &Entries, const TMultipageOptions &Options, TPxBitmap &Result,
-                const TMultipageHooks &Hooks);
+                const TMultipageHooks &Hooks, QStringList *LeftOut = nullptr);
