@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTableView>
 
 #include "Journey_p.h"
 
@@ -87,6 +88,23 @@ QStringList ListedItems(TJourney &J, const QString &ListKey) {
       Captions << CaptionOf(V->model()->index(Row, 0));
   });
   return Captions;
+}
+
+QStringList ShownRows(TJourney &J, const QString &Key) {
+  QStringList Rows;
+  J.OnGui([Key, &Rows] {
+    auto *V = qobject_cast<QTableView *>(ListOf(Key));
+    if (!V || !V->model())
+      return;
+    for (int Row = 0; Row < V->model()->rowCount(); ++Row) {
+      QStringList Cells;
+      for (int Column = 0; Column < V->model()->columnCount(); ++Column)
+        if (!V->isColumnHidden(Column))
+          Cells << V->model()->index(Row, Column).data(Qt::DisplayRole).toString();
+      Rows << Cells.join(QStringLiteral(" | "));
+    }
+  });
+  return Rows;
 }
 
 QColor MiddleColor(TJourney &J, const QString &Key) {

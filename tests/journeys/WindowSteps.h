@@ -17,6 +17,8 @@ bool ClickTab(TJourney &J, const QString &Caption);
 void ClickCheckBox(TJourney &J, const QString &Caption);
 // The captions of the list's items, in the order shown.
 QStringList ListedItems(TJourney &J, const QString &ListKey);
+// The rows of the table Key as shown: each row's shown cells joined by " | ".
+QStringList ShownRows(TJourney &J, const QString &Key);
 // Drags with the left button over the widget Key (a scroll area's viewport) from From to To, as
 // a hand does: press, a few moves with the button down, release.
 void DragOver(TJourney &J, const QString &Key, QPoint From, QPoint To);
