@@ -28,6 +28,8 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
     PressKey(Qt::Key_A, Qt::ControlModifier);
     PressKey(Qt::Key_F4);
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ChkReplace")); })) << "no rename page";
+    // The page has taken the selection once its input list counts the files.
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("3 Files")); })) << "the input list stays empty";
   };
   // Each bad name with the row the run shows for it.
   struct TCase {
@@ -52,7 +54,9 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
     OpenRenamePage();
-    Click(QStringLiteral("ChkReplace"));
+    ClickCheckBox(*this, QStringLiteral("Search and Replace"));
+    Shot(QStringLiteral("search and replace chosen"));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("SF1")); })) << "no search and replace fields";
     for (int I = 0; I < 3; ++I) {
       Click(QStringLiteral("SF%1").arg(I + 1));
       TypeText(Cases[I].Search);
@@ -81,7 +85,7 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
     // A template that climbs out of the folder.
     ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("ChkReplace")); }));
     OpenRenamePage();
-    Click(QStringLiteral("ChkFileTemplate"));
+    ClickCheckBox(*this, QStringLiteral("Use Filename Template"));
     ClickToType(*this, QStringLiteral("NameEdit"));
     PressKey(Qt::Key_A, Qt::ControlModifier);
     TypeText(QStringLiteral("../tpl#"));

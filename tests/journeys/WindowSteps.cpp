@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -40,13 +41,16 @@ bool ClickTab(TJourney &J, const QString &Caption) {
 void ClickCheckBox(TJourney &J, const QString &Caption) {
   bool Found = false;
   J.OnGui([Caption, &Found] {
-    auto *Box = qobject_cast<QCheckBox *>(TJourney::Find(Caption));
+    QWidget *W = TJourney::Find(Caption);
+    auto *Box = qobject_cast<QCheckBox *>(W) || qobject_cast<QRadioButton *>(W) ? W : nullptr;
     Found = Box != nullptr;
     if (!Box)
       return;
     QStyleOptionButton Option;
     Option.initFrom(Box);
-    const QRect Mark = Box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &Option, Box);
+    const QRect Mark = Box->style()->subElementRect(
+        qobject_cast<QRadioButton *>(Box) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &Option,
+        Box);
     MouseClick(Box, Qt::LeftButton, Qt::NoModifier, Mark.center());
   });
   ClickPause();

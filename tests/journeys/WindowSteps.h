@@ -13,7 +13,7 @@ namespace journey {
 
 // Clicks the tab Caption of a page control in the active window; false when none shows it.
 bool ClickTab(TJourney &J, const QString &Caption);
-// Clicks the box of the check box Caption (a click beside its text would miss it).
+// Clicks the box of the check box (or radio button) Caption (a click beside its text would miss it).
 void ClickCheckBox(TJourney &J, const QString &Caption);
 // The captions of the list's items, in the order shown.
 QStringList ListedItems(TJourney &J, const QString &ListKey);
