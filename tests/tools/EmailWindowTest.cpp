@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -158,40 +157,6 @@ TEST_F(EmailWindowTest, PreparedAttachmentsFitTheBoxOrientedLikeTheImage) {
     }
     EXPECT_EQ(ImageSize(T), QSize(C.ExpectW, C.ExpectH));
     EXPECT_TRUE(Work.IsEmpty());
-  }
-}
-
-// A PNG with transparency becomes a JPEG flattened on white, with the border and without: the
-// clear half white, the half-transparent red half pink.
-TEST_F(EmailWindowTest, TransparencyLandsOnWhite) {
-  QImage Png(200, 100, QImage::Format_ARGB32);
-  for (int Y = 0; Y < 100; ++Y)
-    for (int X = 0; X < 200; ++X)
-      Png.setPixel(X, Y, X < 100 ? qRgba(0, 0, 0, 0) : qRgba(255, 0, 0, 128));
-  const QString File = Src.file(QStringLiteral("clear.png"));
-  ASSERT_TRUE(Png.save(File, "PNG"));
-  TImgView Work;
-  TAttachmentBuilder B(*Fr, Work);
-  TAttachmentNamer Namer(Src.path() + QStringLiteral("/out/"));
-  QDir().mkpath(Src.path() + QStringLiteral("/out"));
-  for (const bool Border : {false, true}) {
-    SCOPED_TRACE(Border);
-    TAttachmentOptions O;
-    O.Border = Border;
-    O.BorderOptions.BorderShadow = false;
-    O.BorderOptions.Frame1 = true;
-    O.BorderOptions.F1W = 10;
-    const QString T = B.Prepare(0, File, O, Namer);
-    ASSERT_FALSE(T.isEmpty());
-    const QImage Jpeg(T);
-    ASSERT_FALSE(Jpeg.isNull());
-    const int Y = Jpeg.height() / 2;
-    const QColor Clear = Jpeg.pixelColor(Jpeg.width() / 4, Y), Half = Jpeg.pixelColor(Jpeg.width() * 3 / 4, Y);
-    EXPECT_GE(std::min({Clear.red(), Clear.green(), Clear.blue()}), 245) << Clear.name().toStdString();
-    EXPECT_GE(Half.red(), 245) << Half.name().toStdString();
-    EXPECT_NEAR(Half.green(), 127, 12) << Half.name().toStdString();
-    EXPECT_NEAR(Half.blue(), 127, 12) << Half.name().toStdString();
-    QFile::remove(T);
   }
 }
 

@@ -70,9 +70,6 @@ bool TAttachmentBuilder::BuildImage(const QString &Source, const TAttachmentOpti
   FApp.Viewer().LoadFileIntoView(Source, &FWork, 1);
   if (FWork.IsEmpty())
     return false;
-  // The attachment is a JPEG: what is transparent lands on white there, as in the batch's
-  // JPEG, and so does what the border flattens.
-  FWork.SetBackground(clWhite);
   const int W = FWork.PxBitmap()->GetWidth(), H = FWork.PxBitmap()->GetHeight();
   // A square image counts as landscape, and so does a square box.
   if ((W >= H && BoxW < BoxH) || (W < H && BoxW >= BoxH))
