@@ -28,3 +28,7 @@ bool SaveImageAsJpeg(TPxBitmap *Bitmap, TImgIO *ParamsIO, const QString &FileNam
 // ResetOrientation, Orientation 1. False on an error; Target is never half-written.
 bool SaveImageAsJpegKeepExif(TPxBitmap *Bitmap, TImgIO *IO, const QString &Source, const QString &Target,
                              bool KeepExif, bool ResetOrientation);
+// IO's work bitmap to Target in the format of its extension (atomically). With
+// ResetOrientation (the pixels were turned upright by it) the EXIF and TIFF orientation written
+// is 1; IO's own parameters keep the file's. False on an error.
+bool SaveImageByExtension(TImgIO *IO, const QString &Target, bool ResetOrientation);

@@ -4,6 +4,7 @@
 #include "MainWin.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "app/ImageFileRoutines.h"
 #include "app/JpegFileRoutines.h"
@@ -163,4 +164,18 @@ bool SaveImageAsJpegKeepExif(TPxBitmap *Bitmap, TImgIO *IO, const QString &Sourc
   } catch (...) {
     return false;
   }
+}
+
+bool SaveImageByExtension(TImgIO *IO, const QString &Target, bool ResetOrientation) {
+  TIOParamsVals &P = *IO->IOParams();
+  const int Orientation = P.EXIF_ORIENTATION, TiffOrientation = P.TIFF_ORIENTATION;
+  if (ResetOrientation)
+    P.SetEXIFOrientation(1);
+  // The viewer goes on using the file's orientation (lossless crop maps by it).
+  const auto Restore = qScopeGuard([&] {
+    P.EXIF_ORIENTATION = Orientation;
+    P.TIFF_ORIENTATION = TiffOrientation;
+  });
+  IO->SaveToFile(Target);
+  return !IO->AbortFlag();
 }

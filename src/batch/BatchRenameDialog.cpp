@@ -62,8 +62,11 @@ public:
       return FolderPart(R.OldPath);
     case 2:
       return NamePart(R.OldPath);
-    case 3:
-      return NamePart(R.NewPath);
+    case 3: {
+      // The new name as built: one with a "/" shows whole.
+      const qsizetype Cut = R.OldPath.lastIndexOf(QLatin1Char('/')) + 1;
+      return R.NewPath.startsWith(QStringView(R.OldPath).left(Cut)) ? R.NewPath.mid(Cut) : NamePart(R.NewPath);
+    }
     default:
       return R.Info;
     }
@@ -193,7 +196,7 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
     return;
   if (Rows->Items.empty())
     Rows->Items.reserve(size_t(std::max(FileCount, 0)));
-  Rows->Add({OldPath, NewPath, PreviewOnly ? QString() : Info});
+  Rows->Add({OldPath, NewPath, PreviewOnly && Kind != rrkFailed ? QString() : Info});
   if (PreviewOnly) {
     Rows->Publish();
     return;
@@ -249,9 +252,12 @@ void TBatchRenameDialog::FormShow() {
   }
   PlaceSharedForm(this, Narrow ? 760 : 910, 525);
   if (PreviewOnly) {
-    ListView->setColumnHidden(4, true);
+    // A name the run would refuse keeps the "Information" column for its reason.
+    const bool Refused = std::any_of(Rows->Items.begin(), Rows->Items.end(),
+                                     [](const TRenameRowsModel::TRow &R) { return !R.Info.isEmpty(); });
+    ListView->setColumnHidden(4, !Refused);
     ListView->setColumnWidth(1, ListWidth - ListView->columnWidth(0) - ListView->columnWidth(2) -
-                                    ListView->columnWidth(3) - 30);
+                                    ListView->columnWidth(3) - (Refused ? ListView->columnWidth(4) : 0) - 30);
     for (QWidget *W : std::initializer_list<QWidget *>{PBar, CaptionRenamed, CaptionFailed, CaptionSkipped,
                                                         LabelTotalRenamed, LabelTotalFailed, LabelTotalSkipped})
       W->hide();

@@ -150,9 +150,18 @@ void TRenameRun::AddRow(const TInputNode &Entry, int Kind, const QString &ShownO
 
 void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const QString &ShownOldPath,
                               const QString &NewPath) {
+  // The name as built, all of it after the entry's own folder: a "/" in it would reach
+  // another folder.
+  const QString Folder = FolderOf(OldPath);
+  const QString NewName = NewPath.startsWith(Folder) ? NewPath.mid(Folder.size()) : QString();
+  const bool BadName = !IsValidName(NewName);
   if (PreviewOnly) {
-    if (!IsCancelled())
-      AddRow(Entry, rrkPreview, ShownOldPath, QString(), NewPath);
+    if (!IsCancelled()) {
+      if (BadName)
+        AddRow(Entry, rrkFailed, ShownOldPath, Failed(FillMessageArgs(FTexts.BadName, NewName)), NewPath);
+      else
+        AddRow(Entry, rrkPreview, ShownOldPath, QString(), NewPath);
+    }
     return;
   }
   if (IsCancelled())
@@ -163,8 +172,7 @@ void TRenameRun::ProcessEntry(TInputNode &Entry, const QString &OldPath, const Q
   }
   if (FFs.Exists(OldPath) != TRenameSeam::enFile)
     return; // gone since it was listed: no row
-  const QString NewName = NewPath.mid(FolderOf(NewPath).size());
-  if (!IsValidName(NewName)) {
+  if (BadName) {
     AddRow(Entry, rrkFailed, ShownOldPath, Failed(FillMessageArgs(FTexts.BadName, NewName)), NewPath);
     return;
   }

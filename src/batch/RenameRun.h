@@ -28,13 +28,13 @@ struct TRenameChoices {
   bool SearchCase = false;          // ChkSearchCase
 };
 
-// Row kinds; preview rows have none.
+// Row kinds; preview rows have none but a name the run would refuse (rrkFailed with its reason).
 enum TRenameRowKind { rrkPreview = 0, rrkRenamed = 1, rrkFailed = 2, rrkSkipped = 3 };
 
 struct TRenameRow {
   int Kind = rrkPreview;
   QString OldPath;  // the folder of the file's path and the name it had when listed
-  QString Info;     // empty in preview
+  QString Info;     // empty in preview unless the name is refused
   QString NewPath;  // a file moved aside that kept its "_N" name shows that name
   const TInputNode *Node = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "app/WaitingMessageWindow.h"
 #include "browser/LosslessJpeg.h"
 #include "app/AppServices.h"
+#include "app/ImageFileRoutines.h"
 #include "browser/BrowserFolder.h"
 #include "viewer/ViewerDocument.h"
 #include "controls/ImgDialogs.h"
@@ -243,8 +244,7 @@ bool TCropBoard::CropToFile() {
             Saved = Owner &&
                     Owner->SaveJpegKeepExif(Work.get(), F.Viewer().GetCurrentFile(), Target, true, false);
           } else {
-            Work->IO()->SaveToFile(Target);
-            Saved = !Work->IO()->AbortFlag();
+            Saved = SaveImageByExtension(Work->IO(), Target, S.AutoOrientation);
           }
         } catch (...) {
           Saved = false;

@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 
 #include "app/AppServices.h"
+#include "app/ImageFileRoutines.h"
 #include "app/MainWin.h"
 #include "browser/BrowserFolder.h"
 #include "browser/FolderList.h"
@@ -206,12 +207,6 @@ void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, 
   P->JPEG_QUALITY = Quality;
 }
 
-// The engine's writer of Target's extension.
-bool SaveImageByExtension(TImgView &View, const QString &Target) {
-  View.IO()->SaveToFile(Target);
-  return !View.IO()->AbortFlag();
-}
-
 } // namespace
 
 // The selection's box of From into To's bitmap: the selected pixels, the others white; alpha only
@@ -377,7 +372,7 @@ bool TEditing::BntSaveAsClick() {
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Img.PxBitmap(), Target, P->JPEG_QUALITY);
       else
-        Saved = SaveImageByExtension(Img, Target);
+        Saved = SaveImageByExtension(Img.IO(), Target, S.AutoOrientation);
     } catch (...) {
       Saved = false;
     }
@@ -577,7 +572,7 @@ void TEditing::SaveSelectiontoFile1Click() {
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Work.PxBitmap(), Target, P->JPEG_QUALITY);
       else
-        Saved = SaveImageByExtension(Work, Target);
+        Saved = SaveImageByExtension(Work.IO(), Target, S.AutoOrientation);
     } catch (...) {
       Saved = false;
     }

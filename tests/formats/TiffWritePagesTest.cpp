@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 
 #include "TestUtils.h"
@@ -124,6 +126,35 @@ TEST(TiffWritePages, TransparentRGBWithLZW) {
   Decode(File2, 0, &I2);
   EXPECT_EQ(I2.Spp, 3);
   EXPECT_EQ(I2.Predictor, PREDICTOR_HORIZONTAL);
+}
+
+// A JPEG page holds no alpha: a clear pixel reads back white and a half-clear red one pink, for
+// an RGB page and for one whose parameters came from a palette picture.
+TEST(TiffWritePages, JpegPagesShowTransparencyOnWhite) {
+  for (const int Samples : {3, 1}) {
+    SCOPED_TRACE(Samples);
+    TPxBitmap B(32, 16, pxRGB24);
+    B.Fill(0);
+    for (int Y = 0; Y < 16; ++Y)
+      for (int X = 0; X < 32; ++X) {
+        if (X >= 16)
+          *B.GetPixelRGB24Address(X, Y) = PxBGR(255, 0, 0);
+        B.SetAlpha(X, Y, X < 16 ? 0 : 128);
+      }
+    TIOParamsVals P;
+    P.TIFF_COMPRESSION = 7;
+    P.TIFF_JPEGQUALITY = 95;
+    P.SAMPLESPERPIXEL = Samples;
+    P.BITSPERSAMPLE = 8;
+    TRead R;
+    Read(WritePage(B, P), R);
+    ASSERT_FALSE(R.Aborted);
+    const TPxPixelBGR24 Clear = R.Bitmap.GetPixelRGB24(4, 8), Half = R.Bitmap.GetPixelRGB24(24, 8);
+    EXPECT_GE(std::min({Clear.r, Clear.g, Clear.b}), 245);
+    EXPECT_GE(Half.r, 245);
+    EXPECT_NEAR(Half.g, 127, 12);
+    EXPECT_NEAR(Half.b, 127, 12);
+  }
 }
 
 TEST(TiffWritePages, PageNumbersAndJpegSampling) {

@@ -196,5 +196,38 @@ TEST_F(SavedPicture, AMultiPageTiffNumbersItsPages) {
   }
 }
 
+// A JPEG whose EXIF says "turn a quarter clockwise" shows upright; saved from the viewer as TIFF
+// or JPEG, its pixels stand upright and its EXIF orientation is 1, so no reader turns it again.
+TEST_F(SavedPicture, ATurnedPhotoIsSavedUprightWithOrientationOne) {
+  const QString Dir = Folder(QStringLiteral("turned"));
+  const QString Source = Dir + QStringLiteral("turned.jpg");
+  const QColor Quarters[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)};
+  MakeQuarters(Source, Quarters);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-n"),
+                                                            QStringLiteral("-Orientation=6"),
+                                                            QStringLiteral("-overwrite_original"), Source}),
+            0);
+  const auto Orientation = [](const QString &File) {
+    return QString::fromUtf8(ToolOutput(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"),
+                                                                     QStringLiteral("-Orientation"), File}))
+        .trimmed();
+  };
+  ASSERT_EQ(Orientation(Source), QStringLiteral("6"));
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  for (const char *Ext : {"tif", "jpg"}) {
+    SCOPED_TRACE(Ext);
+    const QString Out = Dir + QStringLiteral("upright.") + QLatin1String(Ext);
+    Run({Source}, [&] {
+      ASSERT_TRUE(Eventually([&] { return ViewShows(Quarters[0]) && !ShownWide(Quarters[0]); }))
+          << "the photo is not shown upright";
+      PressKey(Qt::Key_S, Qt::ControlModifier);
+      SaveAsTyped(*this, QStringLiteral("upright.") + QLatin1String(Ext));
+      ASSERT_TRUE(Eventually([&] { return !Identify(QStringLiteral("%wx%h"), Out).isEmpty(); })) << "nothing saved";
+    });
+    EXPECT_EQ(Identify(QStringLiteral("%wx%h"), Out), QStringLiteral("240x320"));
+    EXPECT_EQ(Orientation(Out), QStringLiteral("1"));
+  }
+}
+
 } // namespace
 } // namespace journey

@@ -5,9 +5,11 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTableView>
 
 #include "Journey_p.h"
 
@@ -39,13 +41,16 @@ bool ClickTab(TJourney &J, const QString &Caption) {
 void ClickCheckBox(TJourney &J, const QString &Caption) {
   bool Found = false;
   J.OnGui([Caption, &Found] {
-    auto *Box = qobject_cast<QCheckBox *>(TJourney::Find(Caption));
+    QWidget *W = TJourney::Find(Caption);
+    auto *Box = qobject_cast<QCheckBox *>(W) || qobject_cast<QRadioButton *>(W) ? W : nullptr;
     Found = Box != nullptr;
     if (!Box)
       return;
     QStyleOptionButton Option;
     Option.initFrom(Box);
-    const QRect Mark = Box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &Option, Box);
+    const QRect Mark = Box->style()->subElementRect(
+        qobject_cast<QRadioButton *>(Box) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &Option,
+        Box);
     MouseClick(Box, Qt::LeftButton, Qt::NoModifier, Mark.center());
   });
   ClickPause();
@@ -87,6 +92,23 @@ QStringList ListedItems(TJourney &J, const QString &ListKey) {
       Captions << CaptionOf(V->model()->index(Row, 0));
   });
   return Captions;
+}
+
+QStringList ShownRows(TJourney &J, const QString &Key) {
+  QStringList Rows;
+  J.OnGui([Key, &Rows] {
+    auto *V = qobject_cast<QTableView *>(ListOf(Key));
+    if (!V || !V->model())
+      return;
+    for (int Row = 0; Row < V->model()->rowCount(); ++Row) {
+      QStringList Cells;
+      for (int Column = 0; Column < V->model()->columnCount(); ++Column)
+        if (!V->isColumnHidden(Column))
+          Cells << V->model()->index(Row, Column).data(Qt::DisplayRole).toString();
+      Rows << Cells.join(QStringLiteral(" | "));
+    }
+  });
+  return Rows;
 }
 
 QColor MiddleColor(TJourney &J, const QString &Key) {

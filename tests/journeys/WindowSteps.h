@@ -13,10 +13,12 @@ namespace journey {
 
 // Clicks the tab Caption of a page control in the active window; false when none shows it.
 bool ClickTab(TJourney &J, const QString &Caption);
-// Clicks the box of the check box Caption (a click beside its text would miss it).
+// Clicks the box of the check box (or radio button) Caption (a click beside its text would miss it).
 void ClickCheckBox(TJourney &J, const QString &Caption);
 // The captions of the list's items, in the order shown.
 QStringList ListedItems(TJourney &J, const QString &ListKey);
+// The rows of the table Key as shown: each row's shown cells joined by " | ".
+QStringList ShownRows(TJourney &J, const QString &Key);
 // Drags with the left button over the widget Key (a scroll area's viewport) from From to To, as
 // a hand does: press, a few moves with the button down, release.
 void DragOver(TJourney &J, const QString &Key, QPoint From, QPoint To);

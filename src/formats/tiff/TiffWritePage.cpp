@@ -32,6 +32,7 @@ enum TOut { okBilevel, okGrey, okPalette, okRGB, okRGB16, okCMYK, okLab, okJPEG 
 
 struct TLayout {
   std::unique_ptr<TPxBitmap> Copy;
+  std::unique_ptr<TPxBitmap> Flat; // the page's picture on white when the page holds no alpha
   TPxBitmap *Src = nullptr;
   TOut Out = okRGB;
   int Bits = 8;
@@ -60,6 +61,14 @@ TPxBitmap *CopyOf(TLayout &L, TPxBitmap *Src, TPxPixelFormatId Format) {
 // Chooses the page's layout, adjusting the parameters as the writer does.
 void ChooseLayout(TPxBitmap *Bitmap, TIOParamsVals &P, TLayout &L) {
   int B = P.BITSPERSAMPLE, S = P.SAMPLESPERPIXEL, Ph = P.TIFF_PHOTOMETINTEPRET;
+  // JPEG and fax pages hold no alpha: what is transparent shows on white, as in a JPEG file.
+  if (P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 7 && P.TIFF_COMPRESSION != 5 && P.TIFF_COMPRESSION != 6 &&
+      Bitmap->GetPixelFormat() == pxRGB24 && Bitmap->HasAlphaChannel() && AlphaHasTransparency(Bitmap)) {
+    L.Flat = std::make_unique<TPxBitmap>();
+    L.Flat->Assign(Bitmap);
+    FlattenAlphaOnColor(L.Flat.get(), clWhite);
+    Bitmap = L.Flat.get();
+  }
   L.Src = Bitmap;
   if (P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 4)
     B = S = 1;

@@ -1,0 +1,109 @@
+// Batch renaming from F4: a new name that would leave the file's folder ("/", "..") or has
+// nothing before its extension fails with its reason, in the preview and in the run, and the
+// file stays where it was.
+
+#include <QDir>
+#include <QFile>
+
+#include "BrowserSteps.h"
+#include "Journey.h"
+#include "WindowSteps.h"
+
+namespace journey {
+namespace {
+
+using BatchRename = TJourney;
+
+// The folder's entries, sorted.
+QStringList Entries(const QString &Folder) {
+  return QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
+  const QString Photos = MakePhotos(QStringLiteral("ren"), 3);
+  ASSERT_TRUE(QDir(Photos).mkdir(QStringLiteral("sub")));
+  const QStringList Before = Entries(Photos), HomeBefore = Entries(Home);
+  const auto OpenRenamePage = [&] {
+    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    PressKey(Qt::Key_F4);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ChkReplace")); })) << "no rename page";
+    // The page has taken the selection once its input list counts the files.
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("3 Files")); })) << "the input list stays empty";
+  };
+  // Each bad name with the row the run shows for it.
+  struct TCase {
+    QString Search, Replace, Row;
+  };
+  const TCase Cases[] = {
+      {QStringLiteral("a1"), QStringLiteral("../up"), QStringLiteral("a1.jpg | ../up.jpg")},
+      {QStringLiteral("a2"), QStringLiteral("sub/in"), QStringLiteral("a2.png | sub/in.png")},
+      {QStringLiteral("a3"), QString(), QStringLiteral("a3.jpg | .jpg")},
+  };
+  const auto Expected = [&] {
+    QStringList Rows;
+    int No = 0;
+    for (const TCase &C : Cases) {
+      const QString New = C.Row.section(QStringLiteral(" | "), 1);
+      Rows << QStringLiteral("%1 | %2 | %3 | Failed: \"%4\" is not a valid file name")
+                  .arg(++No)
+                  .arg(QDir::cleanPath(Photos), C.Row, New);
+    }
+    return Rows;
+  };
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
+    OpenRenamePage();
+    ClickCheckBox(*this, QStringLiteral("Search and Replace"));
+    Shot(QStringLiteral("search and replace chosen"));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("SF1")); })) << "no search and replace fields";
+    for (int I = 0; I < 3; ++I) {
+      Click(QStringLiteral("SF%1").arg(I + 1));
+      TypeText(Cases[I].Search);
+      Click(QStringLiteral("RW%1").arg(I + 1));
+      TypeText(Cases[I].Replace);
+    }
+    // The preview shows the rows failing.
+    Click(QStringLiteral("Renaming Preview"));
+    ASSERT_TRUE(Eventually([&] { return ShownRows(*this, QStringLiteral("BatchRenameDialog")).size() == 3; }))
+        << "no preview";
+    EXPECT_EQ(ShownRows(*this, QStringLiteral("BatchRenameDialog")), Expected());
+    Click(QStringLiteral("OK"));
+    ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("BatchRenameDialog")); }));
+
+    Click(QStringLiteral("Rename"));
+    AnswerQuestion(QStringLiteral("Yes"));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Done")); })) << "the run did not end";
+    Shot(QStringLiteral("search and replace run"));
+    EXPECT_EQ(ShownRows(*this, QStringLiteral("BatchRenameDialog")), Expected());
+    EXPECT_EQ(Text(QStringLiteral("LabelTotalFailed")), QStringLiteral("3"));
+    Click(QStringLiteral("Done"));
+    EXPECT_EQ(Entries(Photos), Before);
+    EXPECT_EQ(Entries(Photos + QStringLiteral("sub")), QStringList());
+    EXPECT_EQ(Entries(Home), HomeBefore);
+
+    // A template that climbs out of the folder.
+    ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("ChkReplace")); }));
+    OpenRenamePage();
+    ClickCheckBox(*this, QStringLiteral("Use Filename Template"));
+    ClickToType(*this, QStringLiteral("NameEdit"));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("../tpl#"));
+    Click(QStringLiteral("Rename"));
+    AnswerQuestion(QStringLiteral("Yes"));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Done")); })) << "the run did not end";
+    const QStringList Rows = ShownRows(*this, QStringLiteral("BatchRenameDialog"));
+    ASSERT_EQ(Rows.size(), 3);
+    for (int I = 0; I < 3; ++I)
+      EXPECT_TRUE(Rows[I].endsWith(QStringLiteral("../tpl%1%2 | Failed: \"../tpl%1%2\" is not a valid file name")
+                                       .arg(I + 1)
+                                       .arg(I == 1 ? QStringLiteral(".png") : QStringLiteral(".jpg"))))
+          << Rows[I].toStdString();
+    Click(QStringLiteral("Done"));
+    EXPECT_EQ(Entries(Photos), Before);
+    EXPECT_EQ(Entries(Home), HomeBefore);
+  });
+}
+
+} // namespace
+} // namespace journey
