@@ -16,10 +16,14 @@ trap 'rm -rf "$dir"' EXIT
 declare -A last
 for n in "${counts[@]}"; do
   mkdir "$dir/f$n"
-  srcs=("$dir"/src/*.jpg)
-  for ((i = 0; i < n; i++)); do
-    ln "${srcs[i % ${#srcs[@]}]}" "$(printf '%s/f%s/DSC_%06d.jpg' "$dir" "$n" "$i")"
-  done
+  # One process makes the links: a fork per file takes longer than the browse on a busy machine.
+  python3 - "$dir" "$n" <<'PY'
+import glob, os, sys
+d, n = sys.argv[1], int(sys.argv[2])
+srcs = sorted(glob.glob(d + "/src/*.jpg"))
+for i in range(n):
+    os.link(srcs[i % len(srcs)], "%s/f%d/DSC_%06d.jpg" % (d, n, i))
+PY
   echo "N = $n"
   echo "load before: $(uptime)"
   out="$("$BIN/twbench" browse "$dir/f$n")"
