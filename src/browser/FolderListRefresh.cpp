@@ -61,12 +61,20 @@ void TFolderList::MarkQuietRescan() {
   FRescanPending = true;
 }
 
+void TFolderList::FocusRowAfterRescan(int Row) {
+  FRowAfterRescan = Row;
+  FRowAfterRescanFolder = R.App().Browser().GetCurrentFolder();
+}
+
 void TFolderList::RescanCurrentFolder() {
   if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty())
     return;
   FRescanPending = false;
   const TViewerBusyCursor Busy(!R.App().Viewer().IsWindowedViewer());
-  const int Index = R.View().GetCurrentItemIndex();
+  const int Wanted = IsSameFolder(FRowAfterRescanFolder, R.App().Browser().GetCurrentFolder()) ? FRowAfterRescan : -1;
+  FRowAfterRescan = -1;
+  FRowAfterRescanFolder.clear();
+  const int Index = Wanted >= 0 ? Wanted : R.View().GetCurrentItemIndex();
   try {
     if (FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
       R.ThumbLink().WaitForThumbThread();
@@ -97,7 +105,11 @@ void TFolderList::RescanCurrentFolder() {
         !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && !R.App().Viewer().HasUnsavedChanges()) {
       R.Editing().ClearUndoRedo();
       R.View().SelectItemAt(Index);
+    } else if (Wanted >= 0) {
+      R.View().SelectItemAt(Wanted);
     }
+    if (Wanted >= 0)
+      SelectFocusedIfNone();
   } catch (...) {
   }
 }
