@@ -26,6 +26,7 @@
 #include "browser/FrameShell.h"
 #include "browser/FrameWidgets.h"
 #include "platform/Messager.h"
+#include "platform/ShellFileOps.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
@@ -415,6 +416,11 @@ void TCopyMoveFolder::BntOKClick() {
         return;
       }
       FolderCreated = true;
+    }
+    if (Mode == 1 && AllLieIn(Sources, Path)) {
+      Ask(SameFolderMoveText(Sources.front()), mtError, mbOKOnly);
+      FolderText->setFocus();
+      return;
     }
     AcceptFolder(Path);
   } catch (...) {

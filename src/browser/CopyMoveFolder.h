@@ -2,13 +2,14 @@
 // TCopyMoveFolder: asks for the destination folder of a copy or move. The path is typed (with
 // folder completion), taken from the recent destinations (History) or the favourite folders
 // (Favorites), or browsed for; a missing folder is created on request. Created once and kept by
-// the main window (FCopyMoveFolder); the caller sets FileCount, SingleName, Mode and CallerForm,
-// shows it modally and reads ChosenFolder (empty when cancelled) and FolderCreated. The history
-// is stored in the settings at every close. GUI thread.
+// the main window (FCopyMoveFolder); the caller sets FileCount, SingleName, Mode, Sources and
+// CallerForm, shows it modally and reads ChosenFolder (empty when cancelled) and FolderCreated.
+// The history is stored in the settings at every close. GUI thread.
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,7 @@ public:
   int FileCount = 0;
   QString SingleName; // the one entry's name, empty for several
   int Mode = 0;       // 0 copy, 1 move
+  QStringList Sources; // the entries: a move into the folder they all lie in is refused
   QPointer<QWidget> CallerForm;
   // Read back.
   QString ChosenFolder;

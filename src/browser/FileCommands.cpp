@@ -8,6 +8,8 @@
 #include "browser/ThumbCacheLink.h"
 #include "editing/Editing.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -233,6 +235,7 @@ void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
       const QStringList Items = L.Objects();
       L.Tag = 0;
       bool Deleted = false;
+      const QList<int> Rows = B.GetActiveListView()->SelectedRows();
       if (!Items.isEmpty()) {
         R.Nav().StopFolderMonitor();
         V.PauseDelayedImageUpdates(true, 0);
@@ -263,6 +266,9 @@ void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
       ClearShellListerSelection(L);
       if (Deleted) {
         const TBusyCursor Busy(R.App().OwnerWindow());
+        // The item after the first deleted one takes the focus.
+        if (!Rows.isEmpty())
+          R.List().FocusRowAfterRescan(*std::min_element(Rows.begin(), Rows.end()));
         B.RefreshCurrentFolder();
         if (B.GetFolderCount() + B.GetFileCount() != Total) {
           R.List().SelectFocusedIfNone();
@@ -379,6 +385,7 @@ QString TFileCommands::ChooseTargetFolder(QWidget *OwnerForm, int Mode, TShellLi
     if (Items.size() == 1 && !Items[0].trimmed().isEmpty())
       Single = QFileInfo(RemoveTrailingBackslash(Items[0])).fileName();
     Dlg->SingleName = Single;
+    Dlg->Sources = Items;
     Dlg->FileCount = Single.isEmpty() ? Count : 1;
     Dlg->Mode = Mode;
     Dlg->CallerForm = OwnerForm;

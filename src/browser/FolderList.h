@@ -144,6 +144,9 @@ public:
   void RefreshCurrentFolder(bool RefreshTree = false);
   // The folder is rescanned quietly at the next smart refresh.
   void MarkQuietRescan();
+  // The next rescan of the current folder focuses, selects and shows the item at Row (clamped to
+  // the list): the place of the first of the items just deleted.
+  void FocusRowAfterRescan(int Row);
   void RescanCurrentFolder();
   // Brings the list up to date with Folder; 0 only when the folder yielded nothing and no
   // item was removed (a folder that cannot be read changes nothing).
@@ -167,6 +170,8 @@ private:
   int ThumbnailSizeIndex = 2, ThumbnailWidth = 120, ThumbnailHeight = 90;
   QStringList FExtensionFilter; // upper-case extensions with dot, in filter order
   bool FRescanPending = false;
+  int FRowAfterRescan = -1; // of FRowAfterRescanFolder
+  QString FRowAfterRescanFolder;
   bool FItemTextsStale = false;
   int FRebuildCount = 0;
   int FFocusIndexAfterFill = -1;

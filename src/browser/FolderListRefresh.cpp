@@ -61,13 +61,21 @@ void TFolderList::MarkQuietRescan() {
   FRescanPending = true;
 }
 
+void TFolderList::FocusRowAfterRescan(int Row) {
+  FRowAfterRescan = Row;
+  FRowAfterRescanFolder = R.App().Browser().GetCurrentFolder();
+}
+
 void TFolderList::RescanCurrentFolder() {
   if (R.Nav().VirtualFolder() || R.App().Browser().GetCurrentFolder().isEmpty())
     return;
   FRescanPending = false;
   FRenamedCurrentRow = -1;
   const TViewerBusyCursor Busy(!R.App().Viewer().IsWindowedViewer());
-  const int Index = R.View().GetCurrentItemIndex();
+  const int Wanted = IsSameFolder(FRowAfterRescanFolder, R.App().Browser().GetCurrentFolder()) ? FRowAfterRescan : -1;
+  FRowAfterRescan = -1;
+  FRowAfterRescanFolder.clear();
+  const int Index = Wanted >= 0 ? Wanted : R.View().GetCurrentItemIndex();
   try {
     if (FolderExistsQuiet(R.App().Browser().GetCurrentFolder())) {
       R.ThumbLink().WaitForThumbThread();
@@ -100,7 +108,11 @@ void TFolderList::RescanCurrentFolder() {
       const int Renamed = FRenamedCurrentRow;
       R.View().SelectItemAt(Renamed >= 0 ? Renamed : Index);
       SelectFocusedIfNone();
+    } else if (Wanted >= 0) {
+      R.View().SelectItemAt(Wanted);
     }
+    if (Wanted >= 0)
+      SelectFocusedIfNone();
   } catch (...) {
   }
 }

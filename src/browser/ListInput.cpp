@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -102,18 +103,26 @@ protected:
       return false;
     }
     if (T == QEvent::ShortcutOverride) {
-      // Copy, cut and paste in a file list act on the files: the Edit menu's picture commands
-      // that share the keys must not take them.
+      // Copy, cut and paste in a file list or the folder tree act on the files: the Edit menu's
+      // picture commands that share the keys must not take them. Enter in the list opens the
+      // focused item (a folder opens as a folder, nothing selected does nothing), and Enter in
+      // the list's combo boxes is theirs: neither is the View menu's Full Screen.
       const TFrameWidgets &W = R.W();
-      const auto *K = static_cast<QKeyEvent *>(Event);
+      const auto &K = *static_cast<QKeyEvent *>(Event);
       const bool OnList = Watched == W.ListView->IconView() || Watched == W.ListView->ReportView();
+      const bool Enter = K.key() == Qt::Key_Return || K.key() == Qt::Key_Enter;
+      const bool OnCombo = Watched == W.SortByList || Watched == W.BrowserContentList;
       // Delete in the tree deletes its folder, not the shown file.
-      const bool TreeDelete = Watched == W.DirTree && K->key() == Qt::Key_Delete && !W.DirTree->IsEditing();
-      if (!TreeDelete && (!OnList || !IsFileClipboardKey(*K)))
+      const bool TreeDelete = Watched == W.DirTree && K.key() == Qt::Key_Delete && !W.DirTree->IsEditing();
+      if (!TreeDelete && !((OnList || Watched == W.DirTree) && IsFileClipboardKey(K)) &&
+          !((OnList || OnCombo) && Enter))
         return false;
+      FEnterOnList = OnList && Enter;
       Event->accept();
       return true;
     }
+    if (Watched == R.W().SortByList || Watched == R.W().BrowserContentList)
+      return false;
     if (T != QEvent::KeyPress && T != QEvent::MouseButtonPress && T != QEvent::MouseButtonDblClick &&
         T != QEvent::MouseMove && T != QEvent::MouseButtonRelease)
       return false;
@@ -131,6 +140,11 @@ protected:
       if (OnViewport)
         break;
       auto *K = static_cast<QKeyEvent *>(Event);
+      // An Enter that went down elsewhere (a combo box's open list, which hands the focus here
+      // when it closes) arrives without the list's own override first: it is not the list's.
+      const bool EnterHere = std::exchange(FEnterOnList, false);
+      if (!OnTree && (K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter) && !EnterHere)
+        return true;
       TShiftState Shift;
       int Key = KeyEventToVirtualKey(*K, Shift);
       bool Consumed = false;
@@ -214,6 +228,7 @@ private:
   int FPressRow = -1; // the item the left button went down on
   QPoint FPressPoint;
   int FRenameRow = -1; // the focused item a plain click went down on
+  bool FEnterOnList = false; // the list took the override of the Enter being pressed
 };
 
 } // namespace
@@ -235,6 +250,9 @@ void TListInput::BindListInput() {
   }
   R.W().DirTree->installEventFilter(Filter);
   R.W().DirTree->viewport()->installEventFilter(Filter);
+  for (QComboBox *Box : {R.W().SortByList, R.W().BrowserContentList})
+    if (Box)
+      Box->installEventFilter(Filter);
   R.W().DirTree->viewport()->setMouseTracking(true);
   connect(R.W().ListView, &TFileListView::SelectionChanged, this,
           [this] { FListSelectionTick = TFrameForm::TickCount(); });

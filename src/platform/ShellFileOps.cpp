@@ -1,5 +1,6 @@
 #include "ShellFileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -180,12 +181,20 @@ public:
     } else {
       return Fail(QStringLiteral("No valid target for the files."));
     }
-    for (int I = 0; I < From.size(); ++I) {
-      if (!Step(I, From[I]) || !TransferItem(From[I], Targets[I], Move))
-        return false;
-    }
+    // An item that fails is taken back and the others go on; with several items what failed is
+    // said once at the end.
+    FCollect = From.size() > 1;
+    int Failed = 0;
+    for (int I = 0; I < From.size() && !Aborted; ++I)
+      if (Step(I, From[I]) && !TransferItem(From[I], Targets[I], Move) && !Aborted)
+        ++Failed;
+    FCollect = false;
+    if (!FFailures.isEmpty())
+      Fail(NotDoneText(Failed, static_cast<int>(From.size()), Move));
+    if (Aborted)
+      return false;
     Step(static_cast<int>(From.size()), QString());
-    return !Aborted;
+    return Failed == 0;
   }
 
   bool Delete(const QStringList &Paths) {
@@ -250,9 +259,24 @@ private:
   }
 
   bool Fail(const QString &Msg) {
-    if (!(FFlags & FOF_NOERRORUI))
+    if (FCollect)
+      FFailures << Msg;
+    else if (!(FFlags & FOF_NOERRORUI))
       Ask(Msg, mtError, mbOKOnly);
     return false;
+  }
+
+  // The reasons collected while several items went on, in one message.
+  QString NotDoneText(int Failed, int Total, bool Move) {
+    constexpr int Shown = 10;
+    QStringList Lines = FFailures.mid(0, Shown);
+    if (FFailures.size() > Shown)
+      Lines << QStringLiteral("... and %1 more.").arg(FFailures.size() - Shown);
+    FFailures.clear();
+    const QString Done = Move ? QStringLiteral("moved") : QStringLiteral("copied");
+    const QString Head = Failed <= 1 ? QStringLiteral("1 of the %1 items was not %2:").arg(Total).arg(Done)
+                                     : QStringLiteral("%1 of the %2 items were not %3:").arg(Failed).arg(Total).arg(Done);
+    return Head + QStringLiteral("\n\n") + Lines.join(u'\n');
   }
 
   // Msg, then the system's reason for errno.
@@ -543,6 +567,8 @@ private:
 
   uint32_t FFlags;
   bool FYesToAll = false, FNoToAll = false;
+  bool FCollect = false; // errors are kept in FFailures for one message at the end
+  QStringList FFailures;
   std::vector<TStep> FSteps;
   std::unique_ptr<QProgressDialog> FProgress;
 };
@@ -564,6 +590,18 @@ bool ShellFileOperation(QWidget *Window, const QStringList &From, const QStringL
   }
   Aborted = Op.Aborted;
   return Ok && !Aborted;
+}
+
+bool AllLieIn(const QStringList &Paths, const QString &Folder) {
+  const QFileInfo Target(Folder);
+  return !Paths.isEmpty() && std::all_of(Paths.begin(), Paths.end(), [&](const QString &P) {
+    return QFileInfo(QFileInfo(QDir::cleanPath(P)).absolutePath()) == Target;
+  });
+}
+
+QString SameFolderMoveText(const QString &Path) {
+  return QStringLiteral("Cannot move \"%1\": the source and destination folders are the same.")
+      .arg(QFileInfo(QDir::cleanPath(Path)).fileName());
 }
 
 bool ShellCopyOrMoveFile(QWidget *Window, bool Move, const QString &From, const QString &To) {

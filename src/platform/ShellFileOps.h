@@ -35,9 +35,16 @@ QString MakeFolderFailureText(const QString &Msg, const QString &Target, int Err
 // single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path
 // or name; unused for FO_DELETE. True when every item succeeded (items the user chose to skip
 // count as done); Aborted tells whether the user cancelled. Never replaces a file unless the
-// user agreed (or FOF_NOCONFIRMATION); a replaced file is swapped in whole.
+// user agreed (or FOF_NOCONFIRMATION); a replaced file is swapped in whole. A copy or move
+// item that fails is taken back and the other items go on; their reasons are said together at
+// the end.
 bool ShellFileOperation(QWidget *Window, const QStringList &From, const QStringList &To, bool &Aborted,
                         uint32_t Flags, int Operation);
+// True when every path of Paths lies directly in Folder: moving them there moves nothing.
+bool AllLieIn(const QStringList &Paths, const QString &Folder);
+// The words for a move into the folder the items already lie in (Path: the first item).
+QString SameFolderMoveText(const QString &Path);
+
 // Copies or moves one file or folder without a progress window.
 bool ShellCopyOrMoveFile(QWidget *Window, bool Move, const QString &From, const QString &To);
 

@@ -1,7 +1,5 @@
 #include "ShellLister.h"
 
-#include <algorithm>
-
 #include <QFileInfo>
 
 #include "Clipboard.h"
@@ -31,12 +29,8 @@ bool PasteInto(QWidget *Owner, const QString &Folder) {
   if (Files.isEmpty() || Folder.isEmpty() || !QFileInfo(Folder).isDir())
     return false;
   // A cut pasted where it already lies would move nothing: said, and the clipboard kept.
-  if (Cut && std::all_of(Files.begin(), Files.end(), [&](const QString &F) {
-        return QFileInfo(QFileInfo(F).absolutePath()) == QFileInfo(Folder);
-      })) {
-    MessageDlg(QStringLiteral("Cannot move \"%1\": the source and destination folders are the same.")
-                   .arg(QFileInfo(Files.front()).fileName()),
-               mtError, mbOKOnly);
+  if (Cut && AllLieIn(Files, Folder)) {
+    MessageDlg(SameFolderMoveText(Files.front()), mtError, mbOKOnly);
     return false;
   }
   bool Aborted = false;

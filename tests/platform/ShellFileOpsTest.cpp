@@ -267,3 +267,23 @@ TEST(RenameSeam, DiskExistsFollowsLinksToWhatTheyName) {
   for (const auto &C : Cases)
     EXPECT_EQ(DiskRenameSeam().Exists(D.file(C.Name)), C.Expected) << C.Name;
 }
+
+TEST(ShellFileOps, AFailedItemDoesNotStopTheOthers) {
+  // A folder, then files, copied into that folder: the folder cannot go into itself, the
+  // files after it still arrive, and one message names what was not copied and why.
+  TempDir D;
+  ASSERT_TRUE(WriteFile(D.file("zz_dir/in.jpg"), "in"));
+  ASSERT_TRUE(WriteFile(D.file("a.jpg"), "a"));
+  ASSERT_TRUE(WriteFile(D.file("b.jpg"), "b"));
+  TAnswers A;
+  bool Aborted = false;
+  EXPECT_FALSE(ShellFileOperation(nullptr, {D.file("a.jpg"), D.file("zz_dir"), D.file("b.jpg")}, {D.file("zz_dir")},
+                                  Aborted, FOF_SILENT, FO_COPY));
+  EXPECT_FALSE(Aborted);
+  EXPECT_EQ(ReadFile(D.file("zz_dir/a.jpg")), "a");
+  EXPECT_EQ(ReadFile(D.file("zz_dir/b.jpg")), "b");
+  EXPECT_FALSE(QFileInfo::exists(D.file("zz_dir/zz_dir")));
+  ASSERT_EQ(A.Asked.size(), 1);
+  EXPECT_TRUE(A.Asked[0].contains("1 of the 3 items was not copied")) << A.Asked[0].toStdString();
+  EXPECT_TRUE(A.Asked[0].contains("into itself")) << A.Asked[0].toStdString();
+}
