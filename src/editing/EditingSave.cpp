@@ -206,6 +206,19 @@ void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, 
   P->JPEG_QUALITY = Quality;
 }
 
+// Why Target was not saved when no writer takes its extension.
+QString UnsavedTypeText(const QString &Target) {
+  const QString Ext = QFileInfo(Target).suffix();
+  const QString Name = QFileInfo(Target).fileName();
+  if (Ext.isEmpty())
+    return QStringLiteral("\"%1\" was not saved: the name has no file type extension. Add one of the types "
+                          "the list offers, such as \".png\".")
+        .arg(Name);
+  return QStringLiteral("\"%1\" was not saved: Tallowick does not save files of the type \".%2\". Choose one of "
+                        "the types the list offers, such as \".png\" or \".ppm\".")
+      .arg(Name, Ext);
+}
+
 // The engine's writer of Target's extension.
 bool SaveImageByExtension(TImgView &View, const QString &Target) {
   View.IO()->SaveToFile(Target);
@@ -366,9 +379,12 @@ bool TEditing::BntSaveAsClick() {
         IsSameFolder(FolderOf(Target), R.App().Browser().GetCurrentFolder()) ? QString() : FolderOf(Target);
     const bool MultiPage =
         FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
+    const bool Known = TImgIO::SavesFileName(Target);
     try {
       const TWhiteBackgroundForSave White(Img);
-      if (MultiPage)
+      if (!Known)
+        Saved = false;
+      else if (MultiPage)
         Saved = SaveMultiPageTiff(Img, CurrentFile, Target);
       else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
         Saved = Owner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
@@ -386,7 +402,8 @@ bool TEditing::BntSaveAsClick() {
       ImageSavedAs(Target, MultiPage);
     Owner->HideBusyCursor();
     if (!Saved)
-      Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+      Messager->MessageDlg(Known ? QString(Owner->MyStringCollection->S01()) : UnsavedTypeText(Target), mtError,
+                           mbOKOnly);
   } else {
     P->FILETYPE = FileType;
     Owner->HideBusyCursor();
@@ -570,9 +587,12 @@ void TEditing::SaveSelectiontoFile1Click() {
     CurrentFile = Viewer.GetCurrentFile();
     RememberSelectionFolder(Target);
     bool Saved = false;
+    const bool Known = TImgIO::SavesFileName(Target);
     const TViewerBusyCursor Busy;
     try {
-      if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
+      if (!Known)
+        Saved = false;
+      else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
         Saved = Owner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Work.PxBitmap(), Target, P->JPEG_QUALITY);
@@ -586,7 +606,8 @@ void TEditing::SaveSelectiontoFile1Click() {
         Viewer.ClearNextImageCache();
       S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
     } else {
-      R.W().Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(Known ? QString(Owner->MyStringCollection->S01()) : UnsavedTypeText(Target),
+                                 mtError, mbOKOnly);
     }
   }
   Dialog.reset();

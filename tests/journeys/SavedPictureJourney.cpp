@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -148,6 +149,25 @@ TEST_F(SavedPicture, ColourDrawnOnAGreyPictureIsSavedInColour) {
       EXPECT_GE(Identify(QStringLiteral("%k"), Out).toInt(), 256) << "grey levels lost";
     }
   }
+}
+
+// Save As with a name of a type no format saves says so in plain words and writes nothing; the
+// viewer keeps its picture.
+TEST_F(SavedPicture, ANameOfAnUnsavedTypeIsRefusedWithItsReason) {
+  const QString Dir = Folder(QStringLiteral("type"));
+  MakeQuarters(Dir + QStringLiteral("q.jpg"), {Qt::red, Qt::red, Qt::red, Qt::red});
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  Run({Dir + QStringLiteral("q.jpg")}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ViewShows(QColor(255, 0, 0)); })) << "the viewer shows nothing";
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    SaveAsTyped(*this, QStringLiteral("out.pnm"));
+    const QString Said = AnswerQuestion(QStringLiteral("OK"));
+    EXPECT_TRUE(Said.contains(QStringLiteral("\".pnm\""))) << Said.toStdString();
+    EXPECT_TRUE(Said.contains(QStringLiteral("type"))) << Said.toStdString();
+    EXPECT_FALSE(Said.contains(QStringLiteral("read-only"))) << Said.toStdString();
+    EXPECT_TRUE(ViewShows(QColor(255, 0, 0)));
+  });
+  EXPECT_FALSE(QFile::exists(Dir + QStringLiteral("out.pnm")));
 }
 
 // The PageNumber tags of a TIFF as tiffinfo prints them, page by page ("0-3").
