@@ -207,6 +207,19 @@ void SetPdfPageParams(TIOParamsVals *P, int Width, int Height, int Subsampling, 
   P->JPEG_QUALITY = Quality;
 }
 
+// Why Target was not saved when no writer takes its extension.
+QString UnsavedTypeText(const QString &Target) {
+  const QString Ext = QFileInfo(Target).suffix();
+  const QString Name = QFileInfo(Target).fileName();
+  if (Ext.isEmpty())
+    return QStringLiteral("\"%1\" was not saved: the name has no file type extension. Add one of the types "
+                          "the list offers, such as \".png\".")
+        .arg(Name);
+  return QStringLiteral("\"%1\" was not saved: Tallowick does not save files of the type \".%2\". Choose one of "
+                        "the types the list offers, such as \".png\" or \".ppm\".")
+      .arg(Name, Ext);
+}
+
 } // namespace
 
 // The selection's box of From into To's bitmap: the selected pixels, the others white; alpha only
@@ -361,9 +374,12 @@ bool TEditing::BntSaveAsClick() {
         IsSameFolder(FolderOf(Target), R.App().Browser().GetCurrentFolder()) ? QString() : FolderOf(Target);
     const bool MultiPage =
         FileTypeOfName(Target) == ioTIFF && P->TIFF_IMAGECOUNT > 1 && FileExistsNotDir(CurrentFile);
+    const bool Known = TImgIO::SavesFileName(Target);
     try {
       const TWhiteBackgroundForSave White(Img);
-      if (MultiPage)
+      if (!Known)
+        Saved = false;
+      else if (MultiPage)
         Saved = SaveMultiPageTiff(Img, CurrentFile, Target);
       else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
         Saved = Owner->SaveJpegKeepExif(&Img, CurrentFile, Target, true, false);
@@ -381,7 +397,8 @@ bool TEditing::BntSaveAsClick() {
       ImageSavedAs(Target, MultiPage);
     Owner->HideBusyCursor();
     if (!Saved)
-      Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+      Messager->MessageDlg(Known ? QString(Owner->MyStringCollection->S01()) : UnsavedTypeText(Target), mtError,
+                           mbOKOnly);
   } else {
     P->FILETYPE = FileType;
     Owner->HideBusyCursor();
@@ -565,9 +582,12 @@ void TEditing::SaveSelectiontoFile1Click() {
     CurrentFile = Viewer.GetCurrentFile();
     RememberSelectionFolder(Target);
     bool Saved = false;
+    const bool Known = TImgIO::SavesFileName(Target);
     const TViewerBusyCursor Busy;
     try {
-      if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
+      if (!Known)
+        Saved = false;
+      else if (FileTypeOfName(Target) == ioJPEG && IsJpegFile(CurrentFile))
         Saved = Owner->SaveJpegKeepExif(&Work, CurrentFile, Target, true, false);
       else if (FileTypeOfName(Target) == ioPDF)
         Saved = SavePdfPage(Work.PxBitmap(), Target, P->JPEG_QUALITY);
@@ -581,7 +601,8 @@ void TEditing::SaveSelectiontoFile1Click() {
         Viewer.ClearNextImageCache();
       S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
     } else {
-      R.W().Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(Known ? QString(Owner->MyStringCollection->S01()) : UnsavedTypeText(Target),
+                                 mtError, mbOKOnly);
     }
   }
   Dialog.reset();

@@ -175,6 +175,8 @@ public:
   // FileType 0 detects the content.
   void LoadFromBuffer(const void *Buffer, int64_t BufferSize, int FileType);
   void SaveToFile(const QString &FileName);
+  // Whether SaveToFile has a writer for the name's suffix.
+  static bool SavesFileName(const QString &FileName);
   void SaveToStreamFormat(TStream *Stream, int FileType);
   // Parameters only (ImgIOProbe.cpp); FILETYPE 0 and AbortFlag when they cannot be read.
   void ParamsFromFile(const QString &FileName);

@@ -342,6 +342,14 @@ void TImgIO::SaveToFile(const QString &FileName) {
   SaveWithRecordRoutine(FileName, nullptr, *E);
 }
 
+bool TImgIO::SavesFileName(const QString &FileName) {
+  const QString Suffix = FileSuffix(FileName);
+  if (BuiltinSaver(SaveTypeOfSuffix(Suffix)))
+    return true;
+  const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
+  return E && E->WriteFunction && (!E->Internal || BuiltinSaver(E->FileType));
+}
+
 void TImgIO::SaveToStreamFormat(TStream *Stream, int FileType) {
   if (SaveBuiltinStream(FileType, Stream))
     return;

@@ -2,9 +2,11 @@
 #include "imagecore/ImgIO.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxGeometry.h"
 #include "platform/Bitmap.h"
@@ -79,6 +81,15 @@ bool TImgIO::DrawToPage(TCanvas *Canvas, int DpiX, int DpiY, double PageWidth, d
   const int DW = RoundHalfEven(DpiX * W), DH = RoundHalfEven(DpiY * H);
   if (DW <= 0 || DH <= 0)
     return false;
+  // The canvas draws colours only: where the picture is transparent the paper shows.
+  std::unique_ptr<TPxBitmap> OnPaper;
+  if (B->HasAlphaChannel()) {
+    OnPaper = std::make_unique<TPxBitmap>();
+    OnPaper->Assign(B);
+    OnPaper->ConvertTo(pxRGB24);
+    FlattenAlphaOnColor(OnPaper.get(), clWhite);
+    B = OnPaper.get();
+  }
   const TResampleFilter Filter = PrintFilter() != rfNone && double(DW) / ImgW < 1 ? PrintFilter() : rfNone;
   B->StretchDrawToCanvas(Canvas, DX, DY, DW, DH, Filter, L.Gamma);
   return true;

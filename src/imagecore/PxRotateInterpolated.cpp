@@ -26,6 +26,13 @@ inline uint8_t ToByte(double V) {
   return static_cast<uint8_t>(std::clamp(V, 0.0, 255.0));
 }
 
+// A bicubic sum truncated to a byte, its overshoot below 0 as its absolute value. The weights
+// sum to 1 only within rounding, so a flat 255 can come out as 254.999...: a sum that close
+// to a whole value counts as that value.
+inline uint8_t BicubicByte(double Sum) {
+  return ToByte(std::trunc(std::fabs(Sum) + 1e-6));
+}
+
 // Cubic convolution weights (a = -1) of the samples at -1, 0, +1, +2 for a fraction F.
 inline void CubicWeights(double F, double *Wt) {
   Wt[0] = -F * (1 - F) * (1 - F);
@@ -81,9 +88,8 @@ template <int BPP>
     for (int C = 0; C < BPP; ++C)
       Sum[C] += WY[K] * RowSum[C];
   }
-  // An overshoot below 0 gives its absolute value.
   for (int C = 0; C < BPP; ++C)
-    Out[C] = ToByte(std::trunc(std::fabs(Sum[C])));
+    Out[C] = BicubicByte(Sum[C]);
 }
 
 // Result row FJ (target row FJ + 3) into Row.
@@ -149,7 +155,7 @@ __attribute__((target("avx2"))) void BicubicRow3Avx2(const TRotateJob &R, int FJ
     _mm256_storeu_pd(S, Sum);
     uint8_t *Out = Row + int64_t(I) * 3;
     for (int C = 0; C < 3; ++C)
-      Out[C] = ToByte(std::trunc(std::fabs(S[C])));
+      Out[C] = BicubicByte(S[C]);
   }
 }
 

@@ -41,6 +41,15 @@ QString FormatThousands2(double Value) {
 
 void TViewer::UpdateImageCaption() {
   const QString Name = QFileInfo(CurrentFile).fileName();
+  // The line drawn over the picture shows a new text at once, also when the picture stays.
+  struct TRepaintOnChange {
+    TViewer &V;
+    const QString Old;
+    ~TRepaintOnChange() {
+      if (V.R.Info().OverlayCaption() != Old)
+        V.Img.Invalidate();
+    }
+  } Repaint{*this, R.Info().OverlayCaption()};
   // The files up to the shown one: folders that appeared later are listed after the files.
   const TFileListModel *Rows = R.W().ListView->Model();
   const TMyMCThumbnail *Shown = Rows->Record(CurrentIndex);

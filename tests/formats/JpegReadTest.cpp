@@ -9,6 +9,7 @@
 
 #include "CodecFixtures.h"
 #include "formats/jpeg/jpegfilt.h"
+#include "formats/jpeg/jpegfilt_p.h"
 #include "imagecore/ColorConvert.h"
 #include "imagecore/ImgIODefs.h"
 
@@ -257,6 +258,26 @@ TEST(JpegRead, DamagedFilesSayWhyInPlainWords) {
   Cut.Load(Base.left(Base.size() / 2), ioJPEG);
   const Bytes All = RGBOf(Whole.B()), Part = RGBOf(Cut.B());
   EXPECT_TRUE(std::equal(All.begin(), All.begin() + 96 * 3 * 16, Part.begin()));
+}
+
+// Rows decoded before a fatal error are kept only when the error was damaged data: running out
+// of memory or a file error after some rows fails the read, never shows half a picture as read.
+TEST(JpegRead, OnlyDamageKeepsTheRowsDecoded) {
+  const struct {
+    int Code;
+    bool Keep;
+  } Cases[] = {{0, true},
+               {JERR_BAD_HUFF_TABLE, true},
+               {JERR_SOF_DUPLICATE, true},
+               {JERR_BAD_PROGRESSION, true},
+               {JERR_OUT_OF_MEMORY, false},
+               {JERR_NO_BACKING_STORE, false},
+               {JERR_FILE_READ, false},
+               {JERR_IMAGE_TOO_BIG, false},
+               {JERR_NOT_COMPILED, false},
+               {-1, false}};
+  for (const auto &C : Cases)
+    EXPECT_EQ(JpegStoppedOnDamage(C.Code), C.Keep) << C.Code;
 }
 
 TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {

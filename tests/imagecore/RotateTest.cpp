@@ -214,3 +214,26 @@ TEST(RotateInterpolated, BicubicOvershootBelowZeroTurnsPositive) {
       Halo += Bilinear.GetPixelRGB24(X, Y).g == 0 && Bicubic.GetPixelRGB24(X, Y).g > 0;
   EXPECT_GT(Halo, 10);
 }
+
+TEST(RotateInterpolated, AFlatInsideStaysExact) {
+  // Weights that sum to 1 in floating point only nearly: an opaque white inside must stay 255,
+  // alpha and colour, at every quality and several angles.
+  for (const int Quality : {1, 2})
+    for (const double Angle : {10.0, -10.0, 33.3, 170.0}) {
+      SCOPED_TRACE(testing::Message() << "quality " << Quality << " angle " << Angle);
+      TPxBitmap B;
+      MakeSolid(B, 80, 60, PxBGR(255, 255, 255));
+      B.GetAlphaChannel()->Fill(255);
+      B.GetAlphaChannel()->SetFull(false);
+      TImgProc P;
+      P.SetAttachedBitmap(&B);
+      P.Rotate(Angle, true, Quality, 0);
+      ASSERT_TRUE(B.HasAlphaChannel());
+      int Off = 0;
+      const int CX = B.GetWidth() / 2, CY = B.GetHeight() / 2;
+      for (int Y = CY - 20; Y <= CY + 20; ++Y)
+        for (int X = CX - 20; X <= CX + 20; ++X)
+          Off += B.GetAlpha(X, Y) != 255 || B.GetPixelRGB24(X, Y) != PxBGR(255, 255, 255);
+      EXPECT_EQ(Off, 0);
+    }
+}

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -148,6 +149,68 @@ TEST_F(SavedPicture, ColourDrawnOnAGreyPictureIsSavedInColour) {
       EXPECT_GE(Identify(QStringLiteral("%k"), Out).toInt(), 256) << "grey levels lost";
     }
   }
+}
+
+// Save As with a name of a type no format saves says so in plain words and writes nothing; the
+// viewer keeps its picture.
+TEST_F(SavedPicture, ANameOfAnUnsavedTypeIsRefusedWithItsReason) {
+  const QString Dir = Folder(QStringLiteral("type"));
+  MakeQuarters(Dir + QStringLiteral("q.jpg"), {Qt::red, Qt::red, Qt::red, Qt::red});
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  Run({Dir + QStringLiteral("q.jpg")}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ViewShows(QColor(255, 0, 0)); })) << "the viewer shows nothing";
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    SaveAsTyped(*this, QStringLiteral("out.pnm"));
+    const QString Said = AnswerQuestion(QStringLiteral("OK"));
+    EXPECT_TRUE(Said.contains(QStringLiteral("\".pnm\""))) << Said.toStdString();
+    EXPECT_TRUE(Said.contains(QStringLiteral("type"))) << Said.toStdString();
+    EXPECT_FALSE(Said.contains(QStringLiteral("read-only"))) << Said.toStdString();
+    EXPECT_TRUE(ViewShows(QColor(255, 0, 0)));
+  });
+  EXPECT_FALSE(QFile::exists(Dir + QStringLiteral("out.pnm")));
+}
+
+// A multi-page TIFF saved over itself in full screen: the file-name line drawn over the picture
+// shows the size the file has now, at once (not at the next zoom).
+TEST_F(SavedPicture, AMultiPageTiffSavedOverItselfShowsItsNewSize) {
+  const QString Dir = Folder(QStringLiteral("size"));
+  const QString Source = Dir + QStringLiteral("three.tif");
+  // Uncompressed pages that the save writes smaller.
+  QStringList Pages;
+  for (const char *Colour : {"red", "lime", "blue"}) {
+    Pages << Dir + QLatin1String(Colour) + QStringLiteral(".page");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("200x150"),
+                                                             QStringLiteral("xc:") + QLatin1String(Colour),
+                                                             QStringLiteral("-compress"), QStringLiteral("none"),
+                                                             QStringLiteral("TIFF:") + Pages.last()}),
+              0);
+  }
+  ASSERT_EQ(QProcess::execute(QStringLiteral("tiffcp"), Pages + QStringList{Source}), 0);
+  for (const QString &Page : Pages)
+    QFile::remove(Page);
+  const qint64 Before = QFileInfo(Source).size();
+  PresetSettings([](TProgramSettings &S) {
+    S.FirstTimeInFullScreen = true;
+    S.DisplayFilenameInFull = true;
+    S.FilenameInFullTop = true;
+  });
+  Run({Source}, [&] {
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")); })) << "no full screen";
+    ASSERT_TRUE(Eventually([&] { return ViewShows(QColor(255, 0, 0)); })) << "the viewer shows nothing";
+    const auto Line = [&] { return OnScreen(*this, QStringLiteral("Img")).copy(0, 0, 500, 22); };
+    QImage Shown;
+    ASSERT_TRUE(Eventually([&] {
+      Shown = Line();
+      return !Shown.isNull() && ColorShare(Shown, QColor(0, 0, 0), 10) < 0.99;
+    })) << "no file-name line";
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    SaveAsTyped(*this, QStringLiteral("three.tif"));
+    AnswerQuestion(QStringLiteral("Yes"));
+    ASSERT_TRUE(Eventually([&] { return QFileInfo(Source).size() != Before; })) << "nothing saved";
+    ASSERT_NE(Before / 1024, QFileInfo(Source).size() / 1024) << "the fixture's sizes show alike";
+    EXPECT_TRUE(Eventually([&] { return Line() != Shown; })) << "the line keeps the old size";
+    Shot(QStringLiteral("new size"));
+  });
 }
 
 // The PageNumber tags of a TIFF as tiffinfo prints them, page by page ("0-3").

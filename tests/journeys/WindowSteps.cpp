@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -122,6 +123,19 @@ QColor MiddleColor(TJourney &J, const QString &Key) {
       C = Spot.pixelColor(0, 0);
   });
   return C;
+}
+
+QImage OnScreen(TJourney &J, const QString &Key) {
+  QImage I;
+  J.OnGui([Key, &I] {
+    QWidget *W = TJourney::Find(Key);
+    QScreen *Screen = W ? W->screen() : nullptr;
+    if (!Screen)
+      return;
+    const QPoint At = W->mapTo(W->window(), QPoint(0, 0));
+    I = Screen->grabWindow(W->window()->winId(), At.x(), At.y(), W->width(), W->height()).toImage();
+  });
+  return I;
 }
 
 } // namespace journey

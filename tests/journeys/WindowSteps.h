@@ -4,6 +4,7 @@
 // only, as the harness's own steps.
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,8 @@ void DragOver(TJourney &J, const QString &Key, QPoint From, QPoint To);
 // The colour of the pixel at the middle of the widget Key as on screen; invalid when it is not
 // shown.
 QColor MiddleColor(TJourney &J, const QString &Key);
+// The widget's area as the screen holds it now, without painting it again for the look (a
+// grab would repaint); null when it is not shown.
+QImage OnScreen(TJourney &J, const QString &Key);
 
 } // namespace journey

@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -411,4 +412,28 @@ TEST_F(PrintWindowTest, AddAppendsTheChosenFilesSortedAndSetupKeepsTheOrientatio
     EXPECT_EQ(Printer()->Orientation(), R == W->RadLandscape ? poLandscape : poPortrait);
     EXPECT_TRUE(R->isChecked());
   }
+}
+
+// A transparent picture prints on the paper: its clear half white, in the PDF and in the preview.
+TEST_F(PrintWindowTest, TransparencyPrintsAsThePaper) {
+  QImage Pic(60, 40, QImage::Format_ARGB32);
+  Pic.fill(qRgba(128, 128, 128, 0));
+  for (int Y = 0; Y < 40; ++Y)
+    for (int X = 30; X < 60; ++X)
+      Pic.setPixel(X, Y, qRgba(255, 0, 0, 255));
+  ASSERT_TRUE(Pic.save(Dir.file("clear.png")));
+  auto W = Open({{Dir.file("clear.png"), 1}});
+  QTest::mouseClick(W->Button1, Qt::LeftButton);
+  ASSERT_EQ(W->result(), QDialog::Accepted) << Messages.join(u'\n').toStdString();
+  const QList<QImage> P = PdfPages(Out, 50, Pages.path());
+  ASSERT_EQ(P.size(), 1);
+  // Fit to the landscape page: the picture's left half lies left of the centre.
+  const int Mid = P[0].height() / 2;
+  EXPECT_EQ(ColourAt(P[0], P[0].width() / 2 + P[0].width() / 8, Mid), 'r');
+  EXPECT_EQ(ColourAt(P[0], P[0].width() / 2 - P[0].width() / 8, Mid), 'w');
+  TPxBitmap *Preview = W->ImgView1->PxBitmap();
+  ASSERT_EQ(Preview->GetPixelFormat(), pxRGB24);
+  const TPxPixelBGR24 *C = Preview->GetPixelRGB24Address(Preview->GetWidth() / 2 - Preview->GetWidth() / 8,
+                                                         Preview->GetHeight() / 2);
+  EXPECT_EQ(std::tuple(C->r, C->g, C->b), std::tuple(255, 255, 255));
 }

@@ -186,6 +186,27 @@ QString JpegFailureReason(const TJpegErrorMgr &Err, bool EndReached) {
   }
 }
 
+bool JpegStoppedOnDamage(int FatalCode) {
+  switch (FatalCode) {
+  case JERR_OUT_OF_MEMORY:
+  case JERR_IMAGE_TOO_BIG:
+  case JERR_WIDTH_OVERFLOW:
+  case JERR_BAD_PRECISION:
+  case JERR_NOT_COMPILED:
+  case JERR_CONVERSION_NOTIMPL:
+  case JERR_ARITH_NOTIMPL:
+  case JERR_FILE_WRITE:
+  case JERR_FILE_READ:
+  case JERR_NO_BACKING_STORE:
+  case JERR_TFILE_CREATE:
+  case JERR_TFILE_READ:
+  case JERR_TFILE_SEEK:
+  case JERR_TFILE_WRITE:
+  case -1: return false;
+  default: return true;
+  }
+}
+
 jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting) {
   jpeg_std_error(&Err->Pub);
   Err->Pub.error_exit = ErrorExit;

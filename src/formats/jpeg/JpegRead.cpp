@@ -285,8 +285,8 @@ void Decode(TReadState &S, TStream *Stream, TStream *TablesStream, TPxBitmap *Bi
       break;
   }
   // Damaged data after some rows: the rows decoded stay, the rest grey as the codec fills a file
-  // that ends early, and the read counts as one with a warning.
-  if (Stopped && Y > 0 && !S.Err.Pending && Progress.Aborting) {
+  // that ends early, and the read counts as one with a warning. Any other failure fails the read.
+  if (Stopped && Y > 0 && !S.Err.Pending && JpegStoppedOnDamage(S.Err.FatalCode) && Progress.Aborting) {
     for (int K = Y; K < H; ++K)
       std::memset(Bitmap->GetScanline(K), 0x80, size_t(Bitmap->GetRowLen()));
     S.DamagedRows = true;

@@ -53,6 +53,9 @@ jpeg_error_mgr *JpegInitError(TJpegErrorMgr *Err, std::atomic<bool> *Aborting);
 // Why a read or write the codec stopped failed, in plain words: "the file ends early" when the
 // data ran out (EndReached), else the fatal error's meaning.
 QString JpegFailureReason(const TJpegErrorMgr &Err, bool EndReached);
+// Whether a read stopped by the fatal error FatalCode (0: none) stopped on damaged picture data,
+// so the rows decoded before it are worth keeping; false for memory, size, kind and file errors.
+bool JpegStoppedOnDamage(int FatalCode);
 // Attaches a stream source (reset to an empty buffer) or destination to the codec object.
 void JpegAttachSource(j_decompress_ptr Cinfo, TJpegSource *Src, TStream *Stream, std::atomic<bool> *Aborting,
                       TJpegErrorMgr *Err);
