@@ -43,6 +43,10 @@ bool Always(const TState &) {
 bool ImageCommands(const TState &S) {
   return S.ImageCommands;
 }
+// A picture is shown to work on, or the rolled-up preview's file, which the command shows first.
+bool Picture(const TState &S) {
+  return (S.ImageShown && S.StillImage) || (S.BrowserLayout && S.PreviewRolledUp && S.FileShown);
+}
 bool FileNamed(const TState &S) {
   return S.FileNamed;
 }
@@ -124,6 +128,44 @@ const TRule Rules[] = {
   {TPlace::MainMenu, "SavetoFile1", SelectionMade},
   {TPlace::MainMenu, "Paste2", PasteIntoSelection},
   {TPlace::MainMenu, "SaveSelectionusingJPEGLosslessCrop1", LosslessSelection},
+  // The Edit menu's commands on the picture, sub-menu items included (their keys).
+  {TPlace::MainMenu, "Copy1", Picture},
+  {TPlace::MainMenu, "Rotate2", Picture},
+  {TPlace::MainMenu, "RotateLeft1", Picture},
+  {TPlace::MainMenu, "RotateRight1", Picture},
+  {TPlace::MainMenu, "FlipHorizontal1", Picture},
+  {TPlace::MainMenu, "FlipVertical1", Picture},
+  {TPlace::MainMenu, "Rotate1", Picture},
+  {TPlace::MainMenu, "ResizeResample1", Picture},
+  {TPlace::MainMenu, "CanvasSize1", Picture},
+  {TPlace::MainMenu, "CropSelectingBoard1", Picture},
+  {TPlace::MainMenu, "TextBoard1", Picture},
+  {TPlace::MainMenu, "SetDPI1", Picture},
+  {TPlace::MainMenu, "EnhanceColor1", Picture},
+  {TPlace::MainMenu, "SharpenBlur1", Picture},
+  {TPlace::MainMenu, "ReduceColors1", Picture},
+  {TPlace::MainMenu, "N256Colors8bit1", Picture},
+  {TPlace::MainMenu, "N128Colors7bit1", Picture},
+  {TPlace::MainMenu, "N64Colors6bit1", Picture},
+  {TPlace::MainMenu, "N32Colors5bit1", Picture},
+  {TPlace::MainMenu, "N16Colors4bit1", Picture},
+  {TPlace::MainMenu, "N8Colors3bit1", Picture},
+  {TPlace::MainMenu, "N4Colors2bit1", Picture},
+  {TPlace::MainMenu, "N2Color21bit1", Picture},
+  {TPlace::MainMenu, "CountColors1", Picture},
+  {TPlace::MainMenu, "GrayScale1", Picture},
+  {TPlace::MainMenu, "Sepia1", Picture},
+  {TPlace::MainMenu, "Negative1", Picture},
+  {TPlace::MainMenu, "BorderEffects1", Picture},
+  {TPlace::MainMenu, "SoftShadow1", Picture},
+  {TPlace::MainMenu, "Frame1", Picture},
+  {TPlace::MainMenu, "ObscureBlur1", Picture},
+  {TPlace::MainMenu, "OtherEffects1", Picture},
+  {TPlace::MainMenu, "BumpMap1", Picture},
+  {TPlace::MainMenu, "EdgeDetect1", Picture},
+  {TPlace::MainMenu, "Lens1", Picture},
+  {TPlace::MainMenu, "Morph1", Picture},
+  {TPlace::MainMenu, "RedEyeRemoval1", Picture},
   {TPlace::MainMenu, "MenuPreview", Browser},
   {TPlace::MainMenu, "BrowserView1", Browser},
   {TPlace::MainMenu, "BatchConvertSelectedImages1", ItemsSelected},
@@ -229,7 +271,9 @@ TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard) {
   TPxBitmap *B = Rooms.W().Img.PxBitmap();
   const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
   S.ImageShown = W >= 2 || H >= 2;
-  S.ImageEditable = W >= 2 && H >= 2 && Rooms.View().IsEditableImageShown();
+  S.StillImage = Rooms.View().IsEditableImageShown();
+  S.ImageEditable = W >= 2 && H >= 2 && S.StillImage;
+  S.PreviewRolledUp = S.BrowserLayout && Rooms.Form().PreviewIsMinimized();
   S.FileNamed = !Rooms.App().Viewer().GetCurrentFile().isEmpty();
   S.FileShown = S.FileNamed && QFileInfo(Rooms.App().Viewer().GetCurrentFile()).isFile();
   S.JpegType = Rooms.App().Viewer().GetInfoFileType() == ioJPEG;
@@ -255,6 +299,14 @@ TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard) {
   S.FolderOpen = !Rooms.App().Browser().GetCurrentFolder().isEmpty() && QFileInfo(Rooms.App().Browser().GetCurrentFolder()).isDir();
   S.ListNamesShown = !(Rooms.W().ListView->ViewStyle() == vsIcon && Set && !Set->ShowFileName);
   return S;
+}
+
+QStringList PictureCommands() {
+  QStringList Names;
+  for (const TRule &R : Rules)
+    if (R.Place == TPlace::MainMenu && R.Enabled == Picture)
+      Names << QLatin1String(R.Name);
+  return Names;
 }
 
 bool CommandEnabled(TCommandPlace Place, const QString &Name, const TCommandState &State, bool *Known) {

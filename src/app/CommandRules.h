@@ -5,6 +5,7 @@
 // changes; a command the table does not name is always enabled. GUI thread.
 
 #include <QString>
+#include <QStringList>
 
 class QObject;
 class TFrameRooms;
@@ -28,6 +29,8 @@ struct TCommandState {
   bool ImageCommands = false; // a still image is shown and the browser's preview is not rolled up
   bool ImageShown = false;    // the view holds an image at least 2 pixels wide or high
   bool ImageEditable = false; // a still image of at least 2 x 2 pixels
+  bool StillImage = false;    // the viewer holds a still image (no animation, no video)
+  bool PreviewRolledUp = false; // the browser's preview is rolled up (its file is not read)
   bool FileNamed = false;     // the viewer names a file
   bool FileShown = false;     // ... and it exists
   bool JpegFile = false;      // the shown file is a JPEG file that exists
@@ -54,6 +57,10 @@ TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard = true
 // Known: whether the table names the command at Place (unnamed commands are enabled).
 bool CommandEnabled(TCommandPlace Place, const QString &Name, const TCommandState &State,
                     bool *Known = nullptr);
+
+// The main menu's commands on the shown picture, which follow it as it changes (their keys work
+// without the menu being opened).
+QStringList PictureCommands();
 
 // Every action and widget named in the table for Place, among Root, its children and the
 // actions it shows (a menu's), gets its enabled state; items copied from another menu (property

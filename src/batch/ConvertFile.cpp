@@ -27,6 +27,7 @@
 #include "browser/BrowserFolder.h"
 #include "viewer/ViewerDocument.h"
 #include "controls/FolderScan.h"
+#include "formats/jpeg/jpegfilt.h"
 #include "formats/psd/GraphicX.h"
 #include "formats/tiff/tiffilt.h"
 #include "imagecore/FormatDetect.h"
@@ -117,6 +118,7 @@ struct TBatchConverter::TFileRun {
   int FileType = 0;
   bool Failed = false;
   QString ReadError;  // why the source could not be read
+  QString Damage;     // why the source was read only in part (converted all the same)
   QString FailReason; // the system's reason of a failed save, when known
   bool KeepDate = false;
   bool SourceTimeRead = false;
@@ -333,10 +335,13 @@ bool TBatchConverter::Complete(TFileRun &R) {
         FCallbacks.ShowError(Status + QStringLiteral("\n\n") + R.Source + QStringLiteral(" -> ") + R.OutputName +
                              QLatin1Char('\n')) == mrCancel)
       Cancelled = true;
-  } else if (R.TargetExisted) {
-    Finish(R, crkReplaced, FTexts.S18, R.NewSize, R.OldSize, R.Target + Suffix);
   } else {
-    Finish(R, crkConverted, FTexts.S19, R.NewSize, R.OldSize, R.Target + Suffix);
+    // A file read in part says so after its word.
+    const QString Note = R.Damage.isEmpty() ? QString() : QStringLiteral(": ") + FTexts.Damaged.arg(R.Damage);
+    if (R.TargetExisted)
+      Finish(R, crkReplaced, FTexts.S18 + Note, R.NewSize, R.OldSize, R.Target + Suffix);
+    else
+      Finish(R, crkConverted, FTexts.S19 + Note, R.NewSize, R.OldSize, R.Target + Suffix);
   }
   return true;
 }
@@ -477,12 +482,16 @@ bool TBatchConverter::LoadPage(TFileRun &R) {
         W.IO()->LoadFromStreamGIF(R.Copy.get());
     } else {
       PlanReducedLoad(R);
+      P.JPEG_WARNINGCOUNT = 0;
+      P.JPEG_WARNINGCODE = 0;
       W.IO()->LoadFromFileAuto(R.Source);
       R.FileType = P.FILETYPE;
     }
     ReadFailed = W.IO()->AbortFlag() || W.Bitmap()->IsEmpty();
     if (ReadFailed)
       R.ReadError = W.IO()->LastError();
+    else if (R.Page == 0 && R.FileType == ioJPEG && P.JPEG_WARNINGCOUNT > 0)
+      R.Damage = JpegDamageReason(P.JPEG_WARNINGCODE);
     if (ReadFailed && R.Page == 0 && IsNoPicture(R.Source))
       R.FileType = 0;
     if (R.Page == 0 && !R.Preview && !ReadFailed) {

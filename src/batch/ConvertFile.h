@@ -39,6 +39,8 @@ struct TConvertTexts {
   QString NotWritten = QStringLiteral("the output file could not be written");
   QString EmptyFile = QStringLiteral("the file is empty");
   QString FolderNotMade = QStringLiteral("the output folder \"%1%\" cannot be made");
+  // After S19 and S18: a damaged file that was read in part.
+  QString Damaged = QStringLiteral("the file is damaged: %1; the part that could be read is converted");
 };
 
 class TBatchConverter {

@@ -153,7 +153,7 @@ void TEditing::Frame1Click() {
 void TEditing::ImageResize1Click() {
   try {
     R.Form().EnsurePreviewShown(false);
-    if (!R.View().IsEditableImageShown())
+    if (!R.View().IsEditableImageShown() || !ViewerImageNotEmpty())
       return;
     HideImageControlPanel();
     {

@@ -238,6 +238,8 @@ void TViewer::ShowImageFile(const QString &FileName, int64_t FileSize, int Width
       JPEGLoadTimer->SetEnabled(false);
       Img.UpdateNoPaint();
       R.Editing().ClearUndoRedo();
+      // The picture commands grey now that nothing was read (a short read left pixels above).
+      R.Form().UpdateImageControlsEnabled();
     }
     // A damaged JPEG shows what could be decoded, and says so.
     if (!Failed && LoadedType == ioJPEG && P->JPEG_WARNINGCOUNT > 0 && OversizeNote.isEmpty()) {

@@ -182,6 +182,33 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
   EXPECT_EQ(FilesIn(D.file("out")), QStringList{"p.jpg"});
 }
 
+// A JPEG that ends early converts what could be read, and its row says so; a whole one reads OK.
+TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
+  TempDir D;
+  QDir().mkpath(D.file("src"));
+  QDir().mkpath(D.file("out"));
+  const QStringList Files{D.file("src/cut.jpg"), D.file("src/whole.jpg")};
+  WriteImage(Files[0], 200, 160);
+  WriteImage(Files[1], 20, 16);
+  const QByteArray Whole = ReadFile(Files[0]);
+  ASSERT_TRUE(WriteFile(Files[0], Whole.left(Whole.size() * 2 / 3)));
+  TConvertPage P(Files, D.file("out"));
+  P.Page->OutputFormat->setCurrentIndex(bofPNG);
+  QStringList Boxes;
+  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Boxes << Text;
+    return int(mrOk);
+  });
+  TPressDone Done;
+  P.Page->BntStart->click();
+  TMessager::SetAnswerHook(nullptr);
+  EXPECT_EQ(Boxes, QStringList());
+  EXPECT_EQ(Done.Information,
+            QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
+                         "OK"}));
+  EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
+}
+
 TEST(ConvertAsUser, KeptDateIsTheSourcesTimeAndTheSourceListShowsItsSecond) {
   TempDir D;
   QDir().mkpath(D.file("src"));

@@ -1,0 +1,98 @@
+// The Edit menu's picture commands follow the picture shown: greyed while the selected file could
+// not be read (an empty file, a text file named .jpg), and their keys with them; usable again
+// once a picture shows.
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+
+#include "Journey.h"
+#include "ViewerSteps.h"
+#include "settings/ProgramSettings.h"
+
+namespace journey {
+namespace {
+
+using PictureCommands = TJourney;
+
+// The Edit menu's items as the user sees them (sub-menus read as they would show): name -> enabled.
+std::map<QString, bool> EditMenuSeen(TJourney &J) {
+  std::map<QString, bool> Seen;
+  J.MenuCommand({QStringLiteral("Edit")});
+  EXPECT_TRUE(J.WaitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
+      << "the Edit menu does not open";
+  J.OnGui([&Seen] {
+    std::function<void(const QMenu *)> Read = [&](const QMenu *M) {
+      for (const QAction *A : M->actions()) {
+        if (A->isSeparator() || A->objectName().isEmpty())
+          continue;
+        Seen[A->objectName()] = A->isEnabled();
+        if (A->menu())
+          Read(A->menu());
+      }
+    };
+    if (auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+      Read(M);
+  });
+  J.PressKey(Qt::Key_Escape);
+  J.WaitUntil([] { return QApplication::activePopupWidget() == nullptr; });
+  return Seen;
+}
+
+TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
+  QFile(Photos + QStringLiteral("empty.jpg")).open(QIODevice::WriteOnly);
+  {
+    QFile Text(Photos + QStringLiteral("notes.jpg"));
+    ASSERT_TRUE(Text.open(QIODevice::WriteOnly));
+    Text.write("These are notes, not a picture.\n");
+  }
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 0; });
+  const QStringList Commands = {
+      QStringLiteral("Copy1"),          QStringLiteral("Rotate2"),       QStringLiteral("RotateLeft1"),
+      QStringLiteral("FlipVertical1"),  QStringLiteral("ResizeResample1"), QStringLiteral("CanvasSize1"),
+      QStringLiteral("CropSelectingBoard1"), QStringLiteral("TextBoard1"), QStringLiteral("EnhanceColor1"),
+      QStringLiteral("SharpenBlur1"),   QStringLiteral("ReduceColors1"), QStringLiteral("N16Colors4bit1"),
+      QStringLiteral("Negative1"),      QStringLiteral("BorderEffects1"), QStringLiteral("SoftShadow1"),
+      QStringLiteral("Frame1"),         QStringLiteral("OtherEffects1"), QStringLiteral("Lens1"),
+      QStringLiteral("RedEyeRemoval1")};
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(1); }));
+    struct TCase {
+      QString File;
+      bool Picture;
+    };
+    const TCase Cases[] = {{QStringLiteral("empty.jpg"), false},
+                           {PhotoName(1), true},
+                           {QStringLiteral("notes.jpg"), false},
+                           {PhotoName(1), true}};
+    for (const TCase &C : Cases) {
+      SCOPED_TRACE(C.File.toStdString());
+      ClickItem(QStringLiteral("ListView"), C.File);
+      ASSERT_TRUE(Eventually([&] { return Caption().contains(C.File) && ViewShows(PhotoColor(1)) == C.Picture; }))
+          << "the preview does not follow the selection";
+      const auto Seen = EditMenuSeen(*this);
+      for (const QString &Name : Commands) {
+        const auto It = Seen.find(Name);
+        ASSERT_NE(It, Seen.end()) << Name.toStdString() << " is not in the Edit menu";
+        EXPECT_EQ(It->second, C.Picture) << Name.toStdString();
+      }
+      // The key of a greyed command does nothing; with a picture it opens its window (the list
+      // has the keyboard again once the menu closed).
+      if (C.Picture) {
+        EXPECT_FALSE(WindowOpenedBy(*this, [&] { PressKey(Qt::Key_R, Qt::ControlModifier); }).isEmpty())
+            << "Ctrl+R opens no Resize";
+      } else {
+        PressKey(Qt::Key_R, Qt::ControlModifier);
+        bool Opened = true;
+        OnGui([&Opened] { Opened = QApplication::activeModalWidget() != nullptr; });
+        EXPECT_FALSE(Opened) << "Ctrl+R opened a window for a file that holds no picture";
+        if (Opened)
+          PressKey(Qt::Key_Escape);
+      }
+    }
+  });
+}
+
+} // namespace
+} // namespace journey
