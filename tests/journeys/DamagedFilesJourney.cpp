@@ -2,10 +2,13 @@
 // is shown, and the line under the picture says why in plain words.
 
 #include "Journey.h"
-#include "WindowSteps.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QImage>
+
+#include "WindowSteps.h"
 
 namespace journey {
 namespace {
@@ -41,6 +44,44 @@ TEST_F(DamagedFiles, ACutPhotoShowsItsTopRowsAndSaysItIsDamaged) {
     })) << Text(QStringLiteral("ImageStatusText")).toStdString();
     EXPECT_TRUE(Eventually([&] { return ViewShows(Blue); })) << "the decoded rows are not shown";
     Shot(QStringLiteral("cut"));
+  });
+}
+
+// Whatever the reader: an empty file says it is empty, a text file under a picture's name says
+// it is not that kind of picture, and the line keeps a text file's size.
+TEST_F(DamagedFiles, EmptyAndForeignFilesSayWhy) {
+  const QString Dir = Folder(QStringLiteral("odd"));
+  const QString Empty = QStringLiteral("The image cannot be shown: the file is empty.");
+  const QByteArray Words("some words, no picture\n"); // 23 bytes
+  const struct {
+    QString Name;
+    QByteArray Content;
+    QStringList Says;
+  } Cases[] = {
+      {"e.bmp", {}, {Empty}},
+      {"e.gif", {}, {Empty}},
+      {"e.jpg", {}, {Empty}},
+      {"e.png", {}, {Empty}},
+      {"e.tif", {}, {Empty}},
+      {"t.gif", Words, {"The image cannot be shown: not a GIF file.", "23 Bytes"}},
+      {"t.png", Words, {"The image cannot be shown: not a PNG file.", "23 Bytes"}},
+  };
+  for (const auto &C : Cases) {
+    QFile F(Dir + C.Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(C.Content);
+  }
+  Run({Dir}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).size() == 7; }));
+    for (const auto &C : Cases) {
+      SCOPED_TRACE(C.Name.toStdString());
+      ClickItem(QStringLiteral("ListView"), C.Name);
+      EXPECT_TRUE(Eventually([&] {
+        const QString Line = Text(QStringLiteral("ImageStatusText"));
+        return Caption().startsWith(C.Name) &&
+               std::all_of(C.Says.begin(), C.Says.end(), [&](const QString &W) { return Line.contains(W); });
+      })) << Text(QStringLiteral("ImageStatusText")).toStdString();
+    }
   });
 }
 

@@ -386,10 +386,6 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
   }
   Params.JPEG_WARNINGCOUNT = 0;
   Params.JPEG_WARNINGCODE = 0;
-  if (Stream->Size() <= Stream->Position()) {
-    Progress.Fail(QStringLiteral("the file is empty"));
-    return;
-  }
   const int64_t Signature = FindJpegSignature(Stream);
   if (Signature < 0) {
     Progress.Fail(QStringLiteral("not a JPEG file"));
