@@ -47,7 +47,8 @@ constexpr bool ImageSizeAllowed(int64_t width, int64_t height) {
 //   JPEG                  output pixels x JpegHuffmanBlocksPerByte / blocks of all components
 // `remaining` counts every byte after the header, so a genuine file cut short still loads the
 // rows that are there unless almost nothing of it is left; `minimumFraction` lowers the share
-// of the image the bytes must be able to hold (1 = all of it, the rule for every reader now).
+// of the image the bytes must be able to hold (1 = all of it; the JPEG and PNM readers take an
+// eighth, so a file cut short shows the rows it holds).
 constexpr bool DeclaredSizeFits(int64_t width, int64_t height, int64_t remaining,
                                 double pixelsPerByte, double minimumFraction = 1.0) {
   if (!ImageSizeAllowed(width, height) || remaining < 0 || pixelsPerByte <= 0)

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "imagecore/PxMask.h"
@@ -75,6 +76,11 @@ struct TIOBuiltinCodec {
   TIOCountEntry Count;
   TIOQualitiesEntry Qualities;
   TIOInsertEntry Insert;
+  // The bytes a file of the format starts with (any one of them) and what such a file is ("a
+  // PNG file"): a read that fails on data starting otherwise says "not a PNG file". Empty where
+  // the format has no signature.
+  std::vector<QByteArray> Signatures;
+  QString Kind;
 };
 
 // Installs (or, with empty entries, clears) the codec of a built-in file type (1..20).

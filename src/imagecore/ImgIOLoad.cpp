@@ -1,6 +1,7 @@
 // The per-format loaders of TImgIO on one shared skeleton, and the stream-header blocks that
 // may precede JPEG, TIFF and PCX data in streams.
 
+#include <algorithm>
 #include <cstring>
 
 #include "imagecore/FormatRegistry.h"
@@ -52,6 +53,23 @@ bool ReadBlock(TStream *Stream, TStreamBlock &B) {
   return Stream->Read(B.Bytes, BlockSize) == BlockSize;
 }
 
+// Whether the data at Start begins with one of the codec's signatures (true when it has none);
+// the position is left where it was.
+bool StartsAsItsKind(const TIOBuiltinCodec &Codec, TStream *Stream, int64_t Start) {
+  if (Codec.Signatures.empty())
+    return true;
+  const int64_t Was = Stream->Position();
+  Stream->SetPosition(Start);
+  char Head[16] = {};
+  const int64_t Got = Stream->Read(Head, sizeof Head);
+  Stream->SetPosition(Was);
+  const QByteArray Read(Head, int(std::max<int64_t>(Got, 0)));
+  for (const QByteArray &S : Codec.Signatures)
+    if (Read.startsWith(S))
+      return true;
+  return false;
+}
+
 } // namespace
 
 int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLength, const QString &FileName) {
@@ -76,12 +94,24 @@ int TImgIO::StreamLoad(const TIOLoadFormat &F, TStream *Stream, int64_t DataLeng
   TIOReadRequest Request;
   Request.DataLength = DataLength;
   int Result = 0;
-  try {
-    Result = Codec.Read(Stream, FWorkBitmap, *FParams, Progress, Request);
-  } catch (const std::exception &E) {
-    KeepError(ReasonOf(E));
-    throw;
+  // Empty data is told here for every reader; data without the format's signature after the
+  // reader failed.
+  const int64_t Start = Stream->Position();
+  int64_t Left = Stream->Size() - Start;
+  if (DataLength > 0)
+    Left = std::min(Left, DataLength);
+  if (Left <= 0) {
+    Progress.Fail(QStringLiteral("the file is empty"));
+  } else {
+    try {
+      Result = Codec.Read(Stream, FWorkBitmap, *FParams, Progress, Request);
+    } catch (const std::exception &E) {
+      KeepError(ReasonOf(E));
+      throw;
+    }
   }
+  if (FAbortFlag && !Codec.Kind.isEmpty() && !StartsAsItsKind(Codec, Stream, Start))
+    KeepError(QStringLiteral("not %1").arg(Codec.Kind));
   if (FAbortFlag)
     KeepError(QStringLiteral("the %1 data is damaged or of a kind this reader does not take")
                      .arg(GetFormatSuffix(F.Type, 0)));

@@ -81,3 +81,37 @@ TEST(FormatEngine, StoppedSaveKeepsTheOldFile) {
     EXPECT_EQ(twtest::ReadFile(File), Before);
   }
 }
+
+// Every reader, handed an empty file or a text file under its suffix, says why in plain words,
+// and the same words whichever reader it is.
+TEST(FormatEngine, EmptyAndForeignFilesSayWhy) {
+  twtest::TempDir Dir;
+  const struct {
+    const char *Suffix;
+    const char *Foreign; // the reason for a text file under the suffix
+  } Cases[] = {
+      {"png", "not a PNG file"}, {"bmp", "not a BMP file"}, {"gif", "not a GIF file"},
+      {"tif", "not a TIFF file"}, {"jpg", "not a JPEG file"}, {"pcx", "not a PCX file"},
+      {"ico", "not an ICO file"}, {"cur", "not a CUR file"}, {"dcx", "not a DCX file"},
+      {"ppm", "not a PNM file"}, {"jp2", "not a JPEG 2000 file"}, {"j2k", "not a JPEG 2000 file"},
+      {"tga", nullptr}, {"wbmp", nullptr},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Suffix);
+    const QString Empty = Dir.file(QString("empty.") + C.Suffix), Text = Dir.file(QString("text.") + C.Suffix);
+    ASSERT_TRUE(twtest::WriteFile(Empty, QByteArray()));
+    ASSERT_TRUE(twtest::WriteFile(Text, QByteArray("just some words, no picture at all\n").repeated(8)));
+    TPxBitmap B;
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&B);
+    IO.LoadFromFile(Empty);
+    EXPECT_TRUE(IO.AbortFlag());
+    EXPECT_EQ(IO.LastError().toStdString(), "the file is empty");
+    IO.LoadFromFile(Text);
+    EXPECT_TRUE(IO.AbortFlag());
+    if (C.Foreign)
+      EXPECT_EQ(IO.LastError().toStdString(), C.Foreign);
+    else
+      EXPECT_FALSE(IO.LastError().isEmpty());
+  }
+}

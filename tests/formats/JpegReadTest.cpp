@@ -280,6 +280,32 @@ TEST(JpegRead, OnlyDamageKeepsTheRowsDecoded) {
     EXPECT_EQ(JpegStoppedOnDamage(C.Code), C.Keep) << C.Code;
 }
 
+// A photo cut short after its first rows, with fewer bytes left than one bit per block of the
+// whole frame: the rows its data holds are shown, as djpeg shows them. Cut to the header, it fails.
+TEST(JpegRead, APhotoCutEarlyShowsItsFirstRows) {
+  TJpegFields S;
+  S.W = 800, S.H = 600, S.HSamp = S.VSamp = 1, S.Quality = 95; // 22,500 blocks
+  Bytes Px(size_t(S.W) * S.H * 3);
+  for (size_t I = 0; I < Px.size(); ++I)
+    Px[I] = uint8_t((I / 3 % 800) * 255 / 799 + (I % 3) * 40);
+  const QByteArray Whole = EncodeJpeg(S, Px);
+  const int Scan = Whole.indexOf(QByteArray("\xFF\xDA", 2)) + 14;
+  const QByteArray Cut = Whole.left(Scan + 22500 / 8 / 2);
+  TEngine E;
+  E.Load(Cut, ioJPEG);
+  ASSERT_FALSE(E.IO.AbortFlag()) << E.IO.LastError().toStdString();
+  EXPECT_EQ(E.B().GetWidth(), 800);
+  EXPECT_EQ(E.B().GetHeight(), 600);
+  EXPECT_EQ(JpegDamageReason(E.P().JPEG_WARNINGCODE), "the file ends early");
+  TEngine Full;
+  Full.Load(Whole, ioJPEG);
+  const Bytes All = RGBOf(Full.B()), Part = RGBOf(E.B());
+  EXPECT_TRUE(std::equal(All.begin(), All.begin() + 800 * 3 * 8, Part.begin()));
+  E.Load(Whole.left(Scan), ioJPEG);
+  EXPECT_TRUE(E.IO.AbortFlag());
+  EXPECT_TRUE(E.IO.LastError().startsWith("the file ends early")) << E.IO.LastError().toStdString();
+}
+
 TEST(JpegRead, FramesTooLargeForTheContainerAreRefused) {
   QByteArray Jpeg = EncodeJpeg(TJpegFields(), Pattern(16, 16, 3));
   const int Sof = Jpeg.indexOf(QByteArray("\xFF\xC0", 2));

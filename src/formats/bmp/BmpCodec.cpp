@@ -13,5 +13,7 @@ void RegisterBMPCodec() {
   C.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest &) {
     WriteBMPStream(S, B, P, Pr);
   };
+  C.Signatures = {QByteArray("BM")};
+  C.Kind = QStringLiteral("a BMP file");
   SetBuiltinCodec(ioBMP, C);
 }

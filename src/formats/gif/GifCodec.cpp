@@ -30,5 +30,7 @@ void RegisterGIFCodec() {
       Progress.Abort();
     return Frames;
   };
+  C.Signatures = {QByteArray("GIF8")};
+  C.Kind = QStringLiteral("a GIF file");
   SetBuiltinCodec(ioGIF, C);
 }

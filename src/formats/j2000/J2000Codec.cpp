@@ -352,6 +352,9 @@ void RegisterJ2000Codec() {
     ReadJPEG2000Stream(S, B, P, Pr, R.ParamsOnly);
     return 0;
   };
+  // Either reads both kinds: a box file and a bare code stream.
+  C.Signatures = {QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12), QByteArray("\xFF\x4F\xFF\x51", 4)};
+  C.Kind = QStringLiteral("a JPEG 2000 file");
   TIOBuiltinCodec Jp2 = C, J2k = C;
   Jp2.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest &) {
     WriteJPEG2000Stream(S, B, P, Pr, 0);

@@ -160,8 +160,10 @@ bool DecodesInPlace(const TReadState &S, TPxPixelFormatId Format) {
 }
 
 // Whether the frame may be decoded: its output within the pixel cap, the data that remains able
-// to hold every block of every component, and a frame whose coefficients are all kept (several
-// scans) itself within the cap. Checked before the codec allocates anything for the frame.
+// to hold an eighth of the blocks of every component, and a frame whose coefficients are all
+// kept (several scans) itself within the cap. Checked before the codec allocates anything for
+// the frame. An eighth, not all: a photo cut short spends bytes on every block, so the rows
+// its data holds show, while a small file still cannot claim a large frame.
 bool FrameFits(jpeg_decompress_struct &C, const TJpegSource &Src, TStream *Stream) {
   int64_t Blocks = 0;
   for (int I = 0; I < C.num_components; ++I)
@@ -172,7 +174,8 @@ bool FrameFits(jpeg_decompress_struct &C, const TJpegSource &Src, TStream *Strea
   const int64_t Remaining = Stream->Size() - Stream->Position() + int64_t(Src.Pub.bytes_in_buffer);
   const double BlocksPerByte = C.arith_code ? JpegArithmeticBlocksPerByte : JpegHuffmanBlocksPerByte;
   return DeclaredSizeFits(C.output_width, C.output_height, Remaining,
-                          double(C.output_width) * C.output_height * BlocksPerByte / double(Blocks));
+                          double(C.output_width) * C.output_height * BlocksPerByte / double(Blocks),
+                          1.0 / 8);
 }
 
 // Steps from the header to the last row; false when the codec failed (the flag is set).
@@ -383,10 +386,6 @@ void ReadJpegStream(TStream *Stream, TStream *TablesStream, TPxBitmap *Bitmap, T
   }
   Params.JPEG_WARNINGCOUNT = 0;
   Params.JPEG_WARNINGCODE = 0;
-  if (Stream->Size() <= Stream->Position()) {
-    Progress.Fail(QStringLiteral("the file is empty"));
-    return;
-  }
   const int64_t Signature = FindJpegSignature(Stream);
   if (Signature < 0) {
     Progress.Fail(QStringLiteral("not a JPEG file"));

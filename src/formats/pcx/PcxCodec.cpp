@@ -13,6 +13,8 @@ void RegisterPCXCodec() {
   Pcx.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest &) {
     WritePCXStream(S, B, P, Pr);
   };
+  Pcx.Signatures = {QByteArray("\x0A", 1)};
+  Pcx.Kind = QStringLiteral("a PCX file");
   SetBuiltinCodec(ioPCX, Pcx);
   TIOBuiltinCodec Dcx;
   Dcx.Read = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, TIOReadRequest &R) {
@@ -22,5 +24,7 @@ void RegisterPCXCodec() {
   Dcx.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest &) {
     WriteDCXStream(S, B, P, Pr);
   };
+  Dcx.Signatures = {QByteArray("\xB1\x68\xDE\x3A", 4)};
+  Dcx.Kind = QStringLiteral("a DCX file");
   SetBuiltinCodec(ioDCX, Dcx);
 }

@@ -23,5 +23,7 @@ void RegisterPNGCodec() {
                const TIOWriteRequest &Request) {
     WritePNGStream(Stream, Bitmap, Params, Progress, Request.AlphaMask);
   };
+  C.Signatures = {QByteArray("\x89PNG\r\n\x1A\n", 8)};
+  C.Kind = QStringLiteral("a PNG file");
   SetBuiltinCodec(ioPNG, C);
 }

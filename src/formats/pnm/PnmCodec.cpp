@@ -13,6 +13,8 @@ void RegisterPNMCodec() {
   Pnm.Write = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, const TIOWriteRequest &) {
     WritePNMStream(S, B, P, Pr);
   };
+  Pnm.Signatures = {"P1", "P2", "P3", "P4", "P5", "P6"};
+  Pnm.Kind = QStringLiteral("a PNM file");
   SetBuiltinCodec(ioPXM, Pnm);
   TIOBuiltinCodec Wbmp;
   Wbmp.Read = [](TStream *S, TPxBitmap *B, TIOParamsVals &P, TIOProgressState &Pr, TIOReadRequest &R) {

@@ -1,0 +1,89 @@
+// Files that are cut short, empty or no picture at all, clicked in the browser: what can be shown
+// is shown, and the line under the picture says why in plain words.
+
+#include "Journey.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QImage>
+
+#include "WindowSteps.h"
+
+namespace journey {
+namespace {
+
+using DamagedFiles = TJourney;
+
+// An 800 x 600 JPEG of one colour, cut N bytes after the start of its coded data.
+void MakeCutPhoto(const QString &FileName, const QColor &Color, int N) {
+  QImage I(800, 600, QImage::Format_RGB32);
+  I.fill(Color);
+  ASSERT_TRUE(I.save(FileName, "JPG", 50));
+  QFile F(FileName);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  QByteArray Data = F.readAll();
+  F.close();
+  const int Scan = Data.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(Scan, 0);
+  Data.truncate(Scan + N);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  F.write(Data);
+}
+
+TEST_F(DamagedFiles, ACutPhotoShowsItsTopRowsAndSaysItIsDamaged) {
+  const QString Dir = Folder(QStringLiteral("cut"));
+  const QColor Blue(30, 50, 220);
+  // 1300 bytes of data hold its top rows, short of a bit for every block of the frame.
+  MakeCutPhoto(Dir + QStringLiteral("h.jpg"), Blue, 1300);
+  Run({Dir}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).contains(QStringLiteral("h.jpg")); }));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("h.jpg"));
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("ImageStatusText")).contains(QStringLiteral("The file is damaged: the file ends early"));
+    })) << Text(QStringLiteral("ImageStatusText")).toStdString();
+    EXPECT_TRUE(Eventually([&] { return ViewShows(Blue); })) << "the decoded rows are not shown";
+    Shot(QStringLiteral("cut"));
+  });
+}
+
+// Whatever the reader: an empty file says it is empty, a text file under a picture's name says
+// it is not that kind of picture, and the line keeps a text file's size.
+TEST_F(DamagedFiles, EmptyAndForeignFilesSayWhy) {
+  const QString Dir = Folder(QStringLiteral("odd"));
+  const QString Empty = QStringLiteral("The image cannot be shown: the file is empty.");
+  const QByteArray Words("some words, no picture\n"); // 23 bytes
+  const struct {
+    QString Name;
+    QByteArray Content;
+    QStringList Says;
+  } Cases[] = {
+      {"e.bmp", {}, {Empty}},
+      {"e.gif", {}, {Empty}},
+      {"e.jpg", {}, {Empty}},
+      {"e.png", {}, {Empty}},
+      {"e.tif", {}, {Empty}},
+      {"t.gif", Words, {"The image cannot be shown: not a GIF file.", "23 Bytes"}},
+      {"t.png", Words, {"The image cannot be shown: not a PNG file.", "23 Bytes"}},
+  };
+  for (const auto &C : Cases) {
+    QFile F(Dir + C.Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(C.Content);
+  }
+  Run({Dir}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).size() == 7; }));
+    for (const auto &C : Cases) {
+      SCOPED_TRACE(C.Name.toStdString());
+      ClickItem(QStringLiteral("ListView"), C.Name);
+      EXPECT_TRUE(Eventually([&] {
+        const QString Line = Text(QStringLiteral("ImageStatusText"));
+        return Caption().startsWith(C.Name) &&
+               std::all_of(C.Says.begin(), C.Says.end(), [&](const QString &W) { return Line.contains(W); });
+      })) << Text(QStringLiteral("ImageStatusText")).toStdString();
+    }
+  });
+}
+
+} // namespace
+} // namespace journey
