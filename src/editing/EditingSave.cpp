@@ -55,6 +55,7 @@
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
 #include "viewer/ViewerInput.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ bool TEditing::BntSaveAsClick() {
       ImageSavedAs(Target, MultiPage);
     Owner->HideBusyCursor();
     if (!Saved)
-      Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+      Messager->MessageDlg(SaveFailText(Owner->MyStringCollection->S01(), Img.IO()), mtError, mbOKOnly);
   } else {
     P->FILETYPE = FileType;
     Owner->HideBusyCursor();
@@ -581,7 +582,7 @@ void TEditing::SaveSelectiontoFile1Click() {
         Viewer.ClearNextImageCache();
       S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
     } else {
-      R.W().Messager->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(SaveFailText(Owner->MyStringCollection->S01(), Work.IO()), mtError, mbOKOnly);
     }
   }
   Dialog.reset();

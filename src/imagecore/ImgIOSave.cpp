@@ -149,6 +149,7 @@ void TImgIO::FileSave(const TIOSaveFormat &F, const QString &FileName) {
   }
   if (QueueCall(ioshFile, [this, F, FileName] { FileSave(F, FileName); }))
     return;
+  FLastError.clear();
   if (F.NormalizeExif)
     NormalizeExif();
   FAbortFlag = F.Type != ioGIF;
