@@ -70,6 +70,13 @@ TEST_F(SaveFailure, EverySavePathSaysWhyItFailed) {
            CropBoard();
          },
          Blocker + QStringLiteral("/x.jpg"), NotDir, CloseBoard},
+        {QStringLiteral("Save Selection using JPEG Lossless Operation"),
+         [&] {
+           PressKey(Qt::Key_A, Qt::ControlModifier);
+           MenuCommand({QStringLiteral("Edit"), QStringLiteral("Select"),
+                        QStringLiteral("Save Selection using JPEG Lossless Operation")});
+         },
+         Blocker + QStringLiteral("/x.jpg"), NotDir, {}},
     };
     for (const TFailRow &R : Rows) {
       SCOPED_TRACE(R.Path.toStdString());
