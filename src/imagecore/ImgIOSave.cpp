@@ -113,6 +113,7 @@ void TImgIO::StreamSave(const TIOSaveFormat &F, TStream *Stream) {
   }
   if (QueueCall(ioshStream, [this, F, Stream] { StreamSave(F, Stream); }))
     return;
+  FLastError.clear();
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
