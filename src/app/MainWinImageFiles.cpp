@@ -20,6 +20,7 @@
 #include "imagecore/PxBitmap.h"
 #include "imagecore/PxSaveStream.h"
 #include "platform/base/Stream.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ bool TMainWin::SaveJpegKeepExif(TImgView *View, const QString &Source, const QSt
   const bool Result = SaveImageAsJpegKeepExif(View->PxBitmap(), View->IO(), Source, Target, KeepExif,
                                               FProgramSettings && FProgramSettings->AutoOrientation);
   if (!Result && ShowError)
-    MessageDlg(MyStringCollection->S01(), mtError, mbOKOnly);
+    MessageDlg(SaveFailText(MyStringCollection->S01(), View->IO()), mtError, mbOKOnly);
   return Result;
 }
 

@@ -682,7 +682,10 @@ void TAdvancedOptionsWindow::LoadFromFileClick() {
   QString Error;
   std::unique_ptr<TOptionsInfo> Loaded = LoadOptionsFromFile(FileName, Error);
   if (!Loaded) {
-    Say(Msg(11), mtError, mbOKOnly);
+    // The head, then the file and why it cannot be read.
+    Say(Msg(11) + u'\n' +
+            QStringLiteral("\"%1\": %2").arg(FileName, Error.isEmpty() ? QStringLiteral("unknown error") : Error),
+        mtError, mbOKOnly);
     return;
   }
   SetWindowRedraw(this, true);

@@ -1,6 +1,7 @@
 #include "LosslessJpeg.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 #include <fcntl.h>
@@ -187,29 +188,52 @@ QString FindLosslessTool(const QString &Override) {
   return QStandardPaths::findExecutable(QStringLiteral("jpegtran"));
 }
 
+namespace {
+thread_local QString LosslessFailure;
+
+bool LosslessFailed(const QString &Why) {
+  LosslessFailure = Why;
+  return false;
+}
+} // namespace
+
+QString LosslessToolLastError() {
+  return LosslessFailure;
+}
+
+QString LosslessFailText(const QString &Head) {
+  return Head + u'\n' + (LosslessFailure.isEmpty() ? QStringLiteral("the file could not be written") : LosslessFailure);
+}
+
 bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString &Source, const QString &Target,
                      const std::function<bool(const QString &Temp)> &Finish) {
-  if (Tool.isEmpty() || !FileExistsNotDir(Source))
-    return false;
+  LosslessFailure.clear();
+  if (Tool.isEmpty())
+    return LosslessFailed(QStringLiteral("the lossless JPEG tool (jpegtran) is not installed"));
+  if (!FileExistsNotDir(Source))
+    return LosslessFailed(QStringLiteral("the file no longer exists"));
   const QString Real = RealTargetPath(Target);
   if (Real.isEmpty())
-    return false;
+    return LosslessFailed(QStringLiteral("the folder \"%1\" does not exist").arg(QFileInfo(Target).absolutePath()));
   QTemporaryFile Temp(QFileInfo(Real).absolutePath() + QStringLiteral("/.tallowick-lossless-XXXXXX"));
   if (!Temp.open())
-    return false;
+    return LosslessFailed(Temp.errorString());
   const QString TempName = Temp.fileName();
   Temp.close();
   const int Exit = RunAndWait(Tool, QStringList(Args) << QStringLiteral("-outfile") << TempName << Source);
   if (Exit != 0 || !IsWholeJpeg(TempName))
-    return false;
+    return LosslessFailed(QStringLiteral("the lossless JPEG tool could not transform the file"));
   try {
     if (Finish && !Finish(TempName))
-      return false;
+      return LosslessFailed(QStringLiteral("the transformed file could not be finished"));
   } catch (...) {
-    return false;
+    return LosslessFailed(QStringLiteral("the transformed file could not be finished"));
   }
-  if (!ReplaceFileWithTemp(TempName, Real, true))
-    return false;
+  errno = 0;
+  if (!ReplaceFileWithTemp(TempName, Real, true)) {
+    const int Error = errno;
+    return LosslessFailed(Error ? qt_error_string(Error) : QStringLiteral("the file could not be replaced"));
+  }
   Temp.setAutoRemove(false);
   return true;
 }

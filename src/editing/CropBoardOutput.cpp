@@ -43,6 +43,7 @@
 #include "platform/base/Colors.h"
 #include "platform/base/OstrelUtils.h"
 #include "viewer/FullScreenWindow.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ bool TCropBoard::CropToFile() {
                      static_cast<QWidget *>(BntOK), static_cast<QWidget *>(BntCancel)})
     W->setEnabled(false);
   BntOK->setDefault(false);
-  bool Result = false;
+  bool Result = false, LosslessFailed = false;
   auto Work = std::make_unique<TImgView>();
   std::unique_ptr<TSaveImgDialog> Dialog;
   std::unique_ptr<TWaitingMessageWindow> Waiting;
@@ -217,6 +218,8 @@ bool TCropBoard::CropToFile() {
           if (Target == F.Viewer().GetPreloadedFile())
             F.Viewer().ClearNextImageCache();
           Result = true;
+        } else {
+          LosslessFailed = true;
         }
       } else {
         if (Lossless) {
@@ -258,7 +261,9 @@ bool TCropBoard::CropToFile() {
       }
       if (!Result && Owner) {
         Waiting.reset();
-        F.GetMessager()->MessageDlg(Owner->MyStringCollection->S01(), mtError, mbOKOnly);
+        const QString Head = Owner->MyStringCollection->S01();
+        F.GetMessager()->MessageDlg(LosslessFailed ? LosslessFailText(Head) : SaveFailText(Head, Work->IO()),
+                                    mtError, mbOKOnly);
       }
       if (Result && Target == F.Viewer().GetCurrentFile()) {
         F.Viewer().ShowImageFile(F.Viewer().GetCurrentFile(), 0, 0, 0, 0, 0, true, QString(), 0, 0, false,

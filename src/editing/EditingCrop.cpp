@@ -180,7 +180,8 @@ bool TEditing::LosslessCropSelection(const QString &Target) {
   const TShownCrop C = ShownCropOfSelection(Img, Viewer, R.App().Settings().AutoOrientation);
   if (!R.App().Browser().LosslessCropJPEG(CurrentFile, Target, true, true, 0, 0, C.Orientation, C.Height,
                                           C.Width, C.Rect.Left, C.Rect.Top, C.Rect.Right, C.Rect.Bottom)) {
-    R.W().Messager->MessageDlg(R.App().OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
+    R.W().Messager->MessageDlg(LosslessFailText(R.App().OwnerWindow()->MyStringCollection->S01()), mtError,
+                               mbOKOnly);
     return false;
   }
   R.App().Browser().MarkQuietRescan();

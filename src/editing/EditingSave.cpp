@@ -55,6 +55,7 @@
 #include "platform/base/VirtualKeys.h"
 #include "viewer/MainFrameViewer_p.h"
 #include "viewer/ViewerInput.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -397,8 +398,8 @@ bool TEditing::BntSaveAsClick() {
       ImageSavedAs(Target, MultiPage);
     Owner->HideBusyCursor();
     if (!Saved)
-      Messager->MessageDlg(Known ? QString(Owner->MyStringCollection->S01()) : UnsavedTypeText(Target), mtError,
-                           mbOKOnly);
+      Messager->MessageDlg(Known ? SaveFailText(Owner->MyStringCollection->S01(), Img.IO()) : UnsavedTypeText(Target),
+                           mtError, mbOKOnly);
   } else {
     P->FILETYPE = FileType;
     Owner->HideBusyCursor();
@@ -601,8 +602,9 @@ void TEditing::SaveSelectiontoFile1Click() {
         Viewer.ClearNextImageCache();
       S.NewImageSaveFormat = NewImageExtension(u'.' + QFileInfo(Target).suffix());
     } else {
-      R.W().Messager->MessageDlg(Known ? QString(Owner->MyStringCollection->S01()) : UnsavedTypeText(Target),
-                                 mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(
+          Known ? SaveFailText(Owner->MyStringCollection->S01(), Work.IO()) : UnsavedTypeText(Target), mtError,
+          mbOKOnly);
     }
   }
   Dialog.reset();

@@ -95,9 +95,7 @@ TSliderPair *TEffectDialog::AddEffectPair(int Row, const char *Caption, const ch
 void TEffectDialog::FormShow() {
   if (FShown)
     return;
-  PlaceSharedForm(this, FClient.width(), FClient.height());
-  if (const QScreen *Screen = Viewer().window()->screen(); Document().IsFullScreen() && Screen)
-    move(Screen->geometry().topLeft());
+  PlaceCentred(FClient.width(), FClient.height());
   layout()->activate();
   Applied = false;
   TImgView &V = Viewer();

@@ -50,6 +50,7 @@
 #include "platform/base/Colors.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/VirtualKeys.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -680,7 +681,7 @@ void TScanBoard::BntSaveAsClick() {
       Work->IO()->SaveToFile(Target);
       if (Work->IO()->AbortFlag()) {
         if (TMainWin *W = F.OwnerWindow())
-          F.GetMessager()->MessageDlg(W->MyStringCollection->S01(), mtError, mbOKOnly);
+          F.GetMessager()->MessageDlg(SaveFailText(W->MyStringCollection->S01(), Work->IO()), mtError, mbOKOnly);
       } else {
         S.NewImageSaveFormat = F.NewImageExtension(u'.' + QFileInfo(Target).suffix());
         ScanSaved = true;

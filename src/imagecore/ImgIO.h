@@ -125,8 +125,8 @@ public:
 
   bool AbortFlag() const { return FAbortFlag; }
   void SetAbortFlag(bool Value) { FAbortFlag = Value; }
-  // Why the last load failed, in the reader's words ("BigTIFF files are not supported"); empty
-  // after a load that succeeded. Read it once the call (or its I/O thread) has ended.
+  // Why the last load failed, in the reader's words ("BigTIFF files are not supported"), or the
+  // last save (an unknown format); empty after a load that succeeded. Read it once the call (or its I/O thread) has ended.
   const QString &LastError() const { return FLastError; }
   // For loaders outside the engine that fill its bitmap (the Photoshop reader).
   void SetLastError(const QString &Why) { FLastError = Why; }

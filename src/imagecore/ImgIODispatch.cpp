@@ -325,11 +325,16 @@ void TImgIO::SaveToFile(const QString &FileName) {
     FAbortFlag = true;
     return;
   }
+  FLastError.clear();
   const QString Suffix = FileSuffix(FileName);
   if (SaveBuiltinFile(SaveTypeOfSuffix(Suffix), FileName))
     return;
   const TPxFileFormatEntry *E = Suffix.isEmpty() ? nullptr : FindFormatEntryByExt(Suffix);
   if (!E || !E->WriteFunction) {
+    const QString Use = QStringLiteral("use a name ending in .jpg, .png, .tif, .bmp, .gif or .pdf");
+    FLastError = Suffix.isEmpty()
+                     ? QStringLiteral("the name has no extension to tell the format: ") + Use
+                     : QStringLiteral("the format of \".%1\" is not known: ").arg(Suffix) + Use;
     FAbortFlag = true;
     return;
   }

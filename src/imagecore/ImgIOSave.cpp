@@ -113,6 +113,7 @@ void TImgIO::StreamSave(const TIOSaveFormat &F, TStream *Stream) {
   }
   if (QueueCall(ioshStream, [this, F, Stream] { StreamSave(F, Stream); }))
     return;
+  FLastError.clear();
   FAbortFlag = false;
   if (!MakeConsistentBitmap()) {
     DoFinishWork();
@@ -149,6 +150,7 @@ void TImgIO::FileSave(const TIOSaveFormat &F, const QString &FileName) {
   }
   if (QueueCall(ioshFile, [this, F, FileName] { FileSave(F, FileName); }))
     return;
+  FLastError.clear();
   if (F.NormalizeExif)
     NormalizeExif();
   FAbortFlag = F.Type != ioGIF;

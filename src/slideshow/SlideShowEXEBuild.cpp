@@ -51,6 +51,7 @@ void TSlideShowEXE::BntOKClick() {
   else
     Proposed = M.S08();
   TSaveImgDialog Save(this);
+  Save.Title = windowTitle();
   Save.SetFilter(QStringLiteral("Slide show program|*"));
   Save.SetOverwritePrompt(true);
   Save.AdvancedButton()->hide();

@@ -352,7 +352,7 @@ TEST_F(AdvancedOptionsTest, DamagedFilesAndFailingSaves) {
     const char *Name;
     QByteArray Data;
   } Cases[] = {{"truncated", G.left(G.size() / 2)}, {"wrong class", WrongClass}, {"unknown property", Unknown},
-               {"oversized length", Oversized}};
+               {"oversized length", Oversized}, {"text file", "resize 800\nquality 90\n"}};
 
   TOptionsInfo Info;
   Info.resizeWidth = 123;
@@ -366,7 +366,9 @@ TEST_F(AdvancedOptionsTest, DamagedFilesAndFailingSaves) {
     Said.clear();
     Load(W, File);
     ASSERT_EQ(Said.size(), 1) << C.Name;
-    EXPECT_EQ(Said[0], W.Msg(11)) << C.Name;
+    // The head, then the file named with the reason.
+    EXPECT_TRUE(Said[0].startsWith(W.Msg(11) + u'\n' + u'"' + File + QStringLiteral("\": "))) << C.Name;
+    EXPECT_GT(Said[0].size(), W.Msg(11).size() + File.size() + 5) << C.Name;
     EXPECT_EQ(W.ResizeWidth->value(), 123) << C.Name;
     EXPECT_EQ(Snapshot(Info, Scratch), InfoBefore) << C.Name;
   }

@@ -209,6 +209,16 @@ TEST_F(ScanBoardTest, ResultsReachTheViewerTheClipboardAndFiles) {
   EXPECT_EQ(SizeOf(Check), "20x10");
   EXPECT_TRUE(B->ScanSaved);
 
+  // A save under a name whose folder is a file fails and says why on the next line.
+  twtest::WriteFile(Dir.file("blk.png"), "a file");
+  Asked.clear();
+  {
+    TDialogAnswer Save(Dir.file("blk.png/scan.png"));
+    B->BntSaveAsClick();
+  }
+  ASSERT_EQ(Asked.size(), 1);
+  EXPECT_EQ(Asked[0], "Failed to save the file, it may be read-only or used by another program.\nNot a directory");
+
   // Cancel at the viewer's save question keeps the whole scan.
   const QString Whole = SizeOf(*B->ImgView1);
   Fr->Img.PxBitmap()->Allocate(4, 4, pxRGB24);

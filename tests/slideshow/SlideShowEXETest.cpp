@@ -168,9 +168,10 @@ TEST(SlideShowEXE, CreateBuildsTheProgramAndReportsItsSize) {
     Said << Msg;
     return mrOk;
   });
-  QString Proposed;
+  QString Proposed, Title;
   TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
     Proposed = D.FileName;
+    Title = D.Title;
     D.FileName = Dir.file("My Trip");
     return true;
   });
@@ -192,6 +193,7 @@ TEST(SlideShowEXE, CreateBuildsTheProgramAndReportsItsSize) {
   TImgFileDialog::SetTestHook(nullptr);
   TMessager::SetAnswerHook(nullptr);
   EXPECT_EQ(Proposed, "Trip  day 1");
+  EXPECT_EQ(Title, "Slide Show Builder"); // the builder's own caption, not the program's name
   ASSERT_EQ(Said.size(), 1);
   EXPECT_TRUE(Said[0].startsWith("Slide show file has been created successfully. (")) << Said[0].toStdString();
   // The text file named .jpg is left out by name, with its reason.

@@ -46,8 +46,21 @@ TEST(CaptureSaveFormat, OnlyASuccessfulSaveChangesTheRememberedFormat) {
   Answer = D.file(QStringLiteral("gone/shot.bmp"));
   F.CapturetheEntireScreenMenuClick();
   EXPECT_FALSE(QFileInfo::exists(Answer));
-  EXPECT_EQ(Errors.size(), 1);
+  ASSERT_EQ(Errors.size(), 1);
   EXPECT_EQ(S.NewImageSaveFormat.str(), u".png");
+  // The failure's head, then why on the next line.
+  EXPECT_TRUE(Errors[0].startsWith(
+      QStringLiteral("Failed to save the file, it may be read-only or used by another program.\n")))
+      << Errors[0].toStdString();
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("No such file or directory"))) << Errors[0].toStdString();
+
+  // Under a name whose folder is a file: it says so.
+  WriteFile(D.file(QStringLiteral("blk.png")), "a file");
+  Answer = D.file(QStringLiteral("blk.png/shot.bmp"));
+  Errors.clear();
+  F.CapturetheEntireScreenMenuClick();
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].endsWith(QStringLiteral("\nNot a directory"))) << Errors[0].toStdString();
 
   // A save that works takes its extension.
   Answer = D.file(QStringLiteral("shot.bmp"));

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -157,6 +158,49 @@ TEST_F(EmailWindowTest, PreparedAttachmentsFitTheBoxOrientedLikeTheImage) {
     }
     EXPECT_EQ(ImageSize(T), QSize(C.ExpectW, C.ExpectH));
     EXPECT_TRUE(Work.IsEmpty());
+  }
+}
+
+// A palette PNG with a transparency chunk (a clear background, a half-transparent red box)
+// becomes an attachment on white, as batch convert makes it: white around a pink box, with
+// resize and the border on or off.
+TEST_F(EmailWindowTest, TransparentPaletteAttachmentsLieOnWhite) {
+  QImage Picture(300, 200, QImage::Format_Indexed8);
+  Picture.setColorTable({qRgba(0, 0, 0, 0), qRgba(255, 0, 0, 128)});
+  Picture.fill(0u);
+  for (int Y = 50; Y < 150; ++Y)
+    for (int X = 100; X < 200; ++X)
+      Picture.setPixel(X, Y, 1u);
+  const QString File = Src.file(QStringLiteral("alpha.png"));
+  ASSERT_TRUE(Picture.save(File, "PNG"));
+  const QByteArray Bytes = ReadFile(File);
+  ASSERT_EQ(Bytes.at(25), 3) << "the fixture is no palette PNG";
+  ASSERT_TRUE(Bytes.contains("tRNS")) << "the fixture has no transparency chunk";
+
+  TImgView Work;
+  TAttachmentBuilder B(*Fr, Work);
+  TBorderOptions Thin;
+  Thin.BorderShadow = false;
+  Thin.Frame1 = true;
+  Thin.F1W = 4;
+  QDir().mkpath(Src.path() + QStringLiteral("/out"));
+  TAttachmentNamer Namer(Src.path() + QStringLiteral("/out/"));
+  for (const bool Border : {false, true}) {
+    SCOPED_TRACE(Border ? "border" : "no border");
+    TAttachmentOptions O;
+    O.Border = Border;
+    O.BorderOptions = Thin;
+    const QString T = B.Prepare(0, File, O, Namer);
+    ASSERT_FALSE(T.isEmpty());
+    const QImage Out(T);
+    ASSERT_FALSE(Out.isNull());
+    const QColor Around = Out.pixelColor(Out.width() / 6, Out.height() / 2);
+    const QColor Box = Out.pixelColor(Out.width() / 2, Out.height() / 2);
+    EXPECT_GE(std::min({Around.red(), Around.green(), Around.blue()}), 245) << Around.name().toStdString();
+    EXPECT_GE(Box.red(), 245) << Box.name().toStdString();
+    EXPECT_NEAR(Box.green(), 127, 12) << Box.name().toStdString();
+    EXPECT_NEAR(Box.blue(), 127, 12) << Box.name().toStdString();
+    QFile::remove(T);
   }
 }
 

@@ -32,6 +32,7 @@
 #include "tools/capture/CaptureFreeHand.h"
 #include "tools/capture/RectangleCapture.h"
 #include "tools/capture/WindowsCapture.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace screencapture {
 
@@ -209,7 +210,8 @@ bool SaveNewImage(TAppServices &App, QWidget *DialogOwner, TImgView &View, const
         App.OwnerWindow()->ProgramSettings()->NewImageSaveFormat =
             App.NewImageExtension(u'.' + QFileInfo(Target).suffix());
       else if (App.GetMessager())
-        App.GetMessager()->MessageDlg(App.OwnerWindow()->MyStringCollection->S01(), mtError, mbOKOnly);
+        App.GetMessager()->MessageDlg(SaveFailText(App.OwnerWindow()->MyStringCollection->S01(), View.IO()),
+                                      mtError, mbOKOnly);
     }
   } catch (...) {
   }

@@ -54,12 +54,22 @@ QColor ColorOfTColor(int Color) {
   return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
-QString SaveFailReason(const TImgIO &IO, const QString &Otherwise) {
-  if (!IO.LastError().isEmpty())
-    return IO.LastError();
+namespace {
+QString SaveFailReasonOf(const TImgIO *IO, const QString &Otherwise) {
+  if (IO && !IO->LastError().isEmpty())
+    return IO->LastError();
   if (const QString Save = TPxSaveStream::LastError(); !Save.isEmpty())
     return Save;
   return Otherwise.isEmpty() ? QStringLiteral("the file could not be written") : Otherwise;
+}
+} // namespace
+
+QString SaveFailReason(const TImgIO &IO, const QString &Otherwise) {
+  return SaveFailReasonOf(&IO, Otherwise);
+}
+
+QString SaveFailText(const QString &Head, const TImgIO *IO, const QString &Otherwise) {
+  return Head + u'\n' + SaveFailReasonOf(IO, Otherwise);
 }
 
 QString LoadFailReason(const TImgIO *IO, const QString &File) {

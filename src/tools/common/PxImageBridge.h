@@ -16,6 +16,9 @@ QColor ColorOfTColor(int Color);
 // Why IO could not save: its own reason, else the save stream's, else Otherwise, else "the file
 // could not be written".
 QString SaveFailReason(const TImgIO &IO, const QString &Otherwise = QString());
+// Head, then on the next line why the save failed: IO's reason (SaveFailReason) when IO is given,
+// else the save stream's, else Otherwise.
+QString SaveFailText(const QString &Head, const TImgIO *IO, const QString &Otherwise = QString());
 // Why File could not be read as a picture, in plain words: missing, empty, IO's own reason, else
 // "the file cannot be read as a picture".
 QString LoadFailReason(const TImgIO *IO, const QString &File);
