@@ -379,7 +379,9 @@ TEST(BrowserFrame, NewFolder) {
     else if (*C.Message)
       EXPECT_EQ(Messages.Shown, QStringList(C.Message)) << C.Answer;
     else
-      EXPECT_EQ(Messages.Shown, QStringList("Cannot create the specified folder: " + D.file("taken"))) << C.Answer;
+      EXPECT_EQ(Messages.Shown, QStringList("Cannot create the specified folder: " + D.file("taken") +
+                                            ": the name is taken. A file or folder named \"taken\" is already there."))
+          << C.Answer;
   }
   Answer = "  New one ";
   Messages.Shown.clear();

@@ -260,7 +260,8 @@ TEST_F(CropBoardTest, CropToFileWritesTheSelectionAndNeverHalfAFile) {
       TPxSaveStream::SetTestFault({});
     }
     EXPECT_EQ(Bytes(Target), Before);
-    EXPECT_EQ(Messages.value(0), "Failed to save the file, it may be read-only or used by another program.");
+    EXPECT_EQ(Messages.value(0), "Failed to save the file, it may be read-only or used by another program.\n"
+                                 "No space left on device");
     EXPECT_TRUE(B.BntCancel->isEnabled() && B.BntSaveAs->isEnabled());
   });
 }
@@ -358,7 +359,8 @@ TEST_F(CropBoardTest, LosslessCropOfAnOrientedJpegIsTheRegionSeen) {
     }
     qputenv("PATH", OldPath);
     EXPECT_EQ(Bytes(Dir.file("a_cr.jpg")), Before);
-    EXPECT_EQ(Messages, QStringList{"Failed to save the file, it may be read-only or used by another program."});
+    EXPECT_EQ(Messages, QStringList{"Failed to save the file, it may be read-only or used by another program.\n"
+                                    "the lossless JPEG tool could not transform the file"});
 
     // After an edit the crop is re-encoded.
     Fr->Img.Proc()->Negative();
