@@ -50,5 +50,41 @@ TEST_F(CustomOrderDrop, TheShownPlaceFollowsTheDrop) {
   });
 }
 
+// The hand rests where it let go, folders before the files: the dropped picture is shown, its
+// place counts files only, and the highlighted item is the shown one.
+TEST_F(CustomOrderDrop, TheDroppedPictureIsShownWhileTheHandRests) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 4);
+  Folder(QStringLiteral("photos/sub1"));
+  Folder(QStringLiteral("photos/sub2"));
+  PresetSettings([](TProgramSettings &S) {
+    S.LaunchMode = 0;
+    S.RepeatMode = false;
+  });
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(4); })) << "the thumbnails are not drawn";
+    const auto Showing = [&](int Number, int Place) {
+      const QString Text = PhotoName(Number) + QStringLiteral(" [ %1 / 4 ]").arg(Place);
+      return Eventually([&] {
+        return Caption() == Text && ViewShows(PhotoColor(Number)) &&
+               CurrentItem(QStringLiteral("ListView")) == PhotoName(Number);
+      });
+    };
+    ClickItem(QStringLiteral("ListView"), PhotoName(2));
+    ASSERT_TRUE(Showing(2, 2)) << Caption().toStdString();
+
+    // The hand rests where it let go.
+    ASSERT_TRUE(DragItemOntoItem(*this, QStringLiteral("ListView"), PhotoName(4), PhotoName(1), true));
+    const QStringList Order{QStringLiteral("sub1"), QStringLiteral("sub2"), PhotoName(4), PhotoName(1),
+                            PhotoName(2), PhotoName(3)};
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")) == Order; }))
+        << ListedItems(*this, QStringLiteral("ListView")).join(u' ').toStdString();
+    EXPECT_TRUE(Showing(4, 1)) << Caption().toStdString() << " current "
+                               << CurrentItem(QStringLiteral("ListView")).toStdString();
+    // The next picture is the one now after it.
+    Click(QStringLiteral("BntPlayNext"));
+    EXPECT_TRUE(Showing(1, 2)) << Caption().toStdString();
+  });
+}
+
 } // namespace
 } // namespace journey
