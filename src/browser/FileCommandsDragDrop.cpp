@@ -22,6 +22,7 @@
 #include "browser/FrameForm.h"
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
+#include "browser/ListInput.h"
 #include "controls/FileListView.h"
 #include "controls/ImgView.h"
 #include "viewer/ViewerDocument.h"
@@ -201,6 +202,8 @@ void TFileCommands::StartListDrag() {
   if (ShownAmong)
     R.View().WaitForSecondStage();
   FDropFileSource1->Execute();
+  // The drag took the release: the button is up, and a display the press made pending may run.
+  R.ListInput().SetListMouseDown(false);
 }
 
 void TFileCommands::DropFileSource1DragCancel() {

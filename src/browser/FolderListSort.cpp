@@ -66,11 +66,21 @@ int TFolderList::PlaceRowsBySort(const std::vector<int> &Rows) {
     }
   if (Placed.empty())
     return -1;
-  // Shown in the custom order (entry 10) or none, new rows stay where they were added.
   const int Order = R.W().SortByList->currentIndex();
-  if (Order < 0 || Order > 9)
-    return *std::min_element(Placed.begin(), Placed.end());
-  const std::vector<int> NewOrder = MergedPositions(M->Records(), std::move(Placed), ResortCompareOf(Order));
+  const int Lowest = *std::min_element(Placed.begin(), Placed.end());
+  TRecordCompare Compare = nullptr;
+  if (Order == 10 && R.Order().HasCustomOrder()) {
+    // Shown in the custom order, files keep the places it gave them; folders still go first, by name.
+    std::erase_if(Placed, [M](int Row) { return !M->Record(Row)->IsFolder; });
+    if (Placed.empty())
+      return Lowest;
+    Compare = SortCompareName;
+  } else if (Order < 0 || Order > 9) {
+    return Lowest;
+  } else {
+    Compare = ResortCompareOf(Order);
+  }
+  const std::vector<int> NewOrder = MergedPositions(M->Records(), std::move(Placed), Compare);
   const int First = static_cast<int>(
       std::find_if(NewOrder.begin(), NewOrder.end(), [&](int Old) { return Moving[static_cast<size_t>(Old)]; }) -
       NewOrder.begin());

@@ -57,6 +57,7 @@ void TViewer::UpdateImageCaption() {
   for (int Row = 0; Shown && !Shown->IsFolder && Row <= CurrentIndex; ++Row)
     Position += Rows->Record(Row)->IsFolder ? 0 : 1;
   const bool Valid = !StartFileUnmatched && Position >= 1 && Position <= R.App().Browser().GetFileCount();
+  const QString DrawnCaption = R.Info().OverlayCaption();
   try {
     if (InfoFile.isEmpty()) {
       R.Info().SetOverlayCaption(QString());
@@ -93,6 +94,12 @@ void TViewer::UpdateImageCaption() {
         R.App().OwnerWindow()->FileplayingText->setText(Name + u' ' + PositionText);
       ApplicationTitle = Name + QStringLiteral(" - Tallowick");
       R.App().OwnerWindow()->ShowCaption(Name + QStringLiteral("  -  ") + R.App().OwnerWindow()->FProductTitle);
+    }
+    // Full screen draws the caption over the picture: a new count or name is drawn at once.
+    if (R.Info().OverlayCaption() != DrawnCaption && (R.App().Viewer().IsFullScreen() || R.Full().PreviewOnSecondMonitor())) {
+      Img.Invalidate();
+      if (GifPic && GifPic->isVisible())
+        GifPic->update();
     }
   } catch (...) {
   }
