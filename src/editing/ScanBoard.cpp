@@ -678,8 +678,14 @@ void TScanBoard::BntSaveAsClick() {
       if (!IsSameFolder(TargetFolder, F.Browser().GetCurrentFolder()))
         ScanSaveFolder() = TargetFolder;
       Work->SetDpi(ImgView1->DpiX(), ImgView1->DpiY());
-      Work->IO()->SaveToFile(Target);
-      if (Work->IO()->AbortFlag()) {
+      // A target that cannot be created raises; it fails like any other save.
+      bool Failed = true;
+      try {
+        Work->IO()->SaveToFile(Target);
+        Failed = Work->IO()->AbortFlag();
+      } catch (...) {
+      }
+      if (Failed) {
         if (TMainWin *W = F.OwnerWindow())
           F.GetMessager()->MessageDlg(SaveFailText(W->MyStringCollection->S01(), Work->IO()), mtError, mbOKOnly);
       } else {

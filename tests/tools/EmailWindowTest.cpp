@@ -177,31 +177,30 @@ TEST_F(EmailWindowTest, TransparentPaletteAttachmentsLieOnWhite) {
   ASSERT_EQ(Bytes.at(25), 3) << "the fixture is no palette PNG";
   ASSERT_TRUE(Bytes.contains("tRNS")) << "the fixture has no transparency chunk";
 
-  TImgView Work;
-  TAttachmentBuilder B(*Fr, Work);
-  TBorderOptions Thin;
-  Thin.BorderShadow = false;
-  Thin.Frame1 = true;
-  Thin.F1W = 4;
-  QDir().mkpath(Src.path() + QStringLiteral("/out"));
-  TAttachmentNamer Namer(Src.path() + QStringLiteral("/out/"));
-  for (const bool Border : {false, true}) {
-    SCOPED_TRACE(Border ? "border" : "no border");
-    TAttachmentOptions O;
-    O.Border = Border;
-    O.BorderOptions = Thin;
-    const QString T = B.Prepare(0, File, O, Namer);
-    ASSERT_FALSE(T.isEmpty());
-    const QImage Out(T);
-    ASSERT_FALSE(Out.isNull());
-    const QColor Around = Out.pixelColor(Out.width() / 6, Out.height() / 2);
-    const QColor Box = Out.pixelColor(Out.width() / 2, Out.height() / 2);
-    EXPECT_GE(std::min({Around.red(), Around.green(), Around.blue()}), 245) << Around.name().toStdString();
-    EXPECT_GE(Box.red(), 245) << Box.name().toStdString();
-    EXPECT_NEAR(Box.green(), 127, 12) << Box.name().toStdString();
-    EXPECT_NEAR(Box.blue(), 127, 12) << Box.name().toStdString();
-    QFile::remove(T);
+  // Through the window as a user copies the attachments to a folder, resize and border on.
+  auto W = Open({File});
+  ClickToCheck(W->ChkResize, true);
+  ClickToCheck(W->ChkBorder, true);
+  ClickToCheck(W->ChkZip, false);
+  TempDir Target;
+  {
+    TModalForms Forms(mrOk, [&](QDialog *D) {
+      if (auto *Dlg = qobject_cast<TCopyMoveFolder *>(D))
+        Dlg->ChosenFolder = Target.path();
+    });
+    W->BntCopyToClick();
   }
+  const QStringList Made = QDir(Target.path()).entryList(QDir::Files);
+  ASSERT_EQ(Made.size(), 1) << Made.join(u' ').toStdString();
+  const QImage Out(Target.path() + u'/' + Made[0]);
+  ASSERT_FALSE(Out.isNull());
+  // Inside the border: left of the box, and the box's middle.
+  const QColor Around = Out.pixelColor(Out.width() / 4, Out.height() / 2);
+  const QColor Box = Out.pixelColor(Out.width() / 2, Out.height() / 2);
+  EXPECT_GE(std::min({Around.red(), Around.green(), Around.blue()}), 245) << Around.name().toStdString();
+  EXPECT_GE(Box.red(), 245) << Box.name().toStdString();
+  EXPECT_NEAR(Box.green(), 127, 12) << Box.name().toStdString();
+  EXPECT_NEAR(Box.blue(), 127, 12) << Box.name().toStdString();
 }
 
 TEST_F(EmailWindowTest, AttachmentNamesMetadataAndCopies) {
