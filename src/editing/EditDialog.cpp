@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "app/FormPlacement.h"
 #include "app/MainWin.h"
 #include "app/SettingsWindow.h"
 #include "app/AppServices.h"
@@ -529,16 +528,6 @@ QRect TEditDialog::MonitorRect() const {
   const QScreen *Screen = Main && Main->screen() ? Main->screen() : QGuiApplication::primaryScreen();
   const QPoint TopLeft = Screen ? Screen->geometry().topLeft() : QPoint();
   return QRect(TopLeft, FApp.MonitorSize());
-}
-
-void TEditDialog::PlaceCentred(int W, int H) {
-  PlaceSharedForm(this, W, H);
-  // In full screen the viewer lives in the full-screen window, perhaps on another screen.
-  if (const QScreen *Screen = Viewer().window()->screen(); Document().IsFullScreen() && Screen) {
-    QRect Frame = frameGeometry();
-    Frame.moveCenter(Screen->geometry().center());
-    move(Frame.topLeft());
-  }
 }
 
 void TEditDialog::PlaceOnMonitor() {

@@ -168,8 +168,6 @@ public:
   // ---- Placement: the whole monitor holding the main window, without a border.
   QRect MonitorRect() const;
   void PlaceOnMonitor();
-  // Client size W x H, centred on the main monitor, or in full screen on the viewer's screen.
-  void PlaceCentred(int W, int H);
   // A show of a dialog that covers the monitor: the first one (Shown false) places it and runs
   // FormShow; each hides the frame's busy panel, repaints Panel and brings the dialog to the front.
   void ShowOnMonitor(bool Shown, const std::function<void()> &FormShow, QWidget *Panel);

@@ -95,7 +95,9 @@ TSliderPair *TEffectDialog::AddEffectPair(int Row, const char *Caption, const ch
 void TEffectDialog::FormShow() {
   if (FShown)
     return;
-  PlaceCentred(FClient.width(), FClient.height());
+  PlaceSharedForm(this, FClient.width(), FClient.height());
+  if (const QScreen *Screen = Viewer().window()->screen(); Document().IsFullScreen() && Screen)
+    move(Screen->geometry().topLeft());
   layout()->activate();
   Applied = false;
   TImgView &V = Viewer();

@@ -181,7 +181,10 @@ void TRotateWindow::FormShow() {
   TImgView &V = Viewer();
   FTagWas = V.Tag;
   FAutoUndoWas = V.Proc()->AutoUndo();
-  PlaceCentred(739, 428);
+  PlaceSharedForm(this, 739, 428);
+  // In full screen the viewer lives in the full-screen window.
+  if (const QScreen *Screen = V.window()->screen(); Document().IsFullScreen() && Screen)
+    move(Screen->geometry().topLeft());
   layout()->activate();
   LineX = Img2->ClientWidth() / 2;
   LineY = Img2->ClientHeight() / 2;

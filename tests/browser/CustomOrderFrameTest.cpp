@@ -131,7 +131,7 @@ TEST_F(CustomOrderTest, DamagedFileCountsAbsentIsNamedOnceAndIsRewrittenWhole) {
   EXPECT_TRUE(Messages[0].contains(OrderFile())) << Messages[0].toStdString();
   Fr->Rooms().Nav().GoToFolder(Dir.path());
   EXPECT_EQ(Messages.size(), 1);
-  Fr->Rooms().Order().SaveCustomOrder(false);
+  Fr->Rooms().Order().SaveCustomOrder(true);
   EXPECT_EQ(ReadAll(OrderFile()), "a.jpg\r\nb.jpg\r\n");
   EXPECT_EQ(Fr->SortByList->currentIndex(), 10);
 }

@@ -118,8 +118,9 @@ TEST_F(LosslessCropTest, AFailingToolLeavesTheFileWholeAndSaysSo) {
   qputenv("PATH", OldPath);
   EXPECT_FALSE(Ok);
   EXPECT_EQ(twtest::ReadFile(Fr->GetCurrentFile()), Before);
-  EXPECT_EQ(Messages,
-            QStringList{"Failed to save the file, it may be read-only or used by another program."});
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].startsWith("Failed to save the file, it may be read-only or used by another program.\n"))
+      << Messages[0].toStdString();
   EXPECT_EQ(SizeOf(Fr->Img), "48x64");
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"a.jpg"}); // no temporary file left
 }

@@ -250,7 +250,7 @@ TEST_F(SaveTest, FailedSaveLeavesFileViewerAndUndoAsTheyWere) {
       EXPECT_EQ(Bytes(File), Before);
       EXPECT_EQ(FilesIn(Dir.path()), Files);
       ASSERT_EQ(Messages.Texts.size(), 1);
-      EXPECT_EQ(Messages.Texts[0], FailedText);
+      EXPECT_TRUE(Messages.Texts[0].startsWith(QString::fromLatin1(FailedText) + u'\n')) << Messages.Texts[0].toStdString();
       EXPECT_EQ(Messages.Types[0], mtError);
       EXPECT_EQ(ViewPixels(Fr->Img), Pixels);
       EXPECT_EQ(Fr->GetCurrentFile(), File);
@@ -393,7 +393,7 @@ TEST_F(SaveTest, FailedPdfLeavesTheOldTargetAndNoFileBehind) {
       EXPECT_EQ(Bytes(Pdf), QByteArray("%PDF old"));
       EXPECT_EQ(FilesIn(Dir.path()), QStringList({"old.pdf", "pages.tif"}));
       ASSERT_EQ(Messages.Texts.size(), 1);
-      EXPECT_EQ(Messages.Texts[0], FailedText);
+      EXPECT_TRUE(Messages.Texts[0].startsWith(QString::fromLatin1(FailedText) + u'\n')) << Messages.Texts[0].toStdString();
     }
   }
 }

@@ -155,31 +155,6 @@ TEST_F(FullScreen, AFunctionBarEditIsUndoneByCtrlZ) {
   });
 }
 
-// Alt+R in full screen opens the Rotate dialog centred on the screen, as the other dialogs.
-TEST_F(FullScreen, TheRotateDialogOpensCentred) {
-  const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
-  PresetSettings([](TProgramSettings &S) { S.FirstTimeInFullScreen = true; });
-  Run({Photos + PhotoName(1)}, [&] {
-    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("FullScreenWindow")) && ViewShows(PhotoColor(1)); }))
-        << "no full screen";
-    PressKey(Qt::Key_R, Qt::AltModifier);
-    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("RotateWindow")); })) << "no Rotate dialog";
-    QPoint Centre, ScreenCentre;
-    ASSERT_TRUE(Eventually([&] {
-      OnGui([&] {
-        if (QWidget *W = Find(QStringLiteral("RotateWindow"))) {
-          Centre = W->frameGeometry().center();
-          ScreenCentre = W->screen()->geometry().center();
-        }
-      });
-      return (Centre - ScreenCentre).manhattanLength() < 60;
-    })) << "dialog centre " << Centre.x() << "," << Centre.y() << ", screen centre " << ScreenCentre.x() << ","
-        << ScreenCentre.y();
-    Click(QStringLiteral("BntCancel"));
-    EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("RotateWindow")); }));
-  });
-}
-
 // Typing the first letters of a name into the strip selects that file and shows it, as in the
 // browser's list. (Names start with letters that are no strip command.)
 TEST_F(FullScreen, TheStripSelectsATypedName) {

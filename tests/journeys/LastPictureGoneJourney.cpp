@@ -6,6 +6,7 @@
 
 #include "Journey.h"
 #include "Journey_p.h"
+#include "app/MainWin.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {

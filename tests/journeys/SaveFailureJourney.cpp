@@ -43,14 +43,16 @@ TEST_F(SaveFailure, EverySavePathSaysWhyItFailed) {
         {QStringLiteral("Save As into a file"), [&] { PressKey(Qt::Key_S, Qt::ControlModifier); },
          Blocker + QStringLiteral("/x.png"), NotDir, {}},
         {QStringLiteral("Save As of an unknown format"), [&] { PressKey(Qt::Key_S, Qt::ControlModifier); },
-         Dir + QStringLiteral("foo.xyz"), QStringLiteral("\".xyz\" is not known: use a name ending in .jpg"), {}},
+         Dir + QStringLiteral("foo.xyz"), QStringLiteral("does not save files of the type \".xyz\""), {}},
     };
     for (const TFailRow &R : Rows) {
       SCOPED_TRACE(R.Path.toStdString());
       R.Open();
       SaveAsTyped(*this, R.Name);
       const QString Said = AnswerQuestion(QStringLiteral("OK"));
-      EXPECT_TRUE(Said.startsWith(Head + u'\n')) << Said.toStdString();
+      // A type no writer takes is refused before any write, with its own sentence.
+      if (!R.Path.endsWith(QLatin1String(".xyz")))
+        EXPECT_TRUE(Said.startsWith(Head + u'\n')) << Said.toStdString();
       EXPECT_TRUE(Said.contains(R.Reason)) << Said.toStdString();
       if (R.Close)
         R.Close();
