@@ -51,7 +51,7 @@ TEST_F(SaveFailure, EverySavePathSaysWhyItFailed) {
       SaveAsTyped(*this, R.Name);
       const QString Said = AnswerQuestion(QStringLiteral("OK"));
       // A type no writer takes is refused before any write, with its own sentence.
-      if (!R.Path.endsWith(QLatin1String(".xyz"))) {
+      if (!R.Reason.contains(QLatin1String("does not save"))) {
         EXPECT_TRUE(Said.startsWith(Head + u'\n')) << Said.toStdString();
       }
       EXPECT_TRUE(Said.contains(R.Reason)) << Said.toStdString();

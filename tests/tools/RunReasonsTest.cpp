@@ -267,7 +267,7 @@ TEST_F(RunReasons, EveryFailureOrSkipOfARunNamesItsReason) {
       return T.contains(QLatin1String("Failed")) || T.contains(QLatin1String("Skipped")) ||
              T.contains(QLatin1String("Unknown format")) || T.contains(QLatin1String("cannot")) ||
              T.contains(QLatin1String("could not")) || T.contains(QLatin1String("does NOT exist")) ||
-             T.contains(QLatin1String("No files found"));
+             T.contains(QLatin1String("No files found")) || T.contains(QLatin1String("is damaged"));
     });
     EXPECT_TRUE(Failure);
     for (const QString &T : All)

@@ -40,8 +40,10 @@ protected:
       if (Size.isValid()) {
         MakeImage(Dir.file(Name), Size.width(), Size.height());
       } else {
-        MakeImage(Dir.file(Name), 64, 64);
-        Truncate(Dir.file(Name), 300);
+        // No picture data at all: a cut JPEG shows the rows it holds.
+        QFile F(Dir.file(Name));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("not a picture");
       }
     }
     OpenFolder();
