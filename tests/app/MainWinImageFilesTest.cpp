@@ -234,7 +234,8 @@ TEST(MainWinImageFiles, FailedSavesLeaveTheTargetWholeAndNoTemporaryFile) {
       EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                 QStringList({"src.jpg", "target.jpg"}));
       ASSERT_EQ(Messages.Texts.size(), 1);
-      EXPECT_EQ(Messages.Texts[0], "Failed to save the file, it may be read-only or used by another program.");
+      EXPECT_TRUE(Messages.Texts[0].startsWith("Failed to save the file, it may be read-only or used by another program.\n"))
+          << Messages.Texts[0].toStdString();
       EXPECT_EQ(Messages.Types[0], mtError);
       EXPECT_EQ(Messages.ButtonSets[0], mbOKOnly);
       // Without ShowError nothing is shown.
