@@ -72,6 +72,24 @@ private:
   QTimer FTimer;
 };
 
+// The page's Start clicked with every box answered OK: the boxes' texts, and the Information
+// column of the run's window.
+struct TRunSaid {
+  QStringList Boxes, Information;
+};
+TRunSaid StartAnsweringOk(TConvertPage &P) {
+  TRunSaid Said;
+  TMessager::SetAnswerHook([&Said](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+    Said.Boxes << Text;
+    return int(mrOk);
+  });
+  TPressDone Done;
+  P.Page->BntStart->click();
+  TMessager::SetAnswerHook(nullptr);
+  Said.Information = Done.Information;
+  return Said;
+}
+
 } // namespace
 
 TEST(ConvertAsUser, AFailureNamesTheSystemsReasonAndItsCancelStopsTheRun) {
@@ -168,16 +186,9 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
   WriteImage(Files[2], 12, 8);
   TConvertPage P(Files, D.file("out"));
   P.Page->OutputFormat->setCurrentIndex(bofJPEG);
-  QStringList Boxes;
-  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-    Boxes << Text;
-    return int(mrOk);
-  });
-  TPressDone Done;
-  P.Page->BntStart->click();
-  TMessager::SetAnswerHook(nullptr);
-  EXPECT_EQ(Boxes, QStringList());
-  EXPECT_EQ(Done.Information,
+  const TRunSaid Said = StartAnsweringOk(P);
+  EXPECT_EQ(Said.Boxes, QStringList());
+  EXPECT_EQ(Said.Information,
             QStringList({"Unknown format", "Unknown format: the file is empty", "OK"}));
   EXPECT_EQ(FilesIn(D.file("out")), QStringList{"p.jpg"});
 }
@@ -194,16 +205,9 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   ASSERT_TRUE(WriteFile(Files[0], Whole.left(Whole.size() * 2 / 3)));
   TConvertPage P(Files, D.file("out"));
   P.Page->OutputFormat->setCurrentIndex(bofPNG);
-  QStringList Boxes;
-  TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-    Boxes << Text;
-    return int(mrOk);
-  });
-  TPressDone Done;
-  P.Page->BntStart->click();
-  TMessager::SetAnswerHook(nullptr);
-  EXPECT_EQ(Boxes, QStringList());
-  EXPECT_EQ(Done.Information,
+  const TRunSaid Said = StartAnsweringOk(P);
+  EXPECT_EQ(Said.Boxes, QStringList());
+  EXPECT_EQ(Said.Information,
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));

@@ -10,6 +10,7 @@
 
 #include "BrowserSteps.h"
 #include "Journey.h"
+#include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -18,11 +19,6 @@ namespace fileops {
 using FileOperations = TJourney;
 
 const QString List = QStringLiteral("ListView");
-
-QByteArray Bytes(const QString &File) {
-  QFile F(File);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
 
 TEST_F(FileOperations, MoveIntoItsOwnFolderIsRefusedAndNotRemembered) {
   const QString Moves = MakePhotos(QStringLiteral("moves"), 2);
@@ -80,7 +76,7 @@ TEST_F(FileOperations, PasteGoesOnPastAnItemThatCannotGo) {
         << Said.toStdString();
     for (int N = 1; N <= 3; ++N)
       EXPECT_TRUE(Eventually([&] {
-        return Bytes(Pics + QStringLiteral("zz_dir/") + PhotoName(N)) == Bytes(Pics + PhotoName(N));
+        return twtest::ReadFile(Pics + QStringLiteral("zz_dir/") + PhotoName(N)) == twtest::ReadFile(Pics + PhotoName(N));
       })) << PhotoName(N).toStdString() << " was not copied";
   });
 }

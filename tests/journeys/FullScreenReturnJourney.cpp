@@ -2,6 +2,7 @@
 // keyboard is back where they were entered from, the windowed viewer or the browser's list.
 
 #include "Journey.h"
+#include "ViewerSteps.h"
 #include "settings/ProgramSettings.h"
 
 namespace journey {
@@ -47,14 +48,7 @@ TEST_F(FullScreenReturn, KeysActAtOnceAfterASlideShowsEnd) {
   const QString Photos = MakePhotos(QStringLiteral("show"), 2);
   PresetSettings([](TProgramSettings &S) {
     S.LaunchMode = 0;
-    S.SS_AutoPlay = true;
-    S.SS_DelayTime = 1;
-    S.SS_RandomPlay = false;
-    S.SS_UseEffects = false;
-    S.SS_UseRepeat = false;
-    S.SS_AutoNextFolder = false;
-    S.SS_UseText = false;
-    S.SS_UseMP3 = false;
+    PresetPlainSlideShow(S, 1);
   });
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(2); })) << "the thumbnails are not drawn";

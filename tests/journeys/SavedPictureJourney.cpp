@@ -170,24 +170,30 @@ TEST_F(SavedPicture, ANameOfAnUnsavedTypeIsRefusedWithItsReason) {
   EXPECT_FALSE(QFile::exists(Dir + QStringLiteral("out.pnm")));
 }
 
+// Target: a red, a lime and a blue page of Size ("WxH") made by ImageMagick with Compress and
+// joined by tiffcp.
+bool JoinColourPages(const QString &Target, const QString &Size, const QString &Compress) {
+  QStringList Pages;
+  bool Made = true;
+  for (const char *Colour : {"red", "lime", "blue"}) {
+    Pages << Target + QLatin1Char('.') + QLatin1String(Colour);
+    Made = Made && QProcess::execute(QStringLiteral("convert"),
+                                     {QStringLiteral("-size"), Size, QStringLiteral("xc:") + QLatin1String(Colour),
+                                      QStringLiteral("-compress"), Compress, QStringLiteral("TIFF:") + Pages.last()}) == 0;
+  }
+  Made = Made && QProcess::execute(QStringLiteral("tiffcp"), Pages + QStringList{Target}) == 0;
+  for (const QString &Page : Pages)
+    QFile::remove(Page);
+  return Made;
+}
+
 // A multi-page TIFF saved over itself in full screen: the file-name line drawn over the picture
 // shows the size the file has now, at once (not at the next zoom).
 TEST_F(SavedPicture, AMultiPageTiffSavedOverItselfShowsItsNewSize) {
   const QString Dir = Folder(QStringLiteral("size"));
   const QString Source = Dir + QStringLiteral("three.tif");
   // Uncompressed pages that the save writes smaller.
-  QStringList Pages;
-  for (const char *Colour : {"red", "lime", "blue"}) {
-    Pages << Dir + QLatin1String(Colour) + QStringLiteral(".page");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("200x150"),
-                                                             QStringLiteral("xc:") + QLatin1String(Colour),
-                                                             QStringLiteral("-compress"), QStringLiteral("none"),
-                                                             QStringLiteral("TIFF:") + Pages.last()}),
-              0);
-  }
-  ASSERT_EQ(QProcess::execute(QStringLiteral("tiffcp"), Pages + QStringList{Source}), 0);
-  for (const QString &Page : Pages)
-    QFile::remove(Page);
+  ASSERT_TRUE(JoinColourPages(Source, QStringLiteral("200x150"), QStringLiteral("none")));
   const qint64 Before = QFileInfo(Source).size();
   PresetSettings([](TProgramSettings &S) {
     S.FirstTimeInFullScreen = true;
@@ -228,18 +234,7 @@ TEST_F(SavedPicture, AMultiPageTiffNumbersItsPages) {
   const QString Dir = Folder(QStringLiteral("pages"));
   const QString Source = Dir + QStringLiteral("three.tif");
   // Three single pages joined by tiffcp, which numbers them without a count.
-  QStringList Pages;
-  for (const char *Colour : {"red", "lime", "blue"}) {
-    Pages << Dir + QLatin1String(Colour) + QStringLiteral(".page");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("160x120"),
-                                                             QStringLiteral("xc:") + QLatin1String(Colour),
-                                                             QStringLiteral("-compress"), QStringLiteral("zip"),
-                                                             QStringLiteral("TIFF:") + Pages.last()}),
-              0);
-  }
-  ASSERT_EQ(QProcess::execute(QStringLiteral("tiffcp"), Pages + QStringList{Source}), 0);
-  for (const QString &Page : Pages)
-    QFile::remove(Page);
+  ASSERT_TRUE(JoinColourPages(Source, QStringLiteral("160x120"), QStringLiteral("zip")));
   ASSERT_EQ(PageNumbers(Source), QStringList({QStringLiteral("0-0"), QStringLiteral("1-0"), QStringLiteral("2-0")}));
   PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
   for (const char *Name : {"copy.tif", "three.tif"}) {

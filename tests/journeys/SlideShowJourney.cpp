@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include "Journey.h"
+#include "ViewerSteps.h"
 #include "Journey_p.h"
 #include "WindowSteps.h"
 #include "settings/ProgramSettings.h"
@@ -35,14 +36,7 @@ int PhotoOf(const QColor &C) {
 TEST_F(SlideShow, ThreeSlidesAtOneSecondComeInOrderAndStayTheirTime) {
   const QString Photos = MakePhotos(QStringLiteral("show"), 3);
   PresetSettings([](TProgramSettings &S) {
-    S.SS_AutoPlay = true;
-    S.SS_DelayTime = 1;
-    S.SS_RandomPlay = false;
-    S.SS_UseEffects = false;
-    S.SS_UseRepeat = false;
-    S.SS_AutoNextFolder = false;
-    S.SS_UseText = false;
-    S.SS_UseMP3 = false;
+    PresetPlainSlideShow(S, 1);
   });
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";

@@ -14,6 +14,7 @@
 
 #include "BrowserSteps.h"
 #include "Journey.h"
+#include "TestUtils.h"
 #include "Journey_p.h"
 #include "settings/ProgramSettings.h"
 
@@ -23,11 +24,6 @@ namespace treekeys {
 using TreeKeys = TJourney;
 
 const QString List = QStringLiteral("ListView");
-
-QByteArray Bytes(const QString &File) {
-  QFile F(File);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
 
 struct TKeyRow {
   const char *Name;
@@ -41,7 +37,7 @@ TEST_F(TreeKeys, CopyPasteInTheTreeAndEnterInTheList) {
   MakeImage(Photos + QStringLiteral("sub/inner.jpg"), PhotoColor(5));
   const QString Other = Folder(QStringLiteral("other"));
   MakeImage(Other + QStringLiteral("o.jpg"), PhotoColor(6));
-  const QByteArray FirstPhoto = Bytes(Photos + PhotoName(1));
+  const QByteArray FirstPhoto = twtest::ReadFile(Photos + PhotoName(1));
   PresetSettings([](TProgramSettings &S) { S.LaunchMode = 0; });
 
   const auto FullScreen = [&] { return Shown(QStringLiteral("FullScreenWindow")); };
@@ -69,7 +65,7 @@ TEST_F(TreeKeys, CopyPasteInTheTreeAndEnterInTheList) {
          PressKey(Qt::Key_V, Qt::ControlModifier);
          ClickItem(List, PhotoName(2));
        },
-       [&] { return ViewShows(PhotoColor(2)) && NoQuestionShown() && Bytes(Photos + PhotoName(1)) == FirstPhoto; }},
+       [&] { return ViewShows(PhotoColor(2)) && NoQuestionShown() && twtest::ReadFile(Photos + PhotoName(1)) == FirstPhoto; }},
       {"Ctrl+V in the tree pastes the files copied in the list into the tree's folder",
        [&] {
          ClickItem(List, PhotoName(3));
@@ -78,7 +74,7 @@ TEST_F(TreeKeys, CopyPasteInTheTreeAndEnterInTheList) {
          EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Other; }));
          PressKey(Qt::Key_V, Qt::ControlModifier);
        },
-       [&] { return Bytes(Other + PhotoName(3)) == Bytes(Photos + PhotoName(3)); }},
+       [&] { return twtest::ReadFile(Other + PhotoName(3)) == twtest::ReadFile(Photos + PhotoName(3)); }},
       {"Enter on a folder in the thumbnails opens the folder",
        [&] {
          OpenPhotos();

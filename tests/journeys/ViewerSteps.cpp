@@ -12,6 +12,7 @@
 
 #include "BrowserSteps.h"
 #include "Journey_p.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 
@@ -115,6 +116,17 @@ QString ModalOwnerName(TJourney &J) {
     Name = Owner ? Owner->window()->objectName() : QString();
   });
   return Name;
+}
+
+void PresetPlainSlideShow(TProgramSettings &S, int DelaySeconds) {
+  S.SS_AutoPlay = true;
+  S.SS_DelayTime = DelaySeconds;
+  S.SS_RandomPlay = false;
+  S.SS_UseEffects = false;
+  S.SS_UseRepeat = false;
+  S.SS_AutoNextFolder = false;
+  S.SS_UseText = false;
+  S.SS_UseMP3 = false;
 }
 
 void SaveAsTyped(TJourney &J, const QString &Name) {

@@ -14,6 +14,8 @@
 
 #include "Journey.h"
 
+class TProgramSettings;
+
 namespace journey {
 
 // One row of a control table: the control as the user names it, and the act on it that returns
@@ -34,6 +36,9 @@ std::vector<TViewerRow> MovingKeyRows(TJourney &J);
 QString WindowOpenedBy(TJourney &J, const std::function<void()> &Act);
 // The top-level window that owns the open modal dialog (what it shows over); empty when none.
 QString ModalOwnerName(TJourney &J);
+// A slide show that plays at once, DelaySeconds a slide, in order, once, with no effects, text,
+// music or next folder.
+void PresetPlainSlideShow(TProgramSettings &S, int DelaySeconds);
 // In the open save dialog: the name field takes Name, and Return saves.
 void SaveAsTyped(TJourney &J, const QString &Name);
 // The zoom box's percentage (0 when it shows none).
