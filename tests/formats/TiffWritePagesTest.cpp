@@ -332,8 +332,8 @@ TEST(TiffWritePages, NumberingSetsEveryPagesPlace) {
   L.WriteBuffer(Looping.constData(), Looping.size());
   EXPECT_TRUE(NumberTIFFPages(&L));
   uint16_t Number = 99, Total = 99;
-  ASSERT_TRUE(Field(QByteArray(static_cast<const char *>(L.Memory()), int(L.Size())), TIFFTAG_PAGENUMBER, &Number,
-                    &Total));
+  ASSERT_TRUE(Field(QByteArray(static_cast<const char *>(L.Memory()), int(L.Size())), TIFFTAG_PAGENUMBER,
+                    &Number, &Total));
   EXPECT_EQ(Number, 0);
   EXPECT_EQ(Total, 1);
 

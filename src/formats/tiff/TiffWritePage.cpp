@@ -63,7 +63,7 @@ TPxBitmap *CopyOf(TLayout &L, TPxBitmap *Src, TPxPixelFormatId Format) {
 void ChooseLayout(TPxBitmap *Bitmap, TIOParamsVals &P, TLayout &L) {
   int B = P.BITSPERSAMPLE, S = P.SAMPLESPERPIXEL, Ph = P.TIFF_PHOTOMETINTEPRET;
   // JPEG and fax pages hold no alpha: what is transparent shows on white, as in a JPEG file.
-  if (P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 7 && P.TIFF_COMPRESSION != 5 && P.TIFF_COMPRESSION != 6)
+  if ((P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 4) || P.TIFF_COMPRESSION == 7)
     Bitmap = FlattenedForWrite(Bitmap, L.Flat);
   L.Src = Bitmap;
   if (P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 4)
