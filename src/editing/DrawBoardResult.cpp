@@ -57,20 +57,6 @@ void TDrawBoard::ReplaceInUndoCaptions(TImgProc *Proc, const QString &Old, const
 
 namespace {
 
-// A pixel whose channels differ.
-bool HoldsColour(TPxBitmap *B) {
-  if (B->GetPixelFormat() != pxRGB24)
-    return false;
-  TPxAccessScope Scope(B, pxaRead);
-  for (int Y = 0; Y < B->GetHeight(); ++Y) {
-    const uint8_t *P = B->GetScanline(Y);
-    for (int X = 0; X < B->GetWidth(); ++X, P += 3)
-      if (P[0] != P[1] || P[1] != P[2])
-        return true;
-  }
-  return false;
-}
-
 // Colour drawn on a grey picture: its saves carry three samples, so the colour stays.
 void MakeGreyParamsColour(TIOParamsVals *P) {
   if (P->SAMPLESPERPIXEL != 1 || P->BITSPERSAMPLE <= 1 || P->COLORMAPCOUNT > 0)
@@ -108,7 +94,7 @@ bool TDrawBoard::MergeInto(TPxBitmap *Target) {
   if (Part->GetPixelFormat() != Target->GetPixelFormat())
     Part->ConvertTo(Target->GetPixelFormat());
   Part->CopyRectTo(Target, 0, 0, R.Left, R.Top, Part->GetWidth() - SX, Part->GetHeight() - SY);
-  return HoldsColour(Part);
+  return Part->GetPixelFormat() == pxRGB24 && !BitmapIsGray(Part);
 }
 
 void TDrawBoard::BntOKClick() {

@@ -6,8 +6,8 @@
 
 #include "imagecore/IOAttachedView.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxCodecIO.h"
 #include "imagecore/PxGeometry.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -82,14 +82,9 @@ bool TImgIO::DrawToPage(TCanvas *Canvas, int DpiX, int DpiY, double PageWidth, d
   if (DW <= 0 || DH <= 0)
     return false;
   // The canvas draws colours only: where the picture is transparent the paper shows.
-  std::unique_ptr<TPxBitmap> OnPaper;
-  if (B->HasAlphaChannel()) {
-    OnPaper = std::make_unique<TPxBitmap>();
-    OnPaper->Assign(B);
-    OnPaper->ConvertTo(pxRGB24);
-    FlattenAlphaOnColor(OnPaper.get(), clWhite);
-    B = OnPaper.get();
-  }
+  std::unique_ptr<TPxBitmap> Rgb, OnPaper;
+  if (B->HasAlphaChannel())
+    B = FlattenedForWrite(RGB24Form(B, Rgb), OnPaper);
   const TResampleFilter Filter = PrintFilter() != rfNone && double(DW) / ImgW < 1 ? PrintFilter() : rfNone;
   B->StretchDrawToCanvas(Canvas, DX, DY, DW, DH, Filter, L.Gamma);
   return true;

@@ -41,13 +41,18 @@ QString FormatThousands2(double Value) {
 
 void TViewer::UpdateImageCaption() {
   const QString Name = QFileInfo(CurrentFile).fileName();
-  // The line drawn over the picture shows a new text at once, also when the picture stays.
+  // The line drawn over the picture (and over a playing GIF in full screen) shows a new text at
+  // once, also when the picture stays.
   struct TRepaintOnChange {
     TViewer &V;
     const QString Old;
     ~TRepaintOnChange() {
-      if (V.R.Info().OverlayCaption() != Old)
-        V.Img.Invalidate();
+      if (V.R.Info().OverlayCaption() == Old)
+        return;
+      V.Img.Invalidate();
+      const bool Full = V.R.App().Viewer().IsFullScreen() || V.R.Full().PreviewOnSecondMonitor();
+      if (Full && V.GifPic && V.GifPic->isVisible())
+        V.GifPic->update();
     }
   } Repaint{*this, R.Info().OverlayCaption()};
   // The files up to the shown one: folders that appeared later are listed after the files.
@@ -57,7 +62,6 @@ void TViewer::UpdateImageCaption() {
   for (int Row = 0; Shown && !Shown->IsFolder && Row <= CurrentIndex; ++Row)
     Position += Rows->Record(Row)->IsFolder ? 0 : 1;
   const bool Valid = !StartFileUnmatched && Position >= 1 && Position <= R.App().Browser().GetFileCount();
-  const QString DrawnCaption = R.Info().OverlayCaption();
   try {
     if (InfoFile.isEmpty()) {
       R.Info().SetOverlayCaption(QString());
@@ -94,12 +98,6 @@ void TViewer::UpdateImageCaption() {
         R.App().OwnerWindow()->FileplayingText->setText(Name + u' ' + PositionText);
       ApplicationTitle = Name + QStringLiteral(" - Tallowick");
       R.App().OwnerWindow()->ShowCaption(Name + QStringLiteral("  -  ") + R.App().OwnerWindow()->FProductTitle);
-    }
-    // Full screen draws the caption over the picture: a new count or name is drawn at once.
-    if (R.Info().OverlayCaption() != DrawnCaption && (R.App().Viewer().IsFullScreen() || R.Full().PreviewOnSecondMonitor())) {
-      Img.Invalidate();
-      if (GifPic && GifPic->isVisible())
-        GifPic->update();
     }
   } catch (...) {
   }

@@ -292,3 +292,55 @@ TEST(TiffWritePages, EngineInsertsIntoFilesOrLeavesThemAlone) {
   EXPECT_EQ(IO.InsertToFileTIFF(D.file("none.tif")), 0);
   EXPECT_FALSE(QFile::exists(D.file("none.tif")));
 }
+
+// Numbering: page i of n carries (i, n) as libtiff reads it; a chain that loops is numbered up
+// to where it turns back, and a big-endian stream is refused untouched.
+TEST(TiffWritePages, NumberingSetsEveryPagesPlace) {
+  TIOParamsVals P;
+  QByteArray Three = WritePage(*Photo(4, 4, 1), P);
+  for (uint8_t Seed : {2, 3}) {
+    TMemoryStream S;
+    S.WriteBuffer(Three.constData(), Three.size());
+    TIOParamsVals Q;
+    Q.TIFF_IMAGEINDEX = 10;
+    codecfix::TProgress Pr;
+    ASSERT_EQ(WriteTIFFStream(&S, true, Photo(4, 4, Seed).get(), Q, Pr.State), Seed);
+    Three = QByteArray(static_cast<const char *>(S.Memory()), int(S.Size()));
+  }
+  TMemoryStream S;
+  S.WriteBuffer(Three.constData(), Three.size());
+  ASSERT_TRUE(NumberTIFFPages(&S));
+  TMemFile F;
+  F.Data.assign(static_cast<const char *>(S.Memory()), static_cast<const char *>(S.Memory()) + S.Size());
+  TIFF *T = Open(F, "r");
+  ASSERT_TRUE(T);
+  for (uint16_t Page = 0; Page < 3; ++Page) {
+    ASSERT_TRUE(TIFFSetDirectory(T, Page));
+    uint16_t Number = 99, Count = 99;
+    ASSERT_TRUE(TIFFGetField(T, TIFFTAG_PAGENUMBER, &Number, &Count));
+    EXPECT_EQ(Number, Page);
+    EXPECT_EQ(Count, 3);
+  }
+  TIFFClose(T);
+
+  const QByteArray One = WritePage(*Photo(4, 4, 1), P);
+  QByteArray Looping = One;
+  const uint32_t Ifd = uint32_t(uint8_t(One[4])) | uint32_t(uint8_t(One[5])) << 8;
+  const int Count = uint8_t(One[int(Ifd)]);
+  std::memcpy(Looping.data() + Ifd + 2 + 12 * Count, &Ifd, 4);
+  TMemoryStream L;
+  L.WriteBuffer(Looping.constData(), Looping.size());
+  EXPECT_TRUE(NumberTIFFPages(&L));
+  uint16_t Number = 99, Total = 99;
+  ASSERT_TRUE(Field(QByteArray(static_cast<const char *>(L.Memory()), int(L.Size())), TIFFTAG_PAGENUMBER,
+                    &Number, &Total));
+  EXPECT_EQ(Number, 0);
+  EXPECT_EQ(Total, 1);
+
+  QByteArray Big = One;
+  Big[0] = Big[1] = 'M';
+  TMemoryStream B;
+  B.WriteBuffer(Big.constData(), Big.size());
+  EXPECT_FALSE(NumberTIFFPages(&B));
+  EXPECT_EQ(QByteArray(static_cast<const char *>(B.Memory()), int(B.Size())), Big);
+}

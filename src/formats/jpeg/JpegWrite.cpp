@@ -9,8 +9,8 @@
 #include "formats/jpeg/jpegfilt_p.h"
 #include "imagecore/ColorConvert.h"
 #include "imagecore/IOParamsVals.h"
-#include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxCodecIO.h"
 #include "platform/base/Stream.h"
 
 namespace {
@@ -72,12 +72,9 @@ void WriteJpegStream(TStream *Stream, TPxBitmap *Bitmap, TIOParamsVals &Params, 
   std::unique_ptr<TPxBitmap> Copy;
   TPxBitmap *Src = Bitmap;
   const TPxPixelFormatId Format = Bitmap->GetPixelFormat();
-  if (Format == pxRGB24 && Bitmap->HasAlphaChannel() && AlphaHasTransparency(Bitmap)) {
-    Copy = std::make_unique<TPxBitmap>();
-    Copy->Assign(Bitmap);
-    FlattenAlphaOnColor(Copy.get(), clWhite);
-    Src = Copy.get();
-  } else if (Format != pxRGB24 && Format != pxNoFormat) {
+  if (Format == pxRGB24) {
+    Src = FlattenedForWrite(Bitmap, Copy);
+  } else if (Format != pxNoFormat) {
     Copy = std::make_unique<TPxBitmap>();
     Copy->Assign(Bitmap);
     Copy->RemoveAlphaChannel();

@@ -31,7 +31,8 @@ constexpr int MaxChainLength = 65536;
 
 } // namespace
 
-TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page) {
+TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page,
+                         std::vector<int64_t> *Ifds) {
   TTIFFChain R;
   uint8_t H[8];
   if (!TIFFReadAt(Stream, Base, H, 8))
@@ -75,6 +76,8 @@ TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdConte
     uint32_t Next = TIFFU32(N, R.LittleEndian);
     if (Next == Offset || int32_t(Next) < 0 || Next < 8 || Base + Next >= Size || Visited.count(Next))
       Next = 0;
+    if (Ifds)
+      Ifds->push_back(Pos);
     ++R.Count;
     if (R.Count >= MaxChainLength)
       break;

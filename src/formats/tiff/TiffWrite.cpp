@@ -153,48 +153,22 @@ int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVa
 }
 
 bool NumberTIFFPages(TStream *Stream) {
-  const int64_t Size = Stream->Size();
-  auto ReadAt = [&](int64_t At, void *Out, int N) {
-    if (At < 0 || At + N > Size)
-      return false;
-    Stream->Seek(At, soBeginning);
-    return Stream->Read(Out, N) == N;
-  };
-  uint8_t Head[8];
-  if (!ReadAt(0, Head, 8) || Head[0] != 'I' || Head[1] != 'I')
+  std::vector<int64_t> Ifds;
+  const TTIFFChain Chain = WalkTIFFChain(Stream, 0, -1, nullptr, &Ifds);
+  if (!Chain.HeaderOk || !Chain.LittleEndian)
     return false;
-  // The value fields of the pages' PageNumber entries, in page order.
-  std::vector<int64_t> Fields;
-  std::vector<int64_t> Seen;
-  int64_t Ifd = TIFFU32(Head + 4, true);
-  while (Ifd != 0) {
-    if (std::find(Seen.begin(), Seen.end(), Ifd) != Seen.end())
+  const auto Total = uint16_t(std::min<size_t>(Ifds.size(), 65535));
+  TIFFIfdContext Page;
+  Page.Stream = Stream;
+  for (size_t I = 0; I < Ifds.size(); ++I) {
+    if (!LoadTIFFIfd(Page, Ifds[I]))
       return false;
-    Seen.push_back(Ifd);
-    uint8_t Count[2];
-    if (!ReadAt(Ifd, Count, 2))
-      return false;
-    const int N = TIFFU16(Count, true);
-    QByteArray Entries(N * 12, '\0');
-    uint8_t Next[4];
-    if (!ReadAt(Ifd + 2, Entries.data(), N * 12) || !ReadAt(Ifd + 2 + N * 12, Next, 4))
-      return false;
-    int64_t Field = -1;
-    for (int I = 0; I < N; ++I) {
-      const auto *E = reinterpret_cast<const uint8_t *>(Entries.constData()) + I * 12;
-      if (TIFFU16(E, true) == 297 && TIFFU16(E + 2, true) == 3 && TIFFU32(E + 4, true) == 2)
-        Field = Ifd + 2 + I * 12 + 8;
-    }
-    Fields.push_back(Field);
-    Ifd = TIFFU32(Next, true);
-  }
-  const auto Total = uint16_t(std::min<size_t>(Fields.size(), 65535));
-  for (size_t I = 0; I < Fields.size(); ++I) {
-    if (Fields[I] < 0)
+    const int E = FindTIFFTag(297, Page);
+    if (E < 0 || Page.Entries[size_t(E)].Type != ttShort || Page.Entries[size_t(E)].Count != 2)
       continue;
-    const auto Page = uint16_t(std::min<size_t>(I, 65535));
-    const uint8_t Value[4] = {uint8_t(Page), uint8_t(Page >> 8), uint8_t(Total), uint8_t(Total >> 8)};
-    Stream->Seek(Fields[I], soBeginning);
+    const auto Number = uint16_t(std::min<size_t>(I, 65535));
+    const uint8_t Value[4] = {uint8_t(Number), uint8_t(Number >> 8), uint8_t(Total), uint8_t(Total >> 8)};
+    Stream->Seek(Ifds[I] + 2 + int64_t(E) * 12 + 8, soBeginning);
     if (Stream->Write(Value, 4) != 4)
       return false;
   }

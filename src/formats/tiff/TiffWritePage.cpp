@@ -15,6 +15,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxAlpha.h"
 #include "imagecore/PxBitmap.h"
+#include "imagecore/PxCodecIO.h"
 #include "imagecore/PxColorRoutines.h"
 #include "imagecore/PxImagingAnnot.h"
 #include "imagecore/PxPackBits.h"
@@ -62,13 +63,8 @@ TPxBitmap *CopyOf(TLayout &L, TPxBitmap *Src, TPxPixelFormatId Format) {
 void ChooseLayout(TPxBitmap *Bitmap, TIOParamsVals &P, TLayout &L) {
   int B = P.BITSPERSAMPLE, S = P.SAMPLESPERPIXEL, Ph = P.TIFF_PHOTOMETINTEPRET;
   // JPEG and fax pages hold no alpha: what is transparent shows on white, as in a JPEG file.
-  if (P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 7 && P.TIFF_COMPRESSION != 5 && P.TIFF_COMPRESSION != 6 &&
-      Bitmap->GetPixelFormat() == pxRGB24 && Bitmap->HasAlphaChannel() && AlphaHasTransparency(Bitmap)) {
-    L.Flat = std::make_unique<TPxBitmap>();
-    L.Flat->Assign(Bitmap);
-    FlattenAlphaOnColor(L.Flat.get(), clWhite);
-    Bitmap = L.Flat.get();
-  }
+  if ((P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 4) || P.TIFF_COMPRESSION == 7)
+    Bitmap = FlattenedForWrite(Bitmap, L.Flat);
   L.Src = Bitmap;
   if (P.TIFF_COMPRESSION >= 1 && P.TIFF_COMPRESSION <= 4)
     B = S = 1;
@@ -91,8 +87,7 @@ void ChooseLayout(TPxBitmap *Bitmap, TIOParamsVals &P, TLayout &L) {
     L.Src = CopyOf(L, Bitmap, pxRGB24);
   }
   // Grey and palette pages hold no alpha: a picture with transparency goes out as RGB with it.
-  if (S == 1 && B != 1 && P.TIFF_COMPRESSION != 7 && L.Src->GetPixelFormat() == pxRGB24 &&
-      L.Src->HasAlphaChannel() && AlphaHasTransparency(L.Src)) {
+  if (S == 1 && B != 1 && P.TIFF_COMPRESSION != 7 && AlphaHasTransparency(L.Src)) {
     S = 3;
     B = 8;
     Ph = 2;

@@ -50,8 +50,9 @@ int WriteTIFFStream(TStream *Stream, bool Insert, TPxBitmap *Bitmap, TIOParamsVa
                     TIOProgressState &Progress);
 
 // Sets the PageNumber tag of every page of the little-endian TIFF in the stream (from position
-// 0) to its place: page i of n carries (i, n). Pages without the tag are left as they are; false
-// for a stream that is not "II", whose chain loops or that cannot be written.
+// 0) to its place: page i of n carries (i, n). Pages without the tag are left as they are; the
+// chain is walked as the reader walks it. False for a stream that is not "II" or that cannot be
+// written.
 bool NumberTIFFPages(TStream *Stream);
 // The same on a file; false also when it cannot be opened for writing.
 bool NumberTIFFFilePages(const QString &FileName);

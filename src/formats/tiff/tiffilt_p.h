@@ -22,8 +22,10 @@ struct TTIFFChain {
   int Count = 0;
   bool Found = false;
 };
-// Walks the IFD chain of the header at Base; the entries of IFD Wanted go into Page.
-TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page);
+// Walks the IFD chain of the header at Base; the entries of IFD Wanted go into Page, and the
+// stream position of every IFD counted into Ifds when given.
+TTIFFChain WalkTIFFChain(TStream *Stream, int64_t Base, int Wanted, TIFFIfdContext *Page,
+                         std::vector<int64_t> *Ifds = nullptr);
 
 // Tag values (the entry's data inline or at Base + offset; data outside the stream is empty).
 QByteArray TIFFTagData(TIFFIfdContext &Context, const TTIFFTagEntry &Entry);
