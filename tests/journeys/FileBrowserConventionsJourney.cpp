@@ -5,6 +5,8 @@
 // a failure that says its reason.
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 
 #include "BrowserSteps.h"
 #include "Journey.h"
+#include "TestUtils.h"
 #include "Journey_p.h"
 #include "ViewerSteps.h"
 #include "WindowSteps.h"
@@ -28,7 +31,11 @@
 namespace journey {
 namespace {
 
-using FileBrowserConventions = TJourney;
+// Runs the rows of one group of the table in one program, as one user's errand.
+class TConventionsJourney : public TJourney {
+protected:
+  void RunGroup(const std::string &Wanted);
+};
 
 const QString List = QStringLiteral("ListView");
 const QString Strip = QStringLiteral("ListViewStrip");
@@ -44,11 +51,6 @@ struct TConventionRow {
 // A fast hand on a real keyboard: the chord is let go before the program reads the key.
 Qt::KeyboardModifiers KeysAllUp() {
   return Qt::NoModifier;
-}
-
-QByteArray Bytes(const QString &File) {
-  QFile F(File);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
 // The list's captions in the order it shows them.
@@ -206,7 +208,7 @@ public:
   TJourney &J;
 };
 
-TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
+void TConventionsJourney::RunGroup(const std::string &Wanted) {
   TConventions C(*this);
   const QString CopyFrom = C.MakeFolder(QStringLiteral("copyfrom"), {"c-one.jpg", "c-two.png", "c-three.jpg"});
   const QString CopyTo = C.MakeFolder(QStringLiteral("copyto"), {"z.jpg"}, 6);
@@ -222,9 +224,9 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   const QString Ren = C.MakeFolder(QStringLiteral("ren"), {"n-one.jpg", "n-two.jpg"});
   QDir(Ren).mkdir(QStringLiteral("first"));
   QDir(Ren).mkdir(QStringLiteral("second"));
-  const QByteArray RepToOne = Bytes(RepTo + QStringLiteral("r-one.jpg"));
-  const QByteArray PasteOne = Bytes(Paste + QStringLiteral("p-one.jpg"));
-  const QByteArray SaveOne = Bytes(Save + QStringLiteral("s-one.jpg"));
+  const QByteArray RepToOne = twtest::ReadFile(RepTo + QStringLiteral("r-one.jpg"));
+  const QByteArray PasteOne = twtest::ReadFile(Paste + QStringLiteral("p-one.jpg"));
+  const QByteArray SaveOne = twtest::ReadFile(Save + QStringLiteral("s-one.jpg"));
   // Type-ahead: the same four names as files and as folders of the tree.
   const QStringList Stems{QStringLiteral("garden"), QStringLiteral("gull"), QStringLiteral("umbra"),
                           QStringLiteral("Quay")};
@@ -315,7 +317,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
   };
 
   const auto NoQuestion = [&] { return !C.QuestionOpen(); };
-  const std::vector<TConventionRow> Rows = {
+  const std::vector<std::pair<std::string, std::vector<TConventionRow>>> Groups = {
+    {"clipboard", {
       {"Ctrl+C on thumbnails picked with the mouse puts the files on the clipboard",
        [&] {
          C.Open(CopyFrom);
@@ -334,8 +337,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          PressKey(Qt::Key_V, Qt::ControlModifier);
        },
        [&] {
-         return Bytes(CopyTo + QStringLiteral("c-one.jpg")) == Bytes(CopyFrom + QStringLiteral("c-one.jpg")) &&
-                Bytes(CopyTo + QStringLiteral("c-two.png")) == Bytes(CopyFrom + QStringLiteral("c-two.png")) &&
+         return twtest::ReadFile(CopyTo + QStringLiteral("c-one.jpg")) == twtest::ReadFile(CopyFrom + QStringLiteral("c-one.jpg")) &&
+                twtest::ReadFile(CopyTo + QStringLiteral("c-two.png")) == twtest::ReadFile(CopyFrom + QStringLiteral("c-two.png")) &&
                 QFile::exists(CopyFrom + QStringLiteral("c-one.jpg")) && NoQuestion();
        }},
       {"Ctrl+X then Ctrl+V in another folder moves the file",
@@ -366,8 +369,10 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          ClickItem(List, QStringLiteral("p-two.png"));
        },
        [&] {
-         return ViewShows(PhotoColor(2)) && NoQuestion() && Bytes(Paste + QStringLiteral("p-one.jpg")) == PasteOne;
+         return ViewShows(PhotoColor(2)) && NoQuestion() && twtest::ReadFile(Paste + QStringLiteral("p-one.jpg")) == PasteOne;
        }},
+    }},
+    {"delete", {
       {"Shift+Delete on thumbnails picked with the mouse deletes them for good",
        [&] {
          C.Open(Del);
@@ -399,6 +404,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
                 QFile::exists(DelKeys + QStringLiteral("k-3.jpg"));
        },
        [&] { OnGui([] { SetKeyboardStateSource(nullptr); }); }},
+    }},
+    {"typeahead", {
       TypeAheadIn("type-ahead in the thumbnails", "TumbnailsButton"),
       TypeAheadIn("type-ahead in the small icons", "IconListButton"),
       TypeAheadIn("type-ahead in the details", "DetailsButton"),
@@ -414,6 +421,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
        },
        [&] { return TreeSelection(*this) == u"Quay"; },
        [&] { PauseTyping(*this); }},
+    }},
+    {"address", {
       {"~ in the address box opens the home folder",
        [&] { TypeIntoAddressBox(*this, QStringLiteral("~")); },
        [&] { return Text(QStringLiteral("HistroyList")) == Home + u'/'; },
@@ -437,6 +446,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          Said = AnswerQuestion(QStringLiteral("OK"));
        },
        [&] { return Said == QStringLiteral("\"~/photos/%1\" is a file, not a folder.").arg(PhotoName(1)); }},
+    }},
+    {"escape", {
       {"Escape cancels the move-to-trash question of one file",
        [&] {
          C.Open(Esc);
@@ -478,7 +489,7 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          EXPECT_TRUE(C.Asked(QStringLiteral("Do you want to replace it?")));
          PressKey(Qt::Key_Escape);
        },
-       [&] { return NoQuestion() && Bytes(RepTo + QStringLiteral("r-one.jpg")) == RepToOne; }},
+       [&] { return NoQuestion() && twtest::ReadFile(RepTo + QStringLiteral("r-one.jpg")) == RepToOne; }},
       {"The replace question stands over the Copying window and takes a click",
        [&] {
          ClickItem(List, QStringLiteral("z.jpg"));
@@ -489,8 +500,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
        },
        [&] {
          return NoQuestion() &&
-                Bytes(RepTo + QStringLiteral("r-one.jpg")) == Bytes(RepFrom + QStringLiteral("r-one.jpg")) &&
-                Bytes(RepTo + QStringLiteral("r-two.png")) == Bytes(RepFrom + QStringLiteral("r-two.png"));
+                twtest::ReadFile(RepTo + QStringLiteral("r-one.jpg")) == twtest::ReadFile(RepFrom + QStringLiteral("r-one.jpg")) &&
+                twtest::ReadFile(RepTo + QStringLiteral("r-two.png")) == twtest::ReadFile(RepFrom + QStringLiteral("r-two.png"));
        }},
       {"Escape cancels the save-changes question",
        [&] {
@@ -503,13 +514,15 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          EXPECT_TRUE(C.Asked(QStringLiteral("save the changes")));
          PressKey(Qt::Key_Escape);
        },
-       [&] { return NoQuestion() && Bytes(Save + QStringLiteral("s-one.jpg")) == SaveOne; },
+       [&] { return NoQuestion() && twtest::ReadFile(Save + QStringLiteral("s-one.jpg")) == SaveOne; },
        [&] {
          C.CloseQuestions();
          ClickItem(List, QStringLiteral("s-two.png"));
          if (C.Asked(QStringLiteral("save the changes")))
            AnswerQuestion(QStringLiteral("No"));
        }},
+    }},
+    {"order", {
       {"a new folder takes its place before the files",
        [&] {
          TypeIntoAddressBox(*this, Order);
@@ -596,6 +609,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
                 FocusIsSelection(*this, List, QStringLiteral("o9.jpg")) && SelectedCount(QStringLiteral("1")) &&
                 Caption().startsWith(QStringLiteral("o9.jpg"));
        }},
+    }},
+    {"folders", {
       {"Delete on a folder in the tree moves it to the trash after the question",
        [&] {
          C.Open(TreeDel);
@@ -663,6 +678,8 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          Said = AnswerQuestion(QStringLiteral("OK"));
        },
        [&] { return Said.contains(QStringLiteral("name is taken")) && QDir(Ren + QStringLiteral("first")).exists(); }},
+    }},
+    {"focus", {
       {"after a delete in the browser the focused item is the selected one",
        [&] {
          TypeIntoAddressBox(*this, Focus);
@@ -720,21 +737,47 @@ TEST_F(FileBrowserConventions, TheConventionsOfALinuxFileBrowser) {
          FocusIsTheSelection();
        },
        [&] { return SelectedCount(QStringLiteral("1")); }},
+    }},
   };
 
-  Run({CopyFrom}, [&] {
-    ASSERT_TRUE(Eventually([&] { return C.Items().size() == 3; }));
-    for (const TConventionRow &Row : Rows) {
-      SCOPED_TRACE(Row.Name);
-      Said.clear();
-      Row.Act();
-      EXPECT_TRUE(Eventually(Row.Holds, 20000)) << "row failed: " << Row.Name;
-      if (Row.After)
-        Row.After();
-      C.CloseQuestions();
-    }
-  });
+  for (const auto &[Name, Rows] : Groups) {
+    if (Name != Wanted)
+      continue;
+    Run({CopyFrom}, [&] {
+      ASSERT_TRUE(Eventually([&] { return !C.Items().isEmpty(); }));
+      for (const TConventionRow &Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        Said.clear();
+        Row.Act();
+        EXPECT_TRUE(Eventually(Row.Holds, 20000)) << "row failed: " << Row.Name;
+        if (Row.After)
+          Row.After();
+        C.CloseQuestions();
+      }
+    });
+    return;
+  }
+  ADD_FAILURE() << "no group " << Wanted;
 }
+
+// One suite each, so that the groups run side by side.
+using ConventionsClipboard = TConventionsJourney;
+using ConventionsDelete = TConventionsJourney;
+using ConventionsTypeAhead = TConventionsJourney;
+using ConventionsAddressBox = TConventionsJourney;
+using ConventionsQuestions = TConventionsJourney;
+using ConventionsSortPlace = TConventionsJourney;
+using ConventionsFolders = TConventionsJourney;
+using ConventionsFocus = TConventionsJourney;
+
+TEST_F(ConventionsClipboard, CopyCutAndPasteActOnFiles) { RunGroup("clipboard"); }
+TEST_F(ConventionsDelete, ShiftDeleteDeletesForGood) { RunGroup("delete"); }
+TEST_F(ConventionsTypeAhead, TypingSelectsByNameInEveryView) { RunGroup("typeahead"); }
+TEST_F(ConventionsAddressBox, TildeIsHome) { RunGroup("address"); }
+TEST_F(ConventionsQuestions, EscapeCancelsEveryQuestion) { RunGroup("escape"); }
+TEST_F(ConventionsSortPlace, NewAndChangedItemsTakeTheirPlace) { RunGroup("order"); }
+TEST_F(ConventionsFolders, FoldersInTheTreeAndTakenNames) { RunGroup("folders"); }
+TEST_F(ConventionsFocus, TheFocusedItemIsTheSelectedOne) { RunGroup("focus"); }
 
 } // namespace
 } // namespace journey

@@ -156,13 +156,26 @@ QAction *ActionIn(const QList<QAction *> &Actions, const QString &Caption) {
   return nullptr;
 }
 
+// What a window manager does when a user clicks into a window and none is active (a dialog
+// just closed): that window becomes active. The offscreen platform leaves none active.
+static void ActivateClickedWindow(QWidget *W) {
+  QWidget *Win = W->window();
+  if (QApplication::activeWindow() || QApplication::activePopupWidget() || Win->windowType() == Qt::Popup ||
+      !Win->isVisible() || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != Win))
+    return;
+  Win->activateWindow();
+  (void)QTest::qWaitForWindowActive(Win, 2000);
+}
+
 void MouseClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At) {
   SyncClock();
+  ActivateClickedWindow(W);
   QTest::mouseClick(W, Button, Modifiers, At);
 }
 
 void MouseDClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At) {
   SyncClock();
+  ActivateClickedWindow(W);
   QTest::mouseDClick(W, Button, Modifiers, At);
 }
 
@@ -173,6 +186,7 @@ void MouseMove(QWidget *W, QPoint At) {
 
 void MousePress(QWidget *W, Qt::MouseButton Button, QPoint At) {
   SyncClock();
+  ActivateClickedWindow(W);
   QTest::mousePress(W, Button, Qt::NoModifier, At);
 }
 
