@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 
 #include "Journey.h"
 #include "WindowSteps.h"
@@ -49,6 +50,40 @@ TEST_F(Batch, DoneAfterARunClosesTheWindowAndTheBrowserListsTheNewFolder) {
     EXPECT_TRUE(Eventually([&] { return Caption().contains(QStringLiteral("[ 2 / 2 ]")); }))
         << Caption().toStdString();
     Shot(QStringLiteral("browser after the run"));
+  });
+}
+
+// Options loaded in the advanced options window from a file that is no options file: the
+// failure names the file and why, on the line after its head.
+TEST_F(Batch, AnOptionsFileThatCannotBeReadSaysWhy) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
+  const QString Options = Photos + QStringLiteral("opts.ccf");
+  {
+    QFile F(Options);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("resize 800\nquality 90\n");
+  }
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(1); }, 60000)) << "the thumbnails are not drawn";
+    MenuCommand({QStringLiteral("Tools"), QStringLiteral("Open Batch Convert / Rename Dialog")});
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("BntStart")); })) << "no batch window";
+    ClickCheckBox(*this, QStringLiteral("ChkAdvancedOptions"));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("BntAdvancedOptions")); }));
+    Click(QStringLiteral("BntAdvancedOptions"));
+    ASSERT_TRUE(Eventually([&] { return Title() == QStringLiteral("Advanced Options"); })) << Title().toStdString();
+    Click(QStringLiteral("LoadFromFile"));
+    ASSERT_TRUE(WaitUntil([] {
+      auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      return D && D->isVisible() && D->acceptMode() == QFileDialog::AcceptOpen;
+    })) << "no open dialog";
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText(Options);
+    PressKey(Qt::Key_Return);
+    const QString Said = AnswerQuestion(QStringLiteral("OK"));
+    const QString Head = QStringLiteral("Cannot read from the file, it may be corrupted.\n\"") + Options + QStringLiteral("\": ");
+    EXPECT_TRUE(Said.startsWith(Head)) << Said.toStdString();
+    EXPECT_GT(Said.size(), Head.size() + 3) << "no reason: " << Said.toStdString();
+    EXPECT_EQ(Title(), QStringLiteral("Advanced Options"));
   });
 }
 

@@ -105,5 +105,30 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
   });
 }
 
+// A run that renames: when it ends, the source list behind its window already shows the new
+// names.
+TEST_F(BatchRename, TheSourceListShowsTheNewNamesWhenTheRunEnds) {
+  const QString Photos = MakePhotos(QStringLiteral("ren"), 3);
+  const QStringList Renamed{QStringLiteral("N1.jpg"), QStringLiteral("N2.png"), QStringLiteral("N3.jpg")};
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(3); })) << "the thumbnails are not drawn";
+    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    PressKey(Qt::Key_F4);
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("3 Files")); })) << "the input list stays empty";
+    ClickCheckBox(*this, QStringLiteral("Use Filename Template"));
+    ClickToType(*this, QStringLiteral("NameEdit"));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("N#"));
+    Click(QStringLiteral("Rename"));
+    AnswerQuestion(QStringLiteral("Yes"));
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Done")); })) << "the run did not end";
+    EXPECT_EQ(Entries(Photos), Renamed);
+    EXPECT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ShellList")) == Renamed; }, 5000))
+        << ListedItems(*this, QStringLiteral("ShellList")).join(u' ').toStdString();
+    Click(QStringLiteral("Done"));
+  });
+}
+
 } // namespace
 } // namespace journey

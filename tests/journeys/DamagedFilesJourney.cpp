@@ -9,6 +9,8 @@
 #include <QImage>
 
 #include "WindowSteps.h"
+#include "ViewerSteps.h"
+#include "settings/ProgramSettings.h"
 
 namespace journey {
 namespace {
@@ -82,6 +84,38 @@ TEST_F(DamagedFiles, EmptyAndForeignFilesSayWhy) {
                std::all_of(C.Says.begin(), C.Says.end(), [&](const QString &W) { return Line.contains(W); });
       })) << Text(QStringLiteral("ImageStatusText")).toStdString();
     }
+  });
+}
+
+// A cut JPEG read ahead while the one before it is shown: Page Down shows what it holds and the
+// note under it says it is damaged, as when it is read on the spot.
+TEST_F(DamagedFiles, ACutPhotoReadAheadSaysItIsDamagedWhenShown) {
+  const QString Dir = Folder(QStringLiteral("ahead"));
+  MakeImage(Dir + QStringLiteral("a.jpg"), PhotoColor(1), 320, 240);
+  const QString Cut = Dir + QStringLiteral("b.jpg");
+  MakeImage(Cut, PhotoColor(2), 640, 480);
+  {
+    QFile F(Cut);
+    ASSERT_TRUE(F.resize(F.size() * 6 / 10));
+  }
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 2; }); // the windowed viewer
+  Run({Dir}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).size() == 2; }));
+    DoubleClickItem(QStringLiteral("ListView"), QStringLiteral("a.jpg"));
+    ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("ListView")) && ViewShows(PhotoColor(1)); }))
+        << "the viewer does not show a.jpg";
+    ASSERT_TRUE(WaitUntil([&] { return ReadAheadDone(Cut); })) << "b.jpg is not read ahead";
+    PressKey(Qt::Key_PageDown);
+    EXPECT_TRUE(Eventually([&] { return Caption().startsWith(QStringLiteral("b.jpg")) && ViewShows(PhotoColor(2)); }))
+        << Caption().toStdString();
+    EXPECT_TRUE(Eventually([&] {
+      return Text(QStringLiteral("ImageStatusText")).contains(QStringLiteral("The file is damaged: the file ends early."));
+    })) << Text(QStringLiteral("ImageStatusText")).toStdString();
+    // Its size as the image properties (I) show it: the whole picture's.
+    PressKey(Qt::Key_I);
+    EXPECT_TRUE(Eventually([&] { return Text(QStringLiteral("Info_Attributes")).startsWith(QStringLiteral("640 x 480 ")); }))
+        << Text(QStringLiteral("Info_Attributes")).toStdString();
+    Shot(QStringLiteral("cut photo read ahead"));
   });
 }
 

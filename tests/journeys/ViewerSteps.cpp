@@ -12,7 +12,11 @@
 
 #include "BrowserSteps.h"
 #include "Journey_p.h"
+#include "app/MainWin.h"
+#include "browser/FrameRooms.h"
+#include "browser/FrameShell.h"
 #include "settings/ProgramSettings.h"
+#include "viewer/Viewer.h"
 
 namespace journey {
 
@@ -137,6 +141,11 @@ void SaveAsTyped(TJourney &J, const QString &Name) {
   J.PressKey(Qt::Key_A, Qt::ControlModifier);
   J.TypeText(Name);
   J.PressKey(Qt::Key_Return);
+}
+
+bool ReadAheadDone(const QString &File) {
+  const TViewer &V = MainWin->FrameShell()->Rooms().View();
+  return V.GetPreloadedFile() == File && V.PreloadThreads() == 0;
 }
 
 int ZoomPercent(TJourney &J) {

@@ -52,6 +52,9 @@ void MakeQuarters(const QString &FileName, const QColor (&Quarter)[4], int Width
 QPointF ColorCentre(TJourney &J, const QColor &Color);
 // Clicks into the zoom box, types Text over what it shows and presses Return.
 void TypeZoom(TJourney &J, const QString &Text);
+// The viewer has read File ahead and its reader has ended: a state the user cannot see, only
+// waited for before a key that moves on to File. GUI thread.
+bool ReadAheadDone(const QString &File);
 // Turns the mouse wheel one notch (Up: away from the user) with the mouse at the middle of the
 // widget Key (a scroll area's viewport).
 void TurnWheel(TJourney &J, const QString &Key, bool Up);
