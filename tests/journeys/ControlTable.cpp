@@ -368,9 +368,10 @@ void TControlTable::CloseOpened() {
       return;
     const auto Gone = [Target] { return !ShownWindows().contains(Target) && QApplication::activePopupWidget() != Target &&
                                         QApplication::activeModalWidget() != Target; };
-    if (J.WaitUntil(Gone, 1500))
+    if (J.WaitUntil(Gone, 4000))
       continue;
-    // Escape did not close it: a button that leaves, else the window's close button.
+    // Escape did not close it (a loaded machine may take seconds): a button that leaves, else the
+    // window's close button.
     J.OnGui([&] {
       if (!Gone()) {
         for (const char *Caption : Buttons)
