@@ -31,6 +31,29 @@ std::unique_ptr<TPxBitmap> Photo(int W, int H, uint8_t Seed) {
   return B;
 }
 
+// Tiff with Page inserted at Index (10: at the end); Count: the pages the writer reports.
+QByteArray Inserted(const QByteArray &Tiff, TPxBitmap &Page, int Index, int &Count) {
+  TMemoryStream S;
+  S.WriteBuffer(Tiff.constData(), Tiff.size());
+  TIOParamsVals Q;
+  Q.TIFF_IMAGEINDEX = Index;
+  codecfix::TProgress Pr;
+  Count = WriteTIFFStream(&S, true, &Page, Q, Pr.State);
+  return QByteArray(static_cast<const char *>(S.Memory()), int(S.Size()));
+}
+
+// Three 4x4 pages of seeds 1, 2 and 3, each added at the end.
+QByteArray ThreePages() {
+  TIOParamsVals P;
+  QByteArray Three = WritePage(*Photo(4, 4, 1), P);
+  for (uint8_t Seed : {2, 3}) {
+    int Count = 0;
+    Three = Inserted(Three, *Photo(4, 4, Seed), 10, Count);
+    EXPECT_EQ(Count, Seed);
+  }
+  return Three;
+}
+
 // A field of libtiff's view of page 0.
 template <typename... T> bool Field(const QByteArray &File, uint32_t Tag, T *...Values) {
   TMemFile F;
@@ -208,25 +231,11 @@ TEST(TiffWritePages, JpegColourSpacesReadBack) {
 }
 
 TEST(TiffWritePages, InsertAtAnIndexOrAtTheEnd) {
-  TIOParamsVals P;
-  QByteArray Three = WritePage(*Photo(4, 4, 1), P);
-  for (uint8_t Seed : {2, 3}) {
-    TMemoryStream S;
-    S.WriteBuffer(Three.constData(), Three.size());
-    TIOParamsVals Q;
-    Q.TIFF_IMAGEINDEX = 10;
-    codecfix::TProgress Pr;
-    EXPECT_EQ(WriteTIFFStream(&S, true, Photo(4, 4, Seed).get(), Q, Pr.State), Seed);
-    Three = QByteArray(static_cast<const char *>(S.Memory()), int(S.Size()));
-  }
+  const QByteArray Three = ThreePages();
   for (int Index : {0, 10}) {
-    TMemoryStream S;
-    S.WriteBuffer(Three.constData(), Three.size());
-    TIOParamsVals Q;
-    Q.TIFF_IMAGEINDEX = Index;
-    codecfix::TProgress Pr;
-    EXPECT_EQ(WriteTIFFStream(&S, true, Photo(6, 2, 99).get(), Q, Pr.State), 4);
-    const QByteArray Four(static_cast<const char *>(S.Memory()), int(S.Size()));
+    int Count = 0;
+    const QByteArray Four = Inserted(Three, *Photo(6, 2, 99), Index, Count);
+    EXPECT_EQ(Count, 4);
     EXPECT_EQ(LibtiffPages(Four), 4);
     TRead R;
     Read(Four, R, Index == 0 ? 0 : 3);
@@ -296,17 +305,7 @@ TEST(TiffWritePages, EngineInsertsIntoFilesOrLeavesThemAlone) {
 // Numbering: page i of n carries (i, n) as libtiff reads it; a chain that loops is numbered up
 // to where it turns back, and a big-endian stream is refused untouched.
 TEST(TiffWritePages, NumberingSetsEveryPagesPlace) {
-  TIOParamsVals P;
-  QByteArray Three = WritePage(*Photo(4, 4, 1), P);
-  for (uint8_t Seed : {2, 3}) {
-    TMemoryStream S;
-    S.WriteBuffer(Three.constData(), Three.size());
-    TIOParamsVals Q;
-    Q.TIFF_IMAGEINDEX = 10;
-    codecfix::TProgress Pr;
-    ASSERT_EQ(WriteTIFFStream(&S, true, Photo(4, 4, Seed).get(), Q, Pr.State), Seed);
-    Three = QByteArray(static_cast<const char *>(S.Memory()), int(S.Size()));
-  }
+  const QByteArray Three = ThreePages();
   TMemoryStream S;
   S.WriteBuffer(Three.constData(), Three.size());
   ASSERT_TRUE(NumberTIFFPages(&S));
@@ -323,6 +322,7 @@ TEST(TiffWritePages, NumberingSetsEveryPagesPlace) {
   }
   TIFFClose(T);
 
+  TIOParamsVals P;
   const QByteArray One = WritePage(*Photo(4, 4, 1), P);
   QByteArray Looping = One;
   const uint32_t Ifd = uint32_t(uint8_t(One[4])) | uint32_t(uint8_t(One[5])) << 8;
