@@ -182,7 +182,6 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
         FreshNames.insert(R->FileName);
 
     // Vanished items go; the rest are indexed. A selected one may come back under a new name.
-    FItemIndex.clear();
     std::vector<int> Gone;
     const QList<int> Selected = ListView->SelectedRows();
     std::vector<TGoneSelection> GoneSelected;
@@ -205,8 +204,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
       M->RemoveRows(Gone);
       Deleted = true;
     }
-    for (int Row = 0; Row < M->Count(); ++Row)
-      FItemIndex.insert(M->Record(Row)->FileName, Row);
+    IndexItems();
 
     // Changed files lose their picture; new names get records appended in name order.
     std::vector<std::unique_ptr<TMyMCThumbnail>> Added;
