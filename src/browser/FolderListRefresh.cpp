@@ -101,18 +101,17 @@ void TFolderList::RescanCurrentFolder() {
     R.Form().SetRescanning(false);
   }
   try {
-    // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
-    if (!R.App().Viewer().GetCurrentFile().isEmpty() &&
-        !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && !R.App().Viewer().HasUnsavedChanges()) {
+    // The shown file is gone: the viewer moves on (to its new name when it was renamed), unless
+    // the image holds unsaved changes.
+    const bool ShownGone = !R.App().Viewer().GetCurrentFile().isEmpty() &&
+                           !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) &&
+                           !R.App().Viewer().HasUnsavedChanges();
+    if (ShownGone)
       R.Editing().ClearUndoRedo();
-      const int Renamed = FRenamedCurrentRow;
-      R.View().SelectItemAt(Renamed >= 0 ? Renamed : Index);
+    if (ShownGone || Wanted >= 0) {
+      R.View().SelectItemAt(ShownGone && FRenamedCurrentRow >= 0 ? FRenamedCurrentRow : Index);
       SelectFocusedIfNone();
-    } else if (Wanted >= 0) {
-      R.View().SelectItemAt(Wanted);
     }
-    if (Wanted >= 0)
-      SelectFocusedIfNone();
   } catch (...) {
   }
 }
