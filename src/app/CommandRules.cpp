@@ -40,12 +40,13 @@ struct TRule {
 bool Always(const TState &) {
   return true;
 }
+// A still image is shown and the browser's preview is not rolled up.
 bool ImageCommands(const TState &S) {
-  return S.ImageCommands;
+  return S.StillImage && !S.PreviewRolledUp;
 }
 // A picture is shown to work on, or the rolled-up preview's file, which the command shows first.
 bool Picture(const TState &S) {
-  return (S.ImageShown && S.StillImage) || (S.BrowserLayout && S.PreviewRolledUp && S.FileShown);
+  return (S.ImageShown && S.StillImage) || (S.PreviewRolledUp && S.FileShown);
 }
 bool FileNamed(const TState &S) {
   return S.FileNamed;
@@ -267,7 +268,6 @@ TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard) {
   const TProgramSettings *Set = Rooms.Form().OwnerWindow() ? Rooms.Form().OwnerWindow()->ProgramSettings() : nullptr;
   S.FullScreen = Rooms.Form().IsFullScreen();
   S.BrowserLayout = Rooms.Form().IsBrowserView();
-  S.ImageCommands = Rooms.View().IsEditableImageShown() && !(S.BrowserLayout && Rooms.Form().PreviewIsMinimized());
   TPxBitmap *B = Rooms.W().Img.PxBitmap();
   const int W = !B || B->IsEmpty() ? 0 : B->GetWidth(), H = !B || B->IsEmpty() ? 0 : B->GetHeight();
   S.ImageShown = W >= 2 || H >= 2;

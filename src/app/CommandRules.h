@@ -26,7 +26,6 @@ enum class TCommandPlace {
 struct TCommandState {
   bool BrowserLayout = true; // the browser with its preview (not full screen)
   bool FullScreen = false;
-  bool ImageCommands = false; // a still image is shown and the browser's preview is not rolled up
   bool ImageShown = false;    // the view holds an image at least 2 pixels wide or high
   bool ImageEditable = false; // a still image of at least 2 x 2 pixels
   bool StillImage = false;    // the viewer holds a still image (no animation, no video)

@@ -310,6 +310,7 @@ void TFileCommands::RenameItem(TFileListView &List, int Row, TMyMCThumbnail &Rec
       // The new name takes its place in the sort.
       const int Placed = R.List().PlaceRowsBySort({Row});
       if (Placed != Row) {
+        R.List().IndexItems();
         List.ScrollToRow(Placed, false);
         R.View().SyncCurrentItemIndex(&List);
       }

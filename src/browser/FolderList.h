@@ -104,8 +104,10 @@ public:
   void ApplyRowOrder(const std::vector<int> &Order);
   // Moves Rows to where the list's sort puts them, the other rows keeping their order, selection
   // and focus going with the rows; nothing in a custom or shuffled order. Returns the first of
-  // Rows' new places, -1 when none.
+  // Rows' new places, -1 when none. The name index is left to the caller (IndexItems).
   int PlaceRowsBySort(const std::vector<int> &Rows);
+  // The frame's name index made anew from the list's rows.
+  void IndexItems();
   // The waiting window of a long reorder (over the list in the browser layout).
   std::unique_ptr<TWaitingMessageWindow> ShowReorderWaiting(const QString &Text);
 

@@ -9,11 +9,14 @@
 #include "browser/ListTags.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QLabel>
 
 #include "app/MainWin.h"
@@ -101,39 +104,39 @@ void TFolderList::RescanCurrentFolder() {
     R.Form().SetRescanning(false);
   }
   try {
-    // The shown file is gone: the viewer moves on, unless the image holds unsaved changes.
-    if (!R.App().Viewer().GetCurrentFile().isEmpty() &&
-        !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) && !R.App().Viewer().HasUnsavedChanges()) {
+    // The shown file is gone: the viewer moves on (to its new name when it was renamed), unless
+    // the image holds unsaved changes.
+    const bool ShownGone = !R.App().Viewer().GetCurrentFile().isEmpty() &&
+                           !FileExistsNotDir(R.App().Viewer().GetCurrentFile()) &&
+                           !R.App().Viewer().HasUnsavedChanges();
+    if (ShownGone)
       R.Editing().ClearUndoRedo();
-      const int Renamed = FRenamedCurrentRow;
-      R.View().SelectItemAt(Renamed >= 0 ? Renamed : Index);
+    if (ShownGone || Wanted >= 0) {
+      R.View().SelectItemAt(ShownGone && FRenamedCurrentRow >= 0 ? FRenamedCurrentRow : Index);
       SelectFocusedIfNone();
-    } else if (Wanted >= 0) {
-      R.View().SelectItemAt(Wanted);
     }
-    if (Wanted >= 0)
-      SelectFocusedIfNone();
   } catch (...) {
   }
 }
 
 void TFolderList::FollowRenamedSelection(const std::vector<TGoneSelection> &Gone, const QStringList &Added) {
+  if (Gone.empty())
+    return;
   TFileListView *const ListView = R.W().ListView;
   const QHash<QString, int> &Index = R.Form().ItemIndex();
-  for (const TGoneSelection &G : Gone) {
-    // Renamed behind our back: one new item of the same kind, size and time. Two: no guess.
-    int Found = -1;
-    for (const QString &Name : Added) {
-      const int Row = Index.value(Name, -1);
-      const TMyMCThumbnail *Rec = ListView->Model()->Record(Row);
-      if (!Rec || Rec->IsFolder != G.IsFolder || Rec->FileSize != G.FileSize || Rec->FileTime != G.FileTime)
-        continue;
-      if (Found >= 0) {
-        Found = -1;
-        break;
-      }
-      Found = Row;
+  // Renamed behind our back: one new item of the same kind, size and time. Two: no guess (-1).
+  std::map<std::tuple<bool, int64_t, int32_t>, int> ByLook;
+  for (const QString &Name : Added) {
+    const int Row = Index.value(Name, -1);
+    if (const TMyMCThumbnail *Rec = ListView->Model()->Record(Row)) {
+      const auto [It, First] = ByLook.try_emplace({Rec->IsFolder, Rec->FileSize, Rec->FileTime}, Row);
+      if (!First)
+        It->second = -1;
     }
+  }
+  for (const TGoneSelection &G : Gone) {
+    const auto It = ByLook.find({G.IsFolder, G.FileSize, G.FileTime});
+    const int Found = It == ByLook.end() ? -1 : It->second;
     if (Found < 0)
       continue;
     ListView->SelectRow(Found, true);
@@ -182,9 +185,9 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
         FreshNames.insert(R->FileName);
 
     // Vanished items go; the rest are indexed. A selected one may come back under a new name.
-    FItemIndex.clear();
     std::vector<int> Gone;
-    const QList<int> Selected = ListView->SelectedRows();
+    const QList<int> SelectedRows = ListView->SelectedRows();
+    const QSet<int> Selected(SelectedRows.begin(), SelectedRows.end());
     std::vector<TGoneSelection> GoneSelected;
     for (int Row = M->Count() - 1; Row >= 0; --Row) {
       const TMyMCThumbnail *R = M->Record(Row);
@@ -205,8 +208,7 @@ int TFolderList::RefreshFolderItems(const QString &Folder) {
       M->RemoveRows(Gone);
       Deleted = true;
     }
-    for (int Row = 0; Row < M->Count(); ++Row)
-      FItemIndex.insert(M->Record(Row)->FileName, Row);
+    IndexItems();
 
     // Changed files lose their picture; new names get records appended in name order.
     std::vector<std::unique_ptr<TMyMCThumbnail>> Added;

@@ -90,11 +90,15 @@ int TFolderList::PlaceRowsBySort(const std::vector<int> &Rows) {
   R.W().ListView->LockUpdate();
   M->ApplyOrder(NewOrder, true);
   R.W().ListView->UnlockUpdate();
+  return First;
+}
+
+void TFolderList::IndexItems() {
+  const TFileListModel *M = R.W().ListView->Model();
   QHash<QString, int> &Index = R.Form().ItemIndex();
   Index.clear();
-  for (int Row = 0; Row < Count; ++Row)
+  for (int Row = 0; Row < M->Count(); ++Row)
     Index.insert(M->Record(Row)->FileName, Row);
-  return First;
 }
 
 void TFolderList::SortList(int Order) {

@@ -128,8 +128,6 @@ public:
   void HistroyListNavigateUrl(QObject *Sender, const QString &Folder);
   // Enter in a history box (the browser's, or the full-screen window's when given).
   void HistroyListKeyDown(int Key, TMyFolderListComboBox *Box = nullptr);
-  // Tells that the text typed (Path once expanded) names no folder: a file is named a file.
-  void SayNoFolder(const QString &Typed, const QString &Path);
   void BntClearHistoryClick();
   void AddtoFavorites2Click();
   void FavoriteMenuItemClick(QObject *Item);
@@ -157,6 +155,8 @@ private:
   void GoToCommon(const QString &Folder, int Kind);
   void MoveInVisitedFolders(int Step);
   void ResetHistoryCombo(TMyFolderListComboBox *Box = nullptr);
+  // Tells that the text typed (Path once expanded) names no folder: a file is named a file.
+  void SayNoFolder(const QString &Typed, const QString &Path);
   void FolderMonitorNotify();
   // The full-screen window, null when it was never made.
   TFullScreenWindow *FullScreenWindow() const;

@@ -197,10 +197,6 @@ bool LosslessFailed(const QString &Why) {
 }
 } // namespace
 
-QString LosslessToolLastError() {
-  return LosslessFailure;
-}
-
 QString LosslessFailText(const QString &Head) {
   return Head + u'\n' + (LosslessFailure.isEmpty() ? QStringLiteral("the file could not be written") : LosslessFailure);
 }

@@ -54,9 +54,8 @@ QString FindLosslessTool(const QString &Override);
 // when Target now holds the tool's output.
 bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString &Source, const QString &Target,
                      const std::function<bool(const QString &Temp)> &Finish = {});
-// Why the calling thread's last RunLosslessTool failed, in plain words; empty after a success.
-QString LosslessToolLastError();
-// Head, then on the next line LosslessToolLastError() (or a general reason when it has none).
+// Head, then on the next line why the calling thread's last RunLosslessTool failed, in plain
+// words (or a general reason when it has none).
 QString LosslessFailText(const QString &Head);
 
 // A file's modification time with nanoseconds (Valid false when it cannot be read).

@@ -253,9 +253,7 @@ void TThumbCacheLink::LoadCachedThumbnails() {
   TFileListModel *M = R.W().ListView->Model();
   FThumbThreadBusy = true;
   FOrderChanged = false;
-  R.Form().ItemIndex().clear();
-  for (int Row = 0; Row < M->Count(); ++Row)
-    R.Form().ItemIndex().insert(M->Record(Row)->FileName, Row);
+  R.List().IndexItems();
   int First = 1, Limit = 1;
   // A screenful only while a list is in view: in full screen, the strip's panel shown.
   const bool ListInView =

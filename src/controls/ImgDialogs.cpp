@@ -129,8 +129,9 @@ TSaveImgDialog::TSaveImgDialog(QWidget *Owner) : TImgFileDialog(Owner) {
   FAdvanced->setEnabled(false);
   connect(FAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
   connect(this, &QFileDialog::filterSelected, this, [this] { UpdateAdvanced(CurrentFilterIndex()); });
-  if (auto *Name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-    connect(Name, &QLineEdit::textChanged, this, [this] { UpdateAdvanced(CurrentFilterIndex()); });
+  FNameEdit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+  if (FNameEdit)
+    connect(FNameEdit, &QLineEdit::textChanged, this, [this] { UpdateAdvanced(CurrentFilterIndex()); });
   // Below the file type row, right-aligned with the dialog's buttons.
   if (auto *Grid = qobject_cast<QGridLayout *>(layout()))
     Grid->addWidget(FAdvanced, Grid->rowCount(), Grid->columnCount() - 1);
@@ -152,11 +153,10 @@ int TSaveImgDialog::CurrentFilterIndex() const {
 
 int TSaveImgDialog::ChosenFileType(int Index) const {
   // A typed name with a known extension names the type; else the filter does.
-  if (isVisible())
-    if (const auto *Name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-      if (const QString Ext = QFileInfo(Name->text().trimmed()).suffix().toLower(); !Ext.isEmpty())
-        if (const TPxFileFormatEntry *E = FindFormatEntryByExt(Ext))
-          return E->FileType;
+  if (isVisible() && FNameEdit)
+    if (const QString Ext = QFileInfo(FNameEdit->text().trimmed()).suffix().toLower(); !Ext.isEmpty())
+      if (const TPxFileFormatEntry *E = FindFormatEntryByExt(Ext))
+        return E->FileType;
   return FilterFileType(Index);
 }
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+class QLineEdit;
 class QPushButton;
 class TImgIO;
 
@@ -83,6 +84,7 @@ private:
   int ChosenFileType(int FilterIndex) const;
 
   QPushButton *FAdvanced = nullptr;
+  QLineEdit *FNameEdit = nullptr; // the typed file name (the dialog's own)
 };
 
 class TOpenImgDialog : public TImgFileDialog {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -105,6 +106,40 @@ TEST(Refresh, NewFilesTakeTheirPlaceChangedKeepTheirPlaceVanishedGo) {
   });
   EXPECT_EQ(Fr->Rooms().List().RefreshFolderItems(D.path()), 0);
   EXPECT_EQ(Fr->ListView->Count(), 5);
+}
+
+// Selected files renamed from outside: the selection and focus follow the one new item of the
+// same size and time; where two new items look alike, neither is guessed.
+TEST(Refresh, SelectionFollowsAnOutsideRenameButGuessesNotBetweenLookAlikes) {
+  TempDir D;
+  const QDateTime Stamp(QDate(2020, 5, 6), QTime(7, 8, 10));
+  const std::pair<const char *, int> Files[] = {{"a.jpg", 100}, {"b.jpg", 200}, {"c.jpg", 300}};
+  for (const auto &[Name, Size] : Files) {
+    WriteFile(D.file(Name), QByteArray(Size, 'x'));
+    QFile F(D.file(Name));
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(F.setFileTime(Stamp, QFileDevice::FileModificationTime));
+  }
+  auto Win = StartedBrowser();
+  TMainFrame *Fr = Win->MainFrame();
+  Fr->Rooms().Nav().GoToFolder(D.path());
+  Fr->Rooms().ThumbLink().WaitForThumbThread();
+  ASSERT_EQ(ListedNames(*Fr), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+  Fr->ListView->SetCurrentRow(0, true);
+  Fr->ListView->SelectRow(2, true);
+
+  ASSERT_TRUE(QFile::rename(D.file("a.jpg"), D.file("m.jpg")));
+  ASSERT_TRUE(QFile::rename(D.file("c.jpg"), D.file("x.jpg")));
+  WriteFile(D.file("y.jpg"), QByteArray(300, 'y'));
+  QFile Y(D.file("y.jpg"));
+  ASSERT_TRUE(Y.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(Y.setFileTime(Stamp, QFileDevice::FileModificationTime));
+  Y.close();
+  Fr->Rooms().List().RefreshFolderItems(D.path());
+
+  ASSERT_EQ(ListedNames(*Fr), QStringList({"b.jpg", "m.jpg", "x.jpg", "y.jpg"}));
+  EXPECT_EQ(Fr->ListView->SelectedRows(), QList<int>{1});
+  EXPECT_EQ(Fr->ListView->CurrentRow(), 1);
 }
 
 TEST(Refresh, PurgeKeepsRowsOfFilesTheContentFilterHides) {

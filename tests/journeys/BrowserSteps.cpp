@@ -2,6 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -263,6 +266,14 @@ void PointAtEdge(TJourney &J, Qt::Edge Edge) {
     J.MoveMouse(View, QPoint(400, 300));
     J.MoveMouse(View, QPoint(400, 1));
   }
+}
+
+void CopyPictureElsewhere(TJourney &J) {
+  J.OnGui([] {
+    QImage Red(40, 30, QImage::Format_RGB32);
+    Red.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(Red);
+  });
 }
 
 } // namespace journey

@@ -45,5 +45,7 @@ bool ItemShownWhole(TJourney &J, const QString &ListKey, const QString &Caption)
 // Moves the mouse to the full-screen view's left edge (the function bar), top edge (the
 // thumbnail panel) or bottom edge (the control panel) as a hand does, from inside the view.
 void PointAtEdge(TJourney &J, Qt::Edge Edge);
+// Another program copies a picture (red, 40 x 30): the clipboard holds an image, no files.
+void CopyPictureElsewhere(TJourney &J);
 
 } // namespace journey

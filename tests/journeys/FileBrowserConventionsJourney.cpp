@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -356,12 +355,7 @@ void TConventionsJourney::RunGroup(const std::string &Wanted) {
        }},
       {"Ctrl+V with a picture on the clipboard changes no file's picture",
        [&] {
-         // Another program copied a picture.
-         OnGui([] {
-           QImage Red(40, 30, QImage::Format_RGB32);
-           Red.fill(Qt::red);
-           QGuiApplication::clipboard()->setImage(Red);
-         });
+         CopyPictureElsewhere(*this);
          C.Open(Paste);
          ClickItem(List, QStringLiteral("p-one.jpg"));
          EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); }));

@@ -7,10 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 
 #include "BrowserSteps.h"
 #include "Journey.h"
@@ -54,11 +52,7 @@ TEST_F(TreeKeys, CopyPasteInTheTreeAndEnterInTheList) {
   const std::vector<TKeyRow> Rows = {
       {"Ctrl+V in the tree with a picture on the clipboard leaves the shown picture alone",
        [&] {
-         OnGui([] {
-           QImage Red(40, 30, QImage::Format_RGB32);
-           Red.fill(Qt::red);
-           QGuiApplication::clipboard()->setImage(Red);
-         });
+         CopyPictureElsewhere(*this);
          ClickItem(List, PhotoName(1));
          EXPECT_TRUE(Eventually([&] { return ViewShows(PhotoColor(1)); }));
          EXPECT_TRUE(ClickTreeNode(*this, QStringLiteral("photos")));
