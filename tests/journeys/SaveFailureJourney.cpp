@@ -1,6 +1,7 @@
-// A save that fails says why: the viewer's Save As, reached by its key with the name typed in the
-// save dialog, shows the failure's head and, on the next line, the reason in plain words;
-// nothing is written.
+// A save that fails says why: the viewer's Save As and a screen capture to a file, the selection's
+// lossless save and the crop and scan boards' saves, each reached by its key, menu or button with
+// the name typed in the save dialog, show the failure's head and, on the next line, the reason in
+// plain words; nothing is written.
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +81,9 @@ TEST_F(SaveFailure, EverySavePathSaysWhyItFailed) {
   EXPECT_EQ(QDir(Dir).entryList(QDir::Files).size(), 2) << "a file was written";
 }
 
-// The selection saved by the lossless menu command, the crop board's and the scan board's saves:
-// each reached by its menu and button, each failure says why, and nothing is written.
+// The selection saved by the lossless menu command, the crop board's lossless and encoded crops and
+// the scan board's save: each reached by its menu and button, each failure says why, and nothing
+// is written.
 TEST_F(SaveFailure, SelectionAndBoardSavesSayWhyTheyFailed) {
   twtest::TSaneConfig Sane;
   twtest::WriteFile(Sane.Path() + QStringLiteral("/test.conf"), "number_of_devices 1\n");
