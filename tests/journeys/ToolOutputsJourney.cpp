@@ -47,7 +47,7 @@ TEST_F(ToolOutputs, MultiPageBuilderTiffNumbersItsPages) {
     Click(QStringLiteral("BntCreate"));
     SaveAsTyped(*this, Target);
     EXPECT_EQ(AnswerQuestion(QStringLiteral("OK")), QStringLiteral("File has been created successfully!"));
-    EXPECT_EQ(TiffPageNumbers(Target), QStringList({QStringLiteral("0-3"), QStringLiteral("1-3"), QStringLiteral("2-3")}));
+    EXPECT_EQ(TiffPageNumbers(Target).join(u' ').toStdString(), "0-3 1-3 2-3");
     Click(QStringLiteral("BntClose"));
   });
 }
