@@ -284,7 +284,10 @@ void TConventionsJourney::RunGroup(const std::string &Wanted) {
     return TConventionRow{
         View,
         [&, View, Button] {
-          C.Open(Names);
+          // Opened once: opening it again selects its first item, and a later click on that
+          // selected item would start a rename.
+          if (Text(QStringLiteral("HistroyList")) != Names)
+            C.Open(Names);
           Click(QString::fromLatin1(Button));
           ClickItem(List, QStringLiteral("garden.png"));
           ASSERT_TRUE(Eventually([&] { return ListSelection() == u"garden.png"; }));
