@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMenu>
 
 #include "Journey.h"
 #include "ViewerSteps.h"
@@ -14,30 +13,6 @@ namespace journey {
 namespace {
 
 using PictureCommands = TJourney;
-
-// The Edit menu's items as the user sees them (sub-menus read as they would show): name -> enabled.
-std::map<QString, bool> EditMenuSeen(TJourney &J) {
-  std::map<QString, bool> Seen;
-  J.MenuCommand({QStringLiteral("Edit")});
-  EXPECT_TRUE(J.WaitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
-      << "the Edit menu does not open";
-  J.OnGui([&Seen] {
-    std::function<void(const QMenu *)> Read = [&](const QMenu *M) {
-      for (const QAction *A : M->actions()) {
-        if (A->isSeparator() || A->objectName().isEmpty())
-          continue;
-        Seen[A->objectName()] = A->isEnabled();
-        if (A->menu())
-          Read(A->menu());
-      }
-    };
-    if (auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-      Read(M);
-  });
-  J.PressKey(Qt::Key_Escape);
-  J.WaitUntil([] { return QApplication::activePopupWidget() == nullptr; });
-  return Seen;
-}
 
 TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
@@ -71,7 +46,7 @@ TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
       ClickItem(QStringLiteral("ListView"), C.File);
       ASSERT_TRUE(Eventually([&] { return Caption().contains(C.File) && ViewShows(PhotoColor(1)) == C.Picture; }))
           << "the preview does not follow the selection";
-      const auto Seen = EditMenuSeen(*this);
+      const auto Seen = MenuSeen(*this, QStringLiteral("Edit"));
       for (const QString &Name : Commands) {
         const auto It = Seen.find(Name);
         ASSERT_NE(It, Seen.end()) << Name.toStdString() << " is not in the Edit menu";
