@@ -108,6 +108,10 @@ const TRule Rules[] = {
   {TPlace::ViewerToolbar, "BntZoomOut", ImageCommands},
   {TPlace::ViewerToolbar, "ZoomCombo", ImageCommands},
   {TPlace::ViewerToolbar, "Grid", ImageCommands},
+  // The Edit menu's commands on the picture, as buttons.
+  {TPlace::ViewerToolbar, "BntResize", Picture},
+  {TPlace::ViewerToolbar, "BntCrop", Picture},
+  {TPlace::ViewerToolbar, "BntTextBoard", Picture},
   {TPlace::ViewerToolbar, "BntOpen", Always},
   {TPlace::ViewerToolbar, "BntPlayPrev", Always},
   {TPlace::ViewerToolbar, "BntPlayNext", Always},

@@ -1,9 +1,10 @@
-// The Edit menu's picture commands follow the picture shown: greyed while the selected file could
-// not be read (an empty file, a text file named .jpg), and their keys with them; usable again
-// once a picture shows.
+// The Edit menu's picture commands and their tool bar buttons follow the picture shown: greyed
+// while the selected file could not be read (an empty file, a text file named .jpg), and their
+// keys with them; usable again once a picture shows. Rotating an empty file says why it cannot.
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include "Journey.h"
 #include "ViewerSteps.h"
@@ -52,6 +53,9 @@ TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
         ASSERT_NE(It, Seen.end()) << Name.toStdString() << " is not in the Edit menu";
         EXPECT_EQ(It->second, C.Picture) << Name.toStdString();
       }
+      // The tool bar's buttons for the same commands follow the same rule.
+      for (const char *Button : {"Resize/Resample", "Crop", "Draw Board"})
+        EXPECT_EQ(Enabled(QString::fromLatin1(Button)), C.Picture) << Button;
       // The key of a greyed command does nothing; with a picture it opens its window (the list
       // has the keyboard again once the menu closed).
       if (C.Picture) {
