@@ -70,6 +70,15 @@ TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
           PressKey(Qt::Key_Escape);
       }
     }
+    // Rotate and Save turns the selected files on disk: the empty one is refused with its reason.
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("empty.jpg"));
+    ASSERT_TRUE(Eventually([&] { return Caption().contains(QStringLiteral("empty.jpg")); }));
+    Click(QStringLiteral("Rotate Right and Save (Lossless for JPEG files)"));
+    AnswerQuestion(QStringLiteral("OK"));
+    const QString Said = AnswerQuestion(QStringLiteral("OK"));
+    EXPECT_TRUE(Said.contains(QStringLiteral("cannot be rotated")) && Said.contains(QStringLiteral("the file is empty")))
+        << Said.toStdString();
+    EXPECT_EQ(QFileInfo(Photos + QStringLiteral("empty.jpg")).size(), 0);
   });
 }
 
