@@ -98,7 +98,7 @@ TEST_F(LosslessTest, RefusedTurnSaysWhyAndLeavesTheFile) {
     const char *Why;
   } Cases[] = {
       {"empty.jpg", QByteArray(), "the file is empty"},
-      {"notes.jpg", "These are notes, not a picture.\n", ""},
+      {"notes.jpg", "These are notes, not a picture.\n", "the file cannot be read as a picture"},
       {"raw.nef", "raw sensor data", "camera RAW, Photoshop and video files are not rotated"},
   };
   TImgView Scratch;
@@ -116,10 +116,7 @@ TEST_F(LosslessTest, RefusedTurnSaysWhyAndLeavesTheFile) {
     const QStringList Lines = Messages[0].split(u'\n');
     ASSERT_EQ(Lines.size(), 2) << Messages[0].toStdString();
     EXPECT_EQ(Lines[0], "File: " + F + " cannot be rotated.");
-    if (*C.Why)
-      EXPECT_EQ(Lines[1], C.Why);
-    else
-      EXPECT_FALSE(Lines[1].trimmed().isEmpty());
+    EXPECT_EQ(Lines[1], C.Why);
     EXPECT_EQ(ReadAll(F), C.Bytes);
   }
 }
