@@ -48,6 +48,10 @@ bool ImageCommands(const TState &S) {
 bool Picture(const TState &S) {
   return (S.ImageShown && S.StillImage) || (S.PreviewRolledUp && S.FileShown);
 }
+// The shown picture's file, for its comment (the rolled-up preview's file is shown first).
+bool PictureFile(const TState &S) {
+  return S.FileShown && (S.ImageShown || (S.BrowserLayout && S.PreviewRolledUp));
+}
 bool FileNamed(const TState &S) {
   return S.FileNamed;
 }
@@ -105,6 +109,10 @@ const TRule Rules[] = {
   {TPlace::ViewerToolbar, "BntZoomOut", ImageCommands},
   {TPlace::ViewerToolbar, "ZoomCombo", ImageCommands},
   {TPlace::ViewerToolbar, "Grid", ImageCommands},
+  // The Edit menu's commands on the picture, as buttons.
+  {TPlace::ViewerToolbar, "BntResize", Picture},
+  {TPlace::ViewerToolbar, "BntCrop", Picture},
+  {TPlace::ViewerToolbar, "BntTextBoard", Picture},
   {TPlace::ViewerToolbar, "BntOpen", Always},
   {TPlace::ViewerToolbar, "BntPlayPrev", Always},
   {TPlace::ViewerToolbar, "BntPlayNext", Always},
@@ -112,8 +120,6 @@ const TRule Rules[] = {
   {TPlace::ViewerToolbar, "BntTree", Always},
 
   {TPlace::MainMenu, "SaveAs1", ImageCommands},
-  // The Edit menu while there is a picture to act on (named, or shown without a file).
-  {TPlace::MainMenu, "Edit1", [](const TState &S) { return S.FileNamed || S.ImageShown; }},
   {TPlace::MainMenu, "Reload1", FileNamed},
   {TPlace::MainMenu, "Undo1", CanUndo},
   {TPlace::MainMenu, "Redo1", CanRedo},
@@ -167,6 +173,7 @@ const TRule Rules[] = {
   {TPlace::MainMenu, "Lens1", Picture},
   {TPlace::MainMenu, "Morph1", Picture},
   {TPlace::MainMenu, "RedEyeRemoval1", Picture},
+  {TPlace::MainMenu, "JPEGComment1", PictureFile},
   {TPlace::MainMenu, "MenuPreview", Browser},
   {TPlace::MainMenu, "BrowserView1", Browser},
   {TPlace::MainMenu, "BatchConvertSelectedImages1", ItemsSelected},
@@ -304,7 +311,7 @@ TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard) {
 QStringList PictureCommands() {
   QStringList Names;
   for (const TRule &R : Rules)
-    if (R.Place == TPlace::MainMenu && R.Enabled == Picture)
+    if (R.Place == TPlace::MainMenu && (R.Enabled == Picture || R.Enabled == PictureFile))
       Names << QLatin1String(R.Name);
   return Names;
 }

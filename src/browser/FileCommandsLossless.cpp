@@ -32,6 +32,7 @@
 #include "platform/Messager.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
+#include "tools/common/PxImageBridge.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ bool TFileCommands::TransformJpegFile(const QString &FileName, int Code, bool Ke
 void TFileCommands::RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View) {
   if (!FileExistsNotDir(FileName) || !View)
     return;
-  const auto Refuse = [&] {
+  const auto Refuse = [&](const QString &Why) {
     if (!R.App().Viewer().IsFullScreen())
-      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(12), FileName), mtError, mbOKOnly);
+      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(12), FileName) + u'\n' + Why, mtError, mbOKOnly);
   };
   if (IsUnrotatableExtension(FileName)) {
-    Refuse();
+    Refuse(QStringLiteral("camera RAW, Photoshop and video files are not rotated"));
     return;
   }
   TImgIO *IO = View->IO();
@@ -119,17 +120,26 @@ void TFileCommands::RotateFileAndSave(const QString &FileName, const QString &Op
     R.App().Browser().MarkQuietRescan();
     return;
   }
-  if ((P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1) || (P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT > 1) ||
-      P->FILETYPE == ioICO || P->FILETYPE == ioCUR || P->FILETYPE == ioUnknown) {
-    Refuse();
+  if ((P->FILETYPE == ioGIF && P->GIF_IMAGECOUNT > 1) || (P->FILETYPE == ioTIFF && P->TIFF_IMAGECOUNT > 1)) {
+    Refuse(QStringLiteral("the file holds more than one picture"));
     return;
   }
+  if (P->FILETYPE == ioICO || P->FILETYPE == ioCUR) {
+    Refuse(QStringLiteral("icon and cursor files are not rotated"));
+    return;
+  }
+  if (P->FILETYPE == ioUnknown) {
+    Refuse(LoadFailReason(IO, FileName));
+    return;
+  }
+  bool Loaded = false;
   try {
     const TFileStamp Old = ReadFileStamp(FileName);
     P->JPEG_ENABLEADJUSTORIENTATION = Auto;
     IO->LoadFromFileAuto(FileName);
     if (IO->AbortFlag())
       throw std::runtime_error("load");
+    Loaded = true;
     TImgProc *Proc = View->Proc();
     if (Operation == QLatin1String("H"))
       Proc->Flip(0);
@@ -147,8 +157,10 @@ void TFileCommands::RotateFileAndSave(const QString &FileName, const QString &Op
     R.App().Browser().MarkQuietRescan();
     WriteFileStamp(FileName, Old, LosslessDateStep);
   } catch (...) {
-    if (!R.App().Viewer().IsFullScreen())
-      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(13), FileName), mtError, mbOKOnly);
+    if (!Loaded)
+      Refuse(LoadFailReason(IO, FileName));
+    else if (!R.App().Viewer().IsFullScreen())
+      R.W().Messager->MessageDlg(SaveFailText(FillMessageArgs(R.App().Msg(13), FileName), IO), mtError, mbOKOnly);
   }
 }
 

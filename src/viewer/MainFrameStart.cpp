@@ -29,7 +29,6 @@ void TMainFrame::UpdateImageControlsEnabled() {
   ApplyCommandRules(TCommandPlace::ViewerToolbar, FRooms.Info().Grid(), State);
   if (FOwner->SaveAs1) {
     ApplyCommandRules(TCommandPlace::MainMenu, FOwner->SaveAs1, State);
-    ApplyCommandRules(TCommandPlace::MainMenu, FOwner->Edit1, State);
     for (const QString &Name : PictureCommands())
       ApplyCommandRules(TCommandPlace::MainMenu, FOwner->MenuItem(Name), State);
     // menuWidget(): menuBar() would replace the window's own menu bar with a new one.

@@ -65,7 +65,7 @@ TEST(MainWinMenuTree, MatchesTheDesign) {
     {"ScreenCapture1", "PopupMenuToClipboard", "To Clipboard", "", 2, true},
     {"ScreenCapture1", "PopupMenuToFile", "To File", "", 3, true},
     {"FileMenu", "d1", "Exit", "", 0, true},
-    {"", "Edit1", "Edit", "", 0, false}, // no picture to act on yet
+    {"", "Edit1", "Edit", "", 0, true}, // opens with its picture commands greyed
     {"Edit1", "Undo1", "Undo", "Ctrl+Z", 0, false},
     {"Edit1", "Redo1", "Redo", "Ctrl+Y", 0, false},
     {"Edit1", "EditWith1", "Edit with External Program", "", 0, true},
@@ -124,7 +124,7 @@ TEST(MainWinMenuTree, MatchesTheDesign) {
     {"OtherEffects1", "Lens1", "Lens", "", 0, false},
     {"OtherEffects1", "Morph1", "Morph", "", 0, false},
     {"Edit1", "RedEyeRemoval1", "Red-Eye Removal", "", 0, false},
-    {"Edit1", "JPEGComment1", "JPEG Comment", "T", 0, true},
+    {"Edit1", "JPEGComment1", "JPEG Comment", "T", 0, false},
     {"", "View1", "View", "", 0, true},
     {"View1", "FullScreen1", "Full Screen", "Return, Enter", 0, true},
     {"View1", "ShowFolderBrowserMenu", "Windowed View", "Ctrl+Return, Ctrl+Enter", 0, true},

@@ -91,6 +91,36 @@ TEST_F(LosslessTest, TurnAddsNoExifToAFileWithout) {
   EXPECT_FALSE(D.HasExif());
 }
 
+TEST_F(LosslessTest, RefusedTurnSaysWhyAndLeavesTheFile) {
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Why;
+  } Cases[] = {
+      {"empty.jpg", QByteArray(), "the file is empty"},
+      {"notes.jpg", "These are notes, not a picture.\n", "the file cannot be read as a picture"},
+      {"raw.nef", "raw sensor data", "camera RAW, Photoshop and video files are not rotated"},
+  };
+  TImgView Scratch;
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString F = Dir.file(C.Name);
+    {
+      QFile Out(F);
+      ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+      Out.write(C.Bytes);
+    }
+    Messages.clear();
+    Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
+    ASSERT_EQ(Messages.size(), 1);
+    const QStringList Lines = Messages[0].split(u'\n');
+    ASSERT_EQ(Lines.size(), 2) << Messages[0].toStdString();
+    EXPECT_EQ(Lines[0], "File: " + F + " cannot be rotated.");
+    EXPECT_EQ(Lines[1], C.Why);
+    EXPECT_EQ(ReadAll(F), C.Bytes);
+  }
+}
+
 TEST(LosslessGeometry, CropRectangleIsAlignedToBlocks) {
   int W = 0, H = 0;
   // The example: 10 / 16 rounds to 1, the size stays.

@@ -1,32 +1,20 @@
 // The last picture of a folder deleted from the browser: the line under the preview forgets the
-// picture's damage note, and the Edit menu has nothing left to act on.
+// picture's damage note, and the Edit menu still opens, its picture commands greyed.
 
 #include <QFile>
-#include <QMenuBar>
 
 #include "Journey.h"
-#include "Journey_p.h"
-#include "app/MainWin.h"
-#include "settings/ProgramSettings.h"
+#include "ViewerSteps.h"
 
 namespace journey {
 namespace {
 
 using LastPictureGone = TJourney;
 
-// The Edit menu's title on the main window's menu bar can be opened.
-bool EditMenuEnabled(TJourney &J) {
-  bool Enabled = false;
-  J.OnGui([&Enabled] {
-    if (const auto *Bar = MainWin ? MainWin->findChild<QMenuBar *>() : nullptr)
-      for (const QAction *A : Bar->actions())
-        if (A->text().remove(u'&') == QLatin1String("Edit"))
-          Enabled = A->isEnabled();
-  });
-  return Enabled;
-}
+const char *const PictureItems[] = {"Copy1", "RotateLeft1", "ResizeResample1", "CropSelectingBoard1",
+                                    "TextBoard1", "Negative1", "JPEGComment1", "Undo1"};
 
-TEST_F(LastPictureGone, TheNoteGoesAndTheEditMenuRests) {
+TEST_F(LastPictureGone, TheNoteGoesAndTheEditMenuOpensGreyed) {
   const QString Photos = Folder(QStringLiteral("photos"));
   const QString Cut = Photos + QStringLiteral("cut.jpg");
   MakeImage(Cut, PhotoColor(1), 640, 480);
@@ -37,7 +25,11 @@ TEST_F(LastPictureGone, TheNoteGoesAndTheEditMenuRests) {
   Run({Photos}, [&] {
     ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("ImageStatusText")).contains(QStringLiteral("damaged")); }))
         << "no damage note: " << Text(QStringLiteral("ImageStatusText")).toStdString();
-    EXPECT_TRUE(EditMenuEnabled(*this)) << "the Edit menu is off with a picture shown";
+    {
+      const auto Seen = MenuSeen(*this, QStringLiteral("Edit"));
+      EXPECT_TRUE(Seen.count(QStringLiteral("ResizeResample1")) && Seen.at(QStringLiteral("ResizeResample1")))
+          << "Resize is not offered for the shown picture";
+    }
     ClickItem(QStringLiteral("ListView"), QStringLiteral("cut.jpg"));
     PressKey(Qt::Key_Delete);
     AnswerQuestion(QStringLiteral("Yes"));
@@ -45,7 +37,12 @@ TEST_F(LastPictureGone, TheNoteGoesAndTheEditMenuRests) {
     ASSERT_TRUE(Eventually([&] { return Caption().isEmpty() || !Caption().contains(QStringLiteral("cut.jpg")); }));
     EXPECT_TRUE(Eventually([&] { return !Shown(QStringLiteral("ImageStatusText")); }, 10000))
         << "the line still says: " << Text(QStringLiteral("ImageStatusText")).toStdString();
-    EXPECT_TRUE(Eventually([&] { return !EditMenuEnabled(*this); }, 10000)) << "the Edit menu stays on";
+    const auto Seen = MenuSeen(*this, QStringLiteral("Edit"));
+    for (const char *Name : PictureItems) {
+      const auto It = Seen.find(QLatin1String(Name));
+      ASSERT_NE(It, Seen.end()) << Name << " is not shown in the Edit menu";
+      EXPECT_FALSE(It->second) << Name << " is offered with no picture";
+    }
   });
 }
 

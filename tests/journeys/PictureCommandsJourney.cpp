@@ -1,10 +1,10 @@
-// The Edit menu's picture commands follow the picture shown: greyed while the selected file could
-// not be read (an empty file, a text file named .jpg), and their keys with them; usable again
-// once a picture shows.
+// The Edit menu's picture commands and their tool bar buttons follow the picture shown: greyed
+// while the selected file could not be read (an empty file, a text file named .jpg), and their
+// keys with them; usable again once a picture shows. Rotating an empty file says why it cannot.
 
 #include <QApplication>
 #include <QFile>
-#include <QMenu>
+#include <QFileInfo>
 
 #include "Journey.h"
 #include "ViewerSteps.h"
@@ -14,30 +14,6 @@ namespace journey {
 namespace {
 
 using PictureCommands = TJourney;
-
-// The Edit menu's items as the user sees them (sub-menus read as they would show): name -> enabled.
-std::map<QString, bool> EditMenuSeen(TJourney &J) {
-  std::map<QString, bool> Seen;
-  J.MenuCommand({QStringLiteral("Edit")});
-  EXPECT_TRUE(J.WaitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
-      << "the Edit menu does not open";
-  J.OnGui([&Seen] {
-    std::function<void(const QMenu *)> Read = [&](const QMenu *M) {
-      for (const QAction *A : M->actions()) {
-        if (A->isSeparator() || A->objectName().isEmpty())
-          continue;
-        Seen[A->objectName()] = A->isEnabled();
-        if (A->menu())
-          Read(A->menu());
-      }
-    };
-    if (auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-      Read(M);
-  });
-  J.PressKey(Qt::Key_Escape);
-  J.WaitUntil([] { return QApplication::activePopupWidget() == nullptr; });
-  return Seen;
-}
 
 TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
@@ -71,12 +47,15 @@ TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
       ClickItem(QStringLiteral("ListView"), C.File);
       ASSERT_TRUE(Eventually([&] { return Caption().contains(C.File) && ViewShows(PhotoColor(1)) == C.Picture; }))
           << "the preview does not follow the selection";
-      const auto Seen = EditMenuSeen(*this);
+      const auto Seen = MenuSeen(*this, QStringLiteral("Edit"));
       for (const QString &Name : Commands) {
         const auto It = Seen.find(Name);
         ASSERT_NE(It, Seen.end()) << Name.toStdString() << " is not in the Edit menu";
         EXPECT_EQ(It->second, C.Picture) << Name.toStdString();
       }
+      // The tool bar's buttons for the same commands follow the same rule.
+      for (const char *Button : {"Resize/Resample", "Crop", "Draw Board"})
+        EXPECT_EQ(Enabled(QString::fromLatin1(Button)), C.Picture) << Button;
       // The key of a greyed command does nothing; with a picture it opens its window (the list
       // has the keyboard again once the menu closed).
       if (C.Picture) {
@@ -91,6 +70,15 @@ TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
           PressKey(Qt::Key_Escape);
       }
     }
+    // Rotate and Save turns the selected files on disk: the empty one is refused with its reason.
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("empty.jpg"));
+    ASSERT_TRUE(Eventually([&] { return Caption().contains(QStringLiteral("empty.jpg")); }));
+    Click(QStringLiteral("Rotate Right and Save (Lossless for JPEG files)"));
+    AnswerQuestion(QStringLiteral("OK"));
+    const QString Said = AnswerQuestion(QStringLiteral("OK"));
+    EXPECT_TRUE(Said.contains(QStringLiteral("cannot be rotated")) && Said.contains(QStringLiteral("the file is empty")))
+        << Said.toStdString();
+    EXPECT_EQ(QFileInfo(Photos + QStringLiteral("empty.jpg")).size(), 0);
   });
 }
 

@@ -82,6 +82,29 @@ void CloseAsAUser(TJourney &J, QPointer<QWidget> Opened, const QString &Title) {
 }
 } // namespace
 
+std::map<QString, bool> MenuSeen(TJourney &J, const QString &Title) {
+  std::map<QString, bool> Seen;
+  J.MenuCommand({Title});
+  EXPECT_TRUE(J.WaitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
+      << "the menu " << Title.toStdString() << " does not open";
+  J.OnGui([&Seen] {
+    std::function<void(const QMenu *)> Read = [&](const QMenu *M) {
+      for (const QAction *A : M->actions()) {
+        if (A->isSeparator() || A->objectName().isEmpty())
+          continue;
+        Seen[A->objectName()] = A->isEnabled();
+        if (A->menu())
+          Read(A->menu());
+      }
+    };
+    if (auto *M = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+      Read(M);
+  });
+  J.PressKey(Qt::Key_Escape);
+  J.WaitUntil([] { return QApplication::activePopupWidget() == nullptr; });
+  return Seen;
+}
+
 QString WindowOpenedBy(TJourney &J, const std::function<void()> &Act) {
   QPointer<QWidget> Before;
   J.OnGui([&Before] { Before = FrontWindow(); });

@@ -5,6 +5,7 @@
 // harness's own steps.
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <QColor>
@@ -34,6 +35,9 @@ std::vector<TViewerRow> MovingKeyRows(TJourney &J);
 // tool window, a menu); returns its title (a menu: its first item's text; empty when none came)
 // and closes it with Escape, or its Cancel or Close button.
 QString WindowOpenedBy(TJourney &J, const std::function<void()> &Act);
+// Opens the main menu Title with a click and reads its items as the user sees them (sub-menus
+// as they would show): object name -> enabled; closes it with Escape. Empty when it does not open.
+std::map<QString, bool> MenuSeen(TJourney &J, const QString &Title);
 // The top-level window that owns the open modal dialog (what it shows over); empty when none.
 QString ModalOwnerName(TJourney &J);
 // A slide show that plays at once, DelaySeconds a slide, in order, once, with no effects, text,
