@@ -660,16 +660,20 @@ void TfIOPreviews::FitPages() {
     }
   if (Have.isEmpty())
     return;
-  const int GrowW = Need.width() - Have.width(), GrowH = Need.height() - Have.height();
-  if (GrowW > 0)
+  const int GrowW = Need.width() - Have.width();
+  if (GrowW > 0) {
     PageControl1->setMinimumWidth(PageControl1->width() + GrowW);
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
+    layout()->activate();
+  }
+  // The tips beside the pages take the height the page control has: it grows for them too.
+  const int GrowH = std::max(Need.height() - Have.height(), Tips->heightForWidth(Tips->width()) - Tips->height());
   if (GrowH > 0) {
     if (PageControl1->minimumHeight() == PageControl1->maximumHeight())
       PageControl1->setFixedHeight(PageControl1->height() + GrowH);
     else
       PageControl1->setMinimumHeight(PageControl1->height() + GrowH);
-  }
-  if (GrowW > 0 || GrowH > 0) {
     layout()->activate();
     resize(size().expandedTo(minimumSizeHint()));
   }
@@ -697,7 +701,7 @@ bool RunIOPreviewsDialog(TIOPreviewsRequest &Request) {
   Dialog.setFont(Font);
   if (Request.Simplified && Request.PageControlHeight > 0) {
     Dialog.PageControl1->setFixedHeight(Request.PageControlHeight);
-    // The tips beside the pages show what fits in the lower dialog.
+    // The tips take the page control's height, which grows for them when they are shown.
     Dialog.Tips->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     Dialog.resize(Dialog.width(), Request.DialogHeight);
   }
