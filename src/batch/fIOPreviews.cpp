@@ -667,15 +667,21 @@ void TfIOPreviews::FitPages() {
     resize(size().expandedTo(minimumSizeHint()));
     layout()->activate();
   }
-  // The tips beside the pages take the height the page control has: it grows for them too.
-  const int GrowH = std::max(Need.height() - Have.height(), Tips->heightForWidth(Tips->width()) - Tips->height());
-  if (GrowH > 0) {
+  // The tips beside the pages take the height the page control has: it grows for them too, until
+  // they fit (a row taller than the page control gives them less than it grows).
+  int GrowH = Need.height() - Have.height();
+  for (int Round = 0; Round < 4; ++Round) {
+    GrowH = std::max(GrowH, Tips->heightForWidth(Tips->width()) - Tips->height());
+    if (GrowH <= 0)
+      break;
     if (PageControl1->minimumHeight() == PageControl1->maximumHeight())
       PageControl1->setFixedHeight(PageControl1->height() + GrowH);
     else
       PageControl1->setMinimumHeight(PageControl1->height() + GrowH);
     layout()->activate();
     resize(size().expandedTo(minimumSizeHint()));
+    layout()->activate();
+    GrowH = 0;
   }
 }
 

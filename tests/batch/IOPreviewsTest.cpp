@@ -476,6 +476,7 @@ TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
     Runs.push_back({D.font().family(), D.font().pixelSize(), D.PageControl1->height(), D.height(), D.LockPreview});
     ExpectPageControlsWhole(D);
+    ExpectTipsWhole(D);
     D.hide();
     return int(QDialog::Rejected);
   };
