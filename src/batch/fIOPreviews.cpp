@@ -660,18 +660,28 @@ void TfIOPreviews::FitPages() {
     }
   if (Have.isEmpty())
     return;
-  const int GrowW = Need.width() - Have.width(), GrowH = Need.height() - Have.height();
-  if (GrowW > 0)
+  const int GrowW = Need.width() - Have.width();
+  if (GrowW > 0) {
     PageControl1->setMinimumWidth(PageControl1->width() + GrowW);
-  if (GrowH > 0) {
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
+    layout()->activate();
+  }
+  // The tips beside the pages take the height the page control has: it grows for them too, until
+  // they fit (a row taller than the page control gives them less than it grows).
+  int GrowH = Need.height() - Have.height();
+  for (int Round = 0; Round < 4; ++Round) {
+    GrowH = std::max(GrowH, Tips->heightForWidth(Tips->width()) - Tips->height());
+    if (GrowH <= 0)
+      break;
     if (PageControl1->minimumHeight() == PageControl1->maximumHeight())
       PageControl1->setFixedHeight(PageControl1->height() + GrowH);
     else
       PageControl1->setMinimumHeight(PageControl1->height() + GrowH);
-  }
-  if (GrowW > 0 || GrowH > 0) {
     layout()->activate();
     resize(size().expandedTo(minimumSizeHint()));
+    layout()->activate();
+    GrowH = 0;
   }
 }
 
@@ -697,7 +707,7 @@ bool RunIOPreviewsDialog(TIOPreviewsRequest &Request) {
   Dialog.setFont(Font);
   if (Request.Simplified && Request.PageControlHeight > 0) {
     Dialog.PageControl1->setFixedHeight(Request.PageControlHeight);
-    // The tips beside the pages show what fits in the lower dialog.
+    // The tips take the page control's height, which grows for them when they are shown.
     Dialog.Tips->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     Dialog.resize(Dialog.width(), Request.DialogHeight);
   }

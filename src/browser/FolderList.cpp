@@ -134,6 +134,7 @@ void TFolderList::OpenFolder(const TFolderID &FolderID) {
         R.Form().UpdateImageControlsEnabled();
       }
       R.Nav().FolderFilled();
+      R.Nav().TreeFollowOpen();
       R.Nav().StartFolderMonitor(R.App().Browser().GetCurrentFolder());
     } else if (!R.App().Browser().GetCurrentFolder().isEmpty()) {
       // The folder is gone: empty lists, and the tree lets go of it.

@@ -108,6 +108,17 @@ void TFolderNav::FolderFilled() {
   FPreviousFolder = RemoveTrailingBackslash(FCurrentFolder);
 }
 
+void TFolderNav::TreeFollowOpen() {
+  TShellFolderTree *Tree = R.W().DirTree;
+  auto Open = [&] {
+    return Tree->SelectedFolder() == FCurrentFolder ? Tree->SelectedNode() : Tree->NodeOfFolder(FCurrentFolder);
+  };
+  if (QTreeWidgetItem *Node = Open()) {
+    Tree->RefreshNodeIfChanged(Node->parent()); // may list Node anew
+    Tree->RefreshNodeIfChanged(Open());
+  }
+}
+
 void TFolderNav::ClearOpenFolder() {
   FCurrentFolder.clear();
   FCurrentFolderID = TFolderID();

@@ -46,6 +46,9 @@ public:
   void ComputerShown();
   // The folder list filled the open folder's list.
   void FolderFilled();
+  // The open folder's node and its siblings in the tree are listed again when folders came or
+  // went since they were listed.
+  void TreeFollowOpen();
   // No folder open and none pending (the frame's start).
   void ClearOpenFolder();
 

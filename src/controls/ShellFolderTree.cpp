@@ -393,6 +393,20 @@ void TShellFolderTree::RefreshNode(QTreeWidgetItem *Node) {
     emit SelectionChanged();
 }
 
+void TShellFolderTree::RefreshNodeIfChanged(QTreeWidgetItem *Node) {
+  const QString Path = Node ? Node->data(0, PathRole).toString() : QString();
+  if (Path.isEmpty())
+    return; // Computer follows the mount table
+  if (Node->data(0, PopulatedRole).toBool()) {
+    QStringList Listed;
+    for (int I = 0; I < Node->childCount(); ++I)
+      Listed << FolderNameOfPath(Node->child(I)->data(0, PathRole).toString());
+    if (Listed == ListSubfolders(AddTrailingBackslash(Path), FShowHidden))
+      return;
+  }
+  RefreshNode(Node);
+}
+
 void TShellFolderTree::RefreshAll() {
   for (int I = 0; I < topLevelItemCount(); ++I)
     RefreshNode(topLevelItem(I));

@@ -80,6 +80,8 @@ public:
   // still exist; no change event unless the selected folder went away.
   void RefreshNode(QTreeWidgetItem *Node);
   void RefreshAll();
+  // RefreshNode when a folder node's listed subfolders are no longer those its folder holds.
+  void RefreshNodeIfChanged(QTreeWidgetItem *Node);
   // The first node showing Folder, listing none: null when the tree holds none yet.
   QTreeWidgetItem *NodeOfFolder(const QString &Folder) const;
   // Subfolder checks queued or running (tests wait for them).

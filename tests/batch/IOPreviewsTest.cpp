@@ -35,6 +35,7 @@
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
 #include "imagecore/IOParamsVals.h"
+#include "imagecore/PxDefs.h"
 #include "platform/Messager.h"
 #include "imagecore/PxBitmap.h"
 #include "viewer/ZoomLadder.h"
@@ -345,6 +346,17 @@ void ExpectPageControlsWhole(TfIOPreviews &D) {
     }
 }
 
+// The tips beside the page show their whole text: every line lies inside the label's shown rect.
+void ExpectTipsWhole(TfIOPreviews &D) {
+  QLabel *Tips = D.Tips;
+  ASSERT_TRUE(Tips->isVisibleTo(&D));
+  const QRect Text = Tips->fontMetrics().boundingRect(Tips->contentsRect(), int(Tips->alignment()) | Qt::TextWordWrap,
+                                                      Tips->text());
+  const QRect Shown = Tips->visibleRegion().boundingRect();
+  EXPECT_TRUE(Shown.contains(Text)) << D.ActiveTab() << ": text " << Text.height() << " high, shown "
+                                    << Shown.height() << " of " << Tips->height();
+}
+
 } // namespace
 
 TEST(IOPreviews, SaveDialogOptionsRunTheDialogOfTheChosenType) {
@@ -395,15 +407,26 @@ TEST(IOPreviews, OptionsOpensWithEveryPagesControlsWholeAndOnTheTypedNamesPage) 
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
     Tabs.push_back(D.ActiveTab());
     ExpectPageControlsWhole(D);
+    ExpectTipsWhole(D);
     D.hide();
     return int(QDialog::Rejected);
   };
   const int Expected[] = {iptJPEG, iptTIFF, iptGIF, iptBMP, iptPCX, iptPNG, iptTGA, iptJ2000};
-  for (int I = 1; I <= 8; ++I) {
-    Save.FilterIndex = I;
-    EXPECT_EQ(ClickOptionsInDialog(Save), 1) << I;
+  // The built-in tips, then the ones the program gives the dialog.
+  for (const bool Shared : {false, true}) {
+    UseSavePreviewTexts = Shared;
+    SavePreviewMessages[22] =
+        Shared ? QStringLiteral("Tips:\r\r1) Scroll mouse wheel to zoom.\r\r2) Press 1 for 100%, 2 for 200% ...")
+               : QString();
+    Tabs.clear();
+    for (int I = 1; I <= 8; ++I) {
+      Save.FilterIndex = I;
+      EXPECT_EQ(ClickOptionsInDialog(Save), 1) << I;
+    }
+    EXPECT_EQ(Tabs, std::vector<int>(std::begin(Expected), std::end(Expected)));
   }
-  EXPECT_EQ(Tabs, std::vector<int>(std::begin(Expected), std::end(Expected)));
+  UseSavePreviewTexts = false;
+  SavePreviewMessages[22].clear();
 
   // A name typed as .tif under the JPEG filter opens the TIFF page.
   Tabs.clear();
@@ -453,6 +476,7 @@ TEST(IOPreviews, OptionsButtonHandsTheDialogTheEnginesFontSizesAndLockPreview) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
     Runs.push_back({D.font().family(), D.font().pixelSize(), D.PageControl1->height(), D.height(), D.LockPreview});
     ExpectPageControlsWhole(D);
+    ExpectTipsWhole(D);
     D.hide();
     return int(QDialog::Rejected);
   };

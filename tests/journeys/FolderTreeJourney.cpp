@@ -1,7 +1,7 @@
 // The folder tree beside the list: arrows only where folders have sub-folders, folders made or
-// removed outside the program come and go through the folder monitor and on F5, the tree
-// selects the folder the list shows after every way of getting there, and its mouse: the focus
-// on hover, full screen on the middle button.
+// removed outside the program come and go through the folder monitor, on F5 and on opening a
+// folder, the tree selects the folder the list shows after every way of getting there, and its
+// mouse: the focus on hover, full screen on the middle button.
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +102,40 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
     EXPECT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("new inside"); }))
         << TreeSelection(*this).toStdString();
     Shot(QStringLiteral("typed folder in the tree"));
+  });
+}
+
+// A folder another program makes beside the open one, where the monitor does not look: F5 brings
+// it into the tree, and so does opening the parent for one made after that.
+TEST_F(FolderTree, AFolderMadeBesideTheOpenOneShowsOnF5AndOnOpeningTheParent) {
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
+  const QString Album = Photos + QStringLiteral("album/");
+  ASSERT_TRUE(QDir().mkpath(Album));
+  MakeImage(Album + QStringLiteral("inside.jpg"), Qt::darkGreen);
+  Run({Album}, [&] {
+    ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("album"); }))
+        << TreeSelection(*this).toStdString();
+    ASSERT_EQ(TreeChildren(*this, QStringLiteral("photos")), QStringList{QStringLiteral("album")});
+    ASSERT_TRUE(QDir().mkdir(Photos + QStringLiteral("made outside")));
+    ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("album")));
+    PressKey(Qt::Key_F5);
+    const QStringList Both{QStringLiteral("album"), QStringLiteral("made outside")};
+    EXPECT_TRUE(Eventually([&] { return TreeChildren(*this, QStringLiteral("photos")) == Both; }))
+        << TreeChildren(*this, QStringLiteral("photos")).join(u',').toStdString();
+    EXPECT_EQ(TreeSelection(*this), QStringLiteral("album"));
+    Shot(QStringLiteral("made outside after F5"));
+
+    // Made after that; Backspace in the list opens the parent.
+    ASSERT_TRUE(QDir().mkdir(Photos + QStringLiteral("made later")));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("inside.jpg"));
+    PressKey(Qt::Key_Backspace);
+    ASSERT_TRUE(Eventually([&] { return Text(QStringLiteral("HistroyList")) == Photos; }))
+        << Text(QStringLiteral("HistroyList")).toStdString();
+    EXPECT_TRUE(Eventually([&] {
+      return TreeSelection(*this) == QStringLiteral("photos") &&
+             TreeChildren(*this, QStringLiteral("photos")) ==
+                 QStringList{QStringLiteral("album"), QStringLiteral("made later"), QStringLiteral("made outside")};
+    })) << TreeChildren(*this, QStringLiteral("photos")).join(u',').toStdString();
   });
 }
 
