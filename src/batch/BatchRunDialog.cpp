@@ -1,6 +1,9 @@
 #include "batch/BatchRunDialog.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -73,4 +76,45 @@ QTableView *TBatchRunDialog::NewRowsTable(QAbstractItemModel *Rows, int RowHeigh
   View->horizontalHeader()->setStretchLastSection(true);
   View->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return View;
+}
+
+void TBatchRunDialog::FitReasons(QTableView *View, int Column, std::initializer_list<int> Give, int From, int To) {
+  if (View->isColumnHidden(Column))
+    return;
+  const QAbstractItemModel *Model = View->model();
+  const QFontMetrics Metrics = View->fontMetrics();
+  int Widest = -1;
+  for (int Row = From; Row < To; ++Row) {
+    const QModelIndex Index = Model->index(Row, Column);
+    const QString Reason = Index.data().toString();
+    // Most rows repeat the row before ("OK").
+    if (Reason.isEmpty() || Reason == FLastReason)
+      continue;
+    FLastReason = Reason;
+    const int Width = Metrics.horizontalAdvance(Reason);
+    if (Width <= FReasonWidth)
+      continue;
+    FReasonWidth = Width;
+    Widest = Row;
+  }
+  if (Widest < 0)
+    return;
+  // The cell's margins and grid line come with the delegate's size.
+  const int Need = View->sizeHintForIndex(Model->index(Widest, Column)).width() + (View->showGrid() ? 1 : 0);
+  int More = Need - View->columnWidth(Column);
+  if (More <= 0)
+    return;
+  View->setColumnWidth(Column, Need);
+  // The Give columns share the cost; one at its title's width leaves the rest to the others.
+  const QHeaderView *Header = View->horizontalHeader();
+  for (int Pass = 0; Pass < 2 && More > 0; ++Pass) {
+    int Left = int(Give.size());
+    for (const int G : Give) {
+      const int Room = std::max(0, View->columnWidth(G) - Header->sectionSizeHint(G));
+      const int Take = std::min({Room, More, Pass == 0 ? (More + Left - 1) / Left : More});
+      View->setColumnWidth(G, View->columnWidth(G) - Take);
+      More -= Take;
+      --Left;
+    }
+  }
 }

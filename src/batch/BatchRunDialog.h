@@ -4,7 +4,10 @@
 // S01 to S03 and the cancel rules: Cancel, Escape and closing set Cancelled, so the walk stops
 // before its next item. GUI thread.
 
+#include <initializer_list>
+
 #include <QDialog>
+#include <QString>
 
 class QPushButton;
 class TMyStringCollection10;
@@ -37,7 +40,15 @@ protected:
   // The run's rows table over Rows: whole rows, read-only, no row numbers, RowHeight high.
   QTableView *NewRowsTable(QAbstractItemModel *Rows, int RowHeight);
   QString Msg(int Number) const;
+  // Widens View's reason column to show the reasons of rows From..To-1 whole, taking the room
+  // from the Give columns (never narrower than their titles) so the rows keep the table's width.
+  void FitReasons(QTableView *View, int Column, std::initializer_list<int> Give, int From, int To);
   void keyPressEvent(QKeyEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
   void reject() override;
+
+private:
+  // The widest reason text fitted so far and the last one measured.
+  int FReasonWidth = 0;
+  QString FLastReason;
 };

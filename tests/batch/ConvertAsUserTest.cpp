@@ -16,10 +16,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "ConvertFixture.h"
+#include "CutCells.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "batch/BatchConvert.h"
@@ -62,11 +64,13 @@ public:
         return;
       for (int I = 0; I < D->Rows->rowCount(); ++I)
         Information << D->Rows->Text(I, TConvertRowsModel::colInformation);
+      Cut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
       D->BntCancel->click();
     });
     FTimer.start(20);
   }
-  QStringList Information;
+  // The run's window at its first size: the Information cells cut short.
+  QStringList Information, Cut;
 
 private:
   QTimer FTimer;
@@ -75,7 +79,7 @@ private:
 // The page's Start clicked with every box answered OK: the boxes' texts, and the Information
 // column of the run's window.
 struct TRunSaid {
-  QStringList Boxes, Information;
+  QStringList Boxes, Information, Cut;
 };
 TRunSaid StartAnsweringOk(TConvertPage &P) {
   TRunSaid Said;
@@ -87,6 +91,7 @@ TRunSaid StartAnsweringOk(TConvertPage &P) {
   P.Page->BntStart->click();
   TMessager::SetAnswerHook(nullptr);
   Said.Information = Done.Information;
+  Said.Cut = Done.Cut;
   return Said;
 }
 
@@ -193,7 +198,8 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
   EXPECT_EQ(FilesIn(D.file("out")), QStringList{"p.jpg"});
 }
 
-// A JPEG that ends early converts what could be read, and its row says so; a whole one reads OK.
+// A JPEG that ends early converts what could be read, and its row says so, readable whole in
+// the window at its first size; a whole one reads OK.
 TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   TempDir D;
   QDir().mkpath(D.file("src"));
@@ -210,6 +216,7 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   EXPECT_EQ(Said.Information,
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
+  EXPECT_EQ(Said.Cut, QStringList());
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
 }
 
