@@ -56,6 +56,10 @@ struct TConvertPage {
 // Presses Done in the run's dialog once its run is complete (a cancelled run closes itself);
 // Information then holds what the rows said.
 class TPressDone {
+  static int NamesWidth(const TBatchConvertDialog &D) {
+    return D.ListView->columnWidth(TConvertRowsModel::colInput) + D.ListView->columnWidth(TConvertRowsModel::colOutput);
+  }
+
 public:
   TPressDone() {
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
@@ -65,12 +69,19 @@ public:
       for (int I = 0; I < D->Rows->rowCount(); ++I)
         Information << D->Rows->Text(I, TConvertRowsModel::colInformation);
       Cut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
+      // A wider window gives the file names back the room they lent.
+      const int Names = NamesWidth(*D);
+      D->resize(D->width() + 700, D->height());
+      QCoreApplication::processEvents();
+      NamesWiden = NamesWidth(*D) - Names;
       D->BntCancel->click();
     });
     FTimer.start(20);
   }
-  // The run's window at its first size: the Information cells cut short.
+  // The run's window at its first size: the Information cells cut short; how much wider the
+  // file name columns are in a window 700 pixels wider.
   QStringList Information, Cut;
+  int NamesWiden = 0;
 
 private:
   QTimer FTimer;
@@ -80,6 +91,7 @@ private:
 // column of the run's window.
 struct TRunSaid {
   QStringList Boxes, Information, Cut;
+  int NamesWiden = 0;
 };
 TRunSaid StartAnsweringOk(TConvertPage &P) {
   TRunSaid Said;
@@ -92,6 +104,7 @@ TRunSaid StartAnsweringOk(TConvertPage &P) {
   TMessager::SetAnswerHook(nullptr);
   Said.Information = Done.Information;
   Said.Cut = Done.Cut;
+  Said.NamesWiden = Done.NamesWiden;
   return Said;
 }
 
@@ -199,7 +212,8 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
 }
 
 // A JPEG that ends early converts what could be read, and its row says so, readable whole in
-// the window at its first size; a whole one reads OK.
+// the window at its first size (the file names lending the room until the window is wider); a
+// whole one reads OK.
 TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   TempDir D;
   QDir().mkpath(D.file("src"));
@@ -217,6 +231,7 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
   EXPECT_EQ(Said.Cut, QStringList());
+  EXPECT_GT(Said.NamesWiden, 0);
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
 }
 
