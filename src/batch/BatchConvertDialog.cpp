@@ -245,6 +245,7 @@ void TBatchConvertDialog::AddProcessingRow(const QString &Source, const QString 
   // Several files may be in work at once: the new row's number is the count of rows.
   const int Number = Rows->rowCount() + 1;
   Rows->AddRow(Number, Source, Target, Status);
+  FitReason(Number - 1);
   LabelFiles->setText(FillMessageArgs(Msg(1), QString::number(Number), QString::number(PBar->maximum())));
   ListView->scrollToBottom();
   if (RepaintEachRow) {
@@ -262,7 +263,8 @@ void TBatchConvertDialog::FinishRow(int Kind, const QString &Source, int64_t New
   TotalOldSize += OldSize;
   TotalNewSize += NewSize;
   // Rows finish in input order.
-  Rows->FinishRow(FFinishedRows++, Source, NewSize, OldSize, Status, Target);
+  Rows->FinishRow(FFinishedRows, Source, NewSize, OldSize, Status, Target);
+  FitReason(FFinishedRows++);
   PBar->setValue(std::min(PBar->maximum(), PBar->value() + 1));
   if (PBar->maximum() > 0) {
     const double Percent = std::nearbyint(double(PBar->value()) * 100 / PBar->maximum());
@@ -278,6 +280,11 @@ void TBatchConvertDialog::FinishRow(int Kind, const QString &Source, int64_t New
     SavePer->setText(QString::number(std::nearbyint(double(TotalNewSize) * 100 / double(TotalOldSize))) +
                      QStringLiteral(" %"));
   ListView->scrollToBottom();
+}
+
+void TBatchConvertDialog::FitReason(int Row) {
+  FitReasons(ListView, TConvertRowsModel::colInformation,
+                              {TConvertRowsModel::colInput, TConvertRowsModel::colOutput}, Row, Row + 1);
 }
 
 int TBatchConvertDialog::AskOverwrite(const QString &Text) {

@@ -73,6 +73,8 @@ protected:
 
 private:
   int Done() const;
+  // The Information column widens to Row's reason, the file name columns give the room.
+  void FitReason(int Row);
   int FFinishedRows = 0;
   bool FJobStarted = false;
   bool FBusy = false;

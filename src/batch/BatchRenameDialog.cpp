@@ -74,7 +74,8 @@ public:
   QVariant data(const QModelIndex &Index, int Role) const override {
     if (!Index.isValid())
       return {};
-    if (Role == Qt::DisplayRole)
+    // A cell cut short shows whole as its tooltip.
+    if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole)
       return Text(Index.row(), Index.column());
     if (Role == Qt::TextAlignmentRole && Index.column() == 4)
       return int(Qt::AlignCenter);
@@ -215,7 +216,9 @@ void TBatchRenameDialog::AddResultRow(int Kind, const QString &OldPath, const QS
 
 void TBatchRenameDialog::UpdateTotals() {
   FLastPaint.start();
+  const int Shown = Rows->Published;
   Rows->Publish();
+  FitReasons(ListView, 4, {1, 2, 3}, Shown, Rows->Published);
   if (PreviewOnly)
     return;
   const auto Measured = qScopeGuard([this] {
@@ -263,6 +266,7 @@ void TBatchRenameDialog::FormShow() {
       W->hide();
     BntCancel->setText(QStringLiteral("OK"));
     LabelFiles->show();
+    FitReasons(ListView, 4, {1, 2, 3}, 0, Rows->Published);
   } else {
     PBar->setRange(0, FileCount);
     PBar->setValue(0);

@@ -1,8 +1,12 @@
 #include "batch/BatchRunDialog.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -73,4 +77,72 @@ QTableView *TBatchRunDialog::NewRowsTable(QAbstractItemModel *Rows, int RowHeigh
   View->horizontalHeader()->setStretchLastSection(true);
   View->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return View;
+}
+
+void TBatchRunDialog::FitReasons(QTableView *View, int Column, std::initializer_list<int> Give, int From, int To) {
+  if (View->isColumnHidden(Column))
+    return;
+  const QAbstractItemModel *Model = View->model();
+  const QFontMetrics Metrics = View->fontMetrics();
+  int Widest = -1;
+  for (int Row = From; Row < To; ++Row) {
+    const QString Reason = Model->index(Row, Column).data().toString();
+    // Most rows repeat the row before ("OK").
+    if (Reason.isEmpty() || Reason == FLastReason)
+      continue;
+    FLastReason = Reason;
+    const int Width = Metrics.horizontalAdvance(Reason);
+    if (Width <= FReasonWidth)
+      continue;
+    FReasonWidth = Width;
+    Widest = Row;
+  }
+  if (Widest < 0)
+    return;
+  if (!FReasonView) {
+    // The widths the window set are what the columns go back to when there is room.
+    FReasonView = View;
+    FReasonColumn = Column;
+    FGive.assign(Give.begin(), Give.end());
+    FBaseWidths.clear();
+    for (int C = 0; C < Model->columnCount(); ++C)
+      FBaseWidths.push_back(View->columnWidth(C));
+    View->viewport()->installEventFilter(this);
+  }
+  // The cell's margins and grid line come with the delegate's size.
+  FReasonNeed = View->sizeHintForIndex(Model->index(Widest, Column)).width() + (View->showGrid() ? 1 : 0);
+  PlaceReasonColumn();
+}
+
+void TBatchRunDialog::PlaceReasonColumn() {
+  QTableView *View = FReasonView;
+  const int Base = FBaseWidths[size_t(FReasonColumn)];
+  int Sum = 0;
+  for (int C = 0; C < int(FBaseWidths.size()); ++C)
+    Sum += View->isColumnHidden(C) ? 0 : FBaseWidths[size_t(C)];
+  // What the reason needs beyond the room the window has to spare.
+  const int Extra = std::max(0, FReasonNeed - Base);
+  int Short = std::max(0, Extra - std::max(0, View->viewport()->width() - Sum));
+  View->setColumnWidth(FReasonColumn, Base + Extra);
+  // The Give columns share the cost; one at its title's width leaves the rest to the others.
+  const QHeaderView *Header = View->horizontalHeader();
+  for (const int G : FGive)
+    View->setColumnWidth(G, FBaseWidths[size_t(G)]);
+  for (int Pass = 0; Pass < 2 && Short > 0; ++Pass) {
+    int Left = int(FGive.size());
+    for (const int G : FGive) {
+      const int Room = std::max(0, View->columnWidth(G) - Header->sectionSizeHint(G));
+      const int Take = std::min({Room, Short, Pass == 0 ? (Short + Left - 1) / Left : Short});
+      View->setColumnWidth(G, View->columnWidth(G) - Take);
+      Short -= Take;
+      --Left;
+    }
+  }
+}
+
+bool TBatchRunDialog::eventFilter(QObject *Watched, QEvent *Event) {
+  if (FReasonView && Watched == FReasonView->viewport() && Event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent *>(Event)->size().width() != static_cast<QResizeEvent *>(Event)->oldSize().width())
+    PlaceReasonColumn();
+  return QDialog::eventFilter(Watched, Event);
 }

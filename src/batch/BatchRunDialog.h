@@ -4,7 +4,11 @@
 // S01 to S03 and the cancel rules: Cancel, Escape and closing set Cancelled, so the walk stops
 // before its next item. GUI thread.
 
+#include <initializer_list>
+#include <vector>
+
 #include <QDialog>
+#include <QString>
 
 class QPushButton;
 class TMyStringCollection10;
@@ -37,7 +41,23 @@ protected:
   // The run's rows table over Rows: whole rows, read-only, no row numbers, RowHeight high.
   QTableView *NewRowsTable(QAbstractItemModel *Rows, int RowHeight);
   QString Msg(int Number) const;
+  // Widens View's reason column to show the reasons of rows From..To-1 whole. The room comes
+  // first from what the window has beyond the columns' first widths, then from the Give columns
+  // (never narrower than their titles), which take it back as the window grows.
+  void FitReasons(QTableView *View, int Column, std::initializer_list<int> Give, int From, int To);
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
   void keyPressEvent(QKeyEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
   void reject() override;
+
+private:
+  void PlaceReasonColumn();
+
+  // The widest reason text fitted so far, the last one measured, and the width its cell needs.
+  int FReasonWidth = 0, FReasonNeed = 0;
+  QString FLastReason;
+  // Set by the first reason that needs room: the table, its columns and their first widths.
+  QTableView *FReasonView = nullptr;
+  int FReasonColumn = -1;
+  std::vector<int> FGive, FBaseWidths;
 };

@@ -48,8 +48,11 @@ QString TRenameRun::BuildSearchReplaceName(const QString &Path) const {
 }
 
 bool TRenameRun::IsValidName(const QString &Name) {
-  // A dot first is an empty base name; "." and ".." are such names too.
-  return !Name.isEmpty() && Name.lastIndexOf(QLatin1Char('.')) != 0 && Name != QLatin1String("..") &&
+  // The part before the extension's dot: "." and ".." are ".", "..jpg" and "...jpg" are "." and
+  // "..", ".jpg" is empty.
+  const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+  const QStringView Base = Dot < 0 ? QStringView(Name) : QStringView(Name).left(Dot);
+  return !Base.isEmpty() && Base != QLatin1String(".") && Base != QLatin1String("..") &&
          !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0));
 }
 

@@ -70,8 +70,8 @@ public:
   QString BuildTemplateName(const QString &Path, const QString &Template, const QString &NameSource = {});
   // The new file name by the three search-and-replace pairs; the extension stays.
   QString BuildSearchReplaceName(const QString &Path) const;
-  // A name the run may give: not empty, not "." or "..", no "/" or NUL, something before the
-  // extension's dot.
+  // A name the run may give: no "/" or NUL, and the part before the extension's dot neither
+  // empty nor "." nor "..".
   static bool IsValidName(const QString &Name);
 
   void ProcessInputList(TInputNode &Root);

@@ -16,10 +16,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "ConvertFixture.h"
+#include "CutCells.h"
 #include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "batch/BatchConvert.h"
@@ -54,6 +56,10 @@ struct TConvertPage {
 // Presses Done in the run's dialog once its run is complete (a cancelled run closes itself);
 // Information then holds what the rows said.
 class TPressDone {
+  static int NamesWidth(const TBatchConvertDialog &D) {
+    return D.ListView->columnWidth(TConvertRowsModel::colInput) + D.ListView->columnWidth(TConvertRowsModel::colOutput);
+  }
+
 public:
   TPressDone() {
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
@@ -62,11 +68,20 @@ public:
         return;
       for (int I = 0; I < D->Rows->rowCount(); ++I)
         Information << D->Rows->Text(I, TConvertRowsModel::colInformation);
+      Cut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
+      // A wider window gives the file names back the room they lent.
+      const int Names = NamesWidth(*D);
+      D->resize(D->width() + 700, D->height());
+      QCoreApplication::processEvents();
+      NamesWiden = NamesWidth(*D) - Names;
       D->BntCancel->click();
     });
     FTimer.start(20);
   }
-  QStringList Information;
+  // The run's window at its first size: the Information cells cut short; how much wider the
+  // file name columns are in a window 700 pixels wider.
+  QStringList Information, Cut;
+  int NamesWiden = 0;
 
 private:
   QTimer FTimer;
@@ -75,7 +90,8 @@ private:
 // The page's Start clicked with every box answered OK: the boxes' texts, and the Information
 // column of the run's window.
 struct TRunSaid {
-  QStringList Boxes, Information;
+  QStringList Boxes, Information, Cut;
+  int NamesWiden = 0;
 };
 TRunSaid StartAnsweringOk(TConvertPage &P) {
   TRunSaid Said;
@@ -87,6 +103,8 @@ TRunSaid StartAnsweringOk(TConvertPage &P) {
   P.Page->BntStart->click();
   TMessager::SetAnswerHook(nullptr);
   Said.Information = Done.Information;
+  Said.Cut = Done.Cut;
+  Said.NamesWiden = Done.NamesWiden;
   return Said;
 }
 
@@ -193,7 +211,9 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
   EXPECT_EQ(FilesIn(D.file("out")), QStringList{"p.jpg"});
 }
 
-// A JPEG that ends early converts what could be read, and its row says so; a whole one reads OK.
+// A JPEG that ends early converts what could be read, and its row says so, readable whole in
+// the window at its first size (the file names lending the room until the window is wider); a
+// whole one reads OK.
 TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   TempDir D;
   QDir().mkpath(D.file("src"));
@@ -210,6 +230,8 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   EXPECT_EQ(Said.Information,
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
+  EXPECT_EQ(Said.Cut, QStringList());
+  EXPECT_GT(Said.NamesWiden, 0);
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
 }
 

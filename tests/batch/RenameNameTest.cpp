@@ -76,9 +76,10 @@ TEST(RenameName, Table) {
 
 TEST(RenameName, InvalidNames) {
   for (const QString &Bad : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b.jpg"),
-                             QStringLiteral(".jpg"), QStringLiteral("a") + QChar(0) + QStringLiteral(".jpg")})
+                             QStringLiteral(".jpg"), QStringLiteral("..jpg"), QStringLiteral("...jpg"),
+                             QStringLiteral("a") + QChar(0) + QStringLiteral(".jpg")})
     EXPECT_FALSE(TRenameRun::IsValidName(Bad)) << Bad.toStdString();
   for (const QString &Good : {QStringLiteral("a.jpg"), QStringLiteral("a\\b.jpg"), QStringLiteral(".x.jpg"),
-                              QStringLiteral("README")})
+                              QStringLiteral("a..jpg"), QStringLiteral("README")})
     EXPECT_TRUE(TRenameRun::IsValidName(Good)) << Good.toStdString();
 }

@@ -1,18 +1,32 @@
 // Batch renaming from F4: a new name that would leave the file's folder ("/", "..") or has
-// nothing before its extension fails with its reason, in the preview and in the run, and the
-// file stays where it was.
+// nothing before its extension fails with its reason, readable whole in the window at its first
+// size, in the preview and in the run, and the file stays where it was.
+
+#include <string>
 
 #include <QDir>
 #include <QFile>
 
 #include "BrowserSteps.h"
+#include "CutCells.h"
 #include "Journey.h"
+#include "Journey_p.h"
 #include "WindowSteps.h"
 
 namespace journey {
 namespace {
 
 using BatchRename = TJourney;
+
+// The reasons the rename window shows cut short, one a line.
+std::string CutReasons(TJourney &J) {
+  QStringList Cut{QStringLiteral("no rename window")};
+  J.OnGui([&] {
+    if (const QAbstractItemView *V = detail::ListOf(QStringLiteral("BatchRenameDialog")))
+      Cut = twtest::CutCells(*V, 4);
+  });
+  return Cut.join(u'\n').toStdString();
+}
 
 // The folder's entries, sorted.
 QStringList Entries(const QString &Folder) {
@@ -68,6 +82,7 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
     ASSERT_TRUE(Eventually([&] { return ShownRows(*this, QStringLiteral("BatchRenameDialog")).size() == 3; }))
         << "no preview";
     EXPECT_EQ(ShownRows(*this, QStringLiteral("BatchRenameDialog")), Expected());
+    EXPECT_EQ(CutReasons(*this), "");
     Click(QStringLiteral("OK"));
     ASSERT_TRUE(Eventually([&] { return !Shown(QStringLiteral("BatchRenameDialog")); }));
 
@@ -76,6 +91,7 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Done")); })) << "the run did not end";
     Shot(QStringLiteral("search and replace run"));
     EXPECT_EQ(ShownRows(*this, QStringLiteral("BatchRenameDialog")), Expected());
+    EXPECT_EQ(CutReasons(*this), "");
     EXPECT_EQ(Text(QStringLiteral("LabelTotalFailed")), QStringLiteral("3"));
     Click(QStringLiteral("Done"));
     EXPECT_EQ(Entries(Photos), Before);
