@@ -9,6 +9,7 @@
 #include "browser/FrameRooms.h"
 #include "browser/FrameWidgets.h"
 #include "controls/FileListView.h"
+#include "controls/GifPicture.h"
 #include "controls/ImgView.h"
 #include "viewer/ViewerDocument.h"
 #include "browser/FolderNav.h"
@@ -31,6 +32,7 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/PxBitmap.h"
 #include "platform/base/TextFormat.h"
+#include "viewer/FullScreenRoom.h"
 #include "viewer/InfoPanel.h"
 #include "viewer/MainFrameViewer_p.h"
 
