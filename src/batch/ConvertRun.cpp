@@ -114,6 +114,10 @@ void TConvertRun::ProcessFile(const TInputNode &Node, const QString &Folder) {
       WaitForTarget(FullPath(Name));
     }
   const QString Target = C.SaveInSourceFolder ? Name : Folder + Name;
+  // The question about an existing output comes after the rows before it are final: the user
+  // sees what was written before answering (Cancel ends the run there).
+  if (C.AskBeforeOverwrite && QFileInfo::exists(FullPath(Name)))
+    Drain();
   if (!FPool || !FConverter.CanRunOnWorker(Source)) {
     Drain();
     if (FConverter.ConvertFile(Source, Target))

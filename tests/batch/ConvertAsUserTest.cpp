@@ -154,6 +154,44 @@ TEST(ConvertAsUser, AFailureNamesTheSystemsReasonAndItsCancelStopsTheRun) {
   }
 }
 
+// An overwrite question comes after the rows before it are final, so the user sees what was
+// written before answering.
+TEST(ConvertAsUser, TheRowsBeforeAnOverwriteQuestionAreFinal) {
+  TempDir D;
+  QDir().mkpath(D.file("src"));
+  QDir().mkpath(D.file("out"));
+  QStringList Files;
+  for (const char *Name : {"a", "b", "c", "d", "e", "f"}) {
+    Files << D.file(QStringLiteral("src/%1.jpg").arg(QLatin1String(Name)));
+    WriteImage(Files.last(), 400, 300);
+  }
+  WriteImage(D.file("out/f.jpg"), 10, 10);
+  TConvertPage P(Files, D.file("out"));
+  P.Page->OutputFormat->setCurrentIndex(bofJPEG);
+  if (P.Page->ChkRename->isChecked())
+    P.Page->ChkRename->click();
+  if (!P.Page->BntAsk->isChecked())
+    P.Page->BntAsk->click();
+  QStringList Before;
+  TMessager::SetAnswerHook([&](const QString &, TMsgDlgType Type, TMsgDlgButtons) {
+    if (Type == mtConfirmation)
+      for (QWidget *W : QApplication::topLevelWidgets())
+        if (auto *Run = qobject_cast<TBatchConvertDialog *>(W); Run && Run->isVisible())
+          for (int I = 0; I < Run->Rows->rowCount(); ++I)
+            Before << Run->Rows->Text(I, TConvertRowsModel::colInformation);
+    return Type == mtConfirmation ? int(mrNo) : int(mrOk);
+  });
+  TPressDone Done;
+  P.Page->BntStart->click();
+  TMessager::SetAnswerHook(nullptr);
+  // Five rows done and f.jpg's own row in work when it is asked about.
+  ASSERT_EQ(Before.size(), 6) << Before.join(u'|').toStdString();
+  for (int I = 0; I < 5; ++I)
+    EXPECT_EQ(Before[I], QStringLiteral("OK")) << I;
+  ASSERT_EQ(Done.Information.size(), 6);
+  EXPECT_TRUE(Done.Information[5].startsWith(QStringLiteral("Skipped: "))) << Done.Information[5].toStdString();
+}
+
 // x.jpg and x.png to JPEG without rename: x.png's output is the one the run just wrote, asked
 // about like any existing file; a kept output's row says why it was skipped.
 TEST(ConvertAsUser, AnOutputTheRunWroteIsAskedAboutAndASkipSaysWhy) {
