@@ -3,6 +3,8 @@
 
 #include "BatchConvertTab.h"
 
+#include <cerrno>
+
 #include <QDir>
 
 #include <QAction>
@@ -50,6 +52,7 @@
 #include "platform/DropTarget.h"
 #include "platform/FileProperties.h"
 #include "platform/Messager.h"
+#include "platform/ShellFileOps.h"
 #include "platform/ShellUtils.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
@@ -381,12 +384,20 @@ void TBatchConvertTab::BntStartClick() {
       OutputFolder->setText(Folder);
     }
     if (!FolderExistsQuiet(Folder)) {
+      if (QFileInfo::exists(Folder)) {
+        Ask(NotAFolderText(Folder), mtError, mbOKOnly);
+        OutputFolder->setFocus();
+        return;
+      }
       if (Ask(FillMessageArgs(Msg(8), Folder), mtConfirmation, mbYesNo) != mrYes) {
         OutputFolder->setFocus();
         return;
       }
-      if (!QDir().mkpath(Folder) || !FolderExistsQuiet(Folder)) {
-        Ask(Msg(9), mtError, mbOKOnly);
+      errno = 0;
+      const bool Made = QDir().mkpath(Folder);
+      const int Error = errno;
+      if (!Made || !FolderExistsQuiet(Folder)) {
+        Ask(Msg(9) + u'\n' + MakeFolderFailureReason(Folder, Made ? 0 : Error), mtError, mbOKOnly);
         OutputFolder->setFocus();
         return;
       }

@@ -17,6 +17,7 @@
 #include "batch/BatchTypes.h"
 #include "batch/ConvertChain.h"
 #include "batch/ConvertFile.h"
+#include "batch/RenameRun.h"
 #include "platform/base/TextFormat.h"
 
 namespace {
@@ -106,6 +107,12 @@ void TConvertRun::ProcessFile(const TInputNode &Node, const QString &Folder) {
     return C.SaveInSourceFolder ? QFileInfo(Source).path() + QLatin1Char('/') + Name : Folder + Name;
   };
   QString Name = FConverter.OutputNameOf(Source);
+  // A template name must stay a file name in the output folder, as on the rename page.
+  if (C.UseRename && !TRenameRun::IsValidName(Name)) {
+    FailFile(Source, FullPath(Name),
+             FConverter.Texts().S22 + QStringLiteral(": ") + FillMessageArgs(TRenameTexts().BadName, Name));
+    return;
+  }
   WaitForTarget(FullPath(Name));
   // A restarted counter must not make the run replace its own output: the next free number.
   if (C.UseRename && C.Template.contains(QLatin1Char('#')))
@@ -219,8 +226,6 @@ void TConvertRun::ProcessFolder(const TInputNode &Node, const QString &RelativeP
 
 // Every file below a folder whose output folder cannot be made gets a "Failed" row saying so.
 void TConvertRun::FailFolder(const TInputNode &Node, const QString &OutputPath, const QString &Failed) {
-  Drain(); // rows stay in input order
-  TConvertCallbacks &CB = FConverter.Callbacks();
   for (int I = 0; I < Node.Count(); ++I) {
     if (Stop())
       return;
@@ -229,10 +234,16 @@ void TConvertRun::FailFolder(const TInputNode &Node, const QString &OutputPath, 
       FailFolder(Child, OutputPath + QLatin1Char('/') + Child.Entry.Name, Failed);
       continue;
     }
-    const QString Target = WithSlash(OutputPath) + FConverter.OutputNameOf(Child.Entry.Path);
-    if (CB.AddProcessingRow)
-      CB.AddProcessingRow(Child.Entry.Path, FConverter.Texts().S13, Target);
-    if (CB.FinishRow)
-      CB.FinishRow(crkSkipped, Child.Entry.Path, 0, 0, Failed, Target);
+    FailFile(Child.Entry.Path, WithSlash(OutputPath) + FConverter.OutputNameOf(Child.Entry.Path), Failed);
   }
+}
+
+// A row that failed before any work: Failed says why.
+void TConvertRun::FailFile(const QString &Source, const QString &Target, const QString &Failed) {
+  Drain(); // rows stay in input order
+  TConvertCallbacks &CB = FConverter.Callbacks();
+  if (CB.AddProcessingRow)
+    CB.AddProcessingRow(Source, FConverter.Texts().S13, Target);
+  if (CB.FinishRow)
+    CB.FinishRow(crkSkipped, Source, 0, 0, Failed, Target);
 }

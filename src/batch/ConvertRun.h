@@ -38,6 +38,7 @@ private:
   void ProcessFile(const TInputNode &Node, const QString &Folder);
   void ProcessFolder(const TInputNode &Node, const QString &RelativePath, const QString &OutputPath);
   void FailFolder(const TInputNode &Node, const QString &OutputPath, const QString &Failed);
+  void FailFile(const QString &Source, const QString &Target, const QString &Failed);
   void Restart();
   bool Stop();
   void ProcessMessages();

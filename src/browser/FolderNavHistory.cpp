@@ -27,6 +27,7 @@
 #include "controls/FileListModel.h"
 #include "controls/ShellFolderTree.h"
 #include "platform/Messager.h"
+#include "platform/ShellFileOps.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/TextFormat.h"
 #include "platform/base/Timer.h"
@@ -239,7 +240,7 @@ void TFolderNav::HistroyListKeyDown(int Key, TMyFolderListComboBox *Box) {
 void TFolderNav::SayNoFolder(const QString &Typed, const QString &Path) {
   const QFileInfo Info(Path);
   const QString Text = !Path.isEmpty() && Info.exists() && !Info.isDir()
-                           ? QStringLiteral("\"%1\" is a file, not a folder.").arg(Typed)
+                           ? NotAFolderText(Typed)
                            : FillMessageArgs(R.App().Msg(28), Typed);
   R.W().Messager->MessageDlg(Text, mtInformation, mbOKOnly);
 }

@@ -40,9 +40,9 @@ QString WithReason(const QString &Msg, int Error) {
   return Error ? Msg + QStringLiteral(": ") + qt_error_string(Error) + u'.' : Msg + u'.';
 }
 
-// The reason a name cannot be taken, after a failure's head.
+// The reason a name cannot be taken.
 QString NameTaken(const QString &Name) {
-  return QStringLiteral(": the name is taken. A file or folder named \"%1\" is already there.").arg(Name);
+  return QStringLiteral("the name is taken. A file or folder named \"%1\" is already there.").arg(Name);
 }
 
 } // namespace
@@ -51,14 +51,24 @@ QString RenameFailureText(const QString &From, const QString &To, int Error) {
   const QString Old = NameOf(QDir::cleanPath(From)), New = NameOf(QDir::cleanPath(To));
   const QString Head = QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(Old, New);
   if (Error == EEXIST || Error == ENOTEMPTY)
-    return Head + NameTaken(New);
+    return Head + QStringLiteral(": ") + NameTaken(New);
   return WithReason(Head, Error);
 }
 
 QString MakeFolderFailureText(const QString &Msg, const QString &Target, int Error) {
   if (Error == EEXIST)
-    return Msg + NameTaken(NameOf(QDir::cleanPath(Target)));
+    return Msg + QStringLiteral(": ") + NameTaken(NameOf(QDir::cleanPath(Target)));
   return WithReason(Msg, Error);
+}
+
+QString MakeFolderFailureReason(const QString &Target, int Error) {
+  if (Error == EEXIST)
+    return NameTaken(NameOf(QDir::cleanPath(Target)));
+  return Error ? qt_error_string(Error) + u'.' : QStringLiteral("the folder cannot be made.");
+}
+
+QString NotAFolderText(const QString &Shown) {
+  return QStringLiteral("\"%1\" is a file, not a folder.").arg(Shown);
 }
 
 bool RenameNoReplace(const QString &From, const QString &To) {

@@ -30,6 +30,10 @@ bool RenameNoReplace(const QString &From, const QString &To);
 QString RenameFailureText(const QString &From, const QString &To, int Error);
 // Msg (a failure to make the folder Target), then why in plain words (Error: errno).
 QString MakeFolderFailureText(const QString &Msg, const QString &Target, int Error);
+// Why making the folder Target failed (Error: errno), as a sentence of its own.
+QString MakeFolderFailureReason(const QString &Target, int Error);
+// Says that Shown (a path as the user gave it) names a file where a folder is wanted.
+QString NotAFolderText(const QString &Shown);
 
 // Runs one operation on the paths From. To: the target folder, or the target path for a
 // single source, or one target per source with FOF_MULTIDESTFILES; for FO_RENAME the new path

@@ -273,6 +273,37 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
 }
 
+// A rename template whose names are no file names in the output folder fails each row with the
+// rename page's reason and writes nothing, neither above the output folder nor below it.
+TEST(ConvertAsUser, ATemplateNameThatLeavesTheOutputFolderFailsItsRow) {
+  const struct {
+    const char *Template;
+    QStringList Names; // the names the rows refuse
+  } Cases[] = {{"../esc#", {"../esc1.jpg", "../esc2.jpg"}}, {"sub/x#", {"sub/x1.jpg", "sub/x2.jpg"}}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Template);
+    TempDir D;
+    QDir().mkpath(D.file("src"));
+    QDir().mkpath(D.file("out/sub"));
+    const QStringList Files{D.file("src/a.png"), D.file("src/b.png")};
+    for (const QString &F : Files)
+      WriteImage(F, 12, 8);
+    TConvertPage P(Files, D.file("out"));
+    P.Page->OutputFormat->setCurrentIndex(bofJPEG);
+    if (!P.Page->ChkRename->isChecked())
+      P.Page->ChkRename->click(); // as the user ticks it
+    P.Page->NameEdit->setEditText(QString::fromLatin1(C.Template));
+    const TRunSaid Said = StartAnsweringOk(P);
+    QStringList Rows;
+    for (const QString &Name : C.Names)
+      Rows << QStringLiteral("Failed: \"%1\" is not a valid file name").arg(Name);
+    EXPECT_EQ(Said.Information, Rows);
+    EXPECT_EQ(FilesIn(D.path()), QStringList());
+    EXPECT_EQ(FilesIn(D.file("out")), QStringList());
+    EXPECT_EQ(FilesIn(D.file("out/sub")), QStringList());
+  }
+}
+
 TEST(ConvertAsUser, KeptDateIsTheSourcesTimeAndTheSourceListShowsItsSecond) {
   TempDir D;
   QDir().mkpath(D.file("src"));

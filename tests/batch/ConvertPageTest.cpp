@@ -83,6 +83,7 @@ TEST(ConvertPage, StartChecksStopWithTheirMessageOrRunWithTheCheckedFolder) {
     QString Message; // the first message's start, empty: none
     bool Runs;
     QString RunFolder;
+    QString Last = {}; // the last message whole, when given
   } const Cases[] = {
       {"empty list", false, true, D.file("out"), false, "", {mrOk}, "Input List is empty.", false, {}},
       {"no folder", true, true, "  ", false, "", {mrOk}, "Output folder has not been specified.", false, {}},
@@ -90,7 +91,10 @@ TEST(ConvertPage, StartChecksStopWithTheirMessageOrRunWithTheCheckedFolder) {
        {}},
       {"relative, created", true, true, "rel2", false, "", {mrYes}, "Output folder \"" + D.file("src/rel2"), true,
        D.file("src/rel2")},
-      {"cannot create", true, true, D.file("blocker/x"), false, "", {mrYes, mrOk}, "Output folder", false, {}},
+      {"cannot create", true, true, D.file("blocker/x"), false, "", {mrYes, mrOk}, "Output folder", false, {},
+       "Failed to create the folder.\nNot a directory."},
+      {"a file, not a folder", true, true, D.file("blocker"), false, "", {mrYes, mrOk},
+       "\"" + D.file("blocker") + "\" is a file, not a folder.", false, {}, "\"" + D.file("blocker") + "\" is a file, not a folder."},
       {"template without # or *", true, true, D.path(), true, "Image", {mrOk},
        "At least one # or a * should be used", false, {}},
       {"template with *", true, true, D.path(), true, "*_tn", {mrOk}, "", true, D.path()},
@@ -109,6 +113,9 @@ TEST(ConvertPage, StartChecksStopWithTheirMessageOrRunWithTheCheckedFolder) {
     P.Page->BntStartClick();
     EXPECT_EQ(Answers.Shown.value(0).left(C.Message.size()), C.Message) << C.Name;
     EXPECT_EQ(Answers.Shown.isEmpty(), C.Message.isEmpty()) << C.Name;
+    if (!C.Last.isEmpty()) {
+      EXPECT_EQ(Answers.Shown.value(Answers.Shown.size() - 1), C.Last) << C.Name;
+    }
     ASSERT_EQ(P.Runs.size(), C.Runs ? 1u : 0u) << C.Name;
     if (C.Runs) {
       EXPECT_EQ(P.Runs[0].OutputFolder, C.RunFolder) << C.Name;
@@ -118,6 +125,7 @@ TEST(ConvertPage, StartChecksStopWithTheirMessageOrRunWithTheCheckedFolder) {
   }
   EXPECT_FALSE(QDir(D.file("src/rel")).exists());
   EXPECT_TRUE(QDir(D.file("src/rel2")).exists());
+  EXPECT_EQ(ReadFile(D.file("blocker")), "x");
 }
 
 TEST(ConvertPage, CreatingTheOutputFolderIsReportedToTheWindowAndShownInTheBox) {
