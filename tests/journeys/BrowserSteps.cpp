@@ -86,6 +86,9 @@ void ClickToType(TJourney &J, const QString &Key) {
 
 void TypeIntoAddressBox(TJourney &J, const QString &Text) {
   ClickToType(J, QStringLiteral("HistroyList"));
+  // The caret in the box, as the user sees it before typing.
+  EXPECT_TRUE(J.Eventually([&J] { return J.FocusName() == u"HistroyList"; }, 10000)) << "the address box takes no keys: " << J.FocusName().toStdString() << " in "
+      << [&J] { QString N; J.OnGui([&N] { if (QWidget *W = QApplication::activeWindow()) N = QString::fromLatin1(W->metaObject()->className()) + u' ' + W->objectName(); }); return N; }().toStdString();
   J.PressKey(Qt::Key_A, Qt::ControlModifier);
   J.TypeText(Text);
   J.PressKey(Qt::Key_Return);

@@ -569,7 +569,8 @@ void TConventionsJourney::RunGroup(const std::string &Wanted) {
        },
        [&] {
          return QDir(TreeSort + QStringLiteral("alder")).exists() && TreeSelection(*this) == u"alder" &&
-                TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"alder", "bay", "dune"};
+                TreeChildren(*this, QStringLiteral("treesort")) == QStringList{"alder", "bay", "dune"} &&
+                Text(QStringLiteral("HistroyList")) == TreeSort + QStringLiteral("alder/");
        }},
       {"a sort chosen after a custom order holds when a folder is made, and the custom order stays",
        [&] {

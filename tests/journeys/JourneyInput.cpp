@@ -164,7 +164,7 @@ static void ActivateClickedWindow(QWidget *W) {
       !Win->isVisible() || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != Win))
     return;
   Win->activateWindow();
-  (void)QTest::qWaitForWindowActive(Win, 2000);
+  (void)QTest::qWaitForWindowActive(Win, 10000);
 }
 
 void MouseClick(QWidget *W, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint At) {
@@ -268,7 +268,7 @@ void ActivateTopWindow() {
   QWidget *Top = TJourney::ActiveWindow();
   if (Top && Top->isVisible()) {
     Top->activateWindow();
-    (void)QTest::qWaitForWindowActive(Top, 2000);
+    (void)QTest::qWaitForWindowActive(Top, 10000);
   }
 }
 
