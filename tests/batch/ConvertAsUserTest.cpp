@@ -51,6 +51,14 @@ struct TConvertPage {
       Page->ChkSaveInSameFolder->click(); // as the user ticks it
     Page->OutputFolder->setText(Out);
   }
+  // JPEG outputs under the sources' own names, asking before an existing one is replaced.
+  void ToJpegKeepingNamesAndAsking() {
+    Page->OutputFormat->setCurrentIndex(bofJPEG);
+    if (Page->ChkRename->isChecked())
+      Page->ChkRename->click();
+    if (!Page->BntAsk->isChecked())
+      Page->BntAsk->click();
+  }
 };
 
 // Presses Done in the run's dialog once its run is complete (a cancelled run closes itself);
@@ -167,11 +175,7 @@ TEST(ConvertAsUser, TheRowsBeforeAnOverwriteQuestionAreFinal) {
   }
   WriteImage(D.file("out/f.jpg"), 10, 10);
   TConvertPage P(Files, D.file("out"));
-  P.Page->OutputFormat->setCurrentIndex(bofJPEG);
-  if (P.Page->ChkRename->isChecked())
-    P.Page->ChkRename->click();
-  if (!P.Page->BntAsk->isChecked())
-    P.Page->BntAsk->click();
+  P.ToJpegKeepingNamesAndAsking();
   QStringList Before;
   TMessager::SetAnswerHook([&](const QString &, TMsgDlgType Type, TMsgDlgButtons) {
     if (Type == mtConfirmation)
@@ -204,11 +208,7 @@ TEST(ConvertAsUser, AnOutputTheRunWroteIsAskedAboutAndASkipSaysWhy) {
     WriteImage(Files[0], 20, 10);
     WriteImage(Files[1], 30, 15);
     TConvertPage P(Files, D.file("out"));
-    P.Page->OutputFormat->setCurrentIndex(bofJPEG);
-    if (P.Page->ChkRename->isChecked())
-      P.Page->ChkRename->click();
-    if (!P.Page->BntAsk->isChecked())
-      P.Page->BntAsk->click();
+    P.ToJpegKeepingNamesAndAsking();
     QStringList Questions;
     TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
       if (Type == mtConfirmation)

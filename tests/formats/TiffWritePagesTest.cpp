@@ -42,6 +42,15 @@ QByteArray Inserted(const QByteArray &Tiff, TPxBitmap &Page, int Index, int &Cou
   return QByteArray(static_cast<const char *>(S.Memory()), int(S.Size()));
 }
 
+// One page whose IFD names itself as the next: a chain that loops.
+QByteArray Looping(const QByteArray &One) {
+  QByteArray L = One;
+  const uint32_t Ifd = uint32_t(uint8_t(One[4])) | uint32_t(uint8_t(One[5])) << 8;
+  const int Count = uint8_t(One[int(Ifd)]);
+  std::memcpy(L.data() + Ifd + 2 + 12 * Count, &Ifd, 4);
+  return L;
+}
+
 // Three 4x4 pages of seeds 1, 2 and 3, each added at the end.
 QByteArray ThreePages() {
   TIOParamsVals P;
@@ -250,13 +259,9 @@ TEST(TiffWritePages, InsertRefusesAndFailsCleanly) {
   TIOParamsVals P;
   const QByteArray One = WritePage(*Photo(4, 4, 1), P);
   // "MM" and a chain that loops: 0, the abort flag, nothing written.
-  QByteArray Looping = One;
-  const uint32_t Ifd = uint32_t(uint8_t(One[4])) | uint32_t(uint8_t(One[5])) << 8;
-  const int Count = uint8_t(One[int(Ifd)]);
-  std::memcpy(Looping.data() + Ifd + 2 + 12 * Count, &Ifd, 4);
   QByteArray Big = One;
   Big[0] = Big[1] = 'M';
-  for (const QByteArray &Bad : {Looping, Big}) {
+  for (const QByteArray &Bad : {Looping(One), Big}) {
     TMemoryStream S;
     S.WriteBuffer(Bad.constData(), Bad.size());
     codecfix::TProgress Pr;
@@ -324,12 +329,9 @@ TEST(TiffWritePages, NumberingSetsEveryPagesPlace) {
 
   TIOParamsVals P;
   const QByteArray One = WritePage(*Photo(4, 4, 1), P);
-  QByteArray Looping = One;
-  const uint32_t Ifd = uint32_t(uint8_t(One[4])) | uint32_t(uint8_t(One[5])) << 8;
-  const int Count = uint8_t(One[int(Ifd)]);
-  std::memcpy(Looping.data() + Ifd + 2 + 12 * Count, &Ifd, 4);
+  const QByteArray Loop = Looping(One);
   TMemoryStream L;
-  L.WriteBuffer(Looping.constData(), Looping.size());
+  L.WriteBuffer(Loop.constData(), Loop.size());
   EXPECT_TRUE(NumberTIFFPages(&L));
   uint16_t Number = 99, Total = 99;
   ASSERT_TRUE(Field(QByteArray(static_cast<const char *>(L.Memory()), int(L.Size())), TIFFTAG_PAGENUMBER,

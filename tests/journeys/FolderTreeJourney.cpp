@@ -16,6 +16,22 @@ namespace {
 
 using FolderTree = TJourney;
 
+// Two photos and an album folder beside them holding one picture; the album's path.
+QString PhotosWithAlbum(TJourney &J, QString &Photos) {
+  Photos = J.MakePhotos(QStringLiteral("photos"), 2);
+  const QString Album = Photos + QStringLiteral("album/");
+  EXPECT_TRUE(QDir().mkpath(Album));
+  J.MakeImage(Album + QStringLiteral("inside.jpg"), Qt::darkGreen);
+  return Album;
+}
+
+// The album opened at the start shows selected in the tree.
+bool AlbumSelected(TJourney &J) {
+  const bool Selected = J.Eventually([&J] { return TreeSelection(J) == QStringLiteral("album"); });
+  EXPECT_TRUE(Selected) << TreeSelection(J).toStdString();
+  return Selected;
+}
+
 TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
   const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
   ASSERT_TRUE(QDir().mkpath(Photos + QStringLiteral("deep/inner")));
@@ -108,13 +124,10 @@ TEST_F(FolderTree, FollowsTheDiskAndStaysInStepWithTheList) {
 // A folder another program makes beside the open one, where the monitor does not look: F5 brings
 // it into the tree, and so does opening the parent for one made after that.
 TEST_F(FolderTree, AFolderMadeBesideTheOpenOneShowsOnF5AndOnOpeningTheParent) {
-  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
-  const QString Album = Photos + QStringLiteral("album/");
-  ASSERT_TRUE(QDir().mkpath(Album));
-  MakeImage(Album + QStringLiteral("inside.jpg"), Qt::darkGreen);
+  QString Photos;
+  const QString Album = PhotosWithAlbum(*this, Photos);
   Run({Album}, [&] {
-    ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("album"); }))
-        << TreeSelection(*this).toStdString();
+    ASSERT_TRUE(AlbumSelected(*this));
     ASSERT_EQ(TreeChildren(*this, QStringLiteral("photos")), QStringList{QStringLiteral("album")});
     ASSERT_TRUE(QDir().mkdir(Photos + QStringLiteral("made outside")));
     ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("album")));
@@ -142,13 +155,10 @@ TEST_F(FolderTree, AFolderMadeBesideTheOpenOneShowsOnF5AndOnOpeningTheParent) {
 // The open folder deleted from its own node: the parent opens, and nothing claims the folder
 // has gone missing.
 TEST_F(FolderTree, DeletingTheOpenFolderOpensItsParentWithoutAnError) {
-  const QString Photos = MakePhotos(QStringLiteral("photos"), 2);
-  const QString Album = Photos + QStringLiteral("album/");
-  ASSERT_TRUE(QDir().mkpath(Album));
-  MakeImage(Album + QStringLiteral("inside.jpg"), Qt::darkGreen);
+  QString Photos;
+  const QString Album = PhotosWithAlbum(*this, Photos);
   Run({Album}, [&] {
-    ASSERT_TRUE(Eventually([&] { return TreeSelection(*this) == QStringLiteral("album"); }))
-        << TreeSelection(*this).toStdString();
+    ASSERT_TRUE(AlbumSelected(*this));
     ASSERT_TRUE(ClickTreeNode(*this, QStringLiteral("album"), false, Qt::RightButton));
     PopupCommand({QStringLiteral("Delete")});
     EXPECT_TRUE(AnswerQuestion(QStringLiteral("Yes")).contains(QStringLiteral("trash")));

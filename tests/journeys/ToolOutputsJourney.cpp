@@ -11,6 +11,8 @@
 
 #include "BrowserSteps.h"
 #include "Journey.h"
+#include "TestUtils.h"
+#include "TransparentPalette.h"
 #include "ViewerSteps.h"
 #include "WindowSteps.h"
 #include "settings/ProgramSettings.h"
@@ -56,20 +58,7 @@ TEST_F(ToolOutputs, EmailCopyLaysATransparentPaletteImageOnWhite) {
   const QString Dir = Folder(QStringLiteral("mail"));
   const QString Out = Folder(QStringLiteral("out"));
   // A clear background and a half-transparent red box, in a palette with a transparency chunk.
-  QImage Picture(300, 200, QImage::Format_Indexed8);
-  Picture.setColorTable({qRgba(0, 0, 0, 0), qRgba(255, 0, 0, 128)});
-  Picture.fill(0u);
-  for (int Y = 50; Y < 150; ++Y)
-    for (int X = 100; X < 200; ++X)
-      Picture.setPixel(X, Y, 1u);
-  ASSERT_TRUE(Picture.save(Dir + QStringLiteral("alpha.png"), "PNG"));
-  {
-    QFile F(Dir + QStringLiteral("alpha.png"));
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    const QByteArray Bytes = F.readAll();
-    ASSERT_EQ(Bytes.at(25), 3) << "the fixture is no palette PNG";
-    ASSERT_TRUE(Bytes.contains("tRNS")) << "the fixture has no transparency chunk";
-  }
+  ASSERT_TRUE(twtest::WriteTransparentPalettePng(Dir + QStringLiteral("alpha.png")));
   // Resized, with the border, one file each.
   PresetSettings([](TProgramSettings &S) {
     S.EmailResize = true;

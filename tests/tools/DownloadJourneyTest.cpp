@@ -101,21 +101,26 @@ private:
   QPointer<TDuplicateNameWin> FLast;
 };
 
+// The download window with the settings S, no removable volume and Camera, shown as File >
+// Download Photos shows it (that menu path is driven in the tool-window journey); built here to
+// hand it the test's settings, volumes and camera.
+std::unique_ptr<TDownloadMemoryCard> ShownWindow(TProgramSettings &S, std::unique_ptr<TCameraSource> Camera = {}) {
+  auto W = std::make_unique<TDownloadMemoryCard>(nullptr, &S, QString());
+  W->Volumes =
+      std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
+  W->Camera = std::move(Camera);
+  W->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  return W;
+}
+
 // The download window over Source (a folder) or Camera, keeping names, no sub-folders.
 std::unique_ptr<TDownloadMemoryCard> OpenWindow(TProgramSettings &S, const QString &Dest,
                                                 std::unique_ptr<TCameraSource> Camera = {}) {
   S.MCSubFolder = 7;
   S.MCLoation = Dest;
   S.MCShowNewFiles = false;
-  auto W = std::make_unique<TDownloadMemoryCard>(nullptr, &S, QString());
-  W->Volumes =
-      std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
-  W->Camera = std::move(Camera);
-  // Shown as File > Download Photos shows it (that menu path is driven in the tool-window journey);
-  // built here to hand it the test's settings, volumes and camera.
-  W->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(W.get()));
-  return W;
+  return ShownWindow(S, std::move(Camera));
 }
 
 // Picks Folder as the source as "..." does.
@@ -357,10 +362,7 @@ TEST(DownloadJourney, WithTheDefaultsAndTheDestinationPickedTheOriginalsCanBeDel
   TempDir Card, Dst;
   WriteFile(Card.file(QStringLiteral("DCIM/100TEST/IMG_0001.jpg")), CameraBytes(5000, 'a'));
   WriteFile(Card.file(QStringLiteral("DCIM/100TEST/IMG_0002.jpg")), CameraBytes(6000, 'b'));
-  auto W = std::make_unique<TDownloadMemoryCard>(nullptr, &S, QString());
-  W->Volumes = std::make_unique<TRemovableVolumes>([] { return QList<TMountedVolume>(); }, QStringLiteral("/x"));
-  W->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  auto W = ShownWindow(S);
   ChooseFolder(*W, Card.path());
   SetFolderDialogHook([&](const TFolderDialogRequest &) { return Dst.path(); });
   QTest::mouseClick(W->BntBrowser, Qt::LeftButton);

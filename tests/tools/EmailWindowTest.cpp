@@ -24,6 +24,7 @@
 #include "MainWinTestUtils.h"
 #include "SheetFixtures.h"
 #include "TestUtils.h"
+#include "TransparentPalette.h"
 #include "settings/ProgramSettings.h"
 #include "browser/CopyMoveFolder.h"
 #include "browser/MainFrame.h"
@@ -165,17 +166,8 @@ TEST_F(EmailWindowTest, PreparedAttachmentsFitTheBoxOrientedLikeTheImage) {
 // becomes an attachment on white, as batch convert makes it: white around a pink box, with
 // resize and the border on or off.
 TEST_F(EmailWindowTest, TransparentPaletteAttachmentsLieOnWhite) {
-  QImage Picture(300, 200, QImage::Format_Indexed8);
-  Picture.setColorTable({qRgba(0, 0, 0, 0), qRgba(255, 0, 0, 128)});
-  Picture.fill(0u);
-  for (int Y = 50; Y < 150; ++Y)
-    for (int X = 100; X < 200; ++X)
-      Picture.setPixel(X, Y, 1u);
   const QString File = Src.file(QStringLiteral("alpha.png"));
-  ASSERT_TRUE(Picture.save(File, "PNG"));
-  const QByteArray Bytes = ReadFile(File);
-  ASSERT_EQ(Bytes.at(25), 3) << "the fixture is no palette PNG";
-  ASSERT_TRUE(Bytes.contains("tRNS")) << "the fixture has no transparency chunk";
+  ASSERT_TRUE(WriteTransparentPalettePng(File));
 
   // Through the window as a user copies the attachments to a folder, resize and border on.
   auto W = Open({File});
