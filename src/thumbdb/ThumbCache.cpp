@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -15,9 +16,11 @@
 
 #include "controls/ThumbnailDelegate.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/FileLock.h"
 #include "platform/base/OstrelUtils.h"
 #include "platform/base/Stream.h"
 #include "platform/base/data/Field.h"
+#include "thumbdb/engine/MemoryMedium.h"
 #include "thumbdb/engine/MiniDB.h"
 #include "thumbdb/engine/MiniDBFileIO.h"
 
@@ -144,18 +147,43 @@ bool TThumbCache::CreateThumbDB(const QString &FileName, int SizeIndex, bool Rep
       OnCreateProgress(P);
   };
   Progress(0);
-  QString Build = FileName;
-  if (FMedium == mtDisk) {
+  bool Ok = false;
+  if (FMedium != mtDisk) {
+    Ok = BuildTables(FileName, SizeIndex);
+  } else {
     // The default place is a cache folder that a fresh profile does not have yet.
     QDir().mkpath(QFileInfo(FileName).path());
-    // A unique name beside the target: the file appears under its own name only when whole.
+    // Built in memory (hundreds of tables, no file lock per table), written under a unique name
+    // beside the target in one go: the file appears under its own name only when whole.
     QTemporaryFile Temp(FileName + QStringLiteral(".new-XXXXXX"));
     Temp.setAutoRemove(false);
     if (!Temp.open())
       return false;
-    Build = Temp.fileName();
+    const QString Build = Temp.fileName();
+    QByteArray Bytes;
+    Bytes.reserve(FolderSlotCount * 8 * 1024); // about what the tables take, grown once or never
+    QBuffer Image(&Bytes);
+    Image.open(QIODevice::ReadWrite);
+    const QString Memory = RegisterMemoryMedium(&Image);
+    {
+      TThumbCache Builder(mtMemory);
+      Builder.FolderSlotCount = FolderSlotCount;
+      Builder.OnCreateProgress = OnCreateProgress;
+      Ok = Builder.BuildTables(Memory, SizeIndex);
+    }
+    UnregisterMemoryMedium(Memory);
+    Ok = Ok && Temp.write(Image.data()) == Image.size() && Temp.flush() && FlushFileToDisk(Temp.handle());
     Temp.close();
+    if (Ok && !RenameFile(Build, FileName, ReplaceExisting) && (ReplaceExisting || !QFileInfo::exists(FileName)))
+      Ok = false;
+    QFile::remove(Build); // left over when another process's database was there first, or on failure
   }
+  Bind(FileName);
+  Progress(101);
+  return Ok;
+}
+
+bool TThumbCache::BuildTables(const QString &Build, int SizeIndex) {
   bool Ok = false;
   try {
     Bind(Build);
@@ -178,7 +206,8 @@ bool TThumbCache::CreateThumbDB(const QString &FileName, int SizeIndex, bool Rep
     }
     FolderListDB->Close();
     for (int I = 0; I <= FolderSlotCount; ++I) {
-      Progress((I + 1) * 100 / FolderSlotCount);
+      if (OnCreateProgress)
+        OnCreateProgress((I + 1) * 100 / FolderSlotCount);
       const QString Name = CacheTableName(I);
       if (!DataBase->CreateTable(Name, CacheFields()) ||
           !DataBase->CreateIndex(Name, QStringLiteral("IDX_isFolder"), {QStringLiteral("isFolder")}, {}) ||
@@ -200,13 +229,6 @@ bool TThumbCache::CreateThumbDB(const QString &FileName, int SizeIndex, bool Rep
   } catch (...) {
   }
   CloseAll();
-  if (FMedium == mtDisk) {
-    if (Ok && !RenameFile(Build, FileName, ReplaceExisting) && (ReplaceExisting || !QFileInfo::exists(FileName)))
-      Ok = false;
-    QFile::remove(Build); // left over when another process's database was there first, or on failure
-  }
-  Bind(FileName);
-  Progress(101);
   return Ok;
 }
 

@@ -133,6 +133,8 @@ public:
 
 private:
   enum class TSettingsRead { Ok, Unreadable };
+  // Every table of a new database made in Build, left closed; false on any error.
+  bool BuildTables(const QString &Build, int SizeIndex);
   TSettingsRead ReadSettingsRow(int &Version, int &SizeIndex);
   // Moves a damaged file aside; its new name, empty when it could not be moved.
   QString MoveAside(const QString &FileName);

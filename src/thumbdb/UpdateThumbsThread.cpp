@@ -404,7 +404,7 @@ void TUpdateThumbsThread::MakeMissingThumbnails() {
       StoreAndHandOn(Made, Store);
     }
   }
-  if (Missing > 0 && Done == Missing && !Stopped())
+  if (Missing > 0 && Done == Missing && !Stopped() && FSetup.Deliver)
     std::this_thread::sleep_for(50ms); // the full gauge stays in view a moment
   if (Missing > 0)
     Gauge(0, 0); // the end: the gauge empties

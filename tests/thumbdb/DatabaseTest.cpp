@@ -302,3 +302,61 @@ TEST(Database, AutoFlushTimerFlushesWrites) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_TRUE(Db.FileIO()->IsFlushed());
 }
+
+// Tables are found by name in any case, also after the directory changed under the database and
+// after reopening; each table keeps its own rows.
+TEST(Database, TablesAreFoundByNameThroughChangesAndReopening) {
+  twtest::TempDir Dir;
+  const QString P = Dir.file("names.db");
+  TMiniDatabase Db;
+  ASSERT_TRUE(Db.CreateDatabase(P));
+  Db.SetDatabaseName(P);
+  Db.SetKeepConnection(true);
+  for (const QString &Name : {QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma")})
+    ASSERT_TRUE(Db.CreateTable(Name, Fields()));
+  EXPECT_EQ(ErrorOf([&] { Db.CreateTable("BETA", Fields()); }), "Duplicate table name 'BETA'");
+  {
+    TMiniTable T;
+    T.SetDatabaseName(P);
+    T.SetTableName("GAMMA");
+    T.Open();
+    T.AppendRecord({QVariant(), "in gamma"});
+  }
+  struct TCase {
+    QString Name;
+    bool Found;
+  };
+  auto Check = [&](const char *When, const std::vector<TCase> &Cases) {
+    for (const TCase &C : Cases) {
+      EXPECT_EQ(Db.TableExists(C.Name), C.Found) << When << ": " << C.Name.toStdString();
+      EXPECT_EQ(Db.FileIO()->TableExistsInFile(C.Name), C.Found) << When << ": " << C.Name.toStdString();
+    }
+  };
+  Check("made", {{"ALPHA", true}, {"Beta", true}, {"gAMMA", true}, {"delta", false}});
+  // Another writer's change: the directory loses "beta"; the next table made here sees it.
+  Db.FileIO()->DeleteTable("BETA");
+  ASSERT_TRUE(Db.CreateTable("Delta", Fields()));
+  Check("changed", {{"alpha", true}, {"beta", false}, {"DELTA", true}, {"Gamma", true}});
+  Db.Close();
+  Db.Open();
+  Check("reopened", {{"alpha", true}, {"beta", false}, {"DELTA", true}, {"Gamma", true}});
+  TMiniTable T;
+  T.SetDatabaseName(P);
+  T.SetTableName("gamma");
+  T.Open();
+  ASSERT_EQ(T.RecordCount(), 1);
+  EXPECT_EQ(T.FieldByName("name")->AsString(), "in gamma");
+  T.Close();
+  T.SetTableName("delta");
+  T.Open();
+  EXPECT_EQ(T.RecordCount(), 0);
+}
+
+// A dataset's medium goes to the database it names; one that names none leaves every database
+// as it is (an unnamed database on disk stayed on disk).
+TEST(Database, ADatasetWithoutADatabaseNameChangesNoDatabasesMedium) {
+  TMiniDatabase Unnamed;
+  TMiniTable T;
+  T.SetMediumType(mtMemory);
+  EXPECT_EQ(Unnamed.MediumType(), mtDisk);
+}

@@ -173,6 +173,7 @@ void TMiniDBFileIO::ApplyExtHeader() {
 
 void TMiniDBFileIO::Close() {
   FNameCache.clear();
+  FNamesDirectory.clear();
   FCachedLength = -1;
   FStream = nullptr;
   FDiskStream = nullptr;
@@ -341,11 +342,31 @@ bool SameNameAscii(const QString &A, const QString &B) {
   return true;
 }
 
+namespace {
+
+// The key under which SameNameAscii finds a name: ASCII letters upper-cased.
+QString AsciiNameKey(const QString &Name) {
+  QString Key = Name;
+  for (QChar &C : Key)
+    if (C.unicode() >= u'a' && C.unicode() <= u'z')
+      C = QChar(static_cast<char16_t>(C.unicode() - 32));
+  return Key;
+}
+
+} // namespace
+
 int TMiniDBFileIO::TableIndexOf(const QString &Name) const {
-  for (int I = 0; I < FTableNames.size(); ++I)
-    if (SameNameAscii(FTableNames[I], Name))
-      return I;
-  return -1;
+  return FTableIndex.value(AsciiNameKey(Name), -1);
+}
+
+void TMiniDBFileIO::IndexTableName(int Idx) {
+  FTableIndex.insert(AsciiNameKey(FTableNames[Idx]), Idx); // the first of equal names wins
+}
+
+void TMiniDBFileIO::IndexTableNames() {
+  FTableIndex.clear();
+  for (int I = FTableNames.size() - 1; I >= 0; --I)
+    IndexTableName(I);
 }
 
 QStringList TMiniDBFileIO::GetTableNames() const {
@@ -353,7 +374,10 @@ QStringList TMiniDBFileIO::GetTableNames() const {
 }
 
 void TMiniDBFileIO::ReadTableNames() {
-  // Table headers never move and names never change, so a name read once stays valid.
+  // Table headers never move and names never change, so a name read once stays valid, and the
+  // list stays as it is while the directory does.
+  if (NamesMatchDirectory())
+    return;
   FTableNames.clear();
   uint8_t Name[NameFieldSize];
   for (int I = 0; I < TableCount(); ++I) {
@@ -365,4 +389,15 @@ void TMiniDBFileIO::ReadTableNames() {
     }
     FTableNames << It.value();
   }
+  IndexTableNames();
+  NoteNamesDirectory();
+}
+
+bool TMiniDBFileIO::NamesMatchDirectory() const {
+  const qsizetype Used = 4 + 4 * static_cast<qsizetype>(TableCount());
+  return FNamesDirectory.size() == Used && std::memcmp(FNamesDirectory.constData(), FDirectory, Used) == 0;
+}
+
+void TMiniDBFileIO::NoteNamesDirectory() {
+  FNamesDirectory = QByteArray(reinterpret_cast<const char *>(FDirectory), 4 + 4 * static_cast<qsizetype>(TableCount()));
 }

@@ -120,6 +120,10 @@ public:
 private:
   void CheckDirectory();
   void ReadTableNames();
+  bool NamesMatchDirectory() const;
+  void IndexTableName(int Idx);
+  void IndexTableNames();
+  void NoteNamesDirectory();
   void ApplyExtHeader();
   QByteArray ReadCommentBlock();
   void WriteCommentBlock(const QByteArray &Block);
@@ -145,6 +149,8 @@ private:
   uint8_t FExtHeader[minidb::ExtHeaderSize] = {};
   uint8_t FDirectory[minidb::DirectorySize] = {};
   QStringList FTableNames;
+  QByteArray FNamesDirectory; // the directory entries FTableNames was read from
+  QHash<QString, int> FTableIndex; // FTableNames by their ASCII upper-case form
   QHash<int32_t, QString> FNameCache;
   std::recursive_mutex FProcessMutex;
 };

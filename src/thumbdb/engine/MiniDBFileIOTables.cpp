@@ -1,6 +1,7 @@
 // Table and index definitions in the file: validation and creation.
 
 #include <cstring>
+#include <vector>
 
 #include "MiniDBConsts_p.h"
 #include "MiniDBFileIO.h"
@@ -69,14 +70,15 @@ void TMiniDBFileIO::CheckFieldItems(const TMiniFieldItems &Items) {
       DatabaseError(SInvalidFieldSize);
   }
   // Names are compared as the file keeps them (32 bytes).
-  auto Stored = [](const QString &N) {
+  std::vector<QString> Stored;
+  for (const TMiniFieldItem &F : Items) {
     uint8_t Buf[NameFieldSize];
-    PutNameField(Buf, NameFieldSize, N);
-    return GetNameField(Buf, NameFieldSize);
-  };
+    PutNameField(Buf, NameFieldSize, F.FieldName);
+    Stored.push_back(GetNameField(Buf, NameFieldSize));
+  }
   for (size_t I = 0; I < Items.size(); ++I)
     for (size_t J = 0; J < I; ++J)
-      if (SameNameAscii(Stored(Items[I].FieldName), Stored(Items[J].FieldName)))
+      if (SameNameAscii(Stored[I], Stored[J]))
         DatabaseErrorFmt(SDuplicateFieldName, {Items[I].FieldName});
   int AutoIncs = 0;
   for (const TMiniFieldItem &F : Items)
@@ -134,6 +136,8 @@ void TMiniDBFileIO::CreateTable(const QString &Name, const TMiniFieldItems &Item
   }
   FTableNames << GetNameField(H + ThName, NameFieldSize);
   FNameCache.insert(static_cast<int32_t>(Offset), FTableNames.last());
+  IndexTableName(static_cast<int>(FTableNames.size()) - 1);
+  NoteNamesDirectory();
 }
 
 void TMiniDBFileIO::DeleteTable(const QString &Name) {
@@ -151,6 +155,8 @@ void TMiniDBFileIO::DeleteTable(const QString &Name) {
   PutI32(FDirectory, Count - 1);
   WriteTableDirectory();
   FTableNames.removeAt(Idx);
+  IndexTableNames();
+  NoteNamesDirectory();
 }
 
 void TMiniDBFileIO::CreateIndex(const QString &TableName, const QString &IndexName,

@@ -170,7 +170,10 @@ void TMiniDatabase::DoDisconnect() {
   }
   FDataSets.clear();
   FUserCount = 0;
-  FTables.clear();
+  {
+    std::lock_guard<std::mutex> G(FTablesLock);
+    FTables.clear();
+  }
   FTableDefs.Clear();
   FFileIO.reset();
   FPassword.clear();
@@ -180,24 +183,27 @@ void TMiniDatabase::DoDisconnect() {
 }
 
 void TMiniDatabase::FillTableDefs() {
-  FTableDefs.Clear();
-  std::vector<std::unique_ptr<TMiniTableIO>> Tables;
   const QStringList Names = FFileIO ? FFileIO->GetTableNames() : QStringList();
-  for (int I = 0; I < Names.size(); ++I) {
+  // Tables added at the end (the usual change) keep the definitions before them.
+  int Kept = 0;
+  while (Kept < FTableDefs.Count() && Kept < Names.size() && FTableDefs.Items(Kept)->Name == Names[Kept])
+    ++Kept;
+  const bool Rebuilt = Kept < FTableDefs.Count();
+  if (Rebuilt) {
+    FTableDefs.Clear();
+    Kept = 0;
+  }
+  for (int I = Kept; I < Names.size(); ++I) {
     auto D = std::make_unique<TMiniTableDef>();
     D->Name = Names[I];
     D->TableNo = I;
     FTableDefs.Add(std::move(D));
-    // Keep the table objects datasets already use.
-    auto It = std::find_if(FTables.begin(), FTables.end(), [&](const std::unique_ptr<TMiniTableIO> &T) {
-      return T && T->TableName().compare(Names[I], Qt::CaseInsensitive) == 0;
-    });
-    if (It != FTables.end())
-      Tables.push_back(std::move(*It));
-    else
-      Tables.push_back(std::make_unique<TMiniTableIO>(this, Names[I]));
   }
-  FTables = std::move(Tables);
+  // Table objects are made when a dataset first asks for one; those of tables gone go.
+  if (!Rebuilt)
+    return;
+  std::lock_guard<std::mutex> G(FTablesLock);
+  std::erase_if(FTables, [this](const std::unique_ptr<TMiniTableIO> &T) { return !TableExists(T->TableName()); });
 }
 
 void TMiniDatabase::EnsureConnected() {
@@ -315,17 +321,28 @@ QStringList TMiniDatabase::GetTableNames() const {
 }
 
 TMiniTableIO *TMiniDatabase::TableIO(const QString &TableName) const {
+  std::lock_guard<std::mutex> G(FTablesLock);
   for (const auto &T : FTables)
     if (T->TableName().compare(TableName, Qt::CaseInsensitive) == 0)
       return T.get();
-  return nullptr;
+  const int Idx = FTableDefs.IndexOf(TableName);
+  if (Idx < 0)
+    return nullptr;
+  FTables.push_back(std::make_unique<TMiniTableIO>(const_cast<TMiniDatabase *>(this), FTableDefs.Items(Idx)->Name));
+  return FTables.back().get();
 }
 
 bool TMiniDatabase::Compact() {
   PrepareChange();
   if (!FFileIO->Compact(FPassword))
     return false;
-  for (const auto &T : FTables)
+  std::vector<TMiniTableIO *> Tables;
+  {
+    std::lock_guard<std::mutex> G(FTablesLock);
+    for (const auto &T : FTables)
+      Tables.push_back(T.get());
+  }
+  for (TMiniTableIO *T : Tables)
     T->ReloadTable();
   const auto DataSets = FDataSets;
   for (TTDBDataSet *D : DataSets)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -170,6 +171,8 @@ private:
   bool FPasswordGiven = false;
   QString FPassword;
   TMiniTableDefs FTableDefs;
-  std::vector<std::unique_ptr<TMiniTableIO>> FTables;
+  // Made on first use (TableIO), from any thread that opens a dataset.
+  mutable std::vector<std::unique_ptr<TMiniTableIO>> FTables;
+  mutable std::mutex FTablesLock;
   TTimer *FAutoFlushTimer = nullptr;
 };

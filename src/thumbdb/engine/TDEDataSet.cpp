@@ -27,6 +27,9 @@ TTDEDataSet::~TTDEDataSet() = default;
 void TTDEDataSet::SetMediumType(TMiniDBMediumType Value) {
   CheckInactive();
   FMediumType = Value;
+  // Only the database this dataset names: an unnamed dataset has none (not every unnamed one).
+  if (DatabaseName().isEmpty())
+    return;
   if (TMiniSession *S = Sessions()->FindSession(SessionName()))
     if (TMiniDatabase *D = S->FindDatabase(DatabaseName()))
       if (!D->Connected())
