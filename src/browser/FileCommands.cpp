@@ -245,9 +245,14 @@ void TFileCommands::DeleteSelectedFiles(bool ShiftHeld) {
           if (Items.size() != 1 || Forced) {
             V.SuspendPreload(true);
             const bool Done = ShellDeleteFiles(GetOperationOwnerHandle(), Items, ShiftHeld);
-            // Folders and long lists count as deleted once their first item is gone.
-            const QFileInfo First(Items.front());
-            Deleted = Forced || Items.size() >= 50 ? !First.exists() && !First.isSymLink() : Done;
+            const auto Gone = [](const QString &Item) {
+              const QFileInfo F(Item);
+              return !F.exists() && !F.isSymLink();
+            };
+            // Folders and long lists count as deleted once their first item is gone; a delete
+            // stopped part way has still changed the folder when any item went.
+            Deleted = Forced || Items.size() >= 50 ? Gone(Items.front())
+                                                   : Done || std::any_of(Items.begin(), Items.end(), Gone);
           } else {
             if (PreloaderReads(Items[0]))
               V.SuspendPreload(true);

@@ -155,9 +155,14 @@ bool MoveToTrash(const QString &P) {
   return false;
 }
 
+// A folder goes with all it holds. False with errno set for a file; 0 for a folder, whose
+// reason lies with some item inside.
 bool RemoveEntry(const QString &P) {
-  const QFileInfo FI(P);
-  return IsRealDir(FI) ? QDir(P).removeRecursively() : QFile::remove(P);
+  if (IsRealDir(QFileInfo(P))) {
+    errno = 0;
+    return QDir(P).removeRecursively();
+  }
+  return fileop::Remove(P, false);
 }
 
 class TFileOp {
@@ -200,7 +205,7 @@ public:
         ++Failed;
     FCollect = false;
     if (!FFailures.isEmpty())
-      Fail(NotDoneText(Failed, static_cast<int>(From.size()), Move));
+      Fail(NotDoneText(Failed, static_cast<int>(From.size()), Move ? QStringLiteral("moved") : QStringLiteral("copied")));
     if (Aborted)
       return false;
     Step(static_cast<int>(From.size()), QString());
@@ -222,23 +227,39 @@ public:
       if (Ask(Text, mtConfirmation, mbYesNo) != mrYes)
         return Abort();
     }
-    for (int I = 0; I < Paths.size(); ++I) {
+    // An item that cannot be deleted stays and the others go on; with several items what
+    // stayed is said once at the end.
+    FCollect = Paths.size() > 1;
+    int Failed = 0;
+    for (int I = 0; I < Paths.size() && !Aborted; ++I) {
       const QString &P = Paths[I];
       if (!Step(I, P))
-        return false;
+        break;
       if (Trash && MoveToTrash(P))
         continue;
       if (Trash &&
           Ask(QStringLiteral("\"%1\" cannot be moved to the trash.\n\nDo you want to delete it "
                                     "permanently?")
                          .arg(NameOf(P)),
-                     mtConfirmation, mbYesNo) != mrYes)
-        return Abort();
-      if (!RemoveEntry(P))
-        return Fail(QStringLiteral("Cannot delete \"%1\".").arg(P));
+                     mtConfirmation, mbYesNo) != mrYes) {
+        Abort();
+        break;
+      }
+      if (!RemoveEntry(P)) {
+        ++Failed;
+        if (errno)
+          FailErrno(QStringLiteral("Cannot delete \"%1\"").arg(P));
+        else
+          Fail(QStringLiteral("Cannot delete \"%1\": some of what it holds cannot be deleted.").arg(P));
+      }
     }
+    FCollect = false;
+    if (!FFailures.isEmpty())
+      Fail(NotDoneText(Failed, static_cast<int>(Paths.size()), QStringLiteral("deleted")));
+    if (Aborted)
+      return false;
     Step(static_cast<int>(Paths.size()), QString());
-    return !Aborted;
+    return Failed == 0;
   }
 
   bool Rename(const QStringList &From, const QStringList &To) {
@@ -277,13 +298,12 @@ private:
   }
 
   // The reasons collected while several items went on, in one message.
-  QString NotDoneText(int Failed, int Total, bool Move) {
+  QString NotDoneText(int Failed, int Total, const QString &Done) {
     constexpr int Shown = 10;
     QStringList Lines = FFailures.mid(0, Shown);
     if (FFailures.size() > Shown)
       Lines << QStringLiteral("... and %1 more.").arg(FFailures.size() - Shown);
     FFailures.clear();
-    const QString Done = Move ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString Head = Failed <= 1 ? QStringLiteral("1 of the %1 items was not %2:").arg(Total).arg(Done)
                                      : QStringLiteral("%1 of the %2 items were not %3:").arg(Failed).arg(Total).arg(Done);
     return Head + QStringLiteral("\n\n") + Lines.join(u'\n');
