@@ -115,6 +115,8 @@ void TFolderList::RescanCurrentFolder() {
       R.View().SelectItemAt(ShownGone && FRenamedCurrentRow >= 0 ? FRenamedCurrentRow : Index);
       SelectFocusedIfNone();
     }
+    if (ShownGone)
+      R.Full().LeaveWhenNoPictureLeft();
   } catch (...) {
   }
 }

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/MainWin.h"
@@ -109,6 +110,10 @@ void TFullScreenRoom::AfterFullScreen() {
       R.App().OwnerWindow()->show();
       R.List().ScrollFocusedIntoView();
     }
+    // The list's message came back as it was when full screen began: it says what the list
+    // holds now.
+    if (R.App().OwnerWindow()->FBackToBrowser)
+      R.List().ShowNoItemsMessage(R.W().ListView->Count() == 0 && !R.Nav().VirtualFolder());
     // The keyboard goes back where full screen was entered: the borrowed view lost it on the way.
     if (R.App().OwnerWindow()->FBackToBrowser && R.App().OwnerWindow()->isVisible()) {
       QWidget *Back = FFocusBeforeFullScreen;
@@ -125,6 +130,19 @@ void TFullScreenRoom::AfterFullScreen() {
       QMetaObject::invokeMethod(R.App().OwnerWindow(), &QWidget::close, Qt::QueuedConnection);
   } catch (...) {
   }
+}
+
+void TFullScreenRoom::LeaveWhenNoPictureLeft() {
+  if (!FFullScreenWindow || !FFullScreenWindow->isVisible() || R.List().GetFileCount() > 0)
+    return;
+  QTimer::singleShot(0, FFullScreenWindow.get(), [this] {
+    if (!FFullScreenWindow || !FFullScreenWindow->isVisible() || R.List().GetFileCount() > 0)
+      return;
+    // As the close button: back to the browser also when full screen was the program's start.
+    if (TMainWin *Main = R.App().OwnerWindow())
+      Main->FBackToBrowser = true;
+    FFullScreenWindow->close();
+  });
 }
 
 void TFullScreenRoom::RestoreAfterFullScreen() {

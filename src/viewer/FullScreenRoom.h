@@ -47,6 +47,9 @@ public:
   void HideCursorInFullScreen();
   // After the window closed: the browser again, or the end of the program.
   void AfterFullScreen();
+  // The shown picture went and the list holds no other: full screen ends (soon after, the
+  // delete that took it may still be running) and the browser shows the folder.
+  void LeaveWhenNoPictureLeft();
   // SmoothBeforeShown as it was before the full-screen show, put back after it.
   void KeepSmoothBeforeShown(bool Smooth) { FSmoothBeforeShownKept = Smooth; }
   // Slides the image tool bar in at the bottom of full screen.
