@@ -72,9 +72,11 @@ TEST_F(WhatADeleteLeaves, AFolderWithoutPicturesClearsThePreviewsFailure) {
   const QString Bad = Folder(QStringLiteral("bad"));
   const QString Empty = Folder(QStringLiteral("nothing here"));
   MakeImage(Bad + QStringLiteral("broken.jpg"), PhotoColor(1), 640, 480);
-  ASSERT_TRUE(QFile(Bad + QStringLiteral("broken.jpg")).resize(200));
+  {
+    QFile F(Bad + QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(F.resize(F.size() * 6 / 10));
+  }
   Run({Bad}, [&] {
-    ClickItem(List, QStringLiteral("broken.jpg"));
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("ImageStatusText")); }))
         << "no failure: " << Text(QStringLiteral("ImageStatusText")).toStdString();
     TypeIntoAddressBox(*this, Empty);
