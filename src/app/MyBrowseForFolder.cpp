@@ -153,8 +153,9 @@ void TMyBrowseForFolder::Setup(const QString &Title, const QString &StartFolder,
     TitleTxt->setText(Title);
   ShellTree->SetShowHidden(ShowHidden);
   ShellTree->RootAtDesktop();
-  if (!StartFolder.isEmpty() && FolderExistsQuiet(StartFolder))
-    ShellTree->SelectPath(StartFolder);
+  const QString Start = ExpandHomePath(StartFolder.trimmed());
+  if (!Start.isEmpty() && FolderExistsQuiet(Start))
+    ShellTree->SelectPath(Start);
 }
 
 void TMyBrowseForFolder::FormShow() {

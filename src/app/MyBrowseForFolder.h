@@ -27,7 +27,7 @@ public:
   QMenu *TreePopupMenu;
   QAction *Refresh1, *CreateFolder1, *Delete1, *Rename1;
 
-  // Title (when not empty), hidden folders, and the start folder (when it exists).
+  // Title (when not empty), hidden folders, and the start folder (when it exists; "~" is home).
   void Setup(const QString &Title, const QString &StartFolder, bool ShowHidden);
   // The folder OK accepted, without a trailing "/"; empty until then.
   const QString &ChosenFolder() const { return FChosenFolder; }

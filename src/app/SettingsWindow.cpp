@@ -502,7 +502,7 @@ void TSettingsWindow::ChkEnableImageTaggingClick() {
 
 void TSettingsWindow::BntDBPathSelectClick() {
   try {
-    const QString Current = DBPath->text().trimmed();
+    const QString Current = ExpandHomePath(DBPath->text().trimmed());
     const QString Start = FolderExistsQuiet(Current) ? Current : CacheFolder();
     const QString Folder = BrowseForFolder(Msg(16), Start, true);
     if (!Folder.isEmpty())

@@ -333,10 +333,11 @@ void TBatchConvertTab::NameEditChange() {
 }
 
 void TBatchConvertTab::BntSelectFolderClick() {
-  const QString Current = OutputFolder->text().trimmed();
   const bool Hidden = MainWin && MainWin->ProgramSettings() && MainWin->ProgramSettings()->ShowHiddenFiles;
-  const QString Folder =
-      BrowseForFolder(BntSelectFolder->toolTip(), FolderExistsQuiet(Current) ? Current : QString(), Hidden);
+  // A relative output folder is taken from the source folder, as Start takes it.
+  const QString Start = ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(),
+                                             ExpandHomePath(OutputFolder->text().trimmed()));
+  const QString Folder = BrowseForFolder(BntSelectFolder->toolTip(), Start, Hidden);
   if (!Folder.isEmpty())
     OutputFolder->setText(Folder);
 }

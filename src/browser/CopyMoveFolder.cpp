@@ -317,7 +317,9 @@ void TCopyMoveFolder::ListViewDblClick(QTreeWidget *List, QTreeWidgetItem *Item)
 void TCopyMoveFolder::BntFolderSelectClick() {
   try {
     TProgramSettings *S = SettingsOrNull();
-    QString Start = FolderText->text().trimmed();
+    QString Start = ExpandHomePath(FolderText->text().trimmed());
+    if (TFrameShell *Fr = Frame(); !Start.isEmpty() && Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder()))
+      Start = ExpandPathFromFolder(Fr->Rooms().Nav().CurrentFolder(), Start); // as OK takes it
     if (Start.isEmpty() && S && !QString(S->DestionFolderPath).isEmpty())
       Start = S->DestionFolderPath;
     if (Start.isEmpty() && Frame())

@@ -17,6 +17,7 @@
 #include "imagecore/PxGeometry.h"
 #include "imagecore/PxVirtualImageList.h"
 #include "imagecore/Resample.h"
+#include "controls/Placeholders.h"
 
 namespace {
 
@@ -260,6 +261,15 @@ int TImgMView::ImageProgress(int Index) const {
   return Index >= 0 && Index < ImageCountConst() ? FEntries[size_t(Index)].Progress : 0;
 }
 
+void TImgMView::SetImageFailed(int Index) {
+  if (Index < 0 || Index >= ImageCount())
+    return;
+  TEntry &E = FEntries[size_t(Index)];
+  DropPicture(E);
+  E.Failed = true;
+  viewport()->update(CellRect(Index));
+}
+
 bool TImgMView::ImageFailed(int Index) const {
   return Index >= 0 && Index < ImageCountConst() && FEntries[size_t(Index)].Failed;
 }
@@ -330,9 +340,12 @@ void TImgMView::DrawCell(QPainter &P, int Index, const QRect &Cell) {
     const QPoint At(Thumb.left() + (ThumbWidth - I.width()) / 2, Thumb.top() + (ThumbHeight - I.height()) / 2);
     P.drawImage(At, I);
   } else if (E.Failed) {
-    P.setPen(QPen(Qt::red, 2));
-    P.drawLine(Thumb.topLeft(), Thumb.bottomRight());
-    P.drawLine(Thumb.topRight(), Thumb.bottomLeft());
+    static const QImage Bad = [] {
+      std::unique_ptr<TPxBitmap> B = MakeBadImagePicture();
+      return ToImage(*B);
+    }();
+    P.drawImage(QPoint(Thumb.left() + (ThumbWidth - Bad.width()) / 2, Thumb.top() + (ThumbHeight - Bad.height()) / 2),
+                Bad);
   }
   P.setPen(ThumbnailsBorderColor);
   P.setBrush(Qt::NoBrush);

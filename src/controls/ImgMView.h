@@ -68,6 +68,9 @@ public:
   void SetImageProgress(int Index, int Percent) override;
   int ImageProgress(int Index) const;
   bool ImageFailed(int Index) const;
+  // Marks an entry whose file could not be read: it drops its picture and shows the list's
+  // unreadable-file picture.
+  void SetImageFailed(int Index);
   int SelectedImage() override { return FSelected; }
   void SetSelectedImage(int Index) override;
   // The multi-image I/O component the view owns.

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -177,6 +179,36 @@ TEST(DownloadJourney, CreatingTheDestinationIsAskedFirst) {
   EXPECT_TRUE(
       Download(*W, [](TDownloadDialog &D) { EXPECT_EQ(Column(D.ListView, 4), QStringList{"downloaded"}); }));
   EXPECT_EQ(ReadFile(Missing + QStringLiteral("/a.jpg")), "one");
+}
+
+// Every column the dialog shows at its usual width has its title in view: text pixels in the
+// part of its header that shows.
+TEST(DownloadJourney, EveryColumnInViewShowsItsTitle) {
+  TProgramSettings S;
+  TempDir Src, Dst;
+  WriteFile(Src.file(QStringLiteral("DCIM/a.jpg")), "one");
+  auto W = OpenWindow(S, Dst.path());
+  ChooseFolder(*W, Src.file(QStringLiteral("DCIM")));
+  QStringList Untitled;
+  EXPECT_TRUE(Download(*W, [&](TDownloadDialog &D) {
+    D.resize(900, 528);
+    QHeaderView *H = D.ListView->horizontalHeader();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return H->width() > 800; }, Slow));
+    const QImage Shot = H->grab().toImage();
+    for (int C = 0; C < H->count(); ++C) {
+      const int Start = H->sectionViewportPosition(C), End = Start + H->sectionSize(C);
+      const int Left = std::max(Start, 0), Right = std::min(End, H->viewport()->width());
+      if (Right - Left < 100 && Right - Left < End - Start)
+        continue; // only a sliver of it in view
+      bool Text = false;
+      for (int Y = 2; Y < Shot.height() - 2 && !Text; ++Y)
+        for (int X = Left + 3; X < Right - 3 && !Text; ++X)
+          Text = qGray(Shot.pixel(X, Y)) < 110;
+      if (!Text)
+        Untitled << D.ListView->horizontalHeaderItem(C)->text();
+    }
+  }));
+  EXPECT_EQ(Untitled, QStringList());
 }
 
 // Each case is one download of a card into a destination; every row that did not arrive says

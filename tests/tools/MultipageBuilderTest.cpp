@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,57 @@ TEST(MultipageBuilder, ScreenWidthsAndThePageBadge) {
   W.ImgMView1->SetSelectedImage(1);
   W.BntRemoveClick();
   EXPECT_EQ(RedPixels(), 0);
+}
+
+// A file that cannot be read, added with Add: its cell shows the red cross the browser list shows
+// for such a file, and Create says it was left out.
+TEST(MultipageBuilder, AnUnreadableFileShowsTheCrossAndIsLeftOut) {
+  TempDir Dir;
+  const QString Good = Dir.file(QStringLiteral("a.png")), Bad = Dir.file(QStringLiteral("b.jpg"));
+  ASSERT_TRUE(MakeSolid(Good, 40, 30, qRgb(0, 0, 255)));
+  WriteFile(Bad, "just some text");
+  for (bool Strip : {false, true}) {
+    SCOPED_TRACE(Strip);
+    TMultipageBuilder W(nullptr, Strip);
+    W.show();
+    TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+      D.Files = {Bad, Good};
+      D.FileName = Bad;
+      return true;
+    });
+    QTest::mouseClick(W.BntAdd, Qt::LeftButton);
+    ASSERT_EQ(W.ImgMView1->ImageCount(), 2);
+    const QImage Shot = W.ImgMView1->viewport()->grab().toImage();
+    const auto RedIn = [&](int Index) {
+      const QRect Cell = W.ImgMView1->CellRect(Index) & Shot.rect();
+      int Red = 0;
+      for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
+        for (int X = Cell.left(); X <= Cell.right(); ++X) {
+          const QRgb P = Shot.pixel(X, Y);
+          Red += qRed(P) > 180 && qGreen(P) < 60 && qBlue(P) < 60;
+        }
+      return Red;
+    };
+    EXPECT_GT(RedIn(1), 100); // b.jpg sorts second
+    EXPECT_EQ(RedIn(0), 0);
+    QStringList Messages;
+    TMessager::SetAnswerHook([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+      Messages << Text;
+      return mrOk;
+    });
+    const QString Target = Dir.file(Strip ? QStringLiteral("strip.jpg") : QStringLiteral("pages.tif"));
+    TImgFileDialog::SetTestHook([&](TImgFileDialog &D) {
+      D.FileName = Target;
+      return true;
+    });
+    QTest::mouseClick(W.BntCreate, Qt::LeftButton);
+    TImgFileDialog::SetTestHook(nullptr);
+    TMessager::SetAnswerHook(nullptr);
+    EXPECT_TRUE(QFileInfo(Target).isFile());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("could not be read")) && Messages[0].contains(QStringLiteral("b.jpg")))
+        << Messages[0].toStdString();
+  }
 }
 
 TEST(MultipageBuilder, LastSaveFolderRules) {

@@ -293,7 +293,7 @@ QWidget *TContactSheet::BuildSettingsPage() {
   connect(Output_Format, &QComboBox::currentIndexChanged, this, [this] { Output_FormatChange(); });
   connect(ChkSaveInSameFolder, &QCheckBox::toggled, this, [this] { ChkSaveInSameFolderClick(); });
   connect(BntFolder, &QToolButton::clicked, this, [this] {
-    QString Start = OutputFolder->text().trimmed();
+    QString Start = ExpandHomePath(OutputFolder->text().trimmed());
     if (!FolderExistsQuiet(Start))
       Start = MainFolder();
     const QString Folder = BrowseForFolder(QStringLiteral("Output Folder"), Start, false);

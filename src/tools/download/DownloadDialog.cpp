@@ -92,6 +92,10 @@ TDownloadDialog::TDownloadDialog(TDownloadMemoryCard &Window, TAppServices *App,
   ListView->setHorizontalHeaderLabels({QStringLiteral("Original File Name"), QStringLiteral("New File Name"),
                                        QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Status"),
                                        QStringLiteral("Destination"), QStringLiteral("Source")});
+  // Titles sit where their cells do, so a wide column's title shows at its start.
+  ListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ListView->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ListView->horizontalHeaderItem(4)->setTextAlignment(Qt::AlignCenter);
   ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -511,9 +511,8 @@ void TDownloadMemoryCard::BntSelectClick() {
 
 void TDownloadMemoryCard::BntBrowserClick() {
   try {
-    const QString Cur = Location->text().trimmed();
     const QString F =
-        BrowseForFolder(BntBrowser->toolTip(), FolderExistsQuiet(Cur) ? Cur : QString(), FSettings && FSettings->ShowHiddenFiles);
+        BrowseForFolder(BntBrowser->toolTip(), Location->text(), FSettings && FSettings->ShowHiddenFiles);
     if (!F.isEmpty())
       Location->setText(AddTrailingBackslash(F));
   } catch (...) {

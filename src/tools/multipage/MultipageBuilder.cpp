@@ -303,6 +303,8 @@ int TMultipageBuilder::AddFile(const QString &FileName, TPxBitmap *Picture, int 
   const int Index = ImgMView1->AppendImage();
   if (Picture && !Picture->IsEmpty())
     ImgMView1->SetImage(Index, Picture);
+  else
+    ImgMView1->SetImageFailed(Index);
   ImgMView1->SetImageFileName(Index, FileName);
   ImgMView1->SetImagePageCount(Index, std::max(Pages, 1));
   return Index;
