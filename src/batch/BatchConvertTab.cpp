@@ -374,16 +374,17 @@ void TBatchConvertTab::BntStartClick() {
     return;
   }
   if (!SaveInSourceFolder) {
-    QString Folder = OutputFolder->text().trimmed();
-    if (Folder.isEmpty()) {
+    const QString Typed = OutputFolder->text().trimmed();
+    if (Typed.isEmpty()) {
       Ask(Msg(7), mtInformation, mbOKOnly);
       OutputFolder->setFocus();
       return;
     }
-    if (!QDir::isAbsolutePath(Folder)) {
+    QString Folder = ExpandHomePath(Typed);
+    if (!QDir::isAbsolutePath(Folder))
       Folder = ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(), Folder);
+    if (Folder != Typed)
       OutputFolder->setText(Folder);
-    }
     if (!FolderExistsQuiet(Folder)) {
       if (QFileInfo::exists(Folder)) {
         Ask(NotAFolderText(Folder), mtError, mbOKOnly);

@@ -91,6 +91,8 @@ TEST(ConvertPage, StartChecksStopWithTheirMessageOrRunWithTheCheckedFolder) {
        {}},
       {"relative, created", true, true, "rel2", false, "", {mrYes}, "Output folder \"" + D.file("src/rel2"), true,
        D.file("src/rel2")},
+      {"~ is home", true, true, "~/home-out", false, "", {mrYes}, "Output folder \"" + QDir::homePath() + "/home-out",
+       true, QDir::homePath() + "/home-out"},
       {"cannot create", true, true, D.file("blocker/x"), false, "", {mrYes, mrOk}, "Output folder", false, {},
        "Failed to create the folder.\nNot a directory."},
       {"a file, not a folder", true, true, D.file("blocker"), false, "", {mrYes, mrOk},

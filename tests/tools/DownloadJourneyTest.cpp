@@ -181,6 +181,21 @@ TEST(DownloadJourney, CreatingTheDestinationIsAskedFirst) {
   EXPECT_EQ(ReadFile(Missing + QStringLiteral("/a.jpg")), "one");
 }
 
+// A location typed with ~ is under the home folder, as everywhere else a folder is typed.
+TEST(DownloadJourney, ALocationTypedWithTildeIsUnderHome) {
+  TProgramSettings S;
+  TempDir Src;
+  WriteFile(Src.file(QStringLiteral("DCIM/a.jpg")), "one");
+  auto W = OpenWindow(S, QStringLiteral("~/tilde-pics"));
+  ChooseFolder(*W, Src.file(QStringLiteral("DCIM")));
+  TBoxes Boxes;
+  Boxes.Answer = [](const TBox &B) { return B.Buttons == mbOKCancel ? int(mrOk) : int(mrCancel); };
+  EXPECT_TRUE(
+      Download(*W, [](TDownloadDialog &D) { EXPECT_EQ(Column(D.ListView, 4), QStringList{"downloaded"}); }));
+  EXPECT_EQ(ReadFile(QDir::homePath() + QStringLiteral("/tilde-pics/a.jpg")), "one");
+  EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/~")));
+}
+
 // Every column the dialog shows at its usual width has its title in view: text pixels in the
 // part of its header that shows.
 TEST(DownloadJourney, EveryColumnInViewShowsItsTitle) {

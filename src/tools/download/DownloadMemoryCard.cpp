@@ -288,7 +288,7 @@ void TDownloadMemoryCard::BuildControls() {
       ShellOpenFile(SourcePaths[I]);
   });
   connect(BntOpen2, &QPushButton::clicked, this, [this] {
-    const QString F = FixedDest.isEmpty() ? Location->text().trimmed() : FixedDest;
+    const QString F = FixedDest.isEmpty() ? ExpandHomePath(Location->text().trimmed()) : FixedDest;
     if (FolderExistsQuiet(F))
       ShellOpenFile(F);
     else
@@ -315,7 +315,7 @@ TDownloadOptions TDownloadMemoryCard::Options() const {
   O.SNStart = SNEdit->value();
   O.SubFolderScheme = SubFolderList->currentIndex();
   O.FixedDest = FixedDest;
-  QString Base = FixedDest.isEmpty() ? Location->text().trimmed() : FixedDest;
+  QString Base = FixedDest.isEmpty() ? ExpandHomePath(Location->text().trimmed()) : FixedDest;
   if (!Base.isEmpty()) {
     Base = AddTrailingBackslash(Base);
     if (FixedDest.isEmpty() && O.SubFolderScheme == 6 && !SubFolder->text().trimmed().isEmpty())
