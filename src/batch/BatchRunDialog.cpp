@@ -84,6 +84,35 @@ void TBatchRunDialog::FitReasons(QTableView *View, int Column, std::initializer_
     return;
   const QAbstractItemModel *Model = View->model();
   const QFontMetrics Metrics = View->fontMetrics();
+  const int Grid = View->showGrid() ? 1 : 0;
+  if (FGive.empty()) {
+    FGive.assign(Give.begin(), Give.end());
+    FNameWidth.assign(FGive.size(), 0);
+    FNameNeed.assign(FGive.size(), 0);
+  }
+  // The names' widths: what a Give column keeps when it lends room, up to its first width.
+  bool NamesGrew = false;
+  for (size_t I = 0; I < FGive.size(); ++I) {
+    const int G = FGive[I];
+    const int Cap = FBaseWidths.empty() ? View->columnWidth(G) : FBaseWidths[size_t(G)];
+    QString Last;
+    int Widest = -1;
+    for (int Row = From; Row < To && FNameNeed[I] < Cap; ++Row) {
+      const QString Name = Model->index(Row, G).data().toString();
+      if (Name.isEmpty() || Name == Last)
+        continue;
+      Last = Name;
+      const int Width = Metrics.horizontalAdvance(Name);
+      if (Width <= FNameWidth[I])
+        continue;
+      FNameWidth[I] = Width;
+      Widest = Row;
+    }
+    if (Widest >= 0) {
+      FNameNeed[I] = View->sizeHintForIndex(Model->index(Widest, G)).width() + Grid;
+      NamesGrew = true;
+    }
+  }
   int Widest = -1;
   for (int Row = From; Row < To; ++Row) {
     const QString Reason = Model->index(Row, Column).data().toString();
@@ -97,20 +126,22 @@ void TBatchRunDialog::FitReasons(QTableView *View, int Column, std::initializer_
     FReasonWidth = Width;
     Widest = Row;
   }
-  if (Widest < 0)
+  if (Widest < 0) {
+    if (NamesGrew && FReasonView)
+      PlaceReasonColumn();
     return;
+  }
   if (!FReasonView) {
     // The widths the window set are what the columns go back to when there is room.
     FReasonView = View;
     FReasonColumn = Column;
-    FGive.assign(Give.begin(), Give.end());
     FBaseWidths.clear();
     for (int C = 0; C < Model->columnCount(); ++C)
       FBaseWidths.push_back(View->columnWidth(C));
     View->viewport()->installEventFilter(this);
   }
   // The cell's margins and grid line come with the delegate's size.
-  FReasonNeed = View->sizeHintForIndex(Model->index(Widest, Column)).width() + (View->showGrid() ? 1 : 0);
+  FReasonNeed = View->sizeHintForIndex(Model->index(Widest, Column)).width() + Grid;
   PlaceReasonColumn();
 }
 
@@ -123,21 +154,28 @@ void TBatchRunDialog::PlaceReasonColumn() {
   // What the reason needs beyond the room the window has to spare.
   const int Extra = std::max(0, FReasonNeed - Base);
   int Short = std::max(0, Extra - std::max(0, View->viewport()->width() - Sum));
-  View->setColumnWidth(FReasonColumn, Base + Extra);
-  // The Give columns share the cost; one at its title's width leaves the rest to the others.
+  // The Give columns share the cost, each keeping its names' width (never more than its first
+  // width, never less than its title's); one at that width leaves the rest to the others.
   const QHeaderView *Header = View->horizontalHeader();
-  for (const int G : FGive)
-    View->setColumnWidth(G, FBaseWidths[size_t(G)]);
+  std::vector<int> Keep;
+  for (size_t I = 0; I < FGive.size(); ++I) {
+    const int G = FGive[I], First = FBaseWidths[size_t(G)];
+    View->setColumnWidth(G, First);
+    Keep.push_back(std::min(First, std::max(Header->sectionSizeHint(G), FNameNeed[I])));
+  }
   for (int Pass = 0; Pass < 2 && Short > 0; ++Pass) {
     int Left = int(FGive.size());
-    for (const int G : FGive) {
-      const int Room = std::max(0, View->columnWidth(G) - Header->sectionSizeHint(G));
+    for (size_t I = 0; I < FGive.size(); ++I) {
+      const int G = FGive[I];
+      const int Room = std::max(0, View->columnWidth(G) - Keep[I]);
       const int Take = std::min({Room, Short, Pass == 0 ? (Short + Left - 1) / Left : Short});
       View->setColumnWidth(G, View->columnWidth(G) - Take);
       Short -= Take;
       --Left;
     }
   }
+  // What the names cannot lend the reason goes without: its cell is cut, its tooltip whole.
+  View->setColumnWidth(FReasonColumn, Base + Extra - Short);
 }
 
 bool TBatchRunDialog::eventFilter(QObject *Watched, QEvent *Event) {

@@ -43,7 +43,8 @@ protected:
   QString Msg(int Number) const;
   // Widens View's reason column to show the reasons of rows From..To-1 whole. The room comes
   // first from what the window has beyond the columns' first widths, then from the Give columns
-  // (never narrower than their titles), which take it back as the window grows.
+  // (the file names), which keep the width of their names up to their first widths and take the
+  // room back as the window grows. A reason wider than that is cut (its tooltip is whole).
   void FitReasons(QTableView *View, int Column, std::initializer_list<int> Give, int From, int To);
   bool eventFilter(QObject *Watched, QEvent *Event) override;
   void keyPressEvent(QKeyEvent *Event) override;
@@ -60,4 +61,6 @@ private:
   QTableView *FReasonView = nullptr;
   int FReasonColumn = -1;
   std::vector<int> FGive, FBaseWidths;
+  // Per Give column: the widest name measured and the width its cell needs.
+  std::vector<int> FNameWidth, FNameNeed;
 };

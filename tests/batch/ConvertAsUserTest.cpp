@@ -77,18 +77,23 @@ public:
       for (int I = 0; I < D->Rows->rowCount(); ++I)
         Information << D->Rows->Text(I, TConvertRowsModel::colInformation);
       Cut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
+      NamesCut = CutCells(*D->ListView, TConvertRowsModel::colInput) +
+                 CutCells(*D->ListView, TConvertRowsModel::colOutput);
       // A wider window gives the file names back the room they lent.
       const int Names = NamesWidth(*D);
       D->resize(D->width() + 700, D->height());
       QCoreApplication::processEvents();
       NamesWiden = NamesWidth(*D) - Names;
+      WideCut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
+      WideNamesCut = CutCells(*D->ListView, TConvertRowsModel::colInput) +
+                     CutCells(*D->ListView, TConvertRowsModel::colOutput);
       D->BntCancel->click();
     });
     FTimer.start(20);
   }
-  // The run's window at its first size: the Information cells cut short; how much wider the
-  // file name columns are in a window 700 pixels wider.
-  QStringList Information, Cut;
+  // The run's window at its first size: the Information and file name cells cut short; how much
+  // wider the file name columns are in a window 700 pixels wider, and the cells cut short there.
+  QStringList Information, Cut, NamesCut, WideCut, WideNamesCut;
   int NamesWiden = 0;
 
 private:
@@ -98,7 +103,7 @@ private:
 // The page's Start clicked with every box answered OK: the boxes' texts, and the Information
 // column of the run's window.
 struct TRunSaid {
-  QStringList Boxes, Information, Cut;
+  QStringList Boxes, Information, Cut, NamesCut, WideCut, WideNamesCut;
   int NamesWiden = 0;
 };
 TRunSaid StartAnsweringOk(TConvertPage &P) {
@@ -112,6 +117,9 @@ TRunSaid StartAnsweringOk(TConvertPage &P) {
   TMessager::SetAnswerHook(nullptr);
   Said.Information = Done.Information;
   Said.Cut = Done.Cut;
+  Said.NamesCut = Done.NamesCut;
+  Said.WideCut = Done.WideCut;
+  Said.WideNamesCut = Done.WideNamesCut;
   Said.NamesWiden = Done.NamesWiden;
   return Said;
 }
@@ -249,9 +257,9 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
   EXPECT_EQ(FilesIn(D.file("out")), QStringList{"p.jpg"});
 }
 
-// A JPEG that ends early converts what could be read, and its row says so, readable whole in
-// the window at its first size (the file names lending the room until the window is wider); a
-// whole one reads OK.
+// A JPEG that ends early converts what could be read, and its row says so; a whole one reads OK.
+// At the window's first size the file names (wider than their columns here) keep their columns'
+// width, the reason is cut; a wider window shows it whole.
 TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   TempDir D;
   QDir().mkpath(D.file("src"));
@@ -268,8 +276,10 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   EXPECT_EQ(Said.Information,
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
-  EXPECT_EQ(Said.Cut, QStringList());
-  EXPECT_GT(Said.NamesWiden, 0);
+  EXPECT_NE(Said.Cut, QStringList());
+  EXPECT_EQ(Said.NamesCut, Said.WideNamesCut);
+  EXPECT_EQ(Said.NamesWiden, 0);
+  EXPECT_EQ(Said.WideCut, QStringList());
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
 }
 
