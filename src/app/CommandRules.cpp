@@ -85,6 +85,18 @@ bool Browser(const TState &S) {
 bool ItemsSelected(const TState &S) {
   return S.SelectedFiles + S.SelectedFolders > 0;
 }
+// The e-mail and print commands take the selected files, else the shown file (print also the
+// viewer's unsaved picture).
+bool FilesToSend(const TState &S) {
+  return S.SelectedFiles > 0 || S.FileShown;
+}
+bool SomethingToPrint(const TState &S) {
+  return S.SelectedFiles > 0 || S.FileShown || S.ImageShown;
+}
+// The slideshow plays the list's files from the shown one.
+bool SomethingToPlay(const TState &S) {
+  return S.ListFiles || S.FileShown;
+}
 bool Tagging(const TState &S) {
   return S.Tagging;
 }
@@ -113,6 +125,13 @@ const TRule Rules[] = {
   {TPlace::ViewerToolbar, "BntResize", Picture},
   {TPlace::ViewerToolbar, "BntCrop", Picture},
   {TPlace::ViewerToolbar, "BntTextBoard", Picture},
+  // The Tools menu's commands on the selection, as buttons (Compare says how to select with one).
+  {TPlace::ViewerToolbar, "Bnt_90", ItemsSelected},
+  {TPlace::ViewerToolbar, "Bnt90", ItemsSelected},
+  {TPlace::ViewerToolbar, "BntCompareImage", ItemsSelected},
+  {TPlace::ViewerToolbar, "BntEmail", FilesToSend},
+  {TPlace::ViewerToolbar, "BntImagePrint", SomethingToPrint},
+  {TPlace::ViewerToolbar, "BntSlideShow", SomethingToPlay},
   {TPlace::ViewerToolbar, "BntOpen", Always},
   {TPlace::ViewerToolbar, "BntPlayPrev", Always},
   {TPlace::ViewerToolbar, "BntPlayNext", Always},
@@ -286,10 +305,13 @@ TCommandState CommandStateOf(const TFrameRooms &Rooms, bool ReadClipboard) {
   S.JpegType = Rooms.App().Viewer().GetInfoFileType() == ioJPEG;
   S.JpegFile = S.JpegType && QFileInfo(Rooms.View().GetInfoFile()).isFile();
   S.JpegImage = Rooms.W().Img.IO()->IOParams()->FILETYPE == ioJPEG;
-  if (const TFileListView *List = Rooms.Form().GetActiveListView())
+  if (const TFileListView *List = Rooms.Form().GetActiveListView()) {
     for (int Row : List->SelectedRows())
       if (const TMyMCThumbnail *R = List->Model()->Record(Row))
         ++(R->IsFolder ? S.SelectedFolders : S.SelectedFiles);
+    for (int Row = 0; Row < List->Model()->Count() && !S.ListFiles; ++Row)
+      S.ListFiles = !List->Model()->Record(Row)->IsFolder;
+  }
   if (ReadClipboard) {
     try {
       S.ClipboardImage = Clipboard()->HasImage();

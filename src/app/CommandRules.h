@@ -36,6 +36,7 @@ struct TCommandState {
   bool JpegType = false;      // the shown file's type is JPEG
   bool JpegImage = false;     // the view's image was read as JPEG
   int SelectedFiles = 0, SelectedFolders = 0; // in the active list
+  bool ListFiles = false;     // the active list holds a file
   bool ClipboardImage = false, ClipboardFiles = false;
   bool PanMode = true;        // the viewer's mouse pans (no select mode)
   bool ViewSelection = false; // the viewer has a selection

@@ -159,6 +159,9 @@ public:
   bool RunLosslessTransform(const QString &FileName, int Code);
   // The same with S11 on failure and, with KeepDate, the old time plus 0.00003 day.
   bool TransformJpegFile(const QString &FileName, int Code, bool KeepDate);
+  // The message for a failed transform of FileName: why it failed, the read-only guess only
+  // when the file could not be written.
+  QString LosslessTransformFailText(const QString &FileName, int Code) const;
   // One file by the letter "H", "V", "L" or "R": JPEG losslessly, other formats through View.
   void RotateFileAndSave(const QString &FileName, const QString &Operation, TImgView *View);
   bool ConfirmLosslessRotation(const QString &Question);

@@ -84,13 +84,23 @@ bool TFileCommands::RunLosslessTransform(const QString &FileName, int Code) {
   }
 }
 
+QString TFileCommands::LosslessTransformFailText(const QString &FileName, int Code) const {
+  const QString Text = FillMessageArgs(R.App().Msg(11), FileName);
+  // Code 0 only rewrites the file's EXIF block in place: a failure there is a write failure.
+  if (Code == ltNone || LosslessFailedToWrite())
+    return Text;
+  // The source or the tool failed: the message's head with the real reason in place of its
+  // read-only guess.
+  return LosslessFailText(Text.section(QStringLiteral("\r\n\r\n"), 0, 0));
+}
+
 bool TFileCommands::TransformJpegFile(const QString &FileName, int Code, bool KeepDate) {
   if (!FileExistsNotDir(FileName))
     return false;
   const TFileStamp Old = ReadFileStamp(FileName);
   if (!RunLosslessTransform(FileName, Code)) {
     if (!R.App().Viewer().IsFullScreen())
-      R.W().Messager->MessageDlg(FillMessageArgs(R.App().Msg(11), FileName), mtInformation, mbOKOnly);
+      R.W().Messager->MessageDlg(LosslessTransformFailText(FileName, Code), mtInformation, mbOKOnly);
     return false;
   }
   if (KeepDate)

@@ -17,6 +17,8 @@
 #include "imagecore/IOParamsVals.h"
 #include "imagecore/ImgIO.h"
 #include "imagecore/ImgIODefs.h"
+#include "imagecore/PxBitmap.h"
+#include "formats/jpeg/jpegfilt.h"
 #include "platform/base/FileReplace.h"
 #include "platform/base/OstrelUtils.h"
 
@@ -112,6 +114,25 @@ bool IsWholeJpeg(const QString &Path) {
   }
 }
 
+// Why a JPEG the tool refused cannot be read whole, in plain words; empty when it reads cleanly.
+QString JpegDamage(const QString &Path) {
+  try {
+    TPxBitmap Bitmap;
+    TImgIO IO;
+    IO.SetAttachedPxBitmap(&Bitmap);
+    TIOParamsVals *P = IO.IOParams();
+    P->JPEG_WARNINGCOUNT = 0;
+    P->JPEG_WARNINGCODE = 0;
+    IO.LoadFromFileFormat(Path, ioJPEG);
+    IO.SetAttachedPxBitmap(nullptr);
+    if (IO.AbortFlag() || Bitmap.IsEmpty())
+      return IO.LastError();
+    return P->JPEG_WARNINGCOUNT > 0 ? JpegDamageReason(P->JPEG_WARNINGCODE) : QString();
+  } catch (...) {
+    return QString();
+  }
+}
+
 } // namespace
 
 QStringList LosslessOperationArgs(int Code) {
@@ -190,12 +211,18 @@ QString FindLosslessTool(const QString &Override) {
 
 namespace {
 thread_local QString LosslessFailure;
+thread_local bool LosslessWriteFailure = false;
 
-bool LosslessFailed(const QString &Why) {
+bool LosslessFailed(const QString &Why, bool Write = false) {
   LosslessFailure = Why;
+  LosslessWriteFailure = Write;
   return false;
 }
 } // namespace
+
+bool LosslessFailedToWrite() {
+  return LosslessWriteFailure;
+}
 
 QString LosslessFailText(const QString &Head) {
   return Head + u'\n' + (LosslessFailure.isEmpty() ? QStringLiteral("the file could not be written") : LosslessFailure);
@@ -204,6 +231,7 @@ QString LosslessFailText(const QString &Head) {
 bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString &Source, const QString &Target,
                      const std::function<bool(const QString &Temp)> &Finish) {
   LosslessFailure.clear();
+  LosslessWriteFailure = false;
   if (Tool.isEmpty())
     return LosslessFailed(QStringLiteral("the lossless JPEG tool (jpegtran) is not installed"));
   if (!FileExistsNotDir(Source))
@@ -213,12 +241,16 @@ bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString
     return LosslessFailed(QStringLiteral("the folder \"%1\" does not exist").arg(QFileInfo(Target).absolutePath()));
   QTemporaryFile Temp(QFileInfo(Real).absolutePath() + QStringLiteral("/.tallowick-lossless-XXXXXX"));
   if (!Temp.open())
-    return LosslessFailed(Temp.errorString());
+    return LosslessFailed(Temp.errorString(), true);
   const QString TempName = Temp.fileName();
   Temp.close();
   const int Exit = RunAndWait(Tool, QStringList(Args) << QStringLiteral("-outfile") << TempName << Source);
-  if (Exit != 0 || !IsWholeJpeg(TempName))
+  if (Exit != 0 || !IsWholeJpeg(TempName)) {
+    // A damaged source is the usual cause: say so rather than blame the tool.
+    if (const QString Damage = JpegDamage(Source); !Damage.isEmpty())
+      return LosslessFailed(QStringLiteral("The file is damaged: %1.").arg(Damage));
     return LosslessFailed(QStringLiteral("the lossless JPEG tool could not transform the file"));
+  }
   try {
     if (Finish && !Finish(TempName))
       return LosslessFailed(QStringLiteral("the transformed file could not be finished"));
@@ -228,7 +260,7 @@ bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString
   errno = 0;
   if (!ReplaceFileWithTemp(TempName, Real, true)) {
     const int Error = errno;
-    return LosslessFailed(Error ? qt_error_string(Error) : QStringLiteral("the file could not be replaced"));
+    return LosslessFailed(Error ? qt_error_string(Error) : QStringLiteral("the file could not be replaced"), true);
   }
   Temp.setAutoRemove(false);
   return true;

@@ -57,6 +57,9 @@ bool RunLosslessTool(const QString &Tool, const QStringList &Args, const QString
 // Head, then on the next line why the calling thread's last RunLosslessTool failed, in plain
 // words (or a general reason when it has none).
 QString LosslessFailText(const QString &Head);
+// Whether the calling thread's last RunLosslessTool failed to write its output (the folder, the
+// target), rather than on the source or the tool.
+bool LosslessFailedToWrite();
 
 // A file's modification time with nanoseconds (Valid false when it cannot be read).
 struct TFileStamp {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QAbstractItemModel>
 #include <QAbstractSlider>
 #include <QAction>
 #include <QComboBox>
@@ -763,6 +764,12 @@ TRawDeveloper TMainFrame::RawDeveloperSetup() {
 }
 
 void TMainFrame::BindHandlers() {
+  // The tool bar's commands on the selection and the list follow them.
+  connect(ListView, &TFileListView::SelectionChanged, this, [this] { UpdateImageControlsEnabled(); });
+  const auto Update = [this] { UpdateImageControlsEnabled(); };
+  connect(ListView->Model(), &QAbstractItemModel::modelReset, this, Update);
+  connect(ListView->Model(), &QAbstractItemModel::rowsInserted, this, Update);
+  connect(ListView->Model(), &QAbstractItemModel::rowsRemoved, this, Update);
   connect(DirTree, &TShellFolderTree::SelectionChanged, this, [this] { FRooms.Nav().DirTreeChange(); });
   connect(DirTree, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &P) { FRooms.Nav().TreePopupMenuPopup(P); });

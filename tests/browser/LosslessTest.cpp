@@ -121,6 +121,44 @@ TEST_F(LosslessTest, RefusedTurnSaysWhyAndLeavesTheFile) {
   }
 }
 
+// A JPEG cut short or with broken picture data is refused by the tool: the message names the
+// damage, not the read-only guess, and the file stays as it was.
+TEST_F(LosslessTest, DamagedJpegTurnSaysItIsDamaged) {
+  TJpegShape Shape;
+  Shape.Width = 256;
+  Shape.Height = 192;
+  const QByteArray Whole = ReadAll(Jpeg("whole.jpg", Shape));
+  const int Scan = Whole.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(Scan, 0);
+  const int Middle = Scan + (Whole.size() - Scan) / 2;
+  QByteArray Broken = Whole;
+  Broken.replace(Middle, 8, QByteArray("\xFF\xD5\0\0\0\0\0\0", 8));
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Why;
+  } Cases[] = {
+      {"cut.jpg", Whole.left(Middle), "The file is damaged: the file ends early."},
+      {"broken.jpg", Broken, "The file is damaged: the picture data is damaged."},
+  };
+  TImgView Scratch;
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString F = Dir.file(C.Name);
+    {
+      QFile Out(F);
+      ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+      Out.write(C.Bytes);
+    }
+    Messages.clear();
+    Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], "Cannot update the image: " + F + "\n" + C.Why);
+    EXPECT_EQ(ReadAll(F), C.Bytes);
+    EXPECT_TRUE(Leftovers(Dir.path(), {"whole.jpg", "cut.jpg", "broken.jpg"}).isEmpty());
+  }
+}
+
 TEST(LosslessGeometry, CropRectangleIsAlignedToBlocks) {
   int W = 0, H = 0;
   // The example: 10 / 16 rounds to 1, the size stays.

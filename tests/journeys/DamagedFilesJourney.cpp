@@ -49,6 +49,31 @@ TEST_F(DamagedFiles, ACutPhotoShowsItsTopRowsAndSaysItIsDamaged) {
   });
 }
 
+// Rotate and Save on a cut JPEG: the tool refuses it, the message says the file is damaged
+// (not that it may be read-only), and the file keeps its bytes.
+TEST_F(DamagedFiles, RotatingACutPhotoSaysItIsDamaged) {
+  const QString Dir = Folder(QStringLiteral("cut"));
+  const QString Cut = Dir + QStringLiteral("h.jpg");
+  MakeCutPhoto(Cut, QColor(30, 50, 220), 1300);
+  QFile F(Cut);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray Before = F.readAll();
+  F.close();
+  Run({Dir}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ListedItems(*this, QStringLiteral("ListView")).contains(QStringLiteral("h.jpg")); }));
+    ClickItem(QStringLiteral("ListView"), QStringLiteral("h.jpg"));
+    ASSERT_TRUE(Eventually([&] { return Caption().contains(QStringLiteral("h.jpg")); }));
+    Click(QStringLiteral("Rotate Right and Save (Lossless for JPEG files)"));
+    AnswerQuestion(QStringLiteral("OK"));
+    const QString Said = AnswerQuestion(QStringLiteral("OK"));
+    EXPECT_TRUE(Said.contains(QStringLiteral("The file is damaged: the file ends early.")) &&
+                !Said.contains(QStringLiteral("Read-Only")))
+        << Said.toStdString();
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(F.readAll(), Before);
+  });
+}
+
 // Whatever the reader: an empty file says it is empty, a text file under a picture's name says
 // it is not that kind of picture, and the line keeps a text file's size.
 TEST_F(DamagedFiles, EmptyAndForeignFilesSayWhy) {

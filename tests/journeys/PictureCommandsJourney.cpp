@@ -82,5 +82,31 @@ TEST_F(PictureCommands, GreyWhileTheSelectedFileCouldNotBeRead) {
   });
 }
 
+// The tool bar's buttons on files wait for something to act on: in an empty folder none looks
+// usable; with one photo selected each works, and Compare says how to select two or more.
+TEST_F(PictureCommands, ToolBarButtonsWaitForFilesToActOn) {
+  const QString Empty = Folder(QStringLiteral("empty"));
+  const QString Photos = MakePhotos(QStringLiteral("photos"), 1);
+  PresetSettings([](TProgramSettings &S) { S.LaunchMode = 0; });
+  const QStringList Buttons = {QStringLiteral("Rotate Left and Save (Lossless for JPEG files)"),
+                               QStringLiteral("Rotate Right and Save (Lossless for JPEG files)"),
+                               QStringLiteral("Compare Images"), QStringLiteral("Slideshow"),
+                               QStringLiteral("Email"), QStringLiteral("Print Selected Images")};
+  Run({Empty}, [&] {
+    ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("Compare Images")); }));
+    for (const QString &B : Buttons)
+      EXPECT_TRUE(Eventually([&] { return Shown(B) && !Enabled(B); })) << B.toStdString() << " looks usable in an empty folder";
+  });
+  Run({Photos}, [&] {
+    ASSERT_TRUE(Eventually([&] { return ThumbnailsDrawn(1); }));
+    ClickItem(QStringLiteral("ListView"), PhotoName(1));
+    ASSERT_TRUE(Eventually([&] { return Caption().contains(PhotoName(1)); }));
+    for (const QString &B : Buttons)
+      EXPECT_TRUE(Eventually([&] { return Enabled(B); })) << B.toStdString() << " is greyed with a photo selected";
+    Click(QStringLiteral("Compare Images"));
+    EXPECT_TRUE(AnswerQuestion(QStringLiteral("OK")).contains(QStringLiteral("select 2 to 4 images first")));
+  });
+}
+
 } // namespace
 } // namespace journey
