@@ -154,14 +154,15 @@ void TBatchRunDialog::PlaceReasonColumn() {
   // What the reason needs beyond the room the window has to spare.
   const int Extra = std::max(0, FReasonNeed - Base);
   int Short = std::max(0, Extra - std::max(0, View->viewport()->width() - Sum));
-  // The Give columns share the cost, each keeping its names' width (never more than its first
-  // width, never less than its title's); one at that width leaves the rest to the others.
+  // The Give columns share the cost, each keeping its names' width up to half its first width
+  // (never less than its title's): long names and the reason both stay partly readable, and a
+  // column at that width leaves the rest to the others.
   const QHeaderView *Header = View->horizontalHeader();
   std::vector<int> Keep;
   for (size_t I = 0; I < FGive.size(); ++I) {
     const int G = FGive[I], First = FBaseWidths[size_t(G)];
     View->setColumnWidth(G, First);
-    Keep.push_back(std::min(First, std::max(Header->sectionSizeHint(G), FNameNeed[I])));
+    Keep.push_back(std::min(First, std::max(Header->sectionSizeHint(G), std::min(FNameNeed[I], First / 2))));
   }
   for (int Pass = 0; Pass < 2 && Short > 0; ++Pass) {
     int Left = int(FGive.size());

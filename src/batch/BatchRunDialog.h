@@ -43,8 +43,9 @@ protected:
   QString Msg(int Number) const;
   // Widens View's reason column to show the reasons of rows From..To-1 whole. The room comes
   // first from what the window has beyond the columns' first widths, then from the Give columns
-  // (the file names), which keep the width of their names up to their first widths and take the
-  // room back as the window grows. A reason wider than that is cut (its tooltip is whole).
+  // (the file names), which keep the width of their names up to half their first widths and
+  // take the room back as the window grows. A reason wider than that is cut (its tooltip is
+  // whole).
   void FitReasons(QTableView *View, int Column, std::initializer_list<int> Give, int From, int To);
   bool eventFilter(QObject *Watched, QEvent *Event) override;
   void keyPressEvent(QKeyEvent *Event) override;

@@ -84,6 +84,7 @@ public:
       D->resize(D->width() + 700, D->height());
       QCoreApplication::processEvents();
       NamesWiden = NamesWidth(*D) - Names;
+      NamesFirst = Names;
       WideCut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
       WideNamesCut = CutCells(*D->ListView, TConvertRowsModel::colInput) +
                      CutCells(*D->ListView, TConvertRowsModel::colOutput);
@@ -94,7 +95,7 @@ public:
   // The run's window at its first size: the Information and file name cells cut short; how much
   // wider the file name columns are in a window 700 pixels wider, and the cells cut short there.
   QStringList Information, Cut, NamesCut, WideCut, WideNamesCut;
-  int NamesWiden = 0;
+  int NamesWiden = 0, NamesFirst = 0;
 
 private:
   QTimer FTimer;
@@ -104,7 +105,7 @@ private:
 // column of the run's window.
 struct TRunSaid {
   QStringList Boxes, Information, Cut, NamesCut, WideCut, WideNamesCut;
-  int NamesWiden = 0;
+  int NamesWiden = 0, NamesFirst = 0;
 };
 TRunSaid StartAnsweringOk(TConvertPage &P) {
   TRunSaid Said;
@@ -121,6 +122,7 @@ TRunSaid StartAnsweringOk(TConvertPage &P) {
   Said.WideCut = Done.WideCut;
   Said.WideNamesCut = Done.WideNamesCut;
   Said.NamesWiden = Done.NamesWiden;
+  Said.NamesFirst = Done.NamesFirst;
   return Said;
 }
 
@@ -258,8 +260,8 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
 }
 
 // A JPEG that ends early converts what could be read, and its row says so; a whole one reads OK.
-// At the window's first size the file names (wider than their columns here) keep their columns'
-// width, the reason is cut; a wider window shows it whole.
+// At the window's first size the file names (wider than their columns here) lend the reason
+// room down to half their columns' width; a wider window gives it back and shows the reason whole.
 TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   TempDir D;
   QDir().mkpath(D.file("src"));
@@ -276,9 +278,8 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   EXPECT_EQ(Said.Information,
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
-  EXPECT_NE(Said.Cut, QStringList());
-  EXPECT_EQ(Said.NamesCut, Said.WideNamesCut);
-  EXPECT_EQ(Said.NamesWiden, 0);
+  EXPECT_GT(Said.NamesWiden, 0);
+  EXPECT_GE(2 * Said.NamesFirst, Said.NamesFirst + Said.NamesWiden);
   EXPECT_EQ(Said.WideCut, QStringList());
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));
 }

@@ -75,8 +75,10 @@ TEST(UpdateThread, MakingFollowsTheViewAndWraps) {
     ASSERT_EQ(Rows.size(), 300u);
     const auto At200 = std::find(Rows.begin(), Rows.end(), 200) - Rows.begin();
     const int Before = int(At200);
+    // Made before the turn: the ten seen, the window handed out (two per worker) and, on a
+    // slow machine, a batch taken but not yet counted by the sink (at most another window).
     EXPECT_GE(Before, 10);
-    EXPECT_LE(Before, 10 + 2 * Workers + 1);
+    EXPECT_LE(Before, 10 + 2 * (2 * Workers));
     EXPECT_EQ(std::vector<int>(Rows.begin(), Rows.begin() + Before), Range(0, Before));
     EXPECT_EQ(std::vector<int>(Rows.begin() + Before, Rows.begin() + Before + 100), Range(200, 300));
     EXPECT_EQ(std::vector<int>(Rows.begin() + Before + 100, Rows.end()), Range(Before, 200));
