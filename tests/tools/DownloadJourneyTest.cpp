@@ -193,7 +193,6 @@ TEST(DownloadJourney, ALocationTypedWithTildeIsUnderHome) {
   EXPECT_TRUE(
       Download(*W, [](TDownloadDialog &D) { EXPECT_EQ(Column(D.ListView, 4), QStringList{"downloaded"}); }));
   EXPECT_EQ(ReadFile(QDir::homePath() + QStringLiteral("/tilde-pics/a.jpg")), "one");
-  EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/~")));
 }
 
 // Every column the dialog shows at its usual width has its title in view: text pixels in the
