@@ -53,6 +53,20 @@ protected:
     MakeBlockJpeg(F, Shape);
     return F;
   }
+  // Name written with Bytes and turned right as Rotate does: the file's path; Messages holds
+  // what the turn said.
+  QString TurnWritten(const char *Name, const QByteArray &Bytes) {
+    const QString F = Dir.file(Name);
+    {
+      QFile Out(F);
+      EXPECT_TRUE(Out.open(QIODevice::WriteOnly));
+      Out.write(Bytes);
+    }
+    Messages.clear();
+    TImgView Scratch;
+    Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
+    return F;
+  }
 };
 
 TEST_F(LosslessTest, TurnsGiveWhatWasShownTurned) {
@@ -101,17 +115,9 @@ TEST_F(LosslessTest, RefusedTurnSaysWhyAndLeavesTheFile) {
       {"notes.jpg", "These are notes, not a picture.\n", "the file cannot be read as a picture"},
       {"raw.nef", "raw sensor data", "camera RAW, Photoshop and video files are not rotated"},
   };
-  TImgView Scratch;
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
-    const QString F = Dir.file(C.Name);
-    {
-      QFile Out(F);
-      ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-      Out.write(C.Bytes);
-    }
-    Messages.clear();
-    Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
+    const QString F = TurnWritten(C.Name, C.Bytes);
     ASSERT_EQ(Messages.size(), 1);
     const QStringList Lines = Messages[0].split(u'\n');
     ASSERT_EQ(Lines.size(), 2) << Messages[0].toStdString();
@@ -141,17 +147,9 @@ TEST_F(LosslessTest, DamagedJpegTurnSaysItIsDamaged) {
       {"cut.jpg", Whole.left(Middle), "The file is damaged: the file ends early."},
       {"broken.jpg", Broken, "The file is damaged: the picture data is damaged."},
   };
-  TImgView Scratch;
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
-    const QString F = Dir.file(C.Name);
-    {
-      QFile Out(F);
-      ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-      Out.write(C.Bytes);
-    }
-    Messages.clear();
-    Fr->Rooms().Files().RotateFileAndSave(F, "R", &Scratch);
+    const QString F = TurnWritten(C.Name, C.Bytes);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], "Cannot update the image: " + F + "\n" + C.Why);
     EXPECT_EQ(ReadAll(F), C.Bytes);
