@@ -63,6 +63,7 @@ TBatchConvertDialog::TBatchConvertDialog(QWidget *Parent) : TBatchRunDialog(Pare
   LabelFiles = NewLabel("LabelFiles", "");
   Rows = new TConvertRowsModel(this);
   ListView = NewRowsTable(Rows, RowHeight + 4);
+  ShowPathEnds(ListView, {TConvertRowsModel::colInput, TConvertRowsModel::colOutput});
   PBar = new QProgressBar(this);
   PBar->setObjectName(QStringLiteral("PBar"));
   PBar->setTextVisible(true);

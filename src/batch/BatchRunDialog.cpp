@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "settings/StringCollection10.h"
@@ -59,6 +60,28 @@ void TBatchRunDialog::reject() {
 void TBatchRunDialog::closeEvent(QCloseEvent *Event) {
   Cancelled = true;
   QDialog::closeEvent(Event);
+}
+
+namespace {
+
+// Paths cut from their start, so that the file's own name stays in view.
+class TPathEndDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override {
+    QStyledItemDelegate::initStyleOption(Option, Index);
+    Option->textElideMode = Qt::ElideLeft;
+  }
+};
+
+} // namespace
+
+void TBatchRunDialog::ShowPathEnds(QTableView *View, std::initializer_list<int> Columns) {
+  auto *Delegate = new TPathEndDelegate(View);
+  for (const int C : Columns)
+    View->setItemDelegateForColumn(C, Delegate);
 }
 
 QTableView *TBatchRunDialog::NewRowsTable(QAbstractItemModel *Rows, int RowHeight) {

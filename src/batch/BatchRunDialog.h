@@ -40,6 +40,8 @@ public:
 protected:
   // The run's rows table over Rows: whole rows, read-only, no row numbers, RowHeight high.
   QTableView *NewRowsTable(QAbstractItemModel *Rows, int RowHeight);
+  // Columns of View that hold paths show their ends when cut.
+  void ShowPathEnds(QTableView *View, std::initializer_list<int> Columns);
   QString Msg(int Number) const;
   // Widens View's reason column to show the reasons of rows From..To-1 whole. The room comes
   // first from what the window has beyond the columns' first widths, then from the Give columns

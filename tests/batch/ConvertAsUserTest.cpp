@@ -79,6 +79,8 @@ public:
       Cut = CutCells(*D->ListView, TConvertRowsModel::colInformation);
       NamesCut = CutCells(*D->ListView, TConvertRowsModel::colInput) +
                  CutCells(*D->ListView, TConvertRowsModel::colOutput);
+      for (const int Column : {TConvertRowsModel::colInput, TConvertRowsModel::colOutput})
+        PathEndsShown += DrawnFromItsEnd(*D->ListView, D->Rows->index(0, Column), 60);
       // A wider window gives the file names back the room they lent.
       const int Names = NamesWidth(*D);
       D->resize(D->width() + 700, D->height());
@@ -95,7 +97,7 @@ public:
   // The run's window at its first size: the Information and file name cells cut short; how much
   // wider the file name columns are in a window 700 pixels wider, and the cells cut short there.
   QStringList Information, Cut, NamesCut, WideCut, WideNamesCut;
-  int NamesWiden = 0, NamesFirst = 0;
+  int NamesWiden = 0, NamesFirst = 0, PathEndsShown = 0;
 
 private:
   QTimer FTimer;
@@ -105,7 +107,7 @@ private:
 // column of the run's window.
 struct TRunSaid {
   QStringList Boxes, Information, Cut, NamesCut, WideCut, WideNamesCut;
-  int NamesWiden = 0, NamesFirst = 0;
+  int NamesWiden = 0, NamesFirst = 0, PathEndsShown = 0;
 };
 TRunSaid StartAnsweringOk(TConvertPage &P) {
   TRunSaid Said;
@@ -123,6 +125,7 @@ TRunSaid StartAnsweringOk(TConvertPage &P) {
   Said.WideNamesCut = Done.WideNamesCut;
   Said.NamesWiden = Done.NamesWiden;
   Said.NamesFirst = Done.NamesFirst;
+  Said.PathEndsShown = Done.PathEndsShown;
   return Said;
 }
 
@@ -261,7 +264,8 @@ TEST(ConvertAsUser, AFileThatIsNoPictureIsUnknownWithoutABox) {
 
 // A JPEG that ends early converts what could be read, and its row says so; a whole one reads OK.
 // At the window's first size the file names (wider than their columns here) lend the reason
-// room down to half their columns' width; a wider window gives it back and shows the reason whole.
+// room down to half their columns' width, and a path cut short keeps its file name in view; a
+// wider window gives the room back and shows the reason whole.
 TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
   TempDir D;
   QDir().mkpath(D.file("src"));
@@ -279,6 +283,7 @@ TEST(ConvertAsUser, ADamagedFileConvertedInPartSaysSoInItsRow) {
             QStringList({"OK: the file is damaged: the file ends early; the part that could be read is converted",
                          "OK"}));
   EXPECT_GT(Said.NamesWiden, 0);
+  EXPECT_EQ(Said.PathEndsShown, 2);
   EXPECT_GE(2 * Said.NamesFirst, Said.NamesFirst + Said.NamesWiden);
   EXPECT_EQ(Said.WideCut, QStringList());
   EXPECT_EQ(QImage(D.file("out/cut.png")).size(), QSize(200, 160));

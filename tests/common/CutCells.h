@@ -4,8 +4,11 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace twtest {
 
@@ -24,6 +27,28 @@ inline QStringList CutCells(const QAbstractItemView &View, int Column) {
       Cut << QStringLiteral("\"%1\" without its tooltip").arg(Text);
   }
   return Cut;
+}
+
+// Whether View draws Cell, cut to Width pixels, from its end (the start cut away): the view's
+// own drawing beside a plain delegate's cut from the left and from the middle.
+inline bool DrawnFromItsEnd(QAbstractItemView &View, const QModelIndex &Cell, int Width) {
+  QStyleOptionViewItem O;
+  O.initFrom(&View);
+  O.font = View.font();
+  O.fontMetrics = View.fontMetrics();
+  O.rect = QRect(0, 0, Width, View.visualRect(Cell).height());
+  auto Draw = [&](const QAbstractItemDelegate &D, Qt::TextElideMode Mode) {
+    QStyleOptionViewItem P = O;
+    P.textElideMode = Mode;
+    QImage I(O.rect.size(), QImage::Format_ARGB32);
+    I.fill(Qt::white);
+    QPainter Painter(&I);
+    D.paint(&Painter, P, Cell);
+    return I;
+  };
+  const QStyledItemDelegate Plain;
+  const QImage Shown = Draw(*View.itemDelegateForIndex(Cell), View.textElideMode());
+  return Shown == Draw(Plain, Qt::ElideLeft) && Shown != Draw(Plain, Qt::ElideMiddle);
 }
 
 } // namespace twtest
