@@ -71,11 +71,17 @@ TEST_F(BatchRename, BadNewNamesFailWithTheirReasonAndMoveNothing) {
     ClickCheckBox(*this, QStringLiteral("Search and Replace"));
     Shot(QStringLiteral("search and replace chosen"));
     ASSERT_TRUE(Eventually([&] { return Shown(QStringLiteral("SF1")); })) << "no search and replace fields";
+    // Each field has the caret before its text is typed, and shows the text before the next.
+    const auto TypeInto = [&](const QString &Field, const QString &Typed) {
+      Click(Field);
+      ASSERT_TRUE(Eventually([&] { return FocusName() == Field; })) << Field.toStdString() << " has no caret";
+      TypeText(Typed);
+      ASSERT_TRUE(Eventually([&] { return Text(Field) == Typed; })) << Field.toStdString() << " shows "
+                                                                     << Text(Field).toStdString();
+    };
     for (int I = 0; I < 3; ++I) {
-      Click(QStringLiteral("SF%1").arg(I + 1));
-      TypeText(Cases[I].Search);
-      Click(QStringLiteral("RW%1").arg(I + 1));
-      TypeText(Cases[I].Replace);
+      TypeInto(QStringLiteral("SF%1").arg(I + 1), Cases[I].Search);
+      TypeInto(QStringLiteral("RW%1").arg(I + 1), Cases[I].Replace);
     }
     // The preview shows the rows failing.
     Click(QStringLiteral("Renaming Preview"));
