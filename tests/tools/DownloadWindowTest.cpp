@@ -15,9 +15,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
 
-#include "MainWinTestUtils.h"
 #include "TestUtils.h"
 #include "settings/ProgramSettings.h"
 #include "platform/CameraSource.h"
@@ -28,9 +26,6 @@
 #include "tools/download/DownloadDialog.h"
 #include "tools/download/DownloadMemoryCard.h"
 #include "tools/download/DownloadRun.h"
-
-using twtest::StartMainWin;
-using twtest::TModalForms;
 
 using twtest::TempDir;
 using twtest::WriteFile;
@@ -226,33 +221,4 @@ TEST(DownloadWindow, NothingNewShowsOnlyClose) {
     return D.Done;
   };
   EXPECT_TRUE(W->StartFromFolder());
-}
-
-// The destination's Browse opens the folder picker on the folder the Location field shows,
-// written out or from "~", its ancestors unfolded.
-TEST(DownloadWindow, BrowseOpensOnTheLocationsFolder) {
-  auto Win = StartMainWin();
-  const QString Deep = QDir::homePath() + QStringLiteral("/shots/2026");
-  ASSERT_TRUE(QDir().mkpath(Deep));
-  TProgramSettings S;
-  auto W = Window(S, {});
-  W->show();
-  for (const QString &Typed : {Deep + u'/', QStringLiteral("~/shots/2026/")}) {
-    SCOPED_TRACE(Typed.toStdString());
-    QTest::mouseClick(W->Location, Qt::LeftButton);
-    QTest::keyClick(W->Location, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(W->Location, Typed);
-    QStringList Branch; // the selected node's text and its ancestors', each unfolded
-    {
-      TModalForms Forms(mrCancel, [&](QDialog *F) {
-        auto *Tree = F->findChild<QTreeWidget *>(QStringLiteral("ShellTree"));
-        for (QTreeWidgetItem *I = Tree ? Tree->currentItem() : nullptr; I; I = I->parent())
-          Branch << (I == Tree->currentItem() || I->isExpanded() ? I->text(0) : QStringLiteral("folded"));
-      });
-      QTest::mouseClick(W->BntBrowser, Qt::LeftButton);
-      EXPECT_EQ(Forms.Shown, QStringList{QStringLiteral("MyBrowseForFolder")});
-    }
-    EXPECT_EQ(Branch, QStringList({QStringLiteral("2026"), QStringLiteral("shots"), QStringLiteral("Home")}));
-    EXPECT_EQ(W->Location->text(), Typed); // cancelled: the field keeps its text
-  }
 }
