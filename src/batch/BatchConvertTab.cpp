@@ -332,12 +332,17 @@ void TBatchConvertTab::NameEditChange() {
   DisplayFileNumberTimerTimer();
 }
 
+QString TBatchConvertTab::TypedOutputFolder() const {
+  // ~ is home; a relative folder is taken from the source folder.
+  const QString Typed = ExpandHomePath(OutputFolder->text().trimmed());
+  return Typed.isEmpty() || QDir::isAbsolutePath(Typed)
+             ? Typed
+             : ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(), Typed);
+}
+
 void TBatchConvertTab::BntSelectFolderClick() {
   const bool Hidden = MainWin && MainWin->ProgramSettings() && MainWin->ProgramSettings()->ShowHiddenFiles;
-  // A relative output folder is taken from the source folder, as Start takes it.
-  const QString Start = ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(),
-                                             ExpandHomePath(OutputFolder->text().trimmed()));
-  const QString Folder = BrowseForFolder(BntSelectFolder->toolTip(), Start, Hidden);
+  const QString Folder = BrowseForFolder(BntSelectFolder->toolTip(), TypedOutputFolder(), Hidden);
   if (!Folder.isEmpty())
     OutputFolder->setText(Folder);
 }
@@ -380,9 +385,7 @@ void TBatchConvertTab::BntStartClick() {
       OutputFolder->setFocus();
       return;
     }
-    QString Folder = ExpandHomePath(Typed);
-    if (!QDir::isAbsolutePath(Folder))
-      Folder = ExpandPathFromFolder(FolderExistsQuiet(FSourceFolder) ? FSourceFolder : QString(), Folder);
+    const QString Folder = TypedOutputFolder();
     if (Folder != Typed)
       OutputFolder->setText(Folder);
     if (!FolderExistsQuiet(Folder)) {

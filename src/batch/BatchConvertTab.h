@@ -62,6 +62,8 @@ public:
   void ChkRenameClick();
   void NameEditChange();
   void BntSelectFolderClick();
+  // The output folder the box names, as Start and Browse take it; empty when the box is.
+  QString TypedOutputFolder() const;
   void ContinueSNClick();
   // "Settings": the output-format options on the chosen format's tab.
   void skSkinButton3Click();

@@ -314,12 +314,18 @@ void TCopyMoveFolder::ListViewDblClick(QTreeWidget *List, QTreeWidgetItem *Item)
     BntOKClick();
 }
 
+QString TCopyMoveFolder::TypedFolder() {
+  // ~ is home; a relative path is taken from the browser's folder.
+  QString Path = ExpandHomePath(FolderText->text().trimmed());
+  if (TFrameShell *Fr = Frame(); !Path.isEmpty() && Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder()))
+    Path = ExpandPathFromFolder(Fr->Rooms().Nav().CurrentFolder(), Path);
+  return Path;
+}
+
 void TCopyMoveFolder::BntFolderSelectClick() {
   try {
     TProgramSettings *S = SettingsOrNull();
-    QString Start = ExpandHomePath(FolderText->text().trimmed());
-    if (TFrameShell *Fr = Frame(); !Start.isEmpty() && Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder()))
-      Start = ExpandPathFromFolder(Fr->Rooms().Nav().CurrentFolder(), Start); // as OK takes it
+    QString Start = TypedFolder();
     if (Start.isEmpty() && S && !QString(S->DestionFolderPath).isEmpty())
       Start = S->DestionFolderPath;
     if (Start.isEmpty() && Frame())
@@ -393,16 +399,14 @@ bool TCopyMoveFolder::eventFilter(QObject *Watched, QEvent *Event) {
 
 void TCopyMoveFolder::BntOKClick() {
   try {
-    QString Path = ExpandHomePath(FolderText->text().trimmed());
+    const QString Path = TypedFolder();
     if (Path.isEmpty()) {
       Ask(Msg(1), mtInformation, mbOKOnly);
       FolderText->setFocus();
       return;
     }
-    if (TFrameShell *Fr = Frame(); Fr && FolderExistsQuiet(Fr->Rooms().Nav().CurrentFolder())) {
-      Path = ExpandPathFromFolder(Fr->Rooms().Nav().CurrentFolder(), Path);
+    if (Path != FolderText->text().trimmed())
       FolderText->setText(Path);
-    }
     if (!FolderExistsQuiet(Path)) {
       if (Ask(FillMessageArgs(Msg(2), Path), mtConfirmation, mbYesNo) != mrYes) {
         FolderText->setFocus();

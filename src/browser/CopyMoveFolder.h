@@ -62,6 +62,8 @@ public:
   void BntOKClick();
   void BntCancelClick();
   void BntFolderSelectClick();
+  // The folder the path box names, as OK and Browse take it; empty when the box is.
+  QString TypedFolder();
   void BntFavClick();
   void BntClearClick();
   void HisListViewSelectItem(QTreeWidgetItem *Item);
